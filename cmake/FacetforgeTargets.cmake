@@ -1,0 +1,57 @@
+# Shared build settings for every Facetforge target.
+
+function(ff_target_settings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                           -Wno-sign-conversion)
+  if(FF_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(FF_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# ff_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])
+# Globs the .cpp files of the current folder (not sub-folders: each sub-folder is its own library).
+function(ff_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A folder that holds only headers so far.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_PRIVATE_DEPS})
+    target_compile_definitions(${name} INTERFACE FF_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+                                                 FF_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+    return()
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  target_compile_definitions(${name} PUBLIC FF_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
+                                            FF_VERSION_MINOR=${PROJECT_VERSION_MINOR})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  ff_target_settings(${name})
+endfunction()
+
+# ff_test_folder(<folder> DEPS <libs>...): one GoogleTest executable per source folder.
+function(ff_test_folder folder)
+  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" tname "ff_${folder}_tests")
+  add_executable(${tname} ${sources})
+  target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${tname} PRIVATE FF_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  ff_target_settings(${tname})
+  set(label ${folder})
+  if(ARG_LABEL)
+    list(APPEND label ${ARG_LABEL})
+  endif()
+  gtest_discover_tests(${tname} PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 60)
+endfunction()
