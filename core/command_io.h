@@ -1,0 +1,182 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/dyn_array.h"
+
+class CommandEnabler;
+
+// The message of the last dispatch failure (at most 255 characters); loaders show it when a load
+// stops. Process-wide, main thread only.
+extern char commandErrorText[256];
+
+// The token that ends a stream, bare or quoted.
+inline constexpr char kEndOfStream[] = "**EndOfStream**";
+
+// Rewrites a zero-terminated text in place so that it reads back unchanged inside a quoted string
+// (the rule of CommandIO::appendQuoted). The buffer holds at least 257 bytes; the result is cut to
+// 256 characters, never inside an escape.
+void escapeQuotes(char* text);
+
+// The messages the stream leaves in commandErrorText. Each quotes a token and a class name and
+// gives a byte position; a long token is cut so that the message fits.
+enum class CommandMessage {
+    recovering,      // an unknown keyword was skipped
+    handlerFailed,   // a keyword's handler returned -1
+    unknownCommand,  // 100 tokens without a known keyword
+    unexpectedEnd,   // the input ended inside a block (no token)
+    zeroByte,        // a zero byte in the text (no token, no class)
+};
+void setCommandError(CommandMessage message, const char* token, const char* className,
+                     int position);
+
+#if defined(__GNUC__)
+#define FF_PRINTF_METHOD(fmt, args) __attribute__((format(printf, fmt, args)))
+#else
+#define FF_PRINTF_METHOD(fmt, args)
+#endif
+
+// A keyword text being read or written: the object stack that gives blocks their nesting and
+// indentation, the line buffer that writers fill and the typed readers that handlers use. The
+// carriers (files, memory blocks, built-in tables, the terminal) supply the byte transport.
+//
+// Tokens: whitespace is space, TAB, CR, LF (and a stray zero byte). "#" at the start of a token
+// opens a comment to the end of the line. A double quote opens a quoted string up to the next
+// unescaped double quote; inside it a run of 2k backslashes before a double quote stands for k
+// backslashes and ends the string, a run of 2k+1 for k backslashes and a literal quote, and every
+// other backslash is itself. Any other token runs to the next whitespace byte, which is consumed
+// with it.
+class CommandIO {
+  public:
+    // Writers formatting straight into lineBuffer() may rely on this many bytes; the buffer grows
+    // beyond it for the formatting helpers, so no line is ever dropped.
+    static constexpr int kLineBufferSize = 50000;
+    // Buffer size (terminator included) with which keywords and ordinary values are read.
+    static constexpr int kTokenMax = 256;
+
+    CommandIO(CommandEnabler* root, bool createMissing);
+    virtual ~CommandIO();
+    CommandIO(const CommandIO&) = delete;
+    CommandIO& operator=(const CommandIO&) = delete;
+
+    // --- carrier operations ---
+
+    // Writes the line buffer's text as one line, indented by one space per stack entry. The text
+    // carries its own line feed. 0, or -1 when the carrier could not write.
+    virtual int writeLine() = 0;
+    // Writes n raw bytes: 0 or -1.
+    virtual int writeBytes(const void* bytes, int n) = 0;
+    // Puts the n bytes as 2n lowercase hexadecimal digits (high nibble first) into the line
+    // buffer, replacing its text; 0.
+    virtual int hexEncode(const void* bytes, int n);
+    // Writes the line buffer to the carrier's error output; the base has none.
+    virtual int writeErrorLine();
+    // Whether input remains.
+    virtual bool hasMore();
+    // The position reported in messages.
+    virtual int bytePosition() = 0;
+
+    // Typed readers: each reads tokens of at most 255 characters and converts them the way the
+    // C formats "%lf", "%f", "%d", "%u" do (leading number, rest of the token ignored), always
+    // with '.' as decimal point. A failed read leaves its target unchanged; the readers of several
+    // values keep the values read before a failure. 0 or -1.
+    virtual int readDouble(double* value);
+    virtual int readDoubles6(double* values);
+    virtual int readMatrix(double* values);  // sixteen, in storage order
+    virtual int readVector3(double* values);
+    virtual int readVector2(double* values);
+    virtual int readColor(float* values, int n);  // three floats, four when n is 4
+    virtual int readOnOff(int* value);            // "on" 1, "off" 0, else "%d"
+    virtual int readUnsigned(uint32_t* value);
+    virtual int readUnsignedLong(uint32_t* value);
+
+    // The next token into a caller's buffer of max bytes: at most max-1 characters and a
+    // terminator; the rest of a longer token is consumed. 0, or -3 at the end of the input.
+    virtual int readToken(char* buffer, int max);
+    // The next token whole, however long: 0, or -3 at the end of the input.
+    virtual int readTokenText(std::string& out) = 0;
+    // n raw bytes: 0, or -1 / -3 (by carrier) when they are not all there.
+    virtual int readBytes(void* bytes, int n) = 0;
+    // Bytes that raw reads could still deliver; -1 when the carrier cannot tell.
+    virtual int64_t bytesRemaining();
+
+    // --- object stack ---
+
+    void pushObject(CommandEnabler* object);
+    // Drops the top entry; nothing when the stack is empty.
+    void popObject();
+    int stackDepth() const { return objectStack.count(); }
+    CommandEnabler* topObject() const;
+    CommandEnabler* objectAt(int i) const { return objectStack[i]; }
+    bool createMissing() const { return createMissing_; }
+
+    // --- dispatch and loading ---
+
+    // processCommand of the top object; -1 with a message when the stack is empty.
+    int processNext();
+    // The load loop for one object: pushes target and dispatches until its "end" pops it or the
+    // input ends. 0 or -3 (end of stream) when loaded; otherwise the failing result, with
+    // commandErrorText set. Input that ends inside a block nested in the target fails (-1).
+    // The stack is back at its old depth afterwards.
+    int loadObject(CommandEnabler* target);
+    // The same for the stack's own objects (the root): nothing is pushed, the loop runs while
+    // input remains; input that ends inside a nested block fails.
+    int loadRoot();
+
+    // --- writing helpers ---
+
+    char* lineBuffer() { return line_.data(); }
+    // The terminator of the text now in the line buffer, to append to it.
+    char* lineEnd();
+    int lineBufferSize() const { return kLineBufferSize; }
+
+    // printf-style formatting into the line buffer (replacing, or appending to, its text), with
+    // '.' as decimal point whatever the locale. The buffer grows as needed.
+    void formatLine(const char* format, ...) FF_PRINTF_METHOD(2, 3);
+    void appendLine(const char* format, ...) FF_PRINTF_METHOD(2, 3);
+    // formatLine, then writeLine; the result of writeLine.
+    int printLine(const char* format, ...) FF_PRINTF_METHOD(2, 3);
+    // The text (which carries its own line feed) as one line; the result of writeLine.
+    int writeText(std::string_view text);
+
+    // The text between double quotes, escaped so that it reads back unchanged: a backslash goes
+    // before every double quote, and a run of backslashes that stands right before a double quote
+    // or the closing quote is doubled. Other backslashes stay single (Windows paths read the same
+    // as before).
+    static std::string quoted(std::string_view text);
+    static void appendQuoted(std::string& out, std::string_view text);
+
+    // True once a write of this stream failed.
+    bool writeFailed() const { return writeFailed_; }
+
+  protected:
+    // A line-wise token scan over line[0..length), starting at pos: true with the token in out and
+    // pos past it, or false (pos = length) when the line holds no further token.
+    static bool scanLineToken(const char* line, size_t length, size_t& pos, std::string& out);
+
+    void noteWriteFailure() { writeFailed_ = true; }
+    // The carrier met "**EndOfStream**" and ended its input on purpose.
+    void noteEndMarker() { endMarkerSeen_ = true; }
+    // The line buffer's text and its length.
+    std::string_view lineText() const;
+
+    DynArray<CommandEnabler*> objectStack;
+
+  private:
+    int runLoadLoop(int stopDepth, int openDepth);
+    void ensureLine(size_t size);
+    void formatAt(size_t at, const char* format, va_list args);
+    int readTokenChecked(char* buffer);
+
+    bool createMissing_;
+    bool writeFailed_ = false;
+    bool endMarkerSeen_ = false;
+    std::vector<char> line_;
+    std::string tokenScratch_;
+    std::string formatScratch_;
+};

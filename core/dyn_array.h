@@ -1,0 +1,285 @@
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+// Growth rule shared by DynArray and DynString: capacities grow by about half at each step
+// (10, 20, 40, 60, 90 ... for a step of 10).
+namespace dyn_array_detail {
+
+// Capacity to reserve so that `needed` items fit. A step below 1 (a string built from zero bytes,
+// an array made with step 0) would divide by zero, so the container's default step stands in.
+inline int grownCapacity(int64_t needed, int capacity, int growStep, int defaultStep) {
+    int64_t step = growStep >= 1 ? growStep : defaultStep;
+    if (capacity > 0) step *= 2;
+    const int64_t n = (needed / step + 1) * step;
+    if (n > std::numeric_limits<int>::max()) throw std::bad_alloc();
+    return static_cast<int>(n);
+}
+
+// Step in force after storage of n items has been obtained.
+inline int stepAfterReserve(int n) {
+    return n < 40 ? 10 : n / 4;
+}
+
+}  // namespace dyn_array_detail
+
+// Growable array. Trivially copyable items ("plain") live in raw, zero-filled storage and are
+// copied bytewise; other items ("class") get every storage slot default-constructed, are copied by
+// their own assignment and all slots are destroyed when the storage goes.
+template <typename T>
+class DynArray {
+  public:
+    static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
+    static constexpr int kDefaultStep = 10;
+
+    DynArray() = default;
+
+    // Storage of `capacity` items at once when capacity >= 1; count 0.
+    DynArray(int capacity, int step) : growStep_(step) {
+        if (capacity >= 1) {
+            data_ = allocate(capacity);
+            capacity_ = capacity;
+        }
+    }
+
+    DynArray(const DynArray& other) : growStep_(other.growStep_) {
+        if (other.count_ > 0) {
+            T* fresh = allocate(other.count_);
+            fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
+            data_ = fresh;
+            count_ = capacity_ = other.count_;
+        }
+    }
+
+    DynArray(DynArray&& other) noexcept
+        : data_(other.data_),
+          count_(other.count_),
+          capacity_(other.capacity_),
+          growStep_(other.growStep_) {
+        other.data_ = nullptr;
+        other.count_ = other.capacity_ = 0;
+    }
+
+    DynArray& operator=(const DynArray& other) { return assign(other); }
+
+    DynArray& operator=(DynArray&& other) noexcept {
+        if (this != &other) {
+            deallocate(data_);
+            data_ = other.data_;
+            count_ = other.count_;
+            capacity_ = other.capacity_;
+            growStep_ = other.growStep_;
+            other.data_ = nullptr;
+            other.count_ = other.capacity_ = 0;
+        }
+        return *this;
+    }
+
+    ~DynArray() { deallocate(data_); }
+
+    // Copy with exactly other.count slots and a growth step of 128.
+    static DynArray copyStep128(const DynArray& other) {
+        DynArray result(other.count_, 128);
+        result.appendAll(other);
+        return result;
+    }
+
+    // Storage of exactly n items when n >= count and n != capacity; otherwise nothing.
+    void reserve(int n) {
+        if (n < count_ || n == capacity_) return;
+        T* fresh = n > 0 ? allocate(n) : nullptr;
+        fillFresh(fresh, [&] { moveItems(fresh, data_, count_); });
+        deallocate(data_);
+        data_ = fresh;
+        capacity_ = n;
+        growStep_ = dyn_array_detail::stepAfterReserve(n);
+    }
+
+    // A smaller n only lowers the count; storage is never returned here.
+    void setCount(int n) {
+        if (n < 0) n = 0;
+        growFor(n);
+        count_ = n;
+    }
+
+    int append(const T& item) {
+        if (count_ >= capacity_ && aliases(item)) {
+            T keep(item);
+            return append(keep);
+        }
+        growFor(int64_t{count_} + 1);
+        data_[count_] = item;
+        return count_++;
+    }
+
+    // Stores the item at i + 1 (i = -1 in front, i = count - 1 at the end); returns i + 1.
+    int insertAfter(const T& item, int i) {
+        if (aliases(item)) {
+            T keep(item);
+            return insertAfter(keep, i);
+        }
+        growFor(int64_t{count_} + 1);
+        const int at = i + 1;
+        if constexpr (kPlain) {
+            std::memmove(static_cast<void*>(data_ + at + 1), static_cast<const void*>(data_ + at),
+                         sizeof(T) * static_cast<size_t>(count_ - at));
+        } else {
+            std::move_backward(data_ + at, data_ + count_, data_ + count_ + 1);
+        }
+        data_[at] = item;
+        ++count_;
+        return at;
+    }
+
+    // Index of the new item, or -1 when an equal item is already present.
+    int appendUnique(const T& item) requires std::equality_comparable<T> {
+        for (int i = 0; i < count_; ++i) {
+            if (data_[i] == item) return -1;
+        }
+        return append(item);
+    }
+
+    // Appends the other's items (the array itself is allowed); returns the old count.
+    int appendAll(const DynArray& other) {
+        const int old = count_;
+        const int add = other.count_;
+        growFor(int64_t{old} + add);
+        if constexpr (kPlain) {
+            if (add > 0) {
+                std::memmove(static_cast<void*>(data_ + old), static_cast<const void*>(other.data_),
+                             sizeof(T) * static_cast<size_t>(add));
+            }
+        } else {
+            for (int i = 0; i < add; ++i)
+                data_[old + i] = other.data_[i];
+        }
+        count_ = old + add;
+        return old;
+    }
+
+    // Storage is replaced (taking over the other's step) only when the other does not fit with
+    // room to spare; otherwise the own storage is overwritten.
+    DynArray& assign(const DynArray& other) {
+        if (data_ == other.data_) return *this;
+        if (other.count_ >= capacity_) {
+            T* fresh = other.count_ > 0 ? allocate(other.count_) : nullptr;
+            fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
+            deallocate(data_);
+            data_ = fresh;
+            capacity_ = other.count_;
+            growStep_ = other.growStep_;
+        } else {
+            copyItems(data_, other.data_, other.count_);
+        }
+        count_ = other.count_;
+        return *this;
+    }
+
+    // Item count-1-i; the start of the storage when the array is empty.
+    T* fromEnd(int i) { return count_ > 0 ? data_ + (count_ - 1 - i) : data_; }
+    const T* fromEnd(int i) const { return count_ > 0 ? data_ + (count_ - 1 - i) : data_; }
+
+    bool operator==(const DynArray& other) const requires std::equality_comparable<T> {
+        if (count_ != other.count_) return false;
+        for (int i = 0; i < count_; ++i) {
+            if (!(data_[i] == other.data_[i])) return false;
+        }
+        return true;
+    }
+
+    T& operator[](int i) { return data_[i]; }
+    const T& operator[](int i) const { return data_[i]; }
+    int count() const { return count_; }
+    int capacity() const { return capacity_; }
+    int growStep() const { return growStep_; }
+    bool isEmpty() const { return count_ == 0; }
+    T* data() { return data_; }
+    const T* data() const { return data_; }
+    T* begin() { return data_; }
+    T* end() { return data_ + count_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + count_; }
+
+  private:
+    static T* allocate(int n) {
+        if constexpr (kPlain) {
+            T* p = std::allocator<T>().allocate(static_cast<size_t>(n));
+            // Zero-filled so that slots exposed by setCount never show stale heap bytes.
+            std::memset(static_cast<void*>(p), 0, sizeof(T) * static_cast<size_t>(n));
+            return p;
+        } else {
+            return new T[static_cast<size_t>(n)]();
+        }
+    }
+
+    void deallocate(T* p) {
+        if (p == nullptr) return;
+        if constexpr (kPlain) {
+            std::allocator<T>().deallocate(p, static_cast<size_t>(capacity_));
+        } else {
+            delete[] p;
+        }
+    }
+
+    static void copyItems(T* to, const T* from, int n) {
+        if constexpr (kPlain) {
+            if (n > 0) {
+                std::memcpy(static_cast<void*>(to), static_cast<const void*>(from),
+                            sizeof(T) * static_cast<size_t>(n));
+            }
+        } else {
+            for (int i = 0; i < n; ++i)
+                to[i] = from[i];
+        }
+    }
+
+    static void moveItems(T* to, T* from, int n) {
+        if constexpr (kPlain) {
+            copyItems(to, from, n);
+        } else {
+            for (int i = 0; i < n; ++i)
+                to[i] = std::move(from[i]);
+        }
+    }
+
+    // Runs `fill` on storage just obtained; should an item's assignment throw, the storage is
+    // freed and the array stays as it was.
+    template <typename Fill>
+    static void fillFresh(T* fresh, Fill fill) {
+        if constexpr (kPlain) {
+            fill();
+        } else {
+            try {
+                fill();
+            } catch (...) {
+                delete[] fresh;
+                throw;
+            }
+        }
+    }
+
+    void growFor(int64_t needed) {
+        if (needed <= capacity_) return;
+        reserve(dyn_array_detail::grownCapacity(needed, capacity_, growStep_, kDefaultStep));
+    }
+
+    // True when the item lives in this array's storage, which growth may move.
+    bool aliases(const T& item) const {
+        const std::less<const T*> before;
+        return data_ != nullptr && !before(&item, data_) && before(&item, data_ + capacity_);
+    }
+
+    T* data_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+    int growStep_ = kDefaultStep;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// Process-wide switches that the command stream writers and the renderers read. They are set by
+// the preference and project keys and by the panels; nothing here locks, so they are changed on
+// the main thread only.
+
+// On: picture thumbnails are written as hexadecimal digit lines ("JPEGThumbnail"); off: as raw
+// bytes ("JPEGBinaryThumbnail"). Memory snapshots clear it while they write.
+extern bool gAsciiSaveMode;
+
+// Off makes every shadow factor 1.
+extern bool RenderShadows;
+// On: shadows by rays; off: shadow maps.
+extern bool RayTraceShadows;
+// On: transparent blockers let light through.
+extern bool ShadowsHaveTransparency;
+// Soft-shadow rays per sample; 1, 4, 16, 36, 64, 144 and 256 have sample tables.
+extern int NumShadowRays;

@@ -1,0 +1,60 @@
+#include "core/random_uniform.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace random_uniform_detail {
+
+constexpr int32_t kBig = 1000000000;
+constexpr int32_t kSeed = 161803398;
+
+struct State {
+    bool initialised = false;
+    int32_t chain = 0;       // the seed a call with seed 0 uses
+    int32_t table[56] = {};  // entries 1..55
+};
+
+State state;
+
+}  // namespace random_uniform_detail
+
+float randomUniform(int32_t seed) {
+    namespace rud = random_uniform_detail;
+    rud::State& state = rud::state;
+    int32_t* t = state.table;
+    const int32_t s = (seed == 0 && state.initialised) ? state.chain : seed;
+    state.initialised = true;
+
+    // Summed in 64 bits: the 32-bit sum overflowed for |seed| above 1985680249 and then gave a
+    // negative draw, outside [0, 1).
+    const int64_t magnitude = std::llabs(int64_t{s});
+    int32_t mj = static_cast<int32_t>((magnitude + rud::kSeed) % rud::kBig);
+    t[55] = mj;
+    int32_t mk = 1;
+    for (int i = 1; i <= 54; ++i) {
+        const int ii = (21 * i) % 55;
+        t[ii] = mk;
+        mk = mj - mk;
+        if (mk < 0) mk += rud::kBig;
+        mj = t[ii];
+    }
+    for (int round = 0; round < 4; ++round) {
+        for (int i = 1; i <= 55; ++i) {
+            t[i] -= t[1 + (i + 30) % 55];
+            if (t[i] < 0) t[i] += rud::kBig;
+        }
+    }
+    mj = t[1] - t[32];
+    if (mj < 0) mj += rud::kBig;
+    t[1] = mj;
+
+    const double value = mj * 1e-9;
+    state.chain = static_cast<int32_t>(value * 1000000);
+    // Draws within 3e-8 of 1 would round up to 1.0f; keep the result below 1.
+    const float result = static_cast<float>(value);
+    return result < 1.0f ? result : std::nextafter(1.0f, 0.0f);
+}
+
+void resetRandomUniform() {
+    random_uniform_detail::state = random_uniform_detail::State{};
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat {
+
+// One open file. Every open takes an exclusive advisory lock on the open file, so a second
+// open of the same file (by this or another process) fails while it is open ("no sharing").
+//
+// createSafe does not touch the target while writing: the bytes go to a temporary file in the
+// same folder, which commit() moves over the target once it is complete and flushed. Until then
+// the old file (held locked) stays as it was, and abandon() or a failed commit removes the
+// temporary file and leaves the old file intact.
+class FileHandle {
+  public:
+    enum class Mode {
+        read,             // existing file, read only
+        writeExisting,    // existing file, write only
+        readWriteCreate,  // read and write, created when missing
+    };
+
+    FileHandle() noexcept = default;
+    ~FileHandle();
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+
+    // Opens path in place. A folder never opens. False on failure (errno-style code in lastError).
+    bool open(const char* path, Mode mode);
+    // Starts a safe save of path (write only). Fails when the target is a folder, is open
+    // elsewhere, or exists and is not writable.
+    bool createSafe(const char* path);
+
+    bool isOpen() const noexcept { return fd_ >= 0; }
+    bool isSafeSave() const noexcept { return !tempPath_.empty(); }
+
+    // Bytes read (0 at the end of the file), or -1 on failure.
+    std::int64_t read(void* buffer, std::size_t count);
+    // Writes all count bytes unless an error stops it; returns the bytes written, or -1 when
+    // none could be written. Any failure is remembered in hadWriteError.
+    std::int64_t write(const void* buffer, std::size_t count);
+    bool hadWriteError() const noexcept { return writeError_; }
+
+    // Moves to an absolute position; the new position or -1.
+    std::int64_t seekTo(std::int64_t position);
+    std::int64_t seekToEnd();
+    // The current position or -1.
+    std::int64_t position() const;
+    // The file's size or -1.
+    std::int64_t size() const;
+
+    // Ends a safe save: flushes, moves the temporary file over the target and closes. When a
+    // write failed or the flush or move fails, the temporary file is removed, the target stays
+    // as it was and the result is false. For a plain open it flushes written data and closes.
+    bool commit();
+    // Closes without committing: a safe save's temporary file is removed.
+    void abandon() noexcept;
+
+    // errno of the last failure of this handle (0 when none).
+    int lastError() const noexcept { return error_; }
+
+  private:
+    void releaseAll() noexcept;
+
+    int fd_ = -1;
+    int guardFd_ = -1;  // the old target, held locked during a safe save
+    bool readable_ = false;
+    bool writable_ = false;
+    bool writeError_ = false;
+    bool wrote_ = false;
+    int error_ = 0;
+    std::string tempPath_;
+    std::string targetPath_;
+};
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+
+namespace plat {
+
+// A movable block of bytes reached through a handle. Callers lock it to get its address and
+// unlock it when done; while unlocked the block may move (resize), so an address taken before a
+// resize is stale afterwards. The memory command stream and the clipboard keep their data here.
+//
+// MemoryBlock owns its bytes and is move-only; code that only borrows a block (a command stream
+// attached to a caller's block) holds a MemoryBlock* and never frees it.
+class MemoryBlock {
+  public:
+    // Blocks above this size are refused instead of being handed to the allocator.
+    static constexpr std::size_t kMaxSize = std::size_t{1} << 40;
+
+    MemoryBlock() noexcept = default;
+    ~MemoryBlock();
+    MemoryBlock(MemoryBlock&& other) noexcept;
+    MemoryBlock& operator=(MemoryBlock&& other) noexcept;
+    MemoryBlock(const MemoryBlock&) = delete;
+    MemoryBlock& operator=(const MemoryBlock&) = delete;
+
+    // Frees a previous block, then allocates size bytes (zero-filled when asked). False when the
+    // allocation fails; the object then holds no block.
+    bool allocate(std::size_t size, bool zeroFill = false);
+    // Frees the block; locks still held are dropped with it.
+    void free() noexcept;
+    bool isAllocated() const noexcept { return data_ != nullptr; }
+
+    // The block's address, counted as one more lock; null when no block is held.
+    void* lock() noexcept;
+    // Releases one lock; false when the block was not locked.
+    bool unlock() noexcept;
+    int lockCount() const noexcept { return locks_; }
+
+    // The block's size in bytes; 0 without a block.
+    std::size_t size() const noexcept { return data_ ? size_ : 0; }
+    // Changes the size, keeping the leading bytes; bytes gained are zero. The block may move.
+    // Fails (false, block unchanged) without a block, while the block is locked, or when the
+    // memory cannot be had.
+    bool resize(std::size_t newSize);
+
+  private:
+    unsigned char* data_ = nullptr;
+    std::size_t size_ = 0;
+    int locks_ = 0;
+};
+
+}  // namespace plat

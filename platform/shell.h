@@ -1,0 +1,16 @@
+#pragma once
+
+namespace plat {
+
+// Asks the desktop to open a file or web address with its usual application (`xdg-open`, found
+// on PATH). The target is handed over as one argument, never through a shell, so nothing in it
+// is interpreted. Returns at once: 0 when xdg-open was started, -1 when it could not be
+// (missing, not executable, empty target).
+int openWithDesktop(const char* target);
+
+// Moves a file or folder tree into the user's trash (trashFolder(), freedesktop layout: the
+// entry under files/, its original path and deletion time in info/<name>.trashinfo). Links are
+// moved as links. True on success; on failure the path stays where it was.
+bool moveToTrash(const char* path);
+
+}  // namespace plat

@@ -1,0 +1,203 @@
+#include "core/dyn_array.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <new>
+#include <vector>
+
+namespace dyn_array_test {
+
+// A class item that counts live instances, so leaks and double destruction show up.
+struct Tracked {
+    static inline int live = 0;
+    int value = 0;
+    Tracked() { ++live; }
+    Tracked(const Tracked& other) : value(other.value) { ++live; }
+    Tracked& operator=(const Tracked&) = default;
+    ~Tracked() { --live; }
+};
+static_assert(!DynArray<Tracked>::kPlain);
+static_assert(DynArray<double>::kPlain);
+
+std::vector<int> items(const DynArray<int>& a) {
+    return {a.begin(), a.end()};
+}
+
+DynArray<int> make(std::initializer_list<int> values, int step = 10) {
+    DynArray<int> a(0, step);
+    for (int v : values)
+        a.append(v);
+    return a;
+}
+
+}  // namespace dyn_array_test
+
+TEST(DynArray, GrowthFollowsTheCapacitySequence) {
+    DynArray<int> a(0, 10);
+    std::vector<int> capacities;
+    for (int i = 0; i < 2000; ++i) {
+        EXPECT_EQ(a.append(i), i);
+        if (capacities.empty() || capacities.back() != a.capacity()) {
+            capacities.push_back(a.capacity());
+        }
+        if (i == 10) {
+            EXPECT_EQ(a.capacity(), 20);  // 11 items
+            EXPECT_EQ(a.growStep(), 10);
+        }
+        if (i == 40) {
+            EXPECT_EQ(a.capacity(), 60);  // 41 items
+            EXPECT_EQ(a.growStep(), 15);
+        }
+    }
+    EXPECT_EQ(capacities,
+              (std::vector<int>{10, 20, 40, 60, 90, 132, 198, 294, 438, 654, 978, 1464, 2196}));
+    for (int i = 0; i < 2000; ++i)
+        ASSERT_EQ(a[i], i);
+}
+
+TEST(DynArray, SetCountGrowsOnceAndShrinksOnlyTheCount) {
+    DynArray<void*> a(0, 10);
+    a.setCount(4093);
+    EXPECT_EQ(a.capacity(), 4100);
+    EXPECT_EQ(a[4092], nullptr);  // new plain storage is zero-filled
+    a.setCount(3);
+    EXPECT_EQ(a.count(), 3);
+    EXPECT_EQ(a.capacity(), 4100);
+}
+
+TEST(DynArray, ZeroOrNegativeStepStillGrows) {
+    for (int step : {0, -5}) {
+        DynArray<int> a(0, step);
+        a.append(7);
+        EXPECT_GE(a.capacity(), 1);
+        EXPECT_EQ(a[0], 7);
+    }
+}
+
+TEST(DynArray, Reserve) {
+    DynArray<int> a = dyn_array_test::make({1, 2, 3});  // capacity 10
+    a.reserve(2);                                       // below count
+    EXPECT_EQ(a.capacity(), 10);
+    a.reserve(10);  // equal to capacity
+    EXPECT_EQ(a.capacity(), 10);
+    a.reserve(5);  // between count and capacity: shrinks to exactly that
+    EXPECT_EQ(a.capacity(), 5);
+    EXPECT_EQ(dyn_array_test::items(a), (std::vector<int>{1, 2, 3}));
+    a.reserve(100);
+    EXPECT_EQ(a.growStep(), 25);
+}
+
+TEST(DynArray, AssignReplacesStorageOnlyWhenTheOtherDoesNotFitWithRoom) {
+    DynArray<int> target(4, 7);
+    target.append(9);
+    DynArray<int> four(4, 33);  // count equals the target's capacity
+    for (int v : {1, 2, 3, 4})
+        four.append(v);
+    target.assign(four);
+    EXPECT_EQ(target.capacity(), 4);
+    EXPECT_EQ(target.growStep(), 33);
+    EXPECT_EQ(dyn_array_test::items(target), (std::vector<int>{1, 2, 3, 4}));
+
+    DynArray<int> roomy(10, 7);
+    DynArray<int> two(2, 33);
+    two.append(5);
+    two.append(6);
+    roomy.assign(two);
+    EXPECT_EQ(roomy.capacity(), 10);
+    EXPECT_EQ(roomy.growStep(), 7);
+    EXPECT_EQ(dyn_array_test::items(roomy), (std::vector<int>{5, 6}));
+
+    roomy.assign(roomy);  // shared storage: nothing happens
+    EXPECT_EQ(dyn_array_test::items(roomy), (std::vector<int>{5, 6}));
+}
+
+TEST(DynArray, InsertAfter) {
+    struct Case {
+        int after;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{-1, {9, 1, 2, 3}}, {0, {1, 9, 2, 3}}, {2, {1, 2, 3, 9}}};
+    for (const Case& c : cases) {
+        DynArray<int> a = dyn_array_test::make({1, 2, 3});
+        a.insertAfter(9, c.after);
+        EXPECT_EQ(dyn_array_test::items(a), c.expected) << "after " << c.after;
+    }
+}
+
+TEST(DynArray, ItemFromTheSameArraySurvivesGrowth) {
+    DynArray<int> a = dyn_array_test::make({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // full
+    a.append(a[0]);
+    a.insertAfter(a[10], -1);
+    EXPECT_EQ(dyn_array_test::items(a), (std::vector<int>{1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1}));
+    a.appendAll(a);
+    EXPECT_EQ(a.count(), 24);
+    EXPECT_EQ(a[23], 1);
+}
+
+TEST(DynArray, AppendUniqueAppendAllFromEndAndEquality) {
+    DynArray<int> a = dyn_array_test::make({4, 5});
+    EXPECT_EQ(a.appendUnique(5), -1);
+    EXPECT_EQ(a.count(), 2);
+    EXPECT_EQ(a.appendUnique(6), 2);
+    EXPECT_EQ(a.appendAll(dyn_array_test::make({7, 8})), 3);
+    EXPECT_EQ(*a.fromEnd(0), 8);
+    EXPECT_EQ(*a.fromEnd(4), 4);
+    EXPECT_EQ(a, dyn_array_test::make({4, 5, 6, 7, 8}));
+    EXPECT_NE(a, dyn_array_test::make({4, 5, 6, 7}));
+    EXPECT_NE(a, dyn_array_test::make({4, 5, 6, 7, 9}));
+
+    DynArray<int> empty;
+    EXPECT_EQ(empty.fromEnd(0), empty.data());
+}
+
+TEST(DynArray, Copies) {
+    DynArray<int> a = dyn_array_test::make({1, 2, 3}, 10);
+    const DynArray<int> copy(a);
+    EXPECT_EQ(copy.capacity(), 3);
+    EXPECT_EQ(copy.growStep(), a.growStep());
+    EXPECT_EQ(copy, a);
+
+    const DynArray<int> wide = DynArray<int>::copyStep128(a);
+    EXPECT_EQ(wide.capacity(), 3);
+    EXPECT_EQ(wide.growStep(), 128);
+    EXPECT_EQ(wide, a);
+
+    const DynArray<int> none(DynArray<int>(0, 12));
+    EXPECT_EQ(none.data(), nullptr);
+    EXPECT_EQ(none.capacity(), 0);
+    EXPECT_EQ(none.growStep(), 12);
+}
+
+TEST(DynArray, ClassItemsLiveInEveryStorageSlot) {
+    {
+        DynArray<dyn_array_test::Tracked> a(0, 10);
+        dyn_array_test::Tracked t;
+        t.value = 5;
+        for (int i = 0; i < 11; ++i)
+            a.append(t);
+        EXPECT_EQ(dyn_array_test::Tracked::live, 1 + a.capacity());  // all 20 slots exist
+        a.setCount(2);
+        EXPECT_EQ(dyn_array_test::Tracked::live,
+                  1 + a.capacity());  // lowering the count destroys nothing
+
+        DynArray<dyn_array_test::Tracked> b;
+        b.assign(a);
+        EXPECT_EQ(b[1].value, 5);
+        DynArray<DynArray<dyn_array_test::Tracked>> nested(0, 10);
+        for (int i = 0; i < 12; ++i)
+            nested.append(a);
+        EXPECT_EQ(nested[11][1].value, 5);
+    }
+    EXPECT_EQ(dyn_array_test::Tracked::live, 0);
+}
+
+TEST(DynArray, FailedAllocationLeavesTheArrayUnchanged) {
+    DynArray<double> a = DynArray<double>(0, 10);
+    a.append(1.5);
+    EXPECT_THROW(a.setCount(INT_MAX - 1), std::bad_alloc);
+    EXPECT_EQ(a.count(), 1);
+    EXPECT_EQ(a.capacity(), 10);
+    EXPECT_EQ(a.growStep(), 10);
+    EXPECT_EQ(a[0], 1.5);
+}

@@ -1,0 +1,132 @@
+#include "core/system_utils.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/cursor.h"
+
+namespace system_utils_test {
+
+namespace fs = std::filesystem;
+
+TEST(SystemUtilsTest, CursorIds) {
+    setCursorById(212);
+    EXPECT_EQ(plat::currentCursor(), 212);
+    setCursorById(0x10000 + 600);  // only the low 16 bits name the picture
+    EXPECT_EQ(plat::currentCursor(), 600);
+    restoreArrowCursor();
+    EXPECT_EQ(plat::currentCursor(), plat::kArrowCursor);
+}
+
+// The frames shown by a run of steps.
+std::vector<int> shownFrames(BusyCursor& cursor, const std::vector<int>& directions) {
+    std::vector<int> shown;
+    for (int d : directions) {
+        cursor.step(d);
+        shown.push_back(plat::currentCursor());
+    }
+    return shown;
+}
+
+TEST(SystemUtilsTest, BusyCursorCyclesThroughEightFrames) {
+    restoreArrowCursor();
+    BusyCursor hidden(false, 0, 0);
+    EXPECT_EQ(plat::currentCursor(), plat::kArrowCursor);
+    EXPECT_EQ(hidden.frame(), 209);
+    // The first step of a cursor not shown yet shows the first frame.
+    EXPECT_EQ(shownFrames(hidden, {1, 1, 1, 1, 1, 1, 1, 1, 1}),
+              (std::vector<int>{209, 210, 211, 212, 213, 214, 215, 216, 209}));
+
+    BusyCursor shown(true, 0, 0);
+    EXPECT_EQ(plat::currentCursor(), 209);
+    EXPECT_TRUE(shown.shown());
+    // Backwards from 209: shows 209, then wraps to 216.
+    EXPECT_EQ(shownFrames(shown, {-1, -1, -1}), (std::vector<int>{209, 216, 215}));
+    EXPECT_EQ(shownFrames(shown, {1, 1}), (std::vector<int>{214, 215}));
+
+    BusyCursor alt(false, 1, 0);
+    EXPECT_EQ(alt.frame(), 600);
+    EXPECT_EQ(shownFrames(alt, {-1, -1, 1}), (std::vector<int>{600, 607, 606}));
+    restoreArrowCursor();
+}
+
+TEST(SystemUtilsTest, OwnModuleHandle) {
+    EXPECT_NE(ownModuleHandle(), nullptr);
+}
+
+int beeps = 0;
+void countBeep() {
+    ++beeps;
+}
+
+TEST(SystemUtilsTest, BeepGoesThroughTheInstalledHandler) {
+    beeps = 0;
+    plat::setBeepHandler(&countBeep);
+    beep();
+    plat::setBeepHandler(nullptr);
+    beep();  // no handler: must not fail
+    EXPECT_EQ(beeps, 1);
+}
+
+class ShellOpenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/ff_shellopen_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        const char* path = getenv("PATH");
+        oldPath_ = path ? path : "";
+        fs::create_directories(dir_ + "/bin");
+        setenv("PATH", (dir_ + "/bin").c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("PATH", oldPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+
+    // A stand-in xdg-open that writes its argument count and arguments, one per line.
+    void installFakeXdgOpen() {
+        const std::string script = dir_ + "/bin/xdg-open";
+        std::ofstream(script) << "#!/bin/sh\n"
+                              << "out='" << dir_ << "/args'\n"
+                              << "printf '%s\\n' \"$#\" \"$@\" > \"$out.tmp\"\n"
+                              << "/bin/mv \"$out.tmp\" \"$out\"\n";
+        chmod(script.c_str(), 0755);
+    }
+
+    // Waits for the script's record; the launch does not wait for the child.
+    std::string waitForRecord() {
+        const std::string record = dir_ + "/args";
+        for (int i = 0; i < 1000 && !fs::exists(record); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::ifstream in(record);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string dir_;
+    std::string oldPath_;
+};
+
+TEST_F(ShellOpenTest, TargetArrivesAsOneUninterpretedArgument) {
+    installFakeXdgOpen();
+    const std::string target = "my file.pdf; touch " + dir_ + "/pwned";
+    ASSERT_EQ(shellOpen(target.c_str()), 0);
+    EXPECT_EQ(waitForRecord(), "1\n" + target + "\n");
+    EXPECT_FALSE(fs::exists(dir_ + "/pwned"));
+}
+
+TEST_F(ShellOpenTest, MissingXdgOpenIsAReportedFailure) {
+    EXPECT_EQ(shellOpen("https://www.velloran.com/"), -1);
+    EXPECT_EQ(shellOpen(""), -1);
+    EXPECT_EQ(shellOpen(nullptr), -1);
+}
+
+}  // namespace system_utils_test

@@ -1,0 +1,83 @@
+#include "platform/user_folders.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace user_folders_test {
+
+namespace fs = std::filesystem;
+
+class UserFoldersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/ff_userdirs_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        for (const char* name : {"FACETFORGE_HOME", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* v = getenv(name);
+            if (v) saved_[name] = v;
+            unsetenv(name);
+        }
+        setenv("HOME", (dir_ + "/user").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const char* name : {"FACETFORGE_HOME", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            auto it = saved_.find(name);
+            if (it != saved_.end()) {
+                setenv(name, it->second.c_str(), 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+        fs::remove_all(dir_);
+    }
+
+    std::string dir_;
+    std::map<std::string, std::string> saved_;
+};
+
+TEST_F(UserFoldersTest, OneRootForEverythingWhenSet) {
+    setenv("FACETFORGE_HOME", (dir_ + "/ff/").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ + "/ignored").c_str(), 1);
+    EXPECT_EQ(plat::configFolder(), dir_ + "/ff/config");
+    EXPECT_EQ(plat::documentsFolder(), dir_ + "/ff/Documents");
+    EXPECT_EQ(plat::dataFolder(), dir_ + "/ff/data");
+    EXPECT_EQ(plat::trashFolder(), dir_ + "/ff/data/Trash");
+    for (const char* sub : {"/ff/config", "/ff/Documents", "/ff/data/Trash"}) {
+        EXPECT_TRUE(fs::is_directory(dir_ + sub)) << sub;
+    }
+    EXPECT_FALSE(fs::exists(dir_ + "/ignored"));
+}
+
+TEST_F(UserFoldersTest, XdgVariablesAndTheirDefaults) {
+    EXPECT_EQ(plat::homeFolder(), dir_ + "/user");
+    EXPECT_EQ(plat::configFolder(), dir_ + "/user/.config");
+    EXPECT_EQ(plat::dataFolder(), dir_ + "/user/.local/share");
+    setenv("XDG_CONFIG_HOME", (dir_ + "/cfg").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ + "/data").c_str(), 1);
+    EXPECT_EQ(plat::configFolder(), dir_ + "/cfg");
+    EXPECT_EQ(plat::trashFolder(), dir_ + "/data/Trash");
+    // Relative values do not count.
+    setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+    EXPECT_EQ(plat::configFolder(), dir_ + "/user/.config");
+}
+
+TEST_F(UserFoldersTest, DocumentsFromTheUsersDirectoryList) {
+    // What xdg-user-dir reads; without the tool, ~/Documents.
+    fs::create_directories(dir_ + "/user/.config");
+    std::ofstream(dir_ + "/user/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/My Docs\"\n";
+    const std::string docs = plat::documentsFolder();
+    if (system("command -v xdg-user-dir >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(docs, dir_ + "/user/My Docs");
+    } else {
+        EXPECT_EQ(docs, dir_ + "/user/Documents");
+    }
+    EXPECT_TRUE(fs::is_directory(docs));
+}
+
+}  // namespace user_folders_test

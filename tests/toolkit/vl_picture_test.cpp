@@ -1,0 +1,296 @@
+#include "toolkit/vl_picture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/a_file_io.h"
+#include "core/command_enabler.h"
+#include "core/command_io.h"
+#include "core/global_settings.h"
+#include "core/jpeg_codec.h"
+#include "core/mem_cmd_io.h"
+#include "platform/memory_block.h"
+
+namespace vl_picture_test {
+
+namespace fs = std::filesystem;
+
+// A record that carries a thumbnail the way image files and swatches do.
+class ImageRecord : public CommandEnabler {
+  public:
+    ImageRecord() {
+        registerCommand("ThumbnailSize", [](CommandIO* io, CommandEnabler* self) {
+            int w = 0, h = 0;
+            if (io->readOnOff(&w) != 0 || io->readOnOff(&h) != 0) return -1;
+            record(self)->thumbnail = std::make_unique<vlPicture>(w, h);
+            return 0;
+        });
+        registerCommand("JPEGThumbnail", [](CommandIO* io, CommandEnabler* self) {
+            return readThumbnail(io, self, false);
+        });
+        registerCommand("JPEGBinaryThumbnail", [](CommandIO* io, CommandEnabler* self) {
+            return readThumbnail(io, self, true);
+        });
+        registerCommand("after", [](CommandIO* io, CommandEnabler* self) {
+            return io->readOnOff(&record(self)->after);
+        });
+    }
+    NameTable& commandTable() override {
+        static NameTable table(kCommandTableBuckets);
+        return table;
+    }
+    const char* className() const override { return "ImageRecord"; }
+    int writeCommands(CommandIO* io) override {
+        if (thumbnail && thumbnail->writeThumbnail(io, !gAsciiSaveMode) != 0) return -1;
+        return io->printLine("after %d\n", 1);
+    }
+
+    std::unique_ptr<vlPicture> thumbnail;
+    int after = 0;
+    int lastRead = 99;
+
+  private:
+    static ImageRecord* record(CommandEnabler* self) { return static_cast<ImageRecord*>(self); }
+    static int readThumbnail(CommandIO* io, CommandEnabler* self, bool raw) {
+        ImageRecord* r = record(self);
+        if (!r->thumbnail) return -1;
+        r->lastRead = r->thumbnail->readThumbnail(io, raw);
+        return r->lastRead;
+    }
+};
+
+vlPicture testPicture(int w, int h) {
+    vlPicture picture(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = picture.pixels() + (y * w + x) * 4;
+            p[0] = static_cast<uint8_t>(x * 255 / w);
+            p[1] = static_cast<uint8_t>(y * 255 / h);
+            p[2] = 200;
+        }
+    }
+    return picture;
+}
+
+int maxChannelError(const vlPicture& a, const vlPicture& b) {
+    int worst = 0;
+    for (int i = 0; i < a.width() * a.height() * 4; ++i) {
+        worst = std::max(worst, std::abs(int{a.pixels()[i]} - int{b.pixels()[i]}));
+    }
+    return worst;
+}
+
+bool isBlack(const vlPicture& p) {
+    for (int i = 0; i < p.width() * p.height() * 4; i += 4) {
+        if (p.pixels()[i] != 0 || p.pixels()[i + 1] != 0 || p.pixels()[i + 2] != 0) return false;
+    }
+    return true;
+}
+
+class VlPictureTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/ff_picture_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        savedMode_ = gAsciiSaveMode;
+    }
+    void TearDown() override {
+        gAsciiSaveMode = savedMode_;
+        fs::remove_all(dir_);
+    }
+    std::string path(const char* name) const { return dir_ + "/" + name; }
+    static void put(const std::string& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    }
+    static std::string get(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string writeRecord(ImageRecord& record, const char* name) {
+        AFileIO io(&record, false);
+        EXPECT_EQ(io.openWrite(path(name).c_str()), 0);
+        EXPECT_EQ(record.writeCommands(&io), 0);
+        EXPECT_EQ(io.closeWrite(), 0);
+        return get(path(name));
+    }
+    int readRecord(ImageRecord& record, const char* name) {
+        AFileIO io(&record, false);
+        if (io.openRead(path(name).c_str()) != 0) return -99;
+        return io.loadRoot();
+    }
+
+    std::string dir_;
+    bool savedMode_ = false;
+};
+
+TEST_F(VlPictureTest, ThumbnailsRoundTripInBothFormsOverFilesAndMemory) {
+    const vlPicture original = testPicture(37, 32);
+    for (bool ascii : {false, true}) {
+        gAsciiSaveMode = ascii;
+        ImageRecord record;
+        record.thumbnail = std::make_unique<vlPicture>(original);
+        writeRecord(record, "r.txt");
+        ImageRecord fromFile;
+        ASSERT_EQ(readRecord(fromFile, "r.txt"), 0) << commandErrorText;
+        ASSERT_TRUE(fromFile.thumbnail);
+        EXPECT_EQ(fromFile.lastRead, 0);
+        EXPECT_EQ(fromFile.after, 1);
+        EXPECT_LE(maxChannelError(*fromFile.thumbnail, original), 8) << ascii;
+
+        plat::MemoryBlock block;
+        ASSERT_TRUE(block.allocate(256));
+        {
+            MemCmdIO io(&record);
+            ASSERT_EQ(io.attachWrite(&block, 0), 0);
+            EXPECT_EQ(record.writeCommands(&io), 0);
+            EXPECT_EQ(io.finishWrite(), 0);
+        }
+        ImageRecord fromMemory;
+        MemCmdIO reader(&fromMemory);
+        ASSERT_EQ(reader.attachRead(&block, 0), 0);
+        ASSERT_EQ(reader.loadRoot(), 0) << commandErrorText;
+        ASSERT_TRUE(fromMemory.thumbnail);
+        EXPECT_EQ(fromMemory.after, 1);
+        EXPECT_LE(maxChannelError(*fromMemory.thumbnail, original), 8) << ascii;
+    }
+}
+
+TEST_F(VlPictureTest, WrittenFormsFollowTheRecordLayout) {
+    const vlPicture original = testPicture(16, 8);
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(JpegCodec::compress(original.pixels(), 16, 8, 4, 64, 100, jpeg), 0);
+    const std::string bytes(jpeg.begin(), jpeg.end());
+    ImageRecord record;
+    record.thumbnail = std::make_unique<vlPicture>(original);
+
+    gAsciiSaveMode = false;
+    EXPECT_EQ(writeRecord(record, "raw.txt"), " ThumbnailSize 16 8\n JPEGBinaryThumbnail\n " +
+                                                  std::to_string(jpeg.size()) + "\n" + bytes +
+                                                  " after 1\n");
+
+    // The digits carry no line feed: the next line's indentation follows them directly.
+    gAsciiSaveMode = true;
+    std::string hex;
+    for (uint8_t b : jpeg) {
+        const char* digits = "0123456789abcdef";
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    EXPECT_EQ(writeRecord(record, "hex.txt"), " ThumbnailSize 16 8\n JPEGThumbnail\n " +
+                                                  std::to_string(2 * jpeg.size()) + "\n " + hex +
+                                                  " after 1\n");
+}
+
+TEST_F(VlPictureTest, PicturesWithoutPixelsOrSizeDoNothing) {
+    ImageRecord record;
+    AFileIO io(&record, false);
+    ASSERT_EQ(io.openWrite(path("e.txt").c_str()), 0);
+    vlPicture empty;
+    EXPECT_EQ(empty.writeThumbnail(&io, true), -1);
+    EXPECT_EQ(empty.readThumbnail(&io, true), -1);
+    // Sizes that cannot be a picture give an empty one.
+    EXPECT_FALSE(vlPicture(0, 5).hasPixels());
+    EXPECT_FALSE(vlPicture(-3, 5).hasPixels());
+    EXPECT_FALSE(vlPicture(70000, 1).hasPixels());
+    EXPECT_FALSE(vlPicture(60000, 60000).hasPixels());
+    EXPECT_EQ(io.closeWrite(), 0);
+    EXPECT_EQ(get(path("e.txt")), "");
+}
+
+TEST_F(VlPictureTest, CountsFromTheFileAreCheckedBeforeUse) {
+    const char* texts[] = {
+        "ThumbnailSize 4 4 JPEGBinaryThumbnail -5\n",
+        "ThumbnailSize 4 4 JPEGBinaryThumbnail 999999999\nabc",
+        "ThumbnailSize 4 4 JPEGBinaryThumbnail 40\nabc",
+        "ThumbnailSize 4 4 JPEGThumbnail 99999\n  abcd",
+        "ThumbnailSize 4 4 JPEGThumbnail 8\n  abcd",
+        "ThumbnailSize 4 4 JPEGThumbnail x\n",
+    };
+    for (const char* text : texts) {
+        put(path("c.txt"), text);
+        ImageRecord fromFile;
+        EXPECT_EQ(readRecord(fromFile, "c.txt"), -1) << text;
+        EXPECT_EQ(fromFile.lastRead, -1) << text;
+
+        plat::MemoryBlock block;
+        ASSERT_TRUE(block.allocate(std::strlen(text)));
+        std::memcpy(block.lock(), text, std::strlen(text));
+        block.unlock();
+        ImageRecord fromMemory;
+        MemCmdIO io(&fromMemory);
+        ASSERT_EQ(io.attachRead(&block, 0), 0);
+        EXPECT_EQ(io.loadRoot(), -1) << text;
+    }
+}
+
+TEST_F(VlPictureTest, LeadingLineFeedsAreLineEndsUpToNineteen) {
+    const vlPicture original = testPicture(8, 8);
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(JpegCodec::compress(original.pixels(), 8, 8, 4, 32, 100, jpeg), 0);
+    const std::string bytes(jpeg.begin(), jpeg.end());
+    JpegImage decoded;
+    ASSERT_EQ(JpegCodec::decompress(jpeg.data(), jpeg.size(), 64, decoded), 0);
+    for (int feeds : {1, 19, 20}) {
+        put(path("f.txt"), "ThumbnailSize 8 8\nJPEGBinaryThumbnail\n" +
+                               std::to_string(jpeg.size()) + "\n" +
+                               std::string(static_cast<size_t>(feeds), '\n') + bytes + "after 1\n");
+        ImageRecord record;
+        AFileIO io(&record, false);
+        ASSERT_EQ(io.openRead(path("f.txt").c_str()), 0);
+        EXPECT_EQ(record.processCommand(&io), 0);
+        EXPECT_EQ(record.processCommand(&io), 0) << feeds;
+        ASSERT_TRUE(record.thumbnail);
+        if (feeds < 20) {
+            EXPECT_EQ(std::vector<uint8_t>(record.thumbnail->pixels(),
+                                           record.thumbnail->pixels() + decoded.rgba.size()),
+                      decoded.rgba)
+                << feeds;
+            EXPECT_EQ(record.processCommand(&io), 0);
+            EXPECT_EQ(record.after, 1);
+        } else {
+            // Twenty line feeds are data: no image, the picture stays as it was.
+            EXPECT_TRUE(isBlack(*record.thumbnail));
+        }
+    }
+}
+
+TEST_F(VlPictureTest, DataThatDoNotDecodeLeaveThePictureAlone) {
+    const vlPicture original = testPicture(8, 8);
+    std::vector<uint8_t> jpeg;
+    ASSERT_EQ(JpegCodec::compress(original.pixels(), 8, 8, 4, 32, 100, jpeg), 0);
+    std::string hex;
+    for (uint8_t b : jpeg) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02x", b);
+        hex += pair;
+    }
+    const std::string cases[] = {
+        // A JPEG of another size.
+        "ThumbnailSize 4 4\nJPEGThumbnail\n" + std::to_string(hex.size()) + "\n  " + hex,
+        // Digits that are not hexadecimal.
+        "ThumbnailSize 8 8\nJPEGThumbnail\n8\n  zz00ffd8",
+        // Not a JPEG.
+        "ThumbnailSize 8 8\nJPEGBinaryThumbnail\n6\nabcdef",
+    };
+    for (const std::string& text : cases) {
+        put(path("d.txt"), text + " after 1\n");
+        ImageRecord record;
+        ASSERT_EQ(readRecord(record, "d.txt"), 0) << text;
+        ASSERT_TRUE(record.thumbnail);
+        EXPECT_EQ(record.lastRead, 0);
+        EXPECT_TRUE(isBlack(*record.thumbnail)) << text;
+        EXPECT_EQ(record.after, 1);
+    }
+}
+
+}  // namespace vl_picture_test
