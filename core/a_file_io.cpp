@@ -34,6 +34,20 @@ constexpr ByteClasses makeClasses() {
 
 constexpr ByteClasses kClasses = makeClasses();
 
+// A file of the stream's own, opened by open (0 on success); null when path is null or the open
+// fails. The path is copied into keptPath first: the file refers to that text for its lifetime.
+template <typename Open>
+AFile* openOwnFile(const char* path, std::string& keptPath, Open open) {
+    if (path == nullptr) return nullptr;
+    keptPath = path;
+    auto* file = new AFile(keptPath.c_str());
+    if (open(*file) != 0) {
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
 }  // namespace a_file_io_detail
 
 AFileIO::AFileIO(CommandEnabler* root, bool createMissing)
@@ -55,13 +69,9 @@ void AFileIO::dropInput() {
 
 int AFileIO::openRead(const char* path) {
     dropInput();
-    if (path == nullptr) return -1;
-    inputPath_ = path;
-    auto* file = new AFile(inputPath_.c_str());
-    if (file->openRead(a_file_io_detail::kBufferHint) != 0) {
-        delete file;
-        return -1;
-    }
+    AFile* file = a_file_io_detail::openOwnFile(
+        path, inputPath_, [](AFile& f) { return f.openRead(a_file_io_detail::kBufferHint); });
+    if (file == nullptr) return -1;
     input_ = file;
     inputBorrowed_ = false;
     zeroSeen_ = false;
@@ -86,13 +96,9 @@ void AFileIO::closeOutput() {
 
 int AFileIO::openWrite(const char* path) {
     closeOutput();
-    if (path == nullptr) return -1;
-    outputPath_ = path;
-    auto* file = new AFile(outputPath_.c_str());
-    if (file->create(0, 0, a_file_io_detail::kBufferHint) != 0) {
-        delete file;
-        return -1;
-    }
+    AFile* file = a_file_io_detail::openOwnFile(
+        path, outputPath_, [](AFile& f) { return f.create(0, 0, a_file_io_detail::kBufferHint); });
+    if (file == nullptr) return -1;
     output_ = file;
     outputBorrowed_ = false;
     return 0;
@@ -109,13 +115,9 @@ int AFileIO::attachWrite(AFile* file) {
 int AFileIO::openError(const char* path) {
     if (errorFile_ != nullptr && !errorBorrowed_) delete errorFile_;
     errorFile_ = nullptr;
-    if (path == nullptr) return -1;
-    errorPath_ = path;
-    auto* file = new AFile(errorPath_.c_str());
-    if (file->create(0, 0, 0) != 0) {
-        delete file;
-        return -1;
-    }
+    AFile* file =
+        a_file_io_detail::openOwnFile(path, errorPath_, [](AFile& f) { return f.create(0, 0, 0); });
+    if (file == nullptr) return -1;
     errorFile_ = file;
     errorBorrowed_ = false;
     return 0;

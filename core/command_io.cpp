@@ -418,6 +418,14 @@ bool isLineSpace(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0;
 }
 
+// Reads n numbers into values through the stream's own readDouble: 0, or -1 at the first failure.
+int readDoubleRun(CommandIO& io, double* values, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (io.readDouble(values + i) != 0) return -1;
+    }
+    return 0;
+}
+
 }  // namespace command_io_detail
 
 void setCommandError(CommandMessage message, const char* token, const char* className,
@@ -540,31 +548,19 @@ int CommandIO::readDouble(double* value) {
 }
 
 int CommandIO::readDoubles6(double* values) {
-    for (int i = 0; i < 6; ++i) {
-        if (readDouble(values + i) != 0) return -1;
-    }
-    return 0;
+    return command_io_detail::readDoubleRun(*this, values, 6);
 }
 
 int CommandIO::readMatrix(double* values) {
-    for (int i = 0; i < 16; ++i) {
-        if (readDouble(values + i) != 0) return -1;
-    }
-    return 0;
+    return command_io_detail::readDoubleRun(*this, values, 16);
 }
 
 int CommandIO::readVector3(double* values) {
-    for (int i = 0; i < 3; ++i) {
-        if (readDouble(values + i) != 0) return -1;
-    }
-    return 0;
+    return command_io_detail::readDoubleRun(*this, values, 3);
 }
 
 int CommandIO::readVector2(double* values) {
-    for (int i = 0; i < 2; ++i) {
-        if (readDouble(values + i) != 0) return -1;
-    }
-    return 0;
+    return command_io_detail::readDoubleRun(*this, values, 2);
 }
 
 int CommandIO::readColor(float* values, int n) {
@@ -725,6 +721,11 @@ std::string CommandIO::quoted(std::string_view text) {
     out.reserve(text.size() + 2);
     appendQuoted(out, text);
     return out;
+}
+
+int CommandIO::positionAsInt(size_t position) {
+    return static_cast<int>(
+        std::min<size_t>(position, static_cast<size_t>(std::numeric_limits<int>::max())));
 }
 
 bool CommandIO::scanLineToken(const char* line, size_t length, size_t& pos, std::string& out) {

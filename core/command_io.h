@@ -158,6 +158,8 @@ class CommandIO {
     // A line-wise token scan over line[0..length), starting at pos: true with the token in out and
     // pos past it, or false (pos = length) when the line holds no further token.
     static bool scanLineToken(const char* line, size_t length, size_t& pos, std::string& out);
+    // A byte position as bytePosition reports it: positions past the int range read as its end.
+    static int positionAsInt(size_t position);
 
     void noteWriteFailure() { writeFailed_ = true; }
     // The carrier met "**EndOfStream**" and ended its input on purpose.

@@ -76,6 +76,15 @@ bool atLeastOne(const char* p, const char* end, bool hex) {
     return hex ? position * 4 + exponent > 0 : position + exponent > 0;
 }
 
+// Steps p past leading white space and one sign, as strtod and strtol do; true for a '-'.
+bool skipSpaceAndSign(const char*& p, const char* end) {
+    while (p < end && isCSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    return negative;
+}
+
 // The first 255 characters of the text, terminated.
 struct Head {
     char text[256];
@@ -365,10 +374,7 @@ double DynString::toDouble() const {
     const dyn_string_detail::Head head(*this);
     const char* p = head.text;
     const char* end = head.text + head.length;
-    while (p < end && dyn_string_detail::isCSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const bool negative = dyn_string_detail::skipSpaceAndSign(p, end);
     if (p < end && (*p == '+' || *p == '-')) return 0.0;
     bool hex = false;
     if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
@@ -392,10 +398,7 @@ int DynString::toInt() const {
     const dyn_string_detail::Head head(*this);
     const char* p = head.text;
     const char* end = head.text + head.length;
-    while (p < end && dyn_string_detail::isCSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const bool negative = dyn_string_detail::skipSpaceAndSign(p, end);
     // Out-of-range values saturate, as strtol does, here at the limits of an int.
     int64_t value = 0;
     while (p < end && *p >= '0' && *p <= '9') {

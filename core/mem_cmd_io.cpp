@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "platform/memory_block.h"
@@ -112,8 +111,7 @@ bool MemCmdIO::hasMore() {
 }
 
 int MemCmdIO::bytePosition() {
-    return static_cast<int>(
-        std::min<size_t>(readOffset_, static_cast<size_t>(std::numeric_limits<int>::max())));
+    return positionAsInt(readOffset_);
 }
 
 int64_t MemCmdIO::bytesRemaining() {

@@ -1,8 +1,6 @@
 #include "core/strings_io.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 StringsIO::StringsIO(CommandEnabler* root)
     : CommandIO(root, false), output_(stdout), error_(stderr) {}
@@ -60,8 +58,7 @@ bool StringsIO::hasMore() {
 }
 
 int StringsIO::bytePosition() {
-    return static_cast<int>(
-        std::min<size_t>(linePos_, static_cast<size_t>(std::numeric_limits<int>::max())));
+    return positionAsInt(linePos_);
 }
 
 int StringsIO::readTokenText(std::string& out) {

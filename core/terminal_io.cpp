@@ -1,8 +1,6 @@
 #include "core/terminal_io.h"
 
-#include <algorithm>
 #include <cstring>
-#include <limits>
 
 TerminalIO::TerminalIO(CommandEnabler* root)
     : CommandIO(root, false), input_(stdin), output_(stdout), error_(stderr) {}
@@ -98,8 +96,7 @@ bool TerminalIO::hasMore() {
 }
 
 int TerminalIO::bytePosition() {
-    return static_cast<int>(
-        std::min<size_t>(linePos_, static_cast<size_t>(std::numeric_limits<int>::max())));
+    return positionAsInt(linePos_);
 }
 
 int TerminalIO::readTokenText(std::string& out) {

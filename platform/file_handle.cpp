@@ -34,6 +34,27 @@ bool lockExclusive(int fd) {
     return true;
 }
 
+// Moves count bytes with step(offset, length) (a read or write of the descriptor) in chunks of
+// at most kMaxChunk, retrying interrupted calls. Stops early when a call moves nothing, or at an
+// error, whose errno goes to *failure (0 otherwise). Returns the bytes moved.
+template <typename Step>
+std::size_t moveAll(std::size_t count, int* failure, Step step) {
+    *failure = 0;
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t want = count - done < kMaxChunk ? count - done : kMaxChunk;
+        const ssize_t n = step(done, want);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            *failure = errno;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 mode_t currentUmask() {
     // Reading the mask from /proc avoids changing it, which would race with other
     // threads.
@@ -107,14 +128,19 @@ void FileHandle::releaseAll() noexcept {
     targetPath_.clear();
 }
 
-bool FileHandle::open(const char* path, Mode mode) {
-    using namespace file_handle_detail;
+bool FileHandle::startOver(const char* path) noexcept {
     releaseAll();
     error_ = 0;
     if (!path || !*path) {
         error_ = ENOENT;
         return false;
     }
+    return true;
+}
+
+bool FileHandle::open(const char* path, Mode mode) {
+    using namespace file_handle_detail;
+    if (!startOver(path)) return false;
     int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO; cleared below
     switch (mode) {
         case Mode::read:
@@ -157,12 +183,7 @@ bool FileHandle::open(const char* path, Mode mode) {
 
 bool FileHandle::createSafe(const char* path) {
     using namespace file_handle_detail;
-    releaseAll();
-    error_ = 0;
-    if (!path || !*path) {
-        error_ = ENOENT;
-        return false;
-    }
+    if (!startOver(path)) return false;
     std::string target = path;
     struct stat lst {};
     if (::lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
@@ -247,17 +268,13 @@ std::int64_t FileHandle::read(void* buffer, std::size_t count) {
         return -1;
     }
     auto* out = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t want = count - done < kMaxChunk ? count - done : kMaxChunk;
-        const ssize_t n = ::read(fd_, out + done, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
+    int failure = 0;
+    const std::size_t done = moveAll(count, &failure, [&](std::size_t at, std::size_t want) {
+        return ::read(fd_, out + at, want);
+    });
+    if (failure != 0) {
+        error_ = failure;
+        return done > 0 ? static_cast<std::int64_t>(done) : -1;
     }
     return static_cast<std::int64_t>(done);
 }
@@ -270,23 +287,15 @@ std::int64_t FileHandle::write(const void* buffer, std::size_t count) {
         return -1;
     }
     const auto* in = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const std::size_t want = count - done < kMaxChunk ? count - done : kMaxChunk;
-        const ssize_t n = ::write(fd_, in + done, want);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error_ = errno;
-            writeError_ = true;
-            break;
-        }
-        if (n == 0) {
-            error_ = EIO;
-            writeError_ = true;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-        wrote_ = true;
+    int failure = 0;
+    const std::size_t done = moveAll(count, &failure, [&](std::size_t at, std::size_t want) {
+        return ::write(fd_, in + at, want);
+    });
+    if (done > 0) wrote_ = true;
+    if (done < count) {
+        // Stopped short: by an error, or by a write that took nothing, which counts as EIO.
+        error_ = failure != 0 ? failure : EIO;
+        writeError_ = true;
     }
     if (done == 0 && count > 0) return -1;
     return static_cast<std::int64_t>(done);

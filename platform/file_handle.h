@@ -63,6 +63,9 @@ class FileHandle {
 
   private:
     void releaseAll() noexcept;
+    // Drops what the handle held and clears the last error; false (ENOENT) for a null or empty
+    // path.
+    bool startOver(const char* path) noexcept;
 
     int fd_ = -1;
     int guardFd_ = -1;  // the old target, held locked during a safe save

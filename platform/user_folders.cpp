@@ -43,6 +43,15 @@ std::string ensured(const std::string& folder) {
     return folder;
 }
 
+// The folder under FACETFORGE_HOME when that is set, else the XDG variable's folder, else its
+// default under the home folder; created when missing.
+std::string xdgFolder(const char* underRoot, const char* xdgVariable, const char* underHome) {
+    const std::string root = absoluteEnv("FACETFORGE_HOME");
+    if (!root.empty()) return ensured(root + underRoot);
+    const std::string xdg = absoluteEnv(xdgVariable);
+    return ensured(!xdg.empty() ? xdg : homeFolder() + underHome);
+}
+
 // Runs `xdg-user-dir DOCUMENTS` and returns its first line; empty when it
 // cannot run.
 std::string askXdgUserDir() {
@@ -97,11 +106,7 @@ std::string homeFolder() {
 }
 
 std::string configFolder() {
-    using namespace user_folders_detail;
-    const std::string root = absoluteEnv("FACETFORGE_HOME");
-    if (!root.empty()) return ensured(root + "/config");
-    const std::string xdg = absoluteEnv("XDG_CONFIG_HOME");
-    return ensured(!xdg.empty() ? xdg : homeFolder() + "/.config");
+    return user_folders_detail::xdgFolder("/config", "XDG_CONFIG_HOME", "/.config");
 }
 
 std::string documentsFolder() {
@@ -117,11 +122,7 @@ std::string documentsFolder() {
 }
 
 std::string dataFolder() {
-    using namespace user_folders_detail;
-    const std::string root = absoluteEnv("FACETFORGE_HOME");
-    if (!root.empty()) return ensured(root + "/data");
-    const std::string xdg = absoluteEnv("XDG_DATA_HOME");
-    return ensured(!xdg.empty() ? xdg : homeFolder() + "/.local/share");
+    return user_folders_detail::xdgFolder("/data", "XDG_DATA_HOME", "/.local/share");
 }
 
 std::string trashFolder() {

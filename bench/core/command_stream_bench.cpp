@@ -43,6 +43,20 @@ const SampleFile& sampleFile() {
     return file;
 }
 
+// Runs body(root, io) once an iteration on a fresh stream that has opened the sample file, and
+// counts the file's bytes as processed.
+template <typename Body>
+void overSampleFile(benchmark::State& state, Body body) {
+    const SampleFile& file = sampleFile();
+    for (auto _ : state) {
+        TestRoot root;
+        AFileIO io(&root, false);
+        io.openRead(file.path.c_str());
+        body(root, io);
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+
 // The tree written into a memory block as a whole-scene snapshot would be (5,000,000 bytes at
 // first, grown as needed).
 struct SampleBlock {
@@ -83,33 +97,23 @@ BENCHMARK(BM_CommandStreamWriteFile)->Unit(benchmark::kMillisecond);
 
 static void BM_CommandStreamReadFile(benchmark::State& state) {
     using namespace command_stream_bench;
-    const SampleFile& file = sampleFile();
-    for (auto _ : state) {
-        TestRoot root;
-        AFileIO io(&root, false);
-        io.openRead(file.path.c_str());
+    overSampleFile(state, [&state](TestRoot& root, AFileIO& io) {
         benchmark::DoNotOptimize(io.loadRoot());
         if (root.nodes.size() != sampleTree().nodes.size()) state.SkipWithError("short read");
-    }
-    state.SetBytesProcessed(state.iterations() * file.size);
+    });
 }
 BENCHMARK(BM_CommandStreamReadFile)->Unit(benchmark::kMillisecond);
 
 // The tokenizer alone over the same file.
 static void BM_CommandStreamTokenizeFile(benchmark::State& state) {
     using namespace command_stream_bench;
-    const SampleFile& file = sampleFile();
-    for (auto _ : state) {
-        TestRoot root;
-        AFileIO io(&root, false);
-        io.openRead(file.path.c_str());
+    overSampleFile(state, [](TestRoot&, AFileIO& io) {
         std::string token;
         int64_t tokens = 0;
         while (io.readTokenText(token) == 0)
             ++tokens;
         benchmark::DoNotOptimize(tokens);
-    }
-    state.SetBytesProcessed(state.iterations() * file.size);
+    });
 }
 BENCHMARK(BM_CommandStreamTokenizeFile)->Unit(benchmark::kMillisecond);
 

@@ -1,70 +1,19 @@
 #include "core/a_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/test_files.h"
 
 namespace a_file_test {
 
 namespace fs = std::filesystem;
 
-class AFileTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char templ[] = "/tmp/ff_afile_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // Entries of the test folder, to see that no temporary file was left behind.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_))
-            names.push_back(e.path().filename());
-        return names;
-    }
-
-    std::string dir_;
-};
-
-// Lowers the file-size limit for the life of the object; writes past it fail with EFBIG
-// (SIGXFSZ ignored) instead of killing the process.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    sighandler_t oldHandler_ = SIG_DFL;
-};
+class AFileTest : public ff_test::TempFolderTest {};
 
 TEST_F(AFileTest, ReadLineSkipsEmptyLinesAndReadLineOrBlankKeepsThem) {
     const std::string p = path("lines.txt");
@@ -229,7 +178,7 @@ TEST_F(AFileTest, FailedWriteLeavesTheOldFileAndReportsAtClose) {
     AFile f(p.c_str());
     ASSERT_EQ(f.create(0, 0, 0), 0);
     {
-        FileSizeLimit limit(4096);
+        ff_test::ScopedFileSizeLimit limit(4096);
         EXPECT_LT(f.write(big.data(), static_cast<int32_t>(big.size())),
                   static_cast<int32_t>(big.size()));
         EXPECT_EQ(f.writeU32BE(7), -1);

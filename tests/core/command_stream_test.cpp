@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
 #include <clocale>
 #include <cmath>
@@ -9,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +19,7 @@
 #include "core/terminal_io.h"
 #include "platform/memory_block.h"
 #include "tests/core/command_test_tree.h"
+#include "tests/support/test_files.h"
 
 namespace command_stream_test {
 
@@ -33,25 +30,8 @@ using command_test_tree::TestRoot;
 
 // --- fixtures ---
 
-class CommandStreamTest : public ::testing::Test {
+class CommandStreamTest : public ff_test::TempFolderTest {
   protected:
-    void SetUp() override {
-        char templ[] = "/tmp/ff_cmdstream_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
     // Writes the root's own lines (no block around them) to a file; returns the file's bytes.
     std::string writeFile(CommandEnabler& root, const char* name) {
         AFileIO io(&root, false);
@@ -60,8 +40,6 @@ class CommandStreamTest : public ::testing::Test {
         EXPECT_EQ(io.closeWrite(), 0);
         return get(path(name));
     }
-
-    std::string dir_;
 };
 
 // Writes the root into a fresh memory block; returns the text (without the trailing zero byte).
@@ -82,6 +60,14 @@ int readFile(CommandEnabler& root, const std::string& p, int chunkSize = AFileIO
     if (io.openRead(p.c_str()) != 0) return -99;
     io.setChunkSize(chunkSize);
     return io.loadRoot();
+}
+
+// Fills a fresh block with exactly n bytes of text, as a caller hands one to the memory stream.
+bool fillBlock(plat::MemoryBlock& block, const char* text, size_t n) {
+    if (!block.allocate(n)) return false;
+    std::memcpy(block.lock(), text, n);
+    block.unlock();
+    return true;
 }
 
 int readMemory(CommandEnabler& root, plat::MemoryBlock& block) {
@@ -350,10 +336,8 @@ const char* useCommaLocale(const std::string& folder) {
     }
     std::string command = "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
     if (std::system(command.c_str()) == -1) return nullptr;
-    setenv("LOCPATH", folder.c_str(), 1);
-    const char* set = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    unsetenv("LOCPATH");
-    return set;
+    const ff_test::ScopedEnv localeFolder("LOCPATH", folder);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
 }
 
 TEST_F(CommandStreamTest, NumbersAreWrittenAndReadWithAPointWhateverTheLocale) {
@@ -491,9 +475,7 @@ TEST_F(CommandStreamTest, ZeroBytesReadAsWhitespaceWithOneWarning) {
 TEST(MemoryStreamTest, QuotedStringsEndWithTheirLine) {
     plat::MemoryBlock block;
     const char text[] = "\"multi\nline\" # comment\n\n  last\n";
-    ASSERT_TRUE(block.allocate(sizeof text - 1));
-    std::memcpy(block.lock(), text, sizeof text - 1);
-    block.unlock();
+    ASSERT_TRUE(fillBlock(block, text, sizeof text - 1));
     TestRoot root;
     MemCmdIO io(&root);
     ASSERT_EQ(io.attachRead(&block, 0), 0);
@@ -507,9 +489,7 @@ TEST(MemoryStreamTest, QuotedStringsEndWithTheirLine) {
 TEST(MemoryStreamTest, EndOfStreamEndsTheInputAndPeekLeavesThePosition) {
     plat::MemoryBlock block;
     const char text[] = "first second\n\"**EndOfStream**\"\nafter\n";
-    ASSERT_TRUE(block.allocate(sizeof text - 1));
-    std::memcpy(block.lock(), text, sizeof text - 1);
-    block.unlock();
+    ASSERT_TRUE(fillBlock(block, text, sizeof text - 1));
     TestRoot root;
     MemCmdIO io(&root);
     ASSERT_EQ(io.attachRead(&block, 0), 0);
@@ -772,9 +752,7 @@ TEST_F(CommandStreamTest, LoadObjectStopsAtItsEndAndMayLackIt) {
 TEST(MemoryStreamTest, EndMarkerInsideANestedBlockIsADeliberateEnd) {
     const char text[] = " begin TestNode 0\n  value 1\n **EndOfStream**\n";
     plat::MemoryBlock block;
-    ASSERT_TRUE(block.allocate(sizeof text));
-    std::memcpy(block.lock(), text, sizeof text);
-    block.unlock();
+    ASSERT_TRUE(fillBlock(block, text, sizeof text));
     TestRoot root;
     EXPECT_EQ(readMemory(root, block), 0);
     ASSERT_EQ(root.nodes.size(), 1u);
@@ -912,32 +890,12 @@ TEST_F(CommandStreamTest, TerminalReadsLinesAndWritesIndentedLines) {
 
 // --- file carrier writing ---
 
-// Lowers the file-size limit for the life of the object; writes past it fail with EFBIG.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 TEST_F(CommandStreamTest, AFailedWriteReportsFailureAndKeepsTheOldFile) {
     put(path("scene.txt"), "old contents\n");
     auto tree = makeTree(200, 5, 2000);
     int closeResult = 0;
     {
-        FileSizeLimit limit(64 * 1024);
+        ff_test::ScopedFileSizeLimit limit(64 * 1024);
         AFileIO io(tree.get(), false);
         ASSERT_EQ(io.openWrite(path("scene.txt").c_str()), 0);
         tree->writeCommands(&io);

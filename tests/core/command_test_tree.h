@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ inline int readBlob(CommandIO* io, bool hex, std::vector<uint8_t>& out) {
     return 0;
 }
 
+// "end <class>": ends the current object's block when the class names it.
+inline int readEndOfBlock(CommandIO* io, CommandEnabler* object) {
+    char cls[64];
+    if (io->readToken(cls, sizeof cls) != 0) return -1;
+    if (std::strcmp(cls, object->className()) != 0) return -1;
+    io->popObject();
+    return 0;
+}
+
 class TestNode : public CommandEnabler {
   public:
     TestNode() { registerTestNodeCommands(); }
@@ -93,12 +103,34 @@ class TestNode : public CommandEnabler {
                 io->writeBytes(blob.data(), static_cast<int>(blob.size()));
             }
         }
+        return writeNodeBlocks(io, children);
+    }
+
+    // Writes each node as a block with its place in the list as index: 0, or the first failure.
+    static int writeNodeBlocks(CommandIO* io, const std::vector<std::unique_ptr<TestNode>>& list) {
         int r = 0;
-        for (size_t i = 0; i < children.size(); ++i) {
-            int c = children[i]->writeIndexedObject(io, static_cast<int>(i));
+        for (size_t i = 0; i < list.size(); ++i) {
+            int c = list[i]->writeIndexedObject(io, static_cast<int>(i));
             if (c != 0 && r == 0) r = c;
         }
         return r;
+    }
+
+    // Reads "begin TestNode <index>" into a new node appended to list, which becomes the
+    // stream's current object; a stack deeper than maxDepth fails.
+    static int readNodeBlock(CommandIO* io, std::vector<std::unique_ptr<TestNode>>& list,
+                             int maxDepth) {
+        char cls[64];
+        if (io->readToken(cls, sizeof cls) != 0) return -1;
+        if (std::strcmp(cls, "TestNode") != 0) return -1;
+        int index = 0;
+        if (io->readOnOff(&index) != 0) return -1;
+        if (io->stackDepth() > maxDepth) return -1;
+        auto child = std::make_unique<TestNode>();
+        child->index = index;
+        io->pushObject(child.get());
+        list.push_back(std::move(child));
+        return 0;
     }
 
     std::string name;
@@ -125,7 +157,7 @@ class TestNode : public CommandEnabler {
         registerCommand("blobRaw", readBlobRaw);
         registerCommand("blobHex", readBlobHex);
         registerCommand("begin", readBegin);
-        registerCommand("end", readEnd);
+        registerCommand("end", readEndOfBlock);
     }
 
   private:
@@ -163,25 +195,8 @@ class TestNode : public CommandEnabler {
         return readBlob(io, true, self(object)->blob);
     }
     static int readBegin(CommandIO* io, CommandEnabler* object) {
-        char cls[64];
-        if (io->readToken(cls, sizeof cls) != 0) return -1;
-        if (std::strcmp(cls, "TestNode") != 0) return -1;
-        int index = 0;
-        if (io->readOnOff(&index) != 0) return -1;
         // Nesting is capped so that a hostile text cannot exhaust the stack of the writer.
-        if (io->stackDepth() > 200) return -1;
-        auto child = std::make_unique<TestNode>();
-        child->index = index;
-        io->pushObject(child.get());
-        self(object)->children.push_back(std::move(child));
-        return 0;
-    }
-    static int readEnd(CommandIO* io, CommandEnabler* object) {
-        char cls[64];
-        if (io->readToken(cls, sizeof cls) != 0) return -1;
-        if (std::strcmp(cls, object->className()) != 0) return -1;
-        io->popObject();
-        return 0;
+        return readNodeBlock(io, self(object)->children, 200);
     }
 };
 
@@ -198,12 +213,7 @@ class TestRoot : public CommandEnabler {
     int writeCommands(CommandIO* io) override {
         io->printLine("title %s\n", CommandIO::quoted(title).c_str());
         io->printLine("total %d\n", total);
-        int r = 0;
-        for (size_t i = 0; i < nodes.size(); ++i) {
-            int c = nodes[i]->writeIndexedObject(io, static_cast<int>(i));
-            if (c != 0 && r == 0) r = c;
-        }
-        return r;
+        return TestNode::writeNodeBlocks(io, nodes);
     }
 
     std::string title;
@@ -215,7 +225,7 @@ class TestRoot : public CommandEnabler {
         registerCommand("title", readTitle);
         registerCommand("total", readTotal);
         registerCommand("begin", readBegin);
-        registerCommand("end", readEnd);
+        registerCommand("end", readEndOfBlock);
     }
 
   private:
@@ -227,23 +237,8 @@ class TestRoot : public CommandEnabler {
         return io->readOnOff(&self(object)->total);
     }
     static int readBegin(CommandIO* io, CommandEnabler* object) {
-        char cls[64];
-        if (io->readToken(cls, sizeof cls) != 0) return -1;
-        if (std::strcmp(cls, "TestNode") != 0) return -1;
-        int index = 0;
-        if (io->readOnOff(&index) != 0) return -1;
-        auto child = std::make_unique<TestNode>();
-        child->index = index;
-        io->pushObject(child.get());
-        self(object)->nodes.push_back(std::move(child));
-        return 0;
-    }
-    static int readEnd(CommandIO* io, CommandEnabler* object) {
-        char cls[64];
-        if (io->readToken(cls, sizeof cls) != 0) return -1;
-        if (std::strcmp(cls, object->className()) != 0) return -1;
-        io->popObject();
-        return 0;
+        // The top-level list is not capped.
+        return TestNode::readNodeBlock(io, self(object)->nodes, std::numeric_limits<int>::max());
     }
 };
 

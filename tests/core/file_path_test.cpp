@@ -1,14 +1,13 @@
 #include "core/file_path.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/dyn_array.h"
 #include "core/path_utils.h"
+#include "tests/support/test_files.h"
 
 namespace file_path_test {
 
@@ -225,34 +224,7 @@ TEST(PathUtilsTest, StringHelpers) {
     EXPECT_STREQ(out, "xyz");
 }
 
-class PathUtilsFsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char templ[] = "/tmp/ff_pathutils_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-        const char* home = getenv("FACETFORGE_HOME");
-        hadHome_ = home != nullptr;
-        if (home) oldHome_ = home;
-        setenv("FACETFORGE_HOME", (dir_ + "/home").c_str(), 1);
-    }
-    void TearDown() override {
-        if (hadHome_) {
-            setenv("FACETFORGE_HOME", oldHome_.c_str(), 1);
-        } else {
-            unsetenv("FACETFORGE_HOME");
-        }
-        fs::remove_all(dir_);
-    }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-
-    std::string dir_;
-    std::string oldHome_;
-    bool hadHome_ = false;
-};
+class PathUtilsFsTest : public ff_test::TempHomeTest {};
 
 TEST_F(PathUtilsFsTest, ExistsCreateAndRename) {
     FilePath out;

@@ -1,92 +1,42 @@
 #include "core/folders.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "platform/module.h"
+#include "tests/support/test_files.h"
 
 namespace folders_test {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = getenv(name);
-        had_ = old != nullptr;
-        if (old) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-
-  private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
-
-void put(const std::string& p, const std::string& bytes) {
-    fs::create_directories(fs::path(p).parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string get(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Every file below root as "relative path=contents", links as "relative path->target".
-std::set<std::string> snapshot(const std::string& root) {
-    std::set<std::string> out;
-    if (!fs::exists(root)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        const std::string rel = fs::relative(e.path(), root);
-        if (e.is_symlink()) {
-            out.insert(rel + "->" + fs::read_symlink(e.path()).string());
-        } else if (e.is_regular_file()) {
-            out.insert(rel + "=" + get(e.path()));
-        } else {
-            out.insert(rel + "/");
-        }
-    }
-    return out;
-}
-
-class FoldersTest : public ::testing::Test {
+class FoldersTest : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/ff_folders_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-        home_ = std::make_unique<ScopedEnv>("FACETFORGE_HOME", (dir_ + "/home").c_str());
-        program_ = std::make_unique<ScopedEnv>("FACETFORGE_PROGRAM_DIR", (dir_ + "/prog").c_str());
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        setEnv("FACETFORGE_PROGRAM_DIR", path("prog"));
         support_ = dir_ + "/prog/Support Files - Do not edit";
         appData_ = dir_ + "/home/config/Velloran";
         libraries_ = dir_ + "/home/Documents/Velloran/Facetforge 6";
     }
-    void TearDown() override {
-        program_.reset();
-        home_.reset();
-        fs::remove_all(dir_);
+    // Every file below root as "relative path=contents", links as "relative path->target".
+    static std::set<std::string> snapshot(const std::string& root) {
+        std::set<std::string> out;
+        if (!fs::exists(root)) return out;
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            const std::string rel = fs::relative(e.path(), root);
+            if (e.is_symlink()) {
+                out.insert(rel + "->" + fs::read_symlink(e.path()).string());
+            } else if (e.is_regular_file()) {
+                out.insert(rel + "=" + get(e.path()));
+            } else {
+                out.insert(rel + "/");
+            }
+        }
+        return out;
     }
 
     // The shipped copies: five library folders (one with a sub-folder and a hidden file) and
@@ -106,12 +56,9 @@ class FoldersTest : public ::testing::Test {
         }
     }
 
-    std::string dir_;
     std::string support_;
     std::string appData_;
     std::string libraries_;
-    std::unique_ptr<ScopedEnv> home_;
-    std::unique_ptr<ScopedEnv> program_;
 };
 
 TEST_F(FoldersTest, FolderNames) {
@@ -139,7 +86,7 @@ TEST_F(FoldersTest, FolderNames) {
     EXPECT_EQ(std::string(programFolder(p, "Startup", nullptr).c_str()), dir_ + "/prog/Startup");
     EXPECT_EQ(std::string(supportFilesFolder(p, "Prefs").c_str()), support_ + "/Prefs");
     {
-        ScopedEnv noOverride("FACETFORGE_PROGRAM_DIR", nullptr);
+        ff_test::ScopedEnv noOverride("FACETFORGE_PROGRAM_DIR");
         const std::string exe = plat::executablePath();
         EXPECT_EQ(std::string(programFolder(p, nullptr, nullptr).c_str()),
                   exe.substr(0, exe.rfind('/')));
@@ -288,15 +235,11 @@ TEST_F(FoldersTest, CopyFileReplacesTheDestinationOnlyWhenComplete) {
 
     {
         // Writes past 4096 bytes fail: the copy fails and the old file stays.
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        const sighandler_t oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-        const bool copied = copyFile(src.c_str(), dst.c_str());
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, oldHandler);
+        bool copied = true;
+        {
+            ff_test::ScopedFileSizeLimit limit(4096);
+            copied = copyFile(src.c_str(), dst.c_str());
+        }
         EXPECT_FALSE(copied);
     }
     EXPECT_EQ(get(dst), "old prefs");

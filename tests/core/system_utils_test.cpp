@@ -1,16 +1,15 @@
 #include "core/system_utils.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 
 #include "platform/cursor.h"
+#include "tests/support/test_files.h"
 
 namespace system_utils_test {
 
@@ -75,20 +74,12 @@ TEST(SystemUtilsTest, BeepGoesThroughTheInstalledHandler) {
     EXPECT_EQ(beeps, 1);
 }
 
-class ShellOpenTest : public ::testing::Test {
+class ShellOpenTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/ff_shellopen_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-        const char* path = getenv("PATH");
-        oldPath_ = path ? path : "";
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         fs::create_directories(dir_ + "/bin");
-        setenv("PATH", (dir_ + "/bin").c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("PATH", oldPath_.c_str(), 1);
-        fs::remove_all(dir_);
+        setEnv("PATH", dir_ + "/bin");
     }
 
     // A stand-in xdg-open that writes its argument count and arguments, one per line.
@@ -107,12 +98,8 @@ class ShellOpenTest : public ::testing::Test {
         for (int i = 0; i < 1000 && !fs::exists(record); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::ifstream in(record);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return get(record);
     }
-
-    std::string dir_;
-    std::string oldPath_;
 };
 
 TEST_F(ShellOpenTest, TargetArrivesAsOneUninterpretedArgument) {

@@ -1,41 +1,25 @@
 #include "platform/file_handle.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 namespace file_handle_test {
 
 namespace fs = std::filesystem;
 
-class FileHandleTest : public ::testing::Test {
+class FileHandleTest : public ff_test::TempFolderTest {
   protected:
-    void SetUp() override {
-        char templ[] = "/tmp/ff_handle_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
     static mode_t modeOf(const std::string& p) {
         struct stat st {};
         stat(p.c_str(), &st);
         return st.st_mode & 07777;
     }
-
-    std::string dir_;
 };
 
 TEST_F(FileHandleTest, SafeSaveKeepsTheOldFilesMode) {

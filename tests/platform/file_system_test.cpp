@@ -1,37 +1,22 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 namespace file_system_test {
 
 namespace fs = std::filesystem;
 
-class FileSystemTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        char templ[] = "/tmp/ff_fs_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-    static void put(const std::string& p) {
-        fs::create_directories(fs::path(p).parent_path());
-        std::ofstream(p) << "x";
-    }
-
-    std::string dir_;
-};
+class FileSystemTest : public ff_test::TempFolderTest {};
 
 TEST_F(FileSystemTest, RemoveTreeRemovesLinksNotTheirTargets) {
-    put(path("outside/keep"));
-    put(path("tree/a/b/c/file"));
+    put(path("outside/keep"), "x");
+    put(path("tree/a/b/c/file"), "x");
     fs::create_directory_symlink(path("outside"), path("tree/a/dirlink"));
     fs::create_symlink(path("outside/keep"), path("tree/a/b/filelink"));
     fs::create_symlink(path("nowhere"), path("tree/dangling"));
@@ -40,7 +25,7 @@ TEST_F(FileSystemTest, RemoveTreeRemovesLinksNotTheirTargets) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("tree"))));
     EXPECT_TRUE(fs::exists(path("outside/keep")));
 
-    put(path("tree2/x"));
+    put(path("tree2/x"), "x");
     fs::create_directory_symlink(path("outside"), path("tree2/link"));
     EXPECT_TRUE(plat::removeFolderContents(path("tree2").c_str()));
     EXPECT_TRUE(fs::is_empty(path("tree2")));
@@ -65,8 +50,8 @@ TEST_F(FileSystemTest, FoldersAndMoves) {
     EXPECT_TRUE(plat::makeFolders(path("x/y/z").c_str()));
     EXPECT_TRUE(plat::isFolder(path("x/y").c_str()));
 
-    put(path("a"));
-    put(path("b"));
+    put(path("a"), "x");
+    put(path("b"), "x");
     EXPECT_FALSE(plat::makeFolders(path("a").c_str()));  // a file is in the way
     EXPECT_FALSE(plat::movePath(path("a").c_str(), path("b").c_str()));
     EXPECT_TRUE(plat::movePath(path("a").c_str(), path("c").c_str()));
@@ -80,7 +65,7 @@ TEST_F(FileSystemTest, FoldersAndMoves) {
 }
 
 TEST_F(FileSystemTest, FolderEntriesCountDotEntries) {
-    put(path("f/a"));
+    put(path("f/a"), "x");
     std::set<std::string> names;
     std::string name;
     bool opened = false;

@@ -1,50 +1,24 @@
 #include "platform/shell.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 namespace shell_test {
 
 namespace fs = std::filesystem;
 
-class TrashTest : public ::testing::Test {
+class TrashTest : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/ff_trash_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-        const char* home = getenv("FACETFORGE_HOME");
-        hadHome_ = home != nullptr;
-        if (home) oldHome_ = home;
-        setenv("FACETFORGE_HOME", (dir_ + "/home").c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
         trash_ = dir_ + "/home/data/Trash";
     }
-    void TearDown() override {
-        if (hadHome_) {
-            setenv("FACETFORGE_HOME", oldHome_.c_str(), 1);
-        } else {
-            unsetenv("FACETFORGE_HOME");
-        }
-        fs::remove_all(dir_);
-    }
-    static void put(const std::string& p, const std::string& text) {
-        fs::create_directories(fs::path(p).parent_path());
-        std::ofstream(p) << text;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
-    std::string dir_;
     std::string trash_;
-    std::string oldHome_;
-    bool hadHome_ = false;
 };
 
 TEST_F(TrashTest, MovesIntoTheFreedesktopLayout) {

@@ -5,40 +5,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
+
+#include "tests/support/test_files.h"
 
 namespace user_folders_test {
 
 namespace fs = std::filesystem;
 
-class UserFoldersTest : public ::testing::Test {
+class UserFoldersTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/ff_userdirs_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
-        for (const char* name : {"FACETFORGE_HOME", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            const char* v = getenv(name);
-            if (v) saved_[name] = v;
-            unsetenv(name);
-        }
-        setenv("HOME", (dir_ + "/user").c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
+        for (const char* name : {"FACETFORGE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            clearEnv(name);
+        setEnv("HOME", dir_ + "/user");
     }
-    void TearDown() override {
-        for (const char* name : {"FACETFORGE_HOME", "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-            auto it = saved_.find(name);
-            if (it != saved_.end()) {
-                setenv(name, it->second.c_str(), 1);
-            } else {
-                unsetenv(name);
-            }
-        }
-        fs::remove_all(dir_);
-    }
-
-    std::string dir_;
-    std::map<std::string, std::string> saved_;
 };
 
 TEST_F(UserFoldersTest, OneRootForEverythingWhenSet) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared helpers for tests that work on real files: a fresh folder per test, whole-file reads
-// and writes, environment variables set for one test, and a lowered file-size limit that makes
-// writes fail the way a full disk does.
+// and writes, environment variables set or cleared for one test, and a lowered file-size limit
+// that makes writes fail the way a full disk does.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,13 +12,40 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace ff_test {
 
-// A test fixture owning a new folder under /tmp, removed again after the test.
+// Sets (or, given no value, clears) an environment variable for the lifetime of the object and
+// restores the old value.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name) {
+        setenv(name, value.c_str(), 1);
+    }
+    explicit ScopedEnv(const char* name) : name_(name) {
+        if (const char* old = getenv(name)) old_ = old;
+        unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            setenv(name_.c_str(), old_->c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A test fixture owning a new folder under /tmp, removed again after the test, and the
+// environment variables the test set or cleared, restored before the folder goes.
 class TempFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -27,13 +54,25 @@ class TempFolderTest : public ::testing::Test {
         dir_ = templ;
     }
     void TearDown() override {
+        // Last set, first restored: a variable set twice gets its value from before the test.
+        while (!env_.empty())
+            env_.pop_back();
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
 
+    // Sets, or clears, an environment variable until the end of the test.
+    void setEnv(const char* name, const std::string& value) {
+        env_.push_back(std::make_unique<ScopedEnv>(name, value));
+    }
+    void clearEnv(const char* name) { env_.push_back(std::make_unique<ScopedEnv>(name)); }
+
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
+    // Writes the whole file, making its missing parent folders first.
     static void put(const std::string& p, const std::string& bytes) {
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(p).parent_path(), ec);
         std::ofstream(p, std::ios::binary) << bytes;
     }
     static std::string get(const std::string& p) {
@@ -49,27 +88,19 @@ class TempFolderTest : public ::testing::Test {
     }
 
     std::string dir_;
-};
-
-// Sets an environment variable for the lifetime of the object and restores the old value.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            setenv(name_.c_str(), old_->c_str(), 1);
-        else
-            unsetenv(name_.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
 
   private:
-    std::string name_;
-    std::optional<std::string> old_;
+    std::vector<std::unique_ptr<ScopedEnv>> env_;
+};
+
+// A TempFolderTest whose user folders (FACETFORGE_HOME) lie in "home" inside the test folder, so
+// that nothing reaches the real ones.
+class TempHomeTest : public TempFolderTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
+        setEnv("FACETFORGE_HOME", path("home"));
+    }
 };
 
 // Lowers the process's file-size limit so that writes past it fail with EFBIG (SIGXFSZ ignored)

@@ -1,13 +1,9 @@
 #include "toolkit/vl_picture.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,10 +15,9 @@
 #include "core/jpeg_codec.h"
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
+#include "tests/support/test_files.h"
 
 namespace vl_picture_test {
-
-namespace fs = std::filesystem;
 
 // A record that carries a thumbnail the way image files and swatches do.
 class ImageRecord : public CommandEnabler {
@@ -96,25 +91,15 @@ bool isBlack(const vlPicture& p) {
     return true;
 }
 
-class VlPictureTest : public ::testing::Test {
+class VlPictureTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/ff_picture_XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        dir_ = templ;
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
         savedMode_ = gAsciiSaveMode;
     }
     void TearDown() override {
         gAsciiSaveMode = savedMode_;
-        fs::remove_all(dir_);
-    }
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-    static void put(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string get(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        TempFolderTest::TearDown();
     }
     std::string writeRecord(ImageRecord& record, const char* name) {
         AFileIO io(&record, false);
@@ -129,7 +114,6 @@ class VlPictureTest : public ::testing::Test {
         return io.loadRoot();
     }
 
-    std::string dir_;
     bool savedMode_ = false;
 };
 
