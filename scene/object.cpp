@@ -1,0 +1,316 @@
+#include "scene/object.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/command_io.h"
+#include "scene/output_port.h"
+#include "scene/scene.h"
+#include "scene/scene_services.h"
+
+namespace object_detail {
+
+double gHardShadingAngleDefault = 40.0;
+
+Object* objectOf(CommandEnabler* self) {
+    return static_cast<Object*>(self);
+}
+
+}  // namespace object_detail
+
+double hardShadingAngleDefault() {
+    return object_detail::gHardShadingAngleDefault;
+}
+
+void setHardShadingAngleDefault(double angle) {
+    object_detail::gHardShadingAngleDefault = angle;
+}
+
+Object::Object(Scene* scene, const char* name) : DAGNode(scene, kMemberObject, name) {
+    initDefaults();
+    DAGNode::setFlag(DAGNodeFlags::linkChildren, true);
+    DAGNode::setFlag(DAGNodeFlags::openHierarchy, false);
+}
+
+Object::Object(Scene* scene, const char* newName, const Object& source)
+    : DAGNode(scene, kMemberObject, newName, source) {
+    initDefaults();
+    Object::assignObject(source);
+}
+
+Object::Object(Scene* scene, const Object& source, MergeMode mode)
+    : DAGNode(scene, kMemberObject, source, mode) {
+    initDefaults();
+    Object::assignObject(source);
+}
+
+Object::~Object() {
+    if (scene() != nullptr && isSelected()) scene()->toggleSelect(this, false, false);
+    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
+        sceneServices().deleteKdTree(rayTree_);
+    }
+    rayTree_ = nullptr;
+}
+
+void Object::initDefaults() {
+    subkind_ = 0;
+    fragmentCount_ = 0;
+    fragmentIndex_ = 0;
+    rayTree_ = nullptr;
+    worldIsIdentity_ = false;
+    worldScaled_ = false;
+    rayWorldMatrix_ = Matrix4::identity();
+    rayWorldRotation_ = Matrix4::identity();
+    rayInverseMatrix_ = Matrix4::identity();
+    rayInverseRotation_ = Matrix4::identity();
+    elementBoxes_.setCount(0);
+    warpInstances_.clear();
+    animationMatrix_ = Matrix4::identity();
+    materialSnapshot_.clear();
+    inheritsMapping_ = false;
+    displayRebuildRequested_ = false;
+    hardShadingAngle_ = hardShadingAngleDefault();
+    smoothness_ = 100.0;
+    smoothnessPreview_ = 20.0;
+    smoothnessRender_ = 50.0;
+    planarMappingOn_ = false;
+    planarScale_ = {1.0, 1.0, 1.0};
+    planarOffset_ = {0.0, 0.0, 0.0};
+    panelVector_ = {0.0, 0.0, 0.0};
+    clusterPiece_ = false;
+    objectFlags_ = ObjectFlags::initial;
+    opacity_ = 1.0;
+    elementGrouping_ = 0;
+    changeMask_ = 0;
+}
+
+// --- keywords ---
+
+int Object::writeCommands(CommandIO* io) {
+    const int result = DAGNode::writeCommands(io);
+    if (result != 0) return result;
+    if (hasFlag(ObjectFlags::hasFragments)) {
+        io->printLine("has_fragments %d\n", 1);
+        io->printLine("num_fragments %d\n", fragmentCount_);
+    } else if (hasFlag(ObjectFlags::isFragment)) {
+        io->printLine("is_fragment %d\n", 1);
+        io->printLine("fragment_index %d\n", fragmentIndex_);
+    }
+    if (hardShadingAngle_ >= 0.0) {
+        io->printLine("hardShadingAngle %lf\n", hardShadingAngle_);
+    } else {
+        io->printLine("hardShadingAngle -1.0\n");
+    }
+    return 0;
+}
+
+void Object::registerCommands() {
+    DAGNode::registerCommands();
+    registerCommand("has_fragments", readHasFragments);
+    registerCommand("is_fragment", readIsFragment);
+    registerCommand("animate_fragments", readAnimateFragments);
+    registerCommand("num_fragments", readNumFragments);
+    registerCommand("fragment_index", readFragmentIndex);
+}
+
+// A value that cannot be read leaves the object as it was and fails the line.
+int Object::readHasFragments(CommandIO* io, CommandEnabler* self) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0) return -1;
+    object_detail::objectOf(self)->setFlag(ObjectFlags::hasFragments, value != 0);
+    return 0;
+}
+
+int Object::readIsFragment(CommandIO* io, CommandEnabler* self) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0) return -1;
+    object_detail::objectOf(self)->setFlag(ObjectFlags::isFragment, value != 0);
+    return 0;
+}
+
+int Object::readAnimateFragments(CommandIO* io, CommandEnabler* /*self*/) {
+    int value = 0;
+    return io->readOnOff(&value) != 0 ? -1 : 0;
+}
+
+// Counts and indices are never negative; a negative value from a file is refused.
+int Object::readNumFragments(CommandIO* io, CommandEnabler* self) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0 || value < 0) return -1;
+    object_detail::objectOf(self)->fragmentCount_ = value;
+    return 0;
+}
+
+int Object::readFragmentIndex(CommandIO* io, CommandEnabler* self) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0 || value < 0) return -1;
+    object_detail::objectOf(self)->fragmentIndex_ = value;
+    return 0;
+}
+
+// --- settings ---
+
+void Object::setFlag(uint32_t bits, bool on) {
+    if (on) {
+        objectFlags_ |= bits;
+    } else {
+        objectFlags_ &= ~bits;
+    }
+}
+
+void Object::updateWorldSettings(int /*quality*/) {}
+
+void Object::setSmoothingAngle(double /*angle*/, bool /*on*/) {}
+
+void Object::assignObject(const Object& other) {
+    DAGNode::assignFrom(other);
+    rayWorldMatrix_ = other.rayWorldMatrix_;
+    rayWorldRotation_ = other.rayWorldRotation_;
+    rayInverseMatrix_ = other.rayInverseMatrix_;
+    rayInverseRotation_ = other.rayInverseRotation_;
+    worldIsIdentity_ = other.worldIsIdentity_;
+    worldScaled_ = other.worldScaled_;
+    elementBoxes_ = other.elementBoxes_;
+    hardShadingAngle_ = other.hardShadingAngle_;
+    inheritsMapping_ = other.inheritsMapping_;
+    smoothness_ = other.smoothness_;
+    smoothnessPreview_ = other.smoothnessPreview_;
+    smoothnessRender_ = other.smoothnessRender_;
+    planarScale_ = other.planarScale_;
+    planarOffset_ = other.planarOffset_;
+    panelVector_ = other.panelVector_;
+    clusterPiece_ = other.clusterPiece_;
+    opacity_ = other.opacity_;
+    objectFlags_ = other.objectFlags_;
+    // The tree belongs to the other object's geometry.
+    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
+        sceneServices().deleteKdTree(rayTree_);
+    }
+    rayTree_ = nullptr;
+}
+
+PackedObjDB* Object::setHardShadingAngle(double angle, bool recomputeNow) {
+    hardShadingAngle_ = angle;
+    PackedObjDB* preview = nullptr;
+    if (recomputeNow) {
+        preview = geometryAt(kQualityPreview, nullptr);
+        if (preview != nullptr && objectServices().computeNormals != nullptr) {
+            objectServices().computeNormals(preview, angle);
+        }
+    }
+    updateSettings();
+    addDirtyBits(ObjectChange::geometrySettings);
+    return preview;
+}
+
+void Object::reservedObjectHook1(int /*argument*/) {}
+
+void Object::reservedObjectHook2(int /*a*/, int /*b*/) {}
+
+bool Object::reservedObjectQuery() {
+    return false;
+}
+
+double Object::planarX(double v) const {
+    if (!planarMappingOn_) return v;
+    const double scaled = std::abs(planarScale_.x) < 1e-5 ? v : v / planarScale_.x;
+    return scaled - planarOffset_.x;
+}
+
+double Object::planarY(double v) const {
+    if (!planarMappingOn_) return v;
+    const double scaled = std::abs(planarScale_.y) < 1e-5 ? v : v / planarScale_.y;
+    return scaled - planarOffset_.y;
+}
+
+int Object::mapPartIndexOfChild(Object* /*child*/, int part) {
+    return part;
+}
+
+void Object::setMaterialOfChild(Object* /*child*/, int part, const char* name, bool front) {
+    setMaterialByName(part, name, front);
+}
+
+Vector3 Object::elementNormal(int /*element*/, int /*quality*/) {
+    return {0.0, 0.0, 1.0};
+}
+
+int Object::rebuild(int /*quality*/) {
+    return 0;
+}
+
+int Object::updateBounds(int /*quality*/) {
+    return 0;
+}
+
+int Object::effectiveQuality(int quality) {
+    return quality;
+}
+
+DisplayGeometry* Object::displayGeometry(int quality, const Settings* settings) {
+    const int q = effectiveQuality(quality);
+    const char* portName = q == kQualityPreview     ? "PreviewDisplayGeometry"
+                           : q == kQualityPreview2D ? "Preview2DDisplayGeometry"
+                                                    : "RenderDisplayGeometry";
+    OutputPort* port = findPort(portName);
+    if (port == nullptr) return nullptr;
+    if (settings != nullptr) port->setSettings(settings);
+    return static_cast<DisplayGeometry*>(port->getOutput());
+}
+
+void Object::selectOutline() {}
+
+void Object::setSmoothness(double v) {
+    if (v == smoothness_) return;
+    smoothness_ = v;
+    updateSettings();
+}
+
+void Object::setSmoothnessPreview(double v) {
+    if (v == smoothnessPreview_) return;
+    smoothnessPreview_ = v;
+    smoothness_ = v;
+    updateSettings();
+}
+
+void Object::setSmoothnessRender(double v) {
+    if (v == smoothnessRender_) return;
+    smoothnessRender_ = v;
+    updateSettings();
+}
+
+void Object::deselectOutline(bool /*on*/) {}
+
+void Object::selectHook(bool /*notify*/) {}
+
+void Object::commitWarpInstances() {
+    if (!warpInstances_.isEmpty()) addDirtyBits(ObjectChange::warps);
+    updateSettings();
+    connectPorts();
+}
+
+bool Object::qualityMismatch(int quality, uint32_t mask) {
+    const bool renderBuild = (mask & ObjectChange::renderBuild) != 0;
+    if (quality == kQualityRender) return !renderBuild;
+    if (quality == kQualityPreview || quality == kQualityPreview2D) return renderBuild;
+    return false;
+}
+
+// --- kinds ---
+
+Object* asObject(SceneMember* member) {
+    return member != nullptr && member->typeId() == kMemberObject ? static_cast<Object*>(member)
+                                                                  : nullptr;
+}
+
+bool isNullObject(const SceneMember* member) {
+    if (member == nullptr || member->typeId() != kMemberObject) return false;
+    const auto* object = static_cast<const Object*>(member);
+    return object->subkind() == 1 && object->isPrimitiveKind12or13();
+}
+
+bool isTextBlockNull(const SceneMember* member) {
+    if (!isNullObject(member)) return false;
+    return static_cast<const Object*>(member)->isPrimitiveKind12or13Flagged();
+}

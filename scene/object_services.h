@@ -1,0 +1,173 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/box3.h"
+#include "core/command_enabler.h"
+#include "core/dyn_array.h"
+#include "core/matrix4.h"
+#include "core/name_handle.h"
+#include "core/vector3.h"
+#include "scene/merge_mode.h"
+
+class PackedObjDB;
+class Scene;
+class SceneMember;
+
+// What the object base and the cluster object need from the libraries above the scene: the
+// part-material stacks of the materials library, the deformer settings of the simulation library
+// and a few mesh operations of the geometry kernel. Each is an interface or a hook that the
+// supplying library fills in at start-up; until then the object base works with the safe
+// stand-ins below.
+
+// Mapping styles of a material stack item.
+enum MappingStyle : int {
+    kMappingUV = 1,
+    kMappingUVP = 2,
+    kMappingSpherical = 3,
+    kMappingPlanarX = 4,
+    kMappingPlanarY = 5,
+    kMappingPlanarZ = 6,
+    kMappingPlanarNX = 7,
+    kMappingPlanarNY = 8,
+    kMappingPlanarNZ = 9,
+    kMappingCylindricalX = 10,
+    kMappingCylindricalY = 11,
+    kMappingCylindricalZ = 12,
+    kMappingCubic = 13,
+    kMappingCamera = 14,
+    kMappingDrawing = 15,
+};
+
+// The mapping-needs bit of one style: 0x1 UV or UVP, 0x2 spherical, 0x4 planar and drawing, 0x8
+// cylindrical, 0x10 cubic, 0x20 camera; 0 for anything else.
+int mappingNeedsOfStyle(int style);
+// The whole-number projection size of a mapping style over a box (extents cut to integers):
+// PlanarX/NX (z, y); PlanarY/NY and CylindricalZ (x, z); PlanarZ/NZ, CylindricalY and Cubic (x,
+// y); CylindricalX (z, x); other styles (0, 0).
+void mappingProjectionSize(int style, const Box3& box, int& widthOut, int& heightOut);
+
+// One part's material stack as the object base uses it: an ordered list of items, each naming a
+// material, whose top item (item 0) carries the mapping. The materials library derives its
+// MaterialStack from this; it writes and reads itself as a "MaterialStack" block.
+class PartMaterialStack : public CommandEnabler {
+  public:
+    ~PartMaterialStack() override = default;
+
+    // A copy of the items and flags (MaterialStack::assign).
+    virtual std::unique_ptr<PartMaterialStack> clone() const = 0;
+    // Replaces the items by copies of the other's, each material name resolved again in the scene.
+    virtual void copyFrom(Scene* scene, const PartMaterialStack& other, MergeMode mode) = 0;
+
+    virtual int itemCount() const = 0;
+    // The name of item i's material; "" when there is no such item or it names none.
+    virtual const char* materialName(int i) const = 0;
+    // Makes item i name the material, appending default items until there are i + 1.
+    virtual void setMaterialAt(int i, const NameHandle& material) = 0;
+    // The same items.
+    virtual bool equals(const PartMaterialStack& other) const = 0;
+    // The first item's material is "defaultMtl".
+    virtual bool isDefaultMaterial() const = 0;
+    // Appends the name handle of every item's material.
+    virtual void collectMaterialNames(DynArray<NameHandle>& list) const = 0;
+    // Marks the material of every item that resolves, with its dependencies.
+    virtual void markMaterials() = 0;
+    // The OR of mappingNeedsOfStyle over the active items that have a material.
+    virtual int mappingNeeds() const = 0;
+
+    // The top item: its mapping style (0 without items), whether it carries a transform, whether
+    // it is tiled (Repeat or Mirror), and the size of its material's image (false without one).
+    virtual int topMappingStyle() const = 0;
+    virtual bool topHasTransform() const = 0;
+    virtual bool topIsTiled() const = 0;
+    virtual bool topImageSize(int& widthOut, int& heightOut) const = 0;
+    // Copies the top item's transform into its reference transform.
+    virtual void keepTopTransform() = 0;
+    // Fits the top item's mapping: applySpread on, the apply matrix (left alone when null, as for
+    // Camera mapping), applyWidth, applyHeight and applyCenter.
+    virtual void fitTopItem(const Matrix4* applyMatrix, double width, double height,
+                            const Vector3& centre) = 0;
+
+  protected:
+    PartMaterialStack() = default;
+    PartMaterialStack(const PartMaterialStack&) = default;
+    PartMaterialStack& operator=(const PartMaterialStack&) = default;
+};
+
+// A deformer setting as the object base stores it (the simulation library's WarpInstance derives
+// from it).
+class WarpSetting {
+  public:
+    virtual ~WarpSetting() = default;
+    virtual std::unique_ptr<WarpSetting> clone() const = 0;
+    virtual bool equals(const WarpSetting& other) const = 0;
+
+  protected:
+    WarpSetting() = default;
+    WarpSetting(const WarpSetting&) = default;
+    WarpSetting& operator=(const WarpSetting&) = default;
+};
+
+// An owning list of polymorphic items that copies item by item through clone(): the material sets
+// (one stack per part) and the warp list.
+template <typename T>
+class CloneList {
+  public:
+    CloneList() = default;
+    CloneList(const CloneList& other) { copyItems(other); }
+    CloneList(CloneList&&) noexcept = default;
+    CloneList& operator=(const CloneList& other) {
+        if (this != &other) {
+            CloneList fresh(other);
+            items_ = std::move(fresh.items_);
+        }
+        return *this;
+    }
+    CloneList& operator=(CloneList&&) noexcept = default;
+    ~CloneList() = default;
+
+    int count() const { return static_cast<int>(items_.size()); }
+    bool isEmpty() const { return items_.empty(); }
+    // Item i, or none outside the list (or for a slot that holds none).
+    T* at(int i) const {
+        return i >= 0 && i < count() ? items_[static_cast<size_t>(i)].get() : nullptr;
+    }
+    void append(std::unique_ptr<T> item) { items_.push_back(std::move(item)); }
+    // Replaces item i; the list must hold it.
+    void set(int i, std::unique_ptr<T> item) { items_[static_cast<size_t>(i)] = std::move(item); }
+    void clear() { items_.clear(); }
+
+  private:
+    void copyItems(const CloneList& other) {
+        items_.reserve(other.items_.size());
+        for (const auto& item : other.items_)
+            items_.push_back(item ? item->clone() : nullptr);
+    }
+
+    std::vector<std::unique_ptr<T>> items_;
+};
+
+// A part-material set: one stack per part, the part index being the position.
+using MaterialSet = CloneList<PartMaterialStack>;
+using WarpList = CloneList<WarpSetting>;
+
+// The hooks. Every one may be empty; the object base then takes the answer given with it.
+struct ObjectServices {
+    // MaterialStack::MaterialStack: a new empty stack (absent: a basic stack that keeps one
+    // material name and mapping style per item and writes no lines of its own).
+    std::unique_ptr<PartMaterialStack> (*newMaterialStack)() = nullptr;
+    // MaterialStack::ofMaterial: a new stack whose item 0 names the material with mapping style UV
+    // (absent: the basic stack).
+    std::unique_ptr<PartMaterialStack> (*stackOfMaterial)(const SceneMember* material) = nullptr;
+    // PackedObjDB::computeNormals (angle, 1) (absent: nothing).
+    void (*computeNormals)(PackedObjDB* mesh, double angle) = nullptr;
+};
+
+// The process-wide hooks; filled in at start-up, main thread only.
+ObjectServices& objectServices();
+
+// A new empty stack, through the hook or the basic stand-in.
+std::unique_ptr<PartMaterialStack> newMaterialStack();

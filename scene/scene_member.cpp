@@ -1,0 +1,221 @@
+#include "scene/scene_member.h"
+
+#include <cstring>
+
+#include "core/command_io.h"
+#include "core/name_table.h"
+#include "scene/scene.h"
+
+namespace scene_member_detail {
+
+constexpr char kDuplicateSuffix[] = "_DUPLICATE_FOUND";
+// Room kept behind "_DUPLICATE_FOUND" for the ".N" number (a point and up to ten digits), so a
+// long name keeps its whole clash marker.
+constexpr int kNumberRoom = 11;
+
+// Copies at most max bytes of text into out (which holds max + 1), never ending inside a UTF-8
+// sequence.
+void copyBounded(char* out, const char* text, int max) {
+    int n = 0;
+    while (n < max && text[n] != 0)
+        ++n;
+    if (text[n] != 0) {
+        // Cut before a continuation byte so the kept text stays whole characters.
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(out, text, static_cast<size_t>(n));
+    out[n] = 0;
+}
+
+}  // namespace scene_member_detail
+
+SceneMember::SceneMember(Scene* scene, int32_t typeField, const char* name)
+    : scene_(scene), typeField_(typeField) {
+    NameTable* table = scene != nullptr ? scene->nameTable() : nullptr;
+    if (table != nullptr) name_ = NameHandle(table, name != nullptr ? name : "", this);
+    if (scene != nullptr) scene->addMember(this, typeField);
+}
+
+SceneMember::SceneMember(Scene* scene, int32_t /*typeField*/, const SceneMember& source,
+                         MergeMode mode)
+    : scene_(scene), typeField_(source.typeField_), saved_(source.saved_) {
+    NameTable* table = scene != nullptr ? scene->nameTable() : nullptr;
+    if (table == nullptr) return;
+    char wanted[kMaxName + 1];
+    scene_member_detail::copyBounded(wanted, source.name(), kMaxName);
+    name_ = NameHandle(table, wanted);
+    // Internal members always keep their name.
+    if (wanted[0] == '|') mode = 0;
+    if (mode < 0 || mode > kMergeModeMax) return;
+    NameEntry* entry = name_.entry();
+    const bool taken = entry->value != nullptr;
+    if (mode == 0 || mode == 4) {
+        entry->value = this;
+        if (!taken) scene->addMember(this, typeField_);
+        return;
+    }
+    if (taken) {
+        scene->makeUniqueNameInPlace(wanted);
+        name_ = NameHandle(table, wanted, this);
+    } else {
+        entry->value = this;
+    }
+    scene->addMember(this, typeField_);
+}
+
+SceneMember::~SceneMember() {
+    if (scene_ != nullptr) {
+        scene_->removeMember(this, typeField_);
+        scene_->forgetMember(this);
+    }
+    // Only clear the entry while it still names this member: a later member may have taken it.
+    if (!name_.isEmpty()) {
+        NameEntry* entry = name_.entry();
+        if (entry != nullptr && entry->value == this) entry->value = nullptr;
+    }
+    name_.release();
+    // The ports themselves (fields of the derived classes) are gone by now; each unlinked the
+    // inputs that fed from it as it died.
+}
+
+int SceneMember::writeCommands(CommandIO* io) {
+    std::string line = "name ";
+    CommandIO::appendQuoted(line, name());
+    line += '\n';
+    return io->writeText(line);
+}
+
+int32_t SceneMember::setTypeField(int32_t kind) {
+    typeField_ = kind;
+    return kind;
+}
+
+void SceneMember::reservedHook(int /*argument*/) {}
+
+bool SceneMember::reservedQuery(int /*argument*/) {
+    return true;
+}
+
+bool SceneMember::isEqual(const SceneMember* /*other*/) {
+    return true;
+}
+
+void SceneMember::setName(const char* name) {
+    char clean[kMaxName + 1];
+    scene_member_detail::copyBounded(clean, name != nullptr ? name : "", kMaxName);
+    sanitizeMemberName(clean);
+    if (name_.isEmpty()) return;
+    if (std::strcmp(name_.name(), clean) == 0) return;
+    name_.table()->rename(name_.entry(), clean);
+    name_.resolve();
+}
+
+int SceneMember::setSaved(int flag) {
+    saved_ = flag != 0 ? 1 : 0;
+    return flag;
+}
+
+int SceneMember::setAlwaysMark(int flag) {
+    alwaysMark_ = flag != 0 ? 1 : 0;
+    return flag;
+}
+
+void SceneMember::connectPorts() {}
+
+void SceneMember::updateSettings() {}
+
+const char* SceneMember::name() const {
+    return name_.name();
+}
+
+OutputPort* SceneMember::findPort(const char* portName) const {
+    if (portName == nullptr) return nullptr;
+    for (const PortRecord& record : ports_) {
+        if (std::strcmp(record.name, portName) == 0) return record.port;
+    }
+    return nullptr;
+}
+
+void SceneMember::registerPort(OutputPort* port, const char* portName) {
+    PortRecord record{};
+    scene_member_detail::copyBounded(record.name, portName != nullptr ? portName : "",
+                                     PortRecord::kMaxPortName);
+    for (PortRecord& existing : ports_) {
+        if (std::strcmp(existing.name, record.name) == 0) {
+            existing.port = port;
+            return;
+        }
+    }
+    record.port = port;
+    ports_.append(record);
+}
+
+bool SceneMember::isSelected() const {
+    return scene_ != nullptr && scene_->isSelected(this);
+}
+
+bool SceneMember::isFirstSelected() const {
+    return scene_ != nullptr && scene_->selectionCount() > 0 && scene_->selected(0) == this;
+}
+
+void SceneMember::registerCommands() {
+    registerCommand("name", readMemberName);
+}
+
+void sanitizeMemberName(char* name) {
+    if (name == nullptr) return;
+    for (char* p = name; *p != 0; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 32 || byte >= 127 || byte == '\\' || byte == '"') *p = '_';
+    }
+}
+
+int readMemberName(CommandIO* io, CommandEnabler* member) {
+    auto* self = static_cast<SceneMember*>(member);
+    char name[SceneMember::kMaxName + 1];
+    if (io->readToken(name, sizeof name) != 0) return -1;
+    // Sanitise before the clash test, so the name tested is the name the member will bear.
+    sanitizeMemberName(name);
+    Scene* scene = self->scene();
+    NameTable* table = scene != nullptr ? scene->nameTable() : nullptr;
+    if (table != nullptr) {
+        const NameEntry* entry = table->find(name);
+        if (entry != nullptr && entry->value != nullptr) {
+            using namespace scene_member_detail;
+            const int suffix = static_cast<int>(sizeof kDuplicateSuffix) - 1;
+            const int room = SceneMember::kMaxName - suffix - kNumberRoom;
+            char composed[SceneMember::kMaxName + 1];
+            // A base too long for the marker and its number is cut, the same way every time.
+            if (static_cast<int>(std::strlen(name)) > room) name[room] = 0;
+            std::snprintf(composed, sizeof composed, "%s%s", name, kDuplicateSuffix);
+            scene->makeUniqueNameInPlace(composed);
+            self->setName(composed);
+            return 0;
+        }
+    }
+    self->setName(name);
+    return 0;
+}
+
+bool isObjectMember(const SceneMember* member) {
+    return member != nullptr && member->typeId() == kMemberObject;
+}
+
+bool isLightMember(const SceneMember* member) {
+    return member != nullptr && member->typeId() == kMemberLight;
+}
+
+bool isCameraMember(const SceneMember* member) {
+    return member != nullptr && member->typeId() == kMemberCamera;
+}
+
+bool isRootMember(const SceneMember* member) {
+    return member != nullptr && member->typeId() == kMemberRoot;
+}
+
+bool isObjectLightOrCamera(const SceneMember* member) {
+    if (member == nullptr) return false;
+    const int32_t kind = member->typeId();
+    return kind == kMemberObject || kind == kMemberLight || kind == kMemberCamera;
+}

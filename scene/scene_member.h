@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_enabler.h"
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
+#include "scene/merge_mode.h"
+
+class CommandIO;
+class OutputPort;
+class Scene;
+
+// The list kind under which a scene files a member (the answer of
+// SceneMember::typeId). Ids 13 and 14 belong to no class.
+enum SceneMemberType : int32_t {
+    kMemberNode = 0,
+    kMemberObject = 1,
+    kMemberObjectStyle = 2,
+    kMemberLight = 3,
+    kMemberCamera = 4,
+    kMemberGroup = 5,
+    kMemberImageMap = 6,
+    kMemberImageFile = 7,
+    kMemberMaterial = 8,
+    kMemberProfile = 9,
+    kMemberRoot = 10,
+    kMemberAnimGlobals = 11,
+    kMemberAnimTrack = 12,
+    kMemberTextBlock = 15,
+};
+
+// One named output port of a member. The record does not own the port: ports
+// are fields of the member classes and die with them.
+struct PortRecord {
+    static constexpr int kMaxPortName = 63;
+
+    char name[kMaxPortName + 1];  // zero-terminated
+    OutputPort* port;
+};
+
+// The base of every named thing in a scene. Members refer to one another only
+// through name handles in the scene's member name table, whose entry value is
+// the member itself, so renames follow and a deleted member's references
+// resolve to nothing.
+class SceneMember : public CommandEnabler {
+  public:
+    // Names have at most this many characters.
+    static constexpr int kMaxName = NameEntry::kMaxName;
+
+    // Interns the name (unchanged: callers pass free names) with this member as
+    // its value, then files the member in the scene under the type field.
+    SceneMember(Scene* scene, int32_t typeField, const char* name);
+    // The copy constructor of the merge operations (SceneMember::copyFrom): the
+    // copy takes the source's name in the target scene, made unique for modes 1,
+    // 2, 3 and 5; a mode above 5 leaves the copy unlisted and not the value of
+    // its name.
+    SceneMember(Scene* scene, int32_t typeField, const SceneMember& source, MergeMode mode);
+    // Unlists the member, clears its name entry (references now resolve to
+    // nothing) and lets the port layer drop links to the member's ports.
+    ~SceneMember() override;
+
+    SceneMember(const SceneMember&) = delete;
+    SceneMember& operator=(const SceneMember&) = delete;
+
+    // --- the member's virtual interface, in slot order ---
+
+    // The line "name \"<name>\"".
+    int writeCommands(CommandIO* io) override;
+    // commandTable and className stay pure.
+    virtual int32_t setTypeField(int32_t kind);
+    virtual int32_t typeId() const = 0;
+    // Reserved slots: nothing, and true.
+    virtual void reservedHook(int argument);
+    virtual bool reservedQuery(int argument);
+    // Whether another member of the same class has equal settings; the base
+    // answers true.
+    virtual bool isEqual(const SceneMember* other);
+    // Renames the member to a sanitised copy of the name. Callers make the name
+    // free first.
+    virtual void setName(const char* name);
+    virtual int setSaved(int flag);
+    // Marks the member and every member it refers to.
+    virtual void markWithDependencies() = 0;
+    virtual int setAlwaysMark(int flag);
+    // Connects the inputs of the member's ports to the ports of the members it
+    // names.
+    virtual void connectPorts();
+    // Pushes the member's settings into its ports' requests.
+    virtual void updateSettings();
+
+    // --- plain operations ---
+
+    // The name after following rename links; "" for a member without an entry.
+    const char* name() const;
+    const NameHandle& nameHandle() const { return name_; }
+    Scene* scene() const { return scene_; }
+    int32_t typeField() const { return typeField_; }
+
+    void setMarked(int flag) { marked_ = flag != 0 ? 1 : 0; }
+    int isMarked() const { return marked_; }
+    int alwaysMark() const { return alwaysMark_; }
+    int saved() const { return saved_; }
+
+    // The port of the first record of that exact name, or none.
+    OutputPort* findPort(const char* portName) const;
+    // Replaces the port of a record of the same name, or appends a record. Names
+    // are cut to 63 characters.
+    void registerPort(OutputPort* port, const char* portName);
+    const DynArray<PortRecord>& ports() const { return ports_; }
+
+    bool isSelected() const;
+    bool isFirstSelected() const;
+
+  protected:
+    // Registers "name"; derived classes register their own keywords after it.
+    void registerCommands();
+
+  private:
+    NameHandle name_;
+    Scene* scene_ = nullptr;
+    int32_t typeField_ = 0;
+    uint8_t marked_ = 0;
+    uint8_t alwaysMark_ = 0;
+    DynArray<PortRecord> ports_{0, 10};
+    uint8_t saved_ = 1;
+};
+
+// Replaces, in place, every byte that may not stand in a member name with '_':
+// control characters, bytes 127 to 255, backslash and double quote.
+void sanitizeMemberName(char* name);
+
+// The handler of the keyword "name": a taken name gets "_DUPLICATE_FOUND" and a
+// ".N" number. 0, or -1 when the token cannot be read (the name is kept).
+int readMemberName(CommandIO* io, CommandEnabler* member);
+
+// Kind tests on SceneMember::typeId; false for none.
+bool isObjectMember(const SceneMember* member);
+bool isLightMember(const SceneMember* member);
+bool isCameraMember(const SceneMember* member);
+bool isRootMember(const SceneMember* member);
+bool isObjectLightOrCamera(const SceneMember* member);

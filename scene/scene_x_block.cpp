@@ -1,0 +1,238 @@
+#include "scene/scene_x.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/command_io.h"
+#include "scene/dag_node.h"
+#include "scene/member_class_registry.h"
+#include "scene/scene_services.h"
+
+namespace scene_x_block_detail {
+
+// The classes the factory accepts, tested in this order, with the prefix of their default
+// names; a token beginning with "ObjectC" stands for the clusters.
+struct FactoryEntry {
+    const char* token;
+    const char* namePrefix;
+};
+constexpr FactoryEntry kFactory[] = {
+    {"AnimTrack", "anim_track"},     {"TextBlock", "text_block"}, {"ObjectX", "object"},
+    {"ObjectP", "object"},           {"ObjectC", "object"},       {"Group", "|LUMI_GROUP"},
+    {"CameraX", "camera"},           {"ProfileI", "profile"},     {"ProfileM", "profile"},
+    {"ProfileL", "profile"},         {"ProfileT", "profile"},     {"LightX", "light"},
+    {"MaterialX", "material"},       {"ImageMap", "imagemap"},    {"ImageFile", "imagefile"},
+    {"ObjectXStyle", "objectstyle"},
+};
+constexpr char kClusterPrefix[] = "ObjectC";
+
+const FactoryEntry* factoryEntry(const char* token) {
+    for (const FactoryEntry& entry : kFactory) {
+        const bool cluster = std::strcmp(entry.token, kClusterPrefix) == 0;
+        if (cluster ? std::strncmp(token, kClusterPrefix, sizeof kClusterPrefix - 1) == 0
+                    : std::strcmp(token, entry.token) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool isHiddenName(const char* name) {
+    return name[0] == '_' && name[1] == '_';
+}
+
+// A member named by the following token, for the selection keywords; none when the token cannot
+// be read or names nothing.
+SceneMember* readMemberToken(CommandIO* io, SceneX* scene) {
+    char name[SceneMember::kMaxName + 1];
+    if (io->readToken(name, sizeof name) != 0) return nullptr;
+    return scene->findMember(name);
+}
+
+int readName(CommandIO* io, CommandEnabler* self) {
+    char name[SceneMember::kMaxName + 1];
+    if (io->readToken(name, sizeof name) != 0) return -1;
+    static_cast<SceneX*>(self)->setName(name);
+    return 0;
+}
+
+int readSelect(CommandIO* io, CommandEnabler* self) {
+    auto* scene = static_cast<SceneX*>(self);
+    SceneMember* member = readMemberToken(io, scene);
+    if (member == nullptr) return -1;
+    scene->select(member, true);
+    return 0;
+}
+
+int readSelectToggle(CommandIO* io, CommandEnabler* self) {
+    auto* scene = static_cast<SceneX*>(self);
+    SceneMember* member = readMemberToken(io, scene);
+    if (member == nullptr) return -1;
+    scene->toggleSelect(member, true, true);
+    return 0;
+}
+
+int readDelete(CommandIO* /*io*/, CommandEnabler* self) {
+    static_cast<SceneX*>(self)->deleteSelected(false);
+    return 0;
+}
+
+int readQuery(CommandIO* io, CommandEnabler* self) {
+    self->writeObject(io);
+    return 0;
+}
+
+int readDump(CommandIO* io, CommandEnabler* self) {
+    self->writeCommands(io);
+    return 0;
+}
+
+}  // namespace scene_x_block_detail
+
+// The scene's "end": like readBlockEnd, with a token of up to 255 characters. The block's end is
+// where parents written before their nodes are finally attached.
+int readSceneEnd(CommandIO* io, CommandEnabler* self) {
+    char token[SceneMember::kMaxName + 1];
+    if (io->readToken(token, sizeof token) != 0) return -1;
+    auto* scene = static_cast<SceneX*>(self);
+    if (std::strcmp(token, scene->className()) != 0) return -1;
+    scene->blockEnded_ = true;
+    scene->resolvePendingParents();
+    io->popObject();
+    return 0;
+}
+
+NameTable& SceneX::sceneTable() {
+    static NameTable table(kCommandTableBuckets);
+    return table;
+}
+
+void SceneX::registerCommands() {
+    using namespace scene_x_block_detail;
+    registerCommand("name", readName);
+    registerCommand("select", readSelect);
+    registerCommand("selectToggle", readSelectToggle);
+    registerCommand("begin", beginMember);
+    registerCommand("end", readSceneEnd);
+    registerCommand("delete", readDelete);
+    registerCommand("query", readQuery);
+    registerCommand("?", readQuery);
+    registerCommand("dump", readDump);
+}
+
+void SceneX::writeMembers(CommandIO* io, int list, bool skipUnsaved, bool skipHidden) {
+    for (SceneMember* member : memberLists[list]) {
+        if (!writeAll()) {
+            if (skipUnsaved ? member->saved() == 0 : member->isMarked() == 0) continue;
+        }
+        if (skipHidden && scene_x_block_detail::isHiddenName(member->name())) continue;
+        member->writeObject(io);
+    }
+}
+
+int SceneX::writeCommands(CommandIO* io) {
+    std::string line = "name ";
+    CommandIO::appendQuoted(line, sceneName);
+    line += '\n';
+    io->writeText(line);
+    auto isSet = sceneServices().animGlobalsIsSet;
+    if (animGlobals_ != nullptr && isSet != nullptr && isSet(animGlobals_))
+        animGlobals_->writeObject(io);
+    for (int list :
+         {kCameraList, kImageFileList, kImageMapList, kMaterialList, kTextBlockList,
+          kObjectStyleList, kGroupList, kObjectList, kLightList, kProfileList, kAnimTrackList})
+        writeMembers(io, list, false, true);
+    return io->writeFailed() ? -1 : 0;
+}
+
+int SceneX::writeRenderSubset(CommandIO* io) {
+    for (int list : {kImageFileList, kImageMapList, kMaterialList, kTextBlockList, kObjectStyleList,
+                     kObjectList, kProfileList})
+        writeMembers(io, list, true, false);
+    return io->writeFailed() ? -1 : 0;
+}
+
+int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
+    auto* scene = static_cast<SceneX*>(self);
+    char token[SceneMember::kMaxName + 1];
+    if (io->readToken(token, sizeof token) != 0) return -1;
+    if (std::strcmp(token, "AnimGlobals") == 0) {
+        // The scene's own globals take the block; a scene without them knows no such class.
+        if (scene->animGlobals_ == nullptr) return -1;
+        io->pushObject(scene->animGlobals_);
+        return 0;
+    }
+    const scene_x_block_detail::FactoryEntry* entry = scene_x_block_detail::factoryEntry(token);
+    if (entry == nullptr) return -1;
+    ++defaultNameCounter;
+    char name[SceneMember::kMaxName + 1];
+    std::snprintf(name, sizeof name, "%s%d", entry->namePrefix, defaultNameCounter);
+    SceneMember* member = nullptr;
+    if (std::strcmp(entry->token, scene_x_block_detail::kClusterPrefix) == 0) {
+        member = newClusterFromToken(token, scene, name);
+    } else {
+        // A class that no library registered is read as an unknown class.
+        member = MemberClassRegistry::instance().create(token, scene, name);
+    }
+    if (member == nullptr) return -1;
+    io->pushObject(member);
+    return 0;
+}
+
+int SceneX::loadBlock(CommandIO* io) {
+    blockEnded_ = false;
+    const int result = io->loadObject(this);
+    // What was read before any damage stays, hierarchy included.
+    resolvePendingParents();
+    if (result != 0) return result;
+    if (!blockEnded_) {
+        setCommandError(CommandMessage::unexpectedEnd, nullptr, className(), io->bytePosition());
+        return -1;
+    }
+    return 0;
+}
+
+void SceneX::notePendingParent(DAGNode* node, const char* parentName) {
+    if (node == nullptr) return;
+    for (int i = 0; i < pendingParents_.count(); ++i) {
+        if (pendingParents_[i].node.target() == static_cast<SceneMember*>(node)) {
+            if (parentName != nullptr) {
+                pendingParents_[i].parent = NameHandle(&memberNames, parentName);
+                return;
+            }
+            const int n = pendingParents_.count();
+            for (int j = i; j + 1 < n; ++j)
+                pendingParents_[j] = std::move(pendingParents_[j + 1]);
+            pendingParents_[n - 1] = PendingParent{};
+            pendingParents_.setCount(n - 1);
+            return;
+        }
+    }
+    if (parentName == nullptr) return;
+    PendingParent pending;
+    pending.node = node->nameHandle();
+    pending.parent = NameHandle(&memberNames, parentName);
+    pendingParents_.append(pending);
+}
+
+void SceneX::resolvePendingParents() {
+    // Taken out first: attaching may not add entries, but the list must be empty afterwards.
+    DynArray<PendingParent> pending = std::move(pendingParents_);
+    pendingParents_ = DynArray<PendingParent>(0, 10);
+    for (PendingParent& entry : pending) {
+        auto* node = static_cast<SceneMember*>(entry.node.target());
+        auto* parent = static_cast<SceneMember*>(entry.parent.target());
+        if (node == nullptr || parent == nullptr) continue;
+        DAGNode* child = node->typeId() == kMemberRoot ? nullptr : dynamic_cast<DAGNode*>(node);
+        auto* up = dynamic_cast<DAGNode*>(parent);
+        if (child == nullptr || up == nullptr || up == child) continue;
+        if (child->isSelfOrAncestorOf(up)) {
+            std::snprintf(commandErrorText, sizeof commandErrorText,
+                          "Warning: Ignoring parent <<%.80s>> of <<%.80s>>: it lies below the "
+                          "node.",
+                          up->name(), child->name());
+            continue;
+        }
+        child->attachWithoutMoving(entry.parent);
+    }
+}

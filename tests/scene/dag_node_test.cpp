@@ -1,0 +1,294 @@
+#include "scene/dag_node.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "scene/group.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+#include "tests/scene/scene_test_members.h"
+
+namespace dag_node_test {
+
+using namespace scene_test_members;
+
+void expectSameMatrix(const Matrix4& a, const Matrix4& b, double tolerance = 1e-9) {
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(a.m[i], b.m[i], tolerance) << "element " << i;
+}
+
+// Runs one keyword line on a node.
+int runLine(DAGNode* node, const std::string& line) {
+    TextReader reader(line, node);
+    return reader.io.processNext();
+}
+
+TEST(DAGNode, NewNodesHangUnderTheRootOrStayAloneWithoutOne) {
+    SceneX scene;
+    auto* group = new Group(&scene, "g");
+    EXPECT_EQ(group->parent(), scene.root());
+    EXPECT_EQ(scene.root()->childCount(false), 1);
+    EXPECT_EQ(group->flagWord(), DAGNodeFlags::initial);
+    EXPECT_STREQ(group->localTransform().rotateOrder(), "xyz");
+
+    // Outside a scene there is no Root: no parent, and the world matrix is the local one.
+    Group alone(nullptr, "alone");
+    alone.localTransform().setTranslate(1, 2, 3);
+    alone.localTransform().setRotate(10, 20, 30);
+    EXPECT_EQ(alone.parent(), nullptr);
+    expectSameMatrix(alone.worldMatrix(), alone.localTransform().matrix());
+}
+
+TEST(DAGNode, ReparentingKeepsTheWorldPlacement) {
+    SceneX scene;
+    auto* turned = new Group(&scene, "turned");
+    turned->localTransform().setRotate(0, 0, 90);
+    turned->localTransform().setTranslate(5, 0, 0);
+    auto* node = new Group(&scene, "node");
+    node->localTransform().setTranslate(1, 2, 3);
+    node->localTransform().setRotate(15, 0, 0);
+    const Matrix4 before = node->worldMatrix();
+    node->setParentByName("turned");
+    EXPECT_EQ(node->parent(), turned);
+    expectSameMatrix(node->worldMatrix(), before, 1e-6);
+
+    // A new parent placed exactly like the old one leaves the written components untouched.
+    auto* twin = new Group(&scene, "twin");
+    twin->localTransform().setRotate(0, 0, 90);
+    twin->localTransform().setTranslate(5, 0, 0);
+    node->localTransform().setTranslate(0.1, 0.2, 0.3);
+    node->localTransform().setRotate(1, 2, 3);
+    node->setParentByName("twin");
+    EXPECT_EQ(node->parent(), twin);
+    EXPECT_EQ(node->localTransform().translate().x, 0.1);
+    EXPECT_EQ(node->localTransform().rotate().z, 3.0);
+    EXPECT_FALSE(node->localTransform().componentsStale());
+}
+
+TEST(DAGNode, ReparentingRefusesMissingNodesItselfAndDescendants) {
+    SceneX scene;
+    auto* top = new Group(&scene, "top");
+    auto* middle = new Group(&scene, "middle");
+    auto* leaf = new Group(&scene, "leaf");
+    middle->setParentByName("top");
+    leaf->setParentByName("middle");
+    new TestMember(&scene, kMemberMaterial, "material");
+    for (const char* name : {"nobody", "top", "middle", "leaf", "material"}) {
+        top->setParentByName(name);
+        EXPECT_EQ(top->parent(), scene.root()) << name;
+    }
+    EXPECT_TRUE(top->isSelfOrAncestorOf(leaf));
+    EXPECT_FALSE(leaf->isSelfOrAncestorOf(top));
+}
+
+TEST(DAGNode, InheritedFlagsFollowTheAllAndAnyRules) {
+    SceneX scene;
+    auto* grand = new Group(&scene, "grand");
+    auto* hidden = new Group(&scene, "hidden");
+    auto* node = new Group(&scene, "node");
+    hidden->setParentByName("grand");
+    node->setParentByName("hidden");
+    hidden->setVisible(false);
+    grand->setSolo(true);
+    // Flags on the Root never count.
+    scene.root()->setLocked(true);
+    scene.root()->setEditorVisible(false);
+    struct Case {
+        const char* what;
+        bool value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"vis inherited", node->isVisible(true), false},
+        {"vis own", node->isVisible(false), true},
+        {"solo inherited", node->isSolo(true), true},
+        {"solo own", node->isSolo(false), false},
+        {"locked from root", node->isLocked(true), false},
+        {"editor vis despite root", node->isEditorVisible(true), true},
+        {"open hierarchy", node->isOpenHierarchy(true), true},
+        {"renderable under hidden", node->isRenderable(), false},
+        {"renderable grand", grand->isRenderable(), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.what;
+    grand->setFlag(DAGNodeFlags::noRender, true);
+    EXPECT_FALSE(grand->isRenderable());
+    EXPECT_TRUE(grand->isVisible(true));
+}
+
+TEST(DAGNode, RecursiveChildCountAddsTheChildrensCounts) {
+    SceneX scene;
+    auto* top = new Group(&scene, "top");
+    for (const char* name : {"a", "b"})
+        (new Group(&scene, name))->setParentByName("top");
+    for (const char* name : {"a1", "a2", "a3"})
+        (new Group(&scene, name))->setParentByName("a");
+    EXPECT_EQ(top->childCount(false), 2);
+    EXPECT_EQ(top->childCount(true), 5);
+}
+
+TEST(DAGNode, DeletingAGroupMovesItsChildrenUpInPlace) {
+    SceneX scene;
+    auto* outer = new Group(&scene, "outer");
+    outer->localTransform().setTranslate(0, 0, 7);
+    auto* group = new Group(&scene, "group");
+    group->setParentByName("outer");
+    group->localTransform().setRotate(0, 45, 0);
+    auto* first = new Group(&scene, "first");
+    auto* second = new Group(&scene, "second");
+    first->setParentByName("group");
+    second->setParentByName("group");
+    first->localTransform().setRotate(30, 0, 0);
+    second->localTransform().setRotate(0, 0, 60);
+    second->localTransform().setTranslate(1, 1, 1);
+    const Matrix4 firstWorld = first->worldMatrix();
+    const Matrix4 secondWorld = second->worldMatrix();
+    delete group;
+    EXPECT_EQ(first->parent(), outer);
+    EXPECT_EQ(second->parent(), outer);
+    EXPECT_EQ(outer->childCount(false), 2);
+    expectSameMatrix(first->worldMatrix(), firstWorld, 1e-6);
+    expectSameMatrix(second->worldMatrix(), secondWorld, 1e-6);
+}
+
+TEST(DAGNode, WorldMatrixChainsParentsAndMarksObjectsMoved) {
+    SceneX scene;
+    auto* parent = new Group(&scene, "parent");
+    parent->localTransform().setTranslate(10, 0, 0);
+    auto* object = new TestObject(&scene, "object");
+    object->localTransform().setTranslate(0, 1, 0);
+    object->setParentByName("parent");
+    object->localTransform().setTranslate(0, 1, 0);
+    object->clearChangeBits(ObjectChange::worldMatrix);
+    const Matrix4 world = object->worldMatrix();
+    EXPECT_NEAR(world.m[12], 10.0, 1e-12);
+    EXPECT_NEAR(world.m[13], 1.0, 1e-12);
+    EXPECT_TRUE(object->hasChangeBits(ObjectChange::worldMatrix));
+
+    // The world transform carries the world matrix; the world box its corners.
+    NodeTransform out;
+    object->worldTransform(out);
+    expectSameMatrix(out.matrix(), world);
+    Box3 box;
+    object->worldBounds(box);
+    EXPECT_EQ(box, (Box3{9, 11, 0, 2, -1, 1}));
+}
+
+TEST(DAGNode, DamagedParentLoopsEndEveryWalk) {
+    SceneX scene;
+    auto* a = new TestNode(&scene, kMemberNode, "a");
+    auto* b = new TestNode(&scene, kMemberNode, "b");
+    a->forceParent("b");
+    b->forceParent("a");
+    a->addChildByName("b");
+    b->addChildByName("a");
+    a->localTransform().setTranslate(1, 0, 0);
+    (void)a->worldMatrix();
+    EXPECT_FALSE(a->isSolo(true));
+    EXPECT_TRUE(a->isVisible(true));
+    EXPECT_GE(a->childCount(true), 1);
+    a->centerOriginOnDescendants(false);
+    // A node whose parent handle names itself moves under the Root when its matrix is asked for.
+    auto* self = new TestNode(&scene, kMemberNode, "self");
+    self->forceParent("self");
+    (void)self->worldMatrix();
+    EXPECT_EQ(self->parent(), scene.root());
+}
+
+TEST(DAGNode, SegmentTestOnBoxes) {
+    const Box3 box{-1, 1, -1, 1, -1, 1};
+    struct Case {
+        Vector3 p0, p1;
+        bool hits;
+    };
+    const Case cases[] = {
+        {{-5, 0, 0}, {5, 0, 0}, true},   // straight through
+        {{-5, 0, 0}, {-1, 0, 0}, true},  // ends exactly on a face
+        {{-5, 0, 0}, {-1.01, 0, 0}, false},
+        {{-5, 2, 0}, {5, 2, 0}, false},  // parallel to x, outside the y slab
+        {{-5, 1, 1}, {5, 1, 1}, true},   // along an edge
+        {{0, 0, 0}, {0, 0, 0}, true},    // a point inside
+        {{2, 2, 2}, {3, 3, 3}, false},
+        {{-2, -2, -2}, {2, 2, 2}, true},  // diagonal
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(segmentHitsBox(box, c.p0, c.p1), c.hits)
+            << c.p0.x << "," << c.p0.y << "," << c.p0.z << " -> " << c.p1.x << "," << c.p1.y;
+
+    // The node test works in local space: a node moved by 10 is hit around x = 10.
+    SceneX scene;
+    auto* object = new TestObject(&scene, "object");
+    object->localTransform().setTranslate(10, 0, 0);
+    EXPECT_TRUE(object->hitsSegment({10, -5, 0}, {10, 5, 0}));
+    EXPECT_FALSE(object->hitsSegment({0, -5, 0}, {0, 5, 0}));
+}
+
+TEST(DAGNode, CentringTheOriginKeepsThePlacement) {
+    SceneX scene;
+    auto* group = new Group(&scene, "group");
+    group->localTransform().setTranslate(1, 0, 0);
+    auto* object = new TestObject(&scene, "object");
+    object->box = Box3{2, 4, 2, 4, 2, 4};
+    object->setParentByName("group");
+    const Matrix4 before = group->worldMatrix();
+    group->centerOriginOnDescendants(true);
+    expectSameMatrix(group->worldMatrix(), before, 1e-9);
+    // Centre of the object's world box (it kept its place: 2..4 on every axis), flattened, in
+    // the group's space.
+    const Vector3 origin = group->localTransform().origin();
+    EXPECT_NEAR(origin.x, 2.0, 1e-9);
+    EXPECT_NEAR(origin.y, 3.0, 1e-9);
+    EXPECT_NEAR(origin.z, 0.0, 1e-9);
+}
+
+TEST(DAGNode, KeywordHandlersKeepTheFieldWhenTheReadFails) {
+    SceneX scene;
+    auto* group = new Group(&scene, "g");
+    group->localTransform().setTranslate(1, 2, 3);
+    struct Case {
+        const char* line;
+        int result;
+    };
+    const Case cases[] = {
+        {"translate 4 5", -1}, {"rotate x y z", -1}, {"scale 1", -1},
+        {"origin", -1},        {"vis maybe", -1},    {"locked", -1},
+        {"rotateOrder", -1},   {"parent", -1},       {"name", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(runLine(group, c.line), c.result) << c.line;
+    EXPECT_EQ(group->localTransform().translate().x, 1.0);
+    EXPECT_EQ(group->localTransform().scale().x, 1.0);
+    EXPECT_TRUE(group->isVisible(false));
+    EXPECT_FALSE(group->isLocked(false));
+    EXPECT_STREQ(group->name(), "g");
+    // And the good lines do their work.
+    EXPECT_EQ(runLine(group, "translate 4 5 6\nenabled off\nlocked on\nrotateOrder zyx\n"), 0);
+    EXPECT_EQ(group->localTransform().translate().z, 6.0);
+}
+
+TEST(DAGNode, RootNamesTheSceneAndGroupsCloseTheirBlock) {
+    SceneX scene;
+    EXPECT_EQ(runLine(scene.root(), "name \"Studio\""), 0);
+    EXPECT_STREQ(scene.name(), "Studio");
+    EXPECT_STREQ(scene.root()->name(), "root");
+
+    auto* group = new Group(&scene, "g");
+    TextReader reader("end Root\nend Group\n", &scene);
+    reader.io.pushObject(group);
+    EXPECT_EQ(reader.io.processNext(), -1);
+    EXPECT_EQ(reader.io.topObject(), group);
+    EXPECT_EQ(reader.io.processNext(), 0);
+    EXPECT_EQ(reader.io.topObject(), &scene);
+
+    // A group clone takes flags and transform, and hangs under the Root.
+    group->setLocked(true);
+    group->localTransform().setTranslate(3, 3, 3);
+    Group* clone = Group::cloneNamed(&scene, "clone", *group);
+    EXPECT_TRUE(clone->isLocked(false));
+    EXPECT_EQ(clone->localTransform().translate().x, 3.0);
+    EXPECT_EQ(clone->parent(), scene.root());
+}
+
+}  // namespace dag_node_test

@@ -1,0 +1,279 @@
+#include "scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "scene/group.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+#include "tests/scene/scene_test_members.h"
+
+namespace scene_test {
+
+using namespace scene_test_members;
+
+std::string unique(Scene& scene, const std::string& name, Scene* other = nullptr) {
+    char buffer[Scene::kNameBufferSize];
+    std::strcpy(buffer, name.c_str());
+    scene.makeUniqueName(other, buffer);
+    return buffer;
+}
+
+TEST(Scene, UniqueNamesNumberAfterAPoint) {
+    SceneX scene;
+    for (const char* taken : {"object", "object.1", "cube.7", "box12", "a1", "7", "Case"})
+        new TestMember(&scene, kMemberMaterial, taken);
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"object", "object.2"},
+        {"cube.7", "cube.1"},
+        {"box12", "box12.1"},
+        {"a1", "a1.1"},
+        {"7", "7.1"},
+        {"", "1"},
+        {"|internal", "|internal"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unique(scene, c.in), c.out) << c.in;
+    // Another scene's names are avoided too.
+    SceneX other;
+    new TestMember(&other, kMemberMaterial, "cube.1");
+    EXPECT_EQ(unique(scene, "cube.7", &other), "cube.2");
+    // A name without a live member is free.
+    delete scene.findMember("object.1");
+    EXPECT_EQ(unique(scene, "object"), "object.1");
+}
+
+TEST(Scene, UniqueNamesOfLongNamesAreShortenedBeforeThePoint) {
+    SceneX scene;
+    const std::string longName(255, 'x');
+    const std::string base252(253, 'x');
+    new TestMember(&scene, kMemberMaterial, longName.c_str());
+    const std::string first = unique(scene, longName);
+    EXPECT_EQ(first, std::string(253, 'x') + ".1");
+    new TestMember(&scene, kMemberMaterial, first.c_str());
+    for (int n = 2; n <= 10; ++n) {
+        const std::string next = unique(scene, longName);
+        EXPECT_LE(next.size(), 255u);
+        new TestMember(&scene, kMemberMaterial, next.c_str());
+    }
+    // The tenth variant needs two digits: one more character goes.
+    EXPECT_NE(scene.findMember((std::string(252, 'x') + ".10").c_str()), nullptr);
+    // Multi-byte characters are never cut in half.
+    std::string wide;
+    while (wide.size() < 254)
+        wide += "\xc3\xa9";
+    wide.resize(254);  // leaves a lone lead byte at the end: cut below anyway
+    new TestMember(&scene, kMemberMaterial, longName.substr(0, 10).c_str());
+    const std::string accented = std::string(126, 'a') + std::string(64, 'b');
+    EXPECT_LE(unique(scene, accented).size(), 255u);
+}
+
+TEST(Scene, ListsFileMembersByTypeField) {
+    SceneX scene;
+    new TestNode(&scene, kMemberNode, "plain");
+    new TestMember(&scene, kMemberAnimGlobals, "globals");
+    new TestMember(&scene, 13, "thirteen");
+    int listed = 0;
+    for (int list = 0; list < SceneX::kListCount; ++list)
+        listed += scene.memberList(list).count();
+    EXPECT_EQ(listed, 0);
+    // Filed as a profile, found as one only when its typeId says so.
+    new TestMember(&scene, kMemberProfile, "profile");
+    new TestMember(&scene, kMemberProfile, "impostor", "TestMember", kMemberMaterial);
+    EXPECT_EQ(scene.profileCount(), 2);
+    EXPECT_NE(scene.findProfile("profile"), nullptr);
+    EXPECT_EQ(scene.findProfile("impostor"), nullptr);
+    EXPECT_EQ(scene.findMaterial("impostor"), scene.findMember("impostor"));
+    EXPECT_EQ(scene.findMember("nobody"), nullptr);
+}
+
+TEST(Scene, ObjectsAndTracksAreReorderedByDetachAndInsert) {
+    SceneX scene;
+    Object* a = new TestObject(&scene, "a");
+    Object* b = new TestObject(&scene, "b");
+    Object* c = new TestObject(&scene, "c");
+    EXPECT_EQ(scene.indexOfObjectByName("c"), 2);
+    ASSERT_EQ(scene.detachObject("c"), c);
+    EXPECT_EQ(scene.objectCount(), 2);
+    scene.insertObject(c, -1);
+    EXPECT_EQ(scene.object(0), c);
+    ASSERT_EQ(scene.detachObject("a"), a);
+    scene.insertObject(a, scene.objectCount() - 1);
+    EXPECT_EQ(scene.object(2), a);
+    EXPECT_EQ(scene.indexOfObject(b), 1);
+    EXPECT_EQ(scene.detachObject("nobody"), nullptr);
+
+    SceneMember* t1 = new TestMember(&scene, kMemberAnimTrack, "t1");
+    SceneMember* t2 = new TestMember(&scene, kMemberAnimTrack, "t2");
+    ASSERT_EQ(scene.detachAnimTrack("t2"), t2);
+    scene.insertAnimTrack(t2, -1);
+    EXPECT_EQ(scene.animTrack(0), t2);
+    EXPECT_EQ(scene.indexOfAnimTrack("t1"), 1);
+    (void)t1;
+}
+
+TEST(Scene, MaxNameSuffixReadsOnlyTrailingDigits) {
+    SceneX scene;
+    for (const char* name : {"profile3", "profile12", "profile12a", "profile", "profiles7"})
+        new TestMember(&scene, kMemberProfile, name);
+    EXPECT_EQ(scene.maxNameSuffix("profile"), 12);
+    EXPECT_EQ(scene.maxNameSuffix("material"), 0);
+    new TestMember(&scene, kMemberProfile, "profile99999999999999");  // too big for a number
+    EXPECT_EQ(scene.maxNameSuffix("profile"), 12);
+}
+
+TEST(Scene, NamesAndBoundsOfTheScene) {
+    SceneX scene;
+    EXPECT_STREQ(scene.name(), "scene");
+    EXPECT_STREQ(scene.root()->name(), "root");
+    Box3 box;
+    scene.contentBounds(box);
+    EXPECT_EQ(box, Box3{});
+    // The scene name is bounded like every name.
+    scene.setName(std::string(300, 'n').c_str());
+    EXPECT_EQ(std::strlen(scene.name()), 255u);
+    std::unique_ptr<SceneX> named(SceneX::withName("named"));
+    EXPECT_STREQ(named->name(), "named");
+
+    auto* object = new TestObject(&scene, "o");
+    object->localTransform().setTranslate(5, 0, 0);
+    auto* light = new TestNode(&scene, kMemberLight, "l");
+    light->localTransform().setTranslate(-5, 0, 0);
+    scene.contentBounds(box);
+    EXPECT_EQ(box, (Box3{-5, 6, -1, 1, -1, 1}));
+    Vector3 centre;
+    DynArray<SceneMember*> members;
+    members.append(object);
+    members.append(light);
+    Box3 selected;
+    scene.boundsOfMembers(centre, members, &selected);
+    EXPECT_EQ(selected, (Box3{4, 6, -1, 1, -1, 1}));
+    EXPECT_EQ(centre.x, 5.0);
+}
+
+TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
+    ScopedServices restore;
+    SceneX scene;
+    auto* file = new TestMember(&scene, kMemberImageFile, "file");
+    auto* internalMap = new TestMember(&scene, kMemberImageMap, "|map");
+    auto* map = new TestMember(&scene, kMemberImageMap, "map");
+    auto* block = new TestMember(&scene, kMemberTextBlock, "Hello Block");
+    auto* track = new TestMember(&scene, kMemberAnimTrack, "track");
+    track->use("file");
+    (void)file;
+    (void)internalMap;
+    // Without the services nothing is found.
+    EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), nullptr);
+    EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), nullptr);
+    EXPECT_EQ(scene.findTrackForMember("file"), nullptr);
+    EXPECT_EQ(scene.undoHistory(), nullptr);
+
+    SceneServices& services = sceneServices();
+    services.imageMapFileName = [](SceneMember*) -> const char* { return "/pics/a.png"; };
+    services.textBlockOfficialName = [](SceneMember*) -> const char* { return "Hello"; };
+    services.animTrackNode = [](SceneMember* t) -> const NameHandle* {
+        return &static_cast<TestMember*>(t)->uses[0];
+    };
+    EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), map);
+    EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), block);
+    EXPECT_EQ(scene.findTrackForMember("file"), track);
+    EXPECT_EQ(scene.findTrackForMember("map"), nullptr);
+}
+
+TEST(Scene, ImageFilesOfOnePathAreMergedExceptMovies) {
+    ScopedServices restore;
+    SceneX scene;
+    // Each file's path is its member name up to a '#'.
+    for (const char* name : {"a.png#1", "b.png#1", "a.png#2", "c.mov#1", "c.mov#2"})
+        new TestMember(&scene, kMemberImageFile, name);
+    auto* map = new TestMember(&scene, kMemberImageMap, "map");
+    map->use("a.png#2");
+    SceneServices& services = sceneServices();
+    services.imageFilePath = [](SceneMember* file) -> const char* {
+        static std::map<SceneMember*, std::string> paths;
+        std::string& path = paths[file];
+        path = file->name();
+        path = path.substr(0, path.find('#'));
+        return path.c_str();
+    };
+    services.imageMapFile = [](SceneMember* m) -> SceneMember* {
+        return static_cast<SceneMember*>(static_cast<TestMember*>(m)->uses[0].target());
+    };
+    services.setImageMapFileByMember = [](SceneMember* m, const char* name) {
+        static_cast<TestMember*>(m)->uses[0] = NameHandle(m->scene()->nameTable(), name);
+    };
+    static int resolved;
+    resolved = 0;
+    services.resolveImageFile = [](SceneMember* f, ImageCache*, bool* missing, bool) {
+        ++resolved;
+        if (std::strncmp(f->name(), "b.png", 5) != 0) return 0;
+        if (missing != nullptr) *missing = true;
+        return 1;
+    };
+    bool missing = false;
+    EXPECT_EQ(scene.resolveSceneImages(nullptr, &missing, false, false), -1);
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(scene.imageFileCount(), 4);
+    EXPECT_EQ(scene.findImageFile("a.png#2"), nullptr);
+    EXPECT_STREQ(map->uses[0].name(), "a.png#1");
+    EXPECT_NE(scene.findImageFile("c.mov#2"), nullptr);
+    EXPECT_EQ(resolved, 4);
+}
+
+TEST(Scene, AnimationGlobalsAndUndoHistoryComeFromTheirServices) {
+    ScopedServices restore;
+    {
+        ScopedClass globals("AnimGlobals",
+                            MemberClass{[](Scene* s, const char* name) -> SceneMember* {
+                                return new TestMember(s, kMemberAnimGlobals, name, "AnimGlobals");
+                            }});
+        SceneX scene;
+        ASSERT_NE(scene.animGlobals(), nullptr);
+        EXPECT_EQ(scene.findMember("Animation Globals"), scene.animGlobals());
+    }
+    static int created;
+    static int deleted;
+    created = deleted = 0;
+    sceneServices().createUndoHistory = [](SceneX*, int levels) {
+        EXPECT_EQ(levels, 30);
+        ++created;
+        return reinterpret_cast<UndoHistory*>(&created);
+    };
+    sceneServices().deleteUndoHistory = [](UndoHistory*) { ++deleted; };
+    {
+        SceneX scene;
+        UndoHistory* history = scene.undoHistory();
+        EXPECT_NE(history, nullptr);
+        EXPECT_EQ(scene.undoHistory(), history);
+        EXPECT_EQ(created, 1);
+    }
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST(Scene, DestroyingTheSceneDeletesEveryMember) {
+    // Run under the sanitizer build this catches both leaks and double deletes: members of the
+    // known classes, of other classes, in no list, and a hierarchy of objects.
+    auto* scene = new SceneX;
+    auto* group = new Group(scene, "g");
+    auto* parent = new TestObject(scene, "parent", "ObjectP");
+    auto* child = new TestObject(scene, "child", "ObjectX");
+    new TestObject(scene, "custom", "CustomObject");
+    child->setParentByName("parent");
+    parent->setParentByName("g");
+    new TestNode(scene, kMemberNode, "unlisted");
+    new TestMember(scene, kMemberAnimGlobals, "second globals");
+    new TestMember(scene, kMemberMaterial, "material", "MaterialX");
+    new TestMember(scene, kMemberProfile, "profile", "ProfileX");
+    scene->select(child, false);
+    (void)group;
+    delete scene;
+}
+
+}  // namespace scene_test

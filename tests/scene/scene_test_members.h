@@ -1,0 +1,252 @@
+#pragma once
+
+// Small member classes and stream helpers for the scene tests: members of any kind and class
+// token that mark the members they name, a concrete object with counted selection hooks, a
+// stream over a text, and scoped registrations of member classes and scene services.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/command_io.h"
+#include "core/mem_cmd_io.h"
+#include "platform/memory_block.h"
+#include "scene/dag_node.h"
+#include "scene/member_class_registry.h"
+#include "scene/object.h"
+#include "scene/scene_services.h"
+#include "scene/scene_x.h"
+
+namespace scene_test_members {
+
+// Marks itself and then every member it names.
+inline void markNamed(const std::vector<NameHandle>& uses) {
+    for (const NameHandle& handle : uses) {
+        if (auto* member = static_cast<SceneMember*>(handle.target()))
+            member->markWithDependencies();
+    }
+}
+
+// A non-node member: filed under typeField, answering typeId (the same unless given).
+class TestMember : public SceneMember {
+  public:
+    TestMember(Scene* scene, int32_t typeField, const char* name, const char* token = "TestMember",
+               int32_t typeId = -1)
+        : SceneMember(scene, typeField, name),
+          token_(token),
+          typeId_(typeId < 0 ? typeField : typeId) {
+        registerCommands();
+        registerCommand("end", readBlockEnd);
+    }
+    NameTable& commandTable() override {
+        static NameTable table(kCommandTableBuckets);
+        return table;
+    }
+    const char* className() const override { return token_.c_str(); }
+    int32_t typeId() const override { return typeId_; }
+    void markWithDependencies() override {
+        setMarked(1);
+        markNamed(uses);
+    }
+    void use(const char* name) { uses.emplace_back(scene()->nameTable(), name); }
+
+    std::vector<NameHandle> uses;
+
+  private:
+    std::string token_;
+    int32_t typeId_;
+};
+
+// A plain node of a chosen kind (cameras and lights in tests that only need the node part).
+class TestNode : public DAGNode {
+  public:
+    TestNode(Scene* scene, int32_t kind, const char* name)
+        : DAGNode(scene, kind, name), kind_(kind) {
+        registerCommands();
+        registerCommand("end", readBlockEnd);
+    }
+    NameTable& commandTable() override {
+        static NameTable table(kCommandTableBuckets);
+        return table;
+    }
+    const char* className() const override { return "TestNode"; }
+    int32_t typeId() const override { return kind_; }
+    void markWithDependencies() override { setMarked(1); }
+    // Sets the parent handle without any of the hierarchy's checks, to build damaged trees.
+    void forceParent(const char* name) { parentHandle = NameHandle(scene()->nameTable(), name); }
+
+  private:
+    int32_t kind_;
+};
+
+// A concrete object with a box of its own, counting the selection hooks the scene calls.
+class TestObject : public Object {
+  public:
+    TestObject(Scene* scene, const char* name, const char* token = "ObjectX")
+        : Object(scene, name), token_(token) {
+        registerCommands();
+    }
+    NameTable& commandTable() override {
+        static NameTable table(kCommandTableBuckets);
+        return table;
+    }
+    const char* className() const override { return token_.c_str(); }
+    void registerCommands() override {
+        Object::registerCommands();
+        registerCommand("end", readBlockEnd);
+    }
+    void markWithDependencies() override {
+        setMarked(1);
+        markNamed(uses);
+    }
+    void localBounds(Box3& out, int /*quality*/) override { out = box; }
+    void boundsAtQuality(Box3& out, int /*quality*/) override { out = box; }
+    void use(const char* name) { uses.emplace_back(scene()->nameTable(), name); }
+
+    void deselectOutline(bool on) override {
+        if (on) ++deselects;
+    }
+    void selectHook(bool /*notify*/) override { ++selects; }
+
+    void* gradients(int) override { return nullptr; }
+    bool isClosed() override { return true; }
+    int availableQuality(int quality) override { return quality; }
+    PackedObjDB* geometryAt(int, uint64_t*) override { return nullptr; }
+    void collectMaterialNames(DynArray<NameHandle>& list, bool) override { list.setCount(0); }
+    bool hasSameMaterials(int, Object*) override { return true; }
+    int worldGeometryQuery(void*, void*) override { return 0; }
+    void resetMaterials() override {}
+    void setMaterialByName(int, const char*, bool) override {}
+    MaterialSet& displayMaterialSet(bool front) override { return sets_[front ? 0 : 1]; }
+    MaterialSet& materialSet(bool front) override { return sets_[front ? 2 : 3]; }
+    PartMaterialStack* materialStackOfElement(int, bool, int) override { return nullptr; }
+    int elementPart(int, bool, int) override { return 0; }
+    bool needsRebuild(int) override { return false; }
+
+    Box3 box{-1, 1, -1, 1, -1, 1};
+    std::vector<NameHandle> uses;
+    int deselects = 0;
+    int selects = 0;
+
+  private:
+    std::string token_;
+    MaterialSet sets_[4];
+};
+
+// A member class registered for one test and the previous entry restored afterwards.
+class ScopedClass {
+  public:
+    ScopedClass(const char* token, const MemberClass& memberClass) : token_(token) {
+        MemberClassRegistry& registry = MemberClassRegistry::instance();
+        if (const MemberClass* old = registry.find(token)) {
+            had_ = true;
+            old_ = *old;
+        }
+        registry.registerClass(token, memberClass);
+    }
+    ~ScopedClass() {
+        MemberClassRegistry& registry = MemberClassRegistry::instance();
+        if (had_) {
+            registry.registerClass(token_.c_str(), old_);
+        } else {
+            registry.unregisterClass(token_.c_str());
+        }
+    }
+    ScopedClass(const ScopedClass&) = delete;
+    ScopedClass& operator=(const ScopedClass&) = delete;
+
+  private:
+    std::string token_;
+    bool had_ = false;
+    MemberClass old_;
+};
+
+// The scene services as they were, restored when the test ends.
+class ScopedServices {
+  public:
+    ScopedServices() : saved_(sceneServices()) {}
+    ~ScopedServices() { sceneServices() = saved_; }
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+  private:
+    SceneServices saved_;
+};
+
+// A memory stream reading a text, with root at the bottom of its stack.
+class TextReader {
+  public:
+    TextReader(const std::string& text, CommandEnabler* root) : io(root) {
+        block_.allocate(text.size() + 1, true);
+        std::memcpy(block_.lock(), text.data(), text.size());
+        block_.unlock();
+        io.attachRead(&block_, 0);
+    }
+    // Declared first: the stream unlocks the block when it goes.
+    plat::MemoryBlock block_;
+    MemCmdIO io;
+};
+
+// Holds a scene block inside a text: its "begin SceneX" loads the scene with SceneX::loadBlock.
+class SceneHolder : public CommandEnabler {
+  public:
+    explicit SceneHolder(SceneX* target) : scene(target) {
+        registerCommand("begin", [](CommandIO* io, CommandEnabler* self) {
+            char token[256];
+            if (io->readToken(token, sizeof token) != 0) return -1;
+            if (std::strcmp(token, "SceneX") != 0) return -1;
+            auto* holder = static_cast<SceneHolder*>(self);
+            holder->result = holder->scene->loadBlock(io);
+            // A failure is passed on as -2, which the dispatcher hands through without replacing
+            // the scene's own message.
+            return holder->result == 0 || holder->result == -3 ? 0 : -2;
+        });
+    }
+    int writeCommands(CommandIO* io) override { return scene->writeObject(io); }
+    NameTable& commandTable() override {
+        static NameTable table(kCommandTableBuckets);
+        return table;
+    }
+    const char* className() const override { return "Holder"; }
+
+    SceneX* scene;
+    int result = 1;  // not read yet
+};
+
+// Writes the scene block ("begin SceneX" ... "end SceneX") as a holder at depth 1 would, through a
+// memory stream; the text without the stream's end marker.
+inline std::string writeSceneToMemory(SceneX& scene) {
+    SceneHolder holder(&scene);
+    plat::MemoryBlock block;
+    block.allocate(16, true);
+    std::string text;
+    {
+        MemCmdIO io(&holder);
+        io.attachWrite(&block, 0);
+        scene.writeObject(&io);
+        io.finishWrite();
+        text.assign(static_cast<const char*>(block.lock()), io.bytesWritten());
+        block.unlock();
+    }
+    return text;
+}
+
+// Reads a scene text (as written above, or by the file stream) back into the scene: the result
+// of SceneX::loadBlock, or the holder's failure.
+inline int readSceneFromMemory(SceneX& scene, const std::string& text) {
+    SceneHolder holder(&scene);
+    TextReader reader(text, &holder);
+    const int r = reader.io.loadRoot();
+    if (holder.result != 1) return holder.result;
+    return r;
+}
+
+// Loads a scene's lines (the text after "begin SceneX") straight with SceneX::loadBlock, so the
+// error text is the scene's own when the call returns.
+inline int loadSceneBody(SceneX& scene, const std::string& body) {
+    TextReader reader(body, nullptr);
+    return scene.loadBlock(&reader.io);
+}
+
+}  // namespace scene_test_members
