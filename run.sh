@@ -10,3 +10,26 @@ cmake --build build/release -j "$(nproc)" --target ffdev
 
 ffdev=build/release/tools/ffdev
 "$ffdev" version
+
+# The scene document end to end: the default scene of a new project written as a scene file, and
+# the bundled example read and written back, which must give the same bytes.
+out=build/run
+mkdir -p "$out"
+
+echo
+echo "== Default scene -> $out/default.vlscene"
+"$ffdev" default-scene "$out/default.vlscene"
+echo "$(grep -c '^ begin ' "$out/default.vlscene") members, $(wc -l < "$out/default.vlscene") lines; first lines:"
+head -n 8 "$out/default.vlscene"
+
+echo
+echo "== Round trip examples/studio.vlscene -> $out/studio.vlscene"
+"$ffdev" scene-roundtrip examples/studio.vlscene "$out/studio.vlscene"
+if cmp -s examples/studio.vlscene "$out/studio.vlscene"; then
+  echo "written back byte-identical; first lines:"
+else
+  echo "written back with differences:" >&2
+  diff examples/studio.vlscene "$out/studio.vlscene" | head -n 20 >&2
+  exit 1
+fi
+head -n 8 "$out/studio.vlscene"

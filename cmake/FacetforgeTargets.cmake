@@ -11,6 +11,10 @@ function(ff_target_settings target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(FF_FUZZ)
+    # Coverage instrumentation in every library, so the fuzzers are guided by the code they test.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # ff_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...])

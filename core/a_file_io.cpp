@@ -83,6 +83,7 @@ int AFileIO::attachRead(AFile* file) {
     if (file == nullptr) return -1;
     input_ = file;
     inputBorrowed_ = true;
+    inputPath_.clear();
     zeroSeen_ = false;
     return 0;
 }

@@ -56,6 +56,8 @@ class AFileIO : public CommandIO {
     void setChunkSize(int n);
     // Whether the text held a zero byte (read as whitespace, reported once per input).
     bool sawZeroByte() const { return zeroSeen_; }
+    // The path openRead opened; empty for a file handed in with attachRead.
+    const std::string& inputPath() const { return inputPath_; }
 
   private:
     bool refill();

@@ -153,6 +153,10 @@ class CommandIO {
 
     // True once a write of this stream failed.
     bool writeFailed() const { return writeFailed_; }
+    // True when the last load loop's input ended at "**EndOfStream**" that the carrier consumed
+    // itself (the memory stream does; the file and table streams hand the marker to the
+    // dispatcher, which answers -3). Tells an end on purpose from input cut short.
+    bool endMarkerSeen() const { return endMarkerSeen_; }
 
   protected:
     // A line-wise token scan over line[0..length), starting at pos: true with the token in out and

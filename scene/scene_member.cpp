@@ -50,7 +50,12 @@ SceneMember::SceneMember(Scene* scene, int32_t /*typeField*/, const SceneMember&
     if (mode < 0 || mode > kMergeModeMax) return;
     NameEntry* entry = name_.entry();
     const bool taken = entry->value != nullptr;
-    if (mode == 0 || mode == 4) {
+    // A member of another class under the name is a clash, not the copy's former self: the copy
+    // then takes a unique variant as in the other modes.
+    const bool otherClass =
+        taken && wanted[0] != '|' &&
+        std::strcmp(static_cast<SceneMember*>(entry->value)->className(), source.className()) != 0;
+    if ((mode == 0 || mode == 4) && !otherClass) {
         entry->value = this;
         if (!taken) scene->addMember(this, typeField_);
         return;

@@ -53,8 +53,8 @@ class SceneMember : public CommandEnabler {
     SceneMember(Scene* scene, int32_t typeField, const char* name);
     // The copy constructor of the merge operations (SceneMember::copyFrom): the
     // copy takes the source's name in the target scene, made unique for modes 1,
-    // 2, 3 and 5; a mode above 5 leaves the copy unlisted and not the value of
-    // its name.
+    // 2, 3 and 5, and in modes 0 and 4 when a member of another class bears it; a
+    // mode above 5 leaves the copy unlisted and not the value of its name.
     SceneMember(Scene* scene, int32_t typeField, const SceneMember& source, MergeMode mode);
     // Unlists the member, clears its name entry (references now resolve to
     // nothing) and lets the port layer drop links to the member's ports.

@@ -7,8 +7,6 @@ class KdTree;
 class NameHandle;
 class Scene;
 class SceneMember;
-class SceneX;
-class UndoHistory;
 
 // What the scene, its block, its selection and its marking need from subsystems
 // above the scene library. Each hook is filled in by the subsystem that
@@ -85,13 +83,6 @@ struct SceneServices {
     // a tree.
     KdTree* (*buildSceneKdTree)(Scene* scene, const void* items, void* statistics) = nullptr;
     void (*deleteKdTree)(KdTree* tree) = nullptr;
-
-    // --- undo ---
-
-    // A new undo history of that many levels for the scene (absent: none), and
-    // freeing one.
-    UndoHistory* (*createUndoHistory)(SceneX* scene, int levels) = nullptr;
-    void (*deleteUndoHistory)(UndoHistory* history) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

@@ -13,6 +13,7 @@
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_services.h"
+#include "scene/undo_history.h"
 
 int defaultNameCounter = 0;
 
@@ -133,8 +134,7 @@ SceneX::~SceneX() {
             if (Object* object = asObject(objects[i])) object->setParentByName(root_->name());
         }
     }
-    if (undoHistoryPointer != nullptr && sceneServices().deleteUndoHistory != nullptr)
-        sceneServices().deleteUndoHistory(undoHistoryPointer);
+    delete undoHistoryPointer;
     undoHistoryPointer = nullptr;
     delete animGlobals_;
     animGlobals_ = nullptr;
@@ -567,8 +567,7 @@ void SceneX::deleteRayTree() {
 }
 
 UndoHistory* SceneX::undoHistory() {
-    if (undoHistoryPointer == nullptr && sceneServices().createUndoHistory != nullptr)
-        undoHistoryPointer = sceneServices().createUndoHistory(this, kUndoLevels);
+    if (undoHistoryPointer == nullptr) undoHistoryPointer = new UndoHistory;
     return undoHistoryPointer;
 }
 

@@ -46,7 +46,6 @@ class SceneX : public Scene {
     static int listOfType(int32_t typeField);
 
     static constexpr int kNameTableBuckets = 4093;
-    static constexpr int kUndoLevels = 30;
 
     // Name "scene"; creates the animation globals (when a class is registered for
     // "AnimGlobals") and the Root. Out of memory throws.
@@ -170,9 +169,10 @@ class SceneX : public Scene {
     void buildRayTree(const void* items, void* statistics);
     void deleteRayTree();
     KdTree* rayTree() const { return rayTree_; }
-    // Created with 30 levels on the first call (none while no undo service is
-    // installed).
+    // Created with 30 levels on the first call.
     UndoHistory* undoHistory();
+    // The history when one was created, without creating it.
+    UndoHistory* existingUndoHistory() const { return undoHistoryPointer; }
 
     void setAllMarks(int flag);
     void clearObjectList() { memberLists[kObjectList].setCount(0); }
@@ -214,11 +214,11 @@ class SceneX : public Scene {
     // The keyword "begin": the member factory.
     static int beginMember(CommandIO* io, CommandEnabler* scene);
     // Reads the scene's block from the stream (the scene is pushed on its stack):
-    // 0 when "end SceneX" closed it, -3 when the dispatcher met "**EndOfStream**"
-    // first, otherwise -1 with commandErrorText set. Input that runs out before
-    // "end SceneX" is reported as cut short (the memory stream swallows its end
-    // marker, so there a missing "end SceneX" counts as cut short too). Whatever
-    // was read is kept, parents written after their nodes included.
+    // 0 when "end SceneX" closed it, -3 when "**EndOfStream**" came first (also
+    // when the memory stream consumed the marker itself), otherwise -1 with
+    // commandErrorText set. Input that runs out before "end SceneX" is reported
+    // as cut short. Whatever was read is kept, parents written after their nodes
+    // included.
     int loadBlock(CommandIO* io);
     // A "parent" line that named a member not read yet: resolved when the block
     // ends.

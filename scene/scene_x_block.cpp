@@ -186,6 +186,8 @@ int SceneX::loadBlock(CommandIO* io) {
     resolvePendingParents();
     if (result != 0) return result;
     if (!blockEnded_) {
+        // The memory stream ends its input at the end marker itself: an end on purpose.
+        if (io->endMarkerSeen()) return -3;
         setCommandError(CommandMessage::unexpectedEnd, nullptr, className(), io->bytePosition());
         return -1;
     }

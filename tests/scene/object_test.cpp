@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/command_io.h"
+#include "scene/group.h"
 #include "scene/member_class_registry.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"

@@ -173,7 +173,6 @@ TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
     EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), nullptr);
     EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), nullptr);
     EXPECT_EQ(scene.findTrackForMember("file"), nullptr);
-    EXPECT_EQ(scene.undoHistory(), nullptr);
 
     SceneServices& services = sceneServices();
     services.imageMapFileName = [](SceneMember*) -> const char* { return "/pics/a.png"; };
@@ -227,34 +226,13 @@ TEST(Scene, ImageFilesOfOnePathAreMergedExceptMovies) {
     EXPECT_EQ(resolved, 4);
 }
 
-TEST(Scene, AnimationGlobalsAndUndoHistoryComeFromTheirServices) {
-    ScopedServices restore;
-    {
-        ScopedClass globals("AnimGlobals",
-                            MemberClass{[](Scene* s, const char* name) -> SceneMember* {
-                                return new TestMember(s, kMemberAnimGlobals, name, "AnimGlobals");
-                            }});
-        SceneX scene;
-        ASSERT_NE(scene.animGlobals(), nullptr);
-        EXPECT_EQ(scene.findMember("Animation Globals"), scene.animGlobals());
-    }
-    static int created;
-    static int deleted;
-    created = deleted = 0;
-    sceneServices().createUndoHistory = [](SceneX*, int levels) {
-        EXPECT_EQ(levels, 30);
-        ++created;
-        return reinterpret_cast<UndoHistory*>(&created);
-    };
-    sceneServices().deleteUndoHistory = [](UndoHistory*) { ++deleted; };
-    {
-        SceneX scene;
-        UndoHistory* history = scene.undoHistory();
-        EXPECT_NE(history, nullptr);
-        EXPECT_EQ(scene.undoHistory(), history);
-        EXPECT_EQ(created, 1);
-    }
-    EXPECT_EQ(deleted, 1);
+TEST(Scene, AnimationGlobalsComeFromTheirClass) {
+    ScopedClass globals("AnimGlobals", MemberClass{[](Scene* s, const char* name) -> SceneMember* {
+                            return new TestMember(s, kMemberAnimGlobals, name, "AnimGlobals");
+                        }});
+    SceneX scene;
+    ASSERT_NE(scene.animGlobals(), nullptr);
+    EXPECT_EQ(scene.findMember("Animation Globals"), scene.animGlobals());
 }
 
 TEST(Scene, DestroyingTheSceneDeletesEveryMember) {

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+
+class ImageCache;
+class Object;
+class RasterImage;
+class Scene;
+class SceneMember;
+class SceneX;
+
+// What the default scene, the preview scenes and the scene utilities need from the libraries
+// above the scene: the built-in library scene of the application shell, the profile, extrusion
+// style and primitive operations of the extruded-object library, the material operations, the
+// scene manager's state and swatch libraries, the toolkit's input dialog and the raster images of
+// the renderer. Each hook is filled in by its library at start-up; an empty hook (null) means the
+// service is absent and the caller takes the safe answer given with it.
+struct DefaultSceneServices {
+    // --- application shell: the built-in library scene ---
+
+    // Builds the library scene from the program's built-in scene text: -1 when it exists already
+    // or cannot be built, 0 otherwise (absent: -1).
+    int (*loadBuiltinLibrary)() = nullptr;
+    // The library scene, or none (absent: none).
+    SceneX* (*libraryScene)() = nullptr;
+    // Deletes the library scene and forgets it (absent: nothing).
+    void (*releaseLibraryScene)() = nullptr;
+
+    // --- extruded objects, profiles and primitives ---
+
+    // ProfileL::setLibIdx: stores the library index and stamps the profile as changed.
+    void (*setProfileLibIdx)(SceneMember* profile, int index) = nullptr;
+    // InputProfile2::assign of Profile::outline: the target's outline becomes a copy of the
+    // source's.
+    void (*assignProfileOutline)(SceneMember* target, SceneMember* source) = nullptr;
+    // ObjectXStyle::setPerimProfile and ObjectXStyle::setHoleProfile.
+    void (*setPerimProfile)(SceneMember* style, const char* profileName) = nullptr;
+    void (*setHoleProfile)(SceneMember* style, const char* profileName) = nullptr;
+    // ObjectXStyle::resetShaderImages.
+    void (*resetShaderImages)(SceneMember* style, int flag) = nullptr;
+    // ObjectX::isLathe and ObjectX::isNoodle (absent: false).
+    bool (*isLathe)(SceneMember* object) = nullptr;
+    bool (*isNoodle)(SceneMember* object) = nullptr;
+    // createNullObject, createPlanePrimitive and createSpherePrimitive: the new primitive object
+    // in the scene under the (free) name, or none (absent: none).
+    Object* (*createNullObject)(Scene* scene, const char* name, bool textBlockNull) = nullptr;
+    Object* (*createPlanePrimitive)(Scene* scene, const char* name, double width, double height,
+                                    int flag) = nullptr;
+    Object* (*createSpherePrimitive)(Scene* scene, const char* name, double radius) = nullptr;
+
+    // --- materials ---
+
+    // The material's style field (1 ABSOLUTE ...).
+    void (*setMaterialStyle)(SceneMember* material, int style) = nullptr;
+    // MaterialX::makePreviewBackground, MaterialX::makePreviewEnvironment and
+    // MaterialX::forgetImageLinks.
+    void (*makePreviewBackground)(SceneMember* material) = nullptr;
+    void (*makePreviewEnvironment)(SceneMember* material) = nullptr;
+    void (*forgetImageLinks)(SceneMember* material) = nullptr;
+
+    // --- scene manager ---
+
+    // The current scene (absent: none).
+    SceneX* (*currentScene)() = nullptr;
+    // The scene manager's byte flags: the user declined to locate missing images, and image
+    // resolving is suppressed (absent: flags of this library's own, both clear to start with).
+    uint8_t* (*imagesDeclinedFlag)() = nullptr;
+    uint8_t* (*suppressImageResolvingFlag)() = nullptr;
+    // The swatch checks: 1 material, 2 object-style, 3 light, 4 lighting-style swatches; true when
+    // a swatch file of that name exists in its library folder (absent: false).
+    bool (*swatchExists)(int kind, const char* name) = nullptr;
+
+    // --- window toolkit ---
+
+    // vlInputDialog: shows the modal one-line prompt preloaded with the buffer's text; 0 when OK
+    // was pressed, the edited text (at most maxLength characters) then in the buffer, which holds
+    // maxLength + 1 bytes (absent: cancelled, -1).
+    int (*runInputDialog)(const char* prompt, char* buffer, int maxLength) = nullptr;
+
+    // --- raster images ---
+
+    // RasterImage::RasterImage (width, height, 0, 0, 0), or none (absent: none), and its
+    // destructor.
+    RasterImage* (*createRasterImage)(int width, int height) = nullptr;
+    void (*deleteRasterImage)(RasterImage* image) = nullptr;
+    // The pixel store's format field: 0 float RGBA, 1 8-bit RGBA, others other layouts (absent:
+    // -1).
+    int (*rasterPixelFormat)(RasterImage* image) = nullptr;
+    // PixelStore::setPixelFloat and PixelStore::setPixel8: four floats in 0-1.
+    int (*setPixelFloat)(RasterImage* image, int x, int y, const float rgba[4]) = nullptr;
+    int (*setPixel8)(RasterImage* image, int x, int y, const float rgba[4]) = nullptr;
+};
+
+// The process-wide hooks; filled in at start-up, main thread only.
+DefaultSceneServices& defaultSceneServices();
+
+// The built-in library scene, through the hooks.
+int loadBuiltinLibrary();
+SceneX* libraryScene();
+void releaseLibraryScene();
+// The library scene's object of that name, or none when there is no library or no such object.
+Object* findLibraryObject(const char* name);

@@ -1,0 +1,296 @@
+#include "scene/undo_checkpoints.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "core/name_handle.h"
+#include "scene/object.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_member.h"
+#include "scene/scene_x.h"
+#include "scene/undo_history.h"
+#include "scene/undo_services.h"
+#include "scene/undo_slot.h"
+
+namespace undo_checkpoints_detail {
+
+// The object subkind of clusters, whose descendants a member list takes along.
+constexpr int kClusterSubkind = 3;
+
+// A pushed level needs a history with levels and no step running; the spare always exists while the
+// history has levels.
+bool canRecord(const UndoHistory* history, bool push) {
+    if (history == nullptr || history->depth() < 1) return false;
+    return !push || !history->applying();
+}
+
+// Puts a record built by a recorder in place: a new level (push) or the spare. The snapshot and the
+// names are taken over; when there is no place, both are dropped, the names first because they may
+// live in the snapshot's name table.
+int install(UndoHistory* history, bool push, int kind, int argument, bool keep,
+            std::unique_ptr<SceneX>& snapshot, DynArray<NameHandle>& names) {
+    const int index = push ? history->push() : history->depth();
+    UndoSlot* record = index >= 0 ? history->slot(index) : nullptr;
+    if (record == nullptr) {
+        names = DynArray<NameHandle>(0, 10);
+        snapshot.reset();
+        return -1;
+    }
+    history->setSlot(index, kind, argument, snapshot.release());
+    record->keep = keep;
+    record->names = std::move(names);
+    if (push) history->advance();
+    return 0;
+}
+
+// After a failed recording into the spare, the spare is empty again.
+void freeSpare(UndoHistory* history) {
+    history->freeSlot(history->depth());
+}
+
+SceneX* sceneOf(const SceneMember* member) {
+    return member != nullptr ? dynamic_cast<SceneX*>(member->scene()) : nullptr;
+}
+
+// A member copied along with an earlier one is in the snapshot already. A second copy would get a
+// numbered name and come back into the live scene as a new member on undo.
+bool alreadyCopied(SceneX* snapshot, const SceneMember* member) {
+    SceneMember* present = snapshot->findMember(member->name());
+    return present != nullptr && std::strcmp(present->className(), member->className()) == 0;
+}
+
+// Handles (in the scene's own table) of the selected members.
+void selectedNames(SceneX* scene, DynArray<NameHandle>& out) {
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        if (SceneMember* member = scene->selected(i))
+            out.append(NameHandle(scene->nameTable(), member->name()));
+    }
+}
+
+// The clash answer while an inverse snapshot is filled: a member already copied along with another
+// is the live member's copy, so it stays. Answering "rename new" would rename the live member the
+// copy is taken from.
+MergeDecision keepFirstCopyPolicy(SceneMember* /*existing*/, SceneMember* /*incoming*/) {
+    return kMergeIgnoreNew;
+}
+
+}  // namespace undo_checkpoints_detail
+
+// --- the scene's history ---
+
+void clearUndoHistory(SceneX* scene) {
+    if (scene == nullptr) return;
+    if (UndoHistory* history = scene->existingUndoHistory()) history->clear();
+}
+
+void setUndoDepth(SceneX* scene, int n) {
+    if (scene == nullptr) return;
+    if (UndoHistory* history = scene->undoHistory()) history->setDepth(n);
+}
+
+void undoState(SceneX* scene, int& position, int& redoCount) {
+    position = 0;
+    redoCount = 0;
+    const UndoHistory* history = scene != nullptr ? scene->existingUndoHistory() : nullptr;
+    if (history == nullptr) return;
+    position = history->position();
+    redoCount = history->redoCount();
+}
+
+// --- recorders ---
+
+int checkpointMembers(UndoHistory* history, const DynArray<SceneMember*>& members, int kind,
+                      int argument, bool push, bool keep) {
+    using namespace undo_checkpoints_detail;
+    if (!canRecord(history, push)) return -1;
+    try {
+        auto snapshot = std::make_unique<SceneX>();
+        DynArray<NameHandle> names(0, 10);
+        bool copying = true;
+        for (SceneMember* member : members) {
+            if (member == nullptr) {
+                copying = false;
+                names.append(NameHandle());
+                continue;
+            }
+            if (copying && !alreadyCopied(snapshot.get(), member))
+                mergeMember(snapshot.get(), member, keep ? 5 : 3, nullptr);
+            names.append(NameHandle(snapshot->nameTable(), member->name()));
+        }
+        return install(history, push, kind, argument, keep, snapshot, names);
+    } catch (const std::bad_alloc&) {
+        if (push) {
+            history->clear();
+        } else {
+            freeSpare(history);
+        }
+        return -1;
+    }
+}
+
+int checkpointOneMember(UndoHistory* history, SceneMember* member, int kind, int argument,
+                        bool push, bool keep) {
+    if (member == nullptr) return -1;
+    DynArray<SceneMember*> members(1, 10);
+    members.append(member);
+    return checkpointMembers(history, members, kind, argument, push, keep);
+}
+
+void collectSceneContent(SceneX* scene, DynArray<SceneMember*>& list) {
+    if (scene == nullptr) return;
+    for (int i = 0; i < scene->objectCount(); ++i)
+        list.append(scene->object(i));
+    for (int i = 0; i < scene->textBlockCount(); ++i)
+        list.append(scene->textBlock(i));
+    collectSceneTracks(scene, list, false);
+    list.append(nullptr);
+    for (int i = 0; i < scene->selectionCount(); ++i)
+        list.append(scene->selected(i));
+}
+
+namespace undo_checkpoints_detail {
+
+int checkpointContent(SceneX* scene, int kind, bool push) {
+    if (scene == nullptr) return -1;
+    UndoHistory* history = scene->undoHistory();
+    if (!canRecord(history, push)) return -1;
+    DynArray<SceneMember*> list(0, 10);
+    try {
+        collectSceneContent(scene, list);
+    } catch (const std::bad_alloc&) {
+        if (push) history->clear();
+        return -1;
+    }
+    return checkpointMembers(history, list, kind, 1, push, false);
+}
+
+}  // namespace undo_checkpoints_detail
+
+int checkpointSceneContent(SceneX* scene, bool push) {
+    return undo_checkpoints_detail::checkpointContent(currentUndoScene(scene), kUndoSceneContent,
+                                                      push);
+}
+
+int checkpointSceneContentBeforeDelete(SceneX* scene, bool push) {
+    return undo_checkpoints_detail::checkpointContent(currentUndoScene(scene),
+                                                      kUndoSceneContentBeforeDelete, push);
+}
+
+int checkpointSelection(SceneX* scene) {
+    if (scene == nullptr) return -1;
+    return checkpointSelectionNames(scene->undoHistory(), scene, kUndoSelection, 1, true);
+}
+
+int checkpointSelectionNames(UndoHistory* history, SceneX* scene, int kind, int argument,
+                             bool push) {
+    using namespace undo_checkpoints_detail;
+    if (scene == nullptr || !canRecord(history, push)) return -1;
+    try {
+        std::unique_ptr<SceneX> none;
+        DynArray<NameHandle> names(0, 10);
+        selectedNames(scene, names);
+        return install(history, push, kind, argument, false, none, names);
+    } catch (const std::bad_alloc&) {
+        if (push) {
+            history->clear();
+        } else {
+            freeSpare(history);
+        }
+        return -1;
+    }
+}
+
+int checkpointMemberList(const DynArray<SceneMember*>& members, bool keep) {
+    using namespace undo_checkpoints_detail;
+    if (members.isEmpty()) return -1;
+    SceneX* scene = sceneOf(members[0]);
+    if (scene == nullptr) return -1;
+    UndoHistory* history = scene->undoHistory();
+    if (!canRecord(history, true)) return -1;
+    DynArray<SceneMember*> list(0, 10);
+    try {
+        for (SceneMember* member : members) {
+            if (member == nullptr) continue;
+            list.append(member);
+            Object* object = asObject(member);
+            if (object == nullptr || object->typeId() != kMemberObject ||
+                object->subkind() != kClusterSubkind)
+                continue;
+            // A cluster's descendants come along, each after its own descendants.
+            DynArray<NameHandle> descendants(0, 10);
+            object->collectDescendants(descendants, true);
+            for (const NameHandle& handle : descendants) {
+                auto* descendant = static_cast<SceneMember*>(handle.target());
+                if (descendant == nullptr) continue;
+                bool listed = false;
+                for (SceneMember* present : list)
+                    listed = listed || present == descendant;
+                if (!listed) list.append(descendant);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        history->clear();
+        return -1;
+    }
+    return checkpointMembers(history, list, kUndoMemberList, 1, true, keep);
+}
+
+int checkpointMember(SceneMember* member, bool keep) {
+    SceneX* scene = undo_checkpoints_detail::sceneOf(member);
+    if (scene == nullptr) return -1;
+    return checkpointOneMember(scene->undoHistory(), member, kUndoMemberList, 0, true, keep);
+}
+
+int checkpointRename(SceneX* scene, const char* oldName, const char* newName) {
+    if (scene == nullptr) return -1;
+    return checkpointNames(scene->undoHistory(), scene, oldName, newName, kUndoRename, 0, true);
+}
+
+int checkpointNames(UndoHistory* history, SceneX* scene, const char* name1, const char* name2,
+                    int kind, int argument, bool push) {
+    using namespace undo_checkpoints_detail;
+    if (scene == nullptr || name1 == nullptr || name2 == nullptr || !canRecord(history, push))
+        return -1;
+    try {
+        auto snapshot = std::make_unique<SceneX>();
+        DynArray<NameHandle> names(2, 10);
+        names.append(NameHandle(snapshot->nameTable(), name1));
+        names.append(NameHandle(snapshot->nameTable(), name2));
+        return install(history, push, kind, argument, false, snapshot, names);
+    } catch (const std::bad_alloc&) {
+        if (push) {
+            history->clear();
+        } else {
+            freeSpare(history);
+        }
+        return -1;
+    }
+}
+
+int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& level, SceneX* override,
+                           int kind, int argument, bool push) {
+    using namespace undo_checkpoints_detail;
+    if (!canRecord(history, push)) return -1;
+    try {
+        // Built before a level is reserved: reserving may free the level read from.
+        auto snapshot = std::make_unique<SceneX>();
+        DynArray<NameHandle> names(0, 10);
+        if (level.snapshot != nullptr)
+            copyMembersInto(snapshot.get(), level.snapshot, keepFirstCopyPolicy, override, keep);
+        for (const NameHandle& name : level.names) {
+            names.append(name.isEmpty() ? NameHandle()
+                                        : NameHandle(snapshot->nameTable(), name.name()));
+        }
+        return install(history, push, kind, argument, keep, snapshot, names);
+    } catch (const std::bad_alloc&) {
+        if (!push) freeSpare(history);
+        return -1;
+    }
+}
+
+MergeDecision replaceOldPolicy(SceneMember* /*existing*/, SceneMember* /*incoming*/) {
+    return kMergeReplaceOld;
+}

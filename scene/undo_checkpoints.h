@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/dyn_array.h"
+#include "scene/merge_mode.h"
+
+class SceneMember;
+class SceneX;
+class UndoHistory;
+class UndoSlot;
+
+// Recording undo levels (checkpoints) and applying them. Editing commands record a level before
+// they change the scene; undoStep and redoStep apply one level and answer what the panels must
+// refresh. Every recorder with push set takes a new level and advances the position; with push
+// clear it records into the history's spare record (the inverse of the step being applied) and
+// leaves position and redo count alone. Recorders answer 0, or -1 when nothing was recorded.
+
+// The kinds of level.
+enum UndoKind : int {
+    kUndoSceneContent = 0,              // objects, text blocks and tracks, then the selection
+    kUndoSceneContentBeforeDelete = 1,  // the same, before objects are deleted
+    kUndoSelection = 2,                 // the selected members' names
+    kUndoMemberList = 3,                // copies of the listed members
+    kUndoRename = 4,                    // old name, new name
+};
+
+// The code undo and redo answer after a scene-content level (tracks and their nodes), and after a
+// selection level.
+inline constexpr int kUndoResultContent = 12;
+inline constexpr int kUndoResultSelection = 1;
+
+// --- the scene's history ---
+
+// Empties the scene's history when it has one (none is created).
+void clearUndoHistory(SceneX* scene);
+// Sets the number of levels, creating the history when needed; a changed number discards the
+// history.
+void setUndoDepth(SceneX* scene, int n);
+// The number of steps that can be undone and redone; 0 and 0 without a history (none is created).
+void undoState(SceneX* scene, int& position, int& redoCount);
+
+// --- recorders ---
+
+// The general recorder: the members before the first empty entry are copied into a new snapshot
+// scene (mode 5 with keep, else 3); every entry's name, an empty one for an empty entry, is
+// interned in the snapshot. Out of memory, a pushed checkpoint clears the history.
+int checkpointMembers(UndoHistory* history, const DynArray<SceneMember*>& members, int kind,
+                      int argument, bool push, bool keep);
+int checkpointOneMember(UndoHistory* history, SceneMember* member, int kind, int argument,
+                        bool push, bool keep);
+// Every object, text block and track of the scene, an empty entry, then the selected members.
+void collectSceneContent(SceneX* scene, DynArray<SceneMember*>& list);
+// Kinds 0 and 1 for the scene manager's current scene (the scene given when there is none).
+int checkpointSceneContent(SceneX* scene, bool push);
+int checkpointSceneContentBeforeDelete(SceneX* scene, bool push);
+// Kind 2: the names of the selected members, in the scene's own name table.
+int checkpointSelection(SceneX* scene);
+int checkpointSelectionNames(UndoHistory* history, SceneX* scene, int kind, int argument,
+                             bool push);
+// Kind 3 with argument 1, in the history of the first member's scene: the members and, after each
+// cluster, its descendants (each after its own descendants). Nothing for an empty list.
+int checkpointMemberList(const DynArray<SceneMember*>& members, bool keep);
+// Kind 3 with argument 0 for one member.
+int checkpointMember(SceneMember* member, bool keep);
+// Kind 4; callers record the rename before they set the new name.
+int checkpointRename(SceneX* scene, const char* oldName, const char* newName);
+int checkpointNames(UndoHistory* history, SceneX* scene, const char* name1, const char* name2,
+                    int kind, int argument, bool push);
+// A new snapshot holding, for every member of the level's snapshot, the state of the member of that
+// name in override (the level's copy when override has none), and the level's names.
+int checkpointFromSnapshot(bool keep, UndoHistory* history, const UndoSlot& level, SceneX* override,
+                           int kind, int argument, bool push);
+
+// --- applying ---
+
+// Applies the newest undoable level (undoStep) or the next redoable one (redoStep) and keeps its
+// inverse in its place. The refresh code: 12 after a scene-content level, 1 after a selection
+// level, the member kind of the renamed member or of the first listed member, or -1 when nothing
+// was done (nothing to apply, a level that cannot be restored, a step already running) or the
+// member named is gone. The list is the caller's and is left as it is.
+int undoStep(SceneX* scene, DynArray<SceneMember*>& list);
+int redoStep(SceneX* scene, DynArray<SceneMember*>& list);
+// The clash answer of undo and redo: replace the existing member.
+MergeDecision replaceOldPolicy(SceneMember* existing, SceneMember* incoming);

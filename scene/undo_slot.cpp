@@ -1,0 +1,18 @@
+#include "scene/undo_slot.h"
+
+#include <utility>
+
+#include "scene/scene_x.h"
+
+UndoSlot::~UndoSlot() {
+    clearContent();
+}
+
+void UndoSlot::clearContent() {
+    delete releaseContent();
+}
+
+SceneX* UndoSlot::releaseContent() {
+    names = DynArray<NameHandle>(0, 10);
+    return std::exchange(snapshot, nullptr);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
+
+class SceneX;
+
+// One level of an undo history: what brings the scene back to its state before one edit. The level
+// owns its snapshot, a scene of its own holding copies of the members the level concerns, and the
+// names of those members.
+class UndoSlot {
+  public:
+    // What an empty record says it restores.
+    static constexpr int kEmptyKind = 3;
+
+    UndoSlot() = default;
+    // Releases the names before the snapshot goes: they may live in its name table.
+    ~UndoSlot();
+    UndoSlot(const UndoSlot&) = delete;
+    UndoSlot& operator=(const UndoSlot&) = delete;
+
+    // Releases the names and deletes the snapshot; kind, argument and keep stay.
+    void clearContent();
+    // Releases the names and hands the snapshot to the caller without deleting it.
+    SceneX* releaseContent();
+    bool isEmpty() const { return snapshot == nullptr && names.isEmpty(); }
+
+    int kind = kEmptyKind;
+    // Chosen by the recording operation and kept when the level is inverted.
+    int argument = 0;
+    // Copies for and from the level leave the members they refer to alone (mode 5, else 3).
+    bool keep = false;
+    SceneX* snapshot = nullptr;  // owned
+    // Interned in the snapshot's name table, or in the live scene's for a selection level.
+    DynArray<NameHandle> names{0, 10};
+};

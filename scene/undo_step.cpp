@@ -1,0 +1,315 @@
+#include "scene/undo_checkpoints.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "core/name_handle.h"
+#include "scene/member_class_registry.h"
+#include "scene/object.h"
+#include "scene/object_c.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_member.h"
+#include "scene/scene_x.h"
+#include "scene/undo_history.h"
+#include "scene/undo_services.h"
+#include "scene/undo_slot.h"
+
+namespace undo_step_detail {
+
+constexpr int kPrimitiveSubkind = 1;
+constexpr char kTrackSuffix[] = "_AnimTrack";
+
+// Marks the history busy while a step runs, so that nothing the step calls can record, clear or
+// apply on top of the half-applied level.
+class ApplyingGuard {
+  public:
+    explicit ApplyingGuard(UndoHistory* history) : history_(history) {
+        history_->setApplying(true);
+    }
+    ~ApplyingGuard() { history_->setApplying(false); }
+    ApplyingGuard(const ApplyingGuard&) = delete;
+    ApplyingGuard& operator=(const ApplyingGuard&) = delete;
+
+  private:
+    UndoHistory* history_;
+};
+
+// How a level was handled.
+enum class Outcome {
+    kRefused,  // nothing changed: no step to apply, or a level that cannot be restored
+    kApplied,  // the level was applied and its inverse waits in the spare
+    kUnknown,  // a kind no recorder makes: nothing applied
+};
+
+void selectedNames(SceneX* scene, DynArray<NameHandle>& out) {
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        if (SceneMember* member = scene->selected(i))
+            out.append(NameHandle(scene->nameTable(), member->name()));
+    }
+}
+
+// Adds the member to the selection the way a recorded selection is restored; a member that is
+// selected already stays selected (toggling would drop it).
+void reselect(SceneX* scene, SceneMember* member) {
+    if (member == nullptr || scene->isSelected(selectionTarget(member))) return;
+    scene->toggleSelect(member, true, true);
+}
+
+// The tokens the merge operations copy through the class registry.
+bool isCopiedThroughRegistry(const char* token) {
+    switch (token[0]) {
+        case 'A':
+            return std::strcmp(token, "AnimTrack") == 0;
+        case 'O':
+            return std::strcmp(token, "ObjectX") == 0 || std::strcmp(token, "ObjectP") == 0 ||
+                   std::strcmp(token, "ObjectXStyle") == 0;
+        case 'T':
+        case 'C':
+        case 'L':
+        case 'P':
+        case 'M':
+        case 'I':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the merge operations can create a copy of the member in a scene that lacks it: the
+// animation globals, which every scene has; a flag cluster whose class is registered; a class the
+// merge copies through the registry, registered with a scene copy.
+bool canCreateCopy(SceneMember* member) {
+    const char* token = member != nullptr ? member->className() : nullptr;
+    if (token == nullptr) return false;
+    if (std::strcmp(token, "AnimGlobals") == 0) return true;
+    if (std::strncmp(token, "ObjectC", 7) == 0) {
+        auto* cluster = dynamic_cast<ObjectC*>(member);
+        if (cluster == nullptr || cluster->clusterType() != kFlagClusterType) return false;
+        token = kFlagClusterToken;
+    } else if (!isCopiedThroughRegistry(token)) {
+        return false;
+    }
+    const MemberClass* memberClass = MemberClassRegistry::instance().find(token);
+    return memberClass != nullptr && memberClass->copyFrom != nullptr;
+}
+
+// The lists the scene merge walks.
+constexpr int kMergedLists[] = {
+    SceneX::kTextBlockList, SceneX::kCameraList,    SceneX::kLightList,   SceneX::kImageFileList,
+    SceneX::kImageMapList,  SceneX::kMaterialList,  SceneX::kProfileList, SceneX::kObjectStyleList,
+    SceneX::kObjectList,    SceneX::kAnimTrackList,
+};
+
+// A scene-content level can be restored when every member it names before its separator is in its
+// snapshot and can be created again: the undo deletes the animated nodes with their tracks before
+// it restores them.
+bool canRestoreContent(const UndoSlot& level) {
+    if (level.snapshot == nullptr) return false;
+    for (const NameHandle& name : level.names) {
+        if (name.isEmpty()) break;
+        if (!canCreateCopy(static_cast<SceneMember*>(name.target()))) return false;
+    }
+    return true;
+}
+
+// A member-list level can be restored when every member of its snapshot can be created again.
+bool canRestoreMembers(const UndoSlot& level) {
+    if (level.snapshot == nullptr) return false;
+    for (int list : kMergedLists) {
+        for (SceneMember* member : level.snapshot->memberList(list)) {
+            if (!canCreateCopy(member)) return false;
+        }
+    }
+    return true;
+}
+
+class StepApplier {
+  public:
+    StepApplier(SceneX* scene, UndoHistory* history, UndoSlot* level, bool redo)
+        : scene_(scene), history_(history), level_(level), redo_(redo) {}
+
+    // Records the level's inverse into the spare, then restores the level's state; the result code
+    // of the step.
+    int apply(Outcome& outcome) {
+        outcome = Outcome::kRefused;
+        switch (level_->kind) {
+            case kUndoRename:
+                return applyRename(outcome);
+            case kUndoSelection:
+                return applySelection(outcome);
+            case kUndoSceneContent:
+            case kUndoSceneContentBeforeDelete:
+                return applyContent(outcome);
+            case kUndoMemberList:
+                return applyMemberList(outcome);
+            default:
+                outcome = Outcome::kUnknown;
+                return -1;
+        }
+    }
+
+    // The applied level is freed and the inverse takes its index; the freed record becomes the
+    // spare.
+    void finish() {
+        const int at = history_->position();
+        history_->freeSlot(at);
+        history_->swapSlots(at, history_->depth());
+        if (redo_) {
+            history_->advance();
+        } else {
+            history_->addRedo();
+        }
+    }
+
+  private:
+    // The level leaves the undoable (redoable) steps.
+    void consumeLevel() {
+        if (redo_) {
+            history_->takeRedo();
+        } else {
+            history_->retreat();
+        }
+    }
+
+    int applyRename(Outcome& outcome) {
+        if (level_->names.count() < 2) return -1;
+        const std::string oldName = level_->names[0].name();
+        const std::string newName = level_->names[1].name();
+        SceneMember* member = scene_->findMember(newName.c_str());
+        // The old name may have been taken meanwhile; the member then gets a free variant of it.
+        char target[Scene::kNameBufferSize];
+        std::strncpy(target, oldName.c_str(), sizeof target - 1);
+        target[sizeof target - 1] = 0;
+        if (member != nullptr) {
+            SceneMember* holder = scene_->findMember(target);
+            if (holder != nullptr && holder != member) scene_->makeUniqueNameInPlace(target);
+        }
+        if (checkpointNames(history_, scene_, newName.c_str(), target, level_->kind,
+                            level_->argument, false) != 0)
+            return -1;
+        consumeLevel();
+        outcome = Outcome::kApplied;
+        deselectAllMembers(scene_);
+        if (member == nullptr) return -1;
+        const int result = member->typeId();
+        Object* object = asObject(member);
+        SceneMember* track = nullptr;
+        if (object != nullptr && object->subkind() == kPrimitiveSubkind && object->isTopLevel())
+            track = scene_->findAnimTrack((newName + kTrackSuffix).c_str());
+        if (track != nullptr) {
+            renameAnimatedMember(track, member, target);
+        } else {
+            member->setName(target);
+        }
+        return result;
+    }
+
+    int applySelection(Outcome& outcome) {
+        if (checkpointSelectionNames(history_, scene_, kUndoSelection, 1, false) != 0) return -1;
+        consumeLevel();
+        outcome = Outcome::kApplied;
+        deselectAllMembers(scene_);
+        for (const NameHandle& name : level_->names)
+            reselect(scene_, static_cast<SceneMember*>(name.target()));
+        return kUndoResultSelection;
+    }
+
+    int applyContent(Outcome& outcome) {
+        if (!canRestoreContent(*level_)) return -1;
+        const int kind = level_->kind;
+        const int recorded = kind == kUndoSceneContent
+                                 ? recordContent(kUndoSceneContent)
+                                 : recordContent(kUndoSceneContentBeforeDelete);
+        if (recorded != 0) return -1;
+        consumeLevel();
+        outcome = Outcome::kApplied;
+        deselectAllMembers(scene_);
+        clearSceneTracks(scene_);
+        const DynArray<NameHandle>& names = level_->names;
+        int i = 0;
+        for (; i < names.count(); ++i) {
+            auto* member = static_cast<SceneMember*>(names[i].target());
+            if (member == nullptr) break;
+            mergeMember(scene_, member, 4, nullptr);
+        }
+        // The recorded selection follows the separator.
+        for (++i; i < names.count(); ++i) {
+            if (!names[i].isEmpty()) reselect(scene_, scene_->findMember(names[i].name()));
+        }
+        return kUndoResultContent;
+    }
+
+    int applyMemberList(Outcome& outcome) {
+        if (!canRestoreMembers(*level_)) return -1;
+        // The inverse keeps the level's keep flag in both directions, so that undo, redo, undo
+        // copies the same members each time.
+        const bool keep = level_->keep;
+        if (checkpointFromSnapshot(keep, history_, *level_, scene_, level_->kind, level_->argument,
+                                   false) != 0)
+            return -1;
+        consumeLevel();
+        outcome = Outcome::kApplied;
+        copyMembersInto(scene_, level_->snapshot, replaceOldPolicy, nullptr, keep);
+        if (level_->names.isEmpty()) return -1;
+        SceneMember* first = scene_->findMember(level_->names[0].name());
+        return first != nullptr ? first->typeId() : -1;
+    }
+
+    // The scene's current content into the spare.
+    int recordContent(int kind) {
+        DynArray<SceneMember*> list(0, 10);
+        collectSceneContent(scene_, list);
+        return checkpointMembers(history_, list, kind, 1, false, false);
+    }
+
+    SceneX* scene_;
+    UndoHistory* history_;
+    UndoSlot* level_;
+    bool redo_;
+};
+
+int applyStep(SceneX* scene, bool redo) {
+    if (scene == nullptr) return -1;
+    UndoHistory* history = scene->undoHistory();
+    if (history == nullptr || history->applying()) return -1;
+    ApplyingGuard guard(history);
+    if (!redo) stopTimelinePlayback();
+    if (redo ? history->redoCount() < 1 : history->position() < 1) return -1;
+    DynArray<NameHandle> remembered(0, 10);
+    selectedNames(scene, remembered);
+    const int index = redo ? history->position() : history->position() - 1;
+    UndoSlot* level = history->slot(index);
+    if (level == nullptr) return -1;
+    const int kind = level->kind;
+    StepApplier applier(scene, history, level, redo);
+    Outcome outcome = Outcome::kRefused;
+    int result = -1;
+    try {
+        result = applier.apply(outcome);
+    } catch (const std::bad_alloc&) {
+        // Whatever was restored stays; the inverse takes the level's place so redo can go back.
+        if (outcome == Outcome::kApplied) applier.finish();
+        throw;
+    }
+    if (outcome == Outcome::kRefused) return -1;
+    if (outcome == Outcome::kApplied) applier.finish();
+    if (kind == kUndoRename || outcome == Outcome::kUnknown) {
+        deselectAllMembers(scene);
+        for (const NameHandle& name : remembered) {
+            if (auto* member = static_cast<SceneMember*>(name.target()))
+                scene->addToSelection(member, true, true, true);
+        }
+    }
+    return result;
+}
+
+}  // namespace undo_step_detail
+
+int undoStep(SceneX* scene, DynArray<SceneMember*>& /*list*/) {
+    return undo_step_detail::applyStep(scene, false);
+}
+
+int redoStep(SceneX* scene, DynArray<SceneMember*>& /*list*/) {
+    return undo_step_detail::applyStep(scene, true);
+}

@@ -1,0 +1,587 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "scene/light_x.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "scene/undo_history.h"
+#include "scene/undo_services.h"
+#include "scene/undo_slot.h"
+#include "tests/scene/scene_test_members.h"
+#include "tests/scene/undo_test_members.h"
+
+namespace undo_checkpoints_test {
+
+using namespace undo_test_members;
+using Names = std::vector<std::string>;
+
+std::string sceneText(SceneX& scene) {
+    scene.setWriteAll(true);
+    return scene_test_members::writeSceneToMemory(scene);
+}
+
+Names selectedNames(SceneX& scene) {
+    Names names;
+    for (int i = 0; i < scene.selectionCount(); ++i)
+        names.emplace_back(scene.selected(i)->name());
+    return names;
+}
+
+struct State {
+    int position;
+    int redoCount;
+    bool operator==(const State&) const = default;
+};
+
+State stateOf(SceneX& scene) {
+    State state{};
+    undoState(&scene, state.position, state.redoCount);
+    return state;
+}
+
+int undo(SceneX& scene) {
+    DynArray<SceneMember*> list;
+    return undoStep(&scene, list);
+}
+
+int redo(SceneX& scene) {
+    DynArray<SceneMember*> list;
+    return redoStep(&scene, list);
+}
+
+void deleteWithTrack(SceneX& scene, const char* name) {
+    deleteSceneMember(scene.findAnimTrack((std::string(name) + "_AnimTrack").c_str()));
+    deleteSceneMember(scene.findMember(name));
+}
+
+// Three animated objects and a material; B is selected.
+void buildAnimatedScene(SceneX& scene) {
+    addMaterial(scene, "M", 1);
+    for (const char* name : {"A", "B", "C"}) {
+        addObject(scene, name)->use("M");
+        addTrack(scene, name);
+    }
+    scene.select(scene.findMember("B"), true);
+}
+
+// Deletes B, adds D, moves and changes A, and selects D.
+void editAnimatedScene(SceneX& scene) {
+    deleteWithTrack(scene, "B");
+    addObject(scene, "D", 4);
+    addTrack(scene, "D");
+    auto* a = static_cast<UndoObject*>(scene.findMember("A"));
+    a->localTransform().setTranslate(1.0, 2.0, 3.0);
+    a->shade = 7;
+    scene.clearSelection(true);
+    scene.select(scene.findMember("D"), true);
+}
+
+TEST(UndoContent, UndoAndRedoRestoreTheWrittenSceneExactly) {
+    struct Case {
+        const char* label;
+        int (*checkpoint)(SceneX*, bool);
+    };
+    const Case cases[] = {
+        {"content", checkpointSceneContent},
+        {"before delete", checkpointSceneContentBeforeDelete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        SceneX scene;
+        buildAnimatedScene(scene);
+        ASSERT_EQ(c.checkpoint(&scene, true), 0);
+        const std::string before = sceneText(scene);
+        editAnimatedScene(scene);
+        const std::string after = sceneText(scene);
+        ASSERT_NE(before, after);
+
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+        EXPECT_EQ(selectedNames(scene), Names{"B"});
+        EXPECT_EQ(stateOf(scene), (State{0, 1}));
+        EXPECT_EQ(scene.findMember("D"), nullptr);
+
+        EXPECT_EQ(redo(scene), 12);
+        EXPECT_EQ(sceneText(scene), after);
+        EXPECT_EQ(selectedNames(scene), Names{"D"});
+        EXPECT_EQ(stateOf(scene), (State{1, 0}));
+
+        // Applied again, the level holds the same state as the first time.
+        EXPECT_EQ(undo(scene), 12);
+        EXPECT_EQ(sceneText(scene), before);
+        EXPECT_TRUE(scene.existingUndoHistory()->spare()->isEmpty());
+    }
+}
+
+TEST(UndoContent, ALevelThatCannotBeRestoredLeavesTheSceneAlone) {
+    // The objects' class can make no copy: either when the level is recorded (the snapshot misses
+    // them) or when it is undone.
+    for (bool missingWhenRecorded : {true, false}) {
+        SCOPED_TRACE(missingWhenRecorded);
+        UndoClasses classes;
+        SceneX scene;
+        buildAnimatedScene(scene);
+        {
+            ScopedClass noCopy("ObjectX", MemberClass{});
+            if (missingWhenRecorded) {
+                ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+            }
+        }
+        if (!missingWhenRecorded) {
+            ASSERT_EQ(checkpointSceneContent(&scene, true), 0);
+        }
+        editAnimatedScene(scene);
+        const std::string edited = sceneText(scene);
+        {
+            ScopedClass noCopy("ObjectX", MemberClass{});
+            EXPECT_EQ(undo(scene), -1);
+        }
+        if (missingWhenRecorded) {
+            EXPECT_EQ(undo(scene), -1);
+        }
+        EXPECT_EQ(sceneText(scene), edited);
+        EXPECT_EQ(selectedNames(scene), Names{"D"});
+        EXPECT_EQ(stateOf(scene), (State{1, 0}));
+        EXPECT_TRUE(scene.existingUndoHistory()->spare()->isEmpty());
+    }
+}
+
+TEST(UndoContent, TheTrackManagerAndObjectManagerServeTheCurrentScene) {
+    UndoClasses classes;
+    static SceneX* current;
+    static std::vector<std::string> calls;
+    calls.clear();
+    SceneX scene;
+    SceneX other;
+    current = &scene;
+    UndoServices& services = undoServices();
+    services.currentScene = [] { return current; };
+    services.deselectAll = [] {
+        calls.emplace_back("deselectAll");
+        current->clearSelection(true);
+    };
+    services.clearTracks = [](bool deleteNodes) {
+        calls.emplace_back(deleteNodes ? "clearTracks(true)" : "clearTracks(false)");
+        clearSceneTracks(nullptr);
+    };
+    services.collectTracksAndNodes = [](DynArray<SceneMember*>&, bool withNodes) {
+        calls.emplace_back(withNodes ? "collect(true)" : "collect(false)");
+    };
+    services.stopPlayback = [] { calls.emplace_back("stopPlayback"); };
+    addObject(scene, "A");
+    // The scene argument gives way to the current scene.
+    ASSERT_EQ(checkpointSceneContent(&other, true), 0);
+    EXPECT_EQ(stateOf(other), (State{0, 0}));
+    EXPECT_EQ(stateOf(scene), (State{1, 0}));
+    EXPECT_EQ(undo(scene), 12);
+    EXPECT_EQ(calls, (Names{"collect(false)", "stopPlayback", "collect(false)", "deselectAll",
+                            "clearTracks(true)"}));
+
+    // Another scene is served by the scene library itself; playback stops all the same.
+    calls.clear();
+    addObject(other, "B");
+    addTrack(other, "B");
+    ASSERT_EQ(checkpointMembers(other.undoHistory(), DynArray<SceneMember*>(), 0, 1, true, false),
+              0);
+    EXPECT_EQ(undo(other), 12);
+    EXPECT_EQ(calls, Names{"stopPlayback"});
+    EXPECT_EQ(other.findMember("B"), nullptr);
+    EXPECT_EQ(other.animTrackCount(), 0);
+}
+
+TEST(UndoMembers, KeepDecidesWhetherTheReferencedMembersComeBack) {
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        UndoClasses classes;
+        SceneX scene;
+        auto* material = addMaterial(scene, "M", 1);
+        auto* a = addObject(scene, "A", 2);
+        a->use("M");
+        const std::string before = sceneText(scene);
+        ASSERT_EQ(checkpointMember(a, keep), 0);
+        a->shade = 5;
+        a->localTransform().setTranslate(4.0, 0.0, 0.0);
+        material->shade = 9;
+
+        EXPECT_EQ(undo(scene), kMemberObject);
+        EXPECT_EQ(a->shade, 2);
+        EXPECT_EQ(a->localTransform().translate().x, 0.0);
+        EXPECT_EQ(material->shade, keep ? 9 : 1);
+        if (!keep) {
+            EXPECT_EQ(sceneText(scene), before);
+        }
+        EXPECT_EQ(scene.objectCount(), 1);
+        EXPECT_EQ(scene.materialCount(), 1);
+
+        EXPECT_EQ(redo(scene), kMemberObject);
+        EXPECT_EQ(a->shade, 5);
+        EXPECT_EQ(a->localTransform().translate().x, 4.0);
+    }
+}
+
+TEST(UndoMembers, TheKeepFlagHoldsInBothDirections) {
+    UndoClasses classes;
+    SceneX scene;
+    auto* material = addMaterial(scene, "M", 1);
+    auto* a = addObject(scene, "A");
+    a->use("M");
+    ASSERT_EQ(checkpointMember(a, true), 0);
+    a->shade = 5;
+    ASSERT_EQ(undo(scene), kMemberObject);
+    ASSERT_EQ(redo(scene), kMemberObject);
+    material->shade = 2;
+    EXPECT_EQ(undo(scene), kMemberObject);
+    EXPECT_EQ(a->shade, 0);
+    EXPECT_EQ(material->shade, 2);
+}
+
+TEST(UndoMembers, RecordingTheInverseRenamesNothingAndUndoAddsNothing) {
+    // The block's copy brings its object along; the object listed after it must neither be
+    // copied a second time (it would come back as "A.1") nor rename the live object.
+    UndoClasses classes;
+    SceneX scene;
+    auto* a = addObject(scene, "A");
+    auto* block = new UndoMember(&scene, kMemberTextBlock, "Word Block", "TextBlock");
+    block->use("A");
+    DynArray<SceneMember*> members;
+    members.append(block);
+    members.append(a);
+    const std::string before = sceneText(scene);
+    ASSERT_EQ(checkpointMemberList(members, false), 0);
+    a->shade = 3;
+    block->shade = 4;
+    EXPECT_EQ(undo(scene), kMemberTextBlock);
+    EXPECT_STREQ(a->name(), "A");
+    EXPECT_EQ(scene.findMember("A.1"), nullptr);
+    EXPECT_EQ(scene.objectCount(), 1);
+    EXPECT_EQ(sceneText(scene), before);
+    EXPECT_EQ(redo(scene), kMemberTextBlock);
+    EXPECT_EQ(a->shade, 3);
+    EXPECT_EQ(block->shade, 4);
+}
+
+TEST(UndoMembers, AClusterTakesItsDescendantsAlong) {
+    UndoClasses classes;
+    SceneX scene;
+    auto* cluster = new UndoObject(&scene, "cluster", 3);
+    addObject(scene, "part")->setParentByName("cluster");
+    addObject(scene, "inner")->setParentByName("part");
+    addObject(scene, "loose");
+    DynArray<SceneMember*> members;
+    members.append(cluster);
+    members.append(scene.findMember("loose"));
+    ASSERT_EQ(checkpointMemberList(members, false), 0);
+    const UndoSlot* level = scene.existingUndoHistory()->slot(0);
+    Names names;
+    for (const NameHandle& name : level->names)
+        names.emplace_back(name.name());
+    EXPECT_EQ(names, (Names{"cluster", "inner", "part", "loose"}));
+    EXPECT_EQ(level->kind, 3);
+    EXPECT_EQ(level->argument, 1);
+    ASSERT_EQ(checkpointMember(cluster, false), 0);
+    EXPECT_EQ(scene.existingUndoHistory()->slot(1)->argument, 0);
+    EXPECT_EQ(checkpointMemberList(DynArray<SceneMember*>(), false), -1);
+}
+
+TEST(UndoRename, MovesTheMemberBetweenTheTwoNames) {
+    struct Case {
+        const char* label;
+        std::function<SceneMember*(SceneX&)> make;  // named "Old", renamed to "New"
+        int expectKind;
+    };
+    const Case cases[] = {
+        {"light", [](SceneX& s) -> SceneMember* { return new LightX(&s, "Old"); }, kMemberLight},
+        {"object", [](SceneX& s) -> SceneMember* { return addObject(s, "Old"); }, kMemberObject},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        UndoClasses classes;
+        SceneX scene;
+        SceneMember* member = c.make(scene);
+        auto* other = addObject(scene, "Other");
+        scene.select(other, true);
+        ASSERT_EQ(checkpointRename(&scene, "Old", "New"), 0);
+        member->setName("New");
+        EXPECT_EQ(undo(scene), c.expectKind);
+        EXPECT_STREQ(member->name(), "Old");
+        // The selection of before the step is selected again.
+        EXPECT_EQ(selectedNames(scene), Names{"Other"});
+        EXPECT_EQ(redo(scene), c.expectKind);
+        EXPECT_STREQ(member->name(), "New");
+        EXPECT_EQ(undo(scene), c.expectKind);
+        EXPECT_STREQ(member->name(), "Old");
+    }
+}
+
+TEST(UndoRename, ATopLevelPrimitiveIsRenamedThroughItsTrack) {
+    UndoClasses classes;
+    static std::vector<std::string> renames;
+    renames.clear();
+    undoServices().renameAnimTrack = [](SceneMember* track, const char* name) {
+        renames.push_back(std::string(track->name()) + " -> " + name);
+        auto* node = static_cast<SceneMember*>(static_cast<UndoMember*>(track)->uses[0].target());
+        node->setName(name);
+        track->setName((std::string(name) + "_AnimTrack").c_str());
+    };
+    SceneX scene;
+    auto* primitive = new UndoObject(&scene, "Box", 1);
+    addTrack(scene, "Box");
+    auto* nested = new UndoObject(&scene, "Inner", 1);
+    nested->setParentByName("Box");
+    addTrack(scene, "Inner");
+    ASSERT_EQ(checkpointRename(&scene, "Box", "Crate"), 0);
+    renames.clear();
+    undoServices().renameAnimTrack(scene.findAnimTrack("Box_AnimTrack"), "Crate");
+    ASSERT_EQ(checkpointRename(&scene, "Inner", "Core"), 0);
+    nested->setName("Core");
+
+    renames.clear();
+    EXPECT_EQ(undo(scene), kMemberObject);
+    EXPECT_STREQ(nested->name(), "Inner");  // not at the top level: renamed itself
+    EXPECT_EQ(undo(scene), kMemberObject);
+    EXPECT_STREQ(primitive->name(), "Box");
+    EXPECT_EQ(renames, Names{"Crate_AnimTrack -> Box"});
+    EXPECT_NE(scene.findAnimTrack("Box_AnimTrack"), nullptr);
+}
+
+TEST(UndoRename, ATakenOldNameAndAMissingMember) {
+    UndoClasses classes;
+    SceneX scene;
+    auto* light = new LightX(&scene, "Lamp");
+    ASSERT_EQ(checkpointRename(&scene, "Lamp", "Sun"), 0);
+    light->setName("Sun");
+    auto* squatter = addObject(scene, "Lamp");
+    // The member takes a free variant of its old name; the squatter keeps its own.
+    EXPECT_EQ(undo(scene), kMemberLight);
+    EXPECT_STREQ(light->name(), "Lamp.1");
+    EXPECT_STREQ(squatter->name(), "Lamp");
+    EXPECT_EQ(redo(scene), kMemberLight);
+    EXPECT_STREQ(light->name(), "Sun");
+
+    // A member that is gone: the step is used up and reports -1.
+    ASSERT_EQ(checkpointRename(&scene, "Sun", "Moon"), 0);
+    delete light;
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_EQ(stateOf(scene), (State{1, 1}));
+}
+
+TEST(UndoSelection, RestoresTheRecordedMembersThatStillExist) {
+    UndoClasses classes;
+    SceneX scene;
+    for (const char* name : {"A", "B", "C"})
+        addObject(scene, name);
+    scene.select(scene.findMember("A"), true);
+    scene.addToSelection(scene.findMember("B"), true, false, false);
+    ASSERT_EQ(checkpointSelection(&scene), 0);
+    scene.clearSelection(true);
+    scene.select(scene.findMember("C"), true);
+    deleteSceneMember(scene.findMember("B"));
+    EXPECT_EQ(undo(scene), 1);
+    EXPECT_EQ(selectedNames(scene), Names{"A"});
+    EXPECT_EQ(redo(scene), 1);
+    EXPECT_EQ(selectedNames(scene), Names{"C"});
+}
+
+TEST(UndoSelection, APartStandingBesideItsOwnerDoesNotDeselectIt) {
+    // A click on the part selects its owner; restoring the part must not toggle the owner off.
+    UndoClasses classes;
+    SceneX scene;
+    auto* owner = addObject(scene, "owner");
+    auto* part = addObject(scene, "part");
+    part->setParentByName("owner");
+    part->setFlag(ObjectFlags::selectionOwner, false);
+    scene.select(owner, true);
+    scene.addToSelection(part, true, false, false);
+    ASSERT_EQ(checkpointSelection(&scene), 0);
+    scene.clearSelection(true);
+    EXPECT_EQ(undo(scene), 1);
+    EXPECT_EQ(selectedNames(scene), Names{"owner"});
+}
+
+// Sequences of steps on a light: 'c' records a rename to the next name ("n1", "n2" ...) and
+// renames, 'u' undoes, 'r' redoes.
+TEST(UndoSequences, PositionRedoCountNameAndResult) {
+    struct Case {
+        const char* script;
+        const char* name;
+        State state;
+        int lastResult;  // of the last 'u' or 'r'
+    };
+    const Case cases[] = {
+        {"ccuu", "n0", {0, 2}, kMemberLight},
+        {"ccuur", "n1", {1, 1}, kMemberLight},
+        {"ccuuc", "n3", {1, 0}, kMemberLight},
+        {"cuu", "n0", {0, 1}, -1},
+        {"crr", "n1", {1, 0}, -1},
+        {"u", "n0", {0, 0}, -1},
+        {"ccururu", "n1", {1, 1}, kMemberLight},
+        {"cucr", "n2", {1, 0}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        UndoClasses classes;
+        SceneX scene;
+        auto* light = new LightX(&scene, "n0");
+        int next = 1;
+        int lastResult = 0;
+        for (const char* op = c.script; *op != 0; ++op) {
+            if (*op == 'c') {
+                const std::string name = "n" + std::to_string(next++);
+                ASSERT_EQ(checkpointRename(&scene, light->name(), name.c_str()), 0);
+                light->setName(name.c_str());
+            } else {
+                lastResult = *op == 'u' ? undo(scene) : redo(scene);
+            }
+        }
+        EXPECT_STREQ(light->name(), c.name);
+        EXPECT_EQ(stateOf(scene), c.state);
+        EXPECT_EQ(lastResult, c.lastResult);
+    }
+}
+
+TEST(UndoSequences, TheHistoryKeepsTheNewestStepsOnly) {
+    struct Case {
+        int depth;  // 0: the default
+        int steps;
+        const char* oldestName;
+    };
+    const Case cases[] = {{0, 31, "n1"}, {3, 5, "n2"}, {0, 30, "n0"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        UndoClasses classes;
+        SceneX scene;
+        if (c.depth > 0) setUndoDepth(&scene, c.depth);
+        auto* light = new LightX(&scene, "n0");
+        for (int k = 1; k <= c.steps; ++k) {
+            const std::string name = "n" + std::to_string(k);
+            ASSERT_EQ(checkpointRename(&scene, light->name(), name.c_str()), 0);
+            light->setName(name.c_str());
+        }
+        const int levels = c.depth > 0 ? c.depth : 30;
+        const int undoable = std::min(levels, c.steps);
+        EXPECT_EQ(stateOf(scene), (State{undoable, 0}));
+        for (int k = 0; k < undoable; ++k)
+            ASSERT_EQ(undo(scene), kMemberLight);
+        EXPECT_EQ(undo(scene), -1);
+        EXPECT_STREQ(light->name(), c.oldestName);
+        EXPECT_EQ(stateOf(scene), (State{0, undoable}));
+    }
+}
+
+TEST(UndoSequences, NoLevelsRecordNothing) {
+    UndoClasses classes;
+    SceneX scene;
+    auto* light = new LightX(&scene, "Lamp");
+    setUndoDepth(&scene, 0);
+    EXPECT_EQ(checkpointRename(&scene, "Lamp", "Sun"), -1);
+    EXPECT_EQ(checkpointMember(light, false), -1);
+    EXPECT_EQ(checkpointSelection(&scene), -1);
+    // Even into the spare, which a history without levels does not have.
+    DynArray<SceneMember*> members;
+    members.append(light);
+    EXPECT_EQ(checkpointMembers(scene.undoHistory(), members, 3, 0, false, false), -1);
+    EXPECT_EQ(stateOf(scene), (State{0, 0}));
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_EQ(redo(scene), -1);
+}
+
+TEST(UndoSequences, WhatRunsInsideAStepCannotDisturbIt) {
+    UndoClasses classes;
+    static SceneX* scene;
+    static int nestedResult;
+    static int nestedCheckpoint;
+    SceneX owner;
+    scene = &owner;
+    auto* light = new LightX(&owner, "Lamp");
+    undoServices().currentScene = [] { return scene; };
+    // The hooks try to apply, record and clear while the step runs.
+    undoServices().stopPlayback = [] {
+        DynArray<SceneMember*> list;
+        nestedResult = undoStep(scene, list);
+    };
+    undoServices().deselectAll = [] {
+        nestedCheckpoint = checkpointMember(scene->findMember("Lamp"), false);
+        clearUndoHistory(scene);
+        setUndoDepth(scene, 4);
+        scene->clearSelection(true);
+    };
+    ASSERT_EQ(checkpointRename(&owner, "Lamp", "Sun"), 0);
+    light->setName("Sun");
+    nestedResult = nestedCheckpoint = 0;
+    EXPECT_EQ(undo(owner), kMemberLight);
+    EXPECT_EQ(nestedResult, -1);
+    EXPECT_EQ(nestedCheckpoint, -1);
+    EXPECT_STREQ(light->name(), "Lamp");
+    EXPECT_EQ(stateOf(owner), (State{0, 1}));
+    EXPECT_EQ(owner.existingUndoHistory()->depth(), 30);
+    EXPECT_EQ(redo(owner), kMemberLight);
+    EXPECT_STREQ(light->name(), "Sun");
+}
+
+TEST(UndoSequences, RunningOutOfMemory) {
+    UndoClasses classes;
+    SceneX scene;
+    auto* light = new LightX(&scene, "Lamp");
+    auto* a = addObject(scene, "A", 1);
+    MemberClass failing = objectClass();
+    failing.copyFrom = [](Scene*, SceneMember*, MergeMode) -> SceneMember* {
+        throw std::bad_alloc();
+    };
+    failing.assign = [](SceneMember*, SceneMember*, MergeMode) -> int { throw std::bad_alloc(); };
+
+    // A new checkpoint that runs out clears the history.
+    ASSERT_EQ(checkpointRename(&scene, "Lamp", "Sun"), 0);
+    light->setName("Sun");
+    {
+        ScopedClass noMemory("ObjectX", failing);
+        EXPECT_EQ(checkpointMember(a, false), -1);
+    }
+    EXPECT_EQ(stateOf(scene), (State{0, 0}));
+
+    // An inverse that cannot be recorded: the step is not applied and stays undoable.
+    ASSERT_EQ(checkpointMember(a, false), 0);
+    a->shade = 2;
+    {
+        ScopedClass noMemory("ObjectX", failing);
+        EXPECT_EQ(undo(scene), -1);
+    }
+    EXPECT_EQ(a->shade, 2);
+    EXPECT_EQ(stateOf(scene), (State{1, 0}));
+    EXPECT_TRUE(scene.existingUndoHistory()->spare()->isEmpty());
+
+    // Running out while restoring: the inverse takes the level's place, so redo still goes back.
+    MemberClass failingAssign = objectClass();
+    failingAssign.assign = failing.assign;
+    {
+        ScopedClass noMemory("ObjectX", failingAssign);
+        EXPECT_THROW(undo(scene), std::bad_alloc);
+    }
+    EXPECT_EQ(stateOf(scene), (State{0, 1}));
+    EXPECT_TRUE(scene.existingUndoHistory()->spare()->isEmpty());
+    EXPECT_FALSE(scene.existingUndoHistory()->applying());
+    EXPECT_EQ(redo(scene), kMemberObject);
+    EXPECT_EQ(a->shade, 2);
+}
+
+TEST(UndoSequences, ClearUndoHistoryEmptiesBothDirections) {
+    UndoClasses classes;
+    SceneX scene;
+    auto* light = new LightX(&scene, "n0");
+    for (const char* name : {"n1", "n2"}) {
+        ASSERT_EQ(checkpointRename(&scene, light->name(), name), 0);
+        light->setName(name);
+    }
+    ASSERT_EQ(undo(scene), kMemberLight);
+    clearUndoHistory(&scene);
+    EXPECT_EQ(stateOf(scene), (State{0, 0}));
+    EXPECT_EQ(undo(scene), -1);
+    EXPECT_EQ(redo(scene), -1);
+    EXPECT_EQ(replaceOldPolicy(nullptr, nullptr), 2);
+}
+
+}  // namespace undo_checkpoints_test

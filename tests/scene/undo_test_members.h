@@ -1,0 +1,203 @@
+#pragma once
+
+// Members that the merge operations can copy, for the undo tests and benchmark: a plain member
+// and an object, each with a value of its own and the names of the members it refers to, whose
+// copies bring those members along as the merge modes say. Registered under the class tokens of
+// tracks, text blocks, materials and extruded objects for the length of a test, with the track
+// service that names the member a track animates.
+
+#include <string>
+#include <vector>
+
+#include "core/command_io.h"
+#include "core/name_table.h"
+#include "scene/member_class_registry.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_x.h"
+#include "scene/undo_services.h"
+#include "tests/scene/scene_test_members.h"
+
+namespace undo_test_members {
+
+using scene_test_members::ScopedClass;
+using scene_test_members::ScopedServices;
+using scene_test_members::TestMember;
+using scene_test_members::TestObject;
+
+// The source's name, or the scene's unique variant when a live member bears it.
+inline std::string freeName(Scene* scene, const SceneMember& source) {
+    char name[Scene::kNameBufferSize];
+    NameTable::cutName(source.name(), name);
+    const NameEntry* entry = scene->nameTable()->find(name);
+    if (entry != nullptr && entry->value != nullptr) scene->makeUniqueNameInPlace(name);
+    return name;
+}
+
+// Brings the members named by a copy into its scene when the scene lacks them: copied in the
+// copy's mode, shared (mode 1) by an in-place update, left alone in mode 5.
+inline void bringAlong(Scene* scene, const std::vector<NameHandle>& uses, MergeMode mode) {
+    if (mode == 5) return;
+    for (const NameHandle& handle : uses) {
+        auto* used = static_cast<SceneMember*>(handle.target());
+        if (used == nullptr) continue;
+        const NameEntry* entry = scene->nameTable()->find(used->name());
+        if (entry != nullptr && entry->value != nullptr) continue;
+        mergeMember(static_cast<SceneX*>(scene), used, mode, nullptr);
+    }
+}
+
+inline void writeValues(CommandIO* io, int shade, const std::vector<NameHandle>& uses) {
+    io->printLine("shade %d\n", shade);
+    for (const NameHandle& handle : uses) {
+        std::string line = "uses ";
+        CommandIO::appendQuoted(line, handle.name());
+        line += '\n';
+        io->writeText(line);
+    }
+}
+
+class UndoMember : public TestMember {
+  public:
+    UndoMember(Scene* scene, int32_t kind, const char* name, const char* token)
+        : TestMember(scene, kind, name, token) {}
+    int writeCommands(CommandIO* io) override {
+        const int result = TestMember::writeCommands(io);
+        writeValues(io, shade, uses);
+        return result;
+    }
+    void copyValuesFrom(const UndoMember& other) {
+        shade = other.shade;
+        uses.clear();
+        for (const NameHandle& handle : other.uses)
+            use(handle.name());
+    }
+
+    int shade = 0;
+};
+
+class UndoObject : public TestObject {
+  public:
+    UndoObject(Scene* scene, const char* name, int subkind = 0)
+        : TestObject(scene, name, "ObjectX") {
+        setSubkind(subkind);
+    }
+    int writeCommands(CommandIO* io) override {
+        const int result = TestObject::writeCommands(io);
+        writeValues(io, shade, uses);
+        return result;
+    }
+    void copyValuesFrom(const UndoObject& other) {
+        assignObject(other);
+        box = other.box;
+        shade = other.shade;
+        uses.clear();
+        for (const NameHandle& handle : other.uses)
+            use(handle.name());
+    }
+
+    int shade = 0;
+};
+
+inline SceneMember* copyMember(Scene* scene, SceneMember* source, MergeMode mode) {
+    auto* from = dynamic_cast<UndoMember*>(source);
+    if (from == nullptr) return nullptr;
+    bringAlong(scene, from->uses, mode);
+    auto* copy =
+        new UndoMember(scene, from->typeField(), freeName(scene, *from).c_str(), from->className());
+    copy->copyValuesFrom(*from);
+    return copy;
+}
+
+inline int assignMember(SceneMember* target, SceneMember* source, MergeMode mode) {
+    auto* to = dynamic_cast<UndoMember*>(target);
+    auto* from = dynamic_cast<UndoMember*>(source);
+    if (to == nullptr || from == nullptr) return -1;
+    bringAlong(to->scene(), from->uses, mode == 4 ? 1 : 0);
+    to->copyValuesFrom(*from);
+    return 0;
+}
+
+inline SceneMember* copyObject(Scene* scene, SceneMember* source, MergeMode mode) {
+    auto* from = dynamic_cast<UndoObject*>(source);
+    if (from == nullptr) return nullptr;
+    bringAlong(scene, from->uses, mode);
+    auto* copy = new UndoObject(scene, freeName(scene, *from).c_str(), from->subkind());
+    copy->copyValuesFrom(*from);
+    return copy;
+}
+
+inline int assignObject(SceneMember* target, SceneMember* source, MergeMode mode) {
+    auto* to = dynamic_cast<UndoObject*>(target);
+    auto* from = dynamic_cast<UndoObject*>(source);
+    if (to == nullptr || from == nullptr) return -1;
+    bringAlong(to->scene(), from->uses, mode == 4 ? 1 : 0);
+    to->copyValuesFrom(*from);
+    return 0;
+}
+
+inline MemberClass memberClass() {
+    MemberClass c;
+    c.copyFrom = copyMember;
+    c.assign = assignMember;
+    return c;
+}
+
+inline MemberClass objectClass() {
+    MemberClass c;
+    c.copyFrom = copyObject;
+    c.assign = assignObject;
+    return c;
+}
+
+// The undo hooks as they were, restored when the test ends.
+class ScopedUndoServices {
+  public:
+    ScopedUndoServices() : saved_(undoServices()) {}
+    ~ScopedUndoServices() { undoServices() = saved_; }
+    ScopedUndoServices(const ScopedUndoServices&) = delete;
+    ScopedUndoServices& operator=(const ScopedUndoServices&) = delete;
+
+  private:
+    UndoServices saved_;
+};
+
+// The copyable classes and the track service for the length of a test.
+class UndoClasses {
+  public:
+    UndoClasses() {
+        sceneServices().animTrackNode = [](SceneMember* track) -> const NameHandle* {
+            auto* member = dynamic_cast<UndoMember*>(track);
+            return member != nullptr && !member->uses.empty() ? &member->uses[0] : nullptr;
+        };
+    }
+
+  private:
+    ScopedServices services_;
+    ScopedUndoServices undo_;
+    ScopedClass objects_{"ObjectX", objectClass()};
+    ScopedClass tracks_{"AnimTrack", memberClass()};
+    ScopedClass blocks_{"TextBlock", memberClass()};
+    ScopedClass materials_{"MaterialX", memberClass()};
+};
+
+inline UndoObject* addObject(SceneX& scene, const char* name, int shade = 0) {
+    auto* object = new UndoObject(&scene, name);
+    object->shade = shade;
+    return object;
+}
+
+// A track named "<name>_AnimTrack" that animates the member.
+inline UndoMember* addTrack(SceneX& scene, const char* name) {
+    auto* track = new UndoMember(&scene, kMemberAnimTrack,
+                                 (std::string(name) + "_AnimTrack").c_str(), "AnimTrack");
+    track->use(name);
+    return track;
+}
+
+inline UndoMember* addMaterial(SceneX& scene, const char* name, int shade = 0) {
+    auto* material = new UndoMember(&scene, kMemberMaterial, name, "MaterialX");
+    material->shade = shade;
+    return material;
+}
+
+}  // namespace undo_test_members
