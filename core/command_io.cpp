@@ -75,15 +75,15 @@ struct FormatSpec {
     char conversion = 0;
 };
 
-void pad(std::string& out, std::string_view body, const FormatSpec& spec, size_t zeroAt,
+void pad(std::string& out, std::string_view body, const FormatSpec& fmtSpec, size_t zeroAt,
          bool zeroAllowed) {
-    size_t width = spec.width > 0 ? static_cast<size_t>(spec.width) : 0;
+    size_t width = fmtSpec.width > 0 ? static_cast<size_t>(fmtSpec.width) : 0;
     if (body.size() >= width) {
         out.append(body);
-    } else if (spec.left) {
+    } else if (fmtSpec.left) {
         out.append(body);
         out.append(width - body.size(), ' ');
-    } else if (spec.zero && zeroAllowed) {
+    } else if (fmtSpec.zero && zeroAllowed) {
         out.append(body.substr(0, zeroAt));
         out.append(width - body.size(), '0');
         out.append(body.substr(zeroAt));
@@ -99,9 +99,9 @@ void pad(std::string& out, std::string_view body, const FormatSpec& spec, size_t
 #endif
 // Integers, characters and pointers do not depend on the locale, so the C library formats them.
 template <typename T>
-void appendWithC(std::string& out, const char* spec, T value) {
+void appendWithC(std::string& out, const char* fmtSpec, T value) {
     char small[128];
-    int n = std::snprintf(small, sizeof small, spec, value);
+    int n = std::snprintf(small, sizeof small, fmtSpec, value);
     if (n < 0) return;
     if (static_cast<size_t>(n) < sizeof small) {
         out.append(small, static_cast<size_t>(n));
@@ -109,7 +109,7 @@ void appendWithC(std::string& out, const char* spec, T value) {
     }
     size_t at = out.size();
     out.resize(at + static_cast<size_t>(n) + 1);
-    std::snprintf(&out[at], static_cast<size_t>(n) + 1, spec, value);
+    std::snprintf(&out[at], static_cast<size_t>(n) + 1, fmtSpec, value);
     out.resize(at + static_cast<size_t>(n));
 }
 #if defined(__GNUC__)
@@ -118,10 +118,10 @@ void appendWithC(std::string& out, const char* spec, T value) {
 
 // Floating-point conversions through std::to_chars, which never looks at the locale.
 template <typename F>
-void appendFloat(std::string& out, F value, const FormatSpec& spec) {
-    char conv = spec.conversion;
+void appendFloat(std::string& out, F value, const FormatSpec& fmtSpec) {
+    char conv = fmtSpec.conversion;
     char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(conv)));
-    int precision = spec.precision;
+    int precision = fmtSpec.precision;
     std::chars_format format = std::chars_format::fixed;
     if (lower == 'e') format = std::chars_format::scientific;
     if (lower == 'g') format = std::chars_format::general;
@@ -143,7 +143,7 @@ void appendFloat(std::string& out, F value, const FormatSpec& spec) {
 
     bool finite = value == value && value != std::numeric_limits<F>::infinity() &&
                   value != -std::numeric_limits<F>::infinity();
-    if (spec.alt && finite && (lower == 'f' || lower == 'e') && precision == 0) {
+    if (fmtSpec.alt && finite && (lower == 'f' || lower == 'e') && precision == 0) {
         size_t at = digits.find_first_of("eE");
         digits.insert(at == std::string::npos ? digits.size() : at, 1, '.');
     }
@@ -151,9 +151,9 @@ void appendFloat(std::string& out, F value, const FormatSpec& spec) {
     if (!digits.empty() && digits[0] == '-') {
         body = digits;
     } else {
-        if (spec.plus)
+        if (fmtSpec.plus)
             body.push_back('+');
-        else if (spec.space)
+        else if (fmtSpec.space)
             body.push_back(' ');
         body += digits;
     }
@@ -166,35 +166,35 @@ void appendFloat(std::string& out, F value, const FormatSpec& spec) {
         for (char& c : body)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    pad(out, body, spec, zeroAt, finite);
+    pad(out, body, fmtSpec, zeroAt, finite);
 }
 
-void appendString(std::string& out, const char* text, const FormatSpec& spec) {
+void appendString(std::string& out, const char* text, const FormatSpec& fmtSpec) {
     if (text == nullptr) text = "(null)";
-    size_t length = spec.precision >= 0 ? strnlen(text, static_cast<size_t>(spec.precision))
-                                        : std::strlen(text);
-    pad(out, std::string_view(text, length), spec, 0, false);
+    size_t length = fmtSpec.precision >= 0 ? strnlen(text, static_cast<size_t>(fmtSpec.precision))
+                                           : std::strlen(text);
+    pad(out, std::string_view(text, length), fmtSpec, 0, false);
 }
 
 // Rebuilds one conversion for the C library with '*' values filled in.
-std::string cSpec(const FormatSpec& spec) {
+std::string cSpec(const FormatSpec& fmtSpec) {
     std::string s = "%";
-    if (spec.left) s += '-';
-    if (spec.plus) s += '+';
-    if (spec.space) s += ' ';
-    if (spec.alt) s += '#';
-    if (spec.zero) s += '0';
-    if (spec.width > 0) s += std::to_string(spec.width);
-    if (spec.precision >= 0) s += '.' + std::to_string(spec.precision);
-    s += spec.length;
-    s += spec.conversion;
+    if (fmtSpec.left) s += '-';
+    if (fmtSpec.plus) s += '+';
+    if (fmtSpec.space) s += ' ';
+    if (fmtSpec.alt) s += '#';
+    if (fmtSpec.zero) s += '0';
+    if (fmtSpec.width > 0) s += std::to_string(fmtSpec.width);
+    if (fmtSpec.precision >= 0) s += '.' + std::to_string(fmtSpec.precision);
+    s += fmtSpec.length;
+    s += fmtSpec.conversion;
     return s;
 }
 
-void appendInteger(std::string& out, const FormatSpec& spec, va_list& args) {
-    std::string c = cSpec(spec);
-    std::string_view len = spec.length;
-    bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
+void appendInteger(std::string& out, const FormatSpec& fmtSpec, va_list& args) {
+    std::string c = cSpec(fmtSpec);
+    std::string_view len = fmtSpec.length;
+    bool isSigned = fmtSpec.conversion == 'd' || fmtSpec.conversion == 'i';
     if (len == "l") {
         if (isSigned)
             appendWithC(out, c.c_str(), va_arg(args, long));
@@ -219,50 +219,50 @@ void appendInteger(std::string& out, const FormatSpec& spec, va_list& args) {
     }
 }
 
-const char* parseSpec(const char* f, FormatSpec& spec, va_list& args) {
+const char* parseSpec(const char* f, FormatSpec& fmtSpec, va_list& args) {
     for (;; ++f) {
         if (*f == '-')
-            spec.left = true;
+            fmtSpec.left = true;
         else if (*f == '+')
-            spec.plus = true;
+            fmtSpec.plus = true;
         else if (*f == ' ')
-            spec.space = true;
+            fmtSpec.space = true;
         else if (*f == '#')
-            spec.alt = true;
+            fmtSpec.alt = true;
         else if (*f == '0')
-            spec.zero = true;
+            fmtSpec.zero = true;
         else
             break;
     }
     if (*f == '*') {
         int w = va_arg(args, int);
         if (w < 0) {
-            spec.left = true;
+            fmtSpec.left = true;
             w = w == std::numeric_limits<int>::min() ? 0 : -w;
         }
-        spec.width = w;
+        fmtSpec.width = w;
         ++f;
     } else {
-        while (*f >= '0' && *f <= '9' && spec.width < 100000)
-            spec.width = spec.width * 10 + (*f++ - '0');
+        while (*f >= '0' && *f <= '9' && fmtSpec.width < 100000)
+            fmtSpec.width = fmtSpec.width * 10 + (*f++ - '0');
     }
     if (*f == '.') {
         ++f;
-        spec.precision = 0;
+        fmtSpec.precision = 0;
         if (*f == '*') {
             int p = va_arg(args, int);
-            spec.precision = p < 0 ? -1 : p;
+            fmtSpec.precision = p < 0 ? -1 : p;
             ++f;
         } else {
-            while (*f >= '0' && *f <= '9' && spec.precision < 100000)
-                spec.precision = spec.precision * 10 + (*f++ - '0');
+            while (*f >= '0' && *f <= '9' && fmtSpec.precision < 100000)
+                fmtSpec.precision = fmtSpec.precision * 10 + (*f++ - '0');
         }
     }
     int n = 0;
     while (n < 2 && (*f == 'h' || *f == 'l' || *f == 'L' || *f == 'z' || *f == 'j' || *f == 't')) {
-        spec.length[n++] = *f++;
+        fmtSpec.length[n++] = *f++;
     }
-    spec.conversion = *f;
+    fmtSpec.conversion = *f;
     return *f != 0 ? f + 1 : f;
 }
 
@@ -285,27 +285,27 @@ void appendFormatV(std::string& out, const char* f, va_list source) {
             ++f;
             continue;
         }
-        FormatSpec spec;
-        f = parseSpec(f, spec, args);
-        switch (spec.conversion) {
+        FormatSpec fmtSpec;
+        f = parseSpec(f, fmtSpec, args);
+        switch (fmtSpec.conversion) {
             case 'd':
             case 'i':
             case 'u':
             case 'o':
             case 'x':
             case 'X':
-                appendInteger(out, spec, args);
+                appendInteger(out, fmtSpec, args);
                 break;
             case 'c': {
                 char ch = static_cast<char>(va_arg(args, int));
-                pad(out, std::string_view(&ch, 1), spec, 0, false);
+                pad(out, std::string_view(&ch, 1), fmtSpec, 0, false);
                 break;
             }
             case 's':
-                appendString(out, va_arg(args, const char*), spec);
+                appendString(out, va_arg(args, const char*), fmtSpec);
                 break;
             case 'p':
-                appendWithC(out, cSpec(spec).c_str(), va_arg(args, void*));
+                appendWithC(out, cSpec(fmtSpec).c_str(), va_arg(args, void*));
                 break;
             case 'n':
                 (void)va_arg(args, void*);
@@ -318,10 +318,10 @@ void appendFormatV(std::string& out, const char* f, va_list source) {
             case 'G':
             case 'a':
             case 'A':
-                if (std::string_view(spec.length) == "L") {
-                    appendFloat(out, va_arg(args, long double), spec);
+                if (std::string_view(fmtSpec.length) == "L") {
+                    appendFloat(out, va_arg(args, long double), fmtSpec);
                 } else {
-                    appendFloat(out, va_arg(args, double), spec);
+                    appendFloat(out, va_arg(args, double), fmtSpec);
                 }
                 break;
             default:

@@ -48,6 +48,11 @@ void nameMemberInScene(SceneX* scene, SceneMember* member, const char* name);
 // always merged in mode 1, never duplicated nor overwritten.
 bool isSharedMember(const SceneMember* member);
 
+// Whether merging can create a copy of the member in a scene that lacks it: the animation
+// globals, which every scene has; a flag cluster whose class is registered; a class merged
+// through the class registry, registered with a scene copy.
+bool canMergeCreateCopy(SceneMember* member);
+
 // Brings member into target by mode (see MergeMode) and, when newName is given, names the result
 // with nameMemberInScene. The member of target that now stands for member, or null (groups, modes
 // above 5, classes without a merge, a cluster type without a class). The source is unchanged.

@@ -304,6 +304,27 @@ bool isSharedMember(const SceneMember* member) {
            equals(name, "defaultObjXStyle");
 }
 
+bool canMergeCreateCopy(SceneMember* member) {
+    using namespace scene_x_merge_detail;
+    const char* token = member != nullptr ? member->className() : nullptr;
+    if (token == nullptr) return false;
+    switch (handlingOf(token)) {
+        case Handling::globals:
+            return true;
+        case Handling::cluster:
+            if (clusterTypeOf(member) != kFlagClusterType) return false;
+            token = kFlagClusterToken;
+            break;
+        case Handling::registered:
+            break;
+        case Handling::group:
+        case Handling::none:
+            return false;
+    }
+    const MemberClass* memberClass = MemberClassRegistry::instance().find(token);
+    return memberClass != nullptr && memberClass->copyFrom != nullptr;
+}
+
 SceneMember* mergeMember(SceneX* target, SceneMember* member, MergeMode mode, const char* newName) {
     using namespace scene_x_merge_detail;
     if (target == nullptr || member == nullptr) return nullptr;

@@ -51,6 +51,17 @@ void freeSpare(UndoHistory* history) {
     history->freeSlot(history->depth());
 }
 
+// A recording that ran out of memory: a pushed level clears the history, the spare is emptied
+// again. Always -1, the recorders' failure result.
+int failRecording(UndoHistory* history, bool push) {
+    if (push) {
+        history->clear();
+    } else {
+        freeSpare(history);
+    }
+    return -1;
+}
+
 SceneX* sceneOf(const SceneMember* member) {
     return member != nullptr ? dynamic_cast<SceneX*>(member->scene()) : nullptr;
 }
@@ -122,12 +133,7 @@ int checkpointMembers(UndoHistory* history, const DynArray<SceneMember*>& member
         }
         return install(history, push, kind, argument, keep, snapshot, names);
     } catch (const std::bad_alloc&) {
-        if (push) {
-            history->clear();
-        } else {
-            freeSpare(history);
-        }
-        return -1;
+        return failRecording(history, push);
     }
 }
 
@@ -194,12 +200,7 @@ int checkpointSelectionNames(UndoHistory* history, SceneX* scene, int kind, int 
         selectedNames(scene, names);
         return install(history, push, kind, argument, false, none, names);
     } catch (const std::bad_alloc&) {
-        if (push) {
-            history->clear();
-        } else {
-            freeSpare(history);
-        }
-        return -1;
+        return failRecording(history, push);
     }
 }
 
@@ -261,12 +262,7 @@ int checkpointNames(UndoHistory* history, SceneX* scene, const char* name1, cons
         names.append(NameHandle(snapshot->nameTable(), name2));
         return install(history, push, kind, argument, false, snapshot, names);
     } catch (const std::bad_alloc&) {
-        if (push) {
-            history->clear();
-        } else {
-            freeSpare(history);
-        }
-        return -1;
+        return failRecording(history, push);
     }
 }
 

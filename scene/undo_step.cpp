@@ -5,9 +5,7 @@
 #include <string>
 
 #include "core/name_handle.h"
-#include "scene/member_class_registry.h"
 #include "scene/object.h"
-#include "scene/object_c.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
@@ -56,44 +54,6 @@ void reselect(SceneX* scene, SceneMember* member) {
     scene->toggleSelect(member, true, true);
 }
 
-// The tokens the merge operations copy through the class registry.
-bool isCopiedThroughRegistry(const char* token) {
-    switch (token[0]) {
-        case 'A':
-            return std::strcmp(token, "AnimTrack") == 0;
-        case 'O':
-            return std::strcmp(token, "ObjectX") == 0 || std::strcmp(token, "ObjectP") == 0 ||
-                   std::strcmp(token, "ObjectXStyle") == 0;
-        case 'T':
-        case 'C':
-        case 'L':
-        case 'P':
-        case 'M':
-        case 'I':
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Whether the merge operations can create a copy of the member in a scene that lacks it: the
-// animation globals, which every scene has; a flag cluster whose class is registered; a class the
-// merge copies through the registry, registered with a scene copy.
-bool canCreateCopy(SceneMember* member) {
-    const char* token = member != nullptr ? member->className() : nullptr;
-    if (token == nullptr) return false;
-    if (std::strcmp(token, "AnimGlobals") == 0) return true;
-    if (std::strncmp(token, "ObjectC", 7) == 0) {
-        auto* cluster = dynamic_cast<ObjectC*>(member);
-        if (cluster == nullptr || cluster->clusterType() != kFlagClusterType) return false;
-        token = kFlagClusterToken;
-    } else if (!isCopiedThroughRegistry(token)) {
-        return false;
-    }
-    const MemberClass* memberClass = MemberClassRegistry::instance().find(token);
-    return memberClass != nullptr && memberClass->copyFrom != nullptr;
-}
-
 // The lists the scene merge walks.
 constexpr int kMergedLists[] = {
     SceneX::kTextBlockList, SceneX::kCameraList,    SceneX::kLightList,   SceneX::kImageFileList,
@@ -108,7 +68,7 @@ bool canRestoreContent(const UndoSlot& level) {
     if (level.snapshot == nullptr) return false;
     for (const NameHandle& name : level.names) {
         if (name.isEmpty()) break;
-        if (!canCreateCopy(static_cast<SceneMember*>(name.target()))) return false;
+        if (!canMergeCreateCopy(static_cast<SceneMember*>(name.target()))) return false;
     }
     return true;
 }
@@ -118,7 +78,7 @@ bool canRestoreMembers(const UndoSlot& level) {
     if (level.snapshot == nullptr) return false;
     for (int list : kMergedLists) {
         for (SceneMember* member : level.snapshot->memberList(list)) {
-            if (!canCreateCopy(member)) return false;
+            if (!canMergeCreateCopy(member)) return false;
         }
     }
     return true;

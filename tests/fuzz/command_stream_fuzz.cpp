@@ -2,9 +2,6 @@
 // through MemCmdIO, into a tree of nested blocks, numbers, quoted texts, blobs and a thumbnail;
 // whatever was read is written back.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +13,7 @@
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
 #include "tests/core/command_test_tree.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "toolkit/vl_picture.h"
 
 namespace command_stream_fuzz {
@@ -74,12 +72,7 @@ void writeBack(FuzzRoot& root) {
 }
 
 const std::string& scratchPath() {
-    static const std::string path = [] {
-        char templ[] = "/tmp/ff_cmdfuzz_XXXXXX";
-        int fd = mkstemp(templ);
-        if (fd >= 0) close(fd);
-        return std::string(templ);
-    }();
+    static const std::string path = fuzz_scratch::newScratchFile("/tmp/ff_cmdfuzz_XXXXXX");
     return path;
 }
 

@@ -2,9 +2,6 @@
 // after its "begin SceneX") and as a scene file through AFileIO (the scene as the file's root);
 // whatever was read is merged into a second scene, cloned, and both are written back.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,85 +15,20 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/member_class_registry.h"
-#include "scene/object_c.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "tests/fuzz/fuzz_scratch.h"
 #include "tests/scene/scene_test_members.h"
 
 namespace scene_fuzz {
-
-using scene_test_members::TestObject;
-
-// The flag cluster as the simulation library supplies it: "begin MaterialStack n" and "end".
-class FuzzCluster : public ObjectC {
-  public:
-    FuzzCluster(Scene* scene, const char* name) : ObjectC(scene, name) { setUp(); }
-    FuzzCluster(Scene* scene, const char* newName, const FuzzCluster& source)
-        : ObjectC(scene, newName, source) {
-        setUp();
-    }
-    FuzzCluster(Scene* scene, const FuzzCluster& source, MergeMode mode)
-        : ObjectC(scene, source, mode) {
-        setUp();
-    }
-    NameTable& commandTable() override {
-        static NameTable table(kCommandTableBuckets);
-        return table;
-    }
-    const char* className() const override { return kFlagClusterToken; }
-    void* gradients(int /*quality*/) override { return nullptr; }
-    int mapPartIndexOfChild(Object* /*child*/, int part) override { return part; }
-
-  private:
-    void setUp() {
-        registerCommands();
-        registerCommand("begin", readBegin);
-        registerCommand("end", readBlockEnd);
-    }
-    static int readBegin(CommandIO* io, CommandEnabler* self) {
-        char token[64];
-        int index = -1;
-        if (io->readToken(token, sizeof token) != 0 || std::strcmp(token, "MaterialStack") != 0)
-            return -1;
-        if (io->readOnOff(&index) != 0 || index < 0 || index > kMaxPartIndex) return -1;
-        MaterialSet& set = static_cast<FuzzCluster*>(self)->materialSet(true);
-        while (set.count() <= index)
-            set.append(newMaterialStack());
-        set.set(index, newMaterialStack());
-        io->pushObject(set.at(index));
-        return 0;
-    }
-};
 
 // Objects and flag clusters stand in for the object library's classes.
 void registerClasses() {
     MemberClassRegistry& registry = MemberClassRegistry::instance();
     MemberClass objects;
-    objects.create = [](Scene* scene, const char* name) -> SceneMember* {
-        return new TestObject(scene, name);
-    };
+    objects.create = scene_test_members::createTestObject;
     registry.registerClass("ObjectX", objects);
-    MemberClass clusters;
-    clusters.create = [](Scene* scene, const char* name) -> SceneMember* {
-        return new FuzzCluster(scene, name);
-    };
-    clusters.cloneNamed = [](Scene* scene, const char* newName,
-                             SceneMember* source) -> SceneMember* {
-        auto* from = dynamic_cast<FuzzCluster*>(source);
-        return from != nullptr ? new FuzzCluster(scene, newName, *from) : nullptr;
-    };
-    clusters.copyFrom = [](Scene* scene, SceneMember* source, MergeMode mode) -> SceneMember* {
-        auto* from = dynamic_cast<FuzzCluster*>(source);
-        return from != nullptr ? new FuzzCluster(scene, *from, mode) : nullptr;
-    };
-    clusters.assign = [](SceneMember* target, SceneMember* source, MergeMode /*mode*/) {
-        auto* to = dynamic_cast<ObjectC*>(target);
-        auto* from = dynamic_cast<ObjectC*>(source);
-        if (to == nullptr || from == nullptr) return -1;
-        to->assignClusterShared(*from);
-        return 0;
-    };
-    registry.registerClass(kFlagClusterToken, clusters);
+    registry.registerClass(kFlagClusterToken, scene_test_members::testClusterClass());
 }
 
 void quiet(const char* /*text*/, vlWindow* /*owner*/) {}
@@ -129,12 +61,7 @@ void exercise(SceneX& loaded, bool keep) {
 }
 
 const std::string& scratchPath() {
-    static const std::string path = [] {
-        char templ[] = "/tmp/ff_scenefuzz_XXXXXX";
-        int fd = mkstemp(templ);
-        if (fd >= 0) close(fd);
-        return std::string(templ);
-    }();
+    static const std::string path = fuzz_scratch::newScratchFile("/tmp/ff_scenefuzz_XXXXXX");
     return path;
 }
 

@@ -14,8 +14,15 @@
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "tests/scene/keyword_lines.h"
+#include "tests/scene/scene_test_members.h"
 
 namespace camera_test {
+
+using keyword_lines::plainLines;
+using keyword_lines::readLines;
+using keyword_lines::writeLines;
+using scene_test_members::ScopedClass;
 
 constexpr double kTol = 1e-9;
 
@@ -32,54 +39,7 @@ bool allFinite(const Matrix4& m) {
     return true;
 }
 
-// The member's own lines, as writeCommands puts them into a memory block.
-std::string writeLines(CommandEnabler& member) {
-    plat::MemoryBlock block;
-    EXPECT_TRUE(block.allocate(64));
-    std::string text;
-    {
-        MemCmdIO io(&member);
-        EXPECT_EQ(io.attachWrite(&block, 0), 0);
-        EXPECT_EQ(member.writeCommands(&io), 0);
-        EXPECT_EQ(io.finishWrite(), 0);
-    }
-    auto* bytes = static_cast<const char*>(block.lock());
-    text.assign(bytes, block.size() - 1);
-    block.unlock();
-    // Drop the stream's closing marker line.
-    const size_t marker = text.find(kEndOfStream);
-    if (marker != std::string::npos) text.erase(marker);
-    return text;
-}
-
-// Runs the text through the member's keyword handlers, the way a scene block feeds it: the load
-// loop until "end" pops the member. The load result.
-int readLines(CommandEnabler& member, const std::string& text) {
-    plat::MemoryBlock block;
-    EXPECT_TRUE(block.allocate(text.size() + 1, true));
-    std::memcpy(block.lock(), text.data(), text.size());
-    block.unlock();
-    MemCmdIO io(nullptr);
-    EXPECT_EQ(io.attachRead(&block, 0), 0);
-    return io.loadObject(&member);
-}
-
 // The lines after the node's own lines (which end with the parent line).
-// The keyword lines as the writer made them: the memory stream indents each line by the block
-// depth and follows it with an empty line.
-std::string plainLines(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const size_t first = text.find_first_not_of(' ', start);
-        if (first < end) out.append(text, first, end - first).push_back('\n');
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string cameraPart(const std::string& raw) {
     const std::string text = plainLines(raw);
     const size_t parent = text.find("parent ");
@@ -126,34 +86,6 @@ class FrameObject : public Object {
     bool textNull_;
     Box3 box_ = Box3::fromCorners({-5.0, -5.0, -5.0}, {5.0, 5.0, 5.0});
     MaterialSet sets_;
-};
-
-// Registers a class of ours for one test and puts back what the registry held before.
-class ScopedClass {
-  public:
-    ScopedClass(const char* token, void (*registerIt)(MemberClassRegistry&)) : token_(token) {
-        MemberClassRegistry& registry = MemberClassRegistry::instance();
-        if (const MemberClass* old = registry.find(token)) {
-            had_ = true;
-            saved_ = *old;
-        }
-        registerIt(registry);
-    }
-    ~ScopedClass() {
-        MemberClassRegistry& registry = MemberClassRegistry::instance();
-        if (had_) {
-            registry.registerClass(token_, saved_);
-        } else {
-            registry.unregisterClass(token_);
-        }
-    }
-    ScopedClass(const ScopedClass&) = delete;
-    ScopedClass& operator=(const ScopedClass&) = delete;
-
-  private:
-    const char* token_;
-    bool had_ = false;
-    MemberClass saved_;
 };
 
 class CameraTest : public ::testing::Test {

@@ -23,17 +23,7 @@ namespace default_scene_test {
 
 using namespace scene_test_members;
 
-// The default-scene hooks as they were, restored when the test ends.
-class ScopedDefaultServices {
-  public:
-    ScopedDefaultServices() : saved_(defaultSceneServices()) {}
-    ~ScopedDefaultServices() { defaultSceneServices() = saved_; }
-    ScopedDefaultServices(const ScopedDefaultServices&) = delete;
-    ScopedDefaultServices& operator=(const ScopedDefaultServices&) = delete;
-
-  private:
-    DefaultSceneServices saved_;
-};
+using ScopedDefaultServices = ScopedHooks<DefaultSceneServices, defaultSceneServices>;
 
 // A member class whose members are TestMembers of the given type field and token.
 template <int32_t Type>

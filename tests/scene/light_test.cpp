@@ -3,64 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/command_io.h"
 #include "core/global_settings.h"
-#include "core/mem_cmd_io.h"
-#include "platform/memory_block.h"
 #include "scene/light_services.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
+#include "tests/scene/keyword_lines.h"
 
 namespace light_test {
 
-std::string writeLines(CommandEnabler& member) {
-    plat::MemoryBlock block;
-    EXPECT_TRUE(block.allocate(64));
-    std::string text;
-    {
-        MemCmdIO io(&member);
-        EXPECT_EQ(io.attachWrite(&block, 0), 0);
-        EXPECT_EQ(member.writeCommands(&io), 0);
-        EXPECT_EQ(io.finishWrite(), 0);
-    }
-    auto* bytes = static_cast<const char*>(block.lock());
-    text.assign(bytes, block.size() - 1);
-    block.unlock();
-    const size_t marker = text.find(kEndOfStream);
-    if (marker != std::string::npos) text.erase(marker);
-    return text;
-}
-
-int readLines(CommandEnabler& member, const std::string& text) {
-    plat::MemoryBlock block;
-    EXPECT_TRUE(block.allocate(text.size() + 1, true));
-    std::memcpy(block.lock(), text.data(), text.size());
-    block.unlock();
-    MemCmdIO io(nullptr);
-    EXPECT_EQ(io.attachRead(&block, 0), 0);
-    return io.loadObject(&member);
-}
+using keyword_lines::plainLines;
+using keyword_lines::readLines;
+using keyword_lines::writeLines;
 
 // The lines after the camera's last line.
-// The keyword lines as the writer made them: the memory stream indents each line by the block
-// depth and follows it with an empty line.
-std::string plainLines(const std::string& text) {
-    std::string out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const size_t first = text.find_first_not_of(' ', start);
-        if (first < end) out.append(text, first, end - first).push_back('\n');
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string lightPart(const std::string& raw) {
     const std::string text = plainLines(raw);
     const size_t last = text.find("scale-vertically ");

@@ -17,66 +17,12 @@
 
 namespace object_c_test {
 
+using object_test_support::writeLines;
 using scene_test_members::ScopedClass;
+using scene_test_members::TestCluster;
 using scene_test_members::TestMember;
 using scene_test_members::TestObject;
 using scene_test_members::TextReader;
-
-// The concrete cluster the tests need: what the flag cluster adds on top of ObjectC for reading
-// ("begin MaterialStack n" and "end") and the two operations ObjectC leaves open.
-class TestCluster : public ObjectC {
-  public:
-    TestCluster(Scene* scene, const char* name) : ObjectC(scene, name) { registerCommands(); }
-    TestCluster(Scene* scene, const char* newName, const TestCluster& source)
-        : ObjectC(scene, newName, source) {
-        registerCommands();
-    }
-    TestCluster(Scene* scene, const TestCluster& source, MergeMode mode)
-        : ObjectC(scene, source, mode) {
-        registerCommands();
-    }
-    NameTable& commandTable() override {
-        static NameTable table(kCommandTableBuckets);
-        return table;
-    }
-    const char* className() const override { return kFlagClusterToken; }
-    void registerCommands() override {
-        ObjectC::registerCommands();
-        registerCommand("begin", readBegin);
-        registerCommand("end", readBlockEnd);
-    }
-    void* gradients(int /*quality*/) override { return nullptr; }
-    int mapPartIndexOfChild(Object* /*child*/, int part) override { return part; }
-
-  private:
-    static int readBegin(CommandIO* io, CommandEnabler* self) {
-        char token[64];
-        int index = -1;
-        if (io->readToken(token, sizeof token) != 0 || std::strcmp(token, "MaterialStack") != 0)
-            return -1;
-        if (io->readOnOff(&index) != 0 || index < 0 || index > kMaxPartIndex) return -1;
-        MaterialSet& set = static_cast<TestCluster*>(self)->materialSet(true);
-        while (set.count() <= index)
-            set.append(newMaterialStack());
-        set.set(index, newMaterialStack());
-        io->pushObject(set.at(index));
-        return 0;
-    }
-};
-
-SceneMember* createCluster(Scene* scene, const char* name) {
-    return new TestCluster(scene, name);
-}
-
-SceneMember* createObject(Scene* scene, const char* name) {
-    return new TestObject(scene, name);
-}
-
-std::string writeLines(Object& object) {
-    object_test_support::TextWriter io;
-    EXPECT_EQ(object.writeCommands(&io), 0);
-    return io.text;
-}
 
 // The lines after the node's parent line.
 std::string clusterLines(Object& object) {
@@ -394,8 +340,10 @@ TEST_F(ObjectCTest, DestructorDeletesOnlyMemberObjects) {
 }
 
 TEST_F(ObjectCTest, WriteReadWriteInsideASceneIsByteIdentical) {
-    ScopedClass clusters(kFlagClusterToken, MemberClass{createCluster, nullptr, nullptr, nullptr});
-    ScopedClass objects("ObjectX", MemberClass{createObject, nullptr, nullptr, nullptr});
+    ScopedClass clusters(kFlagClusterToken, MemberClass{scene_test_members::createTestCluster,
+                                                        nullptr, nullptr, nullptr});
+    ScopedClass objects(
+        "ObjectX", MemberClass{scene_test_members::createTestObject, nullptr, nullptr, nullptr});
     SceneX original;
     new TestMember(&original, kMemberMaterial, "gold", "MaterialX");
     auto* cluster = new TestCluster(&original, "flag");

@@ -14,6 +14,7 @@
 
 namespace object_test {
 
+using object_test_support::writeLines;
 using scene_test_members::ScopedClass;
 using scene_test_members::TextReader;
 
@@ -72,12 +73,6 @@ class Piece : public Object {
 
 SceneMember* createPiece(Scene* scene, const char* name) {
     return new Piece(scene, name);
-}
-
-std::string writeLines(Object& object) {
-    object_test_support::TextWriter io;
-    EXPECT_EQ(object.writeCommands(&io), 0);
-    return io.text;
 }
 
 // Runs keyword lines on the object: the load result.

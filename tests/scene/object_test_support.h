@@ -3,9 +3,12 @@
 // A command stream that collects written lines in a text, for the object and cluster tests'
 // golden lines.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "core/command_io.h"
+#include "scene/object.h"
 
 namespace object_test_support {
 
@@ -28,5 +31,12 @@ class TextWriter : public CommandIO {
 
     std::string text;
 };
+
+// The object's own lines as writeCommands writes them.
+inline std::string writeLines(Object& object) {
+    TextWriter io;
+    EXPECT_EQ(object.writeCommands(&io), 0);
+    return io.text;
+}
 
 }  // namespace object_test_support

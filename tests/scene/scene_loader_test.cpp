@@ -18,7 +18,6 @@ namespace scene_loader_test {
 
 using scene_test_members::ScopedClass;
 using scene_test_members::TestMember;
-using scene_test_members::TestObject;
 using scene_test_members::TextReader;
 
 std::vector<std::string>& alerts() {
@@ -36,10 +35,6 @@ SceneMember* createMaterial(Scene* scene, const char* name) {
 
 SceneMember* createStyle(Scene* scene, const char* name) {
     return new TestMember(scene, kMemberObjectStyle, name, "ObjectXStyle");
-}
-
-SceneMember* createObject(Scene* scene, const char* name) {
-    return new TestObject(scene, name);
 }
 
 // Materials, extrusion styles and objects of test classes; notices are recorded, not printed.
@@ -63,7 +58,7 @@ class SceneLoaderTest : public ff_test::TempFolderTest {
 
     ScopedClass materials{"MaterialX", MemberClass{createMaterial}};
     ScopedClass styles{"ObjectXStyle", MemberClass{createStyle}};
-    ScopedClass objects{"ObjectX", MemberClass{createObject}};
+    ScopedClass objects{"ObjectX", MemberClass{scene_test_members::createTestObject}};
 };
 
 constexpr char kBody[] =

@@ -1,8 +1,8 @@
 #pragma once
 
 // Small member classes and stream helpers for the scene tests: members of any kind and class
-// token that mark the members they name, a concrete object with counted selection hooks, a
-// stream over a text, and scoped registrations of member classes and scene services.
+// token that mark the members they name, a concrete object with counted selection hooks, a flag
+// cluster, a stream over a text, and scoped registrations of member classes and scene services.
 
 #include <cstdint>
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "scene/dag_node.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
+#include "scene/object_c.h"
 #include "scene/scene_services.h"
 #include "scene/scene_x.h"
 
@@ -134,16 +135,90 @@ class TestObject : public Object {
     MaterialSet sets_[4];
 };
 
+inline SceneMember* createTestObject(Scene* scene, const char* name) {
+    return new TestObject(scene, name);
+}
+
+// The flag cluster as the simulation library supplies it: what it adds to ObjectC for reading
+// ("begin MaterialStack n" and "end") and the two operations ObjectC leaves open.
+class TestCluster : public ObjectC {
+  public:
+    TestCluster(Scene* scene, const char* name) : ObjectC(scene, name) { registerCommands(); }
+    TestCluster(Scene* scene, const char* newName, const TestCluster& source)
+        : ObjectC(scene, newName, source) {
+        registerCommands();
+    }
+    TestCluster(Scene* scene, const TestCluster& source, MergeMode mode)
+        : ObjectC(scene, source, mode) {
+        registerCommands();
+    }
+    NameTable& commandTable() override {
+        static NameTable table(kCommandTableBuckets);
+        return table;
+    }
+    const char* className() const override { return kFlagClusterToken; }
+    void registerCommands() override {
+        ObjectC::registerCommands();
+        registerCommand("begin", readBegin);
+        registerCommand("end", readBlockEnd);
+    }
+    void* gradients(int /*quality*/) override { return nullptr; }
+    int mapPartIndexOfChild(Object* /*child*/, int part) override { return part; }
+
+  private:
+    static int readBegin(CommandIO* io, CommandEnabler* self) {
+        char token[64];
+        int index = -1;
+        if (io->readToken(token, sizeof token) != 0 || std::strcmp(token, "MaterialStack") != 0)
+            return -1;
+        if (io->readOnOff(&index) != 0 || index < 0 || index > kMaxPartIndex) return -1;
+        MaterialSet& set = static_cast<TestCluster*>(self)->materialSet(true);
+        while (set.count() <= index)
+            set.append(newMaterialStack());
+        set.set(index, newMaterialStack());
+        io->pushObject(set.at(index));
+        return 0;
+    }
+};
+
+inline SceneMember* createTestCluster(Scene* scene, const char* name) {
+    return new TestCluster(scene, name);
+}
+
+// The flag cluster's class with every operation: a copy is a new TestCluster, an assignment shares
+// the source's settings.
+inline MemberClass testClusterClass() {
+    MemberClass c;
+    c.create = createTestCluster;
+    c.cloneNamed = [](Scene* scene, const char* newName, SceneMember* source) -> SceneMember* {
+        auto* from = dynamic_cast<TestCluster*>(source);
+        return from != nullptr ? new TestCluster(scene, newName, *from) : nullptr;
+    };
+    c.copyFrom = [](Scene* scene, SceneMember* source, MergeMode mode) -> SceneMember* {
+        auto* from = dynamic_cast<TestCluster*>(source);
+        return from != nullptr ? new TestCluster(scene, *from, mode) : nullptr;
+    };
+    c.assign = [](SceneMember* target, SceneMember* source, MergeMode /*mode*/) {
+        auto* to = dynamic_cast<ObjectC*>(target);
+        auto* from = dynamic_cast<ObjectC*>(source);
+        if (to == nullptr || from == nullptr) return -1;
+        to->assignClusterShared(*from);
+        return 0;
+    };
+    return c;
+}
+
 // A member class registered for one test and the previous entry restored afterwards.
 class ScopedClass {
   public:
     ScopedClass(const char* token, const MemberClass& memberClass) : token_(token) {
-        MemberClassRegistry& registry = MemberClassRegistry::instance();
-        if (const MemberClass* old = registry.find(token)) {
-            had_ = true;
-            old_ = *old;
-        }
-        registry.registerClass(token, memberClass);
+        save();
+        MemberClassRegistry::instance().registerClass(token, memberClass);
+    }
+    // The class as the library's own registration function enters it.
+    ScopedClass(const char* token, void (*registerIt)(MemberClassRegistry&)) : token_(token) {
+        save();
+        registerIt(MemberClassRegistry::instance());
     }
     ~ScopedClass() {
         MemberClassRegistry& registry = MemberClassRegistry::instance();
@@ -157,22 +232,33 @@ class ScopedClass {
     ScopedClass& operator=(const ScopedClass&) = delete;
 
   private:
+    void save() {
+        if (const MemberClass* old = MemberClassRegistry::instance().find(token_.c_str())) {
+            had_ = true;
+            old_ = *old;
+        }
+    }
+
     std::string token_;
     bool had_ = false;
     MemberClass old_;
 };
 
-// The scene services as they were, restored when the test ends.
-class ScopedServices {
+// A library's process-wide hooks (what hooks() answers) as they were, restored when the test
+// ends.
+template <typename Hooks, Hooks& (*hooks)()>
+class ScopedHooks {
   public:
-    ScopedServices() : saved_(sceneServices()) {}
-    ~ScopedServices() { sceneServices() = saved_; }
-    ScopedServices(const ScopedServices&) = delete;
-    ScopedServices& operator=(const ScopedServices&) = delete;
+    ScopedHooks() : saved_(hooks()) {}
+    ~ScopedHooks() { hooks() = saved_; }
+    ScopedHooks(const ScopedHooks&) = delete;
+    ScopedHooks& operator=(const ScopedHooks&) = delete;
 
   private:
-    SceneServices saved_;
+    Hooks saved_;
 };
+
+using ScopedServices = ScopedHooks<SceneServices, sceneServices>;
 
 // A memory stream reading a text, with root at the bottom of its stack.
 class TextReader {

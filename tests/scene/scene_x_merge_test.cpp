@@ -20,6 +20,7 @@ namespace scene_x_merge_test {
 
 using scene_test_members::ScopedClass;
 using scene_test_members::ScopedServices;
+using scene_test_members::TestCluster;
 using scene_test_members::TestMember;
 
 // A member class with one setting and one reference by name, recording how it was made: the
@@ -109,56 +110,6 @@ MemberClass copyMemberClass(SceneMember* (*create)(Scene*, const char*) = nullpt
     return MemberClass{create, cloneCopyMember, copyCopyMember, assignCopyMember};
 }
 
-// A concrete cluster: what the simulation library's flag cluster adds to ObjectC.
-class TestCluster : public ObjectC {
-  public:
-    TestCluster(Scene* scene, const char* name) : ObjectC(scene, name) { setUp(); }
-    TestCluster(Scene* scene, const char* newName, const TestCluster& source)
-        : ObjectC(scene, newName, source) {
-        setUp();
-    }
-    TestCluster(Scene* scene, const TestCluster& source, MergeMode mode)
-        : ObjectC(scene, source, mode) {
-        setUp();
-    }
-    NameTable& commandTable() override {
-        static NameTable table(kCommandTableBuckets);
-        return table;
-    }
-    const char* className() const override { return kFlagClusterToken; }
-    void* gradients(int /*quality*/) override { return nullptr; }
-    int mapPartIndexOfChild(Object* /*child*/, int part) override { return part; }
-
-  private:
-    void setUp() {
-        registerCommands();
-        registerCommand("end", readBlockEnd);
-    }
-};
-
-MemberClass clusterClass() {
-    MemberClass c;
-    c.create = [](Scene* scene, const char* name) -> SceneMember* {
-        return new TestCluster(scene, name);
-    };
-    c.cloneNamed = [](Scene* scene, const char* newName, SceneMember* source) -> SceneMember* {
-        auto* from = dynamic_cast<TestCluster*>(source);
-        return from != nullptr ? new TestCluster(scene, newName, *from) : nullptr;
-    };
-    c.copyFrom = [](Scene* scene, SceneMember* source, MergeMode mode) -> SceneMember* {
-        auto* from = dynamic_cast<TestCluster*>(source);
-        return from != nullptr ? new TestCluster(scene, *from, mode) : nullptr;
-    };
-    c.assign = [](SceneMember* target, SceneMember* source, MergeMode /*mode*/) {
-        auto* to = dynamic_cast<ObjectC*>(target);
-        auto* from = dynamic_cast<ObjectC*>(source);
-        if (to == nullptr || from == nullptr) return -1;
-        to->assignClusterShared(*from);
-        return 0;
-    };
-    return c;
-}
-
 // Registers the stand-in classes for the tokens the tests use.
 class MergeTest : public ::testing::Test {
   protected:
@@ -184,7 +135,7 @@ class MergeTest : public ::testing::Test {
     ScopedClass gradients{"Gradient", copyMemberClass()};
     ScopedClass oddities{"ObjectZ", copyMemberClass()};
     ScopedClass imageFiles{"ImageFile", copyMemberClass()};
-    ScopedClass clusters{kFlagClusterToken, clusterClass()};
+    ScopedClass clusters{kFlagClusterToken, scene_test_members::testClusterClass()};
 };
 
 // What mergeMember does per mode with the name free, taken by a member of the same class, and

@@ -108,15 +108,6 @@ inline SceneMember* copyMember(Scene* scene, SceneMember* source, MergeMode mode
     return copy;
 }
 
-inline int assignMember(SceneMember* target, SceneMember* source, MergeMode mode) {
-    auto* to = dynamic_cast<UndoMember*>(target);
-    auto* from = dynamic_cast<UndoMember*>(source);
-    if (to == nullptr || from == nullptr) return -1;
-    bringAlong(to->scene(), from->uses, mode == 4 ? 1 : 0);
-    to->copyValuesFrom(*from);
-    return 0;
-}
-
 inline SceneMember* copyObject(Scene* scene, SceneMember* source, MergeMode mode) {
     auto* from = dynamic_cast<UndoObject*>(source);
     if (from == nullptr) return nullptr;
@@ -126,9 +117,11 @@ inline SceneMember* copyObject(Scene* scene, SceneMember* source, MergeMode mode
     return copy;
 }
 
-inline int assignObject(SceneMember* target, SceneMember* source, MergeMode mode) {
-    auto* to = dynamic_cast<UndoObject*>(target);
-    auto* from = dynamic_cast<UndoObject*>(source);
+// An in-place update between two members of the class T: mode 4 shares what the source names.
+template <typename T>
+int assignValues(SceneMember* target, SceneMember* source, MergeMode mode) {
+    auto* to = dynamic_cast<T*>(target);
+    auto* from = dynamic_cast<T*>(source);
     if (to == nullptr || from == nullptr) return -1;
     bringAlong(to->scene(), from->uses, mode == 4 ? 1 : 0);
     to->copyValuesFrom(*from);
@@ -138,28 +131,18 @@ inline int assignObject(SceneMember* target, SceneMember* source, MergeMode mode
 inline MemberClass memberClass() {
     MemberClass c;
     c.copyFrom = copyMember;
-    c.assign = assignMember;
+    c.assign = assignValues<UndoMember>;
     return c;
 }
 
 inline MemberClass objectClass() {
     MemberClass c;
     c.copyFrom = copyObject;
-    c.assign = assignObject;
+    c.assign = assignValues<UndoObject>;
     return c;
 }
 
-// The undo hooks as they were, restored when the test ends.
-class ScopedUndoServices {
-  public:
-    ScopedUndoServices() : saved_(undoServices()) {}
-    ~ScopedUndoServices() { undoServices() = saved_; }
-    ScopedUndoServices(const ScopedUndoServices&) = delete;
-    ScopedUndoServices& operator=(const ScopedUndoServices&) = delete;
-
-  private:
-    UndoServices saved_;
-};
+using ScopedUndoServices = scene_test_members::ScopedHooks<UndoServices, undoServices>;
 
 // The copyable classes and the track service for the length of a test.
 class UndoClasses {
