@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math_constants.h"
 #include "core/matrix4.h"
 
 namespace curve_fit_polyline_detail {
@@ -235,5 +236,5 @@ double angleAtPoint(const Vector2& a, const Vector2& b, const Vector2& c) {
     const Vector2 v = (c - b).normalized();
     // Rounding can push the dot product of two unit vectors just past 1.
     const double cosine = std::clamp(Vector2::dot(u, v), -1.0, 1.0);
-    return std::acos(cosine) * 57.2957786667;
+    return std::acos(cosine) * kRadiansToDegrees;
 }

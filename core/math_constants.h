@@ -21,6 +21,11 @@ inline constexpr double kInvGoldenRatio = std::numbers::phi - 1.0;
 // that the degree-radian conversions use.
 inline constexpr double kPi = std::numbers::pi;
 inline constexpr float kPiF = 3.1415927f;
+// The degree-radian conversions of placements, cameras and lights use these exact figures, so
+// that stored angles give the same matrices everywhere.
+inline constexpr double kDegreePi = 3.1415927;
+inline constexpr double kDegreesToRadians = 0.01745329278;
+inline constexpr double kRadiansToDegrees = 57.2957786667;
 // 1 / sqrt(2 pi), the normal density's factor.
 inline constexpr double kInvSqrt2Pi = std::numbers::inv_sqrtpi / std::numbers::sqrt2;
 inline constexpr double kLnPi = 1.1447298858494002;

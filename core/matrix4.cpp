@@ -1,5 +1,7 @@
 #include "core/matrix4.h"
 
+#include "core/math_constants.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -9,7 +11,6 @@ namespace matrix4_detail {
 
 // Degree conversions keep the short literal so stored angles round-trip as they
 // always have.
-constexpr double kDegreePi = 3.1415927;
 
 double toRadians(double degrees) {
     return degrees * kDegreePi / 180.0;
@@ -216,7 +217,7 @@ Matrix4 Matrix4::reflection(const Vector3& p, const Vector3& n) {
 }
 
 Matrix4 Matrix4::fromAxisAngle(double angle, double x, double y, double z) {
-    const double theta = angle * 0.01745329278;
+    const double theta = angle * kDegreesToRadians;
     const double c = std::cos(theta), s = std::sin(theta), t = 1.0 - c;
     Matrix4 r = identity();
     r.m[0] = t * x * x + c;
@@ -442,7 +443,7 @@ void Matrix4::refineEuler(const Matrix4& target, double& x, double& y, double& z
         return distance3x3(target, fromEuler(a[0], a[1], a[2], order));
     };
     double error = errorOf(angles);
-    double step = matrix4_detail::kDegreePi;
+    double step = kDegreePi;
     for (int iteration = 0; iteration < 1000; ++iteration) {
         if (error < tolerance || step < 1e-5) break;
         // Candidates in the order x+, x-, y+, y-, z+, z-; a later one wins only

@@ -8,6 +8,7 @@
 
 #include "core/command_enabler.h"
 #include "core/command_io.h"
+#include "core/math_constants.h"
 #include "scene/camera_state.h"
 #include "scene/object.h"
 #include "scene/scene.h"
@@ -15,7 +16,6 @@
 namespace camera_detail {
 
 // Degree conversions use the same literal as the matrix code.
-constexpr double kDegreePi = 3.1415927;
 
 const char* const kModeNames[] = {"ORBIT", "HANDHELD", "LOOKAT", "TRANSFORM"};
 const char* const kProjectionNames[] = {"PERSPECTIVE", "ORTHOGRAPHIC"};
@@ -322,8 +322,7 @@ double Camera::orthoWidth() const {
 
 int Camera::setFieldOfView(double angle) {
     if (!(angle > 0.0)) return -1;
-    const double lens =
-        (aperture_ * 0.5) / std::tan(angle * camera_detail::kDegreePi / 180.0 * 0.5);
+    const double lens = (aperture_ * 0.5) / std::tan(angle * kDegreePi / 180.0 * 0.5);
     // From 180 degrees on the tangent turns negative: no lens gives such a view.
     if (!(lens > 0.0) || !std::isfinite(lens)) return -1;
     lens_ = lens;
@@ -331,7 +330,7 @@ int Camera::setFieldOfView(double angle) {
 }
 
 double Camera::fieldOfView() const {
-    return 2.0 * std::atan2(aperture_ * 0.5, lens_) * 180.0 / camera_detail::kDegreePi;
+    return 2.0 * std::atan2(aperture_ * 0.5, lens_) * 180.0 / kDegreePi;
 }
 
 void Camera::orthoBounds(double& left, double& right, double& bottom, double& top) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math_constants.h"
 #include "scene/light_services.h"
 
 namespace light_detail {
@@ -10,14 +11,10 @@ namespace light_detail {
 const char* const kTypeNames[] = {"POINT", "DIRECTIONAL", "SPOT", "AMBIENT"};
 const char* const kFalloffNames[] = {"ABRUPT", "LINEAR", "INVERSE_SQUARE", "NONE"};
 
-constexpr double kDegreesToRadians = 0.01745329278;
-constexpr double kRadiansToDegrees = 57.2957786667;
-
 // The sample maths runs in full double precision, unlike the degree conversions.
 constexpr double kQuarterPi = 0.7853981633974483;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
 
 Vector3 normalizedIfNonZero(const Vector3& v) {
     return v.normalized();
@@ -196,8 +193,8 @@ void Light::angles(int units, double& inner, double& outer) const {
     inner = std::acos(cosInner_);
     outer = std::acos(cosOuter_);
     if (units != 1) {
-        inner *= light_detail::kRadiansToDegrees;
-        outer *= light_detail::kRadiansToDegrees;
+        inner *= kRadiansToDegrees;
+        outer *= kRadiansToDegrees;
     }
 }
 
@@ -208,8 +205,8 @@ void Light::setAngles(int units, double inner, double outer) {
         cosInner_ = std::cos(std::min(inner, light_detail::kHalfPi));
         cosOuter_ = std::cos(std::min(outer, light_detail::kHalfPi));
     } else {
-        cosInner_ = std::cos(std::min(inner, 90.0) * light_detail::kDegreesToRadians);
-        cosOuter_ = std::cos(std::min(outer, 90.0) * light_detail::kDegreesToRadians);
+        cosInner_ = std::cos(std::min(inner, 90.0) * kDegreesToRadians);
+        cosOuter_ = std::cos(std::min(outer, 90.0) * kDegreesToRadians);
     }
     if (cosOuter_ > cosInner_) cosOuter_ = cosInner_;
 }
