@@ -1,0 +1,40 @@
+#include "geometry/bearings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bearings {
+
+constexpr double kDegreesPerRadian = 57.2957786667;
+// Angles this close to an end of an arc count as on it.
+constexpr double kArcEnd = 0.001;
+
+// Brings an angle into [0, 360) by whole turns in single precision. Far outside
+// that range a step of 360 no longer changes a float, so such angles are
+// reduced by fmod first; that keeps infinities and huge values from looping
+// forever.
+float wrapDegrees(float v) {
+    if (!(std::fabs(v) < 36000.0f)) v = std::fmod(v, 360.0f);
+    while (v < 0.0f)
+        v += 360.0f;
+    while (v >= 360.0f)
+        v -= 360.0f;
+    return v;
+}
+
+}  // namespace bearings
+
+double angleAbout(const Vector2& point, const Vector2& centre) {
+    const Vector2 u = (point - centre).normalized();
+    const double cosine = std::clamp(u.y, -1.0, 1.0);
+    const double angle = std::min(std::acos(cosine) * bearings::kDegreesPerRadian, 180.0);
+    return u.x < 0.0 ? 360.0 - angle : angle;
+}
+
+bool angleInArc(double angle, double a, double b, double span) {
+    if (std::fabs(angle - a) <= bearings::kArcEnd || std::fabs(angle - b) <= bearings::kArcEnd)
+        return true;
+    const float w1 = bearings::wrapDegrees(static_cast<float>(b) - static_cast<float>(a));
+    const float w2 = bearings::wrapDegrees(static_cast<float>(angle) - static_cast<float>(a));
+    return span >= 0.0 ? w2 <= w1 : w2 >= w1;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "core/vector2.h"
+
+// Bearing in degrees of point about centre: 0 along +y, 90 along +x, in [0, 360).
+// A point at the centre has the bearing 90.
+double angleAbout(const Vector2& point, const Vector2& centre);
+
+// True when angle lies on the arc from a to b, running counter-clockwise in
+// bearings (increasing) for span >= 0 and the other way for span < 0; within
+// 0.001 of either end counts as on it.
+bool angleInArc(double angle, double a, double b, double span);

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/box3.h"
+#include "core/dyn_array.h"
+#include "core/vector3.h"
+#include "geometry/corner_link.h"
+#include "geometry/geometry_interface.h"
+#include "geometry/packed_element.h"
+#include "geometry/packed_vertex.h"
+#include "geometry/plane.h"
+#include "geometry/ray_triangle.h"
+#include "geometry/vector3f.h"
+
+// The mesh of the whole system: packed float vertices (texture coordinate, normal and position in
+// one record) and elements that are runs of vertex indices in one shared index list.
+//
+// Built through GeometryInterface (each corner's position/texture/normal index triple resolved to
+// a packed vertex, shared when the same triple comes again) or directly from packed vertices and
+// index runs.
+class PackedObjDB : public GeometryInterface {
+  public:
+    // Bits of flags().
+    static constexpr uint32_t kHasTexCoords = 1u;
+    static constexpr uint32_t kHasNormals = 2u;
+    // Largest vertex count a PackedElement can record.
+    static constexpr int kMaxElementCount = 0xFFFF;
+
+    struct TexPair {
+        float u = 0.0f;
+        float v = 0.0f;
+    };
+
+    PackedObjDB() = default;
+    // Deep copies of every array, building scratch included.
+    PackedObjDB(const PackedObjDB&) = default;
+    PackedObjDB& operator=(const PackedObjDB&) = default;
+    PackedObjDB(PackedObjDB&&) = default;
+    PackedObjDB& operator=(PackedObjDB&&) = default;
+    ~PackedObjDB() = default;
+
+    // Storage for n default-constructed stores; null for n <= 0.
+    static std::unique_ptr<PackedObjDB[]> allocateArray(int n);
+
+    // Copies everything except the building scratch (input arrays and corner links).
+    PackedObjDB& assign(const PackedObjDB& other);
+    // Empties vertices, index list, elements, ray-tracing fields, weld map, input arrays and corner
+    // links with their storage kept; bounds become empty. Flags, texture-coordinate sets and vertex
+    // values stay.
+    void clear();
+
+    // Building through the interface. addElement returns -1, changing nothing, for a count outside
+    // 0..kMaxElementCount, a missing position list or a position index that names no input
+    // position.
+    int addVertex(const Vector3& position) override;
+    int addNormal(const Vector3& normal) override;
+    int addTexCoord(const Vector3& texCoord) override;
+    int addElement(int kind, int material, int count, const int* positions, int texCoordCount,
+                   const int* texCoords, int normalCount, const int* normals, int tag) override;
+
+    int vertexCount() const override { return vertices_.count(); }
+    int texCoordCount() const override;
+    int normalCount() const override;
+    int elementCount() const override { return elements_.count(); }
+
+    // An index outside the vertices reads as (0, 0, 0).
+    Vector3 vertex(int i) const override;
+    Vector3 texCoord(int i) const override;
+    Vector3 normal(int i) const override;
+
+    // An element of more than kElementBufferSize vertices reports all counts 0 and copies nothing;
+    // an index outside the elements reports as the base does.
+    void element(int i, int& kind, int& material, int& count, int* positions, int& texCoordCount,
+                 int* texCoords, int& normalCount, int* normals, int* tag) const override;
+    // All three pointers name the element's one run; for more than kElementBufferSize vertices
+    // the counts are 0 and the pointers null.
+    void elementLists(int i, int& kind, int& material, int& count, const int*& positions,
+                      int& texCoordCount, const int*& texCoords, int& normalCount,
+                      const int*& normals, int* tag) const override;
+
+    // Packed-vertex index for a corner (t and n -1 when absent); the same triple gives the same
+    // vertex. -1 for a p that names no input position.
+    int resolveCorner(int p, int t, int n);
+    // One vertex per corner link, when the store has no vertices yet.
+    void packStaged();
+
+    // Direct building: no welding, no bounds, no flags.
+    int addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny, float nz);
+    // These return -1, changing nothing, for a count outside 0..kMaxElementCount, a missing list or
+    // an index that names no vertex.
+    int appendElement(int kind, int material, int count, const int* indices, int tag);
+    int appendPolygon(int count, const int* indices, int material, int secondMaterial, int tag);
+    // Copies the whole record, triangles included; -1 when its run is not inside the index list.
+    int appendElementRecord(const PackedElement& record);
+
+    // Access and editing.
+    const PackedElement* elementRecord(int i) const;
+    PackedElement* elementRecord(int i);
+    // Appends element i's indices to indices (not emptied first); nothing for an element of more
+    // than kElementBufferSize vertices. An index outside the elements reports kind and material -1.
+    void elementVertexIndices(int i, int& kind, int& material, DynArray<int>& indices,
+                              int* tag = nullptr) const;
+    // Both ignore an index outside the vertices.
+    void setVertexPosition(int i, const Vector3& position);
+    void setTexCoord(int i, float u, float v);
+    // Copies set i into the vertices' texture coordinates; ignored for a set index out of range.
+    void selectTexCoordSet(int i);
+
+    int stagedPositionCount() const { return inPositions_.count(); }
+    int stagedNormalCount() const { return inNormals_.count(); }
+    int stagedTexCoordCount() const { return inTexCoords_.count(); }
+    // Returns 0; ignored for an index outside the input texture coordinates.
+    int setStagedTexCoord(int i, double u, double v);
+
+    // Both ignore an index outside the world vertices.
+    void setWorldVertexPosition(int i, const Vector3& position);
+    void setWorldVertexNormal(int i, const Vector3& normal);
+    void clearElementTriangles();
+
+    // True when at least two extents of the vertex box are below 0.0001 (or inverted); true
+    // without vertices.
+    bool isDegenerate() const;
+    // True without vertices or when some axis has no extent at all.
+    bool isFlat() const;
+    // True when no corner of element i turns by more than tolerance (squared cross-product
+    // length); true for an element without vertices or an index outside the elements.
+    bool isElementDegenerate(int i, double tolerance) const;
+
+    // Newell plane through the positions of the listed vertices; the zero plane for fewer than 3
+    // indices or a zero normal. Indices outside the vertices read as the origin.
+    static Plane planeOfPolygon(const PackedObjDB& db, const int* indices, int count);
+
+    const DynArray<PackedVertex>& vertices() const { return vertices_; }
+    const DynArray<int32_t>& indexList() const { return indices_; }
+    const Box3& bounds() const { return bounds_; }
+    uint32_t flags() const { return flags_; }
+    // For producers that build the vertices themselves.
+    void setFlags(uint32_t flags) { flags_ = flags; }
+
+    // Fields the store holds, copies and frees for the renderers and the welding.
+    DynArray<DynArray<Vector3f>>& texCoordSets() { return texCoordSets_; }
+    const DynArray<DynArray<Vector3f>>& texCoordSets() const { return texCoordSets_; }
+    DynArray<PackedVertex>& worldVertices() { return worldVertices_; }
+    const DynArray<PackedVertex>& worldVertices() const { return worldVertices_; }
+    DynArray<uint8_t>& worldVertexReady() { return worldVertexReady_; }
+    const DynArray<uint8_t>& worldVertexReady() const { return worldVertexReady_; }
+    DynArray<double>& vertexValues() { return vertexValues_; }
+    const DynArray<double>& vertexValues() const { return vertexValues_; }
+    DynArray<RayTriangle>& triangles() { return triangles_; }
+    const DynArray<RayTriangle>& triangles() const { return triangles_; }
+    DynArray<int32_t>& weldMap() { return weldMap_; }
+    const DynArray<int32_t>& weldMap() const { return weldMap_; }
+
+  private:
+    // Appends a vertex from input position p, normal n and pair t (zeros where out of range).
+    int packInput(int p, int t, int n);
+    int pushElement(int kind, int material, int secondMaterial, int count, const int* indices,
+                    int tag);
+    Box3 vertexBox() const;
+
+    // Building scratch for one build through the interface.
+    DynArray<Vector3f> inPositions_;
+    DynArray<Vector3f> inNormals_;
+    DynArray<TexPair> inTexCoords_;
+    DynArray<CornerLink> links_;       // one per input position
+    DynArray<CornerLink> extraLinks_;  // chains of further combinations
+
+    DynArray<PackedVertex> vertices_;
+    DynArray<int32_t> indices_;  // packed-vertex indices; each element owns one run
+    DynArray<PackedElement> elements_;
+    Box3 bounds_;
+    uint32_t flags_ = 0;
+    DynArray<DynArray<Vector3f>> texCoordSets_;  // x and y of each entry are u and v
+    DynArray<PackedVertex> worldVertices_;       // vertices in world space, for ray casting
+    DynArray<uint8_t> worldVertexReady_;         // 1 once a vertex's world copy is made
+    DynArray<double> vertexValues_;              // one scalar per vertex for the software renderer
+    DynArray<RayTriangle> triangles_;
+    DynArray<int32_t> weldMap_;  // per vertex, the vertex whose accumulated normal it shares
+};

@@ -1,0 +1,589 @@
+#include "geometry/packed_obj_db.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+#include "geometry/corner_link.h"
+#include "geometry/packed_element.h"
+#include "geometry/vector3f.h"
+
+namespace packed_obj_db_test {
+
+constexpr int kBuffer = GeometryInterface::kElementBufferSize;
+
+// Everything a caller learns about one element through `element`.
+struct ElementView {
+    int kind = -7;
+    int material = -7;
+    int count = -7;
+    int texCoordCount = -7;
+    int normalCount = -7;
+    int tag = -7;
+    std::vector<int> positions = std::vector<int>(kBuffer, -5);
+    std::vector<int> texCoords = std::vector<int>(kBuffer, -5);
+    std::vector<int> normals = std::vector<int>(kBuffer, -5);
+};
+
+ElementView readElement(const GeometryInterface& store, int i) {
+    ElementView v;
+    store.element(i, v.kind, v.material, v.count, v.positions.data(), v.texCoordCount,
+                  v.texCoords.data(), v.normalCount, v.normals.data(), &v.tag);
+    return v;
+}
+
+std::vector<int> head(const std::vector<int>& list, int n) {
+    return {list.begin(), list.begin() + n};
+}
+
+std::vector<int> iota(int n, int from = 0) {
+    std::vector<int> v(static_cast<size_t>(n));
+    std::iota(v.begin(), v.end(), from);
+    return v;
+}
+
+std::vector<int> toVector(const DynArray<int>& a) {
+    return {a.begin(), a.end()};
+}
+
+// Unit cube through the interface: 8 corners, the 6 face normals, 4 texture coordinates; each
+// face's corners name the face normal and texture coordinates 0-3 around the face.
+void buildCube(PackedObjDB& db) {
+    for (int i = 0; i < 8; ++i)
+        db.addVertex({double(i & 1), double((i >> 1) & 1), double((i >> 2) & 1)});
+    const Vector3 normals[6] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+    for (const Vector3& n : normals)
+        db.addNormal(n);
+    db.addTexCoord({0, 0, 0});
+    db.addTexCoord({1, 0, 0});
+    db.addTexCoord({1, 1, 0});
+    db.addTexCoord({0, 1, 0});
+    const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    const int tex[4] = {0, 1, 2, 3};
+    for (int f = 0; f < 6; ++f) {
+        const int n[4] = {f, f, f, f};
+        ASSERT_EQ(db.addElement(0, f, 4, faces[f], 4, tex, 4, n, 100 + f), f);
+    }
+}
+
+// Three packed vertices of a right triangle in z = 0 and one polygon over them.
+void buildTriangle(PackedObjDB& db) {
+    db.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 1);
+    db.addPackedVertex(1, 0, 0, 1, 0, 0, 0, 1);
+    db.addPackedVertex(0, 1, 0, 0, 1, 0, 0, 1);
+    const int run[3] = {0, 1, 2};
+    db.appendElement(0, 3, 3, run, 7);
+}
+
+bool isEmptyBox(const Box3& b) {
+    return b.xMin == 1e20 && b.yMin == 1e20 && b.zMin == 1e20 && b.xMax == -1e20 &&
+           b.yMax == -1e20 && b.zMax == -1e20;
+}
+
+TEST(PackedRecords, DefaultsAndNormalizing) {
+    const PackedElement e;
+    EXPECT_EQ(e.kind, 0xFFFF);
+    EXPECT_EQ(e.count, 0xFFFF);
+    EXPECT_EQ(e.first, -1);
+    EXPECT_EQ(e.material, -1);
+    EXPECT_EQ(e.secondMaterial, -1);
+    EXPECT_EQ(e.tag, -1);
+    EXPECT_EQ(e.cap + e.severalLoops, 0);
+    EXPECT_TRUE(e.triangles.isEmpty());
+
+    const CornerLink link;
+    EXPECT_TRUE(link.matches(-1, -1));
+    EXPECT_EQ(link.packed, -1);
+    EXPECT_EQ(link.next, -1);
+    EXPECT_FALSE((CornerLink{2, 3, 0, -1}.matches(2, -1)));
+
+    const RayTriangle t;
+    for (double d : t.leadValues)
+        EXPECT_EQ(d, 0.0);
+
+    float length = -1.0f;
+    const Vector3f unit = Vector3f{3.0f, 0.0f, 4.0f}.normalized(&length);
+    EXPECT_EQ(length, 5.0f);
+    EXPECT_FLOAT_EQ(unit.x, 0.6f);
+    EXPECT_FLOAT_EQ(unit.z, 0.8f);
+    EXPECT_EQ(Vector3f{}.normalized(&length), Vector3f{});
+    EXPECT_EQ(length, 0.0f);
+}
+
+TEST(PackedObjDB, CubeThroughInterfaceGetsOneVertexPerCornerCombination) {
+    PackedObjDB db;
+    buildCube(db);
+    EXPECT_EQ(db.vertexCount(), 24);
+    EXPECT_EQ(db.elementCount(), 6);
+    EXPECT_EQ(db.stagedPositionCount(), 8);
+    EXPECT_EQ(db.stagedNormalCount(), 6);
+    EXPECT_EQ(db.stagedTexCoordCount(), 4);
+    EXPECT_EQ(db.flags(), PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    EXPECT_EQ(db.texCoordCount(), 24);
+    EXPECT_EQ(db.normalCount(), 24);
+
+    // Face 5 (+z) corner 2 is position 7 with texture coordinate 2 and normal 5.
+    const ElementView v = readElement(db, 5);
+    EXPECT_EQ(v.kind, 0);
+    EXPECT_EQ(v.material, 5);
+    EXPECT_EQ(v.tag, 105);
+    ASSERT_EQ(v.count, 4);
+    EXPECT_EQ(v.texCoordCount, 4);
+    EXPECT_EQ(v.normalCount, 4);
+    EXPECT_EQ(head(v.texCoords, 4), head(v.positions, 4)) << "one run serves all three lists";
+    EXPECT_EQ(head(v.normals, 4), head(v.positions, 4));
+    const int corner = v.positions[2];
+    EXPECT_EQ(db.vertex(corner), (Vector3{1, 1, 1}));
+    EXPECT_EQ(db.normal(corner), (Vector3{0, 0, 1}));
+    EXPECT_EQ(db.texCoord(corner), (Vector3{1, 1, 0}));
+
+    // The same triple again gives the same vertex; a new combination a new one.
+    EXPECT_EQ(db.resolveCorner(7, 2, 5), corner);
+    EXPECT_EQ(db.vertexCount(), 24);
+    const int fresh = db.resolveCorner(7, 0, 5);
+    EXPECT_EQ(fresh, 24);
+    EXPECT_EQ(db.resolveCorner(7, 0, 5), fresh);
+    EXPECT_EQ(db.vertexCount(), 25);
+}
+
+TEST(PackedObjDB, FlagsFollowTheCornersThatCarryIndices) {
+    const int tri[3] = {0, 1, 2};
+    const int zeros[3] = {0, 0, 0};
+    struct Case {
+        const char* name;
+        int texCount;
+        int normalCount;
+        uint32_t flags;
+    } cases[] = {
+        {"both", 3, 3, PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals},
+        {"normals only", 0, 3, PackedObjDB::kHasNormals},
+        {"texture only", 3, 0, PackedObjDB::kHasTexCoords},
+        {"neither", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackedObjDB db;
+        for (int i = 0; i < 3; ++i)
+            db.addVertex({double(i), double(i * i), 0});
+        db.addNormal({0, 0, 1});
+        db.addTexCoord({0.5, 0.25, 0.75});
+        ASSERT_EQ(db.addElement(0, 1, 3, tri, c.texCount, zeros, c.normalCount, zeros, -1), 0);
+        EXPECT_EQ(db.flags(), c.flags);
+        EXPECT_EQ(db.vertexCount(), 3);
+        EXPECT_EQ(db.texCoordCount(), c.texCount ? 3 : 0);
+        EXPECT_EQ(db.normalCount(), c.normalCount ? 3 : 0);
+        const ElementView v = readElement(db, 0);
+        EXPECT_EQ(v.texCoordCount, c.texCount ? 3 : 0);
+        EXPECT_EQ(v.normalCount, c.normalCount ? 3 : 0);
+        EXPECT_EQ(v.texCoords[0], c.texCount ? v.positions[0] : -5) << "only counted entries";
+        EXPECT_EQ(db.texCoord(1), c.texCount ? (Vector3{0.5, 0.25, 0}) : Vector3{});
+        EXPECT_EQ(db.normal(1), c.normalCount ? (Vector3{0, 0, 1}) : Vector3{});
+    }
+
+    // A later element without texture indices does not lower the bit raised by an earlier one.
+    PackedObjDB db;
+    for (int i = 0; i < 3; ++i)
+        db.addVertex({double(i), 0, 0});
+    db.addTexCoord({1, 1, 0});
+    db.addElement(0, 0, 3, tri, 3, zeros, 0, nullptr, -1);
+    db.addElement(1, 0, 3, tri, 0, nullptr, 0, nullptr, -1);
+    EXPECT_EQ(readElement(db, 1).texCoordCount, 3);
+    EXPECT_EQ(readElement(db, 1).kind, 1);
+}
+
+TEST(PackedObjDB, CornerIndicesOutOfRangeGiveZeros) {
+    PackedObjDB db;
+    db.addVertex({1, 2, 3});
+    db.addNormal({0, 1, 0});
+    db.addTexCoord({0.5, 0.5, 0});
+    // Out-of-range texture and normal indices still raise the flags but pack zeros.
+    const int v = db.resolveCorner(0, 9, -4);
+    EXPECT_EQ(db.vertex(v), (Vector3{1, 2, 3}));
+    EXPECT_EQ(db.texCoord(v), Vector3{});
+    EXPECT_EQ(db.normal(v), Vector3{});
+    EXPECT_EQ(db.flags(), PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    // Three combinations of one position chain up and are each found again.
+    const int a = db.resolveCorner(0, 0, 0);
+    const int b = db.resolveCorner(0, -1, 0);
+    EXPECT_EQ(db.vertexCount(), 3);
+    EXPECT_EQ(db.resolveCorner(0, 9, -4), v);
+    EXPECT_EQ(db.resolveCorner(0, 0, 0), a);
+    EXPECT_EQ(db.resolveCorner(0, -1, 0), b);
+    EXPECT_EQ(db.texCoord(a), (Vector3{0.5, 0.5, 0}));
+    EXPECT_EQ(db.normal(b), (Vector3{0, 1, 0}));
+    EXPECT_EQ(db.vertexCount(), 3);
+}
+
+TEST(PackedObjDB, BadInputIsRefusedWithoutChange) {
+    PackedObjDB db;
+    for (int i = 0; i < 3; ++i)
+        db.addVertex({double(i), 0, 0});
+    const int good[3] = {0, 1, 2};
+    const int unknown[3] = {0, 3, 1};
+    const int negative[3] = {0, -1, 1};
+    std::vector<int> huge(70000, 0);
+    EXPECT_EQ(db.addElement(0, 0, 3, unknown, 0, nullptr, 0, nullptr, -1), -1);
+    EXPECT_EQ(db.addElement(0, 0, 3, negative, 0, nullptr, 0, nullptr, -1), -1);
+    EXPECT_EQ(db.addElement(0, 0, -1, good, 0, nullptr, 0, nullptr, -1), -1);
+    EXPECT_EQ(db.addElement(0, 0, 3, nullptr, 0, nullptr, 0, nullptr, -1), -1);
+    EXPECT_EQ(db.addElement(0, 0, 70000, huge.data(), 0, nullptr, 0, nullptr, -1), -1);
+    EXPECT_EQ(db.resolveCorner(5, -1, -1), -1);
+    EXPECT_EQ(db.resolveCorner(-1, -1, -1), -1);
+    EXPECT_EQ(db.vertexCount(), 0);
+    EXPECT_EQ(db.elementCount(), 0);
+    EXPECT_EQ(db.indexList().count(), 0);
+
+    // A texture list shorter than the element is read only as far as it goes.
+    db.addTexCoord({1, 0, 0});
+    const int shortTex[1] = {0};
+    ASSERT_EQ(db.addElement(0, 0, 3, good, 1, shortTex, 0, nullptr, -1), 0);
+    EXPECT_EQ(db.texCoord(readElement(db, 0).positions[0]), (Vector3{1, 0, 0}));
+    EXPECT_EQ(db.texCoord(readElement(db, 0).positions[2]), Vector3{});
+
+    PackedObjDB direct;
+    buildTriangle(direct);
+    const int outside[3] = {0, 1, 3};
+    EXPECT_EQ(direct.appendElement(0, 0, 3, outside, -1), -1);
+    EXPECT_EQ(direct.appendPolygon(3, negative, 0, 0, -1), -1);
+    EXPECT_EQ(direct.appendElement(0, 0, 2, nullptr, -1), -1);
+    EXPECT_EQ(direct.appendElement(0, 0, 0x10000, huge.data(), -1), -1);
+    PackedElement record;  // default: first -1
+    EXPECT_EQ(direct.appendElementRecord(record), -1);
+    record.first = 1;
+    record.count = 3;  // runs past the 3 indices
+    EXPECT_EQ(direct.appendElementRecord(record), -1);
+    EXPECT_EQ(direct.elementCount(), 1);
+    EXPECT_EQ(direct.indexList().count(), 3);
+}
+
+TEST(PackedObjDB, DirectBuilding) {
+    PackedObjDB db;
+    EXPECT_EQ(db.addPackedVertex(1, 2, 3, 0.25f, 0.5f, 0, 1, 0), 0);
+    const PackedVertex& v = db.vertices()[0];
+    EXPECT_EQ(v, (PackedVertex{0.25f, 0.5f, 0, 1, 0, 1, 2, 3}));
+    EXPECT_EQ(db.flags(), 0u) << "direct vertices raise no flags";
+    EXPECT_TRUE(isEmptyBox(db.bounds())) << "nor grow the bounds";
+    db.addPackedVertex(4, 5, 6, 0, 0, 0, 0, 1);
+
+    const int run[3] = {1, 0, 1};
+    EXPECT_EQ(db.appendElement(2, -3, 3, run, 11), 0);
+    EXPECT_EQ(db.appendPolygon(2, run, 4, 9, 12), 1);
+    const PackedElement* e0 = db.elementRecord(0);
+    const PackedElement* e1 = db.elementRecord(1);
+    ASSERT_NE(e0, nullptr);
+    ASSERT_NE(e1, nullptr);
+    EXPECT_EQ(db.elementRecord(2), nullptr);
+    EXPECT_EQ(db.elementRecord(-1), nullptr);
+    EXPECT_EQ(e0->kind, 2);
+    EXPECT_EQ(e0->first, 0);
+    EXPECT_EQ(e0->secondMaterial, -3);
+    EXPECT_EQ(e1->kind, 0);
+    EXPECT_EQ(e1->first, 3);
+    EXPECT_EQ(e1->material, 4);
+    EXPECT_EQ(e1->secondMaterial, 9);
+    EXPECT_EQ(toVector(db.indexList()), (std::vector<int>{1, 0, 1, 1, 0}));
+
+    const ElementView view = readElement(db, 0);
+    EXPECT_EQ(view.material, -3) << "sign-extended";
+    EXPECT_EQ(view.tag, 11);
+    EXPECT_EQ(head(view.positions, 3), (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(view.texCoordCount, 0);
+
+    // elementLists hands out the run itself for all three lists, whatever the flags.
+    int kind = 0, material = 0, count = 0, tc = 0, nc = 0, tag = 0;
+    const int *p = nullptr, *t = nullptr, *n = nullptr;
+    db.elementLists(1, kind, material, count, p, tc, t, nc, n, &tag);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(tc, 2);
+    EXPECT_EQ(nc, 2);
+    EXPECT_EQ(p, db.indexList().data() + 3);
+    EXPECT_EQ(t, p);
+    EXPECT_EQ(n, p);
+    EXPECT_EQ(tag, 12);
+
+    // A whole record comes across with its triangles and flags.
+    PackedElement record = *e1;
+    record.cap = 1;
+    record.triangles.append(RayTriangle{});
+    record.triangles[0].element = 1;
+    const int copied = db.appendElementRecord(record);
+    ASSERT_EQ(copied, 2);
+    EXPECT_EQ(db.elementRecord(copied)->cap, 1);
+    EXPECT_EQ(db.elementRecord(copied)->triangles.count(), 1);
+    EXPECT_EQ(db.elementRecord(copied)->secondMaterial, 9);
+
+    DynArray<int> indices;
+    indices.append(-9);
+    db.elementVertexIndices(0, kind, material, indices, &tag);
+    EXPECT_EQ(toVector(indices), (std::vector<int>{-9, 1, 0, 1})) << "appended, not replaced";
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(material, -3);
+    EXPECT_EQ(tag, 11);
+    db.elementVertexIndices(5, kind, material, indices);
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(indices.count(), 4);
+}
+
+TEST(PackedObjDB, ElementsBeyondTheBufferSizeReportNoIndices) {
+    for (const int n : {kBuffer, kBuffer + 1}) {
+        SCOPED_TRACE(n);
+        const bool fits = n <= kBuffer;
+        PackedObjDB db;
+        db.addVertex({0, 0, 0});
+        db.addNormal({0, 0, 1});
+        const std::vector<int> zeros(static_cast<size_t>(n), 0);
+        ASSERT_EQ(db.addElement(0, 2, n, zeros.data(), 0, nullptr, n, zeros.data(), 4), 0);
+        EXPECT_EQ(db.elementRecord(0)->count, n) << "the element is stored all the same";
+
+        const ElementView v = readElement(db, 0);
+        EXPECT_EQ(v.count, fits ? n : 0);
+        EXPECT_EQ(v.normalCount, fits ? n : 0);
+        EXPECT_EQ(v.texCoordCount, 0);
+        EXPECT_EQ(v.material, 2);
+        EXPECT_EQ(v.tag, 4);
+        EXPECT_EQ(v.positions[kBuffer - 1], fits ? 0 : -5);
+
+        int kind = 0, material = 0, count = -1, tc = -1, nc = -1;
+        const int *p = nullptr, *t = nullptr, *nl = nullptr;
+        db.elementLists(0, kind, material, count, p, tc, t, nc, nl, nullptr);
+        EXPECT_EQ(count, fits ? n : 0);
+        EXPECT_EQ(tc, fits ? n : 0);
+        EXPECT_EQ(p != nullptr, fits);
+
+        DynArray<int> indices;
+        db.elementVertexIndices(0, kind, material, indices);
+        EXPECT_EQ(indices.count(), fits ? n : 0);
+    }
+}
+
+TEST(PackedObjDB, ClearKeepsFlagsSetsAndValues) {
+    PackedObjDB db;
+    buildCube(db);
+    db.texCoordSets().append(DynArray<Vector3f>());
+    db.vertexValues().append(2.5);
+    db.worldVertices().append(PackedVertex{});
+    db.weldMap().append(0);
+    db.triangles().append(RayTriangle{});
+    db.clear();
+    EXPECT_EQ(db.vertexCount(), 0);
+    EXPECT_EQ(db.elementCount(), 0);
+    EXPECT_EQ(db.indexList().count(), 0);
+    EXPECT_EQ(db.stagedPositionCount() + db.stagedNormalCount() + db.stagedTexCoordCount(), 0);
+    EXPECT_TRUE(isEmptyBox(db.bounds()));
+    EXPECT_TRUE(db.worldVertices().isEmpty());
+    EXPECT_TRUE(db.weldMap().isEmpty());
+    EXPECT_TRUE(db.triangles().isEmpty());
+    EXPECT_EQ(db.texCoordSets().count(), 1);
+    EXPECT_EQ(db.vertexValues().count(), 1);
+
+    // The flags of the earlier mesh survive: a bare triangle still reports normals.
+    for (int i = 0; i < 3; ++i)
+        db.addVertex({double(i), double(i == 2), 0});
+    const int tri[3] = {0, 1, 2};
+    ASSERT_EQ(db.addElement(0, 0, 3, tri, 0, nullptr, 0, nullptr, -1), 0);
+    EXPECT_EQ(db.vertexCount(), 3) << "links of the old build are gone";
+    EXPECT_EQ(db.normalCount(), 3);
+    EXPECT_EQ(db.texCoordCount(), 3);
+}
+
+TEST(PackedObjDB, AssignLeavesScratchBehindWhileCopiesTakeEverything) {
+    PackedObjDB source;
+    buildCube(source);
+    source.addVertex({5, 5, 5});  // a build still in progress
+    source.setFlags(PackedObjDB::kHasNormals);
+    DynArray<Vector3f> set;
+    set.append(Vector3f{0.1f, 0.2f, 0});
+    source.texCoordSets().append(set);
+    source.vertexValues().append(1.5);
+    source.weldMap().append(3);
+    source.worldVertexReady().append(1);
+    source.elementRecord(2)->triangles.append(RayTriangle{});
+
+    PackedObjDB target;
+    target.addVertex({9, 9, 9});
+    EXPECT_EQ(&target.assign(source), &target);
+    EXPECT_EQ(target.vertexCount(), 24);
+    EXPECT_EQ(target.elementCount(), 6);
+    EXPECT_EQ(target.flags(), PackedObjDB::kHasNormals);
+    EXPECT_EQ(target.stagedPositionCount(), 1)
+        << "its own scratch stays, the source's is not taken";
+    EXPECT_EQ(target.stagedNormalCount(), 0);
+    EXPECT_EQ(target.elementRecord(2)->triangles.count(), 1);
+    EXPECT_EQ(target.texCoordSets().count(), 1);
+    EXPECT_EQ(target.vertexValues()[0], 1.5);
+    EXPECT_EQ(target.weldMap()[0], 3);
+    EXPECT_EQ(target.worldVertexReady()[0], 1);
+    EXPECT_EQ(toVector(target.indexList()).size(), 24u);
+    target.assign(target);
+    EXPECT_EQ(target.vertexCount(), 24);
+
+    const PackedObjDB copy(source);
+    EXPECT_EQ(copy.stagedPositionCount(), 9);
+    EXPECT_EQ(copy.stagedNormalCount(), 6);
+    EXPECT_EQ(copy.vertexCount(), 24);
+    EXPECT_EQ(readElement(copy, 4).tag, 104);
+
+    // Deep: editing the source leaves the copies alone.
+    source.setVertexPosition(0, {7, 7, 7});
+    source.elementRecord(2)->triangles.setCount(0);
+    EXPECT_NE(copy.vertex(0), (Vector3{7, 7, 7}));
+    EXPECT_NE(target.vertex(0), (Vector3{7, 7, 7}));
+    EXPECT_EQ(copy.elementRecord(2)->triangles.count(), 1);
+
+    // Stores in a growing array keep their contents.
+    DynArray<PackedObjDB> stores;
+    for (int i = 0; i < 25; ++i)
+        stores.append(copy);
+    EXPECT_EQ(stores[0].vertexCount(), 24);
+    EXPECT_EQ(stores[0].stagedPositionCount(), 9);
+    const auto fresh = PackedObjDB::allocateArray(3);
+    EXPECT_EQ(fresh[2].vertexCount(), 0);
+    EXPECT_EQ(PackedObjDB::allocateArray(0), nullptr);
+}
+
+TEST(PackedObjDB, EditingVertices) {
+    PackedObjDB db;
+    buildTriangle(db);
+    db.setVertexPosition(1, {2.5, -1, 0.125});
+    EXPECT_EQ(db.vertex(1), (Vector3{2.5, -1, 0.125}));
+    EXPECT_EQ(db.normal(1), (Vector3{0, 0, 1}));
+    db.setTexCoord(2, 0.75f, 0.5f);
+    EXPECT_EQ(db.texCoord(2), (Vector3{0.75, 0.5, 0}));
+    // Indices outside the vertices are ignored.
+    db.setVertexPosition(3, {9, 9, 9});
+    db.setTexCoord(-1, 9, 9);
+    db.setWorldVertexPosition(0, {9, 9, 9});
+    EXPECT_EQ(db.vertex(-1), Vector3{});
+    EXPECT_EQ(db.texCoord(3), Vector3{});
+
+    DynArray<Vector3f> set;
+    set.append(Vector3f{0.5f, 0.25f, 9});
+    set.append(Vector3f{0.125f, 1, 9});
+    db.texCoordSets().append(set);
+    db.selectTexCoordSet(1);  // out of range
+    EXPECT_EQ(db.texCoord(0), Vector3{});
+    db.selectTexCoordSet(0);
+    EXPECT_EQ(db.texCoord(0), (Vector3{0.5, 0.25, 0}));
+    EXPECT_EQ(db.texCoord(1), (Vector3{0.125, 1, 0}));
+    EXPECT_EQ(db.texCoord(2), (Vector3{0.75, 0.5, 0})) << "beyond the set, left alone";
+
+    db.worldVertices().setCount(3);
+    db.setWorldVertexPosition(2, {1, 2, 3});
+    db.setWorldVertexNormal(2, {0, 1, 0});
+    EXPECT_EQ(db.worldVertices()[2], (PackedVertex{0, 0, 0, 1, 0, 1, 2, 3}));
+
+    db.elementRecord(0)->triangles.append(RayTriangle{});
+    db.clearElementTriangles();
+    EXPECT_EQ(db.elementRecord(0)->triangles.count(), 0);
+    EXPECT_GE(db.elementRecord(0)->triangles.capacity(), 1) << "storage kept";
+
+    PackedObjDB staged;
+    staged.addTexCoord({0.5, 0.5, 0});
+    EXPECT_EQ(staged.setStagedTexCoord(0, 0.25, 0.75), 0);
+    EXPECT_EQ(staged.setStagedTexCoord(1, 1, 1), 0);
+    staged.addVertex({0, 0, 0});
+    EXPECT_EQ(staged.texCoord(staged.resolveCorner(0, 0, -1)), (Vector3{0.25, 0.75, 0}));
+}
+
+TEST(PackedObjDB, PackStagedBuildsOneVertexPerLinkSkippingIndexZero) {
+    PackedObjDB db;
+    for (int i = 0; i < 3; ++i)
+        db.addVertex({double(i), 1, 2});
+    db.addNormal({1, 0, 0});
+    db.addNormal({0, 1, 0});
+    db.addTexCoord({0.5, 0.5, 0});
+    db.addTexCoord({0.25, 0.75, 0});
+    db.resolveCorner(0, 1, 1);
+    db.resolveCorner(1, 0, 0);
+    db.packStaged();
+    EXPECT_EQ(db.vertexCount(), 2) << "nothing happens while vertices exist";
+
+    // Assigning an empty store drops the vertices but keeps this store's links.
+    db.assign(PackedObjDB{});
+    ASSERT_EQ(db.vertexCount(), 0);
+    db.packStaged();
+    ASSERT_EQ(db.vertexCount(), 3) << "one vertex per link";
+    EXPECT_EQ(db.vertex(0), (Vector3{0, 1, 2}));
+    EXPECT_EQ(db.normal(0), (Vector3{0, 1, 0}));
+    EXPECT_EQ(db.texCoord(0), (Vector3{0.25, 0.75, 0}));
+    EXPECT_EQ(db.normal(1), Vector3{}) << "index 0 is not taken";
+    EXPECT_EQ(db.texCoord(1), Vector3{});
+    EXPECT_EQ(db.vertex(2), (Vector3{2, 1, 2})) << "an unused link still gets its position";
+    db.packStaged();
+    EXPECT_EQ(db.vertexCount(), 3);
+
+    PackedObjDB empty;
+    empty.packStaged();
+    EXPECT_EQ(empty.vertexCount(), 0);
+}
+
+TEST(PackedObjDB, DegenerateAndFlatShapes) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> points;
+        bool degenerate;
+        bool flat;
+    } cases[] = {
+        {"no vertices", {}, true, true},
+        {"single vertex", {{1, 2, 3}}, true, true},
+        {"unit square z=0", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, false, true},
+        {"polyline along x", {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, true, true},
+        {"lifted square", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.00001}, {0, 1, 0}}, false, false},
+        {"unit cube corners", {{0, 0, 0}, {1, 1, 1}}, false, false},
+        {"thin in two axes", {{0, 0, 0}, {1, 0.00005, 0.00005}}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackedObjDB db;
+        for (const Vector3& p : c.points)
+            db.addPackedVertex(float(p.x), float(p.y), float(p.z), 0, 0, 0, 0, 0);
+        EXPECT_EQ(db.isDegenerate(), c.degenerate);
+        EXPECT_EQ(db.isFlat(), c.flat);
+    }
+}
+
+TEST(PackedObjDB, ElementDegeneracy) {
+    PackedObjDB db;
+    db.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 0);
+    db.addPackedVertex(1, 1, 1, 0, 0, 0, 0, 0);
+    db.addPackedVertex(3, 3, 3, 0, 0, 0, 0, 0);
+    db.addPackedVertex(1, 0, 0, 0, 0, 0, 0, 0);
+    const int line[3] = {0, 1, 2};
+    const int tiny[3] = {0, 3, 1};
+    ASSERT_EQ(db.appendElement(0, 0, 3, line, -1), 0);
+    ASSERT_EQ(db.appendElement(0, 0, 3, tiny, -1), 1);
+    ASSERT_EQ(db.appendElement(0, 0, 0, nullptr, -1), 2);
+    EXPECT_TRUE(db.isElementDegenerate(0, 0.0));
+    EXPECT_FALSE(db.isElementDegenerate(1, 0.0));
+    // |(1,0,0) x (1,1,1)|^2 = 2 at the corners of element 1.
+    EXPECT_TRUE(db.isElementDegenerate(1, 2.0));
+    EXPECT_TRUE(db.isElementDegenerate(2, 0.0)) << "no vertices";
+    EXPECT_TRUE(db.isElementDegenerate(3, 0.0)) << "no such element";
+}
+
+TEST(PackedObjDB, PlaneOfPolygon) {
+    PackedObjDB db;
+    // Square at z = 2, counter-clockwise seen from +z, then a point on its edge line.
+    db.addPackedVertex(0, 0, 2, 0, 0, 0, 0, 0);
+    db.addPackedVertex(1, 0, 2, 0, 0, 0, 0, 0);
+    db.addPackedVertex(1, 1, 2, 0, 0, 0, 0, 0);
+    db.addPackedVertex(0, 1, 2, 0, 0, 0, 0, 0);
+    db.addPackedVertex(2, 0, 2, 0, 0, 0, 0, 0);
+    const int square[4] = {0, 1, 2, 3};
+    const Plane up = PackedObjDB::planeOfPolygon(db, square, 4);
+    EXPECT_NEAR(up.c, 1.0, 1e-12);
+    EXPECT_NEAR(up.a * up.a + up.b * up.b, 0.0, 1e-12);
+    EXPECT_NEAR(up.d, -2.0, 1e-12);
+    const int reversed[4] = {3, 2, 1, 0};
+    EXPECT_NEAR(PackedObjDB::planeOfPolygon(db, reversed, 4).c, -1.0, 1e-12);
+
+    const int line[3] = {0, 1, 4};
+    EXPECT_TRUE(PackedObjDB::planeOfPolygon(db, line, 3).isZero());
+    EXPECT_TRUE(PackedObjDB::planeOfPolygon(db, square, 2).isZero());
+    EXPECT_TRUE(PackedObjDB::planeOfPolygon(db, nullptr, 4).isZero());
+}
+
+}  // namespace packed_obj_db_test
