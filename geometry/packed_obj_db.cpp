@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "geometry/mesh_normals.h"
+
 namespace packed_obj_db {
 
 float toFloat(double d) {
@@ -60,6 +62,30 @@ void PackedObjDB::clear() {
     inTexCoords_.setCount(0);
     links_.setCount(0);
     extraLinks_.setCount(0);
+}
+
+void PackedObjDB::clearBuildingScratch() {
+    inPositions_.setCount(0);
+    inNormals_.setCount(0);
+    inTexCoords_.setCount(0);
+    links_.setCount(0);
+    extraLinks_.setCount(0);
+}
+
+Vector3 PackedObjDB::elementNormal(int i) const {
+    return MeshNormals::elementNormal(*this, i);
+}
+
+bool PackedObjDB::smoothNormals(double angle) {
+    return MeshNormals::smoothNormals(*this, angle);
+}
+
+bool PackedObjDB::accumulateNormals(bool flip) {
+    return MeshNormals::accumulateNormals(*this, flip);
+}
+
+int PackedObjDB::computeNormals(double angle, bool flip) {
+    return MeshNormals::computeNormals(*this, angle, flip);
 }
 
 int PackedObjDB::addVertex(const Vector3& position) {

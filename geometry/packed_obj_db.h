@@ -135,6 +135,19 @@ class PackedObjDB : public GeometryInterface {
     const DynArray<PackedVertex>& vertices() const { return vertices_; }
     const DynArray<int32_t>& indexList() const { return indices_; }
     const Box3& bounds() const { return bounds_; }
+    // For the normal smoothing, which rewrites normals and points corners at split copies.
+    DynArray<PackedVertex>& vertices() { return vertices_; }
+    DynArray<int32_t>& indexList() { return indices_; }
+    // For welded building, which widens the bounds as new vertices arrive.
+    void includeInBounds(const Vector3& p) { bounds_.include(p); }
+    // Empties the input arrays and corner links, before a welded build.
+    void clearBuildingScratch();
+
+    // Vertex normals under a hard shading angle in degrees (see MeshNormals).
+    Vector3 elementNormal(int i) const;
+    bool smoothNormals(double angle);
+    bool accumulateNormals(bool flip);
+    int computeNormals(double angle, bool flip);
     uint32_t flags() const { return flags_; }
     // For producers that build the vertices themselves.
     void setFlags(uint32_t flags) { flags_ = flags; }

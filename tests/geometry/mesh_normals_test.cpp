@@ -1,0 +1,334 @@
+#include "geometry/mesh_normals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "geometry/bucket_chain.h"
+#include "geometry/packed_obj_db.h"
+#include "geometry/weld_table.h"
+
+namespace mesh_normals_test {
+
+constexpr float kTol = 1e-5f;
+
+// Unit cube whose six outward-facing quads share its 8 corners; corner i is at (i&1, i&2, i&4).
+PackedObjDB makeCube() {
+    PackedObjDB db;
+    for (int i = 0; i < 8; ++i) {
+        db.addPackedVertex((i & 1) ? 1.0f : 0.0f, (i & 2) ? 1.0f : 0.0f, (i & 4) ? 1.0f : 0.0f,
+                           0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    const int faces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                             {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+    for (const auto& f : faces)
+        db.appendPolygon(4, f, 0, 0, 0);
+    return db;
+}
+
+// Closed ring of 8 upright quads around the z axis, 45 degrees apart.
+PackedObjDB makeRing() {
+    PackedObjDB db;
+    for (int level = 0; level < 2; ++level) {
+        for (int k = 0; k < 8; ++k) {
+            const double a = k * std::numbers::pi / 4.0;
+            db.addPackedVertex(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)),
+                               static_cast<float>(level), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+    }
+    for (int k = 0; k < 8; ++k) {
+        const int next = (k + 1) % 8;
+        const int quad[4] = {k, next, 8 + next, 8 + k};
+        db.appendPolygon(4, quad, 0, 0, 0);
+    }
+    return db;
+}
+
+Vector3 normalOf(const PackedObjDB& db, int v) {
+    return db.normal(v);
+}
+
+void expectNear(const Vector3& got, const Vector3& want) {
+    EXPECT_NEAR(got.x, want.x, kTol);
+    EXPECT_NEAR(got.y, want.y, kTol);
+    EXPECT_NEAR(got.z, want.z, kTol);
+}
+
+// Every corner's vertex carries its face's normal.
+void expectFaceNormals(const PackedObjDB& db) {
+    for (int i = 0; i < db.elementCount(); ++i) {
+        const Vector3 face = db.elementNormal(i);
+        const PackedElement* e = db.elementRecord(i);
+        for (int k = 0; k < e->count; ++k)
+            expectNear(normalOf(db, db.indexList()[e->first + k]), face);
+    }
+}
+
+TEST(MeshNormals, CubeByAngle) {
+    struct Case {
+        double angle;
+        int vertices;
+    };
+    // 90 degrees smooths: the conversion factor puts the limit just past a right angle.
+    const Case cases[] = {{30.0, 24}, {100.0, 8}, {-5.0, 24}, {0.0, 24}, {89.0, 24}, {90.0, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        PackedObjDB cube = makeCube();
+        EXPECT_EQ(cube.computeNormals(c.angle, false), 1);
+        ASSERT_EQ(cube.vertexCount(), c.vertices);
+        EXPECT_EQ(cube.weldMap().count(), c.vertices);
+        EXPECT_NE(cube.flags() & PackedObjDB::kHasNormals, 0u);
+        if (c.vertices == 24) {
+            expectFaceNormals(cube);
+            // Each face ends up with four vertices of its own.
+            std::vector<int> uses(24, 0);
+            for (int v : cube.indexList())
+                ++uses[static_cast<size_t>(v)];
+            for (int u : uses)
+                EXPECT_EQ(u, 1);
+        } else {
+            const double s = 1.0 / std::sqrt(3.0);
+            for (int v = 0; v < 8; ++v) {
+                const Vector3 p = cube.vertex(v);
+                expectNear(normalOf(cube, v),
+                           {p.x > 0.5 ? s : -s, p.y > 0.5 ? s : -s, p.z > 0.5 ? s : -s});
+            }
+        }
+    }
+}
+
+TEST(MeshNormals, FlipNegatesAndPositionsStay) {
+    PackedObjDB cube = makeCube();
+    cube.computeNormals(30.0, true);
+    for (int i = 0; i < cube.elementCount(); ++i) {
+        const Vector3 face = cube.elementNormal(i);
+        const PackedElement* e = cube.elementRecord(i);
+        for (int k = 0; k < e->count; ++k)
+            expectNear(normalOf(cube, cube.indexList()[e->first + k]), face * -1.0);
+    }
+    const Box3 before = makeCube().bounds();
+    EXPECT_EQ(cube.bounds().xMin, before.xMin);
+}
+
+TEST(MeshNormals, FlatQuadOfTwoTrianglesKeepsItsVertices) {
+    for (double angle : {0.0, 30.0}) {
+        PackedObjDB db;
+        db.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 0);
+        db.addPackedVertex(1, 0, 0, 0, 0, 0, 0, 0);
+        db.addPackedVertex(1, 1, 0, 0, 0, 0, 0, 0);
+        db.addPackedVertex(0, 1, 0, 0, 0, 0, 0, 0);
+        const int t0[3] = {0, 1, 2};
+        const int t1[3] = {0, 2, 3};
+        db.appendPolygon(3, t0, 0, 0, 0);
+        db.appendPolygon(3, t1, 0, 0, 0);
+        db.computeNormals(angle, false);
+        ASSERT_EQ(db.vertexCount(), 4);
+        for (int v = 0; v < 4; ++v)
+            expectNear(normalOf(db, v), {0, 0, 1});
+    }
+}
+
+TEST(MeshNormals, RingSmoothsBelowTheLimitAndSplitsAbove) {
+    PackedObjDB smooth = makeRing();
+    smooth.computeNormals(60.0, false);
+    ASSERT_EQ(smooth.vertexCount(), 16);
+    for (int v = 0; v < 16; ++v) {
+        const Vector3 p = smooth.vertex(v);
+        expectNear(normalOf(smooth, v), Vector3{p.x, p.y, 0.0}.normalized());
+    }
+    PackedObjDB hard = makeRing();
+    hard.computeNormals(30.0, false);
+    EXPECT_EQ(hard.vertexCount(), 32);
+    expectFaceNormals(hard);
+}
+
+TEST(MeshNormals, DegenerateElementsContributeNothing) {
+    const int repeated[3] = {0, 0, 1};
+    const int line[2] = {0, 7};
+    PackedObjDB sharp = makeCube();
+    sharp.appendPolygon(3, repeated, 0, 0, 0);
+    sharp.appendElement(1, 0, 2, line, 0);
+    EXPECT_EQ(sharp.elementNormal(6).length(), 0.0);
+    EXPECT_EQ(sharp.elementNormal(7).length(), 0.0);
+    EXPECT_EQ(sharp.elementNormal(99).length(), 0.0);
+    EXPECT_EQ(sharp.elementNormal(-1).length(), 0.0);
+    sharp.computeNormals(30.0, false);
+    EXPECT_EQ(sharp.vertexCount(), 24);
+
+    PackedObjDB soft = makeCube();
+    soft.appendPolygon(3, repeated, 0, 0, 0);
+    soft.computeNormals(100.0, false);
+    ASSERT_EQ(soft.vertexCount(), 8);
+    const double s = 1.0 / std::sqrt(3.0);
+    expectNear(normalOf(soft, 0), {-s, -s, -s});
+    expectNear(normalOf(soft, 1), {s, -s, -s});
+}
+
+// A roof of two faces meeting at 45 degrees whose ridge vertices are doubled 0.00005 apart with
+// other texture coordinates.
+TEST(MeshNormals, NearbyVerticesShareTheSmoothedNormal) {
+    for (double angle : {60.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        PackedObjDB db;
+        db.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 0);  // ridge, left face
+        db.addPackedVertex(0, 1, 0, 0, 1, 0, 0, 0);
+        db.addPackedVertex(-1, 0, 0, 0, 0, 0, 0, 0);
+        db.addPackedVertex(-1, 1, 0, 0, 0, 0, 0, 0);
+        db.addPackedVertex(0.00005f, 0, 0, 1, 0, 0, 0, 0);  // ridge, right face
+        db.addPackedVertex(0.00005f, 1, 0, 1, 1, 0, 0, 0);
+        db.addPackedVertex(1, 0, -1, 0, 0, 0, 0, 0);
+        db.addPackedVertex(1, 1, -1, 0, 0, 0, 0, 0);
+        const int left[4] = {2, 0, 1, 3};
+        const int right[4] = {4, 6, 7, 5};
+        db.appendPolygon(4, left, 0, 0, 0);
+        db.appendPolygon(4, right, 0, 0, 0);
+        const Vector3 nl = db.elementNormal(0);
+        const Vector3 nr = db.elementNormal(1);
+        ASSERT_NEAR(Vector3::dot(nl, nr), std::sqrt(0.5), 1e-4);
+        db.computeNormals(angle, false);
+        ASSERT_EQ(db.vertexCount(), 8);
+        if (angle > 45.0) {
+            const Vector3 mean = (nl + nr).normalized();
+            for (int v : {0, 1, 4, 5})
+                expectNear(normalOf(db, v), mean);
+        } else {
+            expectNear(normalOf(db, 0), nl);
+            expectNear(normalOf(db, 4), nr);
+        }
+        expectNear(normalOf(db, 2), nl);
+        expectNear(normalOf(db, 6), nr);
+    }
+}
+
+TEST(MeshNormals, AccumulateRefusesAStaleWeldMap) {
+    PackedObjDB cube = makeCube();
+    cube.computeNormals(100.0, false);
+    const Vector3 before = normalOf(cube, 3);
+    cube.addPackedVertex(5, 5, 5, 0, 0, 0, 0, 0);
+    EXPECT_FALSE(cube.accumulateNormals(true));
+    expectNear(normalOf(cube, 3), before);
+    // A target outside the vertices is refused the same way.
+    cube.smoothNormals(100.0);
+    cube.weldMap()[2] = 1000;
+    EXPECT_FALSE(cube.accumulateNormals(false));
+    expectNear(normalOf(cube, 3), before);
+}
+
+TEST(MeshNormals, EmptyStore) {
+    PackedObjDB db;
+    EXPECT_EQ(db.computeNormals(30.0, false), 1);
+    EXPECT_EQ(db.vertexCount(), 0);
+    EXPECT_EQ(db.weldMap().count(), 0);
+}
+
+TEST(WeldTable, WeldsEqualVerticesOnly) {
+    PackedObjDB db;
+    db.addVertex({1, 2, 3});
+    WeldTable table;
+    table.resetWeld(db);
+    EXPECT_EQ(db.stagedPositionCount(), 0);
+    const int a = table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.5, 0.25, 9);
+    const int again = table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.5, 0.25, -9);
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(db.vertexCount(), 1);
+    const int otherU = table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.75, 0.25, 0);
+    const int otherV = table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.5, 0.5, 0);
+    EXPECT_NE(otherU, a);
+    EXPECT_NE(otherV, a);
+    EXPECT_NE(otherU, otherV);
+    EXPECT_EQ(db.vertexCount(), 3);
+    EXPECT_EQ(table.addWeldedVertex(db, -4, 0, -7, 0, 0, 1, 0, 0, 0), 3);
+    EXPECT_EQ(db.bounds().xMin, -4.0);
+    EXPECT_EQ(db.bounds().zMax, 3.0);
+    const PackedVertex& v = db.vertices()[a];
+    EXPECT_EQ(v, (PackedVertex{0.5f, 0.25f, 0, 0, 1, 1, 2, 3}));
+    EXPECT_EQ(table.nodeCount(), 4);
+
+    // After a reset nothing is found again, and nodes naming vertices gone are ignored.
+    table.resetWeld(db);
+    EXPECT_EQ(table.nodeCount(), 0);
+    EXPECT_EQ(table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.5, 0.25, 0), 4);
+    db.clear();
+    EXPECT_EQ(table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.5, 0.25, 0), 0);
+}
+
+TEST(WeldTable, BucketsStayInRange) {
+    const float big = std::numeric_limits<float>::max();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const PackedVertex cases[] = {
+        {},
+        {-1, -2, -3, -4, -5, -6, -7, -8},
+        {big, -big, big, big, big, big, big, big},
+        {nan, 0, 0, 0, 0, nan, 0, 0},
+        {0.001f, 0, 0, 0, 0, 1e6f, -1e6f, 3},
+    };
+    for (const PackedVertex& v : cases) {
+        const int b = WeldTable::bucketOf(v);
+        EXPECT_GE(b, 0);
+        EXPECT_LT(b, WeldTable::kBucketCount);
+    }
+    // A negative sum leaves a negative remainder, which the bucket count lifts.
+    const PackedVertex neg{0, 0, 0, 0, 0, -1, 0, 0};
+    EXPECT_EQ(WeldTable::bucketOf(neg), WeldTable::kBucketCount - 331);
+    EXPECT_EQ(WeldTable::bucketOf(PackedVertex{0, 0, 0, 0, 0, 0, 0, 10}), 2930 % 4093);
+}
+
+namespace {
+int releasedKeys = 0;
+int releasedValues = 0;
+void countKey(int32_t) {
+    ++releasedKeys;
+}
+void countValue(int32_t) {
+    ++releasedValues;
+}
+bool keysDifferByTen(const void*, int32_t nodeKey, int32_t key) {
+    return nodeKey == key + 10;
+}
+}  // namespace
+
+TEST(BucketChain, InsertFindRemoveClear) {
+    ChainNode* buckets[3] = {};
+    EXPECT_EQ(chainInsert(buckets, 5, 50, 1), 0);
+    EXPECT_EQ(chainInsert(buckets, 5, 51, 1), 0);  // new nodes go in front
+    EXPECT_EQ(chainInsert(buckets, 7, 70, 2), 0);
+    EXPECT_EQ(chainInsert(buckets, 17, 170, 2), 0);
+
+    struct Find {
+        int32_t key;
+        int bucket;
+        ChainKeyTest test;
+        int result;
+        int32_t value;
+    };
+    const Find finds[] = {
+        {5, 1, nullptr, 1, 51},        {5, 0, nullptr, 0, -1},          {6, 1, nullptr, 0, -1},
+        {7, 2, chainKeysEqual, 1, 70}, {7, 2, keysDifferByTen, 1, 170},
+    };
+    for (const Find& f : finds) {
+        int32_t value = -1;
+        EXPECT_EQ(chainFind(buckets, f.key, value, f.bucket, f.test, nullptr), f.result);
+        EXPECT_EQ(value, f.value);
+    }
+
+    releasedKeys = releasedValues = 0;
+    EXPECT_EQ(chainRemove(buckets, 5, 1, nullptr, countKey, countValue, nullptr), 1);
+    int32_t value = -1;
+    EXPECT_EQ(chainFind(buckets, 5, value, 1, nullptr, nullptr), 1);
+    EXPECT_EQ(value, 50);
+    EXPECT_EQ(chainRemove(buckets, 9, 1, nullptr, countKey, countValue, nullptr), 0);
+    EXPECT_EQ(chainRemove(buckets, 7, 2, nullptr, nullptr, countValue, nullptr), 1);
+    EXPECT_EQ(releasedKeys, 1);
+    EXPECT_EQ(releasedValues, 2);
+
+    EXPECT_EQ(chainClearAll(buckets, 3, countKey, nullptr), 2);
+    EXPECT_EQ(releasedKeys, 3);
+    for (ChainNode* head : buckets)
+        EXPECT_EQ(head, nullptr);
+    EXPECT_EQ(chainClearAll(buckets, 3, nullptr, nullptr), 0);
+}
+
+}  // namespace mesh_normals_test
