@@ -14,6 +14,9 @@
 #include "geometry/ray_triangle.h"
 #include "geometry/vector3f.h"
 
+class ObjDB;
+struct Matrix4;
+
 // The mesh of the whole system: packed float vertices (texture coordinate, normal and position in
 // one record) and elements that are runs of vertex indices in one shared index list.
 //
@@ -132,6 +135,11 @@ class PackedObjDB : public GeometryInterface {
     // indices or a zero normal. Indices outside the vertices read as the origin.
     static Plane planeOfPolygon(const PackedObjDB& db, const int* indices, int count);
 
+    // Cutting by a plane into two new stores with optional caps (see PlaneSlicer).
+    bool sliceByPlane(bool caps, int16_t capMaterial, const Plane& plane, PackedObjDB& positive,
+                      PackedObjDB& negative) const;
+    void finishCaps();
+
     const DynArray<PackedVertex>& vertices() const { return vertices_; }
     const DynArray<int32_t>& indexList() const { return indices_; }
     const Box3& bounds() const { return bounds_; }
@@ -148,6 +156,24 @@ class PackedObjDB : public GeometryInterface {
     bool smoothNormals(double angle);
     bool accumulateNormals(bool flip);
     int computeNormals(double angle, bool flip);
+
+    // Whole-mesh rework (packed_rebuild.cpp). buildFromObjDB replaces the mesh with a welded copy
+    // of source's and returns 0; flags are left as they were.
+    int buildFromObjDB(const ObjDB& source);
+    // Adds other's vertices and its elements of three or more vertices, indices shifted past this
+    // store's vertices. Bounds and flags stay.
+    void appendMesh(const PackedObjDB& other);
+    // Cuts every element of more than three vertices into a fan of triangles of its own kind.
+    void triangulateFans();
+    // Fills the triangle list with the fan triangles of every element, and the world copy of each
+    // of their vertices not yet marked ready.
+    void buildRayTriangles(const Matrix4& world, const Matrix4& normalMatrix);
+
+    // Where a point moving from p0 to p1 first crosses the mesh (segment_collision.cpp): true
+    // with out one unit off the crossing along the face normal; false for no crossing beyond
+    // 0.001 and before p1, or a step of no length.
+    bool segmentHitsMesh(const float p0[3], const float p1[3], float out[3]) const;
+
     uint32_t flags() const { return flags_; }
     // For producers that build the vertices themselves.
     void setFlags(uint32_t flags) { flags_ = flags; }

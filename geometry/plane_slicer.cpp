@@ -1,0 +1,362 @@
+#include "geometry/plane_slicer.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "core/box3.h"
+#include "core/dyn_array.h"
+#include "core/vector3.h"
+#include "geometry/packed_element.h"
+#include "geometry/packed_vertex.h"
+#include "geometry/vector3f.h"
+
+namespace plane_slicer {
+
+double distanceSquared(const PackedVertex& a, const PackedVertex& b) {
+    const double dx = double{a.x} - double{b.x};
+    const double dy = double{a.y} - double{b.y};
+    const double dz = double{a.z} - double{b.z};
+    return dx * dx + dy * dy + dz * dz;
+}
+
+bool same(const PackedVertex& a, const PackedVertex& b) {
+    return distanceSquared(a, b) < PlaneSlicer::kSameSquared;
+}
+
+struct Segment {
+    PackedVertex a;
+    PackedVertex b;
+};
+
+// The point where edge a-b meets the plane, with texture coordinate and normal carried along.
+PackedVertex between(const PackedVertex& a, const PackedVertex& b, const float (&point)[3],
+                     float t) {
+    PackedVertex p;
+    p.x = point[0];
+    p.y = point[1];
+    p.z = point[2];
+    p.u = a.u + (b.u - a.u) * t;
+    p.v = a.v + (b.v - a.v) * t;
+    const Vector3f n =
+        Vector3f{a.nx + (b.nx - a.nx) * t, a.ny + (b.ny - a.ny) * t, a.nz + (b.nz - a.nz) * t}
+            .normalized();
+    p.nx = n.x;
+    p.ny = n.y;
+    p.nz = n.z;
+    return p;
+}
+
+// Drops a closing repeat of the first vertex, then one repeat of the vertex before the last.
+void tidy(DynArray<PackedVertex>& list) {
+    if (list.count() > 0 && list[list.count() - 1] == list[0]) list.setCount(list.count() - 1);
+    if (list.count() >= 2 && list[list.count() - 1] == list[list.count() - 2])
+        list.setCount(list.count() - 1);
+}
+
+// Appends the list as one polygon of its own vertices carrying the source element's fields.
+void emitPolygon(PackedObjDB& result, const DynArray<PackedVertex>& list,
+                 const PackedElement& source) {
+    if (list.count() == 0) return;
+    if (list.count() > PackedObjDB::kMaxElementCount) {
+        std::printf("sliceByPlane: a split polygon of %d vertices is too long, dropped\n",
+                    list.count());
+        return;
+    }
+    PackedElement e;
+    e.kind = 0;
+    e.count = static_cast<uint16_t>(list.count());
+    e.first = result.indexList().count();
+    e.material = source.material;
+    e.secondMaterial = source.secondMaterial;
+    e.tag = source.tag;
+    e.cap = source.cap;
+    e.severalLoops = source.severalLoops;
+    for (const PackedVertex& v : list)
+        result.indexList().append(result.vertices().append(v));
+    result.appendElementRecord(e);
+}
+
+// True when the element's run lies inside the index list and names only existing vertices.
+bool runIsSound(const PackedObjDB& db, const PackedElement& e) {
+    const DynArray<int32_t>& indices = db.indexList();
+    if (e.first < 0 || int64_t{e.first} + e.count > indices.count()) return false;
+    for (int k = 0; k < e.count; ++k) {
+        const int32_t i = indices[e.first + k];
+        if (i < 0 || i >= db.vertices().count()) return false;
+    }
+    return true;
+}
+
+// Splits one element into its positive and negative parts; true when an edge crossed.
+bool splitElement(const PackedObjDB& source, const PackedElement& e, const Plane& plane,
+                  DynArray<PackedVertex>& cutPoints, PackedObjDB& positive, PackedObjDB& negative) {
+    const DynArray<PackedVertex>& vertices = source.vertices();
+    const DynArray<int32_t>& indices = source.indexList();
+    DynArray<PackedVertex> plus;
+    DynArray<PackedVertex> minus;
+    bool crossed = false;
+    bool inPlane = false;
+    bool inPlanePositive = false;
+    const int count = e.count;
+    for (int k = 0; k < count; ++k) {
+        const PackedVertex& a = vertices[indices[e.first + k]];
+        const PackedVertex& b = vertices[indices[e.first + (k + 1) % count]];
+        if (distanceSquared(a, b) < PlaneSlicer::kSameSquared) continue;
+        const float pa[3] = {a.x, a.y, a.z};
+        const float pb[3] = {b.x, b.y, b.z};
+        float point[3] = {a.x, a.y, a.z};
+        float t = 0.0f;
+        uint8_t aFront = 0;
+        uint8_t aOn = 0;
+        uint8_t bOn = 0;
+        if (!intersectSegmentPlane(plane, pa, pb, point, t, aFront, aOn, bOn)) {
+            (aFront != 0 ? plus : minus).append(a);
+            continue;
+        }
+        if (aOn != 0 && bOn != 0) {
+            cutPoints.append(a);
+            inPlane = true;
+            continue;
+        }
+        crossed = true;
+        const PackedVertex p = between(a, b, point, t);
+        if (aFront != 0) {
+            if (aOn == 0) {
+                plus.append(a);
+                inPlanePositive = true;
+            }
+            plus.append(p);
+            minus.append(p);
+        } else {
+            if (bOn == 0) inPlanePositive = true;
+            if (aOn == 0) minus.append(a);
+            minus.append(p);
+            plus.append(p);
+        }
+        if (bOn == 0) cutPoints.append(p);
+    }
+    if (inPlane) {
+        // A face in the plane stays whole on the side it was seen to leave from.
+        plus.setCount(0);
+        minus.setCount(0);
+        DynArray<PackedVertex>& whole = inPlanePositive ? plus : minus;
+        for (int k = 0; k < count; ++k)
+            whole.append(vertices[indices[e.first + k]]);
+    }
+    tidy(plus);
+    tidy(minus);
+    emitPolygon(positive, plus, e);
+    emitPolygon(negative, minus, e);
+    return crossed;
+}
+
+// Removes, going backwards, each segment that repeats an earlier one in either direction.
+void dropDuplicateSegments(DynArray<Segment>& segments) {
+    DynArray<Segment> kept;
+    for (int i = 0; i < segments.count(); ++i) {
+        const Segment& s = segments[i];
+        bool repeat = false;
+        for (int j = 0; j < i && !repeat; ++j) {
+            const Segment& o = segments[j];
+            repeat = (same(s.a, o.a) && same(s.b, o.b)) || (same(s.a, o.b) && same(s.b, o.a));
+        }
+        if (!repeat) kept.append(s);
+    }
+    segments = std::move(kept);
+}
+
+void removeAt(DynArray<Segment>& segments, int i) {
+    for (int k = i; k + 1 < segments.count(); ++k)
+        segments[k] = segments[k + 1];
+    segments.setCount(segments.count() - 1);
+}
+
+// Chains segments from the front of the list into one loop, removing those it uses.
+DynArray<PackedVertex> takeLoop(DynArray<Segment>& segments) {
+    DynArray<PackedVertex> loop;
+    loop.append(segments[0].a);
+    loop.append(segments[0].b);
+    PackedVertex end = segments[0].b;
+    removeAt(segments, 0);
+    for (int i = 0; i < segments.count();) {
+        const Segment s = segments[i];
+        if (same(s.a, end)) {
+            loop.append(s.a);
+            loop.append(s.b);
+            end = s.b;
+        } else if (same(s.b, end)) {
+            loop.append(s.b);
+            loop.append(s.a);
+            end = s.a;
+        } else {
+            ++i;
+            continue;
+        }
+        removeAt(segments, i);
+        i = 0;
+    }
+    if (loop.count() > 2) {
+        if (same(loop[loop.count() - 1], loop[0])) loop.setCount(loop.count() - 1);
+        DynArray<PackedVertex> distinct;
+        for (int i = 0; i < loop.count(); ++i) {
+            if (i == 0 || !same(loop[i], loop[i - 1])) distinct.append(loop[i]);
+        }
+        loop = std::move(distinct);
+    }
+    return loop;
+}
+
+void appendCapPoint(PackedObjDB& result, const PackedVertex& v) {
+    result.indexList().append(result.vertices().append(v));
+}
+
+// Closes the cut with one cap element per result made of the loops the cut segments form.
+void buildCaps(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, PackedObjDB& positive,
+               PackedObjDB& negative) {
+    if (cutPoints.count() < 2) return;
+    DynArray<Segment> segments;
+    for (int i = 0; i + 1 < cutPoints.count(); i += 2)
+        segments.append(Segment{cutPoints[i], cutPoints[i + 1]});
+    PackedElement caps[2];
+    PackedObjDB* results[2] = {&positive, &negative};
+    for (int r = 0; r < 2; ++r) {
+        caps[r].kind = 0;
+        caps[r].count = 0;
+        caps[r].material = capMaterial;
+        caps[r].secondMaterial = capMaterial;
+        caps[r].tag = -1;
+        caps[r].cap = 1;
+        caps[r].severalLoops = 0;
+        caps[r].first = results[r]->indexList().count();
+    }
+    // Removing segments cannot make new repeats, so one pass suffices.
+    dropDuplicateSegments(segments);
+    while (segments.count() > 0) {
+        const DynArray<PackedVertex> loop = takeLoop(segments);
+        if (loop.count() <= 2) continue;
+        if (int{caps[0].count} + loop.count() + 1 > PackedObjDB::kMaxElementCount) {
+            std::printf("sliceByPlane: a cap loop of %d points does not fit the cap, dropped\n",
+                        loop.count());
+            continue;
+        }
+        for (PackedElement& cap : caps) {
+            if (cap.count > 0) cap.severalLoops = 1;
+            cap.count = static_cast<uint16_t>(cap.count + loop.count() + 1);
+        }
+        // The two halves face opposite ways, so their caps run opposite ways.
+        for (int i = loop.count() - 1; i >= 0; --i)
+            appendCapPoint(positive, loop[i]);
+        appendCapPoint(positive, loop[loop.count() - 1]);
+        for (const PackedVertex& v : loop)
+            appendCapPoint(negative, v);
+        appendCapPoint(negative, loop[0]);
+    }
+    if (caps[0].count == 0) return;
+    positive.appendElementRecord(caps[0]);
+    negative.appendElementRecord(caps[1]);
+}
+
+Vector3 positionOf(const PackedVertex& v) {
+    return {v.x, v.y, v.z};
+}
+
+double extentOf(double lo, double hi) {
+    const double e = hi - lo;
+    return e == 0.0 ? 1.0 : e;
+}
+
+}  // namespace plane_slicer
+
+bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t capMaterial,
+                               const Plane& plane, PackedObjDB& positive, PackedObjDB& negative) {
+    using namespace plane_slicer;
+    const bool aliased = &positive == &source || &negative == &source || &positive == &negative;
+    if (!aliased) {
+        positive.clear();
+        negative.clear();
+    }
+    if (aliased || plane.isZero()) {
+        std::printf("sliceByPlane: %s, nothing sliced\n",
+                    aliased ? "a result store is also an input" : "no cutting plane");
+        return false;
+    }
+    DynArray<PackedVertex> cutPoints;
+    bool crossed = false;
+    for (int i = 0; i < source.elementCount(); ++i) {
+        const PackedElement& e = *source.elementRecord(i);
+        if (!runIsSound(source, e)) {
+            std::printf("sliceByPlane: element %d names vertices it does not have, skipped\n", i);
+            continue;
+        }
+        if (splitElement(source, e, plane, cutPoints, positive, negative)) crossed = true;
+    }
+    if (caps) buildCaps(cutPoints, capMaterial, positive, negative);
+    finishCaps(positive);
+    finishCaps(negative);
+    return crossed;
+}
+
+void PlaneSlicer::finishCaps(PackedObjDB& store) {
+    using namespace plane_slicer;
+    DynArray<PackedVertex>& vertices = store.vertices();
+    const DynArray<int32_t>& indices = store.indexList();
+    Box3 all;
+    for (const PackedVertex& v : vertices)
+        all.include(positionOf(v));
+    const Vector3 centre = all.center();
+    for (int i = 0; i < store.elementCount(); ++i) {
+        const PackedElement& e = *store.elementRecord(i);
+        if (e.cap == 0 || e.count < 3 || !runIsSound(store, e)) continue;
+        DynArray<Vector3> points;
+        Box3 box;
+        for (int k = 0; k < e.count; ++k) {
+            const Vector3 p = positionOf(vertices[indices[e.first + k]]);
+            points.append(p);
+            box.include(p);
+        }
+        Plane facing;
+        planeOfPoints(facing, points);
+        Vector3 normal{facing.a, facing.b, facing.c};
+        const Vector3 outward = (points[0] - centre).normalized();
+        if (Vector3::dot(normal, outward) < 0.0) {
+            normal = -normal;
+            for (int lo = 0, hi = e.count - 1; lo < hi; ++lo, --hi)
+                std::swap(vertices[indices[e.first + lo]], vertices[indices[e.first + hi]]);
+        }
+        // Map across the two widest axes of the cap's own box.
+        const double ex = box.xMax - box.xMin;
+        const double ey = box.yMax - box.yMin;
+        const double ez = box.zMax - box.zMin;
+        const int dropped = (ez <= ex && ez <= ey) ? 2 : ((ey < ex || ex > ez) ? 1 : 0);
+        const double sx = extentOf(box.xMin, box.xMax);
+        const double sy = extentOf(box.yMin, box.yMax);
+        const double sz = extentOf(box.zMin, box.zMax);
+        for (int k = 0; k < e.count; ++k) {
+            PackedVertex& v = vertices[indices[e.first + k]];
+            const double x = (v.x - box.xMin) / sx;
+            const double y = (v.y - box.yMin) / sy;
+            const double z = (v.z - box.zMin) / sz;
+            double u = x;
+            double w = y;
+            if (dropped == 1) {
+                w = 1.0 - z;
+            } else if (dropped == 0) {
+                u = z;
+            }
+            v.u = static_cast<float>(u);
+            v.v = static_cast<float>(w);
+            v.nx = static_cast<float>(normal.x);
+            v.ny = static_cast<float>(normal.y);
+            v.nz = static_cast<float>(normal.z);
+        }
+    }
+}
+
+bool PackedObjDB::sliceByPlane(bool caps, int16_t capMaterial, const Plane& plane,
+                               PackedObjDB& positive, PackedObjDB& negative) const {
+    return PlaneSlicer::sliceByPlane(*this, caps, capMaterial, plane, positive, negative);
+}
+
+void PackedObjDB::finishCaps() {
+    PlaneSlicer::finishCaps(*this);
+}
