@@ -7,38 +7,14 @@
 
 #include "geometry/geometry_interface.h"
 #include "geometry/index_block_pool.h"
+#include "tests/geometry/element_view.h"
 
 namespace obj_db_test {
 
-// Everything a caller learns about one element through `element`.
-struct ElementView {
-    int kind = -7;
-    int material = -7;
-    int count = -7;
-    int texCoordCount = -7;
-    int normalCount = -7;
-    int tag = -7;
-    std::vector<int> positions = std::vector<int>(GeometryInterface::kElementBufferSize, -5);
-    std::vector<int> texCoords = std::vector<int>(GeometryInterface::kElementBufferSize, -5);
-    std::vector<int> normals = std::vector<int>(GeometryInterface::kElementBufferSize, -5);
-};
-
-ElementView readElement(const GeometryInterface& store, int i) {
-    ElementView v;
-    store.element(i, v.kind, v.material, v.count, v.positions.data(), v.texCoordCount,
-                  v.texCoords.data(), v.normalCount, v.normals.data(), &v.tag);
-    return v;
-}
-
-std::vector<int> head(const std::vector<int>& list, int n) {
-    return {list.begin(), list.begin() + n};
-}
-
-std::vector<int> iota(int n, int from = 0) {
-    std::vector<int> v(static_cast<size_t>(n));
-    std::iota(v.begin(), v.end(), from);
-    return v;
-}
+using geometry_test::ElementView;
+using geometry_test::head;
+using geometry_test::iota;
+using geometry_test::readElement;
 
 // A store that overrides nothing.
 class BareStore : public GeometryInterface {};
