@@ -33,3 +33,8 @@ else
   exit 1
 fi
 head -n 8 "$out/studio.vlscene"
+
+echo
+echo "== Profile \"Badge\" of examples/profiles.vlscene flattened at tolerance 1.5 -> $out/badge.txt"
+"$ffdev" flatten examples/profiles.vlscene Badge 1.5 > "$out/badge.txt"
+grep '^contour' "$out/badge.txt"

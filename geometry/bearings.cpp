@@ -13,7 +13,7 @@ constexpr double kArcEnd = 0.001;
 // that range a step of 360 no longer changes a float, so such angles are
 // reduced by fmod first; that keeps infinities and huge values from looping
 // forever.
-float wrapDegrees(float v) {
+float wrapDegreesOf(float v) {
     if (!(std::fabs(v) < 36000.0f)) v = std::fmod(v, 360.0f);
     while (v < 0.0f)
         v += 360.0f;
@@ -23,6 +23,10 @@ float wrapDegrees(float v) {
 }
 
 }  // namespace bearings
+
+float wrapDegrees(float v) {
+    return bearings::wrapDegreesOf(v);
+}
 
 double angleAbout(const Vector2& point, const Vector2& centre) {
     const Vector2 u = (point - centre).normalized();
@@ -34,7 +38,7 @@ double angleAbout(const Vector2& point, const Vector2& centre) {
 bool angleInArc(double angle, double a, double b, double span) {
     if (std::fabs(angle - a) <= bearings::kArcEnd || std::fabs(angle - b) <= bearings::kArcEnd)
         return true;
-    const float w1 = bearings::wrapDegrees(static_cast<float>(b) - static_cast<float>(a));
-    const float w2 = bearings::wrapDegrees(static_cast<float>(angle) - static_cast<float>(a));
+    const float w1 = wrapDegrees(static_cast<float>(b) - static_cast<float>(a));
+    const float w2 = wrapDegrees(static_cast<float>(angle) - static_cast<float>(a));
     return span >= 0.0 ? w2 <= w1 : w2 >= w1;
 }

@@ -2,6 +2,10 @@
 
 #include "core/vector2.h"
 
+// Brings an angle into [0, 360) by whole turns in single precision (huge or infinite angles are
+// reduced by fmod first, so they cannot loop).
+float wrapDegrees(float v);
+
 // Bearing in degrees of point about centre: 0 along +y, 90 along +x, in [0, 360).
 // A point at the centre has the bearing 90.
 double angleAbout(const Vector2& point, const Vector2& centre);

@@ -5,8 +5,8 @@
 // Abstract polygon-mesh store: positions, normals, texture coordinates and elements (polygons,
 // polylines, point sets) indexing them. Producers add through it and consumers read through it
 // without knowing the layout. Every operation has a harmless default, so a store overrides only
-// what it keeps. There is no virtual destructor: a store is always destroyed as its own type, which
-// the protected destructor enforces.
+// what it keeps. Stores are owned through smart pointers of their own or a base type, so the
+// destructor is virtual.
 class GeometryInterface {
   public:
     // Element kinds.
@@ -53,5 +53,7 @@ class GeometryInterface {
     GeometryInterface() = default;
     GeometryInterface(const GeometryInterface&) = default;
     GeometryInterface& operator=(const GeometryInterface&) = default;
-    ~GeometryInterface() = default;
+
+  public:
+    virtual ~GeometryInterface() = default;
 };

@@ -5,6 +5,10 @@
 #include "core/vector3.h"
 #include "geometry/geometry_interface.h"
 #include "geometry/index_block_pool.h"
+#include "geometry/plane.h"
+
+struct Matrix4;
+struct TilePolygon;
 
 // Mesh store in doubles: each attribute in its own array and each element with its own index list
 // per attribute, all lists taken from one pool.
@@ -69,6 +73,36 @@ class ObjDB : public GeometryInterface {
     // The record gets a copy of list when count equals its vertex count, else loses its list.
     // Returns 0, or -1 for a null record.
     int setElementTexCoords(ElementRecord* record, int count, const int* list);
+
+    // Newell plane of element i's positions; the zero plane for fewer than three vertices, a zero
+    // normal or an index outside the elements.
+    Plane elementPlane(int i) const;
+    // The normal part of elementPlane: unit length or zero.
+    Vector3 elementNormal(int i) const;
+
+    // Whole-mesh operations (obj_db_smoothing.cpp). Angles are hard shading angles in degrees;
+    // below 0 they stand for 89.9. Faces meet only through a shared position index.
+    //
+    // Every element's tag becomes its smoothing group: the smallest index among the elements it
+    // is smoothed with, directly or through others. Returns 0.
+    int assignSmoothingGroups(double angle);
+    // Rebuilds the normals, one per position and group of faces meeting there, and points every
+    // element's normal list at them; positions and texture coordinates stay. Returns 0.
+    int computeNormals(double angle);
+    // Joins the groups of elements a and b in a parent array whose roots are the smallest
+    // indices of their groups. Returns 0, or -1 for an index outside the array.
+    static int joinGroups(DynArray<int>& parents, int a, int b);
+    // Every element's distance key becomes -1.
+    void resetDistanceKeys();
+    // Orders the element records from the farthest to the nearest as seen from point, each
+    // position carried through matrix first; the keys stay in the records.
+    void sortElementsByDistanceFrom(const Vector3& point, const Matrix4& matrix);
+    // Adds the grid tiles of source's polygons to target as elements of fresh positions, tag -1;
+    // a tile size of 0 leaves that axis uncut. Returns 0.
+    static int diceIntoTiles(const ObjDB& source, ObjDB& target, double sizeX, double sizeY,
+                             double sizeZ, double originX, double originY, double originZ);
+    // The dicer's callback: adds one piece to the ObjDB given as context.
+    static void addDicedPiece(void* target, const TilePolygon& piece);
 
     const IndexBlockPool& pool() const { return pool_; }
     int elementGrowStep() const { return elements_.growStep(); }

@@ -14,6 +14,7 @@
 #include "geometry/ray_triangle.h"
 #include "geometry/vector3f.h"
 
+class MaterialStackOwner;
 class ObjDB;
 struct Matrix4;
 
@@ -173,6 +174,37 @@ class PackedObjDB : public GeometryInterface {
     // with out one unit off the crossing along the face normal; false for no crossing beyond
     // 0.001 and before p1, or a step of no length.
     bool segmentHitsMesh(const float p0[3], const float p1[3], float out[3]) const;
+
+    // Display preparation (display_mesh.cpp). The store becomes a welded copy of source's
+    // polygons cut into the tiles of a grid (a tile size of 0 leaves that axis uncut); polygons
+    // whose material uses the Wireframe or HiddenLine style stay whole, polylines and point sets
+    // are dropped. With a light direction, the vertices of Cartoon materials get their cartoon
+    // coordinate as u and v; the result tells whether any did. A null owner has no stacks. The
+    // weld table belongs to the call, so display meshes may be built on several threads at once.
+    bool buildDisplayMesh(const PackedObjDB& source, const Vector3& tileSize, const Vector3& origin,
+                          const MaterialStackOwner* owner, const Vector3* light,
+                          const Matrix4& normalMatrix);
+    bool buildDisplayMeshFromObjDB(const ObjDB& source, const Vector3& tileSize,
+                                   const Vector3& origin, const MaterialStackOwner* owner,
+                                   const Vector3* light, const Matrix4& normalMatrix);
+    // Every vertex of an element whose material uses the Cartoon style gets u = v = its cartoon
+    // coordinate; nothing without a light direction. Returns 1.
+    int applyCartoonTexCoords(const MaterialStackOwner* owner, const Vector3* light,
+                              const Matrix4& normalMatrix);
+    // Orders the element records from the farthest to the nearest centroid as seen from eye (in
+    // world space, the object placed by world); the index runs stay where they are.
+    void sortElementsByDistance(const Vector3& eye, const Matrix4& world);
+    // Orders the element records by ascending material; equal materials keep their order.
+    void sortElementsByMaterial();
+    // By vertex count, then kind, then material (signed), each ascending: -1, 0 or 1.
+    static int compareElementCountMaterial(const PackedElement& a, const PackedElement& b);
+
+    // Rebuilds the mesh into target with every element a convex polygon (convex_rebuild.cpp):
+    // convex elements are copied as they are, the others cut into convex pieces over the same
+    // vertices; with splitCaps, a cap joined from several loops is cut as an outline with holes.
+    // Elements of fewer than three vertices or without a plane are dropped. Returns 0, leaving
+    // target untouched, when nothing needed doing; otherwise target is replaced and 1 returned.
+    int convexifyElements(PackedObjDB& target, bool splitCaps) const;
 
     uint32_t flags() const { return flags_; }
     // For producers that build the vertices themselves.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/command_io.h"
 #include "scene/output_port.h"
@@ -31,26 +32,40 @@ Object::Object(Scene* scene, const char* name) : DAGNode(scene, kMemberObject, n
     initDefaults();
     DAGNode::setFlag(DAGNodeFlags::linkChildren, true);
     DAGNode::setFlag(DAGNodeFlags::openHierarchy, false);
+    createOwnPorts();
 }
 
 Object::Object(Scene* scene, const char* newName, const Object& source)
     : DAGNode(scene, kMemberObject, newName, source) {
     initDefaults();
+    createOwnPorts();
     Object::assignObject(source);
 }
 
 Object::Object(Scene* scene, const Object& source, MergeMode mode)
     : DAGNode(scene, kMemberObject, source, mode) {
     initDefaults();
+    createOwnPorts();
     Object::assignObject(source);
 }
 
 Object::~Object() {
     if (scene() != nullptr && isSelected()) scene()->toggleSelect(this, false, false);
+    // Reverse order of construction: later ports may read earlier ones as they go.
+    while (!ownPorts_.empty())
+        ownPorts_.pop_back();
     if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
         sceneServices().deleteKdTree(rayTree_);
     }
     rayTree_ = nullptr;
+}
+
+void Object::createOwnPorts() {
+    if (objectServices().createObjectPorts != nullptr) objectServices().createObjectPorts(this);
+}
+
+void Object::adoptPort(std::unique_ptr<OutputPort> port) {
+    if (port != nullptr) ownPorts_.push_back(std::move(port));
 }
 
 void Object::initDefaults() {

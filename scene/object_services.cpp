@@ -68,6 +68,11 @@ class BasicMaterialStack : public PartMaterialStack {
         return itemCount() == 0 || topMappingStyle() == other.topMappingStyle();
     }
 
+    bool materialExists(int i) const override {
+        return i >= 0 && i < itemCount() &&
+               items_[static_cast<size_t>(i)].material.target() != nullptr;
+    }
+
     bool isDefaultMaterial() const override {
         return !items_.empty() && std::strcmp(materialName(0), "defaultMtl") == 0;
     }

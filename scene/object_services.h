@@ -13,6 +13,7 @@
 #include "core/vector3.h"
 #include "scene/merge_mode.h"
 
+class Object;
 class PackedObjDB;
 class Scene;
 class SceneMember;
@@ -50,6 +51,25 @@ int mappingNeedsOfStyle(int style);
 // y); CylindricalX (z, x); other styles (0, 0).
 void mappingProjectionSize(int style, const Box3& box, int& widthOut, int& heightOut);
 
+// What the top item of a stack maps one mesh vertex through: the vertex as the projection sees it
+// (position in the mapping owner's space, normal, texture coordinate and its reference copy), the
+// item's apply values, and the mapped coordinate it produces.
+struct MappingSample {
+    Vector3 position;
+    Vector3 normal;
+    Vector3 texCoord;
+    Vector3 referenceTexCoord;
+    bool applySpread = true;
+    double applyWidth = 0.0;
+    double applyHeight = 0.0;
+    double inverseWidth = 1.0;   // 1 when applyWidth is 0
+    double inverseHeight = 1.0;  // 1 when applyHeight is 0
+    Vector3 applyCenter;
+    Matrix4 applyMatrix;
+    double mappedU = 0.0;
+    double mappedV = 0.0;
+};
+
 // One part's material stack as the object base uses it: an ordered list of items, each naming a
 // material, whose top item (item 0) carries the mapping. The materials library derives its
 // MaterialStack from this; it writes and reads itself as a "MaterialStack" block.
@@ -84,8 +104,37 @@ class PartMaterialStack : public CommandEnabler {
     virtual bool topHasTransform() const = 0;
     virtual bool topIsTiled() const = 0;
     virtual bool topImageSize(int& widthOut, int& heightOut) const = 0;
+    // Whether an active item's material uses the material style (numbers of the material style
+    // keyword: Cartoon 2, Wireframe 5, HiddenLine 6). The stand-in stack uses none.
+    virtual bool usesMaterialStyle(int /*style*/) const { return false; }
     // Copies the top item's transform into its reference transform.
     virtual void keepTopTransform() = 0;
+
+    // --- texture projection ---
+
+    // Whether item i's material exists (its name resolves).
+    virtual bool materialExists(int i) const { return materialName(i)[0] != '\0'; }
+    // More than one item, or one whose material exists and is not "defaultMtl": such a stack maps
+    // by itself and does not inherit its parent's mapping.
+    bool hasOwnMaterial() const {
+        const int n = itemCount();
+        return n > 1 || (n == 1 && materialExists(0) && !isDefaultMaterial());
+    }
+    // The object in whose space the stack's projections are made.
+    Object* mappingOwner() const { return mappingOwner_; }
+    void setMappingOwner(Object* owner) { mappingOwner_ = owner; }
+    // The top item's applySpread (true without items) and its projection size.
+    virtual bool topApplySpread() const { return true; }
+    virtual void setTopApplySize(double /*width*/, double /*height*/) {}
+    // Copies the top item's apply values into the sample (applySpread, sizes, their reciprocals,
+    // centre, apply matrix).
+    virtual void loadTopApply(MappingSample& /*sample*/) const {}
+    // The top item maps the sample: the mapped coordinate from the position, normal and texture
+    // coordinate by its mapping style. The stand-in keeps the texture coordinate.
+    virtual void mapTopItem(MappingSample& sample, int /*needs*/) const {
+        sample.mappedU = sample.texCoord.x;
+        sample.mappedV = sample.texCoord.y;
+    }
     // Fits the top item's mapping: applySpread on, the apply matrix (left alone when null, as for
     // Camera mapping), applyWidth, applyHeight and applyCenter.
     virtual void fitTopItem(const Matrix4* applyMatrix, double width, double height,
@@ -95,6 +144,9 @@ class PartMaterialStack : public CommandEnabler {
     PartMaterialStack() = default;
     PartMaterialStack(const PartMaterialStack&) = default;
     PartMaterialStack& operator=(const PartMaterialStack&) = default;
+
+  private:
+    Object* mappingOwner_ = nullptr;
 };
 
 // A deformer setting as the object base stores it (the simulation library's WarpInstance derives
@@ -164,6 +216,9 @@ struct ObjectServices {
     std::unique_ptr<PartMaterialStack> (*stackOfMaterial)(const SceneMember* material) = nullptr;
     // PackedObjDB::computeNormals (angle, 1) (absent: nothing).
     void (*computeNormals)(PackedObjDB* mesh, double angle) = nullptr;
+    // Creates the object's fifteen output ports in their order and hands each to
+    // Object::adoptPort (absent: the object has none, and its port queries answer none).
+    void (*createObjectPorts)(Object* object) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

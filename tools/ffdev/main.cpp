@@ -1,5 +1,7 @@
 // ffdev: the developers' tool. One subcommand per capability of the system, used by run.sh,
 // by benchmarks and by hand; not installed with the program.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,6 +10,8 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "objects/profile.h"
+#include "objects/profile_classes.h"
 #include "platform/version.h"
 #include "scene/default_scene.h"
 #include "scene/member_class_registry.h"
@@ -44,18 +48,13 @@ bool holdsSceneBlock(const char* path) {
            io.readToken(token, sizeof token) == 0 && std::strcmp(token, "SceneX") == 0;
 }
 
-// Reads a scene file with the scene loader and writes it back in the same form (safe save).
-int cmdSceneRoundtrip(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ffdev scene-roundtrip IN OUT\n");
-        return 2;
-    }
-    const char* in = argv[0];
-    const char* out = argv[1];
+// Reads a scene file with the scene loader: a file holding a "begin SceneX" block, or one whose
+// root is the scene. Reports what went wrong on standard error; true when the scene was read.
+bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
     registerSceneMemberClasses(MemberClassRegistry::instance());
+    registerProfileClasses();
     setAlertMessageHandler(alertToStandardError);
-    SceneX scene;
-    const bool block = holdsSceneBlock(in);
+    block = holdsSceneBlock(in);
     bool loaded = false;
     commandErrorText[0] = 0;
     if (block) {
@@ -72,7 +71,20 @@ int cmdSceneRoundtrip(int argc, char** argv) {
     }
     // Warnings left by a successful load, and errors no notice showed.
     if (commandErrorText[0] != 0 && !gAlertShown) std::fprintf(stderr, "%s\n", commandErrorText);
-    if (!loaded) return 1;
+    return loaded;
+}
+
+// Reads a scene file with the scene loader and writes it back in the same form (safe save).
+int cmdSceneRoundtrip(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ffdev scene-roundtrip IN OUT\n");
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* out = argv[1];
+    SceneX scene;
+    bool block = false;
+    if (!loadSceneForTool(in, scene, block)) return 1;
 
     scene.setWriteAll(true);
     AFileIO io(block ? nullptr : &scene, false);
@@ -86,6 +98,62 @@ int cmdSceneRoundtrip(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+// A double as its shortest round-trip text, whatever the locale.
+std::string numberText(double v) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, r.ptr);
+}
+
+// Flattens a profile of a scene file at a tolerance and prints its contours: per contour a line
+// "contour N points P closed 0|1 length L", then one "x y" line per point.
+int cmdFlatten(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ffdev flatten IN PROFILE TOLERANCE\n");
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* name = argv[1];
+    const char* toleranceText = argv[2];
+    double tolerance = 0.0;
+    const char* end = toleranceText + std::strlen(toleranceText);
+    const auto parsed = std::from_chars(toleranceText, end, tolerance);
+    if (parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(tolerance) ||
+        tolerance <= 0.0) {
+        std::fprintf(stderr, "ffdev: bad tolerance \"%s\": give a positive number\n",
+                     toleranceText);
+        return 1;
+    }
+    SceneX scene;
+    bool block = false;
+    if (!loadSceneForTool(in, scene, block)) return 1;
+    auto* profile = dynamic_cast<Profile*>(scene.findProfile(name));
+    if (profile == nullptr) {
+        std::fprintf(stderr, "ffdev: no profile named \"%s\" in %s\n", name, in);
+        return 1;
+    }
+    // Point modification on, mirror and upward orientation off, the default shading angle.
+    const ProfileGeometry* geometry = profile->flattened(true, false, false, tolerance, 30.0);
+    if (geometry == nullptr) {
+        std::fprintf(stderr, "ffdev: profile \"%s\" could not be flattened\n", name);
+        return 1;
+    }
+    std::string out = "contours " + std::to_string(geometry->numContours()) + "\n";
+    for (int i = 0; i < geometry->numContours(); ++i) {
+        const ContourRecord* c = geometry->contour(i);
+        out += "contour " + std::to_string(i + 1) + " points " +
+               std::to_string(c->pointIndices.count()) + " closed " +
+               (c->type == Geo2Interface::kClosed ? "1" : "0") + " length " +
+               numberText(c->length) + "\n";
+        for (int32_t k : c->pointIndices) {
+            const Vector2* p = geometry->point(k);
+            out += numberText(p->x) + " " + numberText(p->y) + "\n";
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 // Writes the scene a new project starts from as a scene file (safe save).
@@ -113,6 +181,7 @@ const Subcommand kSubcommands[] = {
     {"version", "version", cmdVersion},
     {"scene-roundtrip", "scene-roundtrip IN OUT", cmdSceneRoundtrip},
     {"default-scene", "default-scene OUT", cmdDefaultScene},
+    {"flatten", "flatten IN PROFILE TOLERANCE", cmdFlatten},
 };
 
 int usage() {

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_enabler.h"
+#include "core/dyn_array.h"
+#include "core/vector2.h"
+#include "geometry/curve2.h"
+#include "geometry/curve_point2.h"
+#include "geometry/shape_presets.h"
+
+// One shape of an outline: a closed or open path of curves. A preset shape also keeps the centre,
+// size, rotation and parameters its base curves were built from. Only the base curves are saved
+// and edited; the point-modified and mirrored lists are derived from them.
+class CompositeCurve2 : public CommandEnabler {
+  public:
+    // Bit of `closed`.
+    static constexpr uint32_t kClosedBit = 1;
+    // Two curve ends are joined when x and y each differ by at most this much.
+    static constexpr double kJoinTolerance = 0.0001;
+
+    uint32_t closed = 0;
+    ShapePreset shapeType = ShapePreset::CUSTOM;
+    double shapeX = 0.0;
+    double shapeY = 0.0;
+    double shapeWidth = 0.0;
+    double shapeHeight = 0.0;
+    // Meaning by preset: see the preset keywords; zero on a fresh shape.
+    double presetParams[kPresetParamCount] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    uint8_t pointModification = 0;
+    uint8_t mirror = 0;
+    double rotAngle = 0.0;  // degrees, counter-clockwise
+    uint8_t selected = 0;   // never saved
+    DynArray<Curve2> baseCurves{0, 2};
+    DynArray<Curve2> modifiedCurves{0, 10};
+    DynArray<Curve2> mirroredCurves{0, 10};
+
+    CompositeCurve2();
+    CompositeCurve2(const CompositeCurve2& other);
+    CompositeCurve2(CompositeCurve2&& other) noexcept;
+    CompositeCurve2& operator=(const CompositeCurve2& other);
+    CompositeCurve2& operator=(CompositeCurve2&& other) noexcept;
+    ~CompositeCurve2() override;
+
+    void assign(const CompositeCurve2& other);
+    // Base curves emptied and released, CUSTOM; derived lists and other fields stay.
+    void clear();
+
+    // --- queries and small edits ---
+    bool isClosed() const { return (closed & kClosedBit) != 0; }
+    CurvePoint2* firstAnchor();
+    CurvePoint2* lastAnchor();
+    CurvePoint2* lastPoint();
+    bool hasDrawableCurve() const;
+    bool hasLinearCurve() const;
+    void makeCustom();
+    void translate(double dx, double dy);
+    void deselectAll();
+    // Sets every base point's selection flag; when on, appends a pointer to each point to list.
+    void selectAllPoints(DynArray<CurvePoint2*>* list, bool on);
+    void snapHandles(double tolerance);
+    // Ignores presetParams and the derived lists.
+    bool operator==(const CompositeCurve2& other) const;
+
+    // The curve list drawing and sampling use: with allowDerived the mirrored curves (when
+    // mirror is set and they exist), else the point-modified ones when pointModification is set,
+    // else the base curves.
+    DynArray<Curve2>& curvesInEffect(bool allowDerived);
+    // The list in effect without derived curves.
+    DynArray<Curve2>& activeCurves() { return curvesInEffect(false); }
+
+    // --- operations on a curve list (the base list when none is given) ---
+    void updateLinks(DynArray<Curve2>* list = nullptr);
+    void reverse(DynArray<Curve2>* list = nullptr);
+    // Rotates the base list to start where its chain starts; true when it changed.
+    bool chainCurves();
+    void convertToBezier();
+    void orientUpward();
+    // The incoming handle of whichever of a, b ends a Bezier curve as an anchor; else null.
+    CurvePoint2* handleBefore(const CurvePoint2* a, const CurvePoint2* b,
+                              DynArray<Curve2>* list = nullptr);
+    // The outgoing handle of whichever of a, b starts a Bezier curve as an anchor; else null.
+    CurvePoint2* handleAfter(const CurvePoint2* a, const CurvePoint2* b,
+                             DynArray<Curve2>* list = nullptr);
+    // The coincident end of the neighbouring curve at a curve's first or last point; else null.
+    CurvePoint2* joinedEndPoint(const CurvePoint2* point, DynArray<Curve2>* list = nullptr);
+    CurvePoint2* previousAnchor(const Vector2& position, DynArray<Curve2>* list = nullptr);
+    CurvePoint2* nextAnchor(const Vector2& position, DynArray<Curve2>* list = nullptr);
+    // The point at fraction t of the cached lengths; (0, 0) on an empty list.
+    Vector2 pointAtFraction(bool allowDerived, double t, Vector2* normal);
+    // How far along the base curves the position lies, as a fraction of their total length.
+    bool fractionAtPoint(Vector2* position, double tolerance, double* fraction) const;
+
+    // --- function graphs over the unit square ---
+    double yAtX(bool allowDerived, double x, Vector2* normal);
+    void fitToUnitSquare();
+
+    // --- presets ---
+    // Rebuilds the base curves from the preset description; counts outside the sliders' ranges
+    // are clamped first.
+    void rebuildShape();
+    void buildRect(double w, double h);
+    void buildRoundRect(double w, double h, double roundness);
+    void buildEllipse(double w, double h);
+    void buildPoly(double w, double h, int sides);
+    void buildStar(double w, double h, int points, double valley, double tipRoundness,
+                   double valleyRoundness);
+    void buildPlus(double w, double h, double horizontal, double vertical, double horizontalOffset,
+                   double verticalOffset);
+    void buildGear(double w, double h, int teeth, double tipWidth, double valleyWidth,
+                   double valleyDepth, double holeSize);
+    static const char* presetName(ShapePreset value);
+    // An unknown word gives CUSTOM.
+    static ShapePreset presetFromName(const char* word);
+    // Slider positions in 0..1 (-1 for sliders the preset lacks) and their labels (null for
+    // those); the number of sliders the preset has.
+    int getPresetSliders(double positions[kPresetParamCount],
+                         const char* labels[kPresetParamCount]) const;
+    // Stores every position that is not -1 through the preset's slider mapping.
+    void setPresetSliders(const double positions[kPresetParamCount]);
+
+    // --- shape editing (base curves only) ---
+    // The pen tool's step: starts, extends or closes the path with p. Always true.
+    bool addPoint(const Vector2& position, bool joinStart, bool bezier);
+    // Deletes the points at position (all points matching it), or without one the selected
+    // points (with invert the unselected ones); with rejoin the gaps left are bridged. True when
+    // some point was targeted.
+    bool deleteSelectedPoints(const Vector2* position, bool rejoin, bool invert);
+    // Splits the first base curve passing under the pick box (exact and broken as for
+    // splitNearPoint); *newPoint gets the new joint (the second part's first point with
+    // secondPart). False and a null point when no curve splits.
+    bool insertPointAt(const Vector2& pick, const Vector2& pickMin, const Vector2& pickMax,
+                       bool exact, bool secondPart, CurvePoint2** newPoint, bool broken);
+    // Replaces Linear base curve index by straight cubics; the first anchor now at position, or
+    // null when the index is outside the list or the curve is not Linear.
+    CurvePoint2* convertCurveToBezier(int index, const Vector2& position);
+    // Moves every curve from the first break of the chain on into other (emptied first). True
+    // when there was a break.
+    bool splitAtBreak(CompositeCurve2* other);
+    // Drops a degenerate two-point first or last curve of a shape starting with a Bezier curve.
+    bool removeDegenerateEndCurves();
+    // Appends copies of the other's base curves moved by (dx, dy).
+    void appendTranslated(const CompositeCurve2& other, double dx, double dy);
+    // Drops short segments, closes tiny gaps between curves and trims the storage.
+    void tidyImported();
+    // Recomputes the handles of every cubic from its anchors and their tightness; returns 1.
+    int computeAutoHandles();
+    // Closes this shape (other == this) or appends other's curves to this one, joining this
+    // shape's end to the end of other nearest otherEnd. *otherMerged tells the caller to delete
+    // other. thisEnd is not used.
+    bool join(CompositeCurve2* other, Vector2 thisEnd, Vector2 otherEnd, bool broken,
+              bool* otherMerged);
+
+    // --- command stream ---
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "CompositeCurve2"; }
+
+  private:
+    static void registerShapeCommands(CompositeCurve2* shape);
+    // The preset's parameter lines of the writer.
+    int writePresetParams(CommandIO* io);
+    DynArray<Curve2>& listOrBase(DynArray<Curve2>* list) { return list ? *list : baseCurves; }
+};

@@ -1,0 +1,208 @@
+// Rebuilding a fragment's mesh so that every element is a convex polygon.
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "core/vector2.h"
+#include "geometry/packed_obj_db.h"
+#include "geometry/plane.h"
+#include "geometry/poly_shape2.h"
+
+namespace convex_rebuild {
+
+// Points within this squared distance close a cap's loop, and vertices this
+// close merge.
+constexpr double kClose = 0.001;
+// Largest piece asked of the shape at a time.
+constexpr int kMaxPiece = 4096;
+// Below this many elements, starting a thread team costs more than the check.
+constexpr int kParallelElements = 1024;
+
+// A run of e that lies inside an index list of n entries.
+bool runInside(const PackedElement& e, int n) {
+    return e.first >= 0 && int64_t{e.first} + e.count <= n;
+}
+
+// The element's corners in its own plane: ((p - p0) . a, (p - p0) . b) with a,
+// b an orthonormal basis of the Newell plane, so that the element runs
+// counter-clockwise. False, with no points, when the element has no plane.
+bool planePoints(const PackedObjDB& db, const PackedElement& e, DynArray<Vector3>& scratch,
+                 DynArray<Vector2>& out) {
+    out.setCount(0);
+    scratch.setCount(0);
+    const DynArray<int32_t>& runs = db.indexList();
+    for (int k = 0; k < e.count; ++k)
+        scratch.append(db.vertex(runs[e.first + k]));
+    Plane plane;
+    if (planeOfPoints(plane, scratch) != 0) return false;
+    const Vector3 n{plane.a, plane.b, plane.c};
+    const Vector3 a =
+        Vector3::cross(std::fabs(n.x) <= std::fabs(n.y) ? Vector3{1, 0, 0} : Vector3{0, 1, 0}, n)
+            .normalized();
+    const Vector3 b = Vector3::cross(n, a).normalized();
+    const Vector3 p0 = scratch[0];
+    for (const Vector3& p : scratch) {
+        const Vector3 d = p - p0;
+        out.append({Vector3::dot(d, a), Vector3::dot(d, b)});
+    }
+    return true;
+}
+
+// Every turn strictly to the left; three points on a line or a repeated point
+// are not convex.
+bool isConvex(const DynArray<Vector2>& pts) {
+    const int n = pts.count();
+    for (int i = 0; i < n; ++i) {
+        const Vector2& p = pts[i];
+        const Vector2& q = pts[(i + 1) % n];
+        const Vector2& r = pts[(i + 2) % n];
+        const Vector2 u = q - p;
+        const Vector2 w = r - q;
+        if (!(u.x * w.y - u.y * w.x > 0.0)) return false;
+    }
+    return true;
+}
+
+double squaredDistance(const Vector2& a, const Vector2& b) {
+    const Vector2 d = a - b;
+    return Vector2::dot(d, d);
+}
+
+bool isMultiLoopCap(const PackedElement& e, bool splitCaps) {
+    return splitCaps && e.cap != 0 && e.severalLoops != 0;
+}
+
+// Gives the element's points to the shape: as one loop, or for a cap of several
+// loops as successive loops, each closed by the first later point back at its
+// start.
+void addLoops(PolyShape2& shape, const DynArray<Vector2>& pts, bool severalLoops) {
+    const DynArray<Vector2> noNormals;
+    if (!severalLoops) {
+        shape.addLoop(pts, noNormals);
+        return;
+    }
+    DynArray<Vector2> loop;
+    const int n = pts.count();
+    int start = 0;
+    while (start < n) {
+        loop.setCount(0);
+        loop.append(pts[start]);
+        int k = start + 1;
+        for (; k < n; ++k) {
+            loop.append(pts[k]);
+            if (squaredDistance(pts[k], pts[start]) < kClose) break;
+        }
+        shape.addLoop(loop, noNormals);
+        start = k + 1;
+    }
+}
+
+// Tidies one piece of vertex IDs (places in the element's point list) and
+// appends it to target as a polygon of the element's vertices.
+void appendPiece(DynArray<int>& ids, const DynArray<Vector2>& pts, const PackedObjDB& source,
+                 const PackedElement& e, PackedObjDB& target, DynArray<int>& kept) {
+    const int n = ids.count();
+    for (int k = 0; k < n; ++k) {
+        if (ids[k] == ids[(k + 2) % n]) ids[(k + 1) % n] = ids[k];
+    }
+    kept.setCount(0);
+    for (int k = 0; k < n; ++k) {
+        const int id = ids[k];
+        // An ID that names no point of the element cannot be mapped back: the piece
+        // is dropped.
+        if (id < 0 || id >= pts.count()) return;
+        if (kept.count() > 0) {
+            const Vector2& before = pts[kept[kept.count() - 1]];
+            if (pts[id].x == before.x && pts[id].y == before.y) continue;
+        }
+        kept.append(id);
+    }
+    if (kept.count() > 1) {
+        const Vector2& first = pts[kept[0]];
+        const Vector2& last = pts[kept[kept.count() - 1]];
+        if (first.x == last.x && first.y == last.y) kept.setCount(kept.count() - 1);
+    }
+    if (kept.count() <= 2) return;
+    const DynArray<int32_t>& runs = source.indexList();
+    for (int& id : kept)
+        id = runs[e.first + id];
+    target.appendElement(GeometryInterface::kPolygon, e.material, kept.count(), kept.data(), e.tag);
+}
+
+}  // namespace convex_rebuild
+
+int PackedObjDB::convexifyElements(PackedObjDB& target, bool splitCaps) const {
+    namespace c = convex_rebuild;
+    const int n = elements_.count();
+    const int indexCount = indices_.count();
+
+    // Pre-check over the elements on all threads. The flags only ever go from 0
+    // to 1, so relaxed atomics suffice; a thread that sees the not-convex flag
+    // stops examining.
+    std::atomic<uint8_t> notConvex{0};
+    std::atomic<uint8_t> multiLoopCap{0};
+#pragma omp parallel if (n >= convex_rebuild::kParallelElements)
+    {
+        DynArray<Vector3> scratch;
+        DynArray<Vector2> pts;
+#pragma omp for schedule(static)
+        for (int i = 0; i < n; ++i) {
+            if (notConvex.load(std::memory_order_relaxed) != 0) continue;
+            const PackedElement& e = elements_[i];
+            if (splitCaps && multiLoopCap.load(std::memory_order_relaxed) == 0 &&
+                c::isMultiLoopCap(e, splitCaps)) {
+                multiLoopCap.store(1, std::memory_order_relaxed);
+            }
+            if (e.count < 3 || !c::runInside(e, indexCount)) continue;
+            if (c::planePoints(*this, e, scratch, pts) && !c::isConvex(pts))
+                notConvex.store(1, std::memory_order_relaxed);
+        }
+    }
+    if (notConvex.load() == 0 && multiLoopCap.load() == 0) return 0;
+
+    // Built apart and moved in at the end, so that a store may be rebuilt into
+    // itself.
+    PackedObjDB out;
+    out.vertices_.assign(vertices_);
+    out.flags_ = flags_;
+
+    PolyShape2 shape;
+    DynArray<Vector3> scratch;
+    DynArray<Vector2> pts;
+    DynArray<int> ids;
+    DynArray<int> kept;
+    DynArray<int> run;
+    for (int i = 0; i < n; ++i) {
+        const PackedElement& e = elements_[i];
+        if (e.count < 3 || !c::runInside(e, indexCount)) continue;
+        if (!c::planePoints(*this, e, scratch, pts)) continue;
+        const bool severalLoops = c::isMultiLoopCap(e, splitCaps);
+        if (!severalLoops && c::isConvex(pts)) {
+            run.setCount(0);
+            for (int k = 0; k < e.count; ++k)
+                run.append(indices_[e.first + k]);
+            out.appendElement(kPolygon, e.material, e.count, run.data(), e.tag);
+            continue;
+        }
+        shape.clear();
+        c::addLoops(shape, pts, severalLoops);
+        shape.orientLoops();
+        shape.mergeCloseVertices(c::kClose, 0.0);
+        shape.buildVertexGrid();
+        // Every call hands out at least one entry or ends, so this bound is never
+        // reached by a sound shape; it only stops a corrupt one from looping.
+        int64_t rounds = 4 * int64_t{shape.prec.count()} + 16;
+        while (rounds-- > 0) {
+            int got = shape.extractConvexPolygon(ids, c::kMaxPiece);
+            if (got != 1 || ids.isEmpty()) {
+                got = shape.extractLoop(ids, c::kMaxPiece);
+                if (got == 0) break;
+            }
+            if (!ids.isEmpty()) c::appendPiece(ids, pts, *this, e, out, kept);
+        }
+    }
+    target = std::move(out);
+    return 1;
+}

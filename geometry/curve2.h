@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/command_enabler.h"
+#include "core/dyn_array.h"
+#include "core/vector2.h"
+#include "geometry/curve_point2.h"
+
+struct Matrix4;
+
+// One piece of a 2D outline: a polyline through its points, or one Bezier curve whose control
+// polygon is the whole point list (normally anchor, handle, handle, anchor). Saved as a
+// "begin Curve2" block inside a shape's block.
+class Curve2 : public CommandEnabler {
+  public:
+    // type values (1 and 3 are not used).
+    static constexpr int16_t Linear = 0;
+    static constexpr int16_t Bezier = 2;
+    static constexpr int16_t Empty = 4;
+
+    // flags bits.
+    static constexpr uint16_t attachedHead = 1;  // first point joins the previous curve's end
+    static constexpr uint16_t attachedTail = 2;  // last point joins the next curve's start
+    static constexpr uint16_t closed = 4;        // the curve alone is a closed shape
+
+    static constexpr int kPointGrowStep = 4;
+    static constexpr int kArcTableGrowStep = 10;
+    // The arc table starts with this many segments and grows by kArcStepGrowth per failed pass.
+    static constexpr int kArcStartSegments = 16;
+    static constexpr int kArcStepGrowth = 32;
+    // Near a cusp the chord test never passes; the table stops growing at this many segments.
+    static constexpr int kArcMaxSegments = kArcStartSegments + 127 * kArcStepGrowth;
+    // Tolerance of the arc table behind computeLength.
+    static constexpr double kLengthTolerance = 0.1;
+
+    uint16_t flags = 0;
+    int16_t type = Linear;
+    DynArray<CurvePoint2> points{0, kPointGrowStep};
+    double length = 0.0;  // cached arc length; 0 until computed
+    DynArray<double> arcTable{0, kArcTableGrowStep};
+
+    Curve2();
+    // Copies everything, the arc table included.
+    Curve2(const Curve2& other);
+    Curve2(Curve2&& other) noexcept;
+    // As assign: the arc table stays as it was.
+    Curve2& operator=(const Curve2& other);
+    Curve2& operator=(Curve2&& other) noexcept;
+    ~Curve2() override;
+
+    // Flags, type, length and points; the arc table is left alone.
+    void assign(const Curve2& other);
+    void assignTranslated(const Curve2& other, double dx, double dy);
+    // Empty, flags 0, point storage released.
+    void clear();
+
+    // --- points ---
+    int pointCount() const { return points.count(); }
+    CurvePoint2* point(int i) { return &points[i]; }
+    const CurvePoint2* point(int i) const { return &points[i]; }
+    void setPoint(int i, const Vector2& xy);
+    CurvePoint2* lastPoint();
+    const CurvePoint2* lastPoint() const;
+    // Records beyond the old count are left for the caller to fill.
+    void setPointCount(int n);
+    void appendPoint(const Vector2& xy);
+    int appendPointRecord(const CurvePoint2& record);
+    // After index `after` (-1 in front).
+    void insertPoint(const CurvePoint2& record, int after);
+    void insertPoint(const Vector2& xy, int after);
+    // Out-of-range indices are ignored; storage is kept.
+    void removePoint(int i);
+    void clearPoints();
+    // Joins the other curve onto this one's end when the types match and the ends meet.
+    bool appendCurve(const Curve2& other);
+    bool isSelected(int i) const;
+    void setSelected(int i, bool value);
+    void deselectAllPoints();
+    // on == 1 sets the bits, anything else clears them.
+    void setFlags(uint16_t bits, int on);
+    bool hasFlag(uint16_t bit) const { return (flags & bit) != 0; }
+    // Bezier with at least 4 points or Linear with at least 2.
+    bool isDrawable() const;
+
+    // --- anchors and ends ---
+    CurvePoint2* firstAnchor();
+    const CurvePoint2* firstAnchor() const;
+    CurvePoint2* lastAnchor();
+    const CurvePoint2* lastAnchor() const;
+    // The end point and the unit direction pointing out of the curve there.
+    void startPointAndDirection(Vector2* point, Vector2* direction) const;
+    void endPointAndDirection(Vector2* point, Vector2* direction) const;
+
+    // --- geometry (only coordinates change; length is not recomputed) ---
+    void translate(double dx, double dy);
+    void scale(double sx, double sy);
+    void scaleUniform(double s);
+    void scaleAbout(double sx, double sy, const Vector2& centre);
+    void transform(const Matrix4& matrix);
+    void reverse();
+    void snapHandles(double tolerance);
+    // Looks for `position` along the curve, adding the length travelled to *accumulated; on a
+    // hit the position takes the point's coordinates.
+    bool findPointAlong(Vector2* position, double tolerance, double* accumulated) const;
+    bool operator==(const Curve2& other) const;
+    void computeLength();
+
+    // --- evaluation ---
+    // The point at parameter t (not clamped) and the unit normal there (not written when the
+    // curve has no point there).
+    Vector2 evaluate(double t, Vector2* normal) const;
+    void buildArcTable(double tolerance);
+    // The curve as a function graph over the unit square.
+    Vector2 pointAtX(double x, Vector2* normal) const;
+    double xAtY(double y) const;
+    double parameterToArcLength(double t) const;
+    double arcLengthToParameter(double s) const;
+    Vector2 evaluateAtArcLength(double s, Vector2* normal) const;
+    Vector2 evaluateAtLengthFraction(double fraction, Vector2* normal) const;
+
+    // --- command stream ---
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "Curve2"; }
+
+  private:
+    static void registerCurveCommands(Curve2* curve);
+};

@@ -1,0 +1,177 @@
+// Bevel outline orientation and the normalisation of outlines after loading.
+#include "geometry/input_profile2.h"
+
+#include <cmath>
+#include <utility>
+
+namespace input_profile2_bevel_detail {
+
+bool inRange(double v, double lo, double hi) {
+    return v >= lo && v <= hi;
+}
+
+// Unit vector of d; a zero vector stays zero.
+Vector2 unit(const Vector2& d) {
+    return d.normalized();
+}
+
+// Two thirds of the way from an end towards the quadratic's control point.
+Vector2 twoThirdsToward(const Vector2& end, const Vector2& control) {
+    const Vector2 d = control - end;
+    return end + unit(d) * (d.length() * (2.0 / 3.0));
+}
+
+void normalizeDegree(Curve2& c, bool firstOfShape) {
+    const int n = c.pointCount();
+    if (c.type == Curve2::Bezier && n == 2) {
+        c.points[0].pType = firstOfShape ? CurvePoint2::HANDLE_BROKEN : CurvePoint2::ANCHOR;
+        c.points[1].pType = firstOfShape ? CurvePoint2::ANCHOR : CurvePoint2::HANDLE_BROKEN;
+    } else if (c.type == Curve2::Bezier && n == 3) {
+        // Raise the quadratic to the cubic of the same shape.
+        const Vector2 p0 = c.points[0].position();
+        const Vector2 p1 = c.points[1].position();
+        const Vector2 p2 = c.points[2].position();
+        c.points[1].setPosition(twoThirdsToward(p0, p1));
+        // The new control point is a handle, like the one it pairs with.
+        CurvePoint2 inserted(twoThirdsToward(p2, p1));
+        inserted.pType = CurvePoint2::HANDLE_BROKEN;
+        c.insertPoint(inserted, 1);
+        c.computeLength();
+    } else if (c.type == Curve2::Bezier && n == 4) {
+        c.points[0].pType = CurvePoint2::ANCHOR;
+        c.points[1].pType = CurvePoint2::HANDLE_BROKEN;
+        c.points[2].pType = CurvePoint2::HANDLE_BROKEN;
+        c.points[3].pType = CurvePoint2::ANCHOR;
+    } else {
+        for (CurvePoint2& p : c.points)
+            p.pType = CurvePoint2::ANCHOR;
+    }
+}
+
+// The handle on the other side of the anchor next to handle i of curve ci, or null.
+CurvePoint2* partnerHandle(DynArray<Curve2>& curves, int ci, int i, int* anchorIndex) {
+    Curve2& c = curves[ci];
+    const int n = c.pointCount();
+    const int count = curves.count();
+    if (i % 3 == 1) {
+        *anchorIndex = i - 1;
+        if (i - 2 >= 0) {
+            CurvePoint2* p = c.point(i - 2);
+            return p->isAnchor() ? nullptr : p;
+        }
+        Curve2& prev = curves[ci == 0 ? count - 1 : ci - 1];
+        if (prev.type != Curve2::Bezier || prev.pointCount() < 2) return nullptr;
+        CurvePoint2* p = prev.point(prev.pointCount() - 2);
+        return p->isAnchor() ? nullptr : p;
+    }
+    *anchorIndex = i + 1;
+    if (i + 1 >= n) return nullptr;
+    if (i + 2 < n) {
+        CurvePoint2* p = c.point(i + 2);
+        return p->isAnchor() ? nullptr : p;
+    }
+    Curve2& next = curves[ci + 1 == count ? 0 : ci + 1];
+    if (next.type != Curve2::Bezier || next.pointCount() < 2) return nullptr;
+    CurvePoint2* p = next.point(1);
+    return p->isAnchor() ? nullptr : p;
+}
+
+void normalizeHandles(DynArray<Curve2>& curves) {
+    for (int ci = 0; ci < curves.count(); ++ci) {
+        Curve2& c = curves[ci];
+        if (c.type != Curve2::Bezier) continue;
+        for (int i = 1; i < c.pointCount(); ++i) {
+            // Only handles: the anchor of a leading dangling handle sits at index 1.
+            if (i % 3 == 0 || c.points[i].isAnchor()) continue;
+            int anchorIndex = -1;
+            CurvePoint2* partner = partnerHandle(curves, ci, i, &anchorIndex);
+            if (partner == nullptr) continue;
+            CurvePoint2& handle = c.points[i];
+            const Vector2 anchor = c.points[anchorIndex].position();
+            const Vector2 u = unit(handle.position() - anchor);
+            const Vector2 w = unit(anchor - partner->position());
+            const int16_t type =
+                (u - w).length() < 0.01 ? CurvePoint2::HANDLE_FIXED : CurvePoint2::HANDLE_BROKEN;
+            handle.pType = type;
+            partner->pType = type;
+        }
+    }
+}
+
+}  // namespace input_profile2_bevel_detail
+
+void InputProfile2::orientBevel() {
+    bool downward = false;
+    for (CompositeCurve2& s : shapes) {
+        if (s.baseCurves.isEmpty() || s.isClosed()) continue;
+        const Curve2& first = s.baseCurves[0];
+        const Curve2& last = *s.baseCurves.fromEnd(0);
+        if (first.pointCount() == 0 || last.pointCount() == 0) break;
+        Vector2 start;
+        Vector2 end;
+        Vector2 direction;
+        first.startPointAndDirection(&start, &direction);
+        last.endPointAndDirection(&end, &direction);
+        if (start.y >= 0.0 && end.y >= 0.0 && end.y < start.y) {
+            downward = true;
+            break;
+        }
+    }
+    if (downward) {
+        for (CompositeCurve2& s : shapes)
+            s.reverse();
+    }
+    snapBevelEndpoints();
+}
+
+void InputProfile2::orientShapesUpward() {
+    for (CompositeCurve2& s : shapes)
+        s.orientUpward();
+}
+
+void InputProfile2::snapBevelEndpoints() {
+    using input_profile2_bevel_detail::inRange;
+    for (CompositeCurve2& s : shapes) {
+        for (Curve2& c : s.baseCurves) {
+            for (CurvePoint2& p : c.points) {
+                if (!inRange(p.x, -kBevelSnap, kBevelSnap)) continue;
+                if (inRange(p.y, -kBevelSnap, kBevelSnap))
+                    p.setPosition(Vector2{0.0, 0.0});
+                else if (inRange(p.y, kBevelTop - kBevelSnap, kBevelTop + kBevelSnap))
+                    p.setPosition(Vector2{0.0, kBevelTop});
+            }
+            c.computeLength();
+        }
+    }
+}
+
+int InputProfile2::bevelEndPoints(DynArray<Vector2>& lowerEnds, DynArray<Vector2>& upperEnds) {
+    if (shapes.isEmpty() || shapes[0].baseCurves.isEmpty() ||
+        shapes[0].baseCurves[0].pointCount() < 2)
+        return -1;
+    for (CompositeCurve2& s : shapes) {
+        s.updateLinks();
+        if (s.isClosed() || s.baseCurves.isEmpty()) continue;
+        const CurvePoint2* lower = s.baseCurves[0].firstAnchor();
+        const CurvePoint2* upper = s.baseCurves.fromEnd(0)->lastAnchor();
+        if (lower == nullptr || upper == nullptr) continue;
+        Vector2 lo = lower->position();
+        Vector2 hi = upper->position();
+        if (hi.y < lo.y) std::swap(lo, hi);
+        lowerEnds.append(lo);
+        upperEnds.append(hi);
+    }
+    return 0;
+}
+
+void InputProfile2::normalizeCurves() {
+    using namespace input_profile2_bevel_detail;
+    for (CompositeCurve2& s : shapes) {
+        for (int ci = 0; ci < s.baseCurves.count(); ++ci)
+            normalizeDegree(s.baseCurves[ci], ci == 0);
+    }
+    for (CompositeCurve2& s : shapes)
+        normalizeHandles(s.baseCurves);
+    for (CompositeCurve2& s : shapes)
+        s.updateLinks();
+}

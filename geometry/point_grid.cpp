@@ -1,0 +1,100 @@
+#include "geometry/point_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace point_grid_detail {
+
+// Cell index of a scaled coordinate, clamped to [0, n - 1]; clamped in double first so that far or
+// NaN coordinates never overflow the conversion.
+int clampCell(double scaled, int n) {
+    if (!(scaled >= 0.0)) return 0;
+    if (scaled >= static_cast<double>(n - 1)) return n - 1;
+    return static_cast<int>(scaled);
+}
+
+// Last cell of a query range: truncated, raised to first, lowered to n - 1.
+int lastCell(double scaled, int first, int n) {
+    int c = 0;
+    if (std::isnan(scaled) || scaled < 0.0)
+        c = first;
+    else if (scaled >= static_cast<double>(n - 1))
+        c = n - 1;
+    else
+        c = static_cast<int>(scaled);
+    return c < first ? first : c;
+}
+
+}  // namespace point_grid_detail
+
+PointGrid::PointGrid(const DynArray<Vector2>& points, int cellsX, int cellsY) {
+    build(points, cellsX, cellsY);
+}
+
+int PointGrid::columnOf(double x) const {
+    return point_grid_detail::clampCell((x - xmin) * sx, nx);
+}
+
+int PointGrid::rowOf(double y) const {
+    return point_grid_detail::clampCell((y - ymin) * sy, ny);
+}
+
+void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
+    // At most kMaxCellsPerAxis cells per axis, so that the cell count cannot overflow.
+    nx = std::clamp(cellsX, 1, kMaxCellsPerAxis);
+    ny = std::clamp(cellsY, 1, kMaxCellsPerAxis);
+    xmin = 1e20;
+    xmax = -1e20;
+    ymin = 1e20;
+    ymax = -1e20;
+    for (const Vector2& p : points) {
+        if (p.x < xmin) xmin = p.x;
+        if (p.x > xmax) xmax = p.x;
+        if (p.y < ymin) ymin = p.y;
+        if (p.y > ymax) ymax = p.y;
+    }
+    sx = xmax - xmin > 0.0 ? (nx - 0.001) / (xmax - xmin) : 0.0;
+    sy = ymax - ymin > 0.0 ? (ny - 0.001) / (ymax - ymin) : 0.0;
+
+    const int cellCount = nx * ny;
+    cells.setCount(cellCount);
+    for (Cell& c : cells)
+        c = Cell{};
+    DynArray<int> cellOf;
+    cellOf.setCount(points.count());
+    for (int i = 0; i < points.count(); ++i) {
+        cellOf[i] = nx * rowOf(points[i].y) + columnOf(points[i].x);
+        ++cells[cellOf[i]].count;
+    }
+    int at = 0;
+    for (Cell& c : cells) {
+        c.first = at;
+        at += c.count;
+    }
+    // Filled in point order, so each cell's items come out ascending.
+    DynArray<int> fill;
+    fill.setCount(cellCount);
+    for (int c = 0; c < cellCount; ++c)
+        fill[c] = cells[c].first;
+    cellItems.setCount(points.count());
+    for (int i = 0; i < points.count(); ++i)
+        cellItems[fill[cellOf[i]]++] = i;
+}
+
+int PointGrid::query(double qxmin, double qxmax, double qymin, double qymax,
+                     DynArray<int>& out) const {
+    out.setCount(0);
+    if (cells.isEmpty()) return -1;
+    const int c0 = columnOf(qxmin);
+    const int c1 = point_grid_detail::lastCell((qxmax - xmin) * sx, c0, nx);
+    const int r0 = rowOf(qymin);
+    const int r1 = point_grid_detail::lastCell((qymax - ymin) * sy, r0, ny);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const Cell& cell = cells[nx * r + c];
+            for (int k = 0; k < cell.count; ++k)
+                out.append(cellItems[cell.first + k]);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/dyn_array.h"
+#include "core/vector2.h"
+
+// A bucket grid over a fixed set of points: each point falls in one cell of an nx x ny
+// grid spanning the points' bounds, so that a rectangle query visits only the cells it
+// touches.
+class PointGrid {
+  public:
+    struct Cell {
+        int count = 0;  // items of the cell
+        int first = 0;  // position of the cell's first item in cellItems
+    };
+
+    PointGrid() = default;
+    PointGrid(const DynArray<Vector2>& points, int cellsX, int cellsY);
+
+    static constexpr int kMaxCellsPerAxis = 1024;
+
+    // Rebuilds bounds, scales and cells; cell counts below 1 become 1, above
+    // kMaxCellsPerAxis that many.
+    void build(const DynArray<Vector2>& points, int cellsX, int cellsY);
+
+    // Clears out, then appends the point indices of every cell the rectangle touches,
+    // row by row, columns ascending; -1 when the grid has no cells, else 0.
+    int query(double qxmin, double qxmax, double qymin, double qymax, DynArray<int>& out) const;
+
+    int nx = 1;
+    int ny = 1;
+    double xmin = 1e20;
+    double xmax = -1e20;
+    double ymin = 1e20;
+    double ymax = -1e20;
+    double sx = 0.0;                 // cells per unit of x
+    double sy = 0.0;                 // cells per unit of y
+    DynArray<int> cellItems{0, 10};  // point indices grouped cell by cell, ascending
+    DynArray<Cell> cells{0, 10};     // nx * ny cells, row-major
+
+  private:
+    int columnOf(double x) const;
+    int rowOf(double y) const;
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/dyn_array.h"
+#include "core/vector2.h"
+#include "core/vector3.h"
+#include "geometry/line2.h"
+#include "geometry/point_grid.h"
+
+namespace poly_shape2_detail {
+struct WorkBound;
+}
+
+// One entry of a precedence list: a vertex and the entry that follows it on its loop.
+struct PrecEntry {
+    int vertexID = -1;  // index into vertices; -1 marks a deleted entry
+    int next = -1;      // following entry of the loop; -1 when there is none
+};
+
+// Closed loops as one list per loop of points.
+using PointLoopList = DynArray<DynArray<Vector2>>;
+
+// A set of closed 2D loops (outlines and holes) held as a precedence list, so that loops
+// can be cut, bridged and consumed in place: entries are only marked deleted, re-linked and
+// appended, never removed one by one.
+class PolyShape2 {
+  public:
+    PolyShape2() = default;
+
+    // Empties prec, vertices and normals; the grid is left as it is.
+    void clear();
+    // False when any entry's next is not below the entry count.
+    bool isValid() const;
+
+    // Appends one closed loop; normals holds one per point or is empty.
+    void addLoop(const DynArray<Vector2>& points, const DynArray<Vector2>& pointNormals);
+    // Reverses the loop through start; a loop that does not close is left unchanged.
+    void reverseLoop(int start);
+    // Links entry a to entry b by a pair of duplicated entries: joins two loops into one or
+    // splits one loop into two.
+    void insertBridge(int a, int b);
+    // Lowest live entry whose next is entry, or -1.
+    int findPredecessor(int entry) const;
+
+    // Hands out the vertex IDs of the next loop and deletes its entries, at most maxCount
+    // at a time (the rest on the next call on this shape); 1 while something was found,
+    // 0 when no live entry is left.
+    int extractLoop(DynArray<int>& out, int maxCount);
+    // The same for the loop through start; always 1.
+    int extractLoopFrom(int start, DynArray<int>& out, int maxCount);
+
+    // 1 when the vertex lies inside the loop through start, else 0.
+    int loopContainsPoint(int start, int vertex) const;
+    // 1 when the loop turns clockwise (y up) or is broken, else 0.
+    int loopIsClockwise(int start) const;
+    // Reverses loops so that outer loops run counter-clockwise and holes clockwise.
+    void orientLoops();
+    // One start entry per loop (in discovery order) and each loop's nesting depth;
+    // orients as orientLoops when orient is set.
+    void findLoops(DynArray<int>& starts, DynArray<int>& depths, bool orient);
+
+    // Grids the vertices of the live entries (50 x 50 cells) for extractConvexPolygon.
+    void buildVertexGrid();
+    // Cuts one convex polygon of at most maxVertices vertex IDs off the loops; 1 when one
+    // was produced, 0 when none is left or the work bound is spent, -1 on a corrupt list.
+    int extractConvexPolygon(DynArray<int>& out, int maxVertices);
+
+    // Scales all vertices about the centre of their bounds so that the larger extent
+    // becomes 2 * halfSize; the centre goes to centre, and to the origin with toOrigin.
+    void scaleAboutCentre(Vector3& centre, double halfSize, bool toOrigin);
+
+    // Debug dump of vertices and live edges, written only when the environment variable
+    // FACETFORGE_DUMP_LOOPS is set; 0.
+    int dumpLoops() const;
+
+    // --- union, cleanup and cuts (poly_shape2_union.cpp, poly_shape2_cuts.cpp) ---
+    // Entries whose vertices lie within tolerance of each other share the lower vertex;
+    // repeated vertices along a loop are dropped. Does nothing when second > 0; 0.
+    int mergeCloseVertices(double tolerance, double second);
+    // Drops vertices nearer than tolerance to the line through their neighbours; 0.
+    int removeCollinear(double tolerance);
+    // Replaces the loops by the boundary of the region they cover, compacting the list; 0.
+    int resolveOverlaps();
+    // Cuts back every convex doubled corner sharper than angle (degrees) by pullBack; 0.
+    int spikeCorners(double angle, double pullBack);
+    // One point list per loop; -1 when a loop runs into a deleted entry, else 0.
+    int toPointLoops(PointLoopList& out) const;
+    // Replaces target's loops by the lists, each with its loopNormals; 0.
+    static int fromPointLoops(const PointLoopList& loops, PolyShape2& target);
+    // One normal per point of a closed list, to the right of travel.
+    static void loopNormals(const DynArray<Vector2>& points, DynArray<Vector2>& out);
+    // Keeps points more than minDistance apart and drops loops left too small; 0.
+    static int thinPointLoops(PointLoopList& loops, double minDistance, bool doubleLastKept);
+
+    // Cuts every loop crossed by the line into pieces on either side; 0, or -1 when the
+    // crossings do not pair up.
+    int cutAlongLine(const Line2& line);
+    // Adds a vertex where an edge crosses the line, without cutting; 0.
+    int splitAlongLine(const Line2& line);
+    // Cuts (mode 0) or splits (other modes) along every grid line across the shape; 0, or
+    // -1 when a line fails or an axis would need more than 1000 lines.
+    int cutToGrid(double stepX, double stepY, double offsetX, double offsetY, int mode);
+    // Keeps of each loop the part within the bearings startAngle..endAngle (degrees, 0
+    // along +y, 90 along +x) about the centre of the bounds, closed through the centre; 0,
+    // or -1 and nothing changed for angles that are not finite.
+    int cutToSector(double startAngle, double endAngle);
+    // --- end of union, cleanup and cuts ---
+
+    PointGrid grid;                     // vertices of the live entries, for the ear test
+    DynArray<int> gridEntries{0, 10};   // prec entry of each gridded point
+    DynArray<PrecEntry> prec{0, 20};    // the precedence list
+    DynArray<Vector2> vertices{0, 20};  // vertex positions; only appended to while worked on
+    DynArray<Vector2> normals{0, 20};   // one normal per vertex, or empty
+
+  private:
+    // Where a partly handed-out loop resumes; kept per shape so that shapes worked on by
+    // different threads or callers never continue each other's loops.
+    int resumeEntry_ = -1;
+    bool resumePending_ = false;
+    // Vertex of each gridded point: a vertex stays visible to the ear test while any entry
+    // names it, also one appended by bridging after the grid was built.
+    DynArray<int> gridVertexIDs_{0, 10};
+    // For each entry, an entry at or after it such that every entry between is deleted.
+    // Deleted entries stay deleted, so the scans of extractConvexPolygon jump over the runs
+    // that earlier calls consumed, and a long loop costs linear, not quadratic, time.
+    // Reset with the grid.
+    DynArray<int> deadRuns_{0, 20};
+
+    // The lowest entry from `from` on that is not deleted, or the entry count.
+    int firstLiveFrom(int from, poly_shape2_detail::WorkBound& work);
+};

@@ -1,0 +1,393 @@
+// The mesh-dependent operations of Object: ray-tracing preparation, picking along a segment and
+// volume tests. They live above the mesh store, so the scene library declares them and this
+// library defines them.
+
+#include <cmath>
+
+#include "core/dyn_array.h"
+#include "geometry/packed_obj_db.h"
+#include "objects/box_volume.h"
+#include "objects/object_ports.h"
+#include "objects/ray_record.h"
+#include "scene/node_transform.h"
+#include "scene/object.h"
+#include "scene/scene_services.h"
+
+namespace object_geometry_detail {
+
+// Edges shorter than this (squared) take no part in the inside test.
+constexpr double kMinEdgeSquared = 0.001;
+
+Matrix4 rotationOnly(const Matrix4& m) {
+    const NodeTransform t = NodeTransform::fromMatrix(m, 0.0, 0.0, 0.0, "trs", "xyz");
+    return t.rotationMatrix();
+}
+
+// Whether the segment a-b passes inside the convex polygon: every long enough edge sees the
+// segment on the same side.
+bool segmentPassesInside(const DynArray<Vector3>& points, const int* corners, int count,
+                         const Vector3& a, const Vector3& b) {
+    const Vector3 dir = b - a;
+    bool anyNonNegative = false;
+    bool anyNegative = false;
+    for (int i = 0; i < count; ++i) {
+        const Vector3& q = points[corners[i]];
+        const Vector3& p = points[corners[i + 1 == count ? 0 : i + 1]];
+        const Vector3 edge = p - q;
+        if (Vector3::dot(edge, edge) < kMinEdgeSquared) continue;
+        const double s = Vector3::dot(Vector3::cross(edge, dir), q - a);
+        if (s >= 0.0) {
+            anyNonNegative = true;
+        } else {
+            anyNegative = true;
+        }
+    }
+    return !(anyNonNegative && anyNegative);
+}
+
+// Barycentric weights of p in the triangle abc; a degenerate triangle weighs the first corner.
+void barycentric(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& p,
+                 double w[3]) {
+    const Vector3 v0 = b - a;
+    const Vector3 v1 = c - a;
+    const Vector3 v2 = p - a;
+    const double d00 = Vector3::dot(v0, v0);
+    const double d01 = Vector3::dot(v0, v1);
+    const double d11 = Vector3::dot(v1, v1);
+    const double d20 = Vector3::dot(v2, v0);
+    const double d21 = Vector3::dot(v2, v1);
+    const double denom = d00 * d11 - d01 * d01;
+    if (std::abs(denom) < 1e-30) {
+        w[0] = 1.0;
+        w[1] = 0.0;
+        w[2] = 0.0;
+        return;
+    }
+    w[1] = (d11 * d20 - d01 * d21) / denom;
+    w[2] = (d00 * d21 - d01 * d20) / denom;
+    w[0] = 1.0 - w[1] - w[2];
+}
+
+}  // namespace object_geometry_detail
+
+void Object::updateRayTransforms() {
+    using object_geometry_detail::rotationOnly;
+    const Matrix4 world = worldMatrix();
+    const NodeTransform t = NodeTransform::fromMatrix(world, 0.0, 0.0, 0.0, "trs", "xyz");
+    const Vector3 scale = t.scale();
+    worldScaled_ = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
+    rayWorldMatrix_ = world;
+    rayWorldRotation_ = t.rotationMatrix();
+    worldIsIdentity_ = rayWorldMatrix_.isIdentity();
+    rayInverseMatrix_ = Matrix4::inverseOf(world);
+    rayInverseRotation_ = rotationOnly(rayInverseMatrix_);
+}
+
+KdTree* Object::buildRayTree(const Settings* settings) {
+    updateRayTransforms();
+    PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
+    if (mesh == nullptr) return nullptr;
+    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
+        sceneServices().deleteKdTree(rayTree_);
+    }
+    rayTree_ = nullptr;
+    const int n = mesh->vertexCount();
+    mesh->worldVertices().setCount(n);
+    mesh->worldVertexReady().setCount(n);
+    for (uint8_t& mark : mesh->worldVertexReady())
+        mark = 0;
+    elementBoxes_.setCount(0);
+    buildElementBoxes();
+    if (objectPortServices().buildObjectKdTree != nullptr) {
+        rayTree_ = objectPortServices().buildObjectKdTree(this, settings);
+    }
+    return rayTree_;
+}
+
+void Object::buildElementBoxes() {
+    elementBoxes_.setCount(0);
+    PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
+    if (mesh == nullptr) return;
+    const int vertexCount = mesh->vertexCount();
+    DynArray<PackedVertex>& world = mesh->worldVertices();
+    DynArray<uint8_t>& ready = mesh->worldVertexReady();
+    if (world.count() < vertexCount) world.setCount(vertexCount);
+    if (ready.count() < vertexCount) {
+        const int old = ready.count();
+        ready.setCount(vertexCount);
+        for (int i = old; i < vertexCount; ++i)
+            ready[i] = 0;
+    }
+    // Elements share vertices, so every vertex is transformed first, each by one thread; the
+    // element loop then only reads the world copy.
+    const Matrix4 matrix = rayWorldMatrix_;
+    const Matrix4 rotation = rayWorldRotation_;
+    const DynArray<PackedVertex>& local = mesh->vertices();
+#pragma omp parallel for schedule(static)
+    for (int i = 0; i < vertexCount; ++i) {
+        if (ready[i] != 0) continue;
+        const PackedVertex& v = local[i];
+        const Vector3 p = Matrix4::transformPoint(matrix, {v.x, v.y, v.z});
+        const Vector3 n = Matrix4::transformPoint(rotation, {v.nx, v.ny, v.nz});
+        PackedVertex& w = world[i];
+        w = v;
+        w.x = static_cast<float>(p.x);
+        w.y = static_cast<float>(p.y);
+        w.z = static_cast<float>(p.z);
+        w.nx = static_cast<float>(n.x);
+        w.ny = static_cast<float>(n.y);
+        w.nz = static_cast<float>(n.z);
+        ready[i] = 1;
+    }
+
+    const int elementCount = mesh->elementCount();
+    elementBoxes_.setCount(elementCount);
+    const DynArray<int32_t>& indexList = mesh->indexList();
+#pragma omp parallel for schedule(dynamic, 10)
+    for (int e = 0; e < elementCount; ++e) {
+        Box3 box;
+        const PackedElement* record = mesh->elementRecord(e);
+        if (record != nullptr && record->first >= 0 && record->count != 0xFFFF &&
+            int64_t{record->first} + record->count <= indexList.count()) {
+            for (int k = 0; k < record->count; ++k) {
+                const int index = indexList[record->first + k];
+                if (index < 0 || index >= vertexCount) continue;
+                const PackedVertex& w = world[index];
+                box.include({w.x, w.y, w.z});
+            }
+        }
+        elementBoxes_[e] = box;
+    }
+}
+
+void Object::dropRayTree() {
+    if (rayTree_ != nullptr) {
+        if (sceneServices().deleteKdTree != nullptr) sceneServices().deleteKdTree(rayTree_);
+        PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
+        if (mesh != nullptr) {
+            mesh->worldVertices().setCount(0);
+            mesh->worldVertexReady().setCount(0);
+            mesh->clearElementTriangles();
+        }
+    }
+    rayTree_ = nullptr;
+    elementBoxes_.setCount(0);
+}
+
+bool Object::hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInOut,
+                         Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
+                         bool segmentIsLocal, bool usePreview2D) {
+    using namespace object_geometry_detail;
+    elementOut = -1;
+    const Matrix4 toLocal =
+        segmentIsLocal ? Matrix4::identity() : Matrix4::inverseOf(worldMatrix());
+    const Vector3 a = Matrix4::transformPoint(toLocal, segment[0]);
+    const Vector3 b = Matrix4::transformPoint(toLocal, segment[1]);
+    const int quality = usePreview2D ? kQualityPreview2D : kQualityPreview;
+
+    Box3 bounds;
+    localBounds(bounds, quality);
+    if (!segmentHitsBox(bounds, a, b)) return false;
+    if (isNullObject(this)) return false;
+    const PackedObjDB* mesh = geometryAt(quality, nullptr);
+    if (mesh == nullptr || mesh->elementCount() == 0) return false;
+
+    const int vertexCount = mesh->vertexCount();
+    DynArray<int> indices(0, 64);
+    DynArray<Vector3> points(0, 64);
+    DynArray<int> corners(0, 64);
+    int hitCorners[3] = {0, 0, 0};
+    double hitT = 0.0;
+    for (int e = 0; e < mesh->elementCount(); ++e) {
+        int kind = 0;
+        int material = 0;
+        indices.setCount(0);
+        mesh->elementVertexIndices(e, kind, material, indices);
+        const int n = indices.count();
+        if (n < 3) continue;
+        points.setCount(0);
+        Box3 box;
+        bool valid = true;
+        for (int index : indices) {
+            if (index < 0 || index >= vertexCount) valid = false;
+            const Vector3 p = mesh->vertex(index);
+            points.append(p);
+            box.include(p);
+        }
+        if (!valid || !segmentHitsBox(box, a, b)) continue;
+
+        // Whole polygons when no hit point is wanted, else fan triangles.
+        const int pieces = hitPointOut == nullptr ? 1 : n - 2;
+        for (int j = 0; j < pieces; ++j) {
+            corners.setCount(0);
+            if (hitPointOut == nullptr) {
+                for (int k = 0; k < n; ++k)
+                    corners.append(k);
+            } else {
+                corners.append(0);
+                corners.append(j + 1);
+                corners.append(j + 2);
+            }
+            if (!segmentPassesInside(points, corners.data(), corners.count(), a, b)) continue;
+            DynArray<int> planeIndices(corners.count(), 10);
+            for (int k : corners)
+                planeIndices.append(indices[k]);
+            const Plane plane =
+                PackedObjDB::planeOfPolygon(*mesh, planeIndices.data(), planeIndices.count());
+            if (!(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c > 0.0)) continue;
+            const double da = plane.a * a.x + plane.b * a.y + plane.c * a.z + plane.d;
+            const double db = plane.a * b.x + plane.b * b.y + plane.c * b.z + plane.d;
+            if (da == db) continue;
+            const double t = da / (da - db);
+            if (t < 0.0 || t > 1.0 || !(t < tInOut)) continue;
+            elementOut = e;
+            tInOut = t;
+            hitT = t;
+            if (hitPointOut != nullptr) {
+                hitCorners[0] = indices[corners[0]];
+                hitCorners[1] = indices[corners[1]];
+                hitCorners[2] = indices[corners[2]];
+            }
+        }
+    }
+    if (elementOut < 0) return false;
+
+    if (hitPointOut != nullptr) {
+        *hitPointOut = segment[0] + (segment[1] - segment[0]) * hitT;
+        // Weights in object space, where the corners and the local hit point agree whichever
+        // space the caller's segment was in.
+        const Vector3 local = a + (b - a) * hitT;
+        double w[3];
+        barycentric(mesh->vertex(hitCorners[0]), mesh->vertex(hitCorners[1]),
+                    mesh->vertex(hitCorners[2]), local, w);
+        if (texCoordOut != nullptr) {
+            Vector3 uv;
+            for (int k = 0; k < 3; ++k)
+                uv = uv + mesh->texCoord(hitCorners[k]) * w[k];
+            *texCoordOut = Vector3{uv.x, uv.y, 0.0};
+        }
+        if (normalOut != nullptr) {
+            Vector3 normal;
+            for (int k = 0; k < 3; ++k)
+                normal = normal + mesh->normal(hitCorners[k]) * w[k];
+            *normalOut = Matrix4::transformPoint(rotationOnly(worldMatrix()), normal);
+        }
+    }
+    return true;
+}
+
+bool Object::touchesVolume(const Vector3 corners[8], bool cornersAreLocal) {
+    const Matrix4 toLocal =
+        cornersAreLocal ? Matrix4::identity() : Matrix4::inverseOf(worldMatrix());
+    BoxVolume volume;
+    for (int i = 0; i < 8; ++i)
+        volume.corners[i] = Matrix4::transformPoint(toLocal, corners[i]);
+    volume.computePlanes();
+    return volume.touchesGeometry(geometryAt(kQualityPreview, nullptr));
+}
+
+bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* tMax) {
+    if (object == nullptr) return false;
+    const DynArray<Box3>& boxes = object->elementBoxes();
+    if (element < 0 || element >= boxes.count()) return false;
+    if (!segmentHitsBox(boxes[element], ray.origin, ray.origin + ray.direction * 100000.0)) {
+        return false;
+    }
+    const PackedObjDB* mesh = object->geometryAt(kQualityRender, nullptr);
+    if (mesh == nullptr) return false;
+    const PackedElement* record = mesh->elementRecord(element);
+    const DynArray<int32_t>& indexList = mesh->indexList();
+    const DynArray<PackedVertex>& world = mesh->worldVertices();
+    if (record == nullptr || record->first < 0 || record->count == 0xFFFF ||
+        int64_t{record->first} + record->count > indexList.count()) {
+        return false;
+    }
+    const float o[3] = {static_cast<float>(ray.origin.x), static_cast<float>(ray.origin.y),
+                        static_cast<float>(ray.origin.z)};
+    const float d[3] = {static_cast<float>(ray.direction.x), static_cast<float>(ray.direction.y),
+                        static_cast<float>(ray.direction.z)};
+    const int32_t* run = indexList.data() + record->first;
+    for (int k = 0; k + 2 < record->count; ++k) {
+        const int corners[3] = {run[0], run[k + 1], run[k + 2]};
+        bool inside = true;
+        for (int c : corners) {
+            if (c < 0 || c >= world.count()) inside = false;
+        }
+        if (!inside) continue;
+        const PackedVertex& a = world[corners[0]];
+        const PackedVertex& b = world[corners[1]];
+        const PackedVertex& c = world[corners[2]];
+        // Moller-Trumbore in floats on the world copy.
+        const float e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+        const float e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+        const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
+                            d[0] * e2[1] - d[1] * e2[0]};
+        const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+        if (std::abs(det) < 0.0001f) continue;
+        const float inv = 1.0f / det;
+        const float s[3] = {o[0] - a.x, o[1] - a.y, o[2] - a.z};
+        const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
+        if (u < 0.0f || u > 1.0f) continue;
+        const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
+                            s[0] * e1[1] - s[1] * e1[0]};
+        const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+        if (v < 0.0f || u + v > 1.0f) continue;
+        const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+        if (t < 0.001f) continue;
+        // The first triangle with a hit decides for the element.
+        if (tMax != nullptr && *tMax < 1000000.0 && static_cast<double>(t) > *tMax) return false;
+
+        ray.t = t;
+        ray.object = object;
+        ray.element = element;
+        if (ray.occlusionOnly != 0) return true;
+        ray.hitPoint = ray.origin + ray.direction * static_cast<double>(t);
+        const double w[3] = {1.0 - u - v, u, v};
+        const PackedVertex* packed[3] = {&mesh->vertices()[corners[0]],
+                                         &mesh->vertices()[corners[1]],
+                                         &mesh->vertices()[corners[2]]};
+        const PackedVertex* inWorld[3] = {&a, &b, &c};
+        Vector3 uv;
+        Vector3 normal;
+        for (int i = 0; i < 3; ++i) {
+            uv = uv + Vector3{packed[i]->u, packed[i]->v, 0.0} * w[i];
+            normal = normal + Vector3{inWorld[i]->nx, inWorld[i]->ny, inWorld[i]->nz} * w[i];
+        }
+        ray.texCoord = uv;
+        ray.normal = normal;
+        // The stored Gradients output only: a port must not compute on a worker thread.
+        ray.uGradient = Vector3{};
+        ray.vGradient = Vector3{};
+        const auto* gradients =
+            dynamic_cast<Object::GradientsPort*>(object->findPort("RenderGradients"));
+        if (gradients != nullptr) {
+            const DynArray<Vector3f>& gu = gradients->uGradients();
+            const DynArray<Vector3f>& gv = gradients->vGradients();
+            Vector3 su;
+            Vector3 sv;
+            bool covered = true;
+            for (int i = 0; i < 3; ++i) {
+                if (corners[i] >= gu.count() || corners[i] >= gv.count()) {
+                    covered = false;
+                    break;
+                }
+                su = su + Vector3{gu[corners[i]].x, gu[corners[i]].y, gu[corners[i]].z} * w[i];
+                sv = sv + Vector3{gv[corners[i]].x, gv[corners[i]].y, gv[corners[i]].z} * w[i];
+            }
+            if (covered) {
+                ray.uGradient = su.normalized();
+                ray.vGradient = sv.normalized();
+            }
+        }
+        const DynArray<double>& values = mesh->vertexValues();
+        ray.vertexValue = -1.0;
+        if (corners[0] < values.count() && corners[1] < values.count() &&
+            corners[2] < values.count()) {
+            ray.vertexValue =
+                values[corners[0]] * w[0] + values[corners[1]] * w[1] + values[corners[2]] * w[2];
+        }
+        ray.frontFacing = Vector3::dot(normal, ray.direction) <= 0.0;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,236 @@
+// Texture projection of a freshly built object mesh.
+
+#include <algorithm>
+#include <vector>
+
+#include "core/matrix4.h"
+#include "geometry/packed_obj_db.h"
+#include "scene/object.h"
+#include "scene/object_services.h"
+#include "scene/scene.h"
+
+namespace object_texture_projection {
+
+// Mapping-needs bits that wrap around the object and so may leave a seam.
+constexpr int kNeedsUV = 0x1;
+constexpr int kNeedsSpherical = 0x2;
+constexpr int kNeedsPlanar = 0x4;
+constexpr int kNeedsCylindrical = 0x8;
+constexpr int kNeedsCubic = 0x10;
+constexpr int kNeedsCamera = 0x20;
+
+struct PartMapping {
+    PartMaterialStack* stack = nullptr;
+    bool relative = false;  // positions go through `toOwner` into the owner's space
+    Matrix4 toOwner;
+};
+
+// The vertex indices of one element, read from the store's index list; an element whose run
+// leaves the list has none.
+bool elementRun(const PackedObjDB& mesh, const PackedElement& e, int& first, int& count) {
+    const int listCount = mesh.indexList().count();
+    first = static_cast<int>(e.first);
+    count = e.count;
+    return first >= 0 && count >= 0 && first <= listCount - count;
+}
+
+bool validVertex(const PackedObjDB& mesh, int v) {
+    return v >= 0 && v < mesh.vertices().count();
+}
+
+// First pass of the seam repair: a vertex whose u is exactly 0 takes the u of a neighbour that
+// lies on another row of the projection.
+void repairZeroU(PackedObjDB& mesh, int first, int count) {
+    DynArray<PackedVertex>& vertices = mesh.vertices();
+    const DynArray<int32_t>& indices = mesh.indexList();
+    const auto vertexAt = [&](int k) -> PackedVertex* {
+        const int v = indices[first + k];
+        return validVertex(mesh, v) ? &vertices[v] : nullptr;
+    };
+    for (int k = 0; k < count; ++k) {
+        PackedVertex* p = vertexAt(k);
+        if (p == nullptr || p->u != 0.0f) continue;
+        if (k < count - 1) {
+            const PackedVertex* next = vertexAt(k + 1);
+            if (next != nullptr && next->v != p->v && next->u != 0.0f) {
+                p->u = next->u;
+            } else {
+                const PackedVertex* previous = vertexAt(k == 0 ? count - 1 : k - 1);
+                if (previous != nullptr) p->u = previous->u;
+            }
+        } else {
+            const PackedVertex* previous = count > 1 ? vertexAt(k - 1) : nullptr;
+            if (previous != nullptr && previous->v != p->v && previous->u != 0.0f) {
+                p->u = previous->u;
+            } else {
+                const PackedVertex* start = vertexAt(0);
+                if (start != nullptr && start->u == 0.0f && count > 1) start = vertexAt(1);
+                if (start != nullptr) p->u = start->u;
+            }
+        }
+    }
+}
+
+// Second pass: an element whose coordinates run across the wrap (some below 0.15 and some at or
+// above 0.85) has its low coordinates moved up by one, so it does not stretch over the texture.
+void repairWrap(PackedObjDB& mesh, int first, int count) {
+    DynArray<PackedVertex>& vertices = mesh.vertices();
+    const DynArray<int32_t>& indices = mesh.indexList();
+    bool lowU = false, highU = false, lowV = false, highV = false;
+    for (int k = 0; k < count; ++k) {
+        const int v = indices[first + k];
+        if (!validVertex(mesh, v)) continue;
+        const PackedVertex& p = vertices[v];
+        lowU = lowU || p.u < 0.15f;
+        highU = highU || p.u >= 0.85f;
+        lowV = lowV || p.v < 0.15f;
+        highV = highV || p.v >= 0.85f;
+        if ((lowU && highU) || (lowV && highV)) break;
+    }
+    const bool wrapU = lowU && highU;
+    const bool wrapV = lowV && highV;
+    if (!wrapU && !wrapV) return;
+    for (int k = 0; k < count; ++k) {
+        const int v = indices[first + k];
+        if (!validVertex(mesh, v)) continue;
+        PackedVertex& p = vertices[v];
+        if (wrapU && p.u < 0.5f) p.u += 1.0f;
+        if (wrapV && p.v < 0.5f) p.v += 1.0f;
+    }
+}
+
+}  // namespace object_texture_projection
+
+void Object::projectTextureCoordinates(PackedObjDB& mesh) {
+    using namespace object_texture_projection;
+    if (mesh.elementCount() == 0) return;
+
+    const int partCount = materialSet(true).count();
+    const int vertexCount = mesh.vertices().count();
+    std::vector<PartMapping> parts(static_cast<size_t>(std::max(partCount, 0)));
+    mesh.texCoordSets().setCount(0);
+
+    for (int i = 0; i < partCount; ++i) {
+        PartMapping& part = parts[static_cast<size_t>(i)];
+        PartMaterialStack* stack = materialStack(i, true);
+        Object* owner = this;
+        if (inheritsMapping()) {
+            // Hop up while the part has no material of its own and the parent is an object.
+            for (;;) {
+                Object* up = owner->parentObject();
+                if (up == nullptr || stack == nullptr || stack->hasOwnMaterial()) break;
+                owner = up;
+                stack = owner->materialStack(i, true);
+                if (!owner->inheritsMapping()) break;
+            }
+        }
+        if (owner != this) {
+            part.relative = true;
+            part.toOwner =
+                Matrix4::multiply(worldMatrix(), Matrix4::inverseOf(owner->worldMatrix()));
+        }
+        part.stack = stack;
+        if (stack != nullptr) {
+            stack->setMappingOwner(owner);
+            setDrawMaterialStack(i, stack, true);
+        }
+
+        DynArray<Vector3f> unprojected;
+        unprojected.setCount(vertexCount);
+        for (int v = 0; v < vertexCount; ++v) {
+            const PackedVertex& p = mesh.vertices()[v];
+            unprojected[v] = Vector3f{p.u, p.v, 0.0f};
+        }
+        mesh.texCoordSets().append(unprojected);
+
+        // A stack whose top item does not spread over the object is sized to the mesh while its
+        // object is being worked on (its parent selected).
+        DAGNode* parentNode = parent();
+        if (!hasFlag(ObjectFlags::isFragment) && stack != nullptr && stack->itemCount() > 0 &&
+            !stack->topApplySpread() && parentNode != nullptr && scene() != nullptr &&
+            scene()->isSelected(parentNode)) {
+            Box3 box;
+            for (int v = 0; v < vertexCount; ++v) {
+                const PackedVertex& p = mesh.vertices()[v];
+                box.include(Vector3{p.x, p.y, p.z});
+            }
+            int width = 0, height = 0;
+            mappingProjectionSize(stack->topMappingStyle(), box, width, height);
+            const double size = std::max(width, height);
+            stack->setTopApplySize(size, size);
+        }
+    }
+
+    std::vector<unsigned char> visited(static_cast<size_t>(vertexCount), 0);
+    bool seamRepair = false;
+    const int elementCount = mesh.elementCount();
+    for (int e = 0; e < elementCount; ++e) {
+        const PackedElement* element = mesh.elementRecord(e);
+        int first = 0, count = 0;
+        if (element == nullptr || !elementRun(mesh, *element, first, count)) continue;
+        const int m = element->material;
+        if (m < 0 || m >= partCount) continue;
+        const PartMapping& part = parts[static_cast<size_t>(m)];
+        if (part.stack == nullptr) continue;
+        const int needs = part.stack->mappingNeeds();
+        for (int k = 0; k < count; ++k) {
+            const int v = mesh.indexList()[first + k];
+            if (!validVertex(mesh, v) || visited[static_cast<size_t>(v)] != 0) continue;
+            visited[static_cast<size_t>(v)] = 1;
+            PackedVertex& p = mesh.vertices()[v];
+            MappingSample sample;
+            sample.texCoord = Vector3{p.u, p.v, 0.0};
+            sample.referenceTexCoord = sample.texCoord;
+            const Vector3 position{p.x, p.y, p.z};
+            const int lowest = needs & -needs;
+            bool wantsPosition = false;
+            switch (lowest) {
+                case kNeedsSpherical:
+                case kNeedsCylindrical:
+                    wantsPosition = true;
+                    seamRepair = true;
+                    break;
+                case kNeedsCubic:
+                    wantsPosition = true;
+                    sample.normal = Vector3{p.nx, p.ny, p.nz};
+                    seamRepair = true;
+                    break;
+                case kNeedsPlanar:
+                case kNeedsCamera:
+                    wantsPosition = true;
+                    break;
+                case kNeedsUV:
+                default:
+                    break;
+            }
+            if (wantsPosition) {
+                sample.position =
+                    part.relative ? Matrix4::transformPoint(part.toOwner, position) : position;
+            }
+            if (part.stack->itemCount() > 0) {
+                part.stack->loadTopApply(sample);
+                part.stack->mapTopItem(sample, needs);
+                p.u = static_cast<float>(sample.mappedU);
+                p.v = static_cast<float>(sample.mappedV);
+            }
+        }
+    }
+
+    if (!seamRepair) return;
+    for (int e = 0; e < elementCount; ++e) {
+        const PackedElement* element = mesh.elementRecord(e);
+        int first = 0, count = 0;
+        if (element == nullptr || element->material < 0 ||
+            !elementRun(mesh, *element, first, count) || count == 0)
+            continue;
+        repairZeroU(mesh, first, count);
+    }
+    for (int e = 0; e < elementCount; ++e) {
+        const PackedElement* element = mesh.elementRecord(e);
+        int first = 0, count = 0;
+        if (element == nullptr || element->material < 0 ||
+            !elementRun(mesh, *element, first, count))
+            continue;
+        repairWrap(mesh, first, count);
+    }
+}

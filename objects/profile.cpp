@@ -1,0 +1,167 @@
+#include "objects/profile.h"
+
+#include "scene/port_input.h"
+
+namespace profile_detail {
+
+// Port names in creation order, by slot (0 Preview2D, 1 Preview, 2 Render).
+const char* const kFlattenedNames[3] = {"Preview2DFlattenedProfile", "PreviewFlattenedProfile",
+                                        "RenderFlattenedProfile"};
+const char* const kBoundsNames[3] = {"Preview2DBounds", "PreviewBounds", "RenderBounds"};
+
+Profile::AutoHandleHook autoHandleHook = nullptr;
+
+}  // namespace profile_detail
+
+Profile::Profile(Scene* scene, const char* name) : SceneMember(scene, kMemberProfile, name) {}
+
+Profile::Profile(Scene* scene, const Profile& source, MergeMode mode)
+    : SceneMember(scene, kMemberProfile, source, mode), paintMode(source.paintMode) {}
+
+Profile::~Profile() = default;
+
+void Profile::createPorts() {
+    profilePort_ = std::make_unique<ProfilePort>("Profile", this);
+    for (int i = 0; i < 3; ++i)
+        flattenedPorts_[i] =
+            std::make_unique<FlattenedProfilePort>(profile_detail::kFlattenedNames[i], this);
+    for (int i = 0; i < 3; ++i)
+        boundsPorts_[i] = std::make_unique<BoundsPort>(profile_detail::kBoundsNames[i], this);
+}
+
+void Profile::registerProfileCommands() {
+    SceneMember::registerCommands();
+}
+
+int Profile::slotOf(int quality) {
+    if (quality == kProfilePreview2D) return 0;
+    if (quality == kProfilePreview) return 1;
+    return 2;
+}
+
+Profile::FlattenedProfilePort* Profile::flattenedPort(int quality) const {
+    return flattenedPorts_[slotOf(quality)].get();
+}
+
+Profile::BoundsPort* Profile::boundsPort(int quality) const {
+    return boundsPorts_[slotOf(quality)].get();
+}
+
+void Profile::connectPorts() {
+    if (profilePort_ == nullptr) return;
+    for (int i = 0; i < 3; ++i) {
+        flattenedPorts_[i]->profileInput.connect(nameHandle(), "Profile");
+        boundsPorts_[i]->flattenedInput.connect(nameHandle(), profile_detail::kFlattenedNames[i]);
+    }
+}
+
+uint64_t Profile::outlineStamp() {
+    return profilePort_ != nullptr ? profilePort_->timestamp() : 0;
+}
+
+void Profile::setAutoHandleHook(AutoHandleHook hook) {
+    profile_detail::autoHandleHook = hook;
+}
+
+bool Profile::updateAutoHandles() {
+    if (profilePort_ == nullptr) return false;
+    InputProfile2& shape = profilePort_->outline;
+    if (shape.autoHandle == 0 || profile_detail::autoHandleHook == nullptr) return false;
+    profile_detail::autoHandleHook(&shape);
+    return true;
+}
+
+InputProfile2* Profile::outline() {
+    if (profilePort_ == nullptr) return nullptr;
+    return static_cast<InputProfile2*>(profilePort_->getOutput());
+}
+
+ProfileGeometry* Profile::flattened(bool applyPointModification, bool applyMirror,
+                                    bool orientUpward, double tolerance, double shadingAngle,
+                                    uint64_t* stamp) {
+    FlattenedProfilePort* port = flattenedPort(kProfilePreview);
+    if (port == nullptr) return nullptr;
+    FlattenedProfileSettings request;
+    request.tolerance = tolerance;
+    request.shadingAngle = shadingAngle;
+    request.applyPointModification = applyPointModification;
+    request.applyMirror = applyMirror;
+    request.orientUpward = orientUpward;
+    request.minContourArea = 0.0;
+    request.fixedSteps = false;
+    request.stepCount = 20;
+    request.keepJointPoints = false;
+    request.addBoundsPoints = false;
+    void* result = port->evaluate(&request);
+    if (stamp != nullptr) *stamp = port->timestamp();
+    return static_cast<ProfileGeometry*>(result);
+}
+
+ProfileGeometry* Profile::flattenedFixed(bool applyPointModification, bool applyMirror,
+                                         int stepCount, double shadingAngle, bool keepJointPoints,
+                                         uint64_t* stamp) {
+    FlattenedProfilePort* port = flattenedPort(kProfilePreview);
+    if (port == nullptr) return nullptr;
+    FlattenedProfileSettings request;
+    request.tolerance = 1.5;
+    request.shadingAngle = shadingAngle;
+    request.applyPointModification = applyPointModification;
+    request.applyMirror = applyMirror;
+    request.orientUpward = false;
+    request.minContourArea = 0.0;
+    request.fixedSteps = true;
+    request.stepCount = stepCount;
+    request.keepJointPoints = keepJointPoints;
+    request.addBoundsPoints = false;
+    void* result = port->evaluate(&request);
+    if (stamp != nullptr) *stamp = port->timestamp();
+    return static_cast<ProfileGeometry*>(result);
+}
+
+void Profile::bounds(ProfileBounds& out) {
+    BoundsPort* port = boundsPort(kProfilePreview);
+    const auto* result = port != nullptr ? static_cast<ProfileBounds*>(port->getOutput()) : nullptr;
+    out = result != nullptr ? *result : ProfileBounds{};
+}
+
+ProfileGeometry* Profile::flattenedProfile(int quality) {
+    FlattenedProfilePort* port = flattenedPort(quality);
+    return port != nullptr ? static_cast<ProfileGeometry*>(port->getOutput()) : nullptr;
+}
+
+Box2& Profile::outlineBounds(Box2& out, bool anchorsOnly) {
+    out = Box2{};
+    if (profilePort_ != nullptr) outlineAnchorBounds(profilePort_->outline, anchorsOnly, out);
+    return out;
+}
+
+void outlineAnchorBounds(const InputProfile2& outline, bool anchorsOnly, Box2& out) {
+    out = Box2{};
+    // The stored outline as it is: base curves, not oriented, modified or mirrored.
+    for (const CompositeCurve2& shape : outline.shapes) {
+        for (const Curve2& curve : shape.baseCurves) {
+            for (const CurvePoint2& p : curve.points) {
+                if (anchorsOnly && p.pType != CurvePoint2::ANCHOR) continue;
+                out.include(p.x, p.y);
+            }
+        }
+    }
+}
+
+void Profile::transform(const Matrix4& matrix) {
+    if (profilePort_ == nullptr) return;
+    profilePort_->outline.transform(matrix, false, false);
+    profilePort_->stamp();
+}
+
+void Profile::orientShapesUpward() {
+    if (profilePort_ == nullptr) return;
+    profilePort_->outline.orientShapesUpward();
+    profilePort_->stamp();
+}
+
+void Profile::deselectAll() {
+    if (profilePort_ == nullptr) return;
+    for (CompositeCurve2& shape : profilePort_->outline.shapes)
+        shape.deselectAll();
+}

@@ -1,0 +1,481 @@
+#include "geometry/curve2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/command_io.h"
+#include "core/mem_cmd_io.h"
+#include "platform/memory_block.h"
+#include "tests/geometry/curve_builders.h"
+#include "tests/scene/keyword_lines.h"
+
+namespace curve2_test {
+
+using curve_builders::linear;
+// Handles fixed then broken, so the writer's type lines show both.
+Curve2 cubic(Vector2 a, Vector2 b, Vector2 c, Vector2 d) {
+    return curve_builders::cubic(a, b, c, d, CurvePoint2::HANDLE_FIXED, CurvePoint2::HANDLE_BROKEN);
+}
+
+using keyword_lines::plainLines;
+using keyword_lines::readLines;
+using keyword_lines::writeLines;
+
+// Reads a curve's keyword lines (without begin/end) into a fresh curve; the load result.
+int readCurve(Curve2& curve, const std::string& lines) {
+    return readLines(curve, lines + "end Curve2\n");
+}
+
+TEST(Curve2Keywords, WritesTheDocumentedLines) {
+    Curve2 c = cubic({0, 0}, {1, 2}, {3, 2}, {4, 0});
+    c.points[0].pCornerType = CurvePoint2::ROUND;
+    c.points[0].pCornerRadius = 2.5;
+    c.points[3].pPointTightness = 0.5;
+    c.flags = Curve2::attachedTail;
+    EXPECT_EQ(plainLines(writeLines(c)),
+              "type Bezier\n"
+              "p 0 0\npType ANCHOR\npCornerType ROUND\npCornerRadius 2.5\n"
+              "pPointTightness 0.333333\n"
+              "p 1 2\npType HANDLE_FIXED\npPointTightness 0.333333\n"
+              "p 3 2\npType HANDLE_BROKEN\npPointTightness 0.333333\n"
+              "p 4 0\npType ANCHOR\npCornerType NONE\npPointTightness 0.5\n"
+              "attachedHead 0\nattachedTail 1\nclosed 0\n");
+
+    // Values the writer has no word for are left out rather than written wrong.
+    Curve2 odd = linear({{1.5, -2}});
+    odd.points[0].pCornerType = 9;
+    odd.points[0].selected = 1;
+    EXPECT_EQ(plainLines(writeLines(odd)),
+              "type Linear\np 1.5 -2\npType ANCHOR\npPointTightness 0.333333\n"
+              "attachedHead 0\nattachedTail 0\nclosed 0\n");
+    odd.points[0].pType = 7;
+    EXPECT_EQ(plainLines(writeLines(odd)),
+              "type Linear\np 1.5 -2\npPointTightness 0.333333\n"
+              "attachedHead 0\nattachedTail 0\nclosed 0\n");
+}
+
+TEST(Curve2Keywords, RoundTripIsByteIdentical) {
+    Curve2 c = cubic({0.125, -3}, {1e-7, 2}, {12345.678, 2}, {4, 1e9});
+    c.points[0].pCornerType = CurvePoint2::BEVEL;
+    c.points[0].pCornerRadius = 0.75;
+    c.points[3].pCornerType = CurvePoint2::ROUND2;
+    c.points[3].pCornerRadius = 3;
+    c.flags = Curve2::attachedHead | Curve2::closed;
+    const std::string first = writeLines(c);
+
+    Curve2 back;
+    ASSERT_EQ(readCurve(back, plainLines(first)), 0);
+    EXPECT_EQ(writeLines(back), first);
+    EXPECT_EQ(back.type, Curve2::Bezier);
+    EXPECT_EQ(back.flags, c.flags);
+    ASSERT_EQ(back.pointCount(), 4);
+    EXPECT_EQ(back.points[1].pType, CurvePoint2::HANDLE_FIXED);
+    EXPECT_EQ(back.points[3].pCornerType, CurvePoint2::ROUND2);
+    // "%g" keeps six significant digits.
+    EXPECT_EQ(back.points[0].pPointTightness, 0.333333);
+    EXPECT_EQ(back.points[2].x, 12345.7);
+    // The length is recomputed when the block ends.
+    EXPECT_GT(back.length, 0.0);
+}
+
+TEST(Curve2Keywords, EmptyCurveIsJustItsType) {
+    Curve2 e;
+    e.type = Curve2::Empty;
+    e.appendPoint({1, 1});
+    EXPECT_EQ(plainLines(writeLines(e)), "type Empty\n");
+
+    Curve2 back;
+    back.flags = 0;
+    ASSERT_EQ(readCurve(back, "type Empty\n"), 0);
+    EXPECT_EQ(back.type, Curve2::Empty);
+    EXPECT_EQ(back.pointCount(), 0);
+    EXPECT_EQ(back.flags, 0);
+    EXPECT_EQ(back.length, 0.0);
+}
+
+TEST(Curve2Keywords, WriterRefusesUnknownTypes) {
+    Curve2 c = linear({{0, 0}, {1, 1}});
+    c.type = 3;
+    plat::MemoryBlock block;
+    ASSERT_TRUE(block.allocate(64));
+    MemCmdIO io(&c);
+    ASSERT_EQ(io.attachWrite(&block, 0), 0);
+    EXPECT_EQ(c.writeCommands(&io), -1);
+    EXPECT_EQ(io.bytesWritten(), 0u);
+}
+
+TEST(Curve2Keywords, FlagsOnlyAccumulate) {
+    Curve2 c;
+    ASSERT_EQ(readCurve(c,
+                        "type Linear\nattachedHead on\nattachedHead 0\nclosed 5\n"
+                        "attachedTail off\n"),
+              0);
+    EXPECT_EQ(c.flags, Curve2::attachedHead | Curve2::closed);
+}
+
+TEST(Curve2Keywords, DamagedInputFailsTheCommand) {
+    struct Case {
+        const char* what;
+        const char* lines;
+        int pointsRead;
+    };
+    const Case cases[] = {
+        {"unknown type", "type Spline\np 1 2\n", 0},
+        {"point type before any point", "type Linear\npType ANCHOR\np 1 2\n", 0},
+        {"corner before any point", "type Linear\npCornerType ROUND\n", 0},
+        {"radius before any point", "type Linear\npCornerRadius 2\n", 0},
+        {"tightness before any point", "pPointTightness 0.5\n", 0},
+        {"unknown point type", "p 1 2\npType CORNER\n", 1},
+        {"unknown corner type", "p 1 2\npCornerType SHARP\n", 1},
+        {"coordinate missing", "p 1 oops\n", 0},
+        {"radius not a number", "p 1 2\npCornerRadius x\n", 1},
+        {"flag not a number", "closed maybe\n", 0},
+        {"wrong class at end", "p 1 2\nend CompositeCurve2\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Curve2 curve;
+        EXPECT_EQ(readLines(curve, c.lines), -1);
+        EXPECT_EQ(curve.pointCount(), c.pointsRead);
+        EXPECT_NE(std::string(commandErrorText), "");
+    }
+}
+
+TEST(Curve2Points, EditingKeepsOrderAndIgnoresBadIndices) {
+    Curve2 c = linear({{0, 0}, {1, 0}, {2, 0}});
+    c.insertPoint(Vector2{-1, 0}, -1);
+    c.insertPoint(Vector2{1.5, 0}, 2);
+    ASSERT_EQ(c.pointCount(), 5);
+    const double xs[] = {-1, 0, 1, 1.5, 2};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(c.points[i].x, xs[i]);
+    c.removePoint(-1);
+    c.removePoint(5);
+    EXPECT_EQ(c.pointCount(), 5);
+    c.removePoint(0);
+    EXPECT_EQ(c.pointCount(), 4);
+    EXPECT_EQ(c.points[0].x, 0);
+    EXPECT_FALSE(c.isSelected(-1));
+    c.setSelected(4, true);  // ignored
+    c.setSelected(1, true);
+    EXPECT_TRUE(c.isSelected(1));
+    c.deselectAllPoints();
+    EXPECT_FALSE(c.isSelected(1));
+    c.setFlags(Curve2::attachedHead | Curve2::closed, 1);
+    c.setFlags(Curve2::closed, 2);  // anything but 1 clears
+    EXPECT_EQ(c.flags, Curve2::attachedHead);
+    c.clear();
+    EXPECT_EQ(c.type, Curve2::Empty);
+    EXPECT_EQ(c.points.capacity(), 0);
+    EXPECT_EQ(c.lastPoint(), nullptr);
+}
+
+TEST(Curve2Points, CopiesAndAssignmentTreatTheArcTableDifferently) {
+    Curve2 a = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
+    ASSERT_FALSE(a.arcTable.isEmpty());
+    Curve2 copy(a);
+    EXPECT_EQ(copy.arcTable.count(), a.arcTable.count());
+    Curve2 assigned;
+    assigned.assign(a);
+    EXPECT_TRUE(assigned.arcTable.isEmpty());
+    EXPECT_EQ(assigned.length, a.length);
+    EXPECT_TRUE(assigned == a);
+    Curve2 moved = linear({{5, 5}, {6, 6}});
+    moved.assignTranslated(a, 1, -1);
+    EXPECT_EQ(moved.points[3].x, 4);
+    EXPECT_EQ(moved.points[3].y, -1);
+}
+
+TEST(Curve2Points, AnchorsOfBezierCurves) {
+    Curve2 c = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
+    EXPECT_EQ(c.firstAnchor(), c.point(0));
+    EXPECT_EQ(c.lastAnchor(), c.point(3));
+    c.points[0].pType = CurvePoint2::HANDLE_FIXED;
+    c.points[3].pType = CurvePoint2::HANDLE_FIXED;
+    c.points[2].pType = CurvePoint2::ANCHOR;
+    EXPECT_EQ(c.firstAnchor(), c.point(0));  // both first points are handles
+    EXPECT_EQ(c.lastAnchor(), c.point(2));
+    c.points[1].pType = CurvePoint2::ANCHOR;
+    EXPECT_EQ(c.firstAnchor(), c.point(1));
+    Curve2 none;
+    EXPECT_EQ(none.firstAnchor(), nullptr);
+    EXPECT_EQ(none.lastAnchor(), nullptr);
+    // Linear curves take their ends whatever their types.
+    Curve2 l = linear({{0, 0}, {1, 0}});
+    l.points[0].pType = CurvePoint2::HANDLE_FIXED;
+    EXPECT_EQ(l.firstAnchor(), l.point(0));
+}
+
+TEST(Curve2Points, EndDirectionsPointOutOfTheCurve) {
+    Curve2 c = linear({{0, 0}, {3, 4}, {3, 8}});
+    Vector2 p, d;
+    c.startPointAndDirection(&p, &d);
+    EXPECT_EQ(p, (Vector2{0, 0}));
+    EXPECT_DOUBLE_EQ(d.x, -0.6);
+    EXPECT_DOUBLE_EQ(d.y, -0.8);
+    c.endPointAndDirection(&p, &d);
+    EXPECT_EQ(p, (Vector2{3, 8}));
+    EXPECT_EQ(d, (Vector2{0, 1}));
+    Curve2 dot = linear({{2, 2}, {2, 2}});
+    dot.startPointAndDirection(&p, &d);
+    EXPECT_EQ(d, (Vector2{0, 0}));
+    dot.type = Curve2::Empty;
+    dot.endPointAndDirection(&p, &d);
+    EXPECT_EQ(p, (Vector2{0, 0}));
+}
+
+TEST(Curve2Points, ReversalSwapsALoneLinkBit) {
+    struct Case {
+        uint16_t before, after;
+    };
+    const Case cases[] = {
+        {Curve2::attachedHead, Curve2::attachedTail},
+        {Curve2::attachedTail | Curve2::closed, Curve2::attachedHead | Curve2::closed},
+        {Curve2::attachedHead | Curve2::attachedTail, Curve2::attachedHead | Curve2::attachedTail},
+        {0, 0},
+    };
+    for (const Case& k : cases) {
+        Curve2 c = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
+        c.flags = k.before;
+        c.reverse();
+        EXPECT_EQ(c.flags, k.after);
+        EXPECT_EQ(c.points[0].x, 3);
+        EXPECT_EQ(c.points[1].pType, CurvePoint2::HANDLE_BROKEN);
+        EXPECT_EQ(c.points[2].pType, CurvePoint2::HANDLE_FIXED);
+    }
+}
+
+TEST(Curve2Points, PointEqualityTolerance) {
+    const CurvePoint2 a(1, 1);
+    EXPECT_TRUE(a == CurvePoint2(1.0099, 1.0099));
+    EXPECT_FALSE(a == CurvePoint2(1.0, 1.01 + 1e-12));
+    CurvePoint2 s(1, 1);
+    s.selected = 1;
+    EXPECT_FALSE(a == s);
+    CurvePoint2 t(1, 1);
+    t.pPointTightness = 0.3333333334;
+    EXPECT_FALSE(a == t);
+    // Curve equality ignores the cached length and the arc table.
+    Curve2 c1 = linear({{0, 0}, {1, 0}});
+    Curve2 c2 = linear({{0, 0.005}, {1, 0}});
+    c2.length = 99;
+    EXPECT_TRUE(c1 == c2);
+    c2.flags = Curve2::closed;
+    EXPECT_FALSE(c1 == c2);
+}
+
+TEST(Curve2Geometry, SharedPlaneFunctions) {
+    EXPECT_TRUE(pointsDiffer2D({0, 0}, {1e-6, 0}));
+    EXPECT_FALSE(pointsDiffer2D({0, 0}, {9.9e-7, -9.9e-7}));
+    EXPECT_TRUE(pointsEqual2D({5, 5}, {5, 5 + 5e-7}));
+    EXPECT_EQ(distance2D({0, 0}, {3, 4}), 5);
+
+    struct Case {
+        Vector2 p, a, b, closest;
+        double distance;
+    };
+    const Case cases[] = {
+        {{3, 4}, {0, 0}, {0, 0}, {0, 0}, 5},   // degenerate segment
+        {{0, 2}, {0, 0}, {4, 0}, {0, 0}, 2},   // projection exactly at u = 0
+        {{4, -3}, {0, 0}, {4, 0}, {4, 0}, 3},  // exactly at u = 1
+        {{2, 1}, {0, 0}, {4, 0}, {2, 0}, 1},   // inside
+        {{-3, 4}, {0, 0}, {4, 0}, {0, 0}, 5},  // before a
+        {{7, 4}, {0, 0}, {4, 0}, {4, 0}, 5},   // beyond b
+    };
+    for (const Case& c : cases) {
+        Vector2 closest{99, 99};
+        EXPECT_DOUBLE_EQ(distanceToSegment2D(c.p, c.a, c.b, &closest), c.distance);
+        EXPECT_EQ(closest, c.closest);
+    }
+}
+
+TEST(Curve2Geometry, TransformsMoveOnlyCoordinates) {
+    Curve2 c = linear({{1, 2}, {3, 4}});
+    const double len = c.length;
+    c.translate(1, 1);
+    c.scale(2, 3);
+    EXPECT_EQ(c.points[0].position(), (Vector2{4, 9}));
+    c.scaleAbout(0.5, 1, {4, 0});
+    EXPECT_EQ(c.points[1].position(), (Vector2{6, 15}));
+    c.scaleUniform(-1);
+    EXPECT_EQ(c.points[1].position(), (Vector2{-6, -15}));
+    EXPECT_EQ(c.length, len);
+}
+
+TEST(Curve2Geometry, SnapHandlesOntoTheirAnchors) {
+    Curve2 c = cubic({0, 0}, {0.05, 0}, {2.96, 0}, {3, 0});
+    c.snapHandles(0.1);  // nothing selected
+    EXPECT_EQ(c.points[1].x, 0.05);
+    c.setSelected(1, true);
+    c.setSelected(3, true);
+    c.snapHandles(0.1);
+    EXPECT_EQ(c.points[1].x, 0);
+    EXPECT_EQ(c.points[2].x, 3);
+    // A handle in front takes the anchor's place the other way round.
+    Curve2 d = cubic({0, 0}, {0.05, 0}, {2, 0}, {3, 0});
+    d.points[0].pType = CurvePoint2::HANDLE_FIXED;
+    d.points[1].pType = CurvePoint2::ANCHOR;
+    d.setSelected(0, true);
+    d.snapHandles(0.1);
+    EXPECT_EQ(d.points[0].x, 0.05);
+    Curve2 l = linear({{0, 0}, {0.01, 0}});
+    l.setSelected(0, true);
+    l.snapHandles(1);
+    EXPECT_EQ(l.points[1].x, 0.01);
+}
+
+TEST(Curve2Geometry, FindPointAlongCountsTheLengthTravelled) {
+    Curve2 l = linear({{0, 0}, {3, 0}, {3, 4}});
+    Vector2 pos{3.05, 2.0 - 2.0};
+    double acc = 0;
+    EXPECT_TRUE(l.findPointAlong(&pos, 0.1, &acc));
+    EXPECT_EQ(pos, (Vector2{3, 0}));
+    EXPECT_EQ(acc, 3);
+    pos = {9, 9};
+    acc = 0;
+    EXPECT_FALSE(l.findPointAlong(&pos, 0.1, &acc));
+    EXPECT_EQ(acc, 7);
+    // A later curve skips its first point (the previous curve's end).
+    pos = {0, 0};
+    acc = 10;
+    EXPECT_FALSE(l.findPointAlong(&pos, 0.1, &acc));
+    EXPECT_EQ(acc, 17);
+
+    Curve2 b = cubic({0, 0}, {1, 1}, {2, 1}, {3, 0});
+    pos = {1, 1};  // a handle: never a candidate
+    acc = 0;
+    EXPECT_FALSE(b.findPointAlong(&pos, 0.01, &acc));
+    EXPECT_EQ(acc, b.length);
+    pos = {0.001, 0};
+    acc = 0;
+    EXPECT_TRUE(b.findPointAlong(&pos, 0.01, &acc));
+    EXPECT_EQ(acc, 0);
+    pos = {3, 0.001};
+    acc = 2;
+    EXPECT_TRUE(b.findPointAlong(&pos, 0.01, &acc));
+    EXPECT_EQ(pos, (Vector2{3, 0}));
+    EXPECT_EQ(acc, 2 + b.length);
+}
+
+TEST(Curve2Geometry, AppendCurveJoinsMatchingEnds) {
+    Curve2 a = linear({{0, 0}, {1, 0}});
+    Curve2 b = linear({{1, 0}, {2, 0}, {2, 1}});
+    b.flags = Curve2::attachedTail;
+    b.points[2].pCornerType = CurvePoint2::BEVEL;
+    ASSERT_TRUE(a.appendCurve(b));
+    ASSERT_EQ(a.pointCount(), 4);
+    EXPECT_EQ(a.points[3].position(), (Vector2{2, 1}));
+    EXPECT_EQ(a.points[3].pCornerType, CurvePoint2::NONE);  // only positions are taken
+    EXPECT_EQ(a.flags, Curve2::attachedTail);
+    EXPECT_EQ(b.pointCount(), 3);
+
+    Curve2 c = linear({{0, 0}, {1, 0}});
+    EXPECT_FALSE(c.appendCurve(linear({{1, 0.00001}, {2, 0}})));
+    EXPECT_EQ(c.pointCount(), 2);
+    EXPECT_FALSE(c.appendCurve(cubic({1, 0}, {1, 1}, {2, 1}, {2, 0})));
+    EXPECT_FALSE(c.appendCurve(Curve2()));
+
+    // Two cubics become one from the first's start to the second's end.
+    Curve2 p = cubic({0, 0}, {0, 1}, {1, 1}, {1, 0});
+    Curve2 q = cubic({1, 0}, {1, -1}, {2, -1}, {2, 0});
+    q.flags = Curve2::attachedTail;
+    ASSERT_TRUE(p.appendCurve(q));
+    ASSERT_EQ(p.pointCount(), 4);
+    EXPECT_EQ(p.points[1].position(), (Vector2{0, 1}));
+    EXPECT_EQ(p.points[2].position(), (Vector2{2, -1}));
+    EXPECT_EQ(p.points[3].position(), (Vector2{2, 0}));
+    EXPECT_EQ(p.flags, Curve2::attachedTail);
+}
+
+TEST(Curve2Evaluation, LinearWalksTheCachedLength) {
+    Curve2 l = linear({{0, 0}, {0, 0}, {4, 0}, {4, 4}});
+    Vector2 n{7, 7};
+    EXPECT_EQ(l.evaluate(0.25, &n), (Vector2{2, 0}));
+    EXPECT_EQ(n, (Vector2{0, 1}));
+    EXPECT_EQ(l.evaluate(0.75, &n), (Vector2{4, 2}));
+    EXPECT_EQ(n, (Vector2{-1, 0}));
+    n = {7, 7};
+    EXPECT_EQ(l.evaluate(1.5, &n), (Vector2{0, 0}));
+    EXPECT_EQ(n, (Vector2{7, 7}));  // not written
+    EXPECT_EQ(l.evaluateAtLengthFraction(0.5, &n), (Vector2{4, 0}));
+}
+
+TEST(Curve2Evaluation, BezierByDeCasteljau) {
+    Curve2 b = cubic({0, 0}, {0, 4}, {4, 4}, {4, 0});
+    Vector2 n;
+    const Vector2 mid = b.evaluate(0.5, &n);
+    EXPECT_DOUBLE_EQ(mid.x, 2);
+    EXPECT_DOUBLE_EQ(mid.y, 3);
+    EXPECT_NEAR(n.x, 0, 1e-15);
+    EXPECT_DOUBLE_EQ(n.y, 1);
+    // Handles on the anchors: the tangent at the ends comes from the chord.
+    Curve2 s = cubic({0, 0}, {0, 0}, {5, 0}, {5, 0});
+    s.evaluate(0, &n);
+    EXPECT_EQ(n, (Vector2{0, 1}));
+    // Not clamped: parameters beyond 1 extrapolate.
+    EXPECT_DOUBLE_EQ(s.evaluate(2, nullptr).x, -20);
+}
+
+TEST(Curve2Evaluation, StraightCubicArcTable) {
+    for (bool reversed : {false, true}) {
+        Curve2 c = cubic({0, 0}, {33.333333, 0}, {66.666667, 0}, {100, 0});
+        if (reversed) c.reverse();
+        c.computeLength();
+        EXPECT_EQ(c.arcTable.count(), 16);
+        EXPECT_NEAR(c.length, 100, 1e-9);
+        EXPECT_NEAR(c.parameterToArcLength(0.5), 50, 1e-4);
+        EXPECT_NEAR(c.arcLengthToParameter(25), 0.25, 1e-4);
+        EXPECT_EQ(c.parameterToArcLength(-0.5), 0);
+        EXPECT_EQ(c.parameterToArcLength(3), c.arcTable[15]);
+        EXPECT_EQ(c.arcLengthToParameter(1000), 1.0);
+        const Vector2 p = c.evaluateAtLengthFraction(0.25, nullptr);
+        EXPECT_NEAR(p.x, reversed ? 75 : 25, 1e-3);
+        EXPECT_NEAR(c.evaluateAtArcLength(50, nullptr).x, 50, 1e-3);
+    }
+    Curve2 empty;
+    EXPECT_EQ(empty.parameterToArcLength(0.5), 0);
+    EXPECT_EQ(empty.arcLengthToParameter(0.5), 1.0);
+}
+
+TEST(Curve2Evaluation, ArcTableStopsAtCusps) {
+    // Handles that cross fold the curve back on itself; the last one returns exactly to its
+    // start, so the chord of the middle samples can vanish.
+    const Curve2 cases[] = {
+        cubic({0, 0}, {100, 50}, {0, 50}, {100, 0}),      // a cusp at t = 0.5
+        cubic({0, 0}, {100, 0}, {100, 0}, {0, 0}),        // out and back along one line
+        cubic({0, 0}, {150, 100}, {-50, 100}, {100, 0}),  // a loop
+        cubic({5, 5}, {5, 5}, {5, 5}, {5, 5}),            // a single point
+    };
+    for (const Curve2& k : cases) {
+        Curve2 c(k);
+        c.computeLength();
+        EXPECT_GE(c.arcTable.count(), Curve2::kArcStartSegments);
+        EXPECT_LE(c.arcTable.count(), Curve2::kArcMaxSegments);
+        EXPECT_TRUE(std::isfinite(c.length));
+    }
+    Curve2 fold(cases[1]);
+    fold.computeLength();
+    EXPECT_NEAR(fold.length, 2 * 75, 0.5);  // out to x = 75 and back
+}
+
+TEST(Curve2Evaluation, FunctionGraphSearches) {
+    Curve2 diagonal = cubic({0, 0}, {0.3, 0.3}, {0.6, 0.6}, {1, 1});
+    Vector2 n;
+    const Vector2 p = diagonal.pointAtX(0.37, &n);
+    EXPECT_NEAR(p.x, 0.37, 1e-4);
+    EXPECT_NEAR(p.y, 0.37, 1e-4);
+    EXPECT_NEAR(n.x, -std::sqrt(0.5), 1e-9);
+    EXPECT_NEAR(diagonal.xAtY(0.8), 0.8, 1e-4);
+    // Targets are clamped to the unit square.
+    EXPECT_NEAR(diagonal.pointAtX(7, nullptr).x, 1, 1e-4);
+    EXPECT_NEAR(diagonal.xAtY(-3), 0, 1e-4);
+    EXPECT_NEAR(diagonal.xAtY(std::nan("")), 0, 1e-4);
+    Curve2 ease = cubic({0, 0}, {0.9, 0}, {0.1, 1}, {1, 1});
+    const Vector2 q = ease.pointAtX(0.5, nullptr);
+    EXPECT_NEAR(q.x, 0.5, 1e-4);
+    EXPECT_NEAR(q.y, 0.5, 1e-3);
+}
+
+}  // namespace curve2_test

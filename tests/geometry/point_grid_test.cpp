@@ -1,0 +1,84 @@
+#include "geometry/point_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace point_grid_test {
+
+using Ints = std::vector<int>;
+
+DynArray<Vector2> points(const std::vector<Vector2>& list) {
+    DynArray<Vector2> out;
+    for (const Vector2& p : list)
+        out.append(p);
+    return out;
+}
+
+Ints ints(const DynArray<int>& list) {
+    return Ints(list.begin(), list.end());
+}
+
+TEST(PointGrid, CellsHoldTheirPointsAscending) {
+    // 2 x 2 cells over [0, 4] x [0, 4].
+    const PointGrid grid(points({{3, 3}, {0, 0}, {4, 0}, {1, 1}, {0, 4}, {4, 4}}), 2, 2);
+    EXPECT_EQ(grid.xmin, 0.0);
+    EXPECT_EQ(grid.xmax, 4.0);
+    EXPECT_DOUBLE_EQ(grid.sx, 1.999 / 4.0);
+    ASSERT_EQ(grid.cells.count(), 4);
+    EXPECT_EQ(grid.cells[0].count, 2);  // (0, 0), (1, 1)
+    EXPECT_EQ(grid.cells[1].count, 1);  // (4, 0)
+    EXPECT_EQ(grid.cells[2].count, 1);  // (0, 4)
+    EXPECT_EQ(grid.cells[3].count, 2);  // (3, 3), (4, 4)
+    EXPECT_EQ(ints(grid.cellItems), (Ints{1, 3, 2, 4, 0, 5}));
+}
+
+TEST(PointGrid, QueryVisitsTouchedCellsRowByRow) {
+    const PointGrid grid(points({{3, 3}, {0, 0}, {4, 0}, {1, 1}, {0, 4}, {4, 4}}), 2, 2);
+    struct Case {
+        double x0, x1, y0, y1;
+        Ints expected;
+    };
+    const std::vector<Case> cases = {
+        {0.5, 0.6, 0.5, 0.6, {1, 3}},
+        {0.5, 3.5, 0.5, 0.6, {1, 3, 2}},
+        {-100, 100, -100, 100, {1, 3, 2, 4, 0, 5}},
+        {3.5, 1.0, 3.5, 1.0, {0, 5}},  // last cell raised to the first
+        {std::nan(""), std::nan(""), 0, 0, {1, 3}},
+        {1e300, 1e300, -1e300, -1e300, {2}},
+    };
+    DynArray<int> out;
+    for (const Case& c : cases) {
+        EXPECT_EQ(grid.query(c.x0, c.x1, c.y0, c.y1, out), 0);
+        EXPECT_EQ(ints(out), c.expected) << c.x0 << " " << c.x1 << " " << c.y0 << " " << c.y1;
+    }
+}
+
+TEST(PointGrid, DegenerateGrids) {
+    DynArray<int> out;
+    out.append(7);
+    PointGrid empty;
+    EXPECT_EQ(empty.query(0, 1, 0, 1, out), -1);
+    EXPECT_TRUE(out.isEmpty());
+
+    // Counts below 1 become 1; a single point has no extent and no scale.
+    const PointGrid one(points({{2, 2}, {2, 2}}), 0, -3);
+    EXPECT_EQ(one.nx, 1);
+    EXPECT_EQ(one.ny, 1);
+    EXPECT_EQ(one.sx, 0.0);
+    EXPECT_EQ(one.query(-5, 5, -5, 5, out), 0);
+    EXPECT_EQ(ints(out), (Ints{0, 1}));
+
+    const PointGrid huge(points({{0, 0}}), 1 << 30, 1 << 30);
+    EXPECT_EQ(huge.nx, PointGrid::kMaxCellsPerAxis);
+
+    // Far and non-finite coordinates land in edge cells.
+    const double inf = std::numeric_limits<double>::infinity();
+    const PointGrid far(points({{0, 0}, {1e308, -1e308}, {std::nan(""), 1}, {inf, 0}}), 4, 4);
+    EXPECT_EQ(far.query(-inf, inf, -inf, inf, out), 0);
+    EXPECT_EQ(out.count(), 4);
+}
+
+}  // namespace point_grid_test
