@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "geometry/packed_obj_db.h"
@@ -62,6 +63,55 @@ DynArray<int> representatives(const DynArray<PackedVertex>& vertices) {
     return rep;
 }
 
+// Distinct normals compared exactly before the margin test takes over.
+constexpr int kExactClassLimit = 32;
+// Angles (radians) between which the margin test is safe from rounding.
+constexpr double kMarginMinAngle = 1e-3;
+constexpr double kMarginMaxAngle = 170.0 * 0.01745329278;
+constexpr double kMargin = 1e-6;
+
+// True when every pair of the given element normals (none zero) passes the smoothing test, so
+// that all corners of one place end up welded to the first. Certain when it answers true; false
+// may also mean it could not tell cheaply.
+bool allPairsSmooth(const DynArray<Vector3>& normals, const CornerRecord* group, int count,
+                    double angle, double cosLimit) {
+    // Distinct normals, compared bit for bit as the pairwise test would see them.
+    std::vector<Vector3> classes;
+    for (int r = 0; r < count; ++r) {
+        const Vector3& n = normals[group[r].element];
+        const bool known = std::any_of(classes.begin(), classes.end(), [&](const Vector3& c) {
+            return c.x == n.x && c.y == n.y && c.z == n.z;
+        });
+        if (!known) {
+            classes.push_back(n);
+            if (static_cast<int>(classes.size()) > kExactClassLimit) break;
+        }
+    }
+    if (static_cast<int>(classes.size()) <= kExactClassLimit) {
+        for (const Vector3& a : classes) {
+            for (const Vector3& b : classes) {
+                if (!(Vector3::dot(a, b) >= cosLimit)) return false;
+            }
+        }
+        return true;
+    }
+    // Many distinct normals: all within half the limit of their mean direction, with a margin
+    // far above rounding, puts every pair within the limit.
+    const double radians = angle * kDegreesToRadians;
+    if (!(radians >= kMarginMinAngle && radians <= kMarginMaxAngle)) return false;
+    Vector3 sum;
+    for (int r = 0; r < count; ++r)
+        sum = sum + normals[group[r].element];
+    const double length = sum.length();
+    if (!(length > 0.0)) return false;
+    const Vector3 axis = sum * (1.0 / length);
+    const double cosHalf = std::cos(radians * 0.5 - kMargin);
+    for (int r = 0; r < count; ++r) {
+        if (!(Vector3::dot(normals[group[r].element], axis) >= cosHalf)) return false;
+    }
+    return true;
+}
+
 }  // namespace mesh_normals
 
 Vector3 MeshNormals::elementNormal(const PackedObjDB& store, int i) {
@@ -120,26 +170,46 @@ bool MeshNormals::smoothNormals(PackedObjDB& store, double angle) {
         return store.elementRecord(r.element)->first + r.corner;
     };
     const int cornerCount = corners.count();
-    for (int a = 0; a < cornerCount; ++a) {
-        const CornerRecord& ra = corners[a];
-        if (mesh_normals::isZero(normals[ra.element])) continue;
-        for (int b = a + 1; b < cornerCount && corners[b].representative == ra.representative;
-             ++b) {
-            const CornerRecord& rb = corners[b];
-            if (mesh_normals::isZero(normals[rb.element])) continue;
-            const int va = indices[slotOf(ra)];
-            const int vb = indices[slotOf(rb)];
-            if (Vector3::dot(normals[ra.element], normals[rb.element]) >= cosLimit) {
-                weld[vb] = weld[va];
-            } else if (va == vb) {
-                // Each side of the hard edge gets a vertex of its own.
-                const PackedVertex copy = store.vertices()[va];
-                const int made = store.addPackedVertex(copy.x, copy.y, copy.z, copy.u, copy.v,
-                                                       copy.nx, copy.ny, copy.nz);
-                indices[slotOf(rb)] = made;
-                weld.append(made);
+    DynArray<CornerRecord> smoothGroup;
+    for (int start = 0; start < cornerCount;) {
+        int end = start + 1;
+        while (end < cornerCount && corners[end].representative == corners[start].representative)
+            ++end;
+        // Corners whose element has no normal take no part.
+        smoothGroup.setCount(0);
+        for (int r = start; r < end; ++r) {
+            if (!mesh_normals::isZero(normals[corners[r].element])) smoothGroup.append(corners[r]);
+        }
+        const int count = smoothGroup.count();
+        if (count > 2 &&
+            mesh_normals::allPairsSmooth(normals, smoothGroup.begin(), count, angle, cosLimit)) {
+            // Every pair welds and nothing splits: pair by pair each later corner's vertex takes
+            // the weld target of the one before, which is in the end the first corner's vertex.
+            // Done directly, so many corners at one place cost no more than a few.
+            const int first = indices[slotOf(smoothGroup[0])];
+            for (int r = 1; r < count; ++r)
+                weld[indices[slotOf(smoothGroup[r])]] = weld[first];
+        } else {
+            for (int a = 0; a < count; ++a) {
+                const CornerRecord& ra = smoothGroup[a];
+                for (int b = a + 1; b < count; ++b) {
+                    const CornerRecord& rb = smoothGroup[b];
+                    const int va = indices[slotOf(ra)];
+                    const int vb = indices[slotOf(rb)];
+                    if (Vector3::dot(normals[ra.element], normals[rb.element]) >= cosLimit) {
+                        weld[vb] = weld[va];
+                    } else if (va == vb) {
+                        // Each side of the hard edge gets a vertex of its own.
+                        const PackedVertex copy = store.vertices()[va];
+                        const int made = store.addPackedVertex(copy.x, copy.y, copy.z, copy.u,
+                                                               copy.v, copy.nx, copy.ny, copy.nz);
+                        indices[slotOf(rb)] = made;
+                        weld.append(made);
+                    }
+                }
             }
         }
+        start = end;
     }
     return true;
 }

@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
+#include <numbers>
 
 #include "bench/geometry/mesh_grid.h"
+#include "geometry/mesh_normals.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/weld_table.h"
 
@@ -43,5 +46,40 @@ void BM_WeldGridCorners(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * runs.count());
 }
 BENCHMARK(BM_WeldGridCorners)->Arg(5000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A flat disc fanned from one centre vertex: state.range(0) triangles meet at one place. The
+// cost should grow with the triangles, not with their square.
+void BM_SmoothNormalsFanCentre(benchmark::State& state) {
+    const int triangles = static_cast<int>(state.range(0));
+    PackedObjDB source;
+    const int centre = source.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 0);
+    int previous = -1, first = -1;
+    for (int k = 0; k < triangles; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / triangles;
+        const int rim = source.addPackedVertex(static_cast<float>(std::cos(a)),
+                                               static_cast<float>(std::sin(a)), 0, 0, 0, 0, 0, 0);
+        if (previous >= 0) {
+            const int tri[3] = {centre, previous, rim};
+            source.appendPolygon(3, tri, 0, 0, 0);
+        } else {
+            first = rim;
+        }
+        previous = rim;
+    }
+    const int last[3] = {centre, previous, first};
+    source.appendPolygon(3, last, 0, 0, 0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        PackedObjDB db(source);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(MeshNormals::smoothNormals(db, 30.0));
+    }
+    state.SetItemsProcessed(state.iterations() * triangles);
+}
+BENCHMARK(BM_SmoothNormalsFanCentre)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace mesh_normals_bench

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "geometry/bucket_chain.h"
@@ -200,6 +202,124 @@ TEST(MeshNormals, NearbyVerticesShareTheSmoothedNormal) {
         }
         expectNear(normalOf(db, 2), nl);
         expectNear(normalOf(db, 6), nr);
+    }
+}
+
+// The smoothing rule followed literally, pair by pair, as the oracle for the shortcut the
+// library takes when every pair at a place smooths.
+void pairwiseSmooth(PackedObjDB& db, double angle) {
+    const int n = db.vertexCount();
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = i;
+    const auto& v = db.vertices();
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return v[a].x < v[b].x; });
+    std::vector<int> rep(static_cast<size_t>(n), -1);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        if (rep[static_cast<size_t>(i)] >= 0) continue;
+        rep[static_cast<size_t>(i)] = i;
+        for (size_t m = k + 1; m < order.size(); ++m) {
+            const int j = order[m];
+            if (!(static_cast<double>(v[j].x) - v[i].x <= 0.0001)) break;
+            const double dx = static_cast<double>(v[j].x) - v[i].x;
+            const double dy = static_cast<double>(v[j].y) - v[i].y;
+            const double dz = static_cast<double>(v[j].z) - v[i].z;
+            if (rep[static_cast<size_t>(j)] < 0 && std::sqrt(dx * dx + dy * dy + dz * dz) < 0.0001)
+                rep[static_cast<size_t>(j)] = i;
+        }
+    }
+    DynArray<int32_t>& weld = db.weldMap();
+    weld.setCount(n);
+    for (int i = 0; i < n; ++i)
+        weld[i] = i;
+    const double cosLimit = std::cos((angle < 0.0 ? 89.9 : angle) * 0.01745329278);
+    struct Rec {
+        int rep, element, corner;
+    };
+    std::vector<Rec> recs;
+    std::vector<Vector3> normals;
+    for (int e = 0; e < db.elementCount(); ++e) {
+        normals.push_back(MeshNormals::elementNormal(db, e).normalized());
+        const PackedElement* r = db.elementRecord(e);
+        for (int k = 0; k < r->count; ++k)
+            recs.push_back({rep[static_cast<size_t>(db.indexList()[r->first + k])], e, k});
+    }
+    std::sort(recs.begin(), recs.end(), [](const Rec& a, const Rec& b) {
+        if (a.rep != b.rep) return a.rep < b.rep;
+        if (a.corner != b.corner) return a.corner < b.corner;
+        return a.element < b.element;
+    });
+    const auto zero = [](const Vector3& q) { return q.x == 0.0 && q.y == 0.0 && q.z == 0.0; };
+    DynArray<int32_t>& idx = db.indexList();
+    for (size_t a = 0; a < recs.size(); ++a) {
+        const Vector3& na = normals[static_cast<size_t>(recs[a].element)];
+        if (zero(na)) continue;
+        for (size_t b = a + 1; b < recs.size() && recs[b].rep == recs[a].rep; ++b) {
+            const Vector3& nb = normals[static_cast<size_t>(recs[b].element)];
+            if (zero(nb)) continue;
+            const int sa = db.elementRecord(recs[a].element)->first + recs[a].corner;
+            const int sb = db.elementRecord(recs[b].element)->first + recs[b].corner;
+            if (Vector3::dot(na, nb) >= cosLimit) {
+                weld[idx[sb]] = weld[idx[sa]];
+            } else if (idx[sa] == idx[sb]) {
+                const PackedVertex c = db.vertices()[idx[sa]];
+                const int made = db.addPackedVertex(c.x, c.y, c.z, c.u, c.v, c.nx, c.ny, c.nz);
+                idx[sb] = made;
+                weld.append(made);
+            }
+        }
+    }
+}
+
+// A fan of triangles around a centre vertex, rim points at height h * sin(k) so the faces tilt
+// by up to `tilt`; shared centre (welded) or one centre copy per triangle.
+PackedObjDB makeFan(int triangles, double tilt, bool sharedCentre) {
+    PackedObjDB db;
+    const int centre = db.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 0);
+    std::vector<int> rim;
+    for (int k = 0; k <= triangles; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / triangles;
+        const double z = tilt * std::sin(3.0 * a);
+        rim.push_back(db.addPackedVertex(static_cast<float>(std::cos(a)),
+                                         static_cast<float>(std::sin(a)), static_cast<float>(z), 0,
+                                         0, 0, 0, 0));
+    }
+    for (int k = 0; k < triangles; ++k) {
+        const int c = sharedCentre ? centre : db.addPackedVertex(0, 0, 0, 0, 0, 0, 0, 0);
+        const int tri[3] = {c, rim[static_cast<size_t>(k)], rim[static_cast<size_t>(k + 1)]};
+        db.appendPolygon(3, tri, 0, 0, 0);
+    }
+    return db;
+}
+
+TEST(MeshNormals, ManyCornersAtOnePlaceMatchThePairwiseRule) {
+    struct Case {
+        const char* what;
+        int triangles;
+        double tilt;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"flat fan, shared centre", 300, 0.0, true}, {"flat fan, centre copies", 300, 0.0, false},
+        {"gentle cone, shared", 300, 0.05, true},    {"gentle cone, copies", 300, 0.05, false},
+        {"steep wavy fan, shared", 120, 2.0, true},  {"steep wavy fan, copies", 120, 2.0, false},
+        {"few faces, shared", 5, 0.3, true},
+    };
+    for (const Case& c : cases) {
+        for (double angle : {-1.0, 0.0, 1.0, 30.0, 100.0, 179.0}) {
+            PackedObjDB fast = makeFan(c.triangles, c.tilt, c.shared);
+            PackedObjDB oracle = fast;
+            MeshNormals::smoothNormals(fast, angle);
+            pairwiseSmooth(oracle, angle);
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(angle));
+            ASSERT_EQ(fast.vertexCount(), oracle.vertexCount());
+            ASSERT_EQ(fast.weldMap().count(), oracle.weldMap().count());
+            for (int i = 0; i < fast.weldMap().count(); ++i)
+                ASSERT_EQ(fast.weldMap()[i], oracle.weldMap()[i]) << "vertex " << i;
+            for (int i = 0; i < fast.indexList().count(); ++i)
+                ASSERT_EQ(fast.indexList()[i], oracle.indexList()[i]) << "index " << i;
+        }
     }
 }
 
