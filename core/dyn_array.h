@@ -121,6 +121,16 @@ class DynArray {
         return count_++;
     }
 
+    // Removes item i, moving the later items down one place (moved, so their own storage stays
+    // where it is); nothing for an index outside the array.
+    void removeAt(int i) {
+        if (i < 0 || i >= count_) return;
+        for (int k = i; k + 1 < count_; ++k)
+            data_[k] = std::move(data_[k + 1]);
+        data_[count_ - 1] = T();
+        --count_;
+    }
+
     // Stores the item at i + 1 (i = -1 in front, i = count - 1 at the end); returns i + 1.
     int insertAfter(const T& item, int i) {
         if (aliases(item)) {

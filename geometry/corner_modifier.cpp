@@ -9,12 +9,6 @@ namespace corner_modifier_detail {
 // Samples per curve when looking for where it leaves a circle.
 constexpr int kRadiusSteps = 25;
 
-void removeCurveAt(DynArray<Curve2>& list, int index) {
-    for (int i = index; i + 1 < list.count(); ++i)
-        list[i] = std::move(list[i + 1]);
-    list.setCount(list.count() - 1);
-}
-
 // A straight Bezier bridge from one anchor to another, its handles at half the ends' x.
 Curve2 mirrorBridge(const CurvePoint2& from, const CurvePoint2& to) {
     Curve2 bridge;
@@ -191,12 +185,12 @@ void applyMirror(CompositeCurve2& shape, bool usePointModified) {
 
     // Dangling handles at the open ends go.
     if (half[0].pointCount() > 0 && corner_modifier_detail::isHandle(*half[0].point(0))) {
-        corner_modifier_detail::removeCurveAt(half, 0);
+        half.removeAt(0);
     }
     if (half.count() > 0) {
         const CurvePoint2* last = half[half.count() - 1].lastPoint();
         if (last && corner_modifier_detail::isHandle(*last)) {
-            corner_modifier_detail::removeCurveAt(half, half.count() - 1);
+            half.removeAt(half.count() - 1);
         }
     }
     if (half.count() == 0) return;

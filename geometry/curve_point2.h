@@ -50,6 +50,20 @@ struct CurvePoint2 {
     }
 };
 
+// A point with the reset defaults at p, of the given type.
+inline CurvePoint2 pointOfType(const Vector2& p, int16_t type) {
+    CurvePoint2 r(p);
+    r.pType = type;
+    return r;
+}
+
+// A copy of the point, all its fields, with another type.
+inline CurvePoint2 retyped(const CurvePoint2& p, int16_t type) {
+    CurvePoint2 r = p;
+    r.pType = type;
+    return r;
+}
+
 // Euclidean distance; 0 when the squared distance is not positive.
 inline double distance2D(const Vector2& a, const Vector2& b) {
     return (a - b).length();

@@ -38,19 +38,6 @@ CurvePoint2 outerAnchor(const CurvePoint2& source, double tightness) {
     return p;
 }
 
-CurvePoint2 handleAt(const Vector2& position, int16_t type) {
-    CurvePoint2 p(position);
-    p.pType = type;
-    return p;
-}
-
-// The source's own control point with the type given.
-CurvePoint2 ownHandle(const CurvePoint2& source, int16_t type) {
-    CurvePoint2 p = source;
-    p.pType = type;
-    return p;
-}
-
 bool splitLinear(const Curve2& curve, double t, Curve2& first, Curve2& second) {
     const int n = curve.pointCount();
     if (t < 0.0 || n < 2) return false;
@@ -98,10 +85,10 @@ bool splitBezier(const Curve2& curve, double t, bool exact, Curve2& first, Curve
         const Vector2 q1 = lerp(p1, p2, t);
         const CurvePoint2 split(lerp(q0, q1, t));
         first.appendPointRecord(outerAnchor(src0, CurvePoint2::kDefaultTightness));
-        first.appendPointRecord(handleAt(q0, h));
+        first.appendPointRecord(pointOfType(q0, h));
         first.appendPointRecord(split);
         second.appendPointRecord(split);
-        second.appendPointRecord(handleAt(q1, h));
+        second.appendPointRecord(pointOfType(q1, h));
         second.appendPointRecord(outerAnchor(srcLast, CurvePoint2::kDefaultTightness));
         return true;
     }
@@ -121,21 +108,21 @@ bool splitBezier(const Curve2& curve, double t, bool exact, Curve2& first, Curve
 
     if (headOnAnchor || !exact) {
         first.appendPointRecord(outerAnchor(src0, 0.0));
-        first.appendPointRecord(ownHandle(src1, src1.pType));
+        first.appendPointRecord(retyped(src1, src1.pType));
     } else {
         first.appendPointRecord(outerAnchor(src0, CurvePoint2::kDefaultTightness));
-        first.appendPointRecord(handleAt(q0, src1.pType));
+        first.appendPointRecord(pointOfType(q0, src1.pType));
     }
-    first.appendPointRecord(handleAt(bothOnAnchors ? s : r0, h));
+    first.appendPointRecord(pointOfType(bothOnAnchors ? s : r0, h));
     first.appendPointRecord(split);
 
     second.appendPointRecord(split);
-    second.appendPointRecord(handleAt(bothOnAnchors ? s : r1, h));
+    second.appendPointRecord(pointOfType(bothOnAnchors ? s : r1, h));
     if (tailOnAnchor || !exact) {
-        second.appendPointRecord(ownHandle(src2, src2.pType));
+        second.appendPointRecord(retyped(src2, src2.pType));
         second.appendPointRecord(outerAnchor(srcLast, 0.0));
     } else {
-        second.appendPointRecord(handleAt(q2, src2.pType));
+        second.appendPointRecord(pointOfType(q2, src2.pType));
         second.appendPointRecord(outerAnchor(srcLast, CurvePoint2::kDefaultTightness));
     }
     return true;

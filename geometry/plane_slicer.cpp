@@ -165,19 +165,13 @@ void dropDuplicateSegments(DynArray<Segment>& segments) {
     segments = std::move(kept);
 }
 
-void removeAt(DynArray<Segment>& segments, int i) {
-    for (int k = i; k + 1 < segments.count(); ++k)
-        segments[k] = segments[k + 1];
-    segments.setCount(segments.count() - 1);
-}
-
 // Chains segments from the front of the list into one loop, removing those it uses.
 DynArray<PackedVertex> takeLoop(DynArray<Segment>& segments) {
     DynArray<PackedVertex> loop;
     loop.append(segments[0].a);
     loop.append(segments[0].b);
     PackedVertex end = segments[0].b;
-    removeAt(segments, 0);
+    segments.removeAt(0);
     for (int i = 0; i < segments.count();) {
         const Segment s = segments[i];
         if (same(s.a, end)) {
@@ -192,7 +186,7 @@ DynArray<PackedVertex> takeLoop(DynArray<Segment>& segments) {
             ++i;
             continue;
         }
-        removeAt(segments, i);
+        segments.removeAt(i);
         i = 0;
     }
     if (loop.count() > 2) {

@@ -21,37 +21,11 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "tests/geometry/curve_builders.h"
 
 namespace profile_test {
 
-Curve2 linear(const std::vector<Vector2>& pts) {
-    Curve2 c;
-    c.type = Curve2::Linear;
-    for (const Vector2& p : pts)
-        c.appendPoint(p);
-    return c;
-}
-
-CompositeCurve2 shapeOf(const std::vector<Curve2>& curves) {
-    CompositeCurve2 shape;
-    for (const Curve2& c : curves)
-        shape.baseCurves.append(c);
-    shape.updateLinks();
-    return shape;
-}
-
-// A closed polyline through the corners (back to the first).
-CompositeCurve2 ring(std::vector<Vector2> corners) {
-    corners.push_back(corners.front());
-    return shapeOf({linear(corners)});
-}
-
-InputProfile2 outlineOf(const std::vector<CompositeCurve2>& shapes) {
-    InputProfile2 outline;
-    for (const CompositeCurve2& s : shapes)
-        outline.shapes.append(s);
-    return outline;
-}
+using namespace curve_builders;
 
 InputProfile2 square100() {
     return outlineOf({ring({{0, 0}, {100, 0}, {100, 100}, {0, 100}})});
