@@ -8,22 +8,15 @@ namespace random_uniform_detail {
 constexpr int32_t kBig = 1000000000;
 constexpr int32_t kSeed = 161803398;
 
-struct State {
-    bool initialised = false;
-    int32_t chain = 0;       // the seed a call with seed 0 uses
-    int32_t table[56] = {};  // entries 1..55
-};
-
-State state;
+RandomSequence shared;
 
 }  // namespace random_uniform_detail
 
-float randomUniform(int32_t seed) {
+float RandomSequence::next(int32_t seed) {
     namespace rud = random_uniform_detail;
-    rud::State& state = rud::state;
-    int32_t* t = state.table;
-    const int32_t s = (seed == 0 && state.initialised) ? state.chain : seed;
-    state.initialised = true;
+    int32_t* t = table_;
+    const int32_t s = (seed == 0 && initialised_) ? chain_ : seed;
+    initialised_ = true;
 
     // Summed in 64 bits: the 32-bit sum overflowed for |seed| above 1985680249 and then gave a
     // negative draw, outside [0, 1).
@@ -49,12 +42,16 @@ float randomUniform(int32_t seed) {
     t[1] = mj;
 
     const double value = mj * 1e-9;
-    state.chain = static_cast<int32_t>(value * 1000000);
+    chain_ = static_cast<int32_t>(value * 1000000);
     // Draws within 3e-8 of 1 would round up to 1.0f; keep the result below 1.
     const float result = static_cast<float>(value);
     return result < 1.0f ? result : std::nextafter(1.0f, 0.0f);
 }
 
+float randomUniform(int32_t seed) {
+    return random_uniform_detail::shared.next(seed);
+}
+
 void resetRandomUniform() {
-    random_uniform_detail::state = random_uniform_detail::State{};
+    random_uniform_detail::shared = RandomSequence{};
 }

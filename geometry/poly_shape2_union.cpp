@@ -3,6 +3,8 @@
 // the point-list forms.
 #include "geometry/poly_shape2.h"
 
+#include "core/random_uniform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,46 +69,6 @@ bool within(const Vector2& a, const Vector2& b, double distance) {
 Vector2 normalAt(const PolyShape2& s, int vertex) {
     return vertex >= 0 && vertex < s.normals.count() ? s.normals[vertex] : Vector2{};
 }
-
-// The subtractive sequence behind randomUniform, replayed from its first-use
-// state for each call, so that a union depends only on its own input, never on
-// draws made elsewhere or on another thread.
-class SeparationRandom {
-  public:
-    double draw() {
-        constexpr int32_t kBig = 1000000000;
-        constexpr int32_t kSeed = 161803398;
-        const int32_t seed = initialised_ ? chain_ : 0;
-        initialised_ = true;
-        int32_t t[56] = {};
-        int32_t mj = static_cast<int32_t>((std::llabs(int64_t{seed}) + kSeed) % kBig);
-        t[55] = mj;
-        int32_t mk = 1;
-        for (int i = 1; i <= 54; ++i) {
-            const int ii = (21 * i) % 55;
-            t[ii] = mk;
-            mk = mj - mk;
-            if (mk < 0) mk += kBig;
-            mj = t[ii];
-        }
-        for (int round = 0; round < 4; ++round) {
-            for (int i = 1; i <= 55; ++i) {
-                t[i] -= t[1 + (i + 30) % 55];
-                if (t[i] < 0) t[i] += kBig;
-            }
-        }
-        mj = t[1] - t[32];
-        if (mj < 0) mj += kBig;
-        const double value = mj * 1e-9;
-        chain_ = static_cast<int32_t>(value * 1000000);
-        const float result = static_cast<float>(value);
-        return result < 1.0f ? result : std::nextafter(1.0f, 0.0f);
-    }
-
-  private:
-    bool initialised_ = false;
-    int32_t chain_ = 0;
-};
 
 // Where an edge is split: position along the edge and the new vertex.
 struct CrossingNode {
@@ -185,13 +147,13 @@ bool usablePair(const PolyShape2& s, int f, int g) {
 
 // Moves a vertex lying on the other edge off it by a small random step; true
 // when moved.
-bool nudgeOffEdge(PolyShape2& s, int vertex, const Line2& other, SeparationRandom& random) {
+bool nudgeOffEdge(PolyShape2& s, int vertex, const Line2& other, RandomSequence& random) {
     const Vector2 p = s.vertices[vertex];
     if (!(std::fabs(other.signedDistance(p)) < kContact)) return false;
     const double t = other.projectParam(p);
     if (!(t >= 0.0 && t <= 1.0)) return false;
-    const double r1 = random.draw();
-    const double r2 = random.draw();
+    const double r1 = random.next(0);
+    const double r2 = random.next(0);
     s.vertices[vertex] = {p.x + (r1 - 0.5) * 2.0 * kNudge, p.y + (r2 - 0.5) * 2.0 * kNudge};
     return true;
 }
@@ -199,7 +161,9 @@ bool nudgeOffEdge(PolyShape2& s, int vertex, const Line2& other, SeparationRando
 // Step 1 of the union: no endpoint may lie on another edge, or the crossing
 // test and the classification would see touching edges.
 void separateContacts(PolyShape2& s) {
-    SeparationRandom random;
+    // A sequence of the call's own, from the shared one's first-use state, so that a union
+    // depends only on its own input, never on draws made elsewhere or on another thread.
+    RandomSequence random;
     DynArray<Vector2> intervals;
     for (int pass = 0; pass < kMaxSeparationPasses; ++pass) {
         edgeIntervals(s, intervals);
