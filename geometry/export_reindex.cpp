@@ -6,39 +6,10 @@
 #include "core/dyn_array.h"
 #include "core/vector2.h"
 #include "core/vector3.h"
+#include "geometry/element_lists.h"
 #include "geometry/interval_sweep.h"
 
 namespace export_reindex {
-
-constexpr int kBuffer = GeometryInterface::kElementBufferSize;
-
-// One element as `element` hands it out, in buffers of the size it requires.
-struct ElementLists {
-    int kind = -1;
-    int material = -1;
-    int count = 0;
-    int texCount = 0;
-    int normalCount = 0;
-    int tag = -1;
-    int positions[kBuffer];
-    int texCoords[kBuffer];
-    int normals[kBuffer];
-
-    void read(const GeometryInterface& source, int i) {
-        kind = -1;
-        material = -1;
-        count = texCount = normalCount = 0;
-        tag = -1;
-        source.element(i, kind, material, count, positions, texCount, texCoords, normalCount,
-                       normals, &tag);
-        // A store reporting more than it can hand out is not trusted beyond the buffer.
-        count = clampCount(count);
-        texCount = clampCount(texCount);
-        normalCount = clampCount(normalCount);
-    }
-
-    static int clampCount(int n) { return n < 0 ? 0 : (n > kBuffer ? kBuffer : n); }
-};
 
 void copyAttributes(const GeometryInterface& source, GeometryInterface& target) {
     for (int i = 0, n = source.vertexCount(); i < n; ++i)
@@ -47,19 +18,6 @@ void copyAttributes(const GeometryInterface& source, GeometryInterface& target) 
         target.addTexCoord(source.texCoord(i));
     for (int i = 0, n = source.normalCount(); i < n; ++i)
         target.addNormal(source.normal(i));
-}
-
-// Index lists of one output element.
-struct PieceLists {
-    int positions[kBuffer];
-    int texCoords[kBuffer];
-    int normals[kBuffer];
-};
-
-bool indicesInRange(const int* list, int count, int limit) {
-    for (int k = 0; k < count; ++k)
-        if (list[k] < 0 || list[k] >= limit) return false;
-    return true;
 }
 
 DynArray<int> filledWith(int count, int value) {
@@ -72,7 +30,7 @@ DynArray<int> filledWith(int count, int value) {
 
 // Appends the attributes a list uses that the map has not seen yet, numbered in order of use.
 template <typename Fetch, typename Add>
-void mapFirstUse(const int* list, int count, DynArray<int>& map, Fetch fetch, Add add) {
+void mapFirstUse(const DynArray<int>& list, int count, DynArray<int>& map, Fetch fetch, Add add) {
     for (int k = 0; k < count; ++k) {
         int& slot = map[list[k]];
         if (slot == -1) slot = add(fetch(list[k]));
@@ -94,11 +52,10 @@ int quadrangulateMesh(const GeometryInterface& source, GeometryInterface& target
     copyAttributes(source, target);
     if (maxSides < 3) return 0;  // every piece would have fewer than 3 corners
 
-    static thread_local ElementLists e;
-    static thread_local PieceLists piece;
-    int* piecePositions = piece.positions;
-    int* pieceTexCoords = piece.texCoords;
-    int* pieceNormals = piece.normals;
+    ElementLists e;
+    DynArray<int> piecePositions;
+    DynArray<int> pieceTexCoords;
+    DynArray<int> pieceNormals;
     const int64_t run = int64_t{maxSides} - 2;  // new corners each piece takes after corner 0
     for (int i = 0, n = source.elementCount(); i < n; ++i) {
         e.read(source, i);
@@ -108,17 +65,18 @@ int quadrangulateMesh(const GeometryInterface& source, GeometryInterface& target
             const int64_t last = first + run <= e.count - 1 ? first + run : e.count - 1;
             const int size = static_cast<int>(last - first + 2);
             if (size < 3) break;
-            piecePositions[0] = e.positions[0];
-            pieceTexCoords[0] = e.texCoords[0];
-            pieceNormals[0] = e.normals[0];
-            for (int k = 1; k < size; ++k) {
-                const int64_t c = first + k - 1;
+            piecePositions.setCount(size);
+            pieceTexCoords.setCount(size);
+            pieceNormals.setCount(size);
+            for (int k = 0; k < size; ++k) {
+                const int c = k == 0 ? 0 : static_cast<int>(first + k - 1);
                 piecePositions[k] = e.positions[c];
-                pieceTexCoords[k] = e.texCoords[c];
-                pieceNormals[k] = e.normals[c];
+                pieceTexCoords[k] = hasTex ? e.texCoords[c] : 0;
+                pieceNormals[k] = hasNormals ? e.normals[c] : 0;
             }
-            target.addElement(e.kind, e.material, size, piecePositions, hasTex ? size : 0,
-                              pieceTexCoords, hasNormals ? size : 0, pieceNormals, -1);
+            target.addElement(e.kind, e.material, size, piecePositions.data(), hasTex ? size : 0,
+                              pieceTexCoords.data(), hasNormals ? size : 0, pieceNormals.data(),
+                              -1);
         }
     }
     return 0;
@@ -130,7 +88,7 @@ int extractMaterialMesh(const GeometryInterface& source, GeometryInterface& targ
     DynArray<int> texMap = filledWith(source.texCoordCount(), -1);
     DynArray<int> normalMap = filledWith(source.normalCount(), -1);
 
-    static thread_local ElementLists e;
+    ElementLists e;
     const int n = source.elementCount();
     // Pass 1: number the attributes in order of first use.
     for (int i = 0; i < n; ++i) {
@@ -156,8 +114,8 @@ int extractMaterialMesh(const GeometryInterface& source, GeometryInterface& targ
             e.texCoords[k] = texMap[e.texCoords[k]];
         for (int k = 0; k < e.normalCount; ++k)
             e.normals[k] = normalMap[e.normals[k]];
-        target.addElement(e.kind, 0, e.count, e.positions, e.texCount, e.texCoords, e.normalCount,
-                          e.normals, e.tag);
+        target.addElement(e.kind, 0, e.count, e.positions.data(), e.texCount, e.texCoords.data(),
+                          e.normalCount, e.normals.data(), e.tag);
     }
     return 0;
 }
@@ -200,17 +158,19 @@ int weldMesh(const GeometryInterface& source, GeometryInterface& target, double 
     for (int i = 0, n = source.normalCount(); i < n; ++i)
         target.addNormal(source.normal(i));
 
-    static thread_local ElementLists e;
-    static thread_local PieceLists piece;
-    int* keptPositions = piece.positions;
-    int* keptTexCoords = piece.texCoords;
-    int* keptNormals = piece.normals;
+    ElementLists e;
+    DynArray<int> keptPositions;
+    DynArray<int> keptTexCoords;
+    DynArray<int> keptNormals;
     for (int i = 0, n = source.elementCount(); i < n; ++i) {
         e.read(source, i);
         if (e.count == 0 || !indicesInRange(e.positions, e.count, vertexCount)) continue;
         const bool hasTex = e.texCount == e.count;
         const bool hasNormals = e.normalCount == e.count;
         const int lastPlace = newIndex[e.positions[e.count - 1]];
+        keptPositions.setCount(e.count);
+        keptTexCoords.setCount(e.count);
+        keptNormals.setCount(e.count);
         int kept = 0;
         for (int k = 0; k < e.count; ++k) {
             const int place = newIndex[e.positions[k]];
@@ -220,8 +180,9 @@ int weldMesh(const GeometryInterface& source, GeometryInterface& target, double 
             if (hasNormals) keptNormals[kept] = e.normals[k];
             ++kept;
         }
-        target.addElement(GeometryInterface::kPolygon, e.material, kept, keptPositions,
-                          hasTex ? kept : 0, keptTexCoords, hasNormals ? kept : 0, keptNormals, -1);
+        target.addElement(GeometryInterface::kPolygon, e.material, kept, keptPositions.data(),
+                          hasTex ? kept : 0, keptTexCoords.data(), hasNormals ? kept : 0,
+                          keptNormals.data(), -1);
     }
     return 0;
 }

@@ -5,70 +5,13 @@
 #include "core/dyn_array.h"
 #include "core/vector2.h"
 #include "core/vector3.h"
+#include "geometry/element_lists.h"
 #include "geometry/plane.h"
 #include "geometry/poly_shape2.h"
 
 namespace split_concave_detail {
 
-constexpr int kBuffer = GeometryInterface::kElementBufferSize;
 constexpr int kMaxPieceVertices = 4096;
-
-// One element as `element` hands it out.
-struct ElementLists {
-    int kind = -1;
-    int material = -1;
-    int count = 0;
-    int texCount = 0;
-    int normalCount = 0;
-    DynArray<int> positions;
-    DynArray<int> texCoords;
-    DynArray<int> normals;
-
-    // The store's own lists when it hands them out, whatever their length; otherwise copies
-    // through `element`, which stops at kBuffer indices.
-    void read(const GeometryInterface& source, int i) {
-        kind = material = -1;
-        count = texCount = normalCount = 0;
-        const int* ownPositions = nullptr;
-        const int* ownTexCoords = nullptr;
-        const int* ownNormals = nullptr;
-        source.elementLists(i, kind, material, count, ownPositions, texCount, ownTexCoords,
-                            normalCount, ownNormals, nullptr);
-        if (ownPositions != nullptr && count > 0) {
-            copyList(positions, ownPositions, count);
-            texCount = ownTexCoords != nullptr && texCount > 0 ? texCount : 0;
-            normalCount = ownNormals != nullptr && normalCount > 0 ? normalCount : 0;
-            copyList(texCoords, ownTexCoords, texCount);
-            copyList(normals, ownNormals, normalCount);
-            return;
-        }
-        kind = material = -1;
-        count = texCount = normalCount = 0;
-        positions.setCount(kBuffer);
-        texCoords.setCount(kBuffer);
-        normals.setCount(kBuffer);
-        source.element(i, kind, material, count, positions.data(), texCount, texCoords.data(),
-                       normalCount, normals.data(), nullptr);
-        // A store reporting more than it can hand out is not trusted beyond the buffer.
-        count = clampCount(count);
-        texCount = clampCount(texCount);
-        normalCount = clampCount(normalCount);
-    }
-
-    static void copyList(DynArray<int>& to, const int* from, int n) {
-        to.setCount(n);
-        for (int k = 0; k < n; ++k)
-            to[k] = from[k];
-    }
-
-    static int clampCount(int n) { return n < 0 ? 0 : (n > kBuffer ? kBuffer : n); }
-};
-
-bool indicesInRange(const DynArray<int>& list, int count, int limit) {
-    for (int k = 0; k < count; ++k)
-        if (list[k] < 0 || list[k] >= limit) return false;
-    return true;
-}
 
 // The corners in a frame of their plane, counter-clockwise seen from the side the plane faces;
 // false when the corners span no plane.

@@ -373,3 +373,36 @@ TEST(WeldMesh, CoincidentClusterCollapsesOntoItsLowestPosition) {
 }
 
 }  // namespace export_reindex_test
+
+namespace export_reindex_test {
+
+// Elements longer than one element buffer come through every re-indexing whole.
+TEST(ExportReindex, ElementsLongerThanOneBufferAreKeptWhole) {
+    const int corners = GeometryInterface::kElementBufferSize + 904;
+    const ObjDB source = ringElement(corners, 0, true, true);
+
+    ObjDB quads;
+    testing::internal::CaptureStdout();
+    quadrangulateMesh(source, quads, 4);
+    testing::internal::GetCapturedStdout();
+    // Fans of quads sharing corner 0: (corners - 2) / 2 pieces, the last possibly a triangle.
+    EXPECT_EQ(quads.elementCount(), (corners - 2 + 1) / 2);
+    expectIndicesInBounds(quads);
+
+    ObjDB extracted;
+    extractMaterialMesh(source, extracted, 7);
+    ASSERT_EQ(extracted.elementCount(), 1);
+    int kind = 0, material = 0, count = 0, texCount = 0, normalCount = 0;
+    const int *p = nullptr, *t = nullptr, *n = nullptr;
+    extracted.elementLists(0, kind, material, count, p, texCount, t, normalCount, n, nullptr);
+    EXPECT_EQ(count, corners);
+    EXPECT_EQ(texCount, corners);
+
+    ObjDB welded;
+    weldMesh(source, welded, 1e-9);
+    ASSERT_EQ(welded.elementCount(), 1);
+    welded.elementLists(0, kind, material, count, p, texCount, t, normalCount, n, nullptr);
+    EXPECT_EQ(count, corners);
+}
+
+}  // namespace export_reindex_test
