@@ -41,4 +41,30 @@ inline std::vector<int> iota(int n, int from = 0) {
     return v;
 }
 
+// One element's kind, material and whole index lists as the store hands them out through
+// elementLists (any length); comparable, for round-trip checks.
+struct ElementLists {
+    int kind = -1;
+    int material = -1;
+    std::vector<int> positions;
+    std::vector<int> texCoords;
+    std::vector<int> normals;
+    bool operator==(const ElementLists&) const = default;
+};
+
+inline ElementLists elementListsOf(const GeometryInterface& store, int i) {
+    ElementLists e;
+    int count = 0;
+    int texCount = 0;
+    int normalCount = 0;
+    const int* p = nullptr;
+    const int* t = nullptr;
+    const int* n = nullptr;
+    store.elementLists(i, e.kind, e.material, count, p, texCount, t, normalCount, n, nullptr);
+    if (p != nullptr) e.positions.assign(p, p + count);
+    if (t != nullptr) e.texCoords.assign(t, t + texCount);
+    if (n != nullptr) e.normals.assign(n, n + normalCount);
+    return e;
+}
+
 }  // namespace geometry_test

@@ -8,31 +8,14 @@
 #include "core/matrix4.h"
 #include "geometry/obj_db.h"
 #include "geometry/obj_state_table.h"
+#include "tests/geometry/element_view.h"
 #include "tests/support/test_files.h"
 
 namespace obj_model_reader_test {
 
-struct Element {
-    int kind = -1;
-    int material = -1;
-    std::vector<int> positions;
-    std::vector<int> texCoords;
-    std::vector<int> normals;
-};
-
-Element elementOf(const ObjDB& mesh, int i) {
-    Element e;
-    int count = 0;
-    int texCount = 0;
-    int normalCount = 0;
-    const int* p = nullptr;
-    const int* t = nullptr;
-    const int* n = nullptr;
-    mesh.elementLists(i, e.kind, e.material, count, p, texCount, t, normalCount, n, nullptr);
-    e.positions.assign(p, p + count);
-    if (t != nullptr) e.texCoords.assign(t, t + texCount);
-    if (n != nullptr) e.normals.assign(n, n + normalCount);
-    return e;
+using Element = geometry_test::ElementLists;
+inline Element elementOf(const ObjDB& mesh, int i) {
+    return geometry_test::elementListsOf(mesh, i);
 }
 
 class OBJModelReader : public ff_test::TempFolderTest {
