@@ -10,8 +10,8 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "objects/object_classes.h"
 #include "objects/profile.h"
-#include "objects/profile_classes.h"
 #include "platform/version.h"
 #include "scene/default_scene.h"
 #include "scene/member_class_registry.h"
@@ -52,7 +52,7 @@ bool holdsSceneBlock(const char* path) {
 // root is the scene. Reports what went wrong on standard error; true when the scene was read.
 bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
     registerSceneMemberClasses(MemberClassRegistry::instance());
-    registerProfileClasses();
+    registerObjectClasses();
     setAlertMessageHandler(alertToStandardError);
     block = holdsSceneBlock(in);
     bool loaded = false;
