@@ -3,6 +3,7 @@
 #include "objects/object_p.h"
 #include "objects/object_ports.h"
 #include "objects/profile_classes.h"
+#include "objects/style_classes.h"
 #include "scene/member_class_registry.h"
 
 namespace object_classes_detail {
@@ -38,6 +39,7 @@ int assignObjectP(SceneMember* target, SceneMember* source, MergeMode mode) {
 void registerObjectClasses(MemberClassRegistry& registry) {
     registerObjectPorts();
     registerProfileClasses(registry);
+    registerStyleClasses(registry);
     MemberClass objectP;
     objectP.create = object_classes_detail::createObjectP;
     objectP.cloneNamed = object_classes_detail::cloneObjectP;

@@ -31,21 +31,6 @@ std::unique_ptr<PartMaterialStack> defaultMaterialStack(Scene* scene) {
     return stack;
 }
 
-bool listsShare(MaterialSet& a, MaterialSet& b) {
-    const int n = a.count() > b.count() ? a.count() : b.count();
-    for (int i = 0; i < n; ++i) {
-        const PartMaterialStack* x = a.at(i);
-        const PartMaterialStack* y = b.at(i);
-        if (x != nullptr && y != nullptr) {
-            if (!x->equals(*y)) return false;
-        } else {
-            const PartMaterialStack* only = x != nullptr ? x : y;
-            if (only != nullptr && !only->isDefaultMaterial()) return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace object_p_detail
 
 // --- construction ---
@@ -457,8 +442,8 @@ std::unique_ptr<DynArray<NameHandle>> ObjectP::materialNames(bool front) {
 
 bool ObjectP::sharesSetting(int mode, Object* other) {
     if (other == nullptr || other->subkind() != 1 || mode != 1) return false;
-    return object_p_detail::listsShare(materialSet(true), other->materialSet(true)) &&
-           object_p_detail::listsShare(materialSet(false), other->materialSet(false));
+    return sameMaterialStacks(materialSet(true), other->materialSet(true)) &&
+           sameMaterialStacks(materialSet(false), other->materialSet(false));
 }
 
 void ObjectP::resetPartMaterials() {

@@ -241,6 +241,9 @@ class Profile : public SceneMember {
     void createPorts();
     // The name lines of the base; derived writers add their own.
     void registerProfileCommands();
+    // The requests the flattened ports of an outline profile start with: Preview2D tolerance 0.1
+    // with bounds points, Preview and Render 1.5 without; angle 30, point modification on.
+    void setOutlineFlatteningDefaults();
 
   private:
     // Index by quality: 0 Preview, 1 Render, 2 Preview2D.

@@ -92,22 +92,7 @@ void ProfileI::markOutlineChanged() {
 }
 
 void ProfileI::setFlatteningDefaults() {
-    FlattenedProfileSettings request;
-    request.tolerance = 0.1;
-    request.shadingAngle = 30.0;
-    request.applyPointModification = true;
-    request.applyMirror = false;
-    request.orientUpward = false;
-    request.minContourArea = 0.0;
-    request.fixedSteps = false;
-    request.stepCount = 0;
-    request.keepJointPoints = false;
-    request.addBoundsPoints = true;
-    flattenedPort(kProfilePreview2D)->setSettings(&request);
-    request.tolerance = 1.5;
-    request.addBoundsPoints = false;
-    flattenedPort(kProfilePreview)->setSettings(&request);
-    flattenedPort(kProfileRender)->setSettings(&request);
+    setOutlineFlatteningDefaults();
 }
 
 int ProfileI::writeCommands(CommandIO* io) {

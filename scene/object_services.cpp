@@ -198,3 +198,18 @@ std::unique_ptr<PartMaterialStack> newMaterialStack() {
     }
     return std::make_unique<object_services_detail::BasicMaterialStack>();
 }
+
+bool sameMaterialStacks(const MaterialSet& a, const MaterialSet& b) {
+    const int n = a.count() > b.count() ? a.count() : b.count();
+    for (int i = 0; i < n; ++i) {
+        const PartMaterialStack* x = a.at(i);
+        const PartMaterialStack* y = b.at(i);
+        if (x != nullptr && y != nullptr) {
+            if (!x->equals(*y)) return false;
+        } else {
+            const PartMaterialStack* only = x != nullptr ? x : y;
+            if (only != nullptr && !only->isDefaultMaterial()) return false;
+        }
+    }
+    return true;
+}

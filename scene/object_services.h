@@ -204,6 +204,9 @@ class CloneList {
 
 // A part-material set: one stack per part, the part index being the position.
 using MaterialSet = CloneList<PartMaterialStack>;
+
+// Stacks at the same index are equal, and a stack only one list has is a default stack.
+bool sameMaterialStacks(const MaterialSet& a, const MaterialSet& b);
 using WarpList = CloneList<WarpSetting>;
 
 // The hooks. Every one may be empty; the object base then takes the answer given with it.
