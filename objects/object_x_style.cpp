@@ -161,14 +161,20 @@ void redirectProfileName(Scene* scene, const char* name, char* out, int outSize)
 
 ObjectXStyle::ObjectXStyle(Scene* scene, const char* name, uint16_t partFlags)
     : SceneMember(scene, kMemberObjectStyle, name), partFlags_(partFlags) {
+    createPorts();
     perimProperties_.reset();
     holeProperties_.reset();
+    // One "defaultMtl" stack in the main and drawing front lists; the back lists stay empty so
+    // that back-side lookups use the front.
+    defaultStackAt(mainStacks(true), 0);
+    defaultStackAt(drawStacks(true), 0);
     registerCommands();
     rewirePorts();
 }
 
 ObjectXStyle::ObjectXStyle(Scene* scene, const ObjectXStyle& source, MergeMode mode)
     : SceneMember(scene, kMemberObjectStyle, source, mode) {
+    createPorts();
     registerCommands();
     copyValues(source);
     perimName_ = carryProfile(source.perimName_, source.scene(), mode, false);
@@ -396,6 +402,8 @@ void ObjectXStyle::registerCommands() {
     registerCommand("buildAngleStart", readBuildAngleStart);
     registerCommand("buildAngleEnd", readBuildAngleEnd);
     registerCommand("buildAxis", readBuildAxis);
+    registerCommand("material", readMaterial);
+    registerCommand("backMaterial", readBackMaterial);
     registerCommand("begin", readBegin);
     registerCommand("end", readEnd);
 }
@@ -542,11 +550,7 @@ int ObjectXStyle::readEnd(CommandIO* io, CommandEnabler* self) {
     return 0;
 }
 
-// --- ports (counted until the style's ports exist) ---
-
-void ObjectXStyle::rewirePorts() {
-    ++rewireCount_;
-}
+// --- settings push (only counted until extruded objects can rebuild their requests) ---
 
 void ObjectXStyle::pushPortSettings() {
     ++pushCount_;

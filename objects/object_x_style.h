@@ -2,10 +2,16 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "core/name_handle.h"
+#include "geometry/profile_geometry.h"
 #include "objects/profile_property.h"
 #include "scene/object_services.h"
+#include "scene/output_port.h"
+#include "scene/port_input.h"
 #include "scene/scene_member.h"
+#include "scene/settings.h"
 
 class Profile;
 
@@ -74,6 +80,48 @@ class ObjectXStyle : public SceneMember {
     static constexpr uint16_t kHolePart = 8;
     static constexpr uint16_t kAllParts = 15;
 
+    // The request of the flattened bevel ports.
+    class FlattenedProfileSettings : public Settings {
+      public:
+        double tolerance = 1.5;              // adaptive flattening distance, outline units
+        double cornerAngle = 30.0;           // degrees; joints turning by less are smooth
+        bool applyPointModification = true;  // flatten the point-modified curves
+        bool applyMirror = false;            // flatten the mirrored curves
+        bool orientUpward = true;  // reverse shapes whose last anchor lies below the first
+
+        FlattenedProfileSettings() = default;
+        FlattenedProfileSettings(const FlattenedProfileSettings&) = default;
+        FlattenedProfileSettings& operator=(const FlattenedProfileSettings&) = default;
+        // Doubles by exact comparison, so a NaN always differs.
+        bool differs(const Settings& other) const override;
+        std::unique_ptr<Settings> clone() const override;
+    };
+
+    // A bevel profile's outline flattened under the port's request.
+    class FlattenedProfilePort : public OutputPort {
+      public:
+        FlattenedProfilePort(const char* name, ObjectXStyle* style)
+            : OutputPort(name, style), profileInput("Profile", this), style_(style) {}
+        bool compute(Settings* settings) override;
+        void* outputPointer() override { return &geometry; }
+
+        ProfileGeometry geometry;
+        PortInput profileInput;
+
+      private:
+        ObjectXStyle* style_;
+    };
+
+    // Port order: Preview2D, Preview, Render of the perimeter, then the same of the hole.
+    static constexpr int kPortCount = 6;
+    // The flattened bevel for {tolerance, cornerAngle, point modification on, mirror off, oriented
+    // upward}: a port already holding that request, else the Preview port evaluated with it.
+    ProfileGeometry* flattenedPerimeterFor(double tolerance, double cornerAngle);
+    ProfileGeometry* flattenedHoleFor(double tolerance, double cornerAngle);
+    FlattenedProfilePort* flattenedPort(int i) const {
+        return i >= 0 && i < kPortCount ? ports_[i].get() : nullptr;
+    }
+
     ObjectXStyle(Scene* scene, const char* name, uint16_t partFlags);
     ~ObjectXStyle() override;
 
@@ -96,10 +144,9 @@ class ObjectXStyle : public SceneMember {
     bool equals(const ObjectXStyle& other) const;
     bool compareAspect(int aspect, const ObjectXStyle& other) const;
 
-    // Links the style's ports to the profiles it names. The ports are not built yet: the call is
-    // only counted.
+    // Links the style's ports to the profiles it names; counted for tests.
     void rewirePorts();
-    // Makes the objects that use the style rebuild their requests; counted likewise.
+    // Makes the objects that use the style rebuild their requests; counted for tests.
     void pushPortSettings();
     int rewireCount() const { return rewireCount_; }
     int pushCount() const { return pushCount_; }
@@ -152,6 +199,37 @@ class ObjectXStyle : public SceneMember {
     MaterialSet& drawBackStacks() { return drawBack_; }
     const MaterialSet& mainFrontStacks() const { return mainFront_; }
     const MaterialSet& mainBackStacks() const { return mainBack_; }
+    MaterialSet& mainStacks(bool front) { return front ? mainFront_ : mainBack_; }
+    MaterialSet& drawStacks(bool front) { return front ? drawFront_ : drawBack_; }
+
+    // The stack of an ordinary slot (0 to 5), appending "defaultMtl" stacks up to it; none for
+    // any other slot.
+    PartMaterialStack* materialStackForPart(int slot, bool front);
+    PartMaterialStack* drawMaterialStackForPart(int slot, bool front);
+    // The stack at the slot becomes a copy of the given one, empty stacks appended up to it. A
+    // negative slot is ignored.
+    void setMaterialStackAt(int slot, const PartMaterialStack& stack, bool front);
+    void setDrawMaterialStackAt(int slot, const PartMaterialStack& stack, bool front);
+    // Names the material in the slot: item 0 of both front stacks for slots 0 to 5, a one-item
+    // stack in the side's lists above; an unknown name or a negative slot changes no stack. Pushes.
+    void setPartMaterial(int slot, const char* materialName, bool front);
+    // Every main slot back to "defaultMtl", then a push.
+    void resetPartMaterials();
+    // The material names of every item of the main front or back stacks, in order.
+    DynArray<NameHandle> collectMaterialNames(bool front) const;
+
+    // Per-shape property entries; none when the shape has none.
+    ProfileProperty::Entry* perimPropertyAt(int shape);
+    // The perimeter's entry while trackProperties is on.
+    ProfileProperty::Entry* holePropertyAt(int shape);
+    // Adds entries for the profile's shapes that have none; the hole entries continue the
+    // intervals of the last shape that had one. Nothing happens without the profile.
+    void fitPerimProperties();
+    void fitHoleProperties();
+    // The shape's entry (every shape of the perimeter profile for a negative shape) gets a copy of
+    // the intervals: 0, or -1 when an entry cannot be added.
+    int setPerimPropertyIntervals(int shape, const DynArray<MaterialInterval>& intervals);
+    int setHolePropertyIntervals(int shape, const DynArray<MaterialInterval>& intervals);
 
     // --- setters; all but setMitreMethod (when unchanged) and setExtrusionStyle push ---
     void setPartFlag(bool on, uint16_t bits);
@@ -199,6 +277,13 @@ class ObjectXStyle : public SceneMember {
     NameHandle carryProfile(const NameHandle& sourceName, Scene* sourceScene, MergeMode mode,
                             bool assigning);
     void copyStacks(const ObjectXStyle& source, MergeMode mainMode, MergeMode drawMode);
+    void createPorts();
+    ProfileGeometry* flattenedFor(int firstPort, double tolerance, double cornerAngle);
+    void stampPorts(int firstPort);
+    PartMaterialStack* defaultStackAt(MaterialSet& list, int slot);
+    void putStackAt(MaterialSet& list, int slot, const PartMaterialStack& stack);
+    int setPropertyIntervals(ProfileProperty& property, int shape,
+                             const DynArray<MaterialInterval>& intervals);
 
     static int readExtrusionStyle(CommandIO* io, CommandEnabler* self);
     static int readPerim(CommandIO* io, CommandEnabler* self);
@@ -228,6 +313,9 @@ class ObjectXStyle : public SceneMember {
     static int readBuildAngleStart(CommandIO* io, CommandEnabler* self);
     static int readBuildAngleEnd(CommandIO* io, CommandEnabler* self);
     static int readBuildAxis(CommandIO* io, CommandEnabler* self);
+    static int readMaterial(CommandIO* io, CommandEnabler* self);
+    static int readBackMaterial(CommandIO* io, CommandEnabler* self);
+    static int readPartMaterial(CommandIO* io, CommandEnabler* self, bool front);
     static int readBegin(CommandIO* io, CommandEnabler* self);
     static int readEnd(CommandIO* io, CommandEnabler* self);
 
@@ -262,6 +350,7 @@ class ObjectXStyle : public SceneMember {
     int32_t buildAxis_ = kBuildAxisZ;
     double buildAngleStart_ = 0.0;
     double buildAngleEnd_ = 360.0;
+    std::unique_ptr<FlattenedProfilePort> ports_[kPortCount];
     int rewireCount_ = 0;
     int pushCount_ = 0;
 };

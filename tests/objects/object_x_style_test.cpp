@@ -43,7 +43,13 @@ TEST_F(ObjectXStyleTest, NewStandardStyleWritesDefaultsAndNoLatheLines) {
               "begin perimProperties\n"
               "mtlInterval 0 0.000000 1.000000 0\n"
               "end perimProperties\n"
+              // The one default stack of the main front list (its lines are the material
+              // library's; the stand-in stack writes none).
+              "begin MaterialStack 0\n"
+              "end MaterialStack\n"
               "mitreMethod fast\n");
+    EXPECT_EQ(style->mainFrontStacks().count(), 1);
+    EXPECT_EQ(style->mainBackStacks().count(), 0);
 }
 
 TEST_F(ObjectXStyleTest, EnumerationNamesAndLenientReading) {
@@ -234,7 +240,8 @@ TEST_F(ObjectXStyleTest, BadBlocksFailWithoutHarm) {
     EXPECT_NE(readInto(*style, "begin Gadget\n"), 0);
     EXPECT_NE(readInto(*style, "begin MaterialStack 99\n"), 0);
     EXPECT_NE(readInto(*style, "begin MaterialStack -1\n"), 0);
-    EXPECT_EQ(style->mainFrontStacks().count(), 0);
+    // Only the default stack a new style starts with.
+    EXPECT_EQ(style->mainFrontStacks().count(), 1);
     EXPECT_NE(keyword_lines::readLines(*style, "depth 2\nend Other\n"), 0);
 }
 

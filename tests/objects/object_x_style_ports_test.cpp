@@ -1,0 +1,305 @@
+#include "objects/object_x_style.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "objects/object_classes.h"
+#include "objects/profile_classes.h"
+#include "objects/profile_i.h"
+#include "scene/scene_x.h"
+#include "tests/scene/keyword_lines.h"
+#include "tests/scene/scene_test_members.h"
+
+namespace object_x_style_ports_test {
+
+class ObjectXStylePortsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerObjectClasses();
+        style = new ObjectXStyle(&scene, "s", ObjectXStyle::kAllParts);
+    }
+    SceneX scene;
+    ObjectXStyle* style = nullptr;
+};
+
+TEST_F(ObjectXStylePortsTest, StackForPartAppendsDefaultStacksUpToTheSlot) {
+    for (bool front : {true, false}) {
+        SCOPED_TRACE(front ? "front" : "back");
+        const int before = style->mainStacks(front).count();
+        PartMaterialStack* stack = style->materialStackForPart(3, front);
+        ASSERT_NE(stack, nullptr);
+        ASSERT_EQ(style->mainStacks(front).count(), before > 4 ? before : 4);
+        EXPECT_EQ(stack, style->mainStacks(front).at(3));
+        for (int i = before; i < 4; ++i)
+            EXPECT_STREQ(style->mainStacks(front).at(i)->materialName(0), "defaultMtl");
+        // Asking again appends nothing.
+        EXPECT_EQ(style->materialStackForPart(3, front), stack);
+        EXPECT_EQ(style->mainStacks(front).count(), before > 4 ? before : 4);
+    }
+    EXPECT_NE(style->drawMaterialStackForPart(5, false), nullptr);
+    EXPECT_EQ(style->drawStacks(false).count(), 6);
+    EXPECT_STREQ(style->drawStacks(false).at(5)->materialName(0), "defaultMtl");
+}
+
+TEST_F(ObjectXStylePortsTest, StackForPartRefusesSlotsOutsideTheOrdinaryOnes) {
+    for (int slot : {-1, 6, 100}) {
+        SCOPED_TRACE(slot);
+        const int mainCount = style->mainStacks(true).count();
+        const int drawCount = style->drawStacks(true).count();
+        EXPECT_EQ(style->materialStackForPart(slot, true), nullptr);
+        EXPECT_EQ(style->drawMaterialStackForPart(slot, true), nullptr);
+        EXPECT_EQ(style->mainStacks(true).count(), mainCount);
+        EXPECT_EQ(style->drawStacks(true).count(), drawCount);
+    }
+}
+
+TEST_F(ObjectXStylePortsTest, SetStackAtAppendsEmptyStacksAndCopiesTheGivenOne) {
+    std::unique_ptr<PartMaterialStack> given = newMaterialStack();
+    given->setMaterialAt(0, NameHandle(scene.nameTable(), "Gold"));
+    style->setMaterialStackAt(3, *given, false);
+    MaterialSet& back = style->mainStacks(false);
+    ASSERT_EQ(back.count(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(back.at(i)->itemCount(), 0);
+    ASSERT_NE(back.at(3), given.get());  // a copy, not the caller's stack
+    EXPECT_STREQ(back.at(3)->materialName(0), "Gold");
+    given->setMaterialAt(0, NameHandle(scene.nameTable(), "Silver"));
+    EXPECT_STREQ(back.at(3)->materialName(0), "Gold");
+
+    // Any slot of 0 or more is taken; a negative one touches no list.
+    style->setDrawMaterialStackAt(8, *given, true);
+    EXPECT_GE(style->drawStacks(true).count(), 9);
+    EXPECT_STREQ(style->drawStacks(true).at(8)->materialName(0), "Silver");
+    const int count = style->drawStacks(true).count();
+    style->setDrawMaterialStackAt(-1, *given, true);
+    style->setMaterialStackAt(-2, *given, true);
+    EXPECT_EQ(style->drawStacks(true).count(), count);
+}
+
+TEST_F(ObjectXStylePortsTest, HolePropertyFollowsPerimeterWhileTracking) {
+    // Switching tracking copies the perimeter entries over the hole ones, so add entries after.
+    style->setTrackProperties(false);
+    ASSERT_EQ(style->perimProperties().addShape(4), 0);
+    ASSERT_EQ(style->holeProperties().addShape(7), 0);
+    EXPECT_EQ(style->holePropertyAt(4), nullptr);
+    ASSERT_NE(style->holePropertyAt(7), nullptr);
+    EXPECT_EQ(style->holePropertyAt(7)->shape, 7);
+    EXPECT_EQ(style->perimPropertyAt(7), nullptr);
+    EXPECT_EQ(style->perimPropertyAt(-3), nullptr);
+
+    style->setTrackProperties(true);
+    ASSERT_EQ(style->holeProperties().addShape(9), 0);
+    EXPECT_EQ(style->holePropertyAt(4), style->perimPropertyAt(4));
+    EXPECT_NE(style->holePropertyAt(4), nullptr);
+    EXPECT_EQ(style->holePropertyAt(9), nullptr);
+}
+
+// A profile named as given whose outline holds n (empty) shapes.
+void makeProfile(SceneX& scene, const char* name, int n) {
+    InputProfile2 outline;
+    for (int i = 0; i < n; ++i)
+        outline.shapes.append(CompositeCurve2());
+    auto* p = new ProfileI(&scene, name);
+    p->profilePort()->setOutline(outline);
+}
+
+DynArray<MaterialInterval> twoIntervals() {
+    DynArray<MaterialInterval> list(0, 4);
+    list.append(MaterialInterval{0.0, 0.5, 1});
+    list.append(MaterialInterval{0.5, 1.0, 2});
+    return list;
+}
+
+TEST_F(ObjectXStylePortsTest, NegativeShapeSetsIntervalsOfEveryPerimeterShape) {
+    registerProfileClasses();
+    makeProfile(scene, "four", 4);
+    style->setPerimProfile("four");
+    const int pushes = style->pushCount();
+    const uint64_t stamp = nextPortTimestamp();
+    ASSERT_EQ(style->setPerimPropertyIntervals(-1, twoIntervals()), 0);
+    EXPECT_EQ(style->pushCount(), pushes + 1);
+    // Each perimeter port stamped once, with its own value.
+    EXPECT_EQ(style->flattenedPort(0)->timestamp() + 1, style->flattenedPort(1)->timestamp());
+    EXPECT_EQ(style->flattenedPort(1)->timestamp() + 1, style->flattenedPort(2)->timestamp());
+    EXPECT_EQ(style->flattenedPort(0)->timestamp(), stamp + 1);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ProfileProperty::Entry* entry = style->perimPropertyAt(i);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->intervals.count(), 2);
+        EXPECT_EQ(entry->intervals[1].material, 2);
+    }
+    EXPECT_EQ(style->perimPropertyAt(4), nullptr);
+
+    // While tracking, hole intervals leave the hole entries alone but still push.
+    ASSERT_EQ(style->setHolePropertyIntervals(2, twoIntervals()), 0);
+    EXPECT_EQ(style->holeProperties().entryForShape(2), nullptr);
+    style->setTrackProperties(false);
+    ASSERT_EQ(style->setHolePropertyIntervals(2, twoIntervals()), 0);
+    ASSERT_NE(style->holePropertyAt(2), nullptr);
+    EXPECT_EQ(style->holePropertyAt(2)->intervals.count(), 2);
+}
+
+TEST_F(ObjectXStylePortsTest, FitAddsMissingEntriesAndHolesContinueTheLastSplit) {
+    registerProfileClasses();
+    makeProfile(scene, "three", 3);
+    style->setTrackProfile(false);
+    style->setTrackProperties(false);
+    style->setPerimProfile("three");
+    style->setHoleProfile("three");
+    ASSERT_EQ(style->holeProperties().entries.count(), 1);
+    style->holeProperties().entryForShape(0)->intervals = twoIntervals();
+
+    style->fitHoleProperties();
+    ASSERT_EQ(style->holeProperties().entries.count(), 3);
+    for (int i = 1; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(style->holePropertyAt(i), nullptr);
+        EXPECT_EQ(style->holePropertyAt(i)->intervals.count(), 2);
+    }
+
+    style->fitPerimProperties();
+    EXPECT_EQ(style->perimProperties().entries.count(), 3);
+    style->fitPerimProperties();  // nothing more to add
+    EXPECT_EQ(style->perimProperties().entries.count(), 3);
+}
+
+int readInto(ObjectXStyle& style, const std::string& text) {
+    return keyword_lines::readLines(style, text + "end ObjectXStyle\n");
+}
+
+TEST_F(ObjectXStylePortsTest, MaterialLinesFillTheSlotsOfBothSets) {
+    new scene_test_members::TestMember(&scene, kMemberMaterial, "Gold");
+    const int drawBefore = style->drawStacks(true).count();
+
+    // Slot 7: one-item stacks at the slot, empty stacks filling the gap.
+    ASSERT_EQ(readInto(*style, "material 7 \"Gold\"\n"), 0);
+    ASSERT_EQ(style->mainStacks(true).count(), 8);
+    ASSERT_EQ(style->drawStacks(true).count(), drawBefore > 8 ? drawBefore : 8);
+    for (MaterialSet* list : {&style->mainStacks(true), &style->drawStacks(true)}) {
+        ASSERT_NE(list->at(7), nullptr);
+        EXPECT_EQ(list->at(7)->itemCount(), 1);
+        EXPECT_STREQ(list->at(7)->materialName(0), "Gold");
+        for (int i = 1; i < 7; ++i)
+            EXPECT_EQ(list->at(i)->itemCount(), 0);
+    }
+
+    // backMaterial on an ordinary slot names the front stacks of both sets; the drawing back list
+    // stays as it was.
+    ASSERT_EQ(readInto(*style, "backMaterial 0 \"Gold\"\n"), 0);
+    EXPECT_STREQ(style->mainStacks(true).at(0)->materialName(0), "Gold");
+    EXPECT_STREQ(style->drawStacks(true).at(0)->materialName(0), "Gold");
+    ASSERT_EQ(style->mainStacks(false).count(), 1);
+    EXPECT_EQ(style->mainStacks(false).at(0)->itemCount(), 1);
+    EXPECT_STREQ(style->mainStacks(false).at(0)->materialName(0), "Gold");
+    EXPECT_EQ(style->drawStacks(false).count(), 0);
+
+    DynArray<NameHandle> names = style->collectMaterialNames(false);
+    ASSERT_EQ(names.count(), 1);
+    EXPECT_STREQ(names[0].name(), "Gold");
+}
+
+TEST_F(ObjectXStylePortsTest, UnknownMaterialOrNegativeSlotChangesNoStack) {
+    new scene_test_members::TestMember(&scene, kMemberMaterial, "Gold");
+    const int mainCount = style->mainStacks(true).count();
+    const int drawCount = style->drawStacks(true).count();
+    const int pushes = style->pushCount();
+    style->setPartMaterial(2, "NoSuchMaterial", true);
+    style->setPartMaterial(-1, "Gold", true);
+    EXPECT_EQ(style->pushCount(), pushes + 2);  // still pushed
+    ASSERT_EQ(readInto(*style,
+                       "material 3 \"NoSuchMaterial\"\nmaterial -4 \"Gold\"\n"
+                       "backMaterial -1 \"Gold\"\n"),
+              0);
+    EXPECT_EQ(style->mainStacks(true).count(), mainCount);
+    EXPECT_EQ(style->drawStacks(true).count(), drawCount);
+    EXPECT_EQ(style->mainStacks(false).count(), 0);
+    EXPECT_NE(readInto(*style, "material \"Gold\"\n"), 0);  // no slot
+}
+
+TEST_F(ObjectXStylePortsTest, PortsAreNamedInOrderAndFlattenTheNamedProfile) {
+    const char* names[] = {"Preview2DFlattenedPerimeterProfile", "PreviewFlattenedPerimeterProfile",
+                           "RenderFlattenedPerimeterProfile",    "Preview2DFlattenedHoleProfile",
+                           "PreviewFlattenedHoleProfile",        "RenderFlattenedHoleProfile"};
+    for (int i = 0; i < ObjectXStyle::kPortCount; ++i)
+        EXPECT_STREQ(style->flattenedPort(i)->name().c_str(), names[i]);
+    EXPECT_EQ(style->flattenedPort(6), nullptr);
+
+    registerProfileClasses();
+    auto* p = new ProfileI(&scene, "frame");
+    p->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
+    style->setPerimProfile("frame");
+    for (int i = 0; i < ObjectXStyle::kPortCount; ++i) {
+        SCOPED_TRACE(i);
+        auto* g = static_cast<ProfileGeometry*>(style->flattenedPort(i)->getOutput());
+        ASSERT_NE(g, nullptr);  // the hole tracks the perimeter
+        EXPECT_GT(g->numContours(), 0);
+    }
+}
+
+TEST_F(ObjectXStylePortsTest, FlattenedForUsesAMatchingPortElseEvaluatesPreview) {
+    registerProfileClasses();
+    auto* p = new ProfileI(&scene, "frame");
+    p->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
+    style->setPerimProfile("frame");
+    ObjectXStyle::FlattenedProfileSettings request;
+    request.tolerance = 0.25;
+    request.cornerAngle = 12.0;
+    style->flattenedPort(2)->setSettings(&request);  // Render holds the request
+    ProfileGeometry* g = style->flattenedPerimeterFor(0.25, 12.0);
+    EXPECT_EQ(g, &style->flattenedPort(2)->geometry);
+
+    ProfileGeometry* other = style->flattenedHoleFor(0.5, 12.0);
+    EXPECT_EQ(other, &style->flattenedPort(4)->geometry);
+    ASSERT_NE(style->flattenedPort(4)->settings(), nullptr);
+    EXPECT_EQ(
+        static_cast<ObjectXStyle::FlattenedProfileSettings*>(style->flattenedPort(4)->settings())
+            ->tolerance,
+        0.5);
+}
+
+TEST_F(ObjectXStylePortsTest, UnresolvedProfileAnswersNoneAndRewiresOnEveryRead) {
+    style->setPerimProfile("missing");
+    ObjectXStyle::FlattenedProfilePort* port = style->flattenedPort(1);
+    for (int read = 0; read < 2; ++read) {
+        const int rewires = style->rewireCount();
+        EXPECT_EQ(port->getOutput(), nullptr);
+        EXPECT_GT(style->rewireCount(), rewires);
+    }
+}
+
+TEST_F(ObjectXStylePortsTest, LatheRewireSwitchesMirrorOnAndKeepsIt) {
+    registerProfileClasses();
+    auto* p = new ProfileI(&scene, "bevel");
+    p->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
+    style->setPerimProfile("bevel");
+    EXPECT_EQ(p->outline()->mirror, 0);
+    style->setExtrusionStyle(kExtrusionLathe);
+    style->rewirePorts();
+    EXPECT_EQ(p->outline()->mirror, 1);
+    style->setExtrusionStyle(kExtrusionStandard);
+    style->rewirePorts();
+    EXPECT_EQ(p->outline()->mirror, 1);
+}
+
+TEST(ObjectXStyleFlattenedSettings, DiffersOnAnyFieldAndOnNaN) {
+    using S = ObjectXStyle::FlattenedProfileSettings;
+    const S base;
+    EXPECT_FALSE(base.differs(*base.clone()));
+    S nan;
+    nan.tolerance = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_TRUE(nan.differs(nan));
+    S c = base;
+    c.cornerAngle = 10.0;
+    EXPECT_TRUE(base.differs(c));
+    S f = base;
+    f.applyMirror = !f.applyMirror;
+    EXPECT_TRUE(base.differs(f));
+    S o = base;
+    o.orientUpward = !o.orientUpward;
+    EXPECT_TRUE(base.differs(o));
+}
+
+}  // namespace object_x_style_ports_test
