@@ -16,3 +16,9 @@ inline int32_t wrappingSub(int32_t a, int32_t b) {
 inline int32_t wrappingMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
+
+// i brought into [0, n) modulo n (n > 0), for walking round a closed outline from any index.
+inline int wrapIndex(int i, int n) {
+    const int r = i % n;
+    return r < 0 ? r + n : r;
+}

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math_constants.h"
+
 namespace bearings {
 
-constexpr double kDegreesPerRadian = 57.2957786667;
 // Angles this close to an end of an arc count as on it.
 constexpr double kArcEnd = 0.001;
 
-// Brings an angle into [0, 360) by whole turns in single precision. Far outside
-// that range a step of 360 no longer changes a float, so such angles are
-// reduced by fmod first; that keeps infinities and huge values from looping
-// forever.
-float wrapDegreesOf(float v) {
+}  // namespace bearings
+
+// Far outside [0, 360) a step of 360 no longer changes a float, so such angles are reduced by
+// fmod first; that keeps infinities and huge values from looping for ever.
+float wrapDegrees(float v) {
     if (!(std::fabs(v) < 36000.0f)) v = std::fmod(v, 360.0f);
     while (v < 0.0f)
         v += 360.0f;
@@ -22,16 +23,10 @@ float wrapDegreesOf(float v) {
     return v;
 }
 
-}  // namespace bearings
-
-float wrapDegrees(float v) {
-    return bearings::wrapDegreesOf(v);
-}
-
 double angleAbout(const Vector2& point, const Vector2& centre) {
     const Vector2 u = (point - centre).normalized();
     const double cosine = std::clamp(u.y, -1.0, 1.0);
-    const double angle = std::min(std::acos(cosine) * bearings::kDegreesPerRadian, 180.0);
+    const double angle = std::min(std::acos(cosine) * kRadiansToDegrees, 180.0);
     return u.x < 0.0 ? 360.0 - angle : angle;
 }
 
@@ -41,4 +36,11 @@ bool angleInArc(double angle, double a, double b, double span) {
     const float w1 = wrapDegrees(static_cast<float>(b) - static_cast<float>(a));
     const float w2 = wrapDegrees(static_cast<float>(angle) - static_cast<float>(a));
     return span >= 0.0 ? w2 <= w1 : w2 >= w1;
+}
+
+double turnBetween(double from, double to) {
+    double d = std::fmod(to - from, 360.0);
+    if (d > 180.0) d -= 360.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
 }

@@ -14,3 +14,7 @@ double angleAbout(const Vector2& point, const Vector2& centre);
 // bearings (increasing) for span >= 0 and the other way for span < 0; within
 // 0.001 of either end counts as on it.
 bool angleInArc(double angle, double a, double b, double span);
+
+// The turn from one bearing to another in degrees, brought into (-180, 180], so that bearings on
+// either side of north compare as neighbours.
+double turnBetween(double from, double to);

@@ -130,65 +130,16 @@ CompositeCurve2::CompositeCurve2() {
     (void)registered;
 }
 
-CompositeCurve2::CompositeCurve2(const CompositeCurve2& other)
-    : CommandEnabler(other),
-      closed(other.closed),
-      shapeType(other.shapeType),
-      shapeX(other.shapeX),
-      shapeY(other.shapeY),
-      shapeWidth(other.shapeWidth),
-      shapeHeight(other.shapeHeight),
-      pointModification(other.pointModification),
-      mirror(other.mirror),
-      rotAngle(other.rotAngle),
-      selected(other.selected),
-      baseCurves(other.baseCurves),
-      modifiedCurves(other.modifiedCurves),
-      mirroredCurves(other.mirroredCurves) {
-    std::copy(std::begin(other.presetParams), std::end(other.presetParams), presetParams);
-}
-
-CompositeCurve2::CompositeCurve2(CompositeCurve2&& other) noexcept
-    : CommandEnabler(other),
-      closed(other.closed),
-      shapeType(other.shapeType),
-      shapeX(other.shapeX),
-      shapeY(other.shapeY),
-      shapeWidth(other.shapeWidth),
-      shapeHeight(other.shapeHeight),
-      pointModification(other.pointModification),
-      mirror(other.mirror),
-      rotAngle(other.rotAngle),
-      selected(other.selected),
-      baseCurves(std::move(other.baseCurves)),
-      modifiedCurves(std::move(other.modifiedCurves)),
-      mirroredCurves(std::move(other.mirroredCurves)) {
-    std::copy(std::begin(other.presetParams), std::end(other.presetParams), presetParams);
-}
+// Member by member; the copy of each curve list is a deep copy.
+CompositeCurve2::CompositeCurve2(const CompositeCurve2& other) = default;
+CompositeCurve2::CompositeCurve2(CompositeCurve2&& other) noexcept = default;
 
 CompositeCurve2& CompositeCurve2::operator=(const CompositeCurve2& other) {
     assign(other);
     return *this;
 }
 
-CompositeCurve2& CompositeCurve2::operator=(CompositeCurve2&& other) noexcept {
-    if (this == &other) return *this;
-    closed = other.closed;
-    shapeType = other.shapeType;
-    shapeX = other.shapeX;
-    shapeY = other.shapeY;
-    shapeWidth = other.shapeWidth;
-    shapeHeight = other.shapeHeight;
-    std::copy(std::begin(other.presetParams), std::end(other.presetParams), presetParams);
-    pointModification = other.pointModification;
-    mirror = other.mirror;
-    rotAngle = other.rotAngle;
-    selected = other.selected;
-    baseCurves = std::move(other.baseCurves);
-    modifiedCurves = std::move(other.modifiedCurves);
-    mirroredCurves = std::move(other.mirroredCurves);
-    return *this;
-}
+CompositeCurve2& CompositeCurve2::operator=(CompositeCurve2&& other) noexcept = default;
 
 CompositeCurve2::~CompositeCurve2() = default;
 

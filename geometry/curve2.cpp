@@ -71,29 +71,20 @@ int wordIndex(const char* word, const char* const* words, int n) {
     return -1;
 }
 
-const char* const kPointTypeWords[] = {"ANCHOR", "HANDLE_FIXED", "HANDLE_BROKEN"};
-const char* const kCornerTypeWords[] = {"NONE", "BEVEL", "ROUND", "ROUND2"};
+constexpr const char* kPointTypeWords[] = {"ANCHOR", "HANDLE_FIXED", "HANDLE_BROKEN"};
+constexpr const char* kCornerTypeWords[] = {"NONE", "BEVEL", "ROUND", "ROUND2"};
 
 // The per-point keywords act on the last point read; before the first "p" there
 // is none and the command fails (its argument is still consumed so that reading
 // stays in step).
-int readPointType(CommandIO* io, CommandEnabler* object) {
+template <int16_t CurvePoint2::*Field, const char* const* Words, int WordCount>
+int readPointWord(CommandIO* io, CommandEnabler* object) {
     char word[CommandIO::kTokenMax];
     if (io->readToken(word, CommandIO::kTokenMax) != 0) return -1;
     CurvePoint2* p = self(object)->lastPoint();
-    const int value = wordIndex(word, kPointTypeWords, 3);
+    const int value = wordIndex(word, Words, WordCount);
     if (p == nullptr || value < 0) return -1;
-    p->pType = static_cast<int16_t>(value);
-    return 0;
-}
-
-int readCornerType(CommandIO* io, CommandEnabler* object) {
-    char word[CommandIO::kTokenMax];
-    if (io->readToken(word, CommandIO::kTokenMax) != 0) return -1;
-    CurvePoint2* p = self(object)->lastPoint();
-    const int value = wordIndex(word, kCornerTypeWords, 4);
-    if (p == nullptr || value < 0) return -1;
-    p->pCornerType = static_cast<int16_t>(value);
+    p->*Field = static_cast<int16_t>(value);
     return 0;
 }
 
@@ -675,8 +666,9 @@ void Curve2::registerCurveCommands(Curve2* curve) {
     using namespace curve2_detail;
     curve->registerCommand("type", readType);
     curve->registerCommand("p", readPoint);
-    curve->registerCommand("pType", readPointType);
-    curve->registerCommand("pCornerType", readCornerType);
+    curve->registerCommand("pType", readPointWord<&CurvePoint2::pType, kPointTypeWords, 3>);
+    curve->registerCommand("pCornerType",
+                           readPointWord<&CurvePoint2::pCornerType, kCornerTypeWords, 4>);
     curve->registerCommand("pCornerRadius", readPointDouble<&CurvePoint2::pCornerRadius>);
     curve->registerCommand("pPointTightness", readPointDouble<&CurvePoint2::pPointTightness>);
     curve->registerCommand("attachedHead", readFlag<attachedHead>);

@@ -8,6 +8,7 @@
 #include "core/command_io.h"
 #include "core/matrix4.h"
 #include "geometry/corner_modifier.h"
+#include "geometry/element_lists.h"
 #include "geometry/obj_db.h"
 #include "geometry/obj_model_reader.h"
 #include "geometry/outline_flattener.h"
@@ -386,23 +387,16 @@ NameTable& InputProfile2::commandTable() {
 int InputProfile2::appendObjFaces(const char* path) {
     ObjDB mesh;
     if (path == nullptr || readOBJModel(&mesh, nullptr, path, nullptr) != 0) return -1;
+    ElementLists element;
     for (int e = 0; e < mesh.elementCount(); ++e) {
-        int kind = -1;
-        int material = -1;
-        int count = 0;
-        int texCount = 0;
-        int normalCount = 0;
-        const int* positions = nullptr;
-        const int* texCoords = nullptr;
-        const int* normals = nullptr;
-        mesh.elementLists(e, kind, material, count, positions, texCount, texCoords, normalCount,
-                          normals, nullptr);
-        if (kind != GeometryInterface::kPolygon || positions == nullptr) continue;
+        element.read(mesh, e);
+        if (element.kind != GeometryInterface::kPolygon || element.count == 0) continue;
+        const int count = element.count;
         CompositeCurve2 shape;
         Curve2 curve;
         curve.type = Curve2::Linear;
         for (int i = 0; i < count; ++i) {
-            const Vector3 v = mesh.vertex(positions[i]);
+            const Vector3 v = mesh.vertex(element.positions[i]);
             curve.appendPoint(Vector2{v.x, v.y});
         }
         // The first vertex again at the end: every link update (the one at the end of the

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dyn_array.h"
+#include "core/math_constants.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/plane.h"
 #include "geometry/sort_compare.h"
@@ -13,8 +14,6 @@ namespace mesh_normals {
 
 // Positions closer than this count as one place.
 constexpr double kSamePlace = 0.0001;
-// Degrees to radians as the shading angle has always been converted.
-constexpr double kDegreesToRadians = 0.01745329278;
 constexpr double kNegativeAngle = 89.9;
 
 struct CornerRecord {
@@ -67,7 +66,7 @@ DynArray<int> representatives(const DynArray<PackedVertex>& vertices) {
 constexpr int kExactClassLimit = 32;
 // Angles (radians) between which the margin test is safe from rounding.
 constexpr double kMarginMinAngle = 1e-3;
-constexpr double kMarginMaxAngle = 170.0 * 0.01745329278;
+constexpr double kMarginMaxAngle = 170.0 * ::kDegreesToRadians;
 constexpr double kMargin = 1e-6;
 
 // True when every pair of the given element normals (none zero) passes the smoothing test, so
@@ -140,7 +139,7 @@ bool MeshNormals::smoothNormals(PackedObjDB& store, double angle) {
         weld[v] = v;
 
     if (angle < 0.0) angle = mesh_normals::kNegativeAngle;
-    const double cosLimit = std::cos(angle * mesh_normals::kDegreesToRadians);
+    const double cosLimit = std::cos(angle * ::kDegreesToRadians);
 
     const int elementCount = store.elementCount();
     DynArray<Vector3> normals;

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/math_constants.h"
 #include "core/matrix4.h"
 #include "core/polygon_grid.h"
 #include "geometry/sort_compare.h"
 
 namespace obj_db_smoothing {
 
-// Degrees to radians as the shading angle has always been converted.
-constexpr double kDegreesToRadians = 0.01745329278;
 constexpr double kNegativeAngle = 89.9;
 
 // One corner of one element; the sort brings the corners at each position index

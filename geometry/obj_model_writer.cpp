@@ -7,6 +7,7 @@
 #include "core/a_file.h"
 #include "core/dyn_array.h"
 #include "core/dyn_string.h"
+#include "geometry/element_lists.h"
 #include "geometry/geometry_interface.h"
 #include "geometry/obj_state_table.h"
 
@@ -61,41 +62,15 @@ struct Renumber {
     int at(int index) const { return number[static_cast<size_t>(index)]; }
 };
 
-struct ElementView {
-    int kind = -1;
-    int material = -1;
-    int count = 0;
-    int texCount = 0;
-    int normalCount = 0;
-    const int* positions = nullptr;
-    const int* texCoords = nullptr;
-    const int* normals = nullptr;
-    std::vector<int> p, t, n;  // owned copies when the store hands out no lists of its own
-};
-
-void readElement(const GeometryInterface& mesh, int i, ElementView& e) {
-    e.positions = e.texCoords = e.normals = nullptr;
-    mesh.elementLists(i, e.kind, e.material, e.count, e.positions, e.texCount, e.texCoords,
-                      e.normalCount, e.normals, nullptr);
-    if (e.count > 0 && e.positions == nullptr) {
-        const size_t size = GeometryInterface::kElementBufferSize;
-        e.p.assign(size, 0);
-        e.t.assign(size, 0);
-        e.n.assign(size, 0);
-        mesh.element(i, e.kind, e.material, e.count, e.p.data(), e.texCount, e.t.data(),
-                     e.normalCount, e.n.data(), nullptr);
-        e.positions = e.p.data();
-        e.texCoords = e.t.data();
-        e.normals = e.n.data();
-    }
-    if (e.count < 0 || e.positions == nullptr) e.count = 0;
-    // Side lists only when they give one index per corner.
-    if (e.texCount != e.count || e.texCoords == nullptr) e.texCount = 0;
-    if (e.normalCount != e.count || e.normals == nullptr) e.normalCount = 0;
+// The element with its side lists kept only when they give one index per corner.
+void readElement(const GeometryInterface& mesh, int i, ElementLists& e) {
+    e.read(mesh, i);
+    if (e.texCount != e.count) e.texCount = 0;
+    if (e.normalCount != e.count) e.normalCount = 0;
 }
 
 // A corner whose index names nothing in the mesh makes the element unwritable.
-bool elementUsable(const ElementView& e, Renumber& p, Renumber& t, Renumber& n) {
+bool elementUsable(const ElementLists& e, Renumber& p, Renumber& t, Renumber& n) {
     for (int k = 0; k < e.count; ++k) {
         if (!p.use(e.positions[k])) return false;
         if (e.texCount != 0 && !t.use(e.texCoords[k])) return false;
@@ -156,7 +131,7 @@ int writeObjectOBJ(const GeometryInterface* mesh, const OBJStateTable* table, co
         Renumber positions(mesh->vertexCount());
         Renumber texCoords(mesh->texCoordCount());
         Renumber normals(mesh->normalCount());
-        ElementView e;
+        ElementLists e;
         int lastState = -1;
         bool haveState = false;
         for (int i = 0; i < mesh->elementCount(); ++i) {

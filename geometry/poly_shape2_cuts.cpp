@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/box2.h"
+#include "core/math_constants.h"
 #include "geometry/bearings.h"
 #include "geometry/line2.h"
 #include "geometry/segment_intersection.h"
@@ -30,7 +31,6 @@ constexpr double kMinRayEdge = 0.0001;
 constexpr double kDirectionDegrees = 10.0;
 // Vertices this close in bearing to a sector end lie on its ray.
 constexpr double kOnRayDegrees = 0.001;
-constexpr double kDegreesToRadians = 0.01745329278;
 
 // Where the outline meets a cut line: the entry and the position along the
 // line.
@@ -64,15 +64,6 @@ Vector2 normalAt(const PolyShape2& s, int vertex) {
 int appendEdgePoint(PolyShape2& s, const Vector2& point, int va, int vb, double t) {
     if (!s.normals.isEmpty()) s.normals.append(normalAt(s, va) * (1.0 - t) + normalAt(s, vb) * t);
     return s.vertices.append(point);
-}
-
-// Difference of two bearings brought into (-180, 180], so that bearings either
-// side of north compare as neighbours.
-double turnBetween(double from, double to) {
-    double d = std::fmod(to - from, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d <= -180.0) d += 360.0;
-    return d;
 }
 
 bool onBearing(double angle, double bearing) {

@@ -3,8 +3,6 @@
 // the point-list forms.
 #include "geometry/poly_shape2.h"
 
-#include "core/random_uniform.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/math_constants.h"
+#include "core/random_uniform.h"
 #include "geometry/interval_sweep.h"
 #include "geometry/line2.h"
 #include "geometry/sort_compare.h"
@@ -31,7 +31,6 @@ constexpr int kMaxSeparationPasses = 200;
 // edge.
 constexpr double kCoincident = 0.001;
 constexpr int kUnevaluated = -999;
-constexpr double kDegreesToRadians = 0.01745329278;
 // Points this close form the doubled vertex of a spiked corner.
 constexpr double kSpikePair = 0.001;
 // Points within this squared distance of a spiked corner crowd it and are
@@ -561,7 +560,7 @@ int PolyShape2::resolveOverlaps() {
 
 int PolyShape2::spikeCorners(double angle, double pullBack) {
     namespace d = poly_shape2_union_detail;
-    const double cosLimit = std::cos(angle * d::kDegreesToRadians);
+    const double cosLimit = std::cos(angle * ::kDegreesToRadians);
     PointLoopList loops;
     // A loop running into a deleted entry ends the conversion; the loops before
     // it are used.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/wrapping_int.h"
 #include "geometry/line2.h"
 #include "objects/outline_proximity.h"
 
@@ -25,11 +26,6 @@ constexpr double kClearance = 0.999;
 // A blocking edge this many indices from the run's end marks a local fold that
 // can be fanned.
 constexpr int kFanReach = 5;
-
-int wrap(int i, int n) {
-    const int r = i % n;
-    return r < 0 ? r + n : r;
-}
 
 // Unit vector of d, or d itself when it has no length.
 Vector2 unitOf(const Vector2& d) {
@@ -85,8 +81,8 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
         const bool sharp = (faceVariant && d < 0.0) ? turn > kSharpTurn : turn < -kSharpTurn;
         const Vector2& p = outline[i];
         if (sharp) {
-            const double before = (p - outline[wrap(i - 1, n)]).length();
-            const double after = (p - outline[wrap(i + 1, n)]).length();
+            const double before = (p - outline[wrapIndex(i - 1, n)]).length();
+            const double after = (p - outline[wrapIndex(i + 1, n)]).length();
             if (before < kShortNeighbour) {
                 result[i] = p - out.n * d;
                 continue;
@@ -119,7 +115,7 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
             const Vector2& w = outDir[i];
             if (!(cross(u, w) < kRescueCross)) continue;
             const Vector2& p = outline[i];
-            const int next = wrap(i + 1, n);
+            const int next = wrapIndex(i + 1, n);
             if (!((p - outline[next]).length() < kShortNeighbour)) continue;
             if (!(Vector2::dot(u, w) <= kParallelDot)) continue;
             Vector2 q;
@@ -144,7 +140,7 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
     }
 
     for (int i = 0; i < n; ++i) {
-        const int next = wrap(i + 1, n);
+        const int next = wrapIndex(i + 1, n);
         midBad[i] =
             (bad[i] && bad[next] && nearOutline((result[i] + result[next]) * 0.5, outline, limit))
                 ? 1
@@ -155,8 +151,8 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
     int e = 0;  // the blocking edge of an earlier search stands in when a search
                 // meets none
     for (int i = start; i < start + n; ++i) {
-        const int k = wrap(i, n);
-        const int prev = wrap(i - 1, n);
+        const int k = wrapIndex(i, n);
+        const int prev = wrapIndex(i - 1, n);
         if (!bad[k]) continue;
         Vector2 anchor;
         if (!bad[prev]) {
@@ -171,15 +167,15 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
         // The run may cover at most the whole outline; an all-bad ring would
         // otherwise never end.
         int j = i + 1;
-        while (j < i + n && bad[wrap(j, n)] && midBad[wrap(j - 1, n)])
+        while (j < i + n && bad[wrapIndex(j, n)] && midBad[wrapIndex(j - 1, n)])
             ++j;
         const int diff = std::abs(j - e) % n;
         if (diff <= kFanReach) {
             for (int m = i; m < j; ++m)
-                result[wrap(m, n)] = q;
+                result[wrapIndex(m, n)] = q;
             i = j - 1;  // the run's end point is examined next
         } else {
-            std::printf("no fan %d %d (diff %d/%d)\n", wrap(j, n), wrap(e, n), diff, n);
+            std::printf("no fan %d %d (diff %d/%d)\n", wrapIndex(j, n), wrapIndex(e, n), diff, n);
         }
     }
     return 0;

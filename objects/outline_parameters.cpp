@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/wrapping_int.h"
 #include "geometry/bearings.h"
 #include "geometry/segment_intersection.h"
 
@@ -22,16 +23,10 @@ constexpr double kOnBoundary = 0.001;
 // direction.
 constexpr double kDirectionSpread = 10.0;
 
-int wrap(int i, int n) {
-    const int r = i % n;
-    return r < 0 ? r + n : r;
-}
-
 // Degrees between two bearings the short way round, so 359.9999 sits on the
 // boundary at 0.
 double bearingGap(double a, double b) {
-    const double gap = std::fabs(a - b);
-    return gap > 180.0 ? 360.0 - gap : gap;
+    return std::fabs(turnBetween(b, a));
 }
 
 Vector3 lerp3(const Vector3& a, const Vector3& b, double t) {
@@ -116,12 +111,11 @@ int outlineArcParameters(const DynArray<Vector2>& points, DynArray<double>& para
 
 void outlineVertexNormals(const DynArray<Vector2>& points, DynArray<Vector2>& normals) {
     using outline_parameters_detail::kShortEdge;
-    using outline_parameters_detail::wrap;
     const int n = points.count();
     normals.setCount(n);
     for (int i = 0; i < n; ++i) {
-        Vector2 e1 = points[i] - points[wrap(i - 1, n)];
-        Vector2 e2 = points[wrap(i + 1, n)] - points[i];
+        Vector2 e1 = points[i] - points[wrapIndex(i - 1, n)];
+        Vector2 e2 = points[wrapIndex(i + 1, n)] - points[i];
         if (e1.length() > kShortEdge) e1 = e1.normalized();
         if (e2.length() > kShortEdge) e2 = e2.normalized();
         const Vector2 s = (e1 + e2).normalized();
@@ -170,7 +164,6 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
     using outline_parameters_detail::kOnBoundary;
     using outline_parameters_detail::reverse;
     using outline_parameters_detail::Rows;
-    using outline_parameters_detail::wrap;
     Rows rows{points, offsetPoints, params, normals, tangents};
     if (!rows.consistent()) return -1;
     if (startAngle == endAngle) {
@@ -217,7 +210,7 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
     int startIdx = -1;
     int endIdx = -1;
     for (int step = 0; step < n; ++step) {
-        const int i = forward ? step : wrap(-step, n);
+        const int i = forward ? step : wrapIndex(-step, n);
         const double a = angleAbout(points[i], c);
         if (bearingGap(a, s) < kOnBoundary) startIdx = i;
         if (endIdx < 0 && bearingGap(a, e) < kOnBoundary) endIdx = i;
@@ -255,7 +248,7 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
     const int kept = pointsCopy.count();
     rows.setCount(0);
     for (int step = 0; step < kept; ++step)
-        rows.appendFrom(from, wrap(forward ? startIdx + step : startIdx - step, kept));
+        rows.appendFrom(from, wrapIndex(forward ? startIdx + step : startIdx - step, kept));
     if (!forward) {
         reverse(points);
         reverse(offsetPoints);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/wrapping_int.h"
 #include "geometry/curve_point2.h"
 
 namespace outline_proximity_detail {
@@ -12,21 +13,15 @@ constexpr double kShortEdge2 = 0.001;
 // The bisection stops when the bracket is this narrow (in segment parameter).
 constexpr double kBisectionStep = 0.001;
 
-int wrap(int i, int n) {
-    const int r = i % n;
-    return r < 0 ? r + n : r;
-}
-
 }  // namespace outline_proximity_detail
 
 Line2 previousEdgeLine(const DynArray<Vector2>& outline, int i) {
-    using outline_proximity_detail::wrap;
     const int n = outline.count();
     Line2 line;
     if (n == 0) return line;
-    int end = wrap(i, n);
+    int end = wrapIndex(i, n);
     for (int tried = 0; tried < n; ++tried) {
-        const int start = wrap(end - 1, n);
+        const int start = wrapIndex(end - 1, n);
         line.set(outline[start], outline[end]);
         if (line.lengthSquared() > 0.0) return line;
         end = start;
@@ -35,13 +30,12 @@ Line2 previousEdgeLine(const DynArray<Vector2>& outline, int i) {
 }
 
 Line2 nextEdgeLine(const DynArray<Vector2>& outline, int i) {
-    using outline_proximity_detail::wrap;
     const int n = outline.count();
     Line2 line;
     if (n == 0) return line;
-    int start = wrap(i, n);
+    int start = wrapIndex(i, n);
     for (int tried = 0; tried < n; ++tried) {
-        const int end = wrap(start + 1, n);
+        const int end = wrapIndex(start + 1, n);
         line.set(outline[start], outline[end]);
         if (line.lengthSquared() > 0.0) return line;
         start = end;

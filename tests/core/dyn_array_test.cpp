@@ -125,6 +125,29 @@ TEST(DynArray, InsertAfter) {
     }
 }
 
+TEST(DynArray, RemoveAtKeepsOrderAndTheItemsOwnStorage) {
+    struct Case {
+        int at;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{0, {2, 3}}, {1, {1, 3}}, {2, {1, 2}}, {-1, {1, 2, 3}}, {3, {1, 2, 3}}};
+    for (const Case& c : cases) {
+        DynArray<int> a = dyn_array_test::make({1, 2, 3});
+        a.removeAt(c.at);
+        EXPECT_EQ(dyn_array_test::items(a), c.expected) << "at " << c.at;
+    }
+    // Items move down rather than being copied: what they own stays where it was, so pointers
+    // into it survive the removal.
+    DynArray<DynArray<int>> lists(0, 4);
+    for (int i = 0; i < 3; ++i)
+        lists.append(dyn_array_test::make({i, i}));
+    const int* third = lists[2].data();
+    lists.removeAt(0);
+    ASSERT_EQ(lists.count(), 2);
+    EXPECT_EQ(lists[1].data(), third);
+    EXPECT_EQ(dyn_array_test::items(lists[0]), (std::vector<int>{1, 1}));
+}
+
 TEST(DynArray, ItemFromTheSameArraySurvivesGrowth) {
     DynArray<int> a = dyn_array_test::make({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});  // full
     a.append(a[0]);
