@@ -1,6 +1,7 @@
 #include "core/a_file.h"
 
 #include <bit>
+#include <cerrno>
 
 AFile::AFile(const char* path) : path_(path) {}
 
@@ -19,6 +20,18 @@ int AFile::reset() {
 
 AFile::~AFile() {
     close();
+}
+
+int AFile::lastError() const {
+    if (handle_.lastError() != 0) return handle_.lastError();
+    if (!handle_.isOpen() && usablePath() == nullptr)
+        return path_ == nullptr ? ENOENT : ENAMETOOLONG;
+    return 0;
+}
+
+std::string AFile::failureReason() const {
+    const int error = lastError();
+    return error != 0 ? plat::fileErrorReason(error) : std::string();
 }
 
 const char* AFile::usablePath() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/file_path.h"
 #include "platform/file_handle.h"
@@ -58,6 +59,10 @@ class AFile {
 
     // True when a write since the last open failed.
     bool hasWriteError() const noexcept { return writeError_; }
+    // errno of the last failed open, read, write or close (0 when none), and why in words for
+    // messages ("no such file", "is a folder", "permission denied", "disk full", ...).
+    int lastError() const;
+    std::string failureReason() const;
 
     // Byte and big-endian helpers: 0, or -1 when the bytes could not be written or read in
     // full (a short read leaves the destination unchanged).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
@@ -37,11 +38,16 @@ constexpr ByteClasses kClasses = makeClasses();
 // A file of the stream's own, opened by open (0 on success); null when path is null or the open
 // fails. The path is copied into keptPath first: the file refers to that text for its lifetime.
 template <typename Open>
-AFile* openOwnFile(const char* path, std::string& keptPath, Open open) {
-    if (path == nullptr) return nullptr;
+AFile* openOwnFile(const char* path, std::string& keptPath, int& error, Open open) {
+    error = 0;
+    if (path == nullptr) {
+        error = ENOENT;
+        return nullptr;
+    }
     keptPath = path;
     auto* file = new AFile(keptPath.c_str());
     if (open(*file) != 0) {
+        error = file->lastError();
         delete file;
         return nullptr;
     }
@@ -69,8 +75,9 @@ void AFileIO::dropInput() {
 
 int AFileIO::openRead(const char* path) {
     dropInput();
-    AFile* file = a_file_io_detail::openOwnFile(
-        path, inputPath_, [](AFile& f) { return f.openRead(a_file_io_detail::kBufferHint); });
+    AFile* file = a_file_io_detail::openOwnFile(path, inputPath_, lastError_, [](AFile& f) {
+        return f.openRead(a_file_io_detail::kBufferHint);
+    });
     if (file == nullptr) return -1;
     input_ = file;
     inputBorrowed_ = false;
@@ -97,8 +104,9 @@ void AFileIO::closeOutput() {
 
 int AFileIO::openWrite(const char* path) {
     closeOutput();
-    AFile* file = a_file_io_detail::openOwnFile(
-        path, outputPath_, [](AFile& f) { return f.create(0, 0, a_file_io_detail::kBufferHint); });
+    AFile* file = a_file_io_detail::openOwnFile(path, outputPath_, lastError_, [](AFile& f) {
+        return f.create(0, 0, a_file_io_detail::kBufferHint);
+    });
     if (file == nullptr) return -1;
     output_ = file;
     outputBorrowed_ = false;
@@ -116,8 +124,8 @@ int AFileIO::attachWrite(AFile* file) {
 int AFileIO::openError(const char* path) {
     if (errorFile_ != nullptr && !errorBorrowed_) delete errorFile_;
     errorFile_ = nullptr;
-    AFile* file =
-        a_file_io_detail::openOwnFile(path, errorPath_, [](AFile& f) { return f.create(0, 0, 0); });
+    AFile* file = a_file_io_detail::openOwnFile(path, errorPath_, lastError_,
+                                                [](AFile& f) { return f.create(0, 0, 0); });
     if (file == nullptr) return -1;
     errorFile_ = file;
     errorBorrowed_ = false;
@@ -164,6 +172,7 @@ int AFileIO::flushOut() {
             std::min<size_t>(outBuffer_.size() - done, std::numeric_limits<int32_t>::max()));
         int32_t written = output_->write(outBuffer_.data() + done, n);
         if (written != n) {
+            noteFileError(output_);
             noteWriteFailure();
             r = -1;
             break;
@@ -188,6 +197,7 @@ int AFileIO::writeOut(const char* bytes, size_t n) {
     while (n > 0) {
         auto part = static_cast<int32_t>(std::min<size_t>(n, std::numeric_limits<int32_t>::max()));
         if (output_->write(bytes, part) != part) {
+            noteFileError(output_);
             noteWriteFailure();
             return -1;
         }
@@ -227,10 +237,19 @@ int AFileIO::closeWrite() {
         if (output_->hasWriteError()) r = -1;
     } else {
         r = output_->close();
+        if (r != 0) noteFileError(output_);
         delete output_;
     }
     output_ = nullptr;
     return (r != 0 || writeFailed()) ? -1 : 0;
+}
+
+void AFileIO::noteFileError(const AFile* file) {
+    if (file != nullptr && file->lastError() != 0) lastError_ = file->lastError();
+}
+
+std::string AFileIO::failureReason() const {
+    return lastError_ != 0 ? plat::fileErrorReason(lastError_) : std::string();
 }
 
 // --- reading ---
@@ -319,8 +338,10 @@ int AFileIO::readTokenText(std::string& out) {
         size_t backslashes = 0;
         for (;;) {
             if (pos_ == len_ && !refill()) {
+                // No closing quote before the end of the file: not a complete token.
                 out.append(backslashes, '\\');
-                return 0;
+                noteCutShort();
+                return -3;
             }
             size_t start = pos_;
             while (pos_ < len_ && !cls.quoteStop[chunk[pos_]])

@@ -52,6 +52,11 @@ class AFileIO : public CommandIO {
     int readBytes(void* bytes, int n) override;
     int64_t bytesRemaining() override;
 
+    // Why the last open, write or close of this stream failed, in words for messages ("no such
+    // file", "is a folder", "permission denied", "disk full", "file too large"); empty when
+    // nothing failed or the reason is unknown.
+    std::string failureReason() const;
+
     // For tests: loads chunks of n bytes (1 to kChunkSize) through the same code.
     void setChunkSize(int n);
     // Whether the text held a zero byte (read as whitespace, reported once per input).
@@ -66,6 +71,7 @@ class AFileIO : public CommandIO {
     int writeOut(const char* bytes, size_t n);
     int flushOut();
     void closeOutput();
+    void noteFileError(const AFile* file);
 
     AFile* input_ = nullptr;
     bool inputBorrowed_ = false;
@@ -76,6 +82,7 @@ class AFileIO : public CommandIO {
     int chunkSize_ = kChunkSize;
     int64_t bytePos_ = -1;
     bool zeroSeen_ = false;
+    int lastError_ = 0;
 
     AFile* output_ = nullptr;
     bool outputBorrowed_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -339,18 +340,61 @@ bool isCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// "%lf" / "%f": optional sign, decimal or hexadecimal number, inf, nan; rest ignored.
+// For a number text that does not fit its type: whether its magnitude is below one (so it is too
+// small, not too large). Only the place of the leading digit and the exponent matter.
+bool isBelowOne(const char* s, const char* end, bool hex) {
+    const char* p = hex ? s + 2 : s;
+    auto isDigit = [hex](char c) {
+        return (c >= '0' && c <= '9') ||
+               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
+    while (p < end && *p == '0')
+        ++p;
+    int64_t lead = 0;  // digits before the point, or minus the zeros after it
+    while (p < end && isDigit(*p)) {
+        ++lead;
+        ++p;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (lead == 0) {
+            while (p < end && *p == '0') {
+                --lead;
+                ++p;
+            }
+        }
+        while (p < end && isDigit(*p))
+            ++p;
+    }
+    int64_t exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E' || *p == 'p' || *p == 'P')) {
+        ++p;
+        const bool minus = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+')) ++p;
+        while (p < end && *p >= '0' && *p <= '9' && exponent < 1'000'000'000)
+            exponent = exponent * 10 + (*p++ - '0');
+        if (minus) exponent = -exponent;
+    }
+    return (hex ? lead * 4 : lead) + exponent <= 0;
+}
+
+// "%lf" / "%f": optional sign, then a decimal or hexadecimal number; rest ignored. Only finite
+// numbers that fit the target are taken: "nan", "inf" and "infinity" (any case, any sign) and
+// values beyond the target's range fail, so that no non-finite number enters the data. A value
+// too small for the target reads as zero, as strtod gives it.
 template <typename F>
 bool parseFloating(const char* s, F* out) {
     while (isCSpace(*s))
         ++s;
     bool negative = false;
     if (*s == '+' || *s == '-') negative = *s++ == '-';
-    if (*s == '+' || *s == '-') return false;
+    const bool hex = s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
+    // A number starts with a digit, or with a point and a digit; this also refuses the words.
+    const bool digit = (s[0] >= '0' && s[0] <= '9') || (s[0] == '.' && s[1] >= '0' && s[1] <= '9');
+    if (!digit) return false;
     const char* end = s + std::strlen(s);
     F value{};
     std::from_chars_result r{};
-    bool hex = s[0] == '0' && (s[1] == 'x' || s[1] == 'X');
     if (hex) {
         r = std::from_chars(s + 2, end, value, std::chars_format::hex);
         if (r.ec == std::errc::invalid_argument) {
@@ -364,13 +408,10 @@ bool parseFloating(const char* s, F* out) {
     }
     if (r.ec == std::errc::invalid_argument) return false;
     if (r.ec == std::errc::result_out_of_range) {
-        // As strtod: too large gives infinity, too small zero.
-        const char* e = std::find_if(s, r.ptr, [hex](char c) {
-            return hex ? (c == 'p' || c == 'P') : (c == 'e' || c == 'E');
-        });
-        bool tiny = e != r.ptr && e + 1 < r.ptr && e[1] == '-';
-        value = tiny ? F(0) : std::numeric_limits<F>::infinity();
+        if (!isBelowOne(s, r.ptr, hex)) return false;
+        value = F(0);
     }
+    if (!std::isfinite(value)) return false;
     *out = negative ? -value : value;
     return true;
 }
@@ -537,14 +578,14 @@ int CommandIO::readToken(char* buffer, int max) {
     return 0;
 }
 
-int CommandIO::readTokenChecked(char* buffer) {
-    return readToken(buffer, kTokenMax) == 0 ? 0 : -1;
+const char* CommandIO::readValueToken() {
+    // Whole: a number is read as written, however many digits it has.
+    return readTokenText(valueScratch_) == 0 ? valueScratch_.c_str() : nullptr;
 }
 
 int CommandIO::readDouble(double* value) {
-    char token[kTokenMax];
-    if (readTokenChecked(token) != 0) return -1;
-    return command_io_detail::parseFloating(token, value) ? 0 : -1;
+    const char* token = readValueToken();
+    return token != nullptr && command_io_detail::parseFloating(token, value) ? 0 : -1;
 }
 
 int CommandIO::readDoubles6(double* values) {
@@ -566,16 +607,15 @@ int CommandIO::readVector2(double* values) {
 int CommandIO::readColor(float* values, int n) {
     int count = n == 4 ? 4 : 3;
     for (int i = 0; i < count; ++i) {
-        char token[kTokenMax];
-        if (readTokenChecked(token) != 0) return -1;
-        if (!command_io_detail::parseFloating(token, values + i)) return -1;
+        const char* token = readValueToken();
+        if (token == nullptr || !command_io_detail::parseFloating(token, values + i)) return -1;
     }
     return 0;
 }
 
 int CommandIO::readOnOff(int* value) {
-    char token[kTokenMax];
-    if (readTokenChecked(token) != 0) return -1;
+    const char* token = readValueToken();
+    if (token == nullptr) return -1;
     if (std::strcmp(token, "on") == 0) {
         *value = 1;
         return 0;
@@ -588,8 +628,8 @@ int CommandIO::readOnOff(int* value) {
 }
 
 int CommandIO::readUnsigned(uint32_t* value) {
-    char token[kTokenMax];
-    if (readTokenChecked(token) != 0) return -1;
+    const char* token = readValueToken();
+    if (token == nullptr) return -1;
     return command_io_detail::parseUnsigned32(token, value) ? 0 : -1;
 }
 
@@ -640,19 +680,21 @@ int CommandIO::loadRoot() {
 
 int CommandIO::runLoadLoop(int stopDepth, int openDepth) {
     endMarkerSeen_ = false;
+    cutShort_ = false;
     int r = 0;
     while (hasMore() && stackDepth() > stopDepth) {
         r = processNext();
-        if (r != 0) return r;
+        if (r != 0) break;
     }
-    // Input ran out with a nested block still open: the data was cut short.
-    if (stackDepth() > openDepth && !endMarkerSeen_) {
+    // Input ran out inside a quoted text, or with a nested block still open: the data was cut
+    // short, whatever a handler made of the incomplete token.
+    if (cutShort_ || (r == 0 && stackDepth() > openDepth && !endMarkerSeen_)) {
         CommandEnabler* top = topObject();
         setCommandError(CommandMessage::unexpectedEnd, nullptr,
                         top != nullptr ? top->className() : "", bytePosition());
         return -1;
     }
-    return 0;
+    return r;
 }
 
 char* CommandIO::lineEnd() {

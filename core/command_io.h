@@ -81,10 +81,12 @@ class CommandIO {
     // The position reported in messages.
     virtual int bytePosition() = 0;
 
-    // Typed readers: each reads tokens of at most 255 characters and converts them the way the
-    // C formats "%lf", "%f", "%d", "%u" do (leading number, rest of the token ignored), always
-    // with '.' as decimal point. A failed read leaves its target unchanged; the readers of several
-    // values keep the values read before a failure. 0 or -1.
+    // Typed readers: each reads whole tokens (however long) and converts them the way the C
+    // formats "%lf", "%f", "%d", "%u" do (leading number, rest of the token ignored), always with
+    // '.' as decimal point. Only finite numbers within the target's range are taken: "nan",
+    // "inf", "infinity" and numbers too large for a double, a float or 32 bits fail. A failed
+    // read leaves its target unchanged; the readers of several values keep the values read before
+    // a failure. 0 or -1.
     virtual int readDouble(double* value);
     virtual int readDoubles6(double* values);
     virtual int readMatrix(double* values);  // sixteen, in storage order
@@ -158,6 +160,11 @@ class CommandIO {
     // dispatcher, which answers -3). Tells an end on purpose from input cut short.
     bool endMarkerSeen() const { return endMarkerSeen_; }
 
+    // True when the input ended inside a token that needs an end of its own (a quoted text
+    // without its closing quote in a file): the text was cut short. A load then fails with the
+    // "unexpected end" message.
+    bool inputCutShort() const { return cutShort_; }
+
   protected:
     // A line-wise token scan over line[0..length), starting at pos: true with the token in out and
     // pos past it, or false (pos = length) when the line holds no further token.
@@ -168,6 +175,8 @@ class CommandIO {
     void noteWriteFailure() { writeFailed_ = true; }
     // The carrier met "**EndOfStream**" and ended its input on purpose.
     void noteEndMarker() { endMarkerSeen_ = true; }
+    // The input ended inside a quoted text.
+    void noteCutShort() { cutShort_ = true; }
     // The line buffer's text and its length.
     std::string_view lineText() const;
 
@@ -177,12 +186,15 @@ class CommandIO {
     int runLoadLoop(int stopDepth, int openDepth);
     void ensureLine(size_t size);
     void formatAt(size_t at, const char* format, va_list args);
-    int readTokenChecked(char* buffer);
+    // The next token whole for a typed reader; null at the end of the input.
+    const char* readValueToken();
 
     bool createMissing_;
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
+    bool cutShort_ = false;
     std::vector<char> line_;
     std::string tokenScratch_;
+    std::string valueScratch_;
     std::string formatScratch_;
 };

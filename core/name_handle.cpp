@@ -52,7 +52,7 @@ void NameHandle::resolve() const {
         NameEntry* successor = old->forward;
         if (--old->refCount <= 0) {
             // The last holder of the old entry inherits the reference its forward link held.
-            NameTable::freeEntry(old);
+            table_->freeEntry(old);
         } else {
             ++successor->refCount;
         }

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -16,6 +17,18 @@
 namespace plat {
 
 namespace file_handle_detail {
+
+FileEventHook eventHook = nullptr;
+
+void note(FileEvent event, const std::string& path) {
+    if (eventHook != nullptr) eventHook(event, path);
+}
+
+// A write beyond the file-size limit must fail with EFBIG, not end the program. Done once, when
+// the program starts.
+[[maybe_unused]] const bool fileSizeSignalIgnored = [] {
+    return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+}();
 
 // The longest part of the target's name that goes into the temporary file's
 // name, so that
@@ -77,6 +90,31 @@ mode_t currentUmask() {
 }
 
 }  // namespace file_handle_detail
+
+std::string fileErrorReason(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            return "no such file";
+        case EISDIR:
+            return "is a folder";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "permission denied";
+        case ENOSPC:
+        case EDQUOT:
+            return "disk full";
+        case EFBIG:
+            return "file too large";
+        default:
+            return std::strerror(error);
+    }
+}
+
+void setFileEventHook(FileEventHook hook) {
+    file_handle_detail::eventHook = hook;
+}
 
 FileHandle::~FileHandle() {
     releaseAll();
@@ -343,13 +381,21 @@ bool FileHandle::commit() {
     if (!tempPath_.empty()) {
         // The old file is replaced only by a complete copy that has reached the
         // disk.
-        if (ok && ::fsync(fd_) != 0) {
-            error_ = errno;
-            ok = false;
+        if (ok) {
+            if (::fsync(fd_) != 0) {
+                error_ = errno;
+                ok = false;
+            } else {
+                note(FileEvent::synced, tempPath_);
+            }
         }
-        if (ok && ::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
-            error_ = errno;
-            ok = false;
+        if (ok) {
+            if (::rename(tempPath_.c_str(), targetPath_.c_str()) != 0) {
+                error_ = errno;
+                ok = false;
+            } else {
+                note(FileEvent::renamed, targetPath_);
+            }
         }
         if (!ok) {
             releaseAll();

@@ -5,6 +5,23 @@
 
 namespace plat {
 
+// Why a file operation failed, for messages: "no such file", "is a folder", "permission denied",
+// "disk full", "file too large", or the system's own text for other errno values.
+std::string fileErrorReason(int error);
+
+// What safe saving does to the file system, in order, for tests that check the order (the data
+// must reach the disk before the temporary file replaces the target).
+enum class FileEvent {
+    synced,   // the temporary file's data was flushed to the disk (path: the temporary file)
+    renamed,  // the temporary file was moved over the target (path: the target)
+};
+using FileEventHook = void (*)(FileEvent event, const std::string& path);
+// Installs the hook (null removes it). Tests only; main thread.
+void setFileEventHook(FileEventHook hook);
+
+// Writing past the process's file-size limit fails with EFBIG like any other failed write: the
+// file-size signal, which would end the process, is ignored from start-up on by this library.
+
 // One open file. Every open takes an exclusive advisory lock on the open file, so a second
 // open of the same file (by this or another process) fails while it is open ("no sharing").
 //

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/name_table.h"
@@ -15,9 +16,17 @@ std::vector<std::string> distinctNames(int n) {
     return names;
 }
 
-// One million distinct names into a 4093-bucket table, as a very large scene would.
-void internMillion(benchmark::State& state) {
-    const std::vector<std::string> names = distinctNames(1'000'000);
+const std::vector<std::string>& namesOf(int64_t n) {
+    static const std::vector<std::string> million = distinctNames(1'000'000);
+    static std::vector<std::string> some;
+    if (n == static_cast<int64_t>(million.size())) return million;
+    some.assign(million.begin(), million.begin() + n);
+    return some;
+}
+
+// Distinct names into a table of 4093 listing buckets, as a very large scene would.
+void internDistinct(benchmark::State& state) {
+    const std::vector<std::string>& names = namesOf(state.range(0));
     for (auto _ : state) {
         NameTable table(4093);
         for (const std::string& name : names)
@@ -25,7 +34,19 @@ void internMillion(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
 }
-BENCHMARK(internMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(internDistinct)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// The peer: the same names into the standard hash map, counting references the same way.
+void internDistinctUnorderedMap(benchmark::State& state) {
+    const std::vector<std::string>& names = namesOf(state.range(0));
+    for (auto _ : state) {
+        std::unordered_map<std::string, int> table;
+        for (const std::string& name : names)
+            benchmark::DoNotOptimize(++table[name]);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(internDistinctUnorderedMap)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Keyword dispatch: exact lookups of registered keywords in a class's keyword table.
 void findKeywords(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -715,6 +716,47 @@ TEST_F(CommandStreamTest, InputEndingInsideANestedBlockFails) {
     EXPECT_EQ(io.stackDepth(), 1);
 }
 
+// A quoted text that the end of the file cuts off is a file cut short, at the top level as in a
+// block, as an argument as well as where a keyword is expected; the same texts with their closing
+// quotes read as before.
+TEST_F(CommandStreamTest, QuotedTextCutByTheEndOfTheFileIsTruncation) {
+    const struct {
+        const char* text;
+        const char* cutClass;
+        const char* rest;  // what a complete file has after the closing quote
+    } cases[] = {
+        {" title \"Studio", "TestRoot", "\n"},
+        {" title \"Studio\\\"", "TestRoot", "\n"},  // an escaped quote is no closing quote
+        {" total 2\n \"title", "TestRoot", " \"x\"\n"},
+        {" begin TestNode 0\n  name \"a", "TestNode", "\n end TestNode\n"},
+        {" begin TestNode 0\n  note \"line\nline", "TestNode", "\n end TestNode\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (const bool closed : {false, true}) {
+            std::string text = c.text;
+            if (closed) text = text + "\"" + c.rest;
+            put(path("cut.txt"), text);
+            for (const int chunk : {AFileIO::kChunkSize, 3}) {
+                TestRoot root;
+                AFileIO io(&root, false);
+                ASSERT_EQ(io.openRead(path("cut.txt").c_str()), 0);
+                io.setChunkSize(chunk);
+                const int r = io.loadRoot();
+                EXPECT_EQ(io.inputCutShort(), !closed);
+                if (closed) {
+                    EXPECT_EQ(r, 0) << commandErrorText;
+                    continue;
+                }
+                EXPECT_EQ(r, -1);
+                EXPECT_EQ(std::string(commandErrorText),
+                          std::string("Scene error: unexpected end of data in class <<") +
+                              c.cutClass + ">> at byte " + std::to_string(text.size() - 1) + ".");
+            }
+        }
+    }
+}
+
 TEST_F(CommandStreamTest, LoadObjectStopsAtItsEndAndMayLackIt) {
     // The target's own "end" pops it; the rest of the text stays for the caller.
     put(path("o.txt"), "name \"x\" begin TestNode 3 end TestNode end TestNode total 5");
@@ -774,8 +816,8 @@ TEST(TypedReaderTest, ConversionsFollowTheCFormats) {
     const struct {
         int result;
         double value;
-    } doubles[] = {{0, 1.5},      {-1, 9},   {0, -2000}, {0, 0.5}, {0, 8},
-                   {0, HUGE_VAL}, {0, -0.0}, {-1, 9},    {0, 7}};
+    } doubles[] = {{0, 1.5}, {-1, 9},   {0, -2000}, {0, 0.5}, {0, 8},
+                   {-1, 9},  {0, -0.0}, {-1, 9},    {0, 7}};
     for (const auto& d : doubles) {
         double v = 9;
         EXPECT_EQ(io.readDouble(&v), d.result);
@@ -815,6 +857,131 @@ TEST(TypedReaderTest, ConversionsFollowTheCFormats) {
     double v = 3;
     EXPECT_EQ(io.readDouble(&v), -1);
     EXPECT_EQ(v, 3);
+}
+
+// Numbers that are not finite, or too large for their target, fail like any bad number and leave
+// the target as it was: no NaN or infinity gets into the data.
+TEST(TypedReaderTest, NonFiniteAndOutOfRangeNumbersFail) {
+    const struct {
+        const char* token;
+        int asDouble;  // readDouble
+        int asFloat;   // one channel of readColor
+        int asInt;     // readOnOff's number
+        int asUnsigned;
+    } cases[] = {
+        {"nan", -1, -1, -1, -1},
+        {"NaN", -1, -1, -1, -1},
+        {"-nan(0x1)", -1, -1, -1, -1},
+        {"inf", -1, -1, -1, -1},
+        {"+INF", -1, -1, -1, -1},
+        {"-Infinity", -1, -1, -1, -1},
+        {"infinity", -1, -1, -1, -1},
+        {"1e309", -1, -1, 0, 0},  // "%d" and "%u" read the 1 before the exponent
+        {"-1.8e308", -1, -1, 0, 0},
+        {"0x1p1024", -1, -1, 0, 0},
+        {"1e39", 0, -1, 0, 0},  // fits a double, not a float
+        {"3.5e38", 0, -1, 0, 0},
+        {"3.4e38", 0, 0, 0, 0},
+        {"1e-400", 0, 0, 0, 0},  // too small: zero
+        {"0.000000000000000000000000000000000000000000000001", 0, 0, 0, 0},
+        {"2147483647", 0, 0, 0, 0},
+        {"2147483648", 0, 0, -1, 0},
+        {"-2147483648", 0, 0, 0, 0},
+        {"-2147483649", 0, 0, -1, 0},
+        {"4294967296", 0, 0, -1, -1},
+        {"99999999999999999999999999", 0, 0, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token);
+        const char* rows[] = {c.token, c.token, c.token, c.token, nullptr};
+        TestRoot root;
+        StringsIO io(&root);
+        ASSERT_EQ(io.attach(rows, 0), 0);
+        double d = 9;
+        EXPECT_EQ(io.readDouble(&d), c.asDouble);
+        if (c.asDouble != 0) {
+            EXPECT_EQ(d, 9);
+        }
+        EXPECT_TRUE(std::isfinite(d));
+        float rgb[3] = {9, 9, 9};
+        // The channel is the last of three, so the first two read and the third decides.
+        const char* colourRows[] = {"0.5 0.5", c.token, nullptr};
+        StringsIO colours(&root);
+        ASSERT_EQ(colours.attach(colourRows, 0), 0);
+        EXPECT_EQ(colours.readColor(rgb, 3), c.asFloat);
+        EXPECT_EQ(rgb[0], 0.5f);
+        if (c.asFloat != 0) {
+            EXPECT_EQ(rgb[2], 9.0f);
+        }
+        EXPECT_TRUE(std::isfinite(rgb[2]));
+        int i = 9;
+        EXPECT_EQ(io.readOnOff(&i), c.asInt);
+        if (c.asInt != 0) {
+            EXPECT_EQ(i, 9);
+        }
+        uint32_t u = 9;
+        EXPECT_EQ(io.readUnsigned(&u), c.asUnsigned);
+        if (c.asUnsigned != 0) {
+            EXPECT_EQ(u, 9u);
+        }
+    }
+    // The readers of several numbers stop at the first refused one and keep what came before.
+    const char* rows[] = {"1 2 nan 4", "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 inf", "5 -inf",
+                          nullptr};
+    TestRoot root;
+    StringsIO io(&root);
+    ASSERT_EQ(io.attach(rows, 0), 0);
+    double v3[3] = {9, 9, 9};
+    EXPECT_EQ(io.readVector3(v3), -1);
+    EXPECT_EQ(v3[1], 2);
+    EXPECT_EQ(v3[2], 9);
+    double skipped = 0;
+    EXPECT_EQ(io.readDouble(&skipped), 0);  // the 4 after the refused token
+    double m[16] = {};
+    EXPECT_EQ(io.readMatrix(m), -1);
+    EXPECT_EQ(m[14], 15);
+    EXPECT_EQ(m[15], 0);
+    double v2[2] = {9, 9};
+    EXPECT_EQ(io.readVector2(v2), -1);
+    EXPECT_EQ(v2[0], 5);
+    EXPECT_EQ(v2[1], 9);
+}
+
+// A number is read whole however long it is written: the token limit of keywords does not cut it.
+TEST_F(CommandStreamTest, LongNumbersAreReadWhole) {
+    const std::string big = "1" + std::string(299, '0') + ".5";    // 1e299 and a half
+    const std::string small = "0." + std::string(299, '0') + "1";  // 1e-300
+    const std::string longInt = std::string(290, '0') + "42";      // leading zeros
+    const std::string hugeInt = "1" + std::string(300, '0');       // far beyond 32 bits
+    const std::string text = big + "\n" + small + " \"" + big + "\"\n" + longInt + "\n" + longInt +
+                             "\n" + hugeInt + "\n" + small + "\n";
+    put(path("long.txt"), text);
+    for (const int chunk : {AFileIO::kChunkSize, 7}) {
+        SCOPED_TRACE(chunk);
+        TestRoot root;
+        AFileIO io(&root, false);
+        ASSERT_EQ(io.openRead(path("long.txt").c_str()), 0);
+        io.setChunkSize(chunk);
+        double d = 0;
+        EXPECT_EQ(io.readDouble(&d), 0);
+        EXPECT_EQ(d, 1e299);
+        EXPECT_EQ(io.readDouble(&d), 0);
+        EXPECT_EQ(d, 1e-300);
+        EXPECT_EQ(io.readDouble(&d), 0);  // quoted
+        EXPECT_EQ(d, 1e299);
+        int i = 0;
+        EXPECT_EQ(io.readOnOff(&i), 0);
+        EXPECT_EQ(i, 42);
+        uint32_t u = 0;
+        EXPECT_EQ(io.readUnsigned(&u), 0);
+        EXPECT_EQ(u, 42u);
+        i = 9;
+        EXPECT_EQ(io.readOnOff(&i), -1);
+        EXPECT_EQ(i, 9);
+        float f[3] = {};
+        EXPECT_EQ(io.readColor(f, 3), -1);  // 1e-300 is 0 as a float; then the input ends
+        EXPECT_EQ(f[0], 0.0f);
+    }
 }
 
 // --- tables ---
@@ -915,6 +1082,41 @@ TEST_F(CommandStreamTest, AFailedWriteReportsFailureAndKeepsTheOldFile) {
     EXPECT_EQ(root.writeCommands(&io), 0);
     EXPECT_TRUE(io.writeFailed());
     EXPECT_EQ(io.closeWrite(), -1);
+}
+
+// Opens, writes and saves that fail say why, and a failed save leaves no temporary file.
+TEST_F(CommandStreamTest, FailuresSayWhy) {
+    std::filesystem::create_directory(path("folder"));
+    TestRoot root;
+    {
+        AFileIO io(&root, false);
+        EXPECT_EQ(io.openRead(path("missing.txt").c_str()), -1);
+        EXPECT_EQ(io.failureReason(), "no such file");
+        EXPECT_EQ(io.openRead(path("folder").c_str()), -1);
+        EXPECT_EQ(io.failureReason(), "is a folder");
+        EXPECT_EQ(io.openWrite(path("folder").c_str()), -1);
+        EXPECT_EQ(io.failureReason(), "is a folder");
+        EXPECT_EQ(io.openWrite(path("nowhere/out.txt").c_str()), -1);
+        EXPECT_EQ(io.failureReason(), "no such file");
+    }
+    put(path("out.txt"), "old");
+    AFileIO io(&root, false);
+    ASSERT_EQ(io.openWrite(path("out.txt").c_str()), 0);
+    EXPECT_EQ(io.failureReason(), "");
+    const std::string line(1000, 'x');
+    {
+        ff_test::ScopedFileSizeLimit limit(4096);
+        for (int i = 0; i < 10; ++i)
+            io.writeText(line + "\n");
+        EXPECT_EQ(io.closeWrite(), -1);
+    }
+    EXPECT_EQ(io.failureReason(), "file too large");
+    EXPECT_EQ(get(path("out.txt")), "old");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(path("")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder", "out.txt"}));
 }
 
 TEST_F(CommandStreamTest, MissingFileHasNoInput) {

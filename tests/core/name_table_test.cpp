@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/name_handle.h"
+#include "tests/core/name_table_reference.h"
 
 namespace name_table_test {
 
@@ -48,7 +52,8 @@ TEST(NameTable, InternCountsReferencesAndKeepsOrReplacesTheValue) {
     NameEntry* e = t.intern("box", name_table_test::kA);
     EXPECT_STREQ(e->name, "box");
     EXPECT_EQ(e->key, e->name);
-    EXPECT_EQ(static_cast<void*>(e), static_cast<void*>(e->name));
+    EXPECT_NE(t.intern("boxes", nullptr), e);  // one entry per name
+    t.release(t.find("boxes"));
     EXPECT_EQ(t.intern("box", nullptr), e);  // a null value keeps the stored one
     EXPECT_EQ(e->refCount, 2);
     EXPECT_EQ(e->value, name_table_test::kA);
@@ -267,4 +272,105 @@ TEST(NameHandle, ArraysOfHandlesCountReferences) {
         EXPECT_STREQ(handles[24].name(), "lamp");
     }
     EXPECT_EQ(t.count(), 0);
+}
+
+namespace name_table_test {
+
+// Names of a scene-like mix: numbered members, the same names in other cases, bytes above 127.
+std::string poolName(int i) {
+    static const char* const kStems[] = {"Group", "group",         "GROUP", "Camera", "camera",
+                                         "Light", "\xC3\xA9toile", "a",     "Obj"};
+    const int stems = static_cast<int>(std::size(kStems));
+    return std::string(kStems[i % stems]) + std::to_string(i / stems % 60);
+}
+
+std::vector<std::string> listing(NameTable& t) {
+    std::vector<std::string> names;
+    for (NameEntry* e = t.first(); e != nullptr; e = t.next())
+        names.emplace_back(e->name);
+    return names;
+}
+
+std::vector<std::string> listing(name_table_reference::ReferenceTable& t) {
+    std::vector<std::string> names;
+    for (auto* e = t.first(); e != nullptr; e = t.next())
+        names.push_back(e->name);
+    return names;
+}
+
+}  // namespace name_table_test
+
+// The table grows its lookup slots with its contents, but what callers see must stay exactly as
+// with the fixed buckets: the order of iteration (which reaches saved files and the choice of
+// free names), which names match without exact case, and the counts.
+TEST(NameTable, SameOrdersAndMatchesAsTheFixedBucketTable) {
+    using name_table_reference::ReferenceTable;
+    for (const int buckets : {1, 7, 4093, 4096}) {
+        SCOPED_TRACE(buckets);
+        NameTable table(buckets);
+        ReferenceTable reference(buckets);
+        std::map<std::string, NameEntry*> entries;
+        std::mt19937 random(static_cast<unsigned>(buckets));
+        for (int step = 0; step < 6000; ++step) {
+            const std::string name = name_table_test::poolName(static_cast<int>(random() % 540));
+            if (random() % 3 != 0) {
+                const bool value = random() % 2 == 0;
+                entries[name] = table.intern(name.c_str(), value ? name_table_test::kA : nullptr);
+                reference.intern(name, value);
+            } else if (auto it = entries.find(name); it != entries.end()) {
+                if (!table.release(it->second)) entries.erase(it);
+                reference.release(name);
+            }
+            if (step % 500 == 0) {
+                ASSERT_EQ(name_table_test::listing(table), name_table_test::listing(reference));
+            }
+            const std::string query = name_table_test::poolName(static_cast<int>(random() % 540));
+            for (const bool exact : {false, true}) {
+                for (const bool requireValue : {false, true}) {
+                    ASSERT_EQ(table.contains(query.c_str(), exact, requireValue),
+                              reference.contains(query, exact, requireValue))
+                        << query << " exact " << exact << " value " << requireValue;
+                }
+            }
+        }
+        EXPECT_EQ(name_table_test::listing(table), name_table_test::listing(reference));
+        EXPECT_EQ(table.count(), static_cast<int>(entries.size()));
+
+        // Interning and releasing in the middle of an iteration skips or repeats the same
+        // entries as before.
+        NameEntry* mine = table.first();
+        const auto* theirs = reference.first();
+        for (int step = 0; mine != nullptr || theirs != nullptr; ++step) {
+            ASSERT_TRUE(mine != nullptr && theirs != nullptr);
+            ASSERT_EQ(std::string(mine->name), theirs->name);
+            if (step % 7 == 3) {
+                const std::string name = "late" + std::to_string(step);
+                table.intern(name.c_str(), nullptr);
+                reference.intern(name, false);
+            } else if (step % 11 == 5 && !entries.empty()) {
+                auto it = entries.begin();
+                std::advance(it, static_cast<long>(random() % entries.size()));
+                const std::string name = it->first;
+                if (!table.release(it->second)) entries.erase(it);
+                reference.release(name);
+            }
+            mine = table.next();
+            theirs = reference.next();
+        }
+    }
+}
+
+TEST(NameTable, ManyMoreNamesThanBucketsAreAllFound) {
+    NameTable t(4093);
+    constexpr int kNames = 200'000;
+    for (int i = 0; i < kNames; ++i)
+        t.intern(("member_" + std::to_string(i)).c_str(), nullptr);
+    EXPECT_EQ(t.count(), kNames);
+    for (int i = 0; i < kNames; i += 997) {
+        const std::string name = "member_" + std::to_string(i);
+        NameEntry* e = t.find(name.c_str());
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->name, name);
+    }
+    EXPECT_EQ(t.find("member_200000"), nullptr);
 }

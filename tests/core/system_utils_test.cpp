@@ -1,7 +1,10 @@
 #include "core/system_utils.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -56,8 +59,19 @@ TEST(SystemUtilsTest, BusyCursorCyclesThroughEightFrames) {
     restoreArrowCursor();
 }
 
-TEST(SystemUtilsTest, OwnModuleHandle) {
-    EXPECT_NE(ownModuleHandle(), nullptr);
+// The handle is where the image holding the program's code is loaded: the start of an ELF image
+// (its header's magic), and the base the dynamic loader reports for the code of this test.
+TEST(SystemUtilsTest, OwnModuleHandleIsTheLoadAddressOfTheProgram) {
+    const void* handle = ownModuleHandle();
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(std::memcmp(handle,
+                          "\x7F"
+                          "ELF",
+                          4),
+              0);
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(&ownModuleHandle), &info), 0);
+    EXPECT_EQ(handle, info.dli_fbase);
 }
 
 int beeps = 0;

@@ -1,29 +1,58 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 namespace clock_test {
 
-TEST(Clock, SteadyNeverGoesBack) {
+int64_t monotonicMillis() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The steady clock is the system's monotonic clock (a wall clock, which can be set back, would be
+// some decades of milliseconds away from it) and counts time that passes while asleep.
+TEST(Clock, SteadyIsTheMonotonicClock) {
+    const int64_t before = monotonicMillis();
+    const int64_t steady = plat::steadyMillis();
+    const int64_t after = monotonicMillis();
+    EXPECT_GE(steady, before);
+    EXPECT_LE(steady, after);
+
     int64_t previous = plat::steadyMillis();
     for (int i = 0; i < 1000; ++i) {
         const int64_t now = plat::steadyMillis();
         EXPECT_GE(now, previous);
         previous = now;
     }
+    const int64_t start = plat::steadyMillis();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_GE(plat::steadyMillis() - start, 60);
 }
 
-TEST(Clock, CpuTimeAdvancesWithWork) {
-    const int64_t start = plat::cpuTimeMillis();
-    EXPECT_GE(start, 0);
-    // Spin until the process has used some CPU time; bounded so a broken clock fails, not hangs.
+// The CPU clock counts what the process computes, not time passing: sleeping leaves it nearly
+// still, a busy loop moves it.
+TEST(Clock, CpuTimeCountsWorkNotSleep) {
+    const int64_t beforeSleep = plat::cpuTimeMillis();
+    EXPECT_GE(beforeSleep, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(plat::cpuTimeMillis() - beforeSleep, 50);
+
+    const int64_t beforeWork = plat::cpuTimeMillis();
+    const int64_t wallStart = plat::steadyMillis();
     volatile double sink = 0.0;
-    int64_t now = start;
-    for (long i = 0; i < 4000000000L && now <= start; ++i) {
-        sink = sink + 1.0;
-        if (i % 100000 == 0) now = plat::cpuTimeMillis();
+    // Busy for 200 ms of wall time (bounded, so a stuck clock fails instead of hanging).
+    while (plat::steadyMillis() - wallStart < 200) {
+        for (int i = 0; i < 10000; ++i)
+            sink = sink + 1.0;
     }
-    EXPECT_GT(now, start);
+    // Even on a busy machine the loop gets a good part of a core.
+    EXPECT_GE(plat::cpuTimeMillis() - beforeWork, 40);
 }
 
 }  // namespace clock_test

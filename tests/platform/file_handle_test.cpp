@@ -1,11 +1,17 @@
 #include "platform/file_handle.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/test_files.h"
 
@@ -88,6 +94,97 @@ TEST_F(FileHandleTest, ModesLimitReadingAndWriting) {
     EXPECT_EQ(h.lastError(), EISDIR);
     EXPECT_FALSE(h.createSafe(dir_.c_str()));
     EXPECT_FALSE(h.createSafe((dir_ + "/").c_str()));
+}
+
+}  // namespace file_handle_test
+
+namespace file_handle_test {
+
+std::vector<std::pair<plat::FileEvent, std::string>> events;
+
+void record(plat::FileEvent event, const std::string& path) {
+    events.emplace_back(event, path);
+}
+
+// The bytes of a safe save reach the disk before the temporary file replaces the target, so a
+// crash can never leave a target that is empty or partly written.
+TEST_F(FileHandleTest, SafeSaveSyncsBeforeItRenames) {
+    const std::string target = path("scene.txt");
+    put(target, "old");
+    events.clear();
+    plat::setFileEventHook(record);
+    plat::FileHandle f;
+    ASSERT_TRUE(f.createSafe(target.c_str()));
+    ASSERT_EQ(f.write("new", 3), 3);
+    EXPECT_TRUE(f.commit());
+    plat::setFileEventHook(nullptr);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].first, plat::FileEvent::synced);
+    EXPECT_NE(events[0].second, target);  // the temporary file
+    EXPECT_EQ(events[1].first, plat::FileEvent::renamed);
+    EXPECT_EQ(events[1].second, target);
+    EXPECT_EQ(get(target), "new");
+}
+
+// The file-size signal is ignored from start-up: a write past the limit fails with EFBIG instead
+// of ending the program, and the safe save leaves the old file and no temporary file.
+TEST_F(FileHandleTest, WritingPastTheFileSizeLimitFailsAndLeavesNoTemporaryFile) {
+    struct sigaction current {};
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_IGN);
+
+    const std::string target = path("big.txt");
+    put(target, "old");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    plat::FileHandle f;
+    bool created = f.createSafe(target.c_str());
+    const std::string data(5000, 'x');
+    const std::int64_t written = created ? f.write(data.data(), data.size()) : -1;
+    const bool committed = created && f.commit();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    ASSERT_TRUE(created);
+    EXPECT_LT(written, 5000);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(f.lastError(), EFBIG);
+    EXPECT_EQ(plat::fileErrorReason(f.lastError()), "file too large");
+    EXPECT_EQ(get(target), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("")), fs::directory_iterator{}), 1);
+}
+
+// Failed opens say why.
+TEST_F(FileHandleTest, FailuresSayWhy) {
+    fs::create_directory(path("folder"));
+    put(path("file"), "x");
+    const struct {
+        std::string path;
+        bool safe;
+        const char* reason;
+    } cases[] = {
+        {path("missing"), false, "no such file"},
+        {path("nowhere/new.txt"), true, "no such file"},
+        {path("folder"), false, "is a folder"},
+        {path("folder"), true, "is a folder"},
+        {path("file/inside"), false, "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        plat::FileHandle f;
+        EXPECT_FALSE(c.safe ? f.createSafe(c.path.c_str())
+                            : f.open(c.path.c_str(), plat::FileHandle::Mode::read));
+        EXPECT_EQ(plat::fileErrorReason(f.lastError()), c.reason);
+    }
+    const struct {
+        int error;
+        const char* reason;
+    } reasons[] = {{EACCES, "permission denied"}, {EPERM, "permission denied"},
+                   {ENOSPC, "disk full"},         {EDQUOT, "disk full"},
+                   {EFBIG, "file too large"},     {EISDIR, "is a folder"}};
+    for (const auto& r : reasons)
+        EXPECT_EQ(plat::fileErrorReason(r.error), r.reason);
 }
 
 }  // namespace file_handle_test
