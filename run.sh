@@ -21,6 +21,9 @@ echo "== Default scene -> $out/default.vlscene"
 "$ffdev" default-scene "$out/default.vlscene"
 echo "$(grep -c '^ begin ' "$out/default.vlscene") members, $(wc -l < "$out/default.vlscene") lines; first lines:"
 head -n 8 "$out/default.vlscene"
+# A new project's scene holds the default extrusion style, and the file closes the scene's lines.
+grep -q '^  name "defaultObjXStyle"$' "$out/default.vlscene"
+[ "$(tail -n 1 "$out/default.vlscene")" = "end SceneX" ]
 
 echo
 echo "== Round trip examples/studio.vlscene -> $out/studio.vlscene"
@@ -33,6 +36,21 @@ else
   exit 1
 fi
 head -n 8 "$out/studio.vlscene"
+
+echo
+echo "== Damaged copies of examples/studio.vlscene are refused, nothing is written"
+head -n "$(grep -n '^ end CameraX$' examples/studio.vlscene | cut -d: -f1)" examples/studio.vlscene \
+  > "$out/cut.vlscene"
+: > "$out/empty.vlscene"
+for damaged in cut empty; do
+  rm -f "$out/$damaged.out"
+  if "$ffdev" scene-roundtrip "$out/$damaged.vlscene" "$out/$damaged.out" 2> "$out/$damaged.err" ||
+     [ -e "$out/$damaged.out" ]; then
+    echo "$damaged.vlscene was taken as a scene" >&2
+    exit 1
+  fi
+  echo "$damaged.vlscene: $(head -n 1 "$out/$damaged.err")"
+done
 
 echo
 echo "== Profile \"Badge\" of examples/profiles.vlscene flattened at tolerance 1.5 -> $out/badge.txt"

@@ -12,6 +12,7 @@
 #include "scene/camera_state.h"
 #include "scene/object.h"
 #include "scene/scene.h"
+#include "scene/scene_x.h"
 
 namespace camera_detail {
 
@@ -53,6 +54,8 @@ int readMode(CommandIO* io, CommandEnabler* object) {
 int readLensType(CommandIO* io, CommandEnabler* object) {
     char token[CommandIO::kTokenMax];
     if (io->readToken(token, CommandIO::kTokenMax) != 0) return -1;
+    // A keyword of the class here stands where the value is missing.
+    if (object->commandTable().find(token) != nullptr) return -1;
     asCamera(object)->setLensType(token);
     return 0;
 }
@@ -81,7 +84,16 @@ int readOneDouble(CommandIO* io, CommandEnabler* object) {
 int readClip(CommandIO* io, CommandEnabler* object) {
     double values[2] = {0.0, 0.0};
     if (io->readVector2(values) != 0) return -1;
-    asCamera(object)->setClip(values[0], values[1]);
+    Camera* camera = asCamera(object);
+    // A near plane at or beyond the far one leaves no depth to see: the old range stays.
+    if (!(values[0] < values[1])) {
+        noteMemberReadWarning(camera,
+                              "Warning: Ignoring clip %g %g of <<%.80s>> at byte %d: the near "
+                              "plane lies beyond the far one.",
+                              values[0], values[1], camera->name(), io->bytePosition());
+        return 0;
+    }
+    camera->setClip(values[0], values[1]);
     return 0;
 }
 

@@ -86,11 +86,17 @@ int readFlagKeyword(CommandIO* io, CommandEnabler* self) {
     return 0;
 }
 
+bool isRotateOrder(const char* order) {
+    if (std::strlen(order) != 3) return false;
+    return std::strchr(order, 'x') != nullptr && std::strchr(order, 'y') != nullptr &&
+           std::strchr(order, 'z') != nullptr;
+}
+
 void warnRefusedParent(CommandIO* io, const char* parentName, DAGNode* node) {
-    std::snprintf(commandErrorText, sizeof commandErrorText,
-                  "Warning: Ignoring parent <<%.80s>> of <<%.80s>> at byte %d: it lies below "
-                  "the node.",
-                  parentName, node->name(), io != nullptr ? io->bytePosition() : -1);
+    noteMemberReadWarning(node,
+                          "Warning: Ignoring parent <<%.80s>> of <<%.80s>> at byte %d: it lies "
+                          "below the node.",
+                          parentName, node->name(), io != nullptr ? io->bytePosition() : -1);
 }
 
 }  // namespace dag_node_detail
@@ -129,6 +135,14 @@ void DAGNode::attachUnderRootByName() {
 void DAGNode::destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    Scene* owner = scene();
+    if (owner != nullptr && owner->isBeingDestroyed()) {
+        // The whole scene goes: neither the children nor the parent outlive it, and the handles
+        // of a deleted member resolve to nothing.
+        parentHandle.release();
+        children = DynArray<NameHandle>(0, 10);
+        return;
+    }
     // Each surviving child moves one level up and keeps its world placement.
     for (int i = children.count() - 1; i >= 0; --i) {
         if (i >= children.count()) continue;
@@ -234,7 +248,11 @@ void DAGNode::registerCommands() {
     registerCommand("rotateOrder", [](CommandIO* io, CommandEnabler* self) {
         char order[7];
         if (io->readToken(order, sizeof order) != 0) return -1;
-        if (order[0] != 0) static_cast<DAGNode*>(self)->transform.setRotateOrder(order);
+        if (order[0] == 0) return 0;
+        // x, y and z once each; anything else (a following keyword read in place of a missing
+        // value among them) is a bad value.
+        if (!dag_node_detail::isRotateOrder(order)) return -1;
+        static_cast<DAGNode*>(self)->transform.setRotateOrder(order);
         return 0;
     });
     registerCommand("scale", [](CommandIO* io, CommandEnabler* self) {
@@ -288,12 +306,8 @@ void DAGNode::addChild(const NameHandle& handle) {
 }
 
 void DAGNode::removeChild(const NameHandle& handle) {
-    for (int i = 0; i < children.count(); ++i) {
-        if (children[i] == handle) {
-            dag_node_detail::removeHandleAt(children, i);
-            return;
-        }
-    }
+    const int at = childIndex(handle);
+    if (at >= 0) dag_node_detail::removeHandleAt(children, at);
 }
 
 void DAGNode::addChildByName(const char* name) {
@@ -306,6 +320,8 @@ void DAGNode::addChildByName(const char* name) {
 void DAGNode::reparent(const NameHandle& handle) {
     DAGNode* target = dag_node_detail::nodeOf(handle.target());
     if (target == nullptr || target == this) return;
+    // Nothing is placed any more in a scene that is being destroyed.
+    if (scene() != nullptr && scene()->isBeingDestroyed()) return;
     // A descendant as parent would close a cycle.
     if (isSelfOrAncestorOf(target)) return;
     DAGNode* old = parent();
@@ -348,16 +364,38 @@ bool DAGNode::isSelfOrAncestorOf(const DAGNode* other) const {
     return false;
 }
 
-bool DAGNode::attachWithoutMoving(const NameHandle& handle) {
+bool DAGNode::attachWithoutMoving(const NameHandle& handle, bool checkCycle, int* oldPosition) {
+    if (oldPosition != nullptr) *oldPosition = -1;
     DAGNode* target = dag_node_detail::nodeOf(handle.target());
     if (target == nullptr || target == this) return false;
-    if (isSelfOrAncestorOf(target)) return false;
+    if (checkCycle && isSelfOrAncestorOf(target)) return false;
     if (target == parent()) return true;
     DAGNode* old = parent();
-    if (old != nullptr) old->removeChild(nameHandle());
+    if (old != nullptr) {
+        const int at = old->childIndex(nameHandle());
+        if (at >= 0) dag_node_detail::removeHandleAt(old->children, at);
+        if (oldPosition != nullptr) *oldPosition = at;
+    }
     target->addChild(nameHandle());
     parentHandle = handle;
     return true;
+}
+
+void DAGNode::restoreParent(const NameHandle& handle, int position) {
+    DAGNode* old = parent();
+    if (old != nullptr) old->removeChild(nameHandle());
+    parentHandle = handle;
+    DAGNode* up = parent();
+    if (up == nullptr || up == this) return;
+    if (position < 0 || position > up->children.count()) position = up->children.count();
+    up->children.insertAfter(nameHandle(), position - 1);
+}
+
+int DAGNode::childIndex(const NameHandle& handle) const {
+    for (int i = 0; i < children.count(); ++i) {
+        if (children[i] == handle) return i;
+    }
+    return -1;
 }
 
 void DAGNode::setFlag(uint32_t bits, bool on) {
@@ -548,7 +586,31 @@ int readParentKeyword(CommandIO* io, CommandEnabler* member) {
         return 0;
     }
     if (sceneX != nullptr) sceneX->notePendingParent(node, nullptr);
-    if (target == nullptr || target == node || target == node->parent()) return 0;
+    if (target == node) {
+        noteMemberReadWarning(node,
+                              "Warning: Ignoring parent <<%.80s>> of <<%.80s>> at byte %d: it is "
+                              "the node itself.",
+                              name, node->name(), io->bytePosition());
+        return 0;
+    }
+    if (target == nullptr) {
+        noteMemberReadWarning(node,
+                              "Warning: Ignoring parent <<%.80s>> of <<%.80s>> at byte %d: it is "
+                              "not a node.",
+                              name, node->name(), io->bytePosition());
+        return 0;
+    }
+    if (target == node->parent()) return 0;
+    if (sceneX != nullptr && sceneX->isLoadingBlock() && node->children.count() == 0) {
+        // A node without children (as in every file written parents first) lies above nothing,
+        // so no walk up the new parent's chain is needed; the scene makes sure no cycle came
+        // in by other ways when the block ends.
+        int position = -1;
+        const NameHandle previous = node->parentHandle;
+        if (node->attachWithoutMoving(handle, false, &position))
+            sceneX->noteUncheckedParent(node, previous, position, io->bytePosition());
+        return 0;
+    }
     if (node->isSelfOrAncestorOf(target)) {
         dag_node_detail::warnRefusedParent(io, name, node);
         return 0;

@@ -86,6 +86,8 @@ class DAGNode : public SceneMember {
     void addChild(const NameHandle& handle);
     // Removes the first child handle naming the same entry.
     void removeChild(const NameHandle& handle);
+    // The position of the first child handle naming the same entry, or -1.
+    int childIndex(const NameHandle& handle) const;
     void addChildByName(const char* name);
     // Moves the node under the named node, keeping its world placement. Nothing
     // for a missing member, the node itself, or one of its descendants.
@@ -147,7 +149,13 @@ class DAGNode : public SceneMember {
     friend int readParentKeyword(CommandIO* io, CommandEnabler* member);
     void attachUnderRoot();
     void attachUnderRootByName();
-    bool attachWithoutMoving(const NameHandle& handle);
+    // Moves the node under the named node without changing its local transform; false when the
+    // target is missing, the node itself or (with checkCycle) one of its descendants. The node's
+    // position in its old parent's children goes to oldPosition (-1 when it had none).
+    bool attachWithoutMoving(const NameHandle& handle, bool checkCycle = true,
+                             int* oldPosition = nullptr);
+    // Puts the node back under a former parent at its former position among the children.
+    void restoreParent(const NameHandle& handle, int position);
     bool inheritedAll(uint32_t bit) const;
     bool inheritedAny(uint32_t bit) const;
 

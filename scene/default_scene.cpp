@@ -21,10 +21,11 @@ struct InternalCamera {
     int lensPreset;
     int view;
 };
-// "|CamLeft" looks from the left (-x), the mirror of "|CamRight".
+// "|CamLeft" stands where "|CamRight" stands (view 1), as in every project made so far; it is
+// not the mirrored view 2.
 constexpr InternalCamera kInternalCameras[] = {
     {"|CamAlt1", 3, 4}, {"|CamAlt2", 3, 6},  {"|CamFront", 0, 0}, {"|CamBack", 0, 8},
-    {"|CamLeft", 0, 2}, {"|CamRight", 0, 1}, {"|CamTop", 0, 3},   {"|CamBottom", 0, 9},
+    {"|CamLeft", 0, 1}, {"|CamRight", 0, 1}, {"|CamTop", 0, 3},   {"|CamBottom", 0, 9},
 };
 
 // One row of the default lighting; the colours are the 32-bit floats nearest the decimals.

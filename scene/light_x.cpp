@@ -10,6 +10,7 @@
 #include "core/name_table.h"
 #include "scene/light_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/scene_x.h"
 
 namespace light_x_detail {
 
@@ -107,17 +108,30 @@ int readShadowDarkness(CommandIO* io, CommandEnabler* object) {
     return 0;
 }
 
+// A shadow map of no pixels cannot be built: a size below 1 keeps the one the light has.
+bool isShadowMapSize(CommandIO* io, CommandEnabler* object, const char* keyword, int value) {
+    if (value >= 1) return true;
+    Light* light = asLight(object);
+    noteMemberReadWarning(light,
+                          "Warning: Ignoring %s %d of <<%.80s>> at byte %d: a shadow map needs "
+                          "at least one pixel.",
+                          keyword, value, light->name(), io->bytePosition());
+    return false;
+}
+
 int readShadowMapWidth(CommandIO* io, CommandEnabler* object) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
-    asLight(object)->setShadowMapWidth(value);
+    if (isShadowMapSize(io, object, "shadowmap-xres", value))
+        asLight(object)->setShadowMapWidth(value);
     return 0;
 }
 
 int readShadowMapHeight(CommandIO* io, CommandEnabler* object) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
-    asLight(object)->setShadowMapHeight(value);
+    if (isShadowMapSize(io, object, "shadowmap-yres", value))
+        asLight(object)->setShadowMapHeight(value);
     return 0;
 }
 

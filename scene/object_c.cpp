@@ -381,8 +381,10 @@ void ObjectC::setName(const char* newName) {
         };
         if (heldByOther()) scene()->makeUniqueNameInPlace(composed);
         if (heldByOther()) continue;  // internal names are never renumbered: keep the old name
+        scene()->noteNameFreed(memberName);
         table->rename(member->nameHandle().entry(), composed);
     }
+    scene()->noteNameFreed(name());
     table->rename(nameHandle().entry(), fresh);
     nameHandle().resolve();
 }

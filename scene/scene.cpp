@@ -1,10 +1,21 @@
 #include "scene/scene.h"
 
+#include <cstring>
 #include <string>
 
 #include "core/name_table.h"
 
 namespace scene_detail {
+
+// Room for the number of a unique name: the digits of the largest int.
+constexpr size_t kMaxDigits = 10;
+
+std::string lowered(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
 
 bool isTaken(Scene* self, Scene* other, const char* candidate) {
     NameTable* own = self->nameTable();
@@ -54,14 +65,54 @@ void Scene::makeUniqueName(Scene* other, char* buffer) {
     // its first character, keeps its digits.
     const size_t cut = p >= 2 ? p : length;
     std::string prefix = cut < 1 || name[cut - 1] == '.' ? name.substr(0, cut) : name + ".";
-    int n = 1;
+    // The numbers below the hint are taken here, so the search starts there. A prefix so long
+    // that the number may shorten it is searched from 1 every time.
+    int* hint = nullptr;
+    if (prefix.size() + scene_detail::kMaxDigits <= static_cast<size_t>(NameEntry::kMaxName)) {
+        HintList& spellings = uniqueNameHints_[scene_detail::lowered(prefix)];
+        for (auto& spelling : spellings) {
+            if (spelling.first == prefix) hint = &spelling.second;
+        }
+        if (hint == nullptr) {
+            spellings.emplace_back(prefix, 1);
+            hint = &spellings.back().second;
+        }
+    }
+    int n = hint != nullptr ? *hint : 1;
     std::string candidate = scene_detail::numbered(prefix, n);
+    NameTable* own = nameTable();
+    while (own != nullptr && own->contains(candidate.c_str(), false, true)) {
+        ++n;
+        candidate = scene_detail::numbered(prefix, n);
+    }
+    // Only this scene's table vouches for the hint; a number taken in the other scene may be
+    // free here.
+    if (hint != nullptr) *hint = n;
     while (scene_detail::isTaken(this, other, candidate.c_str())) {
         ++n;
         candidate = scene_detail::numbered(prefix, n);
     }
     candidate.copy(buffer, candidate.size());
     buffer[candidate.size()] = 0;
+}
+
+void Scene::noteNameFreed(const char* name) {
+    if (name == nullptr || uniqueNameHints_.empty()) return;
+    // The number a freed "<prefix>N" gave back; only digits without a leading zero were handed
+    // out.
+    const size_t length = std::strlen(name);
+    size_t p = length;
+    while (p > 0 && name[p - 1] >= '0' && name[p - 1] <= '9')
+        --p;
+    if (p == length || name[p] == '0' || length - p > scene_detail::kMaxDigits) return;
+    long number = 0;
+    for (size_t i = p; i < length; ++i)
+        number = number * 10 + (name[i] - '0');
+    const auto it = uniqueNameHints_.find(scene_detail::lowered(std::string(name, p)));
+    if (it == uniqueNameHints_.end()) return;
+    for (auto& spelling : it->second) {
+        if (number < spelling.second) spelling.second = static_cast<int>(number);
+    }
 }
 
 void Scene::makeUniqueNameInPlace(char* buffer) {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/box3.h"
 #include "core/command_enabler.h"
@@ -118,8 +122,28 @@ class Scene : public CommandEnabler {
     virtual SceneMember* findReservedKind(const char* name);
     virtual SceneMember* reservedKindAt(int i);
 
+    // --- name bookkeeping ---
+
+    // Called whenever a name stops standing for a live member of this scene (the member died or
+    // took another name), so that the unique-name search may hand out its number again.
+    void noteNameFreed(const char* name);
+    // True while the scene's destructor runs: every member is about to go, so the hierarchy is
+    // not rearranged member by member.
+    bool isBeingDestroyed() const { return beingDestroyed_; }
+
   protected:
     Scene() = default;
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    void setBeingDestroyed() { beingDestroyed_ = true; }
+
+  private:
+    // Where the search for a free "<prefix>N" starts, per prefix as spelled (the prefix ends with
+    // the point of the number): every smaller N is known to be taken in this scene's table. Keyed
+    // by the lower-cased prefix, since a freed name frees every spelling that matches it without
+    // regard to case.
+    using HintList = std::vector<std::pair<std::string, int>>;
+    std::unordered_map<std::string, HintList> uniqueNameHints_;
+    bool beingDestroyed_ = false;
 };

@@ -1,6 +1,7 @@
 #include "scene/scene_loader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/a_file_io.h"
@@ -24,6 +25,27 @@ std::string streamPath(CommandIO* stream) {
     return file != nullptr ? file->inputPath() : std::string();
 }
 
+// Whether the file's first token is one of the scene's keywords (or the end marker). An empty
+// file, one of zero bytes only, or binary data is no scene file.
+bool opensWithSceneKeyword(const char* path, SceneX& scene, int& opened) {
+    AFileIO probe(nullptr, false);
+    opened = probe.openRead(path);
+    if (opened != 0) return false;
+    char token[CommandIO::kTokenMax];
+    if (probe.readToken(token, sizeof token) != 0) return false;
+    return std::strcmp(token, kEndOfStream) == 0 || scene.commandTable().find(token) != nullptr;
+}
+
+// Anything but the end marker after the scene's "end" line is left unread, with a warning.
+void warnAboutDataAfterEnd(AFileIO& io, SceneX& scene) {
+    char token[CommandIO::kTokenMax];
+    const int position = io.bytePosition();
+    if (io.readToken(token, sizeof token) != 0 || std::strcmp(token, kEndOfStream) == 0) return;
+    std::snprintf(commandErrorText, sizeof commandErrorText,
+                  "Warning: Ignoring data after <<end %s>> at byte %d.", scene.className(),
+                  position);
+}
+
 }  // namespace scene_loader_detail
 
 SceneX* loadScene(CommandIO* stream, SceneX* scene) {
@@ -44,14 +66,21 @@ SceneX* loadScene(CommandIO* stream, SceneX* scene) {
 }
 
 int loadSceneFile(const char* path, SceneX* scene, bool keepFirstObjectOnly) {
+    using namespace scene_loader_detail;
     if (path == nullptr || scene == nullptr) return -1;
-    AFileIO io(scene, false);
+    int opened = 0;
+    if (!opensWithSceneKeyword(path, *scene, opened)) {
+        if (opened != 0) return -1;
+        std::snprintf(commandErrorText, sizeof commandErrorText,
+                      "Scene error: <<%.200s>> is not a scene file.", path);
+        return -1;
+    }
+    AFileIO io(nullptr, false);
     if (io.openRead(path) != 0) return -1;
-    // The scene is the file's root: its keywords stand at the top level, and the file ends with
-    // them or with "end SceneX". Input that ends inside a member's block is reported as cut short.
-    const int result = io.loadObject(scene);
-    // Parents written after their nodes are attached, also when damage stopped the read.
-    scene->resolvePendingParents();
+    // The scene's lines stand at the top level and close with "end SceneX"; input that ends
+    // before it was cut short.
+    const int result = scene->loadBlock(&io);
+    if (result == 0) warnAboutDataAfterEnd(io, *scene);
     if ((result == 0 || result == -3) && keepFirstObjectOnly) {
         for (int i = scene->objectCount() - 1; i >= 1; --i) {
             // A deleted cluster takes its member objects with it.
@@ -59,6 +88,19 @@ int loadSceneFile(const char* path, SceneX* scene, bool keepFirstObjectOnly) {
         }
     }
     return result;
+}
+
+int writeSceneFile(const char* path, SceneX* scene) {
+    if (path == nullptr || scene == nullptr) return -1;
+    AFileIO io(nullptr, false);
+    if (io.openWrite(path) != 0) return -1;
+    // The scene's own lines one level in, as the file's root, then the line that closes them.
+    io.pushObject(scene);
+    const int written = scene->writeCommands(&io);
+    io.popObject();
+    io.printLine("end %s\n", scene->className());
+    const int closed = io.closeWrite();
+    return written == 0 && closed == 0 ? 0 : -1;
 }
 
 void formatSetName(int n, char* buffer, size_t size) {

@@ -24,7 +24,13 @@ SceneX* loadScene(CommandIO* stream, SceneX* scene);
 // object but the first is deleted after a successful read. 0, -3 when the stream's end marker
 // ended the read, -1 when the file cannot be opened (the scene untouched), otherwise the failing
 // result of the stream (commandErrorText says why).
+// A file that does not open with a scene keyword (empty, zero bytes only, binary data) is no
+// scene file: -1 with commandErrorText saying so. A file that ends before "end SceneX" is reported
+// as cut short; data after that line is not read and leaves a warning in commandErrorText.
 int loadSceneFile(const char* path, SceneX* scene, bool keepFirstObjectOnly);
+// Writes the scene as a scene file (its lines, then "end SceneX") with a safe save: 0, or -1
+// when the file could not be written (an old file is then left as it was).
+int writeSceneFile(const char* path, SceneX* scene);
 
 // --- cloning ---
 

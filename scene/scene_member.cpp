@@ -77,7 +77,10 @@ SceneMember::~SceneMember() {
     // Only clear the entry while it still names this member: a later member may have taken it.
     if (!name_.isEmpty()) {
         NameEntry* entry = name_.entry();
-        if (entry != nullptr && entry->value == this) entry->value = nullptr;
+        if (entry != nullptr && entry->value == this) {
+            entry->value = nullptr;
+            if (scene_ != nullptr) scene_->noteNameFreed(entry->name);
+        }
     }
     name_.release();
     // The ports themselves (fields of the derived classes) are gone by now; each unlinked the
@@ -112,6 +115,8 @@ void SceneMember::setName(const char* name) {
     sanitizeMemberName(clean);
     if (name_.isEmpty()) return;
     if (std::strcmp(name_.name(), clean) == 0) return;
+    // The old name goes out of the table with the rename.
+    if (scene_ != nullptr) scene_->noteNameFreed(name_.name());
     name_.table()->rename(name_.entry(), clean);
     name_.resolve();
 }

@@ -16,6 +16,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
 
@@ -264,22 +265,12 @@ void markDefaultsAlwaysWritten(SceneX* scene) {
 
 SceneX* openSceneFile(const char* path) {
     auto* scene = new SceneX();
-    bool ok = false;
-    {
-        AFileIO io(nullptr, false);
-        if (path != nullptr && io.openRead(path) == 0) {
-            // Up to the end of the input or the line that closes the scene's block; a file that
-            // ends inside a member's block was cut short and fails.
-            const int result = io.loadObject(scene);
-            ok = result == 0 || result == -3;
-        }
-    }
-    if (!ok) {
+    // The scene file reader: no scene file, input cut short and failing commands all fail.
+    const int result = path != nullptr ? loadSceneFile(path, scene, false) : -1;
+    if (result != 0 && result != -3) {
         delete scene;
         return nullptr;
     }
-    // Parents named before their nodes were read.
-    scene->resolvePendingParents();
     markDefaultsAlwaysWritten(scene);
     return scene;
 }

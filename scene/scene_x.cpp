@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "core/path_utils.h"
@@ -50,6 +51,25 @@ int indexIn(const DynArray<SceneMember*>& list, const SceneMember* member) {
         if (list[i] == member) return i;
     }
     return -1;
+}
+
+int lastIndexIn(const DynArray<SceneMember*>& list, const SceneMember* member) {
+    for (int i = list.count() - 1; i >= 0; --i) {
+        if (list[i] == member) return i;
+    }
+    return -1;
+}
+
+// Keeps the first occurrence of every member, in order.
+void dropRepeats(DynArray<SceneMember*>& list) {
+    std::unordered_set<const SceneMember*> seen;
+    seen.reserve(static_cast<size_t>(list.count()));
+    int kept = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        SceneMember* member = list[i];
+        if (seen.insert(member).second) list[kept++] = member;
+    }
+    list.setCount(kept);
 }
 
 void removeAt(DynArray<SceneMember*>& list, int index) {
@@ -120,20 +140,15 @@ void SceneX::construct(const char* name) {
 
 SceneX::~SceneX() {
     using namespace scene_x_detail;
+    // Every member goes: nodes are not moved up one by one as their parents die, and a dying
+    // member is not searched for in the list it was just taken out of.
+    setBeingDestroyed();
     deleteRayTree();
-    // An object listed twice would be deleted twice.
-    DynArray<SceneMember*>& objects = memberLists[kObjectList];
-    for (int i = 0; i < objects.count(); ++i) {
-        for (int j = objects.count() - 1; j > i; --j) {
-            if (objects[j] == objects[i]) removeAt(objects, j);
-        }
-    }
-    // Every object goes under the Root first, so deleting one never moves another.
-    if (root_ != nullptr) {
-        for (int i = 0; i < objects.count(); ++i) {
-            if (Object* object = asObject(objects[i])) object->setParentByName(root_->name());
-        }
-    }
+    // A member listed twice would be deleted twice: the later entries go (for objects, the
+    // second occurrence).
+    for (DynArray<SceneMember*>& members : memberLists)
+        dropRepeats(members);
+    selection.setCount(0);
     delete undoHistoryPointer;
     undoHistoryPointer = nullptr;
     delete animGlobals_;
@@ -179,7 +194,10 @@ void SceneX::deleteListWhere(int list, bool (*doomed)(const SceneMember*)) {
         if (doomed != nullptr && !doomed(member)) continue;
         // Out of the list first, so a member whose type field changed is not met again.
         scene_x_detail::removeAt(members, i);
+        dyingMember_ = member;
+        dyingList_ = list;
         delete member;
+        dyingMember_ = nullptr;
     }
 }
 
@@ -241,7 +259,11 @@ void SceneX::insertMember(SceneMember* member, int32_t typeField, int index) {
 void SceneX::removeMember(SceneMember* member, int32_t typeField) {
     const int list = listOfType(typeField);
     if (list < 0) return;
-    const int at = scene_x_detail::indexIn(memberLists[list], member);
+    // The destructor took the member out of this list already, and no list repeats a member
+    // while the scene is being destroyed.
+    if (member == dyingMember_ && list == dyingList_) return;
+    const int at = isBeingDestroyed() ? scene_x_detail::lastIndexIn(memberLists[list], member)
+                                      : scene_x_detail::indexIn(memberLists[list], member);
     if (at >= 0) scene_x_detail::removeAt(memberLists[list], at);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -227,6 +229,16 @@ class SceneX : public Scene {
     // exists and is not the node or one of its descendants (the local transform
     // is kept); forgets the rest.
     void resolvePendingParents();
+    // True while loadBlock reads: parent lines of nodes without children skip the walk up the
+    // new parent's chain, and the links they made are checked in one pass when the block ends.
+    bool isLoadingBlock() const { return loadingBlock_; }
+    // A warning met while reading: it goes to commandErrorText at once and, when the next
+    // command cleared it, is put back when the block has been read.
+    void noteReadWarning(const char* text);
+    // A parent line that attached the node without the walk: its former parent and position,
+    // and where the line stood.
+    void noteUncheckedParent(DAGNode* node, const NameHandle& previous, int position,
+                             int bytePosition);
 
     uint8_t managerFlag() const { return managerFlag_; }
     void setManagerFlag(uint8_t flag) { managerFlag_ = flag; }
@@ -243,6 +255,15 @@ class SceneX : public Scene {
         NameHandle node;
         NameHandle parent;
     };
+    struct UncheckedParent {
+        NameHandle node;
+        NameHandle previous;
+        int position = -1;
+        int bytePosition = -1;
+    };
+    // Undoes, newest first, the unchecked parent links that closed a loop in the hierarchy, each
+    // with a warning, as if each had been refused when it was read.
+    void breakParentCycles();
 
     void construct(const char* name);
     SceneMember* findOfType(const char* name, int32_t typeId);
@@ -263,7 +284,13 @@ class SceneX : public Scene {
     // Set by the scene's "end" line; loadBlock tells a closed block from one cut
     // short.
     bool blockEnded_ = false;
+    // The member the destructor is deleting and the list it was taken from.
+    SceneMember* dyingMember_ = nullptr;
+    int dyingList_ = -1;
     DynArray<PendingParent> pendingParents_{0, 10};
+    bool loadingBlock_ = false;
+    std::string readWarning_;
+    std::vector<UncheckedParent> uncheckedParents_;
 };
 
 // The member a click on this member selects: an object's nearest ancestor
@@ -274,3 +301,11 @@ SceneMember* selectionTarget(SceneMember* member);
 // concrete object classes, lights, cameras, groups, tracks, text blocks,
 // concrete profiles); 0.
 int deleteSceneMember(SceneMember* member);
+
+// A warning about a value read for a member: through the member's scene while it reads a block
+// (so that it survives to the end of the load), else straight into commandErrorText.
+void noteMemberReadWarning(SceneMember* member, const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;

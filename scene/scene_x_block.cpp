@@ -1,8 +1,12 @@
 #include "scene/scene_x.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/command_io.h"
 #include "scene/dag_node.h"
@@ -181,9 +185,16 @@ int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
 
 int SceneX::loadBlock(CommandIO* io) {
     blockEnded_ = false;
+    loadingBlock_ = true;
+    readWarning_.clear();
+    uncheckedParents_.clear();
     const int result = io->loadObject(this);
+    loadingBlock_ = false;
     // What was read before any damage stays, hierarchy included.
+    breakParentCycles();
     resolvePendingParents();
+    if ((result == 0 || result == -3) && commandErrorText[0] == 0 && !readWarning_.empty())
+        std::snprintf(commandErrorText, sizeof commandErrorText, "%s", readWarning_.c_str());
     if (result != 0) return result;
     if (!blockEnded_) {
         // The memory stream ends its input at the end marker itself: an end on purpose.
@@ -224,7 +235,14 @@ void SceneX::resolvePendingParents() {
     for (PendingParent& entry : pending) {
         auto* node = static_cast<SceneMember*>(entry.node.target());
         auto* parent = static_cast<SceneMember*>(entry.parent.target());
-        if (node == nullptr || parent == nullptr) continue;
+        if (node == nullptr) continue;
+        if (parent == nullptr) {
+            std::snprintf(commandErrorText, sizeof commandErrorText,
+                          "Warning: Ignoring parent <<%.80s>> of <<%.80s>>: no member has that "
+                          "name.",
+                          entry.parent.name(), node->name());
+            continue;
+        }
         DAGNode* child = node->typeId() == kMemberRoot ? nullptr : dynamic_cast<DAGNode*>(node);
         auto* up = dynamic_cast<DAGNode*>(parent);
         if (child == nullptr || up == nullptr || up == child) continue;
@@ -236,5 +254,92 @@ void SceneX::resolvePendingParents() {
             continue;
         }
         child->attachWithoutMoving(entry.parent);
+    }
+}
+
+void SceneX::noteReadWarning(const char* text) {
+    std::snprintf(commandErrorText, sizeof commandErrorText, "%s", text);
+    if (loadingBlock_) readWarning_ = commandErrorText;
+}
+
+void noteMemberReadWarning(SceneMember* member, const char* format, ...) {
+    char text[sizeof commandErrorText];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    auto* scene = member != nullptr ? dynamic_cast<SceneX*>(member->scene()) : nullptr;
+    if (scene != nullptr) {
+        scene->noteReadWarning(text);
+    } else {
+        std::snprintf(commandErrorText, sizeof commandErrorText, "%s", text);
+    }
+}
+
+void SceneX::noteUncheckedParent(DAGNode* node, const NameHandle& previous, int position,
+                                 int bytePosition) {
+    if (node == nullptr) return;
+    UncheckedParent link;
+    link.node = node->nameHandle();
+    link.previous = previous;
+    link.position = position;
+    link.bytePosition = bytePosition;
+    uncheckedParents_.push_back(std::move(link));
+}
+
+void SceneX::breakParentCycles() {
+    std::vector<UncheckedParent> links = std::move(uncheckedParents_);
+    uncheckedParents_.clear();
+    if (links.empty()) return;
+    // The newest unchecked link of each node; older ones were replaced by it.
+    std::unordered_map<const DAGNode*, size_t> newest;
+    for (size_t i = 0; i < links.size(); ++i) {
+        auto* member = static_cast<SceneMember*>(links[i].node.target());
+        auto* node = member != nullptr ? dynamic_cast<DAGNode*>(member) : nullptr;
+        if (node != nullptr) newest[node] = i;
+    }
+    for (;;) {
+        // One walk up from every linked node, each node visited once over all walks: 1 while on
+        // the current walk, 2 when known to end at a node without parent.
+        std::unordered_map<const DAGNode*, int> state;
+        std::vector<const DAGNode*> path;
+        size_t undo = links.size();
+        for (size_t i = 0; i < links.size(); ++i) {
+            auto* start = dynamic_cast<DAGNode*>(static_cast<SceneMember*>(links[i].node.target()));
+            const auto latest = newest.find(start);
+            if (latest == newest.end() || latest->second != i) continue;
+            path.clear();
+            const DAGNode* node = start;
+            while (node != nullptr && state[node] == 0) {
+                state[node] = 1;
+                path.push_back(node);
+                const DAGNode* up = node->parent();
+                node = up != node ? up : nullptr;
+            }
+            if (node != nullptr && state[node] == 1) {
+                // A loop: its newest unchecked link is the one that closed it.
+                bool inLoop = false;
+                for (const DAGNode* n : path) {
+                    inLoop = inLoop || n == node;
+                    if (!inLoop) continue;
+                    const auto it = newest.find(n);
+                    if (it != newest.end() && (undo == links.size() || it->second > undo))
+                        undo = it->second;
+                }
+            }
+            for (const DAGNode* n : path)
+                state[n] = 2;
+            if (undo != links.size()) break;
+        }
+        if (undo == links.size()) return;
+        UncheckedParent& link = links[undo];
+        auto* node = dynamic_cast<DAGNode*>(static_cast<SceneMember*>(link.node.target()));
+        DAGNode* parent = node->parent();
+        std::snprintf(commandErrorText, sizeof commandErrorText,
+                      "Warning: Ignoring parent <<%.80s>> of <<%.80s>> at byte %d: it lies below "
+                      "the node.",
+                      parent != nullptr ? parent->name() : "", node->name(), link.bytePosition);
+        node->restoreParent(link.previous, link.position);
+        newest.erase(node);
     }
 }

@@ -82,10 +82,7 @@ class ProfileLTest : public ::testing::Test {
     std::string write(SceneX& s, const char* name) {
         const std::string file = path(name);
         s.setWriteAll(true);
-        AFileIO io(&s, false);
-        EXPECT_EQ(io.openWrite(file.c_str()), 0);
-        EXPECT_EQ(s.writeCommands(&io), 0);
-        EXPECT_EQ(io.closeWrite(), 0);
+        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
         return file;
     }
 
@@ -232,7 +229,8 @@ TEST_F(ProfileLTest, StoredLinesRead) {
         const std::string file = path("cases.vlscene");
         {
             std::ofstream out(file, std::ios::binary);
-            out << " name \"s\"\n begin ProfileL\n  name \"p\"\n" << c.body << " end ProfileL\n";
+            out << " name \"s\"\n begin ProfileL\n  name \"p\"\n"
+                << c.body << " end ProfileL\nend SceneX\n";
         }
         SceneX s;
         commandErrorText[0] = 0;

@@ -450,10 +450,7 @@ class ProfileFileTest : public ProfileTest {
     std::string write(SceneX& s, const char* name) {
         const std::string file = path(name);
         s.setWriteAll(true);
-        AFileIO io(&s, false);
-        EXPECT_EQ(io.openWrite(file.c_str()), 0);
-        EXPECT_EQ(s.writeCommands(&io), 0);
-        EXPECT_EQ(io.closeWrite(), 0);
+        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
         return file;
     }
     void writeText(const std::string& file, const std::string& text) {
@@ -531,7 +528,7 @@ TEST_F(ProfileFileTest, StoredPathsAndBadLinesRead) {
         SCOPED_TRACE(c.what);
         const std::string file = path("cases.vlscene");
         writeText(file, std::string(" name \"s\"\n begin ProfileI\n  name \"p\"\n") + c.body +
-                            outline + " end ProfileI\n");
+                            outline + " end ProfileI\nend SceneX\n");
         SceneX s;
         commandErrorText[0] = 0;
         EXPECT_EQ(loadSceneFile(file.c_str(), &s, false), c.result);

@@ -13,6 +13,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/light_x.h"
 #include "scene/member_class_registry.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
@@ -130,8 +131,8 @@ TEST(DefaultScene, CamerasCarryTheirPlacementsAndLenses) {
         {"|CamAlt2", {-300, 500, 500}, 768, -30, -20, persp, 35, 50, "3"},
         {"|CamFront", {0, 0, 500}, 500, 0, 0, ortho, 200, 50, "0"},
         {"|CamBack", {0, 0, -500}, 500, 180, 0, ortho, 200, 50, "0"},
-        // The left camera looks from -x, the mirror of the right one.
-        {"|CamLeft", {-500, 0, 0}, 500, -90, 0, ortho, 200, 50, "0"},
+        // The left camera stands exactly where the right one does, not mirrored.
+        {"|CamLeft", {500, 0, 0}, 500, 90, 0, ortho, 200, 50, "0"},
         {"|CamRight", {500, 0, 0}, 500, 90, 0, ortho, 200, 50, "0"},
         {"|CamTop", {0, 500, 0}, 500, 0, -90, ortho, 200, 50, "0"},
         {"|CamBottom", {0, -500, 0}, 500, 0, 90, ortho, 200, 50, "0"},
@@ -154,6 +155,14 @@ TEST(DefaultScene, CamerasCarryTheirPlacementsAndLenses) {
         EXPECT_EQ(camera->mode(), CameraMode::orbit);
     }
     Camera* main = scene->findCamera("dflt_cam");
+    // The node transform holds the eye as its translation, which shows once the camera is placed
+    // by that transform; orbiting its target, the camera stands at its distance on +z (and its
+    // placement then replaces the node transform's).
+    main->setMode(CameraMode::transform);
+    expectNear3(main->localTransform().translate(), {300, 200, 300}, "node translation");
+    expectNear3(main->worldMatrix().translation(), {300, 200, 300}, "transform placement");
+    main->setMode(CameraMode::orbit);
+    expectNear3(main->worldMatrix().translation(), {0, 0, 100}, "orbit placement");
     EXPECT_DOUBLE_EQ(main->clipNear(), 0.1);
     EXPECT_DOUBLE_EQ(main->clipFar(), 30000.0);
     EXPECT_NEAR(main->fieldOfView(), 50.0, 1e-6);
@@ -436,7 +445,7 @@ class DefaultSceneFileTest : public ff_test::TempFolderTest {};
 // Writes the whole scene as a scene file.
 int writeWholeScene(SceneX& scene, const std::string& path) {
     scene.setWriteAll(true);
-    return writeObjectToFile(path.c_str(), &scene);
+    return writeSceneFile(path.c_str(), &scene);
 }
 
 TEST_F(DefaultSceneFileTest, WriteReadWriteIsByteIdentical) {
@@ -453,6 +462,9 @@ TEST_F(DefaultSceneFileTest, WriteReadWriteIsByteIdentical) {
     ASSERT_EQ(writeWholeScene(*read, path("second.vlscene")), 0);
     const std::string first = get(path("first.vlscene"));
     EXPECT_NE(first.find("name \"|CamLeft\""), std::string::npos);
+    // The file closes the scene's lines.
+    ASSERT_GE(first.size(), 11u);
+    EXPECT_EQ(first.substr(first.size() - 11), "end SceneX\n");
     EXPECT_EQ(get(path("second.vlscene")), first);
 }
 

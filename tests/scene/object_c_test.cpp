@@ -9,6 +9,7 @@
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "scene/group.h"
 #include "scene/member_class_registry.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"

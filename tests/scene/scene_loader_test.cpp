@@ -132,37 +132,94 @@ TEST_F(SceneLoaderTest, AFailureOnAFileNamesTheFile) {
     EXPECT_NE(scene.findGroup("kept"), nullptr);
 }
 
-TEST_F(SceneLoaderTest, SceneFilesHoldTheSceneAsTheirRoot) {
+TEST_F(SceneLoaderTest, SceneFilesHoldTheSceneAsTheirRootUpToItsEndLine) {
     struct Case {
-        const char* text;
+        std::string text;
         int result;
         int groups;
+        const char* message;  // part of commandErrorText afterwards
     };
+    const std::string one = "name \"f\"\nbegin Group\nname \"a\"\nend Group\n";
     const Case cases[] = {
-        {"name \"f\"\nbegin Group\nname \"a\"\nend Group\n", 0, 1},
-        {"name \"f\"\nbegin Group\nname \"a\"\nend Group\nend SceneX\nbegin Group\n", 0, 1},
-        {"name \"f\"\nbegin Group\nname \"a\"\nend Group\n**EndOfStream**\nbegin Group\n", -3, 1},
-        // Cut inside a member's block, and an unknown class: what came before stays.
-        {"name \"f\"\nbegin Group\nname \"a\"\nend Group\nbegin Group\nname \"b\"\n", -1, 2},
-        {"name \"f\"\nbegin Group\nname \"a\"\nend Group\nbegin Gizmo\nbegin Group\n", -1, 1},
+        {one + "end SceneX\n", 0, 1, ""},
+        // What follows the closing line is not read, and says so.
+        {one + "end SceneX\nbegin Group\n", 0, 1, "Ignoring data after <<end SceneX>> at byte"},
+        {one + "end SceneX\n**EndOfStream**\n", 0, 1, ""},
+        {one + "**EndOfStream**\nbegin Group\n", -3, 1, ""},
+        // Cut between two members, or inside one: what came before stays, the load fails.
+        {one, -1, 1, "unexpected end of data in class <<SceneX>>"},
+        {one + "begin Group\nname \"b\"\n", -1, 2, "unexpected end of data in class <<Group>>"},
+        {one + "begin Gizmo\nbegin Group\n", -1, 1, "<<begin>> for class <<SceneX>>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         put(path("scene.txt"), c.text);
         SceneX scene;
+        commandErrorText[0] = 0;
         EXPECT_EQ(loadSceneFile(path("scene.txt").c_str(), &scene, false), c.result)
             << commandErrorText;
+        EXPECT_NE(std::string(commandErrorText).find(c.message), std::string::npos)
+            << commandErrorText;
+        if (c.message[0] == 0) {
+            EXPECT_STREQ(commandErrorText, "");
+        }
         EXPECT_STREQ(scene.name(), "f");
         EXPECT_EQ(scene.groupCount(), c.groups);
     }
     EXPECT_TRUE(alerts().empty());
 }
 
+TEST_F(SceneLoaderTest, FilesThatAreNoSceneFilesAreRefused) {
+    const std::string cases[] = {
+        "",
+        "  \n\t\r\n",
+        std::string(64, '\0'),
+        std::string("\x7f"
+                    "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0",
+                    20),
+        "# only a comment\n",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        put(path("odd.bin"), text);
+        SceneX scene;
+        commandErrorText[0] = 0;
+        EXPECT_EQ(loadSceneFile(path("odd.bin").c_str(), &scene, false), -1);
+        EXPECT_NE(std::string(commandErrorText).find("is not a scene file"), std::string::npos)
+            << commandErrorText;
+        EXPECT_EQ(scene.groupCount(), 0);
+        EXPECT_STREQ(scene.name(), "scene");
+    }
+}
+
+TEST_F(SceneLoaderTest, TheSceneFileWriterClosesTheLinesAndReadsBack) {
+    SceneX original("written");
+    original.setWriteAll(true);
+    auto* top = new Group(&original, "top");
+    (new Group(&original, "below"))->setParentByName("top");
+    (void)top;
+    ASSERT_EQ(writeSceneFile(path("w.vlscene").c_str(), &original), 0);
+    const std::string text = get(path("w.vlscene"));
+    EXPECT_EQ(text.substr(0, 16), " name \"written\"\n");
+    ASSERT_GE(text.size(), 11u);
+    EXPECT_EQ(text.substr(text.size() - 11), "end SceneX\n");
+    SceneX back;
+    commandErrorText[0] = 0;
+    ASSERT_EQ(loadSceneFile(path("w.vlscene").c_str(), &back, false), 0) << commandErrorText;
+    EXPECT_STREQ(commandErrorText, "");
+    ASSERT_NE(back.findGroup("below"), nullptr);
+    EXPECT_EQ(back.findGroup("below")->parent(), back.findGroup("top"));
+    back.setWriteAll(true);
+    ASSERT_EQ(writeSceneFile(path("w2.vlscene").c_str(), &back), 0);
+    EXPECT_EQ(get(path("w2.vlscene")), text);
+    EXPECT_NE(writeSceneFile(path("no/such/folder/w.vlscene").c_str(), &back), 0);
+}
+
 TEST_F(SceneLoaderTest, KeepingTheFirstObjectDeletesTheOthers) {
     put(path("caps.txt"),
         "begin ObjectX\nname \"cap\"\nend ObjectX\n"
         "begin ObjectX\nname \"ball\"\nend ObjectX\n"
-        "begin ObjectX\nname \"spike\"\nend ObjectX\n");
+        "begin ObjectX\nname \"spike\"\nend ObjectX\nend SceneX\n");
     SceneX all;
     EXPECT_EQ(loadSceneFile(path("caps.txt").c_str(), &all, false), 0) << commandErrorText;
     EXPECT_EQ(all.objectCount(), 3);

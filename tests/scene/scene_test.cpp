@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "scene/group.h"
 #include "scene/root.h"
@@ -235,23 +238,95 @@ TEST(Scene, AnimationGlobalsComeFromTheirClass) {
     EXPECT_EQ(scene.findMember("Animation Globals"), scene.animGlobals());
 }
 
+// Members that count themselves, so a test sees every one of them go exactly once.
+int gAlive = 0;
+
+template <typename Base>
+class Counted : public Base {
+  public:
+    template <typename... Args>
+    explicit Counted(Args&&... args) : Base(std::forward<Args>(args)...) {
+        ++gAlive;
+    }
+    ~Counted() override { --gAlive; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
+
 TEST(Scene, DestroyingTheSceneDeletesEveryMember) {
-    // Run under the sanitizer build this catches both leaks and double deletes: members of the
-    // known classes, of other classes, in no list, and a hierarchy of objects.
+    // Members of the known classes, of other classes, in no list, listed twice, and a hierarchy
+    // of objects and groups; the sanitizer build also catches double deletes.
+    gAlive = 0;
     auto* scene = new SceneX;
-    auto* group = new Group(scene, "g");
-    auto* parent = new TestObject(scene, "parent", "ObjectP");
-    auto* child = new TestObject(scene, "child", "ObjectX");
-    new TestObject(scene, "custom", "CustomObject");
+    auto* group = new Counted<TestNode>(scene, kMemberGroup, "g");
+    auto* parent = new Counted<TestObject>(scene, "parent", "ObjectP");
+    auto* child = new Counted<TestObject>(scene, "child", "ObjectX");
+    new Counted<TestObject>(scene, "custom", "CustomObject");
     child->setParentByName("parent");
     parent->setParentByName("g");
-    new TestNode(scene, kMemberNode, "unlisted");
-    new TestMember(scene, kMemberAnimGlobals, "second globals");
-    new TestMember(scene, kMemberMaterial, "material", "MaterialX");
-    new TestMember(scene, kMemberProfile, "profile", "ProfileX");
+    for (int i = 0; i < 50; ++i)
+        (new Counted<TestNode>(scene, kMemberGroup, ("member " + std::to_string(i)).c_str()))
+            ->setParentByName("g");
+    new Counted<TestNode>(scene, kMemberNode, "unlisted");
+    new Counted<TestMember>(scene, kMemberAnimGlobals, "second globals");
+    auto* material = new Counted<TestMember>(scene, kMemberMaterial, "material", "MaterialX");
+    scene->addMember(material, kMemberMaterial);  // listed twice
+    scene->addMember(child, kMemberObject);       // listed twice
+    new Counted<TestMember>(scene, kMemberProfile, "profile", "ProfileX");
     scene->select(child, false);
     (void)group;
+    EXPECT_EQ(gAlive, 58);
     delete scene;
+    EXPECT_EQ(gAlive, 0);
+}
+
+// The unique-name search as it was first written: every number from 1 until one is free.
+std::string uniqueByCounting(Scene& scene, const std::string& name) {
+    const size_t length = name.size();
+    size_t p = length;
+    while (p > 0 && name[p - 1] >= '0' && name[p - 1] <= '9')
+        --p;
+    const size_t cut = p >= 2 ? p : length;
+    const std::string prefix = cut < 1 || name[cut - 1] == '.' ? name.substr(0, cut) : name + ".";
+    for (int n = 1;; ++n) {
+        const std::string candidate = prefix + std::to_string(n);
+        if (!scene.nameTable()->contains(candidate.c_str(), false, true)) return candidate;
+    }
+}
+
+TEST(Scene, UniqueNamesMatchTheCountingSearchThroughClashesDeletesAndRenames) {
+    SceneX scene;
+    std::vector<SceneMember*> members;
+    // A fixed pseudo-random sequence of clashes, deletions and renames over a few base names.
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const char* bases[] = {"cube", "Cube", "cube.3", "box12", "7", "light.1.2"};
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t action = next(10);
+        if (action < 6 || members.empty()) {
+            const std::string base = bases[next(6)];
+            const std::string expected = uniqueByCounting(scene, base);
+            EXPECT_EQ(unique(scene, base), expected) << "step " << step;
+            members.push_back(new TestMember(&scene, kMemberMaterial, expected.c_str()));
+        } else if (action < 9) {
+            const size_t at = next(static_cast<uint32_t>(members.size()));
+            delete members[at];
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            // A rename gives a number back and takes another name.
+            SceneMember* member = members[next(static_cast<uint32_t>(members.size()))];
+            member->setName(("renamed " + std::to_string(step)).c_str());
+        }
+    }
+    // The other scene's names count too, without spoiling this scene's own search.
+    SceneX other;
+    new TestMember(&other, kMemberMaterial, uniqueByCounting(scene, "cube").c_str());
+    const std::string first = unique(scene, "cube");
+    EXPECT_NE(unique(scene, "cube", &other), first);
+    EXPECT_EQ(unique(scene, "cube"), first);
 }
 
 }  // namespace scene_test

@@ -12,6 +12,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/group.h"
 #include "scene/progress.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/test_files.h"
@@ -282,11 +283,14 @@ TEST(SceneRendering, SubpixelSampleOffsets) {
 }
 
 TEST(SceneRendering, ScaleColorFormsTheProductInDouble) {
-    const float colour[4] = {0.1f, 0.5f, 1.0f, 0.3f};
+    // Each product rounded once from double; a product of floats ends one step higher
+    // (0x1.47ae16p-7, 0x1.47ae16p-6, 0x1.47ae16p-4) for the first three.
+    const float colour[4] = {0.1f, 0.2f, 0.8f, 1.0f};
+    const float golden[4] = {0x1.47ae14p-7f, 0x1.47ae14p-6f, 0x1.47ae14p-4f, 0x1.99999ap-4f};
     float out[4];
-    scaleColor(colour, out, 0.7);
+    scaleColor(colour, out, 0.1);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ(out[k], static_cast<float>(static_cast<double>(colour[k]) * 0.7)) << k;
+        EXPECT_EQ(out[k], golden[k]) << k;
 }
 
 TEST(SceneText, SameFormatComparesNameAlignmentAndMetrics) {
@@ -451,7 +455,7 @@ TEST_F(RelinkTest, SuppressedResolvingAnswersZero) {
 
 class SceneFileTest : public ff_test::TempFolderTest {};
 
-TEST_F(SceneFileTest, OpenReadsTheSceneLinesWithOrWithoutTheClosingLine) {
+TEST_F(SceneFileTest, OpenReadsTheSceneLinesUpToTheClosingLine) {
     ScopedClass material("MaterialX", {[](Scene* s, const char* n) -> SceneMember* {
                              return new TestMember(s, kMemberMaterial, n, "MaterialX");
                          }});
@@ -461,7 +465,8 @@ TEST_F(SceneFileTest, OpenReadsTheSceneLinesWithOrWithoutTheClosingLine) {
         "begin Group\n name \"child\"\n parent \"top\"\nend Group\n"
         "begin Group\n name \"top\"\nend Group\n"
         "begin MaterialX\n name \"defaultMtl\"\nend MaterialX\n";
-    for (const std::string& text : {body, body + "end SceneX\n"}) {
+    for (const std::string& text :
+         {body + "end SceneX\n", body + "end SceneX\n**EndOfStream**\n"}) {
         put(path("s.vlscene"), text);
         std::unique_ptr<SceneX> scene(openSceneFile(path("s.vlscene").c_str()));
         ASSERT_NE(scene, nullptr) << commandErrorText;
@@ -477,9 +482,15 @@ TEST_F(SceneFileTest, OpenReadsTheSceneLinesWithOrWithoutTheClosingLine) {
 TEST_F(SceneFileTest, OpenRefusesMissingAndDamagedFiles) {
     EXPECT_EQ(openSceneFile(path("missing.vlscene").c_str()), nullptr);
     EXPECT_EQ(openSceneFile(nullptr), nullptr);
-    for (const char* text :
-         {"begin NoSuchClass\nend NoSuchClass\n",
-          "begin Group\n name \"g\"\n rotate 1 2\nend Group\n", "begin Group\n name \"g\"\n"}) {
+    const std::vector<std::string> damaged = {
+        "begin NoSuchClass\nend NoSuchClass\nend SceneX\n",
+        "begin Group\n name \"g\"\n rotate 1 2\nend Group\nend SceneX\n",
+        "begin Group\n name \"g\"\n",
+        // Cut between two members: the closing line is missing.
+        "begin Group\n name \"g\"\nend Group\n",
+        // No scene file: empty, zero bytes only, binary data.
+        "", std::string("\0\0\0", 3), std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)};
+    for (const std::string& text : damaged) {
         SCOPED_TRACE(text);
         put(path("bad.vlscene"), text);
         std::unique_ptr<SceneX> scene(openSceneFile(path("bad.vlscene").c_str()));
@@ -501,6 +512,14 @@ TEST_F(SceneFileTest, WriteIsASafeSave) {
     EXPECT_NE(writeObjectToFile(path("no/such/folder/x.vlscene").c_str(), &scene), 0);
     EXPECT_NE(writeObjectToFile(path("x.vlscene").c_str(), nullptr), 0);
     ASSERT_EQ(writeObjectToFile(path("old.vlscene").c_str(), &scene), 0);
+    EXPECT_NE(get(path("old.vlscene")).find("group 199"), std::string::npos);
+    // The scene file writer is a safe save too, and closes the scene's lines.
+    {
+        ff_test::ScopedFileSizeLimit limit(1000);
+        EXPECT_NE(writeSceneFile(path("old.vlscene").c_str(), &scene), 0);
+    }
+    EXPECT_NE(get(path("old.vlscene")).find("group 199"), std::string::npos);
+    ASSERT_EQ(writeSceneFile(path("old.vlscene").c_str(), &scene), 0);
     std::unique_ptr<SceneX> read(openSceneFile(path("old.vlscene").c_str()));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->groupCount(), 200);

@@ -87,13 +87,18 @@ int cmdSceneRoundtrip(int argc, char** argv) {
     if (!loadSceneForTool(in, scene, block)) return 1;
 
     scene.setWriteAll(true);
-    AFileIO io(block ? nullptr : &scene, false);
-    if (io.openWrite(out) != 0) {
-        std::fprintf(stderr, "ffdev: cannot write %s\n", out);
-        return 1;
+    // A scene block, or the scene as the file's root closed by its "end" line.
+    int written = -1;
+    if (block) {
+        AFileIO io(nullptr, false);
+        if (io.openWrite(out) == 0) {
+            written = scene.writeObject(&io);
+            if (io.closeWrite() != 0) written = -1;
+        }
+    } else {
+        written = writeSceneFile(out, &scene);
     }
-    const int written = block ? scene.writeObject(&io) : scene.writeCommands(&io);
-    if (io.closeWrite() != 0 || written != 0) {
+    if (written != 0) {
         std::fprintf(stderr, "ffdev: writing %s failed\n", out);
         return 1;
     }
@@ -162,9 +167,13 @@ int cmdDefaultScene(int argc, char** argv) {
         std::fprintf(stderr, "usage: ffdev default-scene OUT\n");
         return 2;
     }
+    // Every library's classes, as at the start of the program: the default material and style
+    // and the library profile exist only when their classes do.
+    registerSceneMemberClasses(MemberClassRegistry::instance());
+    registerObjectClasses();
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     scene->setWriteAll(true);
-    if (writeObjectToFile(argv[0], scene.get()) != 0) {
+    if (writeSceneFile(argv[0], scene.get()) != 0) {
         std::fprintf(stderr, "ffdev: writing %s failed\n", argv[0]);
         return 1;
     }
