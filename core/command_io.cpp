@@ -378,6 +378,12 @@ bool isBelowOne(const char* s, const char* end, bool hex) {
     return (hex ? lead * 4 : lead) + exponent <= 0;
 }
 
+// "1,5" is a number written with a decimal comma (a locale leaking into a file): reading it as 1
+// would silently change the value, so such a token fails like any bad number.
+bool hasDecimalComma(const char* rest) {
+    return rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9';
+}
+
 // "%lf" / "%f": optional sign, then a decimal or hexadecimal number; rest ignored. Only finite
 // numbers that fit the target are taken: "nan", "inf" and "infinity" (any case, any sign) and
 // values beyond the target's range fail, so that no non-finite number enters the data. A value
@@ -412,6 +418,7 @@ bool parseFloating(const char* s, F* out) {
         value = F(0);
     }
     if (!std::isfinite(value)) return false;
+    if (hasDecimalComma(r.ptr)) return false;
     *out = negative ? -value : value;
     return true;
 }
@@ -427,7 +434,7 @@ bool parseMagnitude(const char*& s, bool& negative, uint64_t limit, uint64_t& ma
     while (*end >= '0' && *end <= '9')
         ++end;
     auto r = std::from_chars(s, end, magnitude);
-    return r.ec == std::errc() && magnitude <= limit;
+    return r.ec == std::errc() && magnitude <= limit && !hasDecimalComma(end);
 }
 
 // "%d": a value outside 32 bits fails instead of wrapping.

@@ -890,6 +890,11 @@ TEST(TypedReaderTest, NonFiniteAndOutOfRangeNumbersFail) {
         {"-2147483649", 0, 0, -1, 0},
         {"4294967296", 0, 0, -1, -1},
         {"99999999999999999999999999", 0, 0, -1, -1},
+        // A decimal comma would silently read as the whole part; other trailing text is ignored.
+        {"1,5", -1, -1, -1, -1},
+        {"-0,25", -1, -1, -1, -1},
+        {"1,x", 0, 0, 0, 0},
+        {"1.5x", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);
