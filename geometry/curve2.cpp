@@ -18,10 +18,6 @@ constexpr int kTypeWordMax = 64;
 // A chord shorter than this cannot be divided by: the triple counts as passed.
 constexpr double kArcSpanEpsilon = 1e-12;
 
-// Below this squared length the Bezier tangent is taken from the curve's end
-// points.
-constexpr double kTangentEpsilon2 = 1e-05;
-
 // Function-graph searches stop when the coordinate or the bracket is this
 // close.
 constexpr double kGraphTolerance = 0.0001;
@@ -116,23 +112,78 @@ int readEnd(CommandIO* io, CommandEnabler* object) {
     return 0;
 }
 
-// De Casteljau over the whole control polygon: the last two points of the
-// reduction.
-void reduceBezier(const DynArray<CurvePoint2>& points, double t, Vector2* q0, Vector2* q1) {
-    const int m = points.count();
-    constexpr int kStackPoints = 16;
-    Vector2 stackWork[kStackPoints];
-    std::vector<Vector2> heapWork;
-    Vector2* work = stackWork;
-    if (m > kStackPoints) {
-        heapWork.resize(static_cast<size_t>(m));
-        work = heapWork.data();
-    }
+// Up to this many control points the reduction runs in full, on the stack; longer polygons are
+// evaluated through their Bernstein weights, of which only a window around the parameter counts.
+constexpr int kFullReductionPoints = 16;
+
+// Weights, relative to the largest, below which the rest of a Bernstein tail cannot move a sum of
+// doubles.
+constexpr double kNegligibleWeight = 1e-22;
+
+// De Casteljau over the whole control polygon (m <= kFullReductionPoints): the last two points
+// of the reduction.
+void reduceBezier(const CurvePoint2* points, int m, double t, Vector2* q0, Vector2* q1) {
+    const double s = 1.0 - t;
+    Vector2 work[kFullReductionPoints];
     for (int i = 0; i < m; ++i)
         work[i] = points[i].position();
     for (int size = m; size > 2; --size) {
         for (int j = 0; j + 1 < size; ++j)
-            work[j] = work[j] * (1.0 - t) + work[j + 1] * t;
+            work[j] = work[j] * s + work[j + 1] * t;
+    }
+    *q0 = work[0];
+    *q1 = work[1];
+}
+
+// The same two points for a long polygon (m points, 0 < t < 1): q0 and q1 are the curves of
+// degree m - 2 over points 0 .. m - 2 and 1 .. m - 1, sums of the binomial weights of that
+// degree. The weights are built outward from the largest by their ratios and normalised by their
+// sum; those of far points fall below what a double can hold next to it and are left out, so one
+// sample costs the square root of the degree, not its square.
+void bernsteinPair(const CurvePoint2* points, int m, double t, Vector2* q0, Vector2* q1) {
+    const int degree = m - 2;
+    const double ratio = t / (1.0 - t);
+    int mode = static_cast<int>(static_cast<double>(degree + 1) * t);
+    mode = std::clamp(mode, 0, degree);
+    double sum = 1.0;
+    double ax = points[mode].x, ay = points[mode].y;
+    double bx = points[mode + 1].x, by = points[mode + 1].y;
+    double w = 1.0;
+    for (int i = mode; i < degree; ++i) {
+        // w(i + 1) / w(i) = (degree - i) / (i + 1) * t / (1 - t)
+        w *= static_cast<double>(degree - i) / static_cast<double>(i + 1) * ratio;
+        if (!(w >= kNegligibleWeight)) break;
+        sum += w;
+        ax += w * points[i + 1].x;
+        ay += w * points[i + 1].y;
+        bx += w * points[i + 2].x;
+        by += w * points[i + 2].y;
+    }
+    w = 1.0;
+    for (int i = mode; i > 0; --i) {
+        // w(i - 1) / w(i) = i / (degree - i + 1) * (1 - t) / t
+        w *= static_cast<double>(i) / static_cast<double>(degree - i + 1) / ratio;
+        if (!(w >= kNegligibleWeight)) break;
+        sum += w;
+        ax += w * points[i - 1].x;
+        ay += w * points[i - 1].y;
+        bx += w * points[i].x;
+        by += w * points[i].y;
+    }
+    *q0 = {ax / sum, ay / sum};
+    *q1 = {bx / sum, by / sum};
+}
+
+// Full reduction of a long polygon on the heap: only for parameters outside the curve.
+void reduceLongBezier(const CurvePoint2* points, int m, double t, Vector2* q0, Vector2* q1) {
+    std::vector<Vector2> work(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i)
+        work[static_cast<size_t>(i)] = points[i].position();
+    for (int size = m; size > 2; --size) {
+        for (int j = 0; j + 1 < size; ++j) {
+            const size_t k = static_cast<size_t>(j);
+            work[k] = work[k] * (1.0 - t) + work[k + 1] * t;
+        }
     }
     *q0 = work[0];
     *q1 = work[1];
@@ -491,19 +542,35 @@ Vector2 Curve2::evaluate(double t, Vector2* normal) const {
         // unwritten.
         if (n == 0) return {};
         if (n == 1) return points[0].position();
-        Vector2 q0;
-        Vector2 q1;
-        reduceBezier(points, t, &q0, &q1);
-        if (normal) {
-            Vector2 d = q1 - q0;
-            if (Vector2::dot(d, d) < kTangentEpsilon2) {
-                d = points[n - 1].position() - points[0].position();
-            }
-            *normal = normalOf(d);
-        }
-        return q0 * (1.0 - t) + q1 * t;
+        Vector2 chord;
+        const Vector2 p = evaluateBezier(t, &chord);
+        if (normal) *normal = bezierNormal(chord);
+        return p;
     }
     return {};
+}
+
+Vector2 Curve2::evaluateBezierPolygon(double t, Vector2* chord) const {
+    using namespace curve2_detail;
+    const int n = points.count();
+    const CurvePoint2* p = points.data();
+    Vector2 q0;
+    Vector2 q1;
+    if (n <= kFullReductionPoints) {
+        reduceBezier(p, n, t, &q0, &q1);
+    } else if (t > 0.0 && t < 1.0) {
+        bernsteinPair(p, n, t, &q0, &q1);
+    } else if (t == 0.0) {
+        q0 = p[0].position();
+        q1 = p[1].position();
+    } else if (t == 1.0) {
+        q0 = p[n - 2].position();
+        q1 = p[n - 1].position();
+    } else {
+        reduceLongBezier(p, n, t, &q0, &q1);
+    }
+    *chord = q1 - q0;
+    return q0 * (1.0 - t) + q1 * t;
 }
 
 void Curve2::buildArcTable(double tolerance) {

@@ -33,6 +33,8 @@ class Curve2 : public CommandEnabler {
     static constexpr int kArcMaxSegments = kArcStartSegments + 127 * kArcStepGrowth;
     // Tolerance of the arc table behind computeLength.
     static constexpr double kLengthTolerance = 0.1;
+    // Below this squared length the Bezier tangent is taken from the curve's end points.
+    static constexpr double kTangentEpsilon2 = 1e-05;
 
     uint16_t flags = 0;
     int16_t type = Linear;
@@ -110,6 +112,11 @@ class Curve2 : public CommandEnabler {
     // The point at parameter t (not clamped) and the unit normal there (not written when the
     // curve has no point there).
     Vector2 evaluate(double t, Vector2* normal) const;
+    // Bezier curves of at least two points only: the point at t and the chord q1 - q0 of the last
+    // reduction step, from which bezierNormal gives the normal evaluate writes. For samplers that
+    // need the normal of only some of their samples.
+    Vector2 evaluateBezier(double t, Vector2* chord) const;
+    Vector2 bezierNormal(const Vector2& chord) const;
     void buildArcTable(double tolerance);
     // The curve as a function graph over the unit square.
     Vector2 pointAtX(double x, Vector2* normal) const;
@@ -126,4 +133,31 @@ class Curve2 : public CommandEnabler {
 
   private:
     static void registerCurveCommands(Curve2* curve);
+    // evaluateBezier for every polygon but the cubic.
+    Vector2 evaluateBezierPolygon(double t, Vector2* chord) const;
 };
+
+// The usual cubic inline, as the flatteners sample it: de Casteljau's reduction, unrolled.
+inline Vector2 Curve2::evaluateBezier(double t, Vector2* chord) const {
+    if (points.count() != 4) return evaluateBezierPolygon(t, chord);
+    const CurvePoint2* p = points.data();
+    const double s = 1.0 - t;
+    const double x0 = p[0].x * s + p[1].x * t;
+    const double y0 = p[0].y * s + p[1].y * t;
+    const double x1 = p[1].x * s + p[2].x * t;
+    const double y1 = p[1].y * s + p[2].y * t;
+    const double x2 = p[2].x * s + p[3].x * t;
+    const double y2 = p[2].y * s + p[3].y * t;
+    const Vector2 q0{x0 * s + x1 * t, y0 * s + y1 * t};
+    const Vector2 q1{x1 * s + x2 * t, y1 * s + y2 * t};
+    *chord = q1 - q0;
+    return q0 * s + q1 * t;
+}
+
+inline Vector2 Curve2::bezierNormal(const Vector2& chord) const {
+    Vector2 d = chord;
+    if (Vector2::dot(d, d) < kTangentEpsilon2) {
+        d = points[points.count() - 1].position() - points[0].position();
+    }
+    return Vector2{-d.y, d.x}.normalized();
+}

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/math_constants.h"
 #include "geometry/corner_modifier.h"
+#include "geometry/shape2_db.h"
 
 namespace outline_flattener_detail {
 
@@ -32,11 +34,49 @@ double clampTolerance(double tolerance) {
     return tolerance > kMinFlattenTolerance ? tolerance : kMinFlattenTolerance;
 }
 
-// Distance of p from the line through a and b; a near-zero chord stands for a vertical line.
-double distanceFromLine(const Vector2& p, const Vector2& a, const Vector2& b) {
+// The unit normal of the line through a and b; a near-zero chord stands for a vertical line.
+Vector2 lineNormal(const Vector2& a, const Vector2& b) {
     const Vector2 d = b - a;
-    const Vector2 m = Vector2::dot(d, d) <= 1e-5 ? Vector2{1, 0} : perpendicular(d).normalized();
+    return Vector2::dot(d, d) <= 1e-5 ? Vector2{1, 0} : perpendicular(d).normalized();
+}
+
+// Distance of p from the line through a and b.
+double distanceFromLine(const Vector2& p, const Vector2& a, const Vector2& b) {
+    const Vector2 m = lineNormal(a, b);
     return std::fabs(Vector2::dot(m, p) - Vector2::dot(m, a));
+}
+
+// distanceFromLine against the tolerance: -1 nearer, 1 farther, 0 equal or not a number.
+[[gnu::noinline]] int exactSideOfBand(const Vector2& p, const Vector2& a, const Vector2& b,
+                                      double tol) {
+    const double distance = distanceFromLine(p, a, b);
+    if (distance < tol) return -1;
+    return distance > tol ? 1 : 0;
+}
+
+// Where p lies against the band of half-width tol round the line through a and b: -1 inside
+// (distanceFromLine < tol), 1 outside (> tol), 0 on its edge or not a number. The cross product
+// tells most points apart without a square root; those within rounding of the edge take the
+// exact distance, so the answer is always that of distanceFromLine.
+inline int sideOfBand(const Vector2& p, const Vector2& a, const Vector2& b, double tol) {
+    // Far wider than the rounding of either distance, relative to the sizes involved.
+    constexpr double kSlack = 1e-12;
+    // Below this every product of the test stays finite.
+    constexpr double kLargestScale = 1e60;
+    const Vector2 d = b - a;
+    const double d2 = Vector2::dot(d, d);
+    const Vector2 ap = p - a;
+    const double scale = std::fabs(p.x) + std::fabs(p.y) + std::fabs(a.x) + std::fabs(a.y) +
+                         std::fabs(ap.x) + std::fabs(ap.y) + tol;
+    if (d2 > 1e-5 && scale < kLargestScale) {
+        const double cross = d.x * ap.y - d.y * ap.x;
+        const double c2 = cross * cross;
+        const double lo = tol - kSlack * scale;
+        const double hi = tol + kSlack * scale;
+        if (lo > 0.0 && c2 < lo * lo * d2) return -1;
+        if (c2 > hi * hi * d2) return 1;
+    }
+    return exactSideOfBand(p, a, b, tol);
 }
 
 // Degrees between two normals, each made unit first (a zero vector stays zero).
@@ -69,57 +109,202 @@ void closeLinearIfNeeded(const Curve2& curve, DynArray<Vector2>& points,
     }
 }
 
-// One sample of a Bezier curve; the normal stays (0, 0) where the curve gives none.
-void sample(const Curve2& curve, double t, Vector2& point, Vector2& normal) {
-    normal = {};
-    point = curve.evaluate(t, &normal);
+// One adaptive sample of a Bezier curve: the point, the chord its normal comes from, its
+// parameter, and the refinement's bookkeeping.
+struct Sample {
+    Vector2 point;
+    Vector2 chord;
+    double t = 0.0;
+    bool marked = false;  // strays from its neighbours' chord
+    bool moved = false;   // a neighbour is new since the mark was taken
+};
+
+// Working lists reused from curve to curve and shape to shape, so that one outline allocates them
+// once.
+struct Scratch {
+    std::vector<Sample> samples;
+    std::vector<Sample> next;
+    // Samples dropped since the last one kept in the first pass.
+    std::vector<Vector2> dropped;
+    DynArray<Vector2> contourPoints{kContourRoom, kContourRoom};
+    DynArray<Vector2> contourNormals{kContourRoom, kContourRoom};
+    DynArray<Vector2> curvePoints{kCurveRoom, kCurveRoom};
+    DynArray<Vector2> curveNormals{kCurveRoom, kCurveRoom};
+    std::vector<double> u;
+    std::vector<int32_t> pointIdx;
+    std::vector<int32_t> normalIdx;
+    std::vector<int32_t> texIdx;
+};
+
+// Appends the sample at t. Evaluated in place: a sample built aside and copied in would be read
+// back before its parts are written through.
+void appendSample(std::vector<Sample>& list, const Curve2& curve, double t) {
+    Sample& s = list.emplace_back();
+    s.t = t;
+    s.point = curve.evaluateBezier(t, &s.chord);
+    s.moved = true;
+}
+
+// Whether the middle of the last three samples may go: it and every sample dropped before it in
+// its place lie within the tolerance of the chord from the sample kept before them to the newest.
+// Measuring the dropped ones too keeps a chord from creeping round a bend (or a whole loop) one
+// small step at a time.
+bool middleMayGo(const Vector2& kept, const Vector2& middle, const Vector2& newest,
+                 const std::vector<Vector2>& dropped, double tol) {
+    if (sideOfBand(middle, kept, newest, tol) >= 0) return false;
+    if (dropped.empty()) return true;
+    const Vector2 m = lineNormal(kept, newest);
+    const double base = Vector2::dot(m, kept);
+    for (const Vector2& p : dropped) {
+        if (!(std::fabs(Vector2::dot(m, p) - base) < tol)) return false;
+    }
+    return true;
+}
+
+// Adaptive samples of a Bezier curve of at least four points into scratch.samples.
+void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
+    std::vector<Sample>& samples = scratch.samples;
+    std::vector<Vector2>& dropped = scratch.dropped;
+    samples.clear();
+    dropped.clear();
+    const int n = curve.pointCount();
+
+    // Samples at the control points' parameters; a middle sample close to the chord of its
+    // neighbours is dropped at once.
+    for (int i = 0; i < n; ++i) {
+        appendSample(samples, curve, static_cast<double>(i) / (n - 1));
+        const size_t c = samples.size();
+        if (c <= 2) continue;
+        if (middleMayGo(samples[c - 3].point, samples[c - 2].point, samples[c - 1].point, dropped,
+                        tol)) {
+            dropped.push_back(samples[c - 2].point);
+            samples[c - 2] = samples[c - 1];
+            samples.pop_back();
+        } else {
+            dropped.clear();
+        }
+    }
+
+    // Refinement: halve the parameter step on both sides of every sample that strays from the chord
+    // of its neighbours, until none does. A sample whose neighbours stayed the same keeps its mark.
+    std::vector<Sample>& next = scratch.next;
+    for (;;) {
+        const size_t c = samples.size();
+        bool any = false;
+        for (size_t j = 1; j + 1 < c; ++j) {
+            Sample& s = samples[j];
+            if (s.moved) {
+                s.marked = sideOfBand(s.point, samples[j - 1].point, samples[j + 1].point, tol) > 0;
+                s.moved = false;
+            }
+            any = any || s.marked;
+        }
+        samples[0].marked = false;
+        samples[c - 1].marked = false;
+        if (!any) break;
+        next.clear();
+        next.push_back(samples[0]);
+        int inserted = 0;
+        for (size_t k = 1; k < c; ++k) {
+            const double mid = (samples[k - 1].t + samples[k].t) * 0.5;
+            // Parameters that no longer split (rounding) or a runaway curve end the refinement.
+            if ((samples[k - 1].marked || samples[k].marked) && mid > samples[k - 1].t &&
+                mid < samples[k].t && static_cast<int>(c) + inserted < kMaxBezierSamples) {
+                next.back().moved = true;
+                appendSample(next, curve, mid);
+                ++inserted;
+                next.push_back(samples[k]);
+                next.back().moved = true;
+            } else {
+                next.push_back(samples[k]);
+            }
+        }
+        std::swap(samples, next);
+        if (inserted == 0) break;
+    }
 }
 
 // Texture u of every point: 1 at the first, falling by arc length to 0 at the last. Points that all
 // coincide fall evenly by index instead.
-void texU(const DynArray<Vector2>& points, int n, DynArray<double>& u) {
-    u.setCount(n);
+void texU(const DynArray<Vector2>& points, int n, std::vector<double>& u) {
+    u.resize(static_cast<size_t>(n));
     if (n == 0) return;
-    double total = 0.0;
-    for (int i = 1; i < n; ++i)
-        total += distance2D(points[i - 1], points[i]);
+    // The running sums first; the last of them is the whole length.
+    u[0] = 0.0;
     double s = 0.0;
-    u[0] = 1.0;
     for (int i = 1; i < n; ++i) {
         s += distance2D(points[i - 1], points[i]);
-        u[i] = total > 0.0 ? 1.0 - s / total : 1.0 - static_cast<double>(i) / (n - 1);
+        u[static_cast<size_t>(i)] = s;
+    }
+    const double total = s;
+    u[0] = 1.0;
+    for (int i = 1; i < n; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        u[k] = total > 0.0 ? 1.0 - u[k] / total : 1.0 - static_cast<double>(i) / (n - 1);
     }
 }
 
 // Writes the first n gathered points as one contour.
 int emitContour(Geo2Interface* store, const DynArray<Vector2>& points,
-                const DynArray<Vector2>& normals, int n, int type, int shapeNumber) {
-    DynArray<int32_t> pointIdx(n, 16);
-    DynArray<int32_t> normalIdx(n, 16);
-    DynArray<int32_t> texIdx(n, 16);
-    for (int i = 0; i < n; ++i) {
-        pointIdx.append(store->addPoint(points[i]));
-        normalIdx.append(store->addNormal(normals[i]));
+                const DynArray<Vector2>& normals, int n, int type, int shapeNumber,
+                Scratch& scratch) {
+    texU(points, n, scratch.u);
+    // Our own store takes the whole contour at once, as the adders would leave it.
+    if (auto* db = dynamic_cast<Shape2DB*>(store)) {
+        return db->addFlattenedContour(type, shapeNumber, n, points.data(), normals.data(),
+                                       scratch.u.data()) < 0
+                   ? -1
+                   : 0;
     }
-    DynArray<double> u;
-    texU(points, n, u);
-    for (int i = 0; i < n; ++i)
-        texIdx.append(store->addTexCoord({u[i], 0.0}));
-    const int index = store->addContour(type, shapeNumber, n, pointIdx.data(), n, normalIdx.data(),
-                                        n, texIdx.data());
+    const size_t count = static_cast<size_t>(n);
+    scratch.pointIdx.resize(count);
+    scratch.normalIdx.resize(count);
+    scratch.texIdx.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        scratch.pointIdx[i] = store->addPoint(points[static_cast<int>(i)]);
+        scratch.normalIdx[i] = store->addNormal(normals[static_cast<int>(i)]);
+    }
+    for (size_t i = 0; i < count; ++i)
+        scratch.texIdx[i] = store->addTexCoord({scratch.u[i], 0.0});
+    const int index = store->addContour(type, shapeNumber, n, scratch.pointIdx.data(), n,
+                                        scratch.normalIdx.data(), n, scratch.texIdx.data());
     return index < 0 ? -1 : 0;
+}
+
+// The adaptive samples as points and normals.
+void bezierOutput(const Curve2& curve, const std::vector<Sample>& samples,
+                  DynArray<Vector2>& points, DynArray<Vector2>& normals) {
+    const int c = static_cast<int>(samples.size());
+    points.setCount(c);
+    normals.setCount(c);
+    for (int i = 0; i < c; ++i) {
+        const Sample& s = samples[static_cast<size_t>(i)];
+        points[i] = s.point;
+        normals[i] = curve.bezierNormal(s.chord);
+    }
+    closeIfNeeded(curve, points, normals);
+}
+
+int flattenBezierWith(const Curve2& curve, double tolerance, DynArray<Vector2>& points,
+                      DynArray<Vector2>& normals, Scratch& scratch) {
+    points.setCount(0);
+    normals.setCount(0);
+    if (isDegenerate(curve)) return 0;
+    sampleBezier(curve, clampTolerance(tolerance), scratch);
+    bezierOutput(curve, scratch.samples, points, normals);
+    return 0;
 }
 
 // One curve of a shape into its own lists, as the shape's mode asks. -1 for an unknown type.
 int flattenShapeCurve(const Curve2& curve, bool fixed, double tolerance, int stepCount,
-                      DynArray<Vector2>& points, DynArray<Vector2>& normals) {
+                      DynArray<Vector2>& points, DynArray<Vector2>& normals, Scratch& scratch) {
     switch (curve.type) {
         case Curve2::Linear:
             return fixed ? flattenLinearFixed(curve, stepCount, points, normals, true)
                          : flattenLinear(curve, points, normals);
         case Curve2::Bezier:
             return fixed ? flattenBezierFixed(curve, stepCount, points, normals)
-                         : flattenBezier(curve, tolerance, points, normals);
+                         : flattenBezierWith(curve, tolerance, points, normals, scratch);
         case Curve2::Empty:
             points.setCount(0);
             normals.setCount(0);
@@ -127,6 +312,15 @@ int flattenShapeCurve(const Curve2& curve, bool fixed, double tolerance, int ste
         default:
             return -1;
     }
+}
+
+// Control points within the range the flatteners can measure without overflow (NaN fails too).
+bool hasUsableCoordinates(const Curve2& curve) {
+    for (const CurvePoint2& p : curve.points) {
+        if (!(std::fabs(p.x) <= kMaxFlattenCoordinate && std::fabs(p.y) <= kMaxFlattenCoordinate))
+            return false;
+    }
+    return true;
 }
 
 struct ShapeRequest {
@@ -137,21 +331,65 @@ struct ShapeRequest {
     bool keepJointPoints = false;
 };
 
+// Whether two normals meet at less than the shading angle, as angleBetween decides it. Squared
+// cosines settle all but the joints within a hair of the angle, which take the arc cosine.
+class JointTest {
+  public:
+    explicit JointTest(double shadingAngle) : angle_(shadingAngle) {
+        if (shadingAngle > 0.0 && shadingAngle < 80.0) {
+            const double c = std::cos(shadingAngle * kDegreePi / 180.0);
+            smoothAbove2_ = (c + kMargin) * (c + kMargin);
+            hardBelow2_ = (c - kMargin) * (c - kMargin);
+            shortcut_ = c + kMargin < 1.0;
+        }
+    }
+    bool smooth(const Vector2& a, const Vector2& b) const {
+        if (shortcut_) {
+            const double ab = Vector2::dot(a, b);
+            const double aa = Vector2::dot(a, a);
+            const double bb = Vector2::dot(b, b);
+            const double both = aa * bb;
+            if (aa > kTiny && bb > kTiny && both < kHuge) {
+                if (ab > 0.0 && ab * ab > smoothAbove2_ * both) return true;
+                if (ab <= 0.0 || ab * ab < hardBelow2_ * both) return false;
+            }
+        }
+        return angleBetween(a, b) < angle_;
+    }
+
+  private:
+    // Far wider than the rounding of the arc cosine, the cosine and the squares.
+    static constexpr double kMargin = 1e-9;
+    // Lengths whose squared products neither underflow nor overflow.
+    static constexpr double kTiny = 1e-100;
+    static constexpr double kHuge = 1e200;
+    double angle_;
+    double smoothAbove2_ = 0.0;
+    double hardBelow2_ = 0.0;
+    // Only for angles strictly between 0 and 80 degrees, whose cosines are clearly positive.
+    bool shortcut_ = false;
+};
+
 int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeRequest& request,
-                 int shapeIndex, Geo2Interface* store) {
+                 const JointTest& joint, int shapeIndex, Geo2Interface* store, Scratch& scratch) {
     if (!store) return -1;
     const DynArray<Curve2>& curves = shape.curvesInEffect(useDerivedCurves);
     const int curveCount = curves.count();
-    DynArray<Vector2> contourPoints(kContourRoom, kContourRoom);
-    DynArray<Vector2> contourNormals(kContourRoom, kContourRoom);
-    DynArray<Vector2> curvePoints(kCurveRoom, kCurveRoom);
-    DynArray<Vector2> curveNormals(kCurveRoom, kCurveRoom);
+    DynArray<Vector2>& contourPoints = scratch.contourPoints;
+    DynArray<Vector2>& contourNormals = scratch.contourNormals;
+    DynArray<Vector2>& curvePoints = scratch.curvePoints;
+    DynArray<Vector2>& curveNormals = scratch.curveNormals;
+    contourPoints.setCount(0);
+    contourNormals.setCount(0);
     const int shapeNumber = shapeIndex + 1;
 
     for (int c = 0; c < curveCount; ++c) {
         const Curve2& curve = curves[c];
+        // Coordinates that are not numbers, or so large that lengths overflow, would reach the
+        // store as NaN or infinity: the shape cannot be flattened.
+        if (!hasUsableCoordinates(curve)) return -1;
         if (flattenShapeCurve(curve, request.fixed, request.tolerance, request.stepCount,
-                              curvePoints, curveNormals) != 0) {
+                              curvePoints, curveNormals, scratch) != 0) {
             return -1;
         }
         const int got = std::min(curvePoints.count(), curveNormals.count());
@@ -161,7 +399,7 @@ int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeReque
         int first = 0;
         if (contourPoints.count() > 0) {
             const Vector2 lastNormal = contourNormals[contourNormals.count() - 1];
-            if (angleBetween(lastNormal, curveNormals[0]) < request.shadingAngle) {
+            if (joint.smooth(lastNormal, curveNormals[0])) {
                 if (request.fixed && request.keepJointPoints) {
                     curveNormals[0] = lastNormal;
                 } else {
@@ -169,9 +407,12 @@ int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeReque
                 }
             }
         }
+        const int old = contourPoints.count();
+        contourPoints.setCount(old + got - first);
+        contourNormals.setCount(old + got - first);
         for (int i = first; i < got; ++i) {
-            contourPoints.append(curvePoints[i]);
-            contourNormals.append(curveNormals[i]);
+            contourPoints[old + i - first] = curvePoints[i];
+            contourNormals[old + i - first] = curveNormals[i];
         }
 
         // Does the contour end with this curve?
@@ -187,14 +428,14 @@ int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeReque
         int n = contourPoints.count();
         // Fixed steps treat the closing seam of a closed contour like a joint.
         if (request.fixed && type == Geo2Interface::kClosed && n >= 2 &&
-            angleBetween(contourNormals[n - 1], contourNormals[0]) < request.shadingAngle) {
+            joint.smooth(contourNormals[n - 1], contourNormals[0])) {
             if (request.keepJointPoints) {
                 contourNormals[n - 1] = contourNormals[0];
             } else {
                 --n;
             }
         }
-        if (emitContour(store, contourPoints, contourNormals, n, type, shapeNumber) != 0) {
+        if (emitContour(store, contourPoints, contourNormals, n, type, shapeNumber, scratch) != 0) {
             return -1;
         }
         contourPoints.setCount(0);
@@ -213,8 +454,11 @@ int flattenShapes(DynArray<CompositeCurve2>& shapes, bool outlinePointModificati
     if (applyMirror && outlineMirror) {
         ::applyMirror(shapes, outlineMirror, outlinePointModification);
     }
+    Scratch scratch;
+    const JointTest joint(request.shadingAngle);
     for (int i = 0; i < shapes.count(); ++i) {
-        const int result = flattenShape(shapes[i], applyPointModification, request, i, store);
+        const int result =
+            flattenShape(shapes[i], applyPointModification, request, joint, i, store, scratch);
         if (result != 0) return result;
     }
     return 0;
@@ -252,81 +496,8 @@ int flattenFixed(const Curve2& curve, int stepCount, DynArray<Vector2>& points,
 
 int flattenBezier(const Curve2& curve, double tolerance, DynArray<Vector2>& points,
                   DynArray<Vector2>& normals) {
-    points.setCount(0);
-    normals.setCount(0);
-    if (outline_flattener_detail::isDegenerate(curve)) return 0;
-    const double tol = outline_flattener_detail::clampTolerance(tolerance);
-    const int n = curve.pointCount();
-    DynArray<double> ts(outline_flattener_detail::kCurveRoom, outline_flattener_detail::kCurveRoom);
-
-    // Samples at the control points' parameters; a middle sample close to the chord of its
-    // neighbours is dropped at once.
-    for (int i = 0; i < n; ++i) {
-        const double t = static_cast<double>(i) / (n - 1);
-        Vector2 p, nrm;
-        outline_flattener_detail::sample(curve, t, p, nrm);
-        points.append(p);
-        normals.append(nrm);
-        ts.append(t);
-        const int c = points.count();
-        if (c > 2 && outline_flattener_detail::distanceFromLine(points[c - 2], points[c - 3],
-                                                                points[c - 1]) < tol) {
-            points[c - 2] = points[c - 1];
-            normals[c - 2] = normals[c - 1];
-            ts[c - 2] = ts[c - 1];
-            points.setCount(c - 1);
-            normals.setCount(c - 1);
-            ts.setCount(c - 1);
-        }
-    }
-
-    // Refinement: halve the parameter step on both sides of every sample that strays from the chord
-    // of its neighbours, until none does.
-    DynArray<uint8_t> marked;
-    DynArray<Vector2> nextPoints, nextNormals;
-    DynArray<double> nextTs;
-    for (;;) {
-        const int c = points.count();
-        marked.setCount(c);
-        bool any = false;
-        for (int j = 0; j < c; ++j) {
-            const bool m = j >= 1 && j <= c - 2 &&
-                           outline_flattener_detail::distanceFromLine(points[j], points[j - 1],
-                                                                      points[j + 1]) > tol;
-            marked[j] = m ? 1 : 0;
-            any = any || m;
-        }
-        if (!any) break;
-        nextPoints.setCount(0);
-        nextNormals.setCount(0);
-        nextTs.setCount(0);
-        nextPoints.append(points[0]);
-        nextNormals.append(normals[0]);
-        nextTs.append(ts[0]);
-        int inserted = 0;
-        for (int k = 1; k < c; ++k) {
-            const double mid = (ts[k - 1] + ts[k]) * 0.5;
-            // Parameters that no longer split (rounding) or a runaway curve end the refinement.
-            if ((marked[k - 1] || marked[k]) && mid > ts[k - 1] && mid < ts[k] &&
-                c + inserted < outline_flattener_detail::kMaxBezierSamples) {
-                Vector2 p, nrm;
-                outline_flattener_detail::sample(curve, mid, p, nrm);
-                nextPoints.append(p);
-                nextNormals.append(nrm);
-                nextTs.append(mid);
-                ++inserted;
-            }
-            nextPoints.append(points[k]);
-            nextNormals.append(normals[k]);
-            nextTs.append(ts[k]);
-        }
-        std::swap(points, nextPoints);
-        std::swap(normals, nextNormals);
-        std::swap(ts, nextTs);
-        if (inserted == 0) break;
-    }
-    outline_flattener_detail::closeIfNeeded(curve, points, normals);
-    return 0;
+    outline_flattener_detail::Scratch scratch;
+    return outline_flattener_detail::flattenBezierWith(curve, tolerance, points, normals, scratch);
 }
 
 int flattenLinear(const Curve2& curve, DynArray<Vector2>& points, DynArray<Vector2>& normals) {
@@ -334,17 +505,21 @@ int flattenLinear(const Curve2& curve, DynArray<Vector2>& points, DynArray<Vecto
     normals.setCount(0);
     if (outline_flattener_detail::isDegenerate(curve)) return 0;
     const int n = curve.pointCount();
+    // Both ends once, every interior vertex twice.
+    points.setCount(2 * n - 2);
+    normals.setCount(2 * n - 2);
+    int out = 0;
     for (int k = 0; k < n; ++k) {
         const Vector2 p = curve.point(k)->position();
         if (k > 0) {
-            points.append(p);
-            normals.append(
-                outline_flattener_detail::perpendicular(p - curve.point(k - 1)->position()));
+            points[out] = p;
+            normals[out++] =
+                outline_flattener_detail::perpendicular(p - curve.point(k - 1)->position());
         }
         if (k < n - 1) {
-            points.append(p);
-            normals.append(
-                outline_flattener_detail::perpendicular(curve.point(k + 1)->position() - p));
+            points[out] = p;
+            normals[out++] =
+                outline_flattener_detail::perpendicular(curve.point(k + 1)->position() - p);
         }
     }
     outline_flattener_detail::closeLinearIfNeeded(curve, points, normals);
@@ -357,11 +532,12 @@ int flattenBezierFixed(const Curve2& curve, int stepCount, DynArray<Vector2>& po
     normals.setCount(0);
     if (outline_flattener_detail::isDegenerate(curve)) return 0;
     const int m = std::max(2, std::min(stepCount, kMaxFlattenSteps) + 1);
+    points.setCount(m);
+    normals.setCount(m);
     for (int i = 0; i < m; ++i) {
-        Vector2 p, nrm;
-        outline_flattener_detail::sample(curve, static_cast<double>(i) / (m - 1), p, nrm);
-        points.append(p);
-        normals.append(nrm);
+        Vector2 chord;
+        points[i] = curve.evaluateBezier(static_cast<double>(i) / (m - 1), &chord);
+        normals[i] = curve.bezierNormal(chord);
     }
     outline_flattener_detail::closeIfNeeded(curve, points, normals);
     return 0;
@@ -400,8 +576,10 @@ int flatten(CompositeCurve2& shape, bool useDerivedCurves, double tolerance, dou
     outline_flattener_detail::ShapeRequest request;
     request.tolerance = tolerance;
     request.shadingAngle = shadingAngle;
-    return outline_flattener_detail::flattenShape(shape, useDerivedCurves, request, shapeIndex,
-                                                  store);
+    outline_flattener_detail::Scratch scratch;
+    const outline_flattener_detail::JointTest joint(shadingAngle);
+    return outline_flattener_detail::flattenShape(shape, useDerivedCurves, request, joint,
+                                                  shapeIndex, store, scratch);
 }
 
 int flattenFixed(CompositeCurve2& shape, bool useDerivedCurves, int stepCount, double shadingAngle,
@@ -411,8 +589,10 @@ int flattenFixed(CompositeCurve2& shape, bool useDerivedCurves, int stepCount, d
     request.stepCount = stepCount;
     request.shadingAngle = shadingAngle;
     request.keepJointPoints = keepJointPoints;
-    return outline_flattener_detail::flattenShape(shape, useDerivedCurves, request, shapeIndex,
-                                                  store);
+    outline_flattener_detail::Scratch scratch;
+    const outline_flattener_detail::JointTest joint(shadingAngle);
+    return outline_flattener_detail::flattenShape(shape, useDerivedCurves, request, joint,
+                                                  shapeIndex, store, scratch);
 }
 
 int flattenOutline(DynArray<CompositeCurve2>& shapes, bool outlinePointModification,

@@ -8,7 +8,8 @@
 
 // Flattening of outlines into polygonal contours with a normal and a texture coordinate per point,
 // adaptively under a distance tolerance or in a fixed number of steps per curve. Results: 0, or -1
-// for a curve of an unknown type (contours emitted before it stay in the store).
+// for a curve of an unknown type or with unusable coordinates (contours emitted before it stay in
+// the store).
 //
 // The per-curve flatteners empty `points` and `normals` and then write one normal per point: Bezier
 // curves unit normals, Linear curves the unnormalised perpendicular of each segment (or piece),
@@ -18,6 +19,9 @@
 inline constexpr double kMinFlattenTolerance = 1e-6;
 // Step counts above this are lowered to it.
 inline constexpr int kMaxFlattenSteps = 65536;
+// A shape with a control point farther out than this on either axis (or not a number) is not
+// flattened: squared distances of such points overflow, and the store would get infinities.
+inline constexpr double kMaxFlattenCoordinate = 1e100;
 
 // Linear to flattenLinear, Bezier to flattenBezier; Empty leaves both lists as they are.
 int flatten(const Curve2& curve, double tolerance, DynArray<Vector2>& points,

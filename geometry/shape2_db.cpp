@@ -64,6 +64,37 @@ int Shape2DB::addContour(int type, int shapeNumber, int pointCount, const int32_
     return index;
 }
 
+int Shape2DB::addFlattenedContour(int type, int shapeNumber, int n, const Vector2* points,
+                                  const Vector2* normals, const double* u) {
+    if (n < 0) return -1;
+    const int first = points_.count();
+    const int firstNormal = normals_.count();
+    const int firstTex = texCoords_.count();
+    points_.setCount(first + n);
+    normals_.setCount(firstNormal + n);
+    texCoords_.setCount(firstTex + n);
+    for (int i = 0; i < n; ++i) {
+        points_[first + i] = points[i];
+        normals_[firstNormal + i] = normals[i];
+        texCoords_[firstTex + i] = {u[i], 0.0};
+    }
+    const int index = contours_.count();
+    contours_.setCount(index + 1);
+    ContourRecord& c = contours_[index];
+    c.length = 0.0;
+    c.type = type;
+    c.shapeNumber = shapeNumber;
+    const auto fill = [n](DynArray<int32_t>& to, int from) {
+        to.setCount(n);
+        for (int i = 0; i < n; ++i)
+            to[i] = from + i;
+    };
+    fill(c.pointIndices, first);
+    fill(c.normalIndices, firstNormal);
+    fill(c.texCoordIndices, firstTex);
+    return index;
+}
+
 const Vector2* Shape2DB::point(int i) const {
     return i >= 0 && i < points_.count() ? &points_[i] : zeroVector();
 }

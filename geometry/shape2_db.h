@@ -29,14 +29,20 @@ class Shape2DB : public Geo2Interface {
 
     // Counts to 0, storage kept.
     int clear() override;
-    int addPoint(const Vector2& point) override;
-    int addNormal(const Vector2& normal) override;
-    int addTexCoord(const Vector2& texCoord) override;
+    // The adders are final: addFlattenedContour stands for them.
+    int addPoint(const Vector2& point) final;
+    int addNormal(const Vector2& normal) final;
+    int addTexCoord(const Vector2& texCoord) final;
     // Indices are not checked against the lists (readers treat a stray index as (0, 0)); -1 for a
     // negative count or a missing list with a positive count.
     int addContour(int type, int shapeNumber, int pointCount, const int32_t* pointIndices,
                    int normalCount, const int32_t* normalIndices, int texCoordCount,
-                   const int32_t* texCoordIndices) override;
+                   const int32_t* texCoordIndices) final;
+    // The flatteners' bulk path: n vertices with their normals and texture coordinates (u, 0)
+    // and one contour through them, leaving the store exactly as addPoint and addNormal per vertex,
+    // addTexCoord per vertex and addContour would. Index of the new contour; -1 for n < 0.
+    int addFlattenedContour(int type, int shapeNumber, int n, const Vector2* points,
+                            const Vector2* normals, const double* u);
     int numPoints() const override { return points_.count(); }
     int numTexCoords() const override { return texCoords_.count(); }
     int numNormals() const override { return normals_.count(); }

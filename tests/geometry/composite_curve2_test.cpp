@@ -427,9 +427,13 @@ TEST(CompositeCurve2Keywords, DamagedInput) {
             double p0;
         };
         const Case cases[] = {
-            {"polyNumSides 0", 3},  {"polyNumSides 1e9", 18},           {"polyNumSides nan", 3},
-            {"starNumSides -4", 3}, {"starNumSides 20.5", 20.5},        {"gearNumSides 1e300", 37},
-            {"gearNumSides 1", 2},  {"roundRectRoundnessPercent 7", 7},
+            {"polyNumSides 0", 3},
+            {"polyNumSides 1e9", 18},
+            {"starNumSides -4", 3},
+            {"starNumSides 20.5", 20.5},
+            {"gearNumSides 1e300", 37},
+            {"gearNumSides 1", 2},
+            {"roundRectRoundnessPercent 7", 7},
         };
         for (const Case& k : cases) {
             SCOPED_TRACE(k.line);
@@ -437,6 +441,12 @@ TEST(CompositeCurve2Keywords, DamagedInput) {
             ASSERT_EQ(readShape(s, std::string(k.line) + "\n"), 0);
             EXPECT_EQ(s.presetParams[0], k.p0);
         }
+    }
+    {
+        // A number that is not finite fails the command and leaves the value as it was.
+        CompositeCurve2 s;
+        EXPECT_EQ(readShape(s, "polyNumSides nan\n"), -1);
+        EXPECT_EQ(s.presetParams[0], 0.0);
     }
     {
         // A damaged curve inside the shape stops the load with that curve's error.

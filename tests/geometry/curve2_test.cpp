@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/command_io.h"
+#include "core/math_constants.h"
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/geometry/flatten_reference.h"
 #include "tests/scene/keyword_lines.h"
 
 namespace curve2_test {
@@ -416,6 +421,81 @@ TEST(Curve2Evaluation, BezierByDeCasteljau) {
     EXPECT_EQ(n, (Vector2{0, 1}));
     // Not clamped: parameters beyond 1 extrapolate.
     EXPECT_DOUBLE_EQ(s.evaluate(2, nullptr).x, -20);
+}
+
+// One Bezier curve whose control polygon runs round a circle of radius 100 in `pieces` cubic arcs.
+Curve2 circlePolygon(int pieces) {
+    const double k = 4.0 / 3.0 * std::tan(kPi / (2.0 * pieces)) * 100.0;
+    Curve2 c;
+    c.type = Curve2::Bezier;
+    c.appendPoint({100, 0});
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = 2 * kPi * i / pieces;
+        const double a1 = 2 * kPi * (i + 1) / pieces;
+        const Vector2 p1{100 * std::cos(a1), 100 * std::sin(a1)};
+        c.appendPoint(Vector2{100 * std::cos(a0), 100 * std::sin(a0)} +
+                      Vector2{-std::sin(a0), std::cos(a0)} * k);
+        c.appendPoint(p1 - Vector2{-std::sin(a1), std::cos(a1)} * k);
+        c.appendPoint(p1);
+    }
+    return c;
+}
+
+// A control polygon of n points scattered over a 200-unit square (a fixed pseudo-random walk).
+Curve2 scatteredPolygon(int n) {
+    Curve2 c;
+    c.type = Curve2::Bezier;
+    uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / static_cast<double>(1u << 24);
+    };
+    for (int i = 0; i < n; ++i) {
+        const double x = next() * 200 - 100;
+        c.appendPoint({x, next() * 200 - 100});
+    }
+    return c;
+}
+
+TEST(Curve2Evaluation, LongPolygonsMatchTheFullReduction) {
+    // Up to 16 points the reduction is the same one, bit for bit; longer polygons are summed by
+    // their weights near the parameter and agree within rounding. Parameters outside the curve
+    // still take the full reduction.
+    struct Case {
+        const char* name;
+        Curve2 curve;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"cubic", cubic({0, 0}, {10, 40}, {50, -20}, {60, 10}), true},
+        {"7 scattered", scatteredPolygon(7), true},
+        {"16 scattered", scatteredPolygon(16), true},
+        {"17 scattered", scatteredPolygon(17), false},
+        {"61 scattered", scatteredPolygon(61), false},
+        {"circle of 20 pieces", circlePolygon(20), false},
+        {"circle of 800 pieces", circlePolygon(800), false},
+    };
+    const double ts[] = {0, 1e-12, 1e-3, 0.1, 0.25, 1.0 / 3, 0.5, 0.77, 0.999, 1 - 1e-12, 1};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<double> params(std::begin(ts), std::end(ts));
+        if (k.curve.pointCount() <= 61) params.insert(params.end(), {-0.05, 1.25});
+        for (double t : params) {
+            SCOPED_TRACE(t);
+            Vector2 n, wantN;
+            const Vector2 p = k.curve.evaluate(t, &n);
+            const Vector2 want = flatten_reference::evaluate(k.curve, t, &wantN);
+            if (k.exact || t < 0 || t > 1) {
+                EXPECT_EQ(p, want);
+                EXPECT_EQ(n, wantN);
+            } else {
+                EXPECT_NEAR(p.x, want.x, 1e-10);
+                EXPECT_NEAR(p.y, want.y, 1e-10);
+                EXPECT_NEAR(n.x, wantN.x, 1e-10);
+                EXPECT_NEAR(n.y, wantN.y, 1e-10);
+            }
+        }
+    }
 }
 
 TEST(Curve2Evaluation, StraightCubicArcTable) {

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/math_constants.h"
 #include "geometry/shape2_db.h"
+#include "tests/geometry/flatten_reference.h"
 
 namespace outline_flattener_test {
 
@@ -455,6 +457,97 @@ TEST(OutlineFlattening, ShapesInOrderAndFirstFailureEnds) {
     EXPECT_EQ(flattenOutline(shapes, true, true, true, true, 0.2, 30, nullptr), -1);
 }
 
+// One closed Bezier curve whose control polygon runs round a circle of radius 100 in `pieces` cubic
+// arcs, ending where it starts.
+Curve2 circlePolygon(int pieces) {
+    const double k = 4.0 / 3.0 * std::tan(kPi / (2.0 * pieces)) * 100.0;
+    Curve2 c;
+    c.type = Curve2::Bezier;
+    c.appendPoint({100, 0});
+    for (int i = 0; i < pieces; ++i) {
+        const double a0 = 2 * kPi * i / pieces;
+        const double a1 = 2 * kPi * (i + 1) / pieces;
+        const Vector2 p1 =
+            i + 1 == pieces ? Vector2{100, 0} : Vector2{100 * std::cos(a1), 100 * std::sin(a1)};
+        c.appendPoint(Vector2{100 * std::cos(a0), 100 * std::sin(a0)} +
+                      Vector2{-std::sin(a0), std::cos(a0)} * k);
+        c.appendPoint(p1 - Vector2{-std::sin(a1), std::cos(a1)} * k);
+        c.appendPoint(p1);
+    }
+    c.setFlags(Curve2::closed, 1);
+    return c;
+}
+
+TEST(CurveFlattening, ClosedLoopStaysALoopAtEveryTolerance) {
+    // The first pass once let a chord creep round the whole loop one sample at a time, leaving two
+    // points on top of each other. The curve itself (one polygon of 2,401 points) runs at radius
+    // 99.79 to 100; every point must lie on it and every edge within the tolerance of it.
+    const CompositeCurve2 shape = shapeOf({circlePolygon(800)});
+    const Curve2& curve = shape.baseCurves[0];
+    double rMin = 100;
+    for (int i = 0; i <= 2000; ++i)
+        rMin = std::min(rMin, curve.evaluate(i / 2000.0, nullptr).length());
+    ASSERT_GT(rMin, 99.7);
+    for (double tol : {0.2, 0.5, 1.0, 2.0, 5.0, 10.0}) {
+        SCOPED_TRACE(tol);
+        Shape2DB db;
+        ASSERT_EQ(flatten(const_cast<CompositeCurve2&>(shape), false, tol, 30, 0, &db), 0);
+        ASSERT_EQ(db.numContours(), 1);
+        EXPECT_EQ(db.contour(0)->type, Geo2Interface::kClosed);
+        const std::vector<Vector2> ring = contourPoints(db, 0);
+        ASSERT_GE(ring.size(), 4u);
+        EXPECT_EQ(ring.front(), ring.back());
+        for (size_t k = 0; k < ring.size(); ++k) {
+            const double r = ring[k].length();
+            EXPECT_GE(r, rMin - 1e-9);
+            EXPECT_LE(r, 100 + 1e-9);
+            // Edge middles sag inward by no more than the tolerance (and a little for the chords
+            // the refinement test spans).
+            const Vector2 mid = (ring[k] + ring[(k + 1) % ring.size()]) * 0.5;
+            EXPECT_GE(mid.length(), rMin - 1.125 * tol);
+        }
+        db.computeContourLength(0);
+        EXPECT_LE(db.contour(0)->length, 2 * kPi * 100);
+        EXPECT_GE(db.contour(0)->length, 2 * kPi * (rMin - 1.125 * tol));
+        // Same orientation as the curve: counter-clockwise.
+        EXPECT_GT(signedArea(ring), 0);
+    }
+}
+
+TEST(ShapeFlattening, UnusableCoordinatesAreRefused) {
+    // Points that are not numbers, or so far out that lengths overflow, would reach the store as
+    // NaN or infinity: the shape fails and what came before stays.
+    const double inf = std::numeric_limits<double>::infinity();
+    const double cases[] = {std::nan(""), inf, -inf, 1e101, -1e300};
+    for (double bad : cases) {
+        SCOPED_TRACE(bad);
+        for (bool inBezier : {false, true}) {
+            DynArray<CompositeCurve2> shapes;
+            shapes.append(circle(10));
+            shapes.append(inBezier ? shapeOf({bezier({0, 0}, {bad, 1}, {2, 1}, {3, 0})})
+                                   : shapeOf({linear({{0, 0}, {1, bad}, {2, 0}})}));
+            shapes.append(circle(5));
+            Shape2DB db;
+            EXPECT_EQ(flattenOutline(shapes, false, false, false, false, 0.2, 30, &db), -1);
+            EXPECT_EQ(db.numContours(), 1);
+            for (int i = 0; i < db.numPoints(); ++i) {
+                EXPECT_TRUE(std::isfinite(db.point(i)->x) && std::isfinite(db.point(i)->y));
+                EXPECT_TRUE(std::isfinite(db.normal(i)->x) && std::isfinite(db.normal(i)->y));
+            }
+        }
+    }
+    // The largest accepted coordinates still give finite lengths.
+    DynArray<CompositeCurve2> shapes;
+    shapes.append(
+        shapeOf({bezier({-1e100, -1e100}, {1e100, -1e100}, {1e100, 1e100}, {-1e100, 1e100})}));
+    Shape2DB db;
+    ASSERT_EQ(flattenOutline(shapes, false, false, false, false, 0.2, 30, &db), 0);
+    db.computeContourLength(0);
+    EXPECT_TRUE(std::isfinite(db.contour(0)->length));
+    for (int i = 0; i < db.numTexCoords(); ++i)
+        EXPECT_TRUE(std::isfinite(db.texCoord(i)->x));
+}
+
 // ---- real glyphs: quadratic TrueType outlines raised to cubics ----
 
 // One contour of a FreeType outline as it decomposes: lines and quadratic pieces.
@@ -674,6 +767,87 @@ TEST_F(GlyphFlattening, FixedStepsLandOnTheCurves) {
         for (const Vector2& p : contourPoints(db, i))
             EXPECT_LT(distanceToContour(p, contours[static_cast<size_t>(i)]), 1e-9);
     }
+}
+
+// A store that keeps what the flatteners hand it through the adders alone.
+class RecordingStore : public Geo2Interface {
+  public:
+    std::vector<Vector2> points, normals, texCoords;
+    std::vector<std::vector<int32_t>> contours;
+    std::vector<int> types, shapeNumbers;
+
+    int addPoint(const Vector2& p) override { return add(points, p); }
+    int addNormal(const Vector2& n) override { return add(normals, n); }
+    int addTexCoord(const Vector2& t) override { return add(texCoords, t); }
+    int addContour(int type, int shapeNumber, int pointCount, const int32_t* pointIndices,
+                   int normalCount, const int32_t* normalIndices, int texCoordCount,
+                   const int32_t* texCoordIndices) override {
+        std::vector<int32_t> all(pointIndices, pointIndices + pointCount);
+        all.insert(all.end(), normalIndices, normalIndices + normalCount);
+        all.insert(all.end(), texCoordIndices, texCoordIndices + texCoordCount);
+        contours.push_back(all);
+        types.push_back(type);
+        shapeNumbers.push_back(shapeNumber);
+        return static_cast<int>(contours.size()) - 1;
+    }
+
+  private:
+    static int add(std::vector<Vector2>& list, const Vector2& v) {
+        list.push_back(v);
+        return static_cast<int>(list.size()) - 1;
+    }
+};
+
+TEST_F(GlyphFlattening, SameSamplesAsTheFirstVersion) {
+    // A line of text: every Bezier curve flattens to the very points and normals of the first
+    // version, and our store holds exactly what the adders alone would have put there.
+    const char32_t text[] = U"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789@&%$";
+    DynArray<CompositeCurve2> shapes;
+    for (const char32_t* c = text; *c != 0; ++c) {
+        bool trueTypeOrder = false;
+        for (const GlyphContour& contour : glyph(*c, trueTypeOrder))
+            shapes.append(shapeOfGlyph(contour));
+    }
+    int compared = 0;
+    for (double tol : {0.05, 0.1, 0.2, 1.5, 4.0}) {
+        SCOPED_TRACE(tol);
+        DynArray<Vector2> pts, nrm, wantPts, wantNrm;
+        for (const CompositeCurve2& shape : shapes) {
+            for (const Curve2& curve : shape.baseCurves) {
+                if (curve.type != Curve2::Bezier) continue;
+                ASSERT_EQ(flattenBezier(curve, tol, pts, nrm), 0);
+                flatten_reference::flattenBezier(curve, tol, wantPts, wantNrm);
+                ASSERT_EQ(pts.count(), wantPts.count());
+                for (int i = 0; i < pts.count(); ++i) {
+                    ASSERT_EQ(pts[i], wantPts[i]);
+                    ASSERT_EQ(nrm[i], wantNrm[i]);
+                }
+                ++compared;
+            }
+        }
+        Shape2DB db;
+        RecordingStore plain;
+        ASSERT_EQ(flattenOutline(shapes, false, false, true, false, tol, 30, &db), 0);
+        ASSERT_EQ(flattenOutline(shapes, false, false, true, false, tol, 30, &plain), 0);
+        ASSERT_EQ(db.numPoints(), static_cast<int>(plain.points.size()));
+        ASSERT_EQ(db.numContours(), static_cast<int>(plain.contours.size()));
+        for (int i = 0; i < db.numPoints(); ++i) {
+            const size_t k = static_cast<size_t>(i);
+            ASSERT_EQ(*db.point(i), plain.points[k]);
+            ASSERT_EQ(*db.normal(i), plain.normals[k]);
+            ASSERT_EQ(*db.texCoord(i), plain.texCoords[k]);
+        }
+        for (int i = 0; i < db.numContours(); ++i) {
+            const ContourRecord* c = db.contour(i);
+            std::vector<int32_t> all(c->pointIndices.begin(), c->pointIndices.end());
+            all.insert(all.end(), c->normalIndices.begin(), c->normalIndices.end());
+            all.insert(all.end(), c->texCoordIndices.begin(), c->texCoordIndices.end());
+            EXPECT_EQ(all, plain.contours[static_cast<size_t>(i)]);
+            EXPECT_EQ(c->type, plain.types[static_cast<size_t>(i)]);
+            EXPECT_EQ(c->shapeNumber, plain.shapeNumbers[static_cast<size_t>(i)]);
+        }
+    }
+    EXPECT_GT(compared, 1000);
 }
 
 }  // namespace outline_flattener_test
