@@ -30,7 +30,12 @@ std::string streamPath(CommandIO* stream) {
 bool opensWithSceneKeyword(const char* path, SceneX& scene, int& opened) {
     AFileIO probe(nullptr, false);
     opened = probe.openRead(path);
-    if (opened != 0) return false;
+    if (opened != 0) {
+        std::snprintf(commandErrorText, sizeof commandErrorText,
+                      "Scene error: cannot open <<%.200s>>: %s.", path,
+                      probe.failureReason().c_str());
+        return false;
+    }
     char token[CommandIO::kTokenMax];
     if (probe.readToken(token, sizeof token) != 0) return false;
     return std::strcmp(token, kEndOfStream) == 0 || scene.commandTable().find(token) != nullptr;
@@ -90,16 +95,20 @@ int loadSceneFile(const char* path, SceneX* scene, bool keepFirstObjectOnly) {
     return result;
 }
 
-int writeSceneFile(const char* path, SceneX* scene) {
+int writeSceneFile(const char* path, SceneX* scene, std::string* why) {
     if (path == nullptr || scene == nullptr) return -1;
     AFileIO io(nullptr, false);
-    if (io.openWrite(path) != 0) return -1;
+    if (io.openWrite(path) != 0) {
+        if (why != nullptr) *why = io.failureReason();
+        return -1;
+    }
     // The scene's own lines one level in, as the file's root, then the line that closes them.
     io.pushObject(scene);
     const int written = scene->writeCommands(&io);
     io.popObject();
     io.printLine("end %s\n", scene->className());
     const int closed = io.closeWrite();
+    if (closed != 0 && why != nullptr) *why = io.failureReason();
     return written == 0 && closed == 0 ? 0 : -1;
 }
 

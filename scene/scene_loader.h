@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "scene/merge_mode.h"
 
@@ -29,8 +30,9 @@ SceneX* loadScene(CommandIO* stream, SceneX* scene);
 // as cut short; data after that line is not read and leaves a warning in commandErrorText.
 int loadSceneFile(const char* path, SceneX* scene, bool keepFirstObjectOnly);
 // Writes the scene as a scene file (its lines, then "end SceneX") with a safe save: 0, or -1
-// when the file could not be written (an old file is then left as it was).
-int writeSceneFile(const char* path, SceneX* scene);
+// when the file could not be written (an old file is then left as it was), with the reason in
+// why when it is given.
+int writeSceneFile(const char* path, SceneX* scene, std::string* why = nullptr);
 
 // --- cloning ---
 

@@ -1,10 +1,13 @@
 #include "scene/scene_member.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/command_io.h"
 #include "core/name_table.h"
 #include "scene/scene.h"
+#include "scene/scene_x.h"
 
 namespace scene_member_detail {
 
@@ -183,8 +186,18 @@ void sanitizeMemberName(char* name) {
 
 int readMemberName(CommandIO* io, CommandEnabler* member) {
     auto* self = static_cast<SceneMember*>(member);
+    std::string whole;
+    if (io->readTokenText(whole) != 0) return -1;
     char name[SceneMember::kMaxName + 1];
-    if (io->readToken(name, sizeof name) != 0) return -1;
+    const size_t kept = std::min(whole.size(), static_cast<size_t>(SceneMember::kMaxName));
+    std::memcpy(name, whole.data(), kept);
+    name[kept] = 0;
+    // A longer name cannot be kept whole; say so, since a later save writes the shorter name.
+    if (whole.size() > kept) {
+        noteMemberReadWarning(self,
+                              "Warning: Cutting name <<%.80s...>> to %d characters at byte %d.",
+                              name, SceneMember::kMaxName, io->bytePosition());
+    }
     // Sanitise before the clash test, so the name tested is the name the member will bear.
     sanitizeMemberName(name);
     Scene* scene = self->scene();

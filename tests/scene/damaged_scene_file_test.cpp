@@ -101,6 +101,36 @@ TEST_F(DamagedSceneFileTest, GoodValuesStillReadWithoutWarning) {
     EXPECT_TRUE(hasLine(*scene.findLight("l"), "shadowmap-xres 1024"));
 }
 
+TEST_F(DamagedSceneFileTest, FilesThatCannotBeOpenedOrWrittenSayWhy) {
+    SceneX scene;
+    commandErrorText[0] = 0;
+    EXPECT_EQ(loadSceneFile(path("missing.vlscene").c_str(), &scene, false), -1);
+    EXPECT_NE(std::string(commandErrorText).find("cannot open"), std::string::npos);
+    EXPECT_NE(std::string(commandErrorText).find("no such file"), std::string::npos);
+    commandErrorText[0] = 0;
+    EXPECT_EQ(loadSceneFile(path("").c_str(), &scene, false), -1);
+    EXPECT_NE(std::string(commandErrorText).find("is a folder"), std::string::npos);
+
+    std::string why;
+    EXPECT_EQ(writeSceneFile(path("no/such/folder.vlscene").c_str(), &scene, &why), -1);
+    EXPECT_EQ(why, "no such file");
+    EXPECT_EQ(writeSceneFile(path("").c_str(), &scene, &why), -1);
+    EXPECT_EQ(why, "is a folder");
+}
+
+TEST_F(DamagedSceneFileTest, ANameCutToItsLimitIsReported) {
+    const std::string kept(255, 'n');
+    for (const std::string& name : {kept, kept + "tail"}) {
+        SCOPED_TRACE(name.size());
+        SceneX scene;
+        ASSERT_EQ(load(scene, block("Group", name.c_str(), "")), 0) << commandErrorText;
+        ASSERT_NE(scene.findGroup(kept.c_str()), nullptr);
+        const bool warned =
+            std::string(commandErrorText).find("Cutting name <<nnn") != std::string::npos;
+        EXPECT_EQ(warned, name.size() > kept.size()) << commandErrorText;
+    }
+}
+
 TEST_F(DamagedSceneFileTest, ParentsThatNameNoNodeAreReported) {
     struct Case {
         const char* what;

@@ -74,6 +74,14 @@ bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
     return loaded;
 }
 
+void reportWriteFailure(const char* path, const std::string& why) {
+    if (why.empty()) {
+        std::fprintf(stderr, "ffdev: writing %s failed\n", path);
+    } else {
+        std::fprintf(stderr, "ffdev: writing %s failed: %s\n", path, why.c_str());
+    }
+}
+
 // Reads a scene file with the scene loader and writes it back in the same form (safe save).
 int cmdSceneRoundtrip(int argc, char** argv) {
     if (argc != 2) {
@@ -89,17 +97,19 @@ int cmdSceneRoundtrip(int argc, char** argv) {
     scene.setWriteAll(true);
     // A scene block, or the scene as the file's root closed by its "end" line.
     int written = -1;
+    std::string why;
     if (block) {
         AFileIO io(nullptr, false);
         if (io.openWrite(out) == 0) {
             written = scene.writeObject(&io);
             if (io.closeWrite() != 0) written = -1;
         }
+        if (written != 0) why = io.failureReason();
     } else {
-        written = writeSceneFile(out, &scene);
+        written = writeSceneFile(out, &scene, &why);
     }
     if (written != 0) {
-        std::fprintf(stderr, "ffdev: writing %s failed\n", out);
+        reportWriteFailure(out, why);
         return 1;
     }
     return 0;
@@ -173,8 +183,9 @@ int cmdDefaultScene(int argc, char** argv) {
     registerObjectClasses();
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     scene->setWriteAll(true);
-    if (writeSceneFile(argv[0], scene.get()) != 0) {
-        std::fprintf(stderr, "ffdev: writing %s failed\n", argv[0]);
+    std::string why;
+    if (writeSceneFile(argv[0], scene.get(), &why) != 0) {
+        reportWriteFailure(argv[0], why);
         return 1;
     }
     return 0;
