@@ -81,16 +81,23 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
         cellItems[fill[cellOf[i]]++] = i;
 }
 
+PointGrid::CellRange PointGrid::cellRange(double qxmin, double qxmax, double qymin,
+                                          double qymax) const {
+    CellRange range;
+    range.c0 = columnOf(qxmin);
+    range.c1 = point_grid_detail::lastCell((qxmax - xmin) * sx, range.c0, nx);
+    range.r0 = rowOf(qymin);
+    range.r1 = point_grid_detail::lastCell((qymax - ymin) * sy, range.r0, ny);
+    return range;
+}
+
 int PointGrid::query(double qxmin, double qxmax, double qymin, double qymax,
                      DynArray<int>& out) const {
     out.setCount(0);
     if (cells.isEmpty()) return -1;
-    const int c0 = columnOf(qxmin);
-    const int c1 = point_grid_detail::lastCell((qxmax - xmin) * sx, c0, nx);
-    const int r0 = rowOf(qymin);
-    const int r1 = point_grid_detail::lastCell((qymax - ymin) * sy, r0, ny);
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    const CellRange range = cellRange(qxmin, qxmax, qymin, qymax);
+    for (int r = range.r0; r <= range.r1; ++r) {
+        for (int c = range.c0; c <= range.c1; ++c) {
             const Cell& cell = cells[nx * r + c];
             for (int k = 0; k < cell.count; ++k)
                 out.append(cellItems[cell.first + k]);

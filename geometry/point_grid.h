@@ -12,6 +12,13 @@ class PointGrid {
         int count = 0;  // items of the cell
         int first = 0;  // position of the cell's first item in cellItems
     };
+    // Columns c0..c1 and rows r0..r1 of the cells a query rectangle touches.
+    struct CellRange {
+        int c0 = 0;
+        int c1 = 0;
+        int r0 = 0;
+        int r1 = 0;
+    };
 
     PointGrid() = default;
     PointGrid(const DynArray<Vector2>& points, int cellsX, int cellsY);
@@ -25,6 +32,8 @@ class PointGrid {
     // Clears out, then appends the point indices of every cell the rectangle touches,
     // row by row, columns ascending; -1 when the grid has no cells, else 0.
     int query(double qxmin, double qxmax, double qymin, double qymax, DynArray<int>& out) const;
+    // The cells query visits for the rectangle; meaningful only when the grid has cells.
+    CellRange cellRange(double qxmin, double qxmax, double qymin, double qymax) const;
 
     int nx = 1;
     int ny = 1;

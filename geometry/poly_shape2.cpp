@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <system_error>
@@ -31,6 +32,10 @@ constexpr int kBridgeEntryLimit = 10240;
 constexpr int kMaxChainEdges = 256;
 
 constexpr int kGridCells = 50;
+
+// Up to this many candidates in the grid's cells, the ear test reads the cells themselves rather
+// than search the tree.
+constexpr int kCellScanLimit = 64;
 
 struct WorkBound {
     int64_t left = 0;
@@ -93,61 +98,22 @@ double angleBetween(const Vector2& a, const Vector2& b) {
     return angle < 0.0 ? angle + 2.0 * std::numbers::pi : angle;
 }
 
-// True when direction d from the vertex of entry e points into the corner the entry encloses: left
-// of the outline arriving at and leaving the vertex.
-bool cornerContains(const PolyShape2& shape, int e, const Vector2& d) {
-    const int pred = shape.findPredecessor(e);
-    const int next = shape.prec[e].next;
-    if (!hasVertex(shape, pred) || !hasVertex(shape, next)) return false;
-    const Vector2 v = shape.vertices[shape.prec[e].vertexID];
-    const Vector2 out = shape.vertices[shape.prec[next].vertexID] - v;
-    const Vector2 in = shape.vertices[shape.prec[pred].vertexID] - v;
-    double corner = angleBetween(out, in);
-    if (corner <= 0.0) corner = 2.0 * std::numbers::pi;
-    const double angle = angleBetween(out, d);
-    return angle > 0.0 && angle < corner;
+// Narrows box to the part of the plane that holds the grid's cells of the range, with a cell to
+// spare on each side against rounding; the exact cell of every point is checked afterwards.
+void cellBounds(const PointGrid& grid, const PointGrid::CellRange& range, LoopBox& box) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const auto narrow = [inf](double gmin, double gmax, double scale, int first, int last, int n,
+                              double& lo, double& hi) {
+        if (!(scale > 0.0) || !std::isfinite(gmin) || !std::isfinite(gmax)) return;
+        const double slack = 1e-9 * (std::abs(gmin) + std::abs(gmax));
+        const double from = first <= 0 ? -inf : gmin + (first - 1) / scale - slack;
+        const double to = last >= n - 1 ? inf : gmin + (last + 2) / scale + slack;
+        if (from > lo) lo = from;
+        if (to < hi) hi = to;
+    };
+    narrow(grid.xmin, grid.xmax, grid.sx, range.c0, range.c1, grid.nx, box.xmin, box.xmax);
+    narrow(grid.ymin, grid.ymax, grid.sy, range.r0, range.r1, grid.ny, box.ymin, box.ymax);
 }
-
-// Of the live entries naming the vertex of entry, the one whose corner faces direction d; a vertex
-// shared by bridged loops has one entry per corner, and a bridge into the wrong corner would cross
-// the outline. entry itself when none faces d.
-int entryFacing(const PolyShape2& shape, int entry, const Vector2& d) {
-    const int vertex = shape.prec[entry].vertexID;
-    int found = -1;
-    int live = 0;
-    for (int i = 0; i < shape.prec.count(); ++i) {
-        if (shape.prec[i].vertexID != vertex || shape.prec[i].next < 0) continue;
-        ++live;
-        if (found < 0 && cornerContains(shape, i, d)) found = i;
-    }
-    return live > 1 && found >= 0 ? found : entry;
-}
-
-// Live entries appended after the grid was built (by bridging), ordered by vertex, so that the ear
-// test still sees a vertex whose gridded entry has been used up.
-struct LateEntries {
-    DynArray<PrecEntry> byVertex{0, 10};  // {vertexID, entry index}
-
-    void collect(const PolyShape2& shape, int firstLate) {
-        byVertex.setCount(0);
-        for (int i = firstLate < 0 ? 0 : firstLate; i < shape.prec.count(); ++i)
-            if (hasVertex(shape, i) && shape.prec[i].next >= 0)
-                byVertex.append(PrecEntry{shape.prec[i].vertexID, i});
-        std::sort(byVertex.begin(), byVertex.end(), [](const PrecEntry& a, const PrecEntry& b) {
-            return a.vertexID != b.vertexID ? a.vertexID < b.vertexID : a.next < b.next;
-        });
-    }
-
-    // Lowest live entry naming the vertex, or -1.
-    int find(const PolyShape2& shape, int vertexID) const {
-        const PrecEntry* it =
-            std::lower_bound(byVertex.begin(), byVertex.end(), vertexID,
-                             [](const PrecEntry& a, int v) { return a.vertexID < v; });
-        for (; it != byVertex.end() && it->vertexID == vertexID; ++it)
-            if (hasVertex(shape, it->next) && shape.prec[it->next].next >= 0) return it->next;
-        return -1;
-    }
-};
 
 // Appends text to a line buffer: a double as "%lf" would print it in the "C" locale.
 void appendFixed(std::string& line, double value) {
@@ -163,6 +129,7 @@ void appendFixed(std::string& line, double value) {
 }  // namespace poly_shape2_detail
 
 void PolyShape2::clear() {
+    linksChanged();
     prec.setCount(0);
     vertices.setCount(0);
     normals.setCount(0);
@@ -180,6 +147,7 @@ bool PolyShape2::isValid() const {
 void PolyShape2::addLoop(const DynArray<Vector2>& points, const DynArray<Vector2>& pointNormals) {
     const int n = points.count();
     if (n == 0) return;
+    linksChanged();
     const int base = prec.count();
     for (int i = 0; i < n; ++i) {
         const int v = vertices.append(points[i]);
@@ -194,6 +162,7 @@ void PolyShape2::addLoop(const DynArray<Vector2>& points, const DynArray<Vector2
 void PolyShape2::reverseLoop(int start) {
     const int count = prec.count();
     if (start < 0 || start >= count) return;
+    linksChanged();
     DynArray<int> loop;
     int e = start;
     do {
@@ -220,6 +189,7 @@ void PolyShape2::insertBridge(int a, int b) {
         }
     }
     if (p < 0) return;
+    linksChanged();
     const int aCopy = prec.append(PrecEntry{prec[a].vertexID, prec[a].next});
     prec[a].next = b;
     const int bCopy = prec.append(PrecEntry{prec[b].vertexID, aCopy});
@@ -230,6 +200,76 @@ int PolyShape2::findPredecessor(int entry) const {
     for (int i = 0; i < prec.count(); ++i)
         if (prec[i].vertexID >= 0 && prec[i].next == entry) return i;
     return -1;
+}
+
+void PolyShape2::bridge(int a, int b) {
+    const int count = prec.count();
+    if (a < 0 || a >= count || b < 0 || b >= count) return;
+    const int p = links_.lowestPredecessor(prec, b);
+    if (p < 0) return;
+    const int vertexCount = vertices.count();
+    const int aCopy = links_.append(prec, PrecEntry{prec[a].vertexID, prec[a].next}, vertexCount);
+    links_.setNext(prec, a, b);
+    const int bCopy = links_.append(prec, PrecEntry{prec[b].vertexID, aCopy}, vertexCount);
+    links_.setNext(prec, p, bCopy);
+}
+
+void PolyShape2::noteLateEntries(int firstLate) {
+    // A vertex with entries the grid does not hold keeps its gridded points in the search for good.
+    for (int e = lateNoted_ > firstLate ? lateNoted_ : firstLate; e < prec.count(); ++e) {
+        const int v = prec[e].vertexID;
+        if (v < 0 || v >= vertexBridged_.count() || vertexBridged_[v] != 0) continue;
+        vertexBridged_[v] = 1;
+        for (int k = itemsOfVertexStart_[v]; k < itemsOfVertexStart_[v + 1]; ++k)
+            gridTree_.setShown(itemsOfVertex_[k], true);
+    }
+    if (prec.count() > lateNoted_) lateNoted_ = prec.count();
+}
+
+void PolyShape2::entryUsed(int entry) {
+    if (entry < 0 || entry >= gridItemOf_.count()) return;
+    const int item = gridItemOf_[entry];
+    if (item < 0) return;
+    const int v = gridVertexIDs_[item];
+    if (v >= 0 && v < vertexBridged_.count() && vertexBridged_[v] != 0) return;
+    gridTree_.setShown(item, false);
+}
+
+int PolyShape2::lateEntryOf(int vertex, int firstLate, DynArray<int>& scratch) {
+    links_.entriesOf(prec, vertex, scratch);
+    for (const int e : scratch)
+        if (e >= firstLate && prec[e].next >= 0 && poly_shape2_detail::hasVertex(*this, e))
+            return e;
+    return -1;
+}
+
+bool PolyShape2::cornerContains(int e, const Vector2& d) {
+    using poly_shape2_detail::angleBetween;
+    using poly_shape2_detail::hasVertex;
+    const int pred = links_.lowestPredecessor(prec, e);
+    const int next = prec[e].next;
+    if (!hasVertex(*this, pred) || !hasVertex(*this, next)) return false;
+    const Vector2 v = vertices[prec[e].vertexID];
+    const Vector2 out = vertices[prec[next].vertexID] - v;
+    const Vector2 in = vertices[prec[pred].vertexID] - v;
+    double corner = angleBetween(out, in);
+    if (corner <= 0.0) corner = 2.0 * std::numbers::pi;
+    const double angle = angleBetween(out, d);
+    return angle > 0.0 && angle < corner;
+}
+
+int PolyShape2::entryFacing(int entry, const Vector2& d, DynArray<int>& scratch) {
+    // A vertex shared by bridged loops has one entry per corner, and a bridge into the wrong corner
+    // would cross the outline.
+    links_.entriesOf(prec, prec[entry].vertexID, scratch);
+    int found = -1;
+    int live = 0;
+    for (const int i : scratch) {
+        if (prec[i].next < 0) continue;
+        ++live;
+        if (found < 0 && cornerContains(i, d)) found = i;
+    }
+    return live > 1 && found >= 0 ? found : entry;
 }
 
 int PolyShape2::extractLoop(DynArray<int>& out, int maxCount) {
@@ -392,6 +432,61 @@ void PolyShape2::buildVertexGrid() {
         points.append(vertices[prec[i].vertexID]);
     }
     grid.build(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
+    gridTree_.build(points);
+    links_.reset();
+    lateNoted_ = prec.count();
+    gridItemOf_.setCount(prec.count());
+    for (int& item : gridItemOf_)
+        item = -1;
+    for (int item = 0; item < gridEntries.count(); ++item)
+        gridItemOf_[gridEntries[item]] = item;
+    // Gridded points by vertex, for showing them again once bridging names their vertex anew.
+    const int vertexCount = vertices.count();
+    vertexBridged_.setCount(vertexCount);
+    for (unsigned char& b : vertexBridged_)
+        b = 0;
+    itemsOfVertexStart_.setCount(vertexCount + 1);
+    for (int& k : itemsOfVertexStart_)
+        k = 0;
+    for (const int v : gridVertexIDs_)
+        ++itemsOfVertexStart_[v + 1];
+    for (int v = 0; v < vertexCount; ++v)
+        itemsOfVertexStart_[v + 1] += itemsOfVertexStart_[v];
+    itemsOfVertex_.setCount(gridVertexIDs_.count());
+    {
+        DynArray<int> fill;
+        fill.setCount(vertexCount);
+        for (int v = 0; v < vertexCount; ++v)
+            fill[v] = itemsOfVertexStart_[v];
+        for (int item = 0; item < gridVertexIDs_.count(); ++item)
+            itemsOfVertex_[fill[gridVertexIDs_[item]]++] = item;
+    }
+    gridCellOf_.setCount(points.count());
+    for (int c = 0; c < grid.cells.count(); ++c) {
+        const PointGrid::Cell& cell = grid.cells[c];
+        for (int k = 0; k < cell.count; ++k)
+            gridCellOf_[grid.cellItems[cell.first + k]] = c;
+    }
+    const int stride = grid.nx + 1;
+    gridCellSums_.setCount(stride * (grid.ny + 1));
+    for (int k = 0; k < gridCellSums_.count(); ++k)
+        gridCellSums_[k] = 0;
+    for (int r = 0; r < grid.ny; ++r) {
+        for (int c = 0; c < grid.nx; ++c) {
+            gridCellSums_[stride * (r + 1) + c + 1] =
+                grid.cells[grid.nx * r + c].count + gridCellSums_[stride * r + c + 1] +
+                gridCellSums_[stride * (r + 1) + c] - gridCellSums_[stride * r + c];
+        }
+    }
+}
+
+int PolyShape2::pointsInCells(const PointGrid::CellRange& range) const {
+    const int stride = grid.nx + 1;
+    if (gridCellSums_.count() != stride * (grid.ny + 1)) return 0;
+    return gridCellSums_[stride * (range.r1 + 1) + range.c1 + 1] -
+           gridCellSums_[stride * range.r0 + range.c1 + 1] -
+           gridCellSums_[stride * (range.r1 + 1) + range.c0] +
+           gridCellSums_[stride * range.r0 + range.c0];
 }
 
 int PolyShape2::firstLiveFrom(int from, poly_shape2_detail::WorkBound& work) {
@@ -423,9 +518,11 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
     DynArray<int> chain;
     DynArray<DirectedEdge> edges;
     DynArray<int> items;
-    LateEntries late;
+    DynArray<int> scratch;
+    links_.sync(prec, vertices.count());
     const int firstLate =
         gridEntries.isEmpty() ? prec.count() : gridEntries[gridEntries.count() - 1] + 1;
+    noteLateEntries(firstLate);
     bool lateStale = true;
     int s = 0;
     for (;;) {
@@ -481,24 +578,49 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 tri.grow(sv);
                 tri.grow(q);
                 tri.grow(p);
-                grid.query(tri.xmin, tri.xmax, tri.ymin, tri.ymax, items);
-                if (lateStale && !items.isEmpty()) {
-                    late.collect(*this, firstLate);
+                // The grid's cells under the triangle's bounds hold the candidates; every one of
+                // them counts against the work bound.
+                PointGrid::CellRange range;
+                int inCells = 0;
+                if (!grid.cells.isEmpty()) {
+                    range = grid.cellRange(tri.xmin, tri.xmax, tri.ymin, tri.ymax);
+                    inCells = pointsInCells(range);
+                }
+                // Entries appended since the grid was built are looked up by vertex; they count
+                // against the bound once after every bridge, as a fresh list of them would.
+                if (lateStale && inCells > 0) {
                     work.take(prec.count() > firstLate ? prec.count() - firstLate : 0);
                     lateStale = false;
                 }
+                work.take(inCells);
                 const DirectedEdge sq{sv, q};
                 const DirectedEdge qp{q, p};
                 const DirectedEdge ps{p, sv};
                 int best = -1;
                 double bestDistance = 0.0;
+                int64_t bestOrder = 0;
+                items.setCount(0);
+                if (inCells > 0 && inCells <= kCellScanLimit) {
+                    // A few candidates are read straight from the cells.
+                    grid.query(tri.xmin, tri.xmax, tri.ymin, tri.ymax, items);
+                } else if (inCells > 0) {
+                    LoopBox near = box;
+                    cellBounds(grid, range, near);
+                    const PointRangeTree::HalfPlane sides[3] = {{sv, q}, {q, p}, {p, sv}};
+                    gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, items, sides, 3);
+                }
                 for (const int item : items) {
-                    work.take();
-                    if (item < 0 || item >= gridEntries.count() || item >= gridVertexIDs_.count())
+                    if (item < 0 || item >= gridEntries.count() || item >= gridVertexIDs_.count() ||
+                        item >= gridCellOf_.count())
+                        continue;
+                    const int cell = gridCellOf_[item];
+                    const int column = cell % grid.nx;
+                    const int row = cell / grid.nx;
+                    if (column < range.c0 || column > range.c1 || row < range.r0 || row > range.r1)
                         continue;
                     int entry = gridEntries[item];
                     if (!poly_shape2_detail::hasVertex(*this, entry)) {
-                        entry = late.find(*this, gridVertexIDs_[item]);
+                        entry = lateEntryOf(gridVertexIDs_[item], firstLate, scratch);
                         if (entry < 0) continue;
                     }
                     const Vector2 v = vertices[prec[entry].vertexID];
@@ -509,11 +631,15 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                     if (v == sv || v == q || v == p) continue;
                     if (!sq.isOnLeft(v) || !qp.isOnLeft(v) || !ps.isOnLeft(v)) continue;
                     // The vertex deepest in the triangle, farthest from the line P->S, is always in
-                    // sight of Q: an edge crossing Q->V would need an end deeper.
+                    // sight of Q: an edge crossing Q->V would need an end deeper. Of equally deep
+                    // ones the first in the grid's order (cell by cell, ascending within a cell)
+                    // is taken.
                     const double d = ps.side(v);
-                    if (best < 0 || d > bestDistance) {
+                    const int64_t order = int64_t{cell} * (int64_t{1} << 32) + item;
+                    if (best < 0 || d > bestDistance || (d == bestDistance && order < bestOrder)) {
                         best = entry;
                         bestDistance = d;
+                        bestOrder = order;
                     }
                 }
                 // A search cut short by the bound proves nothing about the triangle.
@@ -524,8 +650,9 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 if (best >= 0) {
                     const int before = prec.count();
                     if (before < bridgeLimit)
-                        insertBridge(qEntry,
-                                     entryFacing(*this, best, q - vertices[prec[best].vertexID]));
+                        bridge(qEntry,
+                               entryFacing(best, q - vertices[prec[best].vertexID], scratch));
+                    noteLateEntries(firstLate);
                     // Without a bridge the vertex stays inside the triangle: P cannot be kept.
                     if (prec.count() == before || prec.count() >= bridgeLimit) {
                         chain.setCount(chain.count() - 1);
@@ -551,6 +678,8 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             if (prec[second].next == s && prec[s].next == second) {
                 prec[s].vertexID = -1;
                 prec[second].vertexID = -1;
+                entryUsed(s);
+                entryUsed(second);
             }
             ++s;
             continue;
@@ -560,12 +689,16 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             out.append(prec[entry].vertexID);
         const int last = chain[m - 1];
         if (prec[last].next == s) {
-            for (const int entry : chain)
+            for (const int entry : chain) {
                 prec[entry].vertexID = -1;
+                entryUsed(entry);
+            }
         } else {
-            prec[s].next = last;
-            for (int k = 1; k < m - 1; ++k)
+            links_.setNext(prec, s, last);
+            for (int k = 1; k < m - 1; ++k) {
                 prec[chain[k]].vertexID = -1;
+                entryUsed(chain[k]);
+            }
         }
         return 1;
     }

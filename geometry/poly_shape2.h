@@ -5,6 +5,8 @@
 #include "core/vector3.h"
 #include "geometry/line2.h"
 #include "geometry/point_grid.h"
+#include "geometry/point_range_tree.h"
+#include "geometry/prec_link_index.h"
 
 namespace poly_shape2_detail {
 struct WorkBound;
@@ -62,6 +64,9 @@ class PolyShape2 {
     void buildVertexGrid();
     // Cuts one convex polygon of at most maxVertices vertex IDs off the loops; 1 when one
     // was produced, 0 when none is left or the work bound is spent, -1 on a corrupt list.
+    // From buildVertexGrid on, the shape may change only through the member functions
+    // (extractLoop included) until the triangulation is done: the indexes behind the ear test
+    // and the bridging follow those changes, not edits of prec or vertices from outside.
     int extractConvexPolygon(DynArray<int>& out, int maxVertices);
 
     // Scales all vertices about the centre of their bounds so that the larger extent
@@ -124,6 +129,39 @@ class PolyShape2 {
     // that earlier calls consumed, and a long loop costs linear, not quadratic, time.
     // Reset with the grid.
     DynArray<int> deadRuns_{0, 20};
+    // The ear test's candidates are the gridded points in the grid cells under the triangle's
+    // bounds, taken in the grid's order. The tree finds those near the triangle without visiting
+    // whole cells; each point's cell and the per-cell counts keep the grid's order and cost.
+    PointRangeTree gridTree_;
+    DynArray<int> gridCellOf_{0, 10};    // grid cell of each gridded point
+    DynArray<int> gridCellSums_{0, 10};  // points in the cells above and left, (nx + 1) x (ny + 1)
+
+    // Reverse links of prec, kept through the triangulation; emptied by every other change of
+    // the links, and rebuilt on the next extractConvexPolygon.
+    PrecLinkIndex links_;
+    DynArray<int> gridItemOf_{0, 10};               // gridded point of each entry, -1 for none
+    DynArray<int> itemsOfVertexStart_{0, 10};       // gridded points of vertex v: itemsOfVertex_
+    DynArray<int> itemsOfVertex_{0, 10};            // [start[v], start[v + 1])
+    DynArray<unsigned char> vertexBridged_{0, 10};  // vertex named by an entry added since
+    int lateNoted_ = 0;  // entries whose vertex has been marked in vertexBridged_ when added late
+
+    // Gridded points in the cells of a range.
+    int pointsInCells(const PointGrid::CellRange& range) const;
+    // Any change of links other than the triangulation's own.
+    void linksChanged() { links_.reset(); }
+    // insertBridge through the link index.
+    void bridge(int a, int b);
+    // Marks the vertices of entries appended since the grid was built.
+    void noteLateEntries(int firstLate);
+    // An entry used up by the triangulation: its gridded point leaves the ear test's search
+    // unless bridging has given its vertex another entry.
+    void entryUsed(int entry);
+    // Lowest live entry from firstLate on that names the vertex, or -1.
+    int lateEntryOf(int vertex, int firstLate, DynArray<int>& scratch);
+    // Of the live entries naming the vertex of entry, the one whose corner faces d.
+    int entryFacing(int entry, const Vector2& d, DynArray<int>& scratch);
+    // True when direction d from the vertex of entry e points into the corner it encloses.
+    bool cornerContains(int e, const Vector2& d);
 
     // The lowest entry from `from` on that is not deleted, or the entry count.
     int firstLiveFrom(int from, poly_shape2_detail::WorkBound& work);

@@ -334,14 +334,20 @@ struct SectorCut {
 }  // namespace poly_shape2_cuts_detail
 
 int PolyShape2::cutAlongLine(const Line2& line) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     return poly_shape2_cuts_detail::cutEdges(*this, line, nullptr, 0, false);
 }
 
 int PolyShape2::splitAlongLine(const Line2& line) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     return poly_shape2_cuts_detail::cutEdges(*this, line, nullptr, 0, true);
 }
 
 int PolyShape2::cutToGrid(double stepX, double stepY, double offsetX, double offsetY, int mode) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     namespace d = poly_shape2_cuts_detail;
     Box2 box;
     for (int e = 0; e < prec.count(); ++e) {
@@ -373,6 +379,8 @@ int PolyShape2::cutToGrid(double stepX, double stepY, double offsetX, double off
 }
 
 int PolyShape2::cutToSector(double startAngle, double endAngle) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     namespace d = poly_shape2_cuts_detail;
     // Every bearing lies outside an arc without finite ends: the whole shape would go.
     if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) {

@@ -461,6 +461,8 @@ void pullBackCorners(const DynArray<Vector2>& p, double cosLimit, double pullBac
 }  // namespace poly_shape2_union_detail
 
 int PolyShape2::mergeCloseVertices(double tolerance, double second) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     namespace d = poly_shape2_union_detail;
     if (second > 0.0) return 0;
     DynArray<Vector2> intervals;
@@ -508,6 +510,8 @@ int PolyShape2::mergeCloseVertices(double tolerance, double second) {
 }
 
 int PolyShape2::removeCollinear(double tolerance) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     namespace d = poly_shape2_union_detail;
     bool removed = true;
     while (removed) {
@@ -535,6 +539,8 @@ int PolyShape2::removeCollinear(double tolerance) {
 }
 
 int PolyShape2::resolveOverlaps() {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     namespace d = poly_shape2_union_detail;
     d::separateContacts(*this);
     d::splitCrossings(*this);
@@ -559,6 +565,8 @@ int PolyShape2::resolveOverlaps() {
 }
 
 int PolyShape2::spikeCorners(double angle, double pullBack) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
     namespace d = poly_shape2_union_detail;
     const double cosLimit = std::cos(angle * ::kDegreesToRadians);
     PointLoopList loops;
@@ -599,6 +607,7 @@ int PolyShape2::toPointLoops(PointLoopList& out) const {
 }
 
 int PolyShape2::fromPointLoops(const PointLoopList& loops, PolyShape2& target) {
+    target.linksChanged();
     target.prec.setCount(0);
     target.vertices.setCount(0);
     target.normals.setCount(0);
