@@ -7,7 +7,7 @@ packages=(
   clang libclang-rt-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev zlib1g-dev
-  libgeos-dev libfreetype-dev fonts-dejavu-core
+  libgeos-dev libfreetype-dev fonts-dejavu-core libmeshoptimizer-dev
 )
 
 missing=()
