@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 
@@ -284,22 +285,42 @@ TEST_F(ObjectXStylePortsTest, LatheRewireSwitchesMirrorOnAndKeepsIt) {
     EXPECT_EQ(p->outline()->mirror, 1);
 }
 
-TEST(ObjectXStyleFlattenedSettings, DiffersOnAnyFieldAndOnNaN) {
+TEST(ObjectXStyleFlattenedSettings, DiffersOnEachFieldAloneAndOnNaN) {
     using S = ObjectXStyle::FlattenedProfileSettings;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* field;
+        void (*change)(S&);
+    } cases[] = {
+        {"tolerance", [](S& s) { s.tolerance = 0.25; }},
+        {"tolerance by one step", [](S& s) { s.tolerance = std::nextafter(s.tolerance, 2.0); }},
+        {"cornerAngle", [](S& s) { s.cornerAngle = 10.0; }},
+        {"cornerAngle by one step",
+         [](S& s) { s.cornerAngle = std::nextafter(s.cornerAngle, 0.0); }},
+        {"applyPointModification",
+         [](S& s) { s.applyPointModification = !s.applyPointModification; }},
+        {"applyMirror", [](S& s) { s.applyMirror = !s.applyMirror; }},
+        {"orientUpward", [](S& s) { s.orientUpward = !s.orientUpward; }},
+    };
     const S base;
+    EXPECT_FALSE(base.differs(base));
     EXPECT_FALSE(base.differs(*base.clone()));
-    S nan;
-    nan.tolerance = std::numeric_limits<double>::quiet_NaN();
-    EXPECT_TRUE(nan.differs(nan));
-    S c = base;
-    c.cornerAngle = 10.0;
-    EXPECT_TRUE(base.differs(c));
-    S f = base;
-    f.applyMirror = !f.applyMirror;
-    EXPECT_TRUE(base.differs(f));
-    S o = base;
-    o.orientUpward = !o.orientUpward;
-    EXPECT_TRUE(base.differs(o));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        S changed = base;
+        c.change(changed);
+        EXPECT_TRUE(base.differs(changed));
+        EXPECT_TRUE(changed.differs(base));
+        // A clone is the changed request, not the base one.
+        EXPECT_FALSE(changed.differs(*changed.clone()));
+        EXPECT_TRUE(base.differs(*changed.clone()));
+    }
+    for (double S::*field : {&S::tolerance, &S::cornerAngle}) {
+        S withNan = base;
+        withNan.*field = nan;
+        EXPECT_TRUE(withNan.differs(withNan));
+        EXPECT_TRUE(withNan.differs(base));
+    }
 }
 
 }  // namespace object_x_style_ports_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "objects/object_classes.h"
 #include "objects/profile_i.h"
@@ -19,6 +21,104 @@ std::string lines(ObjectXStyle& style) {
 
 int readInto(ObjectXStyle& style, const std::string& text) {
     return keyword_lines::readLines(style, text + "end ObjectXStyle\n");
+}
+
+// Every plain value of a style by name, in declaration order; the tests compare these lists so
+// that a field a reader, a writer or a copy forgets shows up by name.
+using FieldList = std::vector<std::pair<std::string, double>>;
+
+FieldList valueFields(const ObjectXStyle& s) {
+    return {
+        {"extrusionStyle", s.extrusionStyle()},
+        {"frontMtlidx", s.frontMtlIdx()},
+        {"backMtlidx", s.backMtlIdx()},
+        {"partFlags", s.partFlags()},
+        {"mitreMethod", s.mitreMethod()},
+        {"spikeAngle", s.spikeAngle()},
+        {"pullBackDistance", s.pullBackDistance()},
+        {"frontFaceOffset", s.frontFaceOffset()},
+        {"perimXScale", s.perimXScale()},
+        {"holeXScale", s.holeXScale()},
+        {"depth", s.depth()},
+        {"trackProfile", s.trackProfile() ? 1 : 0},
+        {"trackProperties", s.trackProperties() ? 1 : 0},
+        {"trackXScale", s.trackXScale() ? 1 : 0},
+        {"headCapType", s.headCapType()},
+        {"headCapScale", s.headCapScale()},
+        {"headCapOffset", s.headCapOffset()},
+        {"tailCapType", s.tailCapType()},
+        {"tailCapScale", s.tailCapScale()},
+        {"tailCapOffset", s.tailCapOffset()},
+        {"buildAxis", s.buildAxis()},
+        {"buildAngleStart", s.buildAngleStart()},
+        {"buildAngleEnd", s.buildAngleEnd()},
+    };
+}
+
+// The list with the named values replaced; a name the list lacks fails the test.
+FieldList withValues(FieldList fields, const FieldList& changes) {
+    for (const auto& [name, value] : changes) {
+        bool found = false;
+        for (auto& field : fields) {
+            if (field.first == name) {
+                field.second = value;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << name;
+    }
+    return fields;
+}
+
+void expectFields(const FieldList& actual, const FieldList& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i)
+        EXPECT_EQ(actual[i].second, expected[i].second) << actual[i].first;
+}
+
+// Every entry and interval, materials and cached editor values included.
+void expectSameProperties(const ProfileProperty& actual, const ProfileProperty& expected,
+                          const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(actual.entries.count(), expected.entries.count());
+    for (int e = 0; e < actual.entries.count(); ++e) {
+        const ProfileProperty::Entry& a = actual.entries[e];
+        const ProfileProperty::Entry& b = expected.entries[e];
+        EXPECT_EQ(a.shape, b.shape) << "entry " << e;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(a.cached[k], b.cached[k]) << "entry " << e << " cached " << k;
+        ASSERT_EQ(a.intervals.count(), b.intervals.count()) << "entry " << e;
+        for (int i = 0; i < a.intervals.count(); ++i) {
+            EXPECT_EQ(a.intervals[i].start, b.intervals[i].start) << "entry " << e << " " << i;
+            EXPECT_EQ(a.intervals[i].end, b.intervals[i].end) << "entry " << e << " " << i;
+            EXPECT_EQ(a.intervals[i].material, b.intervals[i].material)
+                << "entry " << e << " " << i;
+        }
+    }
+}
+
+// Stack by stack, item by item, the material names.
+void expectSameStacks(const MaterialSet& actual, const MaterialSet& expected, const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_EQ(actual.count(), expected.count());
+    for (int s = 0; s < actual.count(); ++s) {
+        ASSERT_NE(actual.at(s), nullptr) << "stack " << s;
+        ASSERT_EQ(actual.at(s)->itemCount(), expected.at(s)->itemCount()) << "stack " << s;
+        for (int i = 0; i < actual.at(s)->itemCount(); ++i)
+            EXPECT_STREQ(actual.at(s)->materialName(i), expected.at(s)->materialName(i))
+                << "stack " << s << " item " << i;
+    }
+}
+
+// Everything a copy carries but the profile names, whose handling depends on the copy mode.
+void expectSameContent(ObjectXStyle& actual, ObjectXStyle& expected) {
+    expectFields(valueFields(actual), valueFields(expected));
+    expectSameProperties(actual.perimProperties(), expected.perimProperties(), "perimeter");
+    expectSameProperties(actual.holeProperties(), expected.holeProperties(), "hole");
+    expectSameStacks(actual.mainStacks(true), expected.mainStacks(true), "main front");
+    expectSameStacks(actual.mainStacks(false), expected.mainStacks(false), "main back");
+    expectSameStacks(actual.drawStacks(true), expected.drawStacks(true), "drawing front");
+    expectSameStacks(actual.drawStacks(false), expected.drawStacks(false), "drawing back");
 }
 
 class ObjectXStyleTest : public ::testing::Test {
@@ -113,6 +213,355 @@ TEST_F(ObjectXStyleTest, LatheStyleRoundTripsByteForByte) {
     copy->setName("lathe_");
     style->setName("lathe_");
     EXPECT_EQ(keyword_lines::writeLines(*copy), keyword_lines::writeLines(*style));
+}
+
+// The lines every style writes around its lathe lines, for a style whose other fields are at
+// their defaults.
+std::string standardLines(const char* name, const char* kind, const std::string& latheLines) {
+    return std::string("name \"") + name + "\"\n" + "extrusionStyle \"" + kind + "\"\n" +
+           "trackProfile 1\ntrackProperties 1\ntrackXScale 1\n"
+           "perim \"\"\n"
+           "perimXScale 1.000000\n"
+           "frontFaceOffset 0.000000\nspikeAngle 0.000000\npullBackDistance 0.100000\n"
+           "depth 8.000000\n"
+           "frontPart 1\nbackPart 1\nperimPart 1\nholePart 1\n"
+           "frontMtlidx 0\nbackMtlidx 0\n" +
+           latheLines +
+           "begin perimProperties\n"
+           "mtlInterval 0 0.000000 1.000000 0\n"
+           "end perimProperties\n"
+           "begin MaterialStack 0\n"
+           "end MaterialStack\n"
+           "mitreMethod fast\n";
+}
+
+TEST_F(ObjectXStyleTest, LatheLinesHaveTheirSavedForm) {
+    struct Case {
+        const char* label;
+        void (*edit)(ObjectXStyle&);
+        const char* latheLines;
+    } cases[] = {
+        {"defaults", [](ObjectXStyle&) {},
+         "headCapType Flat\nheadCapScale 50\nheadCapOffset 0\n"
+         "tailCapType Flat\ntailCapScale 50\ntailCapOffset 0\n"
+         "buildAxis Z\nbuildAngleStart 0.000000\nbuildAngleEnd 360.000000\n"},
+        // Scales and offsets take "%g" (six significant digits, exponent form when far from 1);
+        // the angles "%f".
+        {"every value set",
+         [](ObjectXStyle& s) {
+             s.setHeadCapType(kCapBeveled);
+             s.setHeadCapScale(12.5);
+             s.setHeadCapOffset(-3.25);
+             s.setTailCapType(kCapNotchedTail);
+             s.setTailCapScale(0.00015);
+             s.setTailCapOffset(2.5e7);
+             s.setBuildAxis(kBuildAxisY);
+             s.setBuildAngleStart(15.5);
+             s.setBuildAngleEnd(270.0);
+         },
+         "headCapType Beveled\nheadCapScale 12.5\nheadCapOffset -3.25\n"
+         "tailCapType NotchedTail\ntailCapScale 0.00015\ntailCapOffset 2.5e+07\n"
+         "buildAxis Y\nbuildAngleStart 15.500000\nbuildAngleEnd 270.000000\n"},
+        {"rounded and long",
+         [](ObjectXStyle& s) {
+             s.setHeadCapType(kCapPointed);
+             s.setHeadCapScale(1234567.0);
+             s.setHeadCapOffset(1e-5);
+             s.setTailCapType(kCapRounded);
+             s.setTailCapScale(2.0 / 3.0);
+             s.setTailCapOffset(-0.5);
+             s.setBuildAxis(kBuildAxisX);
+             s.setBuildAngleStart(-90.0);
+             s.setBuildAngleEnd(1.0 / 3.0);
+         },
+         "headCapType Pointed\nheadCapScale 1.23457e+06\nheadCapOffset 1e-05\n"
+         "tailCapType Rounded\ntailCapScale 0.666667\ntailCapOffset -0.5\n"
+         "buildAxis X\nbuildAngleStart -90.000000\nbuildAngleEnd 0.333333\n"},
+        {"no axis line for an unlisted axis",
+         [](ObjectXStyle& s) {
+             s.setHeadCapType(kCapNotchedHead);
+             s.setTailCapType(kCapDomed);
+             s.setBuildAxis(7);
+         },
+         "headCapType NotchedHead\nheadCapScale 50\nheadCapOffset 0\n"
+         "tailCapType Domed\ntailCapScale 50\ntailCapOffset 0\n"
+         "buildAngleStart 0.000000\nbuildAngleEnd 360.000000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ObjectXStyle style(&scene, "lathe", ObjectXStyle::kAllParts);
+        style.setExtrusionStyle(kExtrusionLathe);
+        c.edit(style);
+        EXPECT_EQ(lines(style), standardLines("lathe", "ExtrusionLumiLathe", c.latheLines));
+        // The same values as a noodle: no lathe line at all.
+        style.setExtrusionStyle(kExtrusionNoodle);
+        EXPECT_EQ(lines(style), standardLines("lathe", "ExtrusionNoodle", ""));
+    }
+}
+
+TEST_F(ObjectXStyleTest, EachValueLineSetsItsOwnField) {
+    struct Case {
+        const char* text;
+        FieldList changes;
+    } cases[] = {
+        {"extrusionStyle \"ExtrusionNoodle\"", {{"extrusionStyle", 1}}},
+        {"extrusionStyle ExtrusionLumiLathe", {{"extrusionStyle", 2}}},
+        {"frontMtlidx 3", {{"frontMtlidx", 3}}},
+        {"backMtlidx 4", {{"backMtlidx", 4}}},
+        {"frontPart 0", {{"partFlags", 14}}},
+        {"backPart off", {{"partFlags", 13}}},
+        {"perimPart 0", {{"partFlags", 11}}},
+        {"holePart 0", {{"partFlags", 7}}},
+        {"holePart 0 frontPart 0 holePart 1", {{"partFlags", 14}}},
+        {"mitreMethod complex", {{"mitreMethod", 1}}},
+        {"spikeAngle 11.5", {{"spikeAngle", 11.5}}},
+        {"pullBackDistance 0.35", {{"pullBackDistance", 0.35}}},
+        {"frontFaceOffset 1.75", {{"frontFaceOffset", 1.75}}},
+        {"perimXScale 2.25", {{"perimXScale", 2.25}, {"holeXScale", 2.25}}},
+        {"holeXScale 0.625", {}},  // ignored while the hole scale tracks
+        {"trackXScale 0\nholeXScale 0.625", {{"trackXScale", 0}, {"holeXScale", 0.625}}},
+        {"depth 13.5", {{"depth", 13.5}}},
+        {"depth \"2.5\"", {{"depth", 2.5}}},  // a quoted number reads like a bare one
+        {"trackProfile 0", {{"trackProfile", 0}, {"trackProperties", 0}}},
+        {"trackProperties off", {{"trackProperties", 0}}},
+        {"trackXScale 0", {{"trackXScale", 0}}},
+        {"headCapType Beveled", {{"headCapType", 3}}},
+        {"headCapType None", {{"headCapType", 1}}},
+        {"headCapScale 12.5", {{"headCapScale", 12.5}}},
+        {"headCapScale \"17.25\"", {{"headCapScale", 17.25}}},
+        {"headCapOffset -3.25", {{"headCapOffset", -3.25}}},
+        {"tailCapType NotchedTail", {{"tailCapType", 8}}},
+        {"tailCapType flat", {{"tailCapType", 1}}},
+        {"tailCapScale 75.5", {{"tailCapScale", 75.5}}},
+        {"tailCapScale 1.5e-05", {{"tailCapScale", 1.5e-05}}},
+        {"tailCapOffset 0.125", {{"tailCapOffset", 0.125}}},
+        {"buildAxis X", {{"buildAxis", 1}}},
+        {"buildAxis Y", {{"buildAxis", 2}}},
+        {"buildAxis x", {{"buildAxis", 2}}},
+        {"buildAngleStart 15.5", {{"buildAngleStart", 15.5}}},
+        {"buildAngleEnd 270", {{"buildAngleEnd", 270.0}}},
+        // Leading numeric text counts; the rest of the token is ignored.
+        {"buildAngleEnd 90.5deg", {{"buildAngleEnd", 90.5}}},
+    };
+    ObjectXStyle fresh(&scene, "fresh", ObjectXStyle::kAllParts);
+    const FieldList defaults = valueFields(fresh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ObjectXStyle style(&scene, "s", ObjectXStyle::kAllParts);
+        ASSERT_EQ(readInto(style, std::string(c.text) + "\n"), 0);
+        expectFields(valueFields(style), withValues(defaults, c.changes));
+    }
+}
+
+TEST_F(ObjectXStyleTest, ValueLinesWithoutANumberFailAndKeepTheField) {
+    const char* keywords[] = {"headCapScale",    "headCapOffset",   "tailCapScale", "tailCapOffset",
+                              "buildAngleStart", "buildAngleEnd",   "depth",        "spikeAngle",
+                              "perimXScale",     "frontFaceOffset", "frontMtlidx",  "backPart"};
+    ObjectXStyle fresh(&scene, "fresh", ObjectXStyle::kAllParts);
+    for (const char* keyword : keywords) {
+        SCOPED_TRACE(keyword);
+        ObjectXStyle style(&scene, "s", ObjectXStyle::kAllParts);
+        EXPECT_NE(readInto(style, std::string(keyword) + " wide\n"), 0);
+        expectFields(valueFields(style), valueFields(fresh));
+    }
+}
+
+TEST_F(ObjectXStyleTest, HandWrittenLatheBlockReadsIntoEveryField) {
+    new ProfileI(&scene, "bevel");
+    new ProfileI(&scene, "inner");
+    auto* style = new ObjectXStyle(&scene, "s", ObjectXStyle::kAllParts);
+    const std::string block =
+        "extrusionStyle \"ExtrusionLumiLathe\"\n"
+        "trackProfile 0\ntrackProperties 0\ntrackXScale 0\n"
+        "perim \"bevel\"\nhole \"inner\"\n"
+        "perimXScale 2.250000\nholeXScale 0.625000\n"
+        "frontFaceOffset 1.750000\nspikeAngle 11.500000\npullBackDistance 0.350000\n"
+        "depth 13.500000\n"
+        "frontPart 1\nbackPart 0\nperimPart 1\nholePart 0\n"
+        "frontMtlidx 3\nbackMtlidx 4\n"
+        "headCapType Domed\nheadCapScale 41\nheadCapOffset 2.5\n"
+        "tailCapType NotchedHead\ntailCapScale 66\ntailCapOffset -1.25\n"
+        "buildAxis X\nbuildAngleStart 22.500000\nbuildAngleEnd 300.000000\n"
+        "begin perimProperties\n"
+        "mtlInterval 0 0.000000 0.250000 1\nmtlInterval 0 0.250000 1.000000 2\n"
+        "end perimProperties\n"
+        "begin holeProperties\n"
+        "mtlInterval 0 0.000000 0.500000 3\nmtlInterval 0 0.500000 1.000000 0\n"
+        "end holeProperties\n"
+        "mitreMethod complex\n";
+    ASSERT_EQ(readInto(*style, block), 0);
+    const FieldList expected = {
+        {"extrusionStyle", 2},      {"frontMtlidx", 3},        {"backMtlidx", 4},
+        {"partFlags", 5},           {"mitreMethod", 1},        {"spikeAngle", 11.5},
+        {"pullBackDistance", 0.35}, {"frontFaceOffset", 1.75}, {"perimXScale", 2.25},
+        {"holeXScale", 0.625},      {"depth", 13.5},           {"trackProfile", 0},
+        {"trackProperties", 0},     {"trackXScale", 0},        {"headCapType", 6},
+        {"headCapScale", 41},       {"headCapOffset", 2.5},    {"tailCapType", 7},
+        {"tailCapScale", 66},       {"tailCapOffset", -1.25},  {"buildAxis", 1},
+        {"buildAngleStart", 22.5},  {"buildAngleEnd", 300},
+    };
+    expectFields(valueFields(*style), expected);
+    EXPECT_STREQ(style->perimName().name(), "bevel");
+    EXPECT_STREQ(style->holeName().name(), "inner");
+    ASSERT_NE(style->perimPropertyAt(0), nullptr);
+    ASSERT_EQ(style->perimPropertyAt(0)->intervals.count(), 2);
+    EXPECT_EQ(style->perimPropertyAt(0)->intervals[0].end, 0.25);
+    EXPECT_EQ(style->perimPropertyAt(0)->intervals[1].material, 2);
+    ASSERT_NE(style->holePropertyAt(0), nullptr);
+    ASSERT_EQ(style->holePropertyAt(0)->intervals.count(), 2);
+    EXPECT_EQ(style->holePropertyAt(0)->intervals[0].end, 0.5);
+    EXPECT_EQ(style->holePropertyAt(0)->intervals[0].material, 3);
+    // Written again, the block is the one read (after the name line, before the stack).
+    std::string written = lines(*style);
+    const std::string stack = "begin MaterialStack 0\nend MaterialStack\n";
+    const size_t at = written.find(stack);
+    ASSERT_NE(at, std::string::npos);
+    written.erase(at, stack.size());
+    EXPECT_EQ(written, "name \"s\"\n" + block);
+}
+
+// A style with every field away from its default and from every other field's value, so that a
+// copy that drops or swaps a field differs.
+ObjectXStyle* makeDistinctStyle(SceneX& scene) {
+    new ProfileI(&scene, "bevel");
+    new ProfileI(&scene, "inner");
+    auto* s = new ObjectXStyle(&scene, "source", ObjectXStyle::kAllParts);
+    s->setExtrusionStyle(kExtrusionLathe);
+    s->setPerimProfile("bevel");
+    s->setTrackProfile(false);
+    s->setHoleProfile("inner");
+    s->setTrackXScale(false);
+    s->setPerimXScale(2.25);
+    s->setHoleXScale(0.625);
+    s->setFrontMtlIdx(3);
+    s->setBackMtlIdx(4);
+    s->setPartFlag(false, ObjectXStyle::kBackPart | ObjectXStyle::kHolePart);
+    s->setMitreMethod(kMitreComplex);
+    s->setSpikeAngle(11.5);
+    s->setPullBackDistance(0.35);
+    s->setFrontFaceOffset(1.75);
+    s->setDepth(13.5);
+    s->setHeadCapType(kCapDomed);
+    s->setHeadCapScale(41.0);
+    s->setHeadCapOffset(2.5);
+    s->setTailCapType(kCapNotchedHead);
+    s->setTailCapScale(66.0);
+    s->setTailCapOffset(-1.25);
+    s->setBuildAxis(kBuildAxisX);
+    s->setBuildAngleStart(22.5);
+    s->setBuildAngleEnd(300.0);
+    // trackProperties went off with trackProfile; the two lists now differ.
+    EXPECT_EQ(ProfileProperty::splitAt(s->perimProperties().entries[0].intervals, 0.25), 0);
+    s->perimProperties().entries[0].intervals[1].material = 2;
+    s->perimProperties().entries[0].cached[0] = 1;
+    EXPECT_EQ(ProfileProperty::splitAt(s->holeProperties().entries[0].intervals, 0.5), 0);
+    EXPECT_EQ(s->holeProperties().addShape(2), 0);
+    s->holeProperties().entries[1].intervals[0].material = 5;
+    NameTable* names = scene.nameTable();
+    s->mainStacks(true).at(0)->setMaterialAt(1, NameHandle(names, "Gold"));
+    s->materialStackForPart(2, true)->setMaterialAt(0, NameHandle(names, "Silver"));
+    s->materialStackForPart(1, false)->setMaterialAt(0, NameHandle(names, "Copper"));
+    s->drawMaterialStackForPart(3, true)->setMaterialAt(0, NameHandle(names, "Brass"));
+    s->drawMaterialStackForPart(0, false)->setMaterialAt(2, NameHandle(names, "Tin"));
+    return s;
+}
+
+TEST_F(ObjectXStyleTest, DistinctStyleDiffersFromANewOneInEveryField) {
+    // Guards the copy test below: a field left at its default, or sharing its value with another
+    // field, would let a dropped or swapped copy pass. Switches and enumerations are exempt from
+    // the second rule (few values).
+    ObjectXStyle* source = makeDistinctStyle(scene);
+    ObjectXStyle fresh(&scene, "fresh", ObjectXStyle::kAllParts);
+    const FieldList a = valueFields(*source);
+    const FieldList b = valueFields(fresh);
+    auto few = [](const std::string& name) {
+        return name.find("track") == 0 || name == "mitreMethod" || name == "buildAxis";
+    };
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_NE(a[i].second, b[i].second) << a[i].first;
+        for (size_t k = i + 1; k < a.size(); ++k) {
+            if (few(a[i].first) || few(a[k].first)) continue;
+            EXPECT_NE(a[i].second, a[k].second) << a[i].first << " " << a[k].first;
+        }
+    }
+}
+
+TEST_F(ObjectXStyleTest, EveryCopyCarriesEveryField) {
+    ObjectXStyle* source = makeDistinctStyle(scene);
+    SceneX referenceScene;
+    ObjectXStyle* reference = makeDistinctStyle(referenceScene);
+    struct Case {
+        const char* label;
+        // The copy, made in the given scene.
+        ObjectXStyle* (*make)(SceneX& target, ObjectXStyle& source);
+        bool otherScene;
+        bool namesResolve;
+    } cases[] = {
+        {"cloneNamed",
+         [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::cloneNamed(&t, "twin", s); }, false,
+         true},
+        {"copyFrom 0, same scene",
+         [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 0); }, false, true},
+        {"copyFrom 0", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 0); },
+         true, true},
+        {"copyFrom 1", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 1); },
+         true, true},
+        {"copyFrom 2", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 2); },
+         true, true},
+        {"copyFrom 3", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 3); },
+         true, true},
+        {"copyFrom 4", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 4); },
+         true, true},
+        {"copyFrom 5", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 5); },
+         true, false},
+        {"assignFrom 0",
+         [](SceneX& t, ObjectXStyle& s) {
+             auto* style = new ObjectXStyle(&t, "target", ObjectXStyle::kAllParts);
+             style->assignFrom(s, 0);
+             return style;
+         },
+         true, true},
+        {"assignFrom 1",
+         [](SceneX& t, ObjectXStyle& s) {
+             auto* style = new ObjectXStyle(&t, "target", ObjectXStyle::kAllParts);
+             style->assignFrom(s, 1);
+             return style;
+         },
+         true, true},
+        {"assignFrom 3, same scene",
+         [](SceneX& t, ObjectXStyle& s) {
+             auto* style = new ObjectXStyle(&t, "target", ObjectXStyle::kAllParts);
+             style->assignFrom(s, 3);
+             return style;
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SceneX other;
+        SceneX& target = c.otherScene ? other : scene;
+        ObjectXStyle* copy = c.make(target, *source);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(copy, source);
+        expectSameContent(*copy, *source);
+        EXPECT_STREQ(copy->perimName().name(), "bevel");
+        EXPECT_STREQ(copy->holeName().name(), "inner");
+        if (c.namesResolve) {
+            ASSERT_NE(copy->perimProfile(), nullptr);
+            ASSERT_NE(copy->holeProfile(), nullptr);
+            EXPECT_EQ(copy->perimProfile()->scene(), &target);
+            EXPECT_EQ(copy->holeProfile()->scene(), &target);
+            EXPECT_NE(copy->perimProfile(), copy->holeProfile());
+        }
+        // The copy's own lines match the source's, name aside.
+        copy->setName("same");
+        std::string expected = lines(*source);
+        expected.replace(0, expected.find('\n'), "name \"same\"");
+        EXPECT_EQ(lines(*copy), expected);
+        // The source is left as it was.
+        expectSameContent(*source, *reference);
+        if (&target == &scene) delete copy;
+    }
 }
 
 TEST_F(ObjectXStyleTest, ReadingAStandardBlockKeepsLatheDefaults) {
