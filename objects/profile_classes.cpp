@@ -1,5 +1,6 @@
 #include "objects/profile_classes.h"
 
+#include "objects/builtin_profile_library.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
 #include "scene/default_scene_services.h"
@@ -84,6 +85,7 @@ void registerProfileClasses(MemberClassRegistry& registry) {
     DefaultSceneServices& services = defaultSceneServices();
     services.setProfileLibIdx = profile_classes_detail::setProfileLibIdx;
     services.assignProfileOutline = profile_classes_detail::assignProfileOutline;
+    installBuiltinProfileLibrary();
 }
 
 void registerProfileClasses() {

@@ -1,0 +1,51 @@
+#include "objects/builtin_profile_library.h"
+
+#include "core/command_io.h"
+#include "core/strings_io.h"
+#include "scene/default_scene_services.h"
+#include "scene/scene_x.h"
+
+namespace builtin_profile_library_detail {
+
+SceneX* library = nullptr;
+
+}  // namespace builtin_profile_library_detail
+
+SceneX* readProfileLibrary(const char* const* rows, int expectedCount) {
+    auto* scene = new SceneX("Library");
+    StringsIO io(scene);
+    commandErrorText[0] = 0;
+    int r = io.attach(rows, 0);
+    if (r == 0) r = io.loadRoot();
+    // The stream reports a failing line and reads on; in built-in rows that is a fault, and so is
+    // any other number of entries, since saved scenes address them by position.
+    if (r != 0 || commandErrorText[0] != 0 || scene->profileCount() != expectedCount) {
+        delete scene;
+        return nullptr;
+    }
+    return scene;
+}
+
+int loadBuiltinProfileLibrary() {
+    using builtin_profile_library_detail::library;
+    if (library != nullptr) return -1;
+    library = readProfileLibrary(kBuiltinProfileRows, kBuiltinProfileCount);
+    return library != nullptr ? 0 : -1;
+}
+
+SceneX* builtinProfileLibrary() {
+    return builtin_profile_library_detail::library;
+}
+
+void releaseBuiltinProfileLibrary() {
+    using builtin_profile_library_detail::library;
+    delete library;
+    library = nullptr;
+}
+
+void installBuiltinProfileLibrary() {
+    DefaultSceneServices& services = defaultSceneServices();
+    services.loadBuiltinLibrary = loadBuiltinProfileLibrary;
+    services.libraryScene = builtinProfileLibrary;
+    services.releaseLibraryScene = releaseBuiltinProfileLibrary;
+}

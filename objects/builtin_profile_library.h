@@ -1,0 +1,24 @@
+#pragma once
+
+class SceneX;
+
+// The built-in bevel library: 107 open cross-sections in the 0..100 bevel frame, kept as rows of
+// keyword text (one "begin ProfileI" ... "end ProfileI" block per entry) and read into a scene
+// of their own. Saved scenes address the entries by position, so the order of the rows is fixed.
+
+// The rows, ended by a null entry.
+extern const char* const kBuiltinProfileRows[];
+inline constexpr int kBuiltinProfileCount = 107;
+
+// Reads rows of library entries into a new scene: the scene, or none (and no scene left) when a
+// line fails or the rows hold another number of entries than expected.
+SceneX* readProfileLibrary(const char* const* rows, int expectedCount);
+// Reads the built-in rows into a new library scene and keeps it: 0, or -1 when the scene exists
+// already or the rows do not read into exactly the expected entries (nothing is kept then).
+int loadBuiltinProfileLibrary();
+// The library scene, or none before loading and after release.
+SceneX* builtinProfileLibrary();
+// Deletes the library scene; loading may then build it again.
+void releaseBuiltinProfileLibrary();
+// Makes the library the one the default scene services serve (load, scene, release).
+void installBuiltinProfileLibrary();
