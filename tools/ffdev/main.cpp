@@ -14,6 +14,7 @@
 #include "objects/profile.h"
 #include "platform/version.h"
 #include "scene/default_scene.h"
+#include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
@@ -48,11 +49,22 @@ bool holdsSceneBlock(const char* path) {
            io.readToken(token, sizeof token) == 0 && std::strcmp(token, "SceneX") == 0;
 }
 
+// Every library's classes and the built-in profile library, as at the start of the program: the
+// default style and library profiles exist only when their classes and the library do.
+void startLikeTheProgram() {
+    static const bool started = [] {
+        registerSceneMemberClasses(MemberClassRegistry::instance());
+        registerObjectClasses();
+        loadBuiltinLibrary();
+        return true;
+    }();
+    (void)started;
+}
+
 // Reads a scene file with the scene loader: a file holding a "begin SceneX" block, or one whose
 // root is the scene. Reports what went wrong on standard error; true when the scene was read.
 bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
-    registerSceneMemberClasses(MemberClassRegistry::instance());
-    registerObjectClasses();
+    startLikeTheProgram();
     setAlertMessageHandler(alertToStandardError);
     block = holdsSceneBlock(in);
     bool loaded = false;
@@ -177,10 +189,7 @@ int cmdDefaultScene(int argc, char** argv) {
         std::fprintf(stderr, "usage: ffdev default-scene OUT\n");
         return 2;
     }
-    // Every library's classes, as at the start of the program: the default material and style
-    // and the library profile exist only when their classes do.
-    registerSceneMemberClasses(MemberClassRegistry::instance());
-    registerObjectClasses();
+    startLikeTheProgram();
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     scene->setWriteAll(true);
     std::string why;
