@@ -28,7 +28,6 @@ constexpr double kCartoonHigh = 0.99;
 struct Builder {
     explicit Builder(PackedObjDB& store) : result(store) {}
     PackedObjDB& result;
-    // A few thousand bucket heads: too big for the stack of a worker thread.
     std::unique_ptr<WeldTable> weld = std::make_unique<WeldTable>();
     DynArray<int> run;
 };
@@ -146,11 +145,14 @@ bool PackedObjDB::buildDisplayMesh(const PackedObjDB& source, const Vector3& til
         return buildDisplayMesh(copy, tileSize, origin, owner, light, normalMatrix);
     }
     clear();
-    display_mesh::presize(vertices_, 2 * int64_t{source.vertexCount()});
-    display_mesh::presize(indices_, 4 * int64_t{source.vertexCount()});
-    display_mesh::presize(elements_, 2 * int64_t{source.elementCount()});
+    // Room for a copy of the source at once; tiles add to it, the arrays then growing by half
+    // each time, which touches far less memory than room for the most tiles could take.
+    display_mesh::presize(vertices_, source.vertexCount());
+    display_mesh::presize(indices_, source.indexList().count());
+    display_mesh::presize(elements_, source.elementCount());
 
     display_mesh::Builder builder(*this);
+    builder.weld->reserve(source.vertexCount());
     const TileGrid grid = display_mesh::gridOf(tileSize, origin, builder);
     // One piece for the whole run; its lists grow with the largest element.
     TilePolygon piece;
@@ -195,11 +197,12 @@ bool PackedObjDB::buildDisplayMeshFromObjDB(const ObjDB& source, const Vector3& 
                                             const Vector3& origin, const MaterialStackOwner* owner,
                                             const Vector3* light, const Matrix4& normalMatrix) {
     clear();
-    display_mesh::presize(vertices_, 2 * int64_t{source.vertexCount()});
-    display_mesh::presize(indices_, 4 * int64_t{source.vertexCount()});
-    display_mesh::presize(elements_, 2 * int64_t{source.elementCount()});
+    display_mesh::presize(vertices_, source.vertexCount());
+    display_mesh::presize(indices_, 4 * int64_t{source.elementCount()});
+    display_mesh::presize(elements_, source.elementCount());
 
     display_mesh::Builder builder(*this);
+    builder.weld->reserve(source.vertexCount());
     const TileGrid grid = display_mesh::gridOf(tileSize, origin, builder);
     TilePolygon piece;
     bool anyCartoon = false;

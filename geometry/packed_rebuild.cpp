@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "core/matrix4.h"
 #include "geometry/obj_db.h"
@@ -35,8 +34,8 @@ float toFloat(double d) {
 
 int PackedObjDB::buildFromObjDB(const ObjDB& source) {
     clear();
-    // The table is a few thousand bucket heads: too big for the stack of a worker thread.
-    auto weld = std::make_unique<WeldTable>();
+    WeldTable weld;
+    weld.reserve(source.vertexCount());
     const int n = source.elementCount();
     for (int i = 0; i < n; ++i) {
         int kind = 0;
@@ -74,10 +73,10 @@ int PackedObjDB::buildFromObjDB(const ObjDB& source) {
             const Vector3 nrm = hasNormals ? source.normal(normals[k]) : faceNormal;
             const Vector3 t = hasTexCoords ? source.texCoord(texCoords[k]) : Vector3{};
             indices_.append(
-                weld->addWeldedVertex(*this, p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, t.x, t.y, t.z));
+                weld.addWeldedVertex(*this, p.x, p.y, p.z, nrm.x, nrm.y, nrm.z, t.x, t.y, t.z));
         }
     }
-    weld->resetWeld(*this);
+    weld.resetWeld(*this);
     return 0;
 }
 

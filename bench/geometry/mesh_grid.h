@@ -1,8 +1,12 @@
 #pragma once
 
-// Fixed test meshes for the geometry benchmarks.
+// Fixed test meshes for the geometry benchmarks, and the plain hash-map peers they are measured
+// against.
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "geometry/packed_obj_db.h"
 
@@ -34,5 +38,26 @@ inline PackedObjDB waveGrid(int side) {
 inline int sideFor(int n) {
     return static_cast<int>(std::lround(std::sqrt(static_cast<double>(n))));
 }
+
+// Every corner of every element as its own packed vertex, in element order.
+inline std::vector<PackedVertex> cornerStream(const PackedObjDB& db) {
+    std::vector<PackedVertex> corners;
+    corners.reserve(static_cast<size_t>(db.indexList().count()));
+    for (int32_t v : db.indexList())
+        corners.push_back(db.vertices()[v]);
+    return corners;
+}
+
+// Hash of all 32 bytes of a packed vertex, for the std::unordered_map peers.
+struct VertexBytesHash {
+    size_t operator()(const PackedVertex& v) const {
+        uint64_t words[4];
+        std::memcpy(words, &v, sizeof words);
+        uint64_t h = 0;
+        for (uint64_t w : words)
+            h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+};
 
 }  // namespace mesh_grid

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "core/matrix4.h"
 #include "geometry/material_stack_owner.h"
 #include "geometry/obj_db.h"
 #include "geometry/packed_obj_db.h"
+#include "tests/geometry/mesh_reference.h"
+#include "tests/geometry/mesh_samples.h"
 
 namespace display_mesh_test {
 
@@ -361,6 +365,67 @@ TEST(DisplayMesh, SortElementsByMaterialAndCompare) {
     for (const Case& c : cases) {
         EXPECT_EQ(PackedObjDB::compareElementCountMaterial(c.a, c.b), c.expected);
         EXPECT_EQ(PackedObjDB::compareElementCountMaterial(c.b, c.a), -c.expected);
+    }
+}
+
+// Part 1 is cartoon, part 2 wireframe, the others plain.
+class MixedOwner : public MaterialStackOwner {
+  public:
+    int materialStackCount() const override { return 3; }
+    bool usesMaterialStyle(int part, int style) const override {
+        return (part == 1 && style == kCartoon) || (part == 2 && style == kWireframe);
+    }
+};
+
+// The display mesh against its first version (welding through 4093 bucket chains): the same
+// vertices bit for bit in the same order, the same runs and element records.
+TEST(DisplayMesh, MatchesTheFirstVersion) {
+    struct Tiling {
+        Vector3 size;
+        Vector3 origin;
+    };
+    const Tiling tilings[] = {
+        {{0, 0, 0}, {0, 0, 0}},
+        {{1, 1, 0}, {0.5, 0.5, 0}},
+        {{0.25, 0.5, 0.3}, {0.1, -0.2, 0.05}},
+        {{8, 8, 0}, {0.5, 0.5, 0}},
+    };
+    const MixedOwner owner;
+    const Vector3 light{0.0, 0.6, 0.8};
+    Matrix4 normalMatrix = Matrix4::identity();
+    normalMatrix(0, 1) = 0.3;
+    for (mesh_samples::Sample& sample : mesh_samples::all()) {
+        // Normals of their own, so that welding sees vertices that differ in them.
+        sample.mesh.computeNormals(40.0, false);
+        for (const Tiling& t : tilings) {
+            for (const bool lit : {false, true}) {
+                SCOPED_TRACE(sample.name + " tiles " + std::to_string(t.size.x) + " " +
+                             std::to_string(t.size.y) + (lit ? " lit" : ""));
+                PackedObjDB ours, theirs;
+                const Vector3* l = lit ? &light : nullptr;
+                const bool a =
+                    ours.buildDisplayMesh(sample.mesh, t.size, t.origin, &owner, l, normalMatrix);
+                const bool b = mesh_reference::buildDisplayMesh(theirs, sample.mesh, t.size,
+                                                                t.origin, &owner, l, normalMatrix);
+                EXPECT_EQ(a, b);
+                ASSERT_EQ(ours.vertexCount(), theirs.vertexCount());
+                EXPECT_TRUE(mesh_reference::sameBits(ours.vertices(), theirs.vertices()));
+                ASSERT_EQ(ours.indexList(), theirs.indexList());
+                ASSERT_EQ(ours.elementCount(), theirs.elementCount());
+                for (int i = 0; i < ours.elementCount(); ++i) {
+                    const PackedElement& e = *ours.elementRecord(i);
+                    const PackedElement& f = *theirs.elementRecord(i);
+                    ASSERT_EQ(e.kind, f.kind);
+                    ASSERT_EQ(e.count, f.count);
+                    ASSERT_EQ(e.first, f.first);
+                    ASSERT_EQ(e.material, f.material);
+                    ASSERT_EQ(e.secondMaterial, f.secondMaterial);
+                    ASSERT_EQ(e.tag, f.tag);
+                }
+                const Box3 bo = ours.bounds(), bt = theirs.bounds();
+                EXPECT_EQ(std::memcmp(&bo, &bt, sizeof bo), 0);
+            }
+        }
     }
 }
 

@@ -3,15 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "geometry/bucket_chain.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/weld_table.h"
+#include "tests/geometry/mesh_reference.h"
+#include "tests/geometry/mesh_samples.h"
 
 namespace mesh_normals_test {
 
@@ -375,25 +380,138 @@ TEST(WeldTable, WeldsEqualVerticesOnly) {
     EXPECT_EQ(table.addWeldedVertex(db, 1, 2, 3, 0, 0, 1, 0.5, 0.25, 0), 0);
 }
 
-TEST(WeldTable, BucketsStayInRange) {
-    const float big = std::numeric_limits<float>::max();
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const PackedVertex cases[] = {
-        {},
-        {-1, -2, -3, -4, -5, -6, -7, -8},
-        {big, -big, big, big, big, big, big, big},
-        {nan, 0, 0, 0, 0, nan, 0, 0},
-        {0.001f, 0, 0, 0, 0, 1e6f, -1e6f, 3},
+// Which vertex pairs weld: all eight floats equal as floats, nothing else.
+TEST(WeldTable, WeldsExactlyTheVerticesThatCompareEqual) {
+    struct Vertex {
+        double x, y, z, nx, ny, nz, u, v, w;
     };
-    for (const PackedVertex& v : cases) {
-        const int b = WeldTable::bucketOf(v);
-        EXPECT_GE(b, 0);
-        EXPECT_LT(b, WeldTable::kBucketCount);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double up = std::nextafter(1.0f, 2.0f);
+    struct Case {
+        const char* what;
+        Vertex a;
+        Vertex b;
+        bool welds;
+    };
+    const Case cases[] = {
+        {"same", {1, 2, 3, 0, 0, 1, 0.5, 0.25, 0}, {1, 2, 3, 0, 0, 1, 0.5, 0.25, 0}, true},
+        {"w is ignored", {1, 2, 3, 0, 0, 1, 0, 0, 1}, {1, 2, 3, 0, 0, 1, 0, 0, -7}, true},
+        {"-0 welds with +0 everywhere",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         {-0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, -0.0, 0},
+         true},
+        {"doubles that round to one float",
+         {1, 2, 3, 0, 0, 1, 0.1, 0, 0},
+         {1 + 1e-12, 2, 3, 0, 0, 1, 0.1 + 1e-13, 0, 0},
+         true},
+        {"one float step in x", {1, 2, 3, 0, 0, 1, 0, 0, 0}, {up, 2, 3, 0, 0, 1, 0, 0, 0}, false},
+        {"one float step in u", {1, 2, 3, 0, 0, 1, 1, 0, 0}, {1, 2, 3, 0, 0, 1, up, 0, 0}, false},
+        {"one float step in nz", {1, 2, 3, 0, 0, 1, 0, 0, 0}, {1, 2, 3, 0, 0, up, 0, 0, 0}, false},
+        {"other v", {1, 2, 3, 0, 0, 1, 0.5, 0.25, 0}, {1, 2, 3, 0, 0, 1, 0.5, 0.5, 0}, false},
+        {"infinities alike",
+         {inf, 2, -inf, 0, 0, 1, 0, 0, 0},
+         {inf, 2, -inf, 0, 0, 1, 0, 0, 0},
+         true},
+        {"infinities of both signs",
+         {inf, 2, 3, 0, 0, 1, 0, 0, 0},
+         {-inf, 2, 3, 0, 0, 1, 0, 0, 0},
+         false},
+        {"NaN never welds", {nan, 2, 3, 0, 0, 1, 0, 0, 0}, {nan, 2, 3, 0, 0, 1, 0, 0, 0}, false},
+        {"NaN in a normal", {1, 2, 3, nan, 0, 1, 0, 0, 0}, {1, 2, 3, nan, 0, 1, 0, 0, 0}, false},
+        {"large values",
+         {3e38, -3e38, 1e-38, 0, 0, 1, 0, 0, 0},
+         {3e38, -3e38, 1e-38, 0, 0, 1, 0, 0, 0},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackedObjDB db;
+        WeldTable table;
+        table.resetWeld(db);
+        const auto add = [&](const Vertex& p) {
+            return table.addWeldedVertex(db, p.x, p.y, p.z, p.nx, p.ny, p.nz, p.u, p.v, p.w);
+        };
+        EXPECT_EQ(add(c.a), 0);
+        EXPECT_EQ(add(c.b), c.welds ? 0 : 1);
+        EXPECT_EQ(db.vertexCount(), c.welds ? 1 : 2);
+        // The first vertex is kept as it was given; a later equal one finds it again.
+        EXPECT_EQ(add(c.a), c.welds || !std::isnan(c.a.x + c.a.nx) ? 0 : 2);
     }
-    // A negative sum leaves a negative remainder, which the bucket count lifts.
-    const PackedVertex neg{0, 0, 0, 0, 0, -1, 0, 0};
-    EXPECT_EQ(WeldTable::bucketOf(neg), WeldTable::kBucketCount - 331);
-    EXPECT_EQ(WeldTable::bucketOf(PackedVertex{0, 0, 0, 0, 0, 0, 0, 10}), 2930 % 4093);
+}
+
+// The table against the first version's 4093 bucket chains, on streams of vertices that come
+// back often, as welded builds see them: same indices, same vertices bit for bit, same bounds.
+TEST(WeldTable, MatchesTheBucketChainTable) {
+    struct Case {
+        uint32_t seed;
+        int distinct;
+        int calls;
+    };
+    const Case cases[] = {{1, 5, 200}, {2, 300, 5000}, {3, 20000, 60000}, {4, 60000, 70000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::mt19937 rng(c.seed);
+        std::uniform_int_distribution<int> pick(0, c.distinct - 1);
+        std::uniform_real_distribution<double> unit(-1.0, 1.0);
+        const float special[] = {0.0f,
+                                 -0.0f,
+                                 std::numeric_limits<float>::infinity(),
+                                 std::numeric_limits<float>::quiet_NaN(),
+                                 1e30f,
+                                 0.5f};
+        std::vector<std::array<double, 8>> pool(static_cast<size_t>(c.distinct));
+        for (auto& p : pool) {
+            for (double& d : p)
+                d = std::round(unit(rng) * 8.0) / 4.0;  // few values: many near twins
+            if (unit(rng) > 0.9) p[static_cast<size_t>(rng() % 8)] = special[rng() % 6];
+            if (unit(rng) > 0.9) p[5] = std::nextafter(static_cast<float>(p[5]), 9.0f);
+        }
+        // Twins that differ only in the sign of their zeros.
+        for (size_t k = 1; k < pool.size(); k += 7) {
+            pool[k] = pool[k - 1];
+            for (double& d : pool[k])
+                d = d == 0.0 ? -d : d;
+        }
+        PackedObjDB ours, theirs;
+        WeldTable table;
+        mesh_reference::OldWeldTable reference;
+        table.resetWeld(ours);
+        reference.resetWeld(theirs);
+        for (int k = 0; k < c.calls; ++k) {
+            const auto& p = pool[static_cast<size_t>(pick(rng))];
+            const int a =
+                table.addWeldedVertex(ours, p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0);
+            const int b = reference.addWeldedVertex(theirs, p[0], p[1], p[2], p[3], p[4], p[5],
+                                                    p[6], p[7], 0);
+            ASSERT_EQ(a, b) << "call " << k;
+        }
+        ASSERT_EQ(ours.vertexCount(), theirs.vertexCount());
+        EXPECT_TRUE(mesh_reference::sameBits(ours.vertices(), theirs.vertices()));
+        EXPECT_EQ(ours.bounds(), theirs.bounds());
+        EXPECT_EQ(table.nodeCount(), reference.nodeCount());
+    }
+}
+
+// The smoothing against its first version on shared and split shapes, grids and random soups
+// with near places, exact twins and non-finite vertices: same splits, weld map, corner indices
+// and normals, bit for bit.
+TEST(MeshNormals, MatchesTheFirstVersionBitForBit) {
+    for (const mesh_samples::Sample& sample : mesh_samples::all()) {
+        for (const double angle : {-1.0, 0.0, 30.0, 60.0, 100.0, 179.0}) {
+            SCOPED_TRACE(sample.name + " at " + std::to_string(angle));
+            PackedObjDB ours = sample.mesh;
+            PackedObjDB theirs = sample.mesh;
+            const bool flip = angle > 50.0;
+            ours.computeNormals(angle, flip);
+            mesh_reference::computeNormals(theirs, angle, flip);
+            ASSERT_EQ(ours.vertexCount(), theirs.vertexCount());
+            ASSERT_EQ(ours.weldMap(), theirs.weldMap());
+            ASSERT_EQ(ours.indexList(), theirs.indexList());
+            EXPECT_TRUE(mesh_reference::sameBits(ours.vertices(), theirs.vertices()));
+            EXPECT_EQ(ours.flags(), theirs.flags());
+        }
+    }
 }
 
 namespace {
