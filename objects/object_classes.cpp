@@ -2,6 +2,7 @@
 
 #include "objects/object_p.h"
 #include "objects/object_ports.h"
+#include "objects/object_x.h"
 #include "objects/profile_classes.h"
 #include "objects/style_classes.h"
 #include "scene/member_class_registry.h"
@@ -34,6 +35,20 @@ int assignObjectP(SceneMember* target, SceneMember* source, MergeMode mode) {
     return 0;
 }
 
+SceneMember* createObjectX(Scene* scene, const char* name) {
+    return new ObjectX(scene, name);
+}
+
+SceneMember* cloneObjectX(Scene* scene, const char* newName, SceneMember* source) {
+    const auto* object = dynamic_cast<const ObjectX*>(source);
+    return object != nullptr ? ObjectX::cloneNamed(scene, newName, *object) : nullptr;
+}
+
+SceneMember* copyObjectX(Scene* scene, SceneMember* source, MergeMode mode) {
+    const auto* object = dynamic_cast<const ObjectX*>(source);
+    return object != nullptr ? ObjectX::copyFrom(scene, *object, mode) : nullptr;
+}
+
 }  // namespace object_classes_detail
 
 void registerObjectClasses(MemberClassRegistry& registry) {
@@ -46,6 +61,11 @@ void registerObjectClasses(MemberClassRegistry& registry) {
     objectP.copyFrom = object_classes_detail::copyObjectP;
     objectP.assign = object_classes_detail::assignObjectP;
     registry.registerClass("ObjectP", objectP);
+    MemberClass objectX;
+    objectX.create = object_classes_detail::createObjectX;
+    objectX.cloneNamed = object_classes_detail::cloneObjectX;
+    objectX.copyFrom = object_classes_detail::copyObjectX;
+    registry.registerClass("ObjectX", objectX);
 }
 
 void registerObjectClasses() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/command_io.h"
+#include "objects/object_x.h"
 #include "objects/profile.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene.h"
@@ -550,10 +551,20 @@ int ObjectXStyle::readEnd(CommandIO* io, CommandEnabler* self) {
     return 0;
 }
 
-// --- settings push (only counted until extruded objects can rebuild their requests) ---
+// --- settings push ---
 
 void ObjectXStyle::pushPortSettings() {
     ++pushCount_;
+    // Only the objects that use this style get new requests; the others keep their meshes.
+    Scene* owner = scene();
+    if (owner == nullptr) return;
+    for (int i = 0; i < owner->objectCount(); ++i) {
+        auto* object = dynamic_cast<ObjectX*>(owner->object(i));
+        if (object == nullptr || object->style() != this) continue;
+        // The bevel profiles may have come or gone: the objects' links follow them.
+        object->rewirePorts();
+        object->pushPortSettings();
+    }
 }
 
 // --- profiles ---

@@ -1,0 +1,345 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/name_handle.h"
+#include "core/vector2.h"
+#include "geometry/packed_obj_db.h"
+#include "geometry/poly_shape2.h"
+#include "objects/object_ports.h"
+#include "scene/object.h"
+#include "scene/output_port.h"
+#include "scene/port_input.h"
+#include "scene/settings.h"
+
+class ObjectXStyle;
+class Profile;
+
+// The extruded text or logo object: a face profile's outline extruded and bevelled as its style
+// says. It owns no geometry of its own; per quality (Preview2D, Preview, Render) a chain of ports
+// turns the flattened face into loops (Face), flat caps (FrontBackGeometry), the whole extrusion
+// (Geometry) and the warped mesh (DynGeometry). Every setter ends by pushing fresh requests, and
+// a port recomputes only when its request or an input changed.
+class ObjectX : public Object {
+  public:
+    // Change-mask bit that forces the Preview and Render geometry to rebuild (material changes).
+    static constexpr uint32_t kChangeForceRebuild = 0x4;
+    // Tile sizes and edge lengths below this are raised to it, smoothness above the largest is
+    // lowered to it: values from files may ask for meshes no machine can hold.
+    static constexpr double kMinMeshingSize = 0.01;
+    static constexpr double kMaxSmoothness = 1000.0;
+    // The face mode every request carries.
+    static constexpr int32_t kFaceMode = 2;
+
+    class FaceSettings : public Settings {
+      public:
+        bool differs(const Settings& other) const override;
+        std::unique_ptr<Settings> clone() const override;
+
+        double shadingAngle = 40.0;
+        double tolerance = 0.5;
+        double spikeAngle = 0.0;
+        double pullBackDistance = 0.1;
+        double frontFaceOffset = 0.0;
+        int32_t faceMode = kFaceMode;
+        bool noodle = false;
+        int32_t steps = 1;
+        bool legacyFaceFlag = false;
+    };
+
+    class FrontBackGeometrySettings : public Settings {
+      public:
+        bool differs(const Settings& other) const override;
+        std::unique_ptr<Settings> clone() const override;
+
+        bool meshingOn = false;
+        Vector2 tileResolution{25.0, 25.0};
+        int32_t parts = 1;  // bit 0 front, bit 1 back
+        bool hasDepth = false;
+        double depth = 0.0;
+        int32_t frontMtlIdx = 0;
+        int32_t backMtlIdx = 0;
+        double frontFactor = 0.5;
+        double frontOffset = 0.0;
+        double backFactor = 0.5;
+        double backOffset = 0.0;
+        bool legacyFaceFlag = false;
+        double buildAngleStart = 0.0;
+        double buildAngleEnd = 360.0;
+        int32_t buildAxis = 3;
+    };
+
+    class GeometrySettings : public Settings {
+      public:
+        bool differs(const Settings& other) const override;
+        std::unique_ptr<Settings> clone() const override;
+
+        bool forceRebuild = false;
+        Vector2 tileResolution{25.0, 25.0};
+        double edgeMeshing = 10.0;
+        bool meshingOn = false;
+        int32_t faceMode = kFaceMode;
+        double shadingAngle = 40.0;
+        int32_t parts = 1;
+        bool flat2D = false;  // Preview2D: pad the bounds with two loose points
+        bool hasDepth = false;
+        double depth = 0.0;
+        double perimXScale = 1.0;
+        double holeXScale = 1.0;
+        int32_t mitreMethod = 0;
+        double tolerance = 0.5;
+        int32_t headCapType = 2;
+        double headCapScale = 50.0;
+        double headCapOffset = 0.0;
+        int32_t tailCapType = 2;
+        double tailCapScale = 50.0;
+        double tailCapOffset = 0.0;
+        bool legacyFaceFlag = false;
+        bool closedFace = true;
+        int32_t buildAxis = 3;
+        double buildAngleStart = 0.0;
+        double buildAngleEnd = 360.0;
+        int32_t frontMtlIdx = 0;
+        int32_t backMtlIdx = 0;
+    };
+
+    // The face loops of one quality: always exactly one record.
+    class FacePort : public OutputPort {
+      public:
+        FacePort(const char* name, ObjectX* owner);
+        bool compute(Settings* settings) override;
+        void* outputPointer() override { return &faces_; }
+        void releaseOutput() override { faces_.clear(); }
+        const std::vector<PolyShape2>& faces() const { return faces_; }
+        int computeCount() const { return computeCount_; }
+
+        PortInput flattenedProfileInput{"FlattenedProfileInput", this};
+
+      private:
+        ObjectX* object_;
+        std::vector<PolyShape2> faces_;
+        int computeCount_ = 0;
+    };
+
+    class FrontBackGeometryPort : public OutputPort {
+      public:
+        FrontBackGeometryPort(const char* name, ObjectX* owner);
+        bool compute(Settings* settings) override;
+        void* outputPointer() override { return &mesh_; }
+        void releaseOutput() override { mesh_.clear(); }
+        const PackedObjDB& mesh() const { return mesh_; }
+        int computeCount() const { return computeCount_; }
+
+        PortInput faceInput{"FaceInput", this};
+
+      private:
+        ObjectX* object_;
+        PackedObjDB mesh_;
+        int computeCount_ = 0;
+    };
+
+    class GeometryPort : public OutputPort {
+      public:
+        GeometryPort(const char* name, ObjectX* owner);
+        bool compute(Settings* settings) override;
+        void* outputPointer() override { return &mesh_; }
+        void releaseOutput() override { mesh_.clear(); }
+        const PackedObjDB& mesh() const { return mesh_; }
+        int computeCount() const { return computeCount_; }
+        // Whether the last build finished whole: false when a hole bevel could not be sampled
+        // or a ring came out empty (the mesh then holds what was built before).
+        bool lastBuildComplete() const { return lastBuildComplete_; }
+
+        PortInput flattenedHoleProfileInput{"FlattenedHoleProfileInput", this};
+        PortInput flattenedPerimeterProfileInput{"FlattenedPerimeterProfileInput", this};
+        PortInput faceInput{"FaceInput", this};
+        PortInput frontBackGeometryInput{"FrontBackGeometryInput", this};
+
+      private:
+        bool buildSides(const GeometrySettings& request, const PolyShape2& face);
+
+        ObjectX* object_;
+        PackedObjDB mesh_;
+        int computeCount_ = 0;
+        bool lastBuildComplete_ = true;
+    };
+
+    // What ray-hit shading reads: every pointer borrowed from the ports.
+    struct ElementInterpResult {
+        ObjectX* object = nullptr;
+        PackedObjDB* geometry = nullptr;
+        DynArray<Vector3f>* worldVertices = nullptr;
+        DynArray<Vector3f>* worldNormals = nullptr;
+        void* gradients = nullptr;
+    };
+
+    class ElementInterpPort : public OutputPort {
+      public:
+        ElementInterpPort(const char* name, ObjectX* owner);
+        bool compute(Settings* settings) override;
+        void* outputPointer() override { return &result_; }
+
+        PortInput geometryInput{"GeometryInput", this};
+        PortInput worldVerticesInput{"WorldVerticesInput", this};
+        PortInput worldNormalsInput{"WorldNormalsInput", this};
+        PortInput gradientsInput{"GradientsInput", this};
+
+      private:
+        ObjectX* object_;
+        ElementInterpResult result_;
+    };
+
+    // --- construction and copies ---
+
+    ObjectX(Scene* scene, const char* name);
+    ~ObjectX() override;
+    ObjectX(const ObjectX&) = delete;
+    ObjectX& operator=(const ObjectX&) = delete;
+
+    static ObjectX* cloneNamed(Scene* scene, const char* name, const ObjectX& source);
+    // A copy in the scene; face and style are shared, copied or re-bound as the mode says.
+    static ObjectX* copyFrom(Scene* scene, const ObjectX& source, MergeMode mode);
+
+    // --- inherited operations ---
+
+    int writeCommands(CommandIO* io) override;
+    void registerCommands() override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "ObjectX"; }
+    void markWithDependencies() override;
+    void connectPorts() override { rewirePorts(); }
+    void updateSettings() override { pushPortSettings(); }
+    void* gradients(int quality) override;
+    PackedObjDB* setHardShadingAngle(double angle, bool recomputeNow) override;
+    bool isClosed() override { return true; }
+    int availableQuality(int quality) override;
+    PackedObjDB* geometryAt(int quality, uint64_t* stampOut) override {
+        return dynGeometry(quality, stampOut);
+    }
+    void collectMaterialNames(DynArray<NameHandle>& list, bool front) override;
+    bool hasSameMaterials(int mode, Object* other) override;
+    int worldGeometryQuery(void* /*a*/, void* /*b*/) override { return 0; }
+    void resetMaterials() override;
+    void setMaterialByName(int part, const char* name, bool front) override;
+    MaterialSet& displayMaterialSet(bool front) override;
+    MaterialSet& materialSet(bool front) override;
+    PartMaterialStack* materialStackOfElement(int element, bool front, int quality) override;
+    int elementPart(int element, bool forceFront, int quality) override;
+    Vector3 elementNormal(int element, int quality) override;
+    bool needsRebuild(int quality) override;
+    void boundsAtQuality(Box3& out, int quality) override;
+    void setSmoothness(double v) override;
+    void setSmoothnessPreview(double v) override;
+    void setSmoothnessRender(double v) override;
+    void selectOutline() override;
+
+    // --- face and style ---
+
+    int setFace(const char* name);
+    int setStyle(const char* name);
+    Profile* faceProfile() const;
+    ObjectXStyle* style() const;
+    const NameHandle& faceName() const { return face_; }
+    const NameHandle& styleName() const { return style_; }
+    bool isLathe() const;
+    bool isNoodle() const;
+    // The profile whose outline is the object's 2D shape (a lathe's is the style's perimeter).
+    Profile* outlineProfile() const;
+    // Marks the three face ports for recomputing.
+    int invalidateFaces();
+
+    // --- meshing values as saved ---
+
+    bool meshingOn() const { return meshingOn_; }
+    Vector2 draftTileResolution() const { return draftTile_; }
+    Vector2 bestTileResolution() const { return bestTile_; }
+    double draftEdgeMeshing() const { return draftEdge_; }
+    double bestEdgeMeshing() const { return bestEdge_; }
+    void setMeshingOn(bool on);
+    void setDraftTileResolution(double x, double y);
+    void setBestTileResolution(double x, double y);
+    void setDraftEdgeMeshing(double value);
+    void setBestEdgeMeshing(double value);
+
+    // The meshing the ports are asked for.
+    struct Meshing {
+        bool on = false;
+        Vector2 draftTile;
+        Vector2 bestTile;
+        double draftEdge = 0.0;
+        double bestEdge = 0.0;
+    };
+    Meshing meshing() const;
+    // While the object carries warps and meshing is off, meshing is switched on with tiles of at
+    // most 10 (draft) and 5 (best) and edges of at most 5 and 2; the change is the object's own,
+    // kept when the warps are removed. Called by every push of the port settings.
+    void forceMeshingForWarps();
+
+    // --- ports ---
+
+    void rewirePorts();
+    void pushPortSettings();
+    // quality: 2 Preview2D, 0 Preview, any other Render.
+    FacePort& facePort(int quality) { return *facePorts_[slotOf(quality)]; }
+    FrontBackGeometryPort& frontBackPort(int quality) { return *frontBackPorts_[slotOf(quality)]; }
+    GeometryPort& geometryPort(int quality) { return *geometryPorts_[slotOf(quality)]; }
+    Object::ObjectDynPort& dynPort(int quality) { return *dynPorts_[slotOf(quality)]; }
+    PackedObjDB* dynGeometry(int quality, uint64_t* stampOut);
+
+    // The smoothness an old flatness value stands for (render: the Render keyword's fallback).
+    static double smoothnessFromFlatness(double flatness, bool render);
+    // A smoothness as stored: not a number reads as 0, and nothing above kMaxSmoothness.
+    static double mendSmoothness(double value);
+    // A tile size or edge length as stored: at least kMinMeshingSize; not a number or infinite
+    // gives the fallback.
+    static double mendMeshingSize(double value, double fallback);
+
+  private:
+    ObjectX(Scene* scene, const char* newName, const ObjectX& source);
+    ObjectX(Scene* scene, const ObjectX& source, MergeMode mode);
+
+    // Index by quality: 0 Preview2D, 1 Preview, 2 Render (construction order).
+    static int slotOf(int quality) {
+        return quality == kQualityPreview2D ? 0 : quality == kQualityPreview ? 1 : 2;
+    }
+    void buildPorts();
+    void finishConstruction();
+    void copyMeshingFrom(const ObjectX& source);
+    NameHandle internName(const char* name) const;
+
+    static int readEnd(CommandIO* io, CommandEnabler* self);
+    static int readIgnoredToken(CommandIO* io, CommandEnabler* self);
+    static int readIgnoredInteger(CommandIO* io, CommandEnabler* self);
+    static int readIgnoredTriple(CommandIO* io, CommandEnabler* self);
+    static int readHardShadingAngle(CommandIO* io, CommandEnabler* self);
+    static int readFace(CommandIO* io, CommandEnabler* self);
+    static int readStyle(CommandIO* io, CommandEnabler* self);
+    static int readFlatPreview(CommandIO* io, CommandEnabler* self);
+    static int readFlatRender(CommandIO* io, CommandEnabler* self);
+    static int readSmoothnessPreview(CommandIO* io, CommandEnabler* self);
+    static int readSmoothnessRender(CommandIO* io, CommandEnabler* self);
+    static int readSelected(CommandIO* io, CommandEnabler* self);
+    static int readMeshingOn(CommandIO* io, CommandEnabler* self);
+    static int readDraftTileResolution(CommandIO* io, CommandEnabler* self);
+    static int readBestTileResolution(CommandIO* io, CommandEnabler* self);
+    static int readDraftEdgeMeshing(CommandIO* io, CommandEnabler* self);
+    static int readBestEdgeMeshing(CommandIO* io, CommandEnabler* self);
+
+    bool legacyFaceFlag_ = false;
+    bool meshingOn_ = false;
+    Vector2 draftTile_{25.0, 25.0};
+    Vector2 bestTile_{15.0, 15.0};
+    double draftEdge_ = 10.0;
+    double bestEdge_ = 5.0;
+    NameHandle face_;
+    NameHandle style_;
+    // Declared in construction order, so they die in reverse.
+    std::unique_ptr<FacePort> facePorts_[3];
+    std::unique_ptr<FrontBackGeometryPort> frontBackPorts_[3];
+    std::unique_ptr<GeometryPort> geometryPorts_[3];
+    std::unique_ptr<Object::ObjectDynPort> dynPorts_[3];
+    std::unique_ptr<ElementInterpPort> interpPorts_[3];
+    MaterialSet noMaterials_;
+};

@@ -1,0 +1,483 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "core/box2.h"
+#include "geometry/profile_geometry.h"
+#include "objects/bevel_sampling.h"
+#include "objects/bevelled_sides.h"
+#include "objects/extrusion_caps.h"
+#include "objects/face_outline.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile.h"
+
+namespace object_x_ports_detail {
+
+PortInput* namedInput(OutputPort* port, const char* inputName) {
+    if (port == nullptr) return nullptr;
+    for (PortInput* input : port->inputs()) {
+        if (input != nullptr && input->name() == inputName) return input;
+    }
+    return nullptr;
+}
+
+std::string portName(int quality, const char* kind) {
+    return std::string(qualityPortPrefix(quality)) + kind;
+}
+
+double toleranceOf(double smoothness) {
+    return smoothness > 0.0 ? 10.0 / smoothness : 10.0;
+}
+
+int stepsOf(double smoothness) {
+    if (!(smoothness >= 1.0)) return 1;
+    if (smoothness > ObjectX::kMaxSmoothness) return static_cast<int>(ObjectX::kMaxSmoothness);
+    return static_cast<int>(smoothness);
+}
+
+bool tilesDiffer(const Vector2& a, const Vector2& b) {
+    return !(std::fabs(a.x - b.x) < 0.000001) || !(std::fabs(a.y - b.y) < 0.000001);
+}
+
+// A bevel of plain straight sides, used while a style names no bevel profile; the style itself
+// is left as the user saved it.
+BevelCrossSection flatSides() {
+    BevelCrossSection section;
+    section.append({0.0, 0.0}, 1.0, 0);
+    section.append({0.0, 1.0}, 0.0, 0);
+    return section;
+}
+
+// The request both flattened bevel inputs carry.
+ObjectXStyle::FlattenedProfileSettings bevelRequest(const ObjectX::GeometrySettings& r) {
+    ObjectXStyle::FlattenedProfileSettings request;
+    request.tolerance = r.tolerance;
+    request.cornerAngle = r.shadingAngle;
+    request.applyPointModification = true;
+    request.applyMirror = false;
+    request.orientUpward = true;
+    return request;
+}
+
+}  // namespace object_x_ports_detail
+
+// --- requests ---
+
+bool ObjectX::FaceSettings::differs(const Settings& other) const {
+    const auto* o = dynamic_cast<const FaceSettings*>(&other);
+    if (o == nullptr) return true;
+    return !(shadingAngle == o->shadingAngle) || !(tolerance == o->tolerance) ||
+           !(spikeAngle == o->spikeAngle) || !(pullBackDistance == o->pullBackDistance) ||
+           !(frontFaceOffset == o->frontFaceOffset) || faceMode != o->faceMode ||
+           noodle != o->noodle || steps != o->steps || legacyFaceFlag != o->legacyFaceFlag;
+}
+
+std::unique_ptr<Settings> ObjectX::FaceSettings::clone() const {
+    return std::make_unique<FaceSettings>(*this);
+}
+
+bool ObjectX::FrontBackGeometrySettings::differs(const Settings& other) const {
+    const auto* o = dynamic_cast<const FrontBackGeometrySettings*>(&other);
+    if (o == nullptr) return true;
+    if (legacyFaceFlag != o->legacyFaceFlag) return true;
+    if ((parts & 3) != (o->parts & 3)) return true;
+    if ((parts & 3) != 0 && (meshingOn != o->meshingOn ||
+                             object_x_ports_detail::tilesDiffer(tileResolution, o->tileResolution)))
+        return true;
+    if ((parts & 1) != 0 && (frontMtlIdx != o->frontMtlIdx || !(frontOffset == o->frontOffset)))
+        return true;
+    if ((parts & 2) != 0 && (backMtlIdx != o->backMtlIdx || hasDepth != o->hasDepth ||
+                             !(depth == o->depth) || !(backOffset == o->backOffset)))
+        return true;
+    return !(buildAngleStart == o->buildAngleStart) || !(buildAngleEnd == o->buildAngleEnd) ||
+           buildAxis != o->buildAxis;
+}
+
+std::unique_ptr<Settings> ObjectX::FrontBackGeometrySettings::clone() const {
+    return std::make_unique<FrontBackGeometrySettings>(*this);
+}
+
+bool ObjectX::GeometrySettings::differs(const Settings& other) const {
+    const auto* o = dynamic_cast<const GeometrySettings*>(&other);
+    if (o == nullptr || forceRebuild || o->forceRebuild) return true;
+    if (object_x_ports_detail::tilesDiffer(tileResolution, o->tileResolution)) return true;
+    return !(edgeMeshing == o->edgeMeshing) || meshingOn != o->meshingOn ||
+           faceMode != o->faceMode || !(shadingAngle == o->shadingAngle) || parts != o->parts ||
+           flat2D != o->flat2D || hasDepth != o->hasDepth || !(depth == o->depth) ||
+           !(perimXScale == o->perimXScale) || !(holeXScale == o->holeXScale) ||
+           mitreMethod != o->mitreMethod || !(tolerance == o->tolerance) ||
+           headCapType != o->headCapType || !(headCapScale == o->headCapScale) ||
+           !(headCapOffset == o->headCapOffset) || tailCapType != o->tailCapType ||
+           !(tailCapScale == o->tailCapScale) || !(tailCapOffset == o->tailCapOffset) ||
+           legacyFaceFlag != o->legacyFaceFlag || closedFace != o->closedFace ||
+           buildAxis != o->buildAxis || !(buildAngleStart == o->buildAngleStart) ||
+           !(buildAngleEnd == o->buildAngleEnd) || frontMtlIdx != o->frontMtlIdx ||
+           backMtlIdx != o->backMtlIdx;
+}
+
+std::unique_ptr<Settings> ObjectX::GeometrySettings::clone() const {
+    return std::make_unique<GeometrySettings>(*this);
+}
+
+// --- face ---
+
+ObjectX::FacePort::FacePort(const char* name, ObjectX* owner)
+    : OutputPort(name, owner), object_(owner) {}
+
+bool ObjectX::FacePort::compute(Settings* settings) {
+    ++computeCount_;
+    faces_.assign(1, PolyShape2());
+    const auto* geometry = static_cast<const Geo2Interface*>(flattenedProfileInput.pull());
+    if (geometry == nullptr) return true;
+    const FaceSettings defaults;
+    const auto* request =
+        settings != nullptr ? static_cast<const FaceSettings*>(settings) : &defaults;
+    FaceLoopRequest face;
+    face.shadingAngle = request->shadingAngle;
+    face.spikeAngle = request->spikeAngle;
+    face.pullBackDistance = request->pullBackDistance;
+    face.frontFaceOffset = request->frontFaceOffset;
+    face.noodle = object_->isNoodle();
+    buildFaceLoops(geometry, face, faces_.front());
+    return true;
+}
+
+// --- caps ---
+
+ObjectX::FrontBackGeometryPort::FrontBackGeometryPort(const char* name, ObjectX* owner)
+    : OutputPort(name, owner), object_(owner) {}
+
+bool ObjectX::FrontBackGeometryPort::compute(Settings* settings) {
+    ++computeCount_;
+    mesh_.clear();
+    const FrontBackGeometrySettings defaults;
+    const auto* r =
+        settings != nullptr ? static_cast<const FrontBackGeometrySettings*>(settings) : &defaults;
+    if ((r->parts & 3) == 0) return true;
+    const auto* faces = static_cast<const std::vector<PolyShape2>*>(faceInput.pull());
+    if (faces == nullptr || faces->empty()) return false;
+
+    CapRequest caps;
+    caps.meshingOn = r->meshingOn;
+    caps.tile = effectiveTileSize(faces->front(), r->tileResolution);
+    caps.caps = r->parts;
+    caps.hasDepth = r->hasDepth;
+    caps.depth = r->depth;
+    caps.frontMtlIdx = r->frontMtlIdx;
+    caps.backMtlIdx = r->backMtlIdx;
+    const ObjectXStyle* style = object_->style();
+    caps.extrusionStyle = style != nullptr ? style->extrusionStyle() : 0;
+    caps.buildAngleStart = r->buildAngleStart;
+    caps.buildAngleEnd = r->buildAngleEnd;
+    caps.buildAxis = r->buildAxis;
+    if (caps.extrusionStyle == kExtrusionLathe && r->hasDepth) {
+        Profile* perimeter = style->perimProfile();
+        if (InputProfile2* outline = perimeter != nullptr ? perimeter->outline() : nullptr)
+            outline->bevelEndPoints(caps.latheStarts, caps.latheEnds);
+    }
+    PolyShape2 front;
+    PolyShape2 back;
+    prepareCapFace(faces->front(), caps, front);
+    prepareCapFace(faces->back(), caps, back);
+    buildCapMesh(caps, front, back, mesh_);
+    mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    return true;
+}
+
+// --- the whole extrusion ---
+
+ObjectX::GeometryPort::GeometryPort(const char* name, ObjectX* owner)
+    : OutputPort(name, owner), object_(owner) {}
+
+bool ObjectX::GeometryPort::compute(Settings* settings) {
+    ++computeCount_;
+    GeometrySettings defaults;
+    auto* r = settings != nullptr ? static_cast<GeometrySettings*>(settings) : &defaults;
+    r->forceRebuild = false;
+    mesh_.clear();
+    lastBuildComplete_ = true;
+    const auto* faces = static_cast<const std::vector<PolyShape2>*>(faceInput.pull());
+    const auto* caps = static_cast<const PackedObjDB*>(frontBackGeometryInput.pull());
+    object_->clearChangeBits(kChangeForceRebuild);
+    if (faces == nullptr || caps == nullptr) return false;
+    mesh_.assign(*caps);
+    if (!faces->empty()) lastBuildComplete_ = buildSides(*r, faces->front());
+    if (!lastBuildComplete_)
+        std::printf("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
+                    object_->name());
+    mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+
+    if (r->flat2D) {
+        Profile* profile = object_->outlineProfile();
+        const InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+        if (outline != nullptr) {
+            Box2 box;
+            outlineAnchorBounds(*outline, true, box);
+            if (box.xMin <= box.xMax && box.yMin <= box.yMax) {
+                const bool thin = box.xMax - box.xMin == 0.0 || box.yMax - box.yMin == 0.0;
+                const double pad = thin ? 2.0 : 0.0;
+                mesh_.addPackedVertex(static_cast<float>(box.xMin - pad),
+                                      static_cast<float>(box.yMin - pad), 0.0f, 0.0f, 0.0f, 0.0f,
+                                      0.0f, 0.0f);
+                mesh_.addPackedVertex(static_cast<float>(box.xMax + pad),
+                                      static_cast<float>(box.yMax + pad), 0.0f, 0.0f, 0.0f, 0.0f,
+                                      0.0f, 0.0f);
+            }
+        }
+    }
+    for (const PackedVertex& v : mesh_.vertices())
+        mesh_.includeInBounds({v.x, v.y, v.z});
+    object_->projectTextureCoordinates(mesh_);
+    return true;
+}
+
+bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShape2& face) {
+    using namespace object_x_ports_detail;
+    ObjectXStyle* style = object_->style();
+    if (style == nullptr) return true;
+    const ObjectXStyle::FlattenedProfileSettings request = bevelRequest(r);
+    const ProfileGeometry* perimGeometry = nullptr;
+    const ProfileGeometry* holeGeometry = nullptr;
+    if (style->perimProfile() != nullptr) {
+        flattenedPerimeterProfileInput.setSettings(&request);
+        perimGeometry = static_cast<const ProfileGeometry*>(flattenedPerimeterProfileInput.pull());
+    }
+    if (style->holeProfile() != nullptr) {
+        flattenedHoleProfileInput.setSettings(&request);
+        holeGeometry = static_cast<const ProfileGeometry*>(flattenedHoleProfileInput.pull());
+    }
+    const bool lathe = style->isLathe();
+    if ((r.parts & 12) == 0 || style->isNoodle()) return true;
+
+    BevelSamplingRequest sampling;
+    sampling.depth = r.depth;
+    sampling.meshingOn = r.meshingOn;
+    sampling.edgeMeshing = r.edgeMeshing;
+    sampling.isLathe = lathe;
+
+    DynArray<BevelCrossSection> perimeter;
+    if (style->perimProfile() == nullptr) {
+        if (!lathe) perimeter.append(flatSides());
+    } else if (perimGeometry != nullptr) {
+        sampling.xScale = r.perimXScale;
+        for (int i = 0; i < perimGeometry->numContours(); ++i) {
+            BevelCrossSection& section = perimeter[perimeter.append(BevelCrossSection())];
+            // A shape that cannot be sampled builds only the rings sampled before the failure.
+            sampleBevelCrossSection(perimGeometry, i, style->perimPropertyAt(i), sampling, section);
+        }
+    } else {
+        sampleBevelCrossSection(nullptr, 0, nullptr, sampling, perimeter[perimeter.append({})]);
+    }
+
+    DynArray<BevelCrossSection> hole;
+    if (!lathe && (r.parts & 8) != 0) {
+        if (style->holeProfile() == nullptr) {
+            hole.append(flatSides());
+        } else {
+            sampling.xScale = r.holeXScale;
+            const int shapes = holeGeometry != nullptr ? holeGeometry->numContours() : 1;
+            for (int i = 0; i < shapes; ++i) {
+                BevelCrossSection& section = hole[hole.append(BevelCrossSection())];
+                if (sampleBevelCrossSection(holeGeometry, i, style->holePropertyAt(i), sampling,
+                                            section) != 0) {
+                    std::printf("bad hole path.\n");
+                    return false;
+                }
+            }
+        }
+    }
+
+    SideRequest sides;
+    sides.meshingOn = r.meshingOn;
+    sides.tile = effectiveTileSize(face, r.tileResolution);
+    sides.parts = r.parts;
+    sides.depth = r.depth;
+    sides.perimXScale = r.perimXScale;
+    sides.holeXScale = r.holeXScale;
+    sides.mitreMethod = r.mitreMethod;
+    sides.extrusionStyle = style->extrusionStyle();
+    sides.buildAxis = r.buildAxis;
+    sides.buildAngleStart = r.buildAngleStart;
+    sides.buildAngleEnd = r.buildAngleEnd;
+    ObjectX* object = object_;
+    sides.imageSize = [object](int part, int& w, int& h) {
+        return object->imageSizeForPart(part, w, h, false);
+    };
+    return buildBevelledSides(sides, face, perimeter, hole, mesh_) == kSidesBuilt;
+}
+
+// --- element interpolation ---
+
+ObjectX::ElementInterpPort::ElementInterpPort(const char* name, ObjectX* owner)
+    : OutputPort(name, owner), object_(owner) {}
+
+bool ObjectX::ElementInterpPort::compute(Settings* /*settings*/) {
+    result_ = ElementInterpResult{};
+    result_.object = object_;
+    void* outputs[4] = {};
+    PortInput* inputs[4] = {&geometryInput, &worldVerticesInput, &worldNormalsInput,
+                            &gradientsInput};
+    for (int i = 0; i < 4; ++i) {
+        OutputPort* source = inputs[i]->sourcePort();
+        if (source == nullptr) continue;
+        if (inputs[i]->settings() != nullptr) source->setSettings(inputs[i]->settings());
+        outputs[i] = source->getOutput();
+    }
+    result_.geometry = static_cast<PackedObjDB*>(outputs[0]);
+    result_.worldVertices = static_cast<DynArray<Vector3f>*>(outputs[1]);
+    result_.worldNormals = static_cast<DynArray<Vector3f>*>(outputs[2]);
+    result_.gradients = outputs[3];
+    return outputs[0] != nullptr && outputs[1] != nullptr && outputs[2] != nullptr &&
+           outputs[3] != nullptr;
+}
+
+// --- wiring and requests ---
+
+void ObjectX::rewirePorts() {
+    using namespace object_x_ports_detail;
+    if (!facePorts_[0]) return;
+    static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
+    const NameHandle& self = nameHandle();
+    for (int q : kOrder)
+        dynPort(q).geometryInput().connect(self, portName(q, "Geometry").c_str());
+    const ObjectXStyle* s = style();
+    for (int q : kOrder) {
+        if (q == kQualityPreview2D && s != nullptr && s->isLathe())
+            facePort(q).flattenedProfileInput.connect(s->perimName(), "Preview2DFlattenedProfile");
+        else
+            facePort(q).flattenedProfileInput.connect(face_,
+                                                      portName(q, "FlattenedProfile").c_str());
+        frontBackPort(q).faceInput.connect(self, portName(q, "Face").c_str());
+        GeometryPort& geometry = geometryPort(q);
+        geometry.frontBackGeometryInput.connect(self, portName(q, "FrontBackGeometry").c_str());
+        geometry.faceInput.connect(self, portName(q, "Face").c_str());
+        // A style without a bevel profile builds plain sides without reading the input; the
+        // input then follows the face, which is always current, so that the unresolved bevel
+        // does not make the mesh look stale on every pull.
+        if (s != nullptr && s->perimProfile() != nullptr)
+            geometry.flattenedPerimeterProfileInput.connect(
+                style_, portName(q, "FlattenedPerimeterProfile").c_str());
+        else
+            geometry.flattenedPerimeterProfileInput.connect(self, portName(q, "Face").c_str());
+        if (s != nullptr && s->holeProfile() != nullptr)
+            geometry.flattenedHoleProfileInput.connect(style_,
+                                                       portName(q, "FlattenedHoleProfile").c_str());
+        else
+            geometry.flattenedHoleProfileInput.connect(self, portName(q, "Face").c_str());
+        for (const char* kind :
+             {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
+            if (PortInput* input = namedInput(findPort(portName(q, kind).c_str()), "GeometryInput"))
+                input->connect(self, portName(q, "DynGeometry").c_str());
+        }
+    }
+    for (int q : kOrder) {
+        ElementInterpPort& interp = *interpPorts_[slotOf(q)];
+        interp.geometryInput.connect(self, portName(q, "DynGeometry").c_str());
+        interp.worldVerticesInput.connect(self, portName(q, "WorldVertex").c_str());
+        interp.worldNormalsInput.connect(self, portName(q, "WorldNormal").c_str());
+        interp.gradientsInput.connect(self, portName(q, "Gradients").c_str());
+    }
+}
+
+void ObjectX::pushPortSettings() {
+    using namespace object_x_ports_detail;
+    if (!facePorts_[0]) return;
+    const ObjectXStyle* s = style();
+    if (s == nullptr) return;
+    forceMeshingForWarps();
+    const Meshing meshing = this->meshing();
+    static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
+    auto smoothnessOf = [this](int q) {
+        return q == kQualityRender ? smoothnessRender() : smoothnessPreview();
+    };
+    const bool lathe = s->isLathe();
+    const bool hasDepth = lathe || s->isNoodle() || s->depth() > 0.0;
+    // The style saves its build axis and angles only for a lathe, so only a lathe uses them.
+    const double angleStart = lathe ? s->buildAngleStart() : 0.0;
+    const double angleEnd = lathe ? s->buildAngleEnd() : 360.0;
+    const int32_t axis = lathe ? s->buildAxis() : kBuildAxisZ;
+
+    for (int q : kOrder) {
+        FaceSettings face;
+        face.shadingAngle = hardShadingAngle();
+        face.tolerance = q == kQualityPreview2D ? 0.1 : toleranceOf(smoothnessOf(q));
+        face.spikeAngle = s->spikeAngle();
+        face.pullBackDistance = s->pullBackDistance();
+        face.frontFaceOffset = q == kQualityPreview2D ? 0.0 : s->frontFaceOffset();
+        face.noodle = s->isNoodle();
+        face.steps = stepsOf(smoothnessOf(q));
+        face.legacyFaceFlag = legacyFaceFlag_;
+        facePort(q).setSettings(&face);
+    }
+    for (int q : kOrder) {
+        Profile::FlattenedProfileSettings flat;
+        flat.tolerance = q == kQualityPreview2D ? 0.1 : toleranceOf(smoothnessOf(q));
+        flat.shadingAngle = hardShadingAngle();
+        flat.applyPointModification = true;
+        flat.applyMirror = q == kQualityPreview2D && lathe;
+        flat.orientUpward = false;
+        flat.minContourArea = 0.0;
+        flat.fixedSteps = s->isNoodle();
+        flat.stepCount = stepsOf(smoothnessOf(q));
+        flat.keepJointPoints = false;
+        flat.addBoundsPoints = false;
+        facePort(q).flattenedProfileInput.setSettings(&flat);
+    }
+    const int capMask =
+        (s->tailCapType() == kCapFlat ? 1 : 0) | (s->headCapType() == kCapFlat ? 2 : 0);
+    for (int q : kOrder) {
+        const bool flat = q == kQualityPreview2D;
+        FrontBackGeometrySettings caps;
+        caps.meshingOn = meshing.on;
+        caps.tileResolution = q == kQualityRender ? meshing.bestTile : meshing.draftTile;
+        caps.parts = flat ? 1 : (s->partFlags() & capMask);
+        caps.hasDepth = !flat && hasDepth;
+        caps.depth = flat ? 0.0 : s->depth();
+        caps.frontMtlIdx = s->frontMtlIdx();
+        caps.backMtlIdx = s->backMtlIdx();
+        caps.frontOffset = s->headCapOffset();
+        caps.backOffset = s->tailCapOffset();
+        caps.legacyFaceFlag = legacyFaceFlag_;
+        caps.buildAngleStart = flat ? 0.0 : angleStart;
+        caps.buildAngleEnd = flat ? 360.0 : angleEnd;
+        caps.buildAxis = flat ? kBuildAxisZ : axis;
+        frontBackPort(q).setSettings(&caps);
+    }
+    for (int q : kOrder) {
+        const bool flat = q == kQualityPreview2D;
+        GeometrySettings g;
+        g.forceRebuild = !flat && hasChangeBits(kChangeForceRebuild);
+        g.tileResolution = q == kQualityRender ? meshing.bestTile : meshing.draftTile;
+        g.edgeMeshing = q == kQualityRender ? meshing.bestEdge : meshing.draftEdge;
+        g.meshingOn = meshing.on;
+        g.shadingAngle = hardShadingAngle();
+        g.parts = flat ? 1 : s->partFlags();
+        g.flat2D = flat;
+        g.hasDepth = !flat && hasDepth;
+        g.depth = flat ? 0.0 : s->depth();
+        g.perimXScale = s->perimXScale();
+        g.holeXScale = s->holeXScale();
+        g.mitreMethod = s->mitreMethod();
+        g.tolerance = flat ? 0.1 : toleranceOf(smoothnessOf(q));
+        g.headCapType = s->headCapType();
+        g.headCapScale = s->headCapScale();
+        g.headCapOffset = s->headCapOffset();
+        g.tailCapType = s->tailCapType();
+        g.tailCapScale = s->tailCapScale();
+        g.tailCapOffset = s->tailCapOffset();
+        g.legacyFaceFlag = legacyFaceFlag_;
+        g.buildAxis = flat ? kBuildAxisZ : axis;
+        g.buildAngleStart = angleStart;
+        g.buildAngleEnd = angleEnd;
+        g.frontMtlIdx = s->frontMtlIdx();
+        g.backMtlIdx = s->backMtlIdx();
+        geometryPort(q).setSettings(&g);
+    }
+    Object::ObjectDynSettings dyn;
+    dyn.keepOwnMesh = false;
+    dyn.matrix = animationMatrix();
+    dyn.warps = warpInstances();
+    for (int q : {kQualityPreview, kQualityRender, kQualityPreview2D})
+        dynPort(q).setSettings(&dyn);
+}
