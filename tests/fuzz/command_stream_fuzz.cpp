@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the command stream, as a file through AFileIO and as a memory block
-// through MemCmdIO, into a tree of nested blocks, numbers, quoted texts, blobs and a thumbnail;
-// whatever was read is written back.
+// through MemCmdIO, into a tree of nested blocks, numbers, quoted texts, blobs and a thumbnail.
+// Whatever loads is written, read back and written again through the same carrier; the two
+// writes must be the same bytes.
 
 #include <cstdint>
 #include <cstdio>
@@ -46,11 +47,19 @@ class FuzzRoot : public TestRoot {
     }
     const char* className() const override { return "FuzzRoot"; }
     int writeCommands(CommandIO* io) override {
-        if (thumbnail) thumbnail->writeThumbnail(io, true);
+        if (thumbnail && withThumbnail) thumbnail->writeThumbnail(io, true);
         return TestRoot::writeCommands(io);
     }
 
+    // The thumbnail's size as text, "none" without one (a picture without pixels is not
+    // written).
+    std::string thumbnailSize() const {
+        if (!thumbnail || !thumbnail->hasPixels()) return "none";
+        return std::to_string(thumbnail->width()) + "x" + std::to_string(thumbnail->height());
+    }
+
     std::unique_ptr<vlPicture> thumbnail;
+    bool withThumbnail = true;
 
   private:
     static int readThumbnail(CommandIO* io, CommandEnabler* self, bool raw) {
@@ -62,49 +71,119 @@ class FuzzRoot : public TestRoot {
     }
 };
 
-void writeBack(FuzzRoot& root) {
+// The root's lines as a memory block holds them (with the closing end marker).
+std::string writeMemory(FuzzRoot& root) {
     plat::MemoryBlock block;
-    if (!block.allocate(256)) return;
+    if (!block.allocate(256)) return std::string();
     MemCmdIO io(&root);
     io.attachWrite(&block, 0);
     root.writeCommands(&io);
     io.finishWrite();
+    // The block ends with a zero byte after the text.
+    std::string text(static_cast<const char*>(block.lock()), block.size() - 1);
+    block.unlock();
+    return text;
 }
 
-const std::string& scratchPath() {
-    static const std::string path = fuzz_scratch::newScratchFile("/tmp/ff_cmdfuzz_XXXXXX");
-    return path;
+// Loads the bytes from a memory block into the root: whether the load ended normally.
+bool readMemory(const void* data, size_t size, FuzzRoot& root) {
+    plat::MemoryBlock block;
+    if (!block.allocate(size == 0 ? 1 : size)) return false;
+    if (size > 0) {
+        std::memcpy(block.lock(), data, size);
+        block.unlock();
+    }
+    MemCmdIO io(&root);
+    io.attachRead(&block, 0);
+    char peek[64];
+    io.peekToken(peek, sizeof peek);
+    const int r = io.loadRoot();
+    return r == 0 || r == -3;
+}
+
+// Thumbnails are JPEG images, encoded again from the decoded pixels at every write, which is
+// lossy: the written texts are compared without them, and the thumbnails by size.
+void requireRootFixpoint(const char* what, FuzzRoot& first, FuzzRoot* second,
+                         std::string (*write)(FuzzRoot&, int), int firstSlot) {
+    first.withThumbnail = false;
+    const std::string a = write(first, firstSlot) + "thumbnail " + first.thumbnailSize();
+    std::string b;
+    if (second != nullptr) {
+        second->withThumbnail = false;
+        b = write(*second, firstSlot + 1) + "thumbnail " + second->thumbnailSize();
+    }
+    fuzz_scratch::requireFixpoint(what, second != nullptr, a, b);
+}
+
+// Saves the root's lines as a file (a safe save through the file carrier) and copies what was
+// written into the scratch file for reading back.
+std::string writeFile(FuzzRoot& root, fuzz_scratch::ScratchFile& scratch) {
+    const std::string text = fuzz_scratch::writeThroughFolder("ff_cmdfuzz", [&](const char* path) {
+        AFileIO io(&root, false);
+        if (io.openWrite(path) != 0) return -1;
+        root.writeCommands(&io);
+        return io.closeWrite();
+    });
+    scratch.assign(text.data(), text.size());
+    return text;
+}
+
+// Loads the scratch file into the root through the file carrier, in chunks of the given size.
+bool readFile(fuzz_scratch::ScratchFile& scratch, FuzzRoot& root, int chunkSize) {
+    AFileIO io(&root, false);
+    if (io.openRead(scratch.path()) != 0) return false;
+    io.setChunkSize(chunkSize);
+    const int r = io.loadRoot();
+    return r == 0 || r == -3;
+}
+
+fuzz_scratch::ScratchFile& inputFile() {
+    static fuzz_scratch::ScratchFile file("ff_cmdfuzz_in");
+    return file;
+}
+
+// Slot 0 holds the text that is read back; slots 1 and 2 the two compared writes.
+fuzz_scratch::ScratchFile& outputFile(int slot) {
+    static fuzz_scratch::ScratchFile files[3] = {fuzz_scratch::ScratchFile("ff_cmdfuzz_out0"),
+                                                 fuzz_scratch::ScratchFile("ff_cmdfuzz_out1"),
+                                                 fuzz_scratch::ScratchFile("ff_cmdfuzz_out2")};
+    return files[slot];
 }
 
 }  // namespace command_stream_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace command_stream_fuzz;
+    static const bool ready = [] {
+        fuzz_scratch::silenceStandardOutput();
+        return true;
+    }();
+    (void)ready;
+    // Memory carrier: whatever loads writes, reads back and writes again unchanged.
     {
-        plat::MemoryBlock block;
-        if (block.allocate(size == 0 ? 1 : size)) {
-            if (size > 0) std::memcpy(block.lock(), data, size);
-            if (size > 0) block.unlock();
-            FuzzRoot root;
-            MemCmdIO io(&root);
-            io.attachRead(&block, 0);
-            char peek[64];
-            io.peekToken(peek, sizeof peek);
-            if (io.loadRoot() == 0) writeBack(root);
+        FuzzRoot root;
+        if (readMemory(data, size, root)) {
+            const std::string written = writeMemory(root);
+            FuzzRoot again;
+            const bool readBack = readMemory(written.data(), written.size(), again);
+            requireRootFixpoint(
+                "memory block", root, readBack ? &again : nullptr,
+                [](FuzzRoot& r, int) { return writeMemory(r); }, 0);
         }
     }
-    {
-        const std::string& path = scratchPath();
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            if (size > 0) std::fwrite(data, 1, size, f);
-            std::fclose(f);
-            FuzzRoot root;
-            AFileIO io(&root, false);
-            if (io.openRead(path.c_str()) == 0) {
-                // Small chunks put chunk ends inside tokens, strings and comments.
-                io.setChunkSize(size % 2 == 0 ? AFileIO::kChunkSize : 7);
-                if (io.loadRoot() == 0) writeBack(root);
-            }
+    // File carrier, the same through files. Small chunks put chunk ends inside tokens, strings
+    // and comments.
+    fuzz_scratch::ScratchFile& input = inputFile();
+    if (input.assign(data, size)) {
+        const int chunk = size % 2 == 0 ? AFileIO::kChunkSize : 7;
+        FuzzRoot root;
+        if (readFile(input, root, chunk)) {
+            writeFile(root, outputFile(0));
+            FuzzRoot again;
+            const bool readBack = readFile(outputFile(0), again, chunk);
+            requireRootFixpoint(
+                "file", root, readBack ? &again : nullptr,
+                [](FuzzRoot& r, int slot) { return writeFile(r, outputFile(slot)); }, 1);
         }
     }
     return 0;

@@ -1,21 +1,145 @@
 #pragma once
 
-// The scratch file through which the fuzz targets feed their input to the file stream.
+// What the fuzz targets share: scratch files through which they feed bytes to the file readers,
+// short-lived folders for the file writers, quiet standard output, and the check that a written
+// text reads back and writes again byte for byte.
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace fuzz_scratch {
 
-// Creates an empty file after a mkstemp template ("/tmp/name_XXXXXX") and answers its path. A
-// target makes one and writes every input over it.
-inline std::string newScratchFile(const char* templ) {
-    std::string path = templ;
-    const int fd = mkstemp(path.data());
-    if (fd >= 0) close(fd);
-    return path;
+// A file that lives only in memory (no name in any folder), reached through its /proc/self/fd
+// path, so that nothing stays behind in the temporary folder however a run ends. Where memory
+// files are missing it falls back to a temporary file that is removed when the object goes.
+class ScratchFile {
+  public:
+    explicit ScratchFile(const char* label) {
+        fd_ = memfd_create(label, MFD_CLOEXEC);
+        if (fd_ >= 0) {
+            path_ = "/proc/self/fd/" + std::to_string(fd_);
+            return;
+        }
+        std::string templ = std::string("/tmp/") + label + "_XXXXXX";
+        fd_ = mkstemp(templ.data());
+        if (fd_ >= 0) {
+            path_ = templ;
+            unlinkPath_ = templ;
+        }
+    }
+    ~ScratchFile() {
+        if (!unlinkPath_.empty()) unlink(unlinkPath_.c_str());
+        if (fd_ >= 0) close(fd_);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    bool usable() const { return fd_ >= 0; }
+    const char* path() const { return path_.c_str(); }
+
+    // Replaces the content: true when every byte was written.
+    bool assign(const void* data, size_t size) {
+        if (fd_ < 0 || ftruncate(fd_, 0) != 0) return false;
+        const auto* bytes = static_cast<const char*>(data);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = pwrite(fd_, bytes + done, size - done, static_cast<off_t>(done));
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool clear() { return assign(nullptr, 0); }
+
+    // The whole content.
+    std::string content() const {
+        std::string out;
+        if (fd_ < 0) return out;
+        char buffer[65536];
+        off_t at = 0;
+        for (;;) {
+            const ssize_t n = pread(fd_, buffer, sizeof buffer, at);
+            if (n <= 0) break;
+            out.append(buffer, static_cast<size_t>(n));
+            at += n;
+        }
+        return out;
+    }
+
+  private:
+    int fd_ = -1;
+    std::string path_;
+    std::string unlinkPath_;
+};
+
+// Runs a writer that saves to a path the safe way (its temporary file goes beside the target, so
+// it needs a real folder) and answers what it wrote. The folder lives only while the writer runs.
+template <typename Writer>
+std::string writeThroughFolder(const char* label, Writer write) {
+    std::string folder = std::string("/tmp/") + label + "_XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr) return std::string();
+    const std::string path = folder + "/out";
+    std::string text;
+    if (write(path.c_str()) == 0) {
+        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[65536];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                text.append(buffer, n);
+            std::fclose(f);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return text;
+}
+
+// The readers report skipped lines and dropped elements with printf; millions of inputs would
+// flood the log. Standard output goes to /dev/null (libFuzzer and the sanitizers report on
+// standard error).
+inline void silenceStandardOutput() {
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    dup2(null, STDOUT_FILENO);
+    close(null);
+}
+
+// Stops the run when the second write of a text differs from the first or the first did not read
+// back: prints both around the first difference and aborts, which libFuzzer reports as a crash
+// with the input that caused it.
+inline void requireFixpoint(const char* what, bool readBack, std::string_view first,
+                            std::string_view second) {
+    if (!readBack) {
+        std::fprintf(stderr, "%s: the written text does not read back:\n%.*s\n", what,
+                     static_cast<int>(first.size() < 2000 ? first.size() : 2000), first.data());
+        std::abort();
+    }
+    if (first == second) return;
+    size_t at = 0;
+    while (at < first.size() && at < second.size() && first[at] == second[at])
+        ++at;
+    const size_t from = at > 200 ? at - 200 : 0;
+    auto excerpt = [&](std::string_view text) {
+        const size_t start = from < text.size() ? from : text.size();
+        return text.substr(start, 400);
+    };
+    const std::string_view a = excerpt(first);
+    const std::string_view b = excerpt(second);
+    std::fprintf(stderr,
+                 "%s: writing what was read back changed the text at byte %zu (%zu vs %zu "
+                 "bytes)\n--- first write from byte %zu:\n%.*s\n--- second write:\n%.*s\n",
+                 what, at, first.size(), second.size(), from, static_cast<int>(a.size()), a.data(),
+                 static_cast<int>(b.size()), b.data());
+    std::abort();
 }
 
 }  // namespace fuzz_scratch

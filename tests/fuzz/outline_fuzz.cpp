@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the outline readers: as the keyword lines of an input profile (read
-// from a memory block), whose shapes are then edited, flattened, cut into convex pieces and
-// written back; and as an OBJ file read into a mesh store and an outline.
+// from a memory block), and as an OBJ file whose faces become the shapes of an outline
+// (InputProfile2::appendObjFaces) and whose groups, materials and smoothing go through a state
+// table. Every outline is then edited, flattened, cut into convex pieces and written back.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "geometry/input_profile2.h"
 #include "geometry/obj_db.h"
 #include "geometry/obj_model_reader.h"
+#include "geometry/obj_state_table.h"
 #include "geometry/poly_shape2.h"
 #include "geometry/shape2_db.h"
 #include "platform/memory_block.h"
@@ -21,13 +23,31 @@ namespace outline_fuzz {
 
 void quiet(const char* /*text*/, vlWindow* /*owner*/) {}
 
-void writeBack(InputProfile2& outline) {
+// The outline's block as a memory block holds it, with the closing end marker.
+std::string writeMemory(InputProfile2& outline) {
     plat::MemoryBlock block;
-    if (!block.allocate(256)) return;
+    if (!block.allocate(256)) return std::string();
     MemCmdIO io(nullptr);
     io.attachWrite(&block, 0);
     outline.writeObject(&io);
     io.finishWrite();
+    // The block ends with a zero byte after the text.
+    std::string text(static_cast<const char*>(block.lock()), block.size() - 1);
+    block.unlock();
+    return text;
+}
+
+// Loads the outline's lines from a memory block.
+void readMemory(const void* data, size_t size, InputProfile2& outline) {
+    plat::MemoryBlock block;
+    if (!block.allocate(size == 0 ? 1 : size)) return;
+    if (size > 0) {
+        std::memcpy(block.lock(), data, size);
+        block.unlock();
+    }
+    MemCmdIO io(nullptr);
+    io.attachRead(&block, 0);
+    io.loadObject(&outline);
 }
 
 // The flattened contours as loops of one shape, consumed into convex pieces the way caps are.
@@ -63,12 +83,12 @@ void exerciseOutline(InputProfile2& outline) {
     outline.flattenFixed(true, true, 6, 30.0, true, &fixed);
     triangulate(adaptive);
     outline.computeAutoHandles();
-    writeBack(outline);
+    writeMemory(outline);
 }
 
-const std::string& scratchPath() {
-    static const std::string path = fuzz_scratch::newScratchFile("/tmp/ff_outlinefuzz_XXXXXX");
-    return path;
+fuzz_scratch::ScratchFile& objFile() {
+    static fuzz_scratch::ScratchFile file("ff_outlinefuzz_obj");
+    return file;
 }
 
 }  // namespace outline_fuzz
@@ -77,31 +97,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace outline_fuzz;
     static const bool ready = [] {
         setAlertMessageHandler(quiet);
+        fuzz_scratch::silenceStandardOutput();
         return true;
     }();
     (void)ready;
     {
-        plat::MemoryBlock block;
-        if (block.allocate(size == 0 ? 1 : size)) {
-            if (size > 0) {
-                std::memcpy(block.lock(), data, size);
-                block.unlock();
-            }
-            MemCmdIO io(nullptr);
-            io.attachRead(&block, 0);
-            InputProfile2 outline;
-            io.loadObject(&outline);
-            exerciseOutline(outline);
-        }
+        // What was read before a failure is exercised too.
+        InputProfile2 outline;
+        readMemory(data, size, outline);
+        exerciseOutline(outline);
     }
-    {
-        const std::string& path = scratchPath();
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            if (size > 0) std::fwrite(data, 1, size, f);
-            std::fclose(f);
-            ObjDB mesh;
-            readOBJModel(&mesh, nullptr, path.c_str(), nullptr);
-        }
+    fuzz_scratch::ScratchFile& obj = objFile();
+    if (obj.assign(data, size)) {
+        InputProfile2 outline;
+        if (outline.appendObjFaces(obj.path()) == 0) exerciseOutline(outline);
+        ObjDB mesh;
+        OBJStateTable states;
+        readOBJModel(&mesh, &states, obj.path(), nullptr);
     }
     return 0;
 }

@@ -1,18 +1,30 @@
 // Feeds arbitrary bytes to the scene loader, as a memory block through MemCmdIO (a scene block
-// after its "begin SceneX") and as a scene file through AFileIO (the scene as the file's root);
-// whatever was read is merged into a second scene, cloned, and both are written back.
+// after its "begin SceneX") and as a scene file through AFileIO (the scene as the file's root),
+// with the object library's real member classes: primitive and custom-geometry objects, profiles
+// and extrusion styles. Whatever loads is written, read back and written again through the same
+// carrier, and the two writes must be the same bytes; then it is merged into a second scene,
+// cloned, and both are written back.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "geometry/input_profile2.h"
+#include "objects/object_classes.h"
+#include "objects/object_p.h"
+#include "objects/object_x.h"
+#include "objects/profile_i.h"
+#include "objects/profile_l.h"
 #include "platform/memory_block.h"
 #include "scene/camera.h"
+#include "scene/default_scene_services.h"
 #include "scene/light.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
@@ -22,47 +34,156 @@
 
 namespace scene_fuzz {
 
-// Objects and flag clusters stand in for the object library's classes.
 void registerClasses() {
-    MemberClassRegistry& registry = MemberClassRegistry::instance();
-    MemberClass objects;
-    objects.create = scene_test_members::createTestObject;
-    registry.registerClass("ObjectX", objects);
-    registry.registerClass(kFlagClusterToken, scene_test_members::testClusterClass());
+    registerObjectClasses();
+    // A small library of profiles for the "load" lines of library profiles.
+    static SceneX* library = [] {
+        auto* scene = new SceneX("library");
+        const char* names[] = {"Basic, Flat Sides", "Bevel, Small Front", "Bevel, Small"};
+        for (const char* name : names) {
+            auto* entry = new ProfileI(scene, name);
+            entry->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
+        }
+        return scene;
+    }();
+    defaultSceneServices().libraryScene = [] { return library; };
+    // The flag cluster's own library does not exist yet; the test cluster stands in for it so
+    // that cluster blocks still reach the cluster base.
+    MemberClassRegistry::instance().registerClass(kFlagClusterToken,
+                                                  scene_test_members::testClusterClass());
 }
 
 void quiet(const char* /*text*/, vlWindow* /*owner*/) {}
 
-void writeBack(SceneX& scene) {
+// The scene as a memory snapshot holds it: "begin SceneX" ... "end SceneX" and the end marker.
+std::string writeMemory(SceneX& scene) {
     plat::MemoryBlock block;
-    if (!block.allocate(256)) return;
+    if (!block.allocate(256)) return std::string();
     MemCmdIO io(nullptr);
     io.attachWrite(&block, 0);
     scene.setWriteAll(true);
     scene.writeObject(&io);
     io.finishWrite();
+    // The block ends with a zero byte after the text.
+    std::string text(static_cast<const char*>(block.lock()), block.size() - 1);
+    block.unlock();
+    return text;
+}
+
+// A new scene read from the block (the stream standing after "begin SceneX"), or null.
+SceneX* readMemory(const char* data, size_t size) {
+    plat::MemoryBlock block;
+    if (!block.allocate(size == 0 ? 1 : size)) return nullptr;
+    if (size > 0) {
+        std::memcpy(block.lock(), data, size);
+        block.unlock();
+    }
+    MemCmdIO io(nullptr);
+    io.attachRead(&block, 0);
+    return loadScene(&io, nullptr);
+}
+
+// The scene as the scene file writer saves it, copied into the scratch file for reading back.
+std::string writeFile(SceneX& scene, fuzz_scratch::ScratchFile& scratch) {
+    scene.setWriteAll(true);
+    const std::string text = fuzz_scratch::writeThroughFolder(
+        "ff_scenefuzz", [&](const char* path) { return writeSceneFile(path, &scene); });
+    scratch.assign(text.data(), text.size());
+    return text;
+}
+
+bool loaded(int result) {
+    return result == 0 || result == -3;
+}
+
+// Gives every field whose saved text reads back as another value that value, by applying to it
+// what reading its own line does, so that the first write already holds what a read makes of it:
+// an object's file type, whose name "Unknown" (and any unlisted name) reads as the own format, and
+// an extruded object's style, which reading replaces by "defaultObjXStyle" when it names nothing.
+void settleOneWayFields(SceneX& scene) {
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        if (auto* object = dynamic_cast<ObjectP*>(scene.object(i))) {
+            char name[64];
+            object->fileTypeName(name, sizeof name);
+            object->setFileTypeName(name);
+        }
+        if (auto* object = dynamic_cast<ObjectX*>(scene.object(i))) {
+            if (object->style() == nullptr) object->setStyle(object->styleName().name());
+        }
+    }
+}
+
+// A library profile keeps only its position and a "load" line, which fails for a position that
+// names no library entry: such a scene reads, but its written text cannot read back.
+bool canReadBack(SceneX& scene) {
+    for (int i = 0; i < scene.profileCount(); ++i) {
+        const auto* library = dynamic_cast<const ProfileL*>(scene.profile(i));
+        if (library != nullptr && ProfileL::libraryEntry(library->libIdx()) == nullptr)
+            return false;
+    }
+    return true;
+}
+
+fuzz_scratch::ScratchFile& scratch(int i) {
+    static fuzz_scratch::ScratchFile files[3] = {fuzz_scratch::ScratchFile("ff_scenefuzz_in"),
+                                                 fuzz_scratch::ScratchFile("ff_scenefuzz_out1"),
+                                                 fuzz_scratch::ScratchFile("ff_scenefuzz_out2")};
+    return files[i];
+}
+
+// The end marker may stop a read inside a member's block, whose end handling then never runs (an
+// outline keeps a closed flag that its curve ends contradict until a later read settles it).
+// Inputs holding the marker are therefore compared one write-and-read later.
+
+// Writes the loaded scene as a memory block, reads that back and writes it again: the two writes
+// must be the same bytes.
+void memoryFixpoint(SceneX& scene, bool settleFirst) {
+    settleOneWayFields(scene);
+    // The block is read from behind its "begin SceneX" line.
+    auto readBack = [](const std::string& written) {
+        const size_t body = written.find('\n') + 1;
+        return std::unique_ptr<SceneX>(readMemory(written.data() + body, written.size() - body));
+    };
+    std::string first = writeMemory(scene);
+    std::unique_ptr<SceneX> again = readBack(first);
+    if (settleFirst && again) {
+        first = writeMemory(*again);
+        again = readBack(first);
+    }
+    const std::string second = again ? writeMemory(*again) : std::string();
+    fuzz_scratch::requireFixpoint("scene block in memory", again != nullptr, first, second);
+}
+
+// The same through scene files.
+void fileFixpoint(SceneX& scene, bool settleFirst) {
+    settleOneWayFields(scene);
+    std::string first = writeFile(scene, scratch(1));
+    auto again = std::make_unique<SceneX>();
+    bool readBack = loaded(loadSceneFile(scratch(1).path(), again.get(), false));
+    if (settleFirst && readBack) {
+        first = writeFile(*again, scratch(1));
+        again = std::make_unique<SceneX>();
+        readBack = loaded(loadSceneFile(scratch(1).path(), again.get(), false));
+    }
+    const std::string second = readBack ? writeFile(*again, scratch(2)) : std::string();
+    fuzz_scratch::requireFixpoint("scene file", readBack, first, second);
 }
 
 // Merges the loaded scene into a fresh one, renaming every clash, clones each camera and light
 // under its own name, and writes both back.
-void exercise(SceneX& loaded, bool keep) {
+void exercise(SceneX& scene, bool keep) {
     SceneX merged("merged");
     copyMembersInto(
-        &merged, &loaded, [](SceneMember*, SceneMember*) { return 0x14; }, nullptr, keep);
+        &merged, &scene, [](SceneMember*, SceneMember*) { return 0x14; }, nullptr, keep);
     copyMembersInto(
-        &merged, &loaded, [](SceneMember*, SceneMember*) { return 0x12; }, nullptr, keep);
-    for (int i = 0; i < loaded.cameraCount(); ++i)
-        cloneMemberUnique(&merged, loaded.camera(i));
-    for (int i = 0; i < loaded.lightCount(); ++i)
-        mergeMember(&merged, loaded.light(i), i % 6, "light");
+        &merged, &scene, [](SceneMember*, SceneMember*) { return 0x12; }, nullptr, keep);
+    for (int i = 0; i < scene.cameraCount(); ++i)
+        cloneMemberUnique(&merged, scene.camera(i));
+    for (int i = 0; i < scene.lightCount(); ++i)
+        mergeMember(&merged, scene.light(i), i % 6, "light");
     merged.connectAllPorts();
-    writeBack(loaded);
-    writeBack(merged);
-}
-
-const std::string& scratchPath() {
-    static const std::string path = fuzz_scratch::newScratchFile("/tmp/ff_scenefuzz_XXXXXX");
-    return path;
+    writeMemory(scene);
+    writeMemory(merged);
 }
 
 }  // namespace scene_fuzz
@@ -72,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         registerClasses();
         setAlertMessageHandler(quiet);
+        fuzz_scratch::silenceStandardOutput();
         return true;
     }();
     (void)ready;
@@ -80,30 +202,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char kBegin[] = "begin SceneX\n";
     if (size >= sizeof kBegin - 1 && std::memcmp(data, kBegin, sizeof kBegin - 1) == 0)
         skip = sizeof kBegin - 1;
-    {
-        plat::MemoryBlock block;
-        const size_t n = size - skip;
-        if (block.allocate(n == 0 ? 1 : n)) {
-            if (n > 0) {
-                std::memcpy(block.lock(), data + skip, n);
-                block.unlock();
-            }
-            MemCmdIO io(nullptr);
-            io.attachRead(&block, 0);
-            if (SceneX* scene = loadScene(&io, nullptr)) {
-                exercise(*scene, size % 2 == 0);
-                delete scene;
-            }
-        }
+    const char* text = reinterpret_cast<const char*>(data) + skip;
+    const size_t n = size - skip;
+    const bool marker = std::string_view(text, n).find(kEndOfStream) != std::string_view::npos;
+    if (SceneX* scene = readMemory(text, n)) {
+        if (canReadBack(*scene)) memoryFixpoint(*scene, marker);
+        exercise(*scene, size % 2 == 0);
+        delete scene;
     }
-    {
-        const std::string& path = scratchPath();
-        if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-            if (size > skip) std::fwrite(data + skip, 1, size - skip, f);
-            std::fclose(f);
-            SceneX scene;
-            const int r = loadSceneFile(path.c_str(), &scene, size % 3 == 0);
-            if (r == 0 || r == -3) exercise(scene, size % 2 != 0);
+    if (scratch(0).assign(text, n)) {
+        SceneX scene;
+        if (loaded(loadSceneFile(scratch(0).path(), &scene, size % 3 == 0))) {
+            if (canReadBack(scene)) fileFixpoint(scene, marker);
+            exercise(scene, size % 2 != 0);
         }
     }
     return 0;
