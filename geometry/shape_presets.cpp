@@ -177,15 +177,17 @@ void CompositeCurve2::setPresetSliders(const double positions[kPresetParamCount]
 
 int CompositeCurve2::writePresetParams(CommandIO* io) {
     const double* p = presetParams;
+    // Counts are written as the builders use them (and as reading would hold them), so that a
+    // shape whose count was never set reads back the same.
     switch (shapeType) {
         case ShapePreset::ROUND_RECT:
             io->printLine("roundRectRoundnessPercent %g\n", p[0]);
             break;
         case ShapePreset::POLY:
-            io->printLine("polyNumSides %g\n", p[0]);
+            io->printLine("polyNumSides %g\n", clampPresetCount(p[0], kPolySidesMin, kPolySidesMax));
             break;
         case ShapePreset::STAR:
-            io->printLine("starNumSides %g\n", p[0]);
+            io->printLine("starNumSides %g\n", clampPresetCount(p[0], kStarPointsMin, kStarPointsMax));
             io->printLine("starValleyPercent %g\n", p[1]);
             io->printLine("starTipRoundness %g\n", p[2]);
             io->printLine("starValleyRoundness %g\n", p[3]);
@@ -197,7 +199,7 @@ int CompositeCurve2::writePresetParams(CommandIO* io) {
             io->printLine("plusVertOffsetPercent %g\n", p[3]);
             break;
         case ShapePreset::GEAR:
-            io->printLine("gearNumSides %g\n", p[0]);
+            io->printLine("gearNumSides %g\n", clampPresetCount(p[0], kGearTeethMin, kGearTeethMax));
             io->printLine("gearOuterThickness %g\n", p[1]);
             io->printLine("gearInnerThickness %g\n", p[2]);
             io->printLine("gearValleyPercent %g\n", p[3]);

@@ -381,6 +381,34 @@ TEST(ShapePresets, SavedGearKeepsItsParameters) {
     }
 }
 
+// A count never set (0) or beyond the slider's range is written as the builders use it, so the
+// file reads back to the same text.
+TEST(ShapePresets, CountsOutsideTheirRangeRoundTrip) {
+    const struct {
+        ShapePreset type;
+        double count;
+        const char* line;
+    } cases[] = {
+        {ShapePreset::STAR, 0, "starNumSides 3\n"},
+        {ShapePreset::POLY, 0, "polyNumSides 3\n"},
+        {ShapePreset::GEAR, -4, "gearNumSides 2\n"},
+        {ShapePreset::POLY, 1e9, "polyNumSides "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CompositeCurve2 s;
+        s.shapeType = c.type;
+        s.shapeWidth = 4;
+        s.shapeHeight = 4;
+        s.presetParams[0] = c.count;
+        const std::string first = writeLines(s);
+        EXPECT_NE(first.find(c.line), std::string::npos) << first;
+        CompositeCurve2 back;
+        ASSERT_EQ(readLines(back, plainLines(first) + "end CompositeCurve2\n"), 0);
+        EXPECT_EQ(writeLines(back), first);
+    }
+}
+
 TEST(ShapePresets, BuiltinLibraryShapes) {
     CompositeCurve2 s;
     buildBuiltinShape1(s, 6, 3);
