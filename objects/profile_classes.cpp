@@ -3,6 +3,7 @@
 #include "objects/builtin_profile_library.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
+#include "objects/profile_m.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 
@@ -52,6 +53,28 @@ int assignProfileL(SceneMember* target, SceneMember* source, MergeMode) {
     return 0;
 }
 
+SceneMember* createProfileM(Scene* scene, const char* name) {
+    return new ProfileM(scene, name);
+}
+
+SceneMember* cloneProfileM(Scene* scene, const char* newName, SceneMember* source) {
+    const auto* profile = dynamic_cast<const ProfileM*>(source);
+    return profile != nullptr ? ProfileM::cloneNamed(scene, newName, *profile) : nullptr;
+}
+
+SceneMember* copyProfileM(Scene* scene, SceneMember* source, MergeMode mode) {
+    const auto* profile = dynamic_cast<const ProfileM*>(source);
+    return profile != nullptr ? ProfileM::copyFrom(scene, *profile, mode) : nullptr;
+}
+
+int assignProfileM(SceneMember* target, SceneMember* source, MergeMode) {
+    auto* to = dynamic_cast<ProfileM*>(target);
+    const auto* from = dynamic_cast<const ProfileM*>(source);
+    if (to == nullptr || from == nullptr) return -1;
+    to->assignFrom(*from);
+    return 0;
+}
+
 // The library services the default scene calls when it adds a library profile to a scene.
 void setProfileLibIdx(SceneMember* profile, int index) {
     if (auto* library = dynamic_cast<ProfileL*>(profile)) library->setLibIdx(index);
@@ -82,6 +105,14 @@ void registerProfileClasses(MemberClassRegistry& registry) {
     profileL.copyFrom = profile_classes_detail::copyProfileL;
     profileL.assign = profile_classes_detail::assignProfileL;
     registry.registerClass("ProfileL", profileL);
+
+    MemberClass profileM;
+    profileM.create = profile_classes_detail::createProfileM;
+    profileM.cloneNamed = profile_classes_detail::cloneProfileM;
+    profileM.copyFrom = profile_classes_detail::copyProfileM;
+    profileM.assign = profile_classes_detail::assignProfileM;
+    registry.registerClass("ProfileM", profileM);
+
     DefaultSceneServices& services = defaultSceneServices();
     services.setProfileLibIdx = profile_classes_detail::setProfileLibIdx;
     services.assignProfileOutline = profile_classes_detail::assignProfileOutline;

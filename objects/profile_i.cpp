@@ -56,6 +56,9 @@ ProfileI& ProfileI::assignFrom(const ProfileI& other) {
     profile_i_detail::copyLayer(layer_, other.layer_);
     profilePort()->setOutline(other.profilePort()->outline);
     markOutlineChanged();
+    // As every copy: the ports start again from the default requests and their own wiring.
+    setFlatteningDefaults();
+    connectPorts();
     return *this;
 }
 

@@ -16,8 +16,8 @@ class ProfileI : public Profile {
     ProfileI(Scene* scene, const ProfileI& source, MergeMode mode);
     static ProfileI* cloneNamed(Scene* scene, const char* newName, const ProfileI& source);
     static ProfileI* copyFrom(Scene* scene, const ProfileI& source, MergeMode mode);
-    // Path, layer and outline of the other profile; the flattened ports recompute on their next
-    // pull.
+    // Path, layer and outline of the other profile; the flattened ports take the default requests
+    // again and recompute on their next pull.
     ProfileI& assignFrom(const ProfileI& other);
 
     int writeCommands(CommandIO* io) override;
