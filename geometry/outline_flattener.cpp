@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/math_constants.h"
 #include "geometry/corner_modifier.h"
@@ -109,6 +114,18 @@ void closeLinearIfNeeded(const Curve2& curve, DynArray<Vector2>& points,
     }
 }
 
+// Two-lane doubles where the machine has them: each lane does the scalar code's operations in
+// the same order, so the results are the same bits.
+#if defined(__SSE2__)
+using Lanes = __m128d;
+inline Lanes lanes(double a, double b) {
+    return _mm_set_pd(b, a);
+}
+inline Lanes lanes(double a) {
+    return _mm_set1_pd(a);
+}
+#endif
+
 // One adaptive sample of a Bezier curve: the point, the chord its normal comes from, its
 // parameter, and the refinement's bookkeeping.
 struct Sample {
@@ -119,11 +136,80 @@ struct Sample {
     bool moved = false;   // a neighbour is new since the mark was taken
 };
 
+// Samples over storage that only grows, so that refinement passes neither allocate nor initialise.
+class SampleList {
+  public:
+    size_t size() const { return count_; }
+    Sample* data() { return room_.data(); }
+    const Sample* data() const { return room_.data(); }
+    Sample& operator[](size_t i) { return room_[i]; }
+    const Sample& operator[](size_t i) const { return room_[i]; }
+    void clear() { count_ = 0; }
+    // Room for n samples; the count stays.
+    Sample* reserve(size_t n) {
+        if (room_.size() < n) room_.resize(std::max(n, 2 * room_.size()));
+        return room_.data();
+    }
+    void setCount(size_t n) { count_ = n; }
+    Sample& pushNew() {
+        reserve(count_ + 1);
+        return room_[count_++];
+    }
+    void pop() { --count_; }
+
+  private:
+    std::vector<Sample> room_;
+    size_t count_ = 0;
+};
+
+// Samples of one Bezier curve, written in place (a sample built aside and copied in would be read
+// back before its parts are written through). The usual cubic runs de Casteljau's reduction with x
+// and y in the two lanes, the same operations in the same order as Curve2::evaluateBezier.
+class SampleEvaluator {
+  public:
+    explicit SampleEvaluator(const Curve2& curve) : curve_(curve) {
+#if defined(__SSE2__)
+        cubic_ = curve.pointCount() == 4;
+        if (cubic_) {
+            for (int k = 0; k < 4; ++k)
+                p_[k] = lanes(curve.points[k].x, curve.points[k].y);
+        }
+#endif
+    }
+    void into(Sample& s, double t) const {
+        s.t = t;
+        s.marked = false;
+        s.moved = true;
+#if defined(__SSE2__)
+        if (cubic_) {
+            const Lanes tt = lanes(t);
+            const Lanes ss = lanes(1.0 - t);
+            const Lanes a0 = _mm_add_pd(_mm_mul_pd(p_[0], ss), _mm_mul_pd(p_[1], tt));
+            const Lanes a1 = _mm_add_pd(_mm_mul_pd(p_[1], ss), _mm_mul_pd(p_[2], tt));
+            const Lanes a2 = _mm_add_pd(_mm_mul_pd(p_[2], ss), _mm_mul_pd(p_[3], tt));
+            const Lanes q0 = _mm_add_pd(_mm_mul_pd(a0, ss), _mm_mul_pd(a1, tt));
+            const Lanes q1 = _mm_add_pd(_mm_mul_pd(a1, ss), _mm_mul_pd(a2, tt));
+            _mm_storeu_pd(&s.chord.x, _mm_sub_pd(q1, q0));
+            _mm_storeu_pd(&s.point.x, _mm_add_pd(_mm_mul_pd(q0, ss), _mm_mul_pd(q1, tt)));
+            return;
+        }
+#endif
+        s.point = curve_.evaluateBezier(t, &s.chord);
+    }
+
+  private:
+    const Curve2& curve_;
+#if defined(__SSE2__)
+    bool cubic_ = false;
+    Lanes p_[4];
+#endif
+};
+
 // Working lists reused from curve to curve and shape to shape, so that one outline allocates them
 // once.
 struct Scratch {
-    std::vector<Sample> samples;
-    std::vector<Sample> next;
+    SampleList samples;
+    SampleList next;
     // Samples dropped since the last one kept in the first pass.
     std::vector<Vector2> dropped;
     DynArray<Vector2> contourPoints{kContourRoom, kContourRoom};
@@ -134,23 +220,18 @@ struct Scratch {
     std::vector<int32_t> pointIdx;
     std::vector<int32_t> normalIdx;
     std::vector<int32_t> texIdx;
+    // The store of the last shape, and the same when it is our own (which takes whole contours
+    // at once).
+    Geo2Interface* store = nullptr;
+    Shape2DB* db = nullptr;
 };
-
-// Appends the sample at t. Evaluated in place: a sample built aside and copied in would be read
-// back before its parts are written through.
-void appendSample(std::vector<Sample>& list, const Curve2& curve, double t) {
-    Sample& s = list.emplace_back();
-    s.t = t;
-    s.point = curve.evaluateBezier(t, &s.chord);
-    s.moved = true;
-}
 
 // Whether the middle of the last three samples may go: it and every sample dropped before it in
 // its place lie within the tolerance of the chord from the sample kept before them to the newest.
 // Measuring the dropped ones too keeps a chord from creeping round a bend (or a whole loop) one
 // small step at a time.
 bool middleMayGo(const Vector2& kept, const Vector2& middle, const Vector2& newest,
-                 const std::vector<Vector2>& dropped, double tol) {
+                 std::span<const Vector2> dropped, double tol) {
     if (sideOfBand(middle, kept, newest, tol) >= 0) return false;
     if (dropped.empty()) return true;
     const Vector2 m = lineNormal(kept, newest);
@@ -161,67 +242,131 @@ bool middleMayGo(const Vector2& kept, const Vector2& middle, const Vector2& newe
     return true;
 }
 
-// Adaptive samples of a Bezier curve of at least four points into scratch.samples.
-void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
-    std::vector<Sample>& samples = scratch.samples;
+// The first pass over any control polygon.
+void firstPass(const SampleEvaluator& eval, int n, double tol, Scratch& scratch) {
+    SampleList& samples = scratch.samples;
     std::vector<Vector2>& dropped = scratch.dropped;
-    samples.clear();
     dropped.clear();
-    const int n = curve.pointCount();
-
-    // Samples at the control points' parameters; a middle sample close to the chord of its
-    // neighbours is dropped at once.
     for (int i = 0; i < n; ++i) {
-        appendSample(samples, curve, static_cast<double>(i) / (n - 1));
+        eval.into(samples.pushNew(), static_cast<double>(i) / (n - 1));
         const size_t c = samples.size();
         if (c <= 2) continue;
         if (middleMayGo(samples[c - 3].point, samples[c - 2].point, samples[c - 1].point, dropped,
                         tol)) {
             dropped.push_back(samples[c - 2].point);
             samples[c - 2] = samples[c - 1];
-            samples.pop_back();
+            samples.pop();
         } else {
             dropped.clear();
         }
     }
+}
 
-    // Refinement: halve the parameter step on both sides of every sample that strays from the chord
-    // of its neighbours, until none does. A sample whose neighbours stayed the same keeps its mark.
-    std::vector<Sample>& next = scratch.next;
+// firstPass for the usual cubic: its four samples at 0, 1/3, 2/3 and 1 all go in first, and the
+// dropped ones are then closed up.
+void firstPassCubic(const SampleEvaluator& eval, double tol, SampleList& samples) {
+    // i / 3 for i = 0 ... 3, as firstPass computes them.
+    static constexpr double kThirds[4] = {0.0, 1.0 / 3, 2.0 / 3, 1.0};
+    Sample* s = samples.reserve(4);
+    for (int i = 0; i < 4; ++i)
+        eval.into(s[i], kThirds[i]);
+    if (sideOfBand(s[1].point, s[0].point, s[2].point, tol) < 0) {
+        // Sample 1 is gone; sample 2 follows when both lie near the chord of the whole curve.
+        if (middleMayGo(s[0].point, s[2].point, s[3].point, {&s[1].point, 1}, tol)) {
+            s[1] = s[3];
+            samples.setCount(2);
+        } else {
+            s[1] = s[2];
+            s[2] = s[3];
+            samples.setCount(3);
+        }
+    } else if (sideOfBand(s[2].point, s[1].point, s[3].point, tol) < 0) {
+        s[2] = s[3];
+        samples.setCount(3);
+    } else {
+        samples.setCount(4);
+    }
+}
+
+// Refinement: halve the parameter step on both sides of every sample that strays from the chord of
+// its neighbours, until none does. A sample whose neighbours stayed the same keeps its mark.
+void refine(const SampleEvaluator& eval, double tol, Scratch& scratch) {
     for (;;) {
-        const size_t c = samples.size();
+        const size_t c = scratch.samples.size();
+        Sample* s = scratch.samples.data();
         bool any = false;
         for (size_t j = 1; j + 1 < c; ++j) {
-            Sample& s = samples[j];
-            if (s.moved) {
-                s.marked = sideOfBand(s.point, samples[j - 1].point, samples[j + 1].point, tol) > 0;
-                s.moved = false;
+            if (s[j].moved) {
+                s[j].marked = sideOfBand(s[j].point, s[j - 1].point, s[j + 1].point, tol) > 0;
+                s[j].moved = false;
             }
-            any = any || s.marked;
+            any = any || s[j].marked;
         }
-        samples[0].marked = false;
-        samples[c - 1].marked = false;
+        s[0].marked = false;
+        s[c - 1].marked = false;
         if (!any) break;
-        next.clear();
-        next.push_back(samples[0]);
+        Sample* out = scratch.next.reserve(2 * c - 1);
+        size_t m = 0;
+        out[m++] = s[0];
         int inserted = 0;
         for (size_t k = 1; k < c; ++k) {
-            const double mid = (samples[k - 1].t + samples[k].t) * 0.5;
+            const double mid = (s[k - 1].t + s[k].t) * 0.5;
             // Parameters that no longer split (rounding) or a runaway curve end the refinement.
-            if ((samples[k - 1].marked || samples[k].marked) && mid > samples[k - 1].t &&
-                mid < samples[k].t && static_cast<int>(c) + inserted < kMaxBezierSamples) {
-                next.back().moved = true;
-                appendSample(next, curve, mid);
+            if ((s[k - 1].marked || s[k].marked) && mid > s[k - 1].t && mid < s[k].t &&
+                static_cast<int>(c) + inserted < kMaxBezierSamples) {
+                out[m - 1].moved = true;
+                eval.into(out[m++], mid);
                 ++inserted;
-                next.push_back(samples[k]);
-                next.back().moved = true;
+                out[m] = s[k];
+                out[m++].moved = true;
             } else {
-                next.push_back(samples[k]);
+                out[m++] = s[k];
             }
         }
-        std::swap(samples, next);
+        scratch.next.setCount(m);
+        std::swap(scratch.samples, scratch.next);
         if (inserted == 0) break;
     }
+}
+
+// Adaptive samples of a Bezier curve of at least four points into scratch.samples.
+void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
+    scratch.samples.clear();
+    const int n = curve.pointCount();
+    // Samples at the control points' parameters; a middle sample close to the chord of its
+    // neighbours is dropped at once.
+    const SampleEvaluator eval(curve);
+    if (n == 4) {
+        firstPassCubic(eval, tol, scratch.samples);
+    } else {
+        firstPass(eval, n, tol, scratch);
+    }
+    refine(eval, tol, scratch);
+}
+
+// The normal of each direction turned a quarter counter-clockwise and made unit length, in place,
+// as Vector2::normalized does it (a zero vector stays as it is).
+void unitNormals(Vector2* v, int n) {
+    int i = 0;
+#if defined(__SSE2__)
+    const Lanes signBit = lanes(-0.0);
+    const Lanes zero = lanes(0.0);
+    for (; i + 1 < n; i += 2) {
+        const Lanes a = _mm_loadu_pd(&v[i].x);
+        const Lanes b = _mm_loadu_pd(&v[i + 1].x);
+        const Lanes x = _mm_xor_pd(_mm_unpackhi_pd(a, b), signBit);  // -y
+        const Lanes y = _mm_unpacklo_pd(a, b);                       // x
+        const Lanes l2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+        const Lanes inv = _mm_div_pd(lanes(1.0), _mm_sqrt_pd(l2));
+        const Lanes keep = _mm_cmpgt_pd(l2, zero);
+        const Lanes ux = _mm_or_pd(_mm_and_pd(keep, _mm_mul_pd(x, inv)), _mm_andnot_pd(keep, x));
+        const Lanes uy = _mm_or_pd(_mm_and_pd(keep, _mm_mul_pd(y, inv)), _mm_andnot_pd(keep, y));
+        _mm_storeu_pd(&v[i].x, _mm_unpacklo_pd(ux, uy));
+        _mm_storeu_pd(&v[i + 1].x, _mm_unpackhi_pd(ux, uy));
+    }
+#endif
+    for (; i < n; ++i)
+        v[i] = perpendicular(v[i]).normalized();
 }
 
 // Texture u of every point: 1 at the first, falling by arc length to 0 at the last. Points that all
@@ -229,19 +374,47 @@ void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
 void texU(const DynArray<Vector2>& points, int n, std::vector<double>& u) {
     u.resize(static_cast<size_t>(n));
     if (n == 0) return;
-    // The running sums first; the last of them is the whole length.
-    u[0] = 0.0;
+    const Vector2* p = points.data();
+    double* out = u.data();
+    // The segment lengths (distance2D), then their running sums; the last sum is the whole length.
+    int i = 1;
+#if defined(__SSE2__)
+    for (; i + 1 < n; i += 2) {
+        const Lanes a = _mm_loadu_pd(&p[i - 1].x);
+        const Lanes b = _mm_loadu_pd(&p[i].x);
+        const Lanes c = _mm_loadu_pd(&p[i + 1].x);
+        const Lanes ab = _mm_sub_pd(a, b);
+        const Lanes bc = _mm_sub_pd(b, c);
+        const Lanes dx = _mm_unpacklo_pd(ab, bc);
+        const Lanes dy = _mm_unpackhi_pd(ab, bc);
+        const Lanes l2 = _mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy));
+        const Lanes len = _mm_and_pd(_mm_cmpgt_pd(l2, lanes(0.0)), _mm_sqrt_pd(l2));
+        _mm_storeu_pd(out + i, len);
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = distance2D(p[i - 1], p[i]);
     double s = 0.0;
-    for (int i = 1; i < n; ++i) {
-        s += distance2D(points[i - 1], points[i]);
-        u[static_cast<size_t>(i)] = s;
+    for (i = 1; i < n; ++i) {
+        s += out[i];
+        out[i] = s;
     }
     const double total = s;
-    u[0] = 1.0;
-    for (int i = 1; i < n; ++i) {
-        const size_t k = static_cast<size_t>(i);
-        u[k] = total > 0.0 ? 1.0 - u[k] / total : 1.0 - static_cast<double>(i) / (n - 1);
+    out[0] = 1.0;
+    if (!(total > 0.0)) {
+        for (i = 1; i < n; ++i)
+            out[i] = 1.0 - static_cast<double>(i) / (n - 1);
+        return;
     }
+    i = 1;
+#if defined(__SSE2__)
+    for (; i + 1 < n; i += 2) {
+        const Lanes q = _mm_div_pd(_mm_loadu_pd(out + i), lanes(total));
+        _mm_storeu_pd(out + i, _mm_sub_pd(lanes(1.0), q));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = 1.0 - out[i] / total;
 }
 
 // Writes the first n gathered points as one contour.
@@ -250,7 +423,11 @@ int emitContour(Geo2Interface* store, const DynArray<Vector2>& points,
                 Scratch& scratch) {
     texU(points, n, scratch.u);
     // Our own store takes the whole contour at once, as the adders would leave it.
-    if (auto* db = dynamic_cast<Shape2DB*>(store)) {
+    if (scratch.store != store) {
+        scratch.store = store;
+        scratch.db = dynamic_cast<Shape2DB*>(store);
+    }
+    if (Shape2DB* db = scratch.db) {
         return db->addFlattenedContour(type, shapeNumber, n, points.data(), normals.data(),
                                        scratch.u.data()) < 0
                    ? -1
@@ -272,8 +449,8 @@ int emitContour(Geo2Interface* store, const DynArray<Vector2>& points,
 }
 
 // The adaptive samples as points and normals.
-void bezierOutput(const Curve2& curve, const std::vector<Sample>& samples,
-                  DynArray<Vector2>& points, DynArray<Vector2>& normals) {
+void bezierOutput(const Curve2& curve, const SampleList& samples, DynArray<Vector2>& points,
+                  DynArray<Vector2>& normals) {
     const int c = static_cast<int>(samples.size());
     points.setCount(c);
     normals.setCount(c);
@@ -316,11 +493,26 @@ int flattenShapeCurve(const Curve2& curve, bool fixed, double tolerance, int ste
 
 // Control points within the range the flatteners can measure without overflow (NaN fails too).
 bool hasUsableCoordinates(const Curve2& curve) {
-    for (const CurvePoint2& p : curve.points) {
-        if (!(std::fabs(p.x) <= kMaxFlattenCoordinate && std::fabs(p.y) <= kMaxFlattenCoordinate))
-            return false;
+    // Without a branch per point: nearly every curve passes.
+    const CurvePoint2* p = curve.points.data();
+    const int n = curve.pointCount();
+    int i = 0;
+#if defined(__SSE2__)
+    const Lanes magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const Lanes limit = lanes(kMaxFlattenCoordinate);
+    Lanes usable = _mm_cmpeq_pd(limit, limit);
+    for (; i < n; ++i) {
+        const Lanes xy = _mm_and_pd(_mm_loadu_pd(&p[i].x), magnitude);
+        usable = _mm_and_pd(usable, _mm_cmple_pd(xy, limit));
     }
-    return true;
+    if (_mm_movemask_pd(usable) != 3) return false;
+#endif
+    bool fine = true;
+    for (; i < n; ++i) {
+        fine &= std::fabs(p[i].x) <= kMaxFlattenCoordinate;
+        fine &= std::fabs(p[i].y) <= kMaxFlattenCoordinate;
+    }
+    return fine;
 }
 
 struct ShapeRequest {
@@ -354,10 +546,13 @@ class JointTest {
                 if (ab <= 0.0 || ab * ab < hardBelow2_ * both) return false;
             }
         }
-        return angleBetween(a, b) < angle_;
+        return exact(a, b);
     }
 
   private:
+    [[gnu::noinline]] bool exact(const Vector2& a, const Vector2& b) const {
+        return angleBetween(a, b) < angle_;
+    }
     // Far wider than the rounding of the arc cosine, the cosine and the squares.
     static constexpr double kMargin = 1e-9;
     // Lengths whose squared products neither underflow nor overflow.
@@ -369,6 +564,119 @@ class JointTest {
     // Only for angles strictly between 0 and 80 degrees, whose cosines are clearly positive.
     bool shortcut_ = false;
 };
+
+// Whether a curve whose first normal is `normal` joins the contour smoothly, sharing its first
+// point with the contour's last.
+inline bool smoothJoint(const DynArray<Vector2>& contourNormals, const Vector2& normal,
+                        const JointTest& joint) {
+    const int n = contourNormals.count();
+    return n > 0 && joint.smooth(contourNormals[n - 1], normal);
+}
+
+// A curve's own points and normals onto the contour, without its first point at a smooth joint
+// (or, with keepJointPoints, with the contour's last normal there instead).
+void gatherCurve(DynArray<Vector2>& curvePoints, DynArray<Vector2>& curveNormals, int got,
+                 const JointTest& joint, bool keepJointPoints, DynArray<Vector2>& contourPoints,
+                 DynArray<Vector2>& contourNormals) {
+    if (got == 0) return;
+    int first = 0;
+    if (smoothJoint(contourNormals, curveNormals[0], joint)) {
+        if (keepJointPoints) {
+            curveNormals[0] = contourNormals[contourNormals.count() - 1];
+        } else {
+            first = 1;
+        }
+    }
+    const int old = contourPoints.count();
+    contourPoints.setCount(old + got - first);
+    contourNormals.setCount(old + got - first);
+    for (int i = first; i < got; ++i) {
+        contourPoints[old + i - first] = curvePoints[i];
+        contourNormals[old + i - first] = curveNormals[i];
+    }
+}
+
+// flattenBezier onto the contour, as gatherCurve would put its output there. The number of points
+// the curve gave.
+int gatherBezier(const Curve2& curve, double tolerance, const JointTest& joint,
+                 DynArray<Vector2>& contourPoints, DynArray<Vector2>& contourNormals,
+                 Scratch& scratch) {
+    if (isDegenerate(curve)) return 0;
+    sampleBezier(curve, clampTolerance(tolerance), scratch);
+    const SampleList& samples = scratch.samples;
+    const int c = static_cast<int>(samples.size());
+    const Vector2 firstNormal = curve.bezierNormal(samples[0].chord);
+    const int first = smoothJoint(contourNormals, firstNormal, joint) ? 1 : 0;
+    const bool close =
+        curve.hasFlag(Curve2::closed) &&
+        distance2D(samples[0].point, samples[static_cast<size_t>(c - 1)].point) > kCloseGap;
+    const int got = c + (close ? 1 : 0);
+    const int old = contourPoints.count();
+    contourPoints.setCount(old + got - first);
+    contourNormals.setCount(old + got - first);
+    Vector2* points = contourPoints.data() + old - first;
+    Vector2* normals = contourNormals.data() + old - first;
+    // The normals of all but the first sample from their directions in one go.
+    const Vector2 ends =
+        curve.points[curve.pointCount() - 1].position() - curve.points[0].position();
+    for (int i = first; i < c; ++i) {
+        const Sample& s = samples[static_cast<size_t>(i)];
+        points[i] = s.point;
+        normals[i] = Vector2::dot(s.chord, s.chord) < Curve2::kTangentEpsilon2 ? ends : s.chord;
+    }
+    if (first == 0) {
+        normals[0] = firstNormal;
+        unitNormals(normals + 1, c - 1);
+    } else {
+        unitNormals(normals + first, c - first);
+    }
+    if (close) {
+        points[c] = samples[0].point;
+        normals[c] = firstNormal;
+    }
+    return got;
+}
+
+// flattenLinear onto the contour, as gatherCurve would put its output there. The number of points
+// the curve gave.
+int gatherLinear(const Curve2& curve, const JointTest& joint, DynArray<Vector2>& contourPoints,
+                 DynArray<Vector2>& contourNormals) {
+    const int n = curve.pointCount();
+    if (n < 2) return 0;
+    const CurvePoint2* p = curve.points.data();
+    const Vector2 p0 = p[0].position();
+    const Vector2 last = p[n - 1].position();
+    const Vector2 firstNormal = perpendicular(p[1].position() - p0);
+    const int first = smoothJoint(contourNormals, firstNormal, joint) ? 1 : 0;
+    const bool close = curve.hasFlag(Curve2::closed) && distance2D(p0, last) > kCloseGap;
+    const int got = 2 * n - 2 + (close ? 1 : 0);
+    const int old = contourPoints.count();
+    contourPoints.setCount(old + got - first);
+    contourNormals.setCount(old + got - first);
+    Vector2* points = contourPoints.data() + old - first;
+    Vector2* normals = contourNormals.data() + old - first;
+    // Both ends once, every interior vertex twice: once with each segment's normal.
+    if (first == 0) {
+        points[0] = p0;
+        normals[0] = firstNormal;
+    }
+    Vector2 normal = firstNormal;
+    for (int k = 1; k < n; ++k) {
+        const Vector2 b = p[k].position();
+        points[2 * k - 1] = b;
+        normals[2 * k - 1] = normal;
+        if (k < n - 1) {
+            normal = perpendicular(p[k + 1].position() - b);
+            points[2 * k] = b;
+            normals[2 * k] = normal;
+        }
+    }
+    if (close) {
+        points[got - 1] = p0;
+        normals[got - 1] = perpendicular(p0 - last);
+    }
+    return got;
+}
 
 int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeRequest& request,
                  const JointTest& joint, int shapeIndex, Geo2Interface* store, Scratch& scratch) {
@@ -385,35 +693,28 @@ int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeReque
 
     for (int c = 0; c < curveCount; ++c) {
         const Curve2& curve = curves[c];
+        // The next curve's points live in a block of their own: fetch them while this one works.
+        if (c + 1 < curveCount) __builtin_prefetch(curves[c + 1].points.data());
         // Coordinates that are not numbers, or so large that lengths overflow, would reach the
         // store as NaN or infinity: the shape cannot be flattened.
         if (!hasUsableCoordinates(curve)) return -1;
-        if (flattenShapeCurve(curve, request.fixed, request.tolerance, request.stepCount,
-                              curvePoints, curveNormals, scratch) != 0) {
-            return -1;
-        }
-        const int got = std::min(curvePoints.count(), curveNormals.count());
-        if (got == 0) continue;
-
-        // Joint with the contour gathered so far: a smooth one shares its point.
-        int first = 0;
-        if (contourPoints.count() > 0) {
-            const Vector2 lastNormal = contourNormals[contourNormals.count() - 1];
-            if (joint.smooth(lastNormal, curveNormals[0])) {
-                if (request.fixed && request.keepJointPoints) {
-                    curveNormals[0] = lastNormal;
-                } else {
-                    first = 1;
-                }
+        // Adaptive curves go straight onto the contour; fixed steps through the curve's lists.
+        int got = 0;
+        if (!request.fixed && curve.type == Curve2::Bezier) {
+            got = gatherBezier(curve, request.tolerance, joint, contourPoints, contourNormals,
+                               scratch);
+        } else if (!request.fixed && curve.type == Curve2::Linear) {
+            got = gatherLinear(curve, joint, contourPoints, contourNormals);
+        } else {
+            if (flattenShapeCurve(curve, request.fixed, request.tolerance, request.stepCount,
+                                  curvePoints, curveNormals, scratch) != 0) {
+                return -1;
             }
+            got = std::min(curvePoints.count(), curveNormals.count());
+            gatherCurve(curvePoints, curveNormals, got, joint,
+                        request.fixed && request.keepJointPoints, contourPoints, contourNormals);
         }
-        const int old = contourPoints.count();
-        contourPoints.setCount(old + got - first);
-        contourNormals.setCount(old + got - first);
-        for (int i = first; i < got; ++i) {
-            contourPoints[old + i - first] = curvePoints[i];
-            contourNormals[old + i - first] = curveNormals[i];
-        }
+        if (got == 0) continue;
 
         // Does the contour end with this curve?
         int type = -1;

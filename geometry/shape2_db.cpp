@@ -73,11 +73,15 @@ int Shape2DB::addFlattenedContour(int type, int shapeNumber, int n, const Vector
     points_.setCount(first + n);
     normals_.setCount(firstNormal + n);
     texCoords_.setCount(firstTex + n);
-    for (int i = 0; i < n; ++i) {
-        points_[first + i] = points[i];
-        normals_[firstNormal + i] = normals[i];
-        texCoords_[firstTex + i] = {u[i], 0.0};
+    if (n > 0) {
+        std::memcpy(static_cast<void*>(points_.data() + first), points,
+                    sizeof(Vector2) * static_cast<size_t>(n));
+        std::memcpy(static_cast<void*>(normals_.data() + firstNormal), normals,
+                    sizeof(Vector2) * static_cast<size_t>(n));
     }
+    Vector2* tex = texCoords_.data() + firstTex;
+    for (int i = 0; i < n; ++i)
+        tex[i] = {u[i], 0.0};
     const int index = contours_.count();
     contours_.setCount(index + 1);
     ContourRecord& c = contours_[index];
@@ -86,8 +90,9 @@ int Shape2DB::addFlattenedContour(int type, int shapeNumber, int n, const Vector
     c.shapeNumber = shapeNumber;
     const auto fill = [n](DynArray<int32_t>& to, int from) {
         to.setCount(n);
+        int32_t* out = to.data();
         for (int i = 0; i < n; ++i)
-            to[i] = from + i;
+            out[i] = from + i;
     };
     fill(c.pointIndices, first);
     fill(c.normalIndices, firstNormal);

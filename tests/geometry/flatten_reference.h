@@ -1,15 +1,18 @@
 #pragma once
 
-// The first versions of Bezier evaluation and adaptive Bezier flattening, kept as oracles: the
-// faster code must give the same points and normals (bit for bit where the reduction is the same,
-// within rounding where long polygons are summed by their weights). Slow on purpose: every sample
-// reduces the whole control polygon.
+// The first versions of Bezier evaluation, adaptive Bezier flattening and the gathering of a
+// shape's curves into contours, kept as oracles: the faster code must give the same points,
+// normals and texture coordinates (bit for bit where the reduction is the same, within rounding
+// where long polygons are summed by their weights). Slow on purpose: every sample reduces the whole
+// control polygon, every curve is flattened into lists of its own and copied.
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
 
 #include "core/dyn_array.h"
+#include "core/math_constants.h"
 #include "core/vector2.h"
 #include "geometry/curve2.h"
 
@@ -49,15 +52,17 @@ inline double distanceFromLine(const Vector2& p, const Vector2& a, const Vector2
 }
 
 // The adaptive flattening of one Bezier curve as it first was. Its first pass measured only the
-// newest middle sample against the chord, so a chord could creep round a whole loop.
+// newest middle sample against the chord, so a chord could creep round a whole loop; with
+// measureDropped it also measures every sample dropped since the last one kept, as it does now.
 inline void flattenBezier(const Curve2& curve, double tolerance, DynArray<Vector2>& points,
-                          DynArray<Vector2>& normals) {
+                          DynArray<Vector2>& normals, bool measureDropped = false) {
     points.setCount(0);
     normals.setCount(0);
     const int n = curve.pointCount();
     if (n < 4) return;
     const double tol = tolerance > 1e-6 ? tolerance : 1e-6;
     std::vector<double> ts;
+    std::vector<Vector2> dropped;
     for (int i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / (n - 1);
         Vector2 nrm;
@@ -65,7 +70,14 @@ inline void flattenBezier(const Curve2& curve, double tolerance, DynArray<Vector
         normals.append(nrm);
         ts.push_back(t);
         const int c = points.count();
-        if (c > 2 && distanceFromLine(points[c - 2], points[c - 3], points[c - 1]) < tol) {
+        if (c <= 2) continue;
+        bool drop = distanceFromLine(points[c - 2], points[c - 3], points[c - 1]) < tol;
+        for (size_t k = 0; drop && measureDropped && k < dropped.size(); ++k)
+            drop = distanceFromLine(dropped[k], points[c - 3], points[c - 1]) < tol;
+        if (!drop) {
+            dropped.clear();
+        } else {
+            dropped.push_back(points[c - 2]);
             points[c - 2] = points[c - 1];
             normals[c - 2] = normals[c - 1];
             ts[static_cast<size_t>(c) - 2] = ts[static_cast<size_t>(c) - 1];
@@ -117,6 +129,101 @@ inline void flattenBezier(const Curve2& curve, double tolerance, DynArray<Vector
         points.append(p);
         normals.append(nrm);
     }
+}
+
+// The Linear polyline with every interior vertex twice, and the closing edge when the ends lie
+// apart.
+inline void flattenLinear(const Curve2& curve, DynArray<Vector2>& points,
+                          DynArray<Vector2>& normals) {
+    points.setCount(0);
+    normals.setCount(0);
+    const int n = curve.pointCount();
+    if (n < 2) return;
+    const auto perp = [](const Vector2& d) { return Vector2{-d.y, d.x}; };
+    const auto at = [&](int k) { return curve.point(k)->position(); };
+    points.append(at(0));
+    normals.append(perp(at(1) - at(0)));
+    for (int k = 1; k + 1 < n; ++k) {
+        points.append(at(k));
+        normals.append(perp(at(k) - at(k - 1)));
+        points.append(at(k));
+        normals.append(perp(at(k + 1) - at(k)));
+    }
+    points.append(at(n - 1));
+    normals.append(perp(at(n - 1) - at(n - 2)));
+    if (curve.hasFlag(Curve2::closed) && (at(0) - at(n - 1)).length() > 0.01) {
+        points.append(at(0));
+        normals.append(perp(at(0) - at(n - 1)));
+    }
+}
+
+// One emitted contour.
+struct Contour {
+    int type = 0;
+    int shapeNumber = 0;
+    std::vector<Vector2> points;
+    std::vector<Vector2> normals;
+    std::vector<double> u;
+};
+
+// A shape's curves gathered into contours as adaptive flattening first did it: each curve into
+// lists of its own, joints decided by the arc cosine of the normals, texture u by running sums
+// (evenly by index when all points coincide).
+inline std::vector<Contour> flattenShape(const DynArray<Curve2>& curves, bool shapeClosed,
+                                         double tolerance, double shadingAngle, int shapeNumber,
+                                         bool measureDropped) {
+    const auto degenerate = [](const Curve2& c) {
+        return c.type == Curve2::Bezier ? c.pointCount() < 4 : c.pointCount() < 2;
+    };
+    std::vector<Contour> out;
+    Contour contour;
+    DynArray<Vector2> pts, nrm;
+    const int count = curves.count();
+    for (int c = 0; c < count; ++c) {
+        const Curve2& curve = curves[c];
+        pts.setCount(0);
+        nrm.setCount(0);
+        if (curve.type == Curve2::Bezier) {
+            flatten_reference::flattenBezier(curve, tolerance, pts, nrm, measureDropped);
+        } else if (curve.type == Curve2::Linear) {
+            flatten_reference::flattenLinear(curve, pts, nrm);
+        }
+        if (pts.count() == 0) continue;
+        size_t first = 0;
+        if (!contour.points.empty()) {
+            const double dot = std::clamp(
+                Vector2::dot(contour.normals.back().normalized(), nrm[0].normalized()), -1.0, 1.0);
+            if (std::acos(dot) * 180.0 / kDegreePi < shadingAngle) first = 1;
+        }
+        for (size_t i = first; i < static_cast<size_t>(pts.count()); ++i) {
+            contour.points.push_back(pts[static_cast<int>(i)]);
+            contour.normals.push_back(nrm[static_cast<int>(i)]);
+        }
+        int type = -1;
+        if (curve.hasFlag(Curve2::closed)) {
+            type = 0;
+        } else if (!curve.hasFlag(Curve2::attachedTail) || c == count - 1 ||
+                   (c == count - 2 && degenerate(curves[c + 1]))) {
+            type = shapeClosed ? 0 : 2;
+        }
+        if (type < 0) continue;
+        const size_t n = contour.points.size();
+        std::vector<double> s(n, 0.0);
+        for (size_t i = 1; i < n; ++i)
+            s[i] = s[i - 1] + (contour.points[i - 1] - contour.points[i]).length();
+        const double total = n > 0 ? s[n - 1] : 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            contour.u.push_back(i == 0 ? 1.0
+                                : total > 0.0
+                                    ? 1.0 - s[i] / total
+                                    : 1.0 - static_cast<double>(i) / static_cast<double>(n - 1));
+        }
+        contour.type = type;
+        contour.shapeNumber = shapeNumber;
+        out.push_back(std::move(contour));
+        contour = Contour();
+    }
+    return out;
 }
 
 }  // namespace flatten_reference

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "core/math_constants.h"
@@ -548,6 +550,66 @@ TEST(ShapeFlattening, UnusableCoordinatesAreRefused) {
         EXPECT_TRUE(std::isfinite(db.texCoord(i)->x));
 }
 
+// Every Bezier curve gives the reference's samples bit for bit, cubics of every kind included:
+// loops, cusps, S-curves, handles on the chord or on the anchors, ends that meet, and longer
+// control polygons.
+TEST(CurveFlattening, SameSamplesAsTheReferenceOnAwkwardCurves) {
+    std::mt19937 rng(20261214);
+    std::uniform_real_distribution<double> coord(-50.0, 50.0);
+    std::uniform_int_distribution<int> pick(0, 5);
+    std::vector<Curve2> curves = {
+        bezier({0, 0}, {1, 1}, {2, -1}, {3, 0}),             // symmetric S
+        bezier({0, 0}, {100, 100}, {0, 100}, {100, 0}),      // loop
+        bezier({0, 0}, {100, 50}, {0, 50}, {100, 0}),        // cusp
+        bezier({0, 0}, {10, 0}, {20, 0}, {30, 0}),           // straight
+        bezier({0, 0}, {0, 0}, {30, 30}, {30, 30}),          // handles on the anchors
+        bezier({5, 5}, {50, 40}, {-40, 40}, {5, 5}, 4),      // ends that meet, closed
+        bezier({0, 0}, {40, 60}, {-20, 60}, {1, 0.5}, 4),    // ends apart, closed
+        bezier({0, 0}, {1e-4, 0}, {2e-4, 1e-4}, {3e-4, 0}),  // shorter than any tolerance
+    };
+    for (int i = 0; i < 400; ++i) {
+        Vector2 p[4];
+        for (Vector2& q : p)
+            q = {coord(rng), coord(rng)};
+        // Some with a handle on an anchor or on the chord, or with both ends together.
+        switch (pick(rng)) {
+            case 0:
+                p[1] = p[0];
+                break;
+            case 1:
+                p[2] = p[0] + (p[3] - p[0]) * 0.5;
+                break;
+            case 2:
+                p[3] = p[0];
+                break;
+            default:
+                break;
+        }
+        curves.push_back(bezier(p[0], p[1], p[2], p[3], i % 7 == 0 ? Curve2::closed : 0));
+    }
+    for (int n : {5, 7, 13}) {
+        Curve2 c;
+        c.type = Curve2::Bezier;
+        for (int k = 0; k < n; ++k)
+            c.appendPoint({10.0 * k, coord(rng)});
+        curves.push_back(c);
+    }
+    for (double tol : {0.05, 0.2, 1.5, 4.0, 40.0}) {
+        SCOPED_TRACE(tol);
+        DynArray<Vector2> pts, nrm, wantPts, wantNrm;
+        for (size_t k = 0; k < curves.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(flattenBezier(curves[k], tol, pts, nrm), 0);
+            flatten_reference::flattenBezier(curves[k], tol, wantPts, wantNrm, true);
+            ASSERT_EQ(pts.count(), wantPts.count());
+            for (int i = 0; i < pts.count(); ++i) {
+                ASSERT_EQ(pts[i], wantPts[i]);
+                ASSERT_EQ(nrm[i], wantNrm[i]);
+            }
+        }
+    }
+}
+
 // ---- real glyphs: quadratic TrueType outlines raised to cubics ----
 
 // One contour of a FreeType outline as it decomposes: lines and quadratic pieces.
@@ -848,6 +910,70 @@ TEST_F(GlyphFlattening, SameSamplesAsTheFirstVersion) {
         }
     }
     EXPECT_GT(compared, 1000);
+}
+
+// The store gets exactly the contours that flattening each curve into lists of its own and
+// gathering them would give: points, normals and texture coordinates bit for bit, on a line of text
+// and on shapes with closed curves, loose ends, Empty and degenerate curves and hard joints.
+TEST_F(GlyphFlattening, SameContoursAsTheFirstVersion) {
+    DynArray<CompositeCurve2> shapes;
+    for (char32_t ch : std::u32string(U"AaBgQ&@%8Se0")) {
+        bool trueTypeOrder = false;
+        for (const GlyphContour& contour : glyph(ch, trueTypeOrder))
+            shapes.append(shapeOfGlyph(contour));
+    }
+    Curve2 empty;
+    empty.type = Curve2::Empty;
+    Curve2 twoPoint;
+    twoPoint.type = Curve2::Bezier;
+    twoPoint.appendPoint({30, 0});
+    twoPoint.appendPoint({40, 5});
+    Curve2 long7;
+    long7.type = Curve2::Bezier;
+    for (const Vector2& p :
+         std::vector<Vector2>{{0, 0}, {10, 20}, {20, -20}, {30, 25}, {40, -5}, {50, 10}, {60, 0}})
+        long7.appendPoint(p);
+    // Closed curves whose ends lie apart, and one whose ends meet, in a shape of their own.
+    CompositeCurve2 closedCurves;
+    closedCurves.baseCurves.append(
+        bezier({0, 0}, {40, 60}, {-20, 60}, {1, 0.5}, Curve2::closed | Curve2::attachedTail));
+    closedCurves.baseCurves.append(linear({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, Curve2::closed));
+    closedCurves.baseCurves.append(bezier({5, 5}, {50, 40}, {-40, 40}, {5, 5}, Curve2::closed));
+    shapes.append(closedCurves);
+    shapes.append(shapeOf({linear({{0, 0}, {10, 0}, {10, 10}}), empty,
+                           bezier({10, 10}, {20, 10}, {20, 0}, {30, 0}), twoPoint}));
+    shapes.append(shapeOf({bezier({0, 0}, {0, 0}, {10, 0}, {10, 0}),
+                           bezier({10, 0}, {10, 0}, {10, 10}, {10, 10}), long7,
+                           linear({{60, 0}, {60, 0}, {70, 0}})}));
+    CompositeCurve2 loose;
+    loose.baseCurves.append(bezier({0, 0}, {5, 5}, {10, 5}, {15, 0}));
+    loose.baseCurves.append(linear({{20, 0}, {25, 0}}));
+    loose.baseCurves.append(linear({{0, 0}, {0, 0}}));
+    shapes.append(loose);
+    for (double tol : {0.05, 0.1, 0.2, 1.5, 4.0}) {
+        for (double angle : {0.0, 30.0, 91.0, 180.0}) {
+            SCOPED_TRACE(testing::Message() << "tol " << tol << " angle " << angle);
+            Shape2DB db;
+            ASSERT_EQ(flattenOutline(shapes, false, false, true, false, tol, angle, &db), 0);
+            int next = 0;
+            for (int s = 0; s < shapes.count(); ++s) {
+                const std::vector<flatten_reference::Contour> want =
+                    flatten_reference::flattenShape(shapes[s].baseCurves, shapes[s].isClosed(), tol,
+                                                    angle, s + 1, true);
+                for (const flatten_reference::Contour& w : want) {
+                    SCOPED_TRACE(next);
+                    ASSERT_LT(next, db.numContours());
+                    const ContourRecord* c = db.contour(next++);
+                    EXPECT_EQ(c->type, w.type);
+                    EXPECT_EQ(c->shapeNumber, w.shapeNumber);
+                    ASSERT_EQ(contourPoints(db, next - 1), w.points);
+                    ASSERT_EQ(contourNormals(db, next - 1), w.normals);
+                    ASSERT_EQ(contourU(db, next - 1), w.u);
+                }
+            }
+            EXPECT_EQ(next, db.numContours());
+        }
+    }
 }
 
 }  // namespace outline_flattener_test
