@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 namespace matrix_routines_detail {
@@ -10,6 +11,17 @@ std::string number(double v) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, result.ptr);
+}
+
+// "<x,y,...>", built by appending.
+std::string vectorText(std::initializer_list<double> values) {
+    std::string text = "<";
+    for (const double v : values) {
+        if (text.size() > 1) text += ',';
+        text += number(v);
+    }
+    text += '>';
+    return text;
 }
 
 void put(std::FILE* out, const std::string& text) {
@@ -119,18 +131,17 @@ Matrix4 matrixFromColumns(const Vector4* columns, int given) {
 
 void printVector(std::FILE* out, const Vector2& v) {
     namespace mrd = matrix_routines_detail;
-    mrd::put(out, "<" + mrd::number(v.x) + "," + mrd::number(v.y) + ">");
+    mrd::put(out, mrd::vectorText({v.x, v.y}));
 }
 
 void printVector(std::FILE* out, const Vector3& v) {
     namespace mrd = matrix_routines_detail;
-    mrd::put(out, "<" + mrd::number(v.x) + "," + mrd::number(v.y) + "," + mrd::number(v.z) + ">");
+    mrd::put(out, mrd::vectorText({v.x, v.y, v.z}));
 }
 
 void printVector(std::FILE* out, const Vector4& v) {
     namespace mrd = matrix_routines_detail;
-    mrd::put(out, "<" + mrd::number(v.x) + "," + mrd::number(v.y) + "," + mrd::number(v.z) + "," +
-                      mrd::number(v.w) + ">");
+    mrd::put(out, mrd::vectorText({v.x, v.y, v.z, v.w}));
 }
 
 void printMatrix(std::FILE* out, const Matrix3& m) {

@@ -110,10 +110,10 @@ int polynomialRealRoots(const double* coefficients, int degree, double* roots) {
         return 1;
     }
     // The polynomial is monotone between consecutive roots of its derivative.
-    double derivative[prd::kMaxDegree];
+    double derivative[prd::kMaxDegree] = {};
     for (int k = 1; k <= degree; ++k)
         derivative[k - 1] = coefficients[k] * k;
-    double bounds[prd::kMaxDegree + 2];
+    double bounds[prd::kMaxDegree + 2] = {};
     constexpr double kLargest = std::numeric_limits<double>::max();
     bounds[0] = -kLargest;
     const int inner = polynomialRealRoots(derivative, degree - 1, bounds + 1);

@@ -1,4 +1,5 @@
 #include "core/byte_stream.h"
+#include "core/numbered_name.h"
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,7 +14,7 @@ namespace byte_stream_bench {
 std::string sampleText() {
     std::string text;
     for (int i = 0; text.size() < (1u << 20); ++i) {
-        text += "/glyph" + std::to_string(i) + " 12 34 rlineto closepath\n";
+        text += numberedName("/glyph", i) + " 12 34 rlineto closepath\n";
     }
     return text;
 }
@@ -21,7 +22,7 @@ std::string sampleText() {
 struct SampleFile {
     SampleFile() {
         path = std::filesystem::temp_directory_path() /
-               ("ff_byte_stream_bench_" + std::to_string(getpid()) + ".txt");
+               (numberedName("ff_byte_stream_bench_", getpid()) + ".txt");
         std::ofstream(path, std::ios::binary) << sampleText();
     }
     ~SampleFile() { std::filesystem::remove(path); }

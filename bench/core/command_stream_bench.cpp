@@ -9,6 +9,7 @@
 #include "core/a_file_io.h"
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "platform/memory_block.h"
 #include "tests/core/command_test_tree.h"
 
@@ -26,7 +27,7 @@ const TestRoot& sampleTree() {
 struct SampleFile {
     SampleFile() {
         path = std::filesystem::temp_directory_path() /
-               ("ff_command_stream_bench_" + std::to_string(getpid()) + ".txt");
+               (numberedName("ff_command_stream_bench_", getpid()) + ".txt");
         AFileIO io(const_cast<TestRoot*>(&sampleTree()), false);
         io.openWrite(path.c_str());
         const_cast<TestRoot&>(sampleTree()).writeCommands(&io);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/name_table.h"
+#include "core/numbered_name.h"
 
 namespace name_table_bench {
 
@@ -12,7 +13,7 @@ std::vector<std::string> distinctNames(int n) {
     std::vector<std::string> names;
     names.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        names.push_back("member_" + std::to_string(i));
+        names.push_back(numberedName("member_", i));
     return names;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "objects/object_picking.h"
 #include "scene/camera_x.h"
 #include "scene/scene_x.h"
@@ -22,7 +23,7 @@ void BM_PickAmongThousandObjects(benchmark::State& state) {
         const double x = (i % 40 - 20) * 3.0;
         const double y = (i / 40 - 12) * 3.0;
         objects.push_back(std::make_unique<mesh_object::MeshObject>(
-            &scene, ("box" + std::to_string(i)).c_str(),
+            &scene, (numberedName("box", i)).c_str(),
             mesh_object::makeBox({x, y, -static_cast<double>(i % 7)}, 1.0)));
     }
     RenderView view;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/port_input.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
@@ -50,10 +51,10 @@ class ChainMember : public SceneMember {
 struct Chain {
     explicit Chain(int depth) {
         for (int i = 0; i < depth; ++i) {
-            const std::string name = "m" + std::to_string(i);
+            const std::string name = numberedName("m", i);
             members.push_back(new ChainMember(&scene, name.c_str()));
             if (i > 0) {
-                const std::string source = "m" + std::to_string(i - 1);
+                const std::string source = numberedName("m", i - 1);
                 members.back()->port.input.connect(NameHandle(scene.nameTable(), source.c_str()),
                                                    "Out");
             }

@@ -6,6 +6,7 @@
 
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "platform/memory_block.h"
 #include "scene/group.h"
 #include "scene/root.h"
@@ -22,7 +23,7 @@ std::unique_ptr<SceneX> makeScene(int count) {
     for (int i = 0; i < count; ++i) {
         const int level = i % kDepth;
         const double f = static_cast<double>(i);
-        auto* group = new Group(scene.get(), ("group" + std::to_string(i)).c_str());
+        auto* group = new Group(scene.get(), (numberedName("group", i)).c_str());
         group->localTransform().setTranslate(f * 0.01, 1.0, -0.5 * f);
         group->localTransform().setRotate(f, 2.0 * f, 0.0);
         if (level > 0) group->setParentByName(lastAtLevel[level - 1]->name());

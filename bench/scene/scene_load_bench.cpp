@@ -6,6 +6,7 @@
 
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "platform/memory_block.h"
 #include "scene/scene_x.h"
 
@@ -23,7 +24,7 @@ void appendGroup(std::string& text, const std::string& name, const std::string& 
 std::string groupsText(int count, bool sameName) {
     std::string text = "name \"bench\"\n";
     for (int i = 0; i < count; ++i)
-        appendGroup(text, sameName ? std::string("cube") : "cube" + std::to_string(i), "root");
+        appendGroup(text, sameName ? std::string("cube") : numberedName("cube", i), "root");
     return text + "end SceneX\n";
 }
 
@@ -31,8 +32,8 @@ std::string groupsText(int count, bool sameName) {
 std::string chainText(int count, bool deep) {
     std::string text = "name \"bench\"\n";
     for (int i = 0; i < count; ++i) {
-        const std::string parent = deep && i > 0 ? "g" + std::to_string(i - 1) : "root";
-        appendGroup(text, "g" + std::to_string(i), parent);
+        const std::string parent = deep && i > 0 ? numberedName("g", i - 1) : "root";
+        appendGroup(text, numberedName("g", i), parent);
     }
     return text + "end SceneX\n";
 }
@@ -42,7 +43,7 @@ std::string oneParentText(int count) {
     std::string text = "name \"bench\"\n";
     appendGroup(text, "top", "root");
     for (int i = 0; i < count; ++i)
-        appendGroup(text, "child" + std::to_string(i), "top");
+        appendGroup(text, numberedName("child", i), "top");
     return text + "end SceneX\n";
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/numbered_name.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/scene/undo_test_members.h"
@@ -18,11 +19,11 @@ constexpr int kObjects = 1000;
 std::unique_ptr<SceneX> makeScene() {
     auto scene = std::make_unique<SceneX>();
     for (int m = 0; m < 10; ++m)
-        addMaterial(*scene, ("material" + std::to_string(m)).c_str(), m);
+        addMaterial(*scene, (numberedName("material", m)).c_str(), m);
     for (int i = 0; i < kObjects; ++i) {
-        const std::string name = "object" + std::to_string(i);
+        const std::string name = numberedName("object", i);
         UndoObject* object = addObject(*scene, name.c_str(), i);
-        object->use(("material" + std::to_string(i % 10)).c_str());
+        object->use((numberedName("material", i % 10)).c_str());
         object->localTransform().setTranslate(0.01 * i, 1.0, -0.5 * i);
         addTrack(*scene, name.c_str());
         if (i % 10 == 0) scene->addToSelection(object, false, false, false);

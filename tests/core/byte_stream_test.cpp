@@ -1,4 +1,5 @@
 #include "core/byte_stream.h"
+#include "core/numbered_name.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,8 +27,8 @@ class ByteStreamTest : public testing::TestWithParam<Source> {
   protected:
     void SetUp() override {
         static int counter = 0;
-        dir_ = fs::temp_directory_path() / ("ff_byte_stream_test_" + std::to_string(getpid()) +
-                                            "_" + std::to_string(counter++));
+        dir_ = fs::temp_directory_path() /
+               (numberedName("ff_byte_stream_test_", getpid()) + numberedName("_", counter++));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -41,7 +42,7 @@ class ByteStreamTest : public testing::TestWithParam<Source> {
         if (GetParam() == Source::memory) {
             return std::make_unique<ByteStream>(data.data(), static_cast<int32_t>(data.size()));
         }
-        const fs::path path = dir_ / ("data" + std::to_string(blocks_.size()) + ".bin");
+        const fs::path path = dir_ / (numberedName("data", blocks_.size()) + ".bin");
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()),
                    static_cast<std::streamsize>(data.size()));
@@ -215,7 +216,7 @@ TEST(ByteStream, BlockSeekClamps) {
 
 TEST(ByteStream, FileSeekOutsideTheData) {
     const auto path = std::filesystem::temp_directory_path() /
-                      ("ff_byte_stream_seek_" + std::to_string(getpid()) + ".bin");
+                      (numberedName("ff_byte_stream_seek_", getpid()) + ".bin");
     std::ofstream(path, std::ios::binary) << "abcd";
     {
         ByteStream s(path.c_str());
@@ -247,7 +248,7 @@ TEST(ByteStream, MissingFileReadsAsEmpty) {
 
 TEST(ByteStream, BackslashPathsAreNormalised) {
     const auto dir =
-        std::filesystem::temp_directory_path() / ("ff_byte_stream_dir_" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / (numberedName("ff_byte_stream_dir_", getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "font.pfa", std::ios::binary) << "%!PS";
     {

@@ -16,6 +16,7 @@
 #include "core/command_enabler.h"
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "core/strings_io.h"
 #include "core/terminal_io.h"
 #include "platform/memory_block.h"
@@ -621,7 +622,7 @@ TEST_F(CommandStreamTest, DispatchMessagesNameTokenClassAndPosition) {
 TEST_F(CommandStreamTest, HundredUnknownTokensFail) {
     std::string text;
     for (int i = 0; i < 100; ++i)
-        text += "t" + std::to_string(i) + " ";
+        text += numberedName("t", i) + " ";
     text += "value 1\n";
     put(path("u.txt"), text);
     Probe probe("ObjectP");
@@ -751,7 +752,7 @@ TEST_F(CommandStreamTest, QuotedTextCutByTheEndOfTheFileIsTruncation) {
                 EXPECT_EQ(r, -1);
                 EXPECT_EQ(std::string(commandErrorText),
                           std::string("Scene error: unexpected end of data in class <<") +
-                              c.cutClass + ">> at byte " + std::to_string(text.size() - 1) + ".");
+                              c.cutClass + numberedName(">> at byte ", text.size() - 1) + ".");
             }
         }
     }

@@ -13,6 +13,7 @@
 
 #include "core/command_enabler.h"
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 
 namespace command_test_tree {
 
@@ -260,7 +261,7 @@ inline std::unique_ptr<TestRoot> makeTree(int nodes, int children, int blobBytes
     };
     for (int i = 0; i < nodes; ++i) {
         auto node = std::make_unique<TestNode>();
-        node->name = "node." + std::to_string(i);
+        node->name = numberedName("node.", i);
         node->value = (next() % 20000) / 64.0 - 100;
         node->flag = i % 2;
         node->vec[0] = i * 0.5;
@@ -281,7 +282,7 @@ inline std::unique_ptr<TestRoot> makeTree(int nodes, int children, int blobBytes
         }
         for (int k = 0; k < children; ++k) {
             auto child = std::make_unique<TestNode>();
-            child->name = "child." + std::to_string(i) + "." + std::to_string(k);
+            child->name = numberedName("child.", i) + numberedName(".", k);
             child->value = k;
             child->count = static_cast<uint32_t>(k) * 7u;
             child->index = k;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/dyn_array.h"
+#include "core/numbered_name.h"
 #include "core/path_utils.h"
 #include "tests/support/test_files.h"
 
@@ -167,7 +168,7 @@ TEST(FilePathTest, CopiesInDynArraysKeepTheirText) {
     DynArray<FilePath> list;
     for (int i = 0; i < 50; ++i) {
         FilePath p;
-        p.assignNormalized(("dir/" + std::to_string(i)).c_str());
+        p.assignNormalized((numberedName("dir/", i)).c_str());
         list.append(p);
     }
     EXPECT_STREQ(list[0].c_str(), "dir/0");

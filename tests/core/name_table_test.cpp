@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/name_handle.h"
+#include "core/numbered_name.h"
 #include "tests/core/name_table_reference.h"
 
 namespace name_table_test {
@@ -122,8 +123,8 @@ TEST(NameTable, IterationVisitsEveryEntryOnce) {
     NameTable t(7);
     std::set<std::string> names;
     for (int i = 0; i < 40; ++i) {
-        names.insert("n" + std::to_string(i));
-        t.intern(("n" + std::to_string(i)).c_str(), nullptr);
+        names.insert(numberedName("n", i));
+        t.intern((numberedName("n", i)).c_str(), nullptr);
     }
     std::set<std::string> seen;
     int visits = 0;
@@ -150,7 +151,7 @@ TEST(NameTable, InternFromManyThreads) {
     NameTable t(4093);
 #pragma omp parallel for
     for (int i = 0; i < 4000; ++i) {
-        t.intern(("k" + std::to_string(i % 1000)).c_str(), nullptr);
+        t.intern((numberedName("k", i % 1000)).c_str(), nullptr);
     }
     EXPECT_EQ(t.count(), 1000);
     EXPECT_EQ(t.find("k7")->refCount, 4);
@@ -344,7 +345,7 @@ TEST(NameTable, SameOrdersAndMatchesAsTheFixedBucketTable) {
             ASSERT_TRUE(mine != nullptr && theirs != nullptr);
             ASSERT_EQ(std::string(mine->name), theirs->name);
             if (step % 7 == 3) {
-                const std::string name = "late" + std::to_string(step);
+                const std::string name = numberedName("late", step);
                 table.intern(name.c_str(), nullptr);
                 reference.intern(name, false);
             } else if (step % 11 == 5 && !entries.empty()) {
@@ -364,10 +365,10 @@ TEST(NameTable, ManyMoreNamesThanBucketsAreAllFound) {
     NameTable t(4093);
     constexpr int kNames = 200'000;
     for (int i = 0; i < kNames; ++i)
-        t.intern(("member_" + std::to_string(i)).c_str(), nullptr);
+        t.intern((numberedName("member_", i)).c_str(), nullptr);
     EXPECT_EQ(t.count(), kNames);
     for (int i = 0; i < kNames; i += 997) {
-        const std::string name = "member_" + std::to_string(i);
+        const std::string name = numberedName("member_", i);
         NameEntry* e = t.find(name.c_str());
         ASSERT_NE(e, nullptr) << name;
         EXPECT_EQ(e->name, name);

@@ -12,6 +12,7 @@
 #include "core/a_file_io.h"
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "platform/memory_block.h"
 #include "tests/core/command_test_tree.h"
 #include "tests/fuzz/fuzz_scratch.h"
@@ -55,7 +56,7 @@ class FuzzRoot : public TestRoot {
     // written).
     std::string thumbnailSize() const {
         if (!thumbnail || !thumbnail->hasPixels()) return "none";
-        return std::to_string(thumbnail->width()) + "x" + std::to_string(thumbnail->height());
+        return std::to_string(thumbnail->width()) + numberedName("x", thumbnail->height());
     }
 
     std::unique_ptr<vlPicture> thumbnail;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include "core/numbered_name.h"
 
 namespace fuzz_scratch {
 
@@ -25,7 +26,7 @@ class ScratchFile {
     explicit ScratchFile(const char* label) {
         fd_ = memfd_create(label, MFD_CLOEXEC);
         if (fd_ >= 0) {
-            path_ = "/proc/self/fd/" + std::to_string(fd_);
+            path_ = numberedName("/proc/self/fd/", fd_);
             return;
         }
         std::string templ = std::string("/tmp/") + label + "_XXXXXX";

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "geometry/packed_obj_db.h"
 #include "tests/geometry/piece_cover_oracle.h"
 
@@ -186,7 +187,7 @@ TEST(ConvexRebuild, RandomCapsWithHolesAreCoveredExactly) {
         PackedObjDB target;
         // Even a cap of one convex loop repeats its first point, which is a zero turn.
         EXPECT_EQ(source.convexifyElements(target, true), 1);
-        expectExactCover(poly, piecesOf(target, 6), "polygon " + std::to_string(i));
+        expectExactCover(poly, piecesOf(target, 6), numberedName("polygon ", i));
         if (HasFailure()) break;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "geometry/obj_db.h"
 
 namespace export_reindex_test {
@@ -116,7 +117,7 @@ TEST(QuadrangulateMesh, SplitsIntoFansSharingTheFirstCorner) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(quadrangulateMesh(source, target, c.maxSides), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "quadrangulating to " + std::to_string(c.maxSides) + " sides.\n");
+                  numberedName("quadrangulating to ", c.maxSides) + " sides.\n");
         EXPECT_EQ(target.vertexCount(), source.vertexCount());
         EXPECT_EQ(target.texCoordCount(), source.texCoordCount());
         EXPECT_EQ(target.normalCount(), source.normalCount());

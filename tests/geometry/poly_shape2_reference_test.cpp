@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "geometry/poly_shape2.h"
 #include "tests/geometry/loop_rings.h"
 #include "tests/geometry/piece_cover_oracle.h"
@@ -230,7 +231,7 @@ TEST(PolyShape2Reference, BrokenAndDegenerateLoops) {
         const Vector2 far{rnd.below(2) == 0 ? 0.0 : 1e7, 3e6};
         for (Ring& ring : rings)
             ring = scaled(ring, 1.0, far);
-        const std::string what = "loops " + std::to_string(i);
+        const std::string what = numberedName("loops ", i);
         expectSame(oriented(rings), what);
         expectSame(shapeOf(rings), what + ", unoriented", Options{3 + rnd.below(5), i % 2 == 0});
         if (HasFailure()) return;

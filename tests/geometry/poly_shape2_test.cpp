@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "tests/geometry/loop_rings.h"
 #include "tests/geometry/piece_cover_oracle.h"
 
@@ -478,8 +479,7 @@ class ScopedEnv {
 
 TEST(PolyShape2, DumpLoopsOnlyOnRequestAndOnlyItsOwnFile) {
     namespace fs = std::filesystem;
-    const fs::path folder =
-        fs::temp_directory_path() / ("ff_dump_loops_" + std::to_string(getpid()));
+    const fs::path folder = fs::temp_directory_path() / (numberedName("ff_dump_loops_", getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     std::ofstream(folder / "keep.txt") << "keep";

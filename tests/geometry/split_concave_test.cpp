@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "element_view.h"
 #include "geometry/obj_db.h"
 #include "tests/geometry/piece_cover_oracle.h"
@@ -181,7 +182,7 @@ TEST(SplitConcavePolygons, RandomPolygonsAreCoveredExactly) {
         addRing(source, ring);
         ObjDB target;
         splitConcavePolygons(source, target);
-        expectExactCover(ring, target, "star " + std::to_string(i));
+        expectExactCover(ring, target, numberedName("star ", i));
         if (HasFailure()) break;
     }
 }

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "core/strings_io.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
@@ -46,7 +47,7 @@ class LibraryTest : public ::testing::Test {
 
     static std::filesystem::path folder() {
         return std::filesystem::temp_directory_path() /
-               ("ff_builtin_library_test_" + std::to_string(::getpid()));
+               (numberedName("ff_builtin_library_test_", ::getpid()));
     }
     static std::string path(const char* name) {
         std::filesystem::create_directories(folder());

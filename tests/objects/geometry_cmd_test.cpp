@@ -8,6 +8,7 @@
 
 #include "core/command_io.h"
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "geometry/packed_obj_db.h"
 #include "platform/memory_block.h"
 #include "tests/scene/keyword_lines.h"
@@ -200,7 +201,7 @@ TEST(GeometryCmd, PackedPolygonWithBothMaterialsAndFlags) {
     PackedObjDB mesh;
     std::string text;
     for (int k = 0; k < 5; ++k)
-        text += "pv " + std::to_string(k) + " 0 0 0 0 0 0 1\n";
+        text += numberedName("pv ", k) + " 0 0 0 0 0 0 1\n";
     text += "Pfn 5 1 2 1 0 0 1 2 3 4\nPf3 3 4 0 1 4 3 2\nPf4 0 0 0 0 0 1 2 3\n";
     for (int r : feed(mesh, text))
         EXPECT_EQ(r, 0);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "geometry/packed_obj_db.h"
 
 namespace mesh_checks {
@@ -23,9 +24,9 @@ struct ClosedMeshReport {
 
     bool watertight() const { return openEdges == 0 && overusedEdges == 0 && flippedEdges == 0; }
     std::string describe() const {
-        return "open " + std::to_string(openEdges) + ", overused " + std::to_string(overusedEdges) +
-               ", flipped " + std::to_string(flippedEdges) + ", polygons " +
-               std::to_string(polygons) + ", volume " + std::to_string(volume);
+        return numberedName("open ", openEdges) + numberedName(", overused ", overusedEdges) +
+               numberedName(", flipped ", flippedEdges) + ", polygons " + std::to_string(polygons) +
+               ", volume " + std::to_string(volume);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/mem_cmd_io.h"
+#include "core/numbered_name.h"
 #include "objects/object_classes.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
@@ -138,12 +139,12 @@ TEST_F(ObjectXTest, ClosedOutlinesGiveWatertightOutwardMeshes) {
             SCOPED_TRACE(std::string(c.face) + (c.bevel ? " bevelled" : " flat") +
                          (c.meshing ? " meshed" : "") +
                          (quality == kQualityRender ? " Render" : " Preview"));
-            auto* s = new ObjectXStyle(&scene, ("s" + std::to_string(n)).c_str(),
-                                       ObjectXStyle::kAllParts);
+            auto* s =
+                new ObjectXStyle(&scene, (numberedName("s", n)).c_str(), ObjectXStyle::kAllParts);
             s->setDepth(20.0);
             if (c.bevel) s->setPerimProfile("bevel");
             if (c.bevel) s->setHoleProfile("bevel");
-            ObjectX* x = object(("x" + std::to_string(n)).c_str(), c.face, s->name());
+            ObjectX* x = object((numberedName("x", n)).c_str(), c.face, s->name());
             ++n;
             if (c.meshing) {
                 x->setMeshingOn(true);
@@ -283,7 +284,6 @@ TEST_F(ObjectXTest, BadInputGivesACleanResult) {
     profile("flat", outlineOf({ring({{0, 0}, {20, 0}, {40, 0}})}));
     profile("dot", outlineOf({ring({{5, 5}, {5, 5}, {5, 5}})}));
     profile("empty", InputProfile2{});
-    profile("square", outlineOf({square(0, 0, 30)}));
     for (const char* face : {"bowtie", "flat", "dot", "empty", "missing"}) {
         SCOPED_TRACE(face);
         ObjectX* x = object((std::string("x_") + face).c_str(), face);
@@ -294,7 +294,12 @@ TEST_F(ObjectXTest, BadInputGivesACleanResult) {
             }
         }
     }
-    // Extreme meshing values: tiny tiles and edges, huge and endless smoothness.
+}
+
+// Tiny tiles and edges and huge or endless smoothness are bounded: the mesh stays finite and of
+// a size that can be drawn, instead of the work growing without end.
+TEST_F(ObjectXTest, ExtremeMeshingValuesStayBounded) {
+    profile("square", outlineOf({square(0, 0, 30)}));
     ObjectX* x = object("x_extreme", "square");
     x->setMeshingOn(true);
     x->setDraftTileResolution(0.0, 1e-300);
@@ -332,7 +337,7 @@ TEST_F(ObjectXTest, WarpsForceMeshingOnAndTheObjectKeepsIt) {
     };
     int n = 0;
     for (const auto& c : cases) {
-        ObjectX* x = object(("x" + std::to_string(n++)).c_str(), "square");
+        ObjectX* x = object((numberedName("x", n++)).c_str(), "square");
         x->setDraftTileResolution(c.draft.x, c.draft.y);
         x->setBestTileResolution(c.best.x, c.best.y);
         x->setDraftEdgeMeshing(10.0);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "core/numbered_name.h"
 #include "geometry/line2.h"
 
 namespace outline_offset_test {
@@ -163,7 +164,7 @@ TEST(OutlineOffset, FoldAgainstAFarWallIsReportedAndKept) {
     offsetOutline(cw, 3.0, out);
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("no fan "), std::string::npos) << printed;
-    EXPECT_NE(printed.find("/" + std::to_string(cw.count()) + ")\n"), std::string::npos);
+    EXPECT_NE(printed.find(numberedName("/", cw.count()) + ")\n"), std::string::npos);
     // The corridor's middle keeps its plain offset, too close to the other wall.
     for (int i = 0; i < cw.count(); ++i) {
         if (cw[i] == Vector2{20, 3}) {

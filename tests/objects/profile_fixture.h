@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/numbered_name.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
@@ -18,7 +19,7 @@ class ProfileSceneTest : public ::testing::Test {
 
     // A new ProfileI holding the outline, named as given or "p0", "p1", … when no name is given.
     ProfileI* make(const InputProfile2& outline, const char* name = nullptr) {
-        const std::string own = name != nullptr ? name : "p" + std::to_string(count_++);
+        const std::string own = name != nullptr ? name : numberedName("p", count_++);
         auto* p = new ProfileI(&scene, own.c_str());
         p->profilePort()->setOutline(outline);
         return p;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "objects/profile_classes.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
@@ -37,7 +38,7 @@ class ProfileITest : public ::testing::Test {
     }
     static std::filesystem::path folder() {
         return std::filesystem::temp_directory_path() /
-               ("ff_profile_i_test_" + std::to_string(::getpid()));
+               (numberedName("ff_profile_i_test_", ::getpid()));
     }
     std::string path(const char* name) {
         std::filesystem::create_directories(folder());
@@ -211,9 +212,9 @@ TEST_F(ProfileITest, StoredLinesAreCutAndCheckedOnReading) {
     const Case cases[] = {
         {"position suffix", "filename \"C:\\art\\a.ai,12,40\"\n" + outline, 0, "C:/art/a.ai", "",
          nullptr},
-        {"long path cut", "filename \"/" + std::string(300, 'p') + "\"\n" + outline, 0,
-         "/" + std::string(258, 'p'), "", nullptr},
-        {"long layer cut", "layer \"" + std::string(300, 'l') + "\"\n" + outline, 0, "",
+        {"long path cut", std::string("filename \"/").append(300, 'p') + "\"\n" + outline, 0,
+         std::string("/").append(258, 'p'), "", nullptr},
+        {"long layer cut", std::string("layer \"").append(300, 'l') + "\"\n" + outline, 0, "",
          std::string(255, 'l'), nullptr},
         {"artwork without a reader", "begin InputProfile2\ninfileIllustrator \"/art/a.ai\"\n", -1,
          "", "", "<<infileIllustrator>>"},

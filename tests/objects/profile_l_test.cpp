@@ -11,6 +11,7 @@
 
 #include "core/a_file_io.h"
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
 #include "scene/default_scene.h"
@@ -67,7 +68,7 @@ class ProfileLTest : public ::testing::Test {
 
     static std::filesystem::path folder() {
         return std::filesystem::temp_directory_path() /
-               ("ff_profile_l_test_" + std::to_string(::getpid()));
+               (numberedName("ff_profile_l_test_", ::getpid()));
     }
     std::string path(const char* name) {
         std::filesystem::create_directories(folder());

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "core/random_uniform.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
@@ -94,7 +95,7 @@ class ProfileMTest : public ::testing::Test {
     ProfileM* listing(SceneX& s, const char* name, int n) {
         auto* m = new ProfileM(&s, name);
         for (int i = 0; i < n; ++i) {
-            const std::string own = "a" + std::to_string(i);
+            const std::string own = numberedName("a", i);
             auto* p = dynamic_cast<ProfileI*>(s.findProfile(own.c_str()));
             if (p == nullptr) {
                 p = new ProfileI(&s, own.c_str());
@@ -115,7 +116,7 @@ class ProfileMTest : public ::testing::Test {
 
     static std::filesystem::path folder() {
         return std::filesystem::temp_directory_path() /
-               ("ff_profile_m_test_" + std::to_string(::getpid()));
+               (numberedName("ff_profile_m_test_", ::getpid()));
     }
     std::string path(const char* name) {
         std::filesystem::create_directories(folder());
@@ -423,7 +424,7 @@ TEST_F(ProfileMTest, RandomOrderFollowsSeedAndStartFrame) {
     // Before the start the entry at the start frame shows.
     m->clearList();
     for (int i = 0; i < 6; ++i)
-        m->appendProfileName(("a" + std::to_string(i)).c_str());
+        m->appendProfileName((numberedName("a", i)).c_str());
     ASSERT_EQ(m->setStartFrame(4), 0);
     setProfileFrame(1);
     EXPECT_EQ(m->currentIndex(), first[4]);
@@ -437,7 +438,7 @@ TEST_F(ProfileMTest, LongListsAndLargeCountsStayBounded) {
     ASSERT_EQ(setProfileFrameCount(900), 0);
     auto* m = new ProfileM(&scene, "m");
     for (int i = 0; i < 300; ++i)
-        m->appendProfileName(("p" + std::to_string(i)).c_str());
+        m->appendProfileName((numberedName("p", i)).c_str());
     m->setCycleOption(kCycleRandomize);
     const auto began = std::chrono::steady_clock::now();
     for (int block = 0; block < 3; ++block) {
@@ -498,8 +499,8 @@ TEST_F(ProfileMTest, WrittenAndReadBackUnchanged) {
         delete gone;
         const std::string file = write(s, "m.vlscene");
         const std::string text = readAll(file);
-        EXPECT_NE(text.find("startFrame " + std::to_string(c.start) + "\n"), std::string::npos);
-        EXPECT_NE(text.find("totalFrames " + std::to_string(c.frames) + "\n"), std::string::npos);
+        EXPECT_NE(text.find(numberedName("startFrame ", c.start) + "\n"), std::string::npos);
+        EXPECT_NE(text.find(numberedName("totalFrames ", c.frames) + "\n"), std::string::npos);
         EXPECT_NE(text.find(std::string("cycleOption \"") + cycleOptionName(c.option) + "\""),
                   std::string::npos);
         EXPECT_NE(text.find("profileName \"second layer\"\n"), std::string::npos) << text;

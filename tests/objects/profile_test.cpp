@@ -15,6 +15,7 @@
 
 #include "core/a_file_io.h"
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "geometry/packed_obj_db.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
@@ -152,7 +153,7 @@ TEST_F(ProfileTest, BoundsPointsFollowTheStoredAnchors) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ProfileI* p = make(("p" + std::to_string(n++)).c_str(), c.outline);
+        ProfileI* p = make((numberedName("p", n++)).c_str(), c.outline);
         ProfileGeometry* g = p->flattenedProfile(kProfilePreview2D);
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(loosePoints(*g), c.expected);
@@ -434,7 +435,7 @@ class ProfileFileTest : public ProfileTest {
     // One folder per process, so that parallel runs of the two builds do not collide.
     static std::filesystem::path folder() {
         return std::filesystem::temp_directory_path() /
-               ("ff_profile_test_" + std::to_string(::getpid()));
+               (numberedName("ff_profile_test_", ::getpid()));
     }
     void TearDown() override { std::filesystem::remove_all(folder()); }
     std::string path(const char* name) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene_services.h"
 #include "scene/light_x.h"
@@ -52,7 +53,7 @@ struct Library {
         DefaultSceneServices& s = defaultSceneServices();
         s.libraryScene = [] { return scene; };
         s.setProfileLibIdx = [](SceneMember* p, int i) {
-            calls.push_back(std::string("libIdx ") + p->name() + " " + std::to_string(i));
+            calls.push_back(std::string("libIdx ") + p->name() + numberedName(" ", i));
         };
         s.assignProfileOutline = [](SceneMember* t, SceneMember* src) {
             calls.push_back(std::string("outline ") + t->name() + " <- " + src->name());

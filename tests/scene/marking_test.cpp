@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/group.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
@@ -65,7 +66,7 @@ TEST(Marking, PurgingDeletesWhatNothingUses) {
 TEST(Marking, PurgingEmptiesAnUnusedListAndShrinksIt) {
     SceneX scene;
     for (int i = 0; i < 25; ++i)
-        new TestMember(&scene, kMemberMaterial, ("m" + std::to_string(i)).c_str(), "MaterialX");
+        new TestMember(&scene, kMemberMaterial, (numberedName("m", i)).c_str(), "MaterialX");
     new TestMember(&scene, kMemberMaterial, "keeper", "Keeper");  // taken out, never deleted
     scene.purgeUnused(0, false);
     EXPECT_EQ(scene.materialCount(), 0);
@@ -207,14 +208,14 @@ TEST(Marking, ReducingRenumbersTheCharactersOfATextBlock) {
     };
     services.textCharIndex = [](SceneMember* m) { return std::atoi(m->name() + 1); };
     services.textBlockDeleteChar = [](SceneMember*, int index) {
-        log.push_back("delete " + std::to_string(index));
+        log.push_back(numberedName("delete ", index));
         return false;
     };
     services.setTextCharIndex = [](SceneMember* m, int index) {
-        log.push_back(std::string(m->name()) + " -> " + std::to_string(index));
+        log.push_back(std::string(m->name()) + numberedName(" -> ", index));
     };
     services.lowerTextCharOrigIndex = [](SceneMember*, int index) {
-        log.push_back("orig " + std::to_string(index));
+        log.push_back(numberedName("orig ", index));
     };
     SceneX scene;
     new TestMember(&scene, kMemberTextBlock, "text", "TextBlock");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/port_input.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
@@ -30,7 +31,7 @@ class SumPort : public OutputPort {
   public:
     SumPort(const char* name, SceneMember* owner, int inputCount) : OutputPort(name, owner) {
         for (int i = 0; i < inputCount; ++i) {
-            const std::string inputName = "Input" + std::to_string(i);
+            const std::string inputName = numberedName("Input", i);
             ownedInputs.push_back(std::make_unique<PortInput>(inputName.c_str(), this));
         }
     }

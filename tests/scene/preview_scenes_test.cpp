@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
@@ -66,7 +67,7 @@ class PreviewTest : public ::testing::Test {
         s.createPlanePrimitive = [](Scene* scene, const char* name, double w, double h,
                                     int flag) -> Object* {
             calls.push_back(std::string("plane ") + name + " " + std::to_string(w) + " " +
-                            std::to_string(h) + " " + std::to_string(flag));
+                            std::to_string(h) + numberedName(" ", flag));
             return new PreviewObject(scene, name, "ObjectP");
         };
         s.createSpherePrimitive = [](Scene* scene, const char* name, double r) -> Object* {
@@ -80,7 +81,7 @@ class PreviewTest : public ::testing::Test {
             calls.push_back(std::string("environment ") + m->name());
         };
         s.setMaterialStyle = [](SceneMember* m, int style) {
-            calls.push_back(std::string("style ") + m->name() + " " + std::to_string(style));
+            calls.push_back(std::string("style ") + m->name() + numberedName(" ", style));
         };
     }
     void TearDown() override {
@@ -285,7 +286,7 @@ class PicturesTest : public ::testing::Test {
         };
         s.deleteRasterImage = [](RasterImage* image) {
             auto* fake = reinterpret_cast<FakeImage*>(image);
-            log.push_back("delete " + std::to_string(fake->width) + "x" +
+            log.push_back(numberedName("delete ", fake->width) + "x" +
                           std::to_string(fake->height) + " " + std::to_string(fake->grey[0]));
             delete fake;
         };

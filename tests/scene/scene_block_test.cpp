@@ -7,6 +7,7 @@
 
 #include "core/a_file_io.h"
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "scene/camera.h"
 #include "scene/group.h"
 #include "scene/root.h"
@@ -178,14 +179,14 @@ TEST_F(SceneBlockTest, FactoryNamesMembersFromOneGrowingCounter) {
     // A second scene continues the numbering.
     SceneX second;
     ASSERT_EQ(readSceneFromMemory(second, "begin SceneX\nbegin Group\nend Group\nend SceneX\n"), 0);
-    EXPECT_EQ(std::string(second.group(0)->name()), "|LUMI_GROUP" + std::to_string(n + 1));
+    EXPECT_EQ(std::string(second.group(0)->name()), numberedName("|LUMI_GROUP", n + 1));
     // The scene library's cameras come with it.
     SceneX third;
     ASSERT_EQ(readSceneFromMemory(third, "begin SceneX\nbegin CameraX\nend CameraX\nend SceneX\n"),
               0)
         << commandErrorText;
     ASSERT_EQ(third.cameraCount(), 1);
-    EXPECT_EQ(std::string(third.camera(0)->name()), "camera" + std::to_string(n + 2));
+    EXPECT_EQ(std::string(third.camera(0)->name()), numberedName("camera", n + 2));
 }
 
 TEST_F(SceneBlockTest, FactoryRefusesTokensItDoesNotKnow) {

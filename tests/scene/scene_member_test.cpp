@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/numbered_name.h"
 #include "scene/output_port.h"
 #include "scene/port_input.h"
 #include "scene/root.h"
@@ -125,10 +126,10 @@ TEST(SceneMember, ComposedNamesNeverOutgrowTheNameLimit) {
     new TestMember(&scene, kMemberMaterial, longName.c_str());
     const std::string expectedBase = std::string(228, 'n') + "_DUPLICATE_FOUND";
     for (int i = 1; i <= 12; ++i) {
-        auto* member = new TestMember(&scene, kMemberMaterial, ("m" + std::to_string(i)).c_str());
+        auto* member = new TestMember(&scene, kMemberMaterial, (numberedName("m", i)).c_str());
         ASSERT_EQ(readName(member, longName), 0);
         // The base is cut the same way every time, the marker and its number kept whole.
-        EXPECT_EQ(member->name(), expectedBase + "." + std::to_string(i));
+        EXPECT_EQ(member->name(), expectedBase + numberedName(".", i));
         EXPECT_LE(std::strlen(member->name()), 255u);
     }
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/group.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
@@ -265,7 +266,7 @@ TEST(Scene, DestroyingTheSceneDeletesEveryMember) {
     child->setParentByName("parent");
     parent->setParentByName("g");
     for (int i = 0; i < 50; ++i)
-        (new Counted<TestNode>(scene, kMemberGroup, ("member " + std::to_string(i)).c_str()))
+        (new Counted<TestNode>(scene, kMemberGroup, (numberedName("member ", i)).c_str()))
             ->setParentByName("g");
     new Counted<TestNode>(scene, kMemberNode, "unlisted");
     new Counted<TestMember>(scene, kMemberAnimGlobals, "second globals");
@@ -318,7 +319,7 @@ TEST(Scene, UniqueNamesMatchTheCountingSearchThroughClashesDeletesAndRenames) {
         } else {
             // A rename gives a number back and takes another name.
             SceneMember* member = members[next(static_cast<uint32_t>(members.size()))];
-            member->setName(("renamed " + std::to_string(step)).c_str());
+            member->setName((numberedName("renamed ", step)).c_str());
         }
     }
     // The other scene's names count too, without spoiling this scene's own search.

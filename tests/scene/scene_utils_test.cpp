@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/numbered_name.h"
 #include "scene/default_scene_services.h"
 #include "scene/group.h"
 #include "scene/progress.h"
@@ -275,7 +276,7 @@ TEST(SceneRendering, SubpixelSampleOffsets) {
         {-2, 1, 0.0, 0.0},  // no such level
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.i));
+        SCOPED_TRACE(std::to_string(c.level) + numberedName("/", c.i));
         const Vector2 v = subpixelSampleOffset(c.level, c.i);
         EXPECT_DOUBLE_EQ(v.x, c.x);
         EXPECT_DOUBLE_EQ(v.y, c.y);
@@ -399,7 +400,7 @@ class RelinkTest : public ::testing::Test {
             calls.push_back(std::string("forget ") + m->name());
         };
         d.resetShaderImages = [](SceneMember* s, int flag) {
-            calls.push_back(std::string("reset ") + s->name() + " " + std::to_string(flag));
+            calls.push_back(std::string("reset ") + s->name() + numberedName(" ", flag));
         };
         sceneServices().resolveImageFile = [](SceneMember*, ImageCache*, bool*, bool report) {
             calls.push_back(report ? "resolve asking" : "resolve quiet");
@@ -502,7 +503,7 @@ TEST_F(SceneFileTest, WriteIsASafeSave) {
     SceneX scene("kept");
     scene.setWriteAll(true);
     for (int i = 0; i < 200; ++i)
-        new Group(&scene, ("group " + std::to_string(i)).c_str());
+        new Group(&scene, (numberedName("group ", i)).c_str());
     put(path("old.vlscene"), "old contents\n");
     {
         ff_test::ScopedFileSizeLimit limit(1000);

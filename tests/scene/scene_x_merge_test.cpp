@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "scene/camera_x.h"
 #include "scene/group.h"
 #include "scene/light_x.h"
@@ -44,7 +45,7 @@ class CopyMember : public SceneMember {
           token_(source.token_),
           kind_(source.kind_) {
         copySettings(source);
-        madeBy = "copy" + std::to_string(mode);
+        madeBy = numberedName("copy", mode);
         setUp();
     }
     NameTable& commandTable() override {

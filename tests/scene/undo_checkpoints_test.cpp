@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/numbered_name.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -431,7 +432,7 @@ TEST(UndoSequences, PositionRedoCountNameAndResult) {
         int lastResult = 0;
         for (const char* op = c.script; *op != 0; ++op) {
             if (*op == 'c') {
-                const std::string name = "n" + std::to_string(next++);
+                const std::string name = numberedName("n", next++);
                 ASSERT_EQ(checkpointRename(&scene, light->name(), name.c_str()), 0);
                 light->setName(name.c_str());
             } else {
@@ -458,7 +459,7 @@ TEST(UndoSequences, TheHistoryKeepsTheNewestStepsOnly) {
         if (c.depth > 0) setUndoDepth(&scene, c.depth);
         auto* light = new LightX(&scene, "n0");
         for (int k = 1; k <= c.steps; ++k) {
-            const std::string name = "n" + std::to_string(k);
+            const std::string name = numberedName("n", k);
             ASSERT_EQ(checkpointRename(&scene, light->name(), name.c_str()), 0);
             light->setName(name.c_str());
         }

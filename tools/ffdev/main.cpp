@@ -10,6 +10,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/numbered_name.h"
 #include "objects/object_classes.h"
 #include "objects/profile.h"
 #include "platform/version.h"
@@ -167,10 +168,10 @@ int cmdFlatten(int argc, char** argv) {
         std::fprintf(stderr, "ffdev: profile \"%s\" could not be flattened\n", name);
         return 1;
     }
-    std::string out = "contours " + std::to_string(geometry->numContours()) + "\n";
+    std::string out = numberedName("contours ", geometry->numContours()) + "\n";
     for (int i = 0; i < geometry->numContours(); ++i) {
         const ContourRecord* c = geometry->contour(i);
-        out += "contour " + std::to_string(i + 1) + " points " +
+        out += numberedName("contour ", i + 1) + " points " +
                std::to_string(c->pointIndices.count()) + " closed " +
                (c->type == Geo2Interface::kClosed ? "1" : "0") + " length " +
                numberText(c->length) + "\n";
