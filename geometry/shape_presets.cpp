@@ -184,10 +184,12 @@ int CompositeCurve2::writePresetParams(CommandIO* io) {
             io->printLine("roundRectRoundnessPercent %g\n", p[0]);
             break;
         case ShapePreset::POLY:
-            io->printLine("polyNumSides %g\n", clampPresetCount(p[0], kPolySidesMin, kPolySidesMax));
+            io->printLine("polyNumSides %g\n",
+                          clampPresetCount(p[0], kPolySidesMin, kPolySidesMax));
             break;
         case ShapePreset::STAR:
-            io->printLine("starNumSides %g\n", clampPresetCount(p[0], kStarPointsMin, kStarPointsMax));
+            io->printLine("starNumSides %g\n",
+                          clampPresetCount(p[0], kStarPointsMin, kStarPointsMax));
             io->printLine("starValleyPercent %g\n", p[1]);
             io->printLine("starTipRoundness %g\n", p[2]);
             io->printLine("starValleyRoundness %g\n", p[3]);
@@ -199,7 +201,8 @@ int CompositeCurve2::writePresetParams(CommandIO* io) {
             io->printLine("plusVertOffsetPercent %g\n", p[3]);
             break;
         case ShapePreset::GEAR:
-            io->printLine("gearNumSides %g\n", clampPresetCount(p[0], kGearTeethMin, kGearTeethMax));
+            io->printLine("gearNumSides %g\n",
+                          clampPresetCount(p[0], kGearTeethMin, kGearTeethMax));
             io->printLine("gearOuterThickness %g\n", p[1]);
             io->printLine("gearInnerThickness %g\n", p[2]);
             io->printLine("gearValleyPercent %g\n", p[3]);
