@@ -1,51 +1,33 @@
-#!/ usr / bin / env bash
-#Sets up what is missing, builds everything and runs every test.
-set - euo pipefail cd "$(dirname " $0 ")"
+#!/usr/bin/env bash
+# Sets up what is missing, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
 
-              ./
-          tools /
-          deps.sh
+./tools/deps.sh
 
-              jobs =
-    $(nproc)
+jobs=$(nproc)
 
-        echo "== style and layering checks"./
-    tools / check_format.sh./ tools /
-    check_layering.sh
+echo "== style and layering checks"
+./tools/check_format.sh
+./tools/check_layering.sh
 
-#Long, purely numeric cases(large sameness comparisons, extreme mesh sizes) run once, in the
-#optimised build; the sanitizer build runs everything else, readers and fuzz targets included.
-        numeric_only =
-        '^(PolyShape2Reference\.LargeLoops|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
+# Long, purely numeric cases (large sameness comparisons, extreme mesh sizes) run once, in the
+# optimised build; the sanitizer build runs everything else, readers and fuzz targets included.
+numeric_only='^(PolyShape2Reference\.LargeLoops|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
 
-        echo
-        "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
-#Line tables are all the sanitizer reports need, and cost far less to compile and link.
-        cmake -
-        S.- B build / asan - G Ninja - DCMAKE_BUILD_TYPE =
-            Debug - DCMAKE_C_COMPILER =
-                clang - DCMAKE_CXX_COMPILER =
-                    clang++ - DFF_SANITIZE =
-                        ON -
-                        DFF_FUZZ = ON - DFF_BENCH =
-                                       OFF - DFF_WERROR =
-                                           ON
-                                           "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only"
-                                           "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only" >
-                                           / dev / null cmake-- build build / asan -
-                                               j "$jobs"(cd build / asan &&
-                                                         ctest - j "$jobs" --output - on - failure -
-                                                             E "$numeric_only")
+echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
+# Line tables are all the sanitizer reports need, and cost far less to compile and link.
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DFF_SANITIZE=ON -DFF_FUZZ=ON -DFF_BENCH=OFF -DFF_WERROR=ON \
+  "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only" >/dev/null
+cmake --build build/asan -j "$jobs"
+(cd build/asan && ctest -j "$jobs" --output-on-failure -E "$numeric_only")
 
-                                                   echo "== release build and the full test suite"
-#No debug information : the tests need none, and it is a third of the compile time.
-                                               cmake
-                                               - S.- B build / release - G Ninja
-                                               - DCMAKE_BUILD_TYPE =
-                                               RelWithDebInfo - DFF_WERROR =
-                                                   ON
-                                                   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
-                                                   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" >
-                                                   / dev / null cmake-- build build / release
-                                                       - j "$jobs" cd build / release ctest
-                                                       - j "$jobs" --output - on - failure
+echo "== release build and the full test suite"
+# No debug information: the tests need none, and it is a third of the compile time.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
+  >/dev/null
+cmake --build build/release -j "$jobs"
+cd build/release
+ctest -j "$jobs" --output-on-failure
