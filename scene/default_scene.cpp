@@ -138,7 +138,7 @@ void addDefaultLights(Scene* scene, int mode) {
     if (scene == nullptr) return;
     const int count = mode == 1 ? 3 : 7;
     for (int i = 0; i < count; ++i) {
-        char base[16];
+        char base[24];
         if (i == 0)
             std::strcpy(base, "Ambient");
         else

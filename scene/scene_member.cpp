@@ -211,7 +211,7 @@ int readMemberName(CommandIO* io, CommandEnabler* member) {
             char composed[SceneMember::kMaxName + 1];
             // A base too long for the marker and its number is cut, the same way every time.
             if (static_cast<int>(std::strlen(name)) > room) name[room] = 0;
-            std::snprintf(composed, sizeof composed, "%s%s", name, kDuplicateSuffix);
+            std::snprintf(composed, sizeof composed, "%.*s%s", room, name, kDuplicateSuffix);
             scene->makeUniqueNameInPlace(composed);
             self->setName(composed);
             return 0;
