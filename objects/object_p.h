@@ -317,9 +317,6 @@ class ObjectP : public Object {
     static int readFileType(CommandIO* io, CommandEnabler* self);
     static int readOrigName(CommandIO* io, CommandEnabler* self);
     static int readHardShadingAngle(CommandIO* io, CommandEnabler* self);
-    static int readIgnoredInteger(CommandIO* io, CommandEnabler* self);
-    static int readIgnoredToken(CommandIO* io, CommandEnabler* self);
-    static int readIgnoredTriple(CommandIO* io, CommandEnabler* self);
     static int readPrimitiveType(CommandIO* io, CommandEnabler* self);
     static int readNullType(CommandIO* io, CommandEnabler* self);
     template <int N>

@@ -8,6 +8,7 @@
 #include "geometry/obj_model_reader.h"
 #include "geometry/obj_model_writer.h"
 #include "objects/geometry_cmd.h"
+#include "objects/object_file_keywords.h"
 #include "objects/object_ports.h"
 #include "scene/scene.h"
 #include "scene/scene_member.h"
@@ -148,16 +149,7 @@ void ObjectP::swapUnmappedTexCoords(DynArray<float>* saved, bool save) {
 }
 
 double ObjectP::smoothnessFromFlatness(double flatness, bool render) {
-    double s = 0.0;
-    if (flatness < 1.0) {
-        s = (1.0 / double{static_cast<float>(flatness)} - 1.0) * 2.222222 + 15.0;
-    } else if (flatness < 5.0) {
-        return 10.0;
-    } else {
-        s = (10.0 - flatness) * 1.1111111;
-    }
-    if (s < 0.0) s = render ? 50.0 : 20.0;
-    return s;
+    return ::smoothnessFromFlatness(flatness, render);
 }
 
 // --- writer ---
@@ -220,16 +212,7 @@ void ObjectP::registerCommands() {
     registerCommand("hasFragments", readHasFragments);
     registerCommand("isFragment", readIsFragment);
     registerCommand("animateFragments", readAnimateFragments);
-    registerCommand("mapAutoFit", readIgnoredInteger);
-    registerCommand("mapType", readIgnoredToken);
-    registerCommand("mapScale", readIgnoredTriple);
-    registerCommand("mapPosition", readIgnoredTriple);
-    registerCommand("mapRotation", readIgnoredTriple);
-    registerCommand("mapRepeatX", readIgnoredInteger);
-    registerCommand("mapRepeatY", readIgnoredInteger);
-    registerCommand("mapMirrorX", readIgnoredInteger);
-    registerCommand("mapMirrorY", readIgnoredInteger);
-    registerCommand("mapProportional", readIgnoredInteger);
+    registerIgnoredMapKeywords(*this);
     registerCommand("primitiveType", readPrimitiveType);
     registerCommand("nullType", readNullType);
     registerCommand("primVal1", readPrimVal<1>);
@@ -362,21 +345,6 @@ int ObjectP::readHardShadingAngle(CommandIO* io, CommandEnabler* self) {
     object->setHardShadingAngle(angle, false);
     object->pushPortSettings();
     return 0;
-}
-
-int ObjectP::readIgnoredInteger(CommandIO* io, CommandEnabler*) {
-    int value = 0;
-    return io->readOnOff(&value) != 0 ? -1 : 0;
-}
-
-int ObjectP::readIgnoredToken(CommandIO* io, CommandEnabler*) {
-    char token[256];
-    return io->readToken(token, sizeof token) != 0 ? -1 : 0;
-}
-
-int ObjectP::readIgnoredTriple(CommandIO* io, CommandEnabler*) {
-    double values[3] = {};
-    return io->readVector3(values) != 0 ? -1 : 0;
 }
 
 int ObjectP::readPrimitiveType(CommandIO* io, CommandEnabler* self) {

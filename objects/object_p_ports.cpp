@@ -126,28 +126,16 @@ ObjectP::ElementInterpPort::ElementInterpPort(const char* name, ObjectP* owner)
     : OutputPort(name, owner), object_(owner) {}
 
 bool ObjectP::ElementInterpPort::compute(Settings* /*settings*/) {
+    const ElementInterpInputs in = pullElementInterpInputs(geometryInput_, worldVerticesInput_,
+                                                           worldNormalsInput_, gradientsInput_);
     result_ = ElementInterpResult{};
     result_.object = object_;
-    void* outputs[4] = {};
-    PortInput* inputs[4] = {&geometryInput_, &worldVerticesInput_, &worldNormalsInput_,
-                            &gradientsInput_};
-    for (int i = 0; i < 4; ++i) {
-        OutputPort* source = inputs[i]->sourcePort();
-        if (source == nullptr) continue;
-        if (inputs[i]->settings() != nullptr) source->setSettings(inputs[i]->settings());
-        outputs[i] = source->getOutput();
-    }
-    result_.geometry = static_cast<PackedObjDB*>(outputs[0]);
-    result_.worldVertices = static_cast<DynArray<Vector3f>*>(outputs[1]);
-    result_.worldNormals = static_cast<DynArray<Vector3f>*>(outputs[2]);
-    if (outputs[3] != nullptr) {
-        if (auto* gradients = dynamic_cast<Object::GradientsPort*>(gradientsInput_.sourcePort())) {
-            result_.uGradients = &gradients->uGradients();
-            result_.vGradients = &gradients->vGradients();
-        }
-    }
-    return outputs[0] != nullptr && outputs[1] != nullptr && outputs[2] != nullptr &&
-           outputs[3] != nullptr;
+    result_.geometry = in.geometry;
+    result_.worldVertices = in.worldVertices;
+    result_.worldNormals = in.worldNormals;
+    result_.uGradients = in.uGradients;
+    result_.vGradients = in.vGradients;
+    return in.complete;
 }
 
 int ObjectP::ElementInterpResult::elementMaterial(int element, bool /*front*/) const {

@@ -401,3 +401,28 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     mesh_.computeNormals(hardShadingAngleDefault(), false);
     return true;
 }
+
+ElementInterpInputs pullElementInterpInputs(PortInput& geometry, PortInput& worldVertices,
+                                            PortInput& worldNormals, PortInput& gradients) {
+    void* outputs[4] = {};
+    PortInput* inputs[4] = {&geometry, &worldVertices, &worldNormals, &gradients};
+    for (int i = 0; i < 4; ++i) {
+        OutputPort* source = inputs[i]->sourcePort();
+        if (source == nullptr) continue;
+        if (inputs[i]->settings() != nullptr) source->setSettings(inputs[i]->settings());
+        outputs[i] = source->getOutput();
+    }
+    ElementInterpInputs in;
+    in.geometry = static_cast<PackedObjDB*>(outputs[0]);
+    in.worldVertices = static_cast<DynArray<Vector3f>*>(outputs[1]);
+    in.worldNormals = static_cast<DynArray<Vector3f>*>(outputs[2]);
+    if (outputs[3] != nullptr) {
+        if (auto* port = dynamic_cast<Object::GradientsPort*>(gradients.sourcePort())) {
+            in.uGradients = &port->uGradients();
+            in.vGradients = &port->vGradients();
+        }
+    }
+    in.complete = outputs[0] != nullptr && outputs[1] != nullptr && outputs[2] != nullptr &&
+                  outputs[3] != nullptr;
+    return in;
+}

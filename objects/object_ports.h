@@ -177,3 +177,16 @@ int triangleUVGradients(const Vector3& p0, const Vector3& p1, const Vector3& p2,
 bool isDegeneratePolygon(const DynArray<Vector3>& points, double tolerance);
 // u and v (x and y) each clamped into [0, 1].
 void clampToUnitSquare(Vector3& uv);
+
+// What an element-interpolation port gathers from its four inputs (geometry, world vertices,
+// world normals, gradients), each source pulled with its input's own request.
+struct ElementInterpInputs {
+    PackedObjDB* geometry = nullptr;
+    DynArray<Vector3f>* worldVertices = nullptr;
+    DynArray<Vector3f>* worldNormals = nullptr;
+    const DynArray<Vector3f>* uGradients = nullptr;
+    const DynArray<Vector3f>* vGradients = nullptr;
+    bool complete = false;  // every input gave an output
+};
+ElementInterpInputs pullElementInterpInputs(PortInput& geometry, PortInput& worldVertices,
+                                            PortInput& worldNormals, PortInput& gradients);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "objects/object_file_keywords.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
 #include "scene/scene.h"
@@ -227,17 +228,8 @@ PackedObjDB* ObjectX::setHardShadingAngle(double angle, bool /*recomputeNow*/) {
 }
 
 double ObjectX::smoothnessFromFlatness(double flatness, bool render) {
-    double s = 0.0;
-    if (flatness < 1.0) {
-        s = (1.0 / double{static_cast<float>(flatness)} - 1.0) * 2.222222 + 15.0;
-    } else if (flatness < 5.0) {
-        return 10.0;
-    } else {
-        s = (10.0 - flatness) * 1.1111111;
-    }
-    if (s < 0.0) s = render ? 50.0 : 20.0;
     // A flatness of 0 (or below the float range) stands for an endless smoothness.
-    return mendSmoothness(s);
+    return mendSmoothness(::smoothnessFromFlatness(flatness, render));
 }
 
 // --- members and materials ---

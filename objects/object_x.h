@@ -172,7 +172,8 @@ class ObjectX : public Object {
         PackedObjDB* geometry = nullptr;
         DynArray<Vector3f>* worldVertices = nullptr;
         DynArray<Vector3f>* worldNormals = nullptr;
-        void* gradients = nullptr;
+        const DynArray<Vector3f>* uGradients = nullptr;
+        const DynArray<Vector3f>* vGradients = nullptr;
     };
 
     class ElementInterpPort : public OutputPort {
@@ -310,9 +311,6 @@ class ObjectX : public Object {
     NameHandle internName(const char* name) const;
 
     static int readEnd(CommandIO* io, CommandEnabler* self);
-    static int readIgnoredToken(CommandIO* io, CommandEnabler* self);
-    static int readIgnoredInteger(CommandIO* io, CommandEnabler* self);
-    static int readIgnoredTriple(CommandIO* io, CommandEnabler* self);
     static int readHardShadingAngle(CommandIO* io, CommandEnabler* self);
     static int readFace(CommandIO* io, CommandEnabler* self);
     static int readStyle(CommandIO* io, CommandEnabler* self);

@@ -2,6 +2,7 @@
 
 #include "core/command_io.h"
 #include "core/name_table.h"
+#include "objects/object_file_keywords.h"
 #include "objects/object_x.h"
 #include "scene/scene.h"
 
@@ -51,16 +52,7 @@ void ObjectX::registerCommands() {
     registerCommand("bestTileResolution", readBestTileResolution);
     registerCommand("draftEdgeMeshing", readDraftEdgeMeshing);
     registerCommand("bestEdgeMeshing", readBestEdgeMeshing);
-    registerCommand("mapAutoFit", readIgnoredInteger);
-    registerCommand("mapType", readIgnoredToken);
-    registerCommand("mapScale", readIgnoredTriple);
-    registerCommand("mapPosition", readIgnoredTriple);
-    registerCommand("mapRotation", readIgnoredTriple);
-    registerCommand("mapRepeatX", readIgnoredInteger);
-    registerCommand("mapRepeatY", readIgnoredInteger);
-    registerCommand("mapMirrorX", readIgnoredInteger);
-    registerCommand("mapMirrorY", readIgnoredInteger);
-    registerCommand("mapProportional", readIgnoredInteger);
+    registerIgnoredMapKeywords(*this);
     registerCommand("end", readEnd);
 }
 
@@ -70,24 +62,6 @@ int ObjectX::readEnd(CommandIO* io, CommandEnabler* self) {
     if (std::string(name) != "ObjectX") return -1;
     io->popObject();
     static_cast<ObjectX*>(self)->pushPortSettings();
-    return 0;
-}
-
-int ObjectX::readIgnoredToken(CommandIO* io, CommandEnabler*) {
-    char token[256];
-    io->readToken(token, sizeof token);
-    return 0;
-}
-
-int ObjectX::readIgnoredInteger(CommandIO* io, CommandEnabler*) {
-    int value = 0;
-    io->readOnOff(&value);
-    return 0;
-}
-
-int ObjectX::readIgnoredTriple(CommandIO* io, CommandEnabler*) {
-    double values[3] = {};
-    io->readVector3(values);
     return 0;
 }
 

@@ -313,23 +313,16 @@ ObjectX::ElementInterpPort::ElementInterpPort(const char* name, ObjectX* owner)
     : OutputPort(name, owner), object_(owner) {}
 
 bool ObjectX::ElementInterpPort::compute(Settings* /*settings*/) {
+    const ElementInterpInputs in = pullElementInterpInputs(geometryInput, worldVerticesInput,
+                                                           worldNormalsInput, gradientsInput);
     result_ = ElementInterpResult{};
     result_.object = object_;
-    void* outputs[4] = {};
-    PortInput* inputs[4] = {&geometryInput, &worldVerticesInput, &worldNormalsInput,
-                            &gradientsInput};
-    for (int i = 0; i < 4; ++i) {
-        OutputPort* source = inputs[i]->sourcePort();
-        if (source == nullptr) continue;
-        if (inputs[i]->settings() != nullptr) source->setSettings(inputs[i]->settings());
-        outputs[i] = source->getOutput();
-    }
-    result_.geometry = static_cast<PackedObjDB*>(outputs[0]);
-    result_.worldVertices = static_cast<DynArray<Vector3f>*>(outputs[1]);
-    result_.worldNormals = static_cast<DynArray<Vector3f>*>(outputs[2]);
-    result_.gradients = outputs[3];
-    return outputs[0] != nullptr && outputs[1] != nullptr && outputs[2] != nullptr &&
-           outputs[3] != nullptr;
+    result_.geometry = in.geometry;
+    result_.worldVertices = in.worldVertices;
+    result_.worldNormals = in.worldNormals;
+    result_.uGradients = in.uGradients;
+    result_.vGradients = in.vGradients;
+    return in.complete;
 }
 
 // --- wiring and requests ---
