@@ -24,12 +24,13 @@
 #include "scene/default_scene_services.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "tests/support/scene_files.h"
 
 namespace builtin_profile_library_test {
 
 // The library as the program serves it: loaded through the default scene services and released
 // after each test.
-class LibraryTest : public ::testing::Test {
+class LibraryTest : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
         registerProfileClasses();
@@ -37,34 +38,10 @@ class LibraryTest : public ::testing::Test {
         library = libraryScene();
         ASSERT_NE(library, nullptr);
     }
-    void TearDown() override {
-        releaseLibraryScene();
-        std::filesystem::remove_all(folder());
-    }
+    void TearDown() override { releaseLibraryScene(); }
 
     ProfileI* entry(int i) { return dynamic_cast<ProfileI*>(library->profile(i)); }
     static const CompositeCurve2& shapeOf(Profile* p) { return p->outline()->shapes[0]; }
-
-    static std::filesystem::path folder() {
-        return std::filesystem::temp_directory_path() /
-               (numberedName("ff_builtin_library_test_", ::getpid()));
-    }
-    static std::string path(const char* name) {
-        std::filesystem::create_directories(folder());
-        return (folder() / name).string();
-    }
-    static std::string readAll(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static std::string write(SceneX& s, const char* name) {
-        const std::string file = path(name);
-        s.setWriteAll(true);
-        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
-        return readAll(file);
-    }
 
     SceneX* library = nullptr;
 };
@@ -464,7 +441,7 @@ bool sameOutline(const InputProfile2& a, const InputProfile2& b) {
 }
 
 TEST_F(LibraryTest, WrittenEntriesMatchTheTableAndReadBackUnchanged) {
-    const std::string text = write(*library, "library.vlscene");
+    const std::string text = readAll(write(*library, "library.vlscene"));
     std::vector<std::string> written;
     {
         std::istringstream in(text);
@@ -498,7 +475,7 @@ TEST_F(LibraryTest, WrittenEntriesMatchTheTableAndReadBackUnchanged) {
         EXPECT_STREQ(p->name(), entry(i)->name());
         EXPECT_TRUE(sameOutline(*p->outline(), *entry(i)->outline())) << p->name();
     }
-    EXPECT_EQ(write(back, "again.vlscene"), text);
+    EXPECT_EQ(readAll(write(back, "again.vlscene")), text);
 }
 
 }  // namespace builtin_profile_library_test

@@ -17,6 +17,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/scene_files.h"
 
 namespace profile_i_test {
 
@@ -26,35 +27,14 @@ InputProfile2 openLine(std::vector<Vector2> pts) {
     return outlineOf({shapeOf({linear(pts)})});
 }
 
-class ProfileITest : public ::testing::Test {
+class ProfileITest : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override { registerProfileClasses(); }
-    void TearDown() override { std::filesystem::remove_all(folder()); }
 
     ProfileI* make(const char* name, const InputProfile2& outline) {
         auto* p = new ProfileI(&scene, name);
         p->profilePort()->setOutline(outline);
         return p;
-    }
-    static std::filesystem::path folder() {
-        return std::filesystem::temp_directory_path() /
-               (numberedName("ff_profile_i_test_", ::getpid()));
-    }
-    std::string path(const char* name) {
-        std::filesystem::create_directories(folder());
-        return (folder() / name).string();
-    }
-    static std::string readAll(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string write(SceneX& s, const char* name) {
-        const std::string file = path(name);
-        s.setWriteAll(true);
-        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
-        return file;
     }
     // Reads a scene holding one ProfileI block "p" with the given lines into s.
     int readBlock(SceneX& s, const std::string& body) {

@@ -20,6 +20,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/scene_files.h"
 
 namespace profile_l_test {
 
@@ -33,7 +34,7 @@ InputProfile2 openLine(std::vector<Vector2> pts) {
 
 // A small library scene of stored-outline entries, installed as the program's library for the
 // test and removed after it.
-class ProfileLTest : public ::testing::Test {
+class ProfileLTest : public scene_files::WithSceneFiles<> {
   protected:
     static SceneX* installed;
 
@@ -52,7 +53,6 @@ class ProfileLTest : public ::testing::Test {
         defaultSceneServices().libraryScene = nullptr;
         installed = nullptr;
         delete library;
-        std::filesystem::remove_all(folder());
     }
     static void entry(SceneX* s, const char* name, const InputProfile2& outline) {
         auto* p = new ProfileI(s, name);
@@ -64,27 +64,6 @@ class ProfileLTest : public ::testing::Test {
             for (const Curve2& c : s.baseCurves)
                 n += c.pointCount();
         return n;
-    }
-
-    static std::filesystem::path folder() {
-        return std::filesystem::temp_directory_path() /
-               (numberedName("ff_profile_l_test_", ::getpid()));
-    }
-    std::string path(const char* name) {
-        std::filesystem::create_directories(folder());
-        return (folder() / name).string();
-    }
-    static std::string readAll(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string write(SceneX& s, const char* name) {
-        const std::string file = path(name);
-        s.setWriteAll(true);
-        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
-        return file;
     }
 
     SceneX* library = nullptr;

@@ -23,6 +23,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/scene_files.h"
 
 namespace profile_m_test {
 
@@ -71,7 +72,7 @@ class Consumer : public OutputPort {
     PortInput in;
 };
 
-class ProfileMTest : public ::testing::Test {
+class ProfileMTest : public scene_files::WithSceneFiles<> {
   protected:
     static SceneX* current;
 
@@ -87,7 +88,6 @@ class ProfileMTest : public ::testing::Test {
         current = nullptr;
         setProfileFrameCount(30);
         setProfileFrame(0);
-        std::filesystem::remove_all(folder());
     }
 
     // Artwork profiles "a0", "a1", ... of widths 10, 20, ... and a frame-switched profile
@@ -114,26 +114,6 @@ class ProfileMTest : public ::testing::Test {
         return out;
     }
 
-    static std::filesystem::path folder() {
-        return std::filesystem::temp_directory_path() /
-               (numberedName("ff_profile_m_test_", ::getpid()));
-    }
-    std::string path(const char* name) {
-        std::filesystem::create_directories(folder());
-        return (folder() / name).string();
-    }
-    static std::string readAll(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string write(SceneX& s, const char* name) {
-        const std::string file = path(name);
-        s.setWriteAll(true);
-        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
-        return file;
-    }
     // Reads a scene holding one ProfileM block "m" with the given lines into s.
     int readBlock(SceneX& s, const std::string& body) {
         const std::string file = path("block.vlscene");

@@ -23,6 +23,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/scene_files.h"
 
 namespace profile_test {
 
@@ -430,30 +431,8 @@ TEST_F(ProfileTest, CopiesTakePathLayerOutlineAndTheirOwnWiring) {
 
 // ---- the stored form ----
 
-class ProfileFileTest : public ProfileTest {
+class ProfileFileTest : public scene_files::WithSceneFiles<ProfileTest> {
   protected:
-    // One folder per process, so that parallel runs of the two builds do not collide.
-    static std::filesystem::path folder() {
-        return std::filesystem::temp_directory_path() /
-               (numberedName("ff_profile_test_", ::getpid()));
-    }
-    void TearDown() override { std::filesystem::remove_all(folder()); }
-    std::string path(const char* name) {
-        std::filesystem::create_directories(folder());
-        return (folder() / name).string();
-    }
-    static std::string readAll(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string write(SceneX& s, const char* name) {
-        const std::string file = path(name);
-        s.setWriteAll(true);
-        EXPECT_EQ(writeSceneFile(file.c_str(), &s), 0);
-        return file;
-    }
     void writeText(const std::string& file, const std::string& text) {
         std::ofstream out(file, std::ios::binary);
         out << text;
