@@ -663,7 +663,13 @@ int CommandIO::processNext() {
                       "Error processing command stack while loading scene.");
         return -1;
     }
-    return top->processCommand(this);
+    const int result = top->processCommand(this);
+    // The next command clears the message; the first warning of a load is kept for its end.
+    if (result != -1 && firstWarning_.empty() &&
+        std::strncmp(commandErrorText, "Warning:", 8) == 0) {
+        firstWarning_ = commandErrorText;
+    }
+    return result;
 }
 
 int CommandIO::loadObject(CommandEnabler* target) {

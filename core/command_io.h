@@ -121,6 +121,9 @@ class CommandIO {
 
     // processCommand of the top object; -1 with a message when the stack is empty.
     int processNext();
+    // The first warning a command left in commandErrorText while this stream was read (a skipped
+    // unknown keyword, a value kept), which later commands clear; empty when there was none.
+    const std::string& firstWarning() const { return firstWarning_; }
     // The load loop for one object: pushes target and dispatches until its "end" pops it or the
     // input ends. 0 or -3 (end of stream) when loaded; otherwise the failing result, with
     // commandErrorText set. Input that ends inside a block nested in the target fails (-1).
@@ -190,6 +193,7 @@ class CommandIO {
     const char* readValueToken();
 
     bool createMissing_;
+    std::string firstWarning_;
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
     bool cutShort_ = false;

@@ -193,6 +193,7 @@ int SceneX::loadBlock(CommandIO* io) {
     // What was read before any damage stays, hierarchy included.
     breakParentCycles();
     resolvePendingParents();
+    if (readWarning_.empty()) readWarning_ = io->firstWarning();
     if ((result == 0 || result == -3) && commandErrorText[0] == 0 && !readWarning_.empty())
         std::snprintf(commandErrorText, sizeof commandErrorText, "%s", readWarning_.c_str());
     if (result != 0) return result;

@@ -118,6 +118,21 @@ TEST_F(DamagedSceneFileTest, FilesThatCannotBeOpenedOrWrittenSayWhy) {
     EXPECT_EQ(why, "is a folder");
 }
 
+TEST_F(DamagedSceneFileTest, UnknownKeywordsInAMemberBlockWarnAsAtSceneLevel) {
+    for (const std::string& blocks :
+         {block("Group", "g", "  bogusKeyword 12\n"), std::string(" bogusKeyword 12\n")}) {
+        SCOPED_TRACE(blocks);
+        SceneX scene;
+        EXPECT_EQ(load(scene, blocks + block("Group", "h", "")), 0) << commandErrorText;
+        EXPECT_NE(std::string(commandErrorText)
+                      .find("Recovering from scene data error for command "
+                            "<<bogusKeyword>>"),
+                  std::string::npos)
+            << commandErrorText;
+        EXPECT_NE(scene.findGroup("h"), nullptr);
+    }
+}
+
 TEST_F(DamagedSceneFileTest, ANameCutToItsLimitIsReported) {
     const std::string kept(255, 'n');
     for (const std::string& name : {kept, kept + "tail"}) {
