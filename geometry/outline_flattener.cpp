@@ -63,7 +63,8 @@ double distanceFromLine(const Vector2& p, const Vector2& a, const Vector2& b) {
 // (distanceFromLine < tol), 1 outside (> tol), 0 on its edge or not a number. The cross product
 // tells most points apart without a square root; those within rounding of the edge take the
 // exact distance, so the answer is always that of distanceFromLine.
-inline int sideOfBand(const Vector2& p, const Vector2& a, const Vector2& b, double tol) {
+[[gnu::always_inline]] inline int sideOfBand(const Vector2& p, const Vector2& a, const Vector2& b,
+                                             double tol) {
     // Far wider than the rounding of either distance, relative to the sizes involved.
     constexpr double kSlack = 1e-12;
     // Below this every product of the test stays finite.
@@ -71,8 +72,17 @@ inline int sideOfBand(const Vector2& p, const Vector2& a, const Vector2& b, doub
     const Vector2 d = b - a;
     const double d2 = Vector2::dot(d, d);
     const Vector2 ap = p - a;
+#if defined(__SSE2__)
+    // Summed per axis first: only the size matters, not the rounding of the sum.
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+    const __m128d axes = _mm_add_pd(_mm_add_pd(_mm_and_pd(_mm_loadu_pd(&p.x), magnitude),
+                                               _mm_and_pd(_mm_loadu_pd(&a.x), magnitude)),
+                                    _mm_and_pd(_mm_set_pd(ap.y, ap.x), magnitude));
+    const double scale = _mm_cvtsd_f64(_mm_add_sd(axes, _mm_unpackhi_pd(axes, axes))) + tol;
+#else
     const double scale = std::fabs(p.x) + std::fabs(p.y) + std::fabs(a.x) + std::fabs(a.y) +
                          std::fabs(ap.x) + std::fabs(ap.y) + tol;
+#endif
     if (d2 > 1e-5 && scale < kLargestScale) {
         const double cross = d.x * ap.y - d.y * ap.x;
         const double c2 = cross * cross;
@@ -263,27 +273,41 @@ void firstPass(const SampleEvaluator& eval, int n, double tol, Scratch& scratch)
 }
 
 // firstPass for the usual cubic: its four samples at 0, 1/3, 2/3 and 1 all go in first, and the
-// dropped ones are then closed up.
+// dropped ones are then closed up. A kept middle sample whose band test against its final
+// neighbours was already taken keeps the answer as its mark, so refinement does not repeat it.
 void firstPassCubic(const SampleEvaluator& eval, double tol, SampleList& samples) {
     // i / 3 for i = 0 ... 3, as firstPass computes them.
     static constexpr double kThirds[4] = {0.0, 1.0 / 3, 2.0 / 3, 1.0};
     Sample* s = samples.reserve(4);
     for (int i = 0; i < 4; ++i)
         eval.into(s[i], kThirds[i]);
-    if (sideOfBand(s[1].point, s[0].point, s[2].point, tol) < 0) {
+    const int side1 = sideOfBand(s[1].point, s[0].point, s[2].point, tol);
+    if (side1 < 0) {
         // Sample 1 is gone; sample 2 follows when both lie near the chord of the whole curve.
-        if (middleMayGo(s[0].point, s[2].point, s[3].point, {&s[1].point, 1}, tol)) {
+        const int side2 = sideOfBand(s[2].point, s[0].point, s[3].point, tol);
+        if (side2 < 0 && sideOfBand(s[1].point, s[0].point, s[3].point, tol) < 0) {
             s[1] = s[3];
             samples.setCount(2);
         } else {
             s[1] = s[2];
             s[2] = s[3];
+            if (side2 >= 0) {
+                s[1].marked = side2 > 0;
+                s[1].moved = false;
+            }
             samples.setCount(3);
         }
-    } else if (sideOfBand(s[2].point, s[1].point, s[3].point, tol) < 0) {
+        return;
+    }
+    const int side2 = sideOfBand(s[2].point, s[1].point, s[3].point, tol);
+    if (side2 < 0) {
         s[2] = s[3];
         samples.setCount(3);
     } else {
+        s[1].marked = side1 > 0;
+        s[1].moved = false;
+        s[2].marked = side2 > 0;
+        s[2].moved = false;
         samples.setCount(4);
     }
 }
@@ -344,6 +368,17 @@ void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
     refine(eval, tol, scratch);
 }
 
+// The direction turned a quarter counter-clockwise and made unit length, the operations of
+// Vector2::normalized without the call (a zero vector stays as it is).
+[[gnu::always_inline]] inline Vector2 unitNormal(const Vector2& d) {
+    const double x = -d.y;
+    const double y = d.x;
+    const double l2 = x * x + y * y;
+    if (!(l2 > 0.0)) return {x, y};
+    const double inv = 1.0 / std::sqrt(l2);
+    return {x * inv, y * inv};
+}
+
 // The normal of each direction turned a quarter counter-clockwise and made unit length, in place,
 // as Vector2::normalized does it (a zero vector stays as it is).
 void unitNormals(Vector2* v, int n) {
@@ -366,7 +401,7 @@ void unitNormals(Vector2* v, int n) {
     }
 #endif
     for (; i < n; ++i)
-        v[i] = perpendicular(v[i]).normalized();
+        v[i] = unitNormal(v[i]);
 }
 
 // Texture u of every point: 1 at the first, falling by arc length to 0 at the last. Points that all
@@ -605,7 +640,12 @@ int gatherBezier(const Curve2& curve, double tolerance, const JointTest& joint,
     sampleBezier(curve, clampTolerance(tolerance), scratch);
     const SampleList& samples = scratch.samples;
     const int c = static_cast<int>(samples.size());
-    const Vector2 firstNormal = curve.bezierNormal(samples[0].chord);
+    // The normal of bezierNormal: the chord, or the ends' direction where the chord vanishes.
+    const Vector2 ends =
+        curve.points[curve.pointCount() - 1].position() - curve.points[0].position();
+    const Vector2& chord0 = samples[0].chord;
+    const Vector2 firstNormal =
+        unitNormal(Vector2::dot(chord0, chord0) < Curve2::kTangentEpsilon2 ? ends : chord0);
     const int first = smoothJoint(contourNormals, firstNormal, joint) ? 1 : 0;
     const bool close =
         curve.hasFlag(Curve2::closed) &&
@@ -617,8 +657,6 @@ int gatherBezier(const Curve2& curve, double tolerance, const JointTest& joint,
     Vector2* points = contourPoints.data() + old - first;
     Vector2* normals = contourNormals.data() + old - first;
     // The normals of all but the first sample from their directions in one go.
-    const Vector2 ends =
-        curve.points[curve.pointCount() - 1].position() - curve.points[0].position();
     for (int i = first; i < c; ++i) {
         const Sample& s = samples[static_cast<size_t>(i)];
         points[i] = s.point;
@@ -644,6 +682,26 @@ int gatherLinear(const Curve2& curve, const JointTest& joint, DynArray<Vector2>&
     const int n = curve.pointCount();
     if (n < 2) return 0;
     const CurvePoint2* p = curve.points.data();
+    if (n == 2 && !curve.hasFlag(Curve2::closed)) {
+        // The usual single segment: its two ends with the one normal.
+        const Vector2 a = p[0].position();
+        const Vector2 b = p[1].position();
+        const Vector2 normal = perpendicular(b - a);
+        const int old = contourPoints.count();
+        const bool smooth = smoothJoint(contourNormals, normal, joint);
+        const int total = old + (smooth ? 1 : 2);
+        contourPoints.setCount(total);
+        contourNormals.setCount(total);
+        Vector2* points = contourPoints.data();
+        Vector2* normals = contourNormals.data();
+        if (!smooth) {
+            points[old] = a;
+            normals[old] = normal;
+        }
+        points[total - 1] = b;
+        normals[total - 1] = normal;
+        return 2;
+    }
     const Vector2 p0 = p[0].position();
     const Vector2 last = p[n - 1].position();
     const Vector2 firstNormal = perpendicular(p[1].position() - p0);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace shape2_db_detail {
 
 // Copies n indices into a list sized to them (storage reused when it fits).
@@ -80,8 +84,17 @@ int Shape2DB::addFlattenedContour(int type, int shapeNumber, int n, const Vector
                     sizeof(Vector2) * static_cast<size_t>(n));
     }
     Vector2* tex = texCoords_.data() + firstTex;
-    for (int i = 0; i < n; ++i)
-        tex[i] = {u[i], 0.0};
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; k + 1 < n; k += 2) {
+        const __m128d uu = _mm_loadu_pd(u + k);
+        _mm_storeu_pd(&tex[k].x, _mm_unpacklo_pd(uu, zero));
+        _mm_storeu_pd(&tex[k + 1].x, _mm_unpackhi_pd(uu, zero));
+    }
+#endif
+    for (; k < n; ++k)
+        tex[k] = {u[k], 0.0};
     const int index = contours_.count();
     contours_.setCount(index + 1);
     ContourRecord& c = contours_[index];
@@ -91,7 +104,17 @@ int Shape2DB::addFlattenedContour(int type, int shapeNumber, int n, const Vector
     const auto fill = [n](DynArray<int32_t>& to, int from) {
         to.setCount(n);
         int32_t* out = to.data();
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+#if defined(__SSE2__)
+        // Four indices a store.
+        __m128i run = _mm_add_epi32(_mm_set1_epi32(from), _mm_setr_epi32(0, 1, 2, 3));
+        const __m128i four = _mm_set1_epi32(4);
+        for (; i + 3 < n; i += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), run);
+            run = _mm_add_epi32(run, four);
+        }
+#endif
+        for (; i < n; ++i)
             out[i] = from + i;
     };
     fill(c.pointIndices, first);
