@@ -56,3 +56,16 @@ echo
 echo "== Profile \"Badge\" of examples/profiles.vlscene flattened at tolerance 1.5 -> $out/badge.txt"
 "$ffdev" flatten examples/profiles.vlscene Badge 1.5 > "$out/badge.txt"
 grep '^contour' "$out/badge.txt"
+
+echo
+echo "== Object \"Logo\" of examples/logo.vlscene extruded at Render quality -> $out/logo.obj"
+# A logo outline with a hole, bevelled with a library bevel; assimp reads the file back.
+counts=$("$ffdev" mesh examples/logo.vlscene Logo Render "$out/logo.obj")
+echo "$counts"
+faces=${counts##* }
+read_back=$(assimp info "$out/logo.obj" -r | sed -n 's/^Faces: *//p')
+if [ "$read_back" != "$faces" ]; then
+  echo "assimp reads ${read_back:-no} faces in $out/logo.obj, ffdev wrote $faces" >&2
+  exit 1
+fi
+echo "assimp reads the same $read_back faces"

@@ -193,6 +193,9 @@ int SceneX::loadBlock(CommandIO* io) {
     // What was read before any damage stays, hierarchy included.
     breakParentCycles();
     resolvePendingParents();
+    // Members name one another, often before the named member is read (styles are written
+    // before the profiles they use): wire every port once all of them exist.
+    connectAllPorts();
     if (readWarning_.empty()) readWarning_ = io->firstWarning();
     if ((result == 0 || result == -3) && commandErrorText[0] == 0 && !readWarning_.empty())
         std::snprintf(commandErrorText, sizeof commandErrorText, "%s", readWarning_.c_str());

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev zlib1g-dev
   libgeos-dev libfreetype-dev fonts-dejavu-core libmeshoptimizer-dev
+  assimp-utils
 )
 
 missing=()

@@ -6,12 +6,19 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/a_file.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "geometry/element_lists.h"
+#include "geometry/obj_model_writer.h"
+#include "geometry/packed_obj_db.h"
 #include "objects/object_classes.h"
+#include "objects/object_p.h"
+#include "objects/object_x.h"
 #include "objects/profile.h"
 #include "platform/version.h"
 #include "scene/default_scene.h"
@@ -201,6 +208,107 @@ int cmdDefaultScene(int argc, char** argv) {
     return 0;
 }
 
+// The quality levels by name, or by their numbers in the program (0 Preview, 1 Render,
+// 2 Preview2D); -1 for anything else.
+int parseQuality(const char* text) {
+    struct Name {
+        const char* word;
+        int quality;
+    };
+    static const Name kNames[] = {
+        {"Preview2D", kQualityPreview2D}, {"Preview", kQualityPreview}, {"Render", kQualityRender},
+        {"0", kQualityPreview},           {"1", kQualityRender},        {"2", kQualityPreview2D},
+    };
+    for (const Name& n : kNames) {
+        if (std::strcmp(text, n.word) == 0) return n.quality;
+    }
+    return -1;
+}
+
+// What the OBJ writer puts in the file: the polygons, and the vertices the written elements use.
+struct MeshCounts {
+    int vertices = 0;
+    int faces = 0;
+};
+
+MeshCounts countWritten(const GeometryInterface& mesh) {
+    MeshCounts counts;
+    std::vector<char> used(static_cast<size_t>(mesh.vertexCount() > 0 ? mesh.vertexCount() : 0), 0);
+    ElementLists e;
+    for (int i = 0; i < mesh.elementCount(); ++i) {
+        e.read(mesh, i);
+        if (e.count <= 0 || e.kind < GeometryInterface::kPolygon ||
+            e.kind > GeometryInterface::kPointSet ||
+            !indicesInRange(e.positions, e.count, mesh.vertexCount()))
+            continue;
+        if (e.kind == GeometryInterface::kPolygon) ++counts.faces;
+        for (int k = 0; k < e.count; ++k) {
+            char& u = used[static_cast<size_t>(e.positions[k])];
+            if (u == 0) ++counts.vertices;
+            u = 1;
+        }
+    }
+    return counts;
+}
+
+// Why a file cannot be created at path, found by starting a safe save there and dropping it (the
+// target is not touched); empty when it can be created.
+std::string createFailureReason(const char* path) {
+    AFile probe(path);
+    std::string why;
+    if (probe.create(0, 0, 0) != 0) why = probe.failureReason();
+    probe.reset();
+    return why;
+}
+
+// Meshes an extruded or primitive object of a scene file at a quality and writes the mesh as an
+// OBJ file; prints the vertex and face counts of what was written.
+int cmdMesh(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: ffdev mesh IN OBJECT QUALITY OUT.obj\n"
+                     "  QUALITY: Preview2D, Preview or Render (or 2, 0, 1)\n");
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* name = argv[1];
+    const char* qualityText = argv[2];
+    const char* out = argv[3];
+    const int quality = parseQuality(qualityText);
+    if (quality < 0) {
+        std::fprintf(stderr,
+                     "ffdev: bad quality \"%s\": give Preview2D, Preview or Render (or 2, 0, "
+                     "1)\n",
+                     qualityText);
+        return 1;
+    }
+    SceneX scene;
+    bool block = false;
+    if (!loadSceneForTool(in, scene, block)) return 1;
+    Object* object = scene.findObject(name);
+    if (object == nullptr) {
+        std::fprintf(stderr, "ffdev: no object named \"%s\" in %s\n", name, in);
+        return 1;
+    }
+    if (dynamic_cast<ObjectX*>(object) == nullptr && dynamic_cast<ObjectP*>(object) == nullptr) {
+        std::fprintf(stderr, "ffdev: \"%s\" in %s is a %s, not an extruded or primitive object\n",
+                     name, in, object->className());
+        return 1;
+    }
+    const PackedObjDB* mesh = object->geometryAt(quality, nullptr);
+    if (mesh == nullptr) {
+        std::fprintf(stderr, "ffdev: object \"%s\" has no mesh\n", name);
+        return 1;
+    }
+    if (writeObjectOBJ(mesh, nullptr, out) != 0) {
+        reportWriteFailure(out, createFailureReason(out));
+        return 1;
+    }
+    const MeshCounts counts = countWritten(*mesh);
+    std::printf("vertices %d faces %d\n", counts.vertices, counts.faces);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 struct Subcommand {
     const char* name;
     const char* usage;
@@ -212,6 +320,7 @@ const Subcommand kSubcommands[] = {
     {"scene-roundtrip", "scene-roundtrip IN OUT", cmdSceneRoundtrip},
     {"default-scene", "default-scene OUT", cmdDefaultScene},
     {"flatten", "flatten IN PROFILE TOLERANCE", cmdFlatten},
+    {"mesh", "mesh IN OBJECT Preview2D|Preview|Render OUT.obj", cmdMesh},
 };
 
 int usage() {
