@@ -13,15 +13,6 @@
 
 namespace bevelled_sides_detail {
 
-// One contour of the face with what every ring of it shares.
-struct ContourRows {
-    DynArray<Vector2> outline;   // first point repeated at the end
-    DynArray<Vector3> normals;   // N, to the right of travel
-    DynArray<Vector3> tangents;  // E
-    DynArray<double> u;
-    double length = 0.0;
-};
-
 // Per-ring working arrays, kept between rings so that no ring allocates.
 struct RingRows {
     DynArray<Vector2> points;
@@ -30,50 +21,6 @@ struct RingRows {
     DynArray<Vector3> normals;
     DynArray<Vector3> tangents;
 };
-
-void contourRows(const DynArray<Vector2>& points, bool odd, ContourRows& rows) {
-    DynArray<Vector2> normals2;
-    outlineVertexNormals(points, normals2);
-    const int n = points.count();
-    rows.outline = points;
-    rows.normals.setCount(n + 1);
-    rows.tangents.setCount(n + 1);
-    for (int i = 0; i < n; ++i) {
-        Vector3 nn{normals2[i].x, normals2[i].y, 0.0};
-        Vector3 e{-normals2[i].y, normals2[i].x, 0.0};
-        if (normals2[i].x * normals2[i].x + normals2[i].y * normals2[i].y < 0.00001) {
-            nn = {0.0, 1.0, 0.0};
-            e = {1.0, 0.0, 0.0};
-        }
-        rows.normals[i] = nn;
-        rows.tangents[i] = e;
-    }
-    rows.outline.append(points[0]);
-    rows.normals[n] = rows.normals[0];
-    rows.tangents[n] = rows.tangents[0];
-    outlineArcParameters(rows.outline, rows.u, false, &rows.length);
-    const int m = rows.outline.count();
-    if (odd) {
-        for (double& u : rows.u)
-            u = 1.0 - u;
-    }
-    if (m == 2) {
-        rows.u[0] = 1.0;
-        rows.u[1] = 0.0;
-    } else if (m > 2) {
-        rows.u[m - 1] = odd ? 0.0 : 1.0;
-    }
-}
-
-// The sum of the unit directions into and out of sample j, normalised.
-Vector2 sampleDirection(const DynArray<Vector2>& s, int j) {
-    auto unitIfLong = [](const Vector2& v) { return v.length() > 0.001 ? v.normalized() : v; };
-    Vector2 t{0.0, 0.0};
-    if (j > 0) t = t + unitIfLong(s[j] - s[j - 1]);
-    if (j + 1 < s.count()) t = t + unitIfLong(s[j + 1] - s[j]);
-    const double length = t.length();
-    return length != 0.0 ? t * (1.0 / length) : t;
-}
 
 // A closed outline with its first point repeated at the end, offset as the closed loop it is.
 void offsetClosed(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& scratch,
@@ -95,10 +42,10 @@ struct Builder {
     bool lathe = false;
     Vector2 centre0{0.0, 0.0};
 
-    int contour(const ContourRows& c, const BevelCrossSection& section, double xScale);
+    int contour(const SideContour& c, const BevelCrossSection& section, double xScale);
 };
 
-int Builder::contour(const ContourRows& c, const BevelCrossSection& section, double xScale) {
+int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale) {
     const int n = section.count();
     if (n == 0) return kSidesBuilt;
     const DynArray<Vector2>& s = section.points;
@@ -227,6 +174,50 @@ int Builder::contour(const ContourRows& c, const BevelCrossSection& section, dou
 
 }  // namespace bevelled_sides_detail
 
+void contourRows(const DynArray<Vector2>& points, bool odd, SideContour& rows) {
+    DynArray<Vector2> normals2;
+    outlineVertexNormals(points, normals2);
+    const int n = points.count();
+    rows.outline = points;
+    rows.normals.setCount(n + 1);
+    rows.tangents.setCount(n + 1);
+    for (int i = 0; i < n; ++i) {
+        Vector3 nn{normals2[i].x, normals2[i].y, 0.0};
+        Vector3 e{-normals2[i].y, normals2[i].x, 0.0};
+        if (normals2[i].x * normals2[i].x + normals2[i].y * normals2[i].y < 0.00001) {
+            nn = {0.0, 1.0, 0.0};
+            e = {1.0, 0.0, 0.0};
+        }
+        rows.normals[i] = nn;
+        rows.tangents[i] = e;
+    }
+    rows.outline.append(points[0]);
+    rows.normals[n] = rows.normals[0];
+    rows.tangents[n] = rows.tangents[0];
+    outlineArcParameters(rows.outline, rows.u, false, &rows.length);
+    const int m = rows.outline.count();
+    if (odd) {
+        for (double& u : rows.u)
+            u = 1.0 - u;
+    }
+    if (m == 2) {
+        rows.u[0] = 1.0;
+        rows.u[1] = 0.0;
+    } else if (m > 2) {
+        rows.u[m - 1] = odd ? 0.0 : 1.0;
+    }
+}
+
+// The sum of the unit directions into and out of sample j, normalised.
+Vector2 sampleDirection(const DynArray<Vector2>& s, int j) {
+    auto unitIfLong = [](const Vector2& v) { return v.length() > 0.001 ? v.normalized() : v; };
+    Vector2 t{0.0, 0.0};
+    if (j > 0) t = t + unitIfLong(s[j] - s[j - 1]);
+    if (j + 1 < s.count()) t = t + unitIfLong(s[j + 1] - s[j]);
+    const double length = t.length();
+    return length != 0.0 ? t * (1.0 / length) : t;
+}
+
 int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
                        const DynArray<BevelCrossSection>& perimeter,
                        const DynArray<BevelCrossSection>& hole, PackedObjDB& mesh) {
@@ -246,7 +237,7 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
     DynArray<int> depths;
     work.findLoops(starts, depths, true);
 
-    d::ContourRows rows;
+    SideContour rows;
     DynArray<Vector2> points;
     for (int pass = 0; pass < 2; ++pass) {
         const bool perimeterPass = pass == 0;
@@ -258,7 +249,7 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
             if ((depths[k] == 0) != perimeterPass) continue;
             loopPoints(work, starts[k], points);
             if (points.isEmpty()) break;
-            d::contourRows(points, depths[k] % 2 == 1, rows);
+            contourRows(points, depths[k] % 2 == 1, rows);
             for (const BevelCrossSection& section : sections) {
                 if (builder.contour(rows, section, xScale) != kSidesBuilt) return kSidesRingEmpty;
             }

@@ -5,6 +5,7 @@
 
 #include "core/dyn_array.h"
 #include "core/vector2.h"
+#include "core/vector3.h"
 #include "geometry/poly_shape2.h"
 #include "objects/bevel_sampling.h"
 
@@ -27,6 +28,23 @@ struct SideRequest {
     // the plain mapping.
     std::function<bool(int part, int& width, int& height)> imageSize;
 };
+
+// One contour of the face with what every ring of it shares.
+struct SideContour {
+    DynArray<Vector2> outline;   // first point repeated at the end
+    DynArray<Vector3> normals;   // N, to the right of travel
+    DynArray<Vector3> tangents;  // E
+    DynArray<double> u;
+    double length = 0.0;
+};
+
+// The contour's rows: vertex normals and tangents (a point where the outline doubles back gets
+// (0, 1, 0)), the first point repeated at the end, and u by length, reversed for a contour at
+// odd depth.
+void contourRows(const DynArray<Vector2>& points, bool odd, SideContour& rows);
+
+// The sum of the unit directions into and out of sample j, normalised.
+Vector2 sampleDirection(const DynArray<Vector2>& samples, int j);
 
 // Outcome of buildBevelledSides.
 enum SideResult : int {

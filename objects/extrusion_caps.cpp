@@ -1,6 +1,10 @@
 #include "objects/extrusion_caps.h"
 
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/box2.h"
 #include "geometry/packed_obj_db.h"
@@ -62,7 +66,9 @@ int tagOf(const TileGrid& g, const PackedObjDB& mesh, const DynArray<int>& polyg
 }
 
 // Spikes collapse, repeated positions go, and a closing repeat of the first point is dropped.
-void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape) {
+// Slivers of no area go too unless they are kept: a tiled cap's pieces may close on a straight
+// run of outline points, and dropping such a piece would open the edges it shares.
+void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers) {
     for (int i = 0; i + 2 < ids.count(); ++i) {
         if (ids[i] == ids[i + 2]) ids[i + 1] = ids[i];
     }
@@ -87,7 +93,7 @@ void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape) {
         const Vector2& q = shape.vertices[out[(i + 1) % out.count()]];
         area += p.x * q.y - q.x * p.y;
     }
-    if (!(std::fabs(area) > kMinPolygonArea2)) out.setCount(0);
+    if (!keepSlivers && !(std::fabs(area) > kMinPolygonArea2)) out.setCount(0);
     ids = out;
 }
 
@@ -111,6 +117,250 @@ void capPolygons(PolyShape2& shape, DynArray<DynArray<int>>& polygons) {
     }
 }
 
+// Cuts the cap's convex pieces along the tile lines x = k·tx and y = k·ty. The outline reaches
+// this already split along the same lines, exactly as the side rings are, so a cut never adds a
+// point on the outline: the caps and the sides then share every boundary point and edge. Points
+// added inside the face are shared by the two pieces on either side of the edge they cut.
+class TileClipper {
+  public:
+    TileClipper(PolyShape2& shape, const Vector2& tile) : shape_(shape) {
+        step_[0] = tile.x;
+        step_[1] = tile.y;
+        double extent = 1.0;
+        for (const Vector2& v : shape.vertices)
+            extent = std::fmax(extent, std::fmax(std::fabs(v.x), std::fabs(v.y)));
+        eps_ = extent * 1e-9;
+        markOutlineEnds();
+    }
+
+    // Replaces the polygons by their pieces, each within one tile.
+    void clip(DynArray<DynArray<int>>& polygons) {
+        std::vector<std::vector<int>> columns;
+        std::vector<std::vector<int>> pieces;
+        std::vector<int> polygon;
+        for (const DynArray<int>& ids : polygons) {
+            polygon.assign(ids.begin(), ids.end());
+            columns.clear();
+            cutAxis(polygon, 0, columns);
+            for (std::vector<int>& column : columns)
+                cutAxis(column, 1, pieces);
+        }
+        polygons.setCount(0);
+        for (const std::vector<int>& piece : pieces) {
+            DynArray<int>& out = polygons[polygons.append(DynArray<int>())];
+            for (int id : piece)
+                out.append(id);
+        }
+    }
+
+  private:
+    struct LineVertex {
+        int64_t line;
+        int vertex;
+        bool operator==(const LineVertex& o) const { return line == o.line && vertex == o.vertex; }
+    };
+    struct LineEdge {
+        int64_t line;
+        int lo;
+        int hi;
+        bool operator==(const LineEdge& o) const {
+            return line == o.line && lo == o.lo && hi == o.hi;
+        }
+    };
+    static uint64_t mix(uint64_t h) {
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        return h;
+    }
+    struct Hash {
+        size_t operator()(const LineVertex& k) const {
+            return static_cast<size_t>(mix(static_cast<uint64_t>(k.line) * 0x9e3779b97f4a7c15ULL ^
+                                           static_cast<uint32_t>(k.vertex)));
+        }
+        size_t operator()(const LineEdge& k) const {
+            const uint64_t edge = (static_cast<uint64_t>(static_cast<uint32_t>(k.lo)) << 32) ^
+                                  static_cast<uint32_t>(k.hi);
+            return static_cast<size_t>(
+                mix(static_cast<uint64_t>(k.line) * 0x9e3779b97f4a7c15ULL ^ mix(edge)));
+        }
+    };
+
+    static int64_t lineId(int axis, int64_t k) { return k * 2 + axis; }
+    double coord(int vertex, int axis) const {
+        const Vector2& v = shape_.vertices[vertex];
+        return axis == 0 ? v.x : v.y;
+    }
+    double lineAt(int axis, int64_t k) const { return static_cast<double>(k) * step_[axis]; }
+
+    // -1, 0 or +1: the side of the line the vertex is taken to lie on.
+    int side(int vertex, int axis, int64_t k) const {
+        const double d = coord(vertex, axis) - lineAt(axis, k);
+        if (std::fabs(d) <= eps_ || onLine_.count({lineId(axis, k), vertex}) != 0) return 0;
+        return d > 0.0 ? 1 : -1;
+    }
+
+    // The first and last line of the axis within [lo, hi]; false when there is none.
+    bool lineRange(int axis, double lo, double hi, int64_t& first, int64_t& last) const {
+        const double step = step_[axis];
+        if (!(step > 0.0) || !std::isfinite(step)) return false;
+        const double f = std::ceil(lo / step);
+        const double l = std::floor(hi / step);
+        if (!(f <= l) || std::fabs(f) > 1e15 || std::fabs(l) > 1e15) return false;
+        first = static_cast<int64_t>(f);
+        last = static_cast<int64_t>(l);
+        return true;
+    }
+
+    // An outline edge that still crosses a line crosses it within a thousandth of its length of
+    // one end, where the side rings take no point: that end is taken to lie on the line.
+    void markOutlineEnds() {
+        const int count = shape_.prec.count();
+        for (int e = 0; e < count; ++e) {
+            const int n = shape_.prec[e].next;
+            const int va = shape_.prec[e].vertexID;
+            if (va < 0 || n < 0 || n >= count || shape_.prec[n].vertexID < 0) continue;
+            const int vb = shape_.prec[n].vertexID;
+            for (int axis = 0; axis < 2; ++axis) {
+                const double a = coord(va, axis);
+                const double b = coord(vb, axis);
+                int64_t first = 0;
+                int64_t last = -1;
+                if (!lineRange(axis, std::fmin(a, b), std::fmax(a, b), first, last)) continue;
+                for (int64_t k = first; k <= last; ++k) {
+                    const int sa = side(va, axis, k);
+                    const int sb = side(vb, axis, k);
+                    if (sa * sb >= 0) continue;
+                    const double c = lineAt(axis, k);
+                    onLine_.insert(
+                        {lineId(axis, k), std::fabs(a - c) <= std::fabs(b - c) ? va : vb});
+                }
+            }
+        }
+    }
+
+    // The point where the line cuts the edge between two vertices, made once per edge and line.
+    int crossing(int axis, int64_t k, int v, int w) {
+        const LineEdge key{lineId(axis, k), std::min(v, w), std::max(v, w)};
+        const auto found = cuts_.find(key);
+        if (found != cuts_.end()) return found->second;
+        const Vector2 a = shape_.vertices[key.lo];
+        const Vector2 b = shape_.vertices[key.hi];
+        const double c = lineAt(axis, k);
+        const double ca = axis == 0 ? a.x : a.y;
+        const double cb = axis == 0 ? b.x : b.y;
+        const double t = (c - ca) / (cb - ca);
+        Vector2 p = a + (b - a) * t;
+        (axis == 0 ? p.x : p.y) = c;
+        if (!shape_.normals.isEmpty()) {
+            const Vector2 na = key.lo < shape_.normals.count() ? shape_.normals[key.lo] : Vector2{};
+            const Vector2 nb = key.hi < shape_.normals.count() ? shape_.normals[key.hi] : Vector2{};
+            shape_.normals.append(na * (1.0 - t) + nb * t);
+        }
+        const int added = shape_.vertices.append(p);
+        cuts_.emplace(key, added);
+        return added;
+    }
+
+    // Splits a convex polygon by one line into the parts on its lower and upper side. Vertices
+    // on the line where the polygon passes from one side to the other belong to both parts.
+    // False when the polygon changes side more than twice (not convex): it is left whole.
+    bool split(const std::vector<int>& polygon, int axis, int64_t k, std::vector<int>& lower,
+               std::vector<int>& upper) {
+        const int n = static_cast<int>(polygon.size());
+        sides_.resize(static_cast<size_t>(n));
+        bool anyLower = false;
+        bool anyUpper = false;
+        for (int i = 0; i < n; ++i) {
+            sides_[static_cast<size_t>(i)] = side(polygon[static_cast<size_t>(i)], axis, k);
+            anyLower = anyLower || sides_[static_cast<size_t>(i)] < 0;
+            anyUpper = anyUpper || sides_[static_cast<size_t>(i)] > 0;
+        }
+        lower.clear();
+        upper.clear();
+        if (!anyLower || !anyUpper) {
+            (anyLower ? lower : upper) = polygon;
+            return true;
+        }
+        // The nearest side taken before and after every vertex, round the polygon.
+        before_.assign(static_cast<size_t>(n), 0);
+        after_.assign(static_cast<size_t>(n), 0);
+        int last = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < n; ++i) {
+                before_[static_cast<size_t>(i)] = last;
+                if (sides_[static_cast<size_t>(i)] != 0) last = sides_[static_cast<size_t>(i)];
+            }
+        }
+        last = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = n - 1; i >= 0; --i) {
+                after_[static_cast<size_t>(i)] = last;
+                if (sides_[static_cast<size_t>(i)] != 0) last = sides_[static_cast<size_t>(i)];
+            }
+        }
+        int changes = 0;
+        for (int i = 0; i < n; ++i) {
+            const int s = sides_[static_cast<size_t>(i)];
+            if (s != 0 && before_[static_cast<size_t>(i)] != s) ++changes;
+        }
+        if (changes > 2) return false;
+        for (int i = 0; i < n; ++i) {
+            const int v = polygon[static_cast<size_t>(i)];
+            const int s = sides_[static_cast<size_t>(i)];
+            if (s < 0) {
+                lower.push_back(v);
+            } else if (s > 0) {
+                upper.push_back(v);
+            } else {
+                const int b = before_[static_cast<size_t>(i)];
+                const int a = after_[static_cast<size_t>(i)];
+                if (b <= 0 || a <= 0) lower.push_back(v);
+                if (b >= 0 || a >= 0) upper.push_back(v);
+            }
+            const int j = (i + 1) % n;
+            if (s * sides_[static_cast<size_t>(j)] < 0) {
+                const int p = crossing(axis, k, v, polygon[static_cast<size_t>(j)]);
+                lower.push_back(p);
+                upper.push_back(p);
+            }
+        }
+        return true;
+    }
+
+    // Cuts the polygon by the lines of one axis in ascending order, appending the pieces.
+    void cutAxis(std::vector<int>& polygon, int axis, std::vector<std::vector<int>>& out) {
+        double lo = 1e300;
+        double hi = -1e300;
+        for (int v : polygon) {
+            lo = std::fmin(lo, coord(v, axis));
+            hi = std::fmax(hi, coord(v, axis));
+        }
+        int64_t first = 0;
+        int64_t last = -1;
+        if (polygon.size() >= 3 && lineRange(axis, lo, hi, first, last)) {
+            std::vector<int> lower;
+            std::vector<int> upper;
+            for (int64_t k = first; k <= last; ++k) {
+                if (!split(polygon, axis, k, lower, upper)) continue;
+                if (lower.size() >= 3) out.push_back(lower);
+                polygon.swap(upper);
+                if (polygon.size() < 3) return;
+            }
+        }
+        if (polygon.size() >= 3) out.push_back(polygon);
+    }
+
+    PolyShape2& shape_;
+    double step_[2] = {1.0, 1.0};
+    double eps_ = 1e-9;
+    std::unordered_set<LineVertex, Hash> onLine_;
+    std::unordered_map<LineEdge, int, Hash> cuts_;
+    std::vector<int> sides_;
+    std::vector<int> before_;
+    std::vector<int> after_;
+};
+
 void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
     const Box2 box = pointBounds(shape);
     if (!(box.xMin <= box.xMax)) return;
@@ -125,10 +375,20 @@ void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
 void addCap(const CapRequest& r, PolyShape2 shape, double z, bool back, bool build,
             PackedObjDB& mesh) {
     const bool lathe = r.extrusionStyle == 2;
-    shape.removeCollinear(kWeldDistance);
+    // A tiled standard cap keeps every outline point: the side rings have the same ones.
+    const bool tiled = r.meshingOn && !lathe;
+    if (!tiled) shape.removeCollinear(kWeldDistance);
     if (lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0)
         shape.cutToSector(r.buildAngleStart, r.buildAngleEnd);
     const Box2 box = pointBounds(shape);
+    DynArray<DynArray<int>> polygons;
+    if (tiled) {
+        TileClipper clipper(shape, r.tile);
+        capPolygons(shape, polygons);
+        clipper.clip(polygons);
+    } else {
+        capPolygons(shape, polygons);
+    }
     const int first = mesh.vertexCount();
     const double nz = back ? -1.0 : 1.0;
     for (const Vector2& p : shape.vertices) {
@@ -149,13 +409,11 @@ void addCap(const CapRequest& r, PolyShape2 shape, double z, bool back, bool bui
                              static_cast<float>(u), static_cast<float>(v), static_cast<float>(nx),
                              static_cast<float>(ny), static_cast<float>(nzz));
     }
-    DynArray<DynArray<int>> polygons;
-    capPolygons(shape, polygons);
     const TileGrid grid = tileGrid(box, r.tile);
     const int material = back ? r.backMtlIdx : r.frontMtlIdx;
     DynArray<int> indices;
     for (DynArray<int>& ids : polygons) {
-        cleanPolygon(ids, shape);
+        cleanPolygon(ids, shape, tiled);
         if (ids.count() < 3 || !build) continue;
         const int n = ids.count();
         indices.setCount(n);
@@ -198,6 +456,13 @@ Vector2 effectiveTileSize(const PolyShape2& face, const Vector2& tile) {
 
 void prepareCapFace(const PolyShape2& face, const CapRequest& request, PolyShape2& out) {
     out = face;
+    if (request.meshingOn && request.extrusionStyle != 2) {
+        // Split the outline along the tile lines first, exactly as the side rings are split,
+        // then merge only points that coincide: both then hold the same boundary points.
+        out.cutToGrid(request.tile.x, request.tile.y, 0.0, 0.0, 1);
+        out.mergeCloseVertices(0.0, 0.0);
+        return;
+    }
     out.mergeCloseVertices(extrusion_caps_detail::kWeldDistance, 0.0);
     if (request.meshingOn) {
         out.cutToGrid(request.tile.x, request.tile.y, 0.0, 0.0, 0);

@@ -49,6 +49,18 @@ SceneMember* copyObjectX(Scene* scene, SceneMember* source, MergeMode mode) {
     return object != nullptr ? ObjectX::copyFrom(scene, *object, mode) : nullptr;
 }
 
+// Mode 0 takes the same-named profile and style over; every other mode refers to them by name.
+int assignObjectX(SceneMember* target, SceneMember* source, MergeMode mode) {
+    auto* to = dynamic_cast<ObjectX*>(target);
+    const auto* from = dynamic_cast<const ObjectX*>(source);
+    if (to == nullptr || from == nullptr) return -1;
+    if (mode == 0)
+        to->assignFrom(*from);
+    else
+        to->mergeFrom(*from);
+    return 0;
+}
+
 }  // namespace object_classes_detail
 
 void registerObjectClasses(MemberClassRegistry& registry) {
@@ -65,6 +77,7 @@ void registerObjectClasses(MemberClassRegistry& registry) {
     objectX.create = object_classes_detail::createObjectX;
     objectX.cloneNamed = object_classes_detail::cloneObjectX;
     objectX.copyFrom = object_classes_detail::copyObjectX;
+    objectX.assign = object_classes_detail::assignObjectX;
     registry.registerClass("ObjectX", objectX);
 }
 

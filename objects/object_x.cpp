@@ -1,13 +1,19 @@
 #include "objects/object_x.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "core/name_table.h"
+#include "objects/builtin_shapes.h"
 #include "objects/object_file_keywords.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
+#include "objects/profile_i.h"
+#include "scene/member_class_registry.h"
 #include "scene/scene.h"
+#include "scene/scene_services.h"
 
 namespace object_x_detail {
 
@@ -38,20 +44,25 @@ ObjectX::ObjectX(Scene* scene, const char* newName, const ObjectX& source)
 ObjectX::ObjectX(Scene* scene, const ObjectX& source, MergeMode mode)
     : Object(scene, source, mode) {
     buildPorts();
-    const bool sameScene = scene == source.scene();
-    if (sameScene) {
-        face_ = source.face_;
-        style_ = source.style_;
-    } else if (mode != 5) {
-        // In another scene the names stand for the members of that name there.
-        if (!source.face_.isEmpty()) face_ = internName(source.face_.name());
-        if (!source.style_.isEmpty()) style_ = internName(source.style_.name());
+    if (mode == 5) {
+        // A copy without its members: within one scene it refers to the same ones.
+        if (scene == source.scene()) {
+            face_ = source.face_;
+            style_ = source.style_;
+        }
+    } else {
+        face_ = carryFace(source, mode);
+        style_ = carryStyle(source, mode);
     }
     copyMeshingFrom(source);
+    carryTextCharacter(source);
     finishConstruction();
 }
 
-ObjectX::~ObjectX() = default;
+ObjectX::~ObjectX() {
+    // The record is borrowed from an ElementInterp port, which goes first.
+    shadingRecord_ = nullptr;
+}
 
 void ObjectX::finishConstruction() {
     setSubkind(2);
@@ -101,6 +112,153 @@ NameHandle ObjectX::internName(const char* name) const {
     if (name == nullptr || scene() == nullptr || scene()->nameTable() == nullptr)
         return NameHandle();
     return NameHandle(scene()->nameTable(), name);
+}
+
+SceneMember* ObjectX::memberNamed(const char* name) const {
+    if (name == nullptr || scene() == nullptr || scene()->nameTable() == nullptr) return nullptr;
+    NameEntry* entry = scene()->nameTable()->find(name);
+    return entry != nullptr ? static_cast<SceneMember*>(entry->value) : nullptr;
+}
+
+namespace object_x_detail {
+
+NameHandle copyMember(SceneMember* source, Scene* target, MergeMode mode) {
+    SceneMember* copy =
+        MemberClassRegistry::instance().copyFrom(source->className(), target, source, mode);
+    return copy != nullptr ? copy->nameHandle() : NameHandle();
+}
+
+bool sameClass(const SceneMember* a, const SceneMember* b) {
+    return std::strcmp(a->className(), b->className()) == 0;
+}
+
+// The profile takes the other's outline and settings by its class's own assignment.
+void assignProfile(SceneMember* target, Profile* source) {
+    MemberClassRegistry::instance().assign(source->className(), target, source, 0);
+    if (auto* profile = dynamic_cast<Profile*>(target)) profile->updateAutoHandles();
+}
+
+}  // namespace object_x_detail
+
+NameHandle ObjectX::carryFace(const ObjectX& source, MergeMode mode) {
+    using namespace object_x_detail;
+    Profile* profile = source.faceProfile();
+    if (profile == nullptr || scene() == nullptr) return NameHandle();
+    const bool sameScene = scene() == source.scene();
+    SceneMember* existing = memberNamed(profile->name());
+    if (mode == 2 || mode == 3) return copyMember(profile, scene(), mode);
+    if (mode == 0) {
+        if (existing == nullptr) return copyMember(profile, scene(), 0);
+        if (sameScene) return source.face_;
+        if (!sameClass(existing, profile)) return copyMember(profile, scene(), 0);
+        assignProfile(existing, profile);
+        return existing->nameHandle();
+    }
+    if (existing == nullptr) return copyMember(profile, scene(), mode);
+    if (profile->kind() != kProfileT) return internName(profile->name());
+    // A character profile belongs to its own character: the copy gets a name free here and in
+    // the source's scene.
+    char name[SceneMember::kMaxName + 1];
+    std::snprintf(name, sizeof name, "%s", profile->name());
+    scene()->makeUniqueNameInPlace(name);
+    if (source.scene() != nullptr) source.scene()->makeUniqueNameInPlace(name);
+    NameHandle copy = copyMember(profile, scene(), mode);
+    auto* member = static_cast<SceneMember*>(copy.target());
+    if (member == nullptr) return NameHandle();
+    member->setName(name);
+    return member->nameHandle();
+}
+
+NameHandle ObjectX::carryStyle(const ObjectX& source, MergeMode mode) {
+    using namespace object_x_detail;
+    ObjectXStyle* s = source.style();
+    if (s == nullptr || scene() == nullptr) return NameHandle();
+    SceneMember* existing = memberNamed(s->name());
+    // Lathe and noodle styles hold the object's own cross-section: never shared by a copy.
+    if (mode == 2 || s->isLathe() || s->isNoodle() || existing == nullptr)
+        return copyMember(s, scene(), 2);
+    if (mode != 0) return internName(s->name());
+    if (scene() == source.scene()) return source.style_;
+    auto* target = dynamic_cast<ObjectXStyle*>(existing);
+    if (target == nullptr) return copyMember(s, scene(), 2);
+    target->assignFrom(*s, 0);
+    return target->nameHandle();
+}
+
+void ObjectX::carryTextCharacter(const ObjectX& source) {
+    const SceneServices& services = sceneServices();
+    if (services.isTextCharacterObject == nullptr || services.textCharIndex == nullptr ||
+        services.setTextCharIndex == nullptr)
+        return;
+    auto* from = const_cast<ObjectX*>(&source);
+    SceneMember* fromBlock = nullptr;
+    SceneMember* toBlock = nullptr;
+    if (!services.isTextCharacterObject(from, &fromBlock) || fromBlock == nullptr) return;
+    // Within one scene the character itself would be duplicated in its block; that needs the
+    // text block's own copy, so the copy keeps the index its face was made with.
+    if (scene() == source.scene()) return;
+    if (!services.isTextCharacterObject(this, &toBlock) || toBlock == nullptr) return;
+    services.setTextCharIndex(this, services.textCharIndex(from));
+}
+
+ObjectX& ObjectX::assignFrom(const ObjectX& source) {
+    return takeFrom(source, false);
+}
+
+ObjectX& ObjectX::mergeFrom(const ObjectX& source) {
+    return takeFrom(source, true);
+}
+
+ObjectX& ObjectX::takeFrom(const ObjectX& source, bool merge) {
+    using namespace object_x_detail;
+    if (&source == this) return *this;
+    Object::assignObject(source);
+    const bool sameScene = scene() == source.scene();
+    if (Profile* profile = source.faceProfile(); profile != nullptr && scene() != nullptr) {
+        SceneMember* existing = memberNamed(profile->name());
+        if (existing == nullptr) {
+            face_ = copyMember(profile, scene(), merge ? 1 : 0);
+            auto* copy = static_cast<SceneMember*>(face_.target());
+            // References waiting for the name find the copy under exactly that name.
+            if (merge && copy != nullptr && std::strcmp(copy->name(), profile->name()) != 0 &&
+                memberNamed(profile->name()) == nullptr &&
+                scene()->nameTable()->find(profile->name()) != nullptr) {
+                copy->setName(profile->name());
+                face_ = copy->nameHandle();
+            }
+        } else if (merge) {
+            if (existing != faceProfile()) face_ = internName(profile->name());
+            if (existing != profile && sameClass(existing, profile))
+                assignProfile(existing, profile);
+        } else if (sameScene) {
+            face_ = source.face_;
+        } else if (sameClass(existing, profile)) {
+            assignProfile(existing, profile);
+            face_ = existing->nameHandle();
+        } else {
+            face_ = copyMember(profile, scene(), 0);
+        }
+    }
+    if (ObjectXStyle* s = source.style(); s != nullptr && scene() != nullptr) {
+        SceneMember* existing = memberNamed(s->name());
+        auto* target = dynamic_cast<ObjectXStyle*>(existing);
+        if (existing == nullptr) {
+            style_ = copyMember(s, scene(), merge ? 1 : 0);
+        } else if (merge) {
+            style_ = internName(s->name());
+        } else if (sameScene) {
+            style_ = source.style_;
+        } else if (target != nullptr) {
+            target->assignFrom(*s, 0);
+            style_ = target->nameHandle();
+        } else {
+            style_ = copyMember(s, scene(), 0);
+        }
+    }
+    copyMeshingFrom(source);
+    rewirePorts();
+    pushPortSettings();
+    return *this;
 }
 
 // --- face and style ---
@@ -155,6 +313,98 @@ int ObjectX::invalidateFaces() {
         port->releaseOutput();
     }
     return 0;
+}
+
+void ObjectX::setExtrusionStyle(int32_t kind) {
+    if (ObjectXStyle* s = style()) s->setExtrusionStyle(kind);
+    invalidateFaces();
+}
+
+void ObjectX::setLegacyFaceFlag(bool on) {
+    legacyFaceFlag_ = on;
+    invalidateFaces();
+}
+
+// --- text characters and conversion ---
+
+bool ObjectX::isTextCharacter() const {
+    const Profile* profile = faceProfile();
+    return profile != nullptr && profile->kind() == kProfileT;
+}
+
+Profile* ObjectX::newOutlineProfile(const std::string& wanted) {
+    if (scene() == nullptr) return nullptr;
+    char name[SceneMember::kMaxName + 1];
+    std::snprintf(name, sizeof name, "%s", wanted.c_str());
+    if (scene()->nameTable() != nullptr && scene()->nameTable()->find(name) != nullptr)
+        scene()->makeUniqueNameInPlace(name);
+    return new ProfileI(scene(), name);
+}
+
+void ObjectX::convertFaceToProfile() {
+    if (!isTextCharacter() || scene() == nullptr) return;
+    InputProfile2* glyph = faceProfile()->outline();
+    const std::string wanted = std::string("Converted ") + name();
+    Profile* profile = newOutlineProfile(wanted);
+    if (glyph != nullptr && profile->profilePort() != nullptr)
+        profile->profilePort()->setOutline(*glyph);
+    setFace(profile->name());
+    // The profile holds the plain name now, so the object takes a numbered variant.
+    char renamed[SceneMember::kMaxName + 1];
+    std::snprintf(renamed, sizeof renamed, "%s", wanted.c_str());
+    scene()->makeUniqueNameInPlace(renamed);
+    setName(renamed);
+}
+
+void ObjectX::convertExtrusionKind(const char* defaultBevel) {
+    ObjectXStyle* s = style();
+    if (s == nullptr || s->isNoodle()) return;
+    const std::string faceName = std::string(name()) + "-faceProfile";
+    if (s->isStandard()) {
+        Profile* face = faceProfile();
+        const std::string crossSection = face != nullptr ? face->name() : "";
+        setExtrusionStyle(kExtrusionLathe);
+        s->setBuildAxis(kBuildAxisY);
+        s->setPerimProfile(crossSection.c_str());
+        s->setHoleProfile(crossSection.c_str());
+        if (InputProfile2* outline = face != nullptr ? face->outline() : nullptr) {
+            outline->mirror = 1;
+            outline->makeAllCustom();
+            face->updateAutoHandles();
+        }
+        Profile* circle = newOutlineProfile(faceName);
+        setFace(circle->name());
+        makeBuiltinShape(circle, 6, 50, 50);
+    } else {
+        Profile* perimeter = s->perimProfile();
+        Profile* face = newOutlineProfile(faceName);
+        InputProfile2* from = perimeter != nullptr ? perimeter->outline() : nullptr;
+        if (from != nullptr && face->profilePort() != nullptr) {
+            InputProfile2 copy;
+            copy.assign(*from);
+            copy.mirror = 0;
+            copy.makeAllCustom();
+            face->profilePort()->setOutline(copy);
+        }
+        setFace(face->name());
+        setExtrusionStyle(kExtrusionStandard);
+        s->setBuildAxis(kBuildAxisZ);
+        s->setPerimProfile(defaultBevel != nullptr ? defaultBevel : "");
+        s->setHoleProfile(defaultBevel != nullptr ? defaultBevel : "");
+    }
+    rewirePorts();
+    pushPortSettings();
+}
+
+bool ObjectX::hasEmptyOutline() {
+    const SceneServices& services = sceneServices();
+    if (isTextCharacter() && services.textCharIsBlank != nullptr && services.textCharIsBlank(this))
+        return false;
+    Profile* profile = outlineProfile();
+    InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+    if (outline == nullptr || outline->shapes.count() == 0) return true;
+    const CompositeCurve2& first = outline->shapes[0];
+    return first.baseCurves.count() == 0 || first.baseCurves[0].points.count() == 0;
 }
 
 // --- meshing values ---
@@ -295,8 +545,13 @@ PartMaterialStack* ObjectX::materialStackOfElement(int element, bool front, int 
 Vector3 ObjectX::elementNormal(int element, int quality) {
     const PackedObjDB* mesh = dynGeometry(quality, nullptr);
     const PackedElement* record = mesh != nullptr ? mesh->elementRecord(element) : nullptr;
-    if (record == nullptr || record->count == 0) return {0.0, 0.0, 1.0};
-    return mesh->normal(mesh->indexList()[record->first]);
+    // A record whose first index or vertex lies outside the mesh answers as a missing one.
+    if (record == nullptr || record->count <= 0 || record->first < 0 ||
+        record->first >= mesh->indexList().count())
+        return {0.0, 0.0, 1.0};
+    const int vertex = mesh->indexList()[record->first];
+    if (vertex < 0 || vertex >= mesh->vertexCount()) return {0.0, 0.0, 1.0};
+    return mesh->normal(vertex);
 }
 
 void ObjectX::selectOutline() {
@@ -306,6 +561,7 @@ void ObjectX::selectOutline() {
 // --- geometry access ---
 
 PackedObjDB* ObjectX::dynGeometry(int quality, uint64_t* stampOut) {
+    refreshStaleLinks();
     Object::ObjectDynPort& port = dynPort(quality);
     auto* mesh = static_cast<PackedObjDB*>(port.getOutput());
     if (stampOut != nullptr) *stampOut = port.timestamp();

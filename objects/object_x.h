@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/name_handle.h"
@@ -16,6 +17,8 @@
 
 class ObjectXStyle;
 class Profile;
+struct HitShadingData;
+struct RayHit;
 
 // The extruded text or logo object: a face profile's outline extruded and bevelled as its style
 // says. It owns no geometry of its own; per quality (Preview2D, Preview, Render) a chain of ports
@@ -174,6 +177,10 @@ class ObjectX : public Object {
         DynArray<Vector3f>* worldNormals = nullptr;
         const DynArray<Vector3f>* uGradients = nullptr;
         const DynArray<Vector3f>* vGradients = nullptr;
+
+        // The material of the element of geometry; 0 outside the mesh (front takes no part, so
+        // the second material is never given).
+        int elementMaterial(int element, bool front) const;
     };
 
     class ElementInterpPort : public OutputPort {
@@ -202,6 +209,12 @@ class ObjectX : public Object {
     static ObjectX* cloneNamed(Scene* scene, const char* name, const ObjectX& source);
     // A copy in the scene; face and style are shared, copied or re-bound as the mode says.
     static ObjectX* copyFrom(Scene* scene, const ObjectX& source, MergeMode mode);
+    // In-place updates from an object of the same name, possibly of another scene: assignFrom
+    // for merge mode 0 (same-named profile and style take the source's settings), mergeFrom for
+    // the other modes (same-named members are referred to by name and, the style, left alone).
+    using DAGNode::assignFrom;
+    ObjectX& assignFrom(const ObjectX& source);
+    ObjectX& mergeFrom(const ObjectX& source);
 
     // --- inherited operations ---
 
@@ -250,6 +263,25 @@ class ObjectX : public Object {
     Profile* outlineProfile() const;
     // Marks the three face ports for recomputing.
     int invalidateFaces();
+    // Sets the style's kind and marks the face ports; the callers rewire and push.
+    void setExtrusionStyle(int32_t kind);
+    bool legacyFaceFlag() const { return legacyFaceFlag_; }
+    // Stores the flag and marks the face ports for recomputing; the next push carries it.
+    void setLegacyFaceFlag(bool on);
+
+    // --- text characters and conversion ---
+
+    // The face is one character of a text block.
+    bool isTextCharacter() const;
+    // A text character becomes an outline object: its glyph is copied into a new ProfileI
+    // "Converted <name>" that becomes the face, and the object takes a numbered variant of that
+    // name. Nothing for other objects.
+    void convertFaceToProfile();
+    // Standard extrusion to lathe and back (a noodle stays); defaultBevel names the bevel both
+    // style profiles get when a lathe turns back into a standard extrusion.
+    void convertExtrusionKind(const char* defaultBevel);
+    // Whether the object has no outline to draw; a blank character has none but is not empty.
+    bool hasEmptyOutline();
 
     // --- meshing values as saved ---
 
@@ -287,7 +319,19 @@ class ObjectX : public Object {
     FrontBackGeometryPort& frontBackPort(int quality) { return *frontBackPorts_[slotOf(quality)]; }
     GeometryPort& geometryPort(int quality) { return *geometryPorts_[slotOf(quality)]; }
     Object::ObjectDynPort& dynPort(int quality) { return *dynPorts_[slotOf(quality)]; }
+    ElementInterpPort& interpPort(int quality) { return *interpPorts_[slotOf(quality)]; }
     PackedObjDB* dynGeometry(int quality, uint64_t* stampOut);
+
+    // --- shading: prepareShading before a render, then shadeHit from any thread ---
+
+    void prepareShading(int quality);
+    // Fills data from the record of the last prepareShading: 0, or -1 without a record, without
+    // world vertices, or for a hit whose element, fan triangle or corners lie outside the mesh.
+    int shadeHit(RayHit& hit, HitShadingData& data) const;
+    const ElementInterpResult* shadingRecord() const { return shadingRecord_; }
+    // The stack of the style's drawing (draw) or material lists a hit on the element shows; an
+    // empty back list stands in for the front one. None without a style or outside the list.
+    PartMaterialStack* materialStackForHit(int element, bool front, bool draw) const;
 
     // The smoothness an old flatness value stands for (render: the Render keyword's fallback).
     static double smoothnessFromFlatness(double flatness, bool render);
@@ -309,6 +353,21 @@ class ObjectX : public Object {
     void finishConstruction();
     void copyMeshingFrom(const ObjectX& source);
     NameHandle internName(const char* name) const;
+    // The member this scene holds under the name, or none.
+    SceneMember* memberNamed(const char* name) const;
+    // The face and style a copy by mode takes for the source's.
+    NameHandle carryFace(const ObjectX& source, MergeMode mode);
+    NameHandle carryStyle(const ObjectX& source, MergeMode mode);
+    void carryTextCharacter(const ObjectX& source);
+    ObjectX& takeFrom(const ObjectX& source, bool merge);
+    // Connects the face input of the quality as the style says (a lathe's Preview2D face reads
+    // the style's perimeter profile).
+    void connectFaceInput(int quality);
+    // Members read after the object (profiles follow objects in a scene file), or bevels named
+    // later, leave links that rewirePorts could not make; they are made on the next pull.
+    void refreshStaleLinks();
+    // A new ProfileI under a free variant of the name; the name it got goes to out.
+    Profile* newOutlineProfile(const std::string& wanted);
 
     static int readEnd(CommandIO* io, CommandEnabler* self);
     static int readHardShadingAngle(CommandIO* io, CommandEnabler* self);
@@ -340,4 +399,6 @@ class ObjectX : public Object {
     std::unique_ptr<Object::ObjectDynPort> dynPorts_[3];
     std::unique_ptr<ElementInterpPort> interpPorts_[3];
     MaterialSet noMaterials_;
+    // Borrowed from an ElementInterp port by prepareShading.
+    const ElementInterpResult* shadingRecord_ = nullptr;
 };

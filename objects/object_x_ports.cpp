@@ -8,6 +8,8 @@
 #include "objects/bevelled_sides.h"
 #include "objects/extrusion_caps.h"
 #include "objects/face_outline.h"
+#include "objects/head_tail_caps.h"
+#include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -58,6 +60,26 @@ ObjectXStyle::FlattenedProfileSettings bevelRequest(const ObjectX::GeometrySetti
     request.applyMirror = false;
     request.orientUpward = true;
     return request;
+}
+
+Vector3 toVector(const Vector3f& v) {
+    return {v.x, v.y, v.z};
+}
+
+// A position as the packed mesh stores it (floats), widened back.
+Vector3 singlePrecision(const Vector3& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+// e0 = c0 - c2, e1 = c1 - c2, base c2.
+void fillBase(Vector3 out[3], const Vector3& c0, const Vector3& c1, const Vector3& c2) {
+    out[0] = c0 - c2;
+    out[1] = c1 - c2;
+    out[2] = c2;
+}
+
+bool cornersInside(const int corner[3], int count) {
+    return corner[0] < count && corner[1] < count && corner[2] < count;
 }
 
 }  // namespace object_x_ports_detail
@@ -127,12 +149,14 @@ ObjectX::FacePort::FacePort(const char* name, ObjectX* owner)
 
 bool ObjectX::FacePort::compute(Settings* settings) {
     ++computeCount_;
+    object_->refreshStaleLinks();
     faces_.assign(1, PolyShape2());
     const auto* geometry = static_cast<const Geo2Interface*>(flattenedProfileInput.pull());
     if (geometry == nullptr) return true;
     const FaceSettings defaults;
-    const auto* request =
-        settings != nullptr ? static_cast<const FaceSettings*>(settings) : &defaults;
+    // Only a face request is read as one; anything else the port was handed counts as none.
+    const auto* request = dynamic_cast<const FaceSettings*>(settings);
+    if (request == nullptr) request = &defaults;
     FaceLoopRequest face;
     face.shadingAngle = request->shadingAngle;
     face.spikeAngle = request->spikeAngle;
@@ -203,6 +227,34 @@ bool ObjectX::GeometryPort::compute(Settings* settings) {
     if (faces == nullptr || caps == nullptr) return false;
     mesh_.assign(*caps);
     if (!faces->empty()) lastBuildComplete_ = buildSides(*r, faces->front());
+    // A lathe closes the ends of each of its profile's shapes with shaped caps.
+    const ObjectXStyle* style = object_->style();
+    Profile* perimeter = style != nullptr ? style->perimProfile() : nullptr;
+    InputProfile2* perimOutline = perimeter != nullptr ? perimeter->outline() : nullptr;
+    if (lastBuildComplete_ && !faces->empty() && r->hasDepth && style->isLathe() &&
+        perimOutline != nullptr) {
+        DynArray<Vector2> lower;
+        DynArray<Vector2> upper;
+        perimOutline->bevelEndPoints(lower, upper);
+        SideRequest ends;
+        ends.meshingOn = r->meshingOn;
+        ends.tile = effectiveTileSize(faces->front(), r->tileResolution);
+        ends.parts = r->parts;
+        ends.perimXScale = r->perimXScale;
+        ends.holeXScale = r->holeXScale;
+        ends.extrusionStyle = style->extrusionStyle();
+        ends.buildAxis = r->buildAxis;
+        ends.buildAngleStart = r->buildAngleStart;
+        ends.buildAngleEnd = r->buildAngleEnd;
+        for (int k = 0; k < lower.count() && k < upper.count() && lastBuildComplete_; ++k) {
+            const HeadTailCap head{
+                false, r->headCapType, r->headCapScale, r->headCapOffset, r->frontMtlIdx, lower[k]};
+            const HeadTailCap tail{true,          r->tailCapType, r->tailCapScale, r->tailCapOffset,
+                                   r->backMtlIdx, upper[k]};
+            lastBuildComplete_ = buildHeadTailCap(ends, faces->front(), head, mesh_) &&
+                                 buildHeadTailCap(ends, faces->back(), tail, mesh_);
+        }
+    }
     if (!lastBuildComplete_)
         std::printf("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
                     object_->name());
@@ -325,7 +377,158 @@ bool ObjectX::ElementInterpPort::compute(Settings* /*settings*/) {
     return in.complete;
 }
 
+int ObjectX::ElementInterpResult::elementMaterial(int element, bool /*front*/) const {
+    const PackedElement* record = geometry != nullptr ? geometry->elementRecord(element) : nullptr;
+    return record != nullptr ? record->material : 0;
+}
+
+// --- shading ---
+
+void ObjectX::prepareShading(int quality) {
+    Object::WorldCoordinateSettings request;
+    request.worldMatrix = worldMatrix();
+    request.hardShadingAngle = hardShadingAngle();
+    ElementInterpPort& port = interpPort(quality);
+    port.worldVerticesInput.setSettings(&request);
+    port.worldNormalsInput.setSettings(&request);
+    shadingRecord_ = static_cast<const ElementInterpResult*>(port.getOutput());
+}
+
+PartMaterialStack* ObjectX::materialStackForHit(int element, bool front, bool draw) const {
+    ObjectXStyle* s = style();
+    if (s == nullptr) return nullptr;
+    MaterialSet* list = draw ? &s->drawStacks(front) : &s->mainStacks(front);
+    if (!front && list->isEmpty()) list = draw ? &s->drawStacks(true) : &s->mainStacks(true);
+    if (list->isEmpty()) return nullptr;
+    const ElementInterpResult* record = shadingRecord_;
+    const PackedObjDB* mesh = record != nullptr ? record->geometry : nullptr;
+    const int index = mesh != nullptr && mesh->elementRecord(element) != nullptr
+                          ? record->elementMaterial(element, front)
+                          : 0;
+    return index >= 0 && index < list->count() ? list->at(index) : nullptr;
+}
+
+int ObjectX::shadeHit(RayHit& hit, HitShadingData& data) const {
+    using namespace object_x_ports_detail;
+    const ElementInterpResult* record = shadingRecord_;
+    if (record == nullptr || record->geometry == nullptr) return -1;
+    const PackedObjDB& mesh = *record->geometry;
+
+    // The fan triangle (0, k + 1, k + 2) of the element; every index checked, as a hit may
+    // come from a mesh that changed since.
+    const PackedElement* element = mesh.elementRecord(hit.element);
+    const DynArray<int32_t>& indices = mesh.indexList();
+    if (element == nullptr || hit.triangle < 0 || hit.triangle + 2 >= element->count ||
+        element->first < 0 || element->first + hit.triangle + 2 >= indices.count())
+        return -1;
+    const int corner[3] = {indices[element->first], indices[element->first + hit.triangle + 1],
+                           indices[element->first + hit.triangle + 2]};
+    for (int c : corner) {
+        if (c < 0 || c >= mesh.vertexCount()) return -1;
+    }
+
+    data.object = record->object;
+    data.back = hit.back;
+    data.materialStack = materialStackForHit(hit.element, !hit.back, true);
+    data.requestFlags = hit.requestFlags;
+
+    const DynArray<Vector3f>* world = record->worldVertices;
+    if (world == nullptr || !cornersInside(corner, world->count())) return -1;
+    fillBase(data.worldPosition, toVector((*world)[corner[0]]), toVector((*world)[corner[1]]),
+             toVector((*world)[corner[2]]));
+    fillBase(data.objectPosition, singlePrecision(mesh.vertex(corner[0])),
+             singlePrecision(mesh.vertex(corner[1])), singlePrecision(mesh.vertex(corner[2])));
+
+    const DynArray<Vector3f>* normals = record->worldNormals;
+    if ((mesh.flags() & PackedObjDB::kHasNormals) != 0 && normals != nullptr &&
+        cornersInside(corner, normals->count())) {
+        fillBase(data.worldNormal, toVector((*normals)[corner[0]]), toVector((*normals)[corner[1]]),
+                 toVector((*normals)[corner[2]]));
+        fillBase(data.objectNormal, mesh.normal(corner[0]), mesh.normal(corner[1]),
+                 mesh.normal(corner[2]));
+    } else {
+        // The unit normal of the world triangle in all three vectors; the object normals stay.
+        Vector3 n = Vector3::cross(data.worldPosition[0], data.worldPosition[1]);
+        const double length = n.length();
+        if (length > 0.0) n = n * (1.0 / length);
+        for (Vector3& v : data.worldNormal)
+            v = n;
+    }
+    if (hit.back) {
+        for (Vector3& v : data.worldNormal)
+            v = -v;
+    }
+
+    const bool hasTexCoords = (mesh.flags() & PackedObjDB::kHasTexCoords) != 0;
+    if ((data.requestFlags & 0x1) != 0 && hasTexCoords) {
+        Vector3 uv[3];
+        for (int i = 0; i < 3; ++i) {
+            const Vector3 t = mesh.texCoord(corner[i]);
+            uv[i] = {t.x, t.y, 0.0};
+        }
+        fillBase(data.texCoord, uv[0], uv[1], uv[2]);
+    } else {
+        for (Vector3& v : data.texCoord)
+            v = Vector3{};
+    }
+
+    const DynArray<Vector3f>* du = record->uGradients;
+    const DynArray<Vector3f>* dv = record->vGradients;
+    if ((data.requestFlags & 0x2) != 0 && hasTexCoords && du != nullptr && dv != nullptr &&
+        cornersInside(corner, du->count()) && cornersInside(corner, dv->count())) {
+        fillBase(data.uGradient, toVector((*du)[corner[0]]), toVector((*du)[corner[1]]),
+                 toVector((*du)[corner[2]]));
+        fillBase(data.vGradient, toVector((*dv)[corner[0]]), toVector((*dv)[corner[1]]),
+                 toVector((*dv)[corner[2]]));
+    } else {
+        for (Vector3& v : data.vGradient)
+            v = Vector3{};
+    }
+
+    // The packed mesh carries no per-vertex auxiliary values.
+    data.vertexValue[0] = -1.0;
+    return 0;
+}
+
 // --- wiring and requests ---
+
+void ObjectX::connectFaceInput(int q) {
+    using namespace object_x_ports_detail;
+    const ObjectXStyle* s = style();
+    if (q == kQualityPreview2D && s != nullptr && s->isLathe())
+        facePort(q).flattenedProfileInput.connect(s->perimName(), "Preview2DFlattenedProfile");
+    else
+        facePort(q).flattenedProfileInput.connect(face_, portName(q, "FlattenedProfile").c_str());
+}
+
+void ObjectX::refreshStaleLinks() {
+    using namespace object_x_ports_detail;
+    if (!facePorts_[0]) return;
+    const ObjectXStyle* s = style();
+    const bool perimResolves = s != nullptr && s->perimProfile() != nullptr;
+    const bool holeResolves = s != nullptr && s->holeProfile() != nullptr;
+    bool stale = false;
+    for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
+        const bool latheOutline = q == kQualityPreview2D && s != nullptr && s->isLathe();
+        const NameHandle& wanted = latheOutline ? s->perimName() : face_;
+        const std::string port =
+            latheOutline ? "Preview2DFlattenedProfile" : portName(q, "FlattenedProfile");
+        const auto* source =
+            static_cast<SceneMember*>(wanted.isEmpty() ? nullptr : wanted.target());
+        if (facePort(q).flattenedProfileInput.sourcePort() == nullptr && source != nullptr &&
+            source->findPort(port.c_str()) != nullptr)
+            stale = true;
+        // The bevel inputs follow the face while the style names no bevel that resolves.
+        GeometryPort& geometry = geometryPort(q);
+        const bool onStyle = !style_.isEmpty();
+        const bool perimOnStyle =
+            onStyle && geometry.flattenedPerimeterProfileInput.sourceMember() == style_;
+        const bool holeOnStyle =
+            onStyle && geometry.flattenedHoleProfileInput.sourceMember() == style_;
+        if (perimOnStyle != perimResolves || holeOnStyle != holeResolves) stale = true;
+    }
+    if (stale) rewirePorts();
+}
 
 void ObjectX::rewirePorts() {
     using namespace object_x_ports_detail;
@@ -336,11 +539,7 @@ void ObjectX::rewirePorts() {
         dynPort(q).geometryInput().connect(self, portName(q, "Geometry").c_str());
     const ObjectXStyle* s = style();
     for (int q : kOrder) {
-        if (q == kQualityPreview2D && s != nullptr && s->isLathe())
-            facePort(q).flattenedProfileInput.connect(s->perimName(), "Preview2DFlattenedProfile");
-        else
-            facePort(q).flattenedProfileInput.connect(face_,
-                                                      portName(q, "FlattenedProfile").c_str());
+        connectFaceInput(q);
         frontBackPort(q).faceInput.connect(self, portName(q, "Face").c_str());
         GeometryPort& geometry = geometryPort(q);
         geometry.frontBackGeometryInput.connect(self, portName(q, "FrontBackGeometry").c_str());
@@ -378,6 +577,7 @@ void ObjectX::pushPortSettings() {
     if (!facePorts_[0]) return;
     const ObjectXStyle* s = style();
     if (s == nullptr) return;
+    refreshStaleLinks();
     forceMeshingForWarps();
     const Meshing meshing = this->meshing();
     static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};

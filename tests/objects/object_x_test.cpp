@@ -362,9 +362,8 @@ TEST_F(ObjectXTest, WarpsForceMeshingOnAndTheObjectKeepsIt) {
     }
 }
 
-// Tiled caps (meshing on) still leave slivers and reversed pieces where the tile cuts meet the
-// outline; kept disabled until the cut caps are sound.
-TEST_F(ObjectXTest, DISABLED_TiledCapsStayWatertight) {
+// Tiled caps (meshing on) meet the sides point for point where the tile lines cross the outline.
+TEST_F(ObjectXTest, TiledCapsStayWatertight) {
     profile("bevel", roundBevel());
     profile("ring", outlineOf({square(0, 0, 40), square(10, 10, 20)}));
     style->setPerimProfile("bevel");

@@ -1,0 +1,203 @@
+#include "objects/head_tail_caps.h"
+
+#include <cmath>
+
+#include "core/box2.h"
+#include "core/math_constants.h"
+#include "core/vector3.h"
+#include "geometry/packed_obj_db.h"
+#include "objects/band_stitching.h"
+#include "objects/extrusion_caps.h"
+#include "objects/face_outline.h"
+#include "objects/outline_parameters.h"
+
+namespace head_tail_caps_detail {
+
+// Samples of a quarter round, shared by the Rounded and Domed caps.
+constexpr int kRoundSteps = 20;
+
+Vector3 unit3(const Vector3& v) {
+    const double length = v.length();
+    return length != 0.0 ? v * (1.0 / length) : v;
+}
+
+Vector2 boundsCentre(const DynArray<Vector2>& points) {
+    Box2 box;
+    for (const Vector2& p : points)
+        box.include(p.x, p.y);
+    if (!(box.xMin <= box.xMax)) return {0.0, 0.0};
+    return {(box.xMin + box.xMax) * 0.5, (box.yMin + box.yMax) * 0.5};
+}
+
+double halfLargerExtent(const PolyShape2& face) {
+    Box2 box;
+    for (const Vector2& v : face.vertices)
+        box.include(v.x, v.y);
+    if (!(box.xMin <= box.xMax && box.yMin <= box.yMax)) return 0.0;
+    return std::fmax(box.xMax - box.xMin, box.yMax - box.yMin) * 0.5;
+}
+
+}  // namespace head_tail_caps_detail
+
+bool headTailCrossSection(int32_t type, double scale, double h, BevelCrossSection& out,
+                          double& depthScale, double& slopeScale) {
+    out.clear();
+    const double s = scale / 100.0;
+    const double clamped = std::fmin(s, 1.0);
+    auto quarterRound = [&out](double size, double lift) {
+        for (int i = 1; i <= head_tail_caps_detail::kRoundSteps; ++i) {
+            const double t = (i - 1) / static_cast<double>(head_tail_caps_detail::kRoundSteps - 1);
+            const double a = t * kPi / 2.0;
+            out.append(
+                {(std::sin(a) * 0.95 + 0.05) * size, (std::cos(a) * 0.99 + 0.01) * size + lift},
+                t * size, 0);
+        }
+    };
+    switch (type) {
+        case 3:  // Beveled
+            out.append({0.0, 1.0}, 0.0, 0);
+            out.append({clamped, 1.0 - clamped}, clamped, 0);
+            if (clamped < 1.0) {
+                out.append({clamped, 1.0 - clamped}, clamped, 0);
+                out.append({clamped, 0.0}, 1.0, 0);
+            }
+            depthScale = h;
+            slopeScale = 1.0;
+            return true;
+        case 4:  // Pointed
+        case 7:  // NotchedHead
+            out.append({0.0, 1.0}, 0.0, 0);
+            out.append({1.0, 0.0}, 1.0, 0);
+            depthScale = h * s;
+            slopeScale = s;
+            return true;
+        case 5:  // Rounded
+            out.append({0.0, 1.0}, 0.0, 0);
+            quarterRound(clamped, 1.0 - clamped);
+            out.append({clamped, 1.0 - clamped}, clamped, 0);
+            if (clamped < 1.0) {
+                out.append({clamped, 1.0 - clamped}, clamped, 0);
+                out.append({clamped, 0.0}, 1.0, 0);
+            }
+            depthScale = h;
+            slopeScale = s;
+            return true;
+        case 6:  // Domed
+            out.append({0.0, 1.0}, 0.0, 0);
+            quarterRound(1.0, 0.0);
+            out.append({1.0, std::cos(kPi / 2.0)}, 1.0, 0);
+            depthScale = h * s;
+            slopeScale = s;
+            return true;
+        case 8:  // NotchedTail
+            out.append({0.0, 1.0}, 0.0, 0);
+            out.append({1.0, 1.0}, 0.5, 0);
+            out.append({0.0, 0.0}, 1.0, 0);
+            depthScale = h * s;
+            slopeScale = s;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTailCap& cap,
+                      PackedObjDB& mesh) {
+    namespace d = head_tail_caps_detail;
+    if ((r.parts & (cap.tail ? 1 : 2)) == 0) return true;
+    BevelCrossSection section;
+    double depthScale = 0.0;
+    double slopeScale = 1.0;
+    const double h = d::halfLargerExtent(face);
+    if (!headTailCrossSection(cap.type, cap.scale, h, section, depthScale, slopeScale)) return true;
+    const double sign = cap.tail ? 1.0 : -1.0;
+
+    // The rings follow the sides' rings of the lathe: the face fitted into a 200-unit square,
+    // split along the tile lines when meshing.
+    PolyShape2 work = face;
+    Vector3 centre0;
+    work.scaleAboutCentre(centre0, 100.0, true);
+    if (r.meshingOn) work.cutToGrid(r.tile.x, r.tile.y, 0.0, 0.0, 1);
+    DynArray<int> starts;
+    DynArray<int> depths;
+    work.findLoops(starts, depths, true);
+
+    const int n = section.count();
+    // The slope of the cap cross-section, stretched along the axis by the slope scale.
+    DynArray<Vector2> slope;
+    for (const Vector2& p : section.points)
+        slope.append({p.x * slopeScale, p.y});
+    const bool sector = std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0;
+    const double placement = cap.end.x / 100.0;
+
+    SideContour rows;
+    DynArray<Vector2> points;
+    DynArray<Vector2> ringPoints;
+    DynArray<Vector2> ringOffsets;
+    DynArray<double> ringU;
+    DynArray<Vector3> ringNormals;
+    DynArray<Vector3> ringTangents;
+    for (int pass = 0; pass < 2; ++pass) {
+        const double xScale = pass == 0 ? r.perimXScale : r.holeXScale;
+        for (int k = 0; k < starts.count(); ++k) {
+            if ((depths[k] == 0) != (pass == 0)) continue;
+            loopPoints(work, starts[k], points);
+            if (points.isEmpty()) break;
+            contourRows(points, depths[k] % 2 == 1, rows);
+            ringPoints = rows.outline;
+            ringOffsets = rows.outline;
+            ringU = rows.u;
+            ringNormals = rows.normals;
+            ringTangents = rows.tangents;
+            if (sector && ringPoints.count() > 2) {
+                clipOutlineToSector(false, r.buildAngleStart, r.buildAngleEnd, ringPoints,
+                                    ringOffsets, ringU, ringNormals, ringTangents);
+                if (ringPoints.isEmpty()) return false;
+            }
+            const int m = ringPoints.count();
+            const Vector2 c = d::boundsCentre(ringPoints);
+            for (int step = 0; step < n; ++step) {
+                // The head runs from the sides' ring outward, the tail inward to it.
+                const int j = cap.tail ? n - 1 - step : step;
+                const Vector2& sample = section.points[j];
+                const double z = sign * cap.offset + sign * depthScale * sample.x + cap.end.y;
+                Vector2 dir = sampleDirection(slope, j);
+                if (cap.tail) dir = dir * -1.0;
+                const double a = -xScale * dir.x;
+                for (int i = 0; i < m; ++i) {
+                    Vector2 p = ringPoints[i];
+                    // Left untouched at full size, so the ring meets the sides' ring exactly.
+                    if (sample.y != 1.0) p = (p - c) * sample.y + c;
+                    p = p * placement;
+                    double x = p.x + centre0.x;
+                    double y = p.y + centre0.y;
+                    double pz = z;
+                    rotateForBuildAxis(r.buildAxis, x, y, pz);
+                    const double u = cap.tail ? 1.0 - ringU[i] : ringU[i];
+                    Vector3 normal;
+                    if (m == 2) {
+                        normal = {0.0, cap.tail ? 1.0 : -1.0, 0.0};
+                    } else if (sector && (i <= 1 || i >= m - 2)) {
+                        normal = cap.tail ? -ringNormals[i] : ringNormals[i];
+                    } else {
+                        const Vector3 dd = ringNormals[i] * a + Vector3{0.0, 0.0, dir.y};
+                        normal = d::unit3(Vector3::cross(ringTangents[i], dd));
+                    }
+                    normal = d::unit3(normal);
+                    if (cap.tail) normal = -normal;
+                    rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
+                    mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
+                                         static_cast<float>(pz), static_cast<float>(u),
+                                         static_cast<float>(section.vCoords[j]),
+                                         static_cast<float>(normal.x), static_cast<float>(normal.y),
+                                         static_cast<float>(normal.z));
+                }
+                if (step == 0) continue;
+                const int count = mesh.vertexCount();
+                // Wound as the lathe's sides are where the two meet.
+                stitchBevelBand(ringPoints, cap.material, count - m, count - 2 * m, mesh);
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,262 @@
+#include "objects/extrusion_caps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <string>
+
+#include "core/numbered_name.h"
+#include "objects/head_tail_caps.h"
+#include "objects/object_classes.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_i.h"
+#include "scene/scene_x.h"
+#include "tests/geometry/curve_builders.h"
+#include "tests/objects/mesh_checks.h"
+
+namespace extrusion_caps_test {
+
+using namespace curve_builders;
+using mesh_checks::checkClosedMesh;
+
+// Out by 20 of the 100 box on a quarter round, then straight back.
+InputProfile2 roundBevel() {
+    Curve2 round = cubic({0, 0}, {11, 0}, {20, 9}, {20, 20});
+    Curve2 straight = linear({{20, 20}, {20, 80}, {0, 100}});
+    return outlineOf({shapeOf({round, straight})});
+}
+
+CompositeCurve2 circleOf(double size) {
+    CompositeCurve2 circle;
+    circle.shapeType = ShapePreset::CIRCLE;
+    circle.shapeWidth = size;
+    circle.shapeHeight = size;
+    circle.rebuildShape();
+    return circle;
+}
+
+class ExtrusionCapsTest : public ::testing::Test {
+  protected:
+    void SetUp() override { registerObjectClasses(); }
+
+    ProfileI* profile(const char* name, const InputProfile2& outline) {
+        auto* p = new ProfileI(&scene, name);
+        p->profilePort()->setOutline(outline);
+        return p;
+    }
+
+    ObjectX* object(const std::string& name, const char* face, const char* styleName) {
+        auto* x = new ObjectX(&scene, name.c_str());
+        x->setFace(face);
+        x->setStyle(styleName);
+        return x;
+    }
+
+    SceneX scene;
+};
+
+// The cap polygons (at the front or back face, facing straight out) and whether each lies within
+// one tile.
+struct CapTiles {
+    int polygons = 0;
+    int straddling = 0;
+};
+
+CapTiles capTiles(const PackedObjDB& mesh, double depth, double tile) {
+    CapTiles out;
+    // A vertex the side rings leave at an edge's end may sit a little past its tile line.
+    constexpr double kSlack = 0.05;
+    for (int e = 0; e < mesh.elementCount(); ++e) {
+        const PackedElement* r = mesh.elementRecord(e);
+        if (r == nullptr || r->count < 3) continue;
+        double lo[2] = {1e30, 1e30};
+        double hi[2] = {-1e30, -1e30};
+        bool cap = true;
+        for (int k = 0; k < r->count; ++k) {
+            const int index = mesh.indexList()[r->first + k];
+            const Vector3 p = mesh.vertex(index);
+            cap = cap && std::fabs(std::fabs(p.z) - depth / 2) < 1e-6 &&
+                  std::fabs(mesh.normal(index).z) == 1.0;
+            lo[0] = std::fmin(lo[0], p.x);
+            hi[0] = std::fmax(hi[0], p.x);
+            lo[1] = std::fmin(lo[1], p.y);
+            hi[1] = std::fmax(hi[1], p.y);
+        }
+        if (!cap) continue;
+        ++out.polygons;
+        for (int axis = 0; axis < 2; ++axis) {
+            const double cell = std::floor((lo[axis] + hi[axis]) / 2 / tile);
+            if (lo[axis] < cell * tile - kSlack || hi[axis] > (cell + 1) * tile + kSlack) {
+                ++out.straddling;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// Caps cut into tiles meet the sides point for point: closed, outward, and every cap piece in
+// one tile, whatever the tile size does at the outline (lines through corners, lines a hair
+// inside an edge, lines crossing curves at many places).
+TEST_F(ExtrusionCapsTest, TiledCapsAreWatertightOutwardAndWithinTiles) {
+    profile("bevel", roundBevel());
+    profile("square", outlineOf({square(0, 0, 40)}));
+    profile("ring", outlineOf({square(0, 0, 40), square(10, 10, 20)}));
+    profile("circle", outlineOf({circleOf(50)}));
+    profile("donut", outlineOf({circleOf(50), ring({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}})}));
+    profile("island", outlineOf({square(0, 0, 60), square(10, 10, 40), square(20, 20, 20)}));
+    const char* faces[] = {"square", "ring", "circle", "donut", "island"};
+    // 10 puts lines 0.03 inside the offset square's edges, 7 and 3.3 cut across everything.
+    const double tiles[] = {10.0, 7.0, 3.3};
+    int n = 0;
+    for (const char* face : faces) {
+        for (bool bevel : {false, true}) {
+            for (double tile : tiles) {
+                for (int quality : {kQualityPreview, kQualityRender}) {
+                    SCOPED_TRACE(std::string(face) + (bevel ? " bevelled" : " flat") + " tile " +
+                                 std::to_string(tile) +
+                                 (quality == kQualityRender ? " Render" : " Preview"));
+                    auto* s = new ObjectXStyle(&scene, numberedName("s", n).c_str(),
+                                               ObjectXStyle::kAllParts);
+                    s->setDepth(20.0);
+                    if (bevel) {
+                        s->setPerimProfile("bevel");
+                        s->setHoleProfile("bevel");
+                    }
+                    ObjectX* x = object(numberedName("x", n), face, s->name());
+                    ++n;
+                    x->setMeshingOn(true);
+                    x->setDraftTileResolution(tile, tile);
+                    x->setBestTileResolution(tile, tile);
+                    const PackedObjDB* mesh = x->dynGeometry(quality, nullptr);
+                    ASSERT_NE(mesh, nullptr);
+                    const auto report = checkClosedMesh(*mesh);
+                    EXPECT_TRUE(report.watertight()) << report.describe();
+                    EXPECT_GT(report.volume, 0.0);
+                    EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+                    const CapTiles caps = capTiles(*mesh, 20.0, tile);
+                    EXPECT_GT(caps.polygons, 8);
+                    EXPECT_EQ(caps.straddling, 0);
+                }
+            }
+        }
+    }
+}
+
+// Tiling only divides the caps: the solid keeps the volume it has without tiles.
+TEST_F(ExtrusionCapsTest, TilingKeepsTheVolume) {
+    profile("ring", outlineOf({square(0, 0, 40), square(10, 10, 20)}));
+    profile("circle", outlineOf({circleOf(50)}));
+    auto* s = new ObjectXStyle(&scene, "s", ObjectXStyle::kAllParts);
+    s->setDepth(20.0);
+    for (const char* face : {"ring", "circle"}) {
+        SCOPED_TRACE(face);
+        ObjectX* plain = object(std::string("plain_") + face, face, "s");
+        ObjectX* tiled = object(std::string("tiled_") + face, face, "s");
+        tiled->setMeshingOn(true);
+        tiled->setDraftTileResolution(6.0, 9.0);
+        const PackedObjDB* a = plain->dynGeometry(kQualityPreview, nullptr);
+        const PackedObjDB* b = tiled->dynGeometry(kQualityPreview, nullptr);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(checkClosedMesh(*b).volume, checkClosedMesh(*a).volume, 1e-3);
+        EXPECT_GT(b->elementCount(), a->elementCount());
+    }
+}
+
+// A lathe of a square face swept along a straight wall 50 out, from height 0 to 40: a box of
+// 100 by 100 by 40 whose ends take the shaped caps.
+class HeadTailCapsTest : public ExtrusionCapsTest {
+  protected:
+    void SetUp() override {
+        ExtrusionCapsTest::SetUp();
+        profile("sq", outlineOf({square(0, 0, 20)}));
+        profile("wall", outlineOf({shapeOf({linear({{50, 0}, {50, 40}})}, false)}));
+    }
+
+    ObjectX* lathe(int32_t capType, double scale, double angleEnd) {
+        auto* s =
+            new ObjectXStyle(&scene, numberedName("lathe", n_).c_str(), ObjectXStyle::kAllParts);
+        s->setExtrusionStyle(kExtrusionLathe);
+        s->setPerimProfile("wall");
+        s->setHeadCapType(capType);
+        s->setTailCapType(capType);
+        s->setHeadCapScale(scale);
+        s->setTailCapScale(scale);
+        s->setBuildAngleEnd(angleEnd);
+        s->rewirePorts();
+        return object(numberedName("lx", n_++), "sq", s->name());
+    }
+
+    int n_ = 0;
+};
+
+// Every shaped cap closes the lathe's ends against its sides, for a full turn and for a sector.
+TEST_F(HeadTailCapsTest, ShapedCapsCloseTheEnds) {
+    for (int32_t type :
+         {kCapBeveled, kCapPointed, kCapRounded, kCapDomed, kCapNotchedHead, kCapNotchedTail}) {
+        for (double angleEnd : {360.0, 270.0}) {
+            // The notch folds back onto the end plane, where a sector's cut faces meet it.
+            if (type == kCapNotchedTail && angleEnd < 360.0) continue;
+            SCOPED_TRACE("cap " + std::to_string(type) + " to " + std::to_string(angleEnd));
+            ObjectX* x = lathe(type, 50.0, angleEnd);
+            const PackedObjDB* mesh = x->dynGeometry(kQualityPreview, nullptr);
+            ASSERT_NE(mesh, nullptr);
+            const auto report = checkClosedMesh(*mesh);
+            EXPECT_TRUE(report.watertight()) << report.describe();
+            // The caps add to the box's volume (the lathe's solid is wound as its sides are).
+            EXPECT_GT(std::fabs(report.volume), 100.0 * 100.0 * 40.0 * angleEnd / 360.0 + 1.0);
+        }
+    }
+}
+
+// Pointed at scale 50 on a face of half-size 10.03 (the square grown by the face offset): a
+// pyramid of four triangles 5.015 deep at each end (the face's 100-unit fit makes each 100 wide).
+TEST_F(HeadTailCapsTest, PointedCapIsAPyramid) {
+    ObjectX* flat = lathe(kCapFlat, 50.0, 360.0);
+    ObjectX* pointed = lathe(kCapPointed, 50.0, 360.0);
+    const PackedObjDB* a = flat->dynGeometry(kQualityPreview, nullptr);
+    const PackedObjDB* b = pointed->dynGeometry(kQualityPreview, nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const double pyramid = 100.0 * 100.0 * 5.015 / 3.0;
+    EXPECT_NEAR(std::fabs(checkClosedMesh(*b).volume),
+                std::fabs(checkClosedMesh(*a).volume) + 2.0 * pyramid, 1.0);
+    // The apexes sit 5.015 below the lower end and above the upper one, along the lathe's axis.
+    const Box3& box = b->bounds();
+    const double spans[] = {box.xMax - box.xMin, box.yMax - box.yMin, box.zMax - box.zMin};
+    EXPECT_NEAR(*std::min_element(std::begin(spans), std::end(spans)), 50.03, 1e-4);
+    EXPECT_NEAR(*std::max_element(std::begin(spans), std::end(spans)), 100.0, 1e-4);
+    int triangles = 0;
+    for (int e = 0; e < b->elementCount(); ++e)
+        triangles += b->elementRecord(e)->count == 3 ? 1 : 0;
+    EXPECT_EQ(triangles, 8);
+}
+
+// Flat, None and unknown cap types build nothing here.
+TEST(HeadTailCrossSection, OnlyShapedTypesBuild) {
+    BevelCrossSection section;
+    double d = 0.0;
+    double k = 0.0;
+    for (int32_t type : {0, int{kCapNone}, int{kCapFlat}, 9}) {
+        EXPECT_FALSE(headTailCrossSection(type, 50.0, 10.0, section, d, k)) << type;
+    }
+    // Beveled at 100: straight from the full ring to the centre at depth h.
+    ASSERT_TRUE(headTailCrossSection(kCapBeveled, 100.0, 10.0, section, d, k));
+    ASSERT_EQ(section.count(), 2);
+    EXPECT_EQ(section.points[1].x, 1.0);
+    EXPECT_EQ(section.points[1].y, 0.0);
+    EXPECT_EQ(d, 10.0);
+    // NotchedTail goes out to a full ring at depth d and back to the centre at depth 0.
+    ASSERT_TRUE(headTailCrossSection(kCapNotchedTail, 50.0, 10.0, section, d, k));
+    ASSERT_EQ(section.count(), 3);
+    EXPECT_EQ(section.points[1].y, 1.0);
+    EXPECT_EQ(section.points[2].x, 0.0);
+    EXPECT_EQ(section.points[2].y, 0.0);
+    EXPECT_EQ(d, 5.0);
+}
+
+}  // namespace extrusion_caps_test
