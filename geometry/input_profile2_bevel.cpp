@@ -21,6 +21,13 @@ Vector2 twoThirdsToward(const Vector2& end, const Vector2& control) {
     return end + unit(d) * (d.length() * (2.0 / 3.0));
 }
 
+void typeAsCubic(Curve2& c) {
+    c.points[0].pType = CurvePoint2::ANCHOR;
+    c.points[1].pType = CurvePoint2::HANDLE_BROKEN;
+    c.points[2].pType = CurvePoint2::HANDLE_BROKEN;
+    c.points[3].pType = CurvePoint2::ANCHOR;
+}
+
 void normalizeDegree(Curve2& c, bool firstOfShape) {
     const int n = c.pointCount();
     if (c.type == Curve2::Bezier && n == 2) {
@@ -32,16 +39,14 @@ void normalizeDegree(Curve2& c, bool firstOfShape) {
         const Vector2 p1 = c.points[1].position();
         const Vector2 p2 = c.points[2].position();
         c.points[1].setPosition(twoThirdsToward(p0, p1));
-        // The new control point is a handle, like the one it pairs with.
-        CurvePoint2 inserted(twoThirdsToward(p2, p1));
-        inserted.pType = CurvePoint2::HANDLE_BROKEN;
-        c.insertPoint(inserted, 1);
+        c.insertPoint(CurvePoint2(twoThirdsToward(p2, p1)), 1);
+        // Typed as every cubic is, so that loading the raised curve again changes nothing: a
+        // quadratic whose control point was read as an anchor (or whose ends were read as
+        // handles) would otherwise keep those types only until the next load.
+        typeAsCubic(c);
         c.computeLength();
     } else if (c.type == Curve2::Bezier && n == 4) {
-        c.points[0].pType = CurvePoint2::ANCHOR;
-        c.points[1].pType = CurvePoint2::HANDLE_BROKEN;
-        c.points[2].pType = CurvePoint2::HANDLE_BROKEN;
-        c.points[3].pType = CurvePoint2::ANCHOR;
+        typeAsCubic(c);
     } else {
         for (CurvePoint2& p : c.points)
             p.pType = CurvePoint2::ANCHOR;

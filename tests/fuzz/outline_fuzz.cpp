@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the outline readers: as the keyword lines of an input profile (read
 // from a memory block), and as an OBJ file whose faces become the shapes of an outline
 // (InputProfile2::appendObjFaces) and whose groups, materials and smoothing go through a state
-// table. Every outline is then edited, flattened, cut into convex pieces and written back.
+// table. Every outline is then edited, flattened, cut into convex pieces and written back; what
+// is written must read back, and after that first read writing and reading change nothing more.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,17 +38,17 @@ std::string writeMemory(InputProfile2& outline) {
     return text;
 }
 
-// Loads the outline's lines from a memory block.
-void readMemory(const void* data, size_t size, InputProfile2& outline) {
+// Loads the outline's lines from a memory block; true when all of them were read.
+bool readMemory(const void* data, size_t size, InputProfile2& outline) {
     plat::MemoryBlock block;
-    if (!block.allocate(size == 0 ? 1 : size)) return;
+    if (!block.allocate(size == 0 ? 1 : size)) return false;
     if (size > 0) {
         std::memcpy(block.lock(), data, size);
         block.unlock();
     }
     MemCmdIO io(nullptr);
     io.attachRead(&block, 0);
-    io.loadObject(&outline);
+    return io.loadObject(&outline) == 0;
 }
 
 // The flattened contours as loops of one shape, consumed into convex pieces the way caps are.
@@ -76,14 +77,48 @@ void triangulate(const Shape2DB& store) {
     }
 }
 
-void exerciseOutline(InputProfile2& outline) {
+std::string exerciseOutline(InputProfile2& outline) {
     Shape2DB adaptive;
     outline.flatten(true, true, 0.5, 30.0, &adaptive);
     Shape2DB fixed;
     outline.flattenFixed(true, true, 6, 30.0, true, &fixed);
     triangulate(adaptive);
     outline.computeAutoHandles();
-    writeMemory(outline);
+    return writeMemory(outline);
+}
+
+// Reads a written block back as the outline's own lines: without its "begin" line, with its
+// "end" line. False when the text does not read back whole.
+bool readWritten(const std::string& text, InputProfile2& outline) {
+    const size_t body = text.find('\n');
+    if (body == std::string::npos) return false;
+    return readMemory(text.data() + body + 1, text.size() - body - 1, outline);
+}
+
+// The first whole read may settle the outline (its end normalises the curves, and the automatic
+// handles then move handles whose types were given by the old positions); from then on a write
+// read back and written again gives the same text. An input that failed before its end was never
+// normalised, so the first read of what it wrote is the one that settles.
+void requireSettled(const std::string& firstWrite, bool firstReadWhole) {
+    std::string settledWrite = firstWrite;
+    if (!firstReadWhole) {
+        InputProfile2 normalised;
+        if (!readWritten(firstWrite, normalised)) {
+            fuzz_scratch::requireFixpoint("outline block", false, firstWrite, firstWrite);
+            return;
+        }
+        settledWrite = exerciseOutline(normalised);
+    }
+    InputProfile2 second;
+    if (!readWritten(settledWrite, second)) {
+        fuzz_scratch::requireFixpoint("outline block", false, settledWrite, settledWrite);
+        return;
+    }
+    const std::string secondWrite = exerciseOutline(second);
+    InputProfile2 third;
+    const bool readBack = readWritten(secondWrite, third);
+    const std::string thirdWrite = readBack ? exerciseOutline(third) : std::string();
+    fuzz_scratch::requireFixpoint("outline block", readBack, secondWrite, thirdWrite);
 }
 
 fuzz_scratch::ScratchFile& objFile() {
@@ -104,13 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         // What was read before a failure is exercised too.
         InputProfile2 outline;
-        readMemory(data, size, outline);
-        exerciseOutline(outline);
+        const bool whole = readMemory(data, size, outline);
+        requireSettled(exerciseOutline(outline), whole);
     }
     fuzz_scratch::ScratchFile& obj = objFile();
     if (obj.assign(data, size)) {
         InputProfile2 outline;
-        if (outline.appendObjFaces(obj.path()) == 0) exerciseOutline(outline);
+        if (outline.appendObjFaces(obj.path()) == 0)
+            requireSettled(exerciseOutline(outline), false);
         ObjDB mesh;
         OBJStateTable states;
         readOBJModel(&mesh, &states, obj.path(), nullptr);

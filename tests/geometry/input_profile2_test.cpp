@@ -97,6 +97,34 @@ TEST(InputProfile2Keywords, WriteReadWriteIsByteIdentical) {
     EXPECT_EQ(back.shapes[0].baseCurves[1].points[1].pCornerRadius, 2.5);
 }
 
+// Loading may settle an outline once (curve degrees, point types, links); writing what was loaded
+// and loading it again must then change nothing.
+TEST(InputProfile2Keywords, LoadedOutlinesSettleOnTheFirstRead) {
+    struct Case {
+        const char* name;
+        const char* curve;  // the lines of one Bezier curve
+    };
+    const Case cases[] = {
+        {"quadratic with its control point an anchor", "p -50 -50\np 0 -30\np 30 -30\n"},
+        {"quadratic with its ends read as handles",
+         "p 0 0\npType HANDLE_FIXED\np 3 6\npType HANDLE_FIXED\np 9 0\npType HANDLE_BROKEN\n"},
+        {"cubic typed anchor, anchor, handle, anchor",
+         "p -50 -50\np -16.6667 -36.6667\np 10 -30\npType HANDLE_BROKEN\np 30 -30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InputProfile2 loaded;
+        ASSERT_EQ(readOutline(loaded, std::string("begin CompositeCurve2\nbegin Curve2\ntype "
+                                                  "Bezier\n") +
+                                          c.curve + "end Curve2\nend CompositeCurve2\n"),
+                  0);
+        const std::string first = plainLines(writeLines(loaded));
+        InputProfile2 again;
+        ASSERT_EQ(readOutline(again, first), 0);
+        EXPECT_EQ(plainLines(writeLines(again)), first);
+    }
+}
+
 TEST(InputProfile2Keywords, SwitchesAndValues) {
     InputProfile2 outline;
     ASSERT_EQ(readOutline(outline,
