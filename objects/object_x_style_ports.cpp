@@ -235,6 +235,39 @@ bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
     return true;
 }
 
+namespace object_x_style_ports_detail {
+
+// Bevel outlines are drawn to end on the front (0, 0) and the back (0, 100) of the bevel frame;
+// the caps sit exactly there, so ends drawn a hair off them would leave the first and last rings
+// of the sides off the caps, with open seams between. Such ends are moved onto the frame's ends
+// when the style takes the profile; the profile hears of it only when a point moved.
+bool nearBevelEnd(const CurvePoint2& p) {
+    constexpr double kSnap = InputProfile2::kBevelSnap;
+    constexpr double kTop = InputProfile2::kBevelTop;
+    if (p.x < -kSnap || p.x > kSnap) return false;
+    const bool nearFront = p.y >= -kSnap && p.y <= kSnap;
+    const bool nearBack = p.y >= kTop - kSnap && p.y <= kTop + kSnap;
+    if (!nearFront && !nearBack) return false;
+    return p.x != 0.0 || p.y != (nearFront ? 0.0 : kTop);
+}
+
+void snapBevelEnds(Profile* profile) {
+    InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+    if (outline == nullptr) return;
+    bool off = false;
+    for (const CompositeCurve2& s : outline->shapes) {
+        for (const Curve2& c : s.baseCurves) {
+            for (const CurvePoint2& p : c.points)
+                off = off || nearBevelEnd(p);
+        }
+    }
+    if (!off) return;
+    outline->snapBevelEndpoints();
+    profile->updateAutoHandles();
+}
+
+}  // namespace object_x_style_ports_detail
+
 void ObjectXStyle::createPorts() {
     for (int i = 0; i < kPortCount; ++i)
         ports_[i] = std::make_unique<FlattenedProfilePort>(
@@ -256,6 +289,8 @@ void ObjectXStyle::rewirePorts() {
             if (InputProfile2* outline = perim->outline()) outline->mirror = 1;
         }
     }
+    object_x_style_ports_detail::snapBevelEnds(resolveProfile(perimName_));
+    if (!(hole == perimName_)) object_x_style_ports_detail::snapBevelEnds(resolveProfile(hole));
 }
 
 void ObjectXStyle::stampPorts(int firstPort) {

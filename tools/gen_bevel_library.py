@@ -864,10 +864,12 @@ THREAD_TEETH = 40
 
 def WACKO():
     # The one entry that spans the library's whole range: a loop far below the front face, a
-    # zig-zag, and a loop far behind the back face.
-    return (S().C((60, 0), (168.46, -10), (168.46, -60))
-            .C2((168.46, -150), (140, -209), (100, -209))
-            .C2((60, -209), (-35, -180), (-35, -120)).C((-35, -80), (-20, 10), (-10, 10))
+    # zig-zag, and a loop far behind the back face. Both loops run counter-clockwise, as the
+    # rest of the outline does (down its inner side, up its outer side), so that the solid they
+    # sweep has its sides facing out.
+    return (S().C((-20, 0), (-35, -80), (-35, -120))
+            .C2((-35, -180), (60, -209), (100, -209))
+            .C2((140, -209), (168.46, -150), (168.46, -60)).C((168.46, -10), (40, 10), (10, 10))
             .L((20, 30), (10, 50), (25, 80))
             .C2((40, 110), (120, 110), (120, 150)).C((120, 180), (100, 200), (60, 200))
             .C((20, 200), (-35, 190), (-35, 150)).C((-35, 120), (-20, TOP), (0, TOP)))

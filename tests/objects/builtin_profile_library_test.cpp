@@ -316,6 +316,51 @@ TEST_F(LibraryTest, EveryEntryFlattensIntoOneCleanOpenContour) {
     }
 }
 
+// Signed area of the part of a closed polygon on one side of the line y = cut (the polygon
+// clipped to that half-plane); positive when that part runs counter-clockwise.
+double areaBeyond(const std::vector<Vector2>& polygon, double cut, bool below) {
+    const auto keep = [&](const Vector2& p) { return below ? p.y < cut : p.y > cut; };
+    std::vector<Vector2> part;
+    for (size_t i = 0; i < polygon.size(); ++i) {
+        const Vector2& a = polygon[i];
+        const Vector2& b = polygon[(i + 1) % polygon.size()];
+        if (keep(a)) part.push_back(a);
+        if (keep(a) != keep(b))
+            part.push_back({a.x + (b.x - a.x) * (cut - a.y) / (b.y - a.y), cut});
+    }
+    double twice = 0.0;
+    for (size_t i = 0; i < part.size(); ++i) {
+        const Vector2& a = part[i];
+        const Vector2& b = part[(i + 1) % part.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return twice / 2.0;
+}
+
+// A loop that stands out in front of the front face or behind the back face must run round the
+// same way as a bevel that stands out sideways (counter-clockwise when closed back down the
+// axis); run the other way, the sides it sweeps face into the solid.
+TEST_F(LibraryTest, LoopsBeyondTheFacesRunCounterClockwise) {
+    int loops = 0;
+    for (int i = 0; i < kBuiltinProfileCount; ++i) {
+        ProfileI* p = entry(i);
+        SCOPED_TRACE(p->name());
+        ProfileGeometry* g = p->flattened(true, false, false, 0.1, 30.0);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->numContours(), 1);
+        std::vector<Vector2> polygon;
+        for (int32_t k : g->contour(0)->pointIndices)
+            polygon.push_back(*g->point(k));
+        for (const bool front : {true, false}) {
+            const double area = areaBeyond(polygon, front ? 0.0 : 100.0, front);
+            EXPECT_GE(area, -1e-9) << (front ? "in front" : "behind");
+            loops += area > 1.0 ? 1 : 0;
+        }
+    }
+    // Some entries do reach beyond the faces, so the check has something to look at.
+    EXPECT_GE(loops, 6);
+}
+
 // --- library profiles ---
 
 TEST_F(LibraryTest, LibraryProfilesLoadTheirEntryByPosition) {

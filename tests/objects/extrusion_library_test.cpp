@@ -51,52 +51,12 @@ InputProfile2 glyphOutline() {
 
 constexpr double kDepth = 10.0;
 
-// Bevels whose meshes are known not to close exactly, and how they fail.
-enum class Known {
-    // The cross-section starts and ends 0.0049 of the 0..100 box off the front and back (the
-    // entry's design data), so the first and last rings lie 0.00049 (at depth 10) off the caps;
-    // with those rings moved onto the cap planes the solid must close.
-    capGap,
-    // The lobe in front of the face runs round the other way, so its sides face inward: closed
-    // and consistently wound, but the solid's volume comes out negative.
-    insideOut,
-};
-struct KnownFailure {
-    const char* bevel;
-    Known kind;
-};
-const KnownFailure kKnownFailures[] = {
-    {"Basic, Flat Sides", Known::capGap},
-    {"Bevel, Small Front", Known::capGap},
-    {"Bevel, Small", Known::capGap},
-    {"Wacko", Known::insideOut},
-};
-
-const KnownFailure* knownFailure(const std::string& bevel) {
-    for (const KnownFailure& k : kKnownFailures) {
-        if (bevel == k.bevel) return &k;
-    }
-    return nullptr;
-}
-
-// The mesh with every vertex within 0.001 of a cap plane moved onto it.
-PackedObjDB withRingsOnCaps(const PackedObjDB& mesh) {
-    PackedObjDB out = mesh;
-    for (PackedVertex& v : out.vertices()) {
-        for (double plane : {kDepth / 2, -kDepth / 2}) {
-            if (std::fabs(v.z - plane) < 0.001) v.z = static_cast<float>(plane);
-        }
-    }
-    return out;
-}
-
 // The faults of one mesh in words; empty when it is a closed, outward-facing solid.
-std::string faultsOf(const PackedObjDB& mesh, bool complete, bool expectInsideOut = false) {
+std::string faultsOf(const PackedObjDB& mesh, bool complete) {
     const auto report = mesh_checks::checkClosedMesh(mesh);
     const int against = mesh_checks::normalsAgainstWinding(mesh);
-    const bool volumeRight = expectInsideOut ? report.volume < 0.0 : report.volume > 0.0;
-    if (report.watertight() && volumeRight && against == 0 && mesh_checks::allFinite(mesh) &&
-        complete)
+    if (report.watertight() && report.volume > 0.0 && against == 0 &&
+        mesh_checks::allFinite(mesh) && complete)
         return {};
     return report.describe() + numberedName(", normals against winding ", against) +
            (mesh_checks::allFinite(mesh) ? "" : ", not finite") + (complete ? "" : ", incomplete");
@@ -149,9 +109,7 @@ TEST_F(ExtrusionLibraryTest, EveryBevelClosesOnEveryOutline) {
         ASSERT_EQ(profile->loadFromLibrary(), 0);
         style->setPerimProfile(profile->name());
         style->setHoleProfile(profile->name());
-        const KnownFailure* known = knownFailure(bevel);
         std::string faults;
-        std::string knownFaults;
         for (ObjectX* x : objects) {
             for (int quality : {kQualityPreview, kQualityRender}) {
                 const PackedObjDB* mesh = x->dynGeometry(quality, nullptr);
@@ -164,21 +122,77 @@ TEST_F(ExtrusionLibraryTest, EveryBevelClosesOnEveryOutline) {
                 const bool complete = x->geometryPort(quality).lastBuildComplete();
                 const std::string f = faultsOf(*mesh, complete);
                 if (!f.empty()) faults += where + ": " + f + "; ";
-                if (known == nullptr) continue;
-                // A known failure must fail only the known way.
-                const std::string k = known->kind == Known::capGap
-                                          ? faultsOf(withRingsOnCaps(*mesh), complete)
-                                          : faultsOf(*mesh, complete, /*expectInsideOut=*/true);
-                if (!k.empty()) knownFaults += where + ": " + k + "; ";
             }
         }
-        if (known == nullptr) {
-            EXPECT_EQ(faults, "");
-        } else {
-            EXPECT_EQ(knownFaults, "");
-            EXPECT_NE(faults, "") << "closes now: take it off the known failures";
+        EXPECT_EQ(faults, "");
+    }
+}
+
+// The points of a one-shape outline, in order.
+std::vector<Vector2> pointsOf(Profile* p) {
+    std::vector<Vector2> out;
+    for (const Curve2& c : p->outline()->shapes[0].baseCurves) {
+        for (const CurvePoint2& q : c.points)
+            out.push_back(q.position());
+    }
+    return out;
+}
+
+// A style that takes a bevel moves ends drawn a hair off the front (0, 0) or the back (0, 100)
+// onto them, and tells the profile only when something moved.
+TEST_F(ExtrusionLibraryTest, StylesPutBevelEndsOntoTheFrame) {
+    struct Case {
+        const char* what;
+        std::vector<Vector2> drawn;
+        std::vector<Vector2> taken;
+    };
+    const Case cases[] = {
+        {"both ends off", {{0, 0.0049}, {10, 50}, {0, 99.996101}}, {{0, 0}, {10, 50}, {0, 100}}},
+        {"at the edge of the window",
+         {{0.05, -0.05}, {10, 50}, {-0.05, 100.05}},
+         {{0, 0}, {10, 50}, {0, 100}}},
+        {"on the frame already", {{0, 0}, {10, 50}, {0, 100}}, {{0, 0}, {10, 50}, {0, 100}}},
+        {"too far to move",
+         {{0.06, 0}, {0.04, 0.5}, {0, 100.06}},
+         {{0.06, 0}, {0.04, 0.5}, {0, 100.06}}},
+    };
+    for (const bool asHole : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (asHole ? " (hole)" : " (perimeter)"));
+            SceneX scene;
+            auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+            style->setTrackProfile(false);
+            auto* plain = new ProfileI(&scene, "plain");
+            plain->profilePort()->setOutline(outlineOf({shapeOf({linear({{0, 0}, {0, 100}})})}));
+            auto* bevel = new ProfileI(&scene, "bevel");
+            bevel->profilePort()->setOutline(outlineOf({shapeOf({linear(c.drawn)})}));
+            bevel->outline();
+            const uint64_t before = bevel->outlineStamp();
+            style->setPerimProfile(asHole ? "plain" : "bevel");
+            style->setHoleProfile(asHole ? "bevel" : "plain");
+            const std::vector<Vector2> taken = pointsOf(bevel);
+            ASSERT_EQ(taken.size(), c.taken.size());
+            for (size_t k = 0; k < taken.size(); ++k) {
+                EXPECT_EQ(taken[k].x, c.taken[k].x) << k;
+                EXPECT_EQ(taken[k].y, c.taken[k].y) << k;
+            }
+            const bool moved = c.drawn[0].x != c.taken[0].x || c.drawn[0].y != c.taken[0].y;
+            EXPECT_EQ(bevel->outlineStamp() != before, moved);
         }
     }
+
+    // A library profile carries the entry's ends as drawn until a style takes it.
+    SceneX scene;
+    auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+    auto* flat = new ProfileL(&scene, "Basic, Flat Sides");
+    flat->setLibIdx(0);
+    ASSERT_EQ(flat->loadFromLibrary(), 0);
+    EXPECT_NE(pointsOf(flat).front().y, 0.0);
+    style->setPerimProfile(flat->name());
+    const std::vector<Vector2> ends = pointsOf(flat);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends.front().y, 0.0);
+    EXPECT_EQ(ends.back().y, 100.0);
 }
 
 }  // namespace extrusion_library_test
