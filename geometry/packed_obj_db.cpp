@@ -1,6 +1,7 @@
 #include "geometry/packed_obj_db.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "geometry/mesh_normals.h"
 
@@ -16,6 +17,25 @@ Vector3f toVector3f(const Vector3& v) {
 
 Vector3 positionOf(const PackedVertex& v) {
     return {v.x, v.y, v.z};
+}
+
+// A deep copy that reuses the target's storage whenever the source fits in it, so that a mesh
+// rebuilt at the same size is copied without a fresh allocation (and its page faults).
+template <typename T>
+void copyArray(DynArray<T>& to, const DynArray<T>& from) {
+    const int n = from.count();
+    if (&to == &from) return;
+    if (n > to.capacity() || n == 0) {
+        to.assign(from);
+        return;
+    }
+    to.setCount(n);
+    if constexpr (DynArray<T>::kPlain) {
+        std::copy(from.data(), from.data() + n, to.data());
+    } else {
+        for (int i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
 }
 
 bool allBelow(const int* list, int count, int limit) {
@@ -34,17 +54,17 @@ std::unique_ptr<PackedObjDB[]> PackedObjDB::allocateArray(int n) {
 
 PackedObjDB& PackedObjDB::assign(const PackedObjDB& other) {
     if (&other == this) return *this;
-    vertices_.assign(other.vertices_);
-    indices_.assign(other.indices_);
-    elements_.assign(other.elements_);
+    packed_obj_db::copyArray(vertices_, other.vertices_);
+    packed_obj_db::copyArray(indices_, other.indices_);
+    packed_obj_db::copyArray(elements_, other.elements_);
     bounds_ = other.bounds_;
     flags_ = other.flags_;
     texCoordSets_.assign(other.texCoordSets_);
-    worldVertices_.assign(other.worldVertices_);
-    worldVertexReady_.assign(other.worldVertexReady_);
-    vertexValues_.assign(other.vertexValues_);
-    triangles_.assign(other.triangles_);
-    weldMap_.assign(other.weldMap_);
+    packed_obj_db::copyArray(worldVertices_, other.worldVertices_);
+    packed_obj_db::copyArray(worldVertexReady_, other.worldVertexReady_);
+    packed_obj_db::copyArray(vertexValues_, other.vertexValues_);
+    packed_obj_db::copyArray(triangles_, other.triangles_);
+    packed_obj_db::copyArray(weldMap_, other.weldMap_);
     return *this;
 }
 
@@ -271,6 +291,12 @@ void PackedObjDB::packStaged() {
     }
 }
 
+void PackedObjDB::reserve(int vertices, int indices, int elements) {
+    if (vertices > vertices_.capacity()) vertices_.reserve(vertices);
+    if (indices > indices_.capacity()) indices_.reserve(indices);
+    if (elements > elements_.capacity()) elements_.reserve(elements);
+}
+
 int PackedObjDB::addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny,
                                  float nz) {
     return vertices_.append(PackedVertex{u, v, nx, ny, nz, x, y, z});
@@ -288,8 +314,17 @@ int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int cou
     e.material = static_cast<int16_t>(material);
     e.secondMaterial = static_cast<int16_t>(secondMaterial);
     e.tag = tag;
-    for (int k = 0; k < count; ++k)
-        indices_.append(indices[k]);
+    const std::less<const int32_t*> before;
+    const bool inOwnList = indices_.data() != nullptr && !before(indices, indices_.data()) &&
+                           before(indices, indices_.data() + indices_.capacity());
+    if (inOwnList) {
+        // Growing the list may move the run being copied: one index at a time keeps it safe.
+        for (int k = 0; k < count; ++k)
+            indices_.append(indices[k]);
+    } else if (count > 0) {
+        indices_.setCount(e.first + count);
+        std::copy(indices, indices + count, indices_.data() + e.first);
+    }
     return elements_.append(e);
 }
 

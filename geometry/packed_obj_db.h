@@ -90,6 +90,9 @@ class PackedObjDB : public GeometryInterface {
     // One vertex per corner link, when the store has no vertices yet.
     void packStaged();
 
+    // Room for at least this many vertices, indices and elements in all, so that a builder that
+    // knows its sizes grows each array once. Nothing is lost; smaller figures change nothing.
+    void reserve(int vertices, int indices, int elements);
     // Direct building: no welding, no bounds, no flags.
     int addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny, float nz);
     // These return -1, changing nothing, for a count outside 0..kMaxElementCount, a missing list or

@@ -1,13 +1,22 @@
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
+#include "geometry/packed_obj_db.h"
+#include "geometry/profile_geometry.h"
+#include "objects/bevel_sampling.h"
+#include "objects/bevelled_sides.h"
+#include "objects/face_outline.h"
 #include "objects/object_classes.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/profile.h"
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
 
@@ -78,31 +87,130 @@ InputProfile2 outlines(int n) {
     return outline;
 }
 
-void BM_RenderMeshOutlines(benchmark::State& state) {
-    registerObjectClasses();
+// Triangles of the polygons of a mesh, as a fan of each.
+int64_t triangleCount(const PackedObjDB& mesh) {
+    int64_t triangles = 0;
+    for (int i = 0; i < mesh.elementCount(); ++i) {
+        const PackedElement* e = mesh.elementRecord(i);
+        if (e->kind == 0 && e->count >= 3) triangles += e->count - 2;
+    }
+    return triangles;
+}
+
+// One extruded object of n outlines with the stepped bevel on every side, in a scene of its own.
+struct BevelledObject {
     SceneX scene;
-    auto* bevel = new ProfileI(&scene, "bevel");
-    bevel->profilePort()->setOutline(steppedBevel());
+    ProfileI* bevel = nullptr;
+    ProfileI* face = nullptr;
+    ObjectX* object = nullptr;
+
+    explicit BevelledObject(int n) {
+        registerObjectClasses();
+        bevel = new ProfileI(&scene, "bevel");
+        bevel->profilePort()->setOutline(steppedBevel());
+        face = new ProfileI(&scene, "face");
+        face->profilePort()->setOutline(outlines(n));
+        auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
+        style->setDepth(20.0);
+        style->setPerimProfile("bevel");
+        style->setHoleProfile("bevel");
+        object = new ObjectX(&scene, "x");
+        object->setFace("face");
+        object->setStyle("style");
+    }
+};
+
+// The whole chain through the object's ports, one thread (the ports are main-thread only).
+void BM_RenderMeshOutlines(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    auto* face = new ProfileI(&scene, "face");
-    face->profilePort()->setOutline(outlines(n));
-    auto* style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);
-    style->setDepth(20.0);
-    style->setPerimProfile("bevel");
-    style->setHoleProfile("bevel");
-    auto* object = new ObjectX(&scene, "x");
-    object->setFace("face");
-    object->setStyle("style");
+    BevelledObject x(n);
     int vertices = 0;
+    int64_t triangles = 0;
     for (auto _ : state) {
-        object->invalidateFaces();
-        const PackedObjDB* mesh = object->dynGeometry(kQualityRender, nullptr);
+        x.object->invalidateFaces();
+        const PackedObjDB* mesh = x.object->dynGeometry(kQualityRender, nullptr);
         vertices = mesh != nullptr ? mesh->vertexCount() : -1;
         benchmark::DoNotOptimize(vertices);
+        state.PauseTiming();
+        triangles = mesh != nullptr ? triangleCount(*mesh) : 0;
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["vertices"] = vertices;
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["triangles/s"] = benchmark::Counter(
+        static_cast<double>(triangles * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderMeshOutlines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Face loops, bevel sampling and bevelled sides of several independent objects, called directly
+// (no ports) so that the objects can be meshed on all threads at once. range(0) outlines per
+// object, range(1) threads (0: all). The flattened outlines come from one build through the ports.
+void BM_SideMeshThreads(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int threads =
+        state.range(1) > 0 ? static_cast<int>(state.range(1)) : omp_get_max_threads();
+    constexpr int kObjects = 16;
+    std::vector<std::unique_ptr<BevelledObject>> objects;
+    std::vector<const ProfileGeometry*> faces;
+    std::vector<const ProfileGeometry*> bevels;
+    for (int k = 0; k < kObjects; ++k) {
+        objects.push_back(std::make_unique<BevelledObject>(n));
+        BevelledObject& x = *objects.back();
+        Profile::FlattenedProfileSettings request;
+        request.tolerance = 0.5;
+        request.shadingAngle = 40.0;
+        faces.push_back(static_cast<const ProfileGeometry*>(
+            x.face->findPort("RenderFlattenedProfile")->evaluate(&request)));
+        request.orientUpward = true;
+        bevels.push_back(static_cast<const ProfileGeometry*>(
+            x.bevel->findPort("RenderFlattenedProfile")->evaluate(&request)));
+        if (faces.back() == nullptr || bevels.back() == nullptr) {
+            state.SkipWithError("an outline could not be flattened");
+            return;
+        }
+    }
+    std::vector<PackedObjDB> meshes(kObjects);
+    std::vector<int> failures(kObjects, 0);
+    int64_t triangles = 0;
+    for (auto _ : state) {
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
+        for (int k = 0; k < kObjects; ++k) {
+            PolyShape2 face;
+            buildFaceLoops(faces[static_cast<size_t>(k)], FaceLoopRequest{}, face);
+            BevelSamplingRequest sampling;
+            sampling.depth = 20.0;
+            DynArray<BevelCrossSection> sections;
+            const ProfileGeometry* bevel = bevels[static_cast<size_t>(k)];
+            for (int i = 0; i < bevel->numContours(); ++i) {
+                BevelCrossSection& section = sections[sections.append(BevelCrossSection())];
+                if (sampleBevelCrossSection(bevel, i, nullptr, sampling, section) != 0)
+                    ++failures[static_cast<size_t>(k)];
+            }
+            SideRequest sides;
+            sides.depth = 20.0;
+            PackedObjDB& mesh = meshes[static_cast<size_t>(k)];
+            mesh = PackedObjDB();
+            buildBevelledSides(sides, face, sections, sections, mesh);
+        }
+        state.PauseTiming();
+        triangles = 0;
+        for (const PackedObjDB& mesh : meshes)
+            triangles += triangleCount(mesh);
+        state.ResumeTiming();
+    }
+    for (int f : failures) {
+        if (f != 0) state.SkipWithError("a bevel shape could not be sampled");
+    }
+    state.counters["threads"] = threads;
+    state.counters["triangles"] = static_cast<double>(triangles);
+    state.counters["triangles/s"] = benchmark::Counter(
+        static_cast<double>(triangles * state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SideMeshThreads)
+    ->Args({100, 1})
+    ->Args({100, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace extrusion_bench

@@ -420,6 +420,80 @@ TEST(PackedObjDB, AssignLeavesScratchBehindWhileCopiesTakeEverything) {
     EXPECT_EQ(PackedObjDB::allocateArray(0), nullptr);
 }
 
+// The copy reuses the target's storage when it fits: whatever the target held before (nothing,
+// a larger mesh, the same mesh, a smaller one), the result must equal the source exactly, with no
+// element, triangle or index of the old contents left over.
+TEST(PackedObjDB, AssignOverAnyEarlierContentsGivesTheSource) {
+    PackedObjDB cube;
+    buildCube(cube);
+    cube.elementRecord(1)->triangles.append(RayTriangle{});
+    PackedObjDB triangle;
+    buildTriangle(triangle);
+    PackedObjDB twoCubes;
+    buildCube(twoCubes);
+    twoCubes.appendMesh(cube);
+    twoCubes.elementRecord(0)->triangles.append(RayTriangle{});
+
+    struct Case {
+        const char* name;
+        const PackedObjDB* before;
+        const PackedObjDB* source;
+    };
+    const PackedObjDB empty;
+    const Case cases[] = {{"empty target", &empty, &cube},
+                          {"larger target", &twoCubes, &cube},
+                          {"same size", &cube, &cube},
+                          {"smaller target", &triangle, &twoCubes},
+                          {"empty source", &cube, &empty}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PackedObjDB target;
+        target.assign(*c.before);
+        target.assign(*c.source);
+        ASSERT_EQ(target.vertexCount(), c.source->vertexCount());
+        ASSERT_EQ(target.elementCount(), c.source->elementCount());
+        EXPECT_EQ(toVector(target.indexList()), toVector(c.source->indexList()));
+        for (int i = 0; i < target.vertexCount(); ++i)
+            EXPECT_EQ(target.vertices()[i], c.source->vertices()[i]) << "vertex " << i;
+        for (int i = 0; i < target.elementCount(); ++i) {
+            const PackedElement& a = *target.elementRecord(i);
+            const PackedElement& b = *c.source->elementRecord(i);
+            EXPECT_EQ(a.first, b.first);
+            EXPECT_EQ(a.count, b.count);
+            EXPECT_EQ(a.tag, b.tag);
+            EXPECT_EQ(a.triangles.count(), b.triangles.count()) << "element " << i;
+        }
+    }
+}
+
+// Element runs copied in one block must match the index-by-index copy, also when the run being
+// copied lies in the store's own index list and the list has to grow, and after a reserve.
+TEST(PackedObjDB, ElementRunsFromAnyListAreCopiedWhole) {
+    for (const bool reserved : {false, true}) {
+        SCOPED_TRACE(reserved ? "reserved" : "growing");
+        PackedObjDB db;
+        if (reserved) db.reserve(100, 400, 100);
+        for (int i = 0; i < 40; ++i)
+            db.addPackedVertex(float(i), 0, 0, 0, 0, 0, 0, 1);
+        std::vector<int> expected;
+        for (int e = 0; e < 30; ++e) {
+            const int run[4] = {e, e + 1, e + 2, e + 3};
+            ASSERT_EQ(db.appendPolygon(4, run, 1, 2, e), e);
+            expected.insert(expected.end(), run, run + 4);
+        }
+        // Runs read from the list itself while it grows past its storage.
+        for (int e = 0; e < 60; ++e) {
+            const int first = db.elementRecord(e)->first;
+            ASSERT_EQ(db.appendElement(0, 3, 4, db.indexList().data() + first, -1), 30 + e);
+            const std::vector<int> run(expected.begin() + first, expected.begin() + first + 4);
+            expected.insert(expected.end(), run.begin(), run.end());
+        }
+        EXPECT_EQ(toVector(db.indexList()), expected);
+        EXPECT_EQ(db.elementRecord(5)->secondMaterial, 2);
+        EXPECT_EQ(db.elementRecord(89)->first, 356);
+    }
+}
+
 TEST(PackedObjDB, EditingVertices) {
     PackedObjDB db;
     buildTriangle(db);
