@@ -143,7 +143,6 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                     normal.y = -normal.y;
                 else
                     normal.z = -normal.z;
-                normal = -normal;
             }
             mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
                                  static_cast<float>(pz), static_cast<float>(u),
@@ -167,7 +166,12 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                 if (Vector3::dot(d1, d2) > 0.75) ringStart = ringBase;
             }
         }
-        stitchBevelBand(ring.points, section.materials[j - 1], count - 2 * m, ringStart, mesh);
+        // A lathe's rings climb where the standard style's go back: its bands are stitched the
+        // other way round so that both face out.
+        if (lathe)
+            stitchBevelBand(ring.points, section.materials[j - 1], ringStart, count - 2 * m, mesh);
+        else
+            stitchBevelBand(ring.points, section.materials[j - 1], count - 2 * m, ringStart, mesh);
     }
     return kSidesBuilt;
 }

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "core/box2.h"
 #include "geometry/packed_obj_db.h"
+#include "objects/face_outline.h"
+#include "objects/outline_parameters.h"
 
 namespace extrusion_caps_detail {
 
@@ -132,6 +135,9 @@ class TileClipper {
         eps_ = extent * 1e-9;
         markOutlineEnds();
     }
+
+    // Edges the clipper must not cut (their ends are all the neighbouring surface has there).
+    void keepWhole(int a, int b) { kept_.insert({std::min(a, b), std::max(a, b)}); }
 
     // Replaces the polygons by their pieces, each within one tile.
     void clip(DynArray<DynArray<int>>& polygons) {
@@ -306,6 +312,14 @@ class TileClipper {
         }
         if (changes > 2) return false;
         for (int i = 0; i < n; ++i) {
+            const int j = (i + 1) % n;
+            const int v = polygon[static_cast<size_t>(i)];
+            const int w = polygon[static_cast<size_t>(j)];
+            if (sides_[static_cast<size_t>(i)] * sides_[static_cast<size_t>(j)] < 0 &&
+                kept_.count({std::min(v, w), std::max(v, w)}) != 0)
+                return false;
+        }
+        for (int i = 0; i < n; ++i) {
             const int v = polygon[static_cast<size_t>(i)];
             const int s = sides_[static_cast<size_t>(i)];
             if (s < 0) {
@@ -356,10 +370,68 @@ class TileClipper {
     double eps_ = 1e-9;
     std::unordered_set<LineVertex, Hash> onLine_;
     std::unordered_map<LineEdge, int, Hash> cuts_;
+    std::set<std::pair<int, int>> kept_;
     std::vector<int> sides_;
     std::vector<int> before_;
     std::vector<int> after_;
 };
+
+// Where a lathe's cap goes: its face is held fitted into the 200-unit square, as the side rings
+// are built, and placed as they are (scaled, then moved back to the face's centre).
+struct CapPlacement {
+    bool rings = false;
+    double scale = 1.0;
+    Vector2 centre{0.0, 0.0};
+};
+
+// Cuts every loop to the sector exactly as the side rings are cut (each about its own centre,
+// closed through it), so the cap ends on the very points of the rings. The two edges that run
+// to each loop's centre are listed: they meet the sides' cut faces, which have no points between
+// their ends.
+void clipLoopsAsRings(PolyShape2& shape, const CapRequest& r,
+                      std::vector<std::pair<int, int>>& cutEdges) {
+    DynArray<int> starts;
+    DynArray<int> depths;
+    shape.findLoops(starts, depths, true);
+    PolyShape2 clipped;
+    DynArray<Vector2> points;
+    DynArray<Vector2> offsets;
+    DynArray<double> params;
+    DynArray<Vector3> normals;
+    DynArray<Vector3> tangents;
+    DynArray<Vector2> loop;
+    const DynArray<Vector2> noNormals;
+    for (int start : starts) {
+        loopPoints(shape, start, points);
+        if (points.isEmpty()) continue;
+        points.append(points[0]);
+        bool cut = false;
+        if (points.count() > 2) {
+            offsets = points;
+            params.setCount(points.count());
+            normals.setCount(points.count());
+            tangents.setCount(points.count());
+            cut = clipOutlineToSector(false, r.buildAngleStart, r.buildAngleEnd, points, offsets,
+                                      params, normals, tangents) == 0;
+        }
+        loop.setCount(0);
+        for (const Vector2& p : points) {
+            if (loop.isEmpty() || !(p.x == loop.fromEnd(0)->x && p.y == loop.fromEnd(0)->y))
+                loop.append(p);
+        }
+        while (loop.count() > 1 && loop[0].x == loop.fromEnd(0)->x &&
+               loop[0].y == loop.fromEnd(0)->y)
+            loop.setCount(loop.count() - 1);
+        if (loop.count() < 3) continue;
+        const int base = clipped.vertices.count();
+        clipped.addLoop(loop, noNormals);
+        if (cut) {
+            cutEdges.push_back({base, base + 1});
+            cutEdges.push_back({base + loop.count() - 1, base});
+        }
+    }
+    shape = clipped;
+}
 
 void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
     const Box2 box = pointBounds(shape);
@@ -371,32 +443,48 @@ void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
         v = c + (v - c) * s;
 }
 
-// One cap: its vertices, then its polygons when built.
-void addCap(const CapRequest& r, PolyShape2 shape, double z, bool back, bool build,
-            PackedObjDB& mesh) {
+// One cap: its vertices, then its polygons when built. A back cap faces -z, a front one +z;
+// turned over, the other way.
+void addCap(const CapRequest& r, PolyShape2 shape, const CapPlacement& place, double z, bool back,
+            bool turned, bool build, PackedObjDB& mesh) {
     const bool lathe = r.extrusionStyle == 2;
-    // A tiled standard cap keeps every outline point: the side rings have the same ones.
-    const bool tiled = r.meshingOn && !lathe;
-    if (!tiled) shape.removeCollinear(kWeldDistance);
-    if (lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0)
+    const bool sector = lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0;
+    // A tiled standard cap and a lathe's end keep every outline point: the side rings have the
+    // same ones. The lathe's rings are split along the tile lines where its face is fitted.
+    const bool tiled = r.meshingOn && (!lathe || place.rings);
+    if (place.rings && r.meshingOn) shape.cutToGrid(r.tile.x, r.tile.y, 0.0, 0.0, 1);
+    if (!tiled && !place.rings) shape.removeCollinear(kWeldDistance);
+    std::vector<std::pair<int, int>> cutEdges;
+    if (sector && place.rings)
+        clipLoopsAsRings(shape, r, cutEdges);
+    else if (sector)
         shape.cutToSector(r.buildAngleStart, r.buildAngleEnd);
     const Box2 box = pointBounds(shape);
     DynArray<DynArray<int>> polygons;
     if (tiled) {
         TileClipper clipper(shape, r.tile);
+        for (const auto& [a, b] : cutEdges)
+            clipper.keepWhole(a, b);
         capPolygons(shape, polygons);
         clipper.clip(polygons);
     } else {
         capPolygons(shape, polygons);
     }
     const int first = mesh.vertexCount();
-    const double nz = back ? -1.0 : 1.0;
+    const bool down = back != turned;
+    const double nz = down ? -1.0 : 1.0;
+    Box2 placed;
     for (const Vector2& p : shape.vertices) {
         double u = unitSpan(p.x, box.xMin, box.xMax);
         const double v = unitSpan(p.y, box.yMin, box.yMax);
         if (back != lathe) u = 1.0 - u;
         double x = p.x;
         double y = p.y;
+        if (place.rings) {
+            x = x * place.scale + place.centre.x;
+            y = y * place.scale + place.centre.y;
+        }
+        placed.include(x, y);
         double zz = z;
         double nx = 0.0;
         double ny = 0.0;
@@ -409,7 +497,7 @@ void addCap(const CapRequest& r, PolyShape2 shape, double z, bool back, bool bui
                              static_cast<float>(u), static_cast<float>(v), static_cast<float>(nx),
                              static_cast<float>(ny), static_cast<float>(nzz));
     }
-    const TileGrid grid = tileGrid(box, r.tile);
+    const TileGrid grid = tileGrid(placed, r.tile);
     const int material = back ? r.backMtlIdx : r.frontMtlIdx;
     DynArray<int> indices;
     for (DynArray<int>& ids : polygons) {
@@ -418,7 +506,7 @@ void addCap(const CapRequest& r, PolyShape2 shape, double z, bool back, bool bui
         const int n = ids.count();
         indices.setCount(n);
         for (int i = 0; i < n; ++i)
-            indices[i] = first + (back ? ids[n - 1 - i] : ids[i]);
+            indices[i] = first + (down ? ids[n - 1 - i] : ids[i]);
         int tag = r.meshingOn ? tagOf(grid, mesh, indices) : 1;
         if (back) tag += grid.rows * grid.columns;
         mesh.appendPolygon(n, indices.data(), material, material, tag);
@@ -456,6 +544,12 @@ Vector2 effectiveTileSize(const PolyShape2& face, const Vector2& tile) {
 
 void prepareCapFace(const PolyShape2& face, const CapRequest& request, PolyShape2& out) {
     out = face;
+    if (request.extrusionStyle == 2 && request.hasDepth) {
+        // A lathe's ends are fitted, split and cut where they are built, as its rings are,
+        // from the same points.
+        out.mergeCloseVertices(0.0, 0.0);
+        return;
+    }
     if (request.meshingOn && request.extrusionStyle != 2) {
         // Split the outline along the tile lines first, exactly as the side rings are split,
         // then merge only points that coincide: both then hold the same boundary points.
@@ -482,16 +576,26 @@ int buildCapMesh(const CapRequest& r, const PolyShape2& front, const PolyShape2&
         const int pairs = r.latheStarts.count() < r.latheEnds.count() ? r.latheStarts.count()
                                                                       : r.latheEnds.count();
         for (int k = 0; k < pairs; ++k) {
+            // Each face scaled about its own centre so that its larger extent is twice the
+            // ring's x there, by way of the sides' 200-unit fit.
             PolyShape2 lower = front;
             PolyShape2 upper = back;
-            d::scaleAboutOwnCentre(lower, 2.0 * r.latheStarts[k].x);
-            d::scaleAboutOwnCentre(upper, 2.0 * r.latheEnds[k].x);
-            d::addCap(r, lower, r.latheStarts[k].y, false, (r.caps & 2) != 0, mesh);
-            d::addCap(r, upper, r.latheEnds[k].y, true, (r.caps & 1) != 0, mesh);
+            Vector3 lowerCentre;
+            Vector3 upperCentre;
+            lower.scaleAboutCentre(lowerCentre, 100.0, true);
+            upper.scaleAboutCentre(upperCentre, 100.0, true);
+            const d::CapPlacement atStart{
+                true, r.latheStarts[k].x / 100.0, {lowerCentre.x, lowerCentre.y}};
+            const d::CapPlacement atEnd{
+                true, r.latheEnds[k].x / 100.0, {upperCentre.x, upperCentre.y}};
+            // The lower cap faces down and the upper one up, out of the solid the rings
+            // enclose between them.
+            d::addCap(r, lower, atStart, r.latheStarts[k].y, false, true, (r.caps & 2) != 0, mesh);
+            d::addCap(r, upper, atEnd, r.latheEnds[k].y, true, true, (r.caps & 1) != 0, mesh);
         }
         return 0;
     }
-    d::addCap(r, front, r.depth * 0.5, false, (r.caps & 1) != 0, mesh);
-    if (r.hasDepth) d::addCap(r, back, -r.depth * 0.5, true, (r.caps & 2) != 0, mesh);
+    d::addCap(r, front, {}, r.depth * 0.5, false, false, (r.caps & 1) != 0, mesh);
+    if (r.hasDepth) d::addCap(r, back, {}, -r.depth * 0.5, true, false, (r.caps & 2) != 0, mesh);
     return 0;
 }

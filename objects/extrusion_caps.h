@@ -42,7 +42,8 @@ void prepareCapFace(const PolyShape2& face, const CapRequest& request, PolyShape
 
 // Appends the front cap (z = depth / 2, normal +z) and, with depth, the back cap (z = -depth / 2,
 // normal -z, polygons reversed) of the prepared faces: one vertex per face point, polygons from
-// the triangulation of the loops, so no polygon spans a hole. Returns 0.
+// the triangulation of the loops, so no polygon spans a hole. A lathe's caps close its rings
+// from outside: the lower one faces down, the upper one up. Returns 0.
 int buildCapMesh(const CapRequest& request, const PolyShape2& front, const PolyShape2& back,
                  PackedObjDB& mesh);
 

@@ -21,6 +21,12 @@ Vector3 unit3(const Vector3& v) {
     return length != 0.0 ? v * (1.0 / length) : v;
 }
 
+// A step between two rings, as a unit vector; a step too short to have a direction adds nothing.
+Vector3 unitIfLong(const Vector3& v) {
+    const double length = v.length();
+    return length > 1e-9 ? v * (1.0 / length) : Vector3{0.0, 0.0, 0.0};
+}
+
 Vector2 boundsCentre(const DynArray<Vector2>& points) {
     Box2 box;
     for (const Vector2& p : points)
@@ -123,10 +129,6 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
     work.findLoops(starts, depths, true);
 
     const int n = section.count();
-    // The slope of the cap cross-section, stretched along the axis by the slope scale.
-    DynArray<Vector2> slope;
-    for (const Vector2& p : section.points)
-        slope.append({p.x * slopeScale, p.y});
     const bool sector = std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0;
     const double placement = cap.end.x / 100.0;
 
@@ -138,12 +140,14 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
     DynArray<Vector3> ringNormals;
     DynArray<Vector3> ringTangents;
     for (int pass = 0; pass < 2; ++pass) {
-        const double xScale = pass == 0 ? r.perimXScale : r.holeXScale;
         for (int k = 0; k < starts.count(); ++k) {
             if ((depths[k] == 0) != (pass == 0)) continue;
             loopPoints(work, starts[k], points);
             if (points.isEmpty()) break;
             contourRows(points, depths[k] % 2 == 1, rows);
+            // The rings shrink toward the contour's centre, which a sector's cut faces run
+            // through: the cut faces stay flat.
+            const Vector2 c = d::boundsCentre(rows.outline);
             ringPoints = rows.outline;
             ringOffsets = rows.outline;
             ringU = rows.u;
@@ -155,36 +159,51 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
                 if (ringPoints.isEmpty()) return false;
             }
             const int m = ringPoints.count();
-            const Vector2 c = d::boundsCentre(ringPoints);
+            // A sector's cut faces are fanned from the ring points at the centre. Along the axis
+            // they stay between the cap's first and last samples: a cross-section that comes
+            // back toward its start (the notch) would otherwise fold its cut faces over
+            // themselves.
+            const double axisLo = std::fmin(section.points[0].x, section.points[n - 1].x);
+            const double axisHi = std::fmax(section.points[0].x, section.points[n - 1].x);
+            // Point i of the ring at sample j, before the centre is put back and the axis turns.
+            auto place = [&](int i, int j) {
+                const Vector2& sample = section.points[j];
+                Vector2 p = ringPoints[i];
+                // Left untouched at full size, so the ring meets the sides' ring exactly.
+                if (sample.y != 1.0) p = (p - c) * sample.y + c;
+                p = p * placement;
+                double along = sample.x;
+                if (sector && m > 2 && (i == 0 || i == m - 1))
+                    along = std::fmin(std::fmax(along, axisLo), axisHi);
+                return Vector3{p.x, p.y, sign * cap.offset + sign * depthScale * along + cap.end.y};
+            };
             for (int step = 0; step < n; ++step) {
                 // The head runs from the sides' ring outward, the tail inward to it.
                 const int j = cap.tail ? n - 1 - step : step;
-                const Vector2& sample = section.points[j];
-                const double z = sign * cap.offset + sign * depthScale * sample.x + cap.end.y;
-                Vector2 dir = sampleDirection(slope, j);
-                if (cap.tail) dir = dir * -1.0;
-                const double a = -xScale * dir.x;
                 for (int i = 0; i < m; ++i) {
-                    Vector2 p = ringPoints[i];
-                    // Left untouched at full size, so the ring meets the sides' ring exactly.
-                    if (sample.y != 1.0) p = (p - c) * sample.y + c;
-                    p = p * placement;
-                    double x = p.x + centre0.x;
-                    double y = p.y + centre0.y;
-                    double pz = z;
+                    const Vector3 at = place(i, j);
+                    double x = at.x + centre0.x;
+                    double y = at.y + centre0.y;
+                    double pz = at.z;
                     rotateForBuildAxis(r.buildAxis, x, y, pz);
                     const double u = cap.tail ? 1.0 - ringU[i] : ringU[i];
                     Vector3 normal;
                     if (m == 2) {
                         normal = {0.0, cap.tail ? 1.0 : -1.0, 0.0};
                     } else if (sector && (i <= 1 || i >= m - 2)) {
-                        normal = cap.tail ? -ringNormals[i] : ringNormals[i];
+                        // The cut faces of the sector: flat, as the sides' are.
+                        normal = ringNormals[i];
                     } else {
-                        const Vector3 dd = ringNormals[i] * a + Vector3{0.0, 0.0, dir.y};
-                        normal = d::unit3(Vector3::cross(ringTangents[i], dd));
+                        // Across the ring along the outline, and along the cap from the samples
+                        // on either side (a repeated sample adds nothing, so the two rings there
+                        // take the slope and the end face). Wound as the bands are, outward.
+                        Vector3 along{0.0, 0.0, 0.0};
+                        if (j > 0) along = along + d::unitIfLong(at - place(i, j - 1));
+                        if (j + 1 < n) along = along + d::unitIfLong(place(i, j + 1) - at);
+                        normal = Vector3::cross(ringTangents[i], along) * sign;
+                        if (!(normal.length() > 1e-12)) normal = ringNormals[i];
                     }
                     normal = d::unit3(normal);
-                    if (cap.tail) normal = -normal;
                     rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
                     mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
                                          static_cast<float>(pz), static_cast<float>(u),
@@ -194,8 +213,7 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
                 }
                 if (step == 0) continue;
                 const int count = mesh.vertexCount();
-                // Wound as the lathe's sides are where the two meet.
-                stitchBevelBand(ringPoints, cap.material, count - m, count - 2 * m, mesh);
+                stitchBevelBand(ringPoints, cap.material, count - 2 * m, count - m, mesh);
             }
         }
     }

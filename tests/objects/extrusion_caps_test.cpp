@@ -177,7 +177,8 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
         profile("wall", outlineOf({shapeOf({linear({{50, 0}, {50, 40}})}, false)}));
     }
 
-    ObjectX* lathe(int32_t capType, double scale, double angleEnd) {
+    ObjectX* lathe(int32_t capType, double scale, double angleEnd, int32_t axis = 3,
+                   double tile = 0.0) {
         auto* s =
             new ObjectXStyle(&scene, numberedName("lathe", n_).c_str(), ObjectXStyle::kAllParts);
         s->setExtrusionStyle(kExtrusionLathe);
@@ -187,28 +188,52 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
         s->setHeadCapScale(scale);
         s->setTailCapScale(scale);
         s->setBuildAngleEnd(angleEnd);
+        s->setBuildAxis(axis);
         s->rewirePorts();
-        return object(numberedName("lx", n_++), "sq", s->name());
+        ObjectX* x = object(numberedName("lx", n_++), "sq", s->name());
+        if (tile > 0.0) {
+            x->setMeshingOn(true);
+            x->setDraftTileResolution(tile, tile);
+        }
+        return x;
     }
 
     int n_ = 0;
 };
 
-// Every shaped cap closes the lathe's ends against its sides, for a full turn and for a sector.
-TEST_F(HeadTailCapsTest, ShapedCapsCloseTheEnds) {
-    for (int32_t type :
-         {kCapBeveled, kCapPointed, kCapRounded, kCapDomed, kCapNotchedHead, kCapNotchedTail}) {
-        for (double angleEnd : {360.0, 270.0}) {
-            // The notch folds back onto the end plane, where a sector's cut faces meet it.
-            if (type == kCapNotchedTail && angleEnd < 360.0) continue;
-            SCOPED_TRACE("cap " + std::to_string(type) + " to " + std::to_string(angleEnd));
-            ObjectX* x = lathe(type, 50.0, angleEnd);
+// Every lathe is a closed solid facing out, its stored normals agreeing with its winding: flat
+// and shaped ends, a full turn and sectors (whose cut faces meet the ends), every build axis,
+// with and without tiles.
+TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
+    const int32_t types[] = {kCapFlat,  kCapBeveled,     kCapPointed,    kCapRounded,
+                             kCapDomed, kCapNotchedHead, kCapNotchedTail};
+    struct Turn {
+        double angleEnd;
+        int32_t axis;
+        double tile;
+    };
+    const Turn turns[] = {{360.0, 3, 0.0}, {270.0, 3, 0.0}, {90.0, 3, 0.0},  {360.0, 1, 0.0},
+                          {270.0, 2, 0.0}, {360.0, 3, 7.0}, {270.0, 3, 3.3}, {180.0, 1, 7.0}};
+    for (int32_t type : types) {
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE("cap " + std::to_string(type) + " to " + std::to_string(turn.angleEnd) +
+                         " axis " + std::to_string(turn.axis) + " tile " +
+                         std::to_string(turn.tile));
+            ObjectX* x = lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile);
             const PackedObjDB* mesh = x->dynGeometry(kQualityPreview, nullptr);
             ASSERT_NE(mesh, nullptr);
             const auto report = checkClosedMesh(*mesh);
             EXPECT_TRUE(report.watertight()) << report.describe();
-            // The caps add to the box's volume (the lathe's solid is wound as its sides are).
-            EXPECT_GT(std::fabs(report.volume), 100.0 * 100.0 * 40.0 * angleEnd / 360.0 + 1.0);
+            // At least the box's share of the sector; the shaped ends add to it.
+            EXPECT_GT(report.volume, 100.0 * 100.0 * 40.0 * turn.angleEnd / 360.0 - 1.0);
+            EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+            if (turn.tile > 0.0) {
+                // The tiles do cut the ends and the sides.
+                const PackedObjDB* whole = lathe(type, 50.0, turn.angleEnd, turn.axis)
+                                               ->dynGeometry(kQualityPreview, nullptr);
+                ASSERT_NE(whole, nullptr);
+                EXPECT_GT(mesh->elementCount(), 2 * whole->elementCount());
+            }
         }
     }
 }
