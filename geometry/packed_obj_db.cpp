@@ -1,6 +1,8 @@
 #include "geometry/packed_obj_db.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 
 #include "geometry/mesh_normals.h"
@@ -318,9 +320,12 @@ int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int cou
     const bool inOwnList = indices_.data() != nullptr && !before(indices, indices_.data()) &&
                            before(indices, indices_.data() + indices_.capacity());
     if (inOwnList) {
-        // Growing the list may move the run being copied: one index at a time keeps it safe.
-        for (int k = 0; k < count; ++k)
-            indices_.append(indices[k]);
+        // Growing the list may move the run being copied: read it by its position, not its
+        // address.
+        const ptrdiff_t from = indices - indices_.data();
+        indices_.setCount(e.first + count);
+        std::memmove(indices_.data() + e.first, indices_.data() + from,
+                     static_cast<size_t>(count) * sizeof(int32_t));
     } else if (count > 0) {
         indices_.setCount(e.first + count);
         std::copy(indices, indices + count, indices_.data() + e.first);
