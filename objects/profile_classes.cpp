@@ -5,6 +5,7 @@
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
 #include "objects/profile_m.h"
+#include "objects/profile_t.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 
@@ -30,6 +31,7 @@ void registerProfileClasses(MemberClassRegistry& registry) {
     registry.registerClass("ProfileI", memberClassOf<ProfileI, assignWhole<ProfileI>>());
     registry.registerClass("ProfileL", memberClassOf<ProfileL, assignWhole<ProfileL>>());
     registry.registerClass("ProfileM", memberClassOf<ProfileM, assignWhole<ProfileM>>());
+    registry.registerClass("ProfileT", memberClassOf<ProfileT, assignWhole<ProfileT>>());
 
     DefaultSceneServices& services = defaultSceneServices();
     services.setProfileLibIdx = profile_classes_detail::setProfileLibIdx;

@@ -9,6 +9,7 @@ packages=(
   libjpeg-dev zlib1g-dev
   libgeos-dev libfreetype-dev fonts-dejavu-core libmeshoptimizer-dev
   assimp-utils
+  fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
 )
 
 missing=()
