@@ -277,8 +277,13 @@ class DynArray {
         }
     }
 
+    // The check stays inline at every caller; growing, the rare case, is a call of its own.
     void growFor(int64_t needed) {
-        if (needed <= capacity_) return;
+        if (needed > capacity_) [[unlikely]]
+            grow(needed);
+    }
+
+    [[gnu::noinline]] void grow(int64_t needed) {
         reserve(dyn_array_detail::grownCapacity(needed, capacity_, growStep_, kDefaultStep));
     }
 

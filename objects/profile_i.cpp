@@ -81,7 +81,16 @@ void ProfileI::snapBevelEndpoints() {
 }
 
 int ProfileI::lacksUsablePaths(double) const {
-    return 0;
+    // Artwork whose paths were all unpainted, hidden or empty leaves nothing to extrude. A
+    // three-point Bezier curve counts: it becomes a cubic when the outline is normalised.
+    for (const CompositeCurve2& shape : profilePort()->outline.shapes) {
+        for (const Curve2& c : shape.baseCurves) {
+            const int need =
+                c.type == Curve2::Bezier ? 3 : (c.type == Curve2::Linear ? 2 : 1 << 30);
+            if (c.pointCount() >= need) return 0;
+        }
+    }
+    return 1;
 }
 
 bool ProfileI::updateAutoHandles() {

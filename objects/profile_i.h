@@ -36,7 +36,7 @@ class ProfileI : public Profile {
 
     void orientBevel();
     void snapBevelEndpoints();
-    // Whether artwork import should drop the profile: never.
+    // Whether artwork import should drop the profile: when no shape has a drawable curve.
     int lacksUsablePaths(double hardShadingAngle) const;
 
     // The requests the flattened ports start with: Preview2D tolerance 0.1 with bounds points,

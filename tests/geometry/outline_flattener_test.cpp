@@ -594,6 +594,15 @@ TEST(CurveFlattening, SameSamplesAsTheReferenceOnAwkwardCurves) {
             c.appendPoint({10.0 * k, coord(rng)});
         curves.push_back(c);
     }
+    // Straight runs with one bend at the start, the middle or the end: refinement passes whose
+    // first split comes late in the samples, or never, while marks elsewhere stay.
+    for (int bend : {1, 8, 14}) {
+        Curve2 c;
+        c.type = Curve2::Bezier;
+        for (int k = 0; k < 16; ++k)
+            c.appendPoint({10.0 * k, k == bend ? 60.0 : 0.0});
+        curves.push_back(c);
+    }
     for (double tol : {0.05, 0.2, 1.5, 4.0, 40.0}) {
         SCOPED_TRACE(tol);
         DynArray<Vector2> pts, nrm, wantPts, wantNrm;

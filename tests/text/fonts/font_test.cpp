@@ -1,0 +1,204 @@
+#include "text/fonts/font.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/mem_cmd_io.h"
+#include "platform/memory_block.h"
+#include "tests/scene/keyword_lines.h"
+#include "tests/text/fonts/font_test_support.h"
+#include "text/fonts/code_page.h"
+
+using font_test::codes;
+using font_test::fixture;
+using velloran::Font;
+
+namespace {
+
+std::vector<uint16_t> asVector(const DynArray<uint16_t>& list) {
+    return std::vector<uint16_t>(list.begin(), list.end());
+}
+
+}  // namespace
+
+TEST(Font, CharacterListGetsTheLetterM) {
+    // Codes are Unicode and stay as given (200 is E grave in Unicode as in code page 1252); the
+    // letter M goes in before the first larger code, or at the end.
+    struct Case {
+        std::vector<uint16_t> in;
+        std::vector<uint16_t> out;
+    };
+    const Case cases[] = {
+        {{65, 66, 200}, {65, 66, 77, 200}}, {{32, 77}, {32, 77}},
+        {{10, 20}, {10, 20, 77}},           {{}, {77}},
+        {{78, 0x263A}, {77, 78, 0x263A}},
+    };
+    for (const Case& c : cases) {
+        DynArray<uint16_t> list;
+        for (uint16_t v : c.in)
+            list.append(v);
+        Font font(false, kFontNone, "", "", &list);
+        EXPECT_EQ(asVector(list), c.out);
+        EXPECT_EQ(asVector(font.charList), c.out);
+        EXPECT_TRUE(font.hasCharList);
+        EXPECT_EQ(font.outlines.count(), static_cast<int>(c.out.size()));
+        EXPECT_EQ(font.advances.count(), static_cast<int>(c.out.size()));
+        EXPECT_EQ(font.leftBearings.count(), static_cast<int>(c.out.size()));
+    }
+}
+
+TEST(Font, MWidthAndMetricsInEmUnits) {
+    // 1000 units per em; M: advance 833, left side bearing 12.
+    DynArray<uint16_t> list = codes({0x41});
+    Font font(false, kFontTrueType, "Fixture Mac", fixture("mac_only.ttf").c_str(), &list);
+    EXPECT_EQ(font.status, 0);
+    EXPECT_EQ(font.unitsPerEm, 1000);
+    EXPECT_FLOAT_EQ(static_cast<float>(font.mWidth), 0.845f);
+    EXPECT_FLOAT_EQ(font.advanceWidth(0x41), 0.6f);
+    EXPECT_TRUE(font.glyphRecords.isEmpty());
+    EXPECT_EQ(font.glyphRecords.capacity(), 0);
+    EXPECT_FLOAT_EQ(font.bboxHeight, static_cast<float>(font.yMax - font.yMin) * (1.0f / 1000.0f));
+    EXPECT_EQ(font.glyphOutline(0x41).shapes.count(), 1);
+}
+
+TEST(Font, CodesWithoutASlotAreMissing) {
+    // Without a list: 256 slots by code; with one, only the listed codes.
+    Font all(false, kFontTrueType, "", fixture("unicode_mac.ttf").c_str(), nullptr);
+    EXPECT_EQ(all.outlines.count(), 256);
+    EXPECT_GT(all.advanceWidth(0x41), 0.0f);
+    EXPECT_GT(all.glyphOutline(0x41).shapes.count(), 0);
+    for (const uint16_t code : {uint16_t{256}, uint16_t{0x263A}, uint16_t{0xFFFF}}) {
+        EXPECT_EQ(all.advanceWidth(code), 0.0f) << code;
+        EXPECT_EQ(all.glyphOutline(code).shapes.count(), 0) << code;
+    }
+    DynArray<uint16_t> list = codes({0x41});
+    Font some(false, kFontTrueType, "", fixture("unicode_mac.ttf").c_str(), &list);
+    EXPECT_GT(some.advanceWidth(0x41), 0.0f);
+    // 0x61 is in the font but not in the list.
+    EXPECT_EQ(some.advanceWidth(0x61), 0.0f);
+    EXPECT_EQ(some.glyphOutline(0x61).shapes.count(), 0);
+}
+
+TEST(Font, MacintoshCodesThroughTheCodePage) {
+    // Unicode e acute (0xE9) is looked up under its Mac OS Roman code 0x8E.
+    EXPECT_EQ(velloran::macRomanCodeOf(0xE9), 0x8E);
+    EXPECT_EQ(velloran::macRomanCodeOf(0xA4), 0xDB);  // the currency sign, before the euro
+    EXPECT_EQ(velloran::macRomanCodeOf(0xBA), 0xBC);
+    EXPECT_EQ(velloran::macRomanCodeOf(0xBC), 0xBC);
+    EXPECT_EQ(velloran::macRomanCodeOf(0x20AC), 0x80);  // code page 1252's euro keeps 0x80
+    EXPECT_EQ(velloran::macRomanCodeOf(0x2026), 0xC9);  // ellipsis, 0x85 in code page 1252
+    EXPECT_EQ(velloran::macRomanCodeOf(0x41), 0x41);
+    EXPECT_EQ(velloran::macRomanCodeOf(0x85), -1);
+    EXPECT_EQ(velloran::macRomanCodeOf(0x263A), -1);
+    // Codes without a Mac OS Roman letter keep their value.
+    for (const int c :
+         {0x80, 0x81, 0x8A, 0x8D, 0x8E, 0x8F, 0x90, 0x9A, 0x9D, 0x9E, 0xA6, 0xAD, 0xB2,
+          0xB3, 0xB9, 0xBC, 0xBD, 0xBE, 0xD0, 0xD7, 0xDD, 0xDE, 0xF0, 0xFD, 0xFE}) {
+        EXPECT_EQ(velloran::cp1252ToMacRoman[c - 128], c) << c;
+    }
+}
+
+TEST(Font, FontFileTests) {
+    struct Case {
+        const char* path;
+        bool trueType;
+        bool type1;
+    };
+    const Case cases[] = {
+        {"/f/DejaVuSans.ttf", true, false},
+        {"C:\\FONTS\\ARIAL.TTF", true, false},
+        {"a.otf", true, false},
+        {"a.TtC", true, false},
+        {"a.ttf2", false, false},
+        {"ttf", false, false},
+        {"dir.ttf/file", false, false},
+        {"a.pfb", false, true},
+        {"a.PFA", false, true},
+        {"a.t1", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(velloran::isTrueTypeFontFile(c.path), c.trueType) << c.path;
+        EXPECT_EQ(velloran::isType1FontFile(c.path), c.type1) << c.path;
+    }
+    EXPECT_FALSE(velloran::isTrueTypeFontFile(nullptr));
+}
+
+TEST(Font, UnknownFileTypeReadsNothing) {
+    testing::internal::CaptureStderr();
+    Font font(false, static_cast<FontFileType>(5), "X", "/some/font.xyz", nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unrecognized font file type: /some/font.xyz\n");
+    EXPECT_EQ(font.outlines.count(), 256);
+    EXPECT_EQ(font.advanceWidth('A'), 0.0f);
+    EXPECT_EQ(font.status, 0);
+}
+
+TEST(Font, DefaultAssignAndErrors) {
+    Font empty;
+    EXPECT_EQ(empty.fontType, kFontNone);
+    EXPECT_EQ(empty.outlines.count(), 256);
+    EXPECT_EQ(empty.advanceWidth('A'), 0.0f);
+
+    DynArray<uint16_t> list = codes({0x41});
+    Font read(false, kFontTrueType, "Fixture Mac", fixture("mac_only.ttf").c_str(), &list);
+    read.statusMessage = "left over";
+    Font copy;
+    copy.assign(read);
+    EXPECT_EQ(copy.fontName, "Fixture Mac");
+    EXPECT_EQ(copy.filePath, read.filePath);
+    EXPECT_TRUE(copy.statusMessage.empty());
+    EXPECT_TRUE(copy.hasCharList);
+    EXPECT_FLOAT_EQ(copy.advanceWidth(0x41), 0.6f);
+    EXPECT_EQ(copy.glyphOutline(0x41).shapes.count(), 1);
+    EXPECT_DOUBLE_EQ(copy.mWidth, read.mWidth);
+
+    // A reader's error stops the scaling: nothing changes.
+    Font failed;
+    failed.reportError("bad font");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.statusMessage, "bad font");
+    EXPECT_EQ(failed.scaleGlyphs(), -1);
+}
+
+TEST(Font, KeywordBlock) {
+    DynArray<uint16_t> list = codes({0x41});
+    Font read(false, kFontTrueType, "Fixture \"Mac\"", fixture("mac_only.ttf").c_str(), &list);
+    const std::string text = keyword_lines::plainLines(keyword_lines::writeLines(read));
+    EXPECT_EQ(text, "fontName \"Fixture \\\"Mac\\\"\"\nfontInfo \"" + read.filePath + "\" 0 0\n");
+
+    // Read back: the name only; the path and numbers are dropped and nothing is read.
+    const std::string block = text + "end Font\n";
+    plat::MemoryBlock memory;
+    ASSERT_TRUE(memory.allocate(block.size() + 1, true));
+    std::memcpy(memory.lock(), block.data(), block.size());
+    memory.unlock();
+    Font back;
+    MemCmdIO io(nullptr);
+    ASSERT_EQ(io.attachRead(&memory, 0), 0);
+    io.pushObject(&back);
+    std::vector<int> results;
+    while (io.hasMore() && io.stackDepth() > 0)
+        results.push_back(io.processNext());
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(io.stackDepth(), 0);
+    EXPECT_EQ(back.fontName, "Fixture \"Mac\"");
+    EXPECT_TRUE(back.filePath.empty());
+    EXPECT_EQ(back.advanceWidth(0x41), 0.0f);
+
+    // "end" must name the class.
+    const std::string wrong = "end Other\n";
+    plat::MemoryBlock other;
+    ASSERT_TRUE(other.allocate(wrong.size() + 1, true));
+    std::memcpy(other.lock(), wrong.data(), wrong.size());
+    other.unlock();
+    Font target;
+    MemCmdIO io2(nullptr);
+    ASSERT_EQ(io2.attachRead(&other, 0), 0);
+    io2.pushObject(&target);
+    EXPECT_EQ(io2.processNext(), -1);
+    EXPECT_EQ(io2.stackDepth(), 1);
+}

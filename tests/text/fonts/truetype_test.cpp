@@ -1,0 +1,388 @@
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/byte_stream.h"
+#include "tests/text/fonts/font_test_support.h"
+#include "text/fonts/font.h"
+#include "text/fonts/truetype_font_parser.h"
+
+using font_test::codes;
+using font_test::exists;
+using font_test::fixture;
+using font_test::readRecords;
+using velloran::Font;
+
+namespace {
+
+// Every contour as FreeType loads it unscaled must equal the record's contour without its
+// closing copy of the first point, which is the only layout difference: TrueType contours
+// carry their on and control points as they are in the file, no implied points added.
+void expectSameAsFreeType(const char* path) {
+    if (!exists(path)) GTEST_SKIP() << path << " not installed";
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0);
+
+    DynArray<uint16_t> list;
+    FT_UInt gid = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
+         c = FT_Get_Next_Char(face, c, &gid)) {
+        if (c <= 0xFFFF) list.append(static_cast<uint16_t>(c));
+    }
+    ASSERT_GT(list.count(), 1000);
+    Font font = readRecords(path, &list);
+    ASSERT_EQ(font.glyphRecords.count(), font.charList.count());
+    EXPECT_EQ(font.unitsPerEm, face->units_per_EM);
+    EXPECT_EQ(font.yMax, face->bbox.yMax);
+    EXPECT_EQ(font.xMin, face->bbox.xMin);
+
+    int compared = 0;
+    for (int k = 0; k < font.glyphRecords.count(); ++k) {
+        const GlyphRecord& record = font.glyphRecords[k];
+        const FT_UInt g = FT_Get_Char_Index(face, record.code);
+        ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0);
+        const FT_Outline& outline = face->glyph->outline;
+        SCOPED_TRACE("code " + std::to_string(record.code));
+        ASSERT_EQ(record.contours.count(), outline.n_contours);
+        int first = 0;
+        for (int c = 0; c < outline.n_contours; ++c) {
+            const GlyphContour& contour = record.contours[c];
+            const int last = outline.contours[c];
+            ASSERT_EQ(contour.count(), last - first + 2);
+            EXPECT_EQ(contour[0].x, contour[contour.count() - 1].x);
+            EXPECT_EQ(contour[0].y, contour[contour.count() - 1].y);
+            for (int i = first; i <= last; ++i) {
+                const GlyphPoint& p = contour[i - first];
+                ASSERT_EQ(p.x, outline.points[i].x) << "point " << i;
+                ASSERT_EQ(p.y, outline.points[i].y) << "point " << i;
+                ASSERT_EQ(p.onCurve, static_cast<uint32_t>(outline.tags[i] & 1)) << "point " << i;
+            }
+            first = last + 1;
+        }
+        FT_Fixed advance = 0;
+        ASSERT_EQ(FT_Get_Advance(face, g, FT_LOAD_NO_SCALE, &advance), 0);
+        EXPECT_EQ(record.advance, advance);
+        ++compared;
+    }
+    EXPECT_EQ(compared, list.count());
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+}  // namespace
+
+TEST(TrueTypeAgainstFreeType, DejaVuSans) {
+    expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+}
+
+TEST(TrueTypeAgainstFreeType, DejaVuSansBold) {
+    expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+}
+
+// No TrueType-flavoured URW font is installed; the serif (or the mono face where the serif is
+// missing) stands in as a third design.
+TEST(TrueTypeAgainstFreeType, DejaVuSerifOrMono) {
+    const char* serif = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
+    expectSameAsFreeType(exists(serif) ? serif
+                                       : "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+}
+
+TEST(TrueTypeAgainstFreeType, DejaVuSansOblique) {
+    expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Character maps
+
+namespace {
+
+struct Lookup {
+    uint16_t code;
+    int advance;  // font units; 0 when the font lacks the character
+};
+
+void expectAdvances(const char* file, std::initializer_list<uint16_t> list,
+                    std::initializer_list<Lookup> cases) {
+    DynArray<uint16_t> l = codes(list);
+    Font font = readRecords(fixture(file), list.size() > 0 ? &l : nullptr);
+    ASSERT_EQ(font.scaleGlyphs(), 0);
+    for (const Lookup& c : cases) {
+        EXPECT_FLOAT_EQ(font.advanceWidth(c.code), static_cast<float>(c.advance) / 1000.0f)
+            << file << " code " << c.code;
+    }
+}
+
+}  // namespace
+
+// The fixture glyph advances: .notdef 500, A 600, M 833, Eacute 510, eacute 520, Egrave 530,
+// curve 540, space 250.
+TEST(TrueTypeCmap, UnicodeMapWinsOverTheMacintoshMap) {
+    // The Macintosh map holds E grave at 0xE9; the Unicode map has e acute there, and that is
+    // what the Unicode code 0xE9 must give.
+    expectAdvances("unicode_mac.ttf", {}, {{0x41, 600}, {0xE9, 520}, {0xC9, 510}, {0xC8, 530}});
+    expectAdvances("unicode_mac.ttf", {0x41, 0xC8, 0xE9, 0x263A},
+                   {{0xE9, 520}, {0xC8, 530}, {0x263A, 540}, {0x263B, 0}});
+}
+
+TEST(TrueTypeCmap, MacintoshOnlyFontKeepsItsAccents) {
+    // Unicode 0xE9 (e acute) is Mac OS Roman 0x8E; 0xC9 (E acute) is 0x83; 0xC8 (E grave) 0xE9.
+    expectAdvances("mac_only.ttf", {}, {{0x41, 600}, {0xE9, 520}, {0xC9, 510}, {0xC8, 530}});
+    expectAdvances("mac_only.ttf", {0x41, 0xC8, 0xC9, 0xE9},
+                   {{0xE9, 520}, {0xC9, 510}, {0xC8, 530}, {0x42, 0}});
+}
+
+TEST(TrueTypeCmap, FormatsAndTheirOrder) {
+    // Codes the map does not hold read glyph 0 (.notdef, 500).
+    expectAdvances("cmap_format6.ttf", {}, {{0x41, 600}, {0x4D, 833}, {0x42, 500}, {0x20, 500}});
+    // Format 2 maps one-byte codes below the glyph count (8) only.
+    expectAdvances("cmap_format2.ttf", {}, {{0x41, 0}, {0x4D, 0}});
+    // A first format 12 subtable maps nothing: the font has no glyphs at all.
+    expectAdvances("cmap_format12_first.ttf", {}, {{0x41, 0}, {0x4D, 0}});
+    // After a format 4 subtable it is passed over, so 0x41 stays A and not "curve".
+    expectAdvances("cmap_format4_12.ttf", {0x41}, {{0x41, 600}, {0x4D, 833}});
+}
+
+TEST(TrueTypeCmap, CodesSharingAGlyphShareItsOutlineAndMetrics) {
+    DynArray<uint16_t> list = codes({0x61, 0x263A});
+    Font font = readRecords(fixture("unicode_mac.ttf"), &list);
+    ASSERT_EQ(font.glyphRecords.count(), 3);  // M, 0x61, 0x263A
+    const GlyphRecord& a = font.glyphRecords[1];
+    const GlyphRecord& b = font.glyphRecords[2];
+    EXPECT_EQ(b.code, 0x263Au);
+    EXPECT_EQ(a.advance, 540);
+    EXPECT_EQ(b.advance, 540);
+    ASSERT_EQ(a.contours.count(), 1);
+    ASSERT_EQ(b.contours.count(), 1);
+    ASSERT_EQ(a.contours[0].count(), b.contours[0].count());
+    for (int i = 0; i < a.contours[0].count(); ++i) {
+        EXPECT_EQ(a.contours[0][i].x, b.contours[0][i].x);
+        EXPECT_EQ(a.contours[0][i].y, b.contours[0][i].y);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Glyph outlines
+
+namespace {
+
+const GlyphRecord& recordOf(const Font& font, uint16_t code) {
+    for (const GlyphRecord& r : font.glyphRecords) {
+        if (r.code == code) return r;
+    }
+    static const GlyphRecord none;
+    return none;
+}
+
+std::vector<std::pair<int, int>> points(const GlyphRecord& r) {
+    std::vector<std::pair<int, int>> out;
+    for (const GlyphContour& c : r.contours) {
+        for (const GlyphPoint& p : c)
+            out.emplace_back(p.x, p.y);
+    }
+    return out;
+}
+
+using Points = std::vector<std::pair<int, int>>;
+
+}  // namespace
+
+TEST(TrueTypeGlyphs, ContoursAreStoredClosed) {
+    DynArray<uint16_t> list = codes({0x41});
+    Font font = readRecords(fixture("mac_only.ttf"), &list);
+    // A triangle of three on points: four stored points, the last equal to the first.
+    EXPECT_EQ(points(recordOf(font, 0x41)), (Points{{0, 0}, {300, 600}, {600, 0}, {0, 0}}));
+    EXPECT_EQ(recordOf(font, 0x41).contours[0][1].onCurve, 1u);
+}
+
+TEST(TrueTypeGlyphs, Composites) {
+    DynArray<uint16_t> list = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66});
+    Font font = readRecords(fixture("composites.ttf"), &list);
+    // "A" is the triangle (0,0) (300.5 -> 300,601) (601,0) of size 601.
+    const Points a{{0, 0}, {300, 601}, {601, 0}, {0, 0}};
+    EXPECT_EQ(points(recordOf(font, 0x41)), a);
+    // Halved (F2Dot14 0x2000), rounded half away from zero, then moved by (10, -20).
+    EXPECT_EQ(points(recordOf(font, 0x61)), (Points{{10, -20}, {160, 281}, {311, -20}, {10, -20}}));
+    // Two components, the second moved by 700.
+    const Points pair = points(recordOf(font, 0x62));
+    ASSERT_EQ(pair.size(), 4u + 5u);
+    EXPECT_EQ(pair[4], (std::pair<int, int>{712, 0}));
+    // Point-matched: point 1 of the second A lands on point 2 of the first (file numbering).
+    const Points matched = points(recordOf(font, 0x63));
+    ASSERT_EQ(matched.size(), 8u);
+    EXPECT_EQ(matched[5], matched[2]);
+    EXPECT_EQ(matched[4], (std::pair<int, int>{301, -601}));
+    // A composite of a composite is resolved in full.
+    const Points nested = points(recordOf(font, 0x64));
+    ASSERT_EQ(nested.size(), 8u);
+    EXPECT_EQ(nested[0], (std::pair<int, int>{110, -20}));
+    EXPECT_EQ(nested[4], (std::pair<int, int>{-5, 7}));
+    // A glyph that contains itself keeps its other components and stops.
+    EXPECT_EQ(points(recordOf(font, 0x65)), a);
+    // A 2x2 transform: (x, y) -> (x*xx + y*xy, x*yx + y*yy) with xx=0, yx=1, xy=-1, yy=0.
+    EXPECT_EQ(points(recordOf(font, 0x66)), (Points{{0, 0}, {-601, 300}, {0, 601}, {0, 0}}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Collections
+
+TEST(TrueTypeCollection, FaceChoiceByFullName) {
+    struct Case {
+        const char* name;
+        int advance;  // of "A", 100 per face number; 0 when no face is chosen
+    };
+    const Case cases[] = {
+        {"Fixture Sans", 100},
+        {"Fixture Sans Medium", 200},  // not the first face, whose name starts the same way
+        {"Fixture Serif", 300},        // only with " Medium" added
+        {"Fixture Bold", 400},         // " Bold" found as " ExtraBold"
+        {"Fixture Mono", 0},           // nothing matches: no glyphs
+    };
+    for (const Case& c : cases) {
+        DynArray<uint16_t> list = codes({0x41});
+        Font font(false, kFontTrueType, c.name, fixture("faces.ttc").c_str(), &list);
+        EXPECT_FLOAT_EQ(font.advanceWidth(0x41), static_cast<float>(c.advance) / 1000.0f) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files
+
+namespace {
+
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// Reads the bytes as a font with a list, then scales; must neither crash nor hang.
+int readDamaged(const std::vector<uint8_t>& bytes) {
+    DynArray<uint16_t> list = codes({0x41, 0x4D, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66});
+    Font font(true, kFontTrueType, "", "", &list);
+    velloran::TrueTypeFontParser parser(&font);
+    static const uint8_t kNothing = 0;
+    ByteStream stream(bytes.empty() ? &kNothing : bytes.data(), static_cast<int32_t>(bytes.size()));
+    parser.parseSfnt(stream);
+    font.scaleGlyphs();
+    int points = 0;
+    for (int i = 0; i < font.outlines.count(); ++i)
+        points += font.outlines[i].shapes.count();
+    return points;
+}
+
+void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+    if (at + 2 > b.size()) return;
+    b[at] = static_cast<uint8_t>(v >> 8);
+    b[at + 1] = static_cast<uint8_t>(v);
+}
+
+size_t tableOffset(const std::vector<uint8_t>& b, const char* tag) {
+    const int n = (b[4] << 8) | b[5];
+    for (int i = 0; i < n; ++i) {
+        const size_t r = 12 + static_cast<size_t>(i) * 16;
+        if (std::equal(tag, tag + 4, b.begin() + static_cast<long>(r))) {
+            return (size_t{b[r + 8]} << 24) | (size_t{b[r + 9]} << 16) | (size_t{b[r + 10]} << 8) |
+                   b[r + 11];
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(TrueTypeDamage, TruncatedAndPatchedFilesReadSafely) {
+    const std::vector<uint8_t> good = fileBytes(fixture("composites.ttf"));
+    ASSERT_GT(good.size(), 200u);
+    EXPECT_GT(readDamaged(good), 0);
+    // Every cut of the file.
+    for (size_t n = 0; n < good.size(); n += 7)
+        readDamaged(std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(n)));
+
+    struct Patch {
+        const char* what;
+        const char* table;
+        size_t at;
+        uint16_t value;
+    };
+    const Patch patches[] = {
+        {"huge table count", nullptr, 4, 0xFFFF},
+        {"no glyphs", "maxp", 4, 0},
+        {"more glyphs than loca holds", "maxp", 4, 0xFFFF},
+        {"zero units per em", "head", 18, 0},
+        {"short loca read as long", "head", 50, 1},
+        {"huge metrics count", "hhea", 34, 0xFFFF},
+        {"cmap subtable far away", "cmap", 6, 0x7FFF},
+        {"huge cmap record count", "cmap", 2, 0xFFFF},
+    };
+    for (const Patch& p : patches) {
+        std::vector<uint8_t> bytes = good;
+        const size_t base = p.table != nullptr ? tableOffset(bytes, p.table) : 0;
+        ASSERT_TRUE(p.table == nullptr || base > 0) << p.what;
+        put16(bytes, base + p.at, p.value);
+        SCOPED_TRACE(p.what);
+        readDamaged(bytes);
+    }
+    // Every byte of the glyph data flipped in turn: flag repeats, end points out of order,
+    // negative sizes and wild component numbers all come out of this.
+    const size_t glyf = tableOffset(good, "glyf");
+    ASSERT_GT(glyf, 0u);
+    for (size_t i = glyf; i < good.size(); ++i) {
+        std::vector<uint8_t> bytes = good;
+        bytes[i] ^= 0xFF;
+        readDamaged(bytes);
+    }
+}
+
+TEST(TrueTypeDamage, EndPointsOutOfOrderGiveAnEmptyGlyph) {
+    std::vector<uint8_t> bytes = fileBytes(fixture("mac_only.ttf"));
+    // Glyph "M" is a rectangle: one contour; give "A" two contours whose ends fall.
+    DynArray<uint16_t> list = codes({0x41});
+    Font font(true, kFontTrueType, "", "", &list);
+    velloran::TrueTypeFontParser parser(&font);
+    const size_t glyf = tableOffset(bytes, "glyf");
+    const size_t loca = tableOffset(bytes, "loca");
+    // Glyph 1 ("A") in a short loca: doubled 16-bit offsets.
+    const size_t a = glyf + 2 * static_cast<size_t>((bytes[loca + 2] << 8) | bytes[loca + 3]);
+    put16(bytes, a, 2);       // two contours
+    put16(bytes, a + 10, 2);  // ends 2, 1
+    put16(bytes, a + 12, 1);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    parser.parseSfnt(stream);
+    ASSERT_EQ(font.glyphRecords.count(), 2);
+    EXPECT_EQ(font.glyphRecords[0].contours.count(), 0);
+    EXPECT_EQ(font.glyphRecords[0].advance, 600);
+}
+
+TEST(TrueTypeDamage, MissingFileAndMissingTables) {
+    DynArray<uint16_t> list = codes({0x41});
+    Font missing(false, kFontTrueType, "", "/nonexistent/font.ttf", &list);
+    EXPECT_EQ(missing.status, 0);
+    EXPECT_EQ(missing.advanceWidth(0x41), 0.0f);
+    // Without hmtx the outlines are read and the metrics stay 0.
+    std::vector<uint8_t> bytes = fileBytes(fixture("mac_only.ttf"));
+    const int n = (bytes[4] << 8) | bytes[5];
+    for (int i = 0; i < n; ++i) {
+        const size_t r = 12 + static_cast<size_t>(i) * 16;
+        if (std::equal(bytes.begin() + static_cast<long>(r),
+                       bytes.begin() + static_cast<long>(r) + 4, "hmtx")) {
+            bytes[r] = 'x';
+        }
+    }
+    Font font(true, kFontTrueType, "", "", &list);
+    velloran::TrueTypeFontParser parser(&font);
+    ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+    parser.parseSfnt(stream);
+    ASSERT_EQ(font.glyphRecords.count(), 2);
+    EXPECT_EQ(font.glyphRecords[0].contours.count(), 1);
+    EXPECT_EQ(font.glyphRecords[0].advance, 0);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/command_enabler.h"
+#include "core/dyn_array.h"
+#include "geometry/input_profile2.h"
+
+// Kind of a font file and of an installed-font entry.
+enum FontFileType : int32_t {
+    kFontType1 = 0,
+    kFontTrueType = 1,
+    kFontOpenType = 2,
+    kFontNone = 3,
+};
+
+// One point of a glyph contour in font units; the low byte of onCurve is 1 for a point on the
+// outline, 0 for a control point.
+struct GlyphPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t onCurve = 0;
+};
+
+using GlyphContour = DynArray<GlyphPoint>;
+
+// One glyph as a reader produced it, in font units.
+struct GlyphRecord {
+    uint32_t code = 0;  // the slot's code (TrueType, OpenType) or the encoded code (Type 1)
+    std::string name;   // Type 1 glyph name without its leading "/"; empty otherwise
+    DynArray<GlyphContour> contours;
+    int32_t leftBearing = 0;
+    int32_t advance = 0;
+};
+
+namespace velloran {
+
+// An outline font read by our own readers: for a set of character codes (the glyph slots) it
+// holds each glyph's outline in em units, its advance width and left side bearing.
+class Font : public CommandEnabler {
+  public:
+    // Reads one font file into the font given at construction. Failure shows only in the font's
+    // status and in records left out.
+    class Parser {
+      public:
+        virtual ~Parser() = default;
+        virtual void parse(const char* path, bool skipOutlines) = 0;
+    };
+
+    int32_t infoA = 0;
+    int32_t infoB = 0;
+    FontFileType fontType = kFontNone;
+    std::string fontName;       // selects the face of a collection and the font of a CFF font set
+    std::string filePath;       // empty for a font read back from a scene file
+    int32_t type1Encoding = 0;  // 0 standard, 1 ISO Latin 1, 2 the font's own
+    int32_t yMax = 0;
+    int32_t yMin = 0;
+    int32_t xMax = 0;
+    int32_t xMin = 0;
+    int32_t unitsPerEm = 2048;
+    DynArray<GlyphRecord> glyphRecords;  // emptied once the glyphs are scaled
+    int32_t status = 0;                  // 1 after a reader reported an error
+    std::string statusMessage;
+    double mWidth = 0.0;  // left side bearing plus advance of "M", em units
+    bool hasCharList = false;
+    DynArray<uint16_t> charList;
+    DynArray<InputProfile2> outlines;
+    DynArray<float> advances;
+    DynArray<float> leftBearings;
+    float bboxHeight = 0.0f;
+    float bboxWidth = 0.0f;
+
+    // No file: 256 empty slots, nothing read.
+    Font();
+    // Reads the file at once. charList (sorted ascending, may be null) is changed in place:
+    // remapped and given the letter "M", then copied.
+    Font(bool skipOutlines, FontFileType type, const char* fullName, const char* path,
+         DynArray<uint16_t>* charList);
+    Font(const Font& other);
+    Font& operator=(const Font& other);
+    ~Font() override;
+
+    void assign(const Font& other);
+
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "Font"; }
+
+    // The outline of the code's slot; an empty outline when the code has none.
+    const InputProfile2& glyphOutline(uint16_t code) const;
+    // The advance of the code's slot in em units; 0 when the font lacks the character.
+    // Codes are Unicode.
+    float advanceWidth(uint16_t code) const;
+    // Turns the glyph records into outlines and metrics: 0, or -1 when a reader failed.
+    int scaleGlyphs();
+    // A reader reports an error: status 1 with the text.
+    void reportError(const char* message);
+    // The slot of a code, or -1.
+    int slotOf(uint32_t code) const;
+
+  private:
+    void registerKeywords();
+
+    bool listSorted_ = true;  // a sorted list is searched by halves
+};
+
+// By extension, without regard to case: ".pfa"/".pfb" and ".ttf"/".otf"/".ttc".
+bool isType1FontFile(const char* path);
+bool isTrueTypeFontFile(const char* path);
+
+}  // namespace velloran

@@ -1,0 +1,828 @@
+#include "text/fonts/truetype_font_parser.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "core/byte_stream.h"
+#include "core/system_utils.h"
+#include "text/fonts/cff_font_reader.h"
+#include "text/fonts/code_page.h"
+
+namespace velloran {
+
+namespace {
+
+constexpr uint32_t tag(const char (&t)[5]) {
+    return (static_cast<uint32_t>(static_cast<uint8_t>(t[0])) << 24) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(t[1])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(t[2])) << 8) |
+           static_cast<uint32_t>(static_cast<uint8_t>(t[3]));
+}
+
+constexpr uint32_t kTagTtcf = tag("ttcf");
+constexpr uint32_t kTagName = tag("name");
+constexpr uint32_t kTagMaxp = tag("maxp");
+constexpr uint32_t kTagCmap = tag("cmap");
+constexpr uint32_t kTagHead = tag("head");
+constexpr uint32_t kTagHhea = tag("hhea");
+constexpr uint32_t kTagLoca = tag("loca");
+constexpr uint32_t kTagGlyf = tag("glyf");
+constexpr uint32_t kTagHmtx = tag("hmtx");
+constexpr uint32_t kTagCff = tag("CFF ");
+
+// Largest file read: offsets inside it must fit the stream's 32-bit positions.
+constexpr uint64_t kMaxFileSize = std::numeric_limits<int32_t>::max();
+
+// Composite component flags.
+constexpr uint32_t kArgsAreWords = 0x0001;
+constexpr uint32_t kArgsAreXY = 0x0002;
+constexpr uint32_t kHaveScale = 0x0008;
+constexpr uint32_t kMoreComponents = 0x0020;
+constexpr uint32_t kHaveXYScale = 0x0040;
+constexpr uint32_t kHave2x2 = 0x0080;
+constexpr uint32_t kUseMyMetrics = 0x0200;
+
+// Where a code's glyph came from: a Macintosh subtable answers only for codes that no other
+// subtable maps.
+enum CodeSource : uint8_t { kFromNone = 0, kFromMac = 1, kFromDirect = 2 };
+
+// Product of a 16.16 value and a coordinate, rounded half away from zero.
+int32_t mulFix(int32_t coordinate, int32_t fixed) {
+    const int64_t p = static_cast<int64_t>(coordinate) * fixed;
+    const int64_t magnitude = ((p < 0 ? -p : p) + 0x8000) >> 16;
+    return static_cast<int32_t>(p < 0 ? -magnitude : magnitude);
+}
+
+// The charMap being built with the source of each position.
+struct CodeMap {
+    DynArray<uint32_t>& glyphs;
+    std::vector<uint8_t> source;
+
+    int count() const { return glyphs.count(); }
+
+    // Sets code's glyph from a subtable of the given source. Appends the zero-filled gap up to
+    // code first; existing positions are replaced only when overwrite is set, and a Macintosh
+    // subtable never replaces a code another subtable mapped.
+    void put(uint32_t code, uint32_t glyph, CodeSource from, bool overwrite) {
+        const auto n = static_cast<uint32_t>(glyphs.count());
+        if (code >= n) {
+            glyphs.setCount(static_cast<int>(code) + 1);
+            source.resize(code + 1, kFromNone);
+            for (uint32_t c = n; c < code; ++c)
+                glyphs[static_cast<int>(c)] = 0;
+        } else {
+            if (!overwrite) return;
+            if (from == kFromMac && source[code] == kFromDirect) return;
+        }
+        glyphs[static_cast<int>(code)] = glyph;
+        source[code] = static_cast<uint8_t>(from);
+    }
+};
+
+}  // namespace
+
+struct TrueTypeFontParser::GlyphLoad {
+    int componentLoads = 0;
+    int points = 0;
+    // Where the glyph's origin lies from its box's left edge, when a component gives it.
+    int32_t origin = 0;
+    bool originSet = false;
+    std::vector<uint8_t> visiting;  // glyphs on the current composite chain
+    // Scratch for one simple glyph's points.
+    std::vector<uint8_t> flags;
+    std::vector<int32_t> xs;
+    std::vector<int32_t> ys;
+    std::vector<uint16_t> ends;
+};
+
+TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
+
+TrueTypeFontParser::~TrueTypeFontParser() = default;
+
+uint16_t TrueTypeFontParser::u16(uint64_t at) const {
+    if (!inFile(at, 2)) return 0;
+    return static_cast<uint16_t>((data_[at] << 8) | data_[at + 1]);
+}
+
+uint32_t TrueTypeFontParser::u32(uint64_t at) const {
+    if (!inFile(at, 4)) return 0;
+    return (static_cast<uint32_t>(data_[at]) << 24) | (static_cast<uint32_t>(data_[at + 1]) << 16) |
+           (static_cast<uint32_t>(data_[at + 2]) << 8) | static_cast<uint32_t>(data_[at + 3]);
+}
+
+void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
+    if (path == nullptr) return;
+    std::vector<uint8_t> bytes;
+    {
+        ByteStream file(path);
+        if (!file.hasMore()) return;
+        constexpr int32_t kChunk = 1 << 20;
+        while (bytes.size() < kMaxFileSize) {
+            const size_t old = bytes.size();
+            bytes.resize(old + kChunk);
+            const int32_t got = file.read(bytes.data() + old, kChunk);
+            bytes.resize(old + static_cast<size_t>(got > 0 ? got : 0));
+            if (got < kChunk) break;
+        }
+    }
+    fileBytes_ = std::move(bytes);
+    ByteStream memory(fileBytes_.data(), static_cast<int32_t>(fileBytes_.size()));
+    parseSfnt(memory);
+}
+
+TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
+    Table table;
+    for (const TableEntry& e : tables_) {
+        if (e.tag != wanted) continue;
+        // A table that starts outside the file is missing; one that runs past its end is cut.
+        if (e.offset >= size_) return table;
+        table.offset = e.offset;
+        table.length = static_cast<uint32_t>(std::min<uint64_t>(e.length, size_ - e.offset));
+        table.present = true;
+        return table;
+    }
+    return table;
+}
+
+bool TrueTypeFontParser::readDirectory(uint32_t at) {
+    const uint32_t count = u16(at + 4);
+    tables_.setCount(0);
+    uint64_t record = uint64_t{at} + 12;
+    // Only the records that lie inside the file.
+    for (uint32_t i = 0; i < count && inFile(record, 16); ++i, record += 16) {
+        TableEntry e;
+        e.tag = u32(record);
+        e.offset = u32(record + 8);
+        e.length = u32(record + 12);
+        tables_.append(e);
+    }
+    return true;
+}
+
+void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
+    if (fileBytes_.empty() || data_ == nullptr) {
+        if (fileBytes_.empty()) {
+            constexpr int32_t kChunk = 1 << 20;
+            while (fileBytes_.size() < kMaxFileSize) {
+                const size_t old = fileBytes_.size();
+                fileBytes_.resize(old + kChunk);
+                const int32_t got = stream.read(fileBytes_.data() + old, kChunk);
+                fileBytes_.resize(old + static_cast<size_t>(got > 0 ? got : 0));
+                if (got < kChunk) break;
+            }
+        }
+    }
+    data_ = fileBytes_.data();
+    size_ = fileBytes_.size();
+    if (size_ < 12 || font == nullptr) return;
+
+    uint32_t faceOffset = 0;
+    if (u32(0) == kTagTtcf) {
+        if (!selectCollectionFace(faceOffset)) return;
+    }
+    readDirectory(faceOffset);
+
+    if (!findTable(kTagName).present) return;
+
+    const Table maxp = findTable(kTagMaxp);
+    if (!maxp.present || maxp.length < 6) return;
+    numGlyphs = u16(maxp.offset + 4);
+    // Without glyphs there is not even glyph 0 to stand in for missing characters.
+    if (numGlyphs == 0) return;
+
+    const Table cmap = findTable(kTagCmap);
+    if (!cmap.present) return;
+    readCmap(cmap);
+    if (font->hasCharList) {
+        DynArray<uint32_t> slots(font->charList.count(), 16);
+        for (const uint16_t code : font->charList)
+            slots.append(code < charMap.count() ? charMap[code] : 0);
+        charMap = std::move(slots);
+    } else if (charMap.count() > font->outlines.count()) {
+        // Codes past the slots would only make records that find no slot.
+        charMap.setCount(font->outlines.count());
+    }
+
+    const Table head = findTable(kTagHead);
+    if (!head.present || head.length < 52) return;
+    const int32_t upem = s16(head.offset + 18);
+    if (upem <= 0) return;
+    font->unitsPerEm = upem;
+    font->xMin = s16(head.offset + 36);
+    font->yMin = s16(head.offset + 38);
+    font->xMax = s16(head.offset + 40);
+    font->yMax = s16(head.offset + 42);
+    locaLong = s16(head.offset + 50) != 0;
+
+    const Table hhea = findTable(kTagHhea);
+    if (!hhea.present || hhea.length < 36) return;
+    numberOfHMetrics = u16(hhea.offset + 34);
+
+    const Table cff = findTable(kTagCff);
+    if (cff.present) {
+        cffOutlines_ = true;
+        CffFontReader reader(this);
+        stream.seek(0);
+        if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
+        reader.readGlyphs(stream);
+    } else {
+        const Table loca = findTable(kTagLoca);
+        if (!loca.present) return;
+        readLoca(loca);
+        const Table glyf = findTable(kTagGlyf);
+        if (!glyf.present) return;
+        readGlyf(glyf);
+    }
+
+    const Table hmtx = findTable(kTagHmtx);
+    if (!hmtx.present) return;
+    readHmtx(hmtx);
+}
+
+bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
+    const uint32_t faces = u32(8);
+    // Each face needs its offset in the header and at least a directory header in the file.
+    if (!inFile(12, uint64_t{faces} * 4)) return false;
+    struct Candidate {
+        std::string name;
+        uint32_t face;
+    };
+    std::vector<Candidate> candidates;
+    const std::string& wanted = font->fontName;
+    for (uint32_t f = 0; f < faces; ++f) {
+        const uint32_t at = u32(12 + uint64_t{f} * 4);
+        if (!inFile(at, 12)) continue;
+        const uint32_t count = u16(at + 4);
+        uint64_t record = uint64_t{at} + 12;
+        uint32_t nameOffset = 0;
+        bool found = false;
+        for (uint32_t i = 0; i < count && inFile(record, 16); ++i, record += 16) {
+            if (u32(record) == kTagName) {
+                nameOffset = u32(record + 8);
+                found = true;
+                break;
+            }
+        }
+        if (!found || !inFile(nameOffset, 6)) continue;
+        const uint32_t names = u16(nameOffset + 2);
+        const uint64_t strings = uint64_t{nameOffset} + u16(nameOffset + 4);
+        for (uint32_t i = 0; i < names; ++i) {
+            const uint64_t r = uint64_t{nameOffset} + 6 + uint64_t{i} * 12;
+            if (!inFile(r, 12)) break;
+            const uint32_t platform = u16(r);
+            const uint32_t language = u16(r + 4);
+            const uint32_t nameId = u16(r + 6);
+            const uint32_t length = u16(r + 8);
+            const uint64_t text = strings + u16(r + 10);
+            if (platform >= 4 || length >= 2049 || nameId != 4) continue;
+            if (!inFile(text, length)) continue;
+            std::string name;
+            if (platform == 3) {
+                for (uint32_t k = 0; k + 1 < length; k += 2)
+                    name.push_back(static_cast<char>(data_[text + k + 1]));
+            } else {
+                name.assign(reinterpret_cast<const char*>(data_ + text), length);
+            }
+            if ((platform == 1 && language == 0) || language == 0x409) {
+                candidates.push_back({name, at});
+                if (name == wanted) {
+                    faceOffset = at;
+                    return true;
+                }
+            }
+        }
+    }
+    bool chosen = false;
+    const std::string medium = wanted + " Medium";
+    for (const Candidate& c : candidates) {
+        if (c.name == medium) {
+            faceOffset = c.face;
+            chosen = true;
+        }
+    }
+    if (chosen) return true;
+    const std::string bold = " Bold";
+    if (wanted.size() >= bold.size() &&
+        wanted.compare(wanted.size() - bold.size(), bold.size(), bold) == 0) {
+        const std::string extraBold = wanted.substr(0, wanted.size() - bold.size()) + " ExtraBold";
+        for (const Candidate& c : candidates) {
+            if (c.name == extraBold) {
+                faceOffset = c.face;
+                chosen = true;
+            }
+        }
+    }
+    return chosen;
+}
+
+void TrueTypeFontParser::readCmap(const Table& cmap) {
+    const uint64_t base = cmap.offset;
+    const uint64_t end = base + cmap.length;
+    auto inTable = [&](uint64_t at, uint64_t n) {
+        return at >= base && at <= end && n <= end - at;
+    };
+    const uint32_t records = u16(base + 2);
+    CodeMap map{charMap, {}};
+    map.source.reserve(font->hasCharList ? 65536 : 256);
+    const bool withList = font->hasCharList;
+
+    for (uint32_t r = 0; r < records; ++r) {
+        const uint64_t rec = base + 4 + uint64_t{r} * 8;
+        if (!inTable(rec, 8)) break;
+        const uint32_t platform = u16(rec);
+        const uint64_t sub = base + u32(rec + 4);
+        if (!inTable(sub, 6)) {
+            if (r == 0) return;
+            continue;
+        }
+        const uint32_t format = u16(sub);
+        const uint32_t length = u16(sub + 2);
+        if (r > 0 && format != 0 && format != 4 && format != 6) continue;
+        // The subtable's own bytes, cut to the table.
+        const uint64_t subEnd = std::min<uint64_t>(end, sub + length);
+        auto inSub = [&](uint64_t at, uint64_t n) {
+            return at >= sub && at <= subEnd && n <= subEnd - at;
+        };
+        const bool mac = platform == 1;
+        const CodeSource from = mac ? kFromMac : kFromDirect;
+        const int n0 = map.count();
+
+        // The glyph of a code under this subtable's own codes, filled by the formats below
+        // for a Macintosh subtable, which is then laid out under Unicode codes.
+        std::vector<uint32_t> macGlyphs;
+        std::vector<uint8_t> macHas;
+        if (mac) {
+            macGlyphs.assign(256, 0);
+            macHas.assign(256, 0);
+        }
+        auto emit = [&](uint32_t code, uint32_t glyph, bool overwrite) {
+            if (!mac) {
+                map.put(code, glyph, from, overwrite);
+            } else if (code < 256) {
+                macGlyphs[code] = glyph;
+                macHas[code] = 1;
+            }
+        };
+
+        bool stop = false;
+        switch (format) {
+            case 0: {
+                if (!inSub(sub + 6, 256)) break;
+                for (uint32_t c = 0; c < 256; ++c)
+                    emit(c, data_[sub + 6 + c], true);
+                break;
+            }
+            case 4: {
+                const uint32_t segCount = u16(sub + 6) / 2;
+                const uint64_t ends = sub + 14;
+                const uint64_t starts = ends + uint64_t{segCount} * 2 + 2;
+                const uint64_t deltas = starts + uint64_t{segCount} * 2;
+                const uint64_t ranges = deltas + uint64_t{segCount} * 2;
+                const uint64_t glyphIds = ranges + uint64_t{segCount} * 2;
+                if (segCount == 0 || !inSub(ends, uint64_t{segCount} * 8 + 2)) break;
+                const uint64_t idCount = length >= 8 * uint64_t{segCount} + 16
+                                             ? (length - (8 * uint64_t{segCount} + 16)) / 2
+                                             : 0;
+                const uint32_t last = withList || mac ? 65534 : 255;
+                const uint32_t macLast = 255;
+                const uint32_t limit = mac ? macLast : last;
+                bool sorted = true;
+                for (uint32_t k = 1; k < segCount && sorted; ++k)
+                    sorted = u16(ends + 2 * k) >= u16(ends + 2 * (k - 1));
+                uint32_t k = 0;
+                for (uint32_t u = 0; u <= limit; ++u) {
+                    if (sorted) {
+                        while (k < segCount && u > u16(ends + 2 * k))
+                            ++k;
+                    } else {
+                        k = 0;
+                        while (k < segCount && u > u16(ends + 2 * k))
+                            ++k;
+                    }
+                    if (k >= segCount) break;
+                    const uint32_t endCode = u16(ends + 2 * k);
+                    if (endCode == 0xFFFF) break;
+                    const uint32_t start = u16(starts + 2 * k);
+                    const uint32_t delta = u16(deltas + 2 * k);
+                    const uint32_t range = u16(ranges + 2 * k);
+                    uint32_t glyph = 0;
+                    if (start > u) {
+                        glyph = 0;
+                    } else if (range == 0) {
+                        glyph = (delta + u) & 0xFFFF;
+                    } else {
+                        const int64_t i = int64_t{range / 2} + (u - start) - segCount + k;
+                        if (i >= 0 && static_cast<uint64_t>(i) < idCount &&
+                            inTable(glyphIds + static_cast<uint64_t>(i) * 2, 2)) {
+                            const uint32_t entry = u16(glyphIds + static_cast<uint64_t>(i) * 2);
+                            glyph = entry == 0 ? 0 : (delta + entry) & 0xFFFF;
+                        }
+                    }
+                    if (!mac && static_cast<int>(u) < n0) {
+                        // Codes already mapped keep their glyph unless a Macintosh subtable gave
+                        // it.
+                        if (map.source[u] == kFromMac) map.put(u, glyph, from, true);
+                        continue;
+                    }
+                    emit(u, glyph, false);
+                }
+                break;
+            }
+            case 6: {
+                const uint32_t first = u16(sub + 6);
+                const uint32_t count = u16(sub + 8);
+                if (!inSub(sub + 10, uint64_t{count} * 2)) {
+                    stop = true;
+                    break;
+                }
+                if (!mac) {
+                    for (uint32_t c = static_cast<uint32_t>(n0); c < first; ++c)
+                        map.put(c, 0, kFromNone, false);
+                }
+                for (uint32_t i = 0; i < count; ++i)
+                    emit(first + i, u16(sub + 10 + uint64_t{i} * 2), true);
+                stop = true;
+                break;
+            }
+            case 2: {
+                if (!inSub(sub + 6, 512)) {
+                    stop = true;
+                    break;
+                }
+                uint32_t largest = 0;
+                for (uint32_t c = 0; c < 256; ++c)
+                    largest = std::max<uint32_t>(largest, u16(sub + 6 + 2 * c) / 8);
+                const uint64_t array = sub + 6 + 512 + uint64_t{largest + 1} * 8;
+                const int64_t arrayCount =
+                    (static_cast<int64_t>(length) - 8 * int64_t{largest} - 518) / 2;
+                const uint32_t upTo = std::min<uint32_t>(static_cast<uint32_t>(numGlyphs), 256);
+                for (uint32_t u = 0; u < upTo; ++u) {
+                    uint32_t glyph = 0;
+                    if (u16(sub + 6 + 2 * u) / 8 == 0 && static_cast<int64_t>(u) < arrayCount &&
+                        inSub(array + 2 * uint64_t{u}, 2)) {
+                        glyph = u16(array + 2 * uint64_t{u});
+                    }
+                    emit(u, glyph, true);
+                }
+                stop = true;
+                break;
+            }
+            default:
+                stop = true;
+                break;
+        }
+
+        if (mac) {
+            // The Macintosh map holds Mac OS Roman codes; each Unicode character that has one
+            // takes its glyph, unless another subtable mapped it.
+            const uint32_t lastCode = withList ? 0x2122 : 255;
+            for (uint32_t u = 0; u <= lastCode; ++u) {
+                const int code = macRomanCodeOf(u);
+                if (code < 0 || macHas[static_cast<size_t>(code)] == 0) continue;
+                map.put(u, macGlyphs[static_cast<size_t>(code)], kFromMac, true);
+            }
+        }
+        if (stop) return;
+    }
+}
+
+void TrueTypeFontParser::readLoca(const Table& loca) {
+    const int32_t entrySize = locaLong ? 4 : 2;
+    glyphLocations.setCount(numGlyphs);
+    const auto available = static_cast<int64_t>(loca.length / static_cast<uint32_t>(entrySize));
+    auto offsetAt = [&](int64_t i) -> int64_t {
+        const uint64_t at =
+            loca.offset + static_cast<uint64_t>(i) * static_cast<uint64_t>(entrySize);
+        return locaLong ? int64_t{u32(at)} : int64_t{u16(at)} * 2;
+    };
+    int64_t previous = available > 0 ? offsetAt(0) : 0;
+    for (int32_t g = 0; g < numGlyphs; ++g) {
+        GlyphLocation& location = glyphLocations[g];
+        // Glyphs past the end of a short table are empty.
+        if (g + 1 >= available) {
+            location = GlyphLocation{};
+            continue;
+        }
+        const int64_t next = offsetAt(g + 1);
+        const int64_t length = next - previous;
+        if (previous > std::numeric_limits<int32_t>::max() || length <= 0 ||
+            length > std::numeric_limits<int32_t>::max()) {
+            location = GlyphLocation{static_cast<int32_t>(std::min<int64_t>(previous, 0)), 0};
+        } else {
+            location = GlyphLocation{static_cast<int32_t>(previous), static_cast<int32_t>(length)};
+        }
+        previous = next;
+    }
+}
+
+int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load,
+                                  DynArray<GlyphContour>& out) {
+    if (g >= static_cast<uint32_t>(glyphLocations.count())) return 0;
+    const GlyphLocation location = glyphLocations[static_cast<int>(g)];
+    if (location.length < 1) return 0;
+    // The glyph's bytes, cut to the glyf table.
+    const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
+    const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
+    if (start + 10 > tableEnd) return 0;
+    const uint64_t end =
+        std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
+    if (start + 10 > end) return 0;
+    const uint8_t* p = data_ + start + 10;
+    const uint8_t* limit = data_ + end;
+    auto has = [&](const uint8_t* at, size_t n) {
+        return at <= limit && n <= static_cast<size_t>(limit - at);
+    };
+    auto rd16 = [](const uint8_t* at) { return static_cast<uint16_t>((at[0] << 8) | at[1]); };
+
+    const int16_t numberOfContours = static_cast<int16_t>(rd16(data_ + start));
+    if (numberOfContours > 0) {
+        const auto nc = static_cast<size_t>(numberOfContours);
+        if (!has(p, nc * 2 + 2)) return 0;
+        load.ends.resize(nc);
+        int prev = -1;
+        for (size_t i = 0; i < nc; ++i, p += 2) {
+            const int e = rd16(p);
+            // End points must rise strictly; anything else is a damaged glyph.
+            if (e <= prev) return 0;
+            load.ends[i] = static_cast<uint16_t>(e);
+            prev = e;
+        }
+        const size_t points = static_cast<size_t>(prev) + 1;
+        if (load.points + static_cast<int64_t>(points) + static_cast<int64_t>(nc) > kMaxGlyphPoints)
+            return 0;
+        const size_t instructions = rd16(p);
+        p += 2;
+        if (!has(p, instructions)) return 0;
+        p += instructions;
+
+        load.flags.resize(points);
+        for (size_t i = 0; i < points;) {
+            if (!has(p, 1)) return 0;
+            const uint8_t flag = *p++;
+            load.flags[i++] = flag;
+            if ((flag & 0x08) != 0) {
+                if (!has(p, 1)) return 0;
+                size_t repeat = *p++;
+                // Repeats past the last point are dropped.
+                for (; repeat > 0 && i < points; --repeat)
+                    load.flags[i++] = flag;
+            }
+        }
+        load.xs.resize(points);
+        load.ys.resize(points);
+        int32_t v = 0;
+        for (size_t i = 0; i < points; ++i) {
+            const uint8_t flag = load.flags[i];
+            if ((flag & 0x02) != 0) {
+                if (!has(p, 1)) return 0;
+                const int32_t d = *p++;
+                v += (flag & 0x10) != 0 ? d : -d;
+            } else if ((flag & 0x10) == 0) {
+                if (!has(p, 2)) return 0;
+                v += static_cast<int16_t>(rd16(p));
+                p += 2;
+            }
+            load.xs[i] = v;
+        }
+        v = 0;
+        for (size_t i = 0; i < points; ++i) {
+            const uint8_t flag = load.flags[i];
+            if ((flag & 0x04) != 0) {
+                if (!has(p, 1)) return 0;
+                const int32_t d = *p++;
+                v += (flag & 0x20) != 0 ? d : -d;
+            } else if ((flag & 0x20) == 0) {
+                if (!has(p, 2)) return 0;
+                v += static_cast<int16_t>(rd16(p));
+                p += 2;
+            }
+            load.ys[i] = v;
+        }
+        size_t first = 0;
+        for (size_t c = 0; c < nc; ++c) {
+            const size_t last = load.ends[c];
+            GlyphContour contour(static_cast<int>(last - first + 2), 16);
+            for (size_t i = first; i <= last; ++i)
+                contour.append(GlyphPoint{load.xs[i], load.ys[i], load.flags[i] & 1u});
+            // Stored closed: the first point again at the end.
+            contour.append(contour[0]);
+            out.append(std::move(contour));
+            first = last + 1;
+        }
+        load.points += static_cast<int>(points + nc);
+        return static_cast<int>(points);
+    }
+    if (numberOfContours != -1) return 0;
+
+    // Composite glyph.
+    if (depth >= kMaxComponentDepth) return 0;
+    if (load.visiting.empty()) load.visiting.assign(static_cast<size_t>(numGlyphs), 0);
+    if (load.visiting[g] != 0) return 0;
+    load.visiting[g] = 1;
+    int filePoints = 0;
+    uint32_t flags = kMoreComponents;
+    while ((flags & kMoreComponents) != 0) {
+        if (!has(p, 4)) break;
+        flags = rd16(p);
+        const uint32_t component = rd16(p + 2);
+        p += 4;
+        int32_t arg1 = 0;
+        int32_t arg2 = 0;
+        const bool xy = (flags & kArgsAreXY) != 0;
+        if ((flags & kArgsAreWords) != 0) {
+            if (!has(p, 4)) break;
+            arg1 = xy ? static_cast<int16_t>(rd16(p)) : rd16(p);
+            arg2 = xy ? static_cast<int16_t>(rd16(p + 2)) : rd16(p + 2);
+            p += 4;
+        } else {
+            if (!has(p, 2)) break;
+            arg1 = xy ? static_cast<int8_t>(p[0]) : p[0];
+            arg2 = xy ? static_cast<int8_t>(p[1]) : p[1];
+            p += 2;
+        }
+        int32_t xScale = 0x10000;
+        int32_t scale01 = 0;
+        int32_t scale10 = 0;
+        int32_t yScale = 0x10000;
+        const bool transformed = (flags & (kHaveScale | kHaveXYScale | kHave2x2)) != 0;
+        if ((flags & kHaveScale) != 0) {
+            if (!has(p, 2)) break;
+            xScale = yScale = static_cast<int16_t>(rd16(p)) * 4;
+            p += 2;
+        } else if ((flags & kHaveXYScale) != 0) {
+            if (!has(p, 4)) break;
+            xScale = static_cast<int16_t>(rd16(p)) * 4;
+            yScale = static_cast<int16_t>(rd16(p + 2)) * 4;
+            p += 4;
+        } else if ((flags & kHave2x2) != 0) {
+            if (!has(p, 8)) break;
+            xScale = static_cast<int16_t>(rd16(p)) * 4;
+            scale01 = static_cast<int16_t>(rd16(p + 2)) * 4;
+            scale10 = static_cast<int16_t>(rd16(p + 4)) * 4;
+            yScale = static_cast<int16_t>(rd16(p + 6)) * 4;
+            p += 8;
+        }
+        if (component >= static_cast<uint32_t>(numGlyphs)) continue;
+        if (++load.componentLoads > kMaxComponentLoads) break;
+
+        const int firstContour = out.count();
+        const int added = loadGlyph(component, depth + 1, load, out);
+        if (transformed) {
+            for (int c = firstContour; c < out.count(); ++c) {
+                for (GlyphPoint& q : out[c]) {
+                    const int32_t x = q.x;
+                    const int32_t y = q.y;
+                    q.x = mulFix(y, scale10) + mulFix(x, xScale);
+                    q.y = mulFix(y, yScale) + mulFix(x, scale01);
+                }
+            }
+        }
+        int32_t dx = 0;
+        int32_t dy = 0;
+        if (xy) {
+            dx = arg1;
+            dy = arg2;
+        } else {
+            // Point numbers count the file's points, without the closing copies.
+            auto pointAt = [&](int from, int to, int32_t number, GlyphPoint& at) {
+                for (int c = from; c < to; ++c) {
+                    const int real = std::max(out[c].count() - 1, 0);
+                    if (number < real) {
+                        at = out[c][number];
+                        return;
+                    }
+                    number -= real;
+                }
+                at = GlyphPoint{};
+            };
+            GlyphPoint target;
+            GlyphPoint source;
+            pointAt(0, firstContour, arg1, target);
+            pointAt(firstContour, out.count(), arg2, source);
+            dx = target.x - source.x;
+            dy = target.y - source.y;
+        }
+        if (dx != 0 || dy != 0) {
+            for (int c = firstContour; c < out.count(); ++c) {
+                for (GlyphPoint& q : out[c]) {
+                    q.x += dx;
+                    q.y += dy;
+                }
+            }
+        }
+        filePoints += added;
+        int32_t origin = 0;
+        if (depth == 0 && (flags & kUseMyMetrics) != 0 && originOffset(component, origin)) {
+            load.origin = origin;
+            load.originSet = true;
+        }
+    }
+    load.visiting[g] = 0;
+    return filePoints;
+}
+
+void TrueTypeFontParser::readGlyf(const Table& glyf) {
+    glyfTable_ = glyf;
+    hmtxTable_ = findTable(kTagHmtx);
+    BusyCursor cursor(true, 0, 1);
+    GlyphLoad load;
+    const int positions = charMap.count();
+    font->glyphRecords.reserve(font->glyphRecords.count() + positions);
+    // Codes that share a glyph share its contours: the first record of each glyph.
+    std::vector<int32_t> firstRecord(static_cast<size_t>(numGlyphs), -1);
+    for (int k = 0; k < positions; ++k) {
+        if (k % 100 == 0) cursor.step(1);
+        uint32_t g = charMap[k];
+        if (g >= static_cast<uint32_t>(numGlyphs)) g = 0;
+        const int index = font->glyphRecords.count();
+        font->glyphRecords.setCount(index + 1);
+        GlyphRecord& record = font->glyphRecords[index];
+        record = GlyphRecord{};
+        record.code = font->hasCharList && k < font->charList.count() ? font->charList[k]
+                                                                      : static_cast<uint32_t>(k);
+        const int32_t shared = firstRecord[g];
+        if (shared >= 0) {
+            record.contours = font->glyphRecords[shared].contours;
+            continue;
+        }
+        firstRecord[g] = index;
+        load.componentLoads = 0;
+        load.points = 0;
+        load.originSet = false;
+        loadGlyph(g, 0, load, record.contours);
+        // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
+        // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
+        // the points move so that the outline sits as they draw it.
+        int32_t origin = 0;
+        if (load.originSet) {
+            origin = load.origin;
+        } else if (!originOffset(g, origin)) {
+            origin = 0;
+        }
+        if (origin != 0) {
+            for (GlyphContour& contour : record.contours) {
+                for (GlyphPoint& p : contour)
+                    p.x -= origin;
+            }
+        }
+    }
+    restoreArrowCursor();
+}
+
+bool TrueTypeFontParser::originOffset(uint32_t g, int32_t& offset) const {
+    if (g >= static_cast<uint32_t>(glyphLocations.count())) return false;
+    const GlyphLocation location = glyphLocations[static_cast<int>(g)];
+    if (location.length < 10) return false;
+    const uint64_t at = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
+    if (at + 10 > uint64_t{glyfTable_.offset} + glyfTable_.length) return false;
+    if (!hmtxTable_.present) return false;
+    const uint32_t metrics = std::min<uint32_t>(static_cast<uint32_t>(numberOfHMetrics),
+                                                static_cast<uint32_t>(numGlyphs));
+    const uint64_t lsbAt = g < metrics ? uint64_t{hmtxTable_.offset} + uint64_t{g} * 4 + 2
+                                       : uint64_t{hmtxTable_.offset} + uint64_t{metrics} * 4 +
+                                             uint64_t{g - metrics} * 2;
+    if (lsbAt + 2 > uint64_t{hmtxTable_.offset} + hmtxTable_.length) return false;
+    offset = s16(at + 2) - s16(lsbAt);
+    return true;
+}
+
+void TrueTypeFontParser::readHmtx(const Table& hmtx) {
+    if (font->glyphRecords.count() == 0) return;
+    const uint32_t metrics = std::min<uint32_t>(static_cast<uint32_t>(numberOfHMetrics),
+                                                static_cast<uint32_t>(numGlyphs));
+    const uint64_t base = hmtx.offset;
+    const uint64_t end = base + hmtx.length;
+    // The last long metric's advance serves the glyphs after it.
+    const uint32_t lastAdvance =
+        metrics > 0 && base + uint64_t{metrics} * 4 <= end ? u16(base + (metrics - 1) * 4) : 0;
+    int32_t spaceRecord = -1;
+    int32_t returnRecord = -1;
+    const int records = std::min(font->glyphRecords.count(), charMap.count());
+    for (int k = 0; k < records; ++k) {
+        GlyphRecord& record = font->glyphRecords[k];
+        const uint32_t g = charMap[k];
+        if (g < static_cast<uint32_t>(numGlyphs)) {
+            if (g < metrics) {
+                const uint64_t at = base + uint64_t{g} * 4;
+                if (at + 4 <= end) {
+                    record.advance = u16(at);
+                    record.leftBearing = s16(at + 2);
+                }
+            } else {
+                const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
+                if (at + 2 <= end) {
+                    record.advance = static_cast<int32_t>(lastAdvance);
+                    record.leftBearing = s16(at);
+                }
+            }
+        }
+        if (record.code == 32 && spaceRecord < 0) spaceRecord = k;
+        if (record.code == 13 && returnRecord < 0) returnRecord = k;
+    }
+    if (spaceRecord >= 0 && returnRecord >= 0 && font->glyphRecords[spaceRecord].advance == 0)
+        font->glyphRecords[spaceRecord].advance = font->glyphRecords[returnRecord].advance;
+}
+
+}  // namespace velloran

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/dyn_array.h"
+#include "text/fonts/font.h"
+
+class ByteStream;
+
+namespace velloran {
+
+// Reads a TrueType or OpenType file (one face of a collection) into the glyph records and
+// metrics of a font: one record per glyph slot, in slot order. OpenType fonts with PostScript
+// outlines hand their "CFF " table to the CFF reader.
+//
+// The file is read into memory once; every offset, count and length taken from it is checked
+// against its table and the file, so a damaged font gives fewer or empty glyphs, never a read
+// outside the file.
+class TrueTypeFontParser : public Font::Parser {
+  public:
+    struct GlyphLocation {
+        int32_t offset = 0;
+        int32_t length = 0;
+    };
+
+    Font* font = nullptr;  // not owned
+    int32_t numGlyphs = 0;
+    int32_t numberOfHMetrics = 0;
+    bool locaLong = true;
+    DynArray<GlyphLocation> glyphLocations;
+    // Glyph number per position: by character code while the map is read, then by glyph slot.
+    DynArray<uint32_t> charMap;
+
+    explicit TrueTypeFontParser(Font* target);
+    ~TrueTypeFontParser() override;
+
+    void parse(const char* path, bool skipOutlines) override;
+    // The whole read over an open stream; the stream stands at the start of the file.
+    void parseSfnt(ByteStream& stream);
+
+    // Nested composite glyphs deeper than this contribute nothing.
+    static constexpr int kMaxComponentDepth = 16;
+    // Components one glyph may load in all, nested ones included.
+    static constexpr int kMaxComponentLoads = 4096;
+    // Points one glyph may hold in all.
+    static constexpr int kMaxGlyphPoints = 1 << 20;
+
+  private:
+    struct TableEntry {
+        uint32_t tag = 0;
+        uint32_t offset = 0;
+        uint32_t length = 0;
+    };
+    struct Table {
+        uint32_t offset = 0;
+        uint32_t length = 0;  // cut to the file's end
+        bool present = false;
+    };
+    struct GlyphLoad;
+
+    Table findTable(uint32_t tag) const;
+    bool readDirectory(uint32_t at);
+    bool selectCollectionFace(uint32_t& faceOffset);
+    void readCmap(const Table& cmap);
+    void readLoca(const Table& loca);
+    void readGlyf(const Table& glyf);
+    void readHmtx(const Table& hmtx);
+    // The glyph box's xMin less the glyph's left side bearing: false when either is missing.
+    bool originOffset(uint32_t g, int32_t& offset) const;
+    // Glyph g's contours appended to out (closing copies included); the number of the file's
+    // own points appended, which point-matched components count by.
+    int loadGlyph(uint32_t g, int depth, GlyphLoad& load, DynArray<GlyphContour>& out);
+
+    // Big-endian reads that answer 0 outside the file.
+    uint16_t u16(uint64_t at) const;
+    int16_t s16(uint64_t at) const { return static_cast<int16_t>(u16(at)); }
+    uint32_t u32(uint64_t at) const;
+    bool inFile(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
+
+    std::vector<uint8_t> fileBytes_;  // the file, when parse read it
+    const uint8_t* data_ = nullptr;
+    uint64_t size_ = 0;
+    DynArray<TableEntry> tables_;
+    Table glyfTable_;
+    Table hmtxTable_;
+    bool cffOutlines_ = false;
+};
+
+}  // namespace velloran

@@ -1,0 +1,11 @@
+#pragma once
+
+class InputProfile2;
+
+// Reads the artwork file as one outline and appends its shapes to the given outline: 0, or -1
+// when the file cannot be read or holds no usable vector paths (which is reported).
+int readIllustratorOutline(InputProfile2* outline, const char* path);
+
+// Puts readIllustratorOutline behind the "infileIllustrator" keyword of outlines. Called once at
+// program start, before any scene is read.
+void installIllustratorReader();
