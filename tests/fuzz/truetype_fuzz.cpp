@@ -14,15 +14,15 @@ namespace truetype_fuzz {
 void readFont(const uint8_t* data, size_t size, bool withList) {
     static const uint8_t kNothing = 0;
     DynArray<uint16_t> list;
-    for (const uint16_t code : {0x20, 0x41, 0x61, 0xC9, 0xE9, 0x263A, 0xFFFF})
-        list.append(code);
+    for (const int code : {0x20, 0x41, 0x61, 0xC9, 0xE9, 0x263A, 0xFFFF})
+        list.append(static_cast<uint16_t>(code));
     velloran::Font font(true, kFontTrueType, "Fixture Sans", "", withList ? &list : nullptr);
     velloran::TrueTypeFontParser parser(&font);
     ByteStream stream(size > 0 ? data : &kNothing, static_cast<int32_t>(size));
     parser.parseSfnt(stream);
     font.scaleGlyphs();
-    for (const uint16_t code : {0x20, 0x41, 0xE9, 0x100})
-        (void)font.advanceWidth(code);
+    for (const int code : {0x20, 0x41, 0xE9, 0x100})
+        (void)font.advanceWidth(static_cast<uint16_t>(code));
 }
 
 }  // namespace truetype_fuzz
