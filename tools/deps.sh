@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   clang libclang-rt-dev clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libjpeg-dev zlib1g-dev
+  libjpeg-dev zlib1g-dev libfreeimage-dev
   libgeos-dev libfreetype-dev fonts-dejavu-core libmeshoptimizer-dev
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev

@@ -31,11 +31,14 @@
 #include "scene/scene_x.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/scene/scene_test_members.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
 
 namespace scene_fuzz {
 
 void registerClasses() {
     registerObjectClasses();
+    registerTextClasses();
     // A small library of profiles for the "load" lines of library profiles.
     static SceneX* library = [] {
         auto* scene = new SceneX("library");
@@ -110,6 +113,14 @@ void settleOneWayFields(SceneX& scene) {
         if (auto* object = dynamic_cast<ObjectX*>(scene.object(i))) {
             if (object->style() == nullptr) object->setStyle(object->styleName().name());
         }
+    }
+    // A text block whose links name nothing saves no link line, and reading such a block gives
+    // it a new editor partner.
+    for (int i = 0; i < scene.textBlockCount(); ++i) {
+        auto* block = dynamic_cast<TextBlock*>(scene.textBlock(i));
+        if (block != nullptr && block->editorTextBlock() == nullptr &&
+            block->objectTextBlock() == nullptr)
+            block->ensureEditorBlock(nullptr);
     }
 }
 

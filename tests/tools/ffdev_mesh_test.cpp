@@ -20,7 +20,7 @@
 
 namespace ffdev_mesh_test {
 
-const std::string kExample = std::string(FF_EXAMPLES_DIR) + "/logo.vlscene";
+const std::string kBundledExample = std::string(FF_EXAMPLES_DIR) + "/logo.vlscene";
 
 struct Outcome {
     int exitCode = -1;
@@ -50,11 +50,19 @@ class FfdevMeshTest : public scene_files::WithSceneFiles<> {
         all.insert(all.end(), args.begin(), args.end());
         return run(FF_FFDEV_PATH, all);
     }
+    // Every open of a file locks it against other opens, so tests running side by side each read
+    // their own copy of the example.
+    void SetUp() override {
+        example_ = path("logo.vlscene");
+        std::filesystem::copy_file(kBundledExample, example_);
+    }
     std::string writeText(const char* name, const std::string& text) {
         const std::string file = path(name);
         std::ofstream(file, std::ios::binary) << text;
         return file;
     }
+
+    std::string example_;
 
   private:
     static std::string quote(const std::string& s) {
@@ -134,7 +142,7 @@ TEST_F(FfdevMeshTest, MeshesTheLogoExampleAtEveryQuality) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.quality);
         const std::string obj = path(std::string(c.quality) + ".obj");
-        const Outcome r = ffdevMesh({kExample, "Logo", c.quality, obj});
+        const Outcome r = ffdevMesh({example_, "Logo", c.quality, obj});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto [vertices, faceCount] = printedCounts(r.out);
         const ObjFile file = readObj(readAll(obj));
@@ -149,7 +157,7 @@ TEST_F(FfdevMeshTest, MeshesTheLogoExampleAtEveryQuality) {
         faces[c.quality] = file.faceLines;
 
         const std::string other = path(std::string(c.sameAs) + ".obj");
-        const Outcome same = ffdevMesh({kExample, "Logo", c.sameAs, other});
+        const Outcome same = ffdevMesh({example_, "Logo", c.sameAs, other});
         ASSERT_EQ(same.exitCode, 0) << same.err;
         EXPECT_EQ(same.out, r.out);
         EXPECT_EQ(readAll(other), readAll(obj));
@@ -166,7 +174,7 @@ TEST_F(FfdevMeshTest, AssimpReadsTheSameFaceCount) {
     for (const char* quality : {"Preview", "Render"}) {
         SCOPED_TRACE(quality);
         const std::string obj = path(std::string(quality) + ".obj");
-        const Outcome r = ffdevMesh({kExample, "Logo", quality, obj});
+        const Outcome r = ffdevMesh({example_, "Logo", quality, obj});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         // Raw: no triangulation or other post-processing, so faces are the file's polygons.
         const Outcome info = run(assimp, {"info", obj, "-r"});
@@ -209,14 +217,14 @@ TEST_F(FfdevMeshTest, RefusalsSayWhyAndKeepTheOutput) {
         const char* says;
     };
     const Case cases[] = {
-        {{kExample, "Nope", "Render", kept}, 1, "no object named \"Nope\""},
+        {{example_, "Nope", "Render", kept}, 1, "no object named \"Nope\""},
         {{scene, "Lamp", "Render", kept}, 1, "no object named \"Lamp\""},
-        {{kExample, "Logo", "High", kept}, 1, "bad quality \"High\""},
-        {{kExample, "Logo", "3", kept}, 1, "bad quality \"3\""},
-        {{kExample, "Logo", "Render", path("missing/out.obj")}, 1, "no such file"},
-        {{kExample, "Logo", "Render", path("folder")}, 1, "is a folder"},
+        {{example_, "Logo", "High", kept}, 1, "bad quality \"High\""},
+        {{example_, "Logo", "3", kept}, 1, "bad quality \"3\""},
+        {{example_, "Logo", "Render", path("missing/out.obj")}, 1, "no such file"},
+        {{example_, "Logo", "Render", path("folder")}, 1, "is a folder"},
         {{path("missing.vlscene"), "Logo", "Render", kept}, 1, "missing.vlscene"},
-        {{kExample, "Logo", "Render"}, 2, "usage: ffdev mesh"},
+        {{example_, "Logo", "Render"}, 2, "usage: ffdev mesh"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);

@@ -111,7 +111,7 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
     std::unique_ptr<Parser> parser;
     switch (type) {
         case kFontType1:
-            // TODO: the Type 1 reader.
+            parser = std::make_unique<Type1FontParser>(this);
             break;
         case kFontTrueType:
         case kFontOpenType:

@@ -1,5 +1,6 @@
 // ffdev: the developers' tool. One subcommand per capability of the system, used by run.sh,
 // by benchmarks and by hand; not installed with the program.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -8,17 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "exchange/character_objects.h"
+#include "exchange/text_block_fonts.h"
 #include "geometry/element_lists.h"
 #include "geometry/obj_model_writer.h"
 #include "geometry/packed_obj_db.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
 #include "objects/profile.h"
 #include "platform/version.h"
 #include "scene/default_scene.h"
@@ -27,6 +32,13 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
+#include "text/character_objects.h"
+#include "text/illustrator/illustrator_reader.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+#include "text/text_manager.h"
+#include "text/text_services.h"
 
 namespace {
 
@@ -57,12 +69,22 @@ bool holdsSceneBlock(const char* path) {
            io.readToken(token, sizeof token) == 0 && std::strcmp(token, "SceneX") == 0;
 }
 
+// The layout the character objects are rebuilt with: the block's own lines at its width, with a
+// fresh attribute for an empty block.
+void layoutForBuild(TextBlock& block, int maxWidth) {
+    TextAttr fresh;
+    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
+}
+
 // Every library's classes and the built-in profile library, as at the start of the program: the
 // default style and library profiles exist only when their classes and the library do.
 void startLikeTheProgram() {
     static const bool started = [] {
         registerSceneMemberClasses(MemberClassRegistry::instance());
         registerObjectClasses();
+        registerTextClasses();
+        installIllustratorReader();
+        setTextLayoutHook(layoutForBuild);
         loadBuiltinLibrary();
         return true;
     }();
@@ -309,6 +331,187 @@ int cmdMesh(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// --- text-mesh ---
+
+// The one font a text-mesh run names by its file: the installed-font list the text layer sees.
+std::vector<InstalledFontFace>& fileFonts() {
+    static std::vector<InstalledFontFace> fonts;
+    return fonts;
+}
+
+void installFileFont(const InstalledFontFace& face) {
+    fileFonts() = {face};
+    TextServices& s = textServices();
+    s.installedFontCount = [] { return static_cast<int>(fileFonts().size()); };
+    s.findInstalledFont = [](const char* name, bool* found) {
+        const bool same = name != nullptr && fileFonts()[0].fullName == name;
+        if (found != nullptr) *found = same;
+        return 0;
+    };
+    s.installedFont = [](int i) -> const InstalledFontFace* {
+        return i == 0 ? &fileFonts()[0] : nullptr;
+    };
+    s.ensureFontList = [] {};
+}
+
+// The kind of a font file: by extension, and for other names by its first bytes (Debian's Type
+// 1 fonts are .t1 files); -1 when it is no font we read.
+int fontFileKind(const std::string& path) {
+    std::string ext;
+    const size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && path.find('/', dot) == std::string::npos)
+        ext = path.substr(dot + 1);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "ttf" || ext == "ttc") return kFontTrueType;
+    if (ext == "otf") return kFontOpenType;
+    if (ext == "pfa" || ext == "pfb" || ext == "t1") return kFontType1;
+    unsigned char head[4] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return -1;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got < 4) return -1;
+    if (head[0] == 0x80 && head[1] == 0x01) return kFontType1;
+    if (head[0] == '%' && head[1] == '!') return kFontType1;
+    if (std::memcmp(head, "OTTO", 4) == 0) return kFontOpenType;
+    if (std::memcmp(head, "\0\1\0\0", 4) == 0 || std::memcmp(head, "true", 4) == 0 ||
+        std::memcmp(head, "ttcf", 4) == 0)
+        return kFontTrueType;
+    return -1;
+}
+
+// UTF-8 text as the program's 16-bit codes: a line feed becomes a line break, characters beyond
+// 16 bits and malformed bytes become the replacement character.
+std::vector<uint16_t> textCodes(const char* text) {
+    std::vector<uint16_t> codes;
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        uint32_t code = *p;
+        int more = 0;
+        if (code >= 0xF0) {
+            code &= 0x07;
+            more = 3;
+        } else if (code >= 0xE0) {
+            code &= 0x0F;
+            more = 2;
+        } else if (code >= 0xC0) {
+            code &= 0x1F;
+            more = 1;
+        } else if (code >= 0x80) {
+            code = 0xFFFD;
+        }
+        ++p;
+        for (; more > 0; --more, ++p) {
+            if ((*p & 0xC0) != 0x80) {
+                code = 0xFFFD;
+                break;
+            }
+            code = (code << 6) | (*p & 0x3F);
+        }
+        if (code > 0xFFFF) code = 0xFFFD;
+        codes.push_back(code == '\n' ? TextChar::kLineBreak : static_cast<uint16_t>(code));
+    }
+    return codes;
+}
+
+// Builds a text block of the text in one font at the default size in the default scene, extrudes
+// its letters with the default style and writes their Render meshes as one OBJ file; prints the
+// object, vertex and face counts of what was written.
+int cmdTextMesh(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "usage: ffdev text-mesh FONT TEXT OUT.obj\n"
+                     "  FONT: a font file (.ttf, .otf, .ttc, Type 1) or an installed full name\n");
+        return 2;
+    }
+    const std::string fontArg = argv[0];
+    const char* text = argv[1];
+    const char* out = argv[2];
+    startLikeTheProgram();
+    setAlertMessageHandler(alertToStandardError);
+
+    std::unique_ptr<LumiTextManager> manager;
+    std::string fullName;
+    std::FILE* probe = std::fopen(fontArg.c_str(), "rb");
+    if (probe != nullptr) {
+        std::fclose(probe);
+        const int kind = fontFileKind(fontArg);
+        if (kind < 0) {
+            std::fprintf(stderr, "ffdev: %s is not a TrueType, OpenType or Type 1 font file\n",
+                         fontArg.c_str());
+            return 1;
+        }
+        InstalledFontFace face;
+        face.kind = kind;
+        const size_t slash = fontArg.find_last_of('/');
+        face.fullName = fontArg.substr(slash == std::string::npos ? 0 : slash + 1);
+        face.faceName = face.fullName;
+        face.filePath = fontArg;
+        installFileFont(face);
+        fullName = face.fullName;
+    } else {
+        manager = std::make_unique<LumiTextManager>();
+        manager->buildFontList(nullptr, false);
+        bool found = false;
+        installedFontIndex(fontArg.c_str(), &found);
+        if (!found) {
+            std::fprintf(stderr, "ffdev: no font file or installed font named \"%s\"\n",
+                         fontArg.c_str());
+            return 1;
+        }
+        fullName = fontArg;
+    }
+
+    std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
+    auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+    auto* block = new TextBlock(scene.get(), "TextBlock Block");
+    block->setOfficialName("TextBlock");
+    TextAttr attr;
+    attr.Name = fullName;
+    attr.DisplayName = fullName;
+    for (uint16_t code : textCodes(text))
+        block->insertChar(block->charCount(), code, attr, false);
+    if (block->charCount() == 0) {
+        std::fprintf(stderr, "ffdev: the text is empty\n");
+        return 1;
+    }
+    layoutForBuild(*block, block->maxWidth());
+    loadTextBlockFonts(*block);
+    CharacterBuildOptions options;
+    options.createWhitespaces = false;
+    if (buildCharacterObjects(*block, *block, style, options) != 0) {
+        std::fprintf(stderr, "ffdev: no character objects were built\n");
+        return 1;
+    }
+    block->renumberChars();
+
+    std::vector<ObjectX*> objects;
+    collectCharObjects(*block, objects);
+    // The first mesh gives the store its flags (normals, texture coordinates), which appending
+    // keeps.
+    PackedObjDB all;
+    bool first = true;
+    for (ObjectX* object : objects) {
+        const PackedObjDB* mesh = object->geometryAt(kQualityRender, nullptr);
+        if (mesh == nullptr) continue;
+        if (first) {
+            all.assign(*mesh);
+        } else {
+            all.appendMesh(*mesh);
+        }
+        first = false;
+    }
+    if (writeObjectOBJ(&all, nullptr, out) != 0) {
+        reportWriteFailure(out, createFailureReason(out));
+        return 1;
+    }
+    const MeshCounts counts = countWritten(all);
+    std::printf("objects %d vertices %d faces %d\n", static_cast<int>(objects.size()),
+                counts.vertices, counts.faces);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 struct Subcommand {
     const char* name;
     const char* usage;
@@ -321,6 +524,7 @@ const Subcommand kSubcommands[] = {
     {"default-scene", "default-scene OUT", cmdDefaultScene},
     {"flatten", "flatten IN PROFILE TOLERANCE", cmdFlatten},
     {"mesh", "mesh IN OBJECT Preview2D|Preview|Render OUT.obj", cmdMesh},
+    {"text-mesh", "text-mesh FONT TEXT OUT.obj", cmdTextMesh},
 };
 
 int usage() {

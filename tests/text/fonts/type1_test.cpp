@@ -89,6 +89,17 @@ TEST(Type1FontParser, EveryEncodedGlyphOfNimbusSansMatchesFreeType) {
     EXPECT_EQ(a->code, 65u);
 }
 
+// The font a text block builds for a Type 1 entry (no character list) reads the file through
+// this reader and scales its glyphs into the 256 code slots.
+TEST(Type1FontParser, FontOfAType1FileHasItsLetters) {
+    velloran::Font font(false, kFontType1, "Nimbus Sans", kNimbusT1, nullptr);
+    ASSERT_EQ(font.status, 0) << font.statusMessage;
+    EXPECT_EQ(font.unitsPerEm, 1000);
+    EXPECT_FLOAT_EQ(font.advanceWidth('H'), 0.722f);
+    EXPECT_GT(font.glyphOutline('H').shapes.count(), 0);
+    EXPECT_GT(font.mWidth, 0.0);
+}
+
 // A PFA built here: clear text, then the private part eexec-encrypted as hexadecimal, each
 // charstring (given as bytes) encrypted with lenIV leading bytes, or plain for a negative lenIV.
 struct PfaBuilder {

@@ -1,0 +1,672 @@
+#include "exchange/character_objects.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/alert_message.h"
+#include "core/box3.h"
+#include "core/matrix4.h"
+#include "core/system_utils.h"
+#include "exchange/text_block_fonts.h"
+#include "geometry/input_profile2.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_t.h"
+#include "scene/dag_node.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+#include "text/character_objects.h"
+#include "text/fonts/font.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_char.h"
+
+namespace character_build_detail {
+
+// Object flags the build reads and copies.
+constexpr uint32_t kHasFragments = 0x20;
+constexpr uint32_t kCopiedFromReference = 0x80;
+
+TextLayoutHook gLayoutHook = nullptr;
+
+// One previous character: its object as it was when the build started.
+struct Slot {
+    ObjectX* object = nullptr;
+    DAGNode* parent = nullptr;
+    int trackIndex = -1;
+    int position = -1;  // in the scene's object list
+    int charIndex = -1;
+    ObjectXStyle* style = nullptr;
+    bool remove = false;
+};
+
+std::string freeName(Scene* scene, const std::string& wanted) {
+    char buffer[Scene::kNameBufferSize];
+    std::snprintf(buffer, sizeof buffer, "%s", wanted.c_str());
+    scene->makeUniqueName(nullptr, buffer);
+    return buffer;
+}
+
+// The parent that counts: the Root is no parent.
+DAGNode* realParent(DAGNode* node) {
+    DAGNode* up = node != nullptr ? node->parent() : nullptr;
+    return up != nullptr && up->typeId() != kMemberRoot ? up : nullptr;
+}
+
+int positionOf(SceneX* scene, const Object* object) {
+    return scene != nullptr ? scene->indexOfObject(object) : -1;
+}
+
+// Moves the object to list position index + 1 (before mode: index).
+void moveInList(Scene* scene, Object* object, int r, bool after) {
+    scene->removeMember(object, kMemberObject);
+    scene->insertMember(object, kMemberObject, after ? r : r - 1);
+}
+
+// The new alignment shift of a block: every character left-aligned moves the glyphs half the
+// maximum width to the right, every one right-aligned to the left.
+double alignmentShift(const TextBlock& block) {
+    switch (block.commonAlignment()) {
+        case 1:
+            return 0.5 * block.maxWidth();
+        case 2:
+            return -0.5 * block.maxWidth();
+        default:
+            return 0.0;
+    }
+}
+
+void widen(Box3& box, ProfileT& face) {
+    ProfileBounds b;
+    face.bounds(b);
+    if (b.minX > b.maxX) return;
+    box.include(Vector3{b.minX, b.minY, 0.0});
+    box.include(Vector3{b.maxX, b.maxY, 0.0});
+}
+
+// Deletes a member and, when it carries fragments, its descendants first.
+int deleteWithFragments(ObjectX* object) {
+    int deleted = 0;
+    if (object->hasFlag(kHasFragments)) {
+        std::vector<SceneMember*> below;
+        std::vector<DAGNode*> todo{object};
+        while (!todo.empty()) {
+            DAGNode* node = todo.back();
+            todo.pop_back();
+            for (int c = 0; c < node->childCount(false); ++c) {
+                if (DAGNode* child = node->child(c)) {
+                    below.push_back(child);
+                    todo.push_back(child);
+                }
+            }
+        }
+        for (SceneMember* m : below)
+            deleted += deleteSceneMember(m) == 0 ? 1 : 0;
+    }
+    deleteSceneMember(object);
+    return deleted + 1;
+}
+
+// The glyph outline and its profile scale for a character: the font's glyph, the placeholder
+// square for a missing glyph (as wide as the character's cell), nothing for a line break.
+InputProfile2 glyphOrPlaceholder(const velloran::Font* font, const TextChar& c, float advance,
+                                 double size, double& profileScale) {
+    profileScale = 1.0;
+    if (c.Char == TextChar::kLineBreak) return InputProfile2();
+    if (advance > 0.0f && font != nullptr) return font->glyphOutline(c.Char);
+    profileScale = size != 0.0 ? c.CharWidth / size : 0.0;
+    return InputProfile2::defaultSquareFrame();
+}
+
+void rotateAboutZ(InputProfile2& outline, double degrees) {
+    if (degrees != 0.0) outline.transform(Matrix4::fromEuler(0.0, 0.0, degrees), false, false);
+}
+
+// The pass over one build.
+class Build {
+  public:
+    Build(TextBlock& textBlock, TextBlock& previousBlock, const CharacterBuildOptions& options)
+        : tb_(textBlock), prev_(previousBlock), o_(options) {}
+
+    int run();
+
+  private:
+    void prepare();
+    void chooseTrack();  // left out: no track manager
+    void listPreviousObjects();
+    void makeTrackIfNone();  // left out: no track manager
+    void correctWhitespaces();
+    void takeRotationAngle();
+    void fillSlots();
+    void snapshotPoses();  // left out: no element caches
+    void deleteRemovedObjects();
+    void chooseAnchor();
+    // The anchor of a first build: the track's members are left out, so the run follows the
+    // anchor object's subtree, else the group object, else the end of the list.
+    int firstBuildAnchor();
+    void buildCharacter(int i);
+    void reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, ProfileT* face);
+    void createCharacter(int i, TextChar& c, float advance);
+    void finishObject(int i, TextChar& c, ObjectX* object);
+    void finishPass();
+    void refreshTextGroups() {}  // left out: no element groups
+    void rebasePoses() {}        // left out: no poses
+
+    TextBlock& tb_;
+    TextBlock& prev_;
+    const CharacterBuildOptions& o_;
+    Scene* scene_ = nullptr;
+    SceneX* sceneX_ = nullptr;
+    Vector3 origin_;
+    double smoothPreview_ = 20.0;
+    double smoothRender_ = 50.0;
+    Object* group_ = nullptr;
+    double top_ = 0.0;
+    double newShift_ = 0.0;
+    double oldShift_ = 0.0;
+    int trackIndex_ = -1;
+    bool createWhitespaces_ = false;
+    std::vector<ObjectX*> listed_;
+    double rotation_ = 0.0;
+    bool mismatch_ = false;
+    std::vector<Slot> slots_;
+    int anchor_ = -1;
+    bool after_ = true;
+    int reference_ = -1;
+    int r_ = -1;
+    Box3 box_;
+    bool missingGlyph_ = false;
+    std::vector<std::pair<ProfileT*, TextChar*>> faces_;
+    std::vector<ObjectX*> processed_;
+    Vector3 cellCentre_;
+};
+
+void Build::prepare() {
+    scene_ = tb_.scene();
+    sceneX_ = dynamic_cast<SceneX*>(scene_);
+    origin_ = tb_.origin();
+    group_ = scene_->findObject(tb_.officialName(false).c_str());
+    tb_.updateTopBaseline();
+    top_ = tb_.topBaseline();
+    newShift_ = alignmentShift(tb_);
+    oldShift_ = -alignmentShift(prev_);
+    trackIndex_ = o_.trackIndex;
+    createWhitespaces_ = o_.createWhitespaces;
+}
+
+void Build::chooseTrack() {
+    // The selected object's track would be adopted here.
+}
+
+void Build::listPreviousObjects() {
+    collectCharacterObjects(tb_, prev_, listed_);
+}
+
+void Build::makeTrackIfNone() {
+    // A new "Object Track.1" would be made here when the text has no track.
+}
+
+void Build::correctWhitespaces() {
+    const size_t listed = listed_.size();
+    const auto visible = static_cast<size_t>(tb_.countVisibleChars());
+    const auto all = visible + static_cast<size_t>(tb_.countBlankChars());
+    if (listed == visible && tb_.createWhitespaces()) {
+        tb_.setCreateWhitespaces(false);
+        prev_.setCreateWhitespaces(false);
+    } else if (listed == all && !tb_.createWhitespaces()) {
+        tb_.setCreateWhitespaces(true);
+        prev_.setCreateWhitespaces(true);
+    }
+}
+
+void Build::takeRotationAngle() {
+    if (listed_.empty()) return;
+    Profile* outlineProfile = listed_.front()->outlineProfile();
+    InputProfile2* outline = outlineProfile != nullptr ? outlineProfile->outline() : nullptr;
+    if (outline != nullptr) rotation_ = outline->rotAngle;
+}
+
+void Build::fillSlots() {
+    const int n = prev_.charCount();
+    mismatch_ = static_cast<int>(listed_.size()) != n;
+    if (mismatch_ && o_.buildObjects) {
+        for (int i = 0; i < tb_.charCount(); ++i) {
+            if (tb_.charAt(i)->isBlank()) tb_.charAt(i)->OrigIndex = -1;
+        }
+    }
+    if (o_.selectObjects) scene_->clearSelection(false);
+
+    // Which previous indices some unmarked character still names.
+    std::vector<char> named(static_cast<size_t>(std::max(n, 0)), 0);
+    for (int i = 0; i < tb_.charCount(); ++i) {
+        const TextChar* c = tb_.charAt(i);
+        if (!c->changed && c->OrigIndex >= 0 && c->OrigIndex < n)
+            named[static_cast<size_t>(c->OrigIndex)] = 1;
+    }
+    slots_.assign(static_cast<size_t>(std::max(n, 0)), Slot{});
+    size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+        Slot& s = slots_[static_cast<size_t>(i)];
+        if (k < listed_.size() && (!mismatch_ || !prev_.charAt(i)->isBlank())) {
+            ObjectX* object = listed_[k++];
+            s.object = object;
+            s.parent = realParent(object);
+            s.trackIndex = trackIndex_;
+            s.position = positionOf(sceneX_, object);
+            s.charIndex = charIndexOfObject(object);
+            s.style = object->style();
+            const bool inRange = s.charIndex >= 0 && s.charIndex < n;
+            const TextChar* old = prev_.charAt(s.charIndex);
+            s.remove = !inRange || named[static_cast<size_t>(s.charIndex)] == 0 ||
+                       (!createWhitespaces_ && !mismatch_ && old != nullptr && old->isBlank()) ||
+                       o_.rebuildAll;
+        } else if (i > 0) {
+            const Slot& before = slots_[static_cast<size_t>(i) - 1];
+            s.position = before.position;
+            s.trackIndex = before.trackIndex;
+            s.style = before.style;
+        } else {
+            s.trackIndex = trackIndex_;
+        }
+    }
+}
+
+void Build::snapshotPoses() {
+    // The first character's pose placements would be recorded here for the re-basing.
+}
+
+void Build::deleteRemovedObjects() {
+    // Taking the objects out of their tracks is left out with the tracks.
+    for (Slot& s : slots_) {
+        if (!s.remove || s.object == nullptr) continue;
+        deleteWithFragments(s.object);
+        s.object = nullptr;
+    }
+}
+
+int Build::firstBuildAnchor() {
+    if (o_.anchorObject != nullptr)
+        return positionOf(sceneX_, o_.anchorObject) + o_.anchorObject->childCount(true);
+    if (group_ != nullptr) return positionOf(sceneX_, group_);
+    return scene_->objectCount() - 1;
+}
+
+void Build::chooseAnchor() {
+    const int n = static_cast<int>(slots_.size());
+    bool allDeleted = true;
+    for (const Slot& s : slots_)
+        allDeleted = allDeleted && s.object == nullptr;
+    const Slot* withParent = nullptr;
+    for (const Slot& s : slots_) {
+        if (s.parent != nullptr) {
+            withParent = &s;
+            break;
+        }
+    }
+    after_ = true;
+    if (listed_.empty()) {
+        anchor_ = firstBuildAnchor();
+    } else if (allDeleted && n > 0) {
+        if (withParent != nullptr) {
+            anchor_ = std::max(withParent->position - 1, -1);
+        } else {
+            anchor_ = -1;
+            after_ = false;
+        }
+    } else {
+        anchor_ = withParent != nullptr ? positionOf(sceneX_, asObject(withParent->parent)) : -1;
+    }
+    for (Slot& s : slots_) {
+        if (s.object != nullptr) s.position = positionOf(sceneX_, s.object);
+    }
+    reference_ = -1;
+    for (int i = 0; i < n && reference_ < 0; ++i) {
+        if (slots_[static_cast<size_t>(i)].object != nullptr) reference_ = i;
+    }
+    if (reference_ < 0 && n > 0) {
+        reference_ = n - 1;
+        after_ = true;
+    }
+}
+
+void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, ProfileT* face) {
+    const TextChar& p = *prev_.charAt(c.OrigIndex);
+    const TextAttr& a = *tb_.attrAt(i);
+    const double s = a.Size;
+    double profileScale = 1.0;
+    InputProfile2 outline;
+    bool reused = false;
+    if (c.Char == TextChar::kLineBreak) {
+        // A line break has no outline.
+    } else if (advance > 0.0f) {
+        outline = *face->outline();
+        reused = true;
+    } else {
+        outline = InputProfile2::defaultSquareFrame();
+        profileScale = s != 0.0 ? c.CharWidth / s : 0.0;
+    }
+    const double xb = newShift_ + oldShift_;
+    const double x = xb + c.CharPosX;
+    const double y = top_ - c.CharPosY;
+    const double sx = profileScale * s * a.WidthScale * 0.01;
+    const double sy = s * a.HeightScale * 0.01;
+    if (reused) {
+        // The outline keeps its shape; it moves with its cell and follows a size change.
+        const Vector3 v = tb_.centerTextBlock() ? prev_.lastCenterOffset() : Vector3{};
+        double rx = 1.0;
+        double ry = 1.0;
+        double dx = 0.0;
+        double dy = 0.0;
+        if (p.ProfileScale.x > 1.0 || p.ProfileScale.y > 1.0) {
+            rx = sx / p.ProfileScale.x;
+            ry = sy / p.ProfileScale.y;
+            const double ux = x - p.CharPosX;
+            const double uy = p.CharPosY - c.CharPosY;
+            const double t = rotation_ * 3.14159265358979323846 / 180.0;
+            dx = ux * std::cos(t) - uy * std::sin(t);
+            dy = ux * std::sin(t) + uy * std::cos(t);
+        }
+        outline.translate(-v.x - p.ProfileOffset.x, -v.y - p.ProfileOffset.y);
+        outline.scale(rx, ry);
+        outline.translate(p.ProfileOffset.x + dx, p.ProfileOffset.y + dy);
+    } else {
+        outline.scale(sx, sy);
+        outline.translate(origin_.x + x, origin_.y + y);
+    }
+    outline.rotAngle = rotation_;
+    c.ProfileOffset = Vector3{origin_.x + x, origin_.y + y, 0.0};
+    c.ProfileScale = Vector3{sx, sy, 1.0};
+    c.CharBaseY = top_ - c.CharPosY;
+    cellCentre_ = Vector3{origin_.x + xb + c.CharPosX + c.CharWidth / 2, origin_.y + y, 0.0};
+    face->setOutline(outline);
+    face->setCharIndex(i);
+    face->updateAutoHandles();
+    widen(box_, *face);
+    faces_.emplace_back(face, &c);
+    moveInList(scene_, object, r_, after_);
+}
+
+void Build::createCharacter(int i, TextChar& c, float advance) {
+    const int n = static_cast<int>(slots_.size());
+    // Before the first previous object; a first build (no slot has a place) keeps going after.
+    if (anchor_ == -1 && n > 0 && slots_[0].position >= 0) {
+        reference_ = 0;
+        after_ = false;
+        anchor_ = slots_[0].position;
+    }
+    const Slot* reference = reference_ >= 0 ? &slots_[static_cast<size_t>(reference_)] : nullptr;
+    const TextAttr& a = *tb_.attrAt(i);
+    const double s = a.Size;
+    double profileScale = 1.0;
+    InputProfile2 outline = glyphOrPlaceholder(fontOfAttr(tb_, a), c, advance, s, profileScale);
+    const double x = c.CharPosX + newShift_;
+    const double y = top_ - c.CharPosY;
+    const double sx = profileScale * s * a.WidthScale * 0.01;
+    const double sy = s * a.HeightScale * 0.01;
+    outline.scale(sx, sy);
+    outline.translate(x, y);
+    rotateAboutZ(outline, rotation_);
+    outline.translate(origin_.x, origin_.y);
+    outline.rotAngle = rotation_;
+    c.ProfileOffset = Vector3{origin_.x + x, origin_.y + y, 0.0};
+    c.ProfileScale = Vector3{sx, sy, 1.0};
+    c.CharBaseY = y;
+    cellCentre_ = Vector3{origin_.x + x + c.CharWidth / 2, origin_.y + y, 0.0};
+
+    if (o_.buildObjects) {
+        std::string name;
+        charObjectName(tb_, c.Char, name, true);
+        auto* object = new ObjectX(scene_, name.c_str());
+        const std::string styleName = freeName(scene_, std::string(object->name()) + "-style.1");
+        object->setSmoothnessPreview(smoothPreview_);
+        object->setSmoothnessRender(smoothRender_);
+        DAGNode* parent = group_;
+        if (parent == nullptr && o_.anchorObject != nullptr) parent = realParent(o_.anchorObject);
+        if (parent != nullptr) object->reparent(parent->nameHandle());
+        ObjectXStyle* referenceStyle = reference != nullptr ? reference->style : nullptr;
+        if (referenceStyle != nullptr) {
+            ObjectXStyle::cloneNamed(scene_, styleName.c_str(), *referenceStyle);
+            if (reference->object != nullptr)
+                object->setFlag(kCopiedFromReference,
+                                reference->object->hasFlag(kCopiedFromReference));
+        } else if (auto* fallback = dynamic_cast<ObjectXStyle*>(
+                       sceneX_ != nullptr ? sceneX_->findObjectStyle("defaultObjXStyle")
+                                          : nullptr)) {
+            ObjectXStyle::cloneNamed(scene_, styleName.c_str(), *fallback);
+        } else {
+            new ObjectXStyle(scene_, styleName.c_str(), 15);
+        }
+        const std::string faceName = freeName(scene_, "ProfileT");
+        auto* face = new ProfileT(scene_, faceName.c_str(), &tb_, i);
+        face->setOutline(outline);
+        object->setStyle(styleName.c_str());
+        object->setFace(face->name());
+        widen(box_, *face);
+        faces_.emplace_back(face, &c);
+        moveInList(scene_, object, r_, after_);
+        for (Slot& slot : slots_) {
+            if (slot.position >= anchor_) ++slot.position;
+        }
+        ++anchor_;
+        ++r_;
+        finishObject(i, c, object);
+        return;
+    }
+    for (Slot& slot : slots_) {
+        if (slot.position >= anchor_) ++slot.position;
+    }
+    ++anchor_;
+    ++r_;
+}
+
+void Build::finishObject(int i, TextChar& c, ObjectX* object) {
+    object->setSmoothnessPreview(smoothPreview_);
+    object->setSmoothnessRender(smoothRender_);
+    DAGNode* parent = realParent(object);
+    if (Root* root = scene_->root(); root != nullptr && parent != nullptr)
+        object->reparent(root->nameHandle());
+    if (o_.resetPlacement || o_.carryPosePlacement) {
+        NodeTransform& t = object->localTransform();
+        t.reset();
+        t.setTransformOrder("trs");
+        t.setRotateOrder("xyz");
+        Vector3 centre;
+        if (c.isBlank()) {
+            centre = cellCentre_;
+        } else if (sceneX_ != nullptr) {
+            DynArray<SceneMember*> members;
+            members.append(object);
+            sceneX_->boundsOfMembers(centre, members, nullptr);
+        }
+        t.setOrigin(centre.x, centre.y, centre.z);
+        t.setTranslate(0.0, 0.0, 0.0);
+    }
+    processed_.push_back(object);
+    if (o_.selectObjects) scene_->addToSelection(object, true, true, true);
+    // The track index of the reference slot would be taken here.
+    if (parent != nullptr) {
+        // The placement is meant relative to the parent: it moves back with its local transform.
+        const Matrix4 world = parent->worldMatrix();
+        if (!world.isIdentity()) {
+            NodeTransform& t = object->localTransform();
+            t.setMatrix(Matrix4::multiply(t.matrix(), world));
+        }
+        object->reparent(parent->nameHandle());
+    }
+    // Adding a created object to its track, or writing a reused one's placement into its poses,
+    // is left out with the tracks.
+    c.OrigIndex = i;
+}
+
+void Build::buildCharacter(int i) {
+    TextChar& c = *tb_.charAt(i);
+    if (c.isBlank() && !createWhitespaces_) {
+        if (o_.buildObjects) c.OrigIndex = -1;
+        return;
+    }
+    const TextAttr* a = tb_.attrAt(i);
+    if (a == nullptr) return;
+    const velloran::Font* font = fontOfAttr(tb_, *a);
+    const float advance = font != nullptr ? font->advanceWidth(c.Char) : 0.0f;
+    if (advance <= 0.0f && c.Char >= 32 && c.Char <= 126) missingGlyph_ = true;
+
+    const int n = static_cast<int>(slots_.size());
+    ObjectX* previous = nullptr;
+    if (c.OrigIndex >= 0) {
+        for (const Slot& s : slots_) {
+            if (s.charIndex == c.OrigIndex) {
+                reference_ = s.charIndex;
+                // Moving objects makes recorded positions stale: the run continues from where
+                // the character's object stands now, so a run in order stays where it is.
+                const int now = s.object != nullptr ? positionOf(sceneX_, s.object) : -1;
+                anchor_ = now >= 0 ? now : s.position;
+                if (now >= 0) r_ = now - 1;
+                after_ = true;
+                break;
+            }
+        }
+        if (c.OrigIndex < n) previous = slots_[static_cast<size_t>(c.OrigIndex)].object;
+    }
+    ProfileT* face =
+        previous != nullptr ? dynamic_cast<ProfileT*>(previous->faceProfile()) : nullptr;
+    // A surviving character whose object or face is gone is built anew.
+    if (o_.buildObjects && !o_.rebuildAll && !c.changed && c.OrigIndex >= 0 && face != nullptr) {
+        reuseCharacter(i, c, advance, previous, face);
+        ++r_;
+        finishObject(i, c, previous);
+        return;
+    }
+    createCharacter(i, c, advance);
+}
+
+void Build::finishPass() {
+    if (!o_.buildObjects) return;
+    if (tb_.centerTextBlock()) {
+        Vector3 shift = origin_;
+        if (box_.xMin <= box_.xMax) {
+            shift = Vector3{origin_.x - (box_.xMin + box_.xMax) / 2,
+                            origin_.y - (box_.yMin + box_.yMax) / 2, origin_.z};
+        }
+        tb_.setLastCenterOffset(shift);
+        for (auto& [face, c] : faces_) {
+            InputProfile2 outline = *face->outline();
+            outline.translate(shift.x, shift.y);
+            face->setOutline(outline);
+            face->updateAutoHandles();
+            c->ProfileOffset.x += shift.x;
+            c->ProfileOffset.y += shift.y;
+        }
+    }
+    if (missingGlyph_) alertMessage(kMissingGlyphsMessage);
+    Vector3 first;
+    if (!processed_.empty()) {
+        Box3 b;
+        processed_.front()->previewBounds(b);
+        if (b.xMin <= b.xMax)
+            first = Vector3{(b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2, (b.zMin + b.zMax) / 2};
+    }
+    tb_.setFirstCharOffset(first);
+    tb_.setCreateWhitespaces(createWhitespaces_);
+}
+
+int Build::run() {
+    prepare();
+    chooseTrack();
+    listPreviousObjects();
+    makeTrackIfNone();
+    correctWhitespaces();
+    takeRotationAngle();
+    fillSlots();
+    snapshotPoses();
+    if (o_.buildObjects) deleteRemovedObjects();
+    if (tb_.charCount() == 0) {
+        deleteSceneMember(&tb_);
+        return -1;
+    }
+    chooseAnchor();
+    BusyCursor busy(true, 0, 0);
+    r_ = anchor_;
+    for (int i = 0; i < tb_.charCount(); ++i)
+        buildCharacter(i);
+    finishPass();
+    refreshTextGroups();
+    rebasePoses();
+    restoreArrowCursor();
+    return 0;
+}
+
+}  // namespace character_build_detail
+
+int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, ObjectXStyle* /*style*/,
+                          const CharacterBuildOptions& options) {
+    if (textBlock.scene() == nullptr) return 0;
+    character_build_detail::Build build(textBlock, previousBlock, options);
+    return build.run();
+}
+
+void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previousBlock,
+                             std::vector<ObjectX*>& out) {
+    std::vector<ObjectX*> all;
+    collectCharObjects(textBlock, all);
+    // The first object of each character index, found in one pass.
+    std::unordered_map<int, ObjectX*> byIndex;
+    for (ObjectX* object : all)
+        byIndex.try_emplace(charIndexOfObject(object), object);
+    for (int i = 0; i < previousBlock.charCount(); ++i) {
+        const auto it = byIndex.find(i);
+        if (it != byIndex.end()) out.push_back(it->second);
+    }
+}
+
+void setTextLayoutHook(TextLayoutHook hook) {
+    character_build_detail::gLayoutHook = hook;
+}
+
+TextLayoutHook textLayoutHook() {
+    return character_build_detail::gLayoutHook;
+}
+
+int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
+    std::unique_ptr<TextBlock, void (*)(TextBlock*)> copy(
+        TextBlock::copyOf(textBlock), [](TextBlock* b) { deleteSceneMember(b); });
+    auto* scene = dynamic_cast<SceneX*>(textBlock.scene());
+    auto* style = dynamic_cast<ObjectXStyle*>(
+        scene != nullptr ? scene->findObjectStyle("defaultObjXStyle") : nullptr);
+    if (style == nullptr) throw nullptr;
+    if (TextLayoutHook layout = textLayoutHook()) layout(textBlock, textBlock.maxWidth());
+    // The whitespace switch follows the objects the block has now.
+    std::vector<ObjectX*> objects;
+    collectCharacterObjects(textBlock, *copy, objects);
+    const auto visible = static_cast<size_t>(textBlock.countVisibleChars());
+    const auto all = visible + static_cast<size_t>(textBlock.countBlankChars());
+    if (objects.size() == visible && textBlock.createWhitespaces()) {
+        textBlock.setCreateWhitespaces(false);
+        copy->setCreateWhitespaces(false);
+    } else if (objects.size() == all && !textBlock.createWhitespaces()) {
+        textBlock.setCreateWhitespaces(true);
+        copy->setCreateWhitespaces(true);
+    }
+    loadTextBlockFonts(textBlock);
+    CharacterBuildOptions options;
+    options.resetPlacement = resetPlacement;
+    options.createWhitespaces = textBlock.createWhitespaces();
+    options.buildObjects = buildObjects;
+    const int result = buildCharacterObjects(textBlock, *copy, style, options);
+    return result;
+}
+
+int rebuildTextObjects(Scene& scene, bool resetPlacement) {
+    std::vector<TextBlock*> blocks;
+    for (int i = 0; i < scene.textBlockCount(); ++i) {
+        auto* block = dynamic_cast<TextBlock*>(scene.textBlock(i));
+        if (block != nullptr && block->hasEditorTextBlock()) blocks.push_back(block);
+    }
+    for (TextBlock* block : blocks) {
+        block->renumberChars();
+        rebuildTextBlockObjects(*block, resetPlacement, true);
+    }
+    return 0;
+}

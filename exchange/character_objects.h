@@ -1,0 +1,70 @@
+#pragma once
+
+#include <vector>
+
+class Object;
+class ObjectX;
+class ObjectXStyle;
+class Scene;
+class TextBlock;
+
+// The object commands of 3D text: a laid-out text block becomes one extruded object per
+// character, each with its own style and a character profile holding the placed glyph outline.
+//
+// Animation tracks, element caches and poses do not exist yet: the steps that choose, make and
+// fill a character's track, snapshot and re-base its poses and refresh the text's element groups
+// are left out, and each is marked where it belongs.
+
+struct CharacterBuildOptions {
+    // Reset every processed object's transform to identity about its own centre.
+    bool resetPlacement = false;
+    // Blank characters get objects too.
+    bool createWhitespaces = false;
+    // The track that receives new objects; -1 lets the build choose.
+    int trackIndex = -1;
+    // The object after whose subtree a first build is listed, and whose parent receives the
+    // characters when the text has no group object.
+    Object* anchorObject = nullptr;
+    bool ignoreSelectedTrack = false;
+    // Delete every previous character object and build all anew.
+    bool rebuildAll = false;
+    // Clear the selection, then select every processed object.
+    bool selectObjects = false;
+    // Create, reuse, move and delete objects; when false only the characters' placement fields
+    // are computed.
+    bool buildObjects = true;
+    bool carryPosePlacement = false;
+};
+
+// The message shown once per build when printable characters are missing in their font.
+inline constexpr char kMissingGlyphsMessage[] =
+    "\rOne or more objects cannot be created because their characters are missing in the font "
+    "file.  Placeholder objects will be substituted.";
+
+// Places every glyph of the laid-out block, reuses the objects of characters that survived an
+// edit (previousBlock is the block as it was before it: a snapshot copy, or the block itself),
+// creates objects for new characters and deletes those of removed ones. The fonts of the block
+// must be loaded. -1 when the block had no characters (the block is then deleted), else 0.
+int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, ObjectXStyle* style,
+                          const CharacterBuildOptions& options);
+
+// For each character index of previousBlock, the first extruded object of the scene whose face
+// is a character profile of textBlock with that index; indices without one add nothing.
+void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previousBlock,
+                             std::vector<ObjectX*>& out);
+
+// The layout the rebuilds run before building (the text layout of the application controls,
+// which this layer cannot reach): it lays the block out for the maximum width into its own line
+// list. The application and the tools install it at start-up.
+using TextLayoutHook = void (*)(TextBlock& block, int maxWidth);
+void setTextLayoutHook(TextLayoutHook hook);
+TextLayoutHook textLayoutHook();
+
+// Lays the block out again, corrects CreateWhitespaces, reloads its fonts and builds its
+// character objects against a snapshot of itself. Throws a null pointer when the scene has no
+// "defaultObjXStyle". The build's result.
+int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects);
+
+// Renumbers and rebuilds every text block of the scene that has an editor block (after undo and
+// redo); 0.
+int rebuildTextObjects(Scene& scene, bool resetPlacement);

@@ -1,0 +1,272 @@
+// The character objects of a text block built in the default scene with DejaVu Sans: names,
+// styles and faces of a first build, what an edit reuses, creates and deletes, placeholders for
+// missing glyphs, alignment shifts and centring.
+
+#include "exchange/character_objects.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/controls/text_layout.h"
+#include "core/alert_message.h"
+#include "exchange/text_block_fonts.h"
+#include "objects/object_classes.h"
+#include "objects/object_p.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_t.h"
+#include "scene/default_scene.h"
+#include "scene/default_scene_services.h"
+#include "scene/member_class_registry.h"
+#include "scene/scene_x.h"
+#include "tests/text/text_fixture.h"
+#include "text/character_objects.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+
+namespace character_objects_test {
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void layout(TextBlock& block, int maxWidth) {
+    TextAttr fresh;
+    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
+}
+
+class CharacterObjectsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static const bool started = [] {
+            registerSceneMemberClasses(MemberClassRegistry::instance());
+            registerObjectClasses();
+            loadBuiltinLibrary();
+            registerTextClasses();
+            registerCharacterObjectServices();
+            return true;
+        }();
+        (void)started;
+        setTextLayoutHook(layout);
+        alerts().clear();
+        setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
+        scene_.reset(buildDefaultScene("Untitled", true));
+    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
+
+    // A block "T" holding the text in one run of DejaVu Sans.
+    TextBlock* makeBlock(const std::u16string& text, int alignment = 0) {
+        auto* block = new TextBlock(scene_.get(), "T Block");
+        block->setOfficialName("T");
+        TextAttr attr;
+        attr.Name = "DejaVu Sans";
+        attr.Alignment = alignment;
+        for (char16_t c : text)
+            block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
+        return block;
+    }
+    int build(TextBlock& block, bool whitespace = false) {
+        layout(block, block.maxWidth());
+        loadTextBlockFonts(block);
+        CharacterBuildOptions options;
+        options.createWhitespaces = whitespace;
+        return buildCharacterObjects(block, block, style(), options);
+    }
+    ObjectXStyle* style() {
+        return dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
+    }
+    std::vector<ObjectX*> objects(const TextBlock& block) {
+        std::vector<ObjectX*> out;
+        collectCharObjects(block, out);
+        return out;
+    }
+    static std::vector<std::string> names(const std::vector<ObjectX*>& list) {
+        std::vector<std::string> out;
+        for (ObjectX* o : list)
+            out.emplace_back(o->name());
+        return out;
+    }
+
+    text_fixture::InstalledFonts fonts_{text_fixture::dejaVuFaces()};
+    std::unique_ptr<SceneX> scene_;
+};
+
+TEST_F(CharacterObjectsTest, FirstBuildMakesOneObjectPerLetterUnderTheGroup) {
+    ObjectP* group = ObjectP::createNullObject(scene_.get(), "T", 1);
+    TextBlock* block = makeBlock(u"AB C");
+    ASSERT_EQ(build(*block), 0);
+    const std::vector<ObjectX*> list = objects(*block);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"T A", "T B", "T C"}));
+    const int expectedIndex[] = {0, 1, 3};
+    for (size_t k = 0; k < list.size(); ++k) {
+        SCOPED_TRACE(list[k]->name());
+        EXPECT_EQ(list[k]->parent(), group);
+        auto* face = dynamic_cast<ProfileT*>(list[k]->faceProfile());
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->charIndex(), expectedIndex[k]);
+        EXPECT_EQ(face->textBlock(), block);
+        EXPECT_GT(face->outline()->shapes.count(), 0);
+        ASSERT_NE(list[k]->style(), nullptr);
+        EXPECT_NE(list[k]->style(), style());
+        EXPECT_EQ(std::string(list[k]->style()->name()), std::string(list[k]->name()) + "-style.1");
+        EXPECT_EQ(charIndexOfObject(list[k]), expectedIndex[k]);
+    }
+    for (int i = 0; i < block->charCount(); ++i)
+        EXPECT_EQ(block->charAt(i)->OrigIndex, i == 2 ? -1 : i) << i;
+    EXPECT_TRUE(alerts().empty());
+    // The meshes exist and the letters stand apart from left to right.
+    Box3 a;
+    Box3 c;
+    list[0]->boundsAtQuality(a, kQualityRender);
+    list[2]->boundsAtQuality(c, kQualityRender);
+    EXPECT_LT(a.xMax, c.xMin);
+}
+
+TEST_F(CharacterObjectsTest, EditsReuseCreateAndDeleteExactlyWhatChanged) {
+    TextBlock* block = makeBlock(u"AB C");
+    ASSERT_EQ(build(*block), 0);
+    block->renumberChars();
+    const std::vector<ObjectX*> before = objects(*block);
+    const int objectCount = scene_->objectCount();
+    const int styleCount = scene_->objectStyleCount();
+    const int profileCount = scene_->profileCount();
+
+    // Typing one letter: one object, one style, one face more; the others keep theirs.
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    block->insertChar(block->charCount(), 'D', attr, false);
+    ASSERT_EQ(rebuildTextBlockObjects(*block, false, true), 0);
+    std::vector<ObjectX*> after = objects(*block);
+    EXPECT_EQ(scene_->objectCount(), objectCount + 1);
+    EXPECT_EQ(scene_->objectStyleCount(), styleCount + 1);
+    EXPECT_EQ(scene_->profileCount(), profileCount + 1);
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t k = 0; k < before.size(); ++k)
+        EXPECT_EQ(after[k], before[k]);
+    EXPECT_EQ(std::string(after[3]->name()), "T D");
+    block->renumberChars();
+
+    // Deleting "B" in the editor: the build compares with the block as it was before.
+    TextBlock* previous = TextBlock::copyOf(*block);
+    block->deleteChar(1);
+    layout(*block, block->maxWidth());
+    loadTextBlockFonts(*block);
+    CharacterBuildOptions options;
+    ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+    deleteSceneMember(previous);
+    after = objects(*block);
+    EXPECT_EQ(names(after), (std::vector<std::string>{"T A", "T C", "T D"}));
+    EXPECT_EQ(scene_->objectCount(), objectCount);
+    const int expectedIndex[] = {0, 3, 4};  // before the deletion
+    for (size_t k = 0; k < after.size(); ++k) {
+        EXPECT_EQ(charIndexOfObject(after[k]), expectedIndex[k] - 1 + (k == 0 ? 1 : 0));
+        EXPECT_EQ(block->charAt(charIndexOfObject(after[k]))->OrigIndex,
+                  charIndexOfObject(after[k]));
+    }
+}
+
+TEST_F(CharacterObjectsTest, WhitespaceObjectsOnlyWhenAsked) {
+    struct Case {
+        bool whitespace;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {false, {"T A", "T B"}},
+        {true, {"T A", "T space.1", "T B"}},  // a space's name is always numbered
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whitespace);
+        scene_.reset(buildDefaultScene("Untitled", true));
+        TextBlock* block = makeBlock(u"A B");
+        ASSERT_EQ(build(*block, c.whitespace), 0);
+        EXPECT_EQ(names(objects(*block)), c.names);
+        EXPECT_EQ(block->charAt(1)->OrigIndex, c.whitespace ? 1 : -1);
+        EXPECT_EQ(block->createWhitespaces(), c.whitespace);
+    }
+}
+
+TEST_F(CharacterObjectsTest, MissingGlyphsGetThePlaceholderSquare) {
+    struct Case {
+        std::u16string text;
+        bool message;
+    };
+    const Case cases[] = {
+        {u"A", true},        // printable ASCII: the message
+        {u"\u00C8", false},  // 200: the placeholder alone
+        {u"\u4E2D", false},  // outside the font's own coverage
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.text[0]));
+        scene_.reset(buildDefaultScene("Untitled", true));
+        alerts().clear();
+        TextBlock* block = makeBlock(c.text);
+        layout(*block, block->maxWidth());
+        // A font that holds no glyph at all.
+        block->clearFonts();
+        block->addFont(new velloran::Font());
+        CharacterBuildOptions options;
+        ASSERT_EQ(buildCharacterObjects(*block, *block, style(), options), 0);
+        const std::vector<ObjectX*> list = objects(*block);
+        ASSERT_EQ(list.size(), 1u);
+        const InputProfile2* outline = list[0]->faceProfile()->outline();
+        InputProfile2 square = InputProfile2::defaultSquareFrame();
+        EXPECT_EQ(outline->shapes.count(), square.shapes.count());
+        if (c.message) {
+            ASSERT_EQ(alerts().size(), 1u);
+            EXPECT_EQ(alerts()[0], kMissingGlyphsMessage);
+        } else {
+            EXPECT_TRUE(alerts().empty());
+        }
+    }
+    EXPECT_STREQ(kMissingGlyphsMessage,
+                 "\rOne or more objects cannot be created because their characters are missing "
+                 "in the font file.  Placeholder objects will be substituted.");
+}
+
+TEST_F(CharacterObjectsTest, UniformAlignmentShiftsTheGlyphsByHalfTheWidth) {
+    struct Case {
+        int alignment;
+        double shift;  // in maximum widths
+    };
+    const Case cases[] = {{0, 0.5}, {2, -0.5}, {1, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alignment);
+        scene_.reset(buildDefaultScene("Untitled", true));
+        TextBlock* block = makeBlock(u"AB", c.alignment);
+        ASSERT_EQ(build(*block), 0);
+        for (int i = 0; i < block->charCount(); ++i) {
+            const TextChar* ch = block->charAt(i);
+            EXPECT_DOUBLE_EQ(ch->ProfileOffset.x, ch->CharPosX + c.shift * block->maxWidth());
+        }
+    }
+}
+
+TEST_F(CharacterObjectsTest, CentringPutsTheGlyphBoxOnTheOrigin) {
+    TextBlock* block = makeBlock(u"Hi");
+    block->setCenterTextBlock(true);
+    block->setOrigin(Vector3{10.0, -20.0, 0.0});
+    ASSERT_EQ(build(*block), 0);
+    Box3 box;
+    for (ObjectX* o : objects(*block)) {
+        ProfileBounds b;
+        o->faceProfile()->bounds(b);
+        box.include(Vector3{b.minX, b.minY, 0.0});
+        box.include(Vector3{b.maxX, b.maxY, 0.0});
+    }
+    EXPECT_NEAR((box.xMin + box.xMax) / 2, 10.0, 1e-6);
+    EXPECT_NEAR((box.yMin + box.yMax) / 2, -20.0, 1e-6);
+    EXPECT_NE(block->lastCenterOffset().x, 0.0);
+}
+
+TEST_F(CharacterObjectsTest, AnEmptyBlockIsDeleted) {
+    TextBlock* block = makeBlock(u"");
+    const int blocks = scene_->textBlockCount();
+    EXPECT_EQ(build(*block), -1);
+    EXPECT_LT(scene_->textBlockCount(), blocks);
+}
+
+}  // namespace character_objects_test

@@ -1,0 +1,77 @@
+#pragma once
+
+// A stand-in installed-font list for text tests: a few DejaVu faces from the Debian fonts
+// package, filled into the text hooks for the test's lifetime.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "text/text_services.h"
+
+namespace text_fixture {
+
+inline const char kDejaVuDir[] = "/usr/share/fonts/truetype/dejavu/";
+
+inline std::vector<InstalledFontFace>& fakeFonts() {
+    static std::vector<InstalledFontFace> fonts;
+    return fonts;
+}
+
+inline std::vector<InstalledFontFace> dejaVuFaces() {
+    auto face = [](const char* full, const char* file, int weight, bool italic) {
+        InstalledFontFace f;
+        f.kind = 1;
+        f.fullName = full;
+        f.faceName = "DejaVu Sans";
+        f.filePath = std::string(kDejaVuDir) + file;
+        f.weight = weight;
+        f.italic = italic;
+        return f;
+    };
+    return {face("DejaVu Sans", "DejaVuSans.ttf", 400, false),
+            face("DejaVu Sans Bold", "DejaVuSans-Bold.ttf", 700, false),
+            face("DejaVu Sans Oblique", "DejaVuSans-Oblique.ttf", 400, true)};
+}
+
+// Installs the list (empty: no installed fonts at all) and removes it again.
+class InstalledFonts {
+  public:
+    explicit InstalledFonts(std::vector<InstalledFontFace> fonts) {
+        saved_ = textServices();
+        fakeFonts() = std::move(fonts);
+        TextServices& s = textServices();
+        s.installedFontCount = [] { return static_cast<int>(fakeFonts().size()); };
+        s.findInstalledFont = [](const char* name, bool* found) {
+            for (size_t i = 0; i < fakeFonts().size(); ++i) {
+                if (fakeFonts()[i].fullName == name) {
+                    *found = true;
+                    return static_cast<int>(i);
+                }
+            }
+            *found = false;
+            return 0;
+        };
+        s.installedFont = [](int i) -> const InstalledFontFace* {
+            return &fakeFonts()[static_cast<size_t>(i)];
+        };
+        s.ensureFontList = [] { ++ensureCalls(); };
+    }
+    ~InstalledFonts() {
+        textServices() = saved_;
+        fakeFonts().clear();
+    }
+    InstalledFonts(const InstalledFonts&) = delete;
+    InstalledFonts& operator=(const InstalledFonts&) = delete;
+
+    static int& ensureCalls() {
+        static int calls = 0;
+        return calls;
+    }
+
+  private:
+    TextServices saved_;
+};
+
+}  // namespace text_fixture

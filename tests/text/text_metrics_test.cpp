@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "scene/scene_x.h"
+#include "tests/text/text_fixture.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+
+namespace text_metrics_test {
+
+// A block of the text, each character naming the attribute of its run letter ('a' is 0).
+TextBlock* blockOf(SceneX& s, const char* text, const char* runs = nullptr) {
+    auto* b = new TextBlock(&s, "B");
+    int maxRun = 0;
+    for (int i = 0; text[i] != 0; ++i) {
+        TextChar* c = b->addChar();
+        c->Char = static_cast<uint16_t>(text[i] == '|' ? 13 : text[i]);
+        c->AttrIndex = runs != nullptr ? runs[i] - 'a' : 0;
+        maxRun = std::max(maxRun, c->AttrIndex);
+    }
+    for (int a = 0; a <= maxRun; ++a)
+        b->addAttr()->Size = 10.0 + a;
+    return b;
+}
+
+std::string runsOf(const TextBlock& b) {
+    std::string out;
+    for (int i = 0; i < b.charCount(); ++i)
+        out += static_cast<char>('a' + b.charAt(i)->AttrIndex);
+    return out;
+}
+
+std::string textOf(const TextBlock& b) {
+    std::string out;
+    for (int i = 0; i < b.charCount(); ++i)
+        out += static_cast<char>(b.charAt(i)->Char);
+    return out;
+}
+
+// --- attribute runs and their screen fonts ---
+
+TEST(TextAttrTest, EffectiveLeading) {
+    struct Case {
+        double leading;
+        double size;
+        double up;
+        double down;
+    };
+    for (const Case& c :
+         {Case{-1000, 50, 60, -60}, Case{80, 50, 80, 80}, Case{-999.5, 50, -999.5, -999.5}}) {
+        TextAttr a;
+        a.Leading = c.leading;
+        a.Size = c.size;
+        EXPECT_DOUBLE_EQ(a.effectiveLeading(), c.up) << c.leading;
+        EXPECT_DOUBLE_EQ(a.effectiveLeadingDown(), c.down) << c.leading;
+    }
+}
+
+TEST(TextAttrTest, EqualityIgnoresLabelIndexAndEmWidth) {
+    TextAttr a;
+    TextAttr b;
+    b.DisplayName = "other";
+    b.Index = 3;
+    b.EmWidth = 1;
+    b.kernPairs.push_back({65, 86, -10});
+    EXPECT_TRUE(TextAttr::equals(a, b));
+    b.Kerning = 0.5;
+    EXPECT_FALSE(TextAttr::equals(a, b));
+    TextAttr c;
+    c.Name = "times new roman";
+    EXPECT_FALSE(TextAttr::equals(a, c));
+}
+
+TEST(TextAttrTest, WithoutInstalledFontsThereIsNoScreenFont) {
+    text_fixture::InstalledFonts none({});
+    registerTextClasses();
+    TextAttr a;
+    a.ascent = 7;
+    EXPECT_EQ(a.rebuildFont(), nullptr);
+    EXPECT_EQ(a.fontHandle, nullptr);
+    EXPECT_EQ(a.emWidth(), 0);
+    EXPECT_EQ(a.ascent, 7);
+}
+
+// Advance of "M" in DejaVu Sans at the pixel size, from FreeType.
+int freeTypeEmWidth(const std::string& file, int pixels) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int width = -1;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), 0, &face) == 0 &&
+        FT_Load_Char(face, 'M', FT_LOAD_NO_SCALE) == 0) {
+        width = static_cast<int>(
+            std::lround(static_cast<double>(face->glyph->advance.x) * pixels / face->units_per_EM));
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+    return width;
+}
+
+TEST(TextAttrTest, ScreenFontOfAnInstalledFont) {
+    text_fixture::InstalledFonts fonts(text_fixture::dejaVuFaces());
+    registerTextClasses();
+    struct Case {
+        const char* name;
+        double size;
+        int height;
+        int weight;
+        bool italic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", 72.9, -72, 400, false, "DejaVuSans.ttf"},
+        {"DejaVu Sans Bold", 36, -36, 700, false, "DejaVuSans-Bold.ttf"},
+        {"DejaVu Sans Oblique", 20, -20, 400, true, "DejaVuSans-Oblique.ttf"},
+        // Not installed: the first entry's face.
+        {"Times New Roman", 72, -72, 400, false, "DejaVuSans.ttf"},
+    };
+    for (const Case& c : cases) {
+        TextAttr a;
+        a.Name = c.name;
+        a.Size = c.size;
+        ASSERT_NE(a.rebuildFont(), nullptr) << c.name;
+        const plat::LogicalFont& font = a.fontHandle->logicalFont();
+        EXPECT_EQ(font.height, c.height) << c.name;
+        EXPECT_EQ(font.weight, c.weight) << c.name;
+        EXPECT_EQ(font.italic, c.italic) << c.name;
+        EXPECT_EQ(font.faceName, "DejaVu Sans") << c.name;
+        const int pixels = -c.height;
+        // Believable metrics: ascent and descent split about the em, no glyph wider than 2 em.
+        EXPECT_GT(a.ascent, pixels * 7 / 10) << c.name;
+        EXPECT_LT(a.ascent, pixels * 13 / 10) << c.name;
+        EXPECT_GT(a.descent, 0) << c.name;
+        EXPECT_LT(a.descent, pixels / 2) << c.name;
+        EXPECT_GT(a.maxCharWidth, 0) << c.name;
+        EXPECT_LE(a.maxCharWidth, 2 * pixels) << c.name;
+        const std::string file = std::string(text_fixture::kDejaVuDir) + c.file;
+        EXPECT_NEAR(a.emWidth(), freeTypeEmWidth(file, pixels), 1) << c.name;
+    }
+}
+
+// --- queries ---
+
+TEST(TextBlockQueryTest, KerningOnlyWithinOneInstalledFont) {
+    SceneX s;
+    TextBlock* b = blockOf(s, "AVAV", "aabb");
+    b->attr(0)->kernPairs = {{'A', 'V', -7}, {'V', 'A', -3}};
+    b->attr(1)->kernPairs = {{'A', 'V', -9}};
+    b->attr(1)->Index = 1;
+    EXPECT_EQ(b->kernAmount(0), -7);
+    EXPECT_EQ(b->kernAmount(1), 0);  // different Index, although a pair matches
+    EXPECT_EQ(b->kernAmount(2), -9);
+    EXPECT_EQ(b->kernAmount(3), 0);
+    EXPECT_EQ(b->kernAmount(-1), 0);
+    b->attr(1)->Index = 0;
+    EXPECT_EQ(b->kernAmount(1), -3);
+}
+
+TEST(TextBlockQueryTest, WordAndLineBounds) {
+    struct Case {
+        const char* text;
+        int index;
+        int wordFirst;
+        int wordLast;
+        int lineFirst;
+        int lineEnd;
+    };
+    const Case cases[] = {
+        {"hello world", 7, 6, 10, 0, 11}, {"hello world", 5, 0, 4, 0, 11},
+        {"hello world", 0, 0, 4, 0, 11},  {"ab|cd ef", 4, 3, 4, 3, 8},
+        {"ab|cd ef", 1, 0, 1, 0, 2},      {"ab|cd ef", 2, 0, 1, 0, 2},
+        {"ab|", 3, 2, 2, 3, 3},           {"", 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SceneX s;
+        TextBlock* b = blockOf(s, c.text);
+        int first = -9;
+        int last = -9;
+        b->wordBounds(c.index, &first, &last);
+        EXPECT_EQ(first, c.wordFirst) << c.text << " @" << c.index;
+        EXPECT_EQ(last, c.wordLast) << c.text << " @" << c.index;
+        b->lineBounds(c.index, &first, &last);
+        EXPECT_EQ(first, c.lineFirst) << c.text << " @" << c.index;
+        EXPECT_EQ(last, c.lineEnd) << c.text << " @" << c.index;
+    }
+}
+
+TEST(TextBlockQueryTest, PlainTextMarksHardBreaksAndSoftWraps) {
+    struct Case {
+        const char* label;
+        const char* text;
+        std::vector<int> lines;
+        int size;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"soft wrap", "hello world", {0, 6}, 64, "hello \rworld"},
+        {"hard break", "ab|cd", {0, 3}, 64, "ab\rcd"},
+        {"no line records", "ab|cd", {}, 64, "ab\rcd"},
+        {"cut to the buffer", "hello world", {0, 6}, 8, "hello \r"},
+        {"too small", "hello", {0}, 1, ""},
+        {"break first", "|ab", {0, 1}, 64, "\rab"},
+    };
+    for (const Case& c : cases) {
+        SceneX s;
+        TextBlock* b = blockOf(s, c.text);
+        for (int start : c.lines)
+            b->appendLine(start);
+        char buffer[64];
+        std::fill(std::begin(buffer), std::end(buffer), 'x');
+        b->plainText(buffer, c.size);
+        EXPECT_STREQ(buffer, c.expected) << c.label;
+    }
+}
+
+TEST(TextBlockQueryTest, BlanksAlignmentAndFonts) {
+    SceneX s;
+    TextBlock* b = blockOf(s, "a b|", "abab");
+    b->charAt(1)->Char = 1;
+    EXPECT_EQ(b->countBlankChars(), 2);
+    EXPECT_EQ(b->countVisibleChars(), 2);
+    EXPECT_FALSE(b->isBlank());
+    EXPECT_EQ(b->lastFontName(), "");
+    b->addFont()->fontName = "first";
+    b->addFont()->fontName = "last";
+    EXPECT_EQ(b->lastFontName(), "last");
+
+    struct Case {
+        int a;
+        int b;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{2, 2, 2}, Case{1, 1, 0}, Case{0, 2, 0}}) {
+        b->attr(0)->Alignment = c.a;
+        b->attr(1)->Alignment = c.b;
+        EXPECT_EQ(b->commonAlignment(), c.expected) << c.a << "," << c.b;
+    }
+    SceneX empty;
+    TextBlock* none = blockOf(empty, " |");
+    EXPECT_TRUE(none->isBlank());
+    EXPECT_EQ(none->commonAlignment(), 1);
+    none->removeChars(0, 2);
+    EXPECT_TRUE(none->isBlank());
+    EXPECT_EQ(none->commonAlignment(), 0);
+}
+
+TEST(TextBlockQueryTest, DisplayAttributeOfALineBreakIsTheNextCharacters) {
+    SceneX s;
+    TextBlock* b = blockOf(s, "a|b", "aab");
+    EXPECT_EQ(b->attrAt(1), b->attr(0));
+    EXPECT_EQ(b->displayAttrAt(1), b->attr(1));
+    EXPECT_EQ(b->displayAttrAt(2), b->attr(1));
+    EXPECT_EQ(b->attrAt(3), nullptr);
+    b->charAt(2)->AttrIndex = 9;
+    EXPECT_EQ(b->attrAt(2), nullptr);
+}
+
+// --- editing ---
+
+TEST(TextBlockEditTest, InsertReusesOrSplitsRuns) {
+    struct Case {
+        const char* label;
+        const char* text;
+        const char* runs;
+        int position;
+        double size;  // of the inserted attribute; run a has 10, b 11
+        bool force;
+        const char* textAfter;
+        const char* runsAfter;
+        int attrCount;
+    };
+    const Case cases[] = {
+        {"equal to the one before", "abcd", "aabb", 2, 10, false, "abXcd", "aaabb", 2},
+        {"equal to the one after", "abcd", "aabb", 2, 11, false, "abXcd", "aabbb", 2},
+        {"forced", "abcd", "aabb", 2, 10, true, "abXcd", "aacbb", 3},
+        {"inside a run", "abcd", "aaaa", 2, 30, false, "abXcd", "aabcc", 3},
+        {"at the front", "ab", "aa", 0, 30, false, "Xab", "baa", 2},
+        {"at the end", "ab", "aa", 2, 10, false, "abX", "aaa", 1},
+        {"after a line break", "a|b", "aab", 2, 11, false, "a|Xb", "aabb", 2},
+    };
+    for (const Case& c : cases) {
+        SceneX s;
+        TextBlock* b = blockOf(s, c.text, c.runs);
+        TextAttr inserted;
+        inserted.Size = c.size;
+        b->insertChar(c.position, 'X', inserted, c.force);
+        std::string text = textOf(*b);
+        for (char& ch : text)
+            if (ch == 13) ch = '|';
+        EXPECT_EQ(text, c.textAfter) << c.label;
+        EXPECT_EQ(runsOf(*b), c.runsAfter) << c.label;
+        EXPECT_EQ(b->attrCount(), c.attrCount) << c.label;
+    }
+    // Three runs after an insertion inside one: the right part has an attribute of its own with
+    // the left part's values.
+    SceneX s;
+    TextBlock* b = blockOf(s, "abcd", "aaaa");
+    TextAttr other;
+    other.Size = 30;
+    b->insertChar(2, 'X', other, false);
+    EXPECT_NE(b->attrAt(3), b->attrAt(0));
+    EXPECT_TRUE(TextAttr::equals(*b->attrAt(3), *b->attrAt(0)));
+    // Outside the list: nothing.
+    b->insertChar(9, 'Y', other, false);
+    b->insertChar(-1, 'Y', other, false);
+    EXPECT_EQ(b->charCount(), 5);
+}
+
+TEST(TextBlockEditTest, RemovingCharactersPurgesUnusedAttributes) {
+    SceneX s;
+    TextBlock* b = blockOf(s, "abcdef", "aabbcc");
+    b->removeChars(2, 2);
+    EXPECT_EQ(textOf(*b), "abef");
+    EXPECT_EQ(runsOf(*b), "aabb");
+    EXPECT_EQ(b->attrCount(), 2);
+    EXPECT_EQ(b->attr(1)->Size, 12.0);
+    b->removeChars(3, 10);  // clamped to the list
+    EXPECT_EQ(textOf(*b), "abe");
+    b->removeCharBefore(0);
+    b->removeCharBefore(4);
+    EXPECT_EQ(textOf(*b), "abe");
+    b->removeCharBefore(3);
+    EXPECT_EQ(textOf(*b), "ab");
+    EXPECT_EQ(b->attrCount(), 1);
+}
+
+TEST(TextBlockEditTest, IsolateGivesTheRangeRunsOfItsOwn) {
+    struct Case {
+        const char* label;
+        const char* runs;
+        int first;
+        int count;
+        const char* runsAfter;
+    };
+    const Case cases[] = {
+        {"middle of one run", "aaaaaa", 2, 2, "aabbaa"},
+        {"start of the text", "aaaa", 0, 2, "aabb"},
+        {"run edges", "aabb", 2, 2, "aabb"},
+        {"across runs", "aaabbb", 1, 4, "accbbd"},
+    };
+    for (const Case& c : cases) {
+        SceneX s;
+        TextBlock* b =
+            blockOf(s, std::string(std::char_traits<char>::length(c.runs), 'x').c_str(), c.runs);
+        b->isolateAttrRuns(c.first, c.count);
+        EXPECT_EQ(runsOf(*b), c.runsAfter) << c.label;
+    }
+}
+
+TEST(TextBlockEditTest, PurgeRenumbersAndIgnoresStrayIndices) {
+    SceneX s;
+    TextBlock* b = blockOf(s, "abcd", "acaa");
+    b->charAt(3)->AttrIndex = 7;  // names no attribute: not counted as a use
+    b->purgeUnusedAttrs();
+    EXPECT_EQ(runsOf(*b), "aba" + std::string(1, 'a' + 6));
+    ASSERT_EQ(b->attrCount(), 2);
+    EXPECT_EQ(b->attr(1)->Size, 12.0);
+}
+
+}  // namespace text_metrics_test

@@ -1,0 +1,88 @@
+// "ffdev text-mesh" run as a program: the letters of a text become one OBJ file whose face count
+// the tool prints and assimp, when installed, reads back the same.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "tests/support/scene_files.h"
+
+namespace ffdev_text_mesh_test {
+
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class FfdevTextMeshTest : public scene_files::WithSceneFiles<> {
+  protected:
+    int run(const std::string& command, std::string& out, std::string& err) {
+        const std::string o = path("out.txt");
+        const std::string e = path("err.txt");
+        const int status = std::system((command + " >'" + o + "' 2>'" + e + "'").c_str());
+        out = readAll(o);
+        err = readAll(e);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(FfdevTextMeshTest, WritesTheLettersAsOneObjFile) {
+    struct Case {
+        const char* font;
+        const char* text;
+        int objects;
+    };
+    const Case cases[] = {
+        {kDejaVu, "AB C", 3},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", "Hi", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.font);
+        const std::string obj = path("text.obj");
+        std::string out;
+        std::string err;
+        ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + c.font + "' '" + c.text +
+                          "' '" + obj + "'",
+                      out, err),
+                  0)
+            << err;
+        int objects = -1;
+        int vertices = -1;
+        int faces = -1;
+        ASSERT_EQ(std::sscanf(out.c_str(), "objects %d vertices %d faces %d", &objects, &vertices,
+                              &faces),
+                  3)
+            << out;
+        EXPECT_EQ(objects, c.objects);
+        const std::string text = readAll(obj);
+        int faceLines = 0;
+        for (size_t at = 0; (at = text.find("\nf ", at)) != std::string::npos; ++at)
+            ++faceLines;
+        EXPECT_EQ(faceLines, faces);
+        EXPECT_GT(faces, 0);
+
+        const std::string assimp = FF_ASSIMP_PATH;
+        if (assimp.empty() || assimp.find("NOTFOUND") != std::string::npos) continue;
+        std::string info;
+        ASSERT_EQ(run(assimp + " info '" + obj + "' -r", info, err), 0) << err;
+        const size_t at = info.find("Faces:");
+        ASSERT_NE(at, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + at + 6), faces);
+    }
+}
+
+TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
+    std::string out;
+    std::string err;
+    EXPECT_EQ(
+        run(std::string(FF_FFDEV_PATH) + " text-mesh 'No Such Font 123' A '" + path("x.obj") + "'",
+            out, err),
+        1);
+    EXPECT_NE(err.find("No Such Font 123"), std::string::npos) << err;
+    EXPECT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh " + kDejaVu, out, err), 2);
+    EXPECT_NE(err.find("usage: ffdev text-mesh"), std::string::npos) << err;
+}
+
+}  // namespace ffdev_text_mesh_test

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/dyn_string.h"
+#include "platform/system_fonts.h"
+
+// One installed font face. The separator and missing-favourite entries of the font menu are
+// zeroed entries (kind 0, weight 0).
+struct InstalledFont {
+    int kind = 0;          // FontFileType: 1 TrueType, 2 OpenType
+    int id = 0;            // 1-based order of registration
+    std::string filePath;  // '/' separators
+    std::string faceName;  // the face name that selects the font for screen text
+    int weight = 0;        // 400 unless the style words say otherwise
+    bool italic = false;
+    std::string fullName;     // as the system registers it, without its type marker
+    std::string displayName;  // fullName without a trailing plain-style word
+    int groupSize = 0;        // on a family's first entry: how many further entries belong to it
+    int menuId = 0;           // command id in the font menu (position + 1)
+};
+
+// The program-wide list of installed fonts, empty until first built. It is used on the main
+// thread only.
+std::vector<InstalledFont>& installedFontList();
+
+// Where the installed fonts are listed from: the system's (fontconfig) unless a test hands its
+// own source; null goes back to the system's. The source must outlive its use.
+void setInstalledFontSource(const plat::SystemFontSource* source);
+const plat::SystemFontSource& installedFontSource();
+
+// The first entry whose fullName equals name; 0 and found false when none does.
+int findInstalledFont(const char* name, bool* found = nullptr);
+// The same search, -1 when nothing matches.
+int findInstalledFontByName(const DynString& name);
+
+// A font looked up for use: the entry itself when installed, otherwise the entry that stands
+// in for it, with a message saying so.
+struct InstalledFontChoice {
+    int index = 0;             // entry of the installed-font list (0 when the list is empty)
+    bool found = false;        // the named font itself is installed
+    bool substituted = false;  // another installed font stands in for it
+    std::string message;       // empty when found; otherwise what the user is told
+};
+
+// Looks the name up; a missing font is replaced by the installed font the system would draw
+// with for that name (for "Times New Roman" a Times-like serif), else by its default serif,
+// else by the first entry.
+InstalledFontChoice findInstalledFontOrFallback(const char* name);
+
+// Appends the installed TrueType and OpenType faces of the source (the system's by default) to
+// the list; the list stays as it is when the source's file list cannot be read.
+void enumerateInstalledFonts();
+void enumerateInstalledFonts(const plat::SystemFontSource& source,
+                             std::vector<InstalledFont>& list);
+
+// Display names, the byte-order sort and the family groups of a freshly enumerated list.
+// busyStep, when given, is called at every 25th entry of the grouping pass.
+void prepareInstalledFonts(std::vector<InstalledFont>& list, void (*busyStep)(void*) = nullptr,
+                           void* busyContext = nullptr);
+
+// fullName without a trailing "Plain", "Regular", "Standard" or "Roman" (only from a longer
+// name; the space or hyphen before the word stays).
+std::string removePlainWords(const std::string& fullName);
+// The family part of a display name: trailing style words removed. keepHyphen is set for
+// TrueType and OpenType entries; other names are first cut before their last hyphen.
+std::string familyNameOf(const std::string& displayName, bool keepHyphen);
+// The rest of the display name after the family name; "Plain" when nothing is left.
+std::string styleNameOf(const std::string& displayName, const std::string& familyName);

@@ -1,0 +1,200 @@
+#include "text/text_attr.h"
+
+#include <cstring>
+
+#include "core/command_io.h"
+#include "text/text_services.h"
+
+namespace text_attr_detail {
+
+TextAttr* self(CommandEnabler* object) {
+    return static_cast<TextAttr*>(object);
+}
+
+int readText(CommandIO* io, std::string& to) {
+    char text[TextAttr::kMaxText + 1];
+    if (io->readToken(text, sizeof text) != 0) return -1;
+    to = text;
+    return 0;
+}
+
+int readInt(CommandIO* io, int32_t& to) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0) return -1;
+    to = value;
+    return 0;
+}
+
+int readDisplayName(CommandIO* io, CommandEnabler* object) {
+    return readText(io, self(object)->DisplayName);
+}
+int readName(CommandIO* io, CommandEnabler* object) {
+    return readText(io, self(object)->Name);
+}
+int readIndex(CommandIO* io, CommandEnabler* object) {
+    return readInt(io, self(object)->Index);
+}
+int readAlignment(CommandIO* io, CommandEnabler* object) {
+    return readInt(io, self(object)->Alignment);
+}
+int readEmWidth(CommandIO* io, CommandEnabler* object) {
+    return readInt(io, self(object)->EmWidth);
+}
+int readSize(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->Size);
+}
+int readLeading(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->Leading);
+}
+int readSpacing(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->Spacing);
+}
+int readWidthScale(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->WidthScale);
+}
+int readHeightScale(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->HeightScale);
+}
+int readBaseShift(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->BaseShift);
+}
+int readKerning(CommandIO* io, CommandEnabler* object) {
+    return io->readDouble(&self(object)->Kerning);
+}
+
+int readEnd(CommandIO* io, CommandEnabler* object) {
+    char token[64];
+    if (io->readToken(token, sizeof token) != 0) return -1;
+    if (std::strcmp(token, object->className()) != 0) return -1;
+    io->popObject();
+    return 0;
+}
+
+}  // namespace text_attr_detail
+
+TextAttr::TextAttr() {
+    rebuildFont();
+    registerCommands();
+}
+
+TextAttr::TextAttr(const TextAttr& other)
+    : CommandEnabler(other),
+      DisplayName(other.DisplayName),
+      Name(other.Name),
+      Index(other.Index),
+      kernPairs(other.kernPairs),
+      Alignment(other.Alignment),
+      Size(other.Size),
+      Leading(other.Leading),
+      Spacing(other.Spacing),
+      WidthScale(other.WidthScale),
+      HeightScale(other.HeightScale),
+      BaseShift(other.BaseShift),
+      Kerning(other.Kerning),
+      EmWidth(other.EmWidth),
+      ascent(other.ascent),
+      descent(other.descent),
+      maxCharWidth(other.maxCharWidth) {
+    rebuildFont();
+    registerCommands();
+}
+
+TextAttr::~TextAttr() = default;
+
+void TextAttr::copyFrom(const TextAttr& other) {
+    if (this != &other) {
+        DisplayName = other.DisplayName;
+        Name = other.Name;
+        Index = other.Index;
+        kernPairs = other.kernPairs;
+        Alignment = other.Alignment;
+        Size = other.Size;
+        Leading = other.Leading;
+        Spacing = other.Spacing;
+        WidthScale = other.WidthScale;
+        HeightScale = other.HeightScale;
+        BaseShift = other.BaseShift;
+        Kerning = other.Kerning;
+        EmWidth = other.EmWidth;
+    }
+    rebuildFont();
+}
+
+bool TextAttr::equals(const TextAttr& a, const TextAttr& b) {
+    return a.Name == b.Name && a.Alignment == b.Alignment && a.Size == b.Size &&
+           a.Leading == b.Leading && a.Spacing == b.Spacing && a.WidthScale == b.WidthScale &&
+           a.HeightScale == b.HeightScale && a.BaseShift == b.BaseShift && a.Kerning == b.Kerning;
+}
+
+int TextAttr::screenFontHeight() const {
+    // Sizes beyond the int range cannot be asked for; they saturate.
+    const double size = Size;
+    if (!(size == size)) return 0;
+    if (size >= 2147483647.0) return -2147483647;
+    if (size <= -2147483647.0) return 2147483647;
+    return -static_cast<int>(size);
+}
+
+plat::ScreenFont* TextAttr::rebuildFont() {
+    fontHandle.reset();
+    const InstalledFontFace* entry = installedFontAt(installedFontIndex(Name.c_str()));
+    if (entry == nullptr) return nullptr;
+    plat::LogicalFont request;
+    request.height = screenFontHeight();
+    request.weight = entry->weight;
+    request.italic = entry->italic;
+    request.faceName = entry->faceName;
+    fontHandle = std::make_unique<plat::ScreenFont>(request);
+    plat::ScreenTextMetrics metrics;
+    if (fontHandle->textMetrics(&metrics)) {
+        ascent = metrics.ascent;
+        descent = metrics.descent;
+        maxCharWidth = metrics.maxCharWidth;
+    }
+    return fontHandle.get();
+}
+
+int TextAttr::emWidth() {
+    plat::ScreenFont* font = rebuildFont();
+    int width = 0;
+    if (font == nullptr || !font->charWidths('M', 'M', &width)) return 0;
+    return width;
+}
+
+NameTable& TextAttr::commandTable() {
+    static NameTable table(kCommandTableBuckets);
+    return table;
+}
+
+void TextAttr::registerCommands() {
+    using namespace text_attr_detail;
+    registerCommand("DisplayName", readDisplayName);
+    registerCommand("Name", readName);
+    registerCommand("Index", readIndex);
+    registerCommand("Alignment", readAlignment);
+    registerCommand("EmWidth", readEmWidth);
+    registerCommand("Size", readSize);
+    registerCommand("Leading", readLeading);
+    registerCommand("Spacing", readSpacing);
+    registerCommand("WidthScale", readWidthScale);
+    registerCommand("HeightScale", readHeightScale);
+    registerCommand("BaseShift", readBaseShift);
+    registerCommand("Kerning", readKerning);
+    registerCommand("end", readEnd);
+}
+
+int TextAttr::writeCommands(CommandIO* io) {
+    io->printLine("DisplayName %s\n", CommandIO::quoted(DisplayName).c_str());
+    io->printLine("Name %s\n", CommandIO::quoted(Name).c_str());
+    io->printLine("Index %d\n", Index);
+    io->printLine("Alignment %d\n", Alignment);
+    io->printLine("Size %f\n", Size);
+    io->printLine("Leading %f\n", Leading);
+    io->printLine("Spacing %f\n", Spacing);
+    io->printLine("WidthScale %f\n", WidthScale);
+    io->printLine("HeightScale %f\n", HeightScale);
+    io->printLine("BaseShift %f\n", BaseShift);
+    io->printLine("Kerning %f\n", Kerning);
+    io->printLine("EmWidth %d\n", EmWidth);
+    return io->writeFailed() ? -1 : 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/command_enabler.h"
+#include "core/dyn_string.h"
+#include "text/favorite_fonts.h"
+#include "text/font_menu_sink.h"
+#include "text/installed_fonts.h"
+
+class Scene;
+
+// The application's manager for text: a working copy of the installed-font list headed by the
+// user's favourite fonts, the font menu built from it, and the text dialog's placement and last
+// font.
+//
+// While it lives, the newest manager answers the text layer's questions about installed fonts
+// (text/text_services.h): text attributes and blocks reach the installed-font list through it.
+class LumiTextManager : public CommandEnabler {
+  public:
+    LumiTextManager();
+    ~LumiTextManager() override;
+    LumiTextManager(const LumiTextManager&) = delete;
+    LumiTextManager& operator=(const LumiTextManager&) = delete;
+
+    // Writes nothing: the placement is saved by the preference and project files.
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "LumiTextManager"; }
+
+    // Lists the installed fonts when the list is still empty or force is set, copies them into
+    // the entries behind the favourites and a separator, and fills the menu when one is given.
+    // When no font is installed at all, the entries and the menu stay as they were.
+    void buildFontList(FontMenuSink* menu, bool force);
+
+    // The favourites, a separator entry (display name "|") and the installed fonts.
+    const std::vector<InstalledFont>& fontEntries() const { return entries_; }
+    // The first entry whose fullName equals name; 0 and found false when none does.
+    int findEntry(const char* name, bool* found = nullptr) const;
+    int indexOfEntry(const DynString& name) const;
+
+    // Where the favourites come from (the user preferences); null for none. Not owned.
+    void setFavoriteFonts(FavoriteFonts* favorites) { favorites_ = favorites; }
+
+    void setDialogPosition(int x, int y);
+    void setDialogSize(int width, int height);
+    void dialogPosition(int* x, int* y) const;
+    void dialogSize(int* width, int* height) const;
+    const std::string& lastFontUsed() const { return lastFontUsed_; }
+    void setLastFontUsed(const char* fullName) { lastFontUsed_ = fullName; }
+    // Set whenever the installed-font list was (re)built by this manager.
+    bool listRebuilt() const { return listRebuilt_; }
+
+    // Every character of every text block of the scene (the current one when a project is
+    // started or opened) forgets its original index.
+    void resetCharacterOrigins(Scene* scene);
+
+  private:
+    void addFavorites();
+    void fillMenu(FontMenuSink& menu);
+
+    bool listRebuilt_ = false;
+    int dialogX_ = 100;
+    int dialogY_ = 100;
+    int dialogWidth_ = 990;
+    int dialogHeight_ = 500;
+    std::string lastFontUsed_;
+    std::vector<InstalledFont> entries_;
+    FavoriteFonts* favorites_ = nullptr;
+};
