@@ -69,3 +69,16 @@ if [ "$read_back" != "$faces" ]; then
   exit 1
 fi
 echo "assimp reads the same $read_back faces"
+
+echo
+echo "== \"Facetforge renders 3D text\" in DejaVu Sans Bold, extruded at Render quality -> $out/text.obj"
+counts=$("$ffdev" text-mesh /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf \
+  "Facetforge renders 3D text" "$out/text.obj")
+echo "$counts"
+faces=${counts##* }
+read_back=$(assimp info "$out/text.obj" -r | sed -n 's/^Faces: *//p')
+if [ "$read_back" != "$faces" ]; then
+  echo "assimp reads ${read_back:-no} faces in $out/text.obj, ffdev wrote $faces" >&2
+  exit 1
+fi
+echo "assimp reads the same $read_back faces"

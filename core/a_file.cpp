@@ -46,6 +46,13 @@ int AFile::openRead(int32_t /*bufferHint*/) {
     return p && handle_.open(p, plat::FileHandle::Mode::read) ? 0 : -1;
 }
 
+int AFile::openReadShared(int32_t /*bufferHint*/) {
+    if (handle_.isOpen()) close();
+    writeError_ = false;
+    const char* p = usablePath();
+    return p && handle_.open(p, plat::FileHandle::Mode::readShared) ? 0 : -1;
+}
+
 int AFile::openAppend(int32_t /*bufferHint*/) {
     if (handle_.isOpen()) close();
     writeError_ = false;

@@ -30,6 +30,9 @@ class AFile {
 
     // Existing file, read only: 0, or -1.
     virtual int openRead(int32_t bufferHint);
+    // The same for readers that only take the bytes (fonts, artwork): other such readers may
+    // have the file open at the same time; any other open still excludes it.
+    int openReadShared(int32_t bufferHint);
     // Existing file, write only, positioned at its end: 0, or -1.
     virtual int openAppend(int32_t bufferHint);
     // New or emptied file, write only (safe save): 0, or 1 on failure.

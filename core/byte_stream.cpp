@@ -19,7 +19,7 @@ ByteStream::ByteStream(const char* path) {
     if (path == nullptr) throw std::bad_alloc();
     path_.assignNormalized(path);
     auto file = std::make_unique<AFile>(path_);
-    if (file->openRead(512000) != 0) return;  // reads as empty
+    if (file->openReadShared(512000) != 0) return;  // reads as empty
     fileSize_ = file->size();
     buffer_ = std::make_unique<uint8_t[]>(kBufferSize);
     file_ = std::move(file);

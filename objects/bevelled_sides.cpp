@@ -1,6 +1,8 @@
 #include "objects/bevelled_sides.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/box2.h"
 #include "core/vector3.h"
@@ -79,26 +81,39 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
         const double z = lathe ? s[j].y : r.depth * 0.5 - s[j].y * r.depth;
         const double v = lathe ? 1.0 - section.vCoords[j] : section.vCoords[j];
 
-        ring.points = c.outline;
-        ring.u = c.u;
-        ring.normals = c.normals;
-        ring.tangents = c.tangents;
-        if (offset == 0.0) {
-            ring.offsetPoints = c.outline;
-        } else if (!fast) {
-            offsetClosed(c.outline, offset, scratch, ring.offsetPoints);
-        } else {
-            const double t = maxOffset != 0.0 ? offset / maxOffset : 0.0;
-            ring.offsetPoints.setCount(c.outline.count());
-            for (int i = 0; i < c.outline.count(); ++i)
-                ring.offsetPoints[i] = c.outline[i] * (1.0 - t) + maxOutline[i] * t;
+        // Rings of a full contour read the contour's own rows; only a sector clips copies.
+        const DynArray<Vector2>* points = &c.outline;
+        const DynArray<Vector2>* offsetPoints = &c.outline;
+        const DynArray<double>* u = &c.u;
+        const DynArray<Vector3>* normals = &c.normals;
+        const DynArray<Vector3>* tangents = &c.tangents;
+        if (offset != 0.0) {
+            if (!fast) {
+                offsetClosed(c.outline, offset, scratch, ring.offsetPoints);
+            } else {
+                const double t = maxOffset != 0.0 ? offset / maxOffset : 0.0;
+                ring.offsetPoints.setCount(c.outline.count());
+                for (int i = 0; i < c.outline.count(); ++i)
+                    ring.offsetPoints[i] = c.outline[i] * (1.0 - t) + maxOutline[i] * t;
+            }
+            offsetPoints = &ring.offsetPoints;
         }
         if (sector) {
+            ring.points = c.outline;
+            if (offsetPoints != &ring.offsetPoints) ring.offsetPoints = c.outline;
+            ring.u = c.u;
+            ring.normals = c.normals;
+            ring.tangents = c.tangents;
             clipOutlineToSector(closed, r.buildAngleStart, r.buildAngleEnd, ring.points,
                                 ring.offsetPoints, ring.u, ring.normals, ring.tangents);
             if (ring.points.isEmpty()) return kSidesRingEmpty;
+            points = &ring.points;
+            offsetPoints = &ring.offsetPoints;
+            u = &ring.u;
+            normals = &ring.normals;
+            tangents = &ring.tangents;
         }
-        const int m = ring.points.count();
+        const int m = points->count();
 
         double ratio = 0.0;
         if (!lathe && r.depth > 0.0 && c.length / r.depth > 0.0 && r.imageSize) {
@@ -111,10 +126,10 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
         const Vector2 dir = sampleDirection(s, j);
         const double a = -xScale * dir.x;
         for (int i = 0; i < m; ++i) {
-            Vector2 p = ring.offsetPoints[i] * scale;
+            Vector2 p = (*offsetPoints)[i] * scale;
             double pz = z;
             if (sector && closed && (i == 0 || i == m - 1)) {
-                p = ring.offsetPoints[i] * (centroid.x / 100.0);
+                p = (*offsetPoints)[i] * (centroid.x / 100.0);
                 pz = centroid.y;
             }
             double x = p.x;
@@ -124,17 +139,17 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                 y += centre0.y;
                 rotateForBuildAxis(r.buildAxis, x, y, pz);
             }
-            double u = ring.u[i];
+            double uu = (*u)[i];
             double vv = v;
             if (!lathe && ratio != 0.0 && ratio != 1.0) {
                 if (ratio > 1.0)
                     vv = (vv - 0.5) / ratio + 0.5;
                 else
-                    u = (u - 0.5) * ratio + 0.5;
+                    uu = (uu - 0.5) * ratio + 0.5;
             }
-            const Vector3 d = ring.normals[i] * a + Vector3{0.0, 0.0, dir.y};
-            Vector3 normal = unit3(Vector3::cross(ring.tangents[i], d));
-            if (sector && (i <= 1 || i >= m - 2)) normal = ring.normals[i];
+            const Vector3 d = (*normals)[i] * a + Vector3{0.0, 0.0, dir.y};
+            Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
+            if (sector && (i <= 1 || i >= m - 2)) normal = (*normals)[i];
             if (lathe) {
                 rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
                 if (r.buildAxis == 1)
@@ -145,7 +160,7 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                     normal.z = -normal.z;
             }
             mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
-                                 static_cast<float>(pz), static_cast<float>(u),
+                                 static_cast<float>(pz), static_cast<float>(uu),
                                  static_cast<float>(vv), static_cast<float>(normal.x),
                                  static_cast<float>(normal.y), static_cast<float>(normal.z));
         }
@@ -169,9 +184,9 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
         // A lathe's rings climb where the standard style's go back: its bands are stitched the
         // other way round so that both face out.
         if (lathe)
-            stitchBevelBand(ring.points, section.materials[j - 1], ringStart, count - 2 * m, mesh);
+            stitchBevelBand(*points, section.materials[j - 1], ringStart, count - 2 * m, mesh);
         else
-            stitchBevelBand(ring.points, section.materials[j - 1], count - 2 * m, ringStart, mesh);
+            stitchBevelBand(*points, section.materials[j - 1], count - 2 * m, ringStart, mesh);
     }
     return kSidesBuilt;
 }
@@ -241,8 +256,33 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
     DynArray<int> depths;
     work.findLoops(starts, depths, true);
 
-    SideContour rows;
     DynArray<Vector2> points;
+    // The mesh grows once: a ring per sample of every contour, at most one quad per ring point.
+    int64_t vertices = 0;
+    int64_t elements = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool perimeterPass = pass == 0;
+        if ((r.parts & (perimeterPass ? 4 : 8)) == 0) continue;
+        const DynArray<BevelCrossSection>& sections =
+            perimeterPass || builder.lathe ? perimeter : hole;
+        for (int k = 0; k < starts.count(); ++k) {
+            if ((depths[k] == 0) != perimeterPass) continue;
+            loopPoints(work, starts[k], points);
+            if (points.isEmpty()) break;
+            const int64_t m = points.count() + 1;
+            for (const BevelCrossSection& section : sections) {
+                vertices += section.count() * m;
+                if (section.count() > 1) elements += (section.count() - 1) * m;
+            }
+        }
+    }
+    constexpr int64_t kMost = std::numeric_limits<int>::max();
+    if (mesh.vertexCount() + vertices <= kMost && mesh.indexList().count() + 4 * elements <= kMost)
+        mesh.reserve(static_cast<int>(mesh.vertexCount() + vertices),
+                     static_cast<int>(mesh.indexList().count() + 4 * elements),
+                     static_cast<int>(mesh.elementCount() + elements));
+
+    SideContour rows;
     for (int pass = 0; pass < 2; ++pass) {
         const bool perimeterPass = pass == 0;
         if ((r.parts & (perimeterPass ? 4 : 8)) == 0) continue;

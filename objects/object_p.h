@@ -105,38 +105,14 @@ class ObjectP : public Object {
         int computeCount_ = 0;
     };
 
-    // What the element-interpolation port gathers for shading; everything is borrowed from the
-    // ports.
-    struct ElementInterpResult {
-        ObjectP* object = nullptr;
-        PackedObjDB* geometry = nullptr;
-        DynArray<Vector3f>* worldVertices = nullptr;
-        DynArray<Vector3f>* worldNormals = nullptr;
-        const DynArray<Vector3f>* uGradients = nullptr;
-        const DynArray<Vector3f>* vGradients = nullptr;
-
-        // The material of the element of geometry; 0 outside the mesh (front takes no part).
-        int elementMaterial(int element, bool front) const;
+    // What the element-interpolation port gathers for shading (shared with extruded objects),
+    // with the material stack of a hit.
+    struct ElementInterpResult : ElementInterpRecord<ObjectP> {
         // The stack a hit on the element shows: from the owner's drawing lists (draw) or
         // material lists, an empty back list standing in for the front one; none outside.
         PartMaterialStack* materialStackForHit(int element, bool front, bool draw) const;
     };
-
-    class ElementInterpPort : public OutputPort {
-      public:
-        ElementInterpPort(const char* name, ObjectP* owner);
-        bool compute(Settings* settings) override;
-        void* outputPointer() override { return &result_; }
-        const ElementInterpResult& result() const { return result_; }
-
-      private:
-        ObjectP* object_;
-        PortInput geometryInput_{"GeometryInput", this};
-        PortInput worldVerticesInput_{"WorldVerticesInput", this};
-        PortInput worldNormalsInput_{"WorldNormalsInput", this};
-        PortInput gradientsInput_{"GradientsInput", this};
-        ElementInterpResult result_;
-    };
+    using ElementInterpPort = ElementInterpPortOf<ObjectP, ElementInterpResult>;
 
     // --- constructors and copies ---
 

@@ -122,28 +122,6 @@ bool ObjectP::CustomGeometryPort::compute(Settings* settings) {
     return true;
 }
 
-ObjectP::ElementInterpPort::ElementInterpPort(const char* name, ObjectP* owner)
-    : OutputPort(name, owner), object_(owner) {}
-
-bool ObjectP::ElementInterpPort::compute(Settings* /*settings*/) {
-    const ElementInterpInputs in = pullElementInterpInputs(geometryInput_, worldVerticesInput_,
-                                                           worldNormalsInput_, gradientsInput_);
-    result_ = ElementInterpResult{};
-    result_.object = object_;
-    result_.geometry = in.geometry;
-    result_.worldVertices = in.worldVertices;
-    result_.worldNormals = in.worldNormals;
-    result_.uGradients = in.uGradients;
-    result_.vGradients = in.vGradients;
-    return in.complete;
-}
-
-int ObjectP::ElementInterpResult::elementMaterial(int element, bool /*front*/) const {
-    if (geometry == nullptr || element < 0 || element >= geometry->elementCount()) return 0;
-    const PackedElement* record = geometry->elementRecord(element);
-    return record != nullptr ? record->material : 0;
-}
-
 PartMaterialStack* ObjectP::ElementInterpResult::materialStackForHit(int element, bool front,
                                                                      bool draw) const {
     if (object == nullptr) return nullptr;

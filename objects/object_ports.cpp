@@ -377,6 +377,18 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     PackedObjDB* source = object_ports_detail::sourceMesh(geometryInput_);
     if (source == nullptr) return false;
     const auto* request = static_cast<const ObjectDynSettings*>(settings);
+    const ObjectPortServices& services = objectPortServices();
+    // Only a request that says so lets the port go without a mesh of its own.
+    const bool keepOwn = request == nullptr || request->keepOwnMesh;
+    const bool warped = object_ != nullptr && object_->isDrawn() && request != nullptr &&
+                        !request->warps.isEmpty() && services.applyWarps != nullptr;
+    if (!keepOwn && !warped) {
+        // Nothing to change: hand out the source's mesh rather than a copy of a large mesh.
+        mesh_.clear();
+        output_ = source;
+        return true;
+    }
+    output_ = &mesh_;
     if (request != nullptr && request->keepOwnMesh && source->vertexCount() == 0 &&
         mesh_.vertexCount() > 0) {
         // The source came back empty: the last result restores it.
@@ -384,10 +396,7 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     } else {
         mesh_.assign(*source);
     }
-    if (object_ == nullptr || !object_->isDrawn()) return true;
-    if (request == nullptr || request->warps.isEmpty()) return true;
-    const ObjectPortServices& services = objectPortServices();
-    if (services.applyWarps == nullptr) return true;
+    if (!warped) return true;
 
     const Matrix4 world = object_->worldMatrix();
     NodeTransform& local = object_->localTransform();

@@ -131,19 +131,25 @@ class Object::GradientsPort : public OutputPort {
     DynArray<Vector3f> vGradients_;
 };
 
-// The subclasses' built mesh with the frame's warps applied.
+// The subclasses' built mesh with the frame's warps applied. Without warps, under a request that
+// does not keep a mesh of its own, the output is the source's mesh itself, not a copy: a source
+// that changes makes this port stale before its output is read again.
 class Object::ObjectDynPort : public OutputPort {
   public:
     ObjectDynPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;
-    void* outputPointer() override { return &mesh_; }
-    void releaseOutput() override { mesh_.clear(); }
+    void* outputPointer() override { return output_; }
+    void releaseOutput() override {
+        mesh_.clear();
+        output_ = &mesh_;
+    }
     PortInput& geometryInput() { return geometryInput_; }
 
   private:
     Object* object_;
     PortInput geometryInput_{"GeometryInput", this};
     PackedObjDB mesh_;
+    PackedObjDB* output_ = &mesh_;  // mesh_, or the source's mesh when nothing changes it
 };
 
 // What the ObjectDyn port needs from the deformers.
@@ -190,3 +196,55 @@ struct ElementInterpInputs {
 };
 ElementInterpInputs pullElementInterpInputs(PortInput& geometry, PortInput& worldVertices,
                                             PortInput& worldNormals, PortInput& gradients);
+
+// What ray-hit shading of an Owner (an extruded or a primitive object) reads: every pointer
+// borrowed from the ports.
+template <typename Owner>
+struct ElementInterpRecord {
+    Owner* object = nullptr;
+    PackedObjDB* geometry = nullptr;
+    DynArray<Vector3f>* worldVertices = nullptr;
+    DynArray<Vector3f>* worldNormals = nullptr;
+    const DynArray<Vector3f>* uGradients = nullptr;
+    const DynArray<Vector3f>* vGradients = nullptr;
+
+    // The material of the element of geometry; 0 outside the mesh (front takes no part, so the
+    // second material is never given).
+    int elementMaterial(int element, bool /*front*/) const {
+        const PackedElement* record =
+            geometry != nullptr ? geometry->elementRecord(element) : nullptr;
+        return record != nullptr ? record->material : 0;
+    }
+};
+
+// The element-interpolation port of an Owner: gathers its four inputs into a Record (an
+// ElementInterpRecord<Owner> or a class built on it); it succeeds when every input gave an output.
+template <typename Owner, typename Record>
+class ElementInterpPortOf : public OutputPort {
+  public:
+    ElementInterpPortOf(const char* name, Owner* owner) : OutputPort(name, owner), object_(owner) {}
+
+    bool compute(Settings* /*settings*/) override {
+        const ElementInterpInputs in = pullElementInterpInputs(geometryInput, worldVerticesInput,
+                                                               worldNormalsInput, gradientsInput);
+        result_ = Record{};
+        result_.object = object_;
+        result_.geometry = in.geometry;
+        result_.worldVertices = in.worldVertices;
+        result_.worldNormals = in.worldNormals;
+        result_.uGradients = in.uGradients;
+        result_.vGradients = in.vGradients;
+        return in.complete;
+    }
+    void* outputPointer() override { return &result_; }
+    const Record& result() const { return result_; }
+
+    PortInput geometryInput{"GeometryInput", this};
+    PortInput worldVerticesInput{"WorldVerticesInput", this};
+    PortInput worldNormalsInput{"WorldNormalsInput", this};
+    PortInput gradientsInput{"GradientsInput", this};
+
+  private:
+    Owner* object_;
+    Record result_;
+};

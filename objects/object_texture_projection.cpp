@@ -135,13 +135,14 @@ void Object::projectTextureCoordinates(PackedObjDB& mesh) {
             setDrawMaterialStack(i, stack, true);
         }
 
-        DynArray<Vector3f> unprojected;
+        // Filled in place: a set kept from an earlier build reuses its storage.
+        DynArray<DynArray<Vector3f>>& sets = mesh.texCoordSets();
+        DynArray<Vector3f>& unprojected = sets[sets.append(DynArray<Vector3f>())];
         unprojected.setCount(vertexCount);
         for (int v = 0; v < vertexCount; ++v) {
             const PackedVertex& p = mesh.vertices()[v];
             unprojected[v] = Vector3f{p.u, p.v, 0.0f};
         }
-        mesh.texCoordSets().append(unprojected);
 
         // A stack whose top item does not spread over the object is sized to the mesh while its
         // object is being worked on (its parent selected).

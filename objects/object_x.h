@@ -169,35 +169,9 @@ class ObjectX : public Object {
         bool lastBuildComplete_ = true;
     };
 
-    // What ray-hit shading reads: every pointer borrowed from the ports.
-    struct ElementInterpResult {
-        ObjectX* object = nullptr;
-        PackedObjDB* geometry = nullptr;
-        DynArray<Vector3f>* worldVertices = nullptr;
-        DynArray<Vector3f>* worldNormals = nullptr;
-        const DynArray<Vector3f>* uGradients = nullptr;
-        const DynArray<Vector3f>* vGradients = nullptr;
-
-        // The material of the element of geometry; 0 outside the mesh (front takes no part, so
-        // the second material is never given).
-        int elementMaterial(int element, bool front) const;
-    };
-
-    class ElementInterpPort : public OutputPort {
-      public:
-        ElementInterpPort(const char* name, ObjectX* owner);
-        bool compute(Settings* settings) override;
-        void* outputPointer() override { return &result_; }
-
-        PortInput geometryInput{"GeometryInput", this};
-        PortInput worldVerticesInput{"WorldVerticesInput", this};
-        PortInput worldNormalsInput{"WorldNormalsInput", this};
-        PortInput gradientsInput{"GradientsInput", this};
-
-      private:
-        ObjectX* object_;
-        ElementInterpResult result_;
-    };
+    // What ray-hit shading reads, and the port that gathers it (shared with primitive objects).
+    using ElementInterpResult = ElementInterpRecord<ObjectX>;
+    using ElementInterpPort = ElementInterpPortOf<ObjectX, ElementInterpResult>;
 
     // --- construction and copies ---
 

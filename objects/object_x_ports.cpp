@@ -359,29 +359,6 @@ bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShap
     return buildBevelledSides(sides, face, perimeter, hole, mesh_) == kSidesBuilt;
 }
 
-// --- element interpolation ---
-
-ObjectX::ElementInterpPort::ElementInterpPort(const char* name, ObjectX* owner)
-    : OutputPort(name, owner), object_(owner) {}
-
-bool ObjectX::ElementInterpPort::compute(Settings* /*settings*/) {
-    const ElementInterpInputs in = pullElementInterpInputs(geometryInput, worldVerticesInput,
-                                                           worldNormalsInput, gradientsInput);
-    result_ = ElementInterpResult{};
-    result_.object = object_;
-    result_.geometry = in.geometry;
-    result_.worldVertices = in.worldVertices;
-    result_.worldNormals = in.worldNormals;
-    result_.uGradients = in.uGradients;
-    result_.vGradients = in.vGradients;
-    return in.complete;
-}
-
-int ObjectX::ElementInterpResult::elementMaterial(int element, bool /*front*/) const {
-    const PackedElement* record = geometry != nullptr ? geometry->elementRecord(element) : nullptr;
-    return record != nullptr ? record->material : 0;
-}
-
 // --- shading ---
 
 void ObjectX::prepareShading(int quality) {

@@ -1,6 +1,7 @@
 #include "objects/outline_offset.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,9 +47,9 @@ Vector2 cornerPoint(const Vector2& p, const Line2& in, const Line2& out, double 
     return p - out.n * d;
 }
 
-bool nearOutline(const Vector2& p, const DynArray<Vector2>& outline, double limit) {
+bool nearOutline(const Vector2& p, const EdgeProximityGrid& outline) {
     int edge = 0;
-    return findEdgeNearPoint(p, outline, limit, edge);
+    return outline.findEdgeNearPoint(p, edge);
 }
 
 int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& result,
@@ -63,19 +64,15 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
     result.setCount(n);
     if (n == 0) return 0;
     const double limit = kClearance * d;
+    // Every closeness test below is against the outline at this one distance.
+    const EdgeProximityGrid near(outline, limit);
 
-    // Corner points, and the unit edge directions kept for the rescue pass.
-    DynArray<Vector2> inDir;
-    DynArray<Vector2> outDir;
-    inDir.setCount(n);
-    outDir.setCount(n);
+    // Corner points.
     for (int i = 0; i < n; ++i) {
         const Line2 in = previousEdgeLine(outline, i);
         const Line2 out = nextEdgeLine(outline, i);
         const Vector2 u = unitOf(in.d);
         const Vector2 w = unitOf(out.d);
-        inDir[i] = u;
-        outDir[i] = w;
         const double dot = Vector2::dot(u, w);
         const double turn = std::atan2(cross(u, w), dot);
         const bool sharp = (faceVariant && d < 0.0) ? turn > kSharpTurn : turn < -kSharpTurn;
@@ -97,13 +94,13 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
 
     // Closeness flags; with d <= 0 no point is ever near, so nothing below
     // changes.
-    DynArray<int> bad;
-    DynArray<int> midBad;
+    DynArray<uint8_t> bad;
+    DynArray<uint8_t> midBad;
     bad.setCount(n);
     midBad.setCount(n);
     int start = -1;
     for (int i = 0; i < n; ++i) {
-        bad[i] = nearOutline(result[i], outline, limit) ? 1 : 0;
+        bad[i] = nearOutline(result[i], near) ? 1 : 0;
         if (start < 0 && !bad[i]) start = i;
     }
 
@@ -111,8 +108,9 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
         // Every point is folded: rescue sharp right turns whose outgoing edge is
         // short.
         for (int i = 0; i < n; ++i) {
-            const Vector2& u = inDir[i];
-            const Vector2& w = outDir[i];
+            // The unit edge directions of the corner pass, measured again.
+            const Vector2 u = unitOf(previousEdgeLine(outline, i).d);
+            const Vector2 w = unitOf(nextEdgeLine(outline, i).d);
             if (!(cross(u, w) < kRescueCross)) continue;
             const Vector2& p = outline[i];
             const int next = wrapIndex(i + 1, n);
@@ -121,7 +119,7 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
             Vector2 q;
             const Line2 in = previousEdgeLine(outline, i).offsetCopy(-d);
             const Line2 out = nextEdgeLine(outline, i).offsetCopy(-d);
-            if (!in.intersectLine(out, q) || nearOutline(q, outline, limit)) continue;
+            if (!in.intersectLine(out, q) || nearOutline(q, near)) continue;
             result[i] = q;
             result[next] = q;
             bad[i] = 0;
@@ -142,9 +140,7 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
     for (int i = 0; i < n; ++i) {
         const int next = wrapIndex(i + 1, n);
         midBad[i] =
-            (bad[i] && bad[next] && nearOutline((result[i] + result[next]) * 0.5, outline, limit))
-                ? 1
-                : 0;
+            (bad[i] && bad[next] && nearOutline((result[i] + result[next]) * 0.5, near)) ? 1 : 0;
     }
 
     // Fan repair: collapse each local fold onto the last free point before it.
@@ -163,7 +159,7 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
             continue;
         }
         Vector2 q;
-        clearancePointOnSegment(outline, anchor, result[k], limit, q, e);
+        near.clearancePointOnSegment(anchor, result[k], q, e);
         // The run may cover at most the whole outline; an all-bad ring would
         // otherwise never end.
         int j = i + 1;

@@ -99,6 +99,173 @@ void clearancePointOnSegment(const DynArray<Vector2>& outline, const Vector2& a,
     point = a * (1.0 - lo) + b * lo;
 }
 
+namespace outline_proximity_detail {
+
+// The grid cell of coordinate v along one axis: monotonic in v, so a point inside an edge's grown
+// box always falls in a cell the edge was entered in.
+int cellOf(double v, double origin, double size, int cells) {
+    const double f = std::floor((v - origin) / size);
+    if (!(f >= 0.0)) return 0;
+    if (f >= cells - 1) return cells - 1;
+    return static_cast<int>(f);
+}
+
+}  // namespace outline_proximity_detail
+
+EdgeProximityGrid::EdgeProximityGrid(const DynArray<Vector2>& outline, double d)
+    : outline_(outline), d_(d) {
+    using namespace outline_proximity_detail;
+    // pointNearEdge asks distance < d: nothing is near for d <= 0 (or NaN).
+    never_ = !(d > 0.0);
+    const int n = outline.count();
+    bool usable = !never_ && std::isfinite(d) && n >= 16;
+    double xMin = 0.0;
+    double xMax = 0.0;
+    double yMin = 0.0;
+    double yMax = 0.0;
+    for (int i = 0; i < n && usable; ++i) {
+        const Vector2& p = outline[i];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            usable = false;
+            break;
+        }
+        if (i == 0) {
+            xMin = xMax = p.x;
+            yMin = yMax = p.y;
+        }
+        xMin = std::min(xMin, p.x);
+        xMax = std::max(xMax, p.x);
+        yMin = std::min(yMin, p.y);
+        yMax = std::max(yMax, p.y);
+    }
+    if (usable) {
+        x0_ = xMin - d;
+        y0_ = yMin - d;
+        const double w = (xMax + d) - x0_;
+        const double h = (yMax + d) - y0_;
+        usable = std::isfinite(w) && std::isfinite(h) && w > 0.0 && h > 0.0;
+        if (usable) {
+            // Cells about 2d wide, so that a point meets the edges of a short stretch of outline
+            // and an edge enters a few cells; at most four cells per edge.
+            const double most = 4.0 * n + 16.0;
+            const double cell = std::max(2.0 * d, std::sqrt(w * h / most));
+            int nx = static_cast<int>(std::clamp(std::ceil(w / cell), 1.0, most));
+            int ny = static_cast<int>(std::clamp(std::ceil(h / cell), 1.0, most));
+            while (static_cast<double>(nx) * ny > most) {
+                nx = std::max(1, nx / 2);
+                ny = std::max(1, ny / 2);
+            }
+            const int64_t budget = 16 * int64_t{n} + 1024;
+            while ((nx > 1 || ny > 1) && !fill(nx, ny, w, h, budget)) {
+                nx = std::max(1, nx / 2);
+                ny = std::max(1, ny / 2);
+            }
+            if (nx > 1 || ny > 1) return;
+        }
+    }
+    // One cell: every edge in order.
+    nx_ = ny_ = 1;
+    cellStart_.setCount(2);
+    cellStart_[0] = 0;
+    cellStart_[1] = n;
+    cellEdges_.setCount(n);
+    for (int i = 0; i < n; ++i)
+        cellEdges_[i] = i;
+}
+
+int EdgeProximityGrid::cellX(double x) const {
+    return outline_proximity_detail::cellOf(x, x0_, sx_, nx_);
+}
+
+int EdgeProximityGrid::cellY(double y) const {
+    return outline_proximity_detail::cellOf(y, y0_, sy_, ny_);
+}
+
+bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_t budget) {
+    const int n = outline_.count();
+    nx_ = nx;
+    ny_ = ny;
+    sx_ = width / nx;
+    sy_ = height / ny;
+    if (!(sx_ > 0.0) || !(sy_ > 0.0)) return false;
+    // Count the entries per cell, edge by edge over the cells of its box grown by d (the box
+    // pointNearEdge rejects outside of, computed the same way).
+    const int cells = nx * ny;
+    cellStart_.setCount(cells + 1);
+    for (int c = 0; c <= cells; ++c)
+        cellStart_[c] = 0;
+    int64_t entries = 0;
+    for (int i = 0; i < n; ++i) {
+        const Vector2& a = outline_[i];
+        const Vector2& b = outline_[(i + 1) % n];
+        const int cx0 = cellX(std::min(a.x, b.x) - d_);
+        const int cx1 = cellX(std::max(a.x, b.x) + d_);
+        const int cy0 = cellY(std::min(a.y, b.y) - d_);
+        const int cy1 = cellY(std::max(a.y, b.y) + d_);
+        entries += int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1);
+        if (entries > budget) return false;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx)
+                ++cellStart_[cy * nx + cx];
+        }
+    }
+    // Running sums make each cell's entry its end; filling from the last edge back moves it to
+    // its start and leaves every cell's edges ascending.
+    for (int c = 0; c < cells; ++c)
+        cellStart_[c + 1] += cellStart_[c];
+    cellEdges_.setCount(static_cast<int>(entries));
+    for (int i = n - 1; i >= 0; --i) {
+        const Vector2& a = outline_[i];
+        const Vector2& b = outline_[(i + 1) % n];
+        const int cx0 = cellX(std::min(a.x, b.x) - d_);
+        const int cx1 = cellX(std::max(a.x, b.x) + d_);
+        const int cy0 = cellY(std::min(a.y, b.y) - d_);
+        const int cy1 = cellY(std::max(a.y, b.y) + d_);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx)
+                cellEdges_[--cellStart_[cy * nx + cx]] = i;
+        }
+    }
+    return true;
+}
+
+bool EdgeProximityGrid::findEdgeNearPoint(const Vector2& point, int& edge) const {
+    if (never_) return false;
+    // A coordinate that is not finite is never near (pointNearEdge's tests all fail for it).
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return false;
+    const int cell = nx_ * ny_ == 1 ? 0 : cellY(point.y) * nx_ + cellX(point.x);
+    for (int k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        if (pointNearEdge(outline_, cellEdges_[k], point, d_)) {
+            edge = cellEdges_[k];
+            return true;
+        }
+    }
+    return false;
+}
+
+void EdgeProximityGrid::clearancePointOnSegment(const Vector2& a, const Vector2& b, Vector2& point,
+                                                int& edge) const {
+    double lo = 0.0;
+    double hi = 1.0;
+    int last = -1;
+    while (hi - lo > outline_proximity_detail::kBisectionStep) {
+        const double mid = (lo + hi) / 2.0;
+        const Vector2 p = a * (1.0 - mid) + b * mid;
+        int found = -1;
+        // The edge that stopped the walk last time is the likeliest to stop it again.
+        if (last >= 0 && pointNearEdge(outline_, last, p, d_)) {
+            hi = mid;
+        } else if (findEdgeNearPoint(p, found)) {
+            hi = mid;
+            last = found;
+            edge = found + 1;
+        } else {
+            lo = mid;
+        }
+    }
+    point = a * (1.0 - lo) + b * lo;
+}
+
 bool vector3fNearlyEqual(const Vector3f& a, const Vector3f& b) {
     return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f &&
            std::fabs(a.z - b.z) < 1e-6f;

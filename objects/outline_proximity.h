@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "core/dyn_array.h"
 #include "core/vector2.h"
 #include "core/vector3.h"
@@ -25,6 +27,44 @@ bool findEdgeNearPoint(const Vector2& point, const DynArray<Vector2>& outline, d
 // caller set it when none did.
 void clearancePointOnSegment(const DynArray<Vector2>& outline, const Vector2& a, const Vector2& b,
                              double d, Vector2& point, int& edge);
+
+// The edges of a closed outline sorted into a grid of cells for closeness tests at one distance
+// d: it answers exactly as findEdgeNearPoint and clearancePointOnSegment over the whole outline
+// do, but tests only the edges whose box grown by d covers the point's cell. The outline must
+// outlive the grid and stay unchanged. Outlines with coordinates that are not finite, a d that is
+// not a positive finite number, or edges spread so that cells would hold most of them, keep a
+// single cell (every edge tested, as the plain functions do).
+class EdgeProximityGrid {
+  public:
+    EdgeProximityGrid(const DynArray<Vector2>& outline, double d);
+
+    // The lowest-numbered edge near the point, into edge; false (edge untouched) when there is
+    // none. Same answer as findEdgeNearPoint (point, outline, d, edge).
+    bool findEdgeNearPoint(const Vector2& point, int& edge) const;
+    // Same answer as clearancePointOnSegment (outline, a, b, d, point, edge).
+    void clearancePointOnSegment(const Vector2& a, const Vector2& b, Vector2& point,
+                                 int& edge) const;
+    int cellCount() const { return nx_ * ny_; }
+
+  private:
+    int cellX(double x) const;
+    int cellY(double y) const;
+    // Sorts the edges into an nx by ny grid over a width by height box from (x0_, y0_), unless
+    // that takes more than budget entries.
+    bool fill(int nx, int ny, double width, double height, int64_t budget);
+
+    const DynArray<Vector2>& outline_;
+    double d_ = 0.0;
+    bool never_ = false;  // no point is near any edge (d not above 0)
+    double x0_ = 0.0;
+    double y0_ = 0.0;
+    double sx_ = 1.0;
+    double sy_ = 1.0;
+    int nx_ = 1;
+    int ny_ = 1;
+    DynArray<int> cellStart_;  // per cell its first entry in cellEdges_, then the entry count
+    DynArray<int> cellEdges_;  // edge numbers, ascending within each cell
+};
 
 // True when x, y and z each differ by less than 1e-6.
 bool vector3fNearlyEqual(const Vector3f& a, const Vector3f& b);

@@ -37,10 +37,10 @@ constexpr std::size_t kMaxTempNamePart = 200;
 // Largest single read or write handed to the kernel.
 constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
-// Takes the exclusive lock; false only when another open description holds it.
-// File systems that cannot lock at all are used without the lock.
-bool lockExclusive(int fd) {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+// Takes the exclusive lock (or a shared one); false only when another open description holds a
+// lock that conflicts. File systems that cannot lock at all are used without the lock.
+bool lockExclusive(int fd, bool shared = false) {
+    while (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         return errno != EWOULDBLOCK;
     }
@@ -182,6 +182,7 @@ bool FileHandle::open(const char* path, Mode mode) {
     int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO; cleared below
     switch (mode) {
         case Mode::read:
+        case Mode::readShared:
             flags |= O_RDONLY;
             break;
         case Mode::writeExisting:
@@ -206,7 +207,7 @@ bool FileHandle::open(const char* path, Mode mode) {
         ::close(fd);
         return false;
     }
-    if (!lockExclusive(fd)) {
+    if (!lockExclusive(fd, mode == Mode::readShared)) {
         error_ = EWOULDBLOCK;
         ::close(fd);
         return false;
@@ -215,7 +216,7 @@ bool FileHandle::open(const char* path, Mode mode) {
     if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     fd_ = fd;
     readable_ = mode != Mode::writeExisting;
-    writable_ = mode != Mode::read;
+    writable_ = mode != Mode::read && mode != Mode::readShared;
     return true;
 }
 

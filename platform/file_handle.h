@@ -24,6 +24,8 @@ void setFileEventHook(FileEventHook hook);
 
 // One open file. Every open takes an exclusive advisory lock on the open file, so a second
 // open of the same file (by this or another process) fails while it is open ("no sharing").
+// The one exception is readShared, for readers that only take a file's bytes (fonts, artwork):
+// such opens share the file with each other but not with any other open.
 //
 // createSafe does not touch the target while writing: the bytes go to a temporary file in the
 // same folder, which commit() moves over the target once it is complete and flushed. Until then
@@ -33,6 +35,7 @@ class FileHandle {
   public:
     enum class Mode {
         read,             // existing file, read only
+        readShared,       // existing file, read only, alongside other shared readers
         writeExisting,    // existing file, write only
         readWriteCreate,  // read and write, created when missing
     };

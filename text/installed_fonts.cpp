@@ -186,7 +186,7 @@ std::string fontFilePath(const plat::SystemFontSource& source, const std::string
         path = source.fontFolder() + "/" + data;
         std::replace(path.begin(), path.end(), '\\', '/');
         AFile file(path.c_str());
-        if (file.openRead(0) == 0)
+        if (file.openReadShared(0) == 0)
             file.close();
         else
             path = source.secondFontFolder() + "/" + data;

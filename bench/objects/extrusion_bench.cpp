@@ -12,6 +12,7 @@
 #include "geometry/profile_geometry.h"
 #include "objects/bevel_sampling.h"
 #include "objects/bevelled_sides.h"
+#include "objects/extrusion_caps.h"
 #include "objects/face_outline.h"
 #include "objects/object_classes.h"
 #include "objects/object_x.h"
@@ -120,34 +121,56 @@ struct BevelledObject {
     }
 };
 
-// The whole chain through the object's ports, one thread (the ports are main-thread only).
-void BM_RenderMeshOutlines(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    BevelledObject x(n);
-    int vertices = 0;
-    int64_t triangles = 0;
-    for (auto _ : state) {
-        x.object->invalidateFaces();
-        const PackedObjDB* mesh = x.object->dynGeometry(kQualityRender, nullptr);
-        vertices = mesh != nullptr ? mesh->vertexCount() : -1;
-        benchmark::DoNotOptimize(vertices);
-        state.PauseTiming();
-        triangles = mesh != nullptr ? triangleCount(*mesh) : 0;
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    state.counters["vertices"] = vertices;
+void meshCounters(benchmark::State& state, const PackedObjDB* mesh) {
+    const int64_t triangles = mesh != nullptr ? triangleCount(*mesh) : 0;
+    state.counters["vertices"] = mesh != nullptr ? mesh->vertexCount() : -1;
     state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(triangles * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderMeshOutlines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// Face loops, bevel sampling and bevelled sides of several independent objects, called directly
-// (no ports) so that the objects can be meshed on all threads at once. range(0) outlines per
-// object, range(1) threads (0: all). The flattened outlines come from one build through the ports.
-void BM_SideMeshThreads(benchmark::State& state) {
+// The whole chain through the ports of a new object, one thread (the ports are main-thread
+// only): every array is fresh memory, as when a scene is opened.
+void BM_RenderMeshFirstBuild(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<BevelledObject> x;
+    const PackedObjDB* mesh = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        x.reset();
+        x = std::make_unique<BevelledObject>(n);
+        state.ResumeTiming();
+        mesh = x->object->dynGeometry(kQualityRender, nullptr);
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    meshCounters(state, mesh);
+}
+BENCHMARK(BM_RenderMeshFirstBuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same chain again after the face changed: the ports rebuild into the storage they keep.
+void BM_RenderMeshRebuild(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    BevelledObject x(n);
+    const PackedObjDB* mesh = x.object->dynGeometry(kQualityRender, nullptr);
+    for (auto _ : state) {
+        x.object->invalidateFaces();
+        mesh = x.object->dynGeometry(kQualityRender, nullptr);
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    meshCounters(state, mesh);
+}
+BENCHMARK(BM_RenderMeshRebuild)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Face loops, caps, bevel sampling and bevelled sides of range(0) outlines in all, spread over 16
+// independent objects and called directly (no ports) so that the objects are meshed on all
+// threads at once; range(1) threads (0: all). Every mesh starts empty, as a first build does, but
+// after the warm-up the allocator hands back memory the last round freed: these figures are the
+// meshing itself, BM_RenderMeshFirstBuild adds the cost of fresh memory. The flattened outlines
+// come from one build through the ports.
+void BM_MeshThreads(benchmark::State& state) {
+    const int total = static_cast<int>(state.range(0));
     const int threads =
         state.range(1) > 0 ? static_cast<int>(state.range(1)) : omp_get_max_threads();
     constexpr int kObjects = 16;
@@ -155,6 +178,7 @@ void BM_SideMeshThreads(benchmark::State& state) {
     std::vector<const ProfileGeometry*> faces;
     std::vector<const ProfileGeometry*> bevels;
     for (int k = 0; k < kObjects; ++k) {
+        const int n = total / kObjects + (k < total % kObjects ? 1 : 0);
         objects.push_back(std::make_unique<BevelledObject>(n));
         BevelledObject& x = *objects.back();
         Profile::FlattenedProfileSettings request;
@@ -174,10 +198,22 @@ void BM_SideMeshThreads(benchmark::State& state) {
     std::vector<int> failures(kObjects, 0);
     int64_t triangles = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        for (PackedObjDB& mesh : meshes)
+            mesh = PackedObjDB();
+        state.ResumeTiming();
 #pragma omp parallel for num_threads(threads) schedule(dynamic, 1)
         for (int k = 0; k < kObjects; ++k) {
             PolyShape2 face;
             buildFaceLoops(faces[static_cast<size_t>(k)], FaceLoopRequest{}, face);
+            PackedObjDB& mesh = meshes[static_cast<size_t>(k)];
+            CapRequest capRequest;
+            capRequest.caps = 3;
+            capRequest.hasDepth = true;
+            capRequest.depth = 20.0;
+            PolyShape2 capFace;
+            prepareCapFace(face, capRequest, capFace);
+            buildCapMesh(capRequest, capFace, capFace, mesh);
             BevelSamplingRequest sampling;
             sampling.depth = 20.0;
             DynArray<BevelCrossSection> sections;
@@ -189,8 +225,6 @@ void BM_SideMeshThreads(benchmark::State& state) {
             }
             SideRequest sides;
             sides.depth = 20.0;
-            PackedObjDB& mesh = meshes[static_cast<size_t>(k)];
-            mesh = PackedObjDB();
             buildBevelledSides(sides, face, sections, sections, mesh);
         }
         state.PauseTiming();
@@ -207,9 +241,12 @@ void BM_SideMeshThreads(benchmark::State& state) {
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(triangles * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SideMeshThreads)
+BENCHMARK(BM_MeshThreads)
     ->Args({100, 1})
     ->Args({100, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 0})
+    ->MinWarmUpTime(1.0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "core/dyn_array.h"
 #include "objects/outline_offset.h"
 
@@ -25,7 +27,8 @@ DynArray<Vector2> notchedBar(int notches) {
     return out;
 }
 
-// One bevel sample; state.range(0) is the number of notches (n = 4 * notches + 3 points).
+// One bevel sample; state.range(0) is the number of notches (n = 4 * notches + 3 points: 99,
+// 999 and 4,095).
 void BM_OffsetNotchedBar(benchmark::State& state) {
     const DynArray<Vector2> outline = notchedBar(static_cast<int>(state.range(0)));
     DynArray<Vector2> result;
@@ -34,7 +37,27 @@ void BM_OffsetNotchedBar(benchmark::State& state) {
         benchmark::DoNotOptimize(result.data());
     }
     state.SetItemsProcessed(state.iterations() * outline.count());
+    state.counters["points"] = outline.count();
 }
-BENCHMARK(BM_OffsetNotchedBar)->Arg(8)->Arg(64);
+BENCHMARK(BM_OffsetNotchedBar)->Arg(8)->Arg(24)->Arg(64)->Arg(249)->Arg(1023);
+
+// A glyph-sized wavy ring (radius 40, 37 waves of 6) sampled by range(0) points: the same contour
+// finer and finer, offset outward by 3 so that the wave troughs fold.
+void BM_OffsetWavyRing(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    DynArray<Vector2> outline;
+    for (int i = 0; i < n; ++i) {
+        const double t = 2.0 * M_PI * i / n;
+        const double r = 40.0 + 6.0 * std::sin(37.0 * t);
+        outline.append({r * std::cos(t), r * std::sin(t)});
+    }
+    DynArray<Vector2> result;
+    for (auto _ : state) {
+        offsetOutline(outline, 3.0, result);
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_OffsetWavyRing)->Arg(100)->Arg(1000)->Arg(4096);
 
 }  // namespace outline_offset_bench

@@ -178,7 +178,7 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
     }
 
     ObjectX* lathe(int32_t capType, double scale, double angleEnd, int32_t axis = 3,
-                   double tile = 0.0) {
+                   double tile = 0.0, const char* face = "sq") {
         auto* s =
             new ObjectXStyle(&scene, numberedName("lathe", n_).c_str(), ObjectXStyle::kAllParts);
         s->setExtrusionStyle(kExtrusionLathe);
@@ -190,7 +190,7 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
         s->setBuildAngleEnd(angleEnd);
         s->setBuildAxis(axis);
         s->rewirePorts();
-        ObjectX* x = object(numberedName("lx", n_++), "sq", s->name());
+        ObjectX* x = object(numberedName("lx", n_++), face, s->name());
         if (tile > 0.0) {
             x->setMeshingOn(true);
             x->setDraftTileResolution(tile, tile);
@@ -234,6 +234,40 @@ TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
                 ASSERT_NE(whole, nullptr);
                 EXPECT_GT(mesh->elementCount(), 2 * whole->elementCount());
             }
+        }
+    }
+}
+
+// A face with a hole (a square ring) turned a full turn on a lathe: the rings of the outer contour
+// and of the hole are closed by the same ends, so the solid is closed and faces out, with flat and
+// shaped ends, on every build axis and with tiles.
+TEST_F(HeadTailCapsTest, FullTurnLathesOfFacesWithHolesAreClosedAndFaceOutward) {
+    profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
+    const int32_t types[] = {kCapFlat, kCapBeveled, kCapRounded, kCapNotchedTail};
+    struct Turn {
+        double angleEnd;
+        int32_t axis;
+        double tile;
+    };
+    const Turn turns[] = {{360.0, 3, 0.0}, {360.0, 1, 0.0}, {360.0, 2, 0.0}, {360.0, 3, 3.3}};
+    for (int32_t type : types) {
+        for (const Turn& turn : turns) {
+            SCOPED_TRACE("cap " + std::to_string(type) + " to " + std::to_string(turn.angleEnd) +
+                         " axis " + std::to_string(turn.axis) + " tile " +
+                         std::to_string(turn.tile));
+            ObjectX* x = lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile, "sqring");
+            const PackedObjDB* mesh = x->dynGeometry(kQualityPreview, nullptr);
+            ASSERT_NE(mesh, nullptr);
+            const auto report = checkClosedMesh(*mesh);
+            EXPECT_TRUE(report.watertight()) << report.describe();
+            EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+            // The hole is a tunnel through the solid, not filled: a quarter of the face is
+            // missing, so the volume lies well below the solid square's.
+            const PackedObjDB* solid = lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile)
+                                           ->dynGeometry(kQualityPreview, nullptr);
+            ASSERT_NE(solid, nullptr);
+            EXPECT_GT(report.volume, 0.0);
+            EXPECT_LT(report.volume, 0.9 * checkClosedMesh(*solid).volume);
         }
     }
 }

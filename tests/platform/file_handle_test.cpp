@@ -96,6 +96,40 @@ TEST_F(FileHandleTest, ModesLimitReadingAndWriting) {
     EXPECT_FALSE(h.createSafe((dir_ + "/").c_str()));
 }
 
+// Shared readers coexist; any other open still excludes them and is excluded by them.
+TEST_F(FileHandleTest, SharedReadersExcludeEveryOtherOpen) {
+    using Mode = plat::FileHandle::Mode;
+    const std::string p = path("font.bin");
+    put(p, "glyphs");
+    struct Case {
+        const char* what;
+        Mode first;
+        Mode second;
+        bool secondOpens;
+    };
+    const Case cases[] = {
+        {"two shared readers", Mode::readShared, Mode::readShared, true},
+        {"shared, then a plain reader", Mode::readShared, Mode::read, false},
+        {"plain reader, then shared", Mode::read, Mode::readShared, false},
+        {"shared, then a writer", Mode::readShared, Mode::writeExisting, false},
+        {"writer, then shared", Mode::readWriteCreate, Mode::readShared, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::FileHandle a;
+        plat::FileHandle b;
+        ASSERT_TRUE(a.open(p.c_str(), c.first));
+        EXPECT_EQ(b.open(p.c_str(), c.second), c.secondOpens);
+        if (c.secondOpens) {
+            char buf[6] = {};
+            EXPECT_EQ(b.read(buf, 6), 6);
+            EXPECT_EQ(b.write("x", 1), -1);
+        }
+        a.abandon();
+        b.abandon();
+    }
+}
+
 }  // namespace file_handle_test
 
 namespace file_handle_test {

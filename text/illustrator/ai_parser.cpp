@@ -265,7 +265,7 @@ bool AIParser::parse(bool byLayer, const char* layerName, bool single, bool igno
 bool AIParser::openFile() {
     pdf_.reset();
     file_ = std::make_unique<AFile>(path_);
-    if (path_.isEmpty() || file_->openRead(0) != 0) {
+    if (path_.isEmpty() || file_->openReadShared(0) != 0) {
         file_.reset();
         return false;
     }

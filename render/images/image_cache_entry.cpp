@@ -1,0 +1,177 @@
+#include "render/images/image_cache_entry.h"
+
+#include <new>
+
+#include "materials/images/image_file.h"
+#include "materials/images/image_services.h"
+#include "render/images/raster_image.h"
+#include "render/images/summed_area_table.h"
+
+void (*ImageCacheEntry::materialForgetsEntry)(SceneMember*, ImageMedia*) = nullptr;
+
+ImageCacheEntry::ImageCacheEntry(std::unique_ptr<RasterImage> image, bool movie, bool owns)
+    : ImageCacheEntry(image.release(), movie, owns) {}
+
+ImageCacheEntry::ImageCacheEntry(RasterImage* image, bool movie, bool owns) {
+    image_ = image;
+    isMovie_ = movie;
+    ownsMedia_ = owns;
+    frameTime_ = sceneTimeSeconds();
+    if (image_ != nullptr) {
+        path_ = image_->path();
+        width_ = image_->width();
+        height_ = image_->height();
+        hasAlpha_ = image_->hasAlpha();
+    }
+}
+
+std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromImageFile(ImageFile* file, bool premultiply) {
+    std::unique_ptr<ImageCacheEntry> entry(new ImageCacheEntry());
+    entry->premultiply_ = premultiply;
+    entry->owner_ = file;
+    entry->openMedia(file != nullptr ? file->path().c_str() : "");
+    return entry;
+}
+
+std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromPath(const char* path, bool owns) {
+    std::unique_ptr<ImageCacheEntry> entry(new ImageCacheEntry());
+    entry->ownsMedia_ = owns;
+    entry->openMedia(path);
+    return entry;
+}
+
+ImageCacheEntry::~ImageCacheEntry() {
+    if (owner_ != nullptr && owner_->name()[0] != '\0') {
+        if (owner_->typeId() == kMemberImageFile) {
+            auto* file = dynamic_cast<ImageFile*>(owner_);
+            if (file != nullptr && file->cacheEntry() == this) file->setCacheEntry(nullptr);
+        } else if (owner_->typeId() == kMemberMaterial && materialForgetsEntry != nullptr) {
+            materialForgetsEntry(owner_, this);
+        }
+    }
+    if (ownsMedia_) delete image_;
+}
+
+void ImageCacheEntry::openMedia(const char* path) {
+    setPath(path);
+    if (path == nullptr || path[0] == '\0') return;
+    // Without a movie layer every medium is read as a still; a movie the image loader cannot
+    // read stays unopened, and the message says why.
+    auto image = std::make_unique<RasterImage>();
+    if (image->load(path, premultiply_, &openMessage_) != 0) {
+        width_ = -1;
+        height_ = -1;
+        return;
+    }
+    width_ = image->width();
+    height_ = image->height();
+    hasAlpha_ = image->hasAlpha();
+    image_ = image.release();
+    ownsMedia_ = true;
+}
+
+bool ImageCacheEntry::hasImage() const {
+    return image_ != nullptr && image_->hasStore();
+}
+
+int ImageCacheEntry::imageWidth() const {
+    return image_ != nullptr ? image_->width() : -1;
+}
+
+int ImageCacheEntry::imageHeight() const {
+    return image_ != nullptr ? image_->height() : -1;
+}
+
+int ImageCacheEntry::imagePixel(int x, int y, float rgba[4]) const {
+    return image_ != nullptr ? image_->getPixel(x, y, rgba) : -1;
+}
+
+bool ImageCacheEntry::imageHasAlpha() const {
+    return image_ != nullptr ? image_->hasAlpha() : hasAlpha_;
+}
+
+int ImageCacheEntry::imageChannelValue(const float rgba[4], int channel, float& value) const {
+    if (image_ == nullptr) return -1;
+    return image_->channelValue(rgba, channel, value);
+}
+
+int ImageCacheEntry::tableWidth() const {
+    return table_ != nullptr ? table_->width() : 0;
+}
+
+int ImageCacheEntry::tableHeight() const {
+    return table_ != nullptr ? table_->height() : 0;
+}
+
+int ImageCacheEntry::tableSampleArea(double s0, double t0, double s1, double t1,
+                                     float rgba[4]) const {
+    return table_ != nullptr ? table_->sampleArea(s0, t0, s1, t1, rgba) : -1;
+}
+
+bool ImageCacheEntry::tableHasAlpha() const {
+    return table_ != nullptr && table_->hasAlpha();
+}
+
+int ImageCacheEntry::tableChannelValue(const float rgba[4], int channel, float& value) const {
+    return table_ != nullptr ? table_->channelValue(rgba, channel, value) : -1;
+}
+
+void ImageCacheEntry::prepare() {
+    if (table_ == nullptr) {
+        image(true);
+        summedAreaTable();
+    }
+}
+
+RasterImage* ImageCacheEntry::image(bool load) {
+    if (image_ == nullptr && load) loadFrame(-2.0);
+    return image_;
+}
+
+SummedAreaTable* ImageCacheEntry::summedAreaTable() {
+    if (table_ != nullptr || image_ == nullptr) return table_.get();
+    try {
+        table_ = std::make_unique<SummedAreaTable>(*image_);
+        width_ = table_->width();
+        height_ = table_->height();
+    } catch (const std::bad_alloc&) {
+        table_.reset();
+        width_ = 0;
+        height_ = 0;
+        return nullptr;
+    }
+    // The table holds all sampling needs; an owned image's memory is not kept twice.
+    if (ownsMedia_) {
+        delete image_;
+        image_ = nullptr;
+    }
+    return table_.get();
+}
+
+void ImageCacheEntry::dropFrame() {
+    if (table_ != nullptr)
+        table_.reset();
+    else if (ownsMedia_)
+        delete image_;
+    image_ = nullptr;
+}
+
+int ImageCacheEntry::loadFrame(double time) {
+    if (time < 0.0) time = duration_ * 0.5;
+    frameTime_ = time;
+    const bool still = !isMovie_ && !(duration_ > 0.0);
+    // A loaded still, or a still whose image gave way to its table, has nothing to do.
+    if (still && (image_ != nullptr || table_ != nullptr)) return 0;
+    if (width_ < 1 || height_ < 1) return -1;
+    if (still) {
+        // The still's image was never loaded (or was dropped): read it again.
+        auto image = std::make_unique<RasterImage>();
+        if (image->load(path_.c_str(), premultiply_, &openMessage_) != 0) return -1;
+        image_ = image.release();
+        ownsMedia_ = true;
+        return 0;
+    }
+    // Movie frames need the movie layer, which is not installed: no frame.
+    dropFrame();
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "render/images/image_services_install.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "materials/images/image_file.h"
+#include "materials/images/image_map.h"
+#include "materials/images/image_services.h"
+#include "materials/images/image_thumbnail.h"
+#include "render/images/builtin_pictures.h"
+#include "render/images/image_cache.h"
+#include "render/images/image_file_io.h"
+#include "render/images/raster_image.h"
+
+namespace image_services_install_detail {
+
+std::unique_ptr<ImageCache>& cacheSlot() {
+    static std::unique_ptr<ImageCache> cache;
+    return cache;
+}
+
+ImageMedia* lookupMedia(ImageMap* map, double sceneTime, bool useDefaults) {
+    ImageCache* cache = imageCache();
+    return cache != nullptr ? cache->lookupImage(map, sceneTime, useDefaults) : nullptr;
+}
+
+bool mediaSize(ImageMap* map, double sceneTime, int& width, int& height, bool useDefaults) {
+    ImageCache* cache = imageCache();
+    return cache != nullptr && cache->mediaSize(map, sceneTime, width, height, useDefaults) != 0;
+}
+
+ImageMedia* findExternal(int number, bool useDefault) {
+    ImageCache* cache = imageCache();
+    return cache != nullptr ? cache->findExternal(number, useDefault) : nullptr;
+}
+
+ImageMedia* layerMapProxy() {
+    // Loaded once for every layer map, with its summed-area table built before anyone samples.
+    static ImageCacheEntry* proxy = [] {
+        auto image = layerMapPlaceholderPicture();
+        image->flipVertical();
+        image->setFileName("ProxyLayerMap");
+        auto* entry = new ImageCacheEntry(std::move(image), false, false);
+        return entry;
+    }();
+    return proxy;
+}
+
+void removeEntry(ImageMedia* entry) {
+    if (ImageCache* cache = imageCache()) cache->removeEntry(entry);
+}
+
+// The picture fitted into the thumbnail with its aspect kept, centred on black, top line first.
+bool makeThumbnail(const char* path, int width, int height, ImageThumbnail& picture) {
+    RasterImage image;
+    if (image.load(path, false) != 0 || width < 1 || height < 1) return false;
+    const double scale = std::min(static_cast<double>(width) / image.width(),
+                                  static_cast<double>(height) / image.height());
+    const int w = std::max(1, static_cast<int>(image.width() * scale + 0.5));
+    const int h = std::max(1, static_cast<int>(image.height() * scale + 0.5));
+    RasterImage fitted(w, h, RasterImage::kFloat);
+    image.resampleInto(fitted);
+    picture = ImageThumbnail(width, height);
+    if (!picture.hasPixels()) return false;
+    const int x0 = (width - w) / 2;
+    const int y0 = (height - h) / 2;
+    float px[4];
+    for (int y = 0; y < h; ++y) {
+        // Row 0 of the image is its bottom line.
+        const int top = y0 + (h - 1 - y);
+        for (int x = 0; x < w; ++x) {
+            fitted.getPixel(x, y, px);
+            uint8_t* out =
+                picture.pixels() + (static_cast<size_t>(top) * static_cast<size_t>(width) +
+                                    static_cast<size_t>(x0 + x)) *
+                                       4;
+            for (int c = 0; c < 3; ++c)
+                out[c] = PixelStore::toByte(px[c] * px[3]);
+            out[3] = 255;
+        }
+    }
+    return true;
+}
+
+}  // namespace image_services_install_detail
+
+ImageCache* imageCache() {
+    return image_services_install_detail::cacheSlot().get();
+}
+
+void installImageServices() {
+    using namespace image_services_install_detail;
+    registerImageMemberClasses();
+    if (cacheSlot() == nullptr) cacheSlot() = std::make_unique<ImageCache>();
+    ImageServices& services = imageServices();
+    services.lookupMedia = lookupMedia;
+    services.mediaSize = mediaSize;
+    services.findExternal = findExternal;
+    services.layerMapProxy = layerMapProxy;
+    services.removeEntry = removeEntry;
+    services.isLoadableImageFile = isLoadableImageFile;
+    services.makeThumbnail = makeThumbnail;
+}

@@ -1,0 +1,272 @@
+#include "render/images/raster_image.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "render/images/image_file_io.h"
+
+RasterImage::RasterImage(int width, int height, int format, const void* initial) {
+    allocate(width, height, format, initial);
+}
+
+RasterImage::RasterImage(const RasterImage& source, int format) {
+    path_ = source.path_;
+    fileName_ = source.fileName_;
+    if (!source.hasStore()) return;
+    allocate(source.width_, source.height_, format == kNoPixels ? source.format_ : format);
+    float px[4];
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            source.getPixel(x, y, px);
+            setPixel(x, y, px);
+        }
+    }
+}
+
+void RasterImage::allocate(int width, int height, int format, const void* initial) {
+    if (format == kFloat)
+        store_ = PixelStore::makeFloat(width, height);
+    else if (format == kByte)
+        store_ = PixelStore::make8(width, height);
+    else
+        throw std::bad_alloc();
+    width_ = width;
+    height_ = height;
+    format_ = format;
+    if (initial != nullptr) {
+        std::memcpy(store_->pixels(), initial, store_->byteSize());
+        updateTransparency();
+    }
+}
+
+void RasterImage::allocateUnfilled(int width, int height) {
+    store_ = PixelStore::makeFloat(width, height, false);
+    width_ = width;
+    height_ = height;
+    format_ = kFloat;
+}
+
+int RasterImage::load(const char* path, bool premultiply, std::string* message) {
+    store_.reset();
+    width_ = 0;
+    height_ = 0;
+    format_ = kNoPixels;
+    hasAlpha_ = 0;
+    hasTransparentPixels_ = 0;
+    fileName_.clear();
+    setPath(path);
+    if (loadImageFile(*this, path, message) != 0) {
+        store_.reset();
+        width_ = 0;
+        height_ = 0;
+        format_ = kNoPixels;
+        return -1;
+    }
+    fileName_ = path != nullptr ? path : "";
+    if (premultiply) premultiplyAll();
+    return 0;
+}
+
+int RasterImage::size(int& width, int& height) const {
+    if (store_ == nullptr) return -1;
+    width = width_;
+    height = height_;
+    return 0;
+}
+
+uint8_t* RasterImage::pixels() {
+    return store_ != nullptr && format_ != kNoPixels ? store_->pixels() : nullptr;
+}
+
+const uint8_t* RasterImage::pixels() const {
+    return store_ != nullptr && format_ != kNoPixels ? store_->pixels() : nullptr;
+}
+
+void RasterImage::setFileName(const char* name) {
+    if (name == nullptr) {
+        fileName_.clear();
+        return;
+    }
+    fileName_.assign(name, std::min<size_t>(std::strlen(name), 261));
+    setPath(fileName_.c_str());
+}
+
+int RasterImage::getPixel(int x, int y, float rgba[4]) const {
+    if (store_ == nullptr) return -1;
+    if (format_ == kFloat) return store_->getPixelFloat(x, y, rgba);
+    if (format_ == kByte) return store_->getPixel8(x, y, rgba);
+    return -1;
+}
+
+int RasterImage::setPixel(int x, int y, const float rgba[4]) {
+    if (rgba[3] < 1.0f) hasTransparentPixels_ = 1;
+    if (store_ == nullptr) return -1;
+    if (format_ == kFloat) return store_->setPixelFloat(x, y, rgba);
+    if (format_ == kByte) return store_->setPixel8(x, y, rgba);
+    return -1;
+}
+
+int RasterImage::channelValue(const float rgba[4], int channel, float& value) const {
+    const bool transparent = hasAlpha_ != 0 && hasTransparentPixels_ != 0;
+    const float luminance = 0.299f * rgba[0] + 0.587f * rgba[1] + 0.114f * rgba[2];
+    switch (channel) {
+        case 0:
+        case 1:
+        case 2:
+            value = rgba[channel];
+            return 0;
+        case 3:
+            value = hasAlpha_ != 0 ? rgba[3] : 1.0f;
+            return 0;
+        case 4:
+            value = transparent ? rgba[3] : luminance;
+            return 0;
+        case 5:
+            value = transparent ? 1.0f - rgba[3] : luminance;
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+void RasterImage::premultiplyAll() {
+    if (pixels() == nullptr) return;
+    float px[4];
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            getPixel(x, y, px);
+            if (!(px[3] < 1.0f)) continue;
+            for (int c = 0; c < 3; ++c)
+                px[c] *= px[3];
+            setPixel(x, y, px);
+        }
+    }
+}
+
+void RasterImage::unpremultiplyAll() {
+    if (pixels() == nullptr) return;
+    float px[4];
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            getPixel(x, y, px);
+            if (!(px[3] > 0.0f && px[3] < 1.0f)) continue;
+            const float inverse = 1.0f / px[3];
+            for (int c = 0; c < 3; ++c)
+                px[c] = std::min(px[c] * inverse, 1.0f);
+            setPixel(x, y, px);
+        }
+    }
+}
+
+void RasterImage::updateTransparency() {
+    if (pixels() == nullptr) return;
+    if (hasAlpha_ == 0) {
+        hasTransparentPixels_ = 0;
+        return;
+    }
+    if (hasTransparentPixels_ != 0) return;
+    float px[4];
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            getPixel(x, y, px);
+            if (px[3] < 1.0f) {
+                hasTransparentPixels_ = 1;
+                return;
+            }
+        }
+    }
+}
+
+void RasterImage::fill(const float rgba[4]) {
+    if (pixels() == nullptr) return;
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x)
+            setPixel(x, y, rgba);
+    }
+}
+
+int RasterImage::flipVertical() {
+    uint8_t* base = pixels();
+    if (base == nullptr) return -1;
+    // Rows move whole: both formats keep their bytes exactly.
+    const size_t row = static_cast<size_t>(width_) * (format_ == kFloat ? 16 : 4);
+    std::vector<uint8_t> scratch(row);
+    for (int i = 0; i < height_ / 2; ++i) {
+        uint8_t* a = base + static_cast<size_t>(i) * row;
+        uint8_t* b = base + static_cast<size_t>(height_ - 1 - i) * row;
+        std::memcpy(scratch.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, scratch.data(), row);
+    }
+    return 0;
+}
+
+void RasterImage::resampleInto(RasterImage& target) const {
+    const int sw = width_;
+    const int sh = height_;
+    const int tw = target.width_;
+    const int th = target.height_;
+    if (!hasStore() || !target.hasStore() || sw < 1 || sh < 1 || tw < 1 || th < 1) return;
+    std::vector<float> sum(static_cast<size_t>(tw) * static_cast<size_t>(th) * 4, 0.0f);
+    // Each source column and row covers a span of target columns and rows; precomputed, the
+    // inner loop only weighs and adds.
+    struct Span {
+        int first;
+        int last;
+        double lo;
+        double hi;
+    };
+    auto spans = [](int source, int count) {
+        std::vector<Span> out(static_cast<size_t>(source));
+        for (int i = 0; i < source; ++i) {
+            const double lo = static_cast<double>(i) * count / source;
+            const double hi = static_cast<double>(i + 1) * count / source;
+            out[static_cast<size_t>(i)] = {std::max(0, static_cast<int>(lo)),
+                                           std::min(count - 1, static_cast<int>(hi)), lo, hi};
+        }
+        return out;
+    };
+    const std::vector<Span> xs = spans(sw, tw);
+    const std::vector<Span> ys = spans(sh, th);
+    auto weight = [](const Span& s, int i) {
+        return 1.0 - std::max(0.0, s.lo - i) - std::max(0.0, (i + 1) - s.hi);
+    };
+    float px[4];
+    const auto* floats = format_ == kFloat ? reinterpret_cast<const float*>(pixels()) : nullptr;
+    for (int y = 0; y < sh; ++y) {
+        const Span& sy = ys[static_cast<size_t>(y)];
+        for (int x = 0; x < sw; ++x) {
+            if (floats != nullptr) {
+                const float* p =
+                    floats +
+                    (static_cast<size_t>(y) * static_cast<size_t>(sw) + static_cast<size_t>(x)) * 4;
+                px[0] = p[0];
+                px[1] = p[1];
+                px[2] = p[2];
+                px[3] = p[3];
+            } else {
+                getPixel(x, y, px);
+            }
+            const Span& sx = xs[static_cast<size_t>(x)];
+            for (int j = sy.first; j <= sy.last; ++j) {
+                const double wy = weight(sy, j);
+                float* row = sum.data() + static_cast<size_t>(j) * static_cast<size_t>(tw) * 4;
+                for (int i = sx.first; i <= sx.last; ++i) {
+                    const auto w = static_cast<float>(weight(sx, i) * wy);
+                    float* acc = row + static_cast<size_t>(i) * 4;
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += px[c] * w;
+                }
+            }
+        }
+    }
+    for (int j = 0; j < th; ++j) {
+        for (int i = 0; i < tw; ++i)
+            target.setPixel(i, j,
+                            sum.data() + (static_cast<size_t>(j) * static_cast<size_t>(tw) +
+                                          static_cast<size_t>(i)) *
+                                             4);
+    }
+}

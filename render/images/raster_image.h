@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/file_path.h"
+#include "render/images/pixel_store.h"
+
+// The in-memory picture: width x height pixels in float RGBA (format 0) or 8-bit RGBA (format 1)
+// held in a PixelStore, two transparency flags and the file it came from. Every pixel goes in and
+// out as float RGBA; the 8-bit format converts on each access. Images read from files keep the
+// picture's bottom line in row 0.
+//
+// Threads: the pixel accessors keep no state and take no lock; threads may read and write
+// disjoint pixels at once.
+class RasterImage {
+  public:
+    enum Format : int32_t { kFloat = 0, kByte = 1, kNoPixels = 2 };
+
+    // An empty image: no store, size 0, format 2.
+    RasterImage() = default;
+    // allocate(width, height, format, initial).
+    RasterImage(int width, int height, int format, const void* initial = nullptr);
+    // A copy in the given format (kNoPixels: the source's own), pixel by pixel as float RGBA; the
+    // copy starts without hasAlpha, with hasTransparentPixels from its pixels.
+    RasterImage(const RasterImage& source, int format);
+    ~RasterImage() = default;
+
+    RasterImage(const RasterImage&) = delete;
+    RasterImage& operator=(const RasterImage&) = delete;
+
+    // A store of the size in the format (0 or 1; any other raises std::bad_alloc), zero-filled or
+    // copied from initial (width x height x 16 or x 4 bytes, then updateTransparency).
+    void allocate(int width, int height, int format, const void* initial = nullptr);
+    // A float store whose pixels the caller writes, every one (the image loader).
+    void allocateUnfilled(int width, int height);
+    // Reads the file into a float image (bottom line in row 0), premultiplied when asked. 0, or
+    // -1 with the image left empty (width() -1) and the reason in message when given.
+    int load(const char* path, bool premultiply, std::string* message = nullptr);
+
+    // -1 without a store.
+    int width() const { return store_ != nullptr ? width_ : -1; }
+    int height() const { return store_ != nullptr ? height_ : -1; }
+    int size(int& width, int& height) const;
+    int format() const { return format_; }
+    bool hasStore() const { return store_ != nullptr; }
+
+    bool hasAlpha() const { return hasAlpha_ != 0; }
+    void setHasAlpha(bool on) { hasAlpha_ = on ? 1 : 0; }
+    bool hasTransparentPixels() const { return hasTransparentPixels_ != 0; }
+    void setHasTransparentPixels(bool on) { hasTransparentPixels_ = on ? 1 : 0; }
+
+    // The pixel block for formats 0 and 1, none otherwise.
+    uint8_t* pixels();
+    const uint8_t* pixels() const;
+    const FilePath& path() const { return path_; }
+    void setPath(const char* path) { path_.assignNormalized(path != nullptr ? path : ""); }
+    const char* fileName() const { return fileName_.c_str(); }
+    // With a name: the name (at most 261 characters) and the path from it; none empties the name.
+    void setFileName(const char* name);
+
+    // -1 without a store; otherwise the store accessor's answer (edge-clamped, -1 outside).
+    int getPixel(int x, int y, float rgba[4]) const;
+    // Sets hasTransparentPixels for an alpha below 1 first.
+    int setPixel(int x, int y, const float rgba[4]);
+    // 0 R, 1 G, 2 B, 3 A with alpha else 1, 4 A with alpha and transparent pixels else the
+    // luminance 0.299 R + 0.587 G + 0.114 B, 5 as 4 with 1 - A. -1 for another channel.
+    int channelValue(const float rgba[4], int channel, float& value) const;
+
+    // In place: R, G, B times A for pixels with alpha below 1 (which set hasTransparentPixels).
+    void premultiplyAll();
+    // In place: R, G, B over A (clamped to 1) for pixels with 0 < A < 1.
+    void unpremultiplyAll();
+    // Without alpha the transparency flag is cleared; with alpha it is set at the first pixel
+    // with alpha below 1.
+    void updateTransparency();
+    void fill(const float rgba[4]);
+    // Swaps row i and height - 1 - i; 0, or -1 without pixels.
+    int flipVertical();
+    // Area-weighted resampling into the target (any size, its pixels replaced); a target of the
+    // same size receives an exact copy.
+    void resampleInto(RasterImage& target) const;
+
+  private:
+    std::unique_ptr<PixelStore> store_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    FilePath path_;
+    int32_t format_ = kNoPixels;
+    uint8_t hasAlpha_ = 0;
+    uint8_t hasTransparentPixels_ = 0;
+    std::string fileName_;
+};

@@ -1,0 +1,226 @@
+#pragma once
+
+// The bevelled sides as they were built before the mesh was sized once up front and full rings
+// stopped copying their contour's rows: kept as the oracle the new builder must match vertex for
+// vertex and polygon for polygon.
+
+#include <cmath>
+
+#include "core/dyn_array.h"
+#include "core/vector2.h"
+#include "core/vector3.h"
+#include "geometry/packed_obj_db.h"
+#include "geometry/poly_shape2.h"
+#include "objects/band_stitching.h"
+#include "objects/bevel_sampling.h"
+#include "objects/bevelled_sides.h"
+#include "objects/extrusion_caps.h"
+#include "objects/face_outline.h"
+#include "objects/outline_offset.h"
+#include "objects/outline_parameters.h"
+
+namespace bevelled_sides_reference {
+
+// Per-ring working arrays, kept between rings so that no ring allocates.
+struct RingRows {
+    DynArray<Vector2> points;
+    DynArray<Vector2> offsetPoints;
+    DynArray<double> u;
+    DynArray<Vector3> normals;
+    DynArray<Vector3> tangents;
+};
+
+// A closed outline with its first point repeated at the end, offset as the closed loop it is.
+inline void offsetClosed(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& scratch,
+                         DynArray<Vector2>& out) {
+    scratch = outline;
+    scratch.setCount(outline.count() - 1);
+    offsetOutline(scratch, d, out);
+    out.append(out[0]);
+}
+
+inline Vector3 unit3(const Vector3& v) {
+    const double length = v.length();
+    return length != 0.0 ? v * (1.0 / length) : v;
+}
+
+struct Builder {
+    const SideRequest& r;
+    PackedObjDB& mesh;
+    bool lathe = false;
+    Vector2 centre0{0.0, 0.0};
+
+    int contour(const SideContour& c, const BevelCrossSection& section, double xScale);
+};
+
+inline int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale) {
+    const int n = section.count();
+    if (n == 0) return kSidesBuilt;
+    const DynArray<Vector2>& s = section.points;
+    const Vector2 gap = s[0] - s[n - 1];
+    const bool closed = Vector2::dot(gap, gap) < 0.001;
+    Vector2 centroid{0.0, 0.0};
+    if (closed) {
+        for (const Vector2& p : s)
+            centroid = centroid + p;
+        centroid = centroid * (1.0 / n);
+    }
+    const bool fast = r.mitreMethod != 1;
+    double maxOffset = 0.0;
+    if (!lathe) {
+        for (const Vector2& p : s) {
+            const double o = p.x * r.depth * xScale;
+            if (std::fabs(o) > std::fabs(maxOffset)) maxOffset = o;
+        }
+    }
+    DynArray<Vector2> scratch;
+    DynArray<Vector2> maxOutline;
+    if (fast && maxOffset != 0.0) offsetClosed(c.outline, maxOffset, scratch, maxOutline);
+
+    const bool sector =
+        lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0 && c.outline.count() > 2;
+    const int ringBase = mesh.vertexCount();
+    RingRows ring;
+    for (int j = 0; j < n; ++j) {
+        const double offset = lathe ? 0.0 : s[j].x * r.depth * xScale;
+        const double scale = lathe ? s[j].x / 100.0 : 1.0;
+        const double z = lathe ? s[j].y : r.depth * 0.5 - s[j].y * r.depth;
+        const double v = lathe ? 1.0 - section.vCoords[j] : section.vCoords[j];
+
+        ring.points = c.outline;
+        ring.u = c.u;
+        ring.normals = c.normals;
+        ring.tangents = c.tangents;
+        if (offset == 0.0) {
+            ring.offsetPoints = c.outline;
+        } else if (!fast) {
+            offsetClosed(c.outline, offset, scratch, ring.offsetPoints);
+        } else {
+            const double t = maxOffset != 0.0 ? offset / maxOffset : 0.0;
+            ring.offsetPoints.setCount(c.outline.count());
+            for (int i = 0; i < c.outline.count(); ++i)
+                ring.offsetPoints[i] = c.outline[i] * (1.0 - t) + maxOutline[i] * t;
+        }
+        if (sector) {
+            clipOutlineToSector(closed, r.buildAngleStart, r.buildAngleEnd, ring.points,
+                                ring.offsetPoints, ring.u, ring.normals, ring.tangents);
+            if (ring.points.isEmpty()) return kSidesRingEmpty;
+        }
+        const int m = ring.points.count();
+
+        double ratio = 0.0;
+        if (!lathe && r.depth > 0.0 && c.length / r.depth > 0.0 && r.imageSize) {
+            int w = 1;
+            int h = 1;
+            if (r.imageSize(section.materials[j > 0 ? j - 1 : 0], w, h) && w > 0 && h > 0)
+                ratio = (c.length / r.depth) / (static_cast<double>(w) / h);
+        }
+
+        const Vector2 dir = sampleDirection(s, j);
+        const double a = -xScale * dir.x;
+        for (int i = 0; i < m; ++i) {
+            Vector2 p = ring.offsetPoints[i] * scale;
+            double pz = z;
+            if (sector && closed && (i == 0 || i == m - 1)) {
+                p = ring.offsetPoints[i] * (centroid.x / 100.0);
+                pz = centroid.y;
+            }
+            double x = p.x;
+            double y = p.y;
+            if (lathe) {
+                x += centre0.x;
+                y += centre0.y;
+                rotateForBuildAxis(r.buildAxis, x, y, pz);
+            }
+            double u = ring.u[i];
+            double vv = v;
+            if (!lathe && ratio != 0.0 && ratio != 1.0) {
+                if (ratio > 1.0)
+                    vv = (vv - 0.5) / ratio + 0.5;
+                else
+                    u = (u - 0.5) * ratio + 0.5;
+            }
+            const Vector3 d = ring.normals[i] * a + Vector3{0.0, 0.0, dir.y};
+            Vector3 normal = unit3(Vector3::cross(ring.tangents[i], d));
+            if (sector && (i <= 1 || i >= m - 2)) normal = ring.normals[i];
+            if (lathe) {
+                rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
+                if (r.buildAxis == 1)
+                    normal.x = -normal.x;
+                else if (r.buildAxis == 2)
+                    normal.y = -normal.y;
+                else
+                    normal.z = -normal.z;
+            }
+            mesh.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
+                                 static_cast<float>(pz), static_cast<float>(u),
+                                 static_cast<float>(vv), static_cast<float>(normal.x),
+                                 static_cast<float>(normal.y), static_cast<float>(normal.z));
+        }
+        if (j == 0) continue;
+        const int count = mesh.vertexCount();
+        int ringStart = count - m;
+        if (j == n - 1 && closed && m > 0) {
+            // A closed cross-section ends on its first ring when it comes back the same way.
+            const PackedVertex& first = mesh.vertices()[ringBase];
+            const PackedVertex& last = mesh.vertices()[ringStart];
+            const Vector3 gapLast{last.x - first.x, last.y - first.y, last.z - first.z};
+            if (Vector3::dot(gapLast, gapLast) < 0.001 && ringBase + m < count) {
+                const PackedVertex& second = mesh.vertices()[ringBase + m];
+                const PackedVertex& before = mesh.vertices()[count - 2 * m];
+                const Vector3 d1 =
+                    unit3({second.x - first.x, second.y - first.y, second.z - first.z});
+                const Vector3 d2 = unit3({last.x - before.x, last.y - before.y, last.z - before.z});
+                if (Vector3::dot(d1, d2) > 0.75) ringStart = ringBase;
+            }
+        }
+        // A lathe's rings climb where the standard style's go back: its bands are stitched the
+        // other way round so that both face out.
+        if (lathe)
+            stitchBevelBand(ring.points, section.materials[j - 1], ringStart, count - 2 * m, mesh);
+        else
+            stitchBevelBand(ring.points, section.materials[j - 1], count - 2 * m, ringStart, mesh);
+    }
+    return kSidesBuilt;
+}
+
+inline int buildBevelledSidesReference(const SideRequest& r, const PolyShape2& face,
+                                       const DynArray<BevelCrossSection>& perimeter,
+                                       const DynArray<BevelCrossSection>& hole, PackedObjDB& mesh) {
+    if ((r.parts & 12) == 0 || r.extrusionStyle == 1) return kSidesBuilt;
+    Builder builder{r, mesh};
+    builder.lathe = r.extrusionStyle == 2;
+
+    PolyShape2 work = face;
+    if (builder.lathe) {
+        Vector3 centre;
+        work.scaleAboutCentre(centre, 100.0, true);
+        builder.centre0 = {centre.x, centre.y};
+    }
+    if (r.meshingOn) work.cutToGrid(r.tile.x, r.tile.y, 0.0, 0.0, 1);
+    DynArray<int> starts;
+    DynArray<int> depths;
+    work.findLoops(starts, depths, true);
+
+    SideContour rows;
+    DynArray<Vector2> points;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool perimeterPass = pass == 0;
+        if ((r.parts & (perimeterPass ? 4 : 8)) == 0) continue;
+        const DynArray<BevelCrossSection>& sections =
+            perimeterPass || builder.lathe ? perimeter : hole;
+        const double xScale = perimeterPass ? r.perimXScale : r.holeXScale;
+        for (int k = 0; k < starts.count(); ++k) {
+            if ((depths[k] == 0) != perimeterPass) continue;
+            loopPoints(work, starts[k], points);
+            if (points.isEmpty()) break;
+            contourRows(points, depths[k] % 2 == 1, rows);
+            for (const BevelCrossSection& section : sections) {
+                if (builder.contour(rows, section, xScale) != kSidesBuilt) return kSidesRingEmpty;
+            }
+        }
+    }
+    return kSidesBuilt;
+}
+
+}  // namespace bevelled_sides_reference
