@@ -1,0 +1,90 @@
+#include <algorithm>
+
+#include "materials/material_ray.h"
+#include "materials/material_shading.h"
+#include "materials/material_stack.h"
+#include "materials/material_stack_item.h"
+#include "materials/material_x.h"
+#include "materials/shading_record.h"
+#include "scene/object.h"
+
+namespace material_shade_hit_detail {
+
+StackItemSampler& samplerSlot() {
+    static StackItemSampler sampler = nullptr;
+    return sampler;
+}
+
+// Without the stack's sampler: the item's material at the mesh coordinates.
+float* sampleAtMeshCoordinates(const MaterialStackItem& item, ShadingRecord& record,
+                               const ShadeOptions& options, bool meshOnly, float out[4]) {
+    const auto* material = dynamic_cast<const Material*>(item.material());
+    if (material == nullptr) return out;
+    record.meshOnly = meshOnly ? 1 : 0;
+    record.ua = record.meshA.x;
+    record.va = record.meshA.y;
+    record.wa = record.meshA.z;
+    record.ub = record.meshB.x;
+    record.vb = record.meshB.y;
+    record.wb = record.meshB.z;
+    return material->shade(out, record, options);
+}
+
+}  // namespace material_shade_hit_detail
+
+using namespace material_shade_hit_detail;
+
+void setStackItemSampler(StackItemSampler sampler) {
+    samplerSlot() = sampler;
+}
+
+void shadeSurfacePoint(Ray& ray, float result[4]) {
+    Object* object = ray.hitObject;
+    if (object == nullptr) return;
+    auto* stack = dynamic_cast<MaterialStack*>(
+        object->materialStackOfElement(ray.hitElement, ray.frontFacing != 0, 1));
+    if (stack == nullptr || stack->itemCount() == 0) return;
+    const MaterialStackItem* item = stack->item(0);
+    if (item == nullptr) return;
+
+    ShadingRecord record;
+    record.depth = ray.depth;
+    record.rayTraced = ray.active;
+    record.noShadows = ray.extra;
+    record.elementIndex[0] = record.elementIndex[1] = ray.hitElement;
+    record.frontFacing = ray.frontFacing;
+    record.fillMarker = 0;
+    record.rayOrigin = ray.origin;
+    record.meshA = record.meshB = ray.texCoord;
+    record.ua = record.ub = ray.texCoord.x;
+    record.va = record.vb = ray.texCoord.y;
+    record.wa = record.wb = ray.texCoord.z;
+    record.point = ray.point;
+    // The normal is turned to face the ray.
+    record.normal = Vector3::dot(ray.direction, ray.normal) > 0.0 ? -ray.normal : ray.normal;
+    record.surfaceU = ray.surfaceU;
+    record.surfaceV = ray.surfaceV;
+    record.copyLayers();
+    if (item->mappingStyle >= 3 && item->mappingStyle <= 15) {
+        record.objectPoint = Matrix4::transformPoint(object->rayInverseMatrix(), record.point);
+        record.objectNormal = Matrix4::transformPoint(object->rayInverseRotation(), record.normal);
+    }
+    // A faded object lets its secondary rays through itself (a fragment: through its parent).
+    if (object->opacity() < 1.0) {
+        Object* excluded = object;
+        if (object->hasFlag(ObjectFlags::isFragment)) {
+            if (auto* parent = dynamic_cast<Object*>(object->parent())) excluded = parent;
+        }
+        ray.exclusion.append(excluded);
+    }
+    record.exclusion = ray.exclusion;
+    record.fade = object->opacity();
+    record.vertexAmbient = ray.vertexAmbient;
+
+    const ShadeOptions options;
+    const StackItemSampler sampler = samplerSlot();
+    if (sampler != nullptr)
+        sampler(*item, record, options, false, result);
+    else
+        sampleAtMeshCoordinates(*item, record, options, false, result);
+}
