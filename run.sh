@@ -82,3 +82,25 @@ if [ "$read_back" != "$faces" ]; then
   exit 1
 fi
 echo "assimp reads the same $read_back faces"
+echo
+echo "== Round trip examples/materials.vlscene -> $out/materials.vlscene"
+"$ffdev" scene-roundtrip examples/materials.vlscene "$out/materials.vlscene"
+if ! cmp -s examples/materials.vlscene "$out/materials.vlscene"; then
+  echo "written back with differences:" >&2
+  diff examples/materials.vlscene "$out/materials.vlscene" | head -n 20 >&2
+  exit 1
+fi
+echo "written back byte-identical"
+
+echo
+echo "== The materials of examples/materials.vlscene baked at 256 pixels -> $out/materials.png"
+# A cloudy noise, a gradient and an image map (examples/materials-image.png), each shaded on a
+# front-facing square in the default lights: one PNG each, and the three side by side in a sheet.
+materials=("Cloudy Noise" "Sunset Gradient" "Quadrant Image")
+for m in "${materials[@]}"; do
+  png="$out/material-$(echo "$m" | tr 'A-Z ' 'a-z-').png"
+  "$ffdev" bake examples/materials.vlscene "$m" 256 "$png"
+  echo "$m -> $png"
+done
+"$ffdev" bake-sheet examples/materials.vlscene 256 "$out/materials.png" "${materials[@]}"
+echo "sheet of ${#materials[@]} tiles, 768 x 256 pixels -> $out/materials.png"

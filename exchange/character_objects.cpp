@@ -170,7 +170,6 @@ class Build {
     int trackIndex_ = -1;
     bool createWhitespaces_ = false;
     std::vector<ObjectX*> listed_;
-    double rotation_ = 0.0;
     bool mismatch_ = false;
     std::vector<Slot> slots_;
     int anchor_ = -1;
@@ -223,10 +222,14 @@ void Build::correctWhitespaces() {
 }
 
 void Build::takeRotationAngle() {
-    if (listed_.empty()) return;
-    Profile* outlineProfile = listed_.front()->outlineProfile();
-    InputProfile2* outline = outlineProfile != nullptr ? outlineProfile->outline() : nullptr;
-    if (outline != nullptr) rotation_ = outline->rotAngle;
+    double angle = 0.0;
+    if (!listed_.empty()) {
+        Profile* outlineProfile = listed_.front()->outlineProfile();
+        const InputProfile2* outline =
+            outlineProfile != nullptr ? outlineProfile->outline() : nullptr;
+        if (outline != nullptr) angle = outline->rotAngle;
+    }
+    tb_.setTextRotation(angle);
 }
 
 void Build::fillSlots() {
@@ -365,7 +368,7 @@ void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, P
             ry = sy / p.ProfileScale.y;
             const double ux = x - p.CharPosX;
             const double uy = p.CharPosY - c.CharPosY;
-            const double t = rotation_ * 3.14159265358979323846 / 180.0;
+            const double t = tb_.textRotation() * 3.14159265358979323846 / 180.0;
             dx = ux * std::cos(t) - uy * std::sin(t);
             dy = ux * std::sin(t) + uy * std::cos(t);
         }
@@ -376,7 +379,7 @@ void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, P
         outline.scale(sx, sy);
         outline.translate(origin_.x + x, origin_.y + y);
     }
-    outline.rotAngle = rotation_;
+    outline.rotAngle = tb_.textRotation();
     c.ProfileOffset = Vector3{origin_.x + x, origin_.y + y, 0.0};
     c.ProfileScale = Vector3{sx, sy, 1.0};
     c.CharBaseY = top_ - c.CharPosY;
@@ -408,9 +411,9 @@ void Build::createCharacter(int i, TextChar& c, float advance) {
     const double sy = s * a.HeightScale * 0.01;
     outline.scale(sx, sy);
     outline.translate(x, y);
-    rotateAboutZ(outline, rotation_);
+    rotateAboutZ(outline, tb_.textRotation());
     outline.translate(origin_.x, origin_.y);
-    outline.rotAngle = rotation_;
+    outline.rotAngle = tb_.textRotation();
     c.ProfileOffset = Vector3{origin_.x + x, origin_.y + y, 0.0};
     c.ProfileScale = Vector3{sx, sy, 1.0};
     c.CharBaseY = y;

@@ -34,9 +34,8 @@ void loadTextBlockFonts(TextBlock& block) {
         }
         std::sort(codes.begin(), codes.end());
         codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-        bool found = false;
-        const int index = installedFontIndex(name.c_str(), &found);
-        const InstalledFontFace* entry = installedFontAt(index);
+        // A font that is not installed is read from its stand-in, and the user is told once.
+        const InstalledFontFace* entry = installedFontAt(installedFontForUse(name.c_str()));
         if (entry == nullptr) {
             block.addFont(new velloran::Font());
             continue;

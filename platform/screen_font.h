@@ -20,6 +20,8 @@ struct ScreenTextMetrics {
     int ascent = 0;
     int descent = 0;
     int maxCharWidth = 0;
+    // Space the font asks for between lines, outside its ascent and descent; 0 when none.
+    int externalLeading = 0;
 };
 
 // Measures screen fonts. The platform reads no font files itself: a layer above installs one

@@ -1,8 +1,12 @@
 #include "text/screen_font_measurer.h"
 
 #include <strings.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <vector>
 
 #include "text/text_services.h"
 
@@ -33,24 +37,171 @@ int toPixels(double value) {
     return static_cast<int>(std::lround(value));
 }
 
+// Big-endian reads at absolute offsets of a font file; a read outside the file fails.
+class SfntFile {
+  public:
+    explicit SfntFile(const std::string& path) : in_(path, std::ios::binary) {
+        if (in_) {
+            in_.seekg(0, std::ios::end);
+            const std::streamoff end = in_.tellg();
+            size_ = end > 0 ? static_cast<uint64_t>(end) : 0;
+        }
+    }
+
+    bool read(uint64_t at, uint8_t* out, uint64_t n) {
+        if (!in_ || at > size_ || n > size_ - at) return false;
+        in_.seekg(static_cast<std::streamoff>(at));
+        in_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+        return static_cast<bool>(in_);
+    }
+    bool u16(uint64_t at, uint32_t& v) {
+        uint8_t b[2];
+        if (!read(at, b, 2)) return false;
+        v = static_cast<uint32_t>(b[0] << 8 | b[1]);
+        return true;
+    }
+    bool s16(uint64_t at, int32_t& v) {
+        uint32_t u = 0;
+        if (!u16(at, u)) return false;
+        v = static_cast<int16_t>(static_cast<uint16_t>(u));
+        return true;
+    }
+    bool u32(uint64_t at, uint32_t& v) {
+        uint8_t b[4];
+        if (!read(at, b, 4)) return false;
+        v = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 |
+            static_cast<uint32_t>(b[2]) << 8 | b[3];
+        return true;
+    }
+
+    // The offset and length of a table of the face whose directory starts at `face`.
+    bool table(uint64_t face, const char* tag, uint64_t& offset, uint64_t& length) {
+        const uint32_t wanted = static_cast<uint32_t>(tag[0]) << 24 |
+                                static_cast<uint32_t>(tag[1]) << 16 |
+                                static_cast<uint32_t>(tag[2]) << 8 | static_cast<uint32_t>(tag[3]);
+        uint32_t count = 0;
+        if (!u16(face + 4, count)) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t record = face + 12 + uint64_t{i} * 16;
+            uint32_t t = 0;
+            uint32_t o = 0;
+            uint32_t l = 0;
+            if (!u32(record, t) || !u32(record + 8, o) || !u32(record + 12, l)) return false;
+            if (t != wanted) continue;
+            if (o > size_ || l > size_ - o) return false;
+            offset = o;
+            length = l;
+            return true;
+        }
+        return false;
+    }
+
+    // Whether the face's full name (name 4, English) is the given one.
+    bool faceNamed(uint64_t face, const std::string& fullName) {
+        uint64_t at = 0;
+        uint64_t length = 0;
+        uint32_t count = 0;
+        uint32_t strings = 0;
+        if (!table(face, "name", at, length) || !u16(at + 2, count) || !u16(at + 4, strings))
+            return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t r = at + 6 + uint64_t{i} * 12;
+            uint32_t platform = 0;
+            uint32_t language = 0;
+            uint32_t id = 0;
+            uint32_t n = 0;
+            uint32_t from = 0;
+            if (!u16(r, platform) || !u16(r + 4, language) || !u16(r + 6, id) || !u16(r + 8, n) ||
+                !u16(r + 10, from))
+                return false;
+            if (id != 4 ||
+                !((platform == 1 && language == 0) || (platform == 3 && language == 0x409)))
+                continue;
+            std::vector<uint8_t> text(n);
+            if (!read(at + strings + from, text.data(), n)) continue;
+            std::string name;
+            if (platform == 3) {
+                for (size_t k = 1; k < text.size(); k += 2)
+                    name.push_back(static_cast<char>(text[k]));
+            } else {
+                name.assign(text.begin(), text.end());
+            }
+            if (name == fullName) return true;
+        }
+        return false;
+    }
+
+    uint64_t size() const { return size_; }
+
+  private:
+    std::ifstream in_;
+    uint64_t size_ = 0;
+};
+
 }  // namespace screen_font_measurer_detail
 
-const velloran::Font* FontScreenMeasurer::fontFor(const plat::LogicalFont& request) {
+int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
+                                                 const std::string& fullName) {
+    screen_font_measurer_detail::SfntFile file(path);
+    uint32_t tag = 0;
+    if (!file.u32(0, tag)) return 0;
+    uint64_t face = 0;
+    if (tag == 0x74746366) {  // "ttcf": the named face of the collection, else the first
+        uint32_t faces = 0;
+        uint32_t first = 0;
+        if (!file.u32(8, faces) || !file.u32(12, first)) return 0;
+        face = first;
+        for (uint32_t f = 0; f < std::min<uint32_t>(faces, 4096); ++f) {
+            uint32_t at = 0;
+            if (!file.u32(12 + uint64_t{f} * 4, at)) break;
+            if (file.faceNamed(at, fullName)) {
+                face = at;
+                break;
+            }
+        }
+    } else if (tag != 0x00010000 && tag != 0x4F54544F && tag != 0x74727565) {
+        return 0;  // not a TrueType or OpenType file
+    }
+    uint64_t hhea = 0;
+    uint64_t hheaLength = 0;
+    int32_t ascender = 0;
+    int32_t descender = 0;
+    int32_t lineGap = 0;
+    if (!file.table(face, "hhea", hhea, hheaLength) || hheaLength < 10 ||
+        !file.s16(hhea + 4, ascender) || !file.s16(hhea + 6, descender) ||
+        !file.s16(hhea + 8, lineGap))
+        return 0;
+    uint64_t os2 = 0;
+    uint64_t os2Length = 0;
+    uint32_t winAscent = 0;
+    uint32_t winDescent = 0;
+    if (file.table(face, "OS/2", os2, os2Length) && os2Length >= 78 &&
+        file.u16(os2 + 74, winAscent) && file.u16(os2 + 76, winDescent)) {
+        const int32_t extra = static_cast<int32_t>(winAscent + winDescent) - (ascender - descender);
+        return std::max(0, lineGap - extra);
+    }
+    return std::max(0, lineGap);
+}
+
+const FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFont& request) {
     const InstalledFontFace* entry = screen_font_measurer_detail::pickEntry(request);
     if (entry == nullptr) return nullptr;
     const std::string key = entry->filePath + '\n' + entry->fullName;
     auto found = fonts_.find(key);
     if (found == fonts_.end()) {
-        auto font = std::make_unique<velloran::Font>(false, static_cast<FontFileType>(entry->kind),
-                                                     entry->fullName.c_str(),
-                                                     entry->filePath.c_str(), nullptr);
-        found = fonts_.emplace(key, std::move(font)).first;
+        Measured measured;
+        measured.font = std::make_unique<velloran::Font>(
+            false, static_cast<FontFileType>(entry->kind), entry->fullName.c_str(),
+            entry->filePath.c_str(), nullptr);
+        if (entry->kind != kFontType1)
+            measured.externalLeading = externalLeadingUnits(entry->filePath, entry->fullName);
+        found = fonts_.emplace(key, std::move(measured)).first;
     }
-    const velloran::Font* font = found->second.get();
+    const velloran::Font* font = found->second.font.get();
     // A file that could not be read measures nothing.
     if (font->status != 0 || font->unitsPerEm <= 0 || font->advanceWidth('M') <= 0.0f)
         return nullptr;
-    return font;
+    return &found->second;
 }
 
 double FontScreenMeasurer::pixelsPerEm(const plat::LogicalFont& request,
@@ -65,8 +216,9 @@ double FontScreenMeasurer::pixelsPerEm(const plat::LogicalFont& request,
 bool FontScreenMeasurer::textMetrics(const plat::LogicalFont& request,
                                      plat::ScreenTextMetrics* out) {
     using screen_font_measurer_detail::toPixels;
-    const velloran::Font* font = fontFor(request);
-    if (font == nullptr || out == nullptr) return false;
+    const Measured* measured = fontFor(request);
+    if (measured == nullptr || out == nullptr) return false;
+    const velloran::Font* font = measured->font.get();
     const double ppem = pixelsPerEm(request, *font);
     const double scale = ppem / font->unitsPerEm;
     float widest = 0.0f;
@@ -75,13 +227,15 @@ bool FontScreenMeasurer::textMetrics(const plat::LogicalFont& request,
     out->ascent = toPixels(font->yMax * scale);
     out->descent = toPixels(-font->yMin * scale);
     out->maxCharWidth = toPixels(widest * ppem);
+    out->externalLeading = toPixels(measured->externalLeading * scale);
     return true;
 }
 
 bool FontScreenMeasurer::charWidths(const plat::LogicalFont& request, uint32_t first, uint32_t last,
                                     int* widths) {
-    const velloran::Font* font = fontFor(request);
-    if (font == nullptr || widths == nullptr || last < first) return false;
+    const Measured* measured = fontFor(request);
+    if (measured == nullptr || widths == nullptr || last < first) return false;
+    const velloran::Font* font = measured->font.get();
     const double ppem = pixelsPerEm(request, *font);
     for (uint32_t code = first; code <= last; ++code) {
         const float advance = code <= 0xFFFF ? font->advanceWidth(static_cast<uint16_t>(code)) : 0;

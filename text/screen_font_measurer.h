@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,13 +19,24 @@ class FontScreenMeasurer : public plat::ScreenFontMeasurer {
     // Forgets the fonts read so far (after the installed-font list changed).
     void clear() { fonts_.clear(); }
 
+    // The external leading of a face in font units, as the system's font mapper reports it for
+    // TrueType and OpenType fonts: the hhea line gap less what the OS/2 Windows ascent and
+    // descent reach beyond the hhea ascent and descent, never below 0. The face of a collection
+    // is the one whose full name is given (else the first). 0 for Type 1 fonts and for files
+    // without those tables.
+    static int32_t externalLeadingUnits(const std::string& path, const std::string& fullName);
+
   private:
+    struct Measured {
+        std::unique_ptr<velloran::Font> font;
+        int32_t externalLeading = 0;  // font units
+    };
     // The font of the installed entry that the request selects, or none.
-    const velloran::Font* fontFor(const plat::LogicalFont& request);
+    const Measured* fontFor(const plat::LogicalFont& request);
     // Pixels per em for the request's height.
     static double pixelsPerEm(const plat::LogicalFont& request, const velloran::Font& font);
 
-    std::map<std::string, std::unique_ptr<velloran::Font>> fonts_;  // by path and full name
+    std::map<std::string, Measured> fonts_;  // by path and full name
 };
 
 // Installs one process-wide measurer as the platform's screen-font measurer.

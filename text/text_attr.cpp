@@ -137,7 +137,8 @@ int TextAttr::screenFontHeight() const {
 
 plat::ScreenFont* TextAttr::rebuildFont() {
     fontHandle.reset();
-    const InstalledFontFace* entry = installedFontAt(installedFontIndex(Name.c_str()));
+    // A font that is not installed is shown in its stand-in, and the user is told once.
+    const InstalledFontFace* entry = installedFontAt(installedFontForUse(Name.c_str()));
     if (entry == nullptr) return nullptr;
     plat::LogicalFont request;
     request.height = screenFontHeight();

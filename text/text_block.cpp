@@ -386,7 +386,7 @@ void TextBlock::copyContent(const TextBlock& source) {
     LastCenterOffset_ = source.LastCenterOffset_;
     CreateWhitespaces_ = source.CreateWhitespaces_;
     layoutCount_ = source.layoutCount_;
-    layoutDepth_ = source.layoutDepth_;
+    textRotation_ = source.textRotation_;
     Origin_ = source.Origin_;
     IsLinked_ = source.IsLinked_;
 

@@ -161,8 +161,10 @@ class TextBlock : public SceneMember {
     void setCreateWhitespaces(bool on) { CreateWhitespaces_ = on; }
     int layoutCount() const { return layoutCount_; }
     void setLayoutCount(int n) { layoutCount_ = n; }
-    double layoutDepth() const { return layoutDepth_; }
-    void setLayoutDepth(double depth) { layoutDepth_ = depth; }
+    // The text's rotation angle in degrees: the character-object builder takes it from the
+    // block's first character object and gives it to every outline it places. Copied, not saved.
+    double textRotation() const { return textRotation_; }
+    void setTextRotation(double degrees) { textRotation_ = degrees; }
     const Vector3& origin() const { return Origin_; }
     void setOrigin(const Vector3& origin) { Origin_ = origin; }
     const Vector3& firstCharOffset() const { return FirstCharOffset_; }
@@ -211,7 +213,7 @@ class TextBlock : public SceneMember {
     bool CenterTextBlock_ = false;
     bool CreateWhitespaces_ = false;
     int layoutCount_ = 5;
-    double layoutDepth_ = 0.0;
+    double textRotation_ = 0.0;
     Vector3 Origin_;
     std::vector<std::unique_ptr<TextAttr>> attrs_;
     std::vector<std::unique_ptr<TextChar>> chars_;

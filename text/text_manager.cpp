@@ -51,6 +51,12 @@ const InstalledFontFace* servedFont(int index) {
     return &face;
 }
 
+int servedSubstitute(const char* name, std::string* message) {
+    InstalledFontChoice choice = findInstalledFontOrFallback(name);
+    if (message != nullptr) *message = std::move(choice.message);
+    return choice.index;
+}
+
 void servedEnsureFontList() {
     if (gServingManager != nullptr) gServingManager->buildFontList(nullptr, false);
 }
@@ -65,6 +71,7 @@ LumiTextManager::LumiTextManager() {
     services.findInstalledFont = servedFindFont;
     services.installedFont = servedFont;
     services.ensureFontList = servedEnsureFontList;
+    services.substituteFont = servedSubstitute;
 }
 
 LumiTextManager::~LumiTextManager() {

@@ -1,5 +1,19 @@
 #include "text/text_services.h"
 
+#include <set>
+
+#include "core/alert_message.h"
+
+namespace text_services_detail {
+
+// The names whose stand-in the user was told about.
+std::set<std::string>& reportedNames() {
+    static std::set<std::string> names;
+    return names;
+}
+
+}  // namespace text_services_detail
+
 TextServices& textServices() {
     static TextServices services;
     return services;
@@ -28,4 +42,22 @@ const InstalledFontFace* installedFontAt(int index) {
 
 void ensureInstalledFontList() {
     if (auto ensure = textServices().ensureFontList) ensure();
+}
+
+int installedFontForUse(const char* name, bool* substituted) {
+    if (substituted != nullptr) *substituted = false;
+    bool found = false;
+    const int index = installedFontIndex(name, &found);
+    auto substitute = textServices().substituteFont;
+    if (found || substitute == nullptr || name == nullptr) return index;
+    std::string message;
+    const int standIn = substitute(name, &message);
+    if (substituted != nullptr) *substituted = standIn >= 0 && standIn < installedFontCount();
+    if (!message.empty() && text_services_detail::reportedNames().insert(name).second)
+        alertMessage(message.c_str());
+    return standIn;
+}
+
+void forgetFontSubstitutionNotices() {
+    text_services_detail::reportedNames().clear();
 }

@@ -26,6 +26,9 @@ struct TextServices {
     // Builds the installed-font list when it does not exist yet, without forcing a rescan and
     // without a menu (absent: nothing).
     void (*ensureFontList)() = nullptr;
+    // The entry that stands in for a font that is not installed, with what the user is told
+    // about it; message empty when nothing is to be said (absent: entry 0, nothing said).
+    int (*substituteFont)(const char* name, std::string* message) = nullptr;
 };
 
 // The process-wide hooks; main thread only.
@@ -36,3 +39,10 @@ int installedFontCount();
 int installedFontIndex(const char* name, bool* found = nullptr);
 const InstalledFontFace* installedFontAt(int index);
 void ensureInstalledFontList();
+
+// The entry a font name is used with: the font's own when installed, else its stand-in. The
+// message about a stand-in is shown (alertMessage) once per name; substituted tells whether the
+// entry stands in for the name.
+int installedFontForUse(const char* name, bool* substituted = nullptr);
+// Forgets which names were reported, so that each is reported again on its next use.
+void forgetFontSubstitutionNotices();

@@ -89,8 +89,7 @@ TextLayout::CharMetrics TextLayout::charMetrics(uint16_t code, const TextAttr& a
     m.descent = metrics.descent;
     m.advance = text_layout_detail::truncInt(0.01 * attr.WidthScale * width);
     m.maxCharWidth = text_layout_detail::truncInt(attr.WidthScale * 0.01 * metrics.maxCharWidth);
-    // The platform's metrics carry no external leading: it is 0.
-    m.externalLeading = 0;
+    m.externalLeading = metrics.externalLeading;
     return m;
 }
 
@@ -103,18 +102,15 @@ void TextLayout::layoutText(TextBlock& block, std::vector<TextLine>& lines, int 
 void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, int maxWidth,
                               TextAttr& defaultAttr) {
     using namespace text_layout_detail;
-    // Every attribute finds its installed font again and measures with a fresh screen font.
+    // Every attribute finds its installed font again (a missing one its stand-in, as its screen
+    // font does) and measures with a fresh screen font.
     for (int k = 0; k < block.attrCount(); ++k) {
         TextAttr* a = block.attr(k);
-        bool found = false;
-        a->Index = installedFontIndex(a->Name.c_str(), &found);
+        a->Index = installedFontForUse(a->Name.c_str());
         a->rebuildFont();
     }
-    {
-        bool found = false;
-        defaultAttr.Index = installedFontIndex(defaultAttr.Name.c_str(), &found);
-        if (defaultAttr.fontHandle == nullptr) defaultAttr.rebuildFont();
-    }
+    defaultAttr.Index = installedFontForUse(defaultAttr.Name.c_str());
+    if (defaultAttr.fontHandle == nullptr) defaultAttr.rebuildFont();
 
     lines.clear();
     lines.push_back(newLine(0, 0.0, true));

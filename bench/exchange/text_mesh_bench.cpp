@@ -1,10 +1,22 @@
 // The headline workload: "Facetforge renders 3D text" set in DejaVu Sans Bold, every letter
-// extruded with a round bevel (a quarter circle sampled in 4 steps) and meshed at Render quality.
-// The figure is triangles per second of the whole build: layout, font, character objects and
-// meshes. Meshing runs on the main thread (the ports are main-thread only).
+// extruded with a round bevel and meshed at Render quality. The figures are the triangles of the
+// letters' Render meshes, the time of the whole build (layout, font, character objects and
+// meshes) and triangles per second.
+//
+// The bevel is a quarter circle sampled in exactly 4 steps. A standard style flattens its bevel
+// adaptively (fixed steps serve the noodle style only), at the tolerance 10 / smoothnessRender
+// that also flattens the glyphs, so a curved bevel would take its step count from that tolerance
+// and 4 steps would coarsen the letters too. So the bevel is drawn as the 4-step polyline itself,
+// which every tolerance keeps as it is; the bench checks the 4 steps at Render quality.
+//
+// Meshing runs on the main thread only: the port machinery is main-thread only (one plain global
+// change counter that every computation increments, cached outputs filled on first pull) and
+// the letters' styles all pull the one bevel profile's ports, so the letters cannot be meshed
+// in parallel without making that machinery thread-safe first.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +26,7 @@
 #include "exchange/text_block_fonts.h"
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
+#include "geometry/profile_geometry.h"
 #include "objects/object_classes.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -68,16 +81,26 @@ void start() {
     (void)started;
 }
 
-// A quarter circle from the face outward and back, as one cubic, sampled in 4 fixed steps.
+// A quarter circle from the face outward and back, 10 across and 100 deep (the cubic this
+// replaces ran the same way): 4 straight steps of 22.5 degrees, one curve each, so that the
+// flattening joins them smoothly (their turns lie below the hard-shading angle) rather than
+// doubling the vertices as the corners inside one polyline.
+constexpr int kBevelSteps = 4;
+
 void useRoundBevel(SceneX& scene, ObjectXStyle& style) {
-    Curve2 curve;
-    curve.type = Curve2::Bezier;
-    const double k = 0.5523 * 100.0;
-    for (Vector2 p : {Vector2{0, 0}, Vector2{k * 0.1, 0}, Vector2{10, 100 - k}, Vector2{10, 100}})
-        curve.appendPoint(p);
-    curve.computeLength();
     CompositeCurve2 shape;
-    shape.baseCurves.append(curve);
+    const auto at = [](int k) {
+        const double t = k * (3.14159265358979323846 / 2.0) / kBevelSteps;
+        return Vector2{10.0 * std::sin(t), 100.0 * (1.0 - std::cos(t))};
+    };
+    for (int k = 0; k < kBevelSteps; ++k) {
+        Curve2 step;
+        step.type = Curve2::Linear;
+        step.appendPoint(at(k));
+        step.appendPoint(at(k + 1));
+        step.computeLength();
+        shape.baseCurves.append(step);
+    }
     shape.updateLinks();
     InputProfile2 outline;
     outline.shapes.append(shape);
@@ -85,6 +108,19 @@ void useRoundBevel(SceneX& scene, ObjectXStyle& style) {
     bevel->profilePort()->setOutline(outline);
     style.setPerimProfile("Round Bevel");
     style.setHoleProfile("Round Bevel");
+}
+
+// The steps of the style's perimeter bevel as an object flattens it at Render quality.
+int bevelStepsAtRender(ObjectXStyle& style, const ObjectX& object) {
+    const double smoothness = object.smoothnessRender();
+    const double tolerance = smoothness > 0.0 ? 10.0 / smoothness : 10.0;
+    ProfileGeometry* flat = style.flattenedPerimeterFor(tolerance, object.hardShadingAngle());
+    if (flat == nullptr || flat->numContours() != 1) return -1;
+    int type = 0;
+    int shapeNumber = 0;
+    DynArray<int32_t> points;
+    flat->getContour(0, type, shapeNumber, &points, nullptr, nullptr);
+    return points.count() - 1;
 }
 
 int64_t triangles(const PackedObjDB& mesh) {
@@ -124,7 +160,13 @@ void BM_RenderTextFirstBuild(benchmark::State& state) {
             const PackedObjDB* mesh = o->geometryAt(kQualityRender, nullptr);
             if (mesh != nullptr) count += triangles(*mesh);
         }
+
         state.PauseTiming();
+        if (objects.empty() ||
+            bevelStepsAtRender(*objects.front()->style(), *objects.front()) != kBevelSteps) {
+            state.SkipWithError("the letters' bevel is not flattened in 4 steps");
+            break;
+        }
         scene.reset();
         state.ResumeTiming();
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,47 @@ TEST_F(CharacterObjectsTest, CentringPutsTheGlyphBoxOnTheOrigin) {
     EXPECT_NEAR((box.xMin + box.xMax) / 2, 10.0, 1e-6);
     EXPECT_NEAR((box.yMin + box.yMax) / 2, -20.0, 1e-6);
     EXPECT_NE(block->lastCenterOffset().x, 0.0);
+}
+
+// The first point of an object's face outline.
+Vector2 firstPoint(const ObjectX& object) {
+    const InputProfile2* outline = object.faceProfile()->outline();
+    return outline->shapes[0].baseCurves[0].point(0)->position();
+}
+
+TEST_F(CharacterObjectsTest, TheTextsRotationIsKeptInTheBlockAndTurnsNewLetters) {
+    // The same text built without any rotation gives each letter's unturned place.
+    TextBlock* plain = makeBlock(u"AB");
+    ASSERT_EQ(build(*plain), 0);
+    EXPECT_EQ(plain->textRotation(), 0.0);
+    const Vector2 unturned = firstPoint(*objects(*plain)[1]);
+    scene_.reset(buildDefaultScene("Untitled", true));
+
+    TextBlock* block = makeBlock(u"A");
+    ASSERT_EQ(build(*block), 0);
+    block->renumberChars();
+    // The user turned the text: its first letter's outline carries the angle.
+    objects(*block)[0]->faceProfile()->outline()->rotAngle = 30.0;
+
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    block->insertChar(block->charCount(), 'B', attr, false);
+    ASSERT_EQ(rebuildTextBlockObjects(*block, false, true), 0);
+    EXPECT_EQ(block->textRotation(), 30.0);
+    const std::vector<ObjectX*> list = objects(*block);
+    ASSERT_EQ(list.size(), 2u);
+    for (ObjectX* o : list)
+        EXPECT_EQ(o->faceProfile()->outline()->rotAngle, 30.0) << o->name();
+    // The new letter is placed as before, then turned about the block's origin.
+    const double t = 30.0 * 3.14159265358979323846 / 180.0;
+    const Vector2 turned = firstPoint(*list[1]);
+    EXPECT_NEAR(turned.x, unturned.x * std::cos(t) - unturned.y * std::sin(t), 1e-6);
+    EXPECT_NEAR(turned.y, unturned.x * std::sin(t) + unturned.y * std::cos(t), 1e-6);
+
+    // Copies keep the angle.
+    TextBlock* copy = TextBlock::copyOf(*block);
+    EXPECT_EQ(copy->textRotation(), 30.0);
+    deleteSceneMember(copy);
 }
 
 TEST_F(CharacterObjectsTest, AnEmptyBlockIsDeleted) {

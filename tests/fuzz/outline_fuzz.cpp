@@ -4,10 +4,12 @@
 // table. Every outline is then edited, flattened, cut into convex pieces and written back; what
 // is written must read back, and after that first read writing and reading change nothing more.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/alert_message.h"
 #include "core/mem_cmd_io.h"
@@ -49,6 +51,17 @@ bool readMemory(const void* data, size_t size, InputProfile2& outline) {
     MemCmdIO io(nullptr);
     io.attachRead(&block, 0);
     return io.loadObject(&outline) == 0;
+}
+
+// Whether the input's last token closes the outline block ("end InputProfile2").
+bool endsWithBlockEnd(const void* data, size_t size) {
+    std::string_view text(static_cast<const char*>(data), size);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    constexpr std::string_view kEnd = "end InputProfile2";
+    if (text.size() < kEnd.size() || text.substr(text.size() - kEnd.size()) != kEnd) return false;
+    return text.size() == kEnd.size() ||
+           std::isspace(static_cast<unsigned char>(text[text.size() - kEnd.size() - 1]));
 }
 
 // The flattened contours as loops of one shape, consumed into convex pieces the way caps are.
@@ -137,9 +150,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     {
-        // What was read before a failure is exercised too.
+        // What was read before a failure is exercised too. A read that ran out of lines before
+        // the block's end succeeds without normalising, so only a read through the end counts
+        // as settled.
         InputProfile2 outline;
-        const bool whole = readMemory(data, size, outline);
+        const bool whole = readMemory(data, size, outline) && endsWithBlockEnd(data, size);
         requireSettled(exerciseOutline(outline), whole);
     }
     fuzz_scratch::ScratchFile& obj = objFile();

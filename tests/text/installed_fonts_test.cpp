@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/alert_message.h"
 #include "tests/support/test_files.h"
 #include "tests/text/fake_font_source.h"
+#include "text/text_attr.h"
+#include "text/text_manager.h"
+#include "text/text_services.h"
 
 namespace installed_fonts_test {
 
@@ -382,6 +386,57 @@ TEST_F(InstalledFontsTest, AMissingFontIsReplacedVisibly) {
     EXPECT_EQ(choice.message,
               "The font \"Nowhere\" is not installed; \"Alpha Sans\" is used in "
               "its place.");
+}
+
+TEST_F(InstalledFontsTest, TextUsesTheStandInAndTellsTheUserOncePerName) {
+    source_.addValue("Alpha Sans (TrueType)", "/f/alpha.ttf");
+    source_.addValue("Serif One & Serif Two (TrueType)", "/f/serif.ttc");
+    source_.addRecord("Serif Two");
+    source_.substitutes["Times New Roman"] = {"/f/serif.ttc", 1};
+    setInstalledFontSource(&source_);
+    enumerateInstalledFonts();
+    prepareInstalledFonts(installedFontList());
+    static std::vector<std::string> shown;
+    shown.clear();
+    setAlertMessageHandler([](const char* text, vlWindow*) { shown.emplace_back(text); });
+    forgetFontSubstitutionNotices();
+    {
+        // The manager serves the text layer from the installed-font list.
+        LumiTextManager manager;
+        const int serifTwo = findInstalledFont("Serif Two");
+        const std::string notice =
+            "The font \"Times New Roman\" is not installed; \"Serif Two\" is used in its place.";
+
+        TextAttr first;  // the default font
+        ASSERT_NE(first.fontHandle, nullptr);
+        EXPECT_EQ(first.fontHandle->logicalFont().faceName, "Serif Two");
+        TextAttr second;
+        second.Size = 20;
+        second.rebuildFont();
+        EXPECT_EQ(shown, std::vector<std::string>{notice});
+
+        bool substituted = false;
+        EXPECT_EQ(installedFontForUse("Times New Roman", &substituted), serifTwo);
+        EXPECT_TRUE(substituted);
+        EXPECT_EQ(installedFontForUse("Alpha Sans", &substituted), findInstalledFont("Alpha Sans"));
+        EXPECT_FALSE(substituted);
+        // Another missing name is told of on its own.
+        installedFontForUse("Nowhere", &substituted);
+        EXPECT_TRUE(substituted);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_NE(shown[1].find("\"Nowhere\""), std::string::npos) << shown[1];
+        // Once forgotten, a name is told of again.
+        forgetFontSubstitutionNotices();
+        second.rebuildFont();
+        EXPECT_EQ(shown.size(), 3u);
+    }
+    // Without the manager the text layer knows no stand-ins and says nothing.
+    forgetFontSubstitutionNotices();
+    TextAttr alone;
+    EXPECT_EQ(alone.fontHandle, nullptr);
+    EXPECT_EQ(shown.size(), 3u);
+    setAlertMessageHandler(nullptr);
+    forgetFontSubstitutionNotices();
 }
 
 TEST_F(InstalledFontsTest, AMissingFontWithNothingInstalled) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 #include "scene/scene_x.h"
 #include "tests/text/text_fixture.h"
+#include "text/screen_font_measurer.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
@@ -142,6 +144,85 @@ TEST(TextAttrTest, ScreenFontOfAnInstalledFont) {
         EXPECT_LE(a.maxCharWidth, 2 * pixels) << c.name;
         const std::string file = std::string(text_fixture::kDejaVuDir) + c.file;
         EXPECT_NEAR(a.emWidth(), freeTypeEmWidth(file, pixels), 1) << c.name;
+    }
+}
+
+// External leading in font units: the hhea line gap less what the OS/2 Windows ascent and
+// descent add beyond the hhea ones.
+TEST(ScreenFontMetricsTest, ExternalLeadingOfAFace) {
+    const std::string gaps = std::string(FF_TEST_DATA_DIR) + "/screen_metrics/line_gaps.ttc";
+    const std::string dejaVu = std::string(text_fixture::kDejaVuDir) + "DejaVuSans.ttf";
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* fullName;
+        int units;
+    };
+    const Case cases[] = {
+        {"a gap left beyond the Windows extent", gaps, "Gap Wide", 150},
+        {"the second face of the collection, its gap taken by the extent", gaps, "Gap Eaten", 0},
+        {"a name the collection lacks reads the first face", gaps, "Gap Other", 150},
+        {"no line gap", dejaVu, "DejaVu Sans", 0},
+        // hhea gap 200, Windows extent 334 beyond the hhea one.
+        {"OpenType with CFF outlines",
+         "/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", "Nimbus Roman", 0},
+        {"Type 1", "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.t1", "Nimbus Roman", 0},
+        {"no file", "/nonexistent/font.ttf", "X", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FontScreenMeasurer::externalLeadingUnits(c.path, c.fullName), c.units) << c.what;
+}
+
+TEST(ScreenFontMetricsTest, ExternalLeadingOfADamagedFileIsZero) {
+    const std::string gaps = std::string(FF_TEST_DATA_DIR) + "/screen_metrics/line_gaps.ttc";
+    std::FILE* in = std::fopen(gaps.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::vector<unsigned char> bytes(4096);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    const std::string cut = ::testing::TempDir() + "/line_gaps_cut.ttc";
+    // Every prefix of the collection: tables cut short or missing, never a read past the end.
+    for (size_t n = 0; n < bytes.size(); n += 7) {
+        std::FILE* out = std::fopen(cut.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, n, out);
+        std::fclose(out);
+        const int units = FontScreenMeasurer::externalLeadingUnits(cut, "Gap Wide");
+        EXPECT_TRUE(units == 0 || units == 150) << n;
+    }
+    std::remove(cut.c_str());
+}
+
+TEST(ScreenFontMetricsTest, TheScreenFontReportsItsExternalLeadingInPixels) {
+    InstalledFontFace wide;
+    wide.kind = 1;
+    wide.fullName = "Gap Wide";
+    wide.faceName = "Gap Wide";
+    wide.filePath = std::string(FF_TEST_DATA_DIR) + "/screen_metrics/line_gaps.ttc";
+    InstalledFontFace eaten = wide;
+    eaten.fullName = "Gap Eaten";
+    eaten.faceName = "Gap Eaten";
+    text_fixture::InstalledFonts fonts({wide, eaten});
+    registerTextClasses();
+    struct Case {
+        const char* name;
+        double size;
+        int ascent;
+        int descent;
+        int externalLeading;
+    };
+    // 1000 units per em; glyph box 800 up and 200 down.
+    for (const Case& c : {Case{"Gap Wide", 40, 32, 8, 6}, Case{"Gap Wide", 100, 80, 20, 15},
+                          Case{"Gap Eaten", 40, 32, 8, 0}}) {
+        TextAttr a;
+        a.Name = c.name;
+        a.Size = c.size;
+        ASSERT_NE(a.rebuildFont(), nullptr) << c.name;
+        plat::ScreenTextMetrics m;
+        ASSERT_TRUE(a.fontHandle->textMetrics(&m)) << c.name;
+        EXPECT_EQ(m.ascent, c.ascent) << c.name << " " << c.size;
+        EXPECT_EQ(m.descent, c.descent) << c.name << " " << c.size;
+        EXPECT_EQ(m.externalLeading, c.externalLeading) << c.name << " " << c.size;
     }
 }
 

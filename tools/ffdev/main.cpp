@@ -1,12 +1,15 @@
 // ffdev: the developers' tool. One subcommand per capability of the system, used by run.sh,
 // by benchmarks and by hand; not installed with the program.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/controls/text_layout.h"
@@ -20,14 +23,22 @@
 #include "geometry/element_lists.h"
 #include "geometry/obj_model_writer.h"
 #include "geometry/packed_obj_db.h"
+#include "materials/images/image_file.h"
+#include "materials/material_services.h"
+#include "materials/material_x.h"
+#include "materials/shading_record.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
 #include "platform/version.h"
+#include "render/images/image_file_io.h"
+#include "render/images/image_services_install.h"
+#include "render/images/raster_image.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
+#include "scene/light_x.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
@@ -83,6 +94,9 @@ void startLikeTheProgram() {
         registerSceneMemberClasses(MemberClassRegistry::instance());
         registerObjectClasses();
         registerTextClasses();
+        registerMaterialClasses();
+        installMaterialServices();
+        installImageServices();
         installIllustratorReader();
         setTextLayoutHook(layoutForBuild);
         loadBuiltinLibrary();
@@ -512,6 +526,230 @@ int cmdTextMesh(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// --- bake ---
+
+// The baked square: kBakeSide units wide in the z = 0 plane, facing +z, seen from a point on its
+// axis as a front view sees it (so highlights fall where they would on screen).
+constexpr double kBakeSide = 100.0;
+constexpr double kBakeEyeDistance = 250.0;
+constexpr int kMaxBakePixels = 8192;
+
+// A whole number of pixels from 1 to kMaxBakePixels; 0 for anything else.
+int parseBakeSize(const char* text) {
+    int size = 0;
+    const char* end = text + std::strlen(text);
+    const auto parsed = std::from_chars(text, end, size);
+    if (parsed.ec != std::errc() || parsed.ptr != end || size < 1 || size > kMaxBakePixels)
+        return 0;
+    return size;
+}
+
+bool namesPngFile(const char* path) {
+    const size_t n = std::strlen(path);
+    if (n < 4) return false;
+    std::string ext(path + n - 4);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png";
+}
+
+// The scene's material names for a message: "A", "B" (or a note that it has none).
+std::string materialNameList(SceneX& scene) {
+    if (scene.materialCount() == 0) return "it has no materials";
+    std::string list = "its materials:";
+    for (int i = 0; i < scene.materialCount(); ++i) {
+        if (i > 0) list += ",";
+        list += " \"" + std::string(scene.material(i)->name()) + "\"";
+    }
+    return list;
+}
+
+// Works in another folder until it goes out of scope (an empty folder changes nothing).
+class FolderChange {
+  public:
+    explicit FolderChange(const std::filesystem::path& folder) {
+        if (folder.empty()) return;
+        std::error_code ec;
+        previous_ = std::filesystem::current_path(ec);
+        if (!ec) std::filesystem::current_path(folder, ec);
+        changed_ = !ec;
+    }
+    ~FolderChange() {
+        std::error_code ec;
+        if (changed_) std::filesystem::current_path(previous_, ec);
+    }
+    FolderChange(const FolderChange&) = delete;
+    FolderChange& operator=(const FolderChange&) = delete;
+
+  private:
+    std::filesystem::path previous_;
+    bool changed_ = false;
+};
+
+// The shaded colour of one pixel of a size x size tile: the square's point at the middle of the
+// pixel, its texture footprint the pixel's (u across, v up, so row 0 is the top edge), lit without
+// shadows (nothing else is there to cast them). Straight RGBA in 0..1.
+void bakePixel(const MaterialX& material, const ShadingNeeds& needs, int size, int x, int row,
+               float rgba[4]) {
+    const double step = 1.0 / size;
+    ShadingRecord record;
+    record.ua = x * step;
+    record.ub = (x + 1) * step;
+    record.va = 1.0 - (row + 1) * step;
+    record.vb = 1.0 - row * step;
+    record.meshA = Vector3{record.ua, record.va, 0.0};
+    record.meshB = Vector3{record.ub, record.vb, 0.0};
+    const double u = 0.5 * (record.ua + record.ub);
+    const double v = 0.5 * (record.va + record.vb);
+    record.point = Vector3{(u - 0.5) * kBakeSide, (v - 0.5) * kBakeSide, 0.0};
+    record.normal = Vector3{0.0, 0.0, 1.0};
+    record.objectPoint = record.point;
+    record.objectNormal = record.normal;
+    record.surfaceU = Vector3{1.0, 0.0, 0.0};
+    record.surfaceV = Vector3{0.0, 1.0, 0.0};
+    record.copyLayers();
+    record.rayOrigin = Vector3{0.0, 0.0, kBakeEyeDistance};
+    record.frontFacing = 1;
+    record.noShadows = 1;
+    record.needs = needs.flags;
+    const ShadeOptions options;
+    float shaded[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    material.shade(shaded, record, options);
+    // The shaded colour never exceeds its alpha; a Matte sample (alpha -1) shows nothing.
+    const float a = std::clamp(shaded[3], 0.0f, 1.0f);
+    for (int c = 0; c < 3; ++c)
+        rgba[c] = a > 0.0f ? std::clamp(shaded[c] / a, 0.0f, 1.0f) : 0.0f;
+    rgba[3] = a;
+}
+
+// Shades the material into the float image as a size x size tile from column x0. Rows run in
+// parallel and each pixel depends only on its own record, so the picture is the same on any
+// number of threads.
+void bakeTile(const MaterialX& material, int size, int x0, RasterImage& image) {
+    ShadingNeeds needs;
+    material.collectShadingNeeds(needs);
+    // One sample on this thread first, as the renderer does, so nothing shading prepares on
+    // first use is made by the workers.
+    float first[4];
+    bakePixel(material, needs, size, 0, 0, first);
+    uint8_t* pixels = image.pixels();
+    const auto width = static_cast<size_t>(image.width());
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int row = 0; row < size; ++row) {
+        for (int x = 0; x < size; ++x) {
+            float rgba[4];
+            bakePixel(material, needs, size, x, row, rgba);
+            const size_t at = (static_cast<size_t>(row) * width + static_cast<size_t>(x0 + x)) * 16;
+            std::memcpy(pixels + at, rgba, sizeof rgba);
+        }
+    }
+}
+
+// The materials of the names, in order; false after saying which one the scene lacks.
+bool findBakedMaterials(SceneX& scene, const char* in, const std::vector<const char*>& names,
+                        std::vector<MaterialX*>& materials) {
+    for (const char* name : names) {
+        auto* material = dynamic_cast<MaterialX*>(scene.findMaterial(name));
+        if (material == nullptr) {
+            std::fprintf(stderr, "ffdev: no material named \"%s\" in %s; %s\n", name, in,
+                         materialNameList(scene).c_str());
+            return false;
+        }
+        materials.push_back(material);
+    }
+    return true;
+}
+
+// Bakes the named materials of a scene file side by side, each as a size x size tile, into one
+// PNG file.
+int bakeMaterials(const char* in, const char* sizeText, const char* out,
+                  const std::vector<const char*>& names) {
+    const int size = parseBakeSize(sizeText);
+    if (size == 0) {
+        std::fprintf(stderr, "ffdev: bad size \"%s\": give a whole number from 1 to %d\n", sizeText,
+                     kMaxBakePixels);
+        return 1;
+    }
+    if (static_cast<int64_t>(size) * static_cast<int64_t>(names.size()) > kMaxBakePixels) {
+        std::fprintf(stderr, "ffdev: %d tiles of %d pixels are wider than %d pixels\n",
+                     static_cast<int>(names.size()), size, kMaxBakePixels);
+        return 1;
+    }
+    if (!namesPngFile(out)) {
+        std::fprintf(stderr, "ffdev: %s does not name a .png file\n", out);
+        return 1;
+    }
+    // Relative image paths of the scene are its folder's: it is read and its images are found
+    // and loaded (on the main thread; sampling only reads them) from there.
+    std::error_code ec;
+    const std::filesystem::path scenePath = std::filesystem::absolute(in, ec);
+    SceneX scene;
+    std::vector<MaterialX*> materials;
+    {
+        const FolderChange sceneFolder(ec ? std::filesystem::path() : scenePath.parent_path());
+        bool block = false;
+        if (!loadSceneForTool(ec ? in : scenePath.c_str(), scene, block)) return 1;
+        if (!findBakedMaterials(scene, in, names, materials)) return 1;
+        relinkSceneImages(&scene, imageCache(), nullptr, false, false, false);
+        for (MaterialX* material : materials)
+            material->relinkChannels();
+    }
+
+    // The scene's lights, or those a new scene starts with; their placement is captured here, on
+    // the main thread, before any shading.
+    if (scene.lightCount() == 0) addDefaultLights(&scene, 0);
+    for (int i = 0; i < scene.lightCount(); ++i) {
+        if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
+    }
+    for (MaterialX* material : materials) {
+        std::vector<ImageFile*> missing;
+        material->collectMissingImages(missing);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "ffdev: material \"%s\" shows an image that cannot be read: %s\n",
+                         material->name(), missing.front()->path().c_str());
+            return 1;
+        }
+    }
+
+    RasterImage image(size * static_cast<int>(materials.size()), size, RasterImage::kFloat);
+    for (size_t k = 0; k < materials.size(); ++k)
+        bakeTile(*materials[k], size, static_cast<int>(k) * size, image);
+    image.updateTransparency();
+    std::string why;
+    if (saveImageFile(image, out, image.hasTransparentPixels(), &why) != 0) {
+        reportWriteFailure(out, why);
+        return 1;
+    }
+    return 0;
+}
+
+// Shades a square of a material of a scene file, lit by the scene's lights (or the default ones
+// when it has none), and writes it as a PNG file.
+int cmdBake(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: ffdev bake SCENE MATERIAL SIZE OUT.png\n"
+                     "  SIZE: the square's width in pixels, 1 to %d\n",
+                     kMaxBakePixels);
+        return 2;
+    }
+    return bakeMaterials(argv[0], argv[2], argv[3], {argv[1]});
+}
+
+// Bakes several materials of a scene file into one sheet: SIZE x SIZE tiles side by side, in the
+// order named.
+int cmdBakeSheet(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr,
+                     "usage: ffdev bake-sheet SCENE SIZE OUT.png MATERIAL...\n"
+                     "  SIZE: each tile's width in pixels; the sheet is at most %d pixels wide\n",
+                     kMaxBakePixels);
+        return 2;
+    }
+    return bakeMaterials(argv[0], argv[1], argv[2],
+                         std::vector<const char*>(argv + 3, argv + argc));
+}
+
 struct Subcommand {
     const char* name;
     const char* usage;
@@ -525,6 +763,8 @@ const Subcommand kSubcommands[] = {
     {"flatten", "flatten IN PROFILE TOLERANCE", cmdFlatten},
     {"mesh", "mesh IN OBJECT Preview2D|Preview|Render OUT.obj", cmdMesh},
     {"text-mesh", "text-mesh FONT TEXT OUT.obj", cmdTextMesh},
+    {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
+    {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
 };
 
 int usage() {

@@ -104,6 +104,54 @@ TEST_F(TextLayoutTest, JustifyingSpreadsBlanksOrLetters) {
         400 - 5, 1.0);
 }
 
+TEST(TextLayoutLeadingTest, ExternalLeadingAddsToTheLineHeightAndDescent) {
+    registerObjectClasses();
+    registerTextClasses();
+    InstalledFontFace wide;
+    wide.kind = 1;
+    wide.filePath = std::string(FF_TEST_DATA_DIR) + "/screen_metrics/line_gaps.ttc";
+    InstalledFontFace eaten = wide;
+    wide.fullName = wide.faceName = "Gap Wide";     // 150 units of external leading
+    eaten.fullName = eaten.faceName = "Gap Eaten";  // none
+    text_fixture::InstalledFonts fonts({wide, eaten});
+    struct Case {
+        const char* font;
+        std::u16string text;
+        int line;
+        int height;
+        int ascent;
+        int descent;
+    };
+    // Size 40 at 1000 units per em: ascent 32, descent 8, external leading 6 or 0.
+    const Case cases[] = {
+        {"Gap Wide", u"MM", 0, 46, 32, 14},   {"Gap Eaten", u"MM", 0, 40, 32, 8},
+        {"Gap Wide", u"M M", 0, 46, 32, 14},   // spaces measure the same way
+        {"Gap Wide", u"M\rM", 1, 46, 32, 14},  // so does the line break that opens a line
+        {"Gap Wide", u"", 0, 46, 32, 14},      // an empty block: a space in the attribute
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.text.size()));
+        SceneX scene;
+        auto* b = new TextBlock(&scene, "B");
+        TextAttr attr;
+        attr.Name = c.font;
+        attr.Size = 40;
+        attr.rebuildFont();  // it stands in for the first character of an empty block
+        for (char16_t ch : c.text)
+            b->insertChar(b->charCount(), static_cast<uint16_t>(ch), attr, false);
+        std::vector<TextLine> lines;
+        TextLayout::layoutText(*b, lines, 10000, attr);
+        ASSERT_GT(lines.size(), static_cast<size_t>(c.line));
+        const TextLine& line = lines[static_cast<size_t>(c.line)];
+        EXPECT_EQ(TextLayout::value(line, TextLayout::kHeight), c.height);
+        EXPECT_EQ(TextLayout::value(line, TextLayout::kAscent), c.ascent);
+        EXPECT_EQ(TextLayout::value(line, TextLayout::kDescent), c.descent);
+        for (int i = 0; i < b->charCount(); ++i)
+            EXPECT_EQ(b->charAt(i)->workValues[TextLayout::kCharExternalLeading], c.height - 40)
+                << i;
+    }
+}
+
 TEST_F(TextLayoutTest, LayingOutTwiceGivesTheSameResult) {
     TextBlock* b = make(u"Hello big world\rsecond", 1);
     const auto first = lay(*b, 200);

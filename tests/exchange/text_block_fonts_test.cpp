@@ -1,0 +1,140 @@
+// The outline fonts of a text block read from the installed fonts of this system (fontconfig):
+// a font that is not installed, such as the default "Times New Roman", is read, measured and
+// extruded in the installed serif that stands in for it, and the user is told once.
+
+#include "exchange/text_block_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/text_layout.h"
+#include "core/alert_message.h"
+#include "exchange/character_objects.h"
+#include "objects/object_classes.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "scene/default_scene.h"
+#include "scene/default_scene_services.h"
+#include "scene/member_class_registry.h"
+#include "scene/scene_x.h"
+#include "text/character_objects.h"
+#include "text/fonts/font.h"
+#include "text/installed_fonts.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+#include "text/text_manager.h"
+#include "text/text_services.h"
+
+namespace text_block_fonts_test {
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+class SystemTextFontsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static const bool started = [] {
+            registerSceneMemberClasses(MemberClassRegistry::instance());
+            registerObjectClasses();
+            loadBuiltinLibrary();
+            registerTextClasses();
+            registerCharacterObjectServices();
+            return true;
+        }();
+        (void)started;
+        installedFontList().clear();
+        manager_ = std::make_unique<LumiTextManager>();
+        manager_->buildFontList(nullptr, true);
+        forgetFontSubstitutionNotices();
+        alerts().clear();
+        setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
+        scene_.reset(buildDefaultScene("Untitled", true));
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        scene_.reset();
+        manager_.reset();
+        installedFontList().clear();
+        forgetFontSubstitutionNotices();
+    }
+
+    // A laid-out block of the text in one run of the font, its fonts loaded.
+    TextBlock* makeBlock(const char* text, const char* fontName) {
+        auto* block = new TextBlock(scene_.get(), "T Block");
+        block->setOfficialName("T");
+        TextAttr attr;
+        attr.Name = fontName;
+        for (const char* c = text; *c != 0; ++c)
+            block->insertChar(block->charCount(), static_cast<uint16_t>(*c), attr, false);
+        TextAttr fresh;
+        TextLayout::layoutText(*block, block->lines(), block->maxWidth(), fresh);
+        loadTextBlockFonts(*block);
+        return block;
+    }
+
+    std::unique_ptr<LumiTextManager> manager_;
+    std::unique_ptr<SceneX> scene_;
+};
+
+TEST_F(SystemTextFontsTest, TimesNewRomanIsSetInTheInstalledSerifAndSaidOnce) {
+    bool installed = false;
+    findInstalledFont("Times New Roman", &installed);
+    if (installed) GTEST_SKIP() << "Times New Roman is installed here";
+    const InstalledFontChoice choice = findInstalledFontOrFallback("Times New Roman");
+    ASSERT_TRUE(choice.substituted);
+    const InstalledFont& serif = installedFontList()[static_cast<size_t>(choice.index)];
+    EXPECT_TRUE(serif.fullName == "Nimbus Roman" || serif.fullName == "DejaVu Serif")
+        << serif.fullName;
+
+    // The default attribute names "Times New Roman".
+    TextBlock* block = makeBlock("Hi", TextAttr().Name.c_str());
+    const TextAttr& attr = *block->attr(0);
+    EXPECT_EQ(attr.Name, "Times New Roman");
+    // Screen font and layout: the stand-in's face, and the letters take room.
+    EXPECT_EQ(attr.Index, choice.index);
+    ASSERT_NE(attr.fontHandle, nullptr);
+    EXPECT_EQ(attr.fontHandle->logicalFont().faceName, serif.faceName);
+    EXPECT_GT(block->charAt(0)->CharWidth, 0.0);
+    // Outlines: read from the stand-in's file.
+    ASSERT_EQ(block->fontCount(), 1);
+    EXPECT_EQ(block->font(0)->fontName, serif.fullName);
+    EXPECT_EQ(block->font(0)->filePath, serif.filePath);
+    EXPECT_GT(block->font(0)->advanceWidth('H'), 0.0f);
+    EXPECT_EQ(fontOfAttr(*block, attr), block->font(0));
+
+    // Reloading, more attributes and a build say nothing more.
+    loadTextBlockFonts(*block);
+    TextAttr another;
+    another.rebuildFont();
+    CharacterBuildOptions options;
+    ASSERT_EQ(buildCharacterObjects(*block, *block, nullptr, options), 0);
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ASSERT_EQ(letters.size(), 2u);
+    EXPECT_GT(letters[0]->faceProfile()->outline()->shapes.count(), 0);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0], choice.message);
+    EXPECT_EQ(alerts()[0], "The font \"Times New Roman\" is not installed; \"" + serif.fullName +
+                               "\" is used in its place.");
+}
+
+TEST_F(SystemTextFontsTest, AnInstalledFontIsUsedAsItIsWithoutANotice) {
+    TextBlock* block = makeBlock("Hi", "DejaVu Sans Bold");
+    bool found = false;
+    const int index = findInstalledFont("DejaVu Sans Bold", &found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(block->attr(0)->Index, index);
+    ASSERT_EQ(block->fontCount(), 1);
+    EXPECT_EQ(block->font(0)->fontName, "DejaVu Sans Bold");
+    // Only the default attributes made on the way may have named the missing default font.
+    for (const std::string& text : alerts())
+        EXPECT_NE(text.find("\"Times New Roman\""), std::string::npos) << text;
+}
+
+}  // namespace text_block_fonts_test
