@@ -43,11 +43,15 @@ struct Builder {
     PackedObjDB& mesh;
     bool lathe = false;
     Vector2 centre0{0.0, 0.0};
+    // A lathe's sector: how each contour is cut (holes round their outer contour's centre are
+    // cut open and close its cut faces).
+    DynArray<SectorPlanEntry> plan;
 
-    int contour(const SideContour& c, const BevelCrossSection& section, double xScale);
+    int contour(const SideContour& c, const BevelCrossSection& section, double xScale, int index);
 };
 
-int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale) {
+int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale,
+                     int index) {
     const int n = section.count();
     if (n == 0) return kSidesBuilt;
     const DynArray<Vector2>& s = section.points;
@@ -87,6 +91,7 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
         const DynArray<double>* u = &c.u;
         const DynArray<Vector3>* normals = &c.normals;
         const DynArray<Vector3>* tangents = &c.tangents;
+        int clip = kSectorWhole;
         if (offset != 0.0) {
             if (!fast) {
                 offsetClosed(c.outline, offset, scratch, ring.offsetPoints);
@@ -104,8 +109,10 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
             ring.u = c.u;
             ring.normals = c.normals;
             ring.tangents = c.tangents;
-            clipOutlineToSector(closed, r.buildAngleStart, r.buildAngleEnd, ring.points,
-                                ring.offsetPoints, ring.u, ring.normals, ring.tangents);
+            clip = clipContourToSector(plan, index, closed, r.buildAngleStart, r.buildAngleEnd,
+                                       ring.points, ring.offsetPoints, ring.u, ring.normals,
+                                       ring.tangents);
+            if (clip == kSectorDropped) return kSidesBuilt;
             if (ring.points.isEmpty()) return kSidesRingEmpty;
             points = &ring.points;
             offsetPoints = &ring.offsetPoints;
@@ -114,6 +121,10 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
             tangents = &ring.tangents;
         }
         const int m = points->count();
+        // Cut faces take the flat end normals; only those through the centre take the hub.
+        const bool flatEnds =
+            sector && (clip == kSectorPie || clip == kSectorFailed || clip == kSectorHoleEnds);
+        const bool hub = sector && closed && (clip == kSectorPie || clip == kSectorFailed);
 
         double ratio = 0.0;
         if (!lathe && r.depth > 0.0 && c.length / r.depth > 0.0 && r.imageSize) {
@@ -128,7 +139,7 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
         for (int i = 0; i < m; ++i) {
             Vector2 p = (*offsetPoints)[i] * scale;
             double pz = z;
-            if (sector && closed && (i == 0 || i == m - 1)) {
+            if (hub && (i == 0 || i == m - 1)) {
                 p = (*offsetPoints)[i] * (centroid.x / 100.0);
                 pz = centroid.y;
             }
@@ -149,7 +160,7 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
             }
             const Vector3 d = (*normals)[i] * a + Vector3{0.0, 0.0, dir.y};
             Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
-            if (sector && (i <= 1 || i >= m - 2)) normal = (*normals)[i];
+            if (flatEnds && (i <= 1 || i >= m - 2)) normal = (*normals)[i];
             if (lathe) {
                 rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
                 if (r.buildAxis == 1)
@@ -242,7 +253,7 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
                        const DynArray<BevelCrossSection>& hole, PackedObjDB& mesh) {
     namespace d = bevelled_sides_detail;
     if ((r.parts & 12) == 0 || r.extrusionStyle == 1) return kSidesBuilt;
-    d::Builder builder{r, mesh};
+    d::Builder builder{r, mesh, false, {0.0, 0.0}, {}};
     builder.lathe = r.extrusionStyle == 2;
 
     PolyShape2 work = face;
@@ -282,6 +293,16 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
                      static_cast<int>(mesh.indexList().count() + 4 * elements),
                      static_cast<int>(mesh.elementCount() + elements));
 
+    if (builder.lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0) {
+        DynArray<DynArray<Vector2>> outlines;
+        for (int k = 0; k < starts.count(); ++k) {
+            DynArray<Vector2>& outline = outlines[outlines.append(DynArray<Vector2>())];
+            loopPoints(work, starts[k], outline);
+            if (!outline.isEmpty()) outline.append(outline[0]);
+        }
+        planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, builder.plan);
+    }
+
     SideContour rows;
     for (int pass = 0; pass < 2; ++pass) {
         const bool perimeterPass = pass == 0;
@@ -295,7 +316,8 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
             if (points.isEmpty()) break;
             contourRows(points, depths[k] % 2 == 1, rows);
             for (const BevelCrossSection& section : sections) {
-                if (builder.contour(rows, section, xScale) != kSidesBuilt) return kSidesRingEmpty;
+                if (builder.contour(rows, section, xScale, k) != kSidesBuilt)
+                    return kSidesRingEmpty;
             }
         }
     }

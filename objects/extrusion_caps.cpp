@@ -385,14 +385,23 @@ struct CapPlacement {
 };
 
 // Cuts every loop to the sector exactly as the side rings are cut (each about its own centre,
-// closed through it), so the cap ends on the very points of the rings. The two edges that run
-// to each loop's centre are listed: they meet the sides' cut faces, which have no points between
-// their ends.
+// closed through it; a hole round its outer loop's centre cut open and joined to that loop, whose
+// cut faces then end on the hole), so the cap ends on the very points of the rings. The edges of
+// the cut faces are listed: they meet the sides' cut faces, which have no points between their
+// ends.
 void clipLoopsAsRings(PolyShape2& shape, const CapRequest& r,
                       std::vector<std::pair<int, int>>& cutEdges) {
     DynArray<int> starts;
     DynArray<int> depths;
     shape.findLoops(starts, depths, true);
+    DynArray<DynArray<Vector2>> outlines;
+    for (int start : starts) {
+        DynArray<Vector2>& outline = outlines[outlines.append(DynArray<Vector2>())];
+        loopPoints(shape, start, outline);
+        if (!outline.isEmpty()) outline.append(outline[0]);
+    }
+    DynArray<SectorPlanEntry> plan;
+    planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, plan);
     PolyShape2 clipped;
     DynArray<Vector2> points;
     DynArray<Vector2> offsets;
@@ -401,23 +410,34 @@ void clipLoopsAsRings(PolyShape2& shape, const CapRequest& r,
     DynArray<Vector3> tangents;
     DynArray<Vector2> loop;
     const DynArray<Vector2> noNormals;
-    for (int start : starts) {
-        loopPoints(shape, start, points);
-        if (points.isEmpty()) continue;
-        points.append(points[0]);
-        bool cut = false;
-        if (points.count() > 2) {
-            offsets = points;
-            params.setCount(points.count());
-            normals.setCount(points.count());
-            tangents.setCount(points.count());
-            cut = clipOutlineToSector(false, r.buildAngleStart, r.buildAngleEnd, points, offsets,
-                                      params, normals, tangents) == 0;
-        }
-        loop.setCount(0);
-        for (const Vector2& p : points) {
+    // Cuts loop k's points into points; its result.
+    const auto cutLoop = [&](int k) -> int {
+        points = outlines[k];
+        if (points.count() <= 2) return kSectorWhole;
+        offsets = points;
+        params.setCount(points.count());
+        normals.setCount(points.count());
+        tangents.setCount(points.count());
+        return clipContourToSector(plan, k, false, r.buildAngleStart, r.buildAngleEnd, points,
+                                   offsets, params, normals, tangents);
+    };
+    const auto appendDeduplicated = [&loop](const DynArray<Vector2>& from) {
+        for (const Vector2& p : from) {
             if (loop.isEmpty() || !(p.x == loop.fromEnd(0)->x && p.y == loop.fromEnd(0)->y))
                 loop.append(p);
+        }
+    };
+    for (int k = 0; k < outlines.count(); ++k) {
+        if (outlines[k].isEmpty()) continue;
+        const int result = cutLoop(k);
+        // A dropped hole is gone; an open one is part of its outer loop.
+        if (result == kSectorDropped || result == kSectorOpenRun) continue;
+        loop.setCount(0);
+        appendDeduplicated(points);
+        int holeJoin = -1;
+        if (result == kSectorHoleEnds && cutLoop(plan[k].hole) == kSectorOpenRun) {
+            holeJoin = loop.count() - 1;
+            appendDeduplicated(points);
         }
         while (loop.count() > 1 && loop[0].x == loop.fromEnd(0)->x &&
                loop[0].y == loop.fromEnd(0)->y)
@@ -425,9 +445,12 @@ void clipLoopsAsRings(PolyShape2& shape, const CapRequest& r,
         if (loop.count() < 3) continue;
         const int base = clipped.vertices.count();
         clipped.addLoop(loop, noNormals);
-        if (cut) {
+        if (result == kSectorPie) {
             cutEdges.push_back({base, base + 1});
             cutEdges.push_back({base + loop.count() - 1, base});
+        } else if (holeJoin > 0) {
+            cutEdges.push_back({base, base + 1});
+            cutEdges.push_back({base + holeJoin - 1, base + holeJoin});
         }
     }
     shape = clipped;

@@ -131,6 +131,17 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
     const int n = section.count();
     const bool sector = std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0;
     const double placement = cap.end.x / 100.0;
+    // How each contour is cut to the sector, as the sides' rings are.
+    DynArray<SectorPlanEntry> plan;
+    if (sector) {
+        DynArray<DynArray<Vector2>> outlines;
+        for (int k = 0; k < starts.count(); ++k) {
+            DynArray<Vector2>& outline = outlines[outlines.append(DynArray<Vector2>())];
+            loopPoints(work, starts[k], outline);
+            if (!outline.isEmpty()) outline.append(outline[0]);
+        }
+        planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, plan);
+    }
 
     SideContour rows;
     DynArray<Vector2> points;
@@ -153,12 +164,21 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
             ringU = rows.u;
             ringNormals = rows.normals;
             ringTangents = rows.tangents;
+            int clip = kSectorWhole;
             if (sector && ringPoints.count() > 2) {
-                clipOutlineToSector(false, r.buildAngleStart, r.buildAngleEnd, ringPoints,
-                                    ringOffsets, ringU, ringNormals, ringTangents);
+                clip =
+                    clipContourToSector(plan, k, false, r.buildAngleStart, r.buildAngleEnd,
+                                        ringPoints, ringOffsets, ringU, ringNormals, ringTangents);
+                if (clip == kSectorDropped) continue;
                 if (ringPoints.isEmpty()) return false;
             }
             const int m = ringPoints.count();
+            // Cut faces take the flat end normals; those through the centre stay within the
+            // cap's extent along the axis. Ends moved onto a hole's run shrink as the hole does.
+            const bool flatEnds = sector && clip != kSectorOpenRun && clip != kSectorWhole;
+            const bool throughCentre =
+                sector && clip != kSectorOpenRun && clip != kSectorWhole && clip != kSectorHoleEnds;
+            const Vector2 endCentre = clip == kSectorHoleEnds ? plan[plan[k].hole].ownCentre : c;
             // A sector's cut faces are fanned from the ring points at the centre. Along the axis
             // they stay between the cap's first and last samples: a cross-section that comes
             // back toward its start (the notch) would otherwise fold its cut faces over
@@ -169,11 +189,12 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
             auto place = [&](int i, int j) {
                 const Vector2& sample = section.points[j];
                 Vector2 p = ringPoints[i];
+                const Vector2& about = i == 0 || i == m - 1 ? endCentre : c;
                 // Left untouched at full size, so the ring meets the sides' ring exactly.
-                if (sample.y != 1.0) p = (p - c) * sample.y + c;
+                if (sample.y != 1.0) p = (p - about) * sample.y + about;
                 p = p * placement;
                 double along = sample.x;
-                if (sector && m > 2 && (i == 0 || i == m - 1))
+                if (throughCentre && m > 2 && (i == 0 || i == m - 1))
                     along = std::fmin(std::fmax(along, axisLo), axisHi);
                 return Vector3{p.x, p.y, sign * cap.offset + sign * depthScale * along + cap.end.y};
             };
@@ -190,7 +211,7 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
                     Vector3 normal;
                     if (m == 2) {
                         normal = {0.0, cap.tail ? 1.0 : -1.0, 0.0};
-                    } else if (sector && (i <= 1 || i >= m - 2)) {
+                    } else if (flatEnds && (i <= 1 || i >= m - 2)) {
                         // The cut faces of the sector: flat, as the sides' are.
                         normal = ringNormals[i];
                     } else {

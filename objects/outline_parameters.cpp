@@ -155,35 +155,30 @@ int insertAngleCrossing(double angle, const Vector2& centre, DynArray<Vector2>& 
     return 0;
 }
 
-int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
-                        DynArray<Vector2>& points, DynArray<Vector2>& offsetPoints,
-                        DynArray<double>& params, DynArray<Vector3>& normals,
-                        DynArray<Vector3>& tangents) {
-    using outline_parameters_detail::bearingGap;
-    using outline_parameters_detail::kDirectionSpread;
-    using outline_parameters_detail::kOnBoundary;
-    using outline_parameters_detail::reverse;
-    using outline_parameters_detail::Rows;
-    Rows rows{points, offsetPoints, params, normals, tangents};
-    if (!rows.consistent()) return -1;
-    if (startAngle == endAngle) {
-        rows.setCount(0);
-        return -1;
-    }
-    // Centre of the bounding box.
+namespace outline_parameters_detail {
+
+// Centre of the bounding box of the points.
+Vector2 boundsCentre(const DynArray<Vector2>& points) {
     Vector2 lo{1e20, 1e20};
     Vector2 hi{-1e20, -1e20};
     for (const Vector2& p : points) {
         lo = {std::fmin(lo.x, p.x), std::fmin(lo.y, p.y)};
         hi = {std::fmax(hi.x, p.x), std::fmax(hi.y, p.y)};
     }
-    const Vector2 c = (lo + hi) * 0.5;
+    return (lo + hi) * 0.5;
+}
+
+// Cuts the rows down to the run between the two boundaries about c, in the outline's own
+// direction; no end entries. 0 when cut, -1 when a boundary meets no point (rows kept, with the
+// crossings inserted).
+int clipRun(const Vector2& c, double startAngle, double endAngle, Rows& rows) {
+    DynArray<Vector2>& points = rows.points;
     // Boundaries brought into [0, 360); a non-finite angle can name no boundary.
     if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) return -1;
     const double s = std::fmod(std::fmod(startAngle, 360.0) + 360.0, 360.0);
     const double e = std::fmod(std::fmod(endAngle, 360.0) + 360.0, 360.0);
-    insertAngleCrossing(s, c, points, offsetPoints, params, normals, tangents);
-    insertAngleCrossing(e, c, points, offsetPoints, params, normals, tangents);
+    insertAngleCrossing(s, c, points, rows.offsetPoints, rows.params, rows.normals, rows.tangents);
+    insertAngleCrossing(e, c, points, rows.offsetPoints, rows.params, rows.normals, rows.tangents);
 
     const bool increasing = startAngle < endAngle;
     // Direction of the outline about the centre, from the first point well away
@@ -240,10 +235,10 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
 
     // Rotate so the run starts at startIdx, in walk order.
     DynArray<Vector2> pointsCopy(points);
-    DynArray<Vector2> offsetCopy(offsetPoints);
-    DynArray<double> paramsCopy(params);
-    DynArray<Vector3> normalsCopy(normals);
-    DynArray<Vector3> tangentsCopy(tangents);
+    DynArray<Vector2> offsetCopy(rows.offsetPoints);
+    DynArray<double> paramsCopy(rows.params);
+    DynArray<Vector3> normalsCopy(rows.normals);
+    DynArray<Vector3> tangentsCopy(rows.tangents);
     const Rows from{pointsCopy, offsetCopy, paramsCopy, normalsCopy, tangentsCopy};
     const int kept = pointsCopy.count();
     rows.setCount(0);
@@ -251,11 +246,29 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
         rows.appendFrom(from, wrapIndex(forward ? startIdx + step : startIdx - step, kept));
     if (!forward) {
         reverse(points);
-        reverse(offsetPoints);
-        reverse(params);
-        reverse(normals);
-        reverse(tangents);
+        reverse(rows.offsetPoints);
+        reverse(rows.params);
+        reverse(rows.normals);
+        reverse(rows.tangents);
     }
+    return 0;
+}
+
+}  // namespace outline_parameters_detail
+
+int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
+                        DynArray<Vector2>& points, DynArray<Vector2>& offsetPoints,
+                        DynArray<double>& params, DynArray<Vector3>& normals,
+                        DynArray<Vector3>& tangents) {
+    using outline_parameters_detail::Rows;
+    Rows rows{points, offsetPoints, params, normals, tangents};
+    if (!rows.consistent()) return -1;
+    if (startAngle == endAngle) {
+        rows.setCount(0);
+        return -1;
+    }
+    const Vector2 c = outline_parameters_detail::boundsCentre(points);
+    if (outline_parameters_detail::clipRun(c, startAngle, endAngle, rows) != 0) return -1;
 
     // Ends: close the run through the centre, or repeat its end entries.
     const Vector2 r0 = (c - offsetPoints[0]).normalized();
@@ -283,4 +296,162 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
         rows.insertAfter(points.count() - 1, c, c, lastU, n1, t1);
     }
     return 0;
+}
+
+namespace outline_parameters_detail {
+
+// Crossing-number test against a ring outline.
+bool insideRing(const Vector2& p, const DynArray<Vector2>& ring) {
+    bool inside = false;
+    const int n = ring.count();
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const Vector2& a = ring[i];
+        const Vector2& b = ring[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// True when the boundary ray at the bearing touches an edge of the ring (an edge of no length
+// is only its point).
+bool rayMeets(const Vector2& c, double angle, const DynArray<Vector2>& ring) {
+    const double rad = angle * std::numbers::pi / 180.0;
+    const Vector2 dir{std::sin(rad), std::cos(rad)};
+    const auto side = [&](const Vector2& p) {
+        const Vector2 d = p - c;
+        return dir.x * d.y - dir.y * d.x;
+    };
+    const auto ahead = [&](const Vector2& p) { return Vector2::dot(p - c, dir) >= 0.0; };
+    for (int i = 0; i + 1 < ring.count(); ++i) {
+        const Vector2& a = ring[i];
+        const Vector2& b = ring[i + 1];
+        const double sa = side(a);
+        const double sb = side(b);
+        if (sa == 0.0 && ahead(a)) return true;
+        if (sb == 0.0 && ahead(b)) return true;
+        if ((sa < 0.0) == (sb < 0.0)) continue;
+        const Vector2 x = a + (b - a) * (sa / (sa - sb));
+        if (ahead(x)) return true;
+    }
+    return false;
+}
+
+// Whether a bearing lies in the sector the cut keeps: from start up to end when start < end,
+// down to it otherwise.
+bool inSector(double bearing, double startAngle, double endAngle) {
+    const auto wrap = [](double v) { return std::fmod(std::fmod(v, 360.0) + 360.0, 360.0); };
+    if (startAngle < endAngle) return wrap(bearing - startAngle) <= wrap(endAngle - startAngle);
+    return wrap(startAngle - bearing) <= wrap(startAngle - endAngle);
+}
+
+// Trial cut of a ring outline alone; the cut points go to out.
+int trialCut(bool open, const Vector2& c, double startAngle, double endAngle,
+             const DynArray<Vector2>& ring, DynArray<Vector2>& out) {
+    out = ring;
+    DynArray<Vector2> offsets(ring);
+    DynArray<double> params;
+    DynArray<Vector3> normals;
+    DynArray<Vector3> tangents;
+    params.setCount(ring.count());
+    normals.setCount(ring.count());
+    tangents.setCount(ring.count());
+    for (int i = 0; i < ring.count(); ++i) {
+        params[i] = 0.0;
+        normals[i] = {0.0, 0.0, 0.0};
+        tangents[i] = {0.0, 0.0, 0.0};
+    }
+    if (!open)
+        return clipOutlineToSector(false, startAngle, endAngle, out, offsets, params, normals,
+                                   tangents);
+    Rows rows{out, offsets, params, normals, tangents};
+    return clipRun(c, startAngle, endAngle, rows);
+}
+
+}  // namespace outline_parameters_detail
+
+void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
+                    double startAngle, double endAngle, DynArray<SectorPlanEntry>& plan) {
+    namespace d = outline_parameters_detail;
+    const int count = contours.count();
+    plan.setCount(count);
+    for (int k = 0; k < count; ++k) {
+        plan[k] = SectorPlanEntry{};
+        plan[k].ownCentre = d::boundsCentre(contours[k]);
+        plan[k].centre = plan[k].ownCentre;
+    }
+    if (startAngle == endAngle || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return;
+    DynArray<Vector2> cut;
+    for (int k = 0; k < count && k < depths.count(); ++k) {
+        if (depths[k] % 2 == 0 || contours[k].count() <= 2) continue;
+        // The outer contour round the hole: one level up, holding the hole's first point.
+        int parent = -1;
+        for (int p = 0; p < count && p < depths.count() && parent < 0; ++p) {
+            if (depths[p] == depths[k] - 1 && contours[p].count() > 2 &&
+                d::insideRing(contours[k][0], contours[p]))
+                parent = p;
+        }
+        if (parent < 0 || plan[parent].hole >= 0) continue;
+        const Vector2 c = plan[parent].ownCentre;
+        if (d::insideRing(c, contours[k])) {
+            // Both must cut cleanly, or the contours keep their own pies.
+            if (d::trialCut(false, c, startAngle, endAngle, contours[parent], cut) != 0) continue;
+            if (d::trialCut(true, c, startAngle, endAngle, contours[k], cut) != 0 ||
+                cut.count() < 2)
+                continue;
+            plan[k].cut = SectorCut::kOpenRun;
+            plan[k].centre = c;
+            plan[k].runFirst = cut[0];
+            plan[k].runLast = *cut.fromEnd(0);
+            plan[parent].hole = k;
+            continue;
+        }
+        const double s = std::fmod(std::fmod(startAngle, 360.0) + 360.0, 360.0);
+        const double e = std::fmod(std::fmod(endAngle, 360.0) + 360.0, 360.0);
+        // A hole that a boundary cuts without surrounding the centre keeps its own pie.
+        if (d::rayMeets(c, s, contours[k]) || d::rayMeets(c, e, contours[k])) continue;
+        plan[k].centre = c;
+        plan[k].cut = d::inSector(angleAbout(contours[k][0], c), startAngle, endAngle)
+                          ? SectorCut::kWhole
+                          : SectorCut::kNone;
+    }
+}
+
+int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repeatedEnds,
+                        double startAngle, double endAngle, DynArray<Vector2>& points,
+                        DynArray<Vector2>& offsetPoints, DynArray<double>& params,
+                        DynArray<Vector3>& normals, DynArray<Vector3>& tangents) {
+    namespace d = outline_parameters_detail;
+    d::Rows rows{points, offsetPoints, params, normals, tangents};
+    const SectorPlanEntry& entry = plan[k];
+    switch (entry.cut) {
+        case SectorCut::kWhole:
+            return kSectorWhole;
+        case SectorCut::kNone:
+            rows.setCount(0);
+            return kSectorDropped;
+        case SectorCut::kOpenRun:
+            if (!rows.consistent()) return kSectorFailed;
+            return d::clipRun(entry.centre, startAngle, endAngle, rows) == 0 ? kSectorOpenRun
+                                                                             : kSectorFailed;
+        case SectorCut::kPie:
+            break;
+    }
+    const int result = clipOutlineToSector(repeatedEnds, startAngle, endAngle, points, offsetPoints,
+                                           params, normals, tangents);
+    if (result != 0 || entry.hole < 0 || points.count() < 2) return result;
+    // The cut faces run to the hole's run ends: the front one to the end on the first point's
+    // boundary, the back one to the other.
+    const SectorPlanEntry& hole = plan[entry.hole];
+    const Vector2& c = entry.centre;
+    const double front = angleAbout(points[1], c);
+    const double gapLast = d::bearingGap(angleAbout(hole.runLast, c), front);
+    const double gapFirst = d::bearingGap(angleAbout(hole.runFirst, c), front);
+    const Vector2 toFront = gapLast <= gapFirst ? hole.runLast : hole.runFirst;
+    const Vector2 toBack = gapLast <= gapFirst ? hole.runFirst : hole.runLast;
+    points[0] = toFront;
+    offsetPoints[0] = toFront;
+    *points.fromEnd(0) = toBack;
+    *offsetPoints.fromEnd(0) = toBack;
+    return kSectorHoleEnds;
 }

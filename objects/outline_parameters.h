@@ -38,3 +38,43 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
                         DynArray<Vector2>& points, DynArray<Vector2>& offsetPoints,
                         DynArray<double>& params, DynArray<Vector3>& normals,
                         DynArray<Vector3>& tangents);
+
+// How one contour of a face is cut to a lathe's sector. A hole round its outer contour's centre
+// is cut about that centre and left open; the outer contour's cut faces then run from the hole's
+// run ends instead of through the centre, so the cut faces cover only the region between them.
+enum class SectorCut : int {
+    kPie,      // about its own centre, the cut faces closed through it (or a hole's run ends)
+    kOpenRun,  // a hole round its outer contour's centre: cut about that centre, left open
+    kWhole,    // a hole clear of both boundaries and inside the sector: kept whole
+    kNone,     // a hole clear of both boundaries and outside the sector: dropped
+};
+
+struct SectorPlanEntry {
+    SectorCut cut = SectorCut::kPie;
+    Vector2 centre{0.0, 0.0};     // where the contour is cut about
+    Vector2 ownCentre{0.0, 0.0};  // the bounds centre of the contour itself
+    int hole = -1;                // kPie: the kOpenRun hole whose run ends close its cut faces
+    Vector2 runFirst{0.0, 0.0};   // kOpenRun: the run's first and last points
+    Vector2 runLast{0.0, 0.0};
+};
+
+// One entry per contour: contours are ring outlines (first point repeated at the end) with
+// their nesting depths (odd for holes).
+void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
+                    double startAngle, double endAngle, DynArray<SectorPlanEntry>& plan);
+
+// What clipContourToSector did.
+enum SectorClip : int {
+    kSectorFailed = -1,   // as clipOutlineToSector's -1; rows kept (or emptied)
+    kSectorPie = 0,       // closed through the centre, or with repeated ends
+    kSectorDropped = 1,   // rows emptied: the contour lies outside the sector
+    kSectorHoleEnds = 2,  // as kSectorPie, the first and last entries on the hole's run ends
+    kSectorOpenRun = 3,   // an open run, no end entries
+    kSectorWhole = 4,     // rows unchanged
+};
+
+// Cuts contour k's rows (its ring outline and the parallel arrays) as planned.
+int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repeatedEnds,
+                        double startAngle, double endAngle, DynArray<Vector2>& points,
+                        DynArray<Vector2>& offsetPoints, DynArray<double>& params,
+                        DynArray<Vector3>& normals, DynArray<Vector3>& tangents);

@@ -95,6 +95,9 @@ TEST(BevelledSidesSameness, EveryKindOfBuildMatchesTheOldBuilder) {
         faceOf({box({-40, -40}, {40, 40}, false), circle({0, 0}, 25, 40, true),
                 circle({0, 0}, 12, 30, false), box({50, 0}, {70, 4}, false)});
     const PolyShape2 square = faceOf({box({0, 0}, {10, 10}, false)});
+    // Sectors of faces with holes are cut differently now (the holes' runs close the cut faces);
+    // the old builder still holds for solid faces.
+    const PolyShape2 disc = faceOf({circle({0, 0}, 30, 90, false)});
     const PolyShape2 glyph = faceOf({circle({5, 5}, 20, 400, false), circle({5, 5}, 9, 120, true)});
 
     struct Case {
@@ -156,7 +159,7 @@ TEST(BevelledSidesSameness, EveryKindOfBuildMatchesTheOldBuilder) {
                 r.buildAngleEnd = end;
                 cases.push_back({"lathe axis " + std::to_string(axis) + " to " +
                                      std::to_string(end) + (closed ? " closed" : " open"),
-                                 &ring,
+                                 end == 360.0 ? &ring : &disc,
                                  r,
                                  {lathe(closed)},
                                  {}});

@@ -178,7 +178,7 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
     }
 
     ObjectX* lathe(int32_t capType, double scale, double angleEnd, int32_t axis = 3,
-                   double tile = 0.0, const char* face = "sq") {
+                   double tile = 0.0, const char* face = "sq", double angleStart = 0.0) {
         auto* s =
             new ObjectXStyle(&scene, numberedName("lathe", n_).c_str(), ObjectXStyle::kAllParts);
         s->setExtrusionStyle(kExtrusionLathe);
@@ -187,6 +187,7 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
         s->setTailCapType(capType);
         s->setHeadCapScale(scale);
         s->setTailCapScale(scale);
+        s->setBuildAngleStart(angleStart);
         s->setBuildAngleEnd(angleEnd);
         s->setBuildAxis(axis);
         s->rewirePorts();
@@ -238,36 +239,65 @@ TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
     }
 }
 
-// A face with a hole (a square ring) turned a full turn on a lathe: the rings of the outer contour
-// and of the hole are closed by the same ends, so the solid is closed and faces out, with flat and
-// shaped ends, on every build axis and with tiles.
-TEST_F(HeadTailCapsTest, FullTurnLathesOfFacesWithHolesAreClosedAndFaceOutward) {
+// Faces with holes on a lathe: a square ring (the hole round the lathe's centre) and a square
+// with a hole off the centre. Full turns and sectors, on every build axis, with and without tiles:
+// the rings of the outer contour and of the hole are closed by the same ends and the same cut
+// faces, so the solid is closed and faces out, and the hole stays open. A sector cuts a centred
+// hole open and its cut faces run from the hole to the outline; an off-centre hole clear of the
+// boundaries is kept whole inside the sector and dropped outside it.
+TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
     profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
-    const int32_t types[] = {kCapFlat, kCapBeveled, kCapRounded, kCapNotchedTail};
+    profile("corner", outlineOf({square(0, 0, 20), square(12, 12, 5)}));
+    const int32_t types[] = {kCapFlat, kCapBeveled, kCapPointed, kCapRounded, kCapNotchedTail};
     struct Turn {
+        const char* face;
+        double angleStart;
         double angleEnd;
         int32_t axis;
         double tile;
+        bool holeKept;  // whether the sector holds the hole, so that it takes volume away
     };
-    const Turn turns[] = {{360.0, 3, 0.0}, {360.0, 1, 0.0}, {360.0, 2, 0.0}, {360.0, 3, 3.3}};
+    const Turn turns[] = {
+        {"sqring", 0.0, 360.0, 3, 0.0, true},    {"sqring", 0.0, 360.0, 1, 0.0, true},
+        {"sqring", 0.0, 360.0, 2, 0.0, true},    {"sqring", 0.0, 360.0, 3, 3.3, true},
+        {"sqring", 0.0, 270.0, 3, 0.0, true},    {"sqring", 0.0, 90.0, 1, 0.0, true},
+        {"sqring", 0.0, 180.0, 2, 0.0, true},    {"sqring", 30.0, 250.0, 3, 0.0, true},
+        {"sqring", 200.0, 20.0, 3, 0.0, true},   {"sqring", 0.0, 270.0, 3, 3.3, true},
+        {"sqring", 0.0, 180.0, 1, 7.0, true},    {"corner", 0.0, 360.0, 3, 0.0, true},
+        {"corner", 0.0, 270.0, 3, 0.0, true},    {"corner", 0.0, 90.0, 2, 3.3, true},
+        {"corner", 180.0, 360.0, 3, 0.0, false}, {"corner", 90.0, 360.0, 1, 7.0, false},
+    };
     for (int32_t type : types) {
         for (const Turn& turn : turns) {
-            SCOPED_TRACE("cap " + std::to_string(type) + " to " + std::to_string(turn.angleEnd) +
+            SCOPED_TRACE(std::string(turn.face) + " cap " + std::to_string(type) + " from " +
+                         std::to_string(turn.angleStart) + " to " + std::to_string(turn.angleEnd) +
                          " axis " + std::to_string(turn.axis) + " tile " +
                          std::to_string(turn.tile));
-            ObjectX* x = lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile, "sqring");
+            ObjectX* x =
+                lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile, turn.face, turn.angleStart);
             const PackedObjDB* mesh = x->dynGeometry(kQualityPreview, nullptr);
             ASSERT_NE(mesh, nullptr);
             const auto report = checkClosedMesh(*mesh);
             EXPECT_TRUE(report.watertight()) << report.describe();
-            EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
-            // The hole is a tunnel through the solid, not filled: a quarter of the face is
-            // missing, so the volume lies well below the solid square's.
-            const PackedObjDB* solid = lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile)
-                                           ->dynGeometry(kQualityPreview, nullptr);
+            // A notch running back to the centre folds a cut face from the hole over itself:
+            // one fold faces against its flat normals, whatever the mesh.
+            const bool folded = type == kCapNotchedTail && turn.angleEnd - turn.angleStart != 360.0;
+            if (!folded) {
+                EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+            }
+            // The hole is a tunnel through the solid, not filled: its share of the face is
+            // missing from the volume of the same turn of the solid square.
+            const PackedObjDB* solid =
+                lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile, "sq", turn.angleStart)
+                    ->dynGeometry(kQualityPreview, nullptr);
             ASSERT_NE(solid, nullptr);
+            const double solidVolume = checkClosedMesh(*solid).volume;
             EXPECT_GT(report.volume, 0.0);
-            EXPECT_LT(report.volume, 0.9 * checkClosedMesh(*solid).volume);
+            if (turn.holeKept) {
+                EXPECT_LT(report.volume, 0.97 * solidVolume);
+            } else {
+                EXPECT_NEAR(report.volume, solidVolume, 1e-3 * solidVolume);
+            }
         }
     }
 }

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/bearings.h"
+#include "objects/outline_parameters.h"
+
+namespace lathe_sector_plan_test {
+
+// A ring outline (first point repeated at the end) of an axis-aligned square, counter-clockwise
+// for an outer contour and clockwise for a hole.
+DynArray<Vector2> squareRing(double x0, double y0, double size, bool hole) {
+    std::vector<Vector2> corners = {
+        {x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}};
+    if (hole) corners = {corners[0], corners[3], corners[2], corners[1]};
+    DynArray<Vector2> out;
+    for (const Vector2& p : corners)
+        out.append(p);
+    out.append(corners[0]);
+    return out;
+}
+
+// How a hole is cut depends on where it lies from its outer contour's centre (the origin here)
+// and on the sector: round the centre it is cut open and closes the outer contour's cut faces;
+// clear of both boundaries it is kept or dropped whole; cut by a boundary elsewhere it keeps its
+// own pie.
+TEST(PlanSectorCuts, HolesByWhereTheyLie) {
+    struct Case {
+        std::string name;
+        DynArray<Vector2> hole;
+        double start;
+        double end;
+        SectorCut cut;
+    };
+    const Case cases[] = {
+        {"round the centre", squareRing(-20, -20, 40, true), 0.0, 270.0, SectorCut::kOpenRun},
+        {"round the centre, decreasing", squareRing(-20, -20, 40, true), 200.0, 20.0,
+         SectorCut::kOpenRun},
+        {"inside the sector", squareRing(40, 40, 20, true), 0.0, 90.0, SectorCut::kWhole},
+        {"outside the sector", squareRing(40, 40, 20, true), 180.0, 360.0, SectorCut::kNone},
+        {"outside, sector through 0", squareRing(40, -60, 20, true), -60.0, 60.0, SectorCut::kNone},
+        {"cut by a boundary", squareRing(-10, 40, 20, true), 0.0, 270.0, SectorCut::kPie},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DynArray<DynArray<Vector2>> contours;
+        contours.append(squareRing(-100, -100, 200, false));
+        contours.append(c.hole);
+        DynArray<int> depths;
+        depths.append(0);
+        depths.append(1);
+        DynArray<SectorPlanEntry> plan;
+        planSectorCuts(contours, depths, c.start, c.end, plan);
+        ASSERT_EQ(plan.count(), 2);
+        EXPECT_EQ(plan[0].cut, SectorCut::kPie);
+        EXPECT_EQ(plan[1].cut, c.cut);
+        EXPECT_EQ(plan[0].hole, c.cut == SectorCut::kOpenRun ? 1 : -1);
+
+        // The outer contour: its cut faces end on the hole's run ends, on the same boundaries.
+        DynArray<Vector2> points = contours[0];
+        DynArray<Vector2> offsets = points;
+        DynArray<double> params;
+        DynArray<Vector3> normals;
+        DynArray<Vector3> tangents;
+        for (int i = 0; i < points.count(); ++i) {
+            params.append(i);
+            normals.append({0.0, 0.0, 0.0});
+            tangents.append({0.0, 0.0, 0.0});
+        }
+        const int outer = clipContourToSector(plan, 0, false, c.start, c.end, points, offsets,
+                                              params, normals, tangents);
+        if (c.cut != SectorCut::kOpenRun) {
+            EXPECT_EQ(outer, kSectorPie);
+            EXPECT_EQ(points[0].x, 0.0);
+            EXPECT_EQ(points[0].y, 0.0);
+            continue;
+        }
+        ASSERT_EQ(outer, kSectorHoleEnds);
+        const int m = points.count();
+        EXPECT_EQ(points[0].x, offsets[0].x);
+        EXPECT_EQ(points[m - 1].y, offsets[m - 1].y);
+        const Vector2 centre{0.0, 0.0};
+        EXPECT_NEAR(turnBetween(angleAbout(points[0], centre), angleAbout(points[1], centre)), 0.0,
+                    1e-6);
+        EXPECT_NEAR(
+            turnBetween(angleAbout(points[m - 1], centre), angleAbout(points[m - 2], centre)), 0.0,
+            1e-6);
+        // And the hole's own cut is open: it starts on the outer contour's back end and ends on
+        // its front end, so the two make one closed boundary.
+        DynArray<Vector2> run = contours[1];
+        DynArray<Vector2> runOffsets = run;
+        params.setCount(run.count());
+        normals.setCount(run.count());
+        tangents.setCount(run.count());
+        ASSERT_EQ(clipContourToSector(plan, 1, false, c.start, c.end, run, runOffsets, params,
+                                      normals, tangents),
+                  kSectorOpenRun);
+        EXPECT_EQ(run[0].x, points[m - 1].x);
+        EXPECT_EQ(run[0].y, points[m - 1].y);
+        EXPECT_EQ(run.fromEnd(0)->x, points[0].x);
+        EXPECT_EQ(run.fromEnd(0)->y, points[0].y);
+    }
+}
+
+// Faces without holes, islands and equal angles keep every contour on its own pie.
+TEST(PlanSectorCuts, WithoutHolesEveryContourIsItsOwnPie) {
+    DynArray<DynArray<Vector2>> contours;
+    contours.append(squareRing(-100, -100, 200, false));
+    contours.append(squareRing(150, 0, 20, false));
+    DynArray<int> depths;
+    depths.append(0);
+    depths.append(0);
+    for (double end : {270.0, 0.0}) {
+        DynArray<SectorPlanEntry> plan;
+        planSectorCuts(contours, depths, 0.0, end, plan);
+        ASSERT_EQ(plan.count(), 2);
+        for (const SectorPlanEntry& e : plan) {
+            EXPECT_EQ(e.cut, SectorCut::kPie);
+            EXPECT_EQ(e.hole, -1);
+        }
+        EXPECT_EQ(plan[1].centre.x, 160.0);
+        EXPECT_EQ(plan[1].centre.y, 10.0);
+    }
+}
+
+}  // namespace lathe_sector_plan_test
