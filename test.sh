@@ -13,7 +13,7 @@ echo "== style and layering checks"
 
 # Long, purely numeric cases (large sameness comparisons, extreme mesh sizes) run once, in the
 # optimised build; the sanitizer build runs everything else, readers and fuzz targets included.
-numeric_only='^(PolyShape2Reference\.LargeLoops|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
+numeric_only='^(PolyShape2Reference\.LargeLoops|PolyShape2Reference\.LargeLatticeAndGlyphInputs|ExtrusionLibraryTest\.EveryBevelClosesOnEveryOutline|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
 
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 # Line tables are all the sanitizer reports need, and cost far less to compile and link.

@@ -136,6 +136,7 @@ void PolyShape2::clear() {
     resumeEntry_ = -1;
     resumePending_ = false;
     deadRuns_.setCount(0);
+    deadEnds_.setCount(0);
 }
 
 bool PolyShape2::isValid() const {
@@ -233,6 +234,15 @@ void PolyShape2::entryUsed(int entry) {
     const int v = gridVertexIDs_[item];
     if (v >= 0 && v < vertexBridged_.count() && vertexBridged_[v] != 0) return;
     gridTree_.setShown(item, false);
+}
+
+int PolyShape2::gridItemNaming(int entry) const {
+    if (entry < 0 || entry >= prec.count()) return -1;
+    if (entry < gridItemOf_.count() && gridItemOf_[entry] >= 0) return gridItemOf_[entry];
+    const int v = prec[entry].vertexID;
+    if (v < 0 || v + 1 >= itemsOfVertexStart_.count()) return -1;
+    const int first = itemsOfVertexStart_[v];
+    return first < itemsOfVertexStart_[v + 1] ? itemsOfVertex_[first] : -1;
 }
 
 int PolyShape2::lateEntryOf(int vertex, int firstLate, DynArray<int>& scratch) {
@@ -424,6 +434,7 @@ void PolyShape2::buildVertexGrid() {
     gridEntries.setCount(0);
     gridVertexIDs_.setCount(0);
     deadRuns_.setCount(0);
+    deadEnds_.setCount(0);
     DynArray<Vector2> points;
     for (int i = 0; i < prec.count(); ++i) {
         if (prec[i].next < 0 || !poly_shape2_detail::hasVertex(*this, i)) continue;
@@ -489,6 +500,27 @@ int PolyShape2::pointsInCells(const PointGrid::CellRange& range) const {
            gridCellSums_[stride * range.r0 + range.c0];
 }
 
+bool PolyShape2::isDeadEnd(int e) const {
+    if (2 * e + 1 >= deadEnds_.count()) return false;
+    const int n1 = deadEnds_[2 * e];
+    const int n2 = deadEnds_[2 * e + 1];
+    // The vertices must still be there, or the full pass reports the broken list.
+    return n1 >= 0 && prec[e].next == n1 && poly_shape2_detail::hasVertex(*this, n1) &&
+           prec[n1].next == n2 && poly_shape2_detail::hasVertex(*this, n2);
+}
+
+void PolyShape2::noteDeadEnd(int e, int n1, int n2) {
+    if (e < 0) return;
+    if (deadEnds_.count() < 2 * prec.count()) {
+        const int from = deadEnds_.count();
+        deadEnds_.setCount(2 * prec.count());
+        for (int k = from; k < deadEnds_.count(); ++k)
+            deadEnds_[k] = -1;
+    }
+    deadEnds_[2 * e] = n1;
+    deadEnds_[2 * e + 1] = n2;
+}
+
 int PolyShape2::firstLiveFrom(int from, poly_shape2_detail::WorkBound& work) {
     const int count = prec.count();
     // A list rebuilt since (shorter than the record) starts a new record; appended entries start
@@ -515,10 +547,11 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
     using namespace poly_shape2_detail;
     WorkBound work{kWorkPerEntry * (int64_t{prec.count()} + kWorkBase)};
     const int bridgeLimit = kBridgeEntryLimit + 2 * gridEntries.count();
-    DynArray<int> chain;
-    DynArray<DirectedEdge> edges;
-    DynArray<int> items;
-    DynArray<int> scratch;
+    // Scratch lists kept by the shape, so that the many calls of a large cap allocate nothing.
+    DynArray<int>& chain = chain_;
+    DynArray<Vector2>& edgeEnds = chainEdgeEnds_;  // the chain's edges as pairs of ends
+    DynArray<int>& items = candidates_;
+    DynArray<int>& scratch = entryScratch_;
     links_.sync(prec, vertices.count());
     const int firstLate =
         gridEntries.isEmpty() ? prec.count() : gridEntries[gridEntries.count() - 1] + 1;
@@ -534,10 +567,16 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             std::printf("ASSERTION: prec list contains deleted entry.\n");
             return -1;
         }
+        // A chain known to end at its third vertex costs the two steps it would take.
+        if (maxVertices >= 3 && isDeadEnd(s)) {
+            work.take(2);
+            ++s;
+            continue;
+        }
         const Vector2 sv = vertices[prec[s].vertexID];
         chain.setCount(0);
         chain.append(s);
-        edges.setCount(0);
+        edgeEnds.setCount(0);
         LoopBox box;
         box.grow(sv);
         bool restart = false;
@@ -554,13 +593,14 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             chain.append(cur);
             box.grow(p);
             bool convex = true;
-            for (const DirectedEdge& edge : edges) {
-                if (!edge.isOnLeft(p)) {
+            for (int k = 0; k + 1 < edgeEnds.count(); k += 2) {
+                if (!DirectedEdge{edgeEnds[k], edgeEnds[k + 1]}.isOnLeft(p)) {
                     convex = false;
                     break;
                 }
             }
             if (!convex) {
+                if (chain.count() == 3) noteDeadEnd(s, chain[1], cur);
                 chain.setCount(chain.count() - 1);
                 break;
             }
@@ -570,7 +610,9 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 // Ear test. Once the bound is spent the unchecked triangle is not kept: it could
                 // cover a hole or another part of the outline. A triangle turning right would make
                 // the piece concave at P.
-                if (work.spent() || !(cross(q - sv, p - sv) > 0.0)) {
+                const bool turnsLeft = cross(q - sv, p - sv) > 0.0;
+                if (work.spent() || !turnsLeft) {
+                    if (!turnsLeft && chain.count() == 3) noteDeadEnd(s, qEntry, cur);
                     chain.setCount(chain.count() - 1);
                     break;
                 }
@@ -607,7 +649,12 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                     LoopBox near = box;
                     cellBounds(grid, range, near);
                     const PointRangeTree::HalfPlane sides[3] = {{sv, q}, {q, p}, {p, sv}};
-                    gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, items, sides, 3);
+                    // The corners lie on the triangle: the search finds them however it goes, and
+                    // the way to them needs no half-plane tests.
+                    const int corners[3] = {gridItemNaming(s), gridItemNaming(qEntry),
+                                            gridItemNaming(cur)};
+                    gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, items, sides, 3,
+                                    corners, 3);
                 }
                 for (const int item : items) {
                     if (item < 0 || item >= gridEntries.count() || item >= gridVertexIDs_.count() ||
@@ -664,8 +711,9 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 }
             }
             if (prec[cur].next == s || chain.count() >= maxVertices) break;
-            edges.append(DirectedEdge{q, p});
-            if (edges.count() > kMaxChainEdges) {
+            edgeEnds.append(q);
+            edgeEnds.append(p);
+            if (edgeEnds.count() > 2 * kMaxChainEdges) {
                 chain.setCount(chain.count() - 1);
                 break;
             }

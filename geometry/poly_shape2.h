@@ -129,6 +129,16 @@ class PolyShape2 {
     // that earlier calls consumed, and a long loop costs linear, not quadratic, time.
     // Reset with the grid.
     DynArray<int> deadRuns_{0, 20};
+    // Entries whose chain ended at its third vertex, which turned the wrong way: for entry e the
+    // entries that followed it then, at 2e and 2e + 1 (-1 when unknown). Such a chain depends on
+    // nothing but those three vertices, so while the same two follow, every later pass over e ends
+    // the same way and is skipped, at the same cost in work steps. Reset with the grid.
+    DynArray<int> deadEnds_{0, 20};
+    // Scratch lists of extractConvexPolygon, kept between calls.
+    DynArray<int> chain_{0, 64};
+    DynArray<Vector2> chainEdgeEnds_{0, 64};
+    DynArray<int> candidates_{0, 64};
+    DynArray<int> entryScratch_{0, 16};
     // The ear test's candidates are the gridded points in the grid cells under the triangle's
     // bounds, taken in the grid's order. The tree finds those near the triangle without visiting
     // whole cells; each point's cell and the per-cell counts keep the grid's order and cost.
@@ -148,7 +158,14 @@ class PolyShape2 {
     // Gridded points in the cells of a range.
     int pointsInCells(const PointGrid::CellRange& range) const;
     // Any change of links other than the triangulation's own.
-    void linksChanged() { links_.reset(); }
+    void linksChanged() {
+        links_.reset();
+        deadEnds_.setCount(0);
+    }
+    // True when a chain from the live entry e is known to end at its third vertex (see deadEnds_).
+    bool isDeadEnd(int e) const;
+    // Notes that the chain e, n1, n2 ended at n2 for its turn alone.
+    void noteDeadEnd(int e, int n1, int n2);
     // insertBridge through the link index.
     void bridge(int a, int b);
     // Marks the vertices of entries appended since the grid was built.
@@ -156,6 +173,9 @@ class PolyShape2 {
     // An entry used up by the triangulation: its gridded point leaves the ear test's search
     // unless bridging has given its vertex another entry.
     void entryUsed(int entry);
+    // A gridded point at the vertex of entry: its own, or for an entry added by bridging one of
+    // its vertex; -1 for none.
+    int gridItemNaming(int entry) const;
     // Lowest live entry from firstLate on that names the vertex, or -1.
     int lateEntryOf(int vertex, int firstLate, DynArray<int>& scratch);
     // Of the live entries naming the vertex of entry, the one whose corner faces d.

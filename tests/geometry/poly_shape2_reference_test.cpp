@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -33,6 +34,9 @@ struct Options {
     // Whole loops handed out between convex pieces, as the convex rebuild does, instead of only
     // once no piece is left.
     bool interleave = false;
+    // A different vertex limit on each call (2 to 6 in turn), as callers with their own limits
+    // would ask on one shape.
+    bool varyLimit = false;
 };
 
 // Runs the calling order on a copy of the shape: convex pieces, then whole loops.
@@ -50,11 +54,13 @@ Outcome run(PolyShape2 shape, const Options& options, bool reference) {
     };
     int rounds = 4 * shape.prec.count() + 16;
     bool convex = true;
+    int calls = 0;
     while (rounds-- > 0) {
         int result = 0;
         if (convex) {
-            result = reference ? old.extractConvexPolygon(out, options.maxVertices)
-                               : shape.extractConvexPolygon(out, options.maxVertices);
+            const int limit = options.varyLimit ? 2 + calls++ % 5 : options.maxVertices;
+            result = reference ? old.extractConvexPolygon(out, limit)
+                               : shape.extractConvexPolygon(out, limit);
             record(result);
             if (result == 1) continue;
             if (!options.interleave) convex = false;
@@ -286,6 +292,64 @@ TEST(PolyShape2Reference, LargeLoops) {
     std::vector<Ring> disc11k{disc({0, 0}, 10, 11000)};
     disc11k.push_back(reversed(square(-1, -1, 2)));
     expectSame(oriented(disc11k), "11,000-vertex disc with a hole");
+}
+
+// Large inputs that go through the tree with many equal coordinates (its splits fall among equal
+// values), the text line at full resolution, and self-crossing lattice loops, each under the
+// calling patterns that reuse what earlier calls learnt about dead-end chains.
+TEST(PolyShape2Reference, LargeLatticeAndGlyphInputs) {
+    // A comb on the integer lattice: teeth of 1 to 9 units, gaps of 1, holes in the back.
+    Ring comb{{0, 0}};
+    TestRandom rnd(9001);
+    const int teeth = 700;
+    for (int i = 0; i < teeth; ++i) {
+        const double x = 2.0 * i;
+        const double h = 10.0 + 1.0 + rnd.below(9);
+        comb.push_back({x + 1.0, -1.0});
+        comb.push_back({x + 1.0, -h});
+        comb.push_back({x + 2.0, -h});
+        comb.push_back({x + 2.0, -1.0});
+    }
+    comb.push_back({2.0 * teeth + 1.0, 0});
+    comb.push_back({2.0 * teeth + 1.0, 12});
+    comb.push_back({0, 12});
+    std::reverse(comb.begin(), comb.end());
+    std::vector<Ring> combWithHoles{comb};
+    for (int i = 0; i < 60; ++i)
+        combWithHoles.push_back(reversed(square(23.0 * i + 3.0, 3.0, 2.0 + (i % 3))));
+    // The text line at full resolution: hundreds of points in a grid cell.
+    std::vector<Ring> line;
+    for (int g = 0; g < 9; ++g) {
+        const std::vector<Ring> glyph = g % 3 == 0   ? glyphB(360)
+                                        : g % 3 == 1 ? glyph8(900)
+                                                     : glyphAt(600);
+        for (const Ring& ring : glyph)
+            line.push_back(scaled(ring, 1.0, {3.0 * g, 0.0}));
+    }
+    // Self-crossing loops of lattice points with repeats.
+    std::vector<Ring> scribble;
+    for (int l = 0; l < 2; ++l) {
+        Ring ring;
+        for (int k = 0; k < 400; ++k)
+            ring.push_back({static_cast<double>(rnd.below(30)), static_cast<double>(rnd.below(6))});
+        scribble.push_back(ring);
+    }
+    const struct {
+        const char* name;
+        std::vector<Ring> rings;
+    } inputs[] = {{"lattice comb", {comb}},
+                  {"lattice comb with holes", combWithHoles},
+                  {"glyph line", line},
+                  {"lattice scribble", scribble}};
+    for (const auto& input : inputs) {
+        const std::string what = input.name;
+        expectSame(oriented(input.rings), what);
+        expectSame(oriented(input.rings), what + ", varied limits", Options{4096, false, true});
+        expectSame(oriented(input.rings), what + ", interleaved, varied limits",
+                   Options{4096, true, true});
+        expectSame(shapeOf(input.rings), what + ", unoriented, triangles", Options{3, false});
+        if (HasFailure()) return;
+    }
 }
 
 }  // namespace poly_shape2_reference_test
