@@ -132,29 +132,15 @@ int readReflectivity(CommandIO* io, CommandEnabler* object) {
 }
 
 // The older per-map keywords: a map name for a set-0 channel.
-int readMapFor(CommandIO* io, CommandEnabler* object, int channelIndex) {
+// "colorMap", "specularMap", "transparencyMap" and "reflectionMap": the image map of a channel
+// (the reflection map replaces any reflectivity amount read before it).
+template <int ChannelIndex>
+int readMapFor(CommandIO* io, CommandEnabler* object) {
     char name[256];
     if (io->readToken(name, sizeof name) != 0) return -1;
     // The Reflectivity channel takes the value 0 as its amount; the others do not read it.
-    self(object)->attachImageMap(channelIndex, name, 0.0, false, false);
+    self(object)->attachImageMap(ChannelIndex, name, 0.0, false, false);
     return 0;
-}
-
-int readColorMap(CommandIO* io, CommandEnabler* object) {
-    return readMapFor(io, object, 0);
-}
-
-int readSpecularMap(CommandIO* io, CommandEnabler* object) {
-    return readMapFor(io, object, 1);
-}
-
-int readTransparencyMap(CommandIO* io, CommandEnabler* object) {
-    return readMapFor(io, object, 3);
-}
-
-int readReflectionMap(CommandIO* io, CommandEnabler* object) {
-    // The map replaces any reflectivity amount read before it.
-    return readMapFor(io, object, 4);
 }
 
 int readBumpMap(CommandIO* io, CommandEnabler* object) {
@@ -168,33 +154,14 @@ int readBumpMap(CommandIO* io, CommandEnabler* object) {
 }
 
 // The older map switches: the last layer of a set-0 channel made an image layer and switched.
-int readMapFlag(CommandIO* io, CommandEnabler* object, int channelIndex) {
+template <int ChannelIndex>
+int readMapFlag(CommandIO* io, CommandEnabler* object) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
-    MaterialChannel* channel = self(object)->channel(channelIndex);
+    MaterialChannel* channel = self(object)->channel(ChannelIndex);
     if (channel->layerCount() == 0) return 0;
     channel->ensureImageShader().active = value != 0;
     return 0;
-}
-
-int readColorMapFlag(CommandIO* io, CommandEnabler* object) {
-    return readMapFlag(io, object, 0);
-}
-
-int readSpecularMapFlag(CommandIO* io, CommandEnabler* object) {
-    return readMapFlag(io, object, 1);
-}
-
-int readReflectionMapFlag(CommandIO* io, CommandEnabler* object) {
-    return readMapFlag(io, object, 4);
-}
-
-int readTransparencyMapFlag(CommandIO* io, CommandEnabler* object) {
-    return readMapFlag(io, object, 3);
-}
-
-int readBumpMapFlag(CommandIO* io, CommandEnabler* object) {
-    return readMapFlag(io, object, 2);
 }
 
 int readLineWidth(CommandIO* io, CommandEnabler* object) {
@@ -335,21 +302,21 @@ void MaterialX::registerMaterialCommands() {
     registerCommand("specular", readSpecular);
     registerCommand("transparency", readTransparency);
     registerCommand("reflectivity", readReflectivity);
-    registerCommand("colorMap", readColorMap);
-    registerCommand("specularMap", readSpecularMap);
-    registerCommand("transparencyMap", readTransparencyMap);
-    registerCommand("reflectionMap", readReflectionMap);
+    registerCommand("colorMap", readMapFor<0>);
+    registerCommand("specularMap", readMapFor<1>);
+    registerCommand("transparencyMap", readMapFor<3>);
+    registerCommand("reflectionMap", readMapFor<4>);
     registerCommand("bumpMap", readBumpMap);
     registerCommand("style", readOldStyle);
     registerCommand("ambientFlag", readIgnoredInteger);
     registerCommand("diffuseFlag", readIgnoredInteger);
     registerCommand("specularFlag", readIgnoredInteger);
     registerCommand("transparencyFlag", readIgnoredInteger);
-    registerCommand("colorMapFlag", readColorMapFlag);
-    registerCommand("specularMapFlag", readSpecularMapFlag);
-    registerCommand("reflectionMapFlag", readReflectionMapFlag);
-    registerCommand("transparencyMapFlag", readTransparencyMapFlag);
-    registerCommand("bumpMapFlag", readBumpMapFlag);
+    registerCommand("colorMapFlag", readMapFlag<0>);
+    registerCommand("specularMapFlag", readMapFlag<1>);
+    registerCommand("reflectionMapFlag", readMapFlag<4>);
+    registerCommand("transparencyMapFlag", readMapFlag<3>);
+    registerCommand("bumpMapFlag", readMapFlag<2>);
     registerCommand("lineWidth", readLineWidth);
     registerCommand("lineWidth2", readIgnoredDouble);
     registerCommand("respondToLighting", readRespondToLighting);

@@ -1,72 +1,17 @@
 #include "text/text_attr.h"
 
-#include <cstring>
-
 #include "core/command_io.h"
+#include "text/text_keywords.h"
 #include "text/text_services.h"
 
 namespace text_attr_detail {
 
-TextAttr* self(CommandEnabler* object) {
-    return static_cast<TextAttr*>(object);
-}
-
-int readText(CommandIO* io, std::string& to) {
+// DisplayName and Name: one token of up to kMaxText bytes.
+template <std::string TextAttr::*Field>
+int readText(CommandIO* io, CommandEnabler* object) {
     char text[TextAttr::kMaxText + 1];
     if (io->readToken(text, sizeof text) != 0) return -1;
-    to = text;
-    return 0;
-}
-
-int readInt(CommandIO* io, int32_t& to) {
-    int value = 0;
-    if (io->readOnOff(&value) != 0) return -1;
-    to = value;
-    return 0;
-}
-
-int readDisplayName(CommandIO* io, CommandEnabler* object) {
-    return readText(io, self(object)->DisplayName);
-}
-int readName(CommandIO* io, CommandEnabler* object) {
-    return readText(io, self(object)->Name);
-}
-int readIndex(CommandIO* io, CommandEnabler* object) {
-    return readInt(io, self(object)->Index);
-}
-int readAlignment(CommandIO* io, CommandEnabler* object) {
-    return readInt(io, self(object)->Alignment);
-}
-int readEmWidth(CommandIO* io, CommandEnabler* object) {
-    return readInt(io, self(object)->EmWidth);
-}
-int readSize(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->Size);
-}
-int readLeading(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->Leading);
-}
-int readSpacing(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->Spacing);
-}
-int readWidthScale(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->WidthScale);
-}
-int readHeightScale(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->HeightScale);
-}
-int readBaseShift(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->BaseShift);
-}
-int readKerning(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->Kerning);
-}
-
-int readEnd(CommandIO* io, CommandEnabler* object) {
-    char token[64];
-    if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, object->className()) != 0) return -1;
-    io->popObject();
+    static_cast<TextAttr*>(object)->*Field = text;
     return 0;
 }
 
@@ -168,19 +113,20 @@ NameTable& TextAttr::commandTable() {
 }
 
 void TextAttr::registerCommands() {
-    using namespace text_attr_detail;
-    registerCommand("DisplayName", readDisplayName);
-    registerCommand("Name", readName);
-    registerCommand("Index", readIndex);
-    registerCommand("Alignment", readAlignment);
-    registerCommand("EmWidth", readEmWidth);
-    registerCommand("Size", readSize);
-    registerCommand("Leading", readLeading);
-    registerCommand("Spacing", readSpacing);
-    registerCommand("WidthScale", readWidthScale);
-    registerCommand("HeightScale", readHeightScale);
-    registerCommand("BaseShift", readBaseShift);
-    registerCommand("Kerning", readKerning);
+    using namespace text_keywords;
+    using text_attr_detail::readText;
+    registerCommand("DisplayName", readText<&TextAttr::DisplayName>);
+    registerCommand("Name", readText<&TextAttr::Name>);
+    registerCommand("Index", readInt<TextAttr, &TextAttr::Index>);
+    registerCommand("Alignment", readInt<TextAttr, &TextAttr::Alignment>);
+    registerCommand("EmWidth", readInt<TextAttr, &TextAttr::EmWidth>);
+    registerCommand("Size", readDouble<TextAttr, &TextAttr::Size>);
+    registerCommand("Leading", readDouble<TextAttr, &TextAttr::Leading>);
+    registerCommand("Spacing", readDouble<TextAttr, &TextAttr::Spacing>);
+    registerCommand("WidthScale", readDouble<TextAttr, &TextAttr::WidthScale>);
+    registerCommand("HeightScale", readDouble<TextAttr, &TextAttr::HeightScale>);
+    registerCommand("BaseShift", readDouble<TextAttr, &TextAttr::BaseShift>);
+    registerCommand("Kerning", readDouble<TextAttr, &TextAttr::Kerning>);
     registerCommand("end", readEnd);
 }
 

@@ -1,72 +1,27 @@
 #include "text/text_char.h"
 
-#include <cstring>
-
 #include "core/command_io.h"
+#include "text/text_keywords.h"
 
 namespace text_char_detail {
-
-TextChar* self(CommandEnabler* object) {
-    return static_cast<TextChar*>(object);
-}
 
 int readChar(CommandIO* io, CommandEnabler* object) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
     // Only the low 16 bits make a character code.
-    self(object)->Char = static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
+    static_cast<TextChar*>(object)->Char =
+        static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
     return 0;
 }
 
-int readAttrIndex(CommandIO* io, CommandEnabler* object) {
-    int value = 0;
-    if (io->readOnOff(&value) != 0) return -1;
-    self(object)->AttrIndex = value;
-    return 0;
-}
-
-int readOrigIndex(CommandIO* io, CommandEnabler* object) {
-    int value = 0;
-    if (io->readOnOff(&value) != 0) return -1;
-    self(object)->OrigIndex = value;
-    return 0;
-}
-
-int readCharPosX(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->CharPosX);
-}
-int readCharPosY(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->CharPosY);
-}
-int readCharWidth(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->CharWidth);
-}
-int readCharBaseY(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->CharBaseY);
-}
-int readCharBaseShift(CommandIO* io, CommandEnabler* object) {
-    return io->readDouble(&self(object)->CharBaseShift);
-}
-
-int readVector(CommandIO* io, Vector3& to) {
+// ProfileOffset and ProfileScale: three reals; a failed read keeps the vector.
+template <Vector3 TextChar::*Field>
+int readVector(CommandIO* io, CommandEnabler* object) {
+    Vector3& to = static_cast<TextChar*>(object)->*Field;
     double v[3] = {to.x, to.y, to.z};
     const int result = io->readVector3(v);
     if (result != 0) return -1;
     to = Vector3{v[0], v[1], v[2]};
-    return 0;
-}
-int readProfileOffset(CommandIO* io, CommandEnabler* object) {
-    return readVector(io, self(object)->ProfileOffset);
-}
-int readProfileScale(CommandIO* io, CommandEnabler* object) {
-    return readVector(io, self(object)->ProfileScale);
-}
-
-int readEnd(CommandIO* io, CommandEnabler* object) {
-    char token[64];
-    if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, object->className()) != 0) return -1;
-    io->popObject();
     return 0;
 }
 
@@ -114,18 +69,19 @@ NameTable& TextChar::commandTable() {
 }
 
 void TextChar::registerCommands() {
-    using namespace text_char_detail;
+    using namespace text_keywords;
+    using text_char_detail::readChar;
+    using text_char_detail::readVector;
     registerCommand("Char", readChar);
-    registerCommand("AttrIndex", readAttrIndex);
-    registerCommand("CharPosX", readCharPosX);
-    registerCommand("CharPosY", readCharPosY);
-    registerCommand("CharWidth", readCharWidth);
-    registerCommand("CharBaseY", readCharBaseY);
-    registerCommand("CharBaseShift", readCharBaseShift);
-    registerCommand("CharBaseY", readCharBaseY);
-    registerCommand("OrigIndex", readOrigIndex);
-    registerCommand("ProfileOffset", readProfileOffset);
-    registerCommand("ProfileScale", readProfileScale);
+    registerCommand("AttrIndex", readInt<TextChar, &TextChar::AttrIndex>);
+    registerCommand("CharPosX", readDouble<TextChar, &TextChar::CharPosX>);
+    registerCommand("CharPosY", readDouble<TextChar, &TextChar::CharPosY>);
+    registerCommand("CharWidth", readDouble<TextChar, &TextChar::CharWidth>);
+    registerCommand("CharBaseY", readDouble<TextChar, &TextChar::CharBaseY>);
+    registerCommand("CharBaseShift", readDouble<TextChar, &TextChar::CharBaseShift>);
+    registerCommand("OrigIndex", readInt<TextChar, &TextChar::OrigIndex>);
+    registerCommand("ProfileOffset", readVector<&TextChar::ProfileOffset>);
+    registerCommand("ProfileScale", readVector<&TextChar::ProfileScale>);
     registerCommand("end", readEnd);
 }
 

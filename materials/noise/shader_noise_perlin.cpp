@@ -32,148 +32,54 @@ int32_t typeFromWord(const char* word) {
     return 1;
 }
 
+// The readers of the cloudy noise's own keywords; a failed read leaves the value alone.
+int readType(CommandIO* io, int32_t* value) {
+    char word[255];
+    if (io->readToken(word, static_cast<int>(sizeof word)) != 0) {
+        return -1;
+    }
+    *value = typeFromWord(word);
+    return 0;
+}
+
+int readComplexity(CommandIO* io, double* value) {
+    double v = 0.0;
+    if (io->readDouble(&v) != 0) {
+        return -1;
+    }
+    // Octaves beyond the slider would only stall sampling; below one octave the noise is flat,
+    // which is harmless and kept.
+    *value = clampToRange(v, 0.0, kMaxComplexity);
+    return 0;
+}
+
+int readPersistence(CommandIO* io, double* value) {
+    double v = 0.0;
+    if (io->readDouble(&v) != 0) {
+        return -1;
+    }
+    // 0 makes the octave step infinite, large values overflow the octave weights.
+    *value = clampToRange(v, kMinPersistence, kMaxPersistence);
+    return 0;
+}
+
 }  // namespace
 
-void PerlinParams::setColor1(const float rgba[4]) {
-    for (int k = 0; k < 4; ++k) {
-        Color1[k] = rgba[k];
-    }
-    premultiply(Color1, color1Pre);
+bool PerlinParams::sameAs(const PerlinParams& o) const {
+    return NoiseParams::sameAs(o) && Type == o.Type && Complexity == o.Complexity &&
+           Persistence == o.Persistence && Narrow == o.Narrow && NumStripes == o.NumStripes;
 }
-
-void PerlinParams::setColor2(const float rgba[4]) {
-    for (int k = 0; k < 4; ++k) {
-        Color2[k] = rgba[k];
-    }
-    premultiply(Color2, color2Pre);
-}
-
-// The keyword handlers: each reads its value, stores it and rebuilds; a failed read keeps the
-// field and fails the command.
-struct ShaderNoisePerlin::Keywords {
-    static ShaderNoisePerlin& self(CommandEnabler* object) {
-        return *static_cast<ShaderNoisePerlin*>(object);
-    }
-
-    static int type(CommandIO* io, CommandEnabler* object) {
-        char word[255];
-        if (io->readToken(word, static_cast<int>(sizeof word)) != 0) {
-            return -1;
-        }
-        self(object).params_.Type = typeFromWord(word);
-        self(object).rebuild();
-        return 0;
-    }
-
-    template <int N>
-    static int color(CommandIO* io, CommandEnabler* object) {
-        float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (io->readColor(c, 4) != 0) {
-            return -1;
-        }
-        PerlinParams& p = self(object).params_;
-        if (N == 1) {
-            p.setColor1(c);
-        } else {
-            p.setColor2(c);
-        }
-        self(object).rebuild();
-        return 0;
-    }
-
-    template <double PerlinParams::*Field>
-    static int number(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (io->readDouble(&v) != 0) {
-            return -1;
-        }
-        self(object).params_.*Field = v;
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int complexity(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (io->readDouble(&v) != 0) {
-            return -1;
-        }
-        // Octaves beyond the slider would only stall sampling; below one octave the noise is
-        // flat, which is harmless and kept.
-        self(object).params_.Complexity = clampToRange(v, 0.0, kMaxComplexity);
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int persistence(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (io->readDouble(&v) != 0) {
-            return -1;
-        }
-        // 0 makes the octave step infinite, large values overflow the octave weights.
-        self(object).params_.Persistence = clampToRange(v, kMinPersistence, kMaxPersistence);
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int gamma(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (readGamma(io, &v) != 0) {
-            return -1;
-        }
-        self(object).params_.Gamma = v;
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int pointSmooth(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (readPointSmooth(io, &v) != 0) {
-            return -1;
-        }
-        self(object).params_.PointSmooth = v;
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int seed(CommandIO* io, CommandEnabler* object) {
-        uint32_t v = 0;
-        if (io->readUnsignedLong(&v) != 0) {
-            return -1;
-        }
-        self(object).params_.Seed = v;
-        self(object).rebuild();
-        return 0;
-    }
-};
 
 ShaderNoisePerlin::ShaderNoisePerlin() {
-    for (int k = 0; k < 4; ++k) {
-        params_.Color1[k] = 0.0f;
-        params_.Color2[k] = 0.0f;
-        params_.color1Pre[k] = 0.0f;
-        params_.color2Pre[k] = 0.0f;
-    }
     setDefaults();
-    registerShaderCommands();
-    registerCommand("Type", Keywords::type);
-    registerCommand("Color1", Keywords::color<1>);
-    registerCommand("Color2", Keywords::color<2>);
-    registerCommand("Size", Keywords::number<&PerlinParams::Size>);
-    registerCommand("Complexity", Keywords::complexity);
-    registerCommand("Stretch", Keywords::number<&PerlinParams::Stretch>);
-    registerCommand("Persistence", Keywords::persistence);
-    registerCommand("Narrow", Keywords::number<&PerlinParams::Narrow>);
-    registerCommand("Gamma", Keywords::gamma);
-    registerCommand("BlackPoint", Keywords::number<&PerlinParams::BlackPoint>);
-    registerCommand("WhitePoint", Keywords::number<&PerlinParams::WhitePoint>);
-    registerCommand("PointSmooth", Keywords::pointSmooth);
-    registerCommand("NumStripes", Keywords::number<&PerlinParams::NumStripes>);
-    registerCommand("Seed", Keywords::seed);
+    registerNoiseCommands();
+    registerCommand("Type", field<&PerlinParams::Type, readType>);
+    registerCommand("Complexity", field<&PerlinParams::Complexity, readComplexity>);
+    registerCommand("Persistence", field<&PerlinParams::Persistence, readPersistence>);
+    registerCommand("Narrow", number<&PerlinParams::Narrow>);
+    registerCommand("NumStripes", number<&PerlinParams::NumStripes>);
     presets();
 }
-
-ShaderNoisePerlin::ShaderNoisePerlin(const ShaderNoisePerlin& other)
-    : Shader(other), noise_(other.noise_), gammaCurve_(other.gammaCurve_), params_(other.params_) {}
 
 NameTable& ShaderNoisePerlin::commandTable() {
     static NameTable table(kCommandTableBuckets);
@@ -182,17 +88,8 @@ NameTable& ShaderNoisePerlin::commandTable() {
 
 void ShaderNoisePerlin::setDefaults() {
     kind_ = kNoisePerlin;
-    params_ = PerlinParams();
-    params_.setColor1(params_.Color1);
-    params_.setColor2(params_.Color2);
+    resetParams();
     noise_ = PerlinNoise(1, 5, 5.0f, 1.0f, 0.5f, 50);
-}
-
-void ShaderNoisePerlin::setParams(const PerlinParams& params) {
-    params_ = params;
-    params_.setColor1(params.Color1);
-    params_.setColor2(params.Color2);
-    rebuild();
 }
 
 void ShaderNoisePerlin::rebuild() {
@@ -201,9 +98,7 @@ void ShaderNoisePerlin::rebuild() {
     noise_ =
         PerlinNoise(params_.Type, static_cast<int>(complexity), static_cast<float>(params_.Size),
                     1.0f, static_cast<float>(params_.Persistence), static_cast<int>(params_.Seed));
-    if (params_.Gamma != 0.0) {
-        gammaCurve_.build(params_.Gamma);
-    }
+    rebuildGammaCurve();
 }
 
 int ShaderNoisePerlin::writeCommands(CommandIO* io) {
@@ -211,56 +106,17 @@ int ShaderNoisePerlin::writeCommands(CommandIO* io) {
         return -1;
     }
     const PerlinParams& p = params_;
-    const auto f = [](float v) { return static_cast<double>(v); };
     int r = io->printLine("Type \"%s\"\n", typeWord(p.Type));
-    r |= io->printLine("Color1 %g %g %g %g\n", f(p.Color1[0]), f(p.Color1[1]), f(p.Color1[2]),
-                       f(p.Color1[3]));
-    r |= io->printLine("Color2 %g %g %g %g\n", f(p.Color2[0]), f(p.Color2[1]), f(p.Color2[2]),
-                       f(p.Color2[3]));
+    r |= p.writeColors(io);
     r |= io->printLine("Size %g\n", p.Size);
     r |= io->printLine("Complexity %g\n", p.Complexity);
     r |= io->printLine("Persistence %g\n", p.Persistence);
     r |= io->printLine("Stretch %g\n", p.Stretch);
     r |= io->printLine("Narrow %g\n", p.Narrow);
     r |= io->printLine("NumStripes %g\n", p.NumStripes);
-    r |= io->printLine("BlackPoint %g\n", p.BlackPoint);
-    r |= io->printLine("WhitePoint %g\n", p.WhitePoint);
-    r |= io->printLine("PointSmooth %g\n", p.PointSmooth);
-    r |= io->printLine("Gamma %g\n", p.Gamma);
-    r |= io->printLine("Seed %lu\n", static_cast<unsigned long>(p.Seed));
+    r |= p.writeToneCurve(io);
+    r |= p.writeSeed(io);
     return r != 0 ? -1 : 0;
-}
-
-void ShaderNoisePerlin::assign(const Shader& other) {
-    Shader::assign(other);
-    if (const auto* o = dynamic_cast<const ShaderNoisePerlin*>(&other)) {
-        if (o != this) {
-            params_ = o->params_;
-        }
-        rebuild();
-    }
-}
-
-bool ShaderNoisePerlin::equals(const Shader& other) const {
-    if (!sameTransform(other)) {
-        return false;
-    }
-    const auto* o = dynamic_cast<const ShaderNoisePerlin*>(&other);
-    if (o == nullptr) {
-        return false;
-    }
-    const PerlinParams& a = params_;
-    const PerlinParams& b = o->params_;
-    return a.Type == b.Type && colorsNearlyEqual(a.Color1, b.Color1) &&
-           colorsNearlyEqual(a.Color2, b.Color2) && a.Size == b.Size &&
-           a.Complexity == b.Complexity && a.Persistence == b.Persistence &&
-           a.Stretch == b.Stretch && a.Narrow == b.Narrow && a.Gamma == b.Gamma &&
-           a.BlackPoint == b.BlackPoint && a.WhitePoint == b.WhitePoint &&
-           a.PointSmooth == b.PointSmooth && a.NumStripes == b.NumStripes && a.Seed == b.Seed;
-}
-
-bool ShaderNoisePerlin::hasAlpha() const {
-    return params_.Color1[3] < 1.0f || params_.Color2[3] < 1.0f;
 }
 
 void ShaderNoisePerlin::marble(double x0, double t, float out[4]) const {
@@ -300,8 +156,7 @@ float* ShaderNoisePerlin::evaluate(float* out, bool grey, double x0, double y0, 
     stretch(p.Stretch, x0, y0, point[0], point[1]);
     const float n = noise_.fbm2(point);
     double t = (n + 1.0f) * 0.5f;
-    const ToneCurveSettings tone{p.BlackPoint, p.WhitePoint, p.PointSmooth, p.Gamma};
-    t = applyToneCurve(t, tone, gammaCurve_);
+    t = toneCurve(t);
     float colour[4];
     if (p.Type == 2) {
         marble(x0, t, colour);

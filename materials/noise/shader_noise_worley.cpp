@@ -31,140 +31,48 @@ int32_t clampInt(int32_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// "Type" and "Method": a word of the list; a failed read leaves the value alone.
+template <const char* const (&Words)[4]>
+int readChoice(CommandIO* io, int32_t* value) {
+    char text[255];
+    if (io->readToken(text, static_cast<int>(sizeof text)) != 0) {
+        return -1;
+    }
+    *value = code(Words, text);
+    return 0;
+}
+
+// An integer within the editor's range: more octaves or supersamples than the sliders allow would
+// only stall sampling.
+template <int32_t Max>
+int readCount(CommandIO* io, int32_t* value) {
+    int v = 0;
+    if (io->readOnOff(&v) != 0) {
+        return -1;
+    }
+    *value = clampInt(v, 1, Max);
+    return 0;
+}
+
 }  // namespace
 
-void CellularParams::setColor1(const float rgba[4]) {
-    for (int k = 0; k < 4; ++k) {
-        Color1[k] = rgba[k];
-    }
-    premultiply(Color1, color1Pre);
+bool CellularParams::sameAs(const CellularParams& o) const {
+    return NoiseParams::sameAs(o) && Type == o.Type && Method == o.Method &&
+           Exponent == o.Exponent && RingComplexity == o.RingComplexity &&
+           FlatQuality == o.FlatQuality;
 }
-
-void CellularParams::setColor2(const float rgba[4]) {
-    for (int k = 0; k < 4; ++k) {
-        Color2[k] = rgba[k];
-    }
-    premultiply(Color2, color2Pre);
-}
-
-// The keyword handlers: each reads its value, stores it and rebuilds; a failed read keeps the
-// field and fails the command.
-struct ShaderNoiseWorley::Keywords {
-    static ShaderNoiseWorley& self(CommandEnabler* object) {
-        return *static_cast<ShaderNoiseWorley*>(object);
-    }
-
-    template <int32_t CellularParams::*Field, const char* const (&Words)[4]>
-    static int choice(CommandIO* io, CommandEnabler* object) {
-        char text[255];
-        if (io->readToken(text, static_cast<int>(sizeof text)) != 0) {
-            return -1;
-        }
-        self(object).params_.*Field = code(Words, text);
-        self(object).rebuild();
-        return 0;
-    }
-
-    template <int N>
-    static int color(CommandIO* io, CommandEnabler* object) {
-        float c[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (io->readColor(c, 4) != 0) {
-            return -1;
-        }
-        CellularParams& p = self(object).params_;
-        if (N == 1) {
-            p.setColor1(c);
-        } else {
-            p.setColor2(c);
-        }
-        self(object).rebuild();
-        return 0;
-    }
-
-    template <double CellularParams::*Field>
-    static int number(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (io->readDouble(&v) != 0) {
-            return -1;
-        }
-        self(object).params_.*Field = v;
-        self(object).rebuild();
-        return 0;
-    }
-
-    // An integer within the editor's range: more octaves or supersamples than the sliders allow
-    // would only stall sampling.
-    template <int32_t CellularParams::*Field, int32_t Max>
-    static int count(CommandIO* io, CommandEnabler* object) {
-        int v = 0;
-        if (io->readOnOff(&v) != 0) {
-            return -1;
-        }
-        self(object).params_.*Field = clampInt(v, 1, Max);
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int gamma(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (readGamma(io, &v) != 0) {
-            return -1;
-        }
-        self(object).params_.Gamma = v;
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int pointSmooth(CommandIO* io, CommandEnabler* object) {
-        double v = 0.0;
-        if (readPointSmooth(io, &v) != 0) {
-            return -1;
-        }
-        self(object).params_.PointSmooth = v;
-        self(object).rebuild();
-        return 0;
-    }
-
-    static int seed(CommandIO* io, CommandEnabler* object) {
-        uint32_t v = 0;
-        if (io->readUnsignedLong(&v) != 0) {
-            return -1;
-        }
-        self(object).params_.Seed = v;
-        self(object).rebuild();
-        return 0;
-    }
-};
 
 ShaderNoiseWorley::ShaderNoiseWorley() {
-    for (int k = 0; k < 4; ++k) {
-        params_.Color1[k] = 0.0f;
-        params_.Color2[k] = 0.0f;
-        params_.color1Pre[k] = 0.0f;
-        params_.color2Pre[k] = 0.0f;
-    }
     setDefaults();
-    registerShaderCommands();
-    registerCommand("Type", Keywords::choice<&CellularParams::Type, kTypeWords>);
-    registerCommand("Method", Keywords::choice<&CellularParams::Method, kMethodWords>);
-    registerCommand("Color1", Keywords::color<1>);
-    registerCommand("Color2", Keywords::color<2>);
-    registerCommand("Size", Keywords::number<&CellularParams::Size>);
-    registerCommand("Stretch", Keywords::number<&CellularParams::Stretch>);
-    registerCommand("Gamma", Keywords::gamma);
-    registerCommand("BlackPoint", Keywords::number<&CellularParams::BlackPoint>);
-    registerCommand("WhitePoint", Keywords::number<&CellularParams::WhitePoint>);
-    registerCommand("PointSmooth", Keywords::pointSmooth);
-    registerCommand("Seed", Keywords::seed);
+    registerNoiseCommands();
+    registerCommand("Type", field<&CellularParams::Type, readChoice<kTypeWords>>);
+    registerCommand("Method", field<&CellularParams::Method, readChoice<kMethodWords>>);
     registerCommand("RingComplexity",
-                    Keywords::count<&CellularParams::RingComplexity, kMaxRingComplexity>);
-    registerCommand("Exponent", Keywords::number<&CellularParams::Exponent>);
-    registerCommand("FlatQuality", Keywords::count<&CellularParams::FlatQuality, kMaxFlatQuality>);
+                    field<&CellularParams::RingComplexity, readCount<kMaxRingComplexity>>);
+    registerCommand("Exponent", number<&CellularParams::Exponent>);
+    registerCommand("FlatQuality", field<&CellularParams::FlatQuality, readCount<kMaxFlatQuality>>);
     presets();
 }
-
-ShaderNoiseWorley::ShaderNoiseWorley(const ShaderNoiseWorley& other)
-    : Shader(other), noise_(other.noise_), gammaCurve_(other.gammaCurve_), params_(other.params_) {}
 
 NameTable& ShaderNoiseWorley::commandTable() {
     static NameTable table(kCommandTableBuckets);
@@ -173,17 +81,8 @@ NameTable& ShaderNoiseWorley::commandTable() {
 
 void ShaderNoiseWorley::setDefaults() {
     kind_ = kNoiseWorley;
-    params_ = CellularParams();
-    params_.setColor1(params_.Color1);
-    params_.setColor2(params_.Color2);
+    resetParams();
     noise_ = CellularNoise(1, 1, 0.2f, 50, 5.0f, 5.0f, 1);
-}
-
-void ShaderNoiseWorley::setParams(const CellularParams& params) {
-    params_ = params;
-    params_.setColor1(params.Color1);
-    params_.setColor2(params.Color2);
-    rebuild();
 }
 
 void ShaderNoiseWorley::rebuild() {
@@ -193,9 +92,7 @@ void ShaderNoiseWorley::rebuild() {
         CellularNoise(p.Type, p.Method, static_cast<float>(1.0 / p.Size), static_cast<int>(p.Seed),
                       static_cast<float>(clampInt(p.RingComplexity, -1, kMaxRingComplexity)),
                       static_cast<float>(p.Exponent), clampInt(p.FlatQuality, -1, kMaxFlatQuality));
-    if (p.Gamma != 0.0) {
-        gammaCurve_.build(p.Gamma);
-    }
+    rebuildGammaCurve();
 }
 
 int ShaderNoiseWorley::writeCommands(CommandIO* io) {
@@ -203,55 +100,17 @@ int ShaderNoiseWorley::writeCommands(CommandIO* io) {
         return -1;
     }
     const CellularParams& p = params_;
-    const auto f = [](float v) { return static_cast<double>(v); };
     int r = io->printLine("Type \"%s\"\n", word(kTypeWords, p.Type));
     r |= io->printLine("Method \"%s\"\n", word(kMethodWords, p.Method));
-    r |= io->printLine("Color1 %g %g %g %g\n", f(p.Color1[0]), f(p.Color1[1]), f(p.Color1[2]),
-                       f(p.Color1[3]));
-    r |= io->printLine("Color2 %g %g %g %g\n", f(p.Color2[0]), f(p.Color2[1]), f(p.Color2[2]),
-                       f(p.Color2[3]));
+    r |= p.writeColors(io);
     r |= io->printLine("Size %g\n", p.Size);
     r |= io->printLine("Stretch %g\n", p.Stretch);
-    r |= io->printLine("BlackPoint %g\n", p.BlackPoint);
-    r |= io->printLine("WhitePoint %g\n", p.WhitePoint);
-    r |= io->printLine("PointSmooth %g\n", p.PointSmooth);
-    r |= io->printLine("Gamma %g\n", p.Gamma);
+    r |= p.writeToneCurve(io);
     r |= io->printLine("RingComplexity %d\n", p.RingComplexity);
     r |= io->printLine("Exponent %g\n", p.Exponent);
     r |= io->printLine("FlatQuality %d\n", p.FlatQuality);
-    r |= io->printLine("Seed %lu\n", static_cast<unsigned long>(p.Seed));
+    r |= p.writeSeed(io);
     return r != 0 ? -1 : 0;
-}
-
-void ShaderNoiseWorley::assign(const Shader& other) {
-    Shader::assign(other);
-    if (const auto* o = dynamic_cast<const ShaderNoiseWorley*>(&other)) {
-        if (o != this) {
-            params_ = o->params_;
-        }
-        rebuild();
-    }
-}
-
-bool ShaderNoiseWorley::equals(const Shader& other) const {
-    if (!sameTransform(other)) {
-        return false;
-    }
-    const auto* o = dynamic_cast<const ShaderNoiseWorley*>(&other);
-    if (o == nullptr) {
-        return false;
-    }
-    const CellularParams& a = params_;
-    const CellularParams& b = o->params_;
-    return a.Type == b.Type && a.Method == b.Method && colorsNearlyEqual(a.Color1, b.Color1) &&
-           colorsNearlyEqual(a.Color2, b.Color2) && a.Size == b.Size && a.Stretch == b.Stretch &&
-           a.Gamma == b.Gamma && a.BlackPoint == b.BlackPoint && a.WhitePoint == b.WhitePoint &&
-           a.PointSmooth == b.PointSmooth && a.Exponent == b.Exponent && a.Seed == b.Seed &&
-           a.RingComplexity == b.RingComplexity && a.FlatQuality == b.FlatQuality;
-}
-
-bool ShaderNoiseWorley::hasAlpha() const {
-    return params_.Color1[3] < 1.0f || params_.Color2[3] < 1.0f;
 }
 
 float* ShaderNoiseWorley::evaluate(float* out, bool grey, double x0, double y0, double, double,
@@ -262,9 +121,8 @@ float* ShaderNoiseWorley::evaluate(float* out, bool grey, double x0, double y0, 
     stretch(p.Stretch, x0, y0, x, y);
     double point[3] = {x, y, 0.0};
     const float t = noise_.value(point);
-    const ToneCurveSettings tone{p.BlackPoint, p.WhitePoint, p.PointSmooth, p.Gamma};
     float colour[4];
-    mix(p.color1Pre, p.color2Pre, applyToneCurve(t, tone, gammaCurve_), colour);
+    mix(p.color1Pre, p.color2Pre, toneCurve(t), colour);
     return finish(colour, grey, out);
 }
 
