@@ -47,11 +47,12 @@ struct Builder {
     // cut open and close its cut faces).
     DynArray<SectorPlanEntry> plan;
 
-    int contour(const SideContour& c, const BevelCrossSection& section, double xScale, int index);
+    int contour(const SideContour& c, const BevelCrossSection& section, double xScale, int index,
+                bool hole);
 };
 
 int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale,
-                     int index) {
+                     int index, bool hole) {
     const int n = section.count();
     if (n == 0) return kSidesBuilt;
     const DynArray<Vector2>& s = section.points;
@@ -158,7 +159,12 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                 else
                     uu = (uu - 0.5) * ratio + 0.5;
             }
-            const Vector3 d = (*normals)[i] * a + Vector3{0.0, 0.0, dir.y};
+            // A lathe's ring grows away from the axis; where that moves a hole's wall against its
+            // normal (into the solid), the wall tilts the other way along the axis.
+            const Vector3& n2 = (*normals)[i];
+            const bool against =
+                lathe && hole && n2.x * (*points)[i].x + n2.y * (*points)[i].y < 0.0;
+            const Vector3 d = n2 * (against ? -a : a) + Vector3{0.0, 0.0, dir.y};
             Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
             if (flatEnds && (i <= 1 || i >= m - 2)) normal = (*normals)[i];
             if (lathe) {
@@ -316,7 +322,7 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
             if (points.isEmpty()) break;
             contourRows(points, depths[k] % 2 == 1, rows);
             for (const BevelCrossSection& section : sections) {
-                if (builder.contour(rows, section, xScale, k) != kSidesBuilt)
+                if (builder.contour(rows, section, xScale, k, depths[k] % 2 == 1) != kSidesBuilt)
                     return kSidesRingEmpty;
             }
         }

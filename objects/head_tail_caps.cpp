@@ -91,7 +91,9 @@ bool headTailCrossSection(int32_t type, double scale, double h, BevelCrossSectio
         case 6:  // Domed
             out.append({0.0, 1.0}, 0.0, 0);
             quarterRound(1.0, 0.0);
-            out.append({1.0, std::cos(kPi / 2.0)}, 1.0, 0);
+            // The tip ring lands exactly on the centre (not cos(pi/2), a hair off it), so the dome
+            // closes.
+            out.append({1.0, 0.0}, 1.0, 0);
             depthScale = h * s;
             slopeScale = s;
             return true;

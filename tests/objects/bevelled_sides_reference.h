@@ -50,10 +50,11 @@ struct Builder {
     bool lathe = false;
     Vector2 centre0{0.0, 0.0};
 
-    int contour(const SideContour& c, const BevelCrossSection& section, double xScale);
+    int contour(const SideContour& c, const BevelCrossSection& section, double xScale, bool hole);
 };
 
-inline int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale) {
+inline int Builder::contour(const SideContour& c, const BevelCrossSection& section, double xScale,
+                            bool hole) {
     const int n = section.count();
     if (n == 0) return kSidesBuilt;
     const DynArray<Vector2>& s = section.points;
@@ -140,7 +141,10 @@ inline int Builder::contour(const SideContour& c, const BevelCrossSection& secti
                 else
                     u = (u - 0.5) * ratio + 0.5;
             }
-            const Vector3 d = ring.normals[i] * a + Vector3{0.0, 0.0, dir.y};
+            const bool against =
+                lathe && hole &&
+                ring.normals[i].x * ring.points[i].x + ring.normals[i].y * ring.points[i].y < 0.0;
+            const Vector3 d = ring.normals[i] * (against ? -a : a) + Vector3{0.0, 0.0, dir.y};
             Vector3 normal = unit3(Vector3::cross(ring.tangents[i], d));
             if (sector && (i <= 1 || i >= m - 2)) normal = ring.normals[i];
             if (lathe) {
@@ -216,7 +220,8 @@ inline int buildBevelledSidesReference(const SideRequest& r, const PolyShape2& f
             if (points.isEmpty()) break;
             contourRows(points, depths[k] % 2 == 1, rows);
             for (const BevelCrossSection& section : sections) {
-                if (builder.contour(rows, section, xScale) != kSidesBuilt) return kSidesRingEmpty;
+                if (builder.contour(rows, section, xScale, depths[k] % 2 == 1) != kSidesBuilt)
+                    return kSidesRingEmpty;
             }
         }
     }

@@ -178,11 +178,12 @@ class HeadTailCapsTest : public ExtrusionCapsTest {
     }
 
     ObjectX* lathe(int32_t capType, double scale, double angleEnd, int32_t axis = 3,
-                   double tile = 0.0, const char* face = "sq", double angleStart = 0.0) {
+                   double tile = 0.0, const char* face = "sq", double angleStart = 0.0,
+                   const char* wall = "wall") {
         auto* s =
             new ObjectXStyle(&scene, numberedName("lathe", n_).c_str(), ObjectXStyle::kAllParts);
         s->setExtrusionStyle(kExtrusionLathe);
-        s->setPerimProfile("wall");
+        s->setPerimProfile(wall);
         s->setHeadCapType(capType);
         s->setTailCapType(capType);
         s->setHeadCapScale(scale);
@@ -248,7 +249,8 @@ TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
 TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
     profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
     profile("corner", outlineOf({square(0, 0, 20), square(12, 12, 5)}));
-    const int32_t types[] = {kCapFlat, kCapBeveled, kCapPointed, kCapRounded, kCapNotchedTail};
+    const int32_t types[] = {kCapFlat,    kCapBeveled, kCapPointed,
+                             kCapRounded, kCapDomed,   kCapNotchedTail};
     struct Turn {
         const char* face;
         double angleStart;
@@ -302,6 +304,78 @@ TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
     }
 }
 
+// Round faces centred on the axis: every shaped end closes on the centre point exactly (a dome's
+// tip ring included), with and without a hole, on full turns and a sector.
+TEST_F(HeadTailCapsTest, LathesOfRoundFacesAreClosed) {
+    profile("disc", outlineOf({circleOf(20)}));
+    profile("washer", outlineOf({circleOf(20), ring({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}})}));
+    const int32_t types[] = {kCapFlat,  kCapBeveled,     kCapPointed,    kCapRounded,
+                             kCapDomed, kCapNotchedHead, kCapNotchedTail};
+    struct Turn {
+        double angleEnd;
+        int32_t axis;
+        double tile;
+    };
+    const Turn turns[] = {{360.0, 3, 0.0}, {360.0, 1, 0.0}, {360.0, 3, 3.3}, {270.0, 2, 0.0}};
+    for (const char* face : {"disc", "washer"}) {
+        for (int32_t type : types) {
+            for (const Turn& turn : turns) {
+                SCOPED_TRACE(std::string(face) + " cap " + std::to_string(type) + " to " +
+                             std::to_string(turn.angleEnd) + " axis " + std::to_string(turn.axis) +
+                             " tile " + std::to_string(turn.tile));
+                const PackedObjDB* mesh =
+                    lathe(type, 50.0, turn.angleEnd, turn.axis, turn.tile, face)
+                        ->dynGeometry(kQualityPreview, nullptr);
+                ASSERT_NE(mesh, nullptr);
+                const auto report = checkClosedMesh(*mesh);
+                EXPECT_TRUE(report.watertight()) << report.describe();
+                EXPECT_GT(report.volume, 0.0);
+                const bool folded = type == kCapNotchedTail && turn.angleEnd != 360.0 &&
+                                    std::string(face) == "washer";
+                if (!folded) {
+                    EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+                }
+            }
+        }
+    }
+}
+
+// Walls that lean in or out along the lathe: growing the ring moves a hole's wall into the solid,
+// so its normals tilt the other way from the outline's. Centred and off-centre holes, full turns
+// and sectors: every face's normals agree with its winding.
+TEST_F(HeadTailCapsTest, SlopedLathesOfFacesWithHolesFaceOutward) {
+    profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
+    profile("corner", outlineOf({square(0, 0, 20), square(12, 12, 5)}));
+    profile("washer", outlineOf({circleOf(20), ring({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}})}));
+    profile("in", outlineOf({shapeOf({linear({{60, 0}, {30, 40}})}, false)}));
+    profile("out", outlineOf({shapeOf({linear({{30, 0}, {60, 40}})}, false)}));
+    profile("bulge", outlineOf({shapeOf({cubic({50, 0}, {90, 10}, {90, 30}, {50, 40})}, false)}));
+    struct Turn {
+        double angleEnd;
+        int32_t axis;
+        double tile;
+    };
+    const Turn turns[] = {
+        {360.0, 3, 0.0}, {360.0, 1, 0.0}, {360.0, 3, 3.3}, {270.0, 3, 0.0}, {180.0, 2, 0.0}};
+    for (const char* face : {"sqring", "corner", "washer"}) {
+        for (const char* wall : {"in", "out", "bulge"}) {
+            for (const Turn& turn : turns) {
+                SCOPED_TRACE(std::string(face) + " on " + wall + " to " +
+                             std::to_string(turn.angleEnd) + " axis " + std::to_string(turn.axis) +
+                             " tile " + std::to_string(turn.tile));
+                const PackedObjDB* mesh =
+                    lathe(kCapFlat, 50.0, turn.angleEnd, turn.axis, turn.tile, face, 0.0, wall)
+                        ->dynGeometry(kQualityPreview, nullptr);
+                ASSERT_NE(mesh, nullptr);
+                const auto report = checkClosedMesh(*mesh);
+                EXPECT_TRUE(report.watertight()) << report.describe();
+                EXPECT_GT(report.volume, 0.0);
+                EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+            }
+        }
+    }
+}
+
 // Pointed at scale 50 on a face of half-size 10.03 (the square grown by the face offset): a
 // pyramid of four triangles 5.015 deep at each end (the face's 100-unit fit makes each 100 wide).
 TEST_F(HeadTailCapsTest, PointedCapIsAPyramid) {
@@ -346,6 +420,11 @@ TEST(HeadTailCrossSection, OnlyShapedTypesBuild) {
     EXPECT_EQ(section.points[2].x, 0.0);
     EXPECT_EQ(section.points[2].y, 0.0);
     EXPECT_EQ(d, 5.0);
+    // Domed ends on the centre itself, so its tip ring collapses to one point.
+    ASSERT_TRUE(headTailCrossSection(kCapDomed, 50.0, 10.0, section, d, k));
+    ASSERT_EQ(section.count(), 22);
+    EXPECT_EQ(section.points[21].x, 1.0);
+    EXPECT_EQ(section.points[21].y, 0.0);
 }
 
 }  // namespace extrusion_caps_test
