@@ -443,6 +443,8 @@ Vector2 CompositeCurve2::pointAtFraction(bool allowDerived, double t, Vector2* n
     DynArray<Curve2>& curves = curvesInEffect(allowDerived);
     const int n = curves.count();
     if (n == 0) return {};
+    for (Curve2& c : curves)
+        c.resolveLength();
     if (t <= 0.0) return curves[0].evaluate(0.0, normal);
     if (t >= 1.0) return curves[n - 1].evaluate(1.0, normal);
     double total = 0.0;
@@ -467,7 +469,7 @@ bool CompositeCurve2::fractionAtPoint(Vector2* position, double tolerance, doubl
         if (!c.findPointAlong(position, tolerance, &walked)) continue;
         double total = 0.0;
         for (const Curve2& d : baseCurves)
-            total += d.length;
+            total += d.resolvedLength();
         *fraction = total > 0.0 ? walked / total : 0.0;
         return true;
     }

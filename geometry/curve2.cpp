@@ -18,6 +18,13 @@ constexpr int kTypeWordMax = 64;
 // A chord shorter than this cannot be divided by: the triple counts as passed.
 constexpr double kArcSpanEpsilon = 1e-12;
 
+// The quick pass of an arc-table triple: with s = |ab| + |bc| as computed and
+// s^2 <= (1 + tolerance / 4)^2 |ac|^2, the ratio (s - |ac|) / |ac| the exact test computes is
+// tolerance / 4 plus a few rounding errors, so that test would pass too. Only for tolerances far
+// above the rounding, and squares far from overflowing.
+constexpr double kQuickPassMinTolerance = 1e-6;
+constexpr double kQuickPassMaxSquare = 1e200;
+
 // Function-graph searches stop when the coordinate or the bracket is this
 // close.
 constexpr double kGraphTolerance = 0.0001;
@@ -221,15 +228,20 @@ Curve2::Curve2(const Curve2& other)
       type(other.type),
       points(other.points),
       length(other.length),
-      arcTable(other.arcTable) {}
+      arcTable(other.arcTable) {
+    if (other.lengthDeferred_) computeLength();
+}
 
 Curve2::Curve2(Curve2&& other) noexcept
     : CommandEnabler(other),
       flags(other.flags),
       type(other.type),
+      lengthDeferred_(other.lengthDeferred_),
       points(std::move(other.points)),
       length(other.length),
-      arcTable(std::move(other.arcTable)) {}
+      arcTable(std::move(other.arcTable)) {
+    other.lengthDeferred_ = false;
+}
 
 Curve2& Curve2::operator=(const Curve2& other) {
     assign(other);
@@ -243,6 +255,8 @@ Curve2& Curve2::operator=(Curve2&& other) noexcept {
         points = std::move(other.points);
         length = other.length;
         arcTable = std::move(other.arcTable);
+        lengthDeferred_ = other.lengthDeferred_;
+        other.lengthDeferred_ = false;
     }
     return *this;
 }
@@ -251,9 +265,11 @@ Curve2::~Curve2() = default;
 
 void Curve2::assign(const Curve2& other) {
     if (this == &other) return;
+    // The arc table this curve keeps is the one its own length would have built.
+    resolveLength();
     flags = other.flags;
     type = other.type;
-    length = other.length;
+    length = other.resolvedLength();
     points.assign(other.points);
 }
 
@@ -263,12 +279,14 @@ void Curve2::assignTranslated(const Curve2& other, double dx, double dy) {
 }
 
 void Curve2::clear() {
+    resolveLength();
     type = Empty;
     flags = 0;
     points = DynArray<CurvePoint2>(0, kPointGrowStep);
 }
 
 void Curve2::setPoint(int i, const Vector2& xy) {
+    resolveLength();
     points[i].setPosition(xy);
 }
 
@@ -281,18 +299,22 @@ const CurvePoint2* Curve2::lastPoint() const {
 }
 
 void Curve2::setPointCount(int n) {
+    resolveLength();
     points.setCount(n);
 }
 
 void Curve2::appendPoint(const Vector2& xy) {
+    resolveLength();
     points.append(CurvePoint2(xy));
 }
 
 int Curve2::appendPointRecord(const CurvePoint2& record) {
+    resolveLength();
     return points.append(record);
 }
 
 void Curve2::insertPoint(const CurvePoint2& record, int after) {
+    resolveLength();
     if (after < -1 || after >= points.count()) return;
     points.insertAfter(record, after);
 }
@@ -302,6 +324,7 @@ void Curve2::insertPoint(const Vector2& xy, int after) {
 }
 
 void Curve2::removePoint(int i) {
+    resolveLength();
     const int n = points.count();
     if (i < 0 || i >= n) return;
     for (int j = i; j + 1 < n; ++j)
@@ -310,10 +333,12 @@ void Curve2::removePoint(int i) {
 }
 
 void Curve2::clearPoints() {
+    resolveLength();
     points.setCount(0);
 }
 
 bool Curve2::appendCurve(const Curve2& other) {
+    resolveLength();
     if (type != other.type || points.isEmpty() || other.points.isEmpty()) return false;
     if (pointsDiffer2D(lastPoint()->position(), other.points[0].position())) return false;
     if (type == Linear) {
@@ -414,6 +439,7 @@ void Curve2::endPointAndDirection(Vector2* point, Vector2* direction) const {
 }
 
 void Curve2::translate(double dx, double dy) {
+    resolveLength();
     for (CurvePoint2& p : points) {
         p.x += dx;
         p.y += dy;
@@ -421,6 +447,7 @@ void Curve2::translate(double dx, double dy) {
 }
 
 void Curve2::scale(double sx, double sy) {
+    resolveLength();
     for (CurvePoint2& p : points) {
         p.x *= sx;
         p.y *= sy;
@@ -432,6 +459,7 @@ void Curve2::scaleUniform(double s) {
 }
 
 void Curve2::scaleAbout(double sx, double sy, const Vector2& centre) {
+    resolveLength();
     for (CurvePoint2& p : points) {
         p.x = (p.x - centre.x) * sx + centre.x;
         p.y = (p.y - centre.y) * sy + centre.y;
@@ -439,11 +467,13 @@ void Curve2::scaleAbout(double sx, double sy, const Vector2& centre) {
 }
 
 void Curve2::transform(const Matrix4& matrix) {
+    resolveLength();
     for (CurvePoint2& p : points)
         p.setPosition(Matrix4::transformPoint2(matrix, p.position()));
 }
 
 void Curve2::reverse() {
+    resolveLength();
     const int n = points.count();
     for (int i = 0, j = n - 1; i < j; ++i, --j)
         std::swap(points[i], points[j]);
@@ -454,6 +484,7 @@ void Curve2::reverse() {
 
 void Curve2::snapHandles(double tolerance) {
     if (type != Bezier) return;
+    resolveLength();
     const int n = points.count();
     if (n >= 2 && (points[0].selected || points[1].selected) &&
         distance2D(points[0].position(), points[1].position()) < tolerance) {
@@ -470,6 +501,7 @@ void Curve2::snapHandles(double tolerance) {
 }
 
 bool Curve2::findPointAlong(Vector2* position, double tolerance, double* accumulated) const {
+    if (lengthDeferred_) return Curve2(*this).findPointAlong(position, tolerance, accumulated);
     const int n = points.count();
     if (type == Linear) {
         // A later curve's first point repeats the previous curve's end.
@@ -505,6 +537,7 @@ bool Curve2::operator==(const Curve2& other) const {
 }
 
 void Curve2::computeLength() {
+    lengthDeferred_ = false;
     if (type == Linear) {
         double sum = 0.0;
         for (int i = 1; i < points.count(); ++i)
@@ -518,10 +551,21 @@ void Curve2::computeLength() {
     }
 }
 
+void Curve2::deferLength() {
+    length = 0.0;
+    arcTable.setCount(0);
+    lengthDeferred_ = true;
+}
+
+double Curve2::resolvedLength() const {
+    return lengthDeferred_ ? Curve2(*this).length : length;
+}
+
 Vector2 Curve2::evaluate(double t, Vector2* normal) const {
     using namespace curve2_detail;
     const int n = points.count();
     if (type == Linear) {
+        if (lengthDeferred_) return Curve2(*this).evaluate(t, normal);
         const double target = t * length;
         double walked = 0.0;
         for (int i = 0; i + 1 < n; ++i) {
@@ -575,6 +619,12 @@ Vector2 Curve2::evaluateBezierPolygon(double t, Vector2* chord) const {
 
 void Curve2::buildArcTable(double tolerance) {
     using namespace curve2_detail;
+    // The length stays the one its own table gave.
+    resolveLength();
+    if (type == Bezier && points.count() == 4) {
+        buildCubicArcTable(tolerance);
+        return;
+    }
     int n = kArcStartSegments;
     for (;;) {
         // The last pass keeps every sample: its table is the best there is.
@@ -603,6 +653,62 @@ void Curve2::buildArcTable(double tolerance) {
                 failed = true;
                 break;
             }
+        }
+        if (!failed) return;
+        n += kArcStepGrowth;
+    }
+}
+
+// The same passes for the cubic, the curve nearly every table is built for (each raised glyph
+// quadratic gets one): the samples straight from the unrolled reduction, and each chord measured
+// once, as the newest span of one triple and the older span of the next.
+void Curve2::buildCubicArcTable(double tolerance) {
+    using namespace curve2_detail;
+    // Most triples are nearly straight and pass a test on squares first, without the root and the
+    // division of the exact one (see kQuickPassMinTolerance).
+    const bool quick = tolerance >= kQuickPassMinTolerance;
+    const double h = tolerance * 0.25;
+    const double bound = (1.0 + h) * (1.0 + h);
+    int n = kArcStartSegments;
+    for (;;) {
+        const bool lastPass = n >= kArcMaxSegments;
+        // k / n is k times an exact reciprocal when n is a power of two.
+        const bool exactStep = (n & (n - 1)) == 0;
+        const double step = 1.0 / n;
+        arcTable.setCount(0);
+        arcTable.reserve(n);
+        arcTable.setCount(n);
+        double* table = arcTable.data();
+        Vector2 chord;
+        Vector2 a;
+        Vector2 b;
+        Vector2 c = evaluateBezier(0.0, &chord);
+        double ab = 0.0;
+        double walked = 0.0;
+        bool failed = false;
+        for (int k = 1; k <= n; ++k) {
+            a = b;
+            b = c;
+            const double t = exactStep ? k * step : static_cast<double>(k) / n;
+            c = evaluateBezier(t, &chord);
+            const double bc = distance2D(b, c);
+            walked += bc;
+            table[k - 1] = walked;
+            if (k >= 3 && !lastPass) {
+                const Vector2 d = a - c;
+                const double ac2 = d.x * d.x + d.y * d.y;
+                const double sum = ab + bc;
+                const bool straight =
+                    quick && ac2 <= kQuickPassMaxSquare && sum * sum <= ac2 * bound;
+                if (!straight) {
+                    const double ac = distance2D(a, c);
+                    if (ac >= kArcSpanEpsilon && (ab + bc - ac) / ac > tolerance) {
+                        failed = true;
+                        break;
+                    }
+                }
+            }
+            ab = bc;
         }
         if (!failed) return;
         n += kArcStepGrowth;
@@ -652,6 +758,7 @@ double Curve2::xAtY(double y) const {
 }
 
 double Curve2::parameterToArcLength(double t) const {
+    if (lengthDeferred_) return Curve2(*this).parameterToArcLength(t);
     const int n = arcTable.count();
     if (n == 0) return 0.0;
     const double scaled = std::trunc(n * t);
@@ -664,6 +771,7 @@ double Curve2::parameterToArcLength(double t) const {
 }
 
 double Curve2::arcLengthToParameter(double s) const {
+    if (lengthDeferred_) return Curve2(*this).arcLengthToParameter(s);
     const int n = arcTable.count();
     for (int j = 0; j < n; ++j) {
         if (arcTable[j] < s) continue;
@@ -682,6 +790,7 @@ Vector2 Curve2::evaluateAtArcLength(double s, Vector2* normal) const {
 }
 
 Vector2 Curve2::evaluateAtLengthFraction(double fraction, Vector2* normal) const {
+    if (lengthDeferred_) return Curve2(*this).evaluateAtLengthFraction(fraction, normal);
     if (type == Linear) return evaluate(fraction, normal);
     if (type == Bezier) return evaluate(arcLengthToParameter(fraction * length), normal);
     return {};

@@ -38,8 +38,13 @@ class Curve2 : public CommandEnabler {
 
     uint16_t flags = 0;
     int16_t type = Linear;
+
+  private:
+    bool lengthDeferred_ = false;  // see deferLength; in the padding after type
+
+  public:
     DynArray<CurvePoint2> points{0, kPointGrowStep};
-    double length = 0.0;  // cached arc length; 0 until computed
+    double length = 0.0;  // cached arc length; 0 until computed (and while deferred)
     DynArray<double> arcTable{0, kArcTableGrowStep};
 
     Curve2();
@@ -108,6 +113,23 @@ class Curve2 : public CommandEnabler {
     bool operator==(const Curve2& other) const;
     void computeLength();
 
+    // --- deferred length ---
+    // computeLength left for later, for the points as they are now: a copy (copy constructor or
+    // assign) gets the length and table computeLength would have given, the point editors above
+    // compute it before they change anything, and the length readers read it as computed. Until
+    // then `length` is 0 and the arc table empty, and the points must not be moved other than
+    // through the editors (not through `points` or the accessors' pointers): for outlines that
+    // are only copied out, such as a font's glyph outlines, most of whose lengths are never read.
+    void deferLength();
+    bool lengthDeferred() const { return lengthDeferred_; }
+    // computeLength now when it was deferred.
+    void resolveLength() {
+        if (lengthDeferred_) [[unlikely]]
+            computeLength();
+    }
+    // `length`, computed on a copy when it is deferred.
+    double resolvedLength() const;
+
     // --- evaluation ---
     // The point at parameter t (not clamped) and the unit normal there (not written when the
     // curve has no point there).
@@ -135,6 +157,8 @@ class Curve2 : public CommandEnabler {
     static void registerCurveCommands(Curve2* curve);
     // evaluateBezier for every polygon but the cubic.
     Vector2 evaluateBezierPolygon(double t, Vector2* chord) const;
+    // buildArcTable for a four-point Bezier curve.
+    void buildCubicArcTable(double tolerance);
 };
 
 // The usual cubic inline, as the flatteners sample it: de Casteljau's reduction, unrolled.

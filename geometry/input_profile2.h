@@ -87,8 +87,10 @@ class InputProfile2 : public CommandEnabler {
     // The end anchors of every open shape, lower one first: 0, or -1 when the outline cannot be a
     // bevel outline.
     int bevelEndPoints(DynArray<Vector2>& lowerEnds, DynArray<Vector2>& upperEnds);
-    // Curve degrees and point types brought into shape after reading.
-    void normalizeCurves();
+    // Curve degrees and point types brought into shape after reading. A raised quadratic's length
+    // is computed again, or with deferLengths left for later (Curve2::deferLength): for outlines
+    // that are only copied out.
+    void normalizeCurves(bool deferLengths = false);
 
     // --- outline editing ---
     // Appends one custom shape per shape of other holding its base curves moved by (dx, dy).

@@ -28,7 +28,7 @@ void typeAsCubic(Curve2& c) {
     c.points[3].pType = CurvePoint2::ANCHOR;
 }
 
-void normalizeDegree(Curve2& c, bool firstOfShape) {
+void normalizeDegree(Curve2& c, bool firstOfShape, bool deferLengths) {
     const int n = c.pointCount();
     if (c.type == Curve2::Bezier && n == 2) {
         c.points[0].pType = firstOfShape ? CurvePoint2::HANDLE_BROKEN : CurvePoint2::ANCHOR;
@@ -44,7 +44,11 @@ void normalizeDegree(Curve2& c, bool firstOfShape) {
         // quadratic whose control point was read as an anchor (or whose ends were read as
         // handles) would otherwise keep those types only until the next load.
         typeAsCubic(c);
-        c.computeLength();
+        if (deferLengths) {
+            c.deferLength();
+        } else {
+            c.computeLength();
+        }
     } else if (c.type == Curve2::Bezier && n == 4) {
         typeAsCubic(c);
     } else {
@@ -169,11 +173,11 @@ int InputProfile2::bevelEndPoints(DynArray<Vector2>& lowerEnds, DynArray<Vector2
     return 0;
 }
 
-void InputProfile2::normalizeCurves() {
+void InputProfile2::normalizeCurves(bool deferLengths) {
     using namespace input_profile2_bevel_detail;
     for (CompositeCurve2& s : shapes) {
         for (int ci = 0; ci < s.baseCurves.count(); ++ci)
-            normalizeDegree(s.baseCurves[ci], ci == 0);
+            normalizeDegree(s.baseCurves[ci], ci == 0, deferLengths);
     }
     for (CompositeCurve2& s : shapes)
         normalizeHandles(s.baseCurves);

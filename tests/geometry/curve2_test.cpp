@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/command_io.h"
 #include "core/math_constants.h"
+#include "core/matrix4.h"
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
 #include "tests/geometry/curve_builders.h"
@@ -556,6 +560,194 @@ TEST(Curve2Evaluation, FunctionGraphSearches) {
     const Vector2 q = ease.pointAtX(0.5, nullptr);
     EXPECT_NEAR(q.x, 0.5, 1e-4);
     EXPECT_NEAR(q.y, 0.5, 1e-3);
+}
+
+// The arc-table passes written out plainly, every sample through evaluate and every distance
+// measured where the test needs it: the reference the cubic's own passes must match to the bit.
+std::vector<double> referenceArcTable(const Curve2& curve, double tolerance) {
+    int n = Curve2::kArcStartSegments;
+    for (;;) {
+        const bool lastPass = n >= Curve2::kArcMaxSegments;
+        std::vector<double> table;
+        Vector2 a;
+        Vector2 b;
+        Vector2 c = curve.evaluate(0.0, nullptr);
+        double walked = 0.0;
+        bool failed = false;
+        for (int k = 1; k <= n; ++k) {
+            a = b;
+            b = c;
+            c = curve.evaluate(static_cast<double>(k) / n, nullptr);
+            walked += distance2D(b, c);
+            table.push_back(walked);
+            if (k < 3 || lastPass) continue;
+            const double ab = distance2D(a, b);
+            const double bc = distance2D(b, c);
+            const double ac = distance2D(a, c);
+            if (ac < 1e-12) continue;
+            if ((ab + bc - ac) / ac > tolerance) {
+                failed = true;
+                break;
+            }
+        }
+        if (!failed) return table;
+        n += Curve2::kArcStepGrowth;
+    }
+}
+
+TEST(Curve2Evaluation, CubicArcTableMatchesThePlainPasses) {
+    std::vector<Curve2> curves = {
+        cubic({0, 0}, {100, 50}, {0, 50}, {100, 0}),                    // cusp: passes grow
+        cubic({0, 0}, {100, 0}, {100, 0}, {0, 0}),                      // folds back along a line
+        cubic({0, 0}, {150, 100}, {-50, 100}, {100, 0}),                // loop
+        cubic({5, 5}, {5, 5}, {5, 5}, {5, 5}),                          // a point
+        cubic({0, 0}, {0, 0}, {1, 1}, {1, 1}),                          // handles on their anchors
+        cubic({1e150, 0}, {2e150, 1e150}, {3e150, 1e150}, {4e150, 0}),  // squares overflow
+        cubic({0, 0}, {1e-14, 1e-14}, {2e-14, 0}, {3e-14, 1e-14}),      // below the span limit
+    };
+    // Glyph-like pieces at em scale and at drawing scale, most nearly straight, some sharp.
+    std::mt19937 rng(7);
+    for (double scale : {1e-3, 1.0, 1e3}) {
+        std::uniform_real_distribution<double> at(-scale, scale);
+        for (int i = 0; i < 150; ++i) {
+            const Vector2 p0{at(rng), at(rng)};
+            const Vector2 p3{at(rng), at(rng)};
+            const double bend = i % 3 == 0 ? 1.0 : 0.05;
+            const Vector2 p1 = p0 + (p3 - p0) * 0.3 + Vector2{at(rng), at(rng)} * bend;
+            const Vector2 p2 = p0 + (p3 - p0) * 0.7 + Vector2{at(rng), at(rng)} * bend;
+            curves.push_back(cubic(p0, p1, p2, p3));
+        }
+    }
+    int grown = 0;
+    for (double tolerance : {Curve2::kLengthTolerance, 1e-3, 1e-7, 0.0, -1.0, 10.0}) {
+        for (size_t k = 0; k < curves.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "tolerance " << tolerance << ", curve " << k);
+            Curve2 c(curves[k]);
+            c.buildArcTable(tolerance);
+            const std::vector<double> want = referenceArcTable(c, tolerance);
+            ASSERT_EQ(c.arcTable.count(), static_cast<int>(want.size()));
+            for (int i = 0; i < c.arcTable.count(); ++i)
+                ASSERT_EQ(c.arcTable[i], want[static_cast<size_t>(i)]) << i;
+            grown += c.arcTable.count() > Curve2::kArcStartSegments ? 1 : 0;
+        }
+    }
+    EXPECT_GT(grown, 100);
+}
+
+// A deferred length reads, wherever it is read, as the length computed when it was deferred.
+TEST(Curve2Points, DeferredLengthIsTheOneComputedThen) {
+    const Curve2 shapes[] = {cubic({0, 0}, {1, 2}, {3, 2}, {4, 0}),
+                             cubic({0, 0}, {100, 50}, {0, 50}, {100, 0}),
+                             linear({{0, 0}, {3, 4}, {3, 8}})};
+    for (const Curve2& shape : shapes) {
+        SCOPED_TRACE(shape.type);
+        Curve2 eager(shape);
+        eager.computeLength();
+        Curve2 lazy(shape);
+        lazy.deferLength();
+        EXPECT_TRUE(lazy.lengthDeferred());
+        EXPECT_EQ(lazy.length, 0.0);
+        EXPECT_TRUE(lazy.arcTable.isEmpty());
+        EXPECT_EQ(lazy.resolvedLength(), eager.length);
+
+        // A copy gets the length and the table; an assigned curve the length only.
+        const Curve2 copy(lazy);
+        EXPECT_FALSE(copy.lengthDeferred());
+        EXPECT_EQ(copy.length, eager.length);
+        ASSERT_EQ(copy.arcTable.count(), eager.arcTable.count());
+        for (int i = 0; i < copy.arcTable.count(); ++i)
+            EXPECT_EQ(copy.arcTable[i], eager.arcTable[i]);
+        Curve2 assigned;
+        assigned = lazy;
+        EXPECT_EQ(assigned.length, eager.length);
+        EXPECT_TRUE(assigned.arcTable.isEmpty());
+
+        // The readers, still deferred.
+        for (double t : {0.0, 0.3, 0.9}) {
+            EXPECT_EQ(lazy.parameterToArcLength(t), eager.parameterToArcLength(t));
+            EXPECT_EQ(lazy.arcLengthToParameter(t * eager.length),
+                      eager.arcLengthToParameter(t * eager.length));
+            EXPECT_EQ(lazy.evaluateAtLengthFraction(t, nullptr),
+                      eager.evaluateAtLengthFraction(t, nullptr));
+            EXPECT_EQ(lazy.evaluate(t, nullptr), eager.evaluate(t, nullptr));
+        }
+        Vector2 lazyEnd = lazy.points[lazy.pointCount() - 1].position();
+        Vector2 eagerEnd = lazyEnd;
+        double lazyWalked = 1.0;
+        double eagerWalked = 1.0;
+        EXPECT_EQ(lazy.findPointAlong(&lazyEnd, 0.01, &lazyWalked),
+                  eager.findPointAlong(&eagerEnd, 0.01, &eagerWalked));
+        EXPECT_EQ(lazyWalked, eagerWalked);
+        EXPECT_TRUE(lazy.lengthDeferred());
+
+        // A moved curve keeps the deferral.
+        Curve2 source(shape);
+        source.deferLength();
+        const Curve2 moved(std::move(source));
+        EXPECT_TRUE(moved.lengthDeferred());
+        EXPECT_EQ(Curve2(moved).length, eager.length);
+    }
+}
+
+// Every editor computes a deferred length before it changes the points, so the length afterwards
+// is the stale one computeLength left before the edit, and so is the table.
+TEST(Curve2Points, EditorsComputeADeferredLengthFirst) {
+    const std::pair<const char*, std::function<void(Curve2&)>> edits[] = {
+        {"translate", [](Curve2& c) { c.translate(1, 2); }},
+        {"scale", [](Curve2& c) { c.scale(2, 3); }},
+        {"scaleUniform", [](Curve2& c) { c.scaleUniform(-2); }},
+        {"scaleAbout",
+         [](Curve2& c) {
+             c.scaleAbout(2, 2, {1, 1});
+         }},
+        {"transform", [](Curve2& c) { c.transform(Matrix4::identity()); }},
+        {"reverse", [](Curve2& c) { c.reverse(); }},
+        {"setPoint",
+         [](Curve2& c) {
+             c.setPoint(1, {9, 9});
+         }},
+        {"setPointCount", [](Curve2& c) { c.setPointCount(3); }},
+        {"appendPoint",
+         [](Curve2& c) {
+             c.appendPoint({9, 9});
+         }},
+        {"appendPointRecord", [](Curve2& c) { c.appendPointRecord(CurvePoint2(9, 9)); }},
+        {"insertPoint",
+         [](Curve2& c) {
+             c.insertPoint(Vector2{9, 9}, 0);
+         }},
+        {"removePoint", [](Curve2& c) { c.removePoint(1); }},
+        {"clearPoints", [](Curve2& c) { c.clearPoints(); }},
+        {"clear", [](Curve2& c) { c.clear(); }},
+        {"appendCurve",
+         [](Curve2& c) {
+             c.appendCurve(cubic({4, 0}, {5, 1}, {6, 1}, {7, 0}));
+         }},
+        {"snapHandles",
+         [](Curve2& c) {
+             c.points[0].selected = 1;
+             c.snapHandles(100);
+         }},
+        {"buildArcTable", [](Curve2& c) { c.buildArcTable(0.001); }},
+        {"assign",
+         [](Curve2& c) {
+             c.assign(linear({{0, 0}, {1, 0}}));
+         }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Curve2 eager = cubic({0, 0}, {1, 2}, {3, 2}, {4, 0});
+        Curve2 lazy(eager);
+        lazy.deferLength();
+        edit(eager);
+        edit(lazy);
+        EXPECT_FALSE(lazy.lengthDeferred());
+        EXPECT_EQ(lazy.length, eager.length);
+        ASSERT_EQ(lazy.arcTable.count(), eager.arcTable.count());
+        for (int i = 0; i < lazy.arcTable.count(); ++i)
+            EXPECT_EQ(lazy.arcTable[i], eager.arcTable[i]);
+        EXPECT_TRUE(lazy == eager);
+    }
 }
 
 }  // namespace curve2_test

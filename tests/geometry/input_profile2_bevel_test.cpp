@@ -113,6 +113,34 @@ TEST(InputProfile2Bevel, NormalizeRaisesQuadraticsToTheSameCurve) {
     }
 }
 
+// Deferred, the raised quadratics' lengths are those of the eager normalisation wherever they
+// are read: in copies of the outline and in the length walks of its shapes.
+TEST(InputProfile2Bevel, NormalizeCanDeferTheRaisedLengths) {
+    InputProfile2 outline;
+    outline.shapes.append(shapeOf({bezier({{0, 0}, {3, 6}, {9, 0}}), linear({{9, 0}, {0, 0}})}));
+    InputProfile2 eager(outline);
+    eager.normalizeCurves();
+    outline.normalizeCurves(true);
+    CompositeCurve2& deferred = outline.shapes[0];
+    ASSERT_TRUE(deferred.baseCurves[0].lengthDeferred());
+    EXPECT_FALSE(deferred.baseCurves[1].lengthDeferred());  // only raised curves wait
+    CompositeCurve2& computed = eager.shapes[0];
+    const InputProfile2 copy(outline);
+    EXPECT_EQ(copy.shapes[0].baseCurves[0].length, computed.baseCurves[0].length);
+    EXPECT_GT(computed.baseCurves[0].length, 0.0);
+
+    Vector2 at{9, 0};
+    Vector2 eagerAt = at;
+    double fraction = -1;
+    double eagerFraction = -2;
+    ASSERT_TRUE(deferred.fractionAtPoint(&at, 0.01, &fraction));
+    ASSERT_TRUE(computed.fractionAtPoint(&eagerAt, 0.01, &eagerFraction));
+    EXPECT_EQ(fraction, eagerFraction);
+    for (double t : {0.25, 0.5, 0.75})
+        EXPECT_EQ(deferred.pointAtFraction(false, t, nullptr),
+                  computed.pointAtFraction(false, t, nullptr));
+}
+
 TEST(InputProfile2Bevel, NormalizeTypesHandlesByTheirPartners) {
     struct Case {
         const char* name;

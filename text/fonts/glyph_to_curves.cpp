@@ -1,5 +1,7 @@
 #include "text/fonts/glyph_to_curves.h"
 
+#include <vector>
+
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
@@ -22,71 +24,119 @@ Vector2 midpoint(const Vector2& a, const Vector2& b) {
     return Vector2{(a.x + b.x) * 0.5, (a.y + b.y) * 0.5};
 }
 
-Curve2& newPiece(CompositeCurve2& shape) {
-    shape.baseCurves.setCount(shape.baseCurves.count() + 1);
-    Curve2& piece = shape.baseCurves[shape.baseCurves.count() - 1];
-    piece.clear();
-    piece.type = Curve2::Linear;
-    piece.flags = Curve2::attachedHead;
-    return piece;
-}
+// A point as appendPoint makes it, before its position is set.
+const CurvePoint2 kPlainPoint{};
 
-// Ends the current piece and starts the next one at p; the reference to the old piece is not
-// used again, since appending may move the pieces.
-Curve2& endPieceAndStart(CompositeCurve2& shape, bool hadControl, const Vector2& p) {
-    Curve2& done = shape.baseCurves[shape.baseCurves.count() - 1];
-    done.flags |= Curve2::attachedTail;
-    done.type = hadControl ? Curve2::Bezier : Curve2::Linear;
-    Curve2& next = newPiece(shape);
-    next.appendPoint(p);
-    return next;
-}
+// The pieces of one contour as they are found, before any Curve2 exists: the points of every
+// piece in one list, each piece a start in it. The piece being built is always the last, so its
+// points are the list's tail. Every point is a plain point (position only); the shape is built
+// from the draft at the end with each array allocated once at its final size.
+struct PieceDraft {
+    int first = 0;
+    int16_t type = Curve2::Linear;
+    uint16_t flags = Curve2::attachedHead;
+};
 
-// Splits the last piece, a run from an on point through control points to an on point, into
-// three-point Bezier pieces at the implied on points between neighbouring control points.
-void splitQuadraticRun(CompositeCurve2& shape, bool tailOnLast) {
-    const int at = shape.baseCurves.count() - 1;
-    const Curve2& run = shape.baseCurves[at];
-    const int m = run.points.count();
-    DynArray<Vector2> expanded(m * 2, 16);
-    if (m < 4) {
-        for (int i = 0; i < m; ++i)
-            expanded.append(run.points[i].position());
-    } else {
-        expanded.append(run.points[0].position());
-        expanded.append(run.points[1].position());
-        for (int i = 2; i <= m - 2; ++i) {
-            expanded.append(midpoint(run.points[i - 1].position(), run.points[i].position()));
-            expanded.append(run.points[i].position());
-        }
-        expanded.append(run.points[m - 1].position());
+class ContourDraft {
+  public:
+    void start() {
+        points_.clear();
+        pieces_.clear();
+        newPiece();
     }
-    const int pieces = (expanded.count() - 1) / 2;
-    if (pieces < 1) return;
-    for (int k = 0; k < pieces; ++k) {
-        Curve2* piece = nullptr;
-        if (k == 0) {
-            piece = &shape.baseCurves[at];
-            piece->clearPoints();
+
+    // A new piece: Linear, attachedHead, no points yet.
+    void newPiece() { pieces_.push_back(PieceDraft{static_cast<int>(points_.size())}); }
+    void append(const Vector2& p) { points_.push_back(p); }
+    PieceDraft& piece() { return pieces_.back(); }
+    int pieceCount() const { return static_cast<int>(pieces_.size()); }
+    int pointCount() const { return static_cast<int>(points_.size()) - pieces_.back().first; }
+    Vector2& point(int i) { return points_[static_cast<size_t>(pieces_.back().first + i)]; }
+    void removeFirstPoint() { points_.erase(points_.begin() + pieces_.back().first); }
+    // The first point of the contour's first piece.
+    const Vector2& contourStart() const { return points_[0]; }
+
+    // Ends the current piece and starts the next one at p.
+    void endPieceAndStart(bool hadControl, const Vector2& p) {
+        piece().flags |= Curve2::attachedTail;
+        piece().type = hadControl ? Curve2::Bezier : Curve2::Linear;
+        newPiece();
+        append(p);
+    }
+
+    // Splits the current piece, a run from an on point through control points to an on point,
+    // into three-point Bezier pieces at the implied on points between neighbouring control
+    // points.
+    void splitQuadraticRun(bool tailOnLast) {
+        const int at = piece().first;
+        const int m = pointCount();
+        expanded_.clear();
+        const Vector2* q = points_.data() + at;
+        if (m < 4) {
+            expanded_.assign(q, q + m);
         } else {
-            piece = &newPiece(shape);
+            expanded_.push_back(q[0]);
+            expanded_.push_back(q[1]);
+            for (int i = 2; i <= m - 2; ++i) {
+                expanded_.push_back(midpoint(q[i - 1], q[i]));
+                expanded_.push_back(q[i]);
+            }
+            expanded_.push_back(q[m - 1]);
         }
-        for (int i = 2 * k; i <= 2 * k + 2; ++i)
-            piece->appendPoint(expanded[i]);
-        piece->type = Curve2::Bezier;
-        if (k + 1 < pieces || tailOnLast) piece->flags |= Curve2::attachedTail;
+        const int pieces = (static_cast<int>(expanded_.size()) - 1) / 2;
+        if (pieces < 1) return;
+        points_.resize(static_cast<size_t>(at));
+        for (int k = 0; k < pieces; ++k) {
+            // The first piece is the run's own, keeping its flags.
+            if (k > 0) newPiece();
+            for (int i = 2 * k; i <= 2 * k + 2; ++i)
+                append(expanded_[static_cast<size_t>(i)]);
+            piece().type = Curve2::Bezier;
+            if (k + 1 < pieces || tailOnLast) piece().flags |= Curve2::attachedTail;
+        }
     }
-}
 
-CompositeCurve2& newShape(InputProfile2& outline) {
-    outline.shapes.setCount(outline.shapes.count() + 1);
-    CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-    shape.clear();
-    return shape;
-}
+    // Appends the contour as a new shape; a shape of one piece is closed.
+    void emit(InputProfile2& outline) const {
+        outline.shapes.setCount(outline.shapes.count() + 1);
+        CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
+        shape.clear();
+        const int count = pieceCount();
+        shape.baseCurves.reserve(count);
+        shape.baseCurves.setCount(count);
+        for (int k = 0; k < count; ++k) {
+            const PieceDraft& d = pieces_[static_cast<size_t>(k)];
+            const int end = k + 1 < count ? pieces_[static_cast<size_t>(k) + 1].first
+                                          : static_cast<int>(points_.size());
+            const int m = end - d.first;
+            Curve2& c = shape.baseCurves[k];
+            c.type = d.type;
+            c.flags = d.flags;
+            if (count == 1) c.flags |= Curve2::closed;
+            // Room for the handle that normalising adds to a three-point Bezier piece.
+            c.points.reserve(d.type == Curve2::Bezier && m == 3 ? 4 : m);
+            c.points.setCount(m);
+            // Whole records copied, then the position: no point is assembled field by field.
+            CurvePoint2* out = c.points.data();
+            for (int i = 0; i < m; ++i) {
+                const Vector2& p = points_[static_cast<size_t>(d.first + i)];
+                out[i] = kPlainPoint;
+                out[i].x = p.x;
+                out[i].y = p.y;
+            }
+        }
+    }
 
-void closeLonePiece(CompositeCurve2& shape) {
-    if (shape.baseCurves.count() == 1) shape.baseCurves[0].flags |= Curve2::closed;
+  private:
+    std::vector<Vector2> points_;
+    std::vector<PieceDraft> pieces_;
+    std::vector<Vector2> expanded_;
+};
+
+// One draft per thread, so that its storage is reused from contour to contour.
+ContourDraft& draft() {
+    thread_local ContourDraft d;
+    return d;
 }
 
 }  // namespace
@@ -94,34 +144,32 @@ void closeLonePiece(CompositeCurve2& shape) {
 void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s) {
     const int n = contour.count();
     if (n == 0) return;
-    CompositeCurve2& shape = newShape(outline);
-    Curve2* piece = &newPiece(shape);
+    ContourDraft& d = draft();
+    d.start();
     bool hadControl = false;
     Vector2 start{0.0, 0.0};
     for (int j = 0; j < n; ++j) {
         const Vector2 p = scaled(contour[j], s);
-        piece->appendPoint(p);
+        d.append(p);
         if (j == 0) start = p;
         if (!isOn(contour[j])) {
             hadControl = true;
         } else if (j > 0 && j < n - 1 && (!isOn(contour[j + 1]) || hadControl)) {
-            piece = &endPieceAndStart(shape, hadControl, p);
+            d.endPieceAndStart(hadControl, p);
             hadControl = false;
         }
     }
-    if (piece->points.count() == 1) piece->appendPoint(start);
-    piece->type = hadControl ? Curve2::Bezier : Curve2::Linear;
-    closeLonePiece(shape);
+    if (d.pointCount() == 1) d.append(start);
+    d.piece().type = hadControl ? Curve2::Bezier : Curve2::Linear;
+    d.emit(outline);
 }
 
 void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
                           bool groupCubics) {
     const int n = contour.count();
     if (n == 0) return;
-    CompositeCurve2& shape = newShape(outline);
-    // At most one piece per on point, and a few more where runs split.
-    shape.baseCurves.reserve(n / 2 + 2);
-    Curve2* piece = &newPiece(shape);
+    ContourDraft& d = draft();
+    d.start();
     Vector2 start{0.0, 0.0};
     int controlRun = 0;
     bool hadControl = false;
@@ -130,7 +178,7 @@ void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, f
     auto on = [&](int j) { return isOn(contour[j]); };
     for (int j = 0; j < n; ++j) {
         const Vector2 p = scaled(contour[j], s);
-        piece->appendPoint(p);
+        d.append(p);
         if (j == 0) {
             start = p;
             if (!on(0)) controlRun = 1;
@@ -141,58 +189,54 @@ void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, f
             hadControl = true;
             if (j == 1 && controlRun >= 2) {
                 // Two control points open the contour: it starts at the implied on point.
-                const Vector2 mid = midpoint(piece->points[0].position(), p);
-                piece->removePoint(0);
-                piece->insertPoint(mid, -1);
+                d.point(0) = midpoint(d.point(0), p);
                 startMoved = true;
                 controlRun = 0;
             }
             continue;
         }
         if (controlRun == 1 && j == 1) {
-            piece->removePoint(0);
+            d.removeFirstPoint();
             firstDropped = true;
         }
         controlRun = 0;
         if (j == n - 1) continue;
         if (on(j + 1) && !hadControl) continue;
         if (groupCubics && j % 3 == 0 && on(j - 3) && !on(j - 2) && !on(j - 1)) {
-            piece = &endPieceAndStart(shape, hadControl, p);
-        } else if (hadControl && piece->points.count() > 3) {
-            splitQuadraticRun(shape, true);
-            Curve2& next = newPiece(shape);
-            next.appendPoint(p);
-            piece = &next;
+            d.endPieceAndStart(hadControl, p);
+        } else if (hadControl && d.pointCount() > 3) {
+            d.splitQuadraticRun(true);
+            d.newPiece();
+            d.append(p);
         } else {
-            piece = &endPieceAndStart(shape, hadControl, p);
+            d.endPieceAndStart(hadControl, p);
         }
         hadControl = false;
     }
 
-    if (piece->points.count() == 1) {
-        piece->appendPoint(start);
+    if (d.pointCount() == 1) {
+        d.append(start);
     } else {
         bool grouped = false;
         if (startMoved || firstDropped) {
-            const Vector2 first = shape.baseCurves[0].points[0].position();
-            piece->appendPoint(first);
+            d.append(d.contourStart());
         } else if (!hadControl) {
-            piece->type = Curve2::Linear;
+            d.piece().type = Curve2::Linear;
             grouped = true;
-        } else if (piece->points.count() <= 3) {
-            piece->type = Curve2::Bezier;
+        } else if (d.pointCount() <= 3) {
+            d.piece().type = Curve2::Bezier;
             grouped = true;
         }
         if (!grouped) {
-            if (groupCubics && piece->points.count() % 4 == 0 && n >= 4 && on(n - 4) &&
-                !on(n - 3) && !on(n - 2) && on(n - 1)) {
-                piece->type = Curve2::Bezier;
+            if (groupCubics && d.pointCount() % 4 == 0 && n >= 4 && on(n - 4) && !on(n - 3) &&
+                !on(n - 2) && on(n - 1)) {
+                d.piece().type = Curve2::Bezier;
             } else {
-                splitQuadraticRun(shape, false);
+                d.splitQuadraticRun(false);
             }
         }
     }
-    closeLonePiece(shape);
+    d.emit(outline);
 }
 
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s) {
@@ -210,7 +254,9 @@ void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& o
         default:
             break;
     }
-    outline.normalizeCurves();
+    // A font builds every glyph and copies out the few that are set, so the lengths of the raised
+    // quadratics wait for the copies.
+    outline.normalizeCurves(true);
 }
 
 }  // namespace velloran

@@ -9,7 +9,9 @@ namespace velloran {
 // Appends the record's contours to the outline, each coordinate times s (em units), one shape
 // per contour, in the form the font's file type lays its points out: Type 1 cubic contours,
 // TrueType quadratic splines, or OpenType splines whose on, control, control, on groups are
-// cubic pieces. Any other type adds nothing. The outline is normalised afterwards in every case.
+// cubic pieces. Any other type adds nothing. The outline is normalised afterwards in every case,
+// with the lengths of the raised quadratics deferred (Curve2::deferLength) until the outline is
+// copied.
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s);
 
 // The two forms on their own.

@@ -1,13 +1,20 @@
 #include "text/fonts/glyph_to_curves.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
+#include "tests/text/fonts/font_test_support.h"
+#include "tests/text/fonts/glyph_curves_reference.h"
 
 using velloran::convertCubicContour;
 using velloran::convertSplineContour;
@@ -109,4 +116,257 @@ TEST(GlyphToCurves, ScaleAndFontTypes) {
     InputProfile2 none;
     velloran::glyphToCurves(font, record, none, 1.0f);
     EXPECT_EQ(none.shapes.count(), 0);
+}
+
+namespace {
+
+// Every field the conversion and the normalisation set, exactly (%a). Each curve is read through a
+// copy, as a font's outlines are used, so that a deferred length shows as computed.
+std::string exactText(const InputProfile2& outline) {
+    std::string out;
+    char buffer[160];
+    for (const CompositeCurve2& shape : outline.shapes) {
+        std::snprintf(buffer, sizeof buffer, "shape %u %d %d\n", shape.closed,
+                      static_cast<int>(shape.shapeType), shape.baseCurves.count());
+        out += buffer;
+        for (const Curve2& stored : shape.baseCurves) {
+            const Curve2 c(stored);
+            std::snprintf(buffer, sizeof buffer, " curve %u %d %a %d:", c.flags, c.type, c.length,
+                          c.arcTable.count());
+            out += buffer;
+            for (double d : c.arcTable) {
+                std::snprintf(buffer, sizeof buffer, " %a", d);
+                out += buffer;
+            }
+            out += "\n";
+            for (const CurvePoint2& p : c.points) {
+                std::snprintf(buffer, sizeof buffer, "  %a %a %d %d %d %a %a\n", p.x, p.y, p.pType,
+                              p.selected, p.pCornerType, p.pCornerRadius, p.pPointTightness);
+                out += buffer;
+            }
+        }
+    }
+    return out;
+}
+
+const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* const kNimbusOtf = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+const char* const kNimbusT1 = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+
+// The BMP codes the font maps, as FreeType lists them; empty when it cannot open the file.
+std::vector<uint16_t> mappedCodes(const char* path) {
+    std::vector<uint16_t> out;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return out;
+    if (FT_New_Face(library, path, 0, &face) == 0) {
+        FT_UInt gid = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
+             c = FT_Get_Next_Char(face, c, &gid)) {
+            if (c <= 0xFFFF) out.push_back(static_cast<uint16_t>(c));
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return out;
+}
+
+DynArray<uint16_t> codeList(const std::vector<uint16_t>& codes) {
+    DynArray<uint16_t> list;
+    for (uint16_t c : codes)
+        list.append(c);
+    return list;
+}
+
+}  // namespace
+
+// Every glyph of a TrueType, an OpenType (CFF) and a Type 1 font, converted from the same records
+// by the drafted conversion and by the piece-by-piece one, then normalised.
+TEST(GlyphToCurves, WholeFontsMatchThePieceByPieceConversion) {
+    struct Case {
+        const char* path;
+        FontFileType type;
+    };
+    const Case cases[] = {
+        {kDejaVuSans, kFontTrueType}, {kNimbusOtf, kFontOpenType}, {kNimbusT1, kFontType1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!font_test::exists(c.path)) GTEST_SKIP() << c.path << " not installed";
+        DynArray<uint16_t> list = codeList(mappedCodes(c.path));
+        const velloran::Font font = font_test::readRecords(
+            c.path, c.type == kFontType1 ? nullptr : &list, c.type, "under test");
+        ASSERT_GT(font.glyphRecords.count(), 100);
+        const float s = 1.0f / static_cast<float>(font.unitsPerEm);
+        int quadratics = 0;
+        for (const GlyphRecord& record : font.glyphRecords) {
+            InputProfile2 drafted;
+            velloran::glyphToCurves(font, record, drafted, s);
+            InputProfile2 reference;
+            glyph_curves_reference::glyphToCurves(font.fontType, record, reference, s);
+            ASSERT_EQ(exactText(drafted), exactText(reference)) << "code " << record.code;
+            for (const CompositeCurve2& shape : drafted.shapes) {
+                for (const Curve2& curve : shape.baseCurves)
+                    quadratics += curve.lengthDeferred() ? 1 : 0;
+            }
+        }
+        // Only the TrueType font has quadratics to raise, whose lengths wait for a copy.
+        if (c.type == kFontTrueType) {
+            EXPECT_GT(quadratics, 1000);
+        } else {
+            EXPECT_EQ(quadratics, 0);
+        }
+    }
+}
+
+namespace {
+
+// A piece of a glyph contour in em units: a line (ends p[0] and p[3]) or a cubic.
+struct Segment {
+    bool cubic = false;
+    Vector2 p[4];
+};
+using Contour = std::vector<Segment>;
+
+void addLine(Contour& contour, const Vector2& a, const Vector2& b) {
+    if (a == b) return;  // closing lines of no length are left implicit by FreeType
+    contour.push_back(Segment{false, {a, a, b, b}});
+}
+
+// The contours FT_Outline_Decompose walks, each conic written as the cubic of the same curve.
+struct Decomposition {
+    std::vector<Contour> contours;
+    Vector2 pen;
+    double scale = 1.0;
+
+    Vector2 at(const FT_Vector* v) const {
+        return {static_cast<double>(v->x) * scale, static_cast<double>(v->y) * scale};
+    }
+    static Decomposition& of(void* user) { return *static_cast<Decomposition*>(user); }
+    static int moveTo(const FT_Vector* to, void* user) {
+        Decomposition& d = of(user);
+        d.contours.emplace_back();
+        d.pen = d.at(to);
+        return 0;
+    }
+    static int lineTo(const FT_Vector* to, void* user) {
+        Decomposition& d = of(user);
+        addLine(d.contours.back(), d.pen, d.at(to));
+        d.pen = d.at(to);
+        return 0;
+    }
+    static int conicTo(const FT_Vector* control, const FT_Vector* to, void* user) {
+        Decomposition& d = of(user);
+        const Vector2 c = d.at(control);
+        const Vector2 e = d.at(to);
+        d.contours.back().push_back(Segment{
+            true, {d.pen, d.pen + (c - d.pen) * (2.0 / 3.0), e + (c - e) * (2.0 / 3.0), e}});
+        d.pen = e;
+        return 0;
+    }
+    static int cubicTo(const FT_Vector*, const FT_Vector*, const FT_Vector*, void*) {
+        return 1;  // not in a TrueType font
+    }
+};
+
+// Our outline as the same segments: the lines of each Linear piece, each Bezier piece a cubic.
+std::vector<Contour> segmentsOf(const InputProfile2& outline) {
+    std::vector<Contour> out;
+    for (const CompositeCurve2& shape : outline.shapes) {
+        Contour contour;
+        for (const Curve2& c : shape.baseCurves) {
+            if (c.type == Curve2::Linear) {
+                for (int i = 1; i < c.pointCount(); ++i)
+                    addLine(contour, c.points[i - 1].position(), c.points[i].position());
+            } else if (c.type == Curve2::Bezier && c.pointCount() == 4) {
+                contour.push_back(Segment{true,
+                                          {c.points[0].position(), c.points[1].position(),
+                                           c.points[2].position(), c.points[3].position()}});
+            } else {
+                ADD_FAILURE() << "a piece of type " << c.type << " with " << c.pointCount()
+                              << " points";
+            }
+        }
+        out.push_back(contour);
+    }
+    return out;
+}
+
+bool near(const Segment& a, const Segment& b, double tolerance) {
+    if (a.cubic != b.cubic) return false;
+    for (int i = 0; i < 4; ++i) {
+        if (std::fabs(a.p[i].x - b.p[i].x) > tolerance ||
+            std::fabs(a.p[i].y - b.p[i].y) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Same segments in the same order and direction; a contour may start at another of its segments
+// (FreeType starts a contour that opens on a control point at its last point).
+::testing::AssertionResult sameContour(const Contour& ours, const Contour& theirs,
+                                       double tolerance) {
+    if (ours.size() != theirs.size())
+        return ::testing::AssertionFailure()
+               << ours.size() << " segments against FreeType's " << theirs.size();
+    const size_t n = ours.size();
+    if (n == 0) return ::testing::AssertionSuccess();  // a lone point on both sides
+    for (size_t shift = 0; shift < n; ++shift) {
+        bool all = true;
+        for (size_t k = 0; k < n && all; ++k)
+            all = near(ours[(k + shift) % n], theirs[k], tolerance);
+        if (all) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no rotation of the " << n << " segments matches";
+}
+
+}  // namespace
+
+// A few hundred glyphs of DejaVu Sans, outlines as the font builds them (copied out, as the text
+// builder copies them) against FreeType's decomposition of the unscaled glyphs: the same lines,
+// and each conic the cubic of the same curve. FreeType halves the sum of two control points in
+// integer font units, so implied on points may differ by half a unit.
+TEST(GlyphToCurves, DejaVuSansMatchesFreeType) {
+    if (!font_test::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+    const std::vector<uint16_t> all = mappedCodes(kDejaVuSans);
+    std::vector<uint16_t> codes;
+    for (size_t i = 0; i < all.size(); i += 15)
+        codes.push_back(all[i]);
+    ASSERT_GE(codes.size(), 300u);
+    DynArray<uint16_t> list = codeList(codes);
+    const velloran::Font font(false, kFontTrueType, "DejaVu Sans", kDejaVuSans, &list);
+    ASSERT_EQ(font.status, 0);
+
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, kDejaVuSans, 0, &face), 0);
+    const double em = 1.0 / face->units_per_EM;
+    const double tolerance = 0.51 * em;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = &Decomposition::moveTo;
+    funcs.line_to = &Decomposition::lineTo;
+    funcs.conic_to = &Decomposition::conicTo;
+    funcs.cubic_to = &Decomposition::cubicTo;
+    int compared = 0;
+    int curved = 0;
+    for (uint16_t code : codes) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_NO_SCALE), 0);
+        Decomposition theirs;
+        theirs.scale = em;
+        ASSERT_EQ(FT_Outline_Decompose(&face->glyph->outline, &funcs, &theirs), 0);
+        const InputProfile2 outline(font.glyphOutline(code));
+        const std::vector<Contour> ours = segmentsOf(outline);
+        ASSERT_EQ(ours.size(), theirs.contours.size());
+        for (size_t k = 0; k < ours.size(); ++k) {
+            EXPECT_TRUE(sameContour(ours[k], theirs.contours[k], tolerance)) << "contour " << k;
+            for (const Segment& segment : ours[k])
+                curved += segment.cubic ? 1 : 0;
+        }
+        ++compared;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    EXPECT_GE(compared, 300);
+    EXPECT_GT(curved, 1000);
 }
