@@ -138,7 +138,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
     const MaterialChannelTransparency& transparencyCh = transparencyChannel(set);
     const MaterialChannelReflectivity& reflectivityCh = reflectivityChannel(set);
 
-    Rgba base, spec, refl, trans, diff, high, amb, res;
+    Rgba base, specular, refl, trans, diff, high, amb, res;
     double t = 1.0;
     double amt = 0.0;
     double refraction = 1.0;
@@ -219,7 +219,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
                 return result;
             }
             reflectivityCh.evaluateAtSurface(refl.c, scene, record, time, lit, 0, 0);
-            spec.set(1.0f, 1.0f, 1.0f, 1.0f);
+            specular.set(1.0f, 1.0f, 1.0f, 1.0f);
         }
     } else if (style == kStyleShadowCatcher) {
         hasColor = true;
@@ -237,9 +237,10 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
             hasColor = true;
         }
         if ((mask & kShadeSpecular) != 0) {
-            specularCh.evaluateAtSurface(spec.c, scene, record, time, lit, 0, 0);
+            specularCh.evaluateAtSurface(specular.c, scene, record, time, lit, 0, 0);
             hasSpecular = true;
-            if (style != kStyleStandard || specularCh.activeLayerCount() == 0) spec[3] *= base[3];
+            if (style != kStyleStandard || specularCh.activeLayerCount() == 0)
+                specular[3] *= base[3];
         }
         if ((mask & kShadeColor) != 0) {
             if (hiddenFill) {
@@ -257,7 +258,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
     // Fade, then opacity.
     if (record.fade < 1.0) {
         base.scale(record.fade);
-        spec.scale(record.fade);
+        specular.scale(record.fade);
         refl.scale(record.fade);
     }
     const double opacity0 = t * base[3];
@@ -309,7 +310,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
     const bool something =
         style == kStyleFresnel || style == kStyleShadowCatcher ||
         (hasColor && (base[3] > 0.0f || refl[3] > 0.0f || trans[3] > 0.0f)) ||
-        ((lit || (mask & kShadeReflectivity) != 0) && (spec[3] != 0.0f || refl[3] != 0.0f));
+        ((lit || (mask & kShadeReflectivity) != 0) && (specular[3] != 0.0f || refl[3] != 0.0f));
     if (!something) {
         std::fill(result, result + 4, 0.0f);
         return result;
@@ -354,19 +355,19 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
                     diff[j] += static_cast<float>(lightColour[j] * base[j] * d);
             }
             firstLight = false;
-            if (hasSpecular && s * brightness > 0.0 && spec[3] > 0.0f) {
+            if (hasSpecular && s * brightness > 0.0 && specular[3] > 0.0f) {
                 Rgba h;
                 light->specularColor(h.c, record.rayOrigin, record.point, record.normal, sharpness,
                                      style == kStyleCartoon ? kWhite : nullptr);
                 Rgba x;
                 for (int j = 0; j < 4; ++j)
-                    x[j] = h[j] * spec[j];
+                    x[j] = h[j] * specular[j];
                 if (style == kStyleCartoon) {
                     if (x[0] > 0.25f) {
                         high.set(1.0f, 1.0f, 1.0f, 1.0f);
                     } else if (x[0] >= 0.23f) {
                         const double f = std::clamp((0.25 - x[0]) * 50.0, 0.0, 1.0);
-                        const auto v = static_cast<float>(((1.0 - f) + high[3] * f) * spec[3]);
+                        const auto v = static_cast<float>(((1.0 - f) + high[3] * f) * specular[3]);
                         high.set(v, v, v, v);
                     }
                 } else {
@@ -397,7 +398,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
     }
 
     // Reflections.
-    refl.scale(spec[3]);
+    refl.scale(specular[3]);
     if (refl[3] > 0.0f) {
         Rgba premultiplied = refl;
         premultiplyRGBA(premultiplied.c);

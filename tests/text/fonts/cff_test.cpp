@@ -173,7 +173,7 @@ Bytes n(int v) {
 const Bytes kRmoveto = {21}, kRlineto = {5}, kEndchar = {14}, kCallsubr = {10}, kCallgsubr = {29},
             kHstemhm = {18}, kHintmask = {19};
 
-struct CffSpec {
+struct CffLayout {
     Bytes topExtra;  // DICT entries in front of CharStrings and Private
     std::vector<Bytes> charstrings;
     std::vector<Bytes> globalSubrs;
@@ -182,24 +182,29 @@ struct CffSpec {
     Bytes fdSelect;                           // CID-keyed: the FDSelect bytes
 };
 
-Bytes buildCff(const CffSpec& spec) {
+Bytes buildCff(const CffLayout& layout) {
     const Bytes header = {1, 0, 4, 4};
     const Bytes names = indexOf({Bytes{'T'}});
-    const bool cid = !spec.fdSubrs.empty();
+    const bool cid = !layout.fdSubrs.empty();
     auto topDict = [&](int32_t charStrings, int32_t privateSize, int32_t privateOffset,
                        int32_t fdArray, int32_t fdSelect) {
         Bytes d = cid ? cat({n(0), n(0), n(0), {12, 30}}) : Bytes();
-        d = cat(
-            {d, spec.topExtra, i29(charStrings), {17}, i29(privateSize), i29(privateOffset), {18}});
+        d = cat({d,
+                 layout.topExtra,
+                 i29(charStrings),
+                 {17},
+                 i29(privateSize),
+                 i29(privateOffset),
+                 {18}});
         if (cid) d = cat({d, i29(fdArray), {12, 36}, i29(fdSelect), {12, 37}});
         return d;
     };
     auto privateDict = [](bool subrs) { return subrs ? cat({i29(6), {19}}) : Bytes{139, 20}; };
     const Bytes strings = indexOf({});
-    const Bytes globals = indexOf(spec.globalSubrs);
-    const Bytes charstrings = indexOf(spec.charstrings);
-    const Bytes topPrivate = privateDict(!spec.localSubrs.empty());
-    const Bytes locals = spec.localSubrs.empty() ? Bytes() : indexOf(spec.localSubrs);
+    const Bytes globals = indexOf(layout.globalSubrs);
+    const Bytes charstrings = indexOf(layout.charstrings);
+    const Bytes topPrivate = privateDict(!layout.localSubrs.empty());
+    const Bytes locals = layout.localSubrs.empty() ? Bytes() : indexOf(layout.localSubrs);
     const size_t topSize = indexOf({topDict(0, 0, 0, 0, 0)}).size();
     const int32_t charStringsAt = static_cast<int32_t>(header.size() + names.size() + topSize +
                                                        strings.size() + globals.size());
@@ -209,11 +214,11 @@ Bytes buildCff(const CffSpec& spec) {
     const int32_t fdArrayAt = at;
     std::vector<Bytes> fdPrivates;
     const size_t fdArraySize =
-        indexOf(std::vector<Bytes>(spec.fdSubrs.size(), cat({i29(0), i29(0), {18}}))).size();
+        indexOf(std::vector<Bytes>(layout.fdSubrs.size(), cat({i29(0), i29(0), {18}}))).size();
     at += cid ? static_cast<int32_t>(fdArraySize) : 0;
     std::vector<Bytes> fontDicts;
     Bytes fdTail;
-    for (const auto& subrs : spec.fdSubrs) {
+    for (const auto& subrs : layout.fdSubrs) {
         const Bytes priv = cat({privateDict(true), indexOf(subrs)});
         fontDicts.push_back(cat({i29(6), i29(at), {18}}));
         fdTail = cat({fdTail, priv});
@@ -224,7 +229,7 @@ Bytes buildCff(const CffSpec& spec) {
                 indexOf({topDict(charStringsAt, static_cast<int32_t>(topPrivate.size()), privateAt,
                                  fdArrayAt, fdSelectAt)}),
                 strings, globals, charstrings, topPrivate, locals,
-                cid ? indexOf(fontDicts) : Bytes(), fdTail, spec.fdSelect});
+                cid ? indexOf(fontDicts) : Bytes(), fdTail, layout.fdSelect});
 }
 
 cubic_oracle::Contours readGlyphs(const Bytes& table, int32_t count, bool* ok = nullptr) {
@@ -304,10 +309,10 @@ TEST(CffFontReader, LinesAreSegmentsAndTheContourClosesBackToItsStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CffSpec spec;
-        spec.charstrings = {c.code};
+        CffLayout layout;
+        layout.charstrings = {c.code};
         bool ok = false;
-        EXPECT_EQ(readGlyphs(buildCff(spec), 1, &ok), c.expected);
+        EXPECT_EQ(readGlyphs(buildCff(layout), 1, &ok), c.expected);
         EXPECT_TRUE(ok);
     }
 }
@@ -352,10 +357,10 @@ TEST(CffFontReader, FontMatrixMapsSteps) {
         cat({{30, 0x0A, 0x00, 0x2F}, zero, zero, {30, 0x0A, 0x00, 0x2F}, zero, zero, {12, 7}});
     for (const auto& [extra, scale] :
          {std::pair{Bytes(), 1}, std::pair{unit, 1}, std::pair{twice, 2}}) {
-        CffSpec spec;
-        spec.topExtra = extra;
-        spec.charstrings = {square};
-        const cubic_oracle::Contours got = readGlyphs(buildCff(spec), 1);
+        CffLayout layout;
+        layout.topExtra = extra;
+        layout.charstrings = {square};
+        const cubic_oracle::Contours got = readGlyphs(buildCff(layout), 1);
         ASSERT_EQ(got.size(), 1u);
         ASSERT_EQ(got[0].size(), 10u);
         EXPECT_EQ(got[0][0], (Pt{10 * scale, 0, true}));
@@ -364,15 +369,15 @@ TEST(CffFontReader, FontMatrixMapsSteps) {
 }
 
 TEST(CffFontReader, CidGlyphUsesTheFontDictOfItsRange) {
-    CffSpec spec;
+    CffLayout layout;
     const Bytes body = cat({n(0), n(0), kRmoveto, n(-107), kCallsubr, kEndchar});
-    spec.charstrings = {body, body, body};
-    spec.fdSubrs = {{cat({n(100), n(0), kRlineto})}, {cat({n(0), n(50), kRlineto})}};
+    layout.charstrings = {body, body, body};
+    layout.fdSubrs = {{cat({n(100), n(0), kRlineto})}, {cat({n(0), n(50), kRlineto})}};
     // Format 3: glyph 0 in Font DICT 0, glyphs 1 and 2 in Font DICT 1; sentinel 3.
-    spec.fdSelect = {3, 0, 2, 0, 0, 0, 0, 1, 1, 0, 3};
+    layout.fdSelect = {3, 0, 2, 0, 0, 0, 0, 1, 1, 0, 3};
     std::vector<uint32_t> glyphs = {0, 1, 2};
     Harness h(3, glyphs);
-    ASSERT_TRUE(h.read(buildCff(spec), 0));
+    ASSERT_TRUE(h.read(buildCff(layout), 0));
     ASSERT_EQ(h.font.glyphRecords.count(), 3);
     const Pt ends[] = {{100, 0, true}, {0, 50, true}, {0, 50, true}};
     for (int g = 0; g < 3; ++g)
@@ -381,7 +386,7 @@ TEST(CffFontReader, CidGlyphUsesTheFontDictOfItsRange) {
 
 // Damaged tables: readTable refuses them, or glyphs come out short; never a crash or hang.
 TEST(CffFontReader, DamagedTablesAreRefusedOrSurvived) {
-    CffSpec good;
+    CffLayout good;
     good.charstrings = {cat({n(0), n(0), kRmoveto, n(10), n(10), kRlineto, kEndchar})};
     const Bytes base = buildCff(good);
     bool ok = false;
@@ -390,7 +395,7 @@ TEST(CffFontReader, DamagedTablesAreRefusedOrSurvived) {
 
     const struct {
         const char* what;
-        CffSpec spec;
+        CffLayout layout;
     } refused[] = {
         {"CharstringType 1", {cat({n(1), {12, 6}}), good.charstrings, {}, {}, {}, {}}},
         {"FDSelect format 1",
@@ -406,7 +411,7 @@ TEST(CffFontReader, DamagedTablesAreRefusedOrSurvived) {
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
-        readGlyphs(buildCff(c.spec), 1, &ok);
+        readGlyphs(buildCff(c.layout), 1, &ok);
         EXPECT_FALSE(ok);
     }
 
@@ -421,7 +426,7 @@ TEST(CffFontReader, DamagedTablesAreRefusedOrSurvived) {
 
     // Subroutines calling themselves or fanning out, stack abuse, put / get / index out of
     // range: the glyph ends, the reading goes on.
-    CffSpec abuse;
+    CffLayout abuse;
     abuse.localSubrs = {cat({n(-107), kCallsubr, n(-107), kCallsubr})};
     abuse.globalSubrs = {cat({n(-107), kCallgsubr, n(-107), kCallgsubr, n(-107), kCallgsubr})};
     Bytes deep;

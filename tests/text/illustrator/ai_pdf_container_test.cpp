@@ -16,7 +16,7 @@
 namespace ai_pdf_container_test {
 
 using artwork_summary::buildPdf;
-using artwork_summary::PdfSpec;
+using artwork_summary::PdfLayout;
 using artwork_summary::split;
 using artwork_summary::summary;
 
@@ -47,8 +47,8 @@ class AIPdfTest : public ff_test::TempFolderTest {
         if (p.format() != AIParser::kPdf) return "not read as PDF";
         return summary(p);
     }
-    std::string recordsOf(const PdfSpec& spec) {
-        put(path("built.ai"), buildPdf(spec));
+    std::string recordsOf(const PdfLayout& layout) {
+        put(path("built.ai"), buildPdf(layout));
         return records(path("built.ai"));
     }
 
@@ -75,31 +75,32 @@ TEST_F(AIPdfTest, MadeByOutsideToolsReadAsThePostScriptFile) {
 TEST_F(AIPdfTest, ContainerVariantsReadTheSameArtwork) {
     struct Case {
         const char* what;
-        PdfSpec spec;
+        PdfLayout layout;
     };
-    PdfSpec three;
+    PdfLayout three;
     three.parts = split(artwork, 3);
     const auto with = [&](auto change) {
-        PdfSpec s = three;
+        PdfLayout s = three;
         change(s);
         return s;
     };
     const Case cases[] = {
         {"three plain streams cut inside lines", three},
-        {"compressed, direct lengths", with([](PdfSpec& s) { s.compress = true; })},
-        {"compressed, indirect lengths", with([](PdfSpec& s) {
+        {"compressed, direct lengths", with([](PdfLayout& s) { s.compress = true; })},
+        {"compressed, indirect lengths", with([](PdfLayout& s) {
              s.compress = true;
              s.indirectLength = true;
          })},
-        {"Kids[ without a blank", with([](PdfSpec& s) { s.kidsWithoutBlank = true; })},
-        {"startxref short of xref", with([](PdfSpec& s) { s.startxrefAhead = 60; })},
-        {"cross-reference table in three subsections", with([](PdfSpec& s) {
+        {"Kids[ without a blank", with([](PdfLayout& s) { s.kidsWithoutBlank = true; })},
+        {"startxref short of xref", with([](PdfLayout& s) { s.startxrefAhead = 60; })},
+        {"cross-reference table in three subsections", with([](PdfLayout& s) {
              s.subsections = {1, 3, 0};
          })},
-        {"catalog at the first entry of the table", with([](PdfSpec& s) { s.noFreeEntry = true; })},
+        {"catalog at the first entry of the table",
+         with([](PdfLayout& s) { s.noFreeEntry = true; })},
         {"ten streams listed 1, 10, 2, ...",
          [&] {
-             PdfSpec s;
+             PdfLayout s;
              s.parts = split(artwork, 10);
              s.keyOrder = {1, 10, 2, 3, 4, 5, 6, 7, 8, 9};
              s.compress = true;
@@ -108,22 +109,22 @@ TEST_F(AIPdfTest, ContainerVariantsReadTheSameArtwork) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(recordsOf(c.spec), expected);
+        EXPECT_EQ(recordsOf(c.layout), expected);
     }
 }
 
 TEST_F(AIPdfTest, DamagedFilesFail) {
     struct Case {
         const char* what;
-        PdfSpec spec;
+        PdfLayout layout;
         std::string (*edit)(std::string);
     };
-    PdfSpec flate;
+    PdfLayout flate;
     flate.parts = split(artwork, 3);
     flate.compress = true;
-    PdfSpec corrupt = flate;
+    PdfLayout corrupt = flate;
     corrupt.corruptStream = 1;
-    PdfSpec truncated = flate;
+    PdfLayout truncated = flate;
     truncated.truncateStream = 2;
     const Case cases[] = {
         {"damaged compressed stream", corrupt, nullptr},
@@ -146,7 +147,7 @@ TEST_F(AIPdfTest, DamagedFilesFail) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string pdf = buildPdf(c.spec);
+        std::string pdf = buildPdf(c.layout);
         if (c.edit) pdf = c.edit(pdf);
         put(path("bad.ai"), pdf);
         EXPECT_EQ(records(path("bad.ai")), "failed 2");

@@ -55,7 +55,7 @@ inline std::string summary(const AIParser& parser) {
 
 // A PDF-based artwork file: catalog 1, pages 2, page 3, artwork dictionary 4, private dictionary
 // 5, then one stream object per part (key k is the k-th part) and the length objects.
-struct PdfSpec {
+struct PdfLayout {
     std::vector<std::string> parts;
     std::vector<int> keyOrder;  // keys in the order the dictionary lists them; empty: 1, 2, ...
     bool compress = false;
@@ -77,18 +77,18 @@ inline std::string deflate(const std::string& data) {
     return out;
 }
 
-inline std::string buildPdf(const PdfSpec& spec) {
+inline std::string buildPdf(const PdfLayout& layout) {
     std::string pdf = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
     std::vector<size_t> offsets(1, 0);
     const auto object = [&](const std::string& body) {
         offsets.push_back(pdf.size());
         pdf += std::to_string(offsets.size() - 1) + " 0 obj\n" + body + "\nendobj\n";
     };
-    const int n = static_cast<int>(spec.parts.size());
+    const int n = static_cast<int>(layout.parts.size());
     const int firstStream = 6;
     const int firstLength = firstStream + n;
     object("<< /Type /Catalog /Pages 2 0 R >>");
-    object(std::string("<< /Type /Pages ") + (spec.kidsWithoutBlank ? "/Kids[" : "/Kids [") +
+    object(std::string("<< /Type /Pages ") + (layout.kidsWithoutBlank ? "/Kids[" : "/Kids [") +
            "3 0 R] /Count 1 >>");
     object(
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /PieceInfo << /Illustrator 4 0 "
@@ -96,30 +96,30 @@ inline std::string buildPdf(const PdfSpec& spec) {
     object("<< /LastModified (D:20240101000000Z) /Private 5 0 R >>");
     std::string keys;
     for (int i = 0; i < n; ++i) {
-        const int key = spec.keyOrder.empty() ? i + 1 : spec.keyOrder[static_cast<size_t>(i)];
+        const int key = layout.keyOrder.empty() ? i + 1 : layout.keyOrder[static_cast<size_t>(i)];
         keys += "/AIPrivateData" + std::to_string(key) + " " +
                 std::to_string(firstStream + key - 1) + " 0 R ";
     }
     object("<< /AIMetaData 4 0 R " + keys + "/NumBlock " + std::to_string(n) + " >>");
     std::vector<size_t> lengths;
     for (int i = 0; i < n; ++i) {
-        std::string data = spec.compress ? deflate(spec.parts[static_cast<size_t>(i)])
-                                         : spec.parts[static_cast<size_t>(i)];
-        if (i == spec.corruptStream && data.size() > 8)
+        std::string data = layout.compress ? deflate(layout.parts[static_cast<size_t>(i)])
+                                           : layout.parts[static_cast<size_t>(i)];
+        if (i == layout.corruptStream && data.size() > 8)
             for (size_t k = 2; k < data.size(); k += 3)
                 data[k] = static_cast<char>(data[k] ^ 0x5A);
         size_t length = data.size();
-        if (i == spec.truncateStream) length = length / 2;
+        if (i == layout.truncateStream) length = length / 2;
         lengths.push_back(length);
         std::string dict = "<< ";
-        if (spec.compress) dict += "/Filter /FlateDecode ";
-        if (spec.compress && spec.indirectLength)
+        if (layout.compress) dict += "/Filter /FlateDecode ";
+        if (layout.compress && layout.indirectLength)
             dict += "/Length " + std::to_string(firstLength + i) + " 0 R >>";
         else
             dict += "/Length " + std::to_string(length) + " >>";
         object(dict + "\nstream\n" + data + "\nendstream");
     }
-    if (spec.compress && spec.indirectLength)
+    if (layout.compress && layout.indirectLength)
         for (int i = 0; i < n; ++i)
             object(std::to_string(lengths[static_cast<size_t>(i)]));
     const size_t xref = pdf.size();
@@ -133,12 +133,12 @@ inline std::string buildPdf(const PdfSpec& spec) {
             std::snprintf(line, sizeof line, "%010zu 00000 n \n", offsets[static_cast<size_t>(i)]);
         pdf += line;
     };
-    if (spec.noFreeEntry) {
+    if (layout.noFreeEntry) {
         pdf += "1 " + std::to_string(size - 1) + "\n";
         for (int i = 1; i < size; ++i)
             entry(i);
     } else {
-        std::vector<int> counts = spec.subsections;
+        std::vector<int> counts = layout.subsections;
         if (counts.empty()) counts.push_back(size);
         int first = 0;
         for (size_t s = 0; s < counts.size(); ++s) {
@@ -150,7 +150,7 @@ inline std::string buildPdf(const PdfSpec& spec) {
         }
     }
     pdf += "trailer\n<< /Size " + std::to_string(size) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(xref + static_cast<size_t>(spec.startxrefAhead)) + "\n%%EOF\n";
+           std::to_string(xref + static_cast<size_t>(layout.startxrefAhead)) + "\n%%EOF\n";
     return pdf;
 }
 
