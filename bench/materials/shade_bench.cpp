@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "materials/material_channel_color.h"
+#include "materials/material_channel_highlight.h"
 #include "materials/material_channel_reflectivity.h"
-#include "materials/material_channel_specular.h"
 #include "materials/material_x.h"
 #include "materials/shaders/shader_color.h"
 #include "materials/shading_record.h"

@@ -8,8 +8,8 @@
 
 #include "core/math_constants.h"
 #include "materials/material_channel_color.h"
+#include "materials/material_channel_highlight.h"
 #include "materials/material_channel_rays.h"
-#include "materials/material_channel_specular.h"
 #include "materials/material_channel_transparency.h"
 #include "materials/material_ray.h"
 #include "materials/material_shading.h"

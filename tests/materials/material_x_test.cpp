@@ -6,8 +6,8 @@
 
 #include "materials/material_channel_bump.h"
 #include "materials/material_channel_color.h"
+#include "materials/material_channel_highlight.h"
 #include "materials/material_channel_reflectivity.h"
-#include "materials/material_channel_specular.h"
 #include "materials/material_channel_transparency.h"
 #include "scene/scene_x.h"
 #include "tests/materials/material_test_support.h"

@@ -1,4 +1,4 @@
-#include "materials/material_channel_specular.h"
+#include "materials/material_channel_highlight.h"
 
 #include <algorithm>
 
