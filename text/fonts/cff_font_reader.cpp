@@ -186,140 +186,14 @@ int32_t CffFontReader::readDictOperand(const uint8_t* data, int32_t size, DictOp
     return 0;
 }
 
-void CffFontReader::parseTopDict(const uint8_t* data, int32_t length, CffTopDict& dict,
-                                 bool topLevel) {
-    if (topLevel) hasFontMatrix_ = false;
-    DictOperand operands[48];
-    int32_t count = 0;
-    bool firstEntry = true;
-    int32_t at = 0;
-    while (at < length) {
-        const int32_t b0 = data[at];
-        if (b0 > 21) {
-            DictOperand operand;
-            const int32_t used = readDictOperand(data + at, length - at, operand);
-            if (used == 0) {
-                // An invalid byte or malformed number drops what was gathered.
-                count = 0;
-                ++at;
-                continue;
-            }
-            if (count < 48) operands[count++] = operand;
-            at += used;
-            continue;
-        }
-        int32_t op = b0;
-        ++at;
-        if (b0 == 12) {
-            if (at >= length) break;
-            op = 1200 + data[at++];
-        }
-        if (count == 0) break;  // an operator without operands ends the DICT
-        const int32_t v = operands[0].asInt();
-        switch (op) {
-            case 0:
-                dict.version = v;
-                break;
-            case 1:
-                dict.Notice = v;
-                break;
-            case 2:
-                dict.FullName = v;
-                break;
-            case 3:
-                dict.FamilyName = v;
-                break;
-            case 4:
-                dict.Weight = v;
-                break;
-            case 1200:
-                dict.noticeTwo = v;
-                break;
-            case 1201:
-                dict.isFixedPitch = v != 0;
-                break;
-            case 1202:
-                dict.ItalicAngle = v;
-                break;
-            case 1203:
-                dict.UnderlinePosition = v;
-                break;
-            case 1204:
-                dict.UnderlineThickness = v;
-                break;
-            case 1205:
-                dict.PaintType = v;
-                break;
-            case 1206:
-                dict.CharstringType = v;
-                break;
-            case 1207:
-                if (count >= 6) {
-                    for (int i = 0; i < 6; ++i)
-                        dict.FontMatrix[i] = operands[i].asFloat();
-                    if (topLevel) {
-                        const float* m = dict.FontMatrix;
-                        Matrix4 matrix = Matrix4::zero();
-                        matrix.m[0] = 1000.0 * m[0];
-                        matrix.m[1] = 1000.0 * m[1];
-                        matrix.m[4] = 1000.0 * m[2];
-                        matrix.m[5] = 1000.0 * m[3];
-                        matrix.m[12] = 1000.0 * m[4];
-                        matrix.m[13] = 1000.0 * m[5];
-                        fontMatrix_ = matrix;
-                        hasFontMatrix_ = true;
-                    }
-                }
-                break;
-            case 13:
-                dict.UniqueID = v;
-                break;
-            case 5:
-                if (count >= 4) {
-                    for (int i = 0; i < 4; ++i)
-                        dict.FontBBox[i] = operands[i].asInt();
-                }
-                break;
-            case 15:
-                dict.charset = v;
-                break;
-            case 16:
-                dict.Encoding = v;
-                break;
-            case 17:
-                dict.CharStrings = v;
-                break;
-            case 18:
-                if (count >= 2) {
-                    dict.PrivateSize = v;
-                    dict.PrivateOffset = operands[1].asInt();
-                }
-                break;
-            case 1220:
-                dict.SyntheticBase = v;
-                break;
-            case 1221:
-                dict.PostScript = v;
-                break;
-            case 1230:
-                if (firstEntry) dict.isCidKeyed = true;
-                break;
-            case 1237:
-                dict.FDSelect = v;
-                break;
-            case 1236:
-                dict.FDArray = v;
-                break;
-            default:
-                break;
-        }
-        firstEntry = false;
-        count = 0;
-    }
-}
+namespace cff_font_reader_detail {
 
-void CffFontReader::parsePrivateDict(const uint8_t* data, int32_t length, int32_t privateOffset,
-                                     CffPrivateDict& dict) {
+// Walks the entries of a DICT: gathers each entry's operands (at most 48) and hands them to
+// entry(op, operands, count), two-byte operators as 1200 + the second byte. An invalid byte or
+// malformed number drops what was gathered; an operator without operands ends the DICT.
+template <typename Entry>
+void walkDict(const uint8_t* data, int32_t length, Entry entry) {
+    using DictOperand = CffFontReader::DictOperand;
     DictOperand operands[48];
     int32_t count = 0;
     int32_t at = 0;
@@ -327,7 +201,7 @@ void CffFontReader::parsePrivateDict(const uint8_t* data, int32_t length, int32_
         const int32_t b0 = data[at];
         if (b0 > 21) {
             DictOperand operand;
-            const int32_t used = readDictOperand(data + at, length - at, operand);
+            const int32_t used = CffFontReader::readDictOperand(data + at, length - at, operand);
             if (used == 0) {
                 count = 0;
                 ++at;
@@ -344,12 +218,131 @@ void CffFontReader::parsePrivateDict(const uint8_t* data, int32_t length, int32_
             op = 1200 + data[at++];
         }
         if (count == 0) break;
-        // The Subrs offset counts from the Private DICT itself.
-        if (op == 19) dict.Subrs = operands[0].asInt() + privateOffset;
-        if (op == 20) dict.defaultWidthX = operands[0].asInt();
-        if (op == 21) dict.nominalWidthX = operands[0].asInt();
+        entry(op, static_cast<const DictOperand*>(operands), count);
         count = 0;
     }
+}
+
+}  // namespace cff_font_reader_detail
+
+void CffFontReader::parseTopDict(const uint8_t* data, int32_t length, CffTopDict& dict,
+                                 bool topLevel) {
+    if (topLevel) hasFontMatrix_ = false;
+    bool firstEntry = true;
+    cff_font_reader_detail::walkDict(data, length,
+                                     [&](int32_t op, const DictOperand* operands, int32_t count) {
+                                         const int32_t v = operands[0].asInt();
+                                         switch (op) {
+                                             case 0:
+                                                 dict.version = v;
+                                                 break;
+                                             case 1:
+                                                 dict.Notice = v;
+                                                 break;
+                                             case 2:
+                                                 dict.FullName = v;
+                                                 break;
+                                             case 3:
+                                                 dict.FamilyName = v;
+                                                 break;
+                                             case 4:
+                                                 dict.Weight = v;
+                                                 break;
+                                             case 1200:
+                                                 dict.noticeTwo = v;
+                                                 break;
+                                             case 1201:
+                                                 dict.isFixedPitch = v != 0;
+                                                 break;
+                                             case 1202:
+                                                 dict.ItalicAngle = v;
+                                                 break;
+                                             case 1203:
+                                                 dict.UnderlinePosition = v;
+                                                 break;
+                                             case 1204:
+                                                 dict.UnderlineThickness = v;
+                                                 break;
+                                             case 1205:
+                                                 dict.PaintType = v;
+                                                 break;
+                                             case 1206:
+                                                 dict.CharstringType = v;
+                                                 break;
+                                             case 1207:
+                                                 if (count >= 6) {
+                                                     for (int i = 0; i < 6; ++i)
+                                                         dict.FontMatrix[i] = operands[i].asFloat();
+                                                     if (topLevel) {
+                                                         const float* m = dict.FontMatrix;
+                                                         Matrix4 matrix = Matrix4::zero();
+                                                         matrix.m[0] = 1000.0 * m[0];
+                                                         matrix.m[1] = 1000.0 * m[1];
+                                                         matrix.m[4] = 1000.0 * m[2];
+                                                         matrix.m[5] = 1000.0 * m[3];
+                                                         matrix.m[12] = 1000.0 * m[4];
+                                                         matrix.m[13] = 1000.0 * m[5];
+                                                         fontMatrix_ = matrix;
+                                                         hasFontMatrix_ = true;
+                                                     }
+                                                 }
+                                                 break;
+                                             case 13:
+                                                 dict.UniqueID = v;
+                                                 break;
+                                             case 5:
+                                                 if (count >= 4) {
+                                                     for (int i = 0; i < 4; ++i)
+                                                         dict.FontBBox[i] = operands[i].asInt();
+                                                 }
+                                                 break;
+                                             case 15:
+                                                 dict.charset = v;
+                                                 break;
+                                             case 16:
+                                                 dict.Encoding = v;
+                                                 break;
+                                             case 17:
+                                                 dict.CharStrings = v;
+                                                 break;
+                                             case 18:
+                                                 if (count >= 2) {
+                                                     dict.PrivateSize = v;
+                                                     dict.PrivateOffset = operands[1].asInt();
+                                                 }
+                                                 break;
+                                             case 1220:
+                                                 dict.SyntheticBase = v;
+                                                 break;
+                                             case 1221:
+                                                 dict.PostScript = v;
+                                                 break;
+                                             case 1230:
+                                                 if (firstEntry) dict.isCidKeyed = true;
+                                                 break;
+                                             case 1237:
+                                                 dict.FDSelect = v;
+                                                 break;
+                                             case 1236:
+                                                 dict.FDArray = v;
+                                                 break;
+                                             default:
+                                                 break;
+                                         }
+                                         firstEntry = false;
+                                     });
+}
+
+void CffFontReader::parsePrivateDict(const uint8_t* data, int32_t length, int32_t privateOffset,
+                                     CffPrivateDict& dict) {
+    cff_font_reader_detail::walkDict(data, length,
+                                     [&](int32_t op, const DictOperand* operands, int32_t) {
+                                         // The Subrs offset counts from the Private DICT itself.
+                                         if (op == 19)
+                                             dict.Subrs = operands[0].asInt() + privateOffset;
+                                         if (op == 20) dict.defaultWidthX = operands[0].asInt();
+                                         if (op == 21) dict.nominalWidthX = operands[0].asInt();
+                                     });
 }
 
 bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
