@@ -10,6 +10,7 @@ packages=(
   libgeos-dev libfreetype-dev fonts-dejavu-core libmeshoptimizer-dev
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
 )
 
 missing=()
