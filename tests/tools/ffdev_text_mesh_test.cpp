@@ -73,6 +73,46 @@ TEST_F(FfdevTextMeshTest, WritesTheLettersAsOneObjFile) {
     }
 }
 
+// The saved title reads back unchanged, and its letters mesh as the text did when it was set:
+// with a bevel, more faces than the flat letter.
+TEST_F(FfdevTextMeshTest, TextSceneKeepsTheLettersThroughTheFile) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    auto faces = [&](const std::string& command) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(ffdev + command, out, err), 0) << err;
+        const size_t at = out.find("faces ");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+    };
+    const std::string flat = path("flat.vlscene");
+    const std::string bevelled = path("bevelled.vlscene");
+    const std::string again = path("again.vlscene");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(ffdev + " text-scene 'DejaVu Sans' 'Ag' '" + flat + "'", out, err), 0) << err;
+    ASSERT_EQ(
+        run(ffdev + " text-scene 'DejaVu Sans' 'Ag' '" + bevelled + "' 'Bevel, Medium'", out, err),
+        0)
+        << err;
+    ASSERT_EQ(run(ffdev + " scene-roundtrip '" + bevelled + "' '" + again + "'", out, err), 0)
+        << err;
+    EXPECT_EQ(readAll(again), readAll(bevelled));
+
+    const int set = faces(" text-mesh 'DejaVu Sans' 'A' '" + path("a.obj") + "'");
+    const int flatFaces =
+        faces(" mesh '" + flat + "' 'TextBlock A' Render '" + path("b.obj") + "'");
+    const int bevelFaces =
+        faces(" mesh '" + bevelled + "' 'TextBlock A' Render '" + path("c.obj") + "'");
+    EXPECT_GT(set, 0);
+    EXPECT_EQ(flatFaces, set);
+    EXPECT_GT(bevelFaces, flatFaces);
+
+    EXPECT_EQ(run(ffdev + " text-scene 'DejaVu Sans' 'A' '" + path("x.vlscene") + "' 'No Bevel'",
+                  out, err),
+              1);
+    EXPECT_NE(err.find("No Bevel"), std::string::npos) << err;
+}
+
 TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
     std::string out;
     std::string err;

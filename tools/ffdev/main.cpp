@@ -89,6 +89,10 @@ void layoutForBuild(TextBlock& block, int maxWidth) {
 
 // Every library's classes and the built-in profile library, as at the start of the program: the
 // default style and library profiles exist only when their classes and the library do.
+// The installed fonts, listed once at start-up and kept while the tool runs: text blocks find
+// their fonts by full name through the manager's list.
+std::unique_ptr<LumiTextManager> gTextManager;
+
 void startLikeTheProgram() {
     static const bool started = [] {
         registerSceneMemberClasses(MemberClassRegistry::instance());
@@ -100,6 +104,8 @@ void startLikeTheProgram() {
         installIllustratorReader();
         setTextLayoutHook(layoutForBuild);
         loadBuiltinLibrary();
+        gTextManager = std::make_unique<LumiTextManager>();
+        gTextManager->buildFontList(nullptr, false);
         return true;
     }();
     (void)started;
@@ -127,6 +133,14 @@ bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
     }
     // Warnings left by a successful load, and errors no notice showed.
     if (commandErrorText[0] != 0 && !gAlertShown) std::fprintf(stderr, "%s\n", commandErrorText);
+    // A font block keeps only the font's name: as after opening a project, every text block
+    // reads its fonts from the installed ones before its characters are built.
+    if (loaded) {
+        for (int i = 0; i < scene.textBlockCount(); ++i) {
+            if (auto* text = dynamic_cast<TextBlock*>(scene.textBlock(i)))
+                loadTextBlockFonts(*text);
+        }
+    }
     return loaded;
 }
 
@@ -432,20 +446,14 @@ std::vector<uint16_t> textCodes(const char* text) {
 // Builds a text block of the text in one font at the default size in the default scene, extrudes
 // its letters with the default style and writes their Render meshes as one OBJ file; prints the
 // object, vertex and face counts of what was written.
-int cmdTextMesh(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr,
-                     "usage: ffdev text-mesh FONT TEXT OUT.obj\n"
-                     "  FONT: a font file (.ttf, .otf, .ttc, Type 1) or an installed full name\n");
-        return 2;
-    }
-    const std::string fontArg = argv[0];
-    const char* text = argv[1];
-    const char* out = argv[2];
+// The text set in the font (a file or an installed full name) as character objects of a new
+// default scene, the text block included; with a bevel, the letters' style takes that profile
+// of the scene as its perimeter. Prints why and answers none on failure.
+std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* text,
+                                       const char* bevel, TextBlock** blockOut) {
     startLikeTheProgram();
     setAlertMessageHandler(alertToStandardError);
 
-    std::unique_ptr<LumiTextManager> manager;
     std::string fullName;
     std::FILE* probe = std::fopen(fontArg.c_str(), "rb");
     if (probe != nullptr) {
@@ -454,7 +462,7 @@ int cmdTextMesh(int argc, char** argv) {
         if (kind < 0) {
             std::fprintf(stderr, "ffdev: %s is not a TrueType, OpenType or Type 1 font file\n",
                          fontArg.c_str());
-            return 1;
+            return nullptr;
         }
         InstalledFontFace face;
         face.kind = kind;
@@ -465,20 +473,25 @@ int cmdTextMesh(int argc, char** argv) {
         installFileFont(face);
         fullName = face.fullName;
     } else {
-        manager = std::make_unique<LumiTextManager>();
-        manager->buildFontList(nullptr, false);
         bool found = false;
         installedFontIndex(fontArg.c_str(), &found);
         if (!found) {
             std::fprintf(stderr, "ffdev: no font file or installed font named \"%s\"\n",
                          fontArg.c_str());
-            return 1;
+            return nullptr;
         }
         fullName = fontArg;
     }
 
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+    if (bevel != nullptr) {
+        if (scene->findProfile(bevel) == nullptr) {
+            std::fprintf(stderr, "ffdev: the scene has no profile named \"%s\"\n", bevel);
+            return nullptr;
+        }
+        if (style != nullptr) style->setPerimProfile(bevel);
+    }
     auto* block = new TextBlock(scene.get(), "TextBlock Block");
     block->setOfficialName("TextBlock");
     TextAttr attr;
@@ -488,7 +501,7 @@ int cmdTextMesh(int argc, char** argv) {
         block->insertChar(block->charCount(), code, attr, false);
     if (block->charCount() == 0) {
         std::fprintf(stderr, "ffdev: the text is empty\n");
-        return 1;
+        return nullptr;
     }
     layoutForBuild(*block, block->maxWidth());
     loadTextBlockFonts(*block);
@@ -496,9 +509,24 @@ int cmdTextMesh(int argc, char** argv) {
     options.createWhitespaces = false;
     if (buildCharacterObjects(*block, *block, style, options) != 0) {
         std::fprintf(stderr, "ffdev: no character objects were built\n");
-        return 1;
+        return nullptr;
     }
     block->renumberChars();
+    *blockOut = block;
+    return scene;
+}
+
+int cmdTextMesh(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "usage: ffdev text-mesh FONT TEXT OUT.obj\n"
+                     "  FONT: a font file (.ttf, .otf, .ttc, Type 1) or an installed full name\n");
+        return 2;
+    }
+    const char* out = argv[2];
+    TextBlock* block = nullptr;
+    std::unique_ptr<SceneX> scene = buildTextScene(argv[0], argv[1], nullptr, &block);
+    if (!scene) return 1;
 
     std::vector<ObjectX*> objects;
     collectCharObjects(*block, objects);
@@ -524,6 +552,29 @@ int cmdTextMesh(int argc, char** argv) {
     std::printf("objects %d vertices %d faces %d\n", static_cast<int>(objects.size()),
                 counts.vertices, counts.faces);
     return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The text as character objects in a new default scene (its camera and lights), saved as a scene
+// file: the start of a title to render.
+int cmdTextScene(int argc, char** argv) {
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: ffdev text-scene FONT TEXT OUT.vlscene [BEVEL]\n"
+                     "  FONT: a font file (.ttf, .otf, .ttc, Type 1) or an installed full name\n"
+                     "  BEVEL: a profile of the default scene, e.g. \"Bevel, Medium\"\n");
+        return 2;
+    }
+    TextBlock* block = nullptr;
+    std::unique_ptr<SceneX> scene =
+        buildTextScene(argv[0], argv[1], argc == 4 ? argv[3] : nullptr, &block);
+    if (!scene) return 1;
+    scene->setWriteAll(true);
+    std::string why;
+    if (writeSceneFile(argv[2], scene.get(), &why) != 0) {
+        reportWriteFailure(argv[2], why);
+        return 1;
+    }
+    return 0;
 }
 
 // --- bake ---
@@ -763,6 +814,7 @@ const Subcommand kSubcommands[] = {
     {"flatten", "flatten IN PROFILE TOLERANCE", cmdFlatten},
     {"mesh", "mesh IN OBJECT Preview2D|Preview|Render OUT.obj", cmdMesh},
     {"text-mesh", "text-mesh FONT TEXT OUT.obj", cmdTextMesh},
+    {"text-scene", "text-scene FONT TEXT OUT.vlscene [BEVEL]", cmdTextScene},
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
 };
