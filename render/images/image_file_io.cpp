@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 
+#include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
 
 namespace image_file_io_detail {
@@ -122,6 +123,49 @@ void copyFloats(FIBITMAP* dib, RasterImage& image) {
         }
     }
     image.setHasTransparentPixels(transparent);
+}
+
+// FreeImage's own file writing ignores failed writes (a full disk saves "successfully"), so the
+// file goes through our stream, which remembers a short write.
+struct WriteStream {
+    std::FILE* file = nullptr;
+    bool failed = false;
+};
+
+unsigned DLL_CALLCONV readStream(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    return static_cast<unsigned>(
+        std::fread(buffer, size, count, static_cast<WriteStream*>(handle)->file));
+}
+
+unsigned DLL_CALLCONV writeStream(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    auto* stream = static_cast<WriteStream*>(handle);
+    const size_t written = std::fwrite(buffer, size, count, stream->file);
+    if (written != count) stream->failed = true;
+    return static_cast<unsigned>(written);
+}
+
+int DLL_CALLCONV seekStream(fi_handle handle, long offset, int origin) {
+    return std::fseek(static_cast<WriteStream*>(handle)->file, offset, origin);
+}
+
+long DLL_CALLCONV tellStream(fi_handle handle) {
+    return std::ftell(static_cast<WriteStream*>(handle)->file);
+}
+
+// Writes the bitmap to the file; false when any write failed, and then no partial file is left.
+bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path) {
+    WriteStream stream;
+    // Read access too: some writers read back what they wrote (TIFF directories).
+    stream.file = std::fopen(path, "w+b");
+    if (stream.file == nullptr) return false;
+    FreeImageIO io{readStream, writeStream, seekStream, tellStream};
+    bool ok = FreeImage_SaveToHandle(fif, dib, &io, &stream, 0) != 0;
+    ok = std::fflush(stream.file) == 0 && ok;
+    ok = std::ferror(stream.file) == 0 && ok;
+    ok = std::fclose(stream.file) == 0 && ok;
+    ok = ok && !stream.failed;
+    if (!ok) std::remove(path);
+    return ok;
 }
 
 }  // namespace image_file_io_detail
@@ -250,23 +294,19 @@ int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
     }
     const int step = bpp / 8;
     float px[4];
-    auto byteOf = [](float v) {
-        // Clamped first: a value above 1 must not wrap to a dark byte.
-        const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-        return static_cast<BYTE>(c * 255.0f);
-    };
     for (int r = 0; r < h; ++r) {
         BYTE* line = FreeImage_GetScanLine(out.dib, h - 1 - r);
         for (int x = 0; x < w; ++x) {
             image.getPixel(x, r, px);
             BYTE* p = line + x * step;
-            p[FI_RGBA_RED] = byteOf(px[0]);
-            p[FI_RGBA_GREEN] = byteOf(px[1]);
-            p[FI_RGBA_BLUE] = byteOf(px[2]);
-            if (withAlpha) p[FI_RGBA_ALPHA] = byteOf(px[3]);
+            // Clamped first: a value above 1 must not wrap to a dark byte.
+            p[FI_RGBA_RED] = componentToOutputByte(px[0]);
+            p[FI_RGBA_GREEN] = componentToOutputByte(px[1]);
+            p[FI_RGBA_BLUE] = componentToOutputByte(px[2]);
+            if (withAlpha) p[FI_RGBA_ALPHA] = componentToOutputByte(px[3]);
         }
     }
-    if (!FreeImage_Save(fif, out.dib, buffer, 0)) {
+    if (!writeBitmap(fif, out.dib, buffer)) {
         setMessage(message, path, "the file could not be written");
         return -1;
     }

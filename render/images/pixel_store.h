@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "render/images/pixel_conversion.h"
+
 // The pixel block behind a RasterImage: width x height pixels, row after row without padding,
 // pixel (x, y) at element y * width + x. The store does not know its format; the owning image's
 // format picks the accessor: float (four floats R, G, B, A, 16 bytes) or 8-bit (four bytes, 4
-// bytes). Allocation failure raises std::bad_alloc.
+// bytes). A negative size, a byte count that does not fit in memory or a failed allocation
+// raises std::bad_alloc.
 class PixelStore {
   public:
     // Zero-filled (transparent black); with filled false the pixels are left for the caller to
@@ -21,8 +24,8 @@ class PixelStore {
     const uint8_t* pixels() const { return block_.get(); }
     size_t byteSize() const { return bytes_; }
 
-    // Coordinates outside are clamped to the nearest edge pixel, which is then read or written,
-    // and answered with -1; 0 otherwise.
+    // Reads outside the image take the nearest edge pixel and answer -1. Writes outside are
+    // dropped (an edge pixel must not take a stray value) and answer -1. 0 otherwise.
     int getPixelFloat(int x, int y, float rgba[4]) const;
     int setPixelFloat(int x, int y, const float rgba[4]);
     // 8-bit: float to byte truncates v * 256 and clamps to 0..255; byte to float is
@@ -30,13 +33,25 @@ class PixelStore {
     int getPixel8(int x, int y, float rgba[4]) const;
     int setPixel8(int x, int y, const float rgba[4]);
 
-    static uint8_t toByte(float v);
-    static float fromByte(uint8_t b) { return static_cast<float>(b) * 0.00392157f; }
+    // Whole rows of width float RGBA values: row 0..height-1, -1 for any other. The 8-bit forms
+    // convert each pixel.
+    int getRowFloat(int row, float* rgba) const;
+    int putRowFloat(int row, const float* rgba);
+    int getRow8(int row, float* rgba) const;
+    int putRow8(int row, const float* rgba);
+
+    static uint8_t toByte(float v) { return componentToByte(v); }
+    static float fromByte(uint8_t b) { return byteToComponent(b); }
 
   private:
     PixelStore(int width, int height, size_t pixelBytes, bool filled);
-    // The clamped index and whether the coordinates were inside.
-    bool index(int& x, int& y) const;
+    // The clamped coordinates and whether they were inside.
+    bool clampToEdge(int& x, int& y) const;
+    bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    size_t offset(int x, int y, size_t pixelBytes) const {
+        return (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) *
+               pixelBytes;
+    }
 
     int width_ = 0;
     int height_ = 0;

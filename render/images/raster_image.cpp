@@ -23,6 +23,10 @@ RasterImage::RasterImage(const RasterImage& source, int format) {
             setPixel(x, y, px);
         }
     }
+    if (source.auxValues_ != nullptr) {
+        createAuxValues();
+        std::memcpy(auxValues_.get(), source.auxValues_.get(), pixelCount() * sizeof(double));
+    }
 }
 
 void RasterImage::allocate(int width, int height, int format, const void* initial) {
@@ -35,6 +39,7 @@ void RasterImage::allocate(int width, int height, int format, const void* initia
     width_ = width;
     height_ = height;
     format_ = format;
+    auxValues_.reset();
     if (initial != nullptr) {
         std::memcpy(store_->pixels(), initial, store_->byteSize());
         updateTransparency();
@@ -46,6 +51,7 @@ void RasterImage::allocateUnfilled(int width, int height) {
     width_ = width;
     height_ = height;
     format_ = kFloat;
+    auxValues_.reset();
 }
 
 int RasterImage::load(const char* path, bool premultiply, std::string* message) {
@@ -54,7 +60,8 @@ int RasterImage::load(const char* path, bool premultiply, std::string* message) 
     height_ = 0;
     format_ = kNoPixels;
     hasAlpha_ = 0;
-    hasTransparentPixels_ = 0;
+    setHasTransparentPixels(false);
+    auxValues_.reset();
     fileName_.clear();
     setPath(path);
     if (loadImageFile(*this, path, message) != 0) {
@@ -101,15 +108,19 @@ int RasterImage::getPixel(int x, int y, float rgba[4]) const {
 }
 
 int RasterImage::setPixel(int x, int y, const float rgba[4]) {
-    if (rgba[3] < 1.0f) hasTransparentPixels_ = 1;
     if (store_ == nullptr) return -1;
-    if (format_ == kFloat) return store_->setPixelFloat(x, y, rgba);
-    if (format_ == kByte) return store_->setPixel8(x, y, rgba);
-    return -1;
+    int result = -1;
+    if (format_ == kFloat)
+        result = store_->setPixelFloat(x, y, rgba);
+    else if (format_ == kByte)
+        result = store_->setPixel8(x, y, rgba);
+    // Tested before it is stored: render threads mostly find it raised already.
+    if (result == 0 && rgba[3] < 1.0f && !hasTransparentPixels()) setHasTransparentPixels(true);
+    return result;
 }
 
 int RasterImage::channelValue(const float rgba[4], int channel, float& value) const {
-    const bool transparent = hasAlpha_ != 0 && hasTransparentPixels_ != 0;
+    const bool transparent = hasAlpha_ != 0 && hasTransparentPixels();
     const float luminance = 0.299f * rgba[0] + 0.587f * rgba[1] + 0.114f * rgba[2];
     switch (channel) {
         case 0:
@@ -163,16 +174,16 @@ void RasterImage::unpremultiplyAll() {
 void RasterImage::updateTransparency() {
     if (pixels() == nullptr) return;
     if (hasAlpha_ == 0) {
-        hasTransparentPixels_ = 0;
+        setHasTransparentPixels(false);
         return;
     }
-    if (hasTransparentPixels_ != 0) return;
+    if (hasTransparentPixels()) return;
     float px[4];
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             getPixel(x, y, px);
             if (px[3] < 1.0f) {
-                hasTransparentPixels_ = 1;
+                setHasTransparentPixels(true);
                 return;
             }
         }
@@ -269,4 +280,115 @@ void RasterImage::resampleInto(RasterImage& target) const {
                                           static_cast<size_t>(i)) *
                                              4);
     }
+}
+
+size_t RasterImage::pixelCount() const {
+    return static_cast<size_t>(width_) * static_cast<size_t>(height_);
+}
+
+namespace raster_image_detail {
+
+// top over back in place: f = 1 - top.A; straight colours are weighted by their alphas.
+void compose(float top[4], const float back[4], float backAlpha, bool straight) {
+    const float f = 1.0f - top[3];
+    for (int c = 0; c < 3; ++c)
+        top[c] = straight ? top[c] * top[3] + back[c] * f : top[c] + back[c] * f;
+    top[3] = top[3] + f * backAlpha;
+}
+
+}  // namespace raster_image_detail
+
+int RasterImage::compositeOverImage(const RasterImage* background, bool straight,
+                                    bool flipBackground) {
+    if (background == nullptr || pixels() == nullptr || background->pixels() == nullptr ||
+        background->width_ != width_ || background->height_ != height_)
+        return -1;
+    float top[4];
+    float back[4];
+    for (int y = 0; y < height_; ++y) {
+        const int by = flipBackground ? height_ - 1 - y : y;
+        for (int x = 0; x < width_; ++x) {
+            getPixel(x, y, top);
+            background->getPixel(x, by, back);
+            raster_image_detail::compose(top, back, back[3], straight);
+            setPixel(x, y, top);
+        }
+    }
+    return 0;
+}
+
+void RasterImage::compositeOverColor(const float colour[4], bool straight) {
+    if (pixels() == nullptr) return;
+    float px[4];
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            getPixel(x, y, px);
+            raster_image_detail::compose(px, colour, colour[3], straight);
+            setPixel(x, y, px);
+        }
+    }
+}
+
+int RasterImage::flattenOverColor(const float colour[4], bool straight, RasterImage& target) const {
+    if (pixels() == nullptr || target.pixels() == nullptr || target.width_ != width_ ||
+        target.height_ != height_)
+        return -1;
+    float px[4];
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            getPixel(x, y, px);
+            raster_image_detail::compose(px, colour, 0.0f, straight);
+            px[3] = 1.0f;
+            target.setPixel(x, y, px);
+        }
+    }
+    return 0;
+}
+
+std::unique_ptr<RasterImage> RasterImage::flattenOverColor(const float colour[4],
+                                                           bool straight) const {
+    if (pixels() == nullptr) return std::make_unique<RasterImage>();
+    auto out = std::make_unique<RasterImage>(width_, height_, format_);
+    out->path_ = path_;
+    out->fileName_ = fileName_;
+    flattenOverColor(colour, straight, *out);
+    return out;
+}
+
+std::unique_ptr<RasterImage> RasterImage::crop(int x, int y, int w, int h, bool upsideDown) const {
+    if (pixels() == nullptr) return std::make_unique<RasterImage>();
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    // A rectangle larger than the image is the whole image: moving it back inside would start
+    // it at a negative position.
+    if (w < 1 || w > width_) w = width_;
+    if (h < 1 || h > height_) h = height_;
+    if (x + w > width_) x = width_ - w;
+    if (y + h > height_) y = height_ - h;
+    auto out = std::make_unique<RasterImage>(w, h, format_);
+    float px[4];
+    for (int j = 0; j < h; ++j) {
+        const int from = upsideDown ? y + h - 1 - j : y + j;
+        for (int i = 0; i < w; ++i) {
+            getPixel(x + i, from, px);
+            out->setPixel(i, j, px);
+        }
+    }
+    return out;
+}
+
+void RasterImage::copyFieldRows(const RasterImage& source, bool oddRows) {
+    uint8_t* to = pixels();
+    const uint8_t* from = source.pixels();
+    if (to == nullptr || from == nullptr || source.format_ != format_ || source.width_ != width_ ||
+        source.height_ != height_)
+        return;
+    const size_t row = static_cast<size_t>(width_) * (format_ == kFloat ? 16 : 4);
+    for (int y = oddRows ? 1 : 0; y < height_; y += 2)
+        std::memcpy(to + static_cast<size_t>(y) * row, from + static_cast<size_t>(y) * row, row);
+}
+
+void RasterImage::createAuxValues() {
+    if (auxValues_ != nullptr || store_ == nullptr) return;
+    auxValues_.reset(new double[pixelCount()]());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,16 +23,18 @@ class RasterImage {
     RasterImage() = default;
     // allocate(width, height, format, initial).
     RasterImage(int width, int height, int format, const void* initial = nullptr);
-    // A copy in the given format (kNoPixels: the source's own), pixel by pixel as float RGBA; the
-    // copy starts without hasAlpha, with hasTransparentPixels from its pixels.
+    // A copy in the given format (kNoPixels: the source's own), pixel by pixel as float RGBA, with
+    // the auxiliary values; the copy starts without hasAlpha, with hasTransparentPixels from its
+    // pixels.
     RasterImage(const RasterImage& source, int format);
     ~RasterImage() = default;
 
     RasterImage(const RasterImage&) = delete;
     RasterImage& operator=(const RasterImage&) = delete;
 
-    // A store of the size in the format (0 or 1; any other raises std::bad_alloc), zero-filled or
-    // copied from initial (width x height x 16 or x 4 bytes, then updateTransparency).
+    // A store of the size in the format (0 or 1), zero-filled or copied from initial (width x
+    // height x 16 or x 4 bytes, then updateTransparency). Another format, a negative size or one
+    // whose byte count does not fit raises std::bad_alloc.
     void allocate(int width, int height, int format, const void* initial = nullptr);
     // A float store whose pixels the caller writes, every one (the image loader).
     void allocateUnfilled(int width, int height);
@@ -48,8 +51,12 @@ class RasterImage {
 
     bool hasAlpha() const { return hasAlpha_ != 0; }
     void setHasAlpha(bool on) { hasAlpha_ = on ? 1 : 0; }
-    bool hasTransparentPixels() const { return hasTransparentPixels_ != 0; }
-    void setHasTransparentPixels(bool on) { hasTransparentPixels_ = on ? 1 : 0; }
+    bool hasTransparentPixels() const {
+        return hasTransparentPixels_.load(std::memory_order_relaxed);
+    }
+    void setHasTransparentPixels(bool on) {
+        hasTransparentPixels_.store(on, std::memory_order_relaxed);
+    }
 
     // The pixel block for formats 0 and 1, none otherwise.
     uint8_t* pixels();
@@ -62,7 +69,8 @@ class RasterImage {
 
     // -1 without a store; otherwise the store accessor's answer (edge-clamped, -1 outside).
     int getPixel(int x, int y, float rgba[4]) const;
-    // Sets hasTransparentPixels for an alpha below 1 first.
+    // -1 without a store or outside the image (nothing is written); a written alpha below 1 sets
+    // hasTransparentPixels.
     int setPixel(int x, int y, const float rgba[4]);
     // 0 R, 1 G, 2 B, 3 A with alpha else 1, 4 A with alpha and transparent pixels else the
     // luminance 0.299 R + 0.587 G + 0.114 B, 5 as 4 with 1 - A. -1 for another channel.
@@ -82,13 +90,44 @@ class RasterImage {
     // same size receives an exact copy.
     void resampleInto(RasterImage& target) const;
 
+    // This image over the background (same size; row height - 1 - y of it when flipping): with
+    // f = 1 - top.A, straight RGB = top x top.A + back x f, premultiplied RGB = top + back x f,
+    // A = top.A + f x back.A (not divided by the new alpha). 0, or -1 for a missing or
+    // differently sized background or an image without pixels.
+    int compositeOverImage(const RasterImage* background, bool straight, bool flipBackground);
+    // In place over a colour: as compositeOverImage with A = colour.A x f + pixel.A.
+    void compositeOverColor(const float colour[4], bool straight);
+    // Over a colour into the target (same size as this image), every alpha 1; the colour's own
+    // alpha is not used. 0, or -1 for a target of another size or without pixels.
+    int flattenOverColor(const float colour[4], bool straight, RasterImage& target) const;
+    // The same into a new image in this image's format.
+    std::unique_ptr<RasterImage> flattenOverColor(const float colour[4], bool straight) const;
+    // A new image in this format of the rectangle: negative x or y count as 0, w or h below 1 as
+    // the full size (as does one above it), and a rectangle past the right or bottom edge is
+    // moved back inside. Upside down, result row j is row y + h - 1 - j. An image without pixels
+    // gives an empty image.
+    std::unique_ptr<RasterImage> crop(int x, int y, int w, int h, bool upsideDown) const;
+    // Copies the even rows (0, 2, ...) or the odd rows of a source of the same size and format,
+    // block to block (interlaced field frames); nothing otherwise.
+    void copyFieldRows(const RasterImage& source, bool oddRows);
+
+    // One double per pixel beside the colours, zero at first; none until created.
+    void createAuxValues();
+    double* auxValues() { return auxValues_.get(); }
+    const double* auxValues() const { return auxValues_.get(); }
+
   private:
+    size_t pixelCount() const;
+
     std::unique_ptr<PixelStore> store_;
     int32_t width_ = 0;
     int32_t height_ = 0;
     FilePath path_;
     int32_t format_ = kNoPixels;
     uint8_t hasAlpha_ = 0;
-    uint8_t hasTransparentPixels_ = 0;
+    // Render threads write disjoint pixels of one image at once; the flag they may all raise is
+    // atomic.
+    std::atomic<bool> hasTransparentPixels_{false};
     std::string fileName_;
+    std::unique_ptr<double[]> auxValues_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,7 +24,7 @@ const Rgb kSwatch[2][4] = {
     {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}},  // top line: red green blue white
 };
 
-void expectSwatch(const RasterImage& image, const char* label) {
+void expectSwatch(const RasterImage& image, const char* label, double tolerance = 1e-4) {
     ASSERT_EQ(image.width(), 4) << label;
     ASSERT_EQ(image.height(), 2) << label;
     float px[4];
@@ -31,7 +32,7 @@ void expectSwatch(const RasterImage& image, const char* label) {
         for (int x = 0; x < 4; ++x) {
             image.getPixel(x, y, px);
             for (int c = 0; c < 3; ++c)
-                EXPECT_NEAR(px[c], kSwatch[y][x][static_cast<size_t>(c)], 1e-4)
+                EXPECT_NEAR(px[c], kSwatch[y][x][static_cast<size_t>(c)], tolerance)
                     << label << " pixel " << x << "," << y << " channel " << c;
             EXPECT_FLOAT_EQ(px[3], 1.0f) << label;
         }
@@ -49,6 +50,77 @@ TEST(ImageFileIo, EveryPixelTypeLoadsWithItsColours) {
         EXPECT_EQ(image.format(), RasterImage::kFloat) << name;
         EXPECT_FALSE(image.hasAlpha()) << name;
         expectSwatch(image, name);
+    }
+}
+
+TEST(ImageFileIo, EveryFormatLoadsTheSwatch) {
+    struct Case {
+        const char* name;
+        double tolerance;  // lossy JPEG; 5-bit channels of the packed BMP
+    };
+    const Case cases[] = {
+        {"swatch.jpg", 0.08}, {"cmyk.jpg", 0.08},   {"rgb24.bmp", 1e-4},  {"palette4.bmp", 1e-4},
+        {"rgb565.bmp", 0.04}, {"swatch.tga", 1e-4}, {"swatch.psd", 1e-4}, {"swatch.jp2", 1e-4},
+        {"swatch.pcx", 1e-4}, {"swatch.ppm", 1e-4}, {"rgb16.png", 1e-4},  {"rgb.hdr", 1e-3},
+    };
+    for (const Case& c : cases) {
+        RasterImage image;
+        std::string message;
+        ASSERT_EQ(image.load(fixture(c.name).c_str(), false, &message), 0)
+            << c.name << ": " << message;
+        EXPECT_EQ(image.format(), RasterImage::kFloat) << c.name;
+        EXPECT_FALSE(image.hasAlpha()) << c.name;
+        expectSwatch(image, c.name, c.tolerance);
+    }
+}
+
+TEST(ImageFileIo, SixteenBitGreyKeepsItsLevels) {
+    // Grey of the swatch: 16-bit words scale by 1/65535, so white reads 1, not 65535/32767.
+    RasterImage image;
+    ASSERT_EQ(image.load(fixture("gray16.png").c_str(), false), 0);
+    float px[4];
+    image.getPixel(3, 1, px);  // white
+    EXPECT_NEAR(px[0], 1.0f, 1e-4);
+    EXPECT_NEAR(px[2], 1.0f, 1e-4);
+    image.getPixel(0, 0, px);  // black
+    EXPECT_NEAR(px[1], 0.0f, 1e-4);
+    image.getPixel(1, 1, px);  // green: a mid grey, the same in all three
+    EXPECT_GT(px[0], 0.3f);
+    EXPECT_LT(px[0], 0.9f);
+    EXPECT_EQ(px[0], px[1]);
+    EXPECT_EQ(px[0], px[2]);
+}
+
+TEST(ImageFileIo, AlphaFilesCarryAlpha) {
+    for (const char* name : {"rgba.png", "rgba.tga", "rgba16.png"}) {
+        RasterImage image;
+        ASSERT_EQ(image.load(fixture(name).c_str(), false), 0) << name;
+        EXPECT_TRUE(image.hasAlpha()) << name;
+        EXPECT_TRUE(image.hasTransparentPixels()) << name;
+        const float alphas[4] = {1.0f, 127.0f / 255.0f, 0.0f, 1.0f};
+        float px[4];
+        for (int x = 0; x < 4; ++x) {
+            image.getPixel(x, 0, px);
+            EXPECT_NEAR(px[3], alphas[x], 1.5f / 255.0f) << name << " " << x;
+        }
+    }
+}
+
+TEST(ImageFileIo, PaletteWithAClearEntryCarriesAlpha) {
+    for (const char* name : {"palette_clear.png", "palette_clear.gif"}) {
+        RasterImage image;
+        ASSERT_EQ(image.load(fixture(name).c_str(), false), 0) << name;
+        EXPECT_TRUE(image.hasAlpha()) << name;
+        EXPECT_TRUE(image.hasTransparentPixels()) << name;
+        float px[4];
+        image.getPixel(0, 0, px);
+        EXPECT_FLOAT_EQ(px[0], 1.0f) << name;
+        EXPECT_FLOAT_EQ(px[3], 1.0f) << name;
+        image.getPixel(1, 0, px);
+        EXPECT_FLOAT_EQ(px[3], 0.0f) << name;
+        image.getPixel(2, 0, px);
+        EXPECT_FLOAT_EQ(px[2], 1.0f) << name;
+        EXPECT_FLOAT_EQ(px[0], 0.0f) << name;
     }
 }
 
@@ -169,6 +241,93 @@ TEST_F(ImageSave, FailuresAreReported) {
     EXPECT_NE(message.find("could not be written"), std::string::npos) << message;
     RasterImage empty;
     EXPECT_EQ(saveImageFile(empty, path("empty.png").c_str(), false), -1);
+}
+
+TEST_F(ImageSave, FullDiskIsReported) {
+    // A file name that leads to /dev/full: every write fails once the buffer is flushed.
+    std::error_code ec;
+    for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp"}) {
+        std::filesystem::create_symlink("/dev/full", path(name), ec);
+        if (ec) GTEST_SKIP() << "no /dev/full link: " << ec.message();
+        RasterImage image(64, 64, RasterImage::kFloat);
+        std::string message;
+        EXPECT_EQ(saveImageFile(image, path(name).c_str(), false, &message), -1) << name;
+        EXPECT_NE(message.find("could not be written"), std::string::npos) << message;
+    }
+}
+
+// What ImageMagick's identify says of a file ("%[channels] %A": channel layout and whether
+// alpha is present); empty when identify is not installed.
+std::string identify(const std::string& file) {
+    if (std::system("identify -version > /dev/null 2>&1") != 0) return {};
+    const std::string command = "identify -format '%[channels] %A' '" + file + "' 2>/dev/null";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+TEST_F(ImageSave, AlphaSurvivesWhereTheFormatHasIt) {
+    // 64 x 64 in four quadrants (JPEG 2000 needs some size for its resolution levels).
+    constexpr int kSide = 64;
+    RasterImage image(kSide, kSide, RasterImage::kFloat);
+    const float quadrants[4][4] = {{1.0f, 0.0f, 0.0f, 1.0f},
+                                   {0.0f, 1.0f, 0.0f, 0.5f},
+                                   {0.0f, 0.0f, 1.0f, 0.0f},
+                                   {1.0f, 1.0f, 1.0f, 1.0f}};
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x)
+            image.setPixel(x, y, quadrants[(y >= kSide / 2 ? 2 : 0) + (x >= kSide / 2 ? 1 : 0)]);
+    }
+    const bool haveIdentify = !identify(fixture("rgba.png")).empty();
+    struct Case {
+        const char* name;
+        float tolerance;  // JPEG 2000 is written lossy
+    };
+    // Not PSD: FreeImage writes its fourth channel as an extra channel, which other programs do
+    // not take for transparency.
+    const Case cases[] = {{"alpha.png", 1.5f / 255.0f},
+                          {"alpha.tif", 1.5f / 255.0f},
+                          {"alpha.tga", 1.5f / 255.0f},
+                          {"alpha.jp2", 0.05f}};
+    for (const Case& c : cases) {
+        const std::string file = path(c.name);
+        std::string message;
+        ASSERT_EQ(saveImageFile(image, file.c_str(), true, &message), 0) << c.name << message;
+        RasterImage back;
+        ASSERT_EQ(back.load(file.c_str(), false), 0) << c.name;
+        EXPECT_TRUE(back.hasAlpha()) << c.name;
+        float px[4];
+        // Row 0 was saved as the top line and comes back as the last row.
+        back.getPixel(48, 48, px);
+        EXPECT_NEAR(px[3], 127.0f / 255.0f, c.tolerance) << c.name;
+        EXPECT_NEAR(px[1], 1.0f, c.tolerance) << c.name;
+        back.getPixel(16, 16, px);
+        EXPECT_NEAR(px[3], 0.0f, c.tolerance) << c.name;
+        if (haveIdentify) {
+            const std::string said = identify(file);
+            EXPECT_NE(said.find("srgba"), std::string::npos) << c.name << ": " << said;
+            EXPECT_EQ(said.find("False"), std::string::npos) << c.name << ": " << said;
+        }
+    }
+    // Formats without alpha refuse it (up front, or when the encoder turns it down) and write
+    // the colours alone.
+    for (const char* name : {"opaque.jpg", "opaque.ppm"}) {
+        const std::string file = path(name);
+        std::string message;
+        EXPECT_EQ(saveImageFile(image, file.c_str(), true, &message), -1) << name;
+        EXPECT_FALSE(message.empty()) << name;
+        ASSERT_EQ(saveImageFile(image, file.c_str(), false), 0) << name;
+        if (haveIdentify) {
+            const std::string said = identify(file);
+            EXPECT_EQ(said.find("srgba"), std::string::npos) << name << ": " << said;
+        }
+    }
+    if (!haveIdentify) GTEST_SKIP() << "ImageMagick's identify is not installed";
 }
 
 }  // namespace image_file_io_test

@@ -2,19 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <new>
+#include <vector>
 
+#include "render/images/pixel_conversion.h"
 #include "render/images/summed_area_table.h"
 
 namespace raster_image_test {
 
-TEST(RasterImage, OutsideCoordinatesClampAndReport) {
+TEST(RasterImage, OutsideReadsClampOutsideWritesAreDropped) {
     for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
         RasterImage image(4, 4, format);
         const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        EXPECT_EQ(image.setPixel(-3, 7, red), -1);
+        const float clear[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+        ASSERT_EQ(image.setPixel(0, 3, red), 0);
+        // A stray write must not land on the edge pixel (0, 3), nor raise the transparency flag.
+        EXPECT_EQ(image.setPixel(-3, 7, clear), -1) << format;
+        EXPECT_EQ(image.setPixel(4, 3, clear), -1) << format;
+        EXPECT_FALSE(image.hasTransparentPixels()) << format;
         float px[4];
         EXPECT_EQ(image.getPixel(0, 3, px), 0);
+        EXPECT_GT(px[0], 0.99f) << format;
+        EXPECT_GT(px[3], 0.99f) << format;
+        // Reads outside take the nearest edge pixel and say so.
+        EXPECT_EQ(image.getPixel(-3, 7, px), -1);
         EXPECT_GT(px[0], 0.99f) << format;
         EXPECT_EQ(image.getPixel(9, -1, px), -1);
     }
@@ -142,6 +155,194 @@ TEST(RasterImage, ChannelValues) {
     float value = 7.0f;
     EXPECT_EQ(opaque.channelValue(c, 6, value), -1);
     EXPECT_EQ(value, 7.0f);
+}
+
+TEST(RasterImage, SizesAreChecked) {
+    struct Case {
+        int width;
+        int height;
+    };
+    // INT_MAX x INT_MAX x 16 bytes wraps even 64-bit arithmetic; negative sizes are no size.
+    const Case cases[] = {{-1, 4}, {4, -1}, {INT_MAX, INT_MAX}, {INT_MIN, INT_MIN}};
+    for (const Case& c : cases) {
+        for (int format : {RasterImage::kFloat, RasterImage::kByte})
+            EXPECT_THROW(RasterImage(c.width, c.height, format), std::bad_alloc)
+                << c.width << "x" << c.height;
+    }
+    EXPECT_THROW(RasterImage(2, 2, 7), std::bad_alloc);
+    RasterImage none(0, 5, RasterImage::kFloat);
+    float px[4];
+    EXPECT_EQ(none.getPixel(0, 0, px), -1);
+    EXPECT_EQ(none.setPixel(0, 0, px), -1);
+}
+
+TEST(PixelConversion, BytesAndFloats) {
+    struct Case {
+        float in;
+        uint8_t byte;
+    };
+    const Case cases[] = {{-0.2f, 0},  {0.999f, 255}, {0.5f, 128}, {1.0f, 255},
+                          {1.2f, 255}, {0.0f, 0},     {0.25f, 64}};
+    for (const Case& c : cases) {
+        const float in[4] = {c.in, c.in, c.in, c.in};
+        uint8_t out[4];
+        rgbaToBytes(in, out);
+        EXPECT_EQ(out[0], c.byte) << c.in;
+        EXPECT_EQ(out[3], c.byte) << c.in;
+    }
+    // Every byte survives byte -> float -> byte.
+    for (int b = 0; b < 256; ++b) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(b), 0, 255, static_cast<uint8_t>(255 - b)};
+        float colour[4];
+        bytesToRGBA(bytes, colour);
+        uint8_t back[4];
+        rgbaToBytes(colour, back);
+        EXPECT_EQ(std::memcmp(bytes, back, 4), 0) << b;
+    }
+    EXPECT_EQ(byteToComponent(255), 255 * 0.00392157f);
+    EXPECT_GT(byteToComponent(255), 1.0f);
+}
+
+// A 2 x 2 image of given pixels, row by row.
+void setAll(RasterImage& image, const float (*pixels)[4]) {
+    for (int i = 0; i < image.width() * image.height(); ++i)
+        image.setPixel(i % image.width(), i / image.width(), pixels[i]);
+}
+
+TEST(RasterImage, CompositeOverImageAndColour) {
+    const float top[4][4] = {{1.0f, 0.5f, 0.0f, 1.0f},
+                             {0.8f, 0.4f, 0.2f, 0.5f},
+                             {0.2f, 0.2f, 0.2f, 0.0f},
+                             {0.6f, 0.0f, 0.3f, 0.25f}};
+    const float back[4][4] = {{0.0f, 0.0f, 1.0f, 1.0f},
+                              {0.4f, 0.4f, 0.4f, 0.5f},
+                              {1.0f, 0.0f, 0.0f, 1.0f},
+                              {0.2f, 0.6f, 1.0f, 0.0f}};
+    for (bool straight : {true, false}) {
+        for (bool flip : {false, true}) {
+            RasterImage image(2, 2, RasterImage::kFloat);
+            RasterImage background(2, 2, RasterImage::kFloat);
+            setAll(image, top);
+            setAll(background, back);
+            ASSERT_EQ(image.compositeOverImage(&background, straight, flip), 0);
+            for (int i = 0; i < 4; ++i) {
+                const int x = i % 2;
+                const int y = i / 2;
+                const float* t = top[i];
+                const float* b = back[flip ? (1 - y) * 2 + x : i];
+                const float f = 1.0f - t[3];
+                float px[4];
+                image.getPixel(x, y, px);
+                for (int c = 0; c < 3; ++c) {
+                    const float want = straight ? t[c] * t[3] + b[c] * f : t[c] + b[c] * f;
+                    EXPECT_FLOAT_EQ(px[c], want) << straight << flip << i << c;
+                }
+                EXPECT_FLOAT_EQ(px[3], t[3] + f * b[3]) << straight << flip << i;
+            }
+        }
+    }
+    RasterImage image(2, 2, RasterImage::kFloat);
+    RasterImage wrongSize(2, 3, RasterImage::kFloat);
+    EXPECT_EQ(image.compositeOverImage(&wrongSize, true, false), -1);
+    EXPECT_EQ(image.compositeOverImage(nullptr, true, false), -1);
+
+    // Over a colour the colour's alpha weighs in; flattening ignores it and makes alpha 1.
+    const float colour[4] = {0.0f, 1.0f, 0.0f, 0.5f};
+    RasterImage over(2, 2, RasterImage::kFloat);
+    setAll(over, top);
+    over.compositeOverColor(colour, true);
+    float px[4];
+    over.getPixel(1, 0, px);
+    EXPECT_FLOAT_EQ(px[1], 0.4f * 0.5f + 1.0f * 0.5f);
+    EXPECT_FLOAT_EQ(px[3], 0.5f * 0.5f + 0.5f);
+    EXPECT_TRUE(over.hasTransparentPixels());
+    RasterImage flatSource(2, 2, RasterImage::kByte);
+    setAll(flatSource, top);
+    std::unique_ptr<RasterImage> flat = flatSource.flattenOverColor(colour, false);
+    ASSERT_EQ(flat->format(), RasterImage::kByte);
+    flat->getPixel(0, 1, px);  // clear pixel: the colour alone, opaque
+    EXPECT_NEAR(px[1], 1.0f, 0.01f);
+    EXPECT_NEAR(px[3], 1.0f, 0.01f);
+    RasterImage smallTarget(1, 1, RasterImage::kFloat);
+    EXPECT_EQ(flatSource.flattenOverColor(colour, false, smallTarget), -1);
+}
+
+TEST(RasterImage, CropClampsItsRectangle) {
+    RasterImage image(4, 3, RasterImage::kFloat);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const float v[4] = {static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f};
+            image.setPixel(x, y, v);
+        }
+    }
+    struct Case {
+        int x, y, w, h;
+        bool upsideDown;
+        int wantW, wantH;
+        int firstX, firstY;  // the source pixel of result pixel (0, 0)
+    };
+    const Case cases[] = {
+        {-5, -5, 0, 0, false, 4, 3, 0, 0},  // a full copy
+        {3, 2, 2, 2, false, 2, 2, 2, 1},    // past the corner: moved back inside
+        {1, 0, 2, 3, true, 2, 3, 1, 2},     // upside down: the last row first
+        {1, 1, 9, 9, false, 4, 3, 0, 0},    // larger than the image: the whole image
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RasterImage> out = image.crop(c.x, c.y, c.w, c.h, c.upsideDown);
+        ASSERT_EQ(out->width(), c.wantW) << c.x << "," << c.y;
+        ASSERT_EQ(out->height(), c.wantH);
+        float px[4];
+        out->getPixel(0, 0, px);
+        EXPECT_EQ(px[0], static_cast<float>(c.firstX)) << c.x << "," << c.y;
+        EXPECT_EQ(px[1], static_cast<float>(c.firstY)) << c.x << "," << c.y;
+    }
+    RasterImage empty;
+    EXPECT_EQ(empty.crop(0, 0, 1, 1, false)->width(), -1);
+}
+
+TEST(RasterImage, FieldRowsAndAuxValues) {
+    for (bool odd : {false, true}) {
+        RasterImage frame(2, 5, RasterImage::kByte);
+        RasterImage field(2, 5, RasterImage::kByte);
+        const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        field.fill(white);
+        frame.copyFieldRows(field, odd);
+        float px[4];
+        for (int y = 0; y < 5; ++y) {
+            frame.getPixel(1, y, px);
+            EXPECT_EQ(px[0] > 0.5f, (y % 2 == 1) == odd) << odd << " row " << y;
+        }
+        RasterImage otherFormat(2, 5, RasterImage::kFloat);
+        otherFormat.copyFieldRows(field, odd);
+        otherFormat.getPixel(0, 1, px);
+        EXPECT_EQ(px[0], 0.0f);
+    }
+    RasterImage image(3, 2, RasterImage::kFloat);
+    EXPECT_EQ(image.auxValues(), nullptr);
+    image.createAuxValues();
+    ASSERT_NE(image.auxValues(), nullptr);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(image.auxValues()[i], 0.0);
+    image.auxValues()[5] = 2.5;
+    RasterImage copy(image, RasterImage::kByte);
+    ASSERT_NE(copy.auxValues(), nullptr);
+    EXPECT_EQ(copy.auxValues()[5], 2.5);
+}
+
+TEST(PixelStore, RowsInRangeOnly) {
+    std::unique_ptr<PixelStore> store = PixelStore::make8(3, 2);
+    std::vector<float> row(12, 0.5f);
+    EXPECT_EQ(store->putRow8(1, row.data()), 0);
+    EXPECT_EQ(store->putRow8(2, row.data()), -1);
+    EXPECT_EQ(store->putRow8(-1, row.data()), -1);
+    std::vector<float> back(12, 0.0f);
+    EXPECT_EQ(store->getRow8(1, back.data()), 0);
+    EXPECT_EQ(back[11], 128 * 0.00392157f);
+    EXPECT_EQ(store->getRow8(0, back.data()), 0);
+    EXPECT_EQ(back[0], 0.0f);
+    std::unique_ptr<PixelStore> floats = PixelStore::makeFloat(3, 2);
+    EXPECT_EQ(floats->putRowFloat(0, row.data()), 0);
+    EXPECT_EQ(floats->getRowFloat(5, back.data()), -1);
 }
 
 }  // namespace raster_image_test
