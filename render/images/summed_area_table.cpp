@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "render/images/raster_image.h"
 
@@ -18,44 +20,114 @@ double wrap(double v, double size) {
     return w < 0.0 || w > size ? 0.0 : w;
 }
 
+// floor(v) kept within -2..size + 1 (NaN reads as -2).
+int pieceIndex(double v, int size) {
+    const double f = std::floor(v);
+    if (!(f > -2.0)) return -2;
+    if (f > size + 1.0) return size + 1;
+    return static_cast<int>(f);
+}
+
 }  // namespace summed_area_table_detail
 
 using namespace summed_area_table_detail;
 
-SummedAreaTable::SummedAreaTable(const RasterImage& image) {
+SummedAreaTable::SummedAreaTable(const RasterImage& image, const char* name) {
+    copyFacts(image, name);
+    std::call_once(built_, [this, &image] { build(image); });
+}
+
+SummedAreaTable::SummedAreaTable(std::unique_ptr<RasterImage> image, const char* name,
+                                 bool deferred) {
+    if (image == nullptr) {
+        std::call_once(built_, [] {});
+        return;
+    }
+    copyFacts(*image, name);
+    if (deferred) {
+        pending_ = std::move(image);
+        return;
+    }
+    std::call_once(built_, [this, &image] { build(*image); });
+}
+
+SummedAreaTable::~SummedAreaTable() = default;
+
+void SummedAreaTable::copyFacts(const RasterImage& image, const char* name) {
     width_ = std::max(0, image.width());
     height_ = std::max(0, image.height());
+    hasSource_ = image.hasStore();
+    name_ = name != nullptr ? name : image.fileName();
     hasAlpha_ = image.hasAlpha();
     hasTransparentPixels_ = hasAlpha_ && image.hasTransparentPixels();
-    const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
-    table_.reset(new double[cells * 4 + 4]());
-    float px[4];
-    for (int y = 0; y < height_; ++y) {
-        double row[4] = {0.0, 0.0, 0.0, 0.0};
-        double* out = table_.get() + static_cast<size_t>(y) * static_cast<size_t>(width_) * 4;
-        const double* above = y > 0 ? out - static_cast<size_t>(width_) * 4 : nullptr;
-        for (int x = 0; x < width_; ++x) {
-            image.getPixel(x, y, px);
-            row[0] += static_cast<double>(px[0]) * px[3];
-            row[1] += static_cast<double>(px[1]) * px[3];
-            row[2] += static_cast<double>(px[2]) * px[3];
-            row[3] += px[3];
-            for (int c = 0; c < 4; ++c)
-                out[x * 4 + c] = row[c] + (above != nullptr ? above[x * 4 + c] : 0.0);
+}
+
+void SummedAreaTable::build(const RasterImage& image) const {
+    const size_t w = static_cast<size_t>(width_);
+    const size_t h = static_cast<size_t>(height_);
+    if (w == 0 || h == 0) return;
+    // Four doubles a cell; sizes the block cannot hold are refused before they are multiplied.
+    constexpr size_t kCellBytes = 4 * sizeof(double);
+    if (w > plat::MemoryBlock::kMaxSize / kCellBytes / h) throw std::bad_alloc();
+    // Every cell is written below, so the block is not cleared first.
+    if (!block_.allocate(w * h * kCellBytes)) throw std::bad_alloc();
+    double* table = static_cast<double*>(block_.lock());
+    const bool direct = image.format() == RasterImage::kFloat && image.pixels() != nullptr;
+    const float* pixels = direct ? reinterpret_cast<const float*>(image.pixels()) : nullptr;
+    std::vector<float> row(direct ? 0 : w * 4);
+    for (size_t y = 0; y < h; ++y) {
+        const float* source = pixels != nullptr ? pixels + y * w * 4 : row.data();
+        if (pixels == nullptr) {
+            for (size_t x = 0; x < w; ++x)
+                image.getPixel(static_cast<int>(x), static_cast<int>(y), &row[x * 4]);
+        }
+        double run[4] = {0.0, 0.0, 0.0, 0.0};
+        double* out = table + y * w * 4;
+        const double* above = y > 0 ? out - w * 4 : nullptr;
+        for (size_t x = 0; x < w; ++x) {
+            const float* px = source + x * 4;
+            const double a = px[3];
+            run[0] += px[0] * a;
+            run[1] += px[1] * a;
+            run[2] += px[2] * a;
+            run[3] += a;
+            for (size_t c = 0; c < 4; ++c)
+                out[x * 4 + c] = run[c] + (above != nullptr ? above[x * 4 + c] : 0.0);
         }
     }
+    table_ = table;
+}
+
+const double* SummedAreaTable::table() const {
+    std::call_once(built_, [this] {
+        if (pending_ == nullptr) return;
+        build(*pending_);
+        pending_.reset();
+    });
+    return table_;
+}
+
+int SummedAreaTable::getSize(int& width, int& height) const {
+    if (!hasSource_) return -1;
+    width = width_;
+    height = height_;
+    return 0;
 }
 
 const double* SummedAreaTable::cell(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
-    return table_.get() +
+    return table() != nullptr ? stored(x, y) : nullptr;
+}
+
+const double* SummedAreaTable::stored(int x, int y) const {
+    if (table_ == nullptr || x < 0 || y < 0 || x >= width_ || y >= height_) return nullptr;
+    return table_ +
            (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
 }
 
 void SummedAreaTable::sum(int x0, int y0, int x1, int y1, double out[4]) const {
     static constexpr double kZero[4] = {0.0, 0.0, 0.0, 0.0};
     auto at = [this](int x, int y) {
-        const double* c = cell(x, y);
+        const double* c = stored(x, y);
         return c != nullptr ? c : kZero;
     };
     const double* a = at(x1, y1);
@@ -67,6 +139,7 @@ void SummedAreaTable::sum(int x0, int y0, int x1, int y1, double out[4]) const {
 }
 
 void SummedAreaTable::boxAverage(int x0, int y0, int x1, int y1, float out[4]) const {
+    table();
     double s[4];
     sum(x0, y0, x1, y1, s);
     const double n = static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1);
@@ -75,15 +148,18 @@ void SummedAreaTable::boxAverage(int x0, int y0, int x1, int y1, float out[4]) c
 }
 
 void SummedAreaTable::areaAverage(double s0, double t0, double s1, double t1, float out[4]) const {
+    table();
     const double scale = (s1 == s0 || t1 == t0) ? 1.0 : 1.0 / ((s1 - s0) * (t1 - t0));
     struct Piece {
         int first;
         int last;
         double weight;
     };
-    auto pieces = [](double a, double b, Piece(&list)[3]) {
-        const int i0 = static_cast<int>(std::floor(a));
-        const int i1 = static_cast<int>(std::floor(b));
+    // Columns (rows) beyond the table sum to 0 whatever their weight, so the piece bounds are
+    // kept just outside it, where they are countable.
+    auto pieces = [](double a, double b, int size, Piece(&list)[3]) {
+        const int i0 = pieceIndex(a, size);
+        const int i1 = pieceIndex(b, size);
         if (i0 == i1) {
             list[0] = {i0, i0, b - a};
             return 1;
@@ -96,8 +172,8 @@ void SummedAreaTable::areaAverage(double s0, double t0, double s1, double t1, fl
     };
     Piece cols[3];
     Piece rows[3];
-    const int nc = pieces(s0, s1, cols);
-    const int nr = pieces(t0, t1, rows);
+    const int nc = pieces(s0, s1, width_, cols);
+    const int nr = pieces(t0, t1, height_, rows);
     double total[4] = {0.0, 0.0, 0.0, 0.0};
     double s[4];
     for (int j = 0; j < nr; ++j) {
@@ -178,9 +254,12 @@ void SummedAreaTable::unwrapped(double s0, double t0, double s1, double t1, floa
 }
 
 int SummedAreaTable::sampleArea(double s0, double t0, double s1, double t1, float out[4]) const {
-    if (width_ < 1 || height_ < 1) return -1;
-    if (!std::isfinite(s0) || !std::isfinite(t0) || !std::isfinite(s1) || !std::isfinite(t1))
-        return -1;
+    if (table() == nullptr || width_ < 1 || height_ < 1) return -1;
+    // A footprint that is no finite rectangle covers nothing.
+    if (!std::isfinite(s0) || !std::isfinite(t0) || !std::isfinite(s1) || !std::isfinite(t1)) {
+        std::fill(out, out + 4, 0.0f);
+        return 0;
+    }
     const double w = width_;
     const double h = height_;
     s0 = wrap(s0, w);
@@ -245,4 +324,36 @@ int SummedAreaTable::channelValue(const float rgba[4], int channel, float& value
         default:
             return -1;
     }
+}
+
+std::unique_ptr<RasterImage> resampleImage(const RasterImage& image, int newWidth, int newHeight,
+                                           bool fromLastRow) {
+    if (newWidth < 0 || newHeight < 0) throw std::bad_alloc();
+    const int format =
+        image.format() == RasterImage::kByte ? RasterImage::kByte : RasterImage::kFloat;
+    auto out = std::make_unique<RasterImage>(newWidth, newHeight, format);
+    const int w = std::max(0, image.width());
+    const int h = std::max(0, image.height());
+    float px[4];
+    if (w == newWidth && h == newHeight) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                image.getPixel(x, y, px);
+                out->setPixel(x, y, px);
+            }
+        }
+        return out;
+    }
+    if (w == 0 || h == 0) return out;
+    const SummedAreaTable table(image);
+    const double sx = static_cast<double>(w) / newWidth;
+    const double sy = static_cast<double>(h) / newHeight;
+    for (int i = 0; i < newHeight; ++i) {
+        const int y = fromLastRow ? newHeight - 1 - i : i;
+        for (int x = 0; x < newWidth; ++x) {
+            table.areaAverage(x * sx, y * sy, (x + 1) * sx, (y + 1) * sy, px);
+            out->setPixel(x, y, px);
+        }
+    }
+    return out;
 }
