@@ -225,6 +225,9 @@ class SceneX : public Scene {
     // A "parent" line that named a member not read yet: resolved when the block
     // ends.
     void notePendingParent(DAGNode* node, const char* parentName);
+    // The parent a "parent" line named for the node while no member bore that name yet, until
+    // resolvePendingParents settles it; none otherwise.
+    const char* pendingParentName(const SceneMember* node) const;
     // Attaches every remembered node under its named parent when that parent now
     // exists and is not the node or one of its descendants (the local transform
     // is kept); forgets the rest.

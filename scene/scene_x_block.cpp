@@ -232,6 +232,13 @@ void SceneX::notePendingParent(DAGNode* node, const char* parentName) {
     pendingParents_.append(pending);
 }
 
+const char* SceneX::pendingParentName(const SceneMember* node) const {
+    for (const PendingParent& entry : pendingParents_) {
+        if (entry.node.target() == static_cast<const void*>(node)) return entry.parent.name();
+    }
+    return nullptr;
+}
+
 void SceneX::resolvePendingParents() {
     // Taken out first: attaching may not add entries, but the list must be empty afterwards.
     DynArray<PendingParent> pending = std::move(pendingParents_);
