@@ -79,6 +79,13 @@ ImageCacheEntry* ImageCache::append(std::unique_ptr<ImageCacheEntry> entry) {
     return raw;
 }
 
+bool ImageCache::listed(const List& list, const ImageMedia* entry) {
+    for (const auto& e : list) {
+        if (e.get() == entry) return true;
+    }
+    return false;
+}
+
 bool ImageCache::eraseFrom(List& list, const ImageMedia* entry) {
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == entry) {
@@ -151,13 +158,19 @@ ImageCacheEntry* ImageCache::lookupImage(ImageMap* map, double sceneTime, bool u
     } else {
         mediaTime = map->mediaTime(sceneTime);
     }
+    std::unique_ptr<plat::MovieReader> movie;
     if (entry != nullptr) {
         if (!entry->isAnimated()) return entry;
         if (std::fabs(entry->frameTime() - mediaTime) <= kFrameTolerance) return entry;
+        // The new frame's entry goes on with the open movie: no reopening, and decoding goes on
+        // from where it stood.
+        if (listed(entries_, entry) && std::strcmp(entry->path(), path) == 0)
+            movie = entry->takeMovie();
         if (file->cacheEntry() == entry) file->setCacheEntry(nullptr);
         removeEntry(entry);
     }
-    std::unique_ptr<ImageCacheEntry> fresh = ImageCacheEntry::fromImageFile(file, false);
+    std::unique_ptr<ImageCacheEntry> fresh =
+        ImageCacheEntry::fromImageFile(file, false, std::move(movie));
     if (fresh->width() < 1) {
         fresh->setOwner(nullptr);
         fresh.reset();
@@ -165,6 +178,9 @@ ImageCacheEntry* ImageCache::lookupImage(ImageMap* map, double sceneTime, bool u
     }
     fresh->setOwner(file);
     file->setCacheEntry(fresh.get());
+    // The map's timing (start, loop, holds) needs the duration, known only now the media is open.
+    if (sceneTime >= 0.0)
+        mediaTime = map->mediaTimeFor(sceneTime, fresh->duration(), fresh->frameTime());
     fresh->loadFrame(sceneTime < 0.0 ? -1.0 : mediaTime);
     return append(std::move(fresh));
 }

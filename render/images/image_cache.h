@@ -10,9 +10,10 @@ class RasterImage;
 class SceneMember;
 
 // Loads every image the scene uses once, keeps it while the scene needs it and hands it out as an
-// entry (image and summed-area table). Entries are found by the file path of the map's ImageFile;
-// names beginning with "|" live in a separate external list (layer maps address them by number).
-// A file that cannot be opened is shown as the missing-media picture.
+// entry (image and summed-area table); movies keep one frame, replaced when the media time moves.
+// Entries are found by the file path of the map's ImageFile; names beginning with "|" live in a
+// separate external list (layer maps address them by number). A file that cannot be opened is shown
+// as the missing-media picture.
 //
 // Threads: lookups that find a loaded still change nothing, so render threads may make them once
 // the media were looked up (or prepared) on the main thread; everything else is main-thread work.
@@ -58,6 +59,7 @@ class ImageCache {
     using List = std::vector<std::unique_ptr<ImageCacheEntry>>;
     static ImageCacheEntry* findIn(const List& list, const char* name);
     static bool eraseFrom(List& list, const ImageMedia* entry);
+    static bool listed(const List& list, const ImageMedia* entry);
     // The missing picture for a file that could not be opened.
     ImageCacheEntry* markMissing(SceneMember* file);
 

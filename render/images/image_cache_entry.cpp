@@ -1,5 +1,8 @@
 #include "render/images/image_cache_entry.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <new>
 
 #include "materials/images/image_file.h"
@@ -33,6 +36,17 @@ std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromImageFile(ImageFile* file,
     return entry;
 }
 
+std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromImageFile(
+    ImageFile* file, bool premultiply, std::unique_ptr<plat::MovieReader> movie) {
+    if (movie == nullptr) return fromImageFile(file, premultiply);
+    std::unique_ptr<ImageCacheEntry> entry(new ImageCacheEntry());
+    entry->premultiply_ = premultiply;
+    entry->owner_ = file;
+    entry->setPath(file != nullptr ? file->path().c_str() : "");
+    entry->adoptMovie(std::move(movie));
+    return entry;
+}
+
 std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromPath(const char* path, bool owns) {
     std::unique_ptr<ImageCacheEntry> entry(new ImageCacheEntry());
     entry->ownsMedia_ = owns;
@@ -55,18 +69,40 @@ ImageCacheEntry::~ImageCacheEntry() {
 void ImageCacheEntry::openMedia(const char* path) {
     setPath(path);
     if (path == nullptr || path[0] == '\0') return;
-    // Without a movie layer every medium is read as a still; a movie the image loader cannot
-    // read stays unopened, and the message says why.
+    // A file the image loader reads is a still, even when it could also play as a movie.
     auto image = std::make_unique<RasterImage>();
-    if (image->load(path, premultiply_, &openMessage_) != 0) {
+    if (image->load(path, premultiply_, &openMessage_) == 0) {
+        width_ = image->width();
+        height_ = image->height();
+        hasAlpha_ = image->hasAlpha();
+        image_ = image.release();
+        ownsMedia_ = true;
+        return;
+    }
+    std::string movieMessage;
+    std::unique_ptr<plat::MovieReader> movie = plat::MovieReader::open(path, &movieMessage);
+    if (movie == nullptr) {
+        // Neither: both reasons, or only the movie's when the loader left movies to it.
+        if (openMessage_.find("movie") != std::string::npos)
+            openMessage_ = movieMessage;
+        else
+            openMessage_ += "; " + movieMessage;
         width_ = -1;
         height_ = -1;
         return;
     }
-    width_ = image->width();
-    height_ = image->height();
-    hasAlpha_ = image->hasAlpha();
-    image_ = image.release();
+    openMessage_.clear();
+    adoptMovie(std::move(movie));
+}
+
+void ImageCacheEntry::adoptMovie(std::unique_ptr<plat::MovieReader> movie) {
+    movie_ = std::move(movie);
+    width_ = movie_->width();
+    height_ = movie_->height();
+    // Movie frames always carry alpha (opaque where the video has none).
+    hasAlpha_ = true;
+    timeScale_ = movie_->timeScale();
+    duration_ = movie_->duration();
     ownsMedia_ = true;
 }
 
@@ -157,9 +193,12 @@ void ImageCacheEntry::dropFrame() {
 }
 
 int ImageCacheEntry::loadFrame(double time) {
+    // Any frame will do (the image asked for without a time): a movie keeps the frame it holds,
+    // also when that frame gave way to its table.
+    if (time < 0.0 && movie_ != nullptr && (image_ != nullptr || table_ != nullptr)) return 0;
     if (time < 0.0) time = duration_ * 0.5;
     frameTime_ = time;
-    const bool still = !isMovie_ && !(duration_ > 0.0);
+    const bool still = movie_ == nullptr && !isMovie_ && !(duration_ > 0.0);
     // A loaded still, or a still whose image gave way to its table, has nothing to do.
     if (still && (image_ != nullptr || table_ != nullptr)) return 0;
     if (width_ < 1 || height_ < 1) return -1;
@@ -171,7 +210,49 @@ int ImageCacheEntry::loadFrame(double time) {
         ownsMedia_ = true;
         return 0;
     }
-    // Movie frames need the movie layer, which is not installed: no frame.
     dropFrame();
+    // An entry marked as a movie without an open movie has no frames to show.
+    if (movie_ == nullptr) return 0;
+    return readMovieFrame(time);
+}
+
+int ImageCacheEntry::readMovieFrame(double time) {
+    // The movie's clock counts whole time units: the time is truncated to one.
+    double seconds = time;
+    if (timeScale_ > 0) seconds = std::trunc(time * timeScale_) / timeScale_;
+    plat::MovieFrame frame;
+    // A frame that cannot be read leaves the entry without image; the size stays.
+    if (movie_->frameAt(seconds, frame) != 0 || frame.width != width_ || frame.height != height_)
+        return 0;
+    auto image = std::make_unique<RasterImage>();
+    image->allocateUnfilled(width_, height_);
+    image->setPath(path_.c_str());
+    image->setHasAlpha(hasAlpha_);
+    // b / 255 in double precision, once per byte value.
+    static const auto levels = [] {
+        std::array<float, 256> table{};
+        for (size_t b = 0; b < table.size(); ++b)
+            table[b] = static_cast<float>(static_cast<double>(b) * (1.0 / 255.0));
+        return table;
+    }();
+    auto* out = reinterpret_cast<float*>(image->pixels());
+    uint8_t lowestAlpha = 255;
+    for (int r = 0; r < height_; ++r) {
+        // The movie's top line first; cached images keep the bottom line in row 0.
+        const uint8_t* in = frame.row(r);
+        float* row = out + static_cast<size_t>(height_ - 1 - r) * static_cast<size_t>(width_) * 4;
+        for (int x = 0; x < width_; ++x, in += 4, row += 4) {
+            row[0] = levels[in[0]];
+            row[1] = levels[in[1]];
+            row[2] = levels[in[2]];
+            row[3] = levels[in[3]];
+            lowestAlpha = std::min(lowestAlpha, in[3]);
+        }
+    }
+    const bool transparent = lowestAlpha < 255;
+    image->setHasTransparentPixels(transparent);
+    if (premultiply_) image->premultiplyAll();
+    image_ = image.release();
+    ownsMedia_ = true;
     return 0;
 }

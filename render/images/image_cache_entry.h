@@ -5,16 +5,17 @@
 
 #include "core/file_path.h"
 #include "materials/images/image_media.h"
+#include "platform/movie.h"
 
 class ImageFile;
 class RasterImage;
 class SummedAreaTable;
 
-// One medium of the image cache: a still image read through the image loader, with the
-// summed-area table made from it on demand; it knows the member that owns it and tells that
-// member when it goes. Movies are not available yet (the movie layer is not installed): a movie
-// file opens as a still when the image loader can read it and otherwise counts as missing, with
-// openMessage() saying why.
+// One medium of the image cache: a still image read through the image loader, or a movie of
+// which it keeps exactly one decoded frame, with the summed-area table made from it on demand; it
+// knows the member that owns it and tells that member when it goes. A file the image loader can
+// read is a still, whatever else could read it; any other file is tried as a movie; a file that
+// is neither counts as missing, with openMessage() saying why.
 class ImageCacheEntry : public ImageMedia {
   public:
     // An entry over a given image (taken over when owns; else left to its maker).
@@ -24,6 +25,10 @@ class ImageCacheEntry : public ImageMedia {
     static std::unique_ptr<ImageCacheEntry> fromImageFile(ImageFile* file, bool premultiply);
     // Opens a path.
     static std::unique_ptr<ImageCacheEntry> fromPath(const char* path, bool owns);
+    // As fromImageFile for a movie already open for the file (the reader of the entry this one
+    // replaces, which keeps its place in the stream); with no reader, fromImageFile.
+    static std::unique_ptr<ImageCacheEntry> fromImageFile(ImageFile* file, bool premultiply,
+                                                          std::unique_ptr<plat::MovieReader> movie);
     // Tells its owner, then frees what it owns.
     ~ImageCacheEntry() override;
 
@@ -61,11 +66,17 @@ class ImageCacheEntry : public ImageMedia {
     // The table, built on first use; an owned image is freed once it exists. A failed build
     // leaves no table and the size 0 by 0.
     SummedAreaTable* summedAreaTable();
-    // Makes the frame for the media time current (a negative time: the middle). 0, or -1 when
-    // the medium has no size.
+    // Makes the frame for the media time current (a negative time: the middle, unless a movie
+    // holds a frame already). 0, or -1 when the medium has no size; a movie frame that cannot be
+    // read leaves no image.
     int loadFrame(double time);
     void setPath(const char* path) { path_.assignNormalized(path != nullptr ? path : ""); }
     bool premultiply() const { return premultiply_; }
+    // Movie time units per second (0 for stills).
+    int timeScale() const { return timeScale_; }
+    bool hasMovie() const { return movie_ != nullptr; }
+    // Hands the open movie over (to the entry that replaces this one).
+    std::unique_ptr<plat::MovieReader> takeMovie() { return std::move(movie_); }
     // Why the medium could not be opened ("" when it was).
     const std::string& openMessage() const { return openMessage_; }
 
@@ -75,14 +86,18 @@ class ImageCacheEntry : public ImageMedia {
   private:
     ImageCacheEntry() = default;
     void openMedia(const char* path);
+    void adoptMovie(std::unique_ptr<plat::MovieReader> movie);
     void dropFrame();
+    int readMovieFrame(double time);
 
     FilePath path_;
     int width_ = 0;
     int height_ = 0;
     bool hasAlpha_ = false;
     bool premultiply_ = false;
+    int timeScale_ = 0;
     double duration_ = 0.0;
+    std::unique_ptr<plat::MovieReader> movie_;
     bool ownsMedia_ = true;
     RasterImage* image_ = nullptr;
     std::unique_ptr<SummedAreaTable> table_;

@@ -51,9 +51,13 @@ void removeEntry(ImageMedia* entry) {
 }
 
 // The picture fitted into the thumbnail with its aspect kept, centred on black, top line first.
+// The file opens as the cache opens it, so a movie shows its middle frame.
 bool makeThumbnail(const char* path, int width, int height, ImageThumbnail& picture) {
-    RasterImage image;
-    if (image.load(path, false) != 0 || width < 1 || height < 1) return false;
+    if (width < 1 || height < 1) return false;
+    std::unique_ptr<ImageCacheEntry> entry = ImageCacheEntry::fromPath(path, true);
+    RasterImage* loaded = entry->width() > 0 ? entry->image(true) : nullptr;
+    if (loaded == nullptr || !loaded->hasStore()) return false;
+    const RasterImage& image = *loaded;
     const double scale = std::min(static_cast<double>(width) / image.width(),
                                   static_cast<double>(height) / image.height());
     const int w = std::max(1, static_cast<int>(image.width() * scale + 0.5));

@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
+#include "materials/images/image_services.h"
+#include "materials/images/image_thumbnail.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
 #include "scene/scene_x.h"
+#include "tests/support/movie_tools.h"
 
 namespace image_cache_test {
 
@@ -68,12 +75,156 @@ TEST_F(ImageCacheTest, MissingFileShowsTheMissingPicture) {
     EXPECT_EQ(cache_.lookupImage(text, 0.0, true), cache_.missingEntry());
 }
 
-TEST_F(ImageCacheTest, MoviesAreNotAvailableYet) {
+TEST_F(ImageCacheTest, FilesThatAreNeitherImageNorMovie) {
     ImageMap* m = map("m", "/nowhere/clip.mov");
     EXPECT_EQ(cache_.lookupImage(m, 0.0, true), cache_.missingEntry());
     auto entry = ImageCacheEntry::fromPath(fixture("not_an_image.png").c_str(), true);
     EXPECT_LT(entry->width(), 1);
     EXPECT_NE(entry->openMessage().find("not an image"), std::string::npos);
+    // ... and why it is no movie either.
+    EXPECT_NE(entry->openMessage().find("video"), std::string::npos) << entry->openMessage();
+}
+
+// Movies made by the ffmpeg tool: 10 frames a second for 4 seconds, frame N with red
+// (N % 20) * 12 and green (N / 20) * 24 in its top half, blue 250 in its bottom half.
+class MovieCacheTest : public ImageCacheTest {
+  protected:
+    void SetUp() override {
+        ImageCacheTest::SetUp();
+        char templ[] = "/tmp/ff_movie_cache_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+        if (!ff_test::haveFfmpegTools()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+    }
+    void TearDown() override {
+        ImageCacheTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+
+    std::string makeMovie(const std::string& name, const std::string& encoder,
+                          const std::string& pixelFormat) {
+        const std::string file = dir_ + "/" + name;
+        int status = 0;
+        ff_test::runCommand(
+            "ffmpeg -nostdin -v error -y -f lavfi -i color=c=black:s=32x24:r=10:d=4 -vf "
+            "\"format=rgba,geq=r='mod(N\\,20)*12':g='floor(N/20)*24':b='if(lt(Y\\,12)\\,0\\,250)'"
+            ":a=255\" " +
+                encoder + " -pix_fmt " + pixelFormat + " " + ff_test::quoted(file) +
+                " >/dev/null 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << name;
+        return file;
+    }
+
+    // The frame number the entry's image shows (from its top half), -1 without image.
+    static int shownFrame(ImageCacheEntry* entry) {
+        RasterImage* image = entry->image(false);
+        if (image == nullptr) return -1;
+        float top[4];
+        float bottom[4];
+        image->getPixel(16, image->height() - 1, top);
+        image->getPixel(16, 0, bottom);
+        // Cached images keep the picture's bottom line in row 0.
+        EXPECT_NEAR(top[2], 0.0f, 0.03f);
+        EXPECT_NEAR(bottom[2], 250.0f / 255.0f, 0.03f);
+        return static_cast<int>(std::lround(top[0] * 255.0f / 12.0f)) +
+               20 * static_cast<int>(std::lround(top[1] * 255.0f / 24.0f));
+    }
+
+    std::string dir_;
+};
+
+TEST_F(MovieCacheTest, MoviesPlayAtTheirMediaTime) {
+    const std::string movies[] = {
+        makeMovie("clip.mov", "-c:v png", "rgba"),
+        makeMovie("clip.mp4", "-c:v libx264 -crf 2 -g 12 -bf 2", "yuv444p"),
+        makeMovie("clip.avi", "-c:v mjpeg -q:v 1", "yuvj444p"),
+    };
+    for (const std::string& file : movies) {
+        SCOPED_TRACE(file);
+        ImageMap* m = map(file.c_str(), file);
+        m->setStartTime(0.0);
+        m->setLoop(false);
+        m->setHoldFirstFrame(true);
+        m->setHoldLastFrame(true);
+        ImageCacheEntry* entry = cache_.lookupImage(m, 1.0, false);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(entry, cache_.missingEntry()) << entry->openMessage();
+        EXPECT_TRUE(entry->isAnimated());
+        EXPECT_TRUE(entry->hasMovie());
+        EXPECT_EQ(entry->width(), 32);
+        EXPECT_EQ(entry->height(), 24);
+        EXPECT_NEAR(entry->duration(), 4.0, 0.11);
+        EXPECT_TRUE(entry->imageHasAlpha());
+        EXPECT_EQ(shownFrame(entry), 10);
+        EXPECT_EQ(m->imageFile()->cacheEntry(), entry);
+
+        // (scene time, frame shown, media time of the entry's frame: within 0.001 s the frame
+        // is kept, else a new one is read; holding the last frame shows the end, a negative
+        // scene time the middle).
+        const double d = entry->duration();
+        const double steps[][3] = {
+            {1.0005, 10, 1.0}, {1.002, 10, 1.002}, {2.35, 23, 2.35}, {0.0, 0, 0.0},
+            {3.95, 39, 3.95},  {9.0, 39, d},       {1.7, 17, 1.7},   {-5.0, 20, d * 0.5},
+        };
+        for (const auto& step : steps) {
+            ImageCacheEntry* next = cache_.lookupImage(m, step[0], false);
+            ASSERT_NE(next, nullptr) << step[0];
+            EXPECT_EQ(shownFrame(next), static_cast<int>(step[1])) << step[0];
+            EXPECT_NEAR(next->frameTime(), step[2], 1e-9) << step[0];
+            EXPECT_EQ(cache_.count(), 1) << step[0];
+            entry = next;
+        }
+        // The frame gives way to its table; the next time still finds its frame.
+        entry = cache_.lookupImage(m, 0.5, false);
+        ASSERT_NE(entry->summedAreaTable(), nullptr);
+        EXPECT_FALSE(entry->hasImage());
+        // Asking for the image without a time keeps the frame (and its table) as it is.
+        EXPECT_EQ(entry->image(true), nullptr);
+        EXPECT_TRUE(entry->hasTable());
+        EXPECT_NEAR(entry->frameTime(), 0.5, 1e-9);
+        entry = cache_.lookupImage(m, 3.0, false);
+        EXPECT_EQ(shownFrame(entry), 30);
+        int w = 0;
+        int h = 0;
+        EXPECT_EQ(cache_.mediaSize(m, 3.0, w, h, false), 1);
+        EXPECT_EQ(w, 32);
+        EXPECT_EQ(h, 24);
+        // A looping map wraps scene times past the end, also on the first lookup.
+        cache_.clearAll();
+        m->setLoop(true);
+        EXPECT_EQ(shownFrame(cache_.lookupImage(m, 9.25, false)), 12);
+        EXPECT_EQ(shownFrame(cache_.lookupImage(m, 4.5, false)), 5);
+        cache_.clearAll();
+    }
+}
+
+// A movie's thumbnail shows its middle frame (frame 20 of 40), top line first.
+TEST_F(MovieCacheTest, MovieThumbnailShowsTheMiddleFrame) {
+    const std::string file = makeMovie("thumb.mov", "-c:v png", "rgba");
+    ImageThumbnail picture;
+    ASSERT_NE(imageServices().makeThumbnail, nullptr);
+    ASSERT_TRUE(imageServices().makeThumbnail(file.c_str(), 40, 30, picture));
+    ASSERT_EQ(picture.width(), 40);
+    const uint8_t* top = picture.pixels() + (2 * 40 + 20) * 4;
+    const uint8_t* bottom = picture.pixels() + (27 * 40 + 20) * 4;
+    EXPECT_NEAR(top[0], 0, 3);
+    EXPECT_NEAR(top[1], 24, 3);
+    EXPECT_NEAR(top[2], 0, 3);
+    EXPECT_NEAR(bottom[2], 250, 3);
+}
+
+// A file the image loader reads is a still even where it could play as a movie.
+TEST_F(MovieCacheTest, ImageFilesStayStills) {
+    const std::string gif = makeMovie("clip.gif", "", "pal8");
+    ImageMap* m = map("gif", gif);
+    ImageCacheEntry* entry = cache_.lookupImage(m, 1.0, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->isAnimated());
+    EXPECT_FALSE(entry->hasMovie());
+    EXPECT_EQ(entry->width(), 32);
+    EXPECT_EQ(cache_.lookupImage(m, 2.0, false), entry);
 }
 
 TEST_F(ImageCacheTest, ExternalNamesAndPlaceholders) {
