@@ -104,3 +104,15 @@ for m in "${materials[@]}"; do
 done
 "$ffdev" bake-sheet examples/materials.vlscene 256 "$out/materials.png" "${materials[@]}"
 echo "sheet of ${#materials[@]} tiles, 768 x 256 pixels -> $out/materials.png"
+
+echo
+echo "== The title example rendered in software -> $out/title.png"
+# examples/title.vlscene: "Facetforge" in DejaVu Sans Bold as bevelled letters of a warm metal in
+# the default lights, seen by the camera "|CamAlt1"; the README shows the same picture
+# (docs/title.png, made by tools/make_readme_picture.sh).
+"$ffdev" render examples/title.vlscene "|CamAlt1" 640 360 "$out/title.png"
+if cmp -s "$out/title.png" docs/title.png; then
+  echo "640 x 360 pixels, the same picture as docs/title.png"
+else
+  echo "640 x 360 pixels (differs from docs/title.png: re-run tools/make_readme_picture.sh after a change on purpose)"
+fi

@@ -14,6 +14,11 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n";
 }
 
+// The overlooked bytes are not worth a note on standard error, which the tools' callers read.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
+
 namespace plat {
 
 namespace system_fonts_detail {

@@ -6,3 +6,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 ffdev="${FFDEV:-$root/build/release/tools/ffdev}"
 "$ffdev" text-scene "DejaVu Sans Bold" "Facetforge" "$root/examples/title.vlscene" "Bevel, Medium"
+# A warm metal for the letters: the default material's colour and highlight.
+sed -i -e '/^  name "defaultMtl"$/,/^ end MaterialX$/{s/^   color 0\.8 0\.8 0\.8 1$/   color 0.85 0.62 0.22 1/;s/^   brightness 0\.2$/   brightness 0.6/}' \
+  "$root/examples/title.vlscene"

@@ -36,6 +36,8 @@
 #include "render/images/image_file_io.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
+#include "render/output/scene_renderer.h"
+#include "render/software/software_ray_tracing.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/light_x.h"
@@ -494,6 +496,8 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     }
     auto* block = new TextBlock(scene.get(), "TextBlock Block");
     block->setOfficialName("TextBlock");
+    // Registered at its centre, so the text stands where the default camera looks.
+    block->setCenterTextBlock(true);
     TextAttr attr;
     attr.Name = fullName;
     attr.DisplayName = fullName;
@@ -801,6 +805,87 @@ int cmdBakeSheet(int argc, char** argv) {
                          std::vector<const char*>(argv + 3, argv + argc));
 }
 
+// The scene's camera names for a message: "A", "B" (or a note that it has none).
+std::string cameraNameList(SceneX& scene) {
+    if (scene.cameraCount() == 0) return "it has no cameras";
+    std::string list = "its cameras:";
+    for (int i = 0; i < scene.cameraCount(); ++i) {
+        if (i > 0) list += ",";
+        list += " \"" + std::string(scene.camera(i)->name()) + "\"";
+    }
+    return list;
+}
+
+// Renders a scene file through one of its cameras with the software renderer, at the project's
+// default settings (3 x 3 anti-aliasing), and writes the picture with its alpha as a PNG file.
+int cmdRender(int argc, char** argv) {
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: ffdev render SCENE CAMERA WIDTH HEIGHT OUT.png\n"
+                     "  WIDTH, HEIGHT: the picture's size in pixels, 1 to %d\n",
+                     kMaxBakePixels);
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* cameraName = argv[1];
+    const char* out = argv[4];
+    const int width = parseBakeSize(argv[2]);
+    const int height = parseBakeSize(argv[3]);
+    if (width == 0 || height == 0) {
+        std::fprintf(stderr, "ffdev: bad size \"%s\" x \"%s\": give whole numbers from 1 to %d\n",
+                     argv[2], argv[3], kMaxBakePixels);
+        return 1;
+    }
+    if (!namesPngFile(out)) {
+        std::fprintf(stderr, "ffdev: %s does not name a .png file\n", out);
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path scenePath = std::filesystem::absolute(in, ec);
+    SceneX scene;
+    {
+        // Relative image paths of the scene are its folder's.
+        const FolderChange sceneFolder(ec ? std::filesystem::path() : scenePath.parent_path());
+        bool block = false;
+        if (!loadSceneForTool(ec ? in : scenePath.c_str(), scene, block)) return 1;
+        relinkSceneImages(&scene, imageCache(), nullptr, false, false, false);
+        for (int i = 0; i < scene.materialCount(); ++i) {
+            if (auto* material = dynamic_cast<MaterialX*>(scene.material(i)))
+                material->relinkChannels();
+        }
+    }
+    if (scene.findCamera(cameraName) == nullptr) {
+        std::fprintf(stderr, "ffdev: no camera named \"%s\" in %s; %s\n", cameraName, in,
+                     cameraNameList(scene).c_str());
+        return 1;
+    }
+    if (scene.lightCount() == 0) addDefaultLights(&scene, 0);
+    for (int i = 0; i < scene.lightCount(); ++i) {
+        if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
+    }
+    installSoftwareRayTracing();
+
+    LumiSceneRenderer renderer;
+    RenderView view = renderer.renderView();
+    view.cameraName = cameraName;
+    view.outputWidth = width;
+    view.outputHeight = height;
+    renderer.setupOutputView(view, width, height, 1.0);
+    view.showProgress = 0;
+    std::unique_ptr<RasterImage> image = renderer.renderFrame(scene, view);
+    if (image == nullptr) {
+        std::fprintf(stderr, "ffdev: rendering %s failed\n", in);
+        return 1;
+    }
+    image->updateTransparency();
+    std::string why;
+    if (saveImageFile(*image, out, true, &why) != 0) {
+        reportWriteFailure(out, why);
+        return 1;
+    }
+    return 0;
+}
+
 struct Subcommand {
     const char* name;
     const char* usage;
@@ -817,6 +902,7 @@ const Subcommand kSubcommands[] = {
     {"text-scene", "text-scene FONT TEXT OUT.vlscene [BEVEL]", cmdTextScene},
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
+    {"render", "render SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
 };
 
 int usage() {

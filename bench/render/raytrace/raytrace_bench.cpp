@@ -1,0 +1,278 @@
+// Ray casting through the two-level kd-tree on one thread: closest hits per second on a sphere of
+// 200,000 triangles, next to Embree's rtcIntersect1 on the same triangles and rays (when Embree 3
+// is installed; it is only a yardstick here). Tree build time over 10k, 100k and 1M triangles.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "geometry/packed_obj_db.h"
+#include "materials/material_ray.h"
+#include "objects/object_classes.h"
+#include "objects/object_p.h"
+#include "render/raytrace/kd_tree.h"
+#include "render/raytrace/ray_caster.h"
+#include "scene/scene_x.h"
+
+#ifdef FF_HAVE_EMBREE3
+#include <embree3/rtcore.h>
+#endif
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// Large enough that the element test's fixed determinant threshold does not drop the small
+// triangles of a dense mesh.
+constexpr double kRadius = 100.0;
+
+// A latitude-longitude sphere of radius 100 with about the given number of triangles (two per
+// quad; the caps are fans of triangles).
+PackedObjDB sphereMesh(int triangles) {
+    const int rings = static_cast<int>(std::sqrt(triangles / 2.0));
+    const int segments = triangles / (2 * rings);
+    PackedObjDB db;
+    std::vector<int> index(static_cast<size_t>((rings + 1) * (segments + 1)));
+    for (int r = 0; r <= rings; ++r) {
+        const double theta = kPi * r / rings;
+        for (int s = 0; s <= segments; ++s) {
+            const double phi = 2.0 * kPi * s / segments;
+            const double x = std::sin(theta) * std::cos(phi);
+            const double y = std::cos(theta);
+            const double z = std::sin(theta) * std::sin(phi);
+            index[static_cast<size_t>(r * (segments + 1) + s)] = db.addPackedVertex(
+                static_cast<float>(kRadius * x), static_cast<float>(kRadius * y),
+                static_cast<float>(kRadius * z),
+                static_cast<float>(s) / static_cast<float>(segments),
+                static_cast<float>(r) / static_cast<float>(rings), static_cast<float>(x),
+                static_cast<float>(y), static_cast<float>(z));
+        }
+    }
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const int a = index[static_cast<size_t>(r * (segments + 1) + s)];
+            const int b = index[static_cast<size_t>(r * (segments + 1) + s + 1)];
+            const int c = index[static_cast<size_t>((r + 1) * (segments + 1) + s + 1)];
+            const int d = index[static_cast<size_t>((r + 1) * (segments + 1) + s)];
+            const int t1[3] = {a, b, c};
+            const int t2[3] = {a, c, d};
+            db.appendPolygon(3, t1, 0, 0, 0);
+            db.appendPolygon(3, t2, 0, 0, 0);
+        }
+    }
+    db.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    return db;
+}
+
+struct RaySet {
+    std::vector<Vector3> origins;
+    std::vector<Vector3> directions;
+};
+
+// Rays from a shell of three radii towards random points of a ball a little larger than the
+// sphere: most hit it.
+RaySet makeRays(int n) {
+    std::mt19937 rng(5);
+    std::normal_distribution<double> g(0.0, 1.0);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    RaySet set;
+    for (int i = 0; i < n; ++i) {
+        Vector3 o{g(rng), g(rng), g(rng)};
+        o = o.normalized() * (3.0 * kRadius);
+        Vector3 target{g(rng), g(rng), g(rng)};
+        target = target.normalized() * std::cbrt(u(rng)) * (1.1 * kRadius);
+        set.origins.push_back(o);
+        set.directions.push_back((target - o).normalized());
+    }
+    return set;
+}
+
+// The rays of a side x side picture from one eye point, row by row: neighbouring rays walk the
+// same cells, as the primary rays of a frame do.
+RaySet makeCameraRays(int side) {
+    RaySet set;
+    const Vector3 eye{0.3 * kRadius, 0.2 * kRadius, 3.0 * kRadius};
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const Vector3 target{(2.0 * (x + 0.5) / side - 1.0) * 1.2 * kRadius,
+                                 (2.0 * (y + 0.5) / side - 1.0) * 1.2 * kRadius, 0.0};
+            set.origins.push_back(eye);
+            set.directions.push_back((target - eye).normalized());
+        }
+    }
+    return set;
+}
+
+// One scene holding the sphere with its trees, made once.
+struct SphereScene {
+    SceneX scene;
+    PackedObjDB mesh;
+    RaySet rays;
+    RaySet cameraRays;
+
+    SphereScene() {
+        registerObjectClasses();
+        installRayTracer();
+        mesh = sphereMesh(200000);
+        ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
+        DynArray<int> indices;
+        scene.object(0)->buildRayTree(nullptr);
+        indices.append(0);
+        scene.buildRayTree(&indices, nullptr);
+        rays = makeRays(1 << 16);
+        cameraRays = makeCameraRays(256);
+    }
+};
+
+SphereScene& sphereScene() {
+    static SphereScene s;
+    return s;
+}
+
+void castAll(benchmark::State& state, bool surfaceless, bool coherent = false) {
+    SphereScene& s = sphereScene();
+    const RaySet& rays = coherent ? s.cameraRays : s.rays;
+    const size_t n = rays.origins.size();
+    size_t i = 0;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        Ray ray;
+        ray.surfaceless = surfaceless ? 1 : 0;
+        ray.origin = rays.origins[i];
+        ray.direction = rays.directions[i];
+        hits += castSceneRay(ray, &s.scene, 0.0) ? 1 : 0;
+        benchmark::DoNotOptimize(ray.t);
+        i = i + 1 == n ? 0 : i + 1;
+    }
+    state.counters["Mrays/s"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["hit%"] =
+        100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(s.mesh.elementCount());
+}
+
+// Closest hit: distance, object and element.
+void BM_KdClosestHit(benchmark::State& state) {
+    castAll(state, true);
+}
+BENCHMARK(BM_KdClosestHit);
+
+// Closest hit with the surface at the hit (point, normal, texture coordinates, gradients).
+void BM_KdClosestHitWithSurface(benchmark::State& state) {
+    castAll(state, false);
+}
+BENCHMARK(BM_KdClosestHitWithSurface);
+
+// Closest hit of the rays of a picture, in order.
+void BM_KdClosestHitCoherent(benchmark::State& state) {
+    castAll(state, true, true);
+}
+BENCHMARK(BM_KdClosestHitCoherent);
+
+#ifdef FF_HAVE_EMBREE3
+void embreeIntersect(benchmark::State& state, bool coherent) {
+    SphereScene& s = sphereScene();
+    const RaySet& rays = coherent ? s.cameraRays : s.rays;
+    RTCDevice device = rtcNewDevice("threads=1");
+    RTCScene scene = rtcNewScene(device);
+    RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    const int vertexCount = s.mesh.vertexCount();
+    auto* vertices = static_cast<float*>(
+        rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                3 * sizeof(float), static_cast<size_t>(vertexCount)));
+    for (int v = 0; v < vertexCount; ++v) {
+        const Vector3 p = s.mesh.vertex(v);
+        vertices[3 * v] = static_cast<float>(p.x);
+        vertices[3 * v + 1] = static_cast<float>(p.y);
+        vertices[3 * v + 2] = static_cast<float>(p.z);
+    }
+    const int triangles = s.mesh.elementCount();
+    auto* indices = static_cast<unsigned*>(
+        rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                3 * sizeof(unsigned), static_cast<size_t>(triangles)));
+    DynArray<int> corners;
+    for (int e = 0; e < triangles; ++e) {
+        int kind = 0;
+        int material = 0;
+        corners.setCount(0);
+        s.mesh.elementVertexIndices(e, kind, material, corners);
+        for (int k = 0; k < 3; ++k)
+            indices[3 * e + k] = static_cast<unsigned>(corners[k]);
+    }
+    rtcCommitGeometry(geometry);
+    rtcAttachGeometry(scene, geometry);
+    rtcReleaseGeometry(geometry);
+    rtcCommitScene(scene);
+
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    const size_t n = rays.origins.size();
+    size_t i = 0;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        RTCRayHit rh;
+        const Vector3& o = rays.origins[i];
+        const Vector3& d = rays.directions[i];
+        rh.ray.org_x = static_cast<float>(o.x);
+        rh.ray.org_y = static_cast<float>(o.y);
+        rh.ray.org_z = static_cast<float>(o.z);
+        rh.ray.dir_x = static_cast<float>(d.x);
+        rh.ray.dir_y = static_cast<float>(d.y);
+        rh.ray.dir_z = static_cast<float>(d.z);
+        rh.ray.tnear = 0.001f;
+        rh.ray.tfar = 1e30f;
+        rh.ray.mask = 0xFFFFFFFFu;
+        rh.ray.time = 0.0f;
+        rh.ray.flags = 0;
+        rh.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rh.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(scene, &context, &rh);
+        hits += rh.hit.geomID != RTC_INVALID_GEOMETRY_ID ? 1 : 0;
+        benchmark::DoNotOptimize(rh.ray.tfar);
+        i = i + 1 == n ? 0 : i + 1;
+    }
+    state.counters["Mrays/s"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1e6,
+                                                   benchmark::Counter::kIsRate);
+    state.counters["hit%"] =
+        100.0 * static_cast<double>(hits) / static_cast<double>(state.iterations());
+    rtcReleaseScene(scene);
+    rtcReleaseDevice(device);
+}
+
+void BM_EmbreeIntersect1(benchmark::State& state) {
+    embreeIntersect(state, false);
+}
+BENCHMARK(BM_EmbreeIntersect1);
+
+void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
+    embreeIntersect(state, true);
+}
+BENCHMARK(BM_EmbreeIntersect1Coherent);
+#endif
+
+// The element tree of a sphere of state.range(0) triangles (world copy and element boxes made
+// beforehand).
+void BM_KdTreeBuild(benchmark::State& state) {
+    registerObjectClasses();
+    installRayTracer();
+    SceneX scene;
+    ObjectP* object =
+        ObjectP::fromPackedGeometry(&scene, "sphere", sphereMesh(static_cast<int>(state.range(0))));
+    object->buildRayTree(nullptr);
+    const int elements = object->elementBoxes().count();
+    for (auto _ : state) {
+        std::unique_ptr<KdTree> tree(buildObjectKdTree(object));
+        if (tree == nullptr) state.SkipWithError("no tree");
+        benchmark::DoNotOptimize(tree.get());
+    }
+    const double n = elements;
+    state.counters["triangles"] = n;
+    state.counters["ns/(n log2 n)"] =
+        benchmark::Counter(n * std::log2(n) / 1e9, benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KdTreeBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

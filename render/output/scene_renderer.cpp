@@ -1,0 +1,362 @@
+#include "render/output/scene_renderer.h"
+
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "core/alert_message.h"
+#include "core/box3.h"
+#include "render/images/raster_image.h"
+#include "render/output/float_accum_buffer.h"
+#include "render/software/software_renderer.h"
+#include "scene/object.h"
+#include "scene/progress.h"
+#include "scene/scene.h"
+
+namespace {
+
+// Without a toolkit there is no Escape key to read and no message queue to pump; the toolkit
+// replaces this when it exists.
+void escapeAbortCallback(void*, int, int) {}
+
+// The float RGBA block the passes are summed over; none for an 8-bit picture.
+float* pixelBlock(RasterImage& image) {
+    return image.format() == RasterImage::kFloat ? reinterpret_cast<float*>(image.pixels())
+                                                 : nullptr;
+}
+
+void setViewportAids(RenderView& view, uint8_t on) {
+    view.showObjectMarkers = on;
+    view.showHelpers = on;
+    view.showNullMarkers = on;
+    view.showPivots = on;
+    view.showLights = on;
+    view.showRenderCamera = on;
+    view.showMotionPaths = on;
+    view.showViewBorder = on;
+    view.isEditorView = on;
+}
+
+}  // namespace
+
+int renderSoftwareFrameOfView(RasterImage& image, Scene& scene, const RenderView& view) {
+    return renderSoftwareFrame(image, scene, view, softwareOptionsFromView(view));
+}
+
+LumiSceneRenderer::LumiSceneRenderer() : softwareFrame_(renderSoftwareFrameOfView) {}
+
+LumiSceneRenderer::~LumiSceneRenderer() = default;
+
+double LumiSceneRenderer::currentFrame(Scene& scene) const {
+    if (animation_.currentFrame == nullptr) return 0.0;
+    return animation_.currentFrame(animation_.context, scene);
+}
+
+bool LumiSceneRenderer::moveTo(Scene& scene, double frame) {
+    if (animation_.updateAnimation != nullptr) {
+        animation_.updateAnimation(animation_.context, scene, frame);
+    }
+    if (animation_.snapshotMoved == nullptr) return false;
+    return animation_.snapshotMoved(animation_.context, scene);
+}
+
+std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const RenderView& view,
+                                                            int32_t* elapsedMs) {
+    const auto start = std::chrono::steady_clock::now();
+    RenderView frameView = view;
+    clampRenderPasses(frameView);
+
+    const int width = static_cast<int>(frameView.viewWidth);
+    const int height = static_cast<int>(frameView.viewHeight);
+    auto image = std::make_unique<RasterImage>(width, height, RasterImage::kFloat);
+    if (frameView.auxiliaryValues != 0) image->createAuxValues();
+
+    // Every object's geometry is made here, so that the parallel loops only read cached results.
+    const int quality = frameView.renderType == 2 && frameView.isFinalRender == 0 ? 0 : 1;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object == nullptr || !object->isVisibleInherited()) continue;
+        if (animation_.isObjectShown != nullptr &&
+            !animation_.isObjectShown(animation_.context, scene, i)) {
+            continue;
+        }
+        Box3 bounds;
+        object->localBounds(bounds, frameView.isFinalRender != 0 ? 1 : 0);
+        object->geometryAt(quality, nullptr);
+    }
+
+    int result = -1;
+    if (frameView.renderType == 1 || frameView.renderType == 3) {
+        result = renderSoftwarePasses(*image, scene, frameView);
+    } else {
+        alertMessage("The OpenGL renderer is not available yet.");
+    }
+    if (result == -4) throw std::bad_alloc();
+    if (result == 0 && frameView.unpremultiplyImage != 0) image->unpremultiplyAll();
+    if (elapsedMs != nullptr) {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        *elapsedMs = static_cast<int32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(spent).count());
+    }
+    if (result != 0) return nullptr;
+    return image;
+}
+
+int LumiSceneRenderer::runSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
+                                        bool& exceptionCaught) {
+    try {
+        return softwareFrame_ != nullptr ? softwareFrame_(image, scene, view) : -1;
+    } catch (...) {
+        exceptionCaught = true;
+        return -1;
+    }
+}
+
+bool LumiSceneRenderer::blurPasses(RasterImage& image, Scene& scene, const RenderView& view,
+                                   double base, bool& exceptionCaught) {
+    const int passes = view.motionBlurPasses;
+    const double shutter = view.motionBlurShutter;
+    FloatAccumBuffer sums(image.width(), image.height(), pixelBlock(image));
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int i = 0;; ++i) {
+        if (i >= passes) {
+            sums.writeAverage(false);
+            return true;
+        }
+        if (i > 0) {
+            const double t = base + i * shutter / passes;
+            if (moveTo(scene, t)) {
+                image.fill(clear);
+                if (runSoftwareFrame(image, scene, view, exceptionCaught) != 0) return false;
+            }
+        }
+        if (reportProgress(0, 0)) return false;
+        sums.accumulate(pixelBlock(image), 0);
+    }
+}
+
+int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
+                                            const RenderView& view) {
+    const double t0 = currentFrame(scene);
+    if (view.showProgress != 0) setProgressCallback(escapeAbortCallback, nullptr);
+    bool exceptionCaught = false;
+    bool aborted = false;
+    try {
+        aborted = runSoftwareFrame(image, scene, view, exceptionCaught) != 0;
+        if (!aborted) aborted = reportProgress(0, 0);
+        if (animation_.snapshotMoved != nullptr) {
+            animation_.snapshotMoved(animation_.context, scene);
+        }
+        const double base = currentFrame(scene);
+        const bool blur = view.motionBlurPasses > 1 && view.motionBlurShutter > 0.0;
+        if (!aborted && blur) aborted = !blurPasses(image, scene, view, base, exceptionCaught);
+
+        if (!aborted && view.renderFields != 4) {
+            // The second field half a frame later; rows of the first are put back afterwards.
+            RasterImage firstField(image, RasterImage::kFloat);
+            const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            if (moveTo(scene, base + 0.5)) {
+                image.fill(clear);
+                aborted = runSoftwareFrame(image, scene, view, exceptionCaught) != 0;
+            }
+            if (!aborted) aborted = reportProgress(0, 0);
+            if (!aborted && blur) {
+                aborted = !blurPasses(image, scene, view, base + 0.5, exceptionCaught);
+            }
+            image.copyFieldRows(firstField, view.renderFields == 6);
+        }
+    } catch (const std::bad_alloc&) {
+        exceptionCaught = true;
+    }
+    if (reportProgress(0, 0)) aborted = true;
+    if (view.showProgress != 0) setProgressCallback(nullptr, nullptr);
+    if (exceptionCaught) aborted = true;
+
+    if (!aborted && (view.useBackgroundMedia != 0 || view.flattenOntoBackground != 0)) {
+        compositeBackground(image, scene, view);
+    }
+    if (animation_.setCurrentFrame != nullptr) {
+        animation_.setCurrentFrame(animation_.context, scene, t0);
+    }
+    if (exceptionCaught) return -4;
+    return aborted ? -1 : 0;
+}
+
+void LumiSceneRenderer::compositeBackground(RasterImage& image, Scene& scene,
+                                            const RenderView& view) {
+    const int w = static_cast<int>(view.viewWidth);
+    const int h = static_cast<int>(view.viewHeight);
+    const bool useMedia = view.useBackgroundMedia != 0 && background_ != nullptr;
+    const bool opaque = view.flattenOntoBackground != 0;
+    const double seconds = currentFrame(scene) / framesPerSecond_;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float bg[4];
+            std::memcpy(bg, view.backgroundColor, sizeof bg);
+            bool fromMedia = false;
+            if (useMedia) {
+                const double u0 = static_cast<double>(x) / w;
+                const double v0 = static_cast<double>(h - 1 - y) / h;
+                const double u1 = static_cast<double>(x + 1) / w;
+                const double v1 = static_cast<double>(h - y) / h;
+                fromMedia = background_(backgroundContext_, scene, u0, v0, u1, v1, seconds, bg);
+                if (!fromMedia) std::memcpy(bg, view.backgroundColor, sizeof bg);
+            }
+            if (!fromMedia && !opaque) continue;  // the pixel stays as rendered
+            float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            if (image.getPixel(x, y, p) != 0) continue;
+            const float a = p[3];
+            float out[4];
+            for (int c = 0; c < 3; ++c)
+                out[c] = p[c] + bg[c] * (1.0f - a);
+            out[3] = view.useBackgroundMedia != 0 && !opaque ? bg[3] * (1.0f - a) + a : 1.0f;
+            image.setPixel(x, y, out);
+        }
+    }
+}
+
+void LumiSceneRenderer::setAntiAliasPreset(int index) {
+    ::setAntiAliasPreset(settings_.view, index);
+}
+
+int LumiSceneRenderer::antiAliasPresetIndex() const {
+    return ::antiAliasPresetIndex(settings_.view);
+}
+
+void LumiSceneRenderer::setPixelAspectPreset(int index) {
+    ::setPixelAspectPreset(settings_.view, index);
+}
+
+int LumiSceneRenderer::pixelAspectPresetIndex() const {
+    return ::pixelAspectPresetIndex(settings_.view);
+}
+
+void LumiSceneRenderer::convertRenderSize(int fromUnit, int toUnit, double dpi, double& width,
+                                          double& height, double& pixelWidth, double& pixelHeight) {
+    pixelWidth = width;
+    pixelHeight = height;
+    if (fromUnit == toUnit) return;
+    // Size of one unit in pixels at the resolution: pixels, points, inches, millimetres.
+    const auto pixelsPer = [dpi](int unit) {
+        switch (unit) {
+            case 0:
+                return 1.0;
+            case 1:
+                return dpi / 72.0;
+            case 2:
+                return dpi;
+            case 3:
+                return dpi / 25.4;
+            default:
+                return 0.0;
+        }
+    };
+    const double from = pixelsPer(fromUnit);
+    const double to = pixelsPer(toUnit);
+    const double factor = from > 0.0 && to > 0.0 ? from / to : 1.0;
+    width *= factor;
+    height *= factor;
+    if (width < 1.0) width = 1.0;
+    if (height < 1.0) height = 1.0;
+    const double g = from > 0.0 && to > 0.0 ? from : 1.0;
+    pixelWidth *= g;
+    pixelHeight *= g;
+}
+
+void LumiSceneRenderer::setupViewportView(RenderView& view, int width, int height) const {
+    view.viewWidth = width;
+    view.viewHeight = height;
+    view.renderType = 2;
+    view.renderFields = 4;
+    view.isFinalRender = 0;
+    view.antiAliasLevel = 1;
+    view.antiAliasSoftness = 0.0;
+    view.jitterX = view.jitterY = 0.0;
+    view.motionBlurPasses = 1;
+    view.renderShadows = settings_.view.renderShadows;
+    view.shadowMapSize = settings_.view.shadowMapSize;
+    view.shadowsHaveTransparency = settings_.view.shadowsHaveTransparency;
+    std::memcpy(view.clearColor, view.backgroundColor, sizeof view.clearColor);
+    setViewportAids(view, 1);
+}
+
+void LumiSceneRenderer::setupViewportViewUndecorated(RenderView& view, int width,
+                                                     int height) const {
+    const double softness = view.antiAliasSoftness;
+    setupViewportView(view, width, height);
+    view.antiAliasSoftness = softness;
+    setViewportAids(view, 0);
+    view.showFloor = 0;
+    view.renderActionSafe = view.renderTitleSafe = view.renderLowerThird = 0;
+    view.renderUpperThird = view.render12FieldGrid = view.render4x3Inside16x9 = 0;
+}
+
+void LumiSceneRenderer::setupViewportHQView(RenderView& view, int width, int height,
+                                            bool aids) const {
+    view.viewWidth = width;
+    view.viewHeight = height;
+    view.renderType = 2;
+    view.isFinalRender = 1;
+    view.jitterX = view.jitterY = 0.0;
+    view.antiAliasLevel = settings_.view.antiAliasLevel;
+    view.motionBlurPasses = settings_.view.motionBlurPasses;
+    view.motionBlurShutter = settings_.view.motionBlurShutter;
+    view.motionBlurOffset = settings_.view.motionBlurOffset;
+    std::memcpy(view.clearColor, view.backgroundColor, sizeof view.clearColor);
+    setViewportAids(view, aids ? 1 : 0);
+}
+
+void LumiSceneRenderer::setupOutputView(RenderView& view, int width, int height,
+                                        double pixelAspect) const {
+    view.viewWidth = width;
+    view.viewHeight = height;
+    view.isFinalRender = 1;
+    view.showBusyCursor = 1;
+    view.showProgress = 1;
+    view.pixelAspect = pixelAspect;
+    view.jitterX = view.jitterY = 0.0;
+    view.glRenderMode = 2;
+    view.highQualityGLTextures = 1;
+    setViewportAids(view, 0);
+    view.renderAlphaCheckers = 0;
+    if (view.renderType == 2) {
+        for (float& c : view.clearColor)
+            c = 0.0f;
+    }
+}
+
+void LumiSceneRenderer::setupOpaqueOutputView(RenderView& view, int width, int height) const {
+    setupOutputView(view, width, height, 1.0);
+    view.outputWidth = view.viewWidth;
+    view.outputHeight = view.viewHeight;
+    view.showBusyCursor = 1;
+    view.flattenOntoBackground = 1;
+}
+
+void LumiSceneRenderer::setupProfileViewerView(RenderView& view, int width, int height) const {
+    view.reset();
+    view.renderType = 2;
+    view.viewWidth = view.outputWidth = width;
+    view.viewHeight = view.outputHeight = height;
+    view.isFinalRender = 0;
+    view.pixelAspect = 1.0;
+    for (int i = 0; i < 4; ++i)
+        view.backgroundColor[i] = view.clearColor[i] = 1.0f;
+    view.glRenderMode = 0;
+}
+
+void LumiSceneRenderer::setupLightingViewerView(RenderView& view, int width, int height) const {
+    setupProfileViewerView(view, width, height);
+    for (int i = 0; i < 4; ++i)
+        view.backgroundColor[i] = view.clearColor[i] = 0.0f;
+}
+
+void LumiSceneRenderer::setupThumbnailView(RenderView& view, int width, int height) const {
+    view.reset();
+    view.renderType = 1;
+    view.viewWidth = view.outputWidth = width;
+    view.viewHeight = view.outputHeight = height;
+    view.isFinalRender = 1;
+    view.staticTime = 1;
+    view.pixelAspect = 1.0;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "render/gl/render_settings.h"
+#include "scene/render_view.h"
+
+class RasterImage;
+class Scene;
+
+// What the scene renderer needs from the animation (the track manager): every entry may be left
+// empty, and with no entries the scene stays as it is, no object is ever reported as moved and
+// the current frame reads as 0.
+struct SceneAnimationHooks {
+    void* context = nullptr;
+    // The current frame of the scene.
+    double (*currentFrame)(void* context, Scene& scene) = nullptr;
+    // Sets the scene to a time in frames and evaluates its tracks.
+    void (*updateAnimation)(void* context, Scene& scene, double frame) = nullptr;
+    // Notes where the cameras and objects are now; true when some moved since the last note.
+    bool (*snapshotMoved)(void* context, Scene& scene) = nullptr;
+    // Sets the current frame without evaluating the tracks.
+    void (*setCurrentFrame)(void* context, Scene& scene, double frame) = nullptr;
+    // Whether the animation shows the object (a track switched off or not soloed hides it).
+    bool (*isObjectShown)(void* context, Scene& scene, int objectIndex) = nullptr;
+};
+
+// Renders one software pass of a frame into the image (float RGBA, premultiplied): 0, or -1
+// when aborted or failed.
+using SoftwareFrameFunction = int (*)(RasterImage& image, Scene& scene, const RenderView& view);
+
+// Samples the scene's background picture for the pixel footprint (u0, v0)-(u1, v1) in 0..1 (a
+// point when both corners agree) at a time in seconds: true with the colour, false when there is
+// none.
+using BackgroundSampler = bool (*)(void* context, Scene& scene, double u0, double v0, double u1,
+                                   double v1, double seconds, float rgba[4]);
+
+// The single entry through which final pictures are made: turns the current frame of a scene
+// into a RasterImage by the software renderer or the ray tracer, repeated for motion-blur passes
+// and interlaced fields and summed, then laid over the background. Keeps the project's render
+// settings and the presets and set-ups built from them. Main thread only.
+class LumiSceneRenderer {
+  public:
+    LumiSceneRenderer();
+    virtual ~LumiSceneRenderer();
+    LumiSceneRenderer(const LumiSceneRenderer&) = delete;
+    LumiSceneRenderer& operator=(const LumiSceneRenderer&) = delete;
+
+    // The project's render settings.
+    RenderView& renderView() { return settings_.view; }
+    const RenderView& renderView() const { return settings_.view; }
+    RenderSettings& settings() { return settings_; }
+
+    // A picture of the scene as the view says, owned by the caller, or none when the render was
+    // aborted or failed (the OpenGL renderer is not available yet: it reports so and gives
+    // none). elapsedMs, when given, receives the wall-clock time of the call. Raises
+    // std::bad_alloc when the picture cannot be allocated. The caller has set the scene to its
+    // frame; the scene is left at that frame.
+    std::unique_ptr<RasterImage> renderFrame(Scene& scene, const RenderView& view,
+                                             int32_t* elapsedMs = nullptr);
+    // The software passes into the image made by renderFrame: 0 done, -1 aborted or failed, -4
+    // an exception was caught.
+    int renderSoftwarePasses(RasterImage& image, Scene& scene, const RenderView& view);
+
+    // Presets of the Output panel, on the project's settings.
+    void setAntiAliasPreset(int index);
+    int antiAliasPresetIndex() const;
+    void setPixelAspectPreset(int index);
+    int pixelAspectPresetIndex() const;
+    // Units 0 pixels, 1 points, 2 inches, 3 millimetres: width and height converted in place
+    // (each at least 1 after a conversion), and the size in pixels.
+    static void convertRenderSize(int fromUnit, int toUnit, double dpi, double& width,
+                                  double& height, double& pixelWidth, double& pixelHeight);
+
+    // Render-view set-ups: each writes fixed values into a view the caller gives (usually a copy
+    // of renderView()), with width x height as the picture size.
+    void setupViewportView(RenderView& view, int width, int height) const;
+    void setupViewportViewUndecorated(RenderView& view, int width, int height) const;
+    void setupViewportHQView(RenderView& view, int width, int height, bool aids) const;
+    void setupOutputView(RenderView& view, int width, int height, double pixelAspect) const;
+    void setupOpaqueOutputView(RenderView& view, int width, int height) const;
+    void setupProfileViewerView(RenderView& view, int width, int height) const;
+    void setupLightingViewerView(RenderView& view, int width, int height) const;
+    void setupThumbnailView(RenderView& view, int width, int height) const;
+
+    // Replaceable collaborators: the software frame (the system's renderer by default), the
+    // animation (none by default) and the background picture (none by default).
+    void setSoftwareFrame(SoftwareFrameFunction function) { softwareFrame_ = function; }
+    void setAnimationHooks(const SceneAnimationHooks& hooks) { animation_ = hooks; }
+    const SceneAnimationHooks& animationHooks() const { return animation_; }
+    void setBackgroundSampler(BackgroundSampler sampler, void* context) {
+        background_ = sampler;
+        backgroundContext_ = context;
+    }
+    // Frames per second for the background's media time.
+    void setFramesPerSecond(double fps) { framesPerSecond_ = fps; }
+
+  private:
+    int runSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
+                         bool& exceptionCaught);
+    // Step of the animation; false when there is none.
+    double currentFrame(Scene& scene) const;
+    bool moveTo(Scene& scene, double frame);
+    // The motion-blur passes of one field from base on; false when aborted.
+    bool blurPasses(RasterImage& image, Scene& scene, const RenderView& view, double base,
+                    bool& exceptionCaught);
+    void compositeBackground(RasterImage& image, Scene& scene, const RenderView& view);
+
+    RenderSettings settings_;
+    SoftwareFrameFunction softwareFrame_;
+    SceneAnimationHooks animation_;
+    BackgroundSampler background_ = nullptr;
+    void* backgroundContext_ = nullptr;
+    double framesPerSecond_ = 30.0;
+};
+
+// The system's software renderer (or ray tracer) for one pass, with the frame settings taken from
+// the view.
+int renderSoftwareFrameOfView(RasterImage& image, Scene& scene, const RenderView& view);

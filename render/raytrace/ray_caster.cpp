@@ -1,0 +1,377 @@
+#include "render/raytrace/ray_caster.h"
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/box3.h"
+#include "geometry/packed_obj_db.h"
+#include "materials/material_settings.h"
+#include "materials/material_shading.h"
+#include "objects/object_ports.h"
+#include "objects/ray_record.h"
+#include "render/raytrace/kd_tree.h"
+#include "scene/dag_node.h"
+#include "scene/light_services.h"
+#include "scene/object.h"
+#include "scene/scene_services.h"
+#include "scene/scene_x.h"
+
+namespace {
+
+// The element tree of one object, with the element test's triangles laid out for the cast: per
+// triangle its first corner and two edges in single precision, exactly as the object's element
+// test computes them from the world copy, so both find the same hits at the same distances.
+class ObjectKdTree : public KdTree {
+  public:
+    struct Triangle {
+        float a[3];
+        float e1[3];
+        float e2[3];
+    };
+
+    explicit ObjectKdTree(Object* object) : object_(object) {}
+
+    // The triangles of every element from the world copy of the mesh; false when there is none.
+    bool prepare() {
+        const PackedObjDB* mesh = object_->geometryAt(kQualityRender, nullptr);
+        if (mesh == nullptr) return false;
+        const int elements = mesh->elementCount();
+        const DynArray<Box3>& boxes = object_->elementBoxes();
+        if (elements <= 0 || boxes.count() < elements) return false;
+        const DynArray<int32_t>& indexList = mesh->indexList();
+        const DynArray<PackedVertex>& world = mesh->worldVertices();
+        boxes_.assign(boxes.data(), boxes.data() + elements);
+        first_.assign(static_cast<size_t>(elements) + 1, 0);
+        triangles_.clear();
+        for (int e = 0; e < elements; ++e) {
+            first_[static_cast<size_t>(e)] = static_cast<int32_t>(triangles_.size());
+            const PackedElement* record = mesh->elementRecord(e);
+            if (record == nullptr || record->first < 0 || record->count == 0xFFFF ||
+                int64_t{record->first} + record->count > indexList.count()) {
+                continue;
+            }
+            const int32_t* run = indexList.data() + record->first;
+            for (int k = 0; k + 2 < record->count; ++k) {
+                const int corners[3] = {run[0], run[k + 1], run[k + 2]};
+                bool inside = true;
+                for (int c : corners) {
+                    if (c < 0 || c >= world.count()) inside = false;
+                }
+                if (!inside) continue;
+                const PackedVertex& a = world[corners[0]];
+                const PackedVertex& b = world[corners[1]];
+                const PackedVertex& c = world[corners[2]];
+                triangles_.push_back({{a.x, a.y, a.z},
+                                      {b.x - a.x, b.y - a.y, b.z - a.z},
+                                      {c.x - a.x, c.y - a.y, c.z - a.z}});
+            }
+        }
+        first_[static_cast<size_t>(elements)] = static_cast<int32_t>(triangles_.size());
+        // Meshes of triangles find an element's triangle at its own index.
+        single_ = triangles_.size() == static_cast<size_t>(elements);
+        for (int e = 0; single_ && e < elements; ++e)
+            single_ = first_[static_cast<size_t>(e)] == e;
+        return true;
+    }
+
+    Object* object() const { return object_; }
+    int elementCount() const { return static_cast<int>(boxes_.size()); }
+    const Box3& elementBox(int e) const { return boxes_[static_cast<size_t>(e)]; }
+    Box3 worldBox() const {
+        const KdBox& b = rootBox();
+        return {b.min[0], b.max[0], b.min[1], b.max[1], b.min[2], b.max[2]};
+    }
+
+    // The element test: the first fan triangle the ray meets decides for the element; accepted
+    // from 0.001 on, within distance unless that is 1e6 or more. On acceptance distance becomes
+    // the hit's.
+    bool hitElement(int e, const Vector3& origin, const Vector3& segmentEnd, const float o[3],
+                    const float d[3], double& distance) const {
+        int32_t i = e;
+        int32_t end = e + 1;
+        if (!single_) {
+            i = first_[static_cast<size_t>(e)];
+            end = first_[static_cast<size_t>(e) + 1];
+        }
+        for (; i < end; ++i) {
+            const Triangle& tri = triangles_[static_cast<size_t>(i)];
+            const float* e1 = tri.e1;
+            const float* e2 = tri.e2;
+            const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
+                                d[0] * e2[1] - d[1] * e2[0]};
+            const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+            if (std::abs(det) < 0.0001f) continue;
+            const float inv = 1.0f / det;
+            const float s[3] = {o[0] - tri.a[0], o[1] - tri.a[1], o[2] - tri.a[2]};
+            const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
+            if (u < 0.0f || u > 1.0f) continue;
+            const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
+                                s[0] * e1[1] - s[1] * e1[0]};
+            const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+            if (v < 0.0f || u + v > 1.0f) continue;
+            const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+            if (t < 0.001f) continue;
+            if (distance < 1000000.0 && static_cast<double>(t) > distance) return false;
+            // The element box test comes first in the object's own test; both are plain
+            // predicates, so asking it only of accepted hits gives the same answers.
+            if (!segmentHitsBox(boxes_[static_cast<size_t>(e)], origin, segmentEnd)) return false;
+            distance = t;
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    Object* object_;
+    std::vector<Box3> boxes_;
+    std::vector<int32_t> first_;  // per element its first triangle, then the end
+    std::vector<Triangle> triangles_;
+    bool single_ = false;  // one triangle per element, at the element's index
+};
+
+KdBox toKdBox(const Box3& b) {
+    KdBox k;
+    k.min[0] = b.xMin;
+    k.min[1] = b.yMin;
+    k.min[2] = b.zMin;
+    k.max[0] = b.xMax;
+    k.max[1] = b.yMax;
+    k.max[2] = b.zMax;
+    return k;
+}
+
+bool clipBoxes(const KdBox& own, const KdBox& child, KdBox& out) {
+    for (int a = 0; a < 3; ++a) {
+        out.min[a] = own.min[a] > child.min[a] ? own.min[a] : child.min[a];
+        out.max[a] = own.max[a] < child.max[a] ? own.max[a] : child.max[a];
+        if (out.min[a] > out.max[a]) return false;
+    }
+    return true;
+}
+
+void elementExtent(void* context, int item, KdBox& out) {
+    out = toKdBox(static_cast<ObjectKdTree*>(context)->elementBox(item));
+}
+
+bool elementClip(void* context, int item, const KdBox& child, KdBox& out) {
+    return clipBoxes(toKdBox(static_cast<ObjectKdTree*>(context)->elementBox(item)), child, out);
+}
+
+// The scene tree's context: the world box of each listed object, by tree item.
+struct SceneTreeItems {
+    std::vector<KdBox> boxes;
+};
+
+class SceneKdTree : public KdTree {
+  public:
+    SceneTreeItems items;
+};
+
+void objectExtent(void* context, int item, KdBox& out) {
+    out = static_cast<SceneTreeItems*>(context)->boxes[static_cast<size_t>(item)];
+}
+
+bool objectClip(void* context, int item, const KdBox& child, KdBox& out) {
+    return clipBoxes(static_cast<SceneTreeItems*>(context)->boxes[static_cast<size_t>(item)], child,
+                     out);
+}
+
+void deleteTree(KdTree* tree) {
+    delete tree;
+}
+
+KdTree* buildObjectTreeHook(Object* object, const Settings* /*settings*/) {
+    return buildObjectKdTree(object);
+}
+
+KdTree* buildSceneTreeHook(Scene* scene, const void* items, void* /*statistics*/) {
+    if (items == nullptr) return nullptr;
+    return buildSceneKdTree(scene, *static_cast<const DynArray<int>*>(items));
+}
+
+// Whether the exclusion list keeps the ray off the object: only objects that are not fully
+// opaque, listed themselves or, for fragments, through their parent.
+bool excluded(const Ray& ray, Object* object) {
+    if (ray.exclusion.count() == 0 || !(object->opacity() < 1.0)) return false;
+    const DAGNode* parent = nullptr;
+    bool parentKnown = false;
+    for (Object* entry : ray.exclusion) {
+        if (entry == object) return true;
+        if (object->hasFlag(ObjectFlags::isFragment)) {
+            if (!parentKnown) {
+                parent = object->parent();
+                parentKnown = true;
+            }
+            if (parent != nullptr && entry == parent) return true;
+        }
+    }
+    return false;
+}
+
+// The per-cast values the element test reads.
+struct CastInput {
+    Vector3 origin;
+    Vector3 direction;
+    Vector3 segmentEnd;  // origin + 1e5 direction: the element boxes' segment
+    float o[3];
+    float d[3];
+};
+
+// The nearest element of the object along the ray: the object's box first, then its tree.
+bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, double& nearest) {
+    Object* object = scene->object(index);
+    if (object == nullptr) return false;
+    const auto* tree = static_cast<const ObjectKdTree*>(object->rayTree());
+    if (tree == nullptr || tree->empty()) return false;
+    if (excluded(ray, object)) return false;
+    if (!segmentHitsBox(tree->worldBox(), in.origin, in.origin + in.direction * 1e6)) {
+        return false;
+    }
+    int element = -1;
+    double t = 0.0;
+    tree->traverse(in.origin, in.direction, 0.0, false, [&](int32_t e, double& distance) {
+        if (!tree->hitElement(e, in.origin, in.segmentEnd, in.o, in.d, distance)) return false;
+        element = e;
+        t = distance;
+        return true;
+    });
+    if (element < 0 || t > nearest) return false;
+
+    RayRecord record;
+    record.origin = in.origin;
+    record.direction = in.direction;
+    record.occlusionOnly = ray.surfaceless;
+    if (ray.surfaceless == 0) {
+        // The object's own element test fills the surface of the one element kept.
+        if (!rayHitsElement(object, element, record, nullptr)) return false;
+        ray.point = record.hitPoint;
+        ray.normal = record.normal;
+        ray.texCoord = record.texCoord;
+        ray.surfaceU = record.uGradient;
+        ray.surfaceV = record.vGradient;
+        ray.vertexAmbient = record.vertexValue;
+        ray.frontFacing = record.frontFacing ? 1 : 0;
+        t = record.t;
+    }
+    ray.t = t;
+    ray.hitElement = element;
+    ray.hitObject = object;
+    ray.hitObjectIndex = index;
+    nearest = t;
+    return true;
+}
+
+// The light's shadow feelers through the same cast.
+bool castShadowRay(ShadowRay& shadow, Scene* scene, double maxDistance) {
+    Ray ray;
+    ray.depth = shadow.depth;
+    ray.active = shadow.options[0];
+    ray.surfaceless = shadow.options[1];
+    ray.extra = shadow.options[2];
+    ray.origin = shadow.origin;
+    ray.direction = shadow.direction;
+    if (!castSceneRay(ray, scene, maxDistance) || ray.hitObject == nullptr) return false;
+    shadow.hitDistance = ray.t;
+    shadow.hitObject = ray.hitObject;
+    shadow.hitElement = ray.hitElement;
+    shadow.hitPoint = ray.point;
+    shadow.hitNormal = ray.normal;
+    shadow.hitTexCoord = ray.texCoord;
+    return true;
+}
+
+// The colour of a shadow feeler's hit: the hit element cast again with its surface.
+void shadeShadowHit(const ShadowRay& shadow, float rgba[4]) {
+    if (shadow.hitObject == nullptr) return;
+    Ray ray;
+    ray.depth = shadow.depth;
+    ray.active = shadow.options[0];
+    ray.surfaceless = 0;
+    ray.extra = shadow.options[2];
+    ray.origin = shadow.origin;
+    ray.direction = shadow.direction;
+    RayRecord record;
+    record.origin = shadow.origin;
+    record.direction = shadow.direction;
+    if (!rayHitsElement(shadow.hitObject, shadow.hitElement, record, nullptr)) return;
+    ray.t = record.t;
+    ray.hitObject = shadow.hitObject;
+    ray.hitElement = shadow.hitElement;
+    ray.point = record.hitPoint;
+    ray.normal = record.normal;
+    ray.texCoord = record.texCoord;
+    ray.surfaceU = record.uGradient;
+    ray.surfaceV = record.vGradient;
+    ray.vertexAmbient = record.vertexValue;
+    ray.frontFacing = record.frontFacing ? 1 : 0;
+    shadeSurfacePoint(ray, rgba);
+}
+
+}  // namespace
+
+void installRayTracer() {
+    sceneServices().buildSceneKdTree = buildSceneTreeHook;
+    sceneServices().deleteKdTree = deleteTree;
+    objectPortServices().buildObjectKdTree = buildObjectTreeHook;
+    MaterialRayServices rays = materialRayServices();
+    rays.castRay = castSceneRay;
+    setMaterialRayServices(rays);
+    LightServices lights;
+    lights.castRay = castShadowRay;
+    lights.shadeSurfacePoint = shadeShadowHit;
+    setLightServices(lights);
+}
+
+KdTree* buildObjectKdTree(Object* object) {
+    if (object == nullptr) return nullptr;
+    auto tree = std::make_unique<ObjectKdTree>(object);
+    if (!tree->prepare() || tree->elementCount() == 0) return nullptr;
+    tree->setObjects(tree.get(), nullptr, 0);
+    if (!tree->build(tree->elementCount(), elementExtent, elementClip)) return nullptr;
+    return tree.release();
+}
+
+KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices) {
+    if (scene == nullptr) return nullptr;
+    auto tree = std::make_unique<SceneKdTree>();
+    std::vector<int32_t> kept;
+    const int count = scene->objectCount();
+    for (int index : objectIndices) {
+        if (index < 0 || index >= count) continue;
+        Object* object = scene->object(index);
+        const auto* objectTree =
+            object != nullptr ? static_cast<const ObjectKdTree*>(object->rayTree()) : nullptr;
+        if (objectTree == nullptr || objectTree->empty()) continue;
+        kept.push_back(index);
+        tree->items.boxes.push_back(objectTree->rootBox());
+    }
+    if (kept.empty()) return nullptr;
+    tree->setObjects(&tree->items, kept.data(), static_cast<int>(kept.size()));
+    if (!tree->build(static_cast<int>(kept.size()), objectExtent, objectClip)) return nullptr;
+    return tree.release();
+}
+
+bool castSceneRay(Ray& ray, Scene* scene, double maxDistance) {
+    if (ray.depth > MaxBounces || scene == nullptr) return false;
+    auto* sceneX = dynamic_cast<SceneX*>(scene);
+    const KdTree* tree = sceneX != nullptr ? sceneX->rayTree() : nullptr;
+    if (tree == nullptr || tree->empty()) return false;
+    CastInput in;
+    in.origin = ray.origin;
+    in.direction = ray.direction;
+    in.segmentEnd = ray.origin + ray.direction * 100000.0;
+    in.o[0] = static_cast<float>(ray.origin.x);
+    in.o[1] = static_cast<float>(ray.origin.y);
+    in.o[2] = static_cast<float>(ray.origin.z);
+    in.d[0] = static_cast<float>(ray.direction.x);
+    in.d[1] = static_cast<float>(ray.direction.y);
+    in.d[2] = static_cast<float>(ray.direction.z);
+    const bool limited = maxDistance > 0.0;
+    tree->traverse(ray.origin, ray.direction, maxDistance, limited,
+                   [&](int32_t index, double& distance) {
+                       return castRayAtObject(scene, ray, in, index, distance);
+                   });
+    return ray.hitObject != nullptr;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/dyn_array.h"
+#include "materials/material_ray.h"
+
+class KdTree;
+class Object;
+class Scene;
+
+// The two levels of ray trees and the one ray query of the software renderer.
+//
+// Object level: a tree over the elements of the object's Render mesh, built by
+// Object::buildRayTree (which first brings the world copy and the element boxes up to date) through
+// the object hook installed here. Scene level: a tree over the objects of a frame, built by
+// SceneX::buildRayTree(items, statistics) with items pointing at a DynArray<int> of positions in
+// the scene's object list; objects without a tree of their own are left out. Both are freed by
+// the scene hook installed here.
+
+// Fills in the ray-tracing hooks: the tree builders and deleter of the scene and object services,
+// castRay of the material rays and castRay / shadeSurfacePoint of the light services. Main
+// thread, before rendering starts; calling it again changes nothing.
+void installRayTracer();
+
+// The scene tree over the listed object positions; none when no listed object has a tree.
+KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices);
+// The element tree of the object's Render mesh (its element boxes must be current); none when
+// the mesh has no elements or memory runs out.
+KdTree* buildObjectKdTree(Object* object);
+
+// The nearest surface the ray meets within maxDistance (0 or less: unlimited). The caller clears
+// hitObject; on a hit it is set with t, hitObjectIndex, hitElement, frontFacing and, unless the
+// ray is surfaceless, the surface fields. A ray deeper than MaxBounces, or a scene without a ray
+// tree, is not cast and the ray is left as it is. Re-entrant; the trees are only read.
+bool castSceneRay(Ray& ray, Scene* scene, double maxDistance);

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "render/software/fragment_rasterizer.h"
+#include "render/software/fragment_shading.h"
+
+class Object;
+class RasterImage;
+class Scene;
+struct RenderView;
+
+// The frame settings the software renderer reads beyond the render view's.
+struct SoftwareRenderOptions {
+    // 3: the ray tracer; any other value: the fragment renderer.
+    int renderType = 1;
+    // The camera to render from; when the scene has none of that name, "dflt_cam", else the
+    // scene's first camera.
+    std::string cameraName;
+    bool renderShadows = true;
+    int shadowMapSize = 1024;  // clamped to 16..8192
+    bool shadowsHaveTransparency = false;
+    int ambientOcclusion = 1;  // 1 off, 2 per vertex, 3 per sample
+    int numAmbientRays = 16;
+    double ambientDistance = 20.0;
+    double ambientDarkness = 0.8;
+    int antiAliasLevel = 1;  // clamped to 1..5
+    double antiAliasSoftness = 0.0;
+    // Colours are stored divided by their alpha.
+    bool unpremultiplyOutput = false;
+    bool fitCameraToView = false;
+    bool finalQuality = true;
+    bool staticTime = false;
+    // Worker threads: 0 for all processors.
+    int threads = 0;
+    // Where "defaultMtl" is found when the scene has none.
+    Scene* libraryScene = nullptr;
+};
+
+// The options as the render view sets them: render type, camera, shadow, ambient-occlusion and
+// anti-aliasing settings, static time, final quality and straight alpha; the remaining fields
+// keep their defaults.
+SoftwareRenderOptions softwareOptionsFromView(const RenderView& view);
+
+// What the ray tracer library installs: the frame runs without them (no ray trees, no ambient
+// occlusion, no ray-traced frames) until it does. Set on the main thread before rendering.
+struct SoftwareRenderHooks {
+    // Builds the object and scene ray trees over the listed objects (positions in the scene's
+    // object list); 0, or -1 when aborted.
+    int (*gatherRayTrees)(Scene& scene, const std::vector<int>& objects) = nullptr;
+    // Renders the frame by primary rays through the camera; 0, or -1.
+    int (*renderRayTraced)(RasterImage& image, Scene& scene, const RenderView& view,
+                           const SoftwareRenderOptions& options,
+                           const RasterCamera& camera) = nullptr;
+    AmbientOcclusionFn ambientOcclusionFactor = nullptr;
+    // Makes the direction tables of ambient occlusion exist (called before parallel loops).
+    void (*prepareAmbientOcclusion)() = nullptr;
+    // Fills (on) or clears the per-vertex ambient values of the object's Render mesh.
+    void (*computeVertexAmbient)(Object* object, bool on, int rayCount,
+                                 double maxDistance) = nullptr;
+    // Whether any material of the listed objects casts secondary rays.
+    bool (*needsSecondaryRays)(Scene& scene, const std::vector<int>& objects) = nullptr;
+    // Softens the finished frame by a blur of that radius.
+    void (*blur)(RasterImage& image, float radius) = nullptr;
+};
+
+const SoftwareRenderHooks& softwareRenderHooks();
+void setSoftwareRenderHooks(const SoftwareRenderHooks& hooks);
+
+// Renders one pass of the scene into the image (already sized; its size is the frame's): the
+// lights' shadow maps, then the fragment lists resolved and shaded in parallel, or the ray
+// tracer. A pixel that no surface covers keeps its value. 0, or -1 on failure or abort. The view
+// gives the pixel aspect and, when its object list is in use, the objects to render.
+int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
+                        const SoftwareRenderOptions& options);
+
+// The camera the options name, as above; none when the scene has no camera.
+Camera* findRenderCamera(Scene& scene, const std::string& name);

@@ -1,0 +1,105 @@
+// A scene file's road to a picture on disk: the scene renderer with the system's software
+// renderer, the output set-up and the saving of renderings.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/file_types.h"
+#include "render/images/raster_image.h"
+#include "render/output/render_saving.h"
+#include "render/output/scene_renderer.h"
+#include "render/software/software_ray_tracing.h"
+#include "tests/render/software/software_test_support.h"
+
+namespace {
+
+using software_test_support::makeGrid;
+using software_test_support::Studio;
+
+class EndToEndTest : public ::testing::Test {
+  protected:
+    EndToEndTest() {
+        char pattern[] = "/tmp/ff_scene_render_XXXXXX";
+        folder = mkdtemp(pattern);
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        studio.addObject("top", makeGrid(-60.0, 0.0, 60.0, 60.0, 0.0, 3, 2), red);
+        view = renderer.renderView();
+        view.cameraName = "cam";
+        renderer.setupOutputView(view, 64, 64, 1.0);
+        view.showProgress = 0;
+    }
+    ~EndToEndTest() override {
+        const std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string folder;
+    Studio studio;
+    LumiSceneRenderer renderer;
+    RenderView view;
+};
+
+TEST_F(EndToEndTest, RedOverTheUpperHalfReachesThePng) {
+    struct Case {
+        int32_t antiAlias;
+        int32_t passes;
+        int32_t fields;
+        int32_t renderType;
+    };
+    // Plain, anti-aliased, motion-blurred (a still scene), field-rendered and ray-traced: all the
+    // same picture.
+    installSoftwareRayTracing();
+    const Case cases[] = {{1, 1, 4, 1}, {3, 1, 4, 1}, {3, 4, 4, 1}, {1, 1, 6, 1}, {3, 1, 4, 3}};
+    for (const Case& c : cases) {
+        view.renderType = c.renderType;
+        view.antiAliasLevel = c.antiAlias;
+        view.motionBlurPasses = c.passes;
+        view.renderFields = c.fields;
+        std::unique_ptr<RasterImage> image = renderer.renderFrame(studio.scene, view);
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->width(), 64);
+        FilePath path;
+        path.assignNormalized((folder + "/frame").c_str());
+        const float background[4] = {0.9f, 0.9f, 0.9f, 1.0f};
+        ASSERT_EQ(saveRenderedImage(path, kFileTypePng, *image, background), 0);
+        EXPECT_EQ(std::string(path.c_str()), folder + "/frame.png");
+
+        // Files load with their bottom line in row 0.
+        RasterImage back;
+        ASSERT_EQ(back.load(path.c_str(), false), 0);
+        for (int fileRow = 0; fileRow < 64; fileRow += 3) {
+            float rgba[4];
+            back.getPixel(20, 63 - fileRow, rgba);
+            if (fileRow < 32) {
+                EXPECT_EQ(rgba[0], 1.0f)
+                    << "aa " << c.antiAlias << " type " << c.renderType << " row " << fileRow;
+                EXPECT_EQ(rgba[1], 0.0f)
+                    << "aa " << c.antiAlias << " type " << c.renderType << " row " << fileRow;
+                EXPECT_EQ(rgba[3], 1.0f)
+                    << "aa " << c.antiAlias << " type " << c.renderType << " row " << fileRow;
+            } else {
+                EXPECT_EQ(rgba[3], 0.0f)
+                    << "aa " << c.antiAlias << " type " << c.renderType << " row " << fileRow;
+            }
+        }
+    }
+}
+
+TEST_F(EndToEndTest, AnOpaqueOutputLiesOnTheBackground) {
+    view.flattenOntoBackground = 1;
+    std::unique_ptr<RasterImage> image = renderer.renderFrame(studio.scene, view);
+    ASSERT_NE(image, nullptr);
+    float top[4];
+    float bottom[4];
+    image->getPixel(10, 5, top);
+    image->getPixel(10, 60, bottom);
+    EXPECT_EQ(top[0], 1.0f);
+    EXPECT_EQ(top[3], 1.0f);
+    EXPECT_FLOAT_EQ(bottom[0], 0.9f);
+    EXPECT_EQ(bottom[3], 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+#include "render/output/scene_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "render/images/raster_image.h"
+#include "scene/progress.h"
+#include "scene/scene_x.h"
+
+namespace {
+
+// A stand-in animation and software frame: the picture's red channel is the frame's distance
+// from frame 10 (scaled), so that every pass can be told apart.
+struct FakeAnimation {
+    double frame = 10.0;
+    bool moves = true;
+    std::vector<double> visited;
+    int renders = 0;
+    int abortAtProgressCall = -1;
+    int progressCalls = 0;
+    bool throwInFrame = false;
+    float alpha = 1.0f;
+    double restoredTo = -1.0;
+};
+
+FakeAnimation* fake = nullptr;
+
+int fakeFrame(RasterImage& image, Scene&, const RenderView&) {
+    setProgressAbort(false, 0);
+    ++fake->renders;
+    if (fake->throwInFrame) throw std::bad_alloc();
+    const float red = static_cast<float>((fake->frame - 10.0) * 1.5);
+    const float rgba[4] = {red * fake->alpha, 0.25f * fake->alpha, 0.0f, fake->alpha};
+    image.fill(rgba);
+    return 0;
+}
+
+void countProgress(void*, int, int) {
+    if (fake->progressCalls++ == fake->abortAtProgressCall) setProgressAbort(true, 0);
+}
+
+SceneAnimationHooks fakeHooks() {
+    SceneAnimationHooks hooks;
+    hooks.currentFrame = [](void*, Scene&) { return fake->frame; };
+    hooks.updateAnimation = [](void*, Scene&, double t) {
+        fake->frame = t;
+        fake->visited.push_back(t);
+    };
+    hooks.snapshotMoved = [](void*, Scene&) { return fake->moves; };
+    hooks.setCurrentFrame = [](void*, Scene&, double t) {
+        fake->frame = t;
+        fake->restoredTo = t;
+    };
+    return hooks;
+}
+
+class SceneRendererTest : public ::testing::Test {
+  protected:
+    SceneRendererTest() {
+        fake = &state;
+        renderer.setSoftwareFrame(fakeFrame);
+        renderer.setAnimationHooks(fakeHooks());
+        view.viewWidth = 4;
+        view.viewHeight = 4;
+        view.unpremultiplyImage = 0;
+        setProgressAbort(false, 0);
+    }
+    ~SceneRendererTest() override {
+        setProgressCallback(nullptr, nullptr);
+        setProgressAbort(false, 0);
+        fake = nullptr;
+    }
+
+    float pixel(const RasterImage& image, int x, int y, int channel) {
+        float rgba[4];
+        image.getPixel(x, y, rgba);
+        return rgba[channel];
+    }
+
+    FakeAnimation state;
+    LumiSceneRenderer renderer;
+    SceneX scene;
+    RenderView view;
+};
+
+TEST_F(SceneRendererTest, OnePassWithoutMotionBlur) {
+    struct Case {
+        int passes;
+        double shutter;
+    };
+    const Case cases[] = {{1, 0.5}, {4, 0.0}, {0, 0.5}};
+    for (const Case& c : cases) {
+        state = FakeAnimation{};
+        view.motionBlurPasses = c.passes;
+        view.motionBlurShutter = c.shutter;
+        auto image = renderer.renderFrame(scene, view);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(state.renders, 1) << c.passes << " " << c.shutter;
+        EXPECT_TRUE(state.visited.empty());
+        EXPECT_EQ(image->width(), 4);
+    }
+}
+
+TEST_F(SceneRendererTest, MotionBlurAveragesTheSampledTimes) {
+    view.motionBlurPasses = 3;
+    view.motionBlurShutter = 0.5;
+    auto image = renderer.renderFrame(scene, view);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(state.visited.size(), 2u);
+    EXPECT_DOUBLE_EQ(state.visited[0], 10.0 + 0.5 / 3);
+    EXPECT_DOUBLE_EQ(state.visited[1], 10.0 + 1.0 / 3);
+    EXPECT_EQ(state.renders, 3);
+    // Reds 0, 0.25 and 0.5: their mean.
+    EXPECT_NEAR(pixel(*image, 1, 2, 0), 0.25f, 1e-6);
+    EXPECT_NEAR(pixel(*image, 1, 2, 1), 0.25f, 1e-6);
+    EXPECT_EQ(state.restoredTo, 10.0);
+
+    // A static scene renders once and sums the same picture.
+    state = FakeAnimation{};
+    state.moves = false;
+    auto still = renderer.renderFrame(scene, view);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(state.renders, 1);
+    EXPECT_NEAR(pixel(*still, 0, 0, 0), 0.0f, 1e-6);
+
+    // Over-bright passes clamp at 1.
+    state = FakeAnimation{};
+    state.frame = 11.0;
+    auto bright = renderer.renderFrame(scene, view);
+    ASSERT_NE(bright, nullptr);
+    EXPECT_EQ(pixel(*bright, 0, 0, 0), 1.0f);
+}
+
+TEST_F(SceneRendererTest, FieldsInterleaveTwoTimes) {
+    struct Case {
+        int fields;
+        bool firstFieldOnOddRows;
+    };
+    const Case cases[] = {{5, false}, {6, true}};
+    for (const Case& c : cases) {
+        state = FakeAnimation{};
+        view.renderFields = c.fields;
+        auto image = renderer.renderFrame(scene, view);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(state.renders, 2);
+        ASSERT_EQ(state.visited.size(), 1u);
+        EXPECT_EQ(state.visited[0], 10.5);
+        for (int row = 0; row < 4; ++row) {
+            const bool firstField = (row % 2 == 1) == c.firstFieldOnOddRows;
+            EXPECT_NEAR(pixel(*image, 2, row, 0), firstField ? 0.0f : 0.75f, 1e-6)
+                << "fields " << c.fields << " row " << row;
+        }
+        EXPECT_EQ(state.restoredTo, 10.0);
+    }
+}
+
+TEST_F(SceneRendererTest, EscapeDuringASecondPassGivesNoPicture) {
+    setProgressCallback(countProgress, nullptr);
+    view.motionBlurPasses = 3;
+    view.motionBlurShutter = 0.5;
+    // Progress calls: after the first frame, after pass 0, then pass 1.
+    state.abortAtProgressCall = 2;
+    int32_t elapsed = -1;
+    auto image = renderer.renderFrame(scene, view, &elapsed);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_GE(elapsed, 0);
+    EXPECT_EQ(state.restoredTo, 10.0);
+    EXPECT_EQ(state.frame, 10.0);
+}
+
+TEST_F(SceneRendererTest, AnExceptionInTheFrameIsAnAllocationFailure) {
+    state.throwInFrame = true;
+    EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
+    state.throwInFrame = false;
+    view.viewWidth = -5;
+    EXPECT_THROW(renderer.renderFrame(scene, view), std::bad_alloc);
+}
+
+TEST_F(SceneRendererTest, BackgroundAndAlpha) {
+    struct Case {
+        const char* name;
+        uint8_t opaque;
+        uint8_t straight;
+        float expected[4];
+    };
+    // A half-covered red pixel: (0.5, 0, 0, 0.5) premultiplied, green 0.125.
+    const Case cases[] = {
+        {"kept premultiplied", 0, 0, {0.5f, 0.125f, 0.0f, 0.5f}},
+        {"made straight", 0, 1, {1.0f, 0.25f, 0.0f, 0.5f}},
+        {"over the background", 1, 1, {0.95f, 0.575f, 0.45f, 1.0f}},
+    };
+    for (const Case& c : cases) {
+        state = FakeAnimation{};
+        state.frame = 10.0 + 2.0 / 3.0;  // red 1
+        state.alpha = 0.5f;
+        view.flattenOntoBackground = c.opaque;
+        view.unpremultiplyImage = c.straight;
+        auto image = renderer.renderFrame(scene, view);
+        ASSERT_NE(image, nullptr);
+        for (int ch = 0; ch < 4; ++ch) {
+            EXPECT_NEAR(pixel(*image, 3, 3, ch), c.expected[ch], 1e-6) << c.name << " " << ch;
+        }
+    }
+}
+
+TEST_F(SceneRendererTest, DepthPlaneAndTheOpenGLRoad) {
+    view.auxiliaryValues = 1;
+    auto image = renderer.renderFrame(scene, view);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->auxValues(), nullptr);
+
+    view.renderType = 2;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(renderer.renderFrame(scene, view), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not available yet"), std::string::npos);
+}
+
+TEST(SceneRendererPresetsTest, RenderSizesConvertBetweenUnits) {
+    struct Case {
+        int from, to;
+        double dpi, w, h;
+        double outW, outH, pixelW, pixelH;
+    };
+    const Case cases[] = {
+        {0, 2, 72, 100, 50, 100.0 / 72, 1.0, 100, 50},  // height raised to 1
+        {0, 0, 72, 100, 50, 100, 50, 100, 50},
+        {2, 0, 300, 2, 1, 600, 300, 600, 300},
+        {2, 1, 300, 2, 1, 144, 72, 600, 300},
+        {3, 2, 254, 25.4, 50.8, 1, 2, 254, 508},
+        {1, 3, 72, 72, 36, 25.4, 12.7, 72, 36},
+        {7, 0, 72, 3, 4, 3, 4, 3, 4},  // an unknown unit converts nothing
+    };
+    for (const Case& c : cases) {
+        double w = c.w;
+        double h = c.h;
+        double pw = 0;
+        double ph = 0;
+        LumiSceneRenderer::convertRenderSize(c.from, c.to, c.dpi, w, h, pw, ph);
+        EXPECT_NEAR(w, c.outW, 1e-9) << c.from << "->" << c.to;
+        EXPECT_NEAR(h, c.outH, 1e-9) << c.from << "->" << c.to;
+        EXPECT_NEAR(pw, c.pixelW, 1e-9) << c.from << "->" << c.to;
+        EXPECT_NEAR(ph, c.pixelH, 1e-9) << c.from << "->" << c.to;
+    }
+}
+
+TEST(SceneRendererPresetsTest, SetUpsWriteTheirFixedValues) {
+    LumiSceneRenderer renderer;
+    renderer.renderView().renderShadows = 1;
+    renderer.renderView().shadowMapSize = 256;
+    renderer.setAntiAliasPreset(13);
+    EXPECT_EQ(renderer.antiAliasPresetIndex(), 13);
+    renderer.setPixelAspectPreset(9);
+    EXPECT_EQ(renderer.renderView().pixelAspect, 1.0);
+
+    RenderView thumb;
+    thumb.antiAliasLevel = 5;
+    thumb.flattenOntoBackground = 1;
+    renderer.setupThumbnailView(thumb, 64, 48);
+    EXPECT_EQ(thumb.renderType, 1);
+    EXPECT_EQ(thumb.viewWidth, 64);
+    EXPECT_EQ(thumb.outputHeight, 48);
+    EXPECT_EQ(thumb.antiAliasLevel, 3);
+    EXPECT_EQ(thumb.flattenOntoBackground, 0);
+    EXPECT_EQ(thumb.staticTime, 1);
+    EXPECT_EQ(thumb.isFinalRender, 1);
+
+    RenderView viewport;
+    renderer.setupViewportView(viewport, 320, 240);
+    EXPECT_EQ(viewport.renderType, 2);
+    EXPECT_EQ(viewport.antiAliasLevel, 1);
+    EXPECT_EQ(viewport.renderShadows, 1);
+    EXPECT_EQ(viewport.shadowMapSize, 256);
+    EXPECT_EQ(viewport.showLights, 1);
+
+    RenderView opaque = renderer.renderView();
+    opaque.pixelAspect = 2.0;
+    renderer.setupOpaqueOutputView(opaque, 200, 100);
+    EXPECT_EQ(opaque.pixelAspect, 1.0);
+    EXPECT_EQ(opaque.outputWidth, 200);
+    EXPECT_EQ(opaque.viewHeight, 100);
+    EXPECT_EQ(opaque.flattenOntoBackground, 1);
+    EXPECT_EQ(opaque.showProgress, 1);
+    EXPECT_EQ(opaque.isFinalRender, 1);
+
+    RenderView lighting;
+    renderer.setupLightingViewerView(lighting, 10, 10);
+    EXPECT_EQ(lighting.backgroundColor[3], 0.0f);
+    EXPECT_EQ(lighting.glRenderMode, 0);
+}
+
+}  // namespace

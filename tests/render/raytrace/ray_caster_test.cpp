@@ -1,0 +1,281 @@
+#include "render/raytrace/ray_caster.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "materials/material_settings.h"
+#include "render/raytrace/kd_tree.h"
+#include "tests/render/raytrace/ray_scene.h"
+
+namespace ray_caster_test {
+
+using namespace ray_scene;
+
+class RayCasterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerObjectClasses();
+        installRayTracer();
+    }
+
+    ObjectP* addObject(const char* name, const PackedObjDB& mesh) {
+        return ObjectP::fromPackedGeometry(&scene, name, mesh);
+    }
+
+    SceneX scene;
+};
+
+// Casts one ray and compares with the brute-force oracle. Exact ties between different elements
+// are counted, not failed: either element is the nearest.
+struct Tally {
+    int rays = 0;
+    int hits = 0;
+    int ties = 0;
+};
+
+void compareCast(SceneX& scene, const Vector3& origin, const Vector3& direction, double limit,
+                 Tally& tally) {
+    Ray ray;
+    ray.surfaceless = 1;
+    ray.origin = origin;
+    ray.direction = direction;
+    const bool hit = castSceneRay(ray, &scene, limit);
+    const BruteHit expected = bruteForce(scene, origin, direction, limit);
+    ++tally.rays;
+    ASSERT_EQ(hit, expected.object >= 0) << "ray " << tally.rays;
+    if (!hit) return;
+    ++tally.hits;
+    EXPECT_NEAR(ray.t, expected.t, 1e-9);
+    if (limit > 0.0) {
+        EXPECT_LE(ray.t, limit);
+    }
+    if (ray.hitObjectIndex == expected.object && ray.hitElement == expected.element) return;
+    ASSERT_NEAR(ray.t, expected.t, 1e-12) << "a different element that is not a tie";
+    ++tally.ties;
+}
+
+TEST_F(RayCasterTest, NearestHitEqualsBruteForceOnRandomSoups) {
+    struct Case {
+        int triangles;
+        int objects;
+        double size;  // half size of a triangle's scatter
+    };
+    const Case cases[] = {{10, 1, 3.0}, {100, 3, 2.0}, {1000, 2, 1.0}, {10000, 1, 0.5}};
+    std::mt19937 rng(1234);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.triangles);
+        SceneX local;
+        for (int i = 0; i < c.objects; ++i) {
+            ObjectP::fromPackedGeometry(&local, ("soup" + std::to_string(i)).c_str(),
+                                        randomSoup(rng, c.triangles, 10.0, c.size));
+        }
+        // One object away from the origin, so world placement counts.
+        if (c.objects > 1) local.object(1)->localTransform().setTranslate(3.0, -2.0, 1.0);
+        buildTrees(local);
+        ASSERT_NE(local.rayTree(), nullptr);
+        Tally tally;
+        std::uniform_real_distribution<double> start(-15.0, 15.0);
+        std::uniform_real_distribution<double> reach(1.0, 30.0);
+        const int rays = c.triangles >= 10000 ? 10000 : 3000;
+        for (int r = 0; r < rays; ++r) {
+            const Vector3 origin{start(rng), start(rng), start(rng)};
+            const Vector3 direction = randomDirection(rng);
+            // Every fourth ray is limited.
+            const double limit = r % 4 == 3 ? reach(rng) : 0.0;
+            compareCast(local, origin, direction, limit, tally);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(tally.hits, 50);
+        EXPECT_LE(tally.ties, tally.rays / 1000);
+    }
+}
+
+TEST_F(RayCasterTest, AxisRaysThroughSplitPlanesAndCornersEqualBruteForce) {
+    // A grid of quads whose edges line up with the split planes; rays along the axes, many of
+    // them lying exactly in a plane between two cells.
+    PackedObjDB grid;
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j)
+            addQuadY(grid, (i + j) % 3, i, j, i + 1, j + 1);
+    }
+    addObject("grid", grid);
+    buildTrees(scene);
+    Tally tally;
+    for (int i = 0; i <= 16; ++i) {
+        for (int j = 0; j <= 16; ++j) {
+            const Vector3 origin{i * 0.5, 10.0, j * 0.5};
+            compareCast(scene, origin, {0.0, -1.0, 0.0}, 0.0, tally);
+            // Sideways through the wall of cells, in the plane of the quads at height 1.
+            compareCast(scene, {-1.0, i * 0.125, j * 0.5}, {1.0, 0.0, 0.0}, 0.0, tally);
+        }
+    }
+    EXPECT_GT(tally.hits, 200);
+}
+
+TEST_F(RayCasterTest, HitFieldsOfASurfaceRayAndLimits) {
+    PackedObjDB floor;
+    addQuadY(floor, 0.0, -1.0, -1.0, 1.0, 1.0);
+    addObject("floor", floor);
+    buildTrees(scene);
+
+    struct Case {
+        double limit;
+        bool hit;
+    };
+    // The floor lies 5 below the origin: a limit of 0 or less is unlimited; 5 reaches it.
+    const Case cases[] = {{0.0, true}, {-1.0, true}, {5.0, true}, {4.999, false}, {100.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Ray ray;
+        ray.origin = {0.25, 5.0, 0.5};
+        ray.direction = {0.0, -1.0, 0.0};
+        EXPECT_EQ(castSceneRay(ray, &scene, c.limit), c.hit);
+        if (!c.hit) {
+            EXPECT_EQ(ray.hitObject, nullptr);
+            continue;
+        }
+        EXPECT_EQ(ray.hitObject, scene.object(0));
+        EXPECT_EQ(ray.hitObjectIndex, 0);
+        EXPECT_EQ(ray.hitElement, 0);
+        EXPECT_NEAR(ray.t, 5.0, 1e-6);
+        EXPECT_NEAR(ray.point.y, 0.0, 1e-6);
+        EXPECT_NEAR(ray.point.x, 0.25, 1e-6);
+        EXPECT_NEAR(ray.normal.y, 1.0, 1e-6);
+        EXPECT_EQ(ray.frontFacing, 1);
+        EXPECT_EQ(ray.vertexAmbient, -1.0);
+    }
+
+    // From below the floor is hit from its back.
+    Ray below;
+    below.origin = {0.25, -5.0, 0.5};
+    below.direction = {0.0, 1.0, 0.0};
+    ASSERT_TRUE(castSceneRay(below, &scene, 0.0));
+    EXPECT_EQ(below.frontFacing, 0);
+}
+
+TEST_F(RayCasterTest, RaysDeeperThanMaxBouncesAreNotCast) {
+    PackedObjDB floor;
+    addQuadY(floor, 0.0, -1.0, -1.0, 1.0, 1.0);
+    addObject("floor", floor);
+    buildTrees(scene);
+    for (int depth : {0, MaxBounces, MaxBounces + 1, MaxBounces + 5}) {
+        Ray ray;
+        ray.depth = depth;
+        ray.origin = {0.0, 1.0, 0.0};
+        ray.direction = {0.0, -1.0, 0.0};
+        ray.t = 42.0;
+        const bool hit = castSceneRay(ray, &scene, 0.0);
+        EXPECT_EQ(hit, depth <= MaxBounces) << depth;
+        if (!hit) {
+            EXPECT_EQ(ray.t, 42.0);  // untouched
+            EXPECT_EQ(ray.hitObject, nullptr);
+        }
+    }
+    // The materials' hook reaches the same cast.
+    Ray through;
+    through.origin = {0.0, 1.0, 0.0};
+    through.direction = {0.0, -1.0, 0.0};
+    EXPECT_TRUE(castRay(through, &scene, 0.0));
+}
+
+TEST_F(RayCasterTest, ExclusionListSkipsOnlyObjectsThatAreNotOpaque) {
+    PackedObjDB upper;
+    addQuadY(upper, 1.0, -1.0, -1.0, 1.0, 1.0);
+    PackedObjDB lower;
+    addQuadY(lower, 0.0, -1.0, -1.0, 1.0, 1.0);
+    ObjectP* top = addObject("top", upper);
+    ObjectP* bottom = addObject("bottom", lower);
+    buildTrees(scene);
+
+    auto cast = [&](Object* listed) {
+        Ray ray;
+        ray.surfaceless = 1;
+        ray.origin = {0.0, 5.0, 0.0};
+        ray.direction = {0.0, -1.0, 0.0};
+        if (listed != nullptr) ray.exclusion.append(listed);
+        castSceneRay(ray, &scene, 0.0);
+        return ray.hitObject;
+    };
+    EXPECT_EQ(cast(nullptr), top);
+    EXPECT_EQ(cast(top), top);  // fully opaque: still hit
+    top->setOpacity(0.5);
+    EXPECT_EQ(cast(top), bottom);
+    EXPECT_EQ(cast(bottom), top);
+    EXPECT_EQ(cast(nullptr), top);
+    top->setOpacity(1.0);
+
+    // A fragment is skipped through its parent, once it is faded.
+    PackedObjDB middle;
+    addQuadY(middle, 0.5, -1.0, -1.0, 1.0, 1.0);
+    ObjectP* piece = addObject("piece", middle);
+    piece->setParentByName("top");
+    piece->setFlag(ObjectFlags::isFragment, true);
+    ASSERT_EQ(piece->parent(), top);
+    buildTrees(scene);
+    top->setOpacity(0.5);
+    EXPECT_EQ(cast(top), piece);  // opaque fragment: hit
+    piece->setOpacity(0.5);
+    EXPECT_EQ(cast(top), bottom);
+    piece->setFlag(ObjectFlags::isFragment, false);
+    EXPECT_EQ(cast(top), piece);  // not a fragment: its parent's listing does not count
+}
+
+TEST_F(RayCasterTest, CastsAreThreadIndependent) {
+    std::mt19937 rng(99);
+    addObject("a", randomSoup(rng, 3000, 8.0, 1.0));
+    addObject("b", randomSoup(rng, 3000, 8.0, 1.0));
+    buildTrees(scene);
+    const int n = 4000;
+    std::vector<Vector3> origins(n);
+    std::vector<Vector3> directions(n);
+    std::uniform_real_distribution<double> start(-12.0, 12.0);
+    for (int i = 0; i < n; ++i) {
+        origins[i] = {start(rng), start(rng), start(rng)};
+        directions[i] = randomDirection(rng);
+    }
+    auto run = [&](int threads, std::vector<double>& t, std::vector<int>& element) {
+        t.assign(n, -1.0);
+        element.assign(n, -2);
+#pragma omp parallel for num_threads(threads) schedule(dynamic, 10)
+        for (int i = 0; i < n; ++i) {
+            Ray ray;
+            ray.origin = origins[i];
+            ray.direction = directions[i];
+            if (castSceneRay(ray, &scene, 0.0)) {
+                t[i] = ray.t + ray.point.x + ray.normal.y;
+                element[i] = ray.hitElement + 100000 * ray.hitObjectIndex;
+            }
+        }
+    };
+    std::vector<double> t1;
+    std::vector<double> t8;
+    std::vector<int> e1;
+    std::vector<int> e8;
+    run(1, t1, e1);
+    run(8, t8, e8);
+    EXPECT_EQ(t1, t8);
+    EXPECT_EQ(e1, e8);
+}
+
+TEST_F(RayCasterTest, TreesAreAbsentWithoutElementsOrObjects) {
+    DynArray<int> none;
+    EXPECT_EQ(buildSceneKdTree(&scene, none), nullptr);
+    scene.buildRayTree(&none, nullptr);
+    EXPECT_EQ(scene.rayTree(), nullptr);
+    Ray ray;
+    ray.direction = {0.0, 0.0, 1.0};
+    EXPECT_FALSE(castSceneRay(ray, &scene, 0.0));
+
+    ObjectP* empty = addObject("empty", PackedObjDB{});
+    EXPECT_EQ(empty->buildRayTree(nullptr), nullptr);
+    DynArray<int> listed;
+    listed.append(0);
+    EXPECT_EQ(buildSceneKdTree(&scene, listed), nullptr);
+}
+
+}  // namespace ray_caster_test

@@ -1,0 +1,143 @@
+// "ffdev render" run as a program on the bundled title example: the picture matches the golden
+// rendering within a small tolerance, does not depend on the number of threads, keeps its alpha
+// where no letter is, and every refusal says why.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "render/images/image_file_io.h"
+#include "render/images/raster_image.h"
+#include "tests/support/scene_files.h"
+
+namespace ffdev_render_test {
+
+const std::string kExamples = FF_EXAMPLES_DIR;
+const std::string kGolden = std::string(FF_TEST_DATA_DIR) + "/render/title-160x90.png";
+
+struct Outcome {
+    int exitCode = -1;
+    std::string err;
+};
+
+// Straight RGBA bytes, row 0 at the top.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<int> rgba;
+};
+
+bool decode(const std::string& file, Picture& picture, std::string& why) {
+    RasterImage image;
+    if (loadImageFile(image, file.c_str(), &why) != 0) return false;
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.rgba.clear();
+    for (int y = picture.height - 1; y >= 0; --y) {
+        for (int x = 0; x < picture.width; ++x) {
+            float p[4];
+            image.getPixel(x, y, p);
+            for (float c : p)
+                picture.rgba.push_back(static_cast<int>(std::lround(c * 255.0f)));
+        }
+    }
+    return true;
+}
+
+class FfdevRenderTest : public scene_files::WithSceneFiles<> {
+  protected:
+    void SetUp() override {
+        scene_ = path("title.vlscene");
+        std::filesystem::copy_file(kExamples + "/title.vlscene", scene_);
+    }
+
+    Outcome ffdev(const std::vector<std::string>& args, int threads = 0) {
+        std::string command;
+        if (threads > 0) command = "OMP_NUM_THREADS=" + std::to_string(threads) + " ";
+        command += quote(FF_FFDEV_PATH);
+        for (const std::string& a : args)
+            command += " " + quote(a);
+        const std::string err = path("stderr.txt");
+        command += " >/dev/null 2>" + quote(err);
+        const int status = std::system(command.c_str());
+        Outcome r;
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.err = readAll(err);
+        return r;
+    }
+
+    static std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+    std::string scene_;
+};
+
+TEST_F(FfdevRenderTest, TitleMatchesTheGoldenPictureOnAnyThreadCount) {
+    Picture golden;
+    std::string why;
+    ASSERT_TRUE(decode(kGolden, golden, why)) << why;
+    ASSERT_EQ(golden.width, 160);
+    ASSERT_EQ(golden.height, 90);
+
+    std::vector<std::vector<int>> renderings;
+    for (int threads : {1, 4}) {
+        const std::string out = path("title-" + std::to_string(threads) + ".png");
+        const Outcome r = ffdev({"render", scene_, "|CamAlt1", "160", "90", out}, threads);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Picture p;
+        ASSERT_TRUE(decode(out, p, why)) << why;
+        ASSERT_EQ(p.width, 160);
+        ASSERT_EQ(p.height, 90);
+        renderings.push_back(p.rgba);
+
+        // A component may move by a step or two (rounding in another compiler's build); a
+        // changed picture moves many pixels far.
+        int off = 0;
+        for (size_t i = 0; i < p.rgba.size(); ++i) {
+            if (std::abs(p.rgba[i] - golden.rgba[i]) > 3) ++off;
+        }
+        EXPECT_LE(off, static_cast<int>(p.rgba.size() / 200)) << "with " << threads << " threads";
+    }
+    EXPECT_EQ(renderings[0], renderings[1]);
+
+    // Letters stand in the middle of the picture; the corners show nothing.
+    const std::vector<int>& p = renderings[0];
+    auto alphaAt = [&](int x, int y) { return p[(static_cast<size_t>(y) * 160 + x) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(0, 0), 0);
+    EXPECT_EQ(alphaAt(159, 89), 0);
+    int covered = 0;
+    for (size_t i = 3; i < p.size(); i += 4)
+        covered += p[i] == 255 ? 1 : 0;
+    EXPECT_GT(covered, 160 * 90 / 20);
+    EXPECT_LT(covered, 160 * 90 / 2);
+}
+
+TEST_F(FfdevRenderTest, RefusalsSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const std::string png = path("x.png");
+    const Case cases[] = {
+        {{"render", scene_, "No Camera", "16", "16", png}, 1, "no camera named \"No Camera\""},
+        {{"render", scene_, "|CamAlt1", "0", "16", png}, 1, "bad size"},
+        {{"render", scene_, "|CamAlt1", "16", "16x", png}, 1, "bad size"},
+        {{"render", scene_, "|CamAlt1", "16", "16", path("x.jpg")}, 1, "does not name a .png"},
+        {{"render", path("missing.vlscene"), "|CamAlt1", "16", "16", png}, 1, "missing.vlscene"},
+        {{"render", scene_, "|CamAlt1", "16"}, 2, "usage: ffdev render"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = ffdev(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(png)) << c.message;
+    }
+}
+
+}  // namespace ffdev_render_test
