@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -22,7 +23,7 @@ constexpr int kCurveRoom = 64;
 // A closed curve whose ends lie farther apart than this gets its first point again at the end.
 constexpr double kCloseGap = 0.01;
 // Adaptive refinement stops adding samples to one curve beyond this many.
-constexpr int kMaxBezierSamples = 1 << 16;
+constexpr size_t kMaxBezierSamples = size_t{1} << 16;
 
 // Quarter turn counter-clockwise, not normalised.
 Vector2 perpendicular(const Vector2& d) {
@@ -59,40 +60,49 @@ double distanceFromLine(const Vector2& p, const Vector2& a, const Vector2& b) {
     return distance > tol ? 1 : 0;
 }
 
-// Where p lies against the band of half-width tol round the line through a and b: -1 inside
+// Where points lie against the band of half-width tol round a line through two others: -1 inside
 // (distanceFromLine < tol), 1 outside (> tol), 0 on its edge or not a number. The cross product
 // tells most points apart without a square root; those within rounding of the edge take the
 // exact distance, so the answer is always that of distanceFromLine.
-[[gnu::always_inline]] inline int sideOfBand(const Vector2& p, const Vector2& a, const Vector2& b,
-                                             double tol) {
-    // Far wider than the rounding of either distance, relative to the sizes involved.
-    constexpr double kSlack = 1e-12;
-    // Below this every product of the test stays finite.
-    constexpr double kLargestScale = 1e60;
-    const Vector2 d = b - a;
-    const double d2 = Vector2::dot(d, d);
-    const Vector2 ap = p - a;
-#if defined(__SSE2__)
-    // Summed per axis first: only the size matters, not the rounding of the sum.
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
-    const __m128d axes = _mm_add_pd(_mm_add_pd(_mm_and_pd(_mm_loadu_pd(&p.x), magnitude),
-                                               _mm_and_pd(_mm_loadu_pd(&a.x), magnitude)),
-                                    _mm_and_pd(_mm_set_pd(ap.y, ap.x), magnitude));
-    const double scale = _mm_cvtsd_f64(_mm_add_sd(axes, _mm_unpackhi_pd(axes, axes))) + tol;
-#else
-    const double scale = std::fabs(p.x) + std::fabs(p.y) + std::fabs(a.x) + std::fabs(a.y) +
-                         std::fabs(ap.x) + std::fabs(ap.y) + tol;
-#endif
-    if (d2 > 1e-5 && scale < kLargestScale) {
-        const double cross = d.x * ap.y - d.y * ap.x;
-        const double c2 = cross * cross;
+class Band {
+  public:
+    // reach bounds |x| + |y| of every point measured (a curve's control points bound its
+    // samples); not a number when there is no bound.
+    Band(double tol, double reach) : tol_(tol) {
+        // Far wider than the rounding of either distance, relative to the sizes involved: the
+        // point, the line's first point and their difference, within 4 reach on both axes
+        // together (twice that leaves room for the rounding of the samples).
+        constexpr double kSlack = 1e-12;
+        // Below this every product of the test stays finite.
+        constexpr double kLargestScale = 1e60;
+        const double scale = 8.0 * reach + tol;
+        fast_ = scale < kLargestScale;
         const double lo = tol - kSlack * scale;
         const double hi = tol + kSlack * scale;
-        if (lo > 0.0 && c2 < lo * lo * d2) return -1;
-        if (c2 > hi * hi * d2) return 1;
+        inside2_ = lo > 0.0 ? lo * lo : -1.0;
+        outside2_ = hi * hi;
     }
-    return exactSideOfBand(p, a, b, tol);
-}
+    double tol() const { return tol_; }
+    // Of p against the line through a and b.
+    [[gnu::always_inline]] int side(const Vector2& p, const Vector2& a, const Vector2& b) const {
+        const Vector2 d = b - a;
+        const double d2 = Vector2::dot(d, d);
+        if (fast_ && d2 > 1e-5) {
+            const Vector2 ap = p - a;
+            const double cross = d.x * ap.y - d.y * ap.x;
+            const double c2 = cross * cross;
+            if (c2 < inside2_ * d2) return -1;
+            if (c2 > outside2_ * d2) return 1;
+        }
+        return exactSideOfBand(p, a, b, tol_);
+    }
+
+  private:
+    double tol_;
+    bool fast_ = false;
+    double inside2_ = -1.0;  // squared inner edge, or negative when nothing is surely inside
+    double outside2_ = 0.0;
+};
 
 // Degrees between two normals, each made unit first (a zero vector stays zero).
 double angleBetween(const Vector2& a, const Vector2& b) {
@@ -142,8 +152,9 @@ struct Sample {
     Vector2 point;
     Vector2 chord;
     double t = 0.0;
-    bool marked = false;  // strays from its neighbours' chord
-    bool moved = false;   // a neighbour is new since the mark was taken
+    bool marked = false;       // strays from its neighbours' chord
+    bool moved = false;        // a neighbour is new since the mark was taken
+    bool splitBefore = false;  // the gap before it is halved in the coming pass
 };
 
 // Samples over storage that only grows, so that refinement passes neither allocate nor initialise.
@@ -177,21 +188,81 @@ class SampleList {
 // and y in the two lanes, the same operations in the same order as Curve2::evaluateBezier.
 class SampleEvaluator {
   public:
-    explicit SampleEvaluator(const Curve2& curve) : curve_(curve) {
+    // The control points are checked and measured as they load.
+    [[gnu::always_inline]] explicit SampleEvaluator(const Curve2& curve) : curve_(curve) {
+        const CurvePoint2* p = curve.points.data();
+        const int n = curve.pointCount();
 #if defined(__SSE2__)
-        cubic_ = curve.pointCount() == 4;
+        const Lanes magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        const Lanes limit = lanes(kMaxFlattenCoordinate);
+        Lanes fine;
+        Lanes most;
+        cubic_ = n == 4;
         if (cubic_) {
-            for (int k = 0; k < 4; ++k)
-                p_[k] = lanes(curve.points[k].x, curve.points[k].y);
+            p_[0] = _mm_loadu_pd(&p[0].x);
+            p_[1] = _mm_loadu_pd(&p[1].x);
+            p_[2] = _mm_loadu_pd(&p[2].x);
+            p_[3] = _mm_loadu_pd(&p[3].x);
+            const Lanes m0 = _mm_and_pd(p_[0], magnitude);
+            const Lanes m1 = _mm_and_pd(p_[1], magnitude);
+            const Lanes m2 = _mm_and_pd(p_[2], magnitude);
+            const Lanes m3 = _mm_and_pd(p_[3], magnitude);
+            // Each compared for itself: the largest of them would hide a NaN.
+            fine = _mm_and_pd(_mm_and_pd(_mm_cmple_pd(m0, limit), _mm_cmple_pd(m1, limit)),
+                              _mm_and_pd(_mm_cmple_pd(m2, limit), _mm_cmple_pd(m3, limit)));
+            most = _mm_max_pd(_mm_max_pd(m0, m1), _mm_max_pd(m2, m3));
+        } else {
+            fine = _mm_cmpeq_pd(limit, limit);
+            most = lanes(0.0);
+            for (int k = 0; k < n; ++k) {
+                const Lanes size = _mm_and_pd(_mm_loadu_pd(&p[k].x), magnitude);
+                fine = _mm_and_pd(fine, _mm_cmple_pd(size, limit));
+                most = _mm_max_pd(most, size);
+            }
         }
+        usable_ = _mm_movemask_pd(fine) == 3;
+        const double reach = _mm_cvtsd_f64(_mm_add_sd(most, _mm_unpackhi_pd(most, most)));
+#else
+        usable_ = true;
+        double mostX = 0.0;
+        double mostY = 0.0;
+        for (int k = 0; k < n; ++k) {
+            usable_ = usable_ && std::fabs(p[k].x) <= kMaxFlattenCoordinate &&
+                      std::fabs(p[k].y) <= kMaxFlattenCoordinate;
+            mostX = std::max(mostX, std::fabs(p[k].x));
+            mostY = std::max(mostY, std::fabs(p[k].y));
+        }
+        const double reach = mostX + mostY;
 #endif
+        reach_ = usable_ ? reach : std::numeric_limits<double>::quiet_NaN();
+    }
+    // Every control point within kMaxFlattenCoordinate (none not a number).
+    bool usable() const {
+        return usable_;
+    }
+    // Bounds |x| + |y| of every point of the curve; not a number unless usable.
+    double reach() const {
+        return reach_;
     }
     void into(Sample& s, double t) const {
+#if defined(__SSE2__)
+        if (cubic_) {
+            intoCubic(s, t);
+            return;
+        }
+#endif
         s.t = t;
         s.marked = false;
         s.moved = true;
+        s.point = curve_.evaluateBezier(t, &s.chord);
+    }
+    // into for a curve of four points.
+    [[gnu::always_inline]] void intoCubic(Sample& s, double t) const {
 #if defined(__SSE2__)
-        if (cubic_) {
+        s.t = t;
+        s.marked = false;
+        s.moved = true;
+        {
             const Lanes tt = lanes(t);
             const Lanes ss = lanes(1.0 - t);
             const Lanes a0 = _mm_add_pd(_mm_mul_pd(p_[0], ss), _mm_mul_pd(p_[1], tt));
@@ -201,14 +272,16 @@ class SampleEvaluator {
             const Lanes q1 = _mm_add_pd(_mm_mul_pd(a1, ss), _mm_mul_pd(a2, tt));
             _mm_storeu_pd(&s.chord.x, _mm_sub_pd(q1, q0));
             _mm_storeu_pd(&s.point.x, _mm_add_pd(_mm_mul_pd(q0, ss), _mm_mul_pd(q1, tt)));
-            return;
         }
+#else
+        into(s, t);
 #endif
-        s.point = curve_.evaluateBezier(t, &s.chord);
     }
 
   private:
     const Curve2& curve_;
+    bool usable_ = false;
+    double reach_ = 0.0;
 #if defined(__SSE2__)
     bool cubic_ = false;
     Lanes p_[4];
@@ -219,7 +292,6 @@ class SampleEvaluator {
 // once.
 struct Scratch {
     SampleList samples;
-    SampleList next;
     // Samples dropped since the last one kept in the first pass.
     std::vector<Vector2> dropped;
     DynArray<Vector2> contourPoints{kContourRoom, kContourRoom};
@@ -241,19 +313,19 @@ struct Scratch {
 // Measuring the dropped ones too keeps a chord from creeping round a bend (or a whole loop) one
 // small step at a time.
 bool middleMayGo(const Vector2& kept, const Vector2& middle, const Vector2& newest,
-                 std::span<const Vector2> dropped, double tol) {
-    if (sideOfBand(middle, kept, newest, tol) >= 0) return false;
+                 std::span<const Vector2> dropped, const Band& band) {
+    if (band.side(middle, kept, newest) >= 0) return false;
     if (dropped.empty()) return true;
     const Vector2 m = lineNormal(kept, newest);
     const double base = Vector2::dot(m, kept);
     for (const Vector2& p : dropped) {
-        if (!(std::fabs(Vector2::dot(m, p) - base) < tol)) return false;
+        if (!(std::fabs(Vector2::dot(m, p) - base) < band.tol())) return false;
     }
     return true;
 }
 
 // The first pass over any control polygon.
-void firstPass(const SampleEvaluator& eval, int n, double tol, Scratch& scratch) {
+void firstPass(const SampleEvaluator& eval, int n, const Band& band, Scratch& scratch) {
     SampleList& samples = scratch.samples;
     std::vector<Vector2>& dropped = scratch.dropped;
     dropped.clear();
@@ -262,7 +334,7 @@ void firstPass(const SampleEvaluator& eval, int n, double tol, Scratch& scratch)
         const size_t c = samples.size();
         if (c <= 2) continue;
         if (middleMayGo(samples[c - 3].point, samples[c - 2].point, samples[c - 1].point, dropped,
-                        tol)) {
+                        band)) {
             dropped.push_back(samples[c - 2].point);
             samples[c - 2] = samples[c - 1];
             samples.pop();
@@ -275,31 +347,32 @@ void firstPass(const SampleEvaluator& eval, int n, double tol, Scratch& scratch)
 // firstPass for the usual cubic: its four samples at 0, 1/3, 2/3 and 1 all go in first, and the
 // dropped ones are then closed up. A kept middle sample whose band test against its final
 // neighbours was already taken keeps the answer as its mark, so refinement does not repeat it.
-void firstPassCubic(const SampleEvaluator& eval, double tol, SampleList& samples) {
-    // i / 3 for i = 0 ... 3, as firstPass computes them.
-    static constexpr double kThirds[4] = {0.0, 1.0 / 3, 2.0 / 3, 1.0};
+[[gnu::always_inline]] inline void firstPassCubic(const SampleEvaluator& eval, const Band& band,
+                                                  SampleList& samples) {
     Sample* s = samples.reserve(4);
-    for (int i = 0; i < 4; ++i)
-        eval.into(s[i], kThirds[i]);
-    const int side1 = sideOfBand(s[1].point, s[0].point, s[2].point, tol);
+    // At i / 3 for i = 0 ... 3, as firstPass computes them.
+    eval.intoCubic(s[0], 0.0);
+    eval.intoCubic(s[1], 1.0 / 3);
+    eval.intoCubic(s[2], 2.0 / 3);
+    eval.intoCubic(s[3], 1.0);
+    const int side1 = band.side(s[1].point, s[0].point, s[2].point);
     if (side1 < 0) {
         // Sample 1 is gone; sample 2 follows when both lie near the chord of the whole curve.
-        const int side2 = sideOfBand(s[2].point, s[0].point, s[3].point, tol);
-        if (side2 < 0 && sideOfBand(s[1].point, s[0].point, s[3].point, tol) < 0) {
+        const int side2 = band.side(s[2].point, s[0].point, s[3].point);
+        if (side2 < 0 && band.side(s[1].point, s[0].point, s[3].point) < 0) {
             s[1] = s[3];
             samples.setCount(2);
         } else {
+            // Sample 2 stays, between the same neighbours as in its test.
             s[1] = s[2];
             s[2] = s[3];
-            if (side2 >= 0) {
-                s[1].marked = side2 > 0;
-                s[1].moved = false;
-            }
+            s[1].marked = side2 > 0;
+            s[1].moved = false;
             samples.setCount(3);
         }
         return;
     }
-    const int side2 = sideOfBand(s[2].point, s[1].point, s[3].point, tol);
+    const int side2 = band.side(s[2].point, s[1].point, s[3].point);
     if (side2 < 0) {
         s[2] = s[3];
         samples.setCount(3);
@@ -312,60 +385,125 @@ void firstPassCubic(const SampleEvaluator& eval, double tol, SampleList& samples
     }
 }
 
+// Whether the gap from a to b is halved: one of them is marked, and the middle parameter still
+// splits it (rounding ends the refinement otherwise). Noted on b.
+[[gnu::always_inline]] inline size_t markGap(const Sample& a, Sample& b) {
+    bool split = false;
+    if (a.marked || b.marked) {
+        const double mid = (a.t + b.t) * 0.5;
+        split = mid > a.t && mid < b.t;
+    }
+    b.splitBefore = split;
+    return split ? 1 : 0;
+}
+
 // Refinement: halve the parameter step on both sides of every sample that strays from the chord of
 // its neighbours, until none does. A sample whose neighbours stayed the same keeps its mark.
-void refine(const SampleEvaluator& eval, double tol, Scratch& scratch) {
+//
+// Each pass is built in place from the back, so the samples before its first new one stay where
+// they are; a sample is measured as soon as both its new neighbours are in place, and the gaps of
+// the next pass are settled with it.
+template <bool kCubic>
+[[gnu::always_inline]] inline void refine(const SampleEvaluator& eval, const Band& band,
+                                          SampleList& samples) {
+    const auto into = [&eval](Sample& sample, double t) {
+        if constexpr (kCubic) {
+            eval.intoCubic(sample, t);
+        } else {
+            eval.into(sample, t);
+        }
+    };
+    size_t c = samples.size();
+    Sample* s = samples.data();
+    s[0].marked = false;
+    s[c - 1].marked = false;
+    size_t splits = 0;
+    for (size_t j = 1; j < c; ++j) {
+        if (j + 1 < c && s[j].moved) {
+            s[j].marked = band.side(s[j].point, s[j - 1].point, s[j + 1].point) > 0;
+        }
+        s[j].moved = false;
+        splits += markGap(s[j - 1], s[j]);
+    }
     for (;;) {
-        const size_t c = scratch.samples.size();
-        Sample* s = scratch.samples.data();
-        bool any = false;
-        for (size_t j = 1; j + 1 < c; ++j) {
-            if (s[j].moved) {
-                s[j].marked = sideOfBand(s[j].point, s[j - 1].point, s[j + 1].point, tol) > 0;
+        // A runaway curve gets new samples in its first gaps only, up to the limit.
+        const size_t room = c < kMaxBezierSamples ? kMaxBezierSamples - c : 0;
+        const size_t added = std::min(splits, room);
+        if (added == 0) break;
+        s = samples.reserve(c + added);
+        const size_t n = c + added;
+        samples.setCount(n);
+        if (added == c - 1) {
+            // Every gap halved, the usual early pass: old samples at the even places, and every
+            // sample but the ends measured anew.
+            for (size_t k = c - 1; k > 0; --k) {
+                s[2 * k] = s[k];
+                into(s[2 * k - 1], (s[k - 1].t + s[2 * k].t) * 0.5);
+            }
+            splits = 0;
+            for (size_t j = 1; j + 1 < n; ++j) {
+                s[j].marked = band.side(s[j].point, s[j - 1].point, s[j + 1].point) > 0;
                 s[j].moved = false;
+                splits += markGap(s[j - 1], s[j]);
             }
-            any = any || s[j].marked;
+            splits += markGap(s[n - 2], s[n - 1]);
+            c = n;
+            continue;
         }
-        s[0].marked = false;
-        s[c - 1].marked = false;
-        if (!any) break;
-        Sample* out = scratch.next.reserve(2 * c - 1);
-        size_t m = 0;
-        out[m++] = s[0];
-        int inserted = 0;
-        for (size_t k = 1; k < c; ++k) {
-            const double mid = (s[k - 1].t + s[k].t) * 0.5;
-            // Parameters that no longer split (rounding) or a runaway curve end the refinement.
-            if ((s[k - 1].marked || s[k].marked) && mid > s[k - 1].t && mid < s[k].t &&
-                static_cast<int>(c) + inserted < kMaxBezierSamples) {
-                out[m - 1].moved = true;
-                eval.into(out[m++], mid);
-                ++inserted;
-                out[m] = s[k];
-                out[m++].moved = true;
+        // Samples from w on are in their new places; w meets k + 1 once no gap below k is halved.
+        size_t w = n;
+        size_t gap = splits;  // 1-based, counting from the front
+        splits = 0;
+        size_t k = c - 1;
+        for (; w > k + 1; --k) {
+            const bool split = s[k].splitBefore && gap-- <= added;
+            s[--w] = s[k];
+            Sample& b = s[w];
+            if (split) {
+                s[k - 1].moved = true;
+                Sample& mid = s[w - 1];
+                into(mid, (s[k - 1].t + b.t) * 0.5);
+                if (w + 1 < n) b.marked = band.side(b.point, mid.point, s[w + 1].point) > 0;
+                b.moved = false;
+                mid.marked = band.side(mid.point, s[k - 1].point, b.point) > 0;
+                mid.moved = false;
+                if (w + 1 < n) splits += markGap(b, s[w + 1]);
+                splits += markGap(mid, b);
+                --w;
             } else {
-                out[m++] = s[k];
+                if (b.moved) {
+                    b.marked = band.side(b.point, s[k - 1].point, s[w + 1].point) > 0;
+                    b.moved = false;
+                }
+                if (w + 1 < n) splits += markGap(b, s[w + 1]);
             }
         }
-        scratch.next.setCount(m);
-        std::swap(scratch.samples, scratch.next);
-        if (inserted == 0) break;
+        // s[k] stays in place, with a new neighbour after it; the gaps before it were not halved
+        // and, their marks unchanged, are not halved next either.
+        if (k > 0 && s[k].moved) {
+            s[k].marked = band.side(s[k].point, s[k - 1].point, s[k + 1].point) > 0;
+        }
+        s[k].moved = false;
+        splits += markGap(s[k], s[k + 1]);
+        if (k > 0) splits += markGap(s[k - 1], s[k]);
+        c = n;
     }
 }
 
 // Adaptive samples of a Bezier curve of at least four points into scratch.samples.
-void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
+[[gnu::always_inline]] inline void sampleBezier(const SampleEvaluator& eval, int n, double tol,
+                                                Scratch& scratch) {
     scratch.samples.clear();
-    const int n = curve.pointCount();
+    const Band band(tol, eval.reach());
     // Samples at the control points' parameters; a middle sample close to the chord of its
     // neighbours is dropped at once.
-    const SampleEvaluator eval(curve);
     if (n == 4) {
-        firstPassCubic(eval, tol, scratch.samples);
+        firstPassCubic(eval, band, scratch.samples);
+        refine<true>(eval, band, scratch.samples);
     } else {
-        firstPass(eval, n, tol, scratch);
+        firstPass(eval, n, band, scratch);
+        refine<false>(eval, band, scratch.samples);
     }
-    refine(eval, tol, scratch);
 }
 
 // The direction turned a quarter counter-clockwise and made unit length, the operations of
@@ -379,29 +517,46 @@ void sampleBezier(const Curve2& curve, double tol, Scratch& scratch) {
     return {x * inv, y * inv};
 }
 
-// The normal of each direction turned a quarter counter-clockwise and made unit length, in place,
-// as Vector2::normalized does it (a zero vector stays as it is).
-void unitNormals(Vector2* v, int n) {
-    int i = 0;
+// The points of samples [from, c) and their unit normals as bezierNormal gives them (from the
+// chord, or from `ends` where the chord vanishes), at the same indices.
+void sampleOutput(const Sample* s, int from, int c, const Vector2& ends, Vector2* points,
+                  Vector2* normals) {
+    int i = from;
 #if defined(__SSE2__)
     const Lanes signBit = lanes(-0.0);
     const Lanes zero = lanes(0.0);
-    for (; i + 1 < n; i += 2) {
-        const Lanes a = _mm_loadu_pd(&v[i].x);
-        const Lanes b = _mm_loadu_pd(&v[i + 1].x);
-        const Lanes x = _mm_xor_pd(_mm_unpackhi_pd(a, b), signBit);  // -y
-        const Lanes y = _mm_unpacklo_pd(a, b);                       // x
-        const Lanes l2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+    const Lanes vanish = lanes(Curve2::kTangentEpsilon2);
+    const Lanes endsX = lanes(-ends.y);
+    const Lanes endsY = lanes(ends.x);
+    for (; i + 1 < c; i += 2) {
+        _mm_storeu_pd(&points[i].x, _mm_loadu_pd(&s[i].point.x));
+        _mm_storeu_pd(&points[i + 1].x, _mm_loadu_pd(&s[i + 1].point.x));
+        const Lanes a = _mm_loadu_pd(&s[i].chord.x);
+        const Lanes b = _mm_loadu_pd(&s[i + 1].chord.x);
+        // The chords turned a quarter: (-y, x).
+        Lanes x = _mm_xor_pd(_mm_unpackhi_pd(a, b), signBit);
+        Lanes y = _mm_unpacklo_pd(a, b);
+        Lanes l2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+        const Lanes ends2 = _mm_cmplt_pd(l2, vanish);
+        if (_mm_movemask_pd(ends2) != 0) [[unlikely]] {
+            x = _mm_or_pd(_mm_and_pd(ends2, endsX), _mm_andnot_pd(ends2, x));
+            y = _mm_or_pd(_mm_and_pd(ends2, endsY), _mm_andnot_pd(ends2, y));
+            l2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+        }
         const Lanes inv = _mm_div_pd(lanes(1.0), _mm_sqrt_pd(l2));
         const Lanes keep = _mm_cmpgt_pd(l2, zero);
         const Lanes ux = _mm_or_pd(_mm_and_pd(keep, _mm_mul_pd(x, inv)), _mm_andnot_pd(keep, x));
         const Lanes uy = _mm_or_pd(_mm_and_pd(keep, _mm_mul_pd(y, inv)), _mm_andnot_pd(keep, y));
-        _mm_storeu_pd(&v[i].x, _mm_unpacklo_pd(ux, uy));
-        _mm_storeu_pd(&v[i + 1].x, _mm_unpackhi_pd(ux, uy));
+        _mm_storeu_pd(&normals[i].x, _mm_unpacklo_pd(ux, uy));
+        _mm_storeu_pd(&normals[i + 1].x, _mm_unpackhi_pd(ux, uy));
     }
 #endif
-    for (; i < n; ++i)
-        v[i] = unitNormal(v[i]);
+    for (; i < c; ++i) {
+        points[i] = s[i].point;
+        const Vector2& chord = s[i].chord;
+        normals[i] =
+            unitNormal(Vector2::dot(chord, chord) < Curve2::kTangentEpsilon2 ? ends : chord);
+    }
 }
 
 // Texture u of every point: 1 at the first, falling by arc length to 0 at the last. Points that all
@@ -502,7 +657,8 @@ int flattenBezierWith(const Curve2& curve, double tolerance, DynArray<Vector2>& 
     points.setCount(0);
     normals.setCount(0);
     if (isDegenerate(curve)) return 0;
-    sampleBezier(curve, clampTolerance(tolerance), scratch);
+    const SampleEvaluator eval(curve);
+    sampleBezier(eval, curve.pointCount(), clampTolerance(tolerance), scratch);
     bezierOutput(curve, scratch.samples, points, normals);
     return 0;
 }
@@ -632,12 +788,14 @@ void gatherCurve(DynArray<Vector2>& curvePoints, DynArray<Vector2>& curveNormals
 }
 
 // flattenBezier onto the contour, as gatherCurve would put its output there. The number of points
-// the curve gave.
+// the curve gave, or -1 when its coordinates are not usable (see hasUsableCoordinates).
 int gatherBezier(const Curve2& curve, double tolerance, const JointTest& joint,
                  DynArray<Vector2>& contourPoints, DynArray<Vector2>& contourNormals,
                  Scratch& scratch) {
+    const SampleEvaluator eval(curve);
+    if (!eval.usable()) return -1;
     if (isDegenerate(curve)) return 0;
-    sampleBezier(curve, clampTolerance(tolerance), scratch);
+    sampleBezier(eval, curve.pointCount(), clampTolerance(tolerance), scratch);
     const SampleList& samples = scratch.samples;
     const int c = static_cast<int>(samples.size());
     // The normal of bezierNormal: the chord, or the ends' direction where the chord vanishes.
@@ -656,18 +814,7 @@ int gatherBezier(const Curve2& curve, double tolerance, const JointTest& joint,
     contourNormals.setCount(old + got - first);
     Vector2* points = contourPoints.data() + old - first;
     Vector2* normals = contourNormals.data() + old - first;
-    // The normals of all but the first sample from their directions in one go.
-    for (int i = first; i < c; ++i) {
-        const Sample& s = samples[static_cast<size_t>(i)];
-        points[i] = s.point;
-        normals[i] = Vector2::dot(s.chord, s.chord) < Curve2::kTangentEpsilon2 ? ends : s.chord;
-    }
-    if (first == 0) {
-        normals[0] = firstNormal;
-        unitNormals(normals + 1, c - 1);
-    } else {
-        unitNormals(normals + first, c - first);
-    }
+    sampleOutput(samples.data(), first, c, ends, points, normals);
     if (close) {
         points[c] = samples[0].point;
         normals[c] = firstNormal;
@@ -676,14 +823,24 @@ int gatherBezier(const Curve2& curve, double tolerance, const JointTest& joint,
 }
 
 // flattenLinear onto the contour, as gatherCurve would put its output there. The number of points
-// the curve gave.
+// the curve gave, or -1 when its coordinates are not usable (see hasUsableCoordinates).
 int gatherLinear(const Curve2& curve, const JointTest& joint, DynArray<Vector2>& contourPoints,
                  DynArray<Vector2>& contourNormals) {
     const int n = curve.pointCount();
-    if (n < 2) return 0;
     const CurvePoint2* p = curve.points.data();
     if (n == 2 && !curve.hasFlag(Curve2::closed)) {
-        // The usual single segment: its two ends with the one normal.
+        // The usual single segment: its two ends with the one normal, checked as they load.
+#if defined(__SSE2__)
+        const Lanes magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff));
+        const Lanes limit = lanes(kMaxFlattenCoordinate);
+        const Lanes pa = _mm_loadu_pd(&p[0].x);
+        const Lanes pb = _mm_loadu_pd(&p[1].x);
+        const Lanes fine = _mm_and_pd(_mm_cmple_pd(_mm_and_pd(pa, magnitude), limit),
+                                      _mm_cmple_pd(_mm_and_pd(pb, magnitude), limit));
+        if (_mm_movemask_pd(fine) != 3) return -1;
+#else
+        if (!hasUsableCoordinates(curve)) return -1;
+#endif
         const Vector2 a = p[0].position();
         const Vector2 b = p[1].position();
         const Vector2 normal = perpendicular(b - a);
@@ -702,6 +859,8 @@ int gatherLinear(const Curve2& curve, const JointTest& joint, DynArray<Vector2>&
         normals[total - 1] = normal;
         return 2;
     }
+    if (!hasUsableCoordinates(curve)) return -1;
+    if (n < 2) return 0;
     const Vector2 p0 = p[0].position();
     const Vector2 last = p[n - 1].position();
     const Vector2 firstNormal = perpendicular(p[1].position() - p0);
@@ -754,15 +913,19 @@ int flattenShape(CompositeCurve2& shape, bool useDerivedCurves, const ShapeReque
         // The next curve's points live in a block of their own: fetch them while this one works.
         if (c + 1 < curveCount) __builtin_prefetch(curves[c + 1].points.data());
         // Coordinates that are not numbers, or so large that lengths overflow, would reach the
-        // store as NaN or infinity: the shape cannot be flattened.
-        if (!hasUsableCoordinates(curve)) return -1;
-        // Adaptive curves go straight onto the contour; fixed steps through the curve's lists.
+        // store as NaN or infinity: the shape cannot be flattened. Adaptive curves check them as
+        // they load their points, and go straight onto the contour; fixed steps through the
+        // curve's lists.
         int got = 0;
         if (!request.fixed && curve.type == Curve2::Bezier) {
             got = gatherBezier(curve, request.tolerance, joint, contourPoints, contourNormals,
                                scratch);
+            if (got < 0) return -1;
         } else if (!request.fixed && curve.type == Curve2::Linear) {
             got = gatherLinear(curve, joint, contourPoints, contourNormals);
+            if (got < 0) return -1;
+        } else if (!hasUsableCoordinates(curve)) {
+            return -1;
         } else {
             if (flattenShapeCurve(curve, request.fixed, request.tolerance, request.stepCount,
                                   curvePoints, curveNormals, scratch) != 0) {
