@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "anim/anim_globals.h"
 #include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
@@ -98,6 +99,7 @@ std::unique_ptr<LumiTextManager> gTextManager;
 void startLikeTheProgram() {
     static const bool started = [] {
         registerSceneMemberClasses(MemberClassRegistry::instance());
+        registerAnimGlobalsClass();
         registerObjectClasses();
         registerTextClasses();
         registerMaterialClasses();
