@@ -1,0 +1,36 @@
+#include "anim/segment_factory.h"
+
+#include <cstring>
+#include <vector>
+
+namespace segment_factory_detail {
+
+struct Entry {
+    const char* name;
+    SegmentMaker maker;
+};
+
+std::vector<Entry>& entries() {
+    static std::vector<Entry> list;
+    return list;
+}
+
+}  // namespace segment_factory_detail
+
+void registerSegmentClass(const char* className, SegmentMaker maker) {
+    for (auto& e : segment_factory_detail::entries()) {
+        if (std::strcmp(e.name, className) == 0) {
+            e.maker = maker;
+            return;
+        }
+    }
+    segment_factory_detail::entries().push_back({className, maker});
+}
+
+AnimTrackSegment* makeSegment(const char* className, SceneX* scene, AnimTrack* track,
+                              int32_t trackType) {
+    for (const auto& e : segment_factory_detail::entries()) {
+        if (std::strcmp(e.name, className) == 0) return e.maker(scene, track, trackType);
+    }
+    return nullptr;
+}

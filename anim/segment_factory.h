@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+class AnimTrack;
+class AnimTrackSegment;
+class SceneX;
+
+// The segment kinds a track creates when its block reads "begin <class>": each kind registers
+// its class name ("AnimPose", "AnimTransition") and a maker at start-up, before scenes load.
+using SegmentMaker = AnimTrackSegment* (*)(SceneX* scene, AnimTrack* track, int32_t trackType);
+
+// A later registration of the same name replaces the maker. Main thread, at start-up.
+void registerSegmentClass(const char* className, SegmentMaker maker);
+// A new segment of the named kind, or none for a name no kind registered.
+AnimTrackSegment* makeSegment(const char* className, SceneX* scene, AnimTrack* track,
+                              int32_t trackType);
