@@ -21,65 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/text_layout.h"
-#include "exchange/character_objects.h"
-#include "exchange/text_block_fonts.h"
+#include "bench/support/bold_text.h"
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/profile_geometry.h"
-#include "objects/object_classes.h"
-#include "objects/object_x.h"
-#include "objects/object_x_style.h"
 #include "objects/profile_i.h"
-#include "scene/default_scene.h"
-#include "scene/default_scene_services.h"
-#include "scene/member_class_registry.h"
-#include "scene/scene_x.h"
-#include "text/character_objects.h"
-#include "text/text_attr.h"
-#include "text/text_block.h"
-#include "text/text_classes.h"
-#include "text/text_services.h"
 
 namespace {
 
-std::vector<InstalledFontFace>& benchFonts() {
-    static std::vector<InstalledFontFace> fonts;
-    return fonts;
-}
-
-void installBoldFont() {
-    InstalledFontFace f;
-    f.kind = 1;
-    f.fullName = "DejaVu Sans Bold";
-    f.faceName = "DejaVu Sans";
-    f.weight = 700;
-    f.filePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    benchFonts() = {f};
-    TextServices& s = textServices();
-    s.installedFontCount = [] { return 1; };
-    s.findInstalledFont = [](const char* name, bool* found) {
-        *found = benchFonts()[0].fullName == name;
-        return 0;
-    };
-    s.installedFont = [](int i) -> const InstalledFontFace* {
-        return i == 0 ? &benchFonts()[0] : nullptr;
-    };
-    s.ensureFontList = [] {};
-}
-
-void start() {
-    static const bool started = [] {
-        registerSceneMemberClasses(MemberClassRegistry::instance());
-        registerObjectClasses();
-        loadBuiltinLibrary();
-        registerTextClasses();
-        registerCharacterObjectServices();
-        installBoldFont();
-        return true;
-    }();
-    (void)started;
-}
+using bench_text::start;
 
 // A quarter circle from the face outward and back, 10 across and 100 deep (the cubic this
 // replaces ran the same way): 4 straight steps of 22.5 degrees, one curve each, so that the
@@ -142,19 +92,8 @@ void BM_RenderTextFirstBuild(benchmark::State& state) {
         useRoundBevel(*scene, *style);
         state.ResumeTiming();
 
-        auto* block = new TextBlock(scene.get(), "TextBlock Block");
-        block->setOfficialName("TextBlock");
-        TextAttr attr;
-        attr.Name = "DejaVu Sans Bold";
-        for (char c : std::string("Facetforge renders 3D text"))
-            block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
-        TextAttr fresh;
-        TextLayout::layoutText(*block, block->lines(), block->maxWidth(), fresh);
-        loadTextBlockFonts(*block);
-        CharacterBuildOptions options;
-        buildCharacterObjects(*block, *block, style, options);
-        std::vector<ObjectX*> objects;
-        collectCharObjects(*block, objects);
+        const std::vector<ObjectX*> objects =
+            bench_text::buildLetters(*scene, style, "Facetforge renders 3D text", false);
         count = 0;
         for (ObjectX* o : objects) {
             const PackedObjDB* mesh = o->geometryAt(kQualityRender, nullptr);

@@ -1,0 +1,87 @@
+#pragma once
+
+// What the text benchmarks share: the classes registered as at start-up and DejaVu Sans Bold as
+// the one installed font, so that no benchmark depends on the machine's font list.
+
+#include <string>
+#include <vector>
+
+#include "app/controls/text_layout.h"
+#include "exchange/character_objects.h"
+#include "exchange/text_block_fonts.h"
+#include "objects/object_classes.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "scene/default_scene.h"
+#include "scene/default_scene_services.h"
+#include "scene/member_class_registry.h"
+#include "scene/scene_x.h"
+#include "text/character_objects.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+#include "text/text_services.h"
+
+namespace bench_text {
+
+inline std::vector<InstalledFontFace>& fonts() {
+    static std::vector<InstalledFontFace> list;
+    return list;
+}
+
+inline void installBoldFont() {
+    InstalledFontFace f;
+    f.kind = 1;
+    f.fullName = "DejaVu Sans Bold";
+    f.faceName = "DejaVu Sans";
+    f.weight = 700;
+    f.filePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    fonts() = {f};
+    TextServices& s = textServices();
+    s.installedFontCount = [] { return 1; };
+    s.findInstalledFont = [](const char* name, bool* found) {
+        *found = fonts()[0].fullName == name;
+        return 0;
+    };
+    s.installedFont = [](int i) -> const InstalledFontFace* {
+        return i == 0 ? &fonts()[0] : nullptr;
+    };
+    s.ensureFontList = [] {};
+}
+
+// Scene, object and text classes and the built-in profile library, once per process.
+inline void start() {
+    static const bool started = [] {
+        registerSceneMemberClasses(MemberClassRegistry::instance());
+        registerObjectClasses();
+        loadBuiltinLibrary();
+        registerTextClasses();
+        registerCharacterObjectServices();
+        installBoldFont();
+        return true;
+    }();
+    (void)started;
+}
+
+// Sets the text in DejaVu Sans Bold in a new text block of the scene and builds its letters with
+// the style; answers the letters' objects.
+inline std::vector<ObjectX*> buildLetters(SceneX& scene, ObjectXStyle* style,
+                                          const std::string& text, bool centred) {
+    auto* block = new TextBlock(&scene, "TextBlock Block");
+    block->setOfficialName("TextBlock");
+    block->setCenterTextBlock(centred);
+    TextAttr attr;
+    attr.Name = "DejaVu Sans Bold";
+    for (char c : text)
+        block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
+    TextAttr fresh;
+    TextLayout::layoutText(*block, block->lines(), block->maxWidth(), fresh);
+    loadTextBlockFonts(*block);
+    CharacterBuildOptions options;
+    buildCharacterObjects(*block, *block, style, options);
+    std::vector<ObjectX*> objects;
+    collectCharObjects(*block, objects);
+    return objects;
+}
+
+}  // namespace bench_text
