@@ -619,6 +619,124 @@ TEST(CurveFlattening, SameSamplesAsTheReferenceOnAwkwardCurves) {
     }
 }
 
+// The reference's samples of a curve that runs into the 65,536-sample limit, from flattenBezier and
+// (with inShape) on a contour of its own.
+void expectReferenceSamplesAtLimit(const Curve2& curve, double tolerance, bool inShape) {
+    DynArray<Vector2> pts, nrm, wantPts, wantNrm;
+    ASSERT_EQ(flattenBezier(curve, tolerance, pts, nrm), 0);
+    flatten_reference::flattenBezier(curve, tolerance, wantPts, wantNrm, true);
+    // The case does reach the limit (a closed curve then repeats its start).
+    const int closing = curve.hasFlag(Curve2::closed) ? 1 : 0;
+    ASSERT_EQ(wantPts.count(), 65536 + closing);
+    ASSERT_EQ(pts.count(), wantPts.count());
+    for (int i = 0; i < pts.count(); ++i) {
+        ASSERT_EQ(pts[i], wantPts[i]) << i;
+        ASSERT_EQ(nrm[i], wantNrm[i]) << i;
+    }
+    if (!inShape) return;
+    DynArray<CompositeCurve2> shapes;
+    shapes.append(shapeOf({curve}));
+    Shape2DB db;
+    ASSERT_EQ(flattenOutline(shapes, false, false, false, false, tolerance, 30, &db), 0);
+    const std::vector<flatten_reference::Contour> want = flatten_reference::flattenShape(
+        shapes[0].baseCurves, shapes[0].isClosed(), tolerance, 30, 1, true);
+    ASSERT_EQ(db.numContours(), 1);
+    ASSERT_EQ(want.size(), 1u);
+    ASSERT_EQ(contourPoints(db, 0), want[0].points);
+    ASSERT_EQ(contourNormals(db, 0), want[0].normals);
+}
+
+// Curves and tolerances that run into the sample limit: the limit cuts a refinement pass short, and
+// only the first gaps of that pass get their new sample, as in the reference. Cubics and a longer
+// control polygon, open and closed, with bends spread evenly or gathered in places.
+TEST(CurveFlattening, SameSamplesAsTheReferenceAtTheSampleLimit) {
+    std::mt19937 rng(9);
+    Curve2 polygon9;
+    polygon9.type = Curve2::Bezier;
+    for (int k = 0; k < 9; ++k)
+        polygon9.appendPoint({1e4 * k, static_cast<double>(rng() % 100000)});
+    Curve2 bentAtOneEnd;
+    bentAtOneEnd.type = Curve2::Bezier;
+    for (int k = 0; k < 16; ++k)
+        bentAtOneEnd.appendPoint({1e4 * k, k == 1 ? 6e4 : 0.0});
+    struct Case {
+        const char* name;
+        Curve2 curve;
+        double tolerance;
+        bool inShape;  // the contour of a shape of its own must match too
+    };
+    const std::vector<Case> cases = {
+        // No chord ever passes: every gap is halved until the limit.
+        {"runaway", bezier({0, 0}, {1e150, 1e150}, {-1e150, 1e150}, {1, 0}), 0.1, false},
+        // A wide arc below the finest tolerance (raised to it).
+        {"wide arc", bezier({0, 0}, {1e5, 1e5}, {-1e5, 1e5}, {1e5, 0}), 0.0, false},
+        {"wide loop, closed", bezier({0, 0}, {1e6, 0}, {1e6, 1e6}, {0, 1e6}, Curve2::closed), 1e-4,
+         true},
+        {"nine points", polygon9, 1e-6, true},
+        {"bent at one end", bentAtOneEnd, 1e-6, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        expectReferenceSamplesAtLimit(k.curve, k.tolerance, k.inShape);
+    }
+}
+
+// Linear curves of one or two points are refused like longer ones when a coordinate is not a
+// number or lies beyond the limit, in either mode: the shape fails and only the shapes before it
+// stay. Exactly at the limit they are taken.
+TEST(ShapeFlattening, ShortLinearCurvesWithUnusableCoordinatesAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int pointCount;
+        bool closed;
+        int badPoint;  // which point holds the value
+        bool inY;
+    };
+    const Case cases[] = {
+        {1, false, 0, false}, {1, false, 0, true},  {2, false, 0, false},
+        {2, false, 1, true},  {2, false, 1, false}, {2, true, 1, true},
+    };
+    for (const Case& k : cases) {
+        for (double value : {std::nan(""), inf, -inf, 1e101, -1e300, kMaxFlattenCoordinate,
+                             -kMaxFlattenCoordinate}) {
+            for (bool fixed : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << k.pointCount << " points" << (k.closed ? ", closed" : "")
+                             << ", point " << k.badPoint << (k.inY ? " y " : " x ") << value
+                             << (fixed ? ", fixed steps" : ", adaptive"));
+                std::vector<Vector2> pts = {{1, 2}, {3, 5}};
+                pts.resize(static_cast<size_t>(k.pointCount));
+                Vector2& bad = pts[static_cast<size_t>(k.badPoint)];
+                (k.inY ? bad.y : bad.x) = value;
+                DynArray<CompositeCurve2> shapes;
+                shapes.append(circle(10));
+                // Not linked: the closed flag stays as given.
+                CompositeCurve2 shape;
+                shape.baseCurves.append(linear(pts, k.closed ? Curve2::closed : 0));
+                shapes.append(shape);
+                shapes.append(circle(5));
+                Shape2DB db;
+                const int result =
+                    fixed
+                        ? flattenOutlineFixed(shapes, false, false, false, false, 3, 30, false, &db)
+                        : flattenOutline(shapes, false, false, false, false, 0.2, 30, &db);
+                if (std::fabs(value) <= kMaxFlattenCoordinate) {
+                    // A single point gives no contour; a segment one of its own.
+                    EXPECT_EQ(result, 0);
+                    EXPECT_EQ(db.numContours(), k.pointCount == 1 ? 2 : 3);
+                } else {
+                    EXPECT_EQ(result, -1);
+                    EXPECT_EQ(db.numContours(), 1);
+                }
+                for (int i = 0; i < db.numPoints(); ++i) {
+                    EXPECT_TRUE(std::isfinite(db.point(i)->x) && std::isfinite(db.point(i)->y));
+                    EXPECT_TRUE(std::isfinite(db.normal(i)->x) && std::isfinite(db.normal(i)->y));
+                }
+            }
+        }
+    }
+}
+
 // ---- real glyphs: quadratic TrueType outlines raised to cubics ----
 
 // One contour of a FreeType outline as it decomposes: lines and quadratic pieces.
