@@ -117,6 +117,60 @@ TEST_F(RayCasterTest, AxisRaysThroughSplitPlanesAndCornersEqualBruteForce) {
     EXPECT_GT(tally.hits, 200);
 }
 
+TEST_F(RayCasterTest, ClosedTriangleMeshesEqualBruteForceFromInsideOutsideAndAlongAxes) {
+    // Meshes of single triangles sharing their edges (a sphere cut into triangles, inside a
+    // box of triangles): rays from inside and outside, some along the axes, some grazing.
+    PackedObjDB ball = sphere({0.5, -0.25, 0.75}, 3.0, 24, 32, true);
+    PackedObjDB triangles;
+    for (int v = 0; v < ball.vertexCount(); ++v) {
+        const Vector3 p = ball.vertex(v);
+        triangles.addPackedVertex(static_cast<float>(p.x), static_cast<float>(p.y),
+                                  static_cast<float>(p.z), 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    }
+    DynArray<int> corners;
+    for (int e = 0; e < ball.elementCount(); ++e) {
+        int kind = 0;
+        int material = 0;
+        corners.setCount(0);
+        ball.elementVertexIndices(e, kind, material, corners);
+        const int first[3] = {corners[0], corners[1], corners[2]};
+        const int second[3] = {corners[0], corners[2], corners[3]};
+        triangles.appendPolygon(3, first, 0, 0, 0);
+        triangles.appendPolygon(3, second, 0, 0, 0);
+    }
+    triangles.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    addObject("ball", triangles);
+    std::mt19937 rng(77);
+    addObject("soup", randomSoup(rng, 2000, 8.0, 0.7));
+    buildTrees(scene);
+    struct Case {
+        const char* what;
+        double spread;  // origins within [-spread, spread]^3
+        bool alongAxes;
+    };
+    const Case cases[] = {{"inside", 1.5, false}, {"outside", 12.0, false}, {"axes", 9.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uniform_real_distribution<double> start(-c.spread, c.spread);
+        std::uniform_int_distribution<int> axis(0, 5);
+        Tally tally;
+        for (int r = 0; r < 3000; ++r) {
+            const Vector3 origin{start(rng), start(rng), start(rng)};
+            Vector3 direction = randomDirection(rng);
+            if (c.alongAxes) {
+                const int a = axis(rng);
+                const double sign = a < 3 ? 1.0 : -1.0;
+                direction = {a % 3 == 0 ? sign : 0.0, a % 3 == 1 ? sign : 0.0,
+                             a % 3 == 2 ? sign : 0.0};
+            }
+            compareCast(scene, origin, direction, r % 5 == 4 ? 6.0 : 0.0, tally);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(tally.hits, 300);
+        EXPECT_LE(tally.ties, tally.rays / 100);
+    }
+}
+
 TEST_F(RayCasterTest, HitFieldsOfASurfaceRayAndLimits) {
     PackedObjDB floor;
     addQuadY(floor, 0.0, -1.0, -1.0, 1.0, 1.0);
