@@ -14,6 +14,8 @@
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "text/character_objects.h"
+#include "text/text_block.h"
 
 namespace element_cache_detail {
 
@@ -352,9 +354,13 @@ NodeTransform AnimElementCache::removeTweak(const NodeTransform& in) const {
 const NodeTransform& AnimElementCache::pushToObjectAndPlacement(int index) {
     Object* own = object();
     if (own != nullptr) {
-        // Text nulls carry their animate-by setting in the text block, which the text layer
-        // applies; other objects take the fragment mode here.
-        if (!element_cache_detail::isTextNull(own)) applyFragmentMode();
+        // Text nulls carry their animate-by setting in the text block; other objects take the
+        // fragment mode here.
+        if (!element_cache_detail::isTextNull(own)) {
+            applyFragmentMode();
+        } else if (TextBlock* block = textBlockOfObject(own)) {
+            block->setAnimateBy(animateBy_);
+        }
         own->setFlag(ObjectFlags::animated, isAnimated_ != 0);
     }
     if (index < 0 || frameTransforms_.empty()) return startTransform_;

@@ -13,6 +13,8 @@
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "text/character_objects.h"
+#include "text/text_block.h"
 
 namespace segment_element_lists_detail {
 
@@ -38,6 +40,12 @@ void startAtNode(AnimElementCache& cache, DAGNode* node) {
     cache.setInherited(true);
 }
 
+// The element of a text block's null animates by the block's level.
+void takeTextLevel(AnimElementCache& cache, Object* object) {
+    if (!isTextBlockNull(object)) return;
+    if (const TextBlock* block = textBlockOfObject(object)) cache.setAnimateBy(block->animateBy());
+}
+
 }  // namespace segment_element_lists_detail
 
 // --- building ---
@@ -59,6 +67,7 @@ void AnimTrackSegment::buildObjectElements(const std::vector<Object*>& objects) 
             cache->setParent(list.front()->object());
         }
         segment_element_lists_detail::startAtNode(*cache, object);
+        segment_element_lists_detail::takeTextLevel(*cache, object);
         list.push_back(std::move(cache));
     }
 }
@@ -116,6 +125,7 @@ int AnimTrackSegment::addElementCacheFor(Object* object, Object* anchor, bool af
     cache->setObject(object);
     segment_element_lists_detail::startAtNode(*cache, object);
     cache->setParent(object->parent());
+    segment_element_lists_detail::takeTextLevel(*cache, object);
     if (p < 0) {
         if (copyTweak && !list.empty()) cache->setTweak(list.back()->tweakTransform());
         if (anchor != nullptr) {

@@ -27,10 +27,17 @@ void registerSegmentClass(const char* className, SegmentMaker maker) {
     segment_factory_detail::entries().push_back({className, maker});
 }
 
+SegmentMaker findSegmentClass(const char* className) {
+    for (const auto& e : segment_factory_detail::entries())
+        if (std::strcmp(e.name, className) == 0) return e.maker;
+    return nullptr;
+}
+
 AnimTrackSegment* makeSegment(const char* className, SceneX* scene, AnimTrack* track,
                               int32_t trackType) {
     for (const auto& e : segment_factory_detail::entries()) {
-        if (std::strcmp(e.name, className) == 0) return e.maker(scene, track, trackType);
+        if (std::strcmp(e.name, className) == 0)
+            return e.maker != nullptr ? e.maker(scene, track, trackType) : nullptr;
     }
     return nullptr;
 }

@@ -178,6 +178,10 @@ class TextBlock : public SceneMember {
     // 0 not yet known, 1 linked to its objects, 2 not linked.
     int isLinked() const { return IsLinked_; }
     void setIsLinked(int value) { IsLinked_ = value; }
+    // The level the block's animation moves its characters by: 1 whole block, 2 paragraph,
+    // 3 line, 4 word, 5 character. Set from the element of the block's null; not saved.
+    int animateBy() const { return animateBy_; }
+    void setAnimateBy(int level) { animateBy_ = level; }
 
   private:
     friend struct TextBlockReader;
@@ -226,6 +230,7 @@ class TextBlock : public SceneMember {
     bool HasVariables_ = false;
     bool isEmptyPlaceholder_ = false;
     int IsLinked_ = 0;
+    int animateBy_ = 5;
 
     // The editor partner the constructor made while it may still be replaced by a file's link:
     // the only member the link keywords may delete.

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "anim/anim_globals.h"
+#include "anim/anim_pose.h"
+#include "anim/anim_track.h"
+#include "anim/anim_transition.h"
 #include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
@@ -100,6 +103,9 @@ void startLikeTheProgram() {
     static const bool started = [] {
         registerSceneMemberClasses(MemberClassRegistry::instance());
         registerAnimGlobalsClass();
+        registerAnimTrackClass();
+        registerAnimPoseClass();
+        registerAnimTransitionClass();
         registerObjectClasses();
         registerTextClasses();
         registerMaterialClasses();
@@ -888,6 +894,59 @@ int cmdRender(int argc, char** argv) {
     return 0;
 }
 
+// A component for printing: four decimals, with -0 shown as 0.
+double printable(double v) {
+    return std::fabs(v) < 5e-5 ? 0.0 : v;
+}
+
+// Loads a scene, sets it to a frame the way the program does (every track recomputes what its
+// edits left dirty, then evaluates the frame) and prints one line per animated member: its name
+// and the translate, rotate (degrees, "xyz") and scale of its world transform.
+int cmdEvaluate(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ffdev evaluate SCENE FRAME\n");
+        return 2;
+    }
+    double frame = 0.0;
+    const char* text = argv[1];
+    const auto parsed = std::from_chars(text, text + std::strlen(text), frame);
+    if (parsed.ec != std::errc() || *parsed.ptr != 0 || !std::isfinite(frame)) {
+        std::fprintf(stderr, "ffdev: bad frame \"%s\": give a number\n", text);
+        return 1;
+    }
+    SceneX scene;
+    bool block = false;
+    if (!loadSceneForTool(argv[0], scene, block)) return 1;
+    std::vector<AnimTrack*> tracks;
+    for (int i = 0; i < scene.animTrackCount(); ++i) {
+        if (auto* track = dynamic_cast<AnimTrack*>(scene.animTrack(i))) tracks.push_back(track);
+    }
+    for (AnimTrack* track : tracks) {
+        track->recompute(-1);
+        track->evaluate(frame, false, false, false, false);
+    }
+    std::vector<Object*> printed;
+    std::vector<Object*> members;
+    for (AnimTrack* track : tracks) {
+        for (Object* member : track->collectMembers(members, frame, false)) {
+            if (member == nullptr ||
+                std::find(printed.begin(), printed.end(), member) != printed.end())
+                continue;
+            printed.push_back(member);
+            NodeTransform world("trs", "xyz");
+            world.setMatrix(member->worldMatrix());
+            const Vector3 t = world.translate();
+            const Vector3 r = world.rotate();
+            const Vector3 sc = world.scale();
+            std::printf("%s translate %.4f %.4f %.4f rotate %.4f %.4f %.4f scale %.4f %.4f %.4f\n",
+                        member->name(), printable(t.x), printable(t.y), printable(t.z),
+                        printable(r.x), printable(r.y), printable(r.z), printable(sc.x),
+                        printable(sc.y), printable(sc.z));
+        }
+    }
+    return 0;
+}
+
 struct Subcommand {
     const char* name;
     const char* usage;
@@ -905,6 +964,7 @@ const Subcommand kSubcommands[] = {
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
     {"render", "render SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
+    {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
 };
 
 int usage() {
