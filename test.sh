@@ -11,10 +11,10 @@ echo "== style and layering checks"
 ./tools/check_format.sh
 ./tools/check_layering.sh
 
-# Long, purely numeric cases (large sameness comparisons, extreme mesh sizes) and the movie past
-# 1 GB (bulk writing) run once, in the optimised build; the sanitizer build runs everything
+# Long, purely numeric cases (large sameness comparisons against brute force or a whole scan,
+# extreme mesh sizes) and the movie past 1 GB (bulk writing) run once, in the optimised build; the sanitizer build runs everything
 # else, readers and fuzz targets included.
-numeric_only='^(MovieTest\.LargeAviContinuesInOpenDmlLists|PolyShape2Reference\.LargeLoops|PolyShape2Reference\.LargeLatticeAndGlyphInputs|ExtrusionLibraryTest\.EveryBevelClosesOnEveryOutline|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
+numeric_only='^(MovieTest\.LargeAviContinuesInOpenDmlLists|AmbientOcclusionTest\.DistancesOfABlockingDome|OutlineOffsetGrid\.OffsetsMatchTheWholeOutlineScanBitForBit|EdgeProximityGrid\.AnswersAsTheWholeOutlineScan|RayCasterTest\.NearestHitEqualsBruteForceOnRandomSoups|RayCasterTest\.ClosedTriangleMeshesEqualBruteForceFromInsideOutsideAndAlongAxes|Curve2Evaluation\.CubicArcTableMatchesThePlainPasses|BoxFilter\.LargeFramesAverageWithoutBanding|PolyShape2Reference\.LargeLoops|PolyShape2Reference\.LargeLatticeAndGlyphInputs|ExtrusionLibraryTest\.EveryBevelClosesOnEveryOutline|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
 
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 # Line tables are all the sanitizer reports need, and cost far less to compile and link.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 
 class RasterImage;
 

@@ -5,7 +5,7 @@
 
 #include "core/file_path.h"
 #include "materials/images/image_media.h"
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 
 class ImageFile;
 class RasterImage;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "materials/images/image_map.h"
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 #include "render/images/avi_writer.h"
 #include "render/images/image_cache.h"
 #include "render/images/image_services_install.h"

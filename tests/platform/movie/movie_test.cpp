@@ -1,4 +1,4 @@
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>

@@ -1,4 +1,4 @@
-#include "platform/movie.h"
+#include "platform/movie/movie.h"
 
 #include <algorithm>
 #include <cmath>
