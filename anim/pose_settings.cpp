@@ -1,5 +1,7 @@
 #include "anim/pose_settings.h"
 
+#include "anim/anim_vis.h"
+
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
@@ -150,10 +152,7 @@ bool distributeMenu2FromName(const char* name, int32_t* id) {
 }
 
 bool animVersionTooNew(double version) {
-    if (!std::isfinite(version)) return true;
-    const double major = std::trunc(version);
-    if (major > 5) return true;
-    return major == 5 && std::trunc((version - 5) * 10) > 5;
+    return isAnimVersionTooNew(version);
 }
 
 void alertAnimVersionTooNew() {
