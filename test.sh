@@ -6,27 +6,48 @@ cd "$(dirname "$0")"
 ./tools/deps.sh
 
 jobs=$(nproc)
+# Each test program runs as this many processes (a process per test case would cost most of the
+# sanitizer run in start-ups alone).
+shards=4
 
 echo "== style and layering checks"
 ./tools/check_format.sh
 ./tools/check_layering.sh
 
 # Long, purely numeric cases (large sameness comparisons against brute force or a whole scan,
-# extreme mesh sizes) and the movie past 1 GB (bulk writing) run once, in the optimised build; the sanitizer build runs everything
-# else, readers and fuzz targets included.
-numeric_only='^(MovieTest\.LargeAviContinuesInOpenDmlLists|AmbientOcclusionTest\.DistancesOfABlockingDome|OutlineOffsetGrid\.OffsetsMatchTheWholeOutlineScanBitForBit|EdgeProximityGrid\.AnswersAsTheWholeOutlineScan|RayCasterTest\.NearestHitEqualsBruteForceOnRandomSoups|RayCasterTest\.ClosedTriangleMeshesEqualBruteForceFromInsideOutsideAndAlongAxes|Curve2Evaluation\.CubicArcTableMatchesThePlainPasses|BoxFilter\.LargeFramesAverageWithoutBanding|PolyShape2Reference\.LargeLoops|PolyShape2Reference\.LargeLatticeAndGlyphInputs|ExtrusionLibraryTest\.EveryBevelClosesOnEveryOutline|ObjectXTest\.LongContoursAreKeptWhole|ObjectXTest\.ExtremeMeshingValuesStayBounded|CurveFit\.StraightLineIsOneUnsplitSegment)$'
+# extreme mesh sizes) and the movie past 1 GB (bulk writing) run once, in the optimised build;
+# the sanitizer build runs everything else, readers and fuzz targets included.
+numeric_only=$(paste -sd: <<'EOF'
+MovieTest.LargeAviContinuesInOpenDmlLists
+AmbientOcclusionTest.DistancesOfABlockingDome
+OutlineOffsetGrid.OffsetsMatchTheWholeOutlineScanBitForBit
+EdgeProximityGrid.AnswersAsTheWholeOutlineScan
+RayCasterTest.NearestHitEqualsBruteForceOnRandomSoups
+RayCasterTest.ClosedTriangleMeshesEqualBruteForceFromInsideOutsideAndAlongAxes
+Curve2Evaluation.CubicArcTableMatchesThePlainPasses
+BoxFilter.LargeFramesAverageWithoutBanding
+PolyShape2Reference.LargeLoops
+PolyShape2Reference.LargeLatticeAndGlyphInputs
+ExtrusionLibraryTest.EveryBevelClosesOnEveryOutline
+ObjectXTest.LongContoursAreKeptWhole
+ObjectXTest.ExtremeMeshingValuesStayBounded
+CurveFit.StraightLineIsOneUnsplitSegment
+EOF
+)
 
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 # Line tables are all the sanitizer reports need, and cost far less to compile and link.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DFF_SANITIZE=ON -DFF_FUZZ=ON -DFF_BENCH=OFF -DFF_WERROR=ON \
+  -DFF_TEST_SHARDS="$shards" \
   "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only" >/dev/null
 cmake --build build/asan -j "$jobs"
-(cd build/asan && ctest -j "$jobs" --output-on-failure -E "$numeric_only")
+(cd build/asan && GTEST_FILTER="-$numeric_only" ctest -j "$jobs" --output-on-failure)
 
 echo "== release build and the full test suite"
 # No debug information: the tests need none, and it is a third of the compile time.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
+  -DFF_TEST_SHARDS="$shards" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
 cmake --build build/release -j "$jobs"
