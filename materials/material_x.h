@@ -214,6 +214,11 @@ class MaterialX : public Material {
                         bool resetLayers);
     // The preview grid on the Color channel's last layer.
     void setPreviewGrid();
+    // Makes this an Absolute material showing the program's preview picture: a new image map
+    // ("ImageMap.1", made unique in the scene) on the picture's file, with its thumbnail, on the
+    // Color channel as the "colorMap" keyword attaches one. The map is linked to no file when the
+    // image services cannot provide the picture.
+    void makePreviewImageMaterial();
 
     // --- texture slots ---
 

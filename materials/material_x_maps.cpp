@@ -1,7 +1,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <string>
+
 #include "core/name_handle.h"
+#include "materials/images/image_file.h"
+#include "materials/images/image_map.h"
+#include "materials/images/image_services.h"
+#include "materials/images/image_thumbnail.h"
 #include "materials/material_channel_bump.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_channel_reflectivity.h"
@@ -37,6 +43,27 @@ void MaterialX::attachImageMap(int channelIndex, const char* name, double value,
     // The shader refers to the map by its interned name; the reference made here goes with it.
     const NameHandle mapName(scene()->nameTable(), name);
     material_channel_detail::linkImageShader(layer.rgbShader(), mapName);
+}
+
+void MaterialX::makePreviewImageMaterial() {
+    Scene* owner = scene();
+    if (owner == nullptr) return;
+    char name[Scene::kNameBufferSize];
+    std::strcpy(name, "ImageMap.1");
+    owner->makeUniqueNameInPlace(name);
+    setMaterialStyle(kStyleAbsolute);
+    const ImageServices& services = imageServices();
+    const std::string path = services.previewPictureFile ? services.previewPictureFile() : "";
+    auto* map = new ImageMap(owner, name);
+    if (!path.empty()) {
+        map->setImageFileName(path.c_str());
+        ImageThumbnail thumbnail;
+        if (services.makeThumbnail &&
+            services.makeThumbnail(path.c_str(), ImageFile::kThumbnailWidth,
+                                   ImageFile::kThumbnailHeight, thumbnail))
+            map->setThumbnail(&thumbnail, true);
+    }
+    attachImageMap(0, name, 0.0, false, false);
 }
 
 void MaterialX::setPreviewGrid() {

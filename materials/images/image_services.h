@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class ImageFile;
 class ImageMap;
 class ImageMedia;
@@ -29,6 +31,9 @@ struct ImageServices {
     // true with the picture filled; false when the file cannot be read.
     bool (*makeThumbnail)(const char* path, int width, int height,
                           ImageThumbnail& picture) = nullptr;
+    // The path of an image file holding the program's preview picture, written when missing;
+    // empty when it cannot be written.
+    std::string (*previewPictureFile)() = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

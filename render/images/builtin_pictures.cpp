@@ -1,5 +1,7 @@
 #include "render/images/builtin_pictures.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "render/images/raster_image.h"
@@ -46,4 +48,27 @@ std::unique_ptr<RasterImage> imagePlaceholderPicture() {
 std::unique_ptr<RasterImage> layerMapPlaceholderPicture() {
     static constexpr float kTint[3] = {0.2f, 0.7f, 0.3f};
     return builtin_pictures_detail::draw(256, 32, kTint, false);
+}
+
+std::unique_ptr<RasterImage> previewPicture() {
+    constexpr int kSize = 128;
+    auto image = std::make_unique<RasterImage>(kSize, kSize, RasterImage::kFloat);
+    for (int y = 0; y < kSize; ++y) {
+        // Row 0 is the top line as drawn: white there, full colour at the bottom.
+        const float white = 1.0f - static_cast<float>(y) / (kSize - 1);
+        for (int x = 0; x < kSize; ++x) {
+            const float hue = 6.0f * static_cast<float>(x) / kSize;
+            float px[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            for (int c = 0; c < 3; ++c) {
+                // Each primary peaks a third of the way round from the previous one.
+                const float d =
+                    std::fabs(std::fmod(hue - 2.0f * static_cast<float>(c) + 6.0f, 6.0f) - 3.0f);
+                const float colour = std::clamp(d - 1.0f, 0.0f, 1.0f);
+                const float checker = ((x / 16 + y / 16) % 2 == 0) ? 1.0f : 0.9f;
+                px[c] = (colour + (1.0f - colour) * white) * checker;
+            }
+            image->setPixel(x, y, px);
+        }
+    }
+    return image;
 }

@@ -11,3 +11,6 @@ std::unique_ptr<RasterImage> missingMediaPicture();
 std::unique_ptr<RasterImage> imagePlaceholderPicture();
 // The placeholder of a layer map, also its proxy picture (256 x 256).
 std::unique_ptr<RasterImage> layerMapPlaceholderPicture();
+// The picture the material preview shows on an image-mapped material (128 x 128): hues from left
+// to right, fading to white towards the top, on a faint checkerboard.
+std::unique_ptr<RasterImage> previewPicture();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/folders.h"
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
 #include "materials/images/image_services.h"
@@ -86,6 +87,17 @@ bool makeThumbnail(const char* path, int width, int height, ImageThumbnail& pict
     return true;
 }
 
+// Kept as a file in the user's application folder so that the preview's image map loads,
+// thumbnails and reports like any other; a missing or removed file is written again.
+std::string previewPictureFile() {
+    FilePath path;
+    appDataFolder(path, "PreviewImage.png");
+    RasterImage existing;
+    if (loadImageFile(existing, path.c_str()) == 0) return path.c_str();
+    if (saveImageFile(*previewPicture(), path.c_str(), false) != 0) return {};
+    return path.c_str();
+}
+
 }  // namespace image_services_install_detail
 
 ImageCache* imageCache() {
@@ -104,4 +116,5 @@ void installImageServices() {
     services.removeEntry = removeEntry;
     services.isLoadableImageFile = isLoadableImageFile;
     services.makeThumbnail = makeThumbnail;
+    services.previewPictureFile = previewPictureFile;
 }
