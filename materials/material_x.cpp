@@ -727,6 +727,8 @@ void MaterialX::setSlot(int slotKind, bool set0, ImageMedia* entry) {
     const int set = set0 ? 0 : 1;
     slots_[slotKind][set] = entry;
     slotDirty_[slotKind][set] = false;
+    // The texture made from the channels changes as long as the longest medium in them plays.
+    if (entry != nullptr) entry->setDuration(mediaDuration());
 }
 
 void MaterialX::setMapImageForChannel(int channelIndex, ImageMedia* entry) {

@@ -24,6 +24,9 @@ class ImageMedia {
     virtual double duration() const = 0;
     // The media time of the frame held now.
     virtual double frameTime() const = 0;
+    // A material's texture stands for its media over this many seconds; above 0 it counts as
+    // animated.
+    virtual void setDuration(double seconds) = 0;
 
     // --- the loaded image, picture's bottom line in row 0 ---
 

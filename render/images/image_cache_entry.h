@@ -42,6 +42,7 @@ class ImageCacheEntry : public ImageMedia {
     bool isAnimated() const override { return isMovie_ || duration_ > 0.0; }
     bool isMovie() const override { return isMovie_; }
     double duration() const override { return duration_; }
+    void setDuration(double seconds) override { duration_ = seconds; }
     double frameTime() const override { return frameTime_; }
     bool hasImage() const override;
     int imageWidth() const override;

@@ -10,9 +10,12 @@
 #include "materials/material_x.h"
 #include "materials/shaders/shader_block.h"
 #include "materials/shaders/shader_image.h"
+#include "render/images/image_cache.h"
 #include "render/images/image_cache_entry.h"
 #include "render/images/image_services_install.h"
+#include "render/images/raster_image.h"
 #include "scene/scene_x.h"
+#include "tests/support/movie_tools.h"
 #include "tests/support/test_files.h"
 
 namespace material_x_preview_test {
@@ -23,6 +26,11 @@ class PreviewImageMaterialTest : public ff_test::TempHomeTest {
         ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
         registerMaterialClasses();
         installImageServices();
+    }
+    void TearDown() override {
+        // The maps' entries go before the scene that owns their files.
+        imageCache()->clearAll();
+        ff_test::TempHomeTest::TearDown();
     }
 
     // The image map the Color channel's last layer shows, or none.
@@ -88,6 +96,45 @@ TEST_F(PreviewImageMaterialTest, WithoutImageServicesTheMapIsAttachedUnlinked) {
     EXPECT_STREQ(map->name(), "ImageMap.1");
     EXPECT_EQ(map->imageFile(), nullptr);
     EXPECT_EQ(m.materialStyle(), kStyleAbsolute);
+}
+
+// Textures made from a material's channels are stamped with how long the longest medium in them
+// plays, so that a texture of a movie map counts as animated and one of stills does not.
+TEST_F(PreviewImageMaterialTest, TextureSlotsTakeTheLongestMediumOfTheChannels) {
+    const auto texture = [] {
+        return std::make_unique<ImageCacheEntry>(
+            std::make_unique<RasterImage>(4, 4, RasterImage::kFloat), false, true);
+    };
+
+    MaterialX still(&scene, "still");
+    still.makePreviewImageMaterial();
+    auto stale = texture();
+    stale->setDuration(3.0);
+    still.setColorMapImage(stale.get(), true);
+    EXPECT_EQ(stale->duration(), 0.0);
+    EXPECT_FALSE(stale->isAnimated());
+    still.setColorMapImage(nullptr, true);
+
+    const std::string clip = path("clip.mov");
+    int status = 0;
+    ff_test::runCommand(
+        "ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:s=32x24:r=10:d=4 "
+        "-c:v png " +
+            ff_test::quoted(clip) + " >/dev/null 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    MaterialX movie(&scene, "movie");
+    auto* map = new ImageMap(&scene, "clip");
+    map->setImageFileName(clip.c_str());
+    movie.attachImageMap(0, "clip", 0.0, false, false);
+    ASSERT_NEAR(movie.mediaDuration(), 4.0, 0.05);
+    for (const bool set0 : {true, false}) {
+        auto fresh = texture();
+        movie.setColorMapImage(fresh.get(), set0);
+        EXPECT_EQ(fresh->duration(), movie.mediaDuration());
+        EXPECT_TRUE(fresh->isAnimated());
+        movie.setColorMapImage(nullptr, set0);
+    }
 }
 
 }  // namespace material_x_preview_test
