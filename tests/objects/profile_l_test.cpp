@@ -12,13 +12,17 @@
 #include "core/a_file_io.h"
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "objects/library_profile_edit.h"
+#include "objects/object_x_style.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
+#include "objects/style_classes.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/scene_files.h"
 
@@ -224,6 +228,55 @@ TEST_F(ProfileLTest, StoredLinesRead) {
                 << commandErrorText;
         }
     }
+}
+
+// The first edit of a library profile turns it into a stored-outline profile in its place, so the
+// edit survives saving; the styles naming it follow, and undo brings the library profile back.
+TEST_F(ProfileLTest, FirstEditKeepsTheEditThroughSaving) {
+    registerStyleClasses(MemberClassRegistry::instance());
+    setUndoDepth(&scene, 10);
+    new ProfileI(&scene, "before");
+    auto* lib = new ProfileL(&scene, "Bevel, Small");
+    lib->setLibIdx(2);
+    ASSERT_EQ(lib->loadFromLibrary(), 0);
+    new ProfileI(&scene, "after");
+    auto* style = new ObjectXStyle(&scene, "style", 0);
+    style->setPerimProfile("Bevel, Small");
+    ASSERT_EQ(style->perimProfile(), lib);
+
+    auto* stranger = static_cast<Profile*>(scene.findProfile("before"));
+    EXPECT_EQ(profileForEditing(stranger), stranger);
+
+    Profile* editable = profileForEditing(lib);
+    ASSERT_NE(editable, nullptr);
+    EXPECT_STREQ(editable->className(), "ProfileI");
+    EXPECT_STREQ(editable->name(), "Bevel, Small");
+    EXPECT_EQ(scene.profileCount(), 3);
+    EXPECT_EQ(scene.profile(1), editable);
+    EXPECT_EQ(style->perimProfile(), editable);
+    for (int port = 0; port < 6; ++port)
+        EXPECT_EQ(style->flattenedPort(port)->profileInput.sourcePort(), editable->profilePort());
+    EXPECT_TRUE(*editable->outline() == *ProfileL::libraryEntry(2)->outline());
+    EXPECT_EQ(profileForEditing(editable), editable);
+
+    // The editor's own undo level, then the edit.
+    checkpointMember(editable, false);
+    editable->outline()->shapes[0].baseCurves[0].point(1)->setPosition({50, 50});
+    editable->updateAutoHandles();
+    const std::string file = write(scene, "edited.vlscene");
+    SceneX back;
+    ASSERT_EQ(loadSceneFile(file.c_str(), &back, false), 0) << commandErrorText;
+    auto* reread = dynamic_cast<ProfileI*>(back.findProfile("Bevel, Small"));
+    ASSERT_NE(reread, nullptr);
+    const Vector2 moved = reread->outline()->shapes[0].baseCurves[0].point(1)->position();
+    EXPECT_EQ(moved.x, 50.0);
+    EXPECT_EQ(moved.y, 50.0);
+
+    DynArray<SceneMember*> list;
+    EXPECT_GE(undoStep(&scene, list), 0);
+    auto* undone = dynamic_cast<Profile*>(scene.findProfile("Bevel, Small"));
+    ASSERT_NE(undone, nullptr);
+    EXPECT_TRUE(*undone->outline() == *ProfileL::libraryEntry(2)->outline());
 }
 
 }  // namespace profile_l_test
