@@ -13,7 +13,7 @@ Profile* profileForEditing(Profile* profile) {
     if (scene == nullptr) return profile;
 
     int position = -1;
-    for (int i = 0; scene->profile(i) != nullptr; ++i) {
+    for (int i = 0; i < scene->profileCount(); ++i) {
         if (scene->profile(i) == library) {
             position = i;
             break;
