@@ -17,6 +17,7 @@
 
 class ObjectXStyle;
 class Profile;
+class ProfileGeometry;
 struct HitShadingData;
 struct RayHit;
 
@@ -233,6 +234,29 @@ class ObjectX : public Object {
     const NameHandle& styleName() const { return style_; }
     bool isLathe() const;
     bool isNoodle() const;
+    // False without a style.
+    bool isStandardExtrusion() const;
+    // The profile the profile editor shows as the bevel: the face for a lathe (whose cross-section
+    // is the style's perimeter profile), else the style's perimeter profile; none without a style.
+    Profile* bevelProfile() const;
+    // The flattened outline the 2D views draw: a lathe's perimeter at Preview2D, else the
+    // Preview2D face's flattened profile; none when nothing is linked.
+    ProfileGeometry* flattenedOutline(bool applyPointModification, bool applyMirror);
+    // The Preview flattened outline of bevelProfile; none when nothing is linked.
+    ProfileGeometry* flattenedBevel();
+    // The face port's flattened profile under the request its input holds.
+    ProfileGeometry* flattenedFace(int quality);
+    // The style's flattened perimeter (hole) profile for the quality: the request (tolerance from
+    // the quality's smoothness, the hard-shading angle, the flags, oriented upward) stays on the
+    // geometry port's input.
+    ProfileGeometry* flattenedPerimeter(int quality, bool applyPointModification, bool applyMirror);
+    ProfileGeometry* flattenedHole(int quality);
+    // The number after "|LUMI_GROUP" in the parent's name; 0 under any other parent or none.
+    int groupNumber() const;
+    // With a box and a face that is no text character: the origin moves to the box's centre.
+    // With any face the order becomes "trs" and the object keeps its place. Nothing without a
+    // face.
+    void centreOriginOnBox(const Box3* box);
     // The profile whose outline is the object's 2D shape (a lathe's is the style's perimeter).
     Profile* outlineProfile() const;
     // Marks the three face ports for recomputing.
@@ -320,6 +344,8 @@ class ObjectX : public Object {
     ObjectX(Scene* scene, const ObjectX& source, MergeMode mode);
 
     // Index by quality: 0 Preview2D, 1 Preview, 2 Render (construction order).
+    // The smoothness that sets the flattening distance of a quality.
+    double smoothnessOf(int quality) const;
     static int slotOf(int quality) {
         return quality == kQualityPreview2D ? 0 : quality == kQualityPreview ? 1 : 2;
     }
