@@ -257,6 +257,10 @@ class ObjectX : public Object {
     // With any face the order becomes "trs" and the object keeps its place. Nothing without a
     // face.
     void centreOriginOnBox(const Box3* box);
+    // On the face's shapes: with invert every shape's selection flips, newly selected shapes with
+    // all their points; without, the first shape is selected when none is and the object is no
+    // lathe. Nothing without a face.
+    void selectFaceShapes(bool invert);
     // The profile whose outline is the object's 2D shape (a lathe's is the style's perimeter).
     Profile* outlineProfile() const;
     // Marks the three face ports for recomputing.

@@ -1,7 +1,5 @@
 // What the 2D views, the profile editor and the grouping commands ask of an extruded object.
 
-#include <cstring>
-
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
@@ -101,4 +99,25 @@ void ObjectX::centreOriginOnBox(const Box3* box) {
     // matrix about the new origin.
     t.setTransformOrder("trs");
     t.setMatrix(saved);
+}
+
+void ObjectX::selectFaceShapes(bool invert) {
+    Profile* face = faceProfile();
+    InputProfile2* outline = face != nullptr ? face->outline() : nullptr;
+    if (outline == nullptr || outline->shapes.count() == 0) return;
+    if (invert) {
+        for (CompositeCurve2& shape : outline->shapes) {
+            if (shape.selected) {
+                shape.selected = 0;
+            } else {
+                shape.selected = 1;
+                shape.selectAllPoints(nullptr, true);
+            }
+        }
+        return;
+    }
+    for (const CompositeCurve2& shape : outline->shapes) {
+        if (shape.selected) return;
+    }
+    if (!isLathe()) outline->shapes[0].selected = 1;
 }

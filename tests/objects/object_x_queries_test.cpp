@@ -150,4 +150,39 @@ TEST_F(ObjectXQueries, CentreOriginOnBoxKeepsTheObjectInPlace) {
     EXPECT_EQ(faceless->localTransform().origin().x, 7.0);
 }
 
+TEST_F(ObjectXQueries, SelectFaceShapes) {
+    profile("two", square(0, 0, 10));
+    auto* two = static_cast<Profile*>(scene.findProfile("two"));
+    two->outline()->shapes.append(square(20, 0, 10));
+    object->setFace("two");
+    DynArray<CompositeCurve2>& shapes = two->outline()->shapes;
+    const auto pointsSelected = [](CompositeCurve2& shape) {
+        for (Curve2& curve : shape.baseCurves)
+            for (int i = 0; i < curve.pointCount(); ++i)
+                if (!curve.point(i)->selected) return false;
+        return true;
+    };
+
+    // Nothing selected: the first shape is.
+    object->selectFaceShapes(false);
+    EXPECT_TRUE(shapes[0].selected);
+    EXPECT_FALSE(shapes[1].selected);
+    // Something selected already: nothing changes.
+    object->selectFaceShapes(false);
+    EXPECT_FALSE(shapes[1].selected);
+    // Inverted: the first is dropped, the second taken with all its points.
+    object->selectFaceShapes(true);
+    EXPECT_FALSE(shapes[0].selected);
+    EXPECT_TRUE(shapes[1].selected);
+    EXPECT_TRUE(pointsSelected(shapes[1]));
+    EXPECT_FALSE(pointsSelected(shapes[0]));
+
+    // A lathe selects nothing on its own.
+    shapes[1].selected = 0;
+    style->setExtrusionStyle(kExtrusionLathe);
+    object->selectFaceShapes(false);
+    EXPECT_FALSE(shapes[0].selected);
+    EXPECT_FALSE(shapes[1].selected);
+}
+
 }  // namespace object_x_queries_test
