@@ -63,6 +63,15 @@ bool sizeAllowed(int w, int h) {
 
 using namespace movie_detail;
 
+bool movieOutputAvailable() {
+    if (av_guess_format("mov", nullptr, nullptr) == nullptr) return false;
+    for (AVCodecID id :
+         {AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_MJPEG, AV_CODEC_ID_MPEG4, AV_CODEC_ID_PNG}) {
+        if (avcodec_find_encoder(id) != nullptr) return true;
+    }
+    return false;
+}
+
 bool MovieFrame::resize(int w, int h) {
     rgba.clear();
     width = 0;

@@ -48,6 +48,10 @@ struct MovieVideoSettings {
     bool alpha = false;
 };
 
+// Whether movies can be written here: the movie library has the QuickTime container and at least
+// one of the codecs above. The program asks once at start-up and offers movie output by it.
+bool movieOutputAvailable();
+
 // Largest frame side a movie takes; larger sizes are refused before anything is written.
 inline constexpr int kMovieMaxSide = 16384;
 

@@ -6,6 +6,7 @@
 
 #include "core/alert_message.h"
 #include "core/box3.h"
+#include "render/effects/image_filters.h"
 #include "render/images/raster_image.h"
 #include "render/output/float_accum_buffer.h"
 #include "render/software/software_renderer.h"
@@ -39,11 +40,21 @@ void setViewportAids(RenderView& view, uint8_t on) {
 
 }  // namespace
 
+void softenSoftwareFrame(RasterImage& image, float radius) {
+    boxFilter(image, radius, nullptr, FilterRed | FilterGreen | FilterBlue | FilterAlpha);
+}
+
 int renderSoftwareFrameOfView(RasterImage& image, Scene& scene, const RenderView& view) {
     return renderSoftwareFrame(image, scene, view, softwareOptionsFromView(view));
 }
 
-LumiSceneRenderer::LumiSceneRenderer() : softwareFrame_(renderSoftwareFrameOfView) {}
+LumiSceneRenderer::LumiSceneRenderer() : softwareFrame_(renderSoftwareFrameOfView) {
+    SoftwareRenderHooks hooks = softwareRenderHooks();
+    if (hooks.blur != softenSoftwareFrame) {
+        hooks.blur = softenSoftwareFrame;
+        setSoftwareRenderHooks(hooks);
+    }
+}
 
 LumiSceneRenderer::~LumiSceneRenderer() = default;
 

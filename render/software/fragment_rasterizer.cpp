@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <unordered_map>
 
 #include "geometry/packed_obj_db.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
+#include "objects/display_geometry.h"
+#include "objects/edge_table.h"
+#include "objects/object_ports.h"
 #include "scene/camera.h"
 #include "scene/object.h"
 #include "scene/scene.h"
@@ -28,7 +32,60 @@ double evalPlane(const float p[3], double x, double y) {
            static_cast<double>(p[2]);
 }
 
+uint64_t unorderedPair(int32_t a, int32_t b) {
+    const auto lo = static_cast<uint32_t>(std::min(a, b));
+    const auto hi = static_cast<uint32_t>(std::max(a, b));
+    return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+
+// What the line styles draw along: the edges bounding the front-facing surface as the camera
+// sees it (in the welded vertices) and the outline of each element tag's polygons.
+void collectLineEdges(RasterObject& record, const std::vector<Vector3>& cam) {
+    const PackedObjDB& mesh = *record.mesh;
+    const int vertexCount = mesh.vertexCount();
+    DynArray<Vector3f> seen;
+    seen.setCount(vertexCount);
+    for (int i = 0; i < vertexCount; ++i) {
+        // Sample coordinates, so that facing is the picture's own (a vertex behind the eye has
+        // none, and its triangles count as facing away).
+        seen[i] = Vector3f{record.projected[static_cast<size_t>(i) * 2],
+                           record.projected[static_cast<size_t>(i) * 2 + 1],
+                           static_cast<float>(cam[static_cast<size_t>(i)].z)};
+    }
+    EdgeTable table(EdgeTable::kDefaultBuckets);
+    table.buildSilhouette(mesh, seen);
+    const DynArray<int>& remap = table.remap();
+    record.welded.assign(remap.begin(), remap.end());
+    DynArray<MeshEdge> edges;
+    table.collectEdges(edges);
+    for (const MeshEdge& e : edges)
+        record.boundingEdges.insert(unorderedPair(e.from, e.to));
+
+    std::map<int32_t, DynArray<int>> byTag;
+    for (int e = 0; e < mesh.elementCount(); ++e) {
+        const PackedElement* element = mesh.elementRecord(e);
+        if (element == nullptr || element->kind != 0 || element->tag < 0 ||
+            element->tag > DisplayGeometry::kMaxOutlineTag)
+            continue;
+        byTag[element->tag].append(e);
+    }
+    for (const auto& [tag, elements] : byTag) {
+        DynArray<MeshEdge> outline;
+        DisplayGeometry::outlineOfElements(mesh, elements, outline);
+        std::vector<std::pair<int32_t, int32_t>>& out = record.tagOutlines[tag];
+        for (const MeshEdge& e : outline)
+            out.emplace_back(e.from, e.to);
+    }
+}
+
 }  // namespace
+
+bool RasterObject::isBoundingEdge(int a, int b) const {
+    const int n = static_cast<int>(welded.size());
+    if (boundingEdges.empty() || a < 0 || b < 0 || a >= n || b >= n) return false;
+    return boundingEdges.count(
+               unorderedPair(welded[static_cast<size_t>(a)], welded[static_cast<size_t>(b)])) != 0;
+}
 
 RasterCamera RasterCamera::of(Camera& camera) {
     RasterCamera c;
@@ -143,6 +200,14 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         return;
     if (!object->isDrawn()) return;
     const int quality = finalQuality_ ? kQualityRender : kQualityPreview;
+    // The one-shot mark (set by the frame for objects of Absolute materials once a light has its
+    // shadow map) has the display geometry made afresh.
+    if (object->displayRebuildRequested()) {
+        object->requestDisplayRebuild(false);
+        Object::DisplayGeometrySettings request;
+        request.flags = Object::DisplayGeometrySettings::kForce;
+        object->displayGeometry(quality, &request);
+    }
     PackedObjDB* mesh = object->geometryAt(quality, nullptr);
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return;
     mesh->selectTexCoordSet(0);
@@ -262,6 +327,7 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
             record.projected[static_cast<size_t>(i) * 2] = static_cast<float>(sx);
             record.projected[static_cast<size_t>(i) * 2 + 1] = static_cast<float>(sy);
         }
+        collectLineEdges(record, cam);
     }
     objects_.push_back(std::move(record));
 }
@@ -590,17 +656,56 @@ void RasterTile::collectCapsules(const TileTriangle& triangle) {
     if (element == nullptr || object.projected.empty()) return;
     const int32_t* run = mesh->indexList().data() + element->first;
     const int count = element->count;
-    for (int i = 0; i < count; ++i) {
-        const auto a = static_cast<size_t>(run[(i + count - 1) % count]) * 2;
-        const auto b = static_cast<size_t>(run[i]) * 2;
-        const double ax = object.projected[a];
-        const double ay = object.projected[a + 1];
-        const double bx = object.projected[b];
-        const double by = object.projected[b + 1];
-        if (std::isnan(ax) || std::isnan(bx)) continue;
+    const double w = triangle.halfWidth;
+    const std::vector<float>& at = object.projected;
+    const auto vertices = static_cast<int64_t>(at.size() / 2);
+    const auto addCapsule = [&](int a, int b, const double* keepBox) {
+        if (a < 0 || b < 0 || a >= vertices || b >= vertices) return;
+        const double ax = at[static_cast<size_t>(a) * 2];
+        const double ay = at[static_cast<size_t>(a) * 2 + 1];
+        const double bx = at[static_cast<size_t>(b) * 2];
+        const double by = at[static_cast<size_t>(b) * 2 + 1];
+        if (std::isnan(ax) || std::isnan(bx)) return;
         EdgeCapsule capsule;
-        if (capsule.set(ax, ay, bx, by, triangle.halfWidth)) capsules_.push_back(capsule);
+        if (!capsule.set(ax, ay, bx, by, w)) return;
+        if (object.isBoundingEdge(a, b)) {
+            // Along the rim of what is seen only the polygon's side is scanned: the whole line
+            // goes there. Polygons facing the camera run counter-clockwise, so that side is the
+            // capsule's normal.
+            capsule.origin[0] += w * capsule.normal[0];
+            capsule.origin[1] += w * capsule.normal[1];
+        }
+        if (keepBox != nullptr) {
+            const double x0 = std::min(ax, bx) - 2.0 * w;
+            const double x1 = std::max(ax, bx) + 2.0 * w;
+            const double y0 = std::min(ay, by) - 2.0 * w;
+            const double y1 = std::max(ay, by) + 2.0 * w;
+            if (x1 < keepBox[0] || x0 > keepBox[2] || y1 < keepBox[1] || y0 > keepBox[3]) return;
+        }
+        capsules_.push_back(capsule);
+    };
+    const auto contour =
+        element->tag >= 0 ? object.tagOutlines.find(element->tag) : object.tagOutlines.end();
+    if (contour != object.tagOutlines.end()) {
+        // The outline of the tag's polygons; lines that cannot reach this polygon are left out.
+        double box[4] = {
+            std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+            -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        for (int i = 0; i < count; ++i) {
+            const double x = at[static_cast<size_t>(run[i]) * 2];
+            const double y = at[static_cast<size_t>(run[i]) * 2 + 1];
+            if (std::isnan(x)) continue;
+            box[0] = std::min(box[0], x);
+            box[1] = std::min(box[1], y);
+            box[2] = std::max(box[2], x);
+            box[3] = std::max(box[3], y);
+        }
+        for (const auto& [from, to] : contour->second)
+            addCapsule(from, to, box);
+        return;
     }
+    for (int i = 0; i < count; ++i)
+        addCapsule(run[(i + count - 1) % count], run[i], nullptr);
 }
 
 namespace {

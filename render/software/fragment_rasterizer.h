@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/matrix4.h"
@@ -125,6 +128,19 @@ struct RasterObject {
     // Sample coordinates of every vertex (x, y pairs), kept for objects with line styles; a
     // vertex at or behind the eye has NaN.
     std::vector<float> projected;
+    // Also for the line styles: the welded id of every vertex (vertices at one place share it)
+    // and the edges bounding the surface as seen, as unordered pairs of welded ids: a line along
+    // such an edge is moved to lie wholly on the polygon's side, where it is scanned.
+    std::vector<int32_t> welded;
+    std::unordered_set<uint64_t> boundingEdges;
+    // Per element tag, the outline of the tag's polygons (from, to vertex indices): a polygon with
+    // a tag draws that outline instead of its own edges, so the pieces a shape was cut into
+    // show as the one shape.
+    std::unordered_map<int32_t, std::vector<std::pair<int32_t, int32_t>>> tagOutlines;
+
+    // Whether the edge between the two vertices bounds the surface as seen; false for an index
+    // outside the mesh or an object without such edges.
+    bool isBoundingEdge(int a, int b) const;
 };
 
 // A line along a polygon edge: a rectangle of half width w around the edge with round ends.

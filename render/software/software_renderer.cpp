@@ -7,6 +7,7 @@
 
 #include "core/global_settings.h"
 #include "materials/material_mapping.h"
+#include "materials/material_x.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_shadow_map.h"
 #include "scene/camera.h"
@@ -65,6 +66,23 @@ std::vector<int> objectsToRender(Scene& scene, const RenderView& view) {
         list.push_back(i);
     }
     return list;
+}
+
+// Marks, for the rasteriser's next gathering, every object whose front part stacks show an
+// Absolute material (an active item of that style), looking at the parts in order.
+void markAbsoluteObjects(Scene& scene) {
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object == nullptr) continue;
+        for (int part = 0;; ++part) {
+            const PartMaterialStack* stack = object->existingMaterialStack(part, true);
+            if (stack == nullptr) break;
+            if (stack->usesMaterialStyle(kStyleAbsolute)) {
+                object->requestDisplayRebuild(true);
+                break;
+            }
+        }
+    }
 }
 
 // Sets the port hold switch for the life of the guard: inside the parallel loops ports only
@@ -289,6 +307,7 @@ int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view
             if (map != nullptr) {
                 light->setShadowMap(map.get());
                 maps.push_back(std::move(map));
+                markAbsoluteObjects(scene);
             }
         }
         if (reportProgress(0, 0)) status = -1;

@@ -36,10 +36,12 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
+#include "platform/movie/movie.h"
 #include "platform/version.h"
 #include "render/images/image_file_io.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
+#include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
 #include "render/software/software_ray_tracing.h"
 #include "scene/default_scene.h"
@@ -116,6 +118,7 @@ void startLikeTheProgram() {
         loadBuiltinLibrary();
         gTextManager = std::make_unique<LumiTextManager>();
         gTextManager->buildFontList(nullptr, false);
+        setMovieOutputAvailable(plat::movieOutputAvailable());
         return true;
     }();
     (void)started;

@@ -217,6 +217,25 @@ TEST_F(MovieTest, FailedWritesAreReported) {
     EXPECT_FALSE(writer->message().empty());
 }
 
+// The start-up probe: FFmpeg's libraries are installed here, so movie output is offered, and a
+// QuickTime movie is indeed written.
+class MovieProbeTest : public ff_test::TempFolderTest {};
+
+TEST_F(MovieProbeTest, MovieOutputIsOfferedWhereMoviesCanBeWritten) {
+    ASSERT_TRUE(plat::movieOutputAvailable());
+    std::string message;
+    auto writer =
+        MovieWriter::create(path("probe.mov").c_str(), MovieContainer::quickTime, &message);
+    ASSERT_NE(writer, nullptr) << message;
+    MovieVideoSettings s;
+    s.width = 16;
+    s.height = 16;
+    ASSERT_EQ(writer->beginVideo(s), 0) << writer->message();
+    EXPECT_EQ(writer->writeFrame(patternFrame(16, 16, 0)), 0) << writer->message();
+    EXPECT_EQ(writer->finish(), 0) << writer->message();
+    EXPECT_EQ(writer->framesWritten(), 1);
+}
+
 // Past 1 GB the AVI goes on in OpenDML "AVIX" lists, each RIFF size within 32 bits and the
 // chain covering the whole file; every frame stays readable.
 TEST_F(MovieTest, LargeAviContinuesInOpenDmlLists) {

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/file_types.h"
+#include "render/effects/image_filters.h"
 #include "render/images/raster_image.h"
 #include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
@@ -85,6 +87,46 @@ TEST_F(EndToEndTest, RedOverTheUpperHalfReachesThePng) {
                     << "aa " << c.antiAlias << " type " << c.renderType << " row " << fileRow;
             }
         }
+    }
+}
+
+TEST_F(EndToEndTest, SoftnessBoxFiltersTheFinishedFrame) {
+    // With an anti-alias softness the picture is the one without, softened by one box filter of
+    // that size over red, green, blue and alpha.
+    installSoftwareRayTracing();
+    struct Case {
+        int32_t renderType;
+        int32_t antiAlias;
+        double softness;
+    };
+    const Case cases[] = {{1, 1, 0.6}, {1, 3, 1.0}, {3, 1, 1.5}, {1, 2, 2.5}};
+    view.unpremultiplyImage = 0;
+    for (const Case& c : cases) {
+        view.renderType = c.renderType;
+        view.antiAliasLevel = c.antiAlias;
+        view.antiAliasSoftness = 0.0;
+        std::unique_ptr<RasterImage> expected = renderer.renderFrame(studio.scene, view);
+        ASSERT_NE(expected, nullptr);
+        boxFilter(*expected, static_cast<float>(c.softness), nullptr,
+                  FilterRed | FilterGreen | FilterBlue | FilterAlpha);
+        view.antiAliasSoftness = c.softness;
+        std::unique_ptr<RasterImage> soft = renderer.renderFrame(studio.scene, view);
+        ASSERT_NE(soft, nullptr);
+        int differing = 0;
+        int softEdge = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                float want[4];
+                float got[4];
+                expected->getPixel(x, y, want);
+                soft->getPixel(x, y, got);
+                differing += std::memcmp(want, got, sizeof want) != 0 ? 1 : 0;
+                softEdge += got[3] > 0.0f && got[3] < 1.0f ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.renderType << " " << c.softness;
+        // The edge between the red half and the empty one is softened across the picture.
+        EXPECT_GE(softEdge, 64) << c.renderType << " " << c.softness;
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "render/software/triangle_interpolant.h"
@@ -323,6 +325,108 @@ TEST(FragmentRasterizer, LineStylesDrawTheOutlineOfPolygons) {
                 EXPECT_EQ(inside->id >= 0 ? 0 : inside->id, c.insideId) << c.what;
             }
         }
+    }
+}
+
+// The samples of row sy (columns 0..width-1) whose list starts with a face fragment: where a
+// Wireframe material draws its lines.
+std::vector<int> lineColumns(FragmentRasterizer& r, int sy) {
+    std::vector<int> columns;
+    for (int i = 0; i < r.tileCount(); ++i) {
+        RasterTile* t = r.tile(i);
+        if (sy < t->sampleBounds[1] || sy > t->sampleBounds[3]) continue;
+        for (int sx = t->sampleBounds[0]; sx <= t->sampleBounds[2]; ++sx) {
+            const SampleFragment* f = t->sampleList(sx, sy);
+            if (f != nullptr && f->id >= 0) columns.push_back(sx);
+        }
+    }
+    return columns;
+}
+
+// A Wireframe object of the polygons (vertex x, y pairs at z = 0; each polygon a list of vertex
+// indices with its tag), lines 2 samples wide on a 64 x 64 picture of the camera's square.
+FragmentRasterizer& wireframeOf(Studio& studio, FragmentRasterizer& r,
+                                const std::vector<std::pair<double, double>>& points,
+                                const std::vector<std::vector<int>>& polygons,
+                                const std::vector<int>& tags) {
+    MaterialX* m = studio.addMaterial("lines", kStyleWireframe, 1.0f, 1.0f, 1.0f);
+    m->setLineWidth(2.0);
+    PackedObjDB db;
+    for (const auto& [x, y] : points)
+        db.addPackedVertex(static_cast<float>(x), static_cast<float>(y), 0, 0, 0, 0, 0, 1);
+    for (size_t k = 0; k < polygons.size(); ++k)
+        db.appendPolygon(static_cast<int>(polygons[k].size()), polygons[k].data(), 0, 0, tags[k]);
+    db.setFlags(PackedObjDB::kHasNormals);
+    studio.addObject("wire", db, m);
+    r.setup(studio.scene, settingsOf(64, 1), RasterCamera::of(*studio.camera), false);
+    return r;
+}
+
+TEST(FragmentRasterizer, LinesAlongTheRimOfWhatIsSeenLieOnTheSurface) {
+    // Two squares side by side, x -25..0 and 0..25 (samples 16..32 and 32..48), y -25..25. A line
+    // on an edge between two polygons takes a sample column on each side; on the rim, where only
+    // one side is surface, the whole line moves onto it. Seen from behind no side faces the
+    // camera, so no edge is a rim and lines stay centred on their edges.
+    const std::vector<std::pair<double, double>> shared = {{-25, -25}, {0, -25}, {25, -25},
+                                                           {25, 25},   {0, 25},  {-25, 25}};
+    const std::vector<std::pair<double, double>> apart = {
+        {-25, -25}, {0, -25}, {0, 25}, {-25, 25}, {0, -25}, {25, -25}, {25, 25}, {0, 25}};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> points;
+        std::vector<std::vector<int>> polygons;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        {"shared vertices", shared, {{0, 1, 4, 5}, {1, 2, 3, 4}}, {16, 17, 31, 32, 46, 47}},
+        {"each square its own vertices",
+         apart,
+         {{0, 1, 2, 3}, {4, 5, 6, 7}},
+         {16, 17, 31, 32, 46, 47}},
+        {"seen from behind", shared, {{5, 4, 1, 0}, {4, 3, 2, 1}}, {16, 31, 32, 47}},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        FragmentRasterizer r;
+        wireframeOf(studio, r, c.points, c.polygons, {-1, -1});
+        EXPECT_EQ(lineColumns(r, 40), c.columns) << c.what;
+    }
+}
+
+TEST(FragmentRasterizer, TaggedPolygonsDrawTheOutlineOfTheirTag) {
+    // A square ring (outer -25..25, inner -10..10) cut into four pieces. Pieces of one tag draw
+    // the ring's two rims only; untagged pieces, or pieces of tags of their own, also draw the
+    // seams between them.
+    const std::vector<std::pair<double, double>> points = {
+        {-25, -25}, {25, -25}, {25, 25}, {-25, 25}, {-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    const std::vector<std::vector<int>> pieces = {
+        {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    struct Case {
+        const char* what;
+        std::vector<int> tags;
+        bool seamDrawn;
+    };
+    const Case cases[] = {
+        {"one tag", {5, 5, 5, 5}, false},
+        {"no tags", {-1, -1, -1, -1}, true},
+        {"a tag each", {1, 2, 3, 4}, true},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        FragmentRasterizer r;
+        wireframeOf(studio, r, points, pieces, c.tags);
+        // The seam from (25, -25) to (10, -10) passes the centre of sample (43, 20).
+        const std::vector<int> row20 = lineColumns(r, 20);
+        const bool seam = std::find(row20.begin(), row20.end(), 43) != row20.end();
+        EXPECT_EQ(seam, c.seamDrawn) << c.what;
+        // Down the middle column both rims are drawn, each inside the ring: the outer one at
+        // y = -25 (sample 16), the inner one at y = -10 (sample 25.6).
+        std::vector<int> rows;
+        for (int sy = 0; sy < 32; ++sy) {
+            const std::vector<int> columns = lineColumns(r, sy);
+            if (std::find(columns.begin(), columns.end(), 32) != columns.end()) rows.push_back(sy);
+        }
+        EXPECT_EQ(rows, (std::vector<int>{16, 17, 24, 25})) << c.what;
     }
 }
 

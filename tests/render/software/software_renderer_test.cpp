@@ -11,6 +11,7 @@
 #include "render/software/software_ray_tracing.h"
 #include "render/software/software_shadow_map.h"
 #include "render/software/triangle_interpolant.h"
+#include "scene/output_port.h"
 #include "scene/progress.h"
 #include "scene/render_view.h"
 #include "software_test_support.h"
@@ -91,6 +92,65 @@ TEST(SoftwareFrame, DefaultMaterialUnderOneAmbientLight) {
         EXPECT_NEAR(p[i * 4 + 2], 204, 1) << i;
         EXPECT_EQ(p[i * 4 + 3], 255) << i;
     }
+}
+
+TEST(SoftwareFrame, ShadowMapsMarkTheObjectsOfAbsoluteMaterials) {
+    // Once a light has its shadow map, every object whose part stacks show an Absolute material
+    // is marked for the rasteriser's next gathering, which takes the mark off again. The ray
+    // tracer gathers no fragments, so after its frame the marks are still there to see.
+    installSoftwareRayTracing();
+    struct Case {
+        const char* what;
+        std::vector<int> partStyles;
+        bool shadows;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"Absolute on the first part", {kStyleAbsolute}, true, true},
+        {"Absolute on a later part", {kStyleStandard, kStyleStandard, kStyleAbsolute}, true, true},
+        {"no Absolute material", {kStyleStandard, kStyleMatte}, true, false},
+        {"no shadows, no map", {kStyleAbsolute}, false, false},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        ObjectP* object = studio.addObject("plate", makeGrid(-50, -50, 50, 50, 0.0, 2, 2), nullptr);
+        for (size_t part = 0; part < c.partStyles.size(); ++part) {
+            MaterialX* m = studio.addMaterial(("m" + std::to_string(part)).c_str(),
+                                              c.partStyles[part], 1.0f, 0.0f, 0.0f);
+            object->materialStackSet(true).append(MaterialStack::ofMaterial(m));
+        }
+        auto* sun = new LightX(&studio.scene, "sun");
+        sun->setType(1);
+        sun->setCastsShadow(true);
+        RasterImage image(16, 16, RasterImage::kFloat);
+        RenderView view;
+        SoftwareRenderOptions options = optionsFor("cam", 2);
+        options.renderType = 3;
+        options.renderShadows = c.shadows;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0) << c.what;
+        EXPECT_EQ(object->displayRebuildRequested(), c.marked) << c.what;
+
+        // The fragment renderer's gathering takes the mark and makes the display geometry
+        // afresh.
+        if (!c.marked) continue;
+        OutputPort* display = object->findPort("RenderDisplayGeometry");
+        ASSERT_NE(display, nullptr);
+        object->displayGeometry(kQualityRender, nullptr);
+        const uint64_t before = display->timestamp();
+        options.renderType = 1;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0) << c.what;
+        EXPECT_GT(display->timestamp(), before) << c.what;
+        EXPECT_FALSE(object->displayRebuildRequested()) << c.what;
+        // Unmarked, the next gathering leaves the display geometry as it was.
+        object->requestDisplayRebuild(false);
+        const uint64_t after = display->timestamp();
+        FragmentRasterizer r;
+        RasterSettings raster;
+        raster.width = raster.height = 8;
+        r.setup(studio.scene, raster, RasterCamera::of(*studio.camera), false);
+        EXPECT_EQ(display->timestamp(), after) << c.what;
+    }
+    setSoftwareRenderHooks(SoftwareRenderHooks{});
 }
 
 TEST(SoftwareFrame, FallbacksOfMaterialAndCamera) {
