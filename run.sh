@@ -116,3 +116,30 @@ if cmp -s "$out/title.png" docs/title.png; then
 else
   echo "640 x 360 pixels (differs from docs/title.png: re-run tools/make_readme_picture.sh after a change on purpose)"
 fi
+
+echo
+echo "== The letters of examples/anim_title.vlscene in flight: their positions at frames 30, 45, 59"
+# examples/anim_title.vlscene (made by tools/make_anim_example.sh with ffdev animate-title): the
+# title's letters scattered over frames 0..29, flying into place one after another over 30..59
+# and standing as set over 60..89. The scene reads back byte for byte; ffdev evaluate prints each
+# animated member's world transform at a frame (here the letters' translations; a letter that
+# has landed stands where the title sets it, at 0 0 0).
+"$ffdev" scene-roundtrip examples/anim_title.vlscene "$out/anim_title.vlscene" 2> /dev/null
+if ! cmp -s examples/anim_title.vlscene "$out/anim_title.vlscene"; then
+  echo "written back with differences:" >&2
+  diff examples/anim_title.vlscene "$out/anim_title.vlscene" | head -n 20 >&2
+  exit 1
+fi
+echo "written back byte-identical"
+for frame in 30 45 59; do
+  "$ffdev" evaluate examples/anim_title.vlscene "$frame" 2> /dev/null |
+    sed -n 's/^TextBlock \(.*\) translate \([^ ]*\) \([^ ]*\) \([^ ]*\) rotate.*/\1 \2 \3 \4/p' \
+    > "$out/anim-$frame.txt"
+done
+if cmp -s "$out/anim-30.txt" "$out/anim-45.txt" || [ ! -s "$out/anim-30.txt" ]; then
+  echo "the letters do not move between frames 30 and 45" >&2
+  exit 1
+fi
+printf '%-6s%-32s%-32s%s\n' "" "frame 30: x y z" "frame 45" "frame 59"
+paste -d ' ' "$out/anim-30.txt" "$out/anim-45.txt" "$out/anim-59.txt" |
+  awk '{printf "%-6s%9s %9s %9s   %9s %9s %9s   %9s %9s %9s\n", $1, $2, $3, $4, $6, $7, $8, $10, $11, $12}'

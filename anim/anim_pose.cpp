@@ -235,7 +235,7 @@ void AnimPose::captureStartAndPlacement() {
 
 // --- copies ---
 
-void AnimPose::copyPoseSettingsFrom(const AnimPose& other) {
+void AnimPose::copySettingsFrom(const AnimPose& other) {
     setDescription(other.description());
     setSelected(other.isSelected());
     setMarked(other.isMarked());
@@ -251,7 +251,7 @@ void AnimPose::copyPoseSettingsFrom(const AnimPose& other) {
 
 int AnimPose::copyContentsFrom(const AnimTrackSegment& other) {
     const auto& from = static_cast<const AnimPose&>(other);
-    copyPoseSettingsFrom(from);
+    copySettingsFrom(from);
     setSelected(false);
     groups().clear();
     for (const auto& source : from.groups()) {
@@ -272,7 +272,7 @@ int AnimPose::assignFrom(int mode, const AnimTrackSegment& other) {
     setDirty(from.isDirty());
     setStartFrame(from.startFrame());
     setLength(from.length());
-    copyPoseSettingsFrom(from);
+    copySettingsFrom(from);
     groups().clear();
     for (const auto& source : from.groups()) {
         const char* name = animationOnly ? "__grp" : source->groupNodeHandle().name();

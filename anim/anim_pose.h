@@ -59,8 +59,9 @@ class AnimPose : public AnimTrackSegment {
     void captureStart();
     void captureStartAndPlacement();
     // Description, flags, centre, box, settings, action, visibility, parent, fragmentation and
-    // (when the other has one) the warp.
-    void copyPoseSettingsFrom(const AnimPose& other);
+    // (when the other has one) the warp. The copy operations of poses use it.
+    void copySettingsFrom(const AnimPose& other);
+    using AnimTrackSegment::copySettingsFrom;
 
     // --- placement (pose_placement.cpp) ---
     // 0 before the pose, 1 at its last frame and after; 0 for a pose of length 0.

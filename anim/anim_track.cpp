@@ -339,9 +339,8 @@ int AnimTrack::writeCommands(CommandIO* io) {
 void AnimTrack::markWithDependencies() {
     setMarked(1);
     if (animType_ != kPerSegment) return;
-    for (const AnimTrackSegment* segment : segments_)
-        for (const auto& cache : segment->elementCaches())
-            if (Object* object = cache->object()) object->setMarked(1);
+    for (AnimTrackSegment* segment : segments_)
+        segment->markElementObjects();
 }
 
 // --- state ---

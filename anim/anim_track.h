@@ -177,6 +177,8 @@ class AnimTrack : public SceneMember {
     // The object's animate-fragments flag decides its element's mode in the segments at the
     // frame; the member list then follows the first reached segment.
     void takeFragmentModeFrom(Object* object, double frame);
+    // The object's element in the segments at the frame takes the object's group type.
+    void takeGroupTypeFrom(const Object* object, double frame);
     // A text block's null regroups its elements in the segments at the frame; the member list
     // then follows the first reached segment.
     void addObjectAtFrame(Object* object, double frame, bool regroup);

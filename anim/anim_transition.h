@@ -122,6 +122,12 @@ class AnimTransition : public AnimTrackSegment {
     WarpInstance* warpTo() { return warpTo_.get(); }
 
   private:
+    // The times of one pass over an element: at the end-blend point B (the first of two passes,
+    // which captures the element's blend state) or at the frame.
+    Progress passTimes(double frame, int element, bool atBlendPoint) const;
+    // The second pass of an evaluation: the path action turns the placed elements about their
+    // common centre (or, for fragments, about their parent's centre).
+    void evaluateAboutCommonCentre(double frame, bool fragmentTurns);
     void registerCommands();
     // Steps of recompute (transition_schedule.cpp).
     void capturePreviousPose(AnimTrackSegment& prev);

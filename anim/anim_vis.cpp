@@ -11,9 +11,6 @@ namespace anim_vis_detail {
 
 constexpr const char* kTypeNames[] = {"On", "Off", "FadeOn", "FadeOff"};
 
-constexpr char kIncompatible[] =
-    "The animation information in this file is incompatible with this version of the software.";
-
 AnimVis* vis(CommandEnabler* self) {
     return static_cast<AnimVis*>(self);
 }
@@ -131,20 +128,13 @@ void AnimVis::registerCommands() {
     registerCommand("end", readVisEnd);
 }
 
-bool isAnimVersionTooNew(double version) {
-    // Compared in doubles first, so that no huge number is converted to an int.
-    if (!(version < 6.0)) return true;
-    if (version < 5.0) return false;
-    return static_cast<int>((version - 5.0) * 10.0) > 5;
-}
-
 int readSettingsAnimVersion(CommandIO* io, const char* prefix) {
     double version = 0.0;
     if (io->readDouble(&version) != 0) return -1;
     if (!isAnimVersionTooNew(version)) return 0;
     char message[256];
     std::snprintf(message, sizeof message, "%s%s", prefix != nullptr ? prefix : "",
-                  anim_vis_detail::kIncompatible);
+                  kAnimVersionIncompatibleText);
     alertMessage(message);
     return -1;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "anim/anim_version.h"
 #include "core/command_enabler.h"
 
 class CommandIO;
@@ -45,9 +46,6 @@ class AnimVis : public CommandEnabler {
     void registerCommands();
 };
 
-// An animVersion number that this build cannot read: major above 5, or major 5 with a first
-// decimal above 5 (taken from the binary double, so 5.6 still reads as 5.5).
-bool isAnimVersionTooNew(double version);
 // The "animVersion" keyword of the animation settings records: shows the incompatibility
 // message (prefixed by prefix) and fails for a version that is too new; accepts anything else.
 int readSettingsAnimVersion(CommandIO* io, const char* prefix);

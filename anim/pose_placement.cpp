@@ -65,8 +65,9 @@ void AnimPose::evaluate(double frame, bool startOnly, bool withTweaks) {
         AnimElementCache& cache = *list[i];
         Object* object = cache.object();
         if (object != nullptr && !object->isVisibleInherited()) continue;
-        if (object != nullptr && !cache.launchesAlone(false) &&
-            object->hasFlag(ObjectFlags::hasFragments) && !object->isDrawn()) {
+        // The flags first: whether the element launches alone is the dearer question.
+        if (object != nullptr && object->hasFlag(ObjectFlags::hasFragments) && !object->isDrawn() &&
+            !cache.launchesAlone(false)) {
             object->localTransform() = NodeTransform("trs", "xyz");
             continue;
         }

@@ -98,6 +98,7 @@ int AnimPose::recompute(std::span<AnimTrackSegment* const> /*segments*/, int /*i
                         int /*single*/) {
     if (!isDirty() || length() < 1) return 0;
     resetElementMatrices();
+    refreshElementObjects();
     evaluate(startFrame(), true, false);
 
     std::vector<AnimElementCache*> active;
@@ -212,7 +213,7 @@ void AnimPose::distributeElements(const std::vector<Object*>& members) {
                                     s.distributeSize,
                                     s.distributeParam1,
                                     s.distributeParam2,
-                                    s.distributeParam2b,
+                                    s.settledEndAngle(),
                                     s.distributeSeed};
         std::vector<LayoutPlacement> placements;
         if (animVersionMajor() >= 4) {

@@ -10,7 +10,7 @@
 #include "core/command_io.h"
 #include "platform/clock.h"
 
-namespace {
+namespace pose_settings_detail {
 
 struct PoseNamedId {
     int32_t id;
@@ -106,10 +106,7 @@ int poseReadEnd(CommandIO* io, CommandEnabler* object) {
     AnimPoseSettings* s = poseSelf(object);
     if (std::strcmp(name, s->className()) != 0) return -1;
     io->popObject();
-    // A file without an end angle describes a full turn from the start angle.
-    if (s->distributeParam2b <= AnimPoseSettings::kEndAngleNotSet)
-        s->distributeParam2b =
-            s->distributeParam2 <= 0 ? s->distributeParam2 + 360 : s->distributeParam2 - 360;
+    s->distributeParam2b = s->settledEndAngle();
     return 0;
 }
 
@@ -117,14 +114,16 @@ const char* poseFlagWord(bool flag) {
     return flag ? "true" : "false";
 }
 
-}  // namespace
+}  // namespace pose_settings_detail
 
 const char* distributeTypeName(int32_t id) {
+    using namespace pose_settings_detail;
     const char* name = poseNameOf(kDistributeTypes, id);
     return name != nullptr ? name : "None";
 }
 
 int32_t distributeTypeFromName(const char* name) {
+    using namespace pose_settings_detail;
     if (const PoseNamedId* entry = poseEntryNamed(kDistributeTypes, name)) return entry->id;
     if (std::strcmp(name, "Circle") == 0) return static_cast<int32_t>(DistributeType::CircleZ);
     if (std::strcmp(name, "Square") == 0) return static_cast<int32_t>(DistributeType::SquareZ);
@@ -141,10 +140,12 @@ int32_t distributeMenu1FromName(const char* name) {
 }
 
 const char* distributeMenu2Name(int32_t id) {
+    using namespace pose_settings_detail;
     return poseNameOf(kFaces, id);
 }
 
 bool distributeMenu2FromName(const char* name, int32_t* id) {
+    using namespace pose_settings_detail;
     const PoseNamedId* entry = poseEntryNamed(kFaces, name);
     if (entry == nullptr) return false;
     *id = entry->id;
@@ -156,16 +157,16 @@ bool animVersionTooNew(double version) {
 }
 
 void alertAnimVersionTooNew() {
-    alertMessage(
-        "The animation information in this file is incompatible with this version of the "
-        "software.");
+    alertMessage(kAnimVersionIncompatibleText);
 }
 
 void setAnimTickSource(AnimTickSource source) {
+    using namespace pose_settings_detail;
     poseTickSource = source != nullptr ? source : poseSystemTicks;
 }
 
 int32_t animTickSeed() {
+    using namespace pose_settings_detail;
     // The system counter is 32 bits wide: keep its low bits, read as a signed seed.
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(poseTickSource())));
 }
@@ -178,6 +179,12 @@ void AnimPoseSettings::reset() {
     *this = AnimPoseSettings();
 }
 
+double AnimPoseSettings::settledEndAngle() const {
+    // Without an end angle the layout makes a full turn from the start angle.
+    if (distributeParam2b > kEndAngleNotSet) return distributeParam2b;
+    return distributeParam2 <= 0 ? distributeParam2 + 360 : distributeParam2 - 360;
+}
+
 void AnimPoseSettings::assign(const AnimPoseSettings& other) {
     const int32_t keptType = distributeType;
     *this = other;
@@ -188,6 +195,7 @@ void AnimPoseSettings::assign(const AnimPoseSettings& other) {
 }
 
 int AnimPoseSettings::writeCommands(CommandIO* io) {
+    using namespace pose_settings_detail;
     const char* face = distributeMenu2Name(distributeMenu2);
     int failed = 0;
     failed |= io->printLine("moveToCenter \"%s\"\n", poseFlagWord(moveToCenter));
@@ -201,7 +209,7 @@ int AnimPoseSettings::writeCommands(CommandIO* io) {
     failed |= io->printLine("distributeSize %f\n", distributeSize);
     failed |= io->printLine("distributeParam1 %f\n", distributeParam1);
     failed |= io->printLine("distributeParam2 %f\n", distributeParam2);
-    failed |= io->printLine("distributeParam2b %f\n", distributeParam2b);
+    failed |= io->printLine("distributeParam2b %f\n", settledEndAngle());
     failed |= io->printLine("distributeMenu1 \"%s\"\n", distributeMenu1Name(distributeMenu1));
     failed |= io->printLine("distributeMenu2 \"%s\"\n", face != nullptr ? face : "Front");
     failed |= io->printLine("distributeCheck1 %d\n", distributeCheck1 ? 1 : 0);
@@ -231,6 +239,7 @@ NameTable& AnimPoseSettings::commandTable() {
 }
 
 void AnimPoseSettings::registerCommands() {
+    using namespace pose_settings_detail;
     registerCommand("animVersion", poseReadVersion);
     registerCommand("moveToCenter", [](CommandIO* io, CommandEnabler* o) {
         char word[CommandIO::kTokenMax];

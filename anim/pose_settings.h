@@ -97,6 +97,10 @@ class AnimPoseSettings : public CommandEnabler {
     // 0.
     void assign(const AnimPoseSettings& other);
 
+    // The end angle as reading leaves it: the stored one, or, while it is not set, a full turn
+    // from the start angle. The writer saves this, so a saved record reads back as it was written.
+    double settledEndAngle() const;
+
     int writeCommands(CommandIO* io) override;
     NameTable& commandTable() override;
     const char* className() const override { return "AnimPoseSettings"; }

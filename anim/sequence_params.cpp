@@ -6,7 +6,7 @@
 #include "anim/pose_settings.h"
 #include "core/command_io.h"
 
-namespace {
+namespace sequence_params_detail {
 
 struct SeqLaunchName {
     int32_t id;
@@ -31,15 +31,17 @@ int seqReadFlag(CommandIO* io, bool* flag) {
     return 0;
 }
 
-}  // namespace
+}  // namespace sequence_params_detail
 
 const char* launchTypeName(int32_t id) {
+    using namespace sequence_params_detail;
     for (const SeqLaunchName& entry : kLaunchTypes)
         if (entry.id == id) return entry.name;
     return "Birth";
 }
 
 int32_t launchTypeFromName(const char* name) {
+    using namespace sequence_params_detail;
     for (const SeqLaunchName& entry : kLaunchTypes)
         if (std::strcmp(entry.name, name) == 0) return entry.id;
     return static_cast<int32_t>(LaunchType::Birth);
@@ -78,6 +80,7 @@ NameTable& AnimSequenceParams::commandTable() {
 }
 
 void AnimSequenceParams::registerCommands() {
+    using namespace sequence_params_detail;
     registerCommand("animVersion", [](CommandIO* io, CommandEnabler*) {
         double version = 0;
         if (io->readDouble(&version) != 0) return -1;

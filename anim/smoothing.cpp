@@ -4,33 +4,22 @@
 #include <cmath>
 #include <cstring>
 
+#include "anim/anim_version.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "scene/node_transform.h"
 
 namespace smoothing_detail {
 
-constexpr char kIncompatibleAnimation[] =
-    "The animation information in this file is incompatible with this version of the software.";
-
 AnimSmoothingParams* self(CommandEnabler* object) {
     return static_cast<AnimSmoothingParams*>(object);
-}
-
-// Versions up to 5.5 are understood. The minor number is the first decimal of the version, taken
-// with a little slack: 5.6 as a binary double is just below 5.6, and its plain integer part of
-// (5.6 - 5) x 10 would be 5, letting a newer file through.
-bool versionUnderstood(double version) {
-    if (version >= 6.0) return false;
-    if (version < 5.0) return true;
-    return (version - 5.0) * 10.0 + 1e-9 < 6.0;
 }
 
 int readAnimVersion(CommandIO* io, CommandEnabler*) {
     double version = 0.0;
     if (io->readDouble(&version) != 0) return -1;
-    if (!versionUnderstood(version)) {
-        alertMessage(kIncompatibleAnimation);
+    if (isAnimVersionTooNew(version)) {
+        alertMessage(kAnimVersionIncompatibleText);
         return -1;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <span>
 
+#include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/element_cache.h"
@@ -136,7 +137,11 @@ int AnimTrack::insertSegment(const std::vector<Object*>& objects,
         } else if (!objects.empty()) {
             fresh->addObjectElements(objects);
         }
-        fresh->captureStartTransforms();
+        // A pose captures its whole start state: transforms, camera settings and centre.
+        if (auto* pose = dynamic_cast<AnimPose*>(fresh))
+            pose->captureStart();
+        else
+            fresh->captureStartTransforms();
     } else {
         // 6. A transition.
         if (prev != nullptr) {
@@ -366,6 +371,13 @@ void AnimTrack::takeFragmentModeFrom(Object* object, double frame) {
     for (const auto& cache : reached[0]->elementCaches())
         if (Object* o = cache->object()) objects.push_back(o);
     setMembers(objects);
+}
+
+void AnimTrack::takeGroupTypeFrom(const Object* object, double frame) {
+    std::vector<AnimTrackSegment*> reached;
+    segmentsAtFrame(frame, reached);
+    for (AnimTrackSegment* segment : reached)
+        segment->takeElementGroupType(object);
 }
 
 bool AnimTrack::findLightElement(const Light* light, int* indexOut) const {

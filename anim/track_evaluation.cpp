@@ -1,8 +1,10 @@
 // Evaluation of a track at a frame, the recompute order of its segments and the member queries.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
@@ -24,6 +26,62 @@ int truncFrame(double frame) {
 
 Object* objectOf(const NameHandle& handle) {
     return asObject(static_cast<SceneMember*>(handle.target()));
+}
+
+// Whether hanging every member under the node again would leave the node's children as they are:
+// each member (other than the node) is already a child, the children end with exactly those
+// members in list order, and no child appears twice. Re-attaching a child moves it to the end of
+// the list, so then the whole pass only re-checks the placements.
+bool membersAlreadyInPlace(DAGNode* node, const std::vector<Object*>& members) {
+    std::vector<const DAGNode*> tail;
+    tail.reserve(members.size());
+    for (const Object* member : members) {
+        if (member == nullptr || member == node) continue;
+        if (member->parent() != node) return false;
+        tail.push_back(member);
+    }
+    const int count = node->childCount(false);
+    if (static_cast<size_t>(count) < tail.size()) return false;
+    std::vector<const DAGNode*> children(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        children[static_cast<size_t>(i)] = node->child(i);
+    if (!std::equal(tail.begin(), tail.end(),
+                    children.end() - static_cast<std::ptrdiff_t>(tail.size())))
+        return false;
+    std::sort(children.begin(), children.end());
+    return std::adjacent_find(children.begin(), children.end()) == children.end();
+}
+
+// What re-attaching a child to its own parent does to its placement: the local matrix is taken
+// from the world placement when it drifted from it beyond the tolerances of a re-attachment.
+void keepWorldPlacement(DAGNode& child, const Matrix4& parentInverse) {
+    const Matrix4 local = Matrix4::multiply(child.worldMatrix(), parentInverse);
+    NodeTransform& transform = child.localTransform();
+    const Matrix4 current = transform.matrix();
+    const Vector3 a = local.translation();
+    const Vector3 b = current.translation();
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double dz = a.z - b.z;
+    if (Matrix4::distance3x3(local, current) > 0.0001 || dx * dx + dy * dy + dz * dz > 1e-6)
+        transform.setMatrix(local);
+}
+
+// Every member becomes a child of the node, keeping its world placement. Members already under
+// the node in list order only have their placement checked: re-attaching each one would shift the
+// node's whole child list once per member.
+void attachMembers(DAGNode* node, const std::vector<Object*>& members) {
+    Scene* owner = node->scene();
+    const bool destroying = owner != nullptr && owner->isBeingDestroyed();
+    if (!destroying && membersAlreadyInPlace(node, members)) {
+        const Matrix4 inverse = Matrix4::inverseOf(node->worldMatrix());
+        for (Object* member : members)
+            if (member != nullptr && member != node) keepWorldPlacement(*member, inverse);
+        return;
+    }
+    const std::string nodeName = node->name();
+    for (Object* member : members)
+        if (member != nullptr) member->setParentByName(nodeName.c_str());
 }
 
 }  // namespace anim_track_eval_detail
@@ -58,9 +116,7 @@ int AnimTrack::evaluate(double frame, bool startOnly, bool withTweaks, bool foll
 
     std::vector<Object*> members;
     collectMembers(members, -1.0, false);
-    const std::string nodeName = trackNodePtr->name();
-    for (Object* member : members)
-        if (member != nullptr) member->setParentByName(nodeName.c_str());
+    anim_track_eval_detail::attachMembers(trackNodePtr, members);
 
     segment->evaluate(frame, startOnly, withTweaks);
 

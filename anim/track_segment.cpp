@@ -1,6 +1,7 @@
 #include "anim/track_segment.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "anim/anim_group.h"
+#include "anim/anim_version.h"
 #include "anim/element_cache.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
@@ -127,13 +129,6 @@ bool AnimTrackSegment::parseAnimVersion(const char* text, int* major, int* minor
     return true;
 }
 
-bool AnimTrackSegment::isVersionTooNew(int major, int minor) {
-    if (major > 5) return true;
-    if (major < 5) return false;
-    // The first decimal decides: 5.5 is read, 5.6 and later are not.
-    return minor > 5;
-}
-
 void AnimTrackSegment::setDescription(const char* text) {
     description_.clear();
     if (text == nullptr) return;
@@ -213,8 +208,13 @@ int AnimTrackSegment::readAnimVersion(CommandIO* io, CommandEnabler* self) {
     int minor = 0;
     std::string kept;
     if (!parseAnimVersion(token, &major, &minor, &kept)) return -1;
-    if (isVersionTooNew(major, minor)) {
-        alertMessage(kIncompatibleVersionText);
+    // Accepted or refused by the number, as every animation block decides; stored as the text
+    // gives it, so that it is written back unchanged.
+    double value = 0.0;
+    const char* end = token + std::strlen(token);
+    if (std::from_chars(token, end, value).ec != std::errc()) return -1;
+    if (isAnimVersionTooNew(value)) {
+        alertMessage(kAnimVersionIncompatibleText);
         return -1;
     }
     segment->versionMajor_ = major;
@@ -375,6 +375,28 @@ void AnimTrackSegment::storeTransforms(double /*frame*/, const std::vector<Objec
 
 bool AnimTrackSegment::hasTweaks() const {
     return false;
+}
+
+void AnimTrackSegment::takeElementGroupType(const Object* object) {
+    AnimElementCache* cache = findElementCache(elementCaches_, object, nullptr);
+    if (cache != nullptr && object != nullptr) cache->setGroupType(object->elementGrouping());
+}
+
+void AnimTrackSegment::refreshElementObjects() {
+    for (const auto& cache : elementCaches_) {
+        Object* object = cache->object();
+        // An object without warps has nothing to take away: its requests and links stand as
+        // every setter left them, and pushing them again costs a lookup per port.
+        if (object == nullptr || object->warpInstances().isEmpty()) continue;
+        // Emptied first, so that applying them adds no dirty bits.
+        object->clearWarpInstances();
+        object->commitWarpInstances();
+    }
+}
+
+void AnimTrackSegment::markElementObjects() {
+    for (const auto& cache : elementCaches_)
+        if (Object* object = cache->object()) object->markWithDependencies();
 }
 
 void AnimTrackSegment::upgradeAnimVersion() {

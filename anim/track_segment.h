@@ -29,10 +29,6 @@ class AnimTrack;
 class AnimTrackSegment : public CommandEnabler {
   public:
     static constexpr int kDescriptionMax = 255;
-    // Shown when a block's animVersion is newer than this program reads.
-    static constexpr char kIncompatibleVersionText[] =
-        "The animation information in this file is incompatible with this version of the "
-        "software.";
 
     // trackType is the owning track's (0 object, 1 camera, 2 light, 3 warp); 0 without a track.
     AnimTrackSegment(SceneX* scene, AnimTrack* track, int32_t trackType);
@@ -121,8 +117,6 @@ class AnimTrackSegment : public CommandEnabler {
 
     // Parses an animVersion text "major[.minor]": false for text without a leading number.
     static bool parseAnimVersion(const char* text, int* major, int* minor, std::string* kept);
-    // Whether a version is newer than this program reads (above 5.5).
-    static bool isVersionTooNew(int major, int minor);
 
     // --- element lists (segment_element_lists.cpp) ---
     // Building: each replaces the list when given a non-empty list; the kinds' add*Elements use
@@ -174,6 +168,13 @@ class AnimTrackSegment : public CommandEnabler {
     void adoptAnimationFrom(const AnimTrackSegment& other);
     // Puts every element's object under its recorded parent (the root when it has none).
     void relinkElementParents();
+    // The object's element takes the group type the object carries; nothing without an element.
+    void takeElementGroupType(const Object* object);
+    // Every element object drops its pending updates and re-wires its ports and pushes its
+    // settings, without new dirty bits; recomputes start with it.
+    void refreshElementObjects();
+    // Marks every element object and the members it uses for a partial write.
+    void markElementObjects();
 
     // Animation-path samples.
     void resetElementMatrices();

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "anim/anim_transition.h"
 #include "anim/element_cache.h"
+#include "anim/text_element_groups.h"
 #include "anim/transition_schedule.h"
 #include "core/matrix4.h"
 #include "core/vector2.h"
 #include "scene/camera.h"
+#include "scene/camera_state.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
 
@@ -26,6 +29,45 @@ void setOpacityBelow(DAGNode* node, double opacity) {
     const int count = node->childCount(false);
     for (int i = 0; i < count; ++i)
         setOpacityBelow(node->child(i), opacity);
+}
+
+// The actions that turn the elements about their common centre when the action asks for it.
+bool turnsAboutCommonCentre(int32_t type) {
+    return type == kActionPitch || type == kActionSpin || type == kActionTwirl ||
+           type == kActionFreeTumble;
+}
+
+// The actions whose fragments, launched without overlap, turn or wander as one piece.
+bool turnsFragmentsTogether(int32_t type) {
+    return turnsAboutCommonCentre(type) || type == kActionPathWander ||
+           type == kActionPathFreeWander;
+}
+
+// The actions whose fragments draw their random numbers with their parent's element index, so
+// that all fragments of one object tumble or wander alike.
+bool fragmentsDrawAsParent(int32_t type) {
+    return type == kActionFreeTumble || type == kActionPathWander || type == kActionPathFreeWander;
+}
+
+// A camera's view settings from its smoothing curves at s: eye, target, then distance, the two
+// tumble angles and the roll as the first component of one curve each.
+void smoothedCameraState(CameraState& state, const std::vector<SmoothingCurve>& curves, double s) {
+    Vector3 v[6];
+    const size_t count = std::min<size_t>(curves.size(), 6);
+    for (size_t k = 0; k < count; ++k)
+        curves[k].evaluate(&v[k], s, nullptr, nullptr);
+    if (count > 0) state.eye = v[0];
+    if (count > 1) state.target = v[1];
+    if (count > 2) state.distance = v[2].x;
+    if (count > 3) state.tumbleLeftRight = v[3].x;
+    if (count > 4) state.tumbleUpDown = v[4].x;
+    if (count > 5) state.roll = v[5].x;
+}
+
+// The pivot of a set of objects, leaving out names that no longer resolve.
+Vector3 pivotOf(const AnimTrackSegment& segment, std::vector<SceneMember*>& members) {
+    members.erase(std::remove(members.begin(), members.end(), nullptr), members.end());
+    return groupPivot(segment, segment.scene(), members, nullptr, nullptr);
 }
 
 // The to-translate lies after the from-translate in the order z, then x, then y.
@@ -192,6 +234,7 @@ int AnimTransition::interpolateWarp(double frame) {
 }
 
 void AnimTransition::evaluate(double frame, bool startOnly, bool withTweaks) {
+    using namespace transition_evaluate_detail;
     if (length() < 1) return;
     if (warpFrom_) {
         interpolateWarp(frame);
@@ -202,6 +245,15 @@ void AnimTransition::evaluate(double frame, bool startOnly, bool withTweaks) {
     std::vector<AnimElementCache*> active;
     activeElements(active);
     relinkElementParents();
+    // Fragments launched one right after the other (no fragment overlap) turn about their
+    // parent's centre, so that a broken object turns as one: the elements' own pass leaves the
+    // turn to the common-centre pass, switched on for this call only.
+    const int32_t type = pathAction.actionType;
+    const bool commonAtEntry = pathAction.useCommonCenter;
+    const bool fragmentTurns = sequence.fragOverlapCheck && sequence.fragOverlap == 0 &&
+                               fragmentation().Enabled && turnsFragmentsTogether(type) &&
+                               !commonAtEntry;
+    if (fragmentTurns) pathAction.useCommonCenter = true;
     const auto& caches = elementCaches();
     const size_t n = caches.size();
     for (size_t i = 0; i < n; ++i) {
@@ -216,6 +268,146 @@ void AnimTransition::evaluate(double frame, bool startOnly, bool withTweaks) {
         AnimElementCache& placed = *caches[static_cast<size_t>(p)];
         evaluateElement(placed.nodeTransform(), frame, placed, p, startOnly, withTweaks, true);
     }
+    // Elements held at their start do not turn either.
+    if (!startOnly && (commonAtEntry || fragmentTurns) &&
+        (turnsAboutCommonCentre(type) || fragmentTurns))
+        evaluateAboutCommonCentre(frame, fragmentTurns);
+    pathAction.useCommonCenter = commonAtEntry;
+}
+
+void AnimTransition::evaluateAboutCommonCentre(double frame, bool fragmentTurns) {
+    using namespace transition_evaluate_detail;
+    const auto& caches = elementCaches();
+    const size_t n = caches.size();
+    const int32_t type = pathAction.actionType;
+
+    // Per fragment: its parent's centre (the pivot of the parent's descendants) and the element
+    // index its action draws with. Both are worked out once per parent.
+    struct FragmentTurn {
+        bool isFragment = false;
+        Vector3 centre;
+        int index = 0;
+    };
+    struct ParentTurn {
+        bool centred = false;
+        Vector3 centre;
+        int element = -1;
+    };
+    std::vector<FragmentTurn> fragments;
+    if (fragmentTurns) {
+        fragments.resize(n);
+        std::unordered_map<const Object*, ParentTurn> parents;
+        const bool drawAsParent = fragmentsDrawAsParent(type);
+        if (drawAsParent) {
+            // The first element of each object, found in one pass.
+            for (size_t i = n; i-- > 0;)
+                if (const Object* own = caches[i]->object())
+                    parents[own].element = static_cast<int>(i);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            Object* own = caches[i]->object();
+            if (own == nullptr || !own->hasFlag(ObjectFlags::isFragment)) continue;
+            FragmentTurn& f = fragments[i];
+            f.isFragment = true;
+            auto* parent = dynamic_cast<Object*>(own->parent());
+            const ParentTurn* turn = nullptr;
+            if (parent != nullptr) {
+                auto found = parents.find(parent);
+                if (found == parents.end()) found = parents.emplace(parent, ParentTurn()).first;
+                ParentTurn& entry = found->second;
+                if (!entry.centred) {
+                    DynArray<NameHandle> handles;
+                    parent->collectDescendants(handles, false);
+                    std::vector<SceneMember*> members;
+                    for (const NameHandle& h : handles)
+                        members.push_back(static_cast<SceneMember*>(h.target()));
+                    entry.centre = pivotOf(*this, members);
+                    entry.centred = true;
+                }
+                turn = &entry;
+            }
+            f.centre = turn != nullptr ? turn->centre : Vector3{};
+            if (drawAsParent)
+                f.index = turn != nullptr ? turn->element : -1;
+            else
+                f.index = i < launchPositions.size() ? launchPositions[i] : static_cast<int>(i);
+        }
+    }
+
+    // The centre of the animated elements that launch alone and are shown.
+    std::vector<SceneMember*> shown;
+    for (const auto& cache : caches) {
+        Object* own = cache->object();
+        if (own != nullptr && cache->isAnimatedFlag() && cache->launchesAlone(false) &&
+            own->isVisibleInherited())
+            shown.push_back(own);
+    }
+    pathAction.commonCenter = pivotOf(*this, shown);
+
+    const double B = 1.0 - cappedBlendingRange(sequence.blendingRange);
+    for (size_t i = 0; i < n && i < launchPositions.size(); ++i) {
+        const AnimElementCache& cache = *caches[i];
+        const Object* own = cache.object();
+        if (!cache.isAnimatedFlag()) continue;
+        if (own != nullptr && !own->isSelected() && !own->isVisibleInherited()) continue;
+        const int p = launchPositions[i];
+        if (p < 0 || static_cast<size_t>(p) >= n) continue;
+        const size_t pi = static_cast<size_t>(p);
+        AnimElementCache& placed = *caches[pi];
+        int index = p;
+        const Object* placedObject = placed.object();
+        if (fragmentTurns && placedObject != nullptr &&
+            placedObject->hasFlag(ObjectFlags::isFragment)) {
+            pathAction.commonCenter = fragments[pi].centre;
+            // The wander actions move each fragment on its own, with its parent's numbers.
+            pathAction.useCommonCenter = turnsAboutCommonCentre(type);
+            if (fragments[i].isFragment) index = fragments[i].index;
+        }
+        if (pi >= launchingFlags.size() || launchingFlags[pi] == 0 || pi >= fromTransforms.size() ||
+            pi >= blendCaptured.size())
+            continue;
+        NodeTransform& placement = placed.nodeTransform();
+        const NodeTransform base = placement;
+        const int passes = (0 <= B && B <= 1 && blendCaptured[pi] == 0) ? 2 : 1;
+        for (int pass = 0; pass < passes; ++pass) {
+            const Progress times = passTimes(frame, p, passes == 2 && pass == 0);
+            PathActionInputs in;
+            in.progress = times.elementTime;
+            in.windowTime = times.actionTime;
+            in.elementIndex = index;
+            in.applyCommonCenter = true;
+            in.elementTransform = &base;
+            in.baseTransform = &base;
+            in.fromTransform = &fromTransforms[pi];
+            in.toTransform = &toTransforms[pi];
+            in.followFrame = &travelFrames[pi];
+            in.blendStartRotation = &blendStartRotation[pi];
+            in.followStartRotation = &followStartRotation[pi];
+            in.blendEndRotation = &blendEndRotation[pi];
+            in.blendCaptured = &blendCaptured[pi];
+            NodeTransform acted = base;
+            if (animVersionMajor() >= 4)
+                pathAction.applyV4(acted, in);
+            else
+                pathAction.apply(acted, in);
+            placement = acted;
+        }
+    }
+}
+
+AnimTransition::Progress AnimTransition::passTimes(double frame, int element,
+                                                   bool atBlendPoint) const {
+    if (!atBlendPoint) return elementProgress(frame, element, false, 0.0);
+    const double B = 1.0 - cappedBlendingRange(sequence.blendingRange);
+    Progress times;
+    if (animVersionMajor() >= 4) {
+        times = elementProgress(frame, element, true, B);
+        times.elementTime = B;
+    } else {
+        // Older segments move only the action time to the blend point.
+        times.actionTime = B;
+    }
+    return times;
 }
 
 void AnimTransition::evaluateElement(NodeTransform& result, double frame, AnimElementCache& cache,
@@ -233,19 +425,11 @@ void AnimTransition::evaluateElement(NodeTransform& result, double frame, AnimEl
     const int passes = (0 < B && B < 1 && blendCaptured[i] == 0) ? 2 : 1;
     const NodeTransform& from = fromTransforms[i];
     const NodeTransform& to = toTransforms[i];
+    Camera* camera = cache.camera();
+    WarpInstance* segmentWarp = warp();
     NodeTransform placed = from;
     for (int pass = 0; pass < passes; ++pass) {
-        Progress times;
-        if (passes == 2 && pass == 0) {
-            if (animVersionMajor() >= 4) {
-                times = elementProgress(frame, element, true, B);
-                times.elementTime = B;
-            } else {
-                times.actionTime = B;
-            }
-        } else {
-            times = elementProgress(frame, element, false, 0.0);
-        }
+        const Progress times = passTimes(frame, element, passes == 2 && pass == 0);
         Object* own = cache.object();
         if (applyVisibility && alone && own != nullptr)
             setOpacityBelow(own, vis.opacityAt(times.visibilityTime));
@@ -267,11 +451,29 @@ void AnimTransition::evaluateElement(NodeTransform& result, double frame, AnimEl
                 i < elementPaths.size() ? elementPaths[i] : path, curves, times.elementTime, &side,
                 &forward, pathAction.actionType == kActionFollow2D, followAmount, launching,
                 i < launchIndices.size() ? launchIndices[i] : -1, launchCount, archUp);
+            // Camera and warp tracks hold one element, whose curves are the last list.
+            const std::vector<SmoothingCurve>* lastCurves =
+                smoothCurves.empty() ? nullptr : &smoothCurves.back();
             if (!doAutoSmooth) {
                 const Vector3 along =
                     Matrix4::transformPoint(pathFrames[i].matrix(), point.translate());
                 const Vector3 ft = from.translate();
                 tmp.setTranslate(ft.x + along.x, ft.y + along.y, ft.z + along.z);
+            } else if (camera != nullptr) {
+                if (lastCurves != nullptr) {
+                    CameraState state;
+                    state.fromCamera(*camera);
+                    smoothedCameraState(state, *lastCurves, times.elementTime);
+                    state.applyToCamera(*camera);
+                }
+                tmp = camera->localTransform();
+            } else if (segmentWarp != nullptr) {
+                if (lastCurves != nullptr) {
+                    std::vector<Vector3> samples(lastCurves->size());
+                    for (size_t k = 0; k < samples.size(); ++k)
+                        (*lastCurves)[k].evaluate(&samples[k], times.elementTime, nullptr, nullptr);
+                    segmentWarp->takeAnimatedValues(samples);
+                }
             } else if (curves != nullptr && curves->size() >= 4) {
                 NodeTransform start, end;
                 const SmoothingCurve* list[4] = {&(*curves)[0], &(*curves)[1], &(*curves)[2],

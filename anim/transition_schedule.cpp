@@ -12,7 +12,9 @@
 #include "core/random_uniform.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
+#include "scene/root.h"
 #include "scene/scene_member.h"
+#include "scene/scene_x.h"
 
 namespace transition_schedule_detail {
 
@@ -59,6 +61,19 @@ std::unordered_set<const Object*> heldObjects(const AnimTrackSegment& segment) {
 
 void setRotation(NodeTransform& t, const Vector3& r) {
     t.setRotate(r.x, r.y, r.z);
+}
+
+// The transforms at the start and the end of an element's smoothing curves (the identity unless
+// the element has exactly the four curves of a node).
+void smoothedEnds(const std::vector<SmoothingCurve>& curves, NodeTransform& start,
+                  NodeTransform& end) {
+    std::vector<const SmoothingCurve*> list;
+    list.reserve(curves.size());
+    for (const SmoothingCurve& curve : curves)
+        list.push_back(&curve);
+    const int count = static_cast<int>(list.size());
+    smoothingTransform(&start, list.data(), count, true);
+    smoothingTransform(&end, list.data(), count, false);
 }
 
 // Moves each object with fragments to the place just before its first fragment in the launch
@@ -233,6 +248,7 @@ int AnimTransition::recompute(SegmentSpan segments, int index, int /*single*/) {
     using namespace transition_schedule_detail;
     if (!isDirty() || length() < 1) return 0;
     resetElementMatrices();
+    refreshElementObjects();
     const int last = static_cast<int>(segments.size()) - 1;
     if (index <= 0 || index >= last) return -1;
     AnimTrackSegment* prev = segments[static_cast<size_t>(index - 1)];
@@ -335,6 +351,12 @@ void AnimTransition::buildToTransforms(AnimTrackSegment& next, std::vector<NodeT
         Object* own = cache.object();
         if (own == nullptr) continue;
         if (absent[i] != 0) {
+            // Its children keep where they stand while it moves: each is taken to the root, given
+            // its own transform back and hung under it again, keeping its place.
+            std::vector<std::pair<DAGNode*, NodeTransform>> children;
+            for (int c = 0; c < own->childCount(false); ++c)
+                if (DAGNode* child = own->child(c))
+                    children.emplace_back(child, child->localTransform());
             // Stays where the previous pose left its pivot, placed by its bounds.
             NodeTransform& node = own->localTransform();
             const Vector3 origin = cache.startTransform().origin();
@@ -342,6 +364,12 @@ void AnimTransition::buildToTransforms(AnimTrackSegment& next, std::vector<NodeT
             const Vector3 c = boundsCentre(own);
             node.setTranslate(c.x - origin.x, c.y - origin.y, c.z - origin.z);
             to[i] = node;
+            DAGNode* root = scene() != nullptr ? scene()->root() : nullptr;
+            for (auto& [child, kept] : children) {
+                if (root != nullptr) child->reparent(root->nameHandle());
+                child->localTransform() = kept;
+                child->setParentByName(own->name());
+            }
             continue;
         }
         const NodeTransform& base = movesWithGroup(cache) ? cache.startTransform() : nodeOf(cache);
@@ -400,6 +428,9 @@ void AnimTransition::scheduleElements(const std::vector<NodeTransform>& to) {
         AnimElementCache& cache = *caches[ei];
         NodeTransform from = cache.startTransform();
         NodeTransform target = to[ei];
+        // An auto-smoothed element runs from its curves' start to their end.
+        const bool smoothed = doAutoSmooth && ei < smoothCurves.size();
+        if (smoothed) smoothedEnds(smoothCurves[ei], from, target);
         setRotation(from, canonicalEulerAngles(from.rotate()));
         setRotation(target, canonicalEulerAngles(target.rotate()));
         const bool withGroup = movesWithGroup(cache);
@@ -457,10 +488,18 @@ void AnimTransition::scheduleElements(const std::vector<NodeTransform>& to) {
                     samplePathPoint(elementPaths[ei], &smoothCurves[ei], t, &normal, &tangent,
                                     pathAction.actionType == kActionFollow2D, followAmount, true, k,
                                     M, cache.reverseArch());
-                const Vector3 along =
-                    Matrix4::transformPoint(pathFrames[ei].matrix(), point.translate());
-                const Vector3 ft = from.translate();
-                tmp.setTranslate(ft.x + along.x, ft.y + along.y, ft.z + along.z);
+                if (smoothed) {
+                    NodeTransform start, end;
+                    smoothedEnds(smoothCurves[ei], start, end);
+                    tmp = start.interpolate(end, t, false);
+                    const Vector3 pt = point.translate();
+                    tmp.setTranslate(pt.x, pt.y, pt.z);
+                } else {
+                    const Vector3 along =
+                        Matrix4::transformPoint(pathFrames[ei].matrix(), point.translate());
+                    const Vector3 ft = from.translate();
+                    tmp.setTranslate(ft.x + along.x, ft.y + along.y, ft.z + along.z);
+                }
                 const double twirl =
                     pathAction.actionType == kActionFollow3DTwirl ? pathAction.amount[0] : 0.0;
                 const Vector3 raw = pathAction.followRotation(
@@ -501,16 +540,28 @@ void AnimTransition::buildAutoSmoothCurves(SegmentSpan segments, int index) {
     if (p0 == nullptr) p0 = poseAt(index - 3);
     AnimTrackSegment* p3 = index + 2 < last ? poseAt(index + 2) : nullptr;
     if (p3 == nullptr && index + 3 < last) p3 = poseAt(index + 3);
-    const size_t n = static_cast<size_t>(elementCount());
+    size_t n = static_cast<size_t>(elementCount());
     smoothCurves.assign(n, {});
     if (p1 == nullptr || p2 == nullptr) return;
+    // A warp track smooths the values of the poses' warps, in a single list.
+    const bool warpTrack = p1->warp() != nullptr;
+    if (warpTrack) {
+        n = 1;
+        smoothCurves.assign(n, {});
+    }
     std::vector<std::vector<Vector3>> samples[4];
     AnimTrackSegment* poses[4] = {p0, p1, p2, p3};
     for (int q = 0; q < 4; ++q) {
         samples[q].assign(n, {});
         if (poses[q] == nullptr) continue;
-        poses[q]->evaluate(q < 2 ? poses[q]->endFrame() : poses[q]->startFrame(), false, false);
+        const int frame = q < 2 ? poses[q]->endFrame() : poses[q]->startFrame();
+        poses[q]->evaluate(frame, false, false);
         relinkElementParents();
+        if (warpTrack) {
+            if (const WarpInstance* poseWarp = poses[q]->warp())
+                poseWarp->appendAnimatedValues(samples[q][0], frame);
+            continue;
+        }
         for (size_t i = 0; i < n; ++i)
             elementCaches()[i]->appendSamples(samples[q][i]);
     }

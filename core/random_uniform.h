@@ -13,8 +13,7 @@ class RandomSequence {
 
   private:
     bool initialised_ = false;
-    int32_t chain_ = 0;       // the seed a call with seed 0 uses
-    int32_t table_[56] = {};  // entries 1..55
+    int32_t chain_ = 0;  // the seed a call with seed 0 uses
 };
 
 // randomUniform on one process-wide sequence, unlocked; call it from one thread.

@@ -1,6 +1,7 @@
 #include "objects/object_p.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -161,8 +162,11 @@ int ObjectP::writeCommands(CommandIO* io) {
     CommandIO::appendQuoted(line, filename_.c_str());
     line += '\n';
     io->writeText(line);
+    // Reading takes a name it does not list ("Unknown" included) as the own format, so a type
+    // without a name is saved as that one: the saved lines read back to the same bytes.
     char typeName[16];
     fileTypeName(typeName, sizeof typeName);
+    if (fileTypeCode(typeName) == 0) std::snprintf(typeName, sizeof typeName, "VLO");
     line = "fileType ";
     CommandIO::appendQuoted(line, typeName);
     line += '\n';

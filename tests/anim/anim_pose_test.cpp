@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_group.h"
+#include "anim/anim_track.h"
 #include "anim/element_cache.h"
 #include "anim/segment_factory.h"
 #include "core/alert_message.h"
 #include "objects/object_p.h"
+#include "scene/camera_x.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
 
@@ -250,6 +252,39 @@ TEST(AnimPose, CapturesAndHandEdits) {
     EXPECT_FALSE(pose.hasTweaks());
     EXPECT_EQ(pose.elementCaches()[1]->startTransform().translate().y, 9);
     EXPECT_EQ(pose.elementCaches()[1]->frameTransformCount(), 0);
+}
+
+// A pose that a track inserts captures its whole start state from the scene: the camera's
+// settings on a camera track, the centre of its objects on an object track.
+TEST(AnimPose, InsertedPoseCapturesItsStart) {
+    anim_record_test::prepareObjectClasses();
+    registerAnimPoseClass();
+    SceneX scene;
+    auto* camera = new CameraX(&scene, "Shot");
+    camera->setEye(Vector3{5, 6, 7});
+    auto* cameraTrack = new AnimTrack(&scene, "Shot_AnimTrack", AnimTrack::kCameraTrack);
+    ASSERT_EQ(cameraTrack->insertSegmentForCameras({camera}, 0, 0, 29, nullptr, nullptr), 0);
+    const auto* shot = dynamic_cast<const AnimPose*>(cameraTrack->segments()[0]);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->elementCount(), 1);
+    const Vector3 eye = shot->elementCaches()[0]->cameraCache().eye;
+    EXPECT_EQ(eye.x, 5);
+    EXPECT_EQ(eye.y, 6);
+    EXPECT_EQ(eye.z, 7);
+
+    auto* a = new ObjectP(&scene, "A");
+    a->localTransform().setTranslate(4, 0, 0);
+    auto* objectTrack = new AnimTrack(&scene, "A_AnimTrack", AnimTrack::kObjectTrack);
+    ASSERT_EQ(objectTrack->insertSegmentForObjects({a}, 0, 0, 29, nullptr, nullptr), 0);
+    const auto* hold = dynamic_cast<const AnimPose*>(objectTrack->segments()[0]);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->startCenter.x, 4);
+    EXPECT_EQ(hold->elementCaches()[0]->startTransform().translate().x, 4);
+
+    // The track hands an object's group type to its element in the pose at the frame.
+    a->setElementGrouping(1);
+    objectTrack->takeGroupTypeFrom(a, 12);
+    EXPECT_EQ(hold->elementCaches()[0]->groupType(), 1);
 }
 
 }  // namespace anim_pose_test

@@ -100,7 +100,7 @@ TEST(AnimTransition, DamagedBlocksFail) {
         bool ok;
     } cases[] = {
         {"begin AnimPose\n", false},
-        {"animVersion 5.6\n", false},
+        {"animVersion 5.7\n", false},
         {"animVersion 6.0\n", false},
         {"animVersion 5.5\nlaunchOrder 4\n", true},
         {"animateTextBy 1\ndoAutoSmooth 3\n", true},

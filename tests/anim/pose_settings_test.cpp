@@ -23,7 +23,7 @@ const char kPoseDefaults[] =
     "distributeSize 50.000000\n"
     "distributeParam1 50.000000\n"
     "distributeParam2 0.000000\n"
-    "distributeParam2b -10000.000000\n"
+    "distributeParam2b 360.000000\n"  // not set: saved as the full turn it reads back as
     "distributeMenu1 \"XAxis\"\n"
     "distributeMenu2 \"Front\"\n"
     "distributeCheck1 1\n"
@@ -115,6 +115,34 @@ TEST(AnimPoseSettingsBlock, EndAngleNotSetBecomesAFullTurn) {
         AnimPoseSettings s;
         ASSERT_EQ(readRecord(s, c.lines), 0);
         EXPECT_EQ(s.distributeParam2b, c.endAngle);
+    }
+}
+
+// A record whose end angle is not set is saved with the angle reading gives it, so a saved record
+// and the record read from it save the same bytes; a set angle is saved as it is.
+TEST(AnimPoseSettingsBlock, UnsetEndAngleIsSavedAsItReadsBack) {
+    struct Case {
+        double start;
+        double end;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, AnimPoseSettings::kEndAngleNotSet, "distributeParam2b 360.000000\n"},
+        {45, AnimPoseSettings::kEndAngleNotSet, "distributeParam2b -315.000000\n"},
+        {-30, -20000, "distributeParam2b 330.000000\n"},
+        {90, -9999, "distributeParam2b -9999.000000\n"},
+        {10, 200, "distributeParam2b 200.000000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        AnimPoseSettings s;
+        s.distributeParam2 = c.start;
+        s.distributeParam2b = c.end;
+        const std::string first = recordLines(s);
+        EXPECT_NE(first.find(c.line), std::string::npos) << first;
+        AnimPoseSettings back;
+        ASSERT_EQ(readRecord(back, first), 0);
+        EXPECT_EQ(recordLines(back), first);
     }
 }
 

@@ -301,7 +301,7 @@ TEST(AnimSmoothingParamsTest, VersionAndDamagedBlocks) {
         {"animVersion 4.2\nstartSmooth 20\n", nullptr, 0, false, 20},
         {"animVersion 5\n", nullptr, 0, false, 50},
         {"animVersion 5.59\n", nullptr, 0, false, 50},
-        {"animVersion 5.6\n", nullptr, -1, true, 50},  // just below 5.6 in binary, still newer
+        {"animVersion 5.6\n", nullptr, 0, false, 50},  // just below 5.6 in binary: read as 5.5
         {"animVersion 5.7\n", nullptr, -1, true, 50},
         {"animVersion 6.0\n", nullptr, -1, true, 50},
         {"animVersion 1e300\n", nullptr, -1, true, 50},

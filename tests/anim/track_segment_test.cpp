@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_group.h"
+#include "anim/anim_version.h"
 #include "anim/element_cache.h"
 #include "core/alert_message.h"
 #include "objects/object_p.h"
@@ -64,6 +65,7 @@ TEST(AnimTrackSegment, VersionTable) {
         {"animVersion 5.0\n", true, "5.0", 5, 0},
         {"animVersion \"5.06\"\n", true, "5.06", 5, 0},
         {"animVersion \"4\"\n", true, "4", 4, 0},
+        {"animVersion \"5.6\"\n", true, "5.6", 5, 6},  // just below 5.6 in binary: read
         {"animVersion \"5.7\"\n", false, "3.0", 3, 0},
         {"animVersion \"5.9\"\n", false, "3.0", 3, 0},
         {"animVersion \"6.0\"\n", false, "3.0", 3, 0},
@@ -85,7 +87,7 @@ TEST(AnimTrackSegment, VersionTable) {
         EXPECT_EQ(savedRecordLines(segment).substr(0, expected.size()), expected);
         const bool tooNew =
             c.major == 3 && !c.accepted && std::string(c.line).find("new") == std::string::npos;
-        EXPECT_EQ(segmentAlertText, tooNew ? AnimTrackSegment::kIncompatibleVersionText : "");
+        EXPECT_EQ(segmentAlertText, tooNew ? kAnimVersionIncompatibleText : "");
     }
 }
 
@@ -310,6 +312,47 @@ TEST(AnimTrackSegment, MatchingFollowsTheOtherListsOrder) {
     EXPECT_EQ(mine.elementCaches()[0]->object(), c);
     EXPECT_EQ(mine.elementCaches()[1].get(), kept);  // moved, not rebuilt
     EXPECT_EQ(mine.elementCaches()[1]->parentMember(), a);
+}
+
+}  // namespace
+
+namespace {
+
+// The operations a segment runs over its element objects: taking an object's group type,
+// refreshing the objects before a recompute, marking them for a partial write.
+TEST(AnimTrackSegment, ElementObjectOperations) {
+    anim_record_test::prepareObjectClasses();
+    SceneX scene;
+    auto* style = new ObjectXStyle(&scene, "Deep", 0);
+    auto* x = new ObjectX(&scene, "X");
+    x->setStyle("Deep");
+    auto* p = new ObjectP(&scene, "P");
+    auto* outside = new ObjectP(&scene, "Outside");
+    PlainSegment segment(&scene);
+    segment.buildObjectElements({x, p});
+    AnimElementCache& px = *segment.elementCaches()[1];
+
+    // The group type follows the object; an object without an element changes nothing.
+    p->setElementGrouping(2);
+    outside->setElementGrouping(1);
+    segment.takeElementGroupType(p);
+    segment.takeElementGroupType(outside);
+    EXPECT_EQ(px.groupType(), 2);
+    EXPECT_EQ(segment.elementCaches()[0]->groupType(), 0);
+
+    // Pending warps are dropped without leaving a dirty bit behind.
+    p->addWarpInstance(WarpInstance());
+    p->clearChangeBits(ObjectChange::warps);
+    segment.refreshElementObjects();
+    EXPECT_EQ(p->warpInstances().count(), 0);
+    EXPECT_FALSE(p->hasChangeBits(ObjectChange::warps));
+
+    // Marking reaches the objects and what they use, and nothing else.
+    segment.markElementObjects();
+    EXPECT_EQ(x->isMarked(), 1);
+    EXPECT_EQ(style->isMarked(), 1);
+    EXPECT_EQ(p->isMarked(), 1);
+    EXPECT_EQ(outside->isMarked(), 0);
 }
 
 }  // namespace

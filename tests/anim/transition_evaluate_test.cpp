@@ -1,5 +1,6 @@
 #include "anim/transition_evaluate.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -7,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "anim/anim_pose.h"
 #include "anim/anim_transition.h"
 #include "anim/element_cache.h"
 #include "anim/transition_schedule.h"
 #include "objects/object_p.h"
+#include "scene/camera_state.h"
+#include "scene/camera_x.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
 
@@ -306,6 +310,227 @@ TEST(TransitionEvaluate, StillElementsArrivalsAndFades) {
     s.transition.evaluate(50, true, false);
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_TRUE(s.objects[i]->localTransform() == s.transition.fromTransforms[i]) << i;
+    }
+}
+
+}  // namespace transition_evaluate_test
+
+namespace transition_evaluate_test {
+
+// A point's place after a turn by the angles (degrees, "xyz") about the centre.
+Vector3 turnedAbout(const Vector3& point, const Vector3& centre, const Vector3& angles) {
+    const Matrix4 about = Matrix4::multiply(
+        Matrix4::multiply(Matrix4::translationMatrix(-centre.x, -centre.y, -centre.z),
+                          Matrix4::fromEuler(angles.x, angles.y, angles.z, "xyz")),
+        Matrix4::translationMatrix(centre.x, centre.y, centre.z));
+    return Matrix4::transformPoint(about, point);
+}
+
+TEST(TransitionEvaluate, CommonCentreTurnsTheElementsAsOne) {
+    const std::string settings =
+        "begin AnimSequenceParams\noverlap 0\nend AnimSequenceParams\n"
+        "begin AnimPathAction\nactionType \"Spin\"\namount1 90\n";
+    // Each element spins in place, or all of them spin together about their common centre.
+    for (const bool common : {false, true}) {
+        SCOPED_TRACE(common);
+        ThreeSegments s(
+            (settings + "useCommonCenter " + (common ? "1" : "0") + "\nend AnimPathAction\n")
+                .c_str());
+        ASSERT_EQ(s.transition.recompute(s.segments, 1, 0), 0);
+        s.at(44.5);  // element and action time 0.5: a turn of 45 degrees so far
+        const Vector3 centre = s.transition.pathAction.commonCenter;
+        if (common) {
+            EXPECT_NEAR(centre.x, 15, 1e-9);  // the middle of the row at x 0 .. 30
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            // Halfway along the straight line from (x, 0, 0) to (x, 50, -20).
+            const Vector3 alongPath{static_cast<double>(i) * 10.0, 25, -10};
+            const Vector3 expected =
+                common ? turnedAbout(alongPath, centre, {0, 45, 0}) : alongPath;
+            const Vector3 at = s.objects[i]->localTransform().matrix().translation();
+            EXPECT_NEAR(at.x, expected.x, 1e-6) << i;
+            EXPECT_NEAR(at.y, expected.y, 1e-6) << i;
+            EXPECT_NEAR(at.z, expected.z, 1e-6) << i;
+        }
+        // The setting is the file's, whatever the evaluation did with it.
+        EXPECT_EQ(s.transition.pathAction.useCommonCenter, common);
+        // Every element arrives exactly at the next pose.
+        s.at(60);
+        for (size_t i = 0; i < 4; ++i) {
+            const Vector3 t = s.objects[i]->localTransform().translate();
+            EXPECT_NEAR(t.x, static_cast<double>(i) * 10.0, 1e-6) << i;
+            EXPECT_NEAR(t.y, 50, 1e-6) << i;
+            EXPECT_NEAR(t.z, -20, 1e-6) << i;
+        }
+    }
+}
+
+// The children of an element that the next pose does not hold stay where they stand while the
+// element moves to its bounds centre.
+TEST(TransitionEvaluate, ChildrenOfAnElementMissingFromTheNextPoseStayPut) {
+    ThreeSegments s;
+    auto* child = new ObjectP(&s.scene, "Child");
+    child->setParentByName("E3");
+    child->localTransform().setTranslate(1, 2, 3);
+    s.next.elementCaches().pop_back();  // E3 is not in the next pose
+    ASSERT_EQ(s.transition.recompute(s.segments, 1, 0), 0);
+    const Vector3 moved = s.transition.toTransforms[3].translate();
+    ASSERT_GT(moved.x * moved.x + moved.y * moved.y + moved.z * moved.z, 1e-6);
+    const Vector3 world = child->worldMatrix().translation();
+    EXPECT_NEAR(world.x, 1, 1e-9);
+    EXPECT_NEAR(world.y, 2, 1e-9);
+    EXPECT_NEAR(world.z, 3, 1e-9);
+}
+
+TEST(TransitionEvaluate, AutoSmoothedCameraFollowsItsCurves) {
+    anim_record_test::prepareObjectClasses();
+    SceneX scene;
+    auto* camera = new CameraX(&scene, "Shot");
+    AnimPose prev(&scene, nullptr), next(&scene, nullptr);
+    AnimTransition transition(&scene, nullptr, 1);
+    prev.setLength(30);
+    next.setStartFrame(60);
+    next.setLength(30);
+    transition.setStartFrame(30);
+    transition.setLength(30);
+    for (AnimTrackSegment* segment :
+         {static_cast<AnimTrackSegment*>(&prev), static_cast<AnimTrackSegment*>(&next),
+          static_cast<AnimTrackSegment*>(&transition)})
+        segment->addCameraElements({camera});
+    CameraState& a = prev.elementCaches()[0]->cameraCache();
+    a.fromCamera(*camera);
+    a.eye = {0, 0, 100};
+    a.target = {0, 0, 0};
+    a.roll = 0;
+    CameraState& b = next.elementCaches()[0]->cameraCache();
+    b = a;
+    b.eye = {100, 40, 0};
+    b.target = {10, 0, 0};
+    b.roll = 30;
+    transition.doAutoSmooth = true;
+    transition.setDirty(true);
+    std::vector<AnimTrackSegment*> segments = {&prev, &transition, &next};
+    ASSERT_EQ(transition.recompute(segments, 1, 0), 0);
+    ASSERT_EQ(transition.smoothCurves.size(), 1u);
+    EXPECT_EQ(transition.smoothCurves[0].size(), 6u);  // eye, target and four settings
+    // Without poses beyond the two, each curve is the straight line between them: halfway
+    // through by arc length is the middle.
+    transition.evaluate(44.5, false, false);
+    EXPECT_NEAR(camera->eye().x, 50, 1e-9);
+    EXPECT_NEAR(camera->eye().y, 20, 1e-9);
+    EXPECT_NEAR(camera->eye().z, 50, 1e-9);
+    EXPECT_NEAR(camera->target().x, 5, 1e-9);
+    EXPECT_NEAR(camera->roll(), 15, 1e-9);
+}
+
+TEST(TransitionEvaluate, AutoSmoothedWarpFollowsTheSurroundingPoses) {
+    anim_record_test::prepareObjectClasses();
+    SceneX scene;
+    // Pose, transition, pose, the smoothed transition, pose: the first pose bends the curve.
+    AnimPose p0(&scene, nullptr), p1(&scene, nullptr), p2(&scene, nullptr);
+    AnimTransition t0(&scene, nullptr, 3), t(&scene, nullptr, 3);
+    const double amounts[3] = {0, 0, 100};
+    AnimPose* poses[3] = {&p0, &p1, &p2};
+    for (int k = 0; k < 3; ++k) {
+        poses[k]->setStartFrame(k * 60);
+        poses[k]->setLength(30);
+        WarpInstance w;
+        w.Amount = amounts[k];
+        poses[k]->setWarp(w);
+    }
+    t0.setStartFrame(30);
+    t0.setLength(30);
+    t.setStartFrame(90);
+    t.setLength(30);
+    t.doAutoSmooth = true;
+    t.setDirty(true);
+    std::vector<AnimTrackSegment*> segments = {&p0, &t0, &p1, &t, &p2};
+    ASSERT_EQ(t.recompute(segments, 3, 0), 0);
+    ASSERT_NE(t.warp(), nullptr);
+    ASSERT_EQ(t.smoothCurves.size(), 1u);  // one list for the warp
+    EXPECT_EQ(t.smoothCurves[0].size(), 10u);
+    t.evaluate(104.5, false, false);                   // halfway
+    EXPECT_GT(std::fabs(t.warp()->Amount - 50), 1.0);  // not the straight blend
+    EXPECT_EQ(t.warp()->Limits, 300);                  // equal at every pose
+    t.evaluate(120, false, false);
+    EXPECT_NEAR(t.warp()->Amount, 100, 1e-9);
+}
+
+}  // namespace transition_evaluate_test
+
+namespace transition_evaluate_test {
+
+// The fragments of a broken object, launched without fragment overlap, turn as one piece about
+// the centre of their parent's fragments, even when the action does not ask for a common centre.
+TEST(TransitionEvaluate, FragmentsWithoutOverlapTurnAboutTheirParentsCentre) {
+    const struct {
+        bool grouped;
+        const char* action;
+    } cases[] = {{false, "Spin"}, {true, "Spin"}, {false, "FreeTumble"}, {true, "FreeTumble"}};
+    for (const auto& c : cases) {
+        const bool grouped = c.grouped;
+        const bool spin = std::strcmp(c.action, "Spin") == 0;
+        SCOPED_TRACE(std::string(c.action) + (grouped ? " grouped" : ""));
+        anim_record_test::prepareObjectClasses();
+        SceneX scene;
+        new ObjectP(&scene, "Holder");
+        auto* broken = new ObjectP(&scene, "Broken");
+        broken->setParentByName("Holder");
+        broken->setFlag(ObjectFlags::hasFragments, true);
+        broken->setFlag(ObjectFlags::fragmentsShown, true);
+        std::vector<Object*> objects = {broken};
+        for (const char* name : {"F0", "F1"}) {
+            auto* piece = new ObjectP(&scene, name);
+            piece->setParentByName("Broken");
+            piece->setFlag(ObjectFlags::isFragment, true);
+            objects.push_back(piece);
+        }
+        FixedPose prev(&scene, 0, 30), next(&scene, 60, 30);
+        AnimTransition transition(&scene, nullptr, 0);
+        prev.addObjectElements(objects);
+        next.addObjectElements(objects);
+        transition.addObjectElements(objects);
+        prev.placements = {placed(0, 0, 0, 0), placed(-5, 0, 0, 0), placed(5, 0, 0, 0)};
+        next.placements = {placed(0, 0, 0, 0), placed(-5, 0, -40, 0), placed(5, 0, -40, 0)};
+        transition.setStartFrame(30);
+        transition.setLength(30);
+        ASSERT_EQ(anim_record_test::loadRecordLines(
+                      transition, std::string("begin AnimSequenceParams\nfragOverlapCheck ") +
+                                      (grouped ? "1" : "0") +
+                                      "\nfragOverlap 0\nend AnimSequenceParams\n"
+                                      "begin AnimPathAction\nactionType \"" +
+                                      c.action +
+                                      "\"\namount1 90\n"
+                                      "end AnimPathAction\n"),
+                  0);
+        transition.fragmentation().Enabled = true;
+        transition.setDirty(true);
+        std::vector<AnimTrackSegment*> segments = {&prev, &transition, &next};
+        ASSERT_EQ(transition.recompute(segments, 1, 0), 0);
+        transition.evaluate(44.5, false, false);  // element and action time 0.5: 45 degrees
+        EXPECT_FALSE(transition.pathAction.useCommonCenter);
+        if (!spin) {
+            // The pieces draw their tumble with their parent's numbers: one turn for both.
+            const Matrix4 a = objects[1]->localTransform().matrix();
+            const Matrix4 b = objects[2]->localTransform().matrix();
+            EXPECT_EQ(Matrix4::distance3x3(a, b) < 1e-9, grouped);
+            continue;
+        }
+        const Vector3 centre = transition.pathAction.commonCenter;
+        if (grouped) {
+            EXPECT_NEAR(centre.x, 0, 1e-9);
+            EXPECT_NEAR(centre.z, -20, 1e-9);
+        }
+        for (size_t k = 1; k < 3; ++k) {
+            // Halfway from z 0 to z -40, each piece at its own x.
+            const Vector3 alongPath{k == 1 ? -5.0 : 5.0, 0, -20};
+            const Vector3 expected =
+                grouped ? turnedAbout(alongPath, centre, {0, 45, 0}) : alongPath;
+            const Vector3 at = objects[k]->localTransform().matrix().translation();
+            EXPECT_NEAR(at.x, expected.x, 1e-6) << k;
+            EXPECT_NEAR(at.y, expected.y, 1e-6) << k;
+            EXPECT_NEAR(at.z, expected.z, 1e-6) << k;
+        }
     }
 }
 

@@ -59,7 +59,7 @@ TEST_F(ObjectPFile, NewObjectWritesTheDefaultLines) {
     auto* object = new ObjectP(&scene, "Thing");
     EXPECT_EQ(ownLines(*object),
               "filename \"\"\n"
-              "fileType \"Unknown\"\n"
+              "fileType \"VLO\"\n"  // what reading makes of the type without a name
               "origName \"Thing\"\n"
               "selected 0\n"
               "primitiveType CUSTOM\n"
@@ -92,8 +92,7 @@ TEST_F(ObjectPFile, WriteReadWriteGivesTheSameBytes) {
     ObjectP* sphere = ObjectP::createSphere(&scene, "Ball", 3.0);
     sphere->setFaceOn(2, false);
     sphere->setSmoothnessRender(33.0);
-    // "Unknown" reads back as the own format, so the objects carry known file types.
-    sphere->setFileType(0);
+    sphere->setFileType(42);  // a type without a name is saved as the one it reads back as
     auto* custom = new ObjectP(&scene, "Custom");
     fillCustomMesh(custom->customGeometryPort().mesh());
     custom->setOrigName("from file");

@@ -897,6 +897,119 @@ int cmdRender(int argc, char** argv) {
     return 0;
 }
 
+// --- animate-title ---
+
+// The text block whose letters the animation moves: the first one with character objects, and
+// those objects in the scene's order.
+TextBlock* firstBlockWithLetters(SceneX& scene, std::vector<ObjectX*>& letters) {
+    for (int i = 0; i < scene.textBlockCount(); ++i) {
+        auto* block = dynamic_cast<TextBlock*>(scene.textBlock(i));
+        letters.clear();
+        if (block != nullptr && collectCharObjects(*block, letters) && !letters.empty())
+            return block;
+    }
+    return nullptr;
+}
+
+// Gives the letters of a scene's text an animation track and saves the scene: the letters
+// scattered and turned over frames 0..29, flying into place one after another from left to
+// right over 30..59, and standing as set over 60..89. The letters are gathered under the text
+// block's null (made when the scene has none), so the track animates the text by character.
+int cmdAnimateTitle(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ffdev animate-title IN OUT\n");
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* out = argv[1];
+    SceneX scene;
+    bool block = false;
+    if (!loadSceneForTool(in, scene, block)) return 1;
+    std::vector<ObjectX*> letters;
+    TextBlock* text = firstBlockWithLetters(scene, letters);
+    if (text == nullptr) {
+        std::fprintf(stderr, "ffdev: %s holds no text with letters\n", in);
+        return 1;
+    }
+    const std::string nullName = text->officialName();
+    constexpr char kNodeName[] = "Title";
+    const std::string trackName = std::string(kNodeName) + AnimTrack::kTrackNameSuffix;
+    if (scene.findObject(kNodeName) != nullptr ||
+        scene.findAnimTrack(trackName.c_str()) != nullptr) {
+        std::fprintf(stderr, "ffdev: %s already has an object or track named \"%s\"\n", in,
+                     kNodeName);
+        return 1;
+    }
+    Object* textNull = scene.findObject(nullName.c_str());
+    if (textNull == nullptr) textNull = ObjectP::createNullObject(&scene, nullName.c_str(), 1);
+    if (!isTextBlockNull(textNull)) {
+        std::fprintf(stderr, "ffdev: \"%s\" in %s is not the null of its text block\n",
+                     nullName.c_str(), in);
+        return 1;
+    }
+    std::vector<Object*> objects = {textNull};
+    for (ObjectX* letter : letters) {
+        letter->setParentByName(nullName.c_str());
+        objects.push_back(letter);
+    }
+
+    ObjectP* node = ObjectP::createNullObject(&scene, kNodeName, 0);
+    auto* track = new AnimTrack(&scene, trackName.c_str(), AnimTrack::kObjectTrack);
+    track->setTrackNode(node->nameHandle());
+    track->setMembers(objects);
+    // The animated objects hang under the track's node, where evaluation puts them: only then
+    // does each letter stand as an element of its own.
+    textNull->setParentByName(kNodeName);
+    // The two poses first, then the transition between them, which takes its elements from the
+    // pose before it.
+    const struct {
+        int kind;
+        int first;
+        int last;
+    } spans[] = {{0, 0, 29}, {0, 60, 89}, {1, 30, 59}};
+    for (const auto& span : spans) {
+        if (track->insertSegmentForObjects(objects, span.kind, span.first, span.last, nullptr,
+                                           nullptr) < 0) {
+            std::fprintf(stderr, "ffdev: the track's segments could not be made\n");
+            return 1;
+        }
+    }
+    auto* scattered = dynamic_cast<AnimPose*>(track->segmentAt(0));
+    auto* flight = dynamic_cast<AnimTransition*>(track->segmentAt(1));
+    if (scattered == nullptr || flight == nullptr || track->segmentCount() != 3) {
+        std::fprintf(stderr, "ffdev: the track's segments could not be made\n");
+        return 1;
+    }
+    scattered->setDescription("scattered");
+    scattered->poseSettings.randomizeDistance = 300;
+    scattered->poseSettings.randomizeSeed = 1001;
+    scattered->poseSettings.localCenterRotation[1] = 90;
+    flight->setDescription("fly in");
+    flight->sequence.launchType = static_cast<int32_t>(LaunchType::LeftRight);
+    // A seed of its own, or the first recompute would take the clock's (and save it).
+    flight->sequence.launchSeed = 2026;
+    flight->sequence.overlap = 60;
+    flight->sequence.startEase = 20;
+    flight->sequence.endEase = 40;
+    track->segmentAt(2)->setDescription("title");
+    // The file shows the last frame, where the title stands as set.
+    track->recompute(-1);
+    track->evaluate(89, false, false, false, false);
+    if (auto* globals = dynamic_cast<AnimGlobals*>(scene.animGlobals())) {
+        globals->setFrameEnd(89);
+        globals->setVisibleFrameEnd(89);
+        globals->setCurrFrame(89);
+    }
+
+    scene.setWriteAll(true);
+    std::string why;
+    if (writeSceneFile(out, &scene, &why) != 0) {
+        reportWriteFailure(out, why);
+        return 1;
+    }
+    return 0;
+}
+
 // A component for printing: four decimals, with -0 shown as 0.
 double printable(double v) {
     return std::fabs(v) < 5e-5 ? 0.0 : v;
@@ -967,6 +1080,7 @@ const Subcommand kSubcommands[] = {
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
     {"render", "render SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
+    {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
 };
 

@@ -1,0 +1,145 @@
+// "ffdev evaluate" and "ffdev animate-title" run as programs on the bundled animated example
+// (examples/anim_title.vlscene): the letters move during the transition, stand still in the poses,
+// and the same frame always prints the same placements.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include "tests/support/scene_files.h"
+
+namespace ffdev_evaluate_test {
+
+const std::string kExample = std::string(FF_EXAMPLES_DIR) + "/anim_title.vlscene";
+
+class FfdevEvaluateTest : public scene_files::WithSceneFiles<> {
+  protected:
+    int run(const std::string& command, std::string& out, std::string& err) {
+        const std::string o = path("out.txt");
+        const std::string e = path("err.txt");
+        const int status = std::system((command + " >'" + o + "' 2>'" + e + "'").c_str());
+        out = readAll(o);
+        err = readAll(e);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // The printed lines of the example at a frame (the environment goes before the program).
+    std::vector<std::string> evaluate(const std::string& frame, const std::string& env = "") {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(env + std::string(FF_FFDEV_PATH) + " evaluate '" + kExample + "' " + frame,
+                      out, err),
+                  0)
+            << err;
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+};
+
+// A printed line's member name: everything before " translate".
+std::string memberName(const std::string& line) {
+    return line.substr(0, line.find(" translate "));
+}
+
+TEST_F(FfdevEvaluateTest, LettersMoveDuringTheTransitionAndStandInThePoses) {
+    const std::vector<std::string> scattered = evaluate("29");
+    const std::vector<std::string> early = evaluate("40");
+    const std::vector<std::string> late = evaluate("50");
+    const std::vector<std::string> set = evaluate("60");
+    // The track's node, the text block's null and the ten letters of "Facetforge", in that order
+    // at every frame.
+    ASSERT_EQ(scattered.size(), 12u);
+    EXPECT_EQ(memberName(scattered[0]), "Title");
+    EXPECT_EQ(memberName(scattered[2]), "TextBlock F");
+    int movedInFlight = 0;
+    for (const std::vector<std::string>* lines : {&early, &late, &set}) {
+        ASSERT_EQ(lines->size(), scattered.size());
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ((*lines)[i], scattered[i]);  // the node and the null stay put
+    }
+    for (size_t i = 2; i < scattered.size(); ++i) {
+        SCOPED_TRACE(scattered[i]);
+        EXPECT_EQ(memberName(set[i]), memberName(scattered[i]));
+        EXPECT_NE(set[i], scattered[i]);  // every letter flies from its scattered place
+        // ... to where the title set it.
+        EXPECT_NE(set[i].find(" translate 0.0000 0.0000 0.0000 rotate 0.0000 0.0000 0.0000 "),
+                  std::string::npos);
+        if (late[i] != early[i]) ++movedInFlight;
+    }
+    EXPECT_GT(movedInFlight, 0);
+
+    // Within a pose nothing moves, and a frame gives the same lines each time, on any number of
+    // threads.
+    EXPECT_EQ(evaluate("0"), scattered);
+    EXPECT_EQ(evaluate("89"), set);
+    EXPECT_EQ(evaluate("50"), late);
+    EXPECT_EQ(evaluate("50", "OMP_NUM_THREADS=1 "), late);
+    EXPECT_EQ(evaluate("50", "OMP_NUM_THREADS=4 "), late);
+}
+
+TEST_F(FfdevEvaluateTest, ExampleReadsBackByteForByte) {
+    std::string out;
+    std::string err;
+    const std::string again = path("again.vlscene");
+    ASSERT_EQ(
+        run(std::string(FF_FFDEV_PATH) + " scene-roundtrip '" + kExample + "' '" + again + "'", out,
+            err),
+        0)
+        << err;
+    EXPECT_EQ(readAll(again), readAll(kExample));
+}
+
+// The example is made again with the same bytes: no seed is taken from the clock.
+TEST_F(FfdevEvaluateTest, AnimatingTheTitleTwiceGivesTheSameFile) {
+    const std::string title = std::string(FF_EXAMPLES_DIR) + "/title.vlscene";
+    std::string texts[2];
+    for (std::string& text : texts) {
+        std::string out;
+        std::string err;
+        const std::string file = path("animated.vlscene");
+        ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " animate-title '" + title + "' '" + file + "'",
+                      out, err),
+                  0)
+            << err;
+        text = readAll(file);
+    }
+    EXPECT_NE(texts[0].find("begin AnimTrack"), std::string::npos);
+    EXPECT_EQ(texts[1], texts[0]);
+}
+
+TEST_F(FfdevEvaluateTest, RefusalsSayWhy) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string title = std::string(FF_EXAMPLES_DIR) + "/title.vlscene";
+    const std::string studio = std::string(FF_EXAMPLES_DIR) + "/studio.vlscene";
+    struct Case {
+        std::string args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" evaluate '" + kExample + "' 4x", 1, "bad frame \"4x\""},
+        {" evaluate '" + kExample + "'", 2, "usage: ffdev evaluate"},
+        {" animate-title '" + title + "'", 2, "usage: ffdev animate-title"},
+        {" animate-title '" + studio + "' '" + path("a.vlscene") + "'", 1,
+         "holds no text with letters"},
+        // A scene animated once already has the track's node.
+        {" animate-title '" + kExample + "' '" + path("b.vlscene") + "'", 1,
+         "already has an object or track named \"Title\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(ffdev + c.args, out, err), c.status);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+}  // namespace ffdev_evaluate_test
