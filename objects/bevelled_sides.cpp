@@ -122,10 +122,10 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
             tangents = &ring.tangents;
         }
         const int m = points->count();
-        // Cut faces take the flat end normals; only those through the centre take the hub.
-        const bool flatEnds =
-            sector && (clip == kSectorPie || clip == kSectorFailed || clip == kSectorHoleEnds);
-        const bool hub = sector && closed && (clip == kSectorPie || clip == kSectorFailed);
+        // Cut faces take the flat end normals; only the ends on the centre take the hub.
+        const SectorEnds ends = sector ? sectorEnds(clip) : SectorEnds{};
+        const bool hubFront = closed && ends.centreFront;
+        const bool hubBack = closed && ends.centreBack;
 
         double ratio = 0.0;
         if (!lathe && r.depth > 0.0 && c.length / r.depth > 0.0 && r.imageSize) {
@@ -140,7 +140,7 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
         for (int i = 0; i < m; ++i) {
             Vector2 p = (*offsetPoints)[i] * scale;
             double pz = z;
-            if (hub && (i == 0 || i == m - 1)) {
+            if ((hubFront && i == 0) || (hubBack && i == m - 1)) {
                 p = (*offsetPoints)[i] * (centroid.x / 100.0);
                 pz = centroid.y;
             }
@@ -166,7 +166,7 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
                 lathe && hole && n2.x * (*points)[i].x + n2.y * (*points)[i].y < 0.0;
             const Vector3 d = n2 * (against ? -a : a) + Vector3{0.0, 0.0, dir.y};
             Vector3 normal = unit3(Vector3::cross((*tangents)[i], d));
-            if (flatEnds && (i <= 1 || i >= m - 2)) normal = (*normals)[i];
+            if ((ends.flatFront && i <= 1) || (ends.flatBack && i >= m - 2)) normal = (*normals)[i];
             if (lathe) {
                 rotateForBuildAxis(r.buildAxis, normal.x, normal.y, normal.z);
                 if (r.buildAxis == 1)

@@ -430,14 +430,23 @@ void clipLoopsAsRings(PolyShape2& shape, const CapRequest& r,
     for (int k = 0; k < outlines.count(); ++k) {
         if (outlines[k].isEmpty()) continue;
         const int result = cutLoop(k);
-        // A dropped hole is gone; an open one is part of its outer loop.
-        if (result == kSectorDropped || result == kSectorOpenRun) continue;
+        // A dropped hole is gone; an open or crossed one is part of its outer loop.
+        if (result == kSectorDropped || result == kSectorOpenRun ||
+            result == kSectorCrossedRunFront || result == kSectorCrossedRunBack)
+            continue;
         loop.setCount(0);
         appendDeduplicated(points);
         int holeJoin = -1;
+        int crossedRun = kSectorFailed;
         if (result == kSectorHoleEnds && cutLoop(plan[k].hole) == kSectorOpenRun) {
             holeJoin = loop.count() - 1;
             appendDeduplicated(points);
+        } else if (result == kSectorCrossedFront || result == kSectorCrossedBack) {
+            crossedRun = cutLoop(plan[k].hole);
+            if (crossedRun == kSectorCrossedRunFront || crossedRun == kSectorCrossedRunBack) {
+                holeJoin = loop.count() - 1;
+                appendDeduplicated(points);
+            }
         }
         while (loop.count() > 1 && loop[0].x == loop.fromEnd(0)->x &&
                loop[0].y == loop.fromEnd(0)->y)
@@ -448,6 +457,14 @@ void clipLoopsAsRings(PolyShape2& shape, const CapRequest& r,
         if (result == kSectorPie) {
             cutEdges.push_back({base, base + 1});
             cutEdges.push_back({base + loop.count() - 1, base});
+        } else if (holeJoin > 0 && crossedRun != kSectorFailed) {
+            // Both of the outer loop's cut faces, and the one from the centre to the hole.
+            cutEdges.push_back({base, base + 1});
+            cutEdges.push_back({base + holeJoin - 1, base + holeJoin});
+            if (crossedRun == kSectorCrossedRunFront)
+                cutEdges.push_back({base + holeJoin, base + holeJoin + 1});
+            else
+                cutEdges.push_back({base + loop.count() - 1, base});
         } else if (holeJoin > 0) {
             cutEdges.push_back({base, base + 1});
             cutEdges.push_back({base + holeJoin - 1, base + holeJoin});

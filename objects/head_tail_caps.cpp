@@ -177,10 +177,19 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
             const int m = ringPoints.count();
             // Cut faces take the flat end normals; those through the centre stay within the
             // cap's extent along the axis. Ends moved onto a hole's run shrink as the hole does.
-            const bool flatEnds = sector && clip != kSectorOpenRun && clip != kSectorWhole;
-            const bool throughCentre =
-                sector && clip != kSectorOpenRun && clip != kSectorWhole && clip != kSectorHoleEnds;
-            const Vector2 endCentre = clip == kSectorHoleEnds ? plan[plan[k].hole].ownCentre : c;
+            const SectorEnds ends = sector ? sectorEnds(clip) : SectorEnds{};
+            // An end entry on the centre stays there; one moved onto a hole shrinks as the hole.
+            // A hole that a boundary crosses shrinks about the outer contour's centre, as the
+            // outer contour does, so that the crossings stay on the boundary.
+            const bool crossedRun =
+                sector && (clip == kSectorCrossedRunFront || clip == kSectorCrossedRunBack);
+            const Vector2 ringCentre = crossedRun ? plan[k].centre : c;
+            const auto aboutEnd = [&](bool centre) {
+                if (!centre && clip == kSectorHoleEnds) return plan[plan[k].hole].ownCentre;
+                return ringCentre;
+            };
+            const Vector2 frontCentre = sector ? aboutEnd(ends.centreFront) : c;
+            const Vector2 backCentre = sector ? aboutEnd(ends.centreBack) : c;
             // A sector's cut faces are fanned from the ring points at the centre. Along the axis
             // they stay between the cap's first and last samples: a cross-section that comes
             // back toward its start (the notch) would otherwise fold its cut faces over
@@ -191,12 +200,12 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
             auto place = [&](int i, int j) {
                 const Vector2& sample = section.points[j];
                 Vector2 p = ringPoints[i];
-                const Vector2& about = i == 0 || i == m - 1 ? endCentre : c;
+                const Vector2& about = i == 0 ? frontCentre : i == m - 1 ? backCentre : ringCentre;
                 // Left untouched at full size, so the ring meets the sides' ring exactly.
                 if (sample.y != 1.0) p = (p - about) * sample.y + about;
                 p = p * placement;
                 double along = sample.x;
-                if (throughCentre && m > 2 && (i == 0 || i == m - 1))
+                if (m > 2 && ((ends.centreFront && i == 0) || (ends.centreBack && i == m - 1)))
                     along = std::fmin(std::fmax(along, axisLo), axisHi);
                 return Vector3{p.x, p.y, sign * cap.offset + sign * depthScale * along + cap.end.y};
             };
@@ -213,7 +222,7 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
                     Vector3 normal;
                     if (m == 2) {
                         normal = {0.0, cap.tail ? 1.0 : -1.0, 0.0};
-                    } else if (flatEnds && (i <= 1 || i >= m - 2)) {
+                    } else if ((ends.flatFront && i <= 1) || (ends.flatBack && i >= m - 2)) {
                         // The cut faces of the sector: flat, as the sides' are.
                         normal = ringNormals[i];
                     } else {

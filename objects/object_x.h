@@ -1,20 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/box2.h"
 #include "core/name_handle.h"
 #include "core/vector2.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/poly_shape2.h"
+#include "objects/bevel_sampling.h"
 #include "objects/object_ports.h"
 #include "scene/object.h"
 #include "scene/output_port.h"
 #include "scene/port_input.h"
 #include "scene/settings.h"
 
+class Geo2Interface;
 class ObjectXStyle;
 class Profile;
 class ProfileGeometry;
@@ -122,6 +126,10 @@ class ObjectX : public Object {
         PortInput flattenedProfileInput{"FlattenedProfileInput", this};
 
       private:
+        friend class ObjectX;
+        // compute without touching any port: the face from the flattened outline (none: empty).
+        bool build(const Settings* settings, const Geo2Interface* geometry);
+
         ObjectX* object_;
         std::vector<PolyShape2> faces_;
         int computeCount_ = 0;
@@ -136,9 +144,22 @@ class ObjectX : public Object {
         const PackedObjDB& mesh() const { return mesh_; }
         int computeCount() const { return computeCount_; }
 
+        // What compute reads outside the face: the lathe's bevel end points.
+        struct Inputs {
+            int32_t extrusionStyle = 0;
+            DynArray<Vector2> latheStarts;
+            DynArray<Vector2> latheEnds;
+        };
+
         PortInput faceInput{"FaceInput", this};
 
       private:
+        friend class ObjectX;
+        void gather(const FrontBackGeometrySettings& request, Inputs& in) const;
+        // compute without touching any port; faces is the face port's output (null: none).
+        bool build(const Settings* settings, const Inputs& in,
+                   const std::vector<PolyShape2>* faces);
+
         ObjectX* object_;
         PackedObjDB mesh_;
         int computeCount_ = 0;
@@ -161,8 +182,41 @@ class ObjectX : public Object {
         PortInput faceInput{"FaceInput", this};
         PortInput frontBackGeometryInput{"FrontBackGeometryInput", this};
 
+        // What compute reads outside the face and the caps, gathered on the main thread: the
+        // sampled bevels, the image sizes of their materials, the lathe's bevel end points and
+        // the outline bounds of a flat mesh.
+        struct Inputs {
+            enum Sides { kNoSides, kBadHole, kBuildSides };
+            Sides sides = kNoSides;
+            bool hasStyle = false;
+            int32_t extrusionStyle = 0;
+            DynArray<BevelCrossSection> perimeter;
+            DynArray<BevelCrossSection> hole;
+            // Looked up on the fly when set (one thread), else read from images.
+            std::function<bool(int part, int& width, int& height)> imageSize;
+            struct Image {
+                int part = 0;
+                bool shown = false;
+                int width = 1;
+                int height = 1;
+            };
+            std::vector<Image> images;
+            bool latheEnds = false;
+            DynArray<Vector2> lower;
+            DynArray<Vector2> upper;
+            bool hasOutlineBox = false;
+            Box2 outlineBox;
+        };
+
       private:
-        bool buildSides(const GeometrySettings& request, const PolyShape2& face);
+        friend class ObjectX;
+        // Fills in: the outline bounds, and with sides the bevels, pulled with the inputs'
+        // requests set first. sizesNow: image sizes looked up on the fly, as on one thread.
+        void gather(const GeometrySettings& request, bool sides, bool sizesNow, Inputs& in);
+        // The mesh from the face list and caps without touching any port and without the texture
+        // projection; false without either.
+        bool build(GeometrySettings& request, const Inputs& in,
+                   const std::vector<PolyShape2>* faces, const PackedObjDB* caps);
 
         ObjectX* object_;
         PackedObjDB mesh_;
@@ -323,6 +377,12 @@ class ObjectX : public Object {
     Object::ObjectDynPort& dynPort(int quality) { return *dynPorts_[slotOf(quality)]; }
     ElementInterpPort& interpPort(int quality) { return *interpPorts_[slotOf(quality)]; }
     PackedObjDB* dynGeometry(int quality, uint64_t* stampOut);
+    // Brings the Face, FrontBackGeometry and Geometry ports of the quality up to date for every
+    // object, as pulling each object's geometry in turn would (the same meshes, the same ports
+    // left current), with the objects' own meshing shared out over up to `threads` threads (0:
+    // as many as there are cores). What objects share (bevel profiles, fonts, materials) is read
+    // on the calling thread first. The objects must be distinct.
+    static void buildGeometries(const std::vector<ObjectX*>& objects, int quality, int threads);
 
     // --- shading: prepareShading before a render, then shadeHit from any thread ---
 

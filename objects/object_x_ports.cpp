@@ -148,10 +148,13 @@ ObjectX::FacePort::FacePort(const char* name, ObjectX* owner)
     : OutputPort(name, owner), object_(owner) {}
 
 bool ObjectX::FacePort::compute(Settings* settings) {
-    ++computeCount_;
     object_->refreshStaleLinks();
+    return build(settings, static_cast<const Geo2Interface*>(flattenedProfileInput.pull()));
+}
+
+bool ObjectX::FacePort::build(const Settings* settings, const Geo2Interface* geometry) {
+    ++computeCount_;
     faces_.assign(1, PolyShape2());
-    const auto* geometry = static_cast<const Geo2Interface*>(flattenedProfileInput.pull());
     if (geometry == nullptr) return true;
     const FaceSettings defaults;
     // Only a face request is read as one; anything else the port was handed counts as none.
@@ -172,14 +175,35 @@ bool ObjectX::FacePort::compute(Settings* settings) {
 ObjectX::FrontBackGeometryPort::FrontBackGeometryPort(const char* name, ObjectX* owner)
     : OutputPort(name, owner), object_(owner) {}
 
+void ObjectX::FrontBackGeometryPort::gather(const FrontBackGeometrySettings& r, Inputs& in) const {
+    const ObjectXStyle* style = object_->style();
+    in.extrusionStyle = style != nullptr ? style->extrusionStyle() : 0;
+    if (in.extrusionStyle == kExtrusionLathe && r.hasDepth) {
+        Profile* perimeter = style->perimProfile();
+        if (InputProfile2* outline = perimeter != nullptr ? perimeter->outline() : nullptr)
+            outline->bevelEndPoints(in.latheStarts, in.latheEnds);
+    }
+}
+
 bool ObjectX::FrontBackGeometryPort::compute(Settings* settings) {
+    const FrontBackGeometrySettings defaults;
+    const auto* r =
+        settings != nullptr ? static_cast<const FrontBackGeometrySettings*>(settings) : &defaults;
+    if ((r->parts & 3) == 0) return build(settings, Inputs(), nullptr);
+    const auto* faces = static_cast<const std::vector<PolyShape2>*>(faceInput.pull());
+    Inputs in;
+    if (faces != nullptr && !faces->empty()) gather(*r, in);
+    return build(settings, in, faces);
+}
+
+bool ObjectX::FrontBackGeometryPort::build(const Settings* settings, const Inputs& in,
+                                           const std::vector<PolyShape2>* faces) {
     ++computeCount_;
     mesh_.clear();
     const FrontBackGeometrySettings defaults;
     const auto* r =
         settings != nullptr ? static_cast<const FrontBackGeometrySettings*>(settings) : &defaults;
     if ((r->parts & 3) == 0) return true;
-    const auto* faces = static_cast<const std::vector<PolyShape2>*>(faceInput.pull());
     if (faces == nullptr || faces->empty()) return false;
 
     CapRequest caps;
@@ -190,16 +214,12 @@ bool ObjectX::FrontBackGeometryPort::compute(Settings* settings) {
     caps.depth = r->depth;
     caps.frontMtlIdx = r->frontMtlIdx;
     caps.backMtlIdx = r->backMtlIdx;
-    const ObjectXStyle* style = object_->style();
-    caps.extrusionStyle = style != nullptr ? style->extrusionStyle() : 0;
+    caps.extrusionStyle = in.extrusionStyle;
     caps.buildAngleStart = r->buildAngleStart;
     caps.buildAngleEnd = r->buildAngleEnd;
     caps.buildAxis = r->buildAxis;
-    if (caps.extrusionStyle == kExtrusionLathe && r->hasDepth) {
-        Profile* perimeter = style->perimProfile();
-        if (InputProfile2* outline = perimeter != nullptr ? perimeter->outline() : nullptr)
-            outline->bevelEndPoints(caps.latheStarts, caps.latheEnds);
-    }
+    caps.latheStarts = in.latheStarts;
+    caps.latheEnds = in.latheEnds;
     PolyShape2 front;
     PolyShape2 back;
     prepareCapFace(faces->front(), caps, front);
@@ -215,79 +235,34 @@ ObjectX::GeometryPort::GeometryPort(const char* name, ObjectX* owner)
     : OutputPort(name, owner), object_(owner) {}
 
 bool ObjectX::GeometryPort::compute(Settings* settings) {
-    ++computeCount_;
     GeometrySettings defaults;
     auto* r = settings != nullptr ? static_cast<GeometrySettings*>(settings) : &defaults;
-    r->forceRebuild = false;
-    mesh_.clear();
-    lastBuildComplete_ = true;
     const auto* faces = static_cast<const std::vector<PolyShape2>*>(faceInput.pull());
     const auto* caps = static_cast<const PackedObjDB*>(frontBackGeometryInput.pull());
     object_->clearChangeBits(kChangeForceRebuild);
-    if (faces == nullptr || caps == nullptr) return false;
-    mesh_.assign(*caps);
-    if (!faces->empty()) lastBuildComplete_ = buildSides(*r, faces->front());
-    // A lathe closes the ends of each of its profile's shapes with shaped caps.
-    const ObjectXStyle* style = object_->style();
-    Profile* perimeter = style != nullptr ? style->perimProfile() : nullptr;
-    InputProfile2* perimOutline = perimeter != nullptr ? perimeter->outline() : nullptr;
-    if (lastBuildComplete_ && !faces->empty() && r->hasDepth && style->isLathe() &&
-        perimOutline != nullptr) {
-        DynArray<Vector2> lower;
-        DynArray<Vector2> upper;
-        perimOutline->bevelEndPoints(lower, upper);
-        SideRequest ends;
-        ends.meshingOn = r->meshingOn;
-        ends.tile = effectiveTileSize(faces->front(), r->tileResolution);
-        ends.parts = r->parts;
-        ends.perimXScale = r->perimXScale;
-        ends.holeXScale = r->holeXScale;
-        ends.extrusionStyle = style->extrusionStyle();
-        ends.buildAxis = r->buildAxis;
-        ends.buildAngleStart = r->buildAngleStart;
-        ends.buildAngleEnd = r->buildAngleEnd;
-        for (int k = 0; k < lower.count() && k < upper.count() && lastBuildComplete_; ++k) {
-            const HeadTailCap head{
-                false, r->headCapType, r->headCapScale, r->headCapOffset, r->frontMtlIdx, lower[k]};
-            const HeadTailCap tail{true,          r->tailCapType, r->tailCapScale, r->tailCapOffset,
-                                   r->backMtlIdx, upper[k]};
-            lastBuildComplete_ = buildHeadTailCap(ends, faces->front(), head, mesh_) &&
-                                 buildHeadTailCap(ends, faces->back(), tail, mesh_);
-        }
-    }
-    if (!lastBuildComplete_)
-        std::printf("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
-                    object_->name());
-    mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
-
-    if (r->flat2D) {
-        Profile* profile = object_->outlineProfile();
-        const InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
-        if (outline != nullptr) {
-            Box2 box;
-            outlineAnchorBounds(*outline, true, box);
-            if (box.xMin <= box.xMax && box.yMin <= box.yMax) {
-                const bool thin = box.xMax - box.xMin == 0.0 || box.yMax - box.yMin == 0.0;
-                const double pad = thin ? 2.0 : 0.0;
-                mesh_.addPackedVertex(static_cast<float>(box.xMin - pad),
-                                      static_cast<float>(box.yMin - pad), 0.0f, 0.0f, 0.0f, 0.0f,
-                                      0.0f, 0.0f);
-                mesh_.addPackedVertex(static_cast<float>(box.xMax + pad),
-                                      static_cast<float>(box.yMax + pad), 0.0f, 0.0f, 0.0f, 0.0f,
-                                      0.0f, 0.0f);
-            }
-        }
-    }
-    for (const PackedVertex& v : mesh_.vertices())
-        mesh_.includeInBounds({v.x, v.y, v.z});
+    Inputs in;
+    if (faces != nullptr && caps != nullptr) gather(*r, !faces->empty(), true, in);
+    if (!build(*r, in, faces, caps)) return false;
     object_->projectTextureCoordinates(mesh_);
     return true;
 }
 
-bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShape2& face) {
+void ObjectX::GeometryPort::gather(const GeometrySettings& r, bool sides, bool sizesNow,
+                                   Inputs& in) {
     using namespace object_x_ports_detail;
+    if (r.flat2D) {
+        Profile* profile = object_->outlineProfile();
+        const InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+        if (outline != nullptr) {
+            in.hasOutlineBox = true;
+            outlineAnchorBounds(*outline, true, in.outlineBox);
+        }
+    }
+    if (!sides) return;
     ObjectXStyle* style = object_->style();
-    if (style == nullptr) return true;
+    in.hasStyle = style != nullptr;
+    if (style == nullptr) return;
+    in.extrusionStyle = style->extrusionStyle();
     const ObjectXStyle::FlattenedProfileSettings request = bevelRequest(r);
     const ProfileGeometry* perimGeometry = nullptr;
     const ProfileGeometry* holeGeometry = nullptr;
@@ -300,7 +275,14 @@ bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShap
         holeGeometry = static_cast<const ProfileGeometry*>(flattenedHoleProfileInput.pull());
     }
     const bool lathe = style->isLathe();
-    if ((r.parts & 12) == 0 || style->isNoodle()) return true;
+    Profile* perimeterProfile = style->perimProfile();
+    InputProfile2* perimOutline =
+        perimeterProfile != nullptr ? perimeterProfile->outline() : nullptr;
+    if (r.hasDepth && lathe && perimOutline != nullptr) {
+        in.latheEnds = true;
+        perimOutline->bevelEndPoints(in.lower, in.upper);
+    }
+    if ((r.parts & 12) == 0 || style->isNoodle()) return;
 
     BevelSamplingRequest sampling;
     sampling.depth = r.depth;
@@ -308,7 +290,7 @@ bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShap
     sampling.edgeMeshing = r.edgeMeshing;
     sampling.isLathe = lathe;
 
-    DynArray<BevelCrossSection> perimeter;
+    DynArray<BevelCrossSection>& perimeter = in.perimeter;
     if (style->perimProfile() == nullptr) {
         if (!lathe) perimeter.append(flatSides());
     } else if (perimGeometry != nullptr) {
@@ -322,7 +304,7 @@ bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShap
         sampleBevelCrossSection(nullptr, 0, nullptr, sampling, perimeter[perimeter.append({})]);
     }
 
-    DynArray<BevelCrossSection> hole;
+    DynArray<BevelCrossSection>& hole = in.hole;
     if (!lathe && (r.parts & 8) != 0) {
         if (style->holeProfile() == nullptr) {
             hole.append(flatSides());
@@ -334,29 +316,127 @@ bool ObjectX::GeometryPort::buildSides(const GeometrySettings& r, const PolyShap
                 if (sampleBevelCrossSection(holeGeometry, i, style->holePropertyAt(i), sampling,
                                             section) != 0) {
                     std::printf("bad hole path.\n");
-                    return false;
+                    in.sides = Inputs::kBadHole;
+                    return;
                 }
             }
         }
     }
+    in.sides = Inputs::kBuildSides;
 
-    SideRequest sides;
-    sides.meshingOn = r.meshingOn;
-    sides.tile = effectiveTileSize(face, r.tileResolution);
-    sides.parts = r.parts;
-    sides.depth = r.depth;
-    sides.perimXScale = r.perimXScale;
-    sides.holeXScale = r.holeXScale;
-    sides.mitreMethod = r.mitreMethod;
-    sides.extrusionStyle = style->extrusionStyle();
-    sides.buildAxis = r.buildAxis;
-    sides.buildAngleStart = r.buildAngleStart;
-    sides.buildAngleEnd = r.buildAngleEnd;
     ObjectX* object = object_;
-    sides.imageSize = [object](int part, int& w, int& h) {
-        return object->imageSizeForPart(part, w, h, false);
-    };
-    return buildBevelledSides(sides, face, perimeter, hole, mesh_) == kSidesBuilt;
+    if (sizesNow) {
+        in.imageSize = [object](int part, int& w, int& h) {
+            return object->imageSizeForPart(part, w, h, false);
+        };
+        return;
+    }
+    // The sides ask only for the parts their bands show: look each up once, here.
+    for (const DynArray<BevelCrossSection>* sections : {&in.perimeter, &in.hole}) {
+        for (const BevelCrossSection& section : *sections) {
+            for (int part : section.materials) {
+                bool known = false;
+                for (const Inputs::Image& image : in.images)
+                    known = known || image.part == part;
+                if (known) continue;
+                Inputs::Image image;
+                image.part = part;
+                image.shown = object->imageSizeForPart(part, image.width, image.height, false);
+                in.images.push_back(image);
+            }
+        }
+    }
+}
+
+bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
+                                  const std::vector<PolyShape2>* faceList,
+                                  const PackedObjDB* caps) {
+    ++computeCount_;
+    r.forceRebuild = false;
+    mesh_.clear();
+    lastBuildComplete_ = true;
+    if (faceList == nullptr || caps == nullptr) return false;
+    const std::vector<PolyShape2>& faces = *faceList;
+    mesh_.assign(*caps);
+    if (!faces.empty() && in.hasStyle) {
+        if (in.sides == Inputs::kBadHole) {
+            lastBuildComplete_ = false;
+        } else if (in.sides == Inputs::kBuildSides) {
+            const PolyShape2& face = faces.front();
+            SideRequest sides;
+            sides.meshingOn = r.meshingOn;
+            sides.tile = effectiveTileSize(face, r.tileResolution);
+            sides.parts = r.parts;
+            sides.depth = r.depth;
+            sides.perimXScale = r.perimXScale;
+            sides.holeXScale = r.holeXScale;
+            sides.mitreMethod = r.mitreMethod;
+            sides.extrusionStyle = in.extrusionStyle;
+            sides.buildAxis = r.buildAxis;
+            sides.buildAngleStart = r.buildAngleStart;
+            sides.buildAngleEnd = r.buildAngleEnd;
+            if (in.imageSize) {
+                sides.imageSize = in.imageSize;
+            } else {
+                const std::vector<Inputs::Image>* images = &in.images;
+                sides.imageSize = [images](int part, int& w, int& h) {
+                    for (const Inputs::Image& image : *images) {
+                        if (image.part != part) continue;
+                        w = image.width;
+                        h = image.height;
+                        return image.shown;
+                    }
+                    w = 1;
+                    h = 1;
+                    return false;
+                };
+            }
+            lastBuildComplete_ =
+                buildBevelledSides(sides, face, in.perimeter, in.hole, mesh_) == kSidesBuilt;
+        }
+    }
+    // A lathe closes the ends of each of its profile's shapes with shaped caps.
+    if (lastBuildComplete_ && !faces.empty() && in.latheEnds) {
+        SideRequest ends;
+        ends.meshingOn = r.meshingOn;
+        ends.tile = effectiveTileSize(faces.front(), r.tileResolution);
+        ends.parts = r.parts;
+        ends.perimXScale = r.perimXScale;
+        ends.holeXScale = r.holeXScale;
+        ends.extrusionStyle = in.extrusionStyle;
+        ends.buildAxis = r.buildAxis;
+        ends.buildAngleStart = r.buildAngleStart;
+        ends.buildAngleEnd = r.buildAngleEnd;
+        for (int k = 0; k < in.lower.count() && k < in.upper.count() && lastBuildComplete_; ++k) {
+            const HeadTailCap head{false,           r.headCapType, r.headCapScale,
+                                   r.headCapOffset, r.frontMtlIdx, in.lower[k]};
+            const HeadTailCap tail{true,         r.tailCapType, r.tailCapScale, r.tailCapOffset,
+                                   r.backMtlIdx, in.upper[k]};
+            lastBuildComplete_ = buildHeadTailCap(ends, faces.front(), head, mesh_) &&
+                                 buildHeadTailCap(ends, faces.back(), tail, mesh_);
+        }
+    }
+    if (!lastBuildComplete_)
+        std::printf("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
+                    object_->name());
+    mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+
+    if (r.flat2D && in.hasOutlineBox) {
+        const Box2& box = in.outlineBox;
+        if (box.xMin <= box.xMax && box.yMin <= box.yMax) {
+            const bool thin = box.xMax - box.xMin == 0.0 || box.yMax - box.yMin == 0.0;
+            const double pad = thin ? 2.0 : 0.0;
+            mesh_.addPackedVertex(static_cast<float>(box.xMin - pad),
+                                  static_cast<float>(box.yMin - pad), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f);
+            mesh_.addPackedVertex(static_cast<float>(box.xMax + pad),
+                                  static_cast<float>(box.yMax + pad), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f);
+        }
+    }
+    for (const PackedVertex& v : mesh_.vertices())
+        mesh_.includeInBounds({v.x, v.y, v.z});
+    return true;
 }
 
 // --- shading ---

@@ -144,8 +144,6 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
     }
 
     // Fan repair: collapse each local fold onto the last free point before it.
-    int e = 0;  // the blocking edge of an earlier search stands in when a search
-                // meets none
     for (int i = start; i < start + n; ++i) {
         const int k = wrapIndex(i, n);
         const int prev = wrapIndex(i - 1, n);
@@ -159,6 +157,9 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
             continue;
         }
         Vector2 q;
+        // A search that meets no edge saw a fold shorter than its step (a sharp
+        // notch whose corner point is doubled): the run's own corner blocks it.
+        int e = i + 1;
         near.clearancePointOnSegment(anchor, result[k], q, e);
         // The run may cover at most the whole outline; an all-bad ring would
         // otherwise never end.

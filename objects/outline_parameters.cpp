@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/wrapping_int.h"
 #include "geometry/bearings.h"
@@ -368,6 +369,105 @@ int trialCut(bool open, const Vector2& c, double startAngle, double endAngle,
     return clipRun(c, startAngle, endAngle, rows);
 }
 
+// A proper crossing of the boundary ray with a ring edge: the edge's start index and fraction.
+struct Crossing {
+    int edge = 0;
+    double t = 0.0;
+    Vector2 at{0.0, 0.0};
+};
+
+// Every crossing of the boundary ray at the bearing with the closed ring (the first point may be
+// repeated at the end); a crossing at a vertex counts once, on the edge it starts.
+void rayCrossings(const Vector2& c, double angle, const DynArray<Vector2>& ring,
+                  DynArray<Crossing>& out) {
+    out.setCount(0);
+    int n = ring.count();
+    if (n > 1 && ring[0] == ring[n - 1]) --n;
+    const double rad = angle * std::numbers::pi / 180.0;
+    const Vector2 far = c + Vector2{std::sin(rad), std::cos(rad)} * kBoundaryReach;
+    for (int i = 0; i < n; ++i) {
+        const Vector2& a = ring[i];
+        const Vector2& b = ring[(i + 1) % n];
+        const double len = (b - a).length();
+        if (!(len >= kMinSplitEdge)) continue;
+        Vector2 x;
+        if (!intersectSegments(a, b, c, far, x)) continue;
+        const double t = (x - a).length() / len;
+        if (!(t < 1.0 - 1e-9)) continue;
+        out.append(Crossing{i, t, t > 1e-9 ? x : a});
+    }
+}
+
+// The rows of a hole ring cut to the part inside the sector between its two crossings with one
+// boundary, the centre c added at the near end. -1 (rows kept) unless the boundary crosses the
+// ring exactly twice.
+int cutCrossedRun(const SectorPlanEntry& entry, double startAngle, double endAngle, Rows& rows) {
+    DynArray<Vector2>& points = rows.points;
+    int n = points.count();
+    if (n > 1 && points[0] == points[n - 1]) {
+        --n;
+        rows.setCount(n);
+    }
+    const Vector2& c = entry.centre;
+    DynArray<Crossing> crossings;
+    rayCrossings(c, entry.boundary, points, crossings);
+    if (crossings.count() != 2 || n < 3) return -1;
+    // The entry at a crossing, interpolated along its edge.
+    DynArray<Vector2> p;
+    DynArray<Vector2> o;
+    DynArray<double> u;
+    DynArray<Vector3> nr;
+    DynArray<Vector3> tg;
+    Rows run{p, o, u, nr, tg};
+    const auto appendCrossing = [&](const Crossing& x) {
+        const int a = x.edge;
+        const int b = (a + 1) % n;
+        p.append(x.at);
+        o.append(rows.offsetPoints[a] + (rows.offsetPoints[b] - rows.offsetPoints[a]) * x.t);
+        u.append(rows.params[a] + (rows.params[b] - rows.params[a]) * x.t);
+        nr.append(lerp3(rows.normals[a], rows.normals[b], x.t));
+        tg.append(lerp3(rows.tangents[a], rows.tangents[b], x.t));
+    };
+    // The arc from crossing `from` on, in the ring's direction, to the other crossing.
+    const auto arc = [&](int from) {
+        const Crossing& x0 = crossings[from];
+        const Crossing& x1 = crossings[1 - from];
+        run.setCount(0);
+        appendCrossing(x0);
+        for (int i = (x0.edge + 1) % n; i != (x1.edge + 1) % n; i = (i + 1) % n) {
+            // A crossing at a vertex is that vertex.
+            if (i == x1.edge && !(x1.t > 1e-9)) break;
+            run.appendFrom(rows, i);
+        }
+        appendCrossing(x1);
+    };
+    // Of the two arcs the one whose middle lies in the sector is kept.
+    arc(0);
+    const int count = run.points.count();
+    const Vector2 probe = count > 2 ? p[count / 2] : (p[0] + p[count - 1]) * 0.5;
+    if (!inSector(angleAbout(probe, c), startAngle, endAngle)) arc(1);
+    if (run.points.count() < 2) return -1;
+    const bool nearFirst = (p[0] - c).length() <= (*p.fromEnd(0) - c).length();
+    rows.setCount(0);
+    for (int i = 0; i < run.points.count(); ++i)
+        rows.appendFrom(run, i);
+    // The cut face from the centre to the near crossing: flat, as the outer contour's are.
+    const Vector2 nearPoint = nearFirst ? points[0] : *points.fromEnd(0);
+    const Vector2 nearOffset = nearFirst ? rows.offsetPoints[0] : *rows.offsetPoints.fromEnd(0);
+    const double nearU = nearFirst ? rows.params[0] : *rows.params.fromEnd(0);
+    const Vector2 r = nearFirst ? (c - nearOffset).normalized() : (nearOffset - c).normalized();
+    const Vector3 normal{-r.y, r.x, 0.0};
+    const Vector3 tangent{r.x, r.y, 0.0};
+    if (nearFirst) {
+        rows.insertAfter(-1, nearPoint, nearOffset, nearU, normal, tangent);
+        rows.insertAfter(-1, c, c, nearU, normal, tangent);
+        return kSectorCrossedRunFront;
+    }
+    rows.insertAfter(points.count() - 1, nearPoint, nearOffset, nearU, normal, tangent);
+    rows.insertAfter(points.count() - 1, c, c, nearU, normal, tangent);
+    return kSectorCrossedRunBack;
+}
+
 }  // namespace outline_parameters_detail
 
 void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
@@ -408,8 +508,29 @@ void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<
         }
         const double s = std::fmod(std::fmod(startAngle, 360.0) + 360.0, 360.0);
         const double e = std::fmod(std::fmod(endAngle, 360.0) + 360.0, 360.0);
-        // A hole that a boundary cuts without surrounding the centre keeps its own pie.
-        if (d::rayMeets(c, s, contours[k]) || d::rayMeets(c, e, contours[k])) continue;
+        const bool meetsStart = d::rayMeets(c, s, contours[k]);
+        const bool meetsEnd = d::rayMeets(c, e, contours[k]);
+        if (meetsStart != meetsEnd) {
+            // One boundary crosses the hole away from the centre: the hole is cut about the
+            // centre and the cut face on that boundary runs round it. Crossed otherwise (both
+            // boundaries, or more than twice), the hole keeps its own pie.
+            DynArray<d::Crossing> crossings;
+            const double boundary = meetsStart ? s : e;
+            d::rayCrossings(c, boundary, contours[k], crossings);
+            if (crossings.count() != 2) continue;
+            Vector2 nearCross = crossings[0].at;
+            Vector2 farCross = crossings[1].at;
+            if ((farCross - c).length() < (nearCross - c).length()) std::swap(nearCross, farCross);
+            plan[k].cut = SectorCut::kCrossedRun;
+            plan[k].centre = c;
+            plan[k].boundary = boundary;
+            plan[k].nearCross = nearCross;
+            plan[k].farCross = farCross;
+            plan[parent].hole = k;
+            continue;
+        }
+        // A hole that both boundaries cut keeps its own pie.
+        if (meetsStart || meetsEnd) continue;
         plan[k].centre = c;
         plan[k].cut = d::inSector(angleAbout(contours[k][0], c), startAngle, endAngle)
                           ? SectorCut::kWhole
@@ -434,17 +555,32 @@ int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repea
             if (!rows.consistent()) return kSectorFailed;
             return d::clipRun(entry.centre, startAngle, endAngle, rows) == 0 ? kSectorOpenRun
                                                                              : kSectorFailed;
+        case SectorCut::kCrossedRun:
+            if (!rows.consistent()) return kSectorFailed;
+            return d::cutCrossedRun(entry, startAngle, endAngle, rows);
         case SectorCut::kPie:
             break;
     }
     const int result = clipOutlineToSector(repeatedEnds, startAngle, endAngle, points, offsetPoints,
                                            params, normals, tangents);
     if (result != 0 || entry.hole < 0 || points.count() < 2) return result;
-    // The cut faces run to the hole's run ends: the front one to the end on the first point's
-    // boundary, the back one to the other.
     const SectorPlanEntry& hole = plan[entry.hole];
     const Vector2& c = entry.centre;
     const double front = angleAbout(points[1], c);
+    if (hole.cut == SectorCut::kCrossedRun) {
+        // The cut face on the crossed boundary starts again at the hole's far crossing.
+        const double back = angleAbout(*points.fromEnd(1), c);
+        if (d::bearingGap(front, hole.boundary) <= d::bearingGap(back, hole.boundary)) {
+            points[0] = hole.farCross;
+            offsetPoints[0] = hole.farCross;
+            return kSectorCrossedFront;
+        }
+        *points.fromEnd(0) = hole.farCross;
+        *offsetPoints.fromEnd(0) = hole.farCross;
+        return kSectorCrossedBack;
+    }
+    // The cut faces run to the hole's run ends: the front one to the end on the first point's
+    // boundary, the back one to the other.
     const double gapLast = d::bearingGap(angleAbout(hole.runLast, c), front);
     const double gapFirst = d::bearingGap(angleAbout(hole.runFirst, c), front);
     const Vector2 toFront = gapLast <= gapFirst ? hole.runLast : hole.runFirst;
@@ -454,4 +590,24 @@ int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repea
     *points.fromEnd(0) = toBack;
     *offsetPoints.fromEnd(0) = toBack;
     return kSectorHoleEnds;
+}
+
+SectorEnds sectorEnds(int clip) {
+    switch (clip) {
+        case kSectorFailed:
+        case kSectorPie:
+            return {true, true, true, true};
+        case kSectorHoleEnds:
+            return {true, true, false, false};
+        case kSectorCrossedFront:
+            return {true, true, false, true};
+        case kSectorCrossedBack:
+            return {true, true, true, false};
+        case kSectorCrossedRunFront:
+            return {true, false, true, false};
+        case kSectorCrossedRunBack:
+            return {false, true, false, true};
+        default:
+            return {};
+    }
 }

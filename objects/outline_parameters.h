@@ -42,20 +42,27 @@ int clipOutlineToSector(bool repeatedEnds, double startAngle, double endAngle,
 // How one contour of a face is cut to a lathe's sector. A hole round its outer contour's centre
 // is cut about that centre and left open; the outer contour's cut faces then run from the hole's
 // run ends instead of through the centre, so the cut faces cover only the region between them.
+// A hole that one boundary crosses (twice) away from the centre is cut about the outer contour's
+// centre too: the cut face on that boundary then runs from the centre to the hole, and on from
+// the hole to the outline.
 enum class SectorCut : int {
-    kPie,      // about its own centre, the cut faces closed through it (or a hole's run ends)
-    kOpenRun,  // a hole round its outer contour's centre: cut about that centre, left open
-    kWhole,    // a hole clear of both boundaries and inside the sector: kept whole
-    kNone,     // a hole clear of both boundaries and outside the sector: dropped
+    kPie,         // about its own centre, the cut faces closed through it (or a hole's run ends)
+    kOpenRun,     // a hole round its outer contour's centre: cut about that centre, left open
+    kWhole,       // a hole clear of both boundaries and inside the sector: kept whole
+    kNone,        // a hole clear of both boundaries and outside the sector: dropped
+    kCrossedRun,  // a hole one boundary crosses twice: its part inside the sector, from the centre
 };
 
 struct SectorPlanEntry {
     SectorCut cut = SectorCut::kPie;
     Vector2 centre{0.0, 0.0};     // where the contour is cut about
     Vector2 ownCentre{0.0, 0.0};  // the bounds centre of the contour itself
-    int hole = -1;                // kPie: the kOpenRun hole whose run ends close its cut faces
+    int hole = -1;                // kPie: the kOpenRun or kCrossedRun hole closing its cut faces
     Vector2 runFirst{0.0, 0.0};   // kOpenRun: the run's first and last points
     Vector2 runLast{0.0, 0.0};
+    double boundary = 0.0;        // kCrossedRun: the bearing of the boundary crossing it
+    Vector2 nearCross{0.0, 0.0};  // kCrossedRun: the crossings nearer to and farther from the
+    Vector2 farCross{0.0, 0.0};   // centre
 };
 
 // One entry per contour: contours are ring outlines (first point repeated at the end) with
@@ -71,7 +78,24 @@ enum SectorClip : int {
     kSectorHoleEnds = 2,  // as kSectorPie, the first and last entries on the hole's run ends
     kSectorOpenRun = 3,   // an open run, no end entries
     kSectorWhole = 4,     // rows unchanged
+    // As kSectorPie, the first (front) or last (back) entry on a crossed hole's far crossing.
+    kSectorCrossedFront = 5,
+    kSectorCrossedBack = 6,
+    // A crossed hole's run, with the centre and a copy of the near crossing added in front of its
+    // first entry or after its last, carrying the cut face's normal and tangent.
+    kSectorCrossedRunFront = 7,
+    kSectorCrossedRunBack = 8,
 };
+
+// Which ends of a cut ring are cut faces (their two end entries take the flat normals) and which
+// end entries lie on the centre the contour was cut about.
+struct SectorEnds {
+    bool flatFront = false;
+    bool flatBack = false;
+    bool centreFront = false;
+    bool centreBack = false;
+};
+SectorEnds sectorEnds(int clip);
 
 // Cuts contour k's rows (its ring outline and the parallel arrays) as planned.
 int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repeatedEnds,

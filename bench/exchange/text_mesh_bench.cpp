@@ -9,10 +9,9 @@
 // and 4 steps would coarsen the letters too. So the bevel is drawn as the 4-step polyline itself,
 // which every tolerance keeps as it is; the bench checks the 4 steps at Render quality.
 //
-// Meshing runs on the main thread only: the port machinery is main-thread only (one plain global
-// change counter that every computation increments, cached outputs filled on first pull) and
-// the letters' styles all pull the one bevel profile's ports, so the letters cannot be meshed
-// in parallel without making that machinery thread-safe first.
+// The letters are meshed by ObjectX::buildGeometries on the benchmark's thread count (the
+// argument; 0 is every core): what they share is read on the main thread, each letter's own
+// meshing on a worker. Layout, font reading and the character objects stay on the main thread.
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +83,7 @@ int64_t triangles(const PackedObjDB& mesh) {
 
 void BM_RenderTextFirstBuild(benchmark::State& state) {
     start();
+    const int threads = static_cast<int>(state.range(0));
     int64_t count = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -94,6 +94,7 @@ void BM_RenderTextFirstBuild(benchmark::State& state) {
 
         const std::vector<ObjectX*> objects =
             bench_text::buildLetters(*scene, style, "Facetforge renders 3D text", false);
+        ObjectX::buildGeometries(objects, kQualityRender, threads);
         count = 0;
         for (ObjectX* o : objects) {
             const PackedObjDB* mesh = o->geometryAt(kQualityRender, nullptr);
@@ -113,6 +114,11 @@ void BM_RenderTextFirstBuild(benchmark::State& state) {
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(count * state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderTextFirstBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderTextFirstBuild)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -245,10 +245,14 @@ TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
 // the rings of the outer contour and of the hole are closed by the same ends and the same cut
 // faces, so the solid is closed and faces out, and the hole stays open. A sector cuts a centred
 // hole open and its cut faces run from the hole to the outline; an off-centre hole clear of the
-// boundaries is kept whole inside the sector and dropped outside it.
+// boundaries is kept whole inside the sector and dropped outside it; one that a boundary crosses
+// is cut open and that boundary's cut face runs from the centre to it and on to the outline.
 TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
     profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
     profile("corner", outlineOf({square(0, 0, 20), square(12, 12, 5)}));
+    // A hole off the centre that the boundary at 0 degrees (straight up from the centre) crosses
+    // twice and the ones at 90 and 270 miss.
+    profile("crossed", outlineOf({square(0, 0, 20), square(6, 12, 7)}));
     const int32_t types[] = {kCapFlat,    kCapBeveled, kCapPointed,
                              kCapRounded, kCapDomed,   kCapNotchedTail};
     struct Turn {
@@ -268,6 +272,9 @@ TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
         {"sqring", 0.0, 180.0, 1, 7.0, true},    {"corner", 0.0, 360.0, 3, 0.0, true},
         {"corner", 0.0, 270.0, 3, 0.0, true},    {"corner", 0.0, 90.0, 2, 3.3, true},
         {"corner", 180.0, 360.0, 3, 0.0, false}, {"corner", 90.0, 360.0, 1, 7.0, false},
+        {"crossed", 0.0, 270.0, 3, 0.0, true},   {"crossed", 90.0, 360.0, 3, 0.0, true},
+        {"crossed", 0.0, 270.0, 1, 0.0, true},   {"crossed", 90.0, 360.0, 2, 0.0, true},
+        {"crossed", 270.0, 0.0, 3, 0.0, true},
     };
     for (int32_t type : types) {
         for (const Turn& turn : turns) {
@@ -346,6 +353,7 @@ TEST_F(HeadTailCapsTest, LathesOfRoundFacesAreClosed) {
 TEST_F(HeadTailCapsTest, SlopedLathesOfFacesWithHolesFaceOutward) {
     profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
     profile("corner", outlineOf({square(0, 0, 20), square(12, 12, 5)}));
+    profile("crossed", outlineOf({square(0, 0, 20), square(6, 12, 7)}));
     profile("washer", outlineOf({circleOf(20), ring({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}})}));
     profile("in", outlineOf({shapeOf({linear({{60, 0}, {30, 40}})}, false)}));
     profile("out", outlineOf({shapeOf({linear({{30, 0}, {60, 40}})}, false)}));
@@ -357,7 +365,7 @@ TEST_F(HeadTailCapsTest, SlopedLathesOfFacesWithHolesFaceOutward) {
     };
     const Turn turns[] = {
         {360.0, 3, 0.0}, {360.0, 1, 0.0}, {360.0, 3, 3.3}, {270.0, 3, 0.0}, {180.0, 2, 0.0}};
-    for (const char* face : {"sqring", "corner", "washer"}) {
+    for (const char* face : {"sqring", "corner", "crossed", "washer"}) {
         for (const char* wall : {"in", "out", "bulge"}) {
             for (const Turn& turn : turns) {
                 SCOPED_TRACE(std::string(face) + " on " + wall + " to " +

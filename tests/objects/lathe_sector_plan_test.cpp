@@ -24,8 +24,8 @@ DynArray<Vector2> squareRing(double x0, double y0, double size, bool hole) {
 
 // How a hole is cut depends on where it lies from its outer contour's centre (the origin here)
 // and on the sector: round the centre it is cut open and closes the outer contour's cut faces;
-// clear of both boundaries it is kept or dropped whole; cut by a boundary elsewhere it keeps its
-// own pie.
+// clear of both boundaries it is kept or dropped whole; crossed by one boundary elsewhere it is
+// cut open about the centre; crossed by both it keeps its own pie.
 TEST(PlanSectorCuts, HolesByWhereTheyLie) {
     struct Case {
         std::string name;
@@ -41,7 +41,9 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         {"inside the sector", squareRing(40, 40, 20, true), 0.0, 90.0, SectorCut::kWhole},
         {"outside the sector", squareRing(40, 40, 20, true), 180.0, 360.0, SectorCut::kNone},
         {"outside, sector through 0", squareRing(40, -60, 20, true), -60.0, 60.0, SectorCut::kNone},
-        {"cut by a boundary", squareRing(-10, 40, 20, true), 0.0, 270.0, SectorCut::kPie},
+        {"crossed by the start", squareRing(-10, 40, 20, true), 0.0, 270.0, SectorCut::kCrossedRun},
+        {"crossed by the end", squareRing(-10, 40, 20, true), 90.0, 360.0, SectorCut::kCrossedRun},
+        {"crossed by both", squareRing(-10, 40, 20, true), -5.0, 5.0, SectorCut::kPie},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +58,8 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         ASSERT_EQ(plan.count(), 2);
         EXPECT_EQ(plan[0].cut, SectorCut::kPie);
         EXPECT_EQ(plan[1].cut, c.cut);
-        EXPECT_EQ(plan[0].hole, c.cut == SectorCut::kOpenRun ? 1 : -1);
+        const bool joined = c.cut == SectorCut::kOpenRun || c.cut == SectorCut::kCrossedRun;
+        EXPECT_EQ(plan[0].hole, joined ? 1 : -1);
 
         // The outer contour: its cut faces end on the hole's run ends, on the same boundaries.
         DynArray<Vector2> points = contours[0];
@@ -71,6 +74,45 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         }
         const int outer = clipContourToSector(plan, 0, false, c.start, c.end, points, offsets,
                                               params, normals, tangents);
+        if (c.cut == SectorCut::kCrossedRun) {
+            // The outer contour's cut face on the crossed boundary starts again at the far
+            // crossing (y = 60); the hole's run reaches from the centre through the near one
+            // (y = 40) round the sector's side of the hole to the far one.
+            ASSERT_TRUE(outer == kSectorCrossedFront || outer == kSectorCrossedBack) << outer;
+            const Vector2 far = outer == kSectorCrossedFront ? points[0] : *points.fromEnd(0);
+            const Vector2 hub = outer == kSectorCrossedFront ? *points.fromEnd(0) : points[0];
+            EXPECT_NEAR(far.x, 0.0, 1e-9);
+            EXPECT_NEAR(far.y, 60.0, 1e-9);
+            EXPECT_EQ(hub.x, 0.0);
+            EXPECT_EQ(hub.y, 0.0);
+            DynArray<Vector2> run = c.hole;
+            DynArray<Vector2> runOffsets = run;
+            params.setCount(run.count());
+            normals.setCount(run.count());
+            tangents.setCount(run.count());
+            const int cut = clipContourToSector(plan, 1, false, c.start, c.end, run, runOffsets,
+                                                params, normals, tangents);
+            // The hole joins the outer contour where the outer contour leaves off: the centre.
+            const bool front = outer == kSectorCrossedFront;
+            ASSERT_EQ(cut, front ? kSectorCrossedRunFront : kSectorCrossedRunBack);
+            const int r = run.count();
+            const Vector2 centre = front ? run[0] : run[r - 1];
+            const Vector2 nearCopy = front ? run[1] : run[r - 2];
+            const Vector2 last = front ? run[r - 1] : run[0];
+            EXPECT_EQ(centre.x, 0.0);
+            EXPECT_EQ(centre.y, 0.0);
+            EXPECT_NEAR(nearCopy.x, 0.0, 1e-9);
+            EXPECT_NEAR(nearCopy.y, 40.0, 1e-9);
+            EXPECT_EQ(last.x, far.x);
+            EXPECT_EQ(last.y, far.y);
+            // Between the crossings only the hole's corners on the sector's side (x > 0 for a
+            // sector from 0 turning clockwise, x < 0 for one ending at 360).
+            for (int i = 0; i < r; ++i) {
+                if (run[i].x == 0.0) continue;
+                EXPECT_EQ(run[i].x > 0.0, c.start == 0.0) << i;
+            }
+            continue;
+        }
         if (c.cut != SectorCut::kOpenRun) {
             EXPECT_EQ(outer, kSectorPie);
             EXPECT_EQ(points[0].x, 0.0);

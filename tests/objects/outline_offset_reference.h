@@ -154,8 +154,6 @@ inline int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vecto
     }
 
     // Fan repair: collapse each local fold onto the last free point before it.
-    int e = 0;  // the blocking edge of an earlier search stands in when a search
-                // meets none
     for (int i = start; i < start + n; ++i) {
         const int k = wrapIndex(i, n);
         const int prev = wrapIndex(i - 1, n);
@@ -169,6 +167,7 @@ inline int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vecto
             continue;
         }
         Vector2 q;
+        int e = i + 1;  // a search that meets no edge: the run's own corner blocks it
         clearancePointOnSegment(outline, anchor, result[k], limit, q, e);
         // The run may cover at most the whole outline; an all-bad ring would
         // otherwise never end.

@@ -157,6 +157,28 @@ TEST(OutlineOffset, LocalFoldInANotchCollapsesOntoOnePoint) {
     EXPECT_EQ(out[0], (Vector2{-3, -3}));
 }
 
+// A notch turning 107 degrees whose corner point comes twice (as a flattened glyph gives it), at
+// the end of walls 168 long: each copy takes its own wall's offset, and the two cross just past
+// the corner, a fold so short that the free-point search (steps of 0.001 of the wall) never meets
+// the wall that blocks it. The run still collapses onto one point, free of the outline.
+TEST(OutlineOffset, ShortFoldAtADoubledCornerCollapses) {
+    const DynArray<Vector2> in = outlineOf(
+        {{0, 0}, {400, 0}, {400, 200}, {300, 200}, {200, 65}, {200, 65}, {100, 200}, {0, 200}});
+    const OffsetFn variants[] = {offsetOutline, offsetFaceOutline};
+    for (OffsetFn offset : variants) {
+        DynArray<Vector2> out;
+        testing::internal::CaptureStdout();
+        offset(in, 0.03, out);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        ASSERT_EQ(out.count(), 8);
+        EXPECT_EQ(out[4], out[5]);
+        EXPECT_GE(distanceToOutline(out[4], in), 0.999 * 0.03);
+        // On the way down the first wall's offset, within one search step of its end.
+        EXPECT_NEAR(pointSegmentDistance(out[4], in[3], in[4]), 0.03, 1e-9);
+        EXPECT_LT((out[4] - in[4]).length(), 0.2);
+    }
+}
+
 TEST(OutlineOffset, FoldAgainstAFarWallIsReportedAndKept) {
     const DynArray<Vector2> cw = reversed(dumbbell());
     DynArray<Vector2> out;

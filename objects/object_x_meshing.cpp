@@ -1,0 +1,139 @@
+#include <algorithm>
+#include <exception>
+#include <mutex>
+#include <vector>
+
+#include <omp.h>
+
+#include "objects/object_x.h"
+
+// The port machinery (change counter, stamps, pulls of shared sources) belongs to the main
+// thread, but the objects' own meshing reads nothing another object writes. So the main thread
+// finds the stale ports and pulls what objects share, workers build, and the main thread marks
+// the built ports current in the order a pull would have.
+
+namespace object_x_meshing_detail {
+
+struct Job {
+    ObjectX* object = nullptr;
+    bool face = false;  // the port is stale and is built
+    bool caps = false;
+    const Geo2Interface* profile = nullptr;
+    ObjectX::FrontBackGeometryPort::Inputs capsIn;
+    ObjectX::GeometryPort::Inputs geometryIn;
+    bool faceOk = false;
+    bool capsOk = false;
+    bool geometryOk = false;
+};
+
+}  // namespace object_x_meshing_detail
+
+void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality, int threads) {
+    using object_x_meshing_detail::Job;
+    std::vector<Job> jobs;
+    jobs.reserve(objects.size());
+    // The face outlines the pending jobs read in place.
+    std::vector<OutputPort*> held;
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    // Every core the process may use, as OpenMP counts them.
+    const int most = threads > 0 ? threads : omp_get_max_threads();
+
+    const auto build = [&] {
+        const int count = static_cast<int>(jobs.size());
+        const auto run = [&](Job& job) {
+            ObjectX& object = *job.object;
+            FacePort& face = object.facePort(quality);
+            FrontBackGeometryPort& caps = object.frontBackPort(quality);
+            GeometryPort& geometry = object.geometryPort(quality);
+            try {
+                job.faceOk = !job.face || face.build(face.settings(), job.profile);
+                job.capsOk = job.faceOk &&
+                             (!job.caps || caps.build(caps.settings(), job.capsIn, &face.faces()));
+                GeometrySettings defaults;
+                auto* r = geometry.settings() != nullptr
+                              ? static_cast<GeometrySettings*>(geometry.settings())
+                              : &defaults;
+                job.geometryOk =
+                    geometry.build(*r, job.geometryIn, job.faceOk ? &face.faces() : nullptr,
+                                   job.capsOk ? &caps.mesh() : nullptr);
+            } catch (...) {
+                const std::lock_guard<std::mutex> lock(failureLock);
+                if (!failure) failure = std::current_exception();
+                job.faceOk = false;
+                job.capsOk = false;
+                job.geometryOk = false;
+            }
+        };
+#pragma omp parallel for schedule(dynamic, 1) num_threads(most) if (most > 1 && count > 1)
+        for (int i = 0; i < count; ++i)
+            run(jobs[static_cast<size_t>(i)]);
+
+        // Current in the order a pull makes them: face, caps, then the whole mesh.
+        for (Job& job : jobs) {
+            ObjectX& object = *job.object;
+            FacePort& face = object.facePort(quality);
+            FrontBackGeometryPort& caps = object.frontBackPort(quality);
+            GeometryPort& geometry = object.geometryPort(quality);
+            if (job.face) {
+                face.setDirty(!job.faceOk);
+                if (job.faceOk) face.stamp();
+            }
+            if (job.caps) {
+                caps.setDirty(!job.capsOk);
+                if (job.capsOk) caps.stamp();
+            }
+            if (job.geometryOk) object.projectTextureCoordinates(geometry.mesh_);
+            geometry.setDirty(!job.geometryOk);
+            if (job.geometryOk) geometry.stamp();
+        }
+        jobs.clear();
+        held.clear();
+    };
+
+    for (ObjectX* object : objects) {
+        if (object == nullptr || !object->facePorts_[0]) continue;
+        GeometryPort& geometry = object->geometryPort(quality);
+        if (geometry.isUpToDate()) continue;
+        FacePort& face = object->facePort(quality);
+        FrontBackGeometryPort& caps = object->frontBackPort(quality);
+        const bool faceStale = !face.isUpToDate();
+        const Geo2Interface* profile = nullptr;
+        if (faceStale) {
+            object->refreshStaleLinks();
+            // A face profile shared with a pending job but asked for with another request (or
+            // stale) would change under that job: the pending jobs are built first.
+            PortInput& input = face.flattenedProfileInput;
+            OutputPort* source = input.sourcePort();
+            if (source != nullptr && std::find(held.begin(), held.end(), source) != held.end()) {
+                const bool otherRequest =
+                    input.settings() != nullptr && (source->settings() == nullptr ||
+                                                    input.settings()->differs(*source->settings()));
+                if (otherRequest || !source->isUpToDate()) build();
+            }
+            profile = static_cast<const Geo2Interface*>(input.pull());
+            if (source != nullptr) held.push_back(source);
+        }
+        Job& job = jobs.emplace_back();
+        job.object = object;
+        job.face = faceStale;
+        job.profile = profile;
+        job.caps = !caps.isUpToDate();
+        if (job.caps) {
+            const FrontBackGeometrySettings defaults;
+            const auto* r = caps.settings() != nullptr
+                                ? static_cast<const FrontBackGeometrySettings*>(caps.settings())
+                                : &defaults;
+            if ((r->parts & 3) != 0) caps.gather(*r, job.capsIn);
+        }
+        object->clearChangeBits(kChangeForceRebuild);
+        GeometrySettings defaults;
+        const auto* r = geometry.settings() != nullptr
+                            ? static_cast<const GeometrySettings*>(geometry.settings())
+                            : &defaults;
+        // The face port always yields one face.
+        geometry.gather(*r, true, false, job.geometryIn);
+    }
+    build();
+    if (failure) std::rethrow_exception(failure);
+}
