@@ -28,6 +28,9 @@ void readTable(const uint8_t* data, size_t size) {
     CffFontReader reader(&parser);
     if (reader.readTable(stream, 0)) reader.readGlyphs(stream);
     font.scaleGlyphs();
+    // Outlines are built when asked for.
+    for (int slot = 0; slot < font.slotCount(); ++slot)
+        (void)font.slotOutline(slot);
 }
 
 }  // namespace cff_fuzz

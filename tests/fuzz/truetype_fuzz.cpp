@@ -21,6 +21,9 @@ void readFont(const uint8_t* data, size_t size, bool withList) {
     ByteStream stream(size > 0 ? data : &kNothing, static_cast<int32_t>(size));
     parser.parseSfnt(stream);
     font.scaleGlyphs();
+    // Outlines are built when asked for.
+    for (int slot = 0; slot < font.slotCount(); ++slot)
+        (void)font.slotOutline(slot);
     for (const int code : {0x20, 0x41, 0xE9, 0x100})
         (void)font.advanceWidth(static_cast<uint16_t>(code));
 }

@@ -15,5 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     velloran::Type1FontParser parser(&font);
     parser.parseBytes(data, static_cast<int32_t>(size));
     font.scaleGlyphs();
+    // Outlines are built when asked for.
+    for (int slot = 0; slot < font.slotCount(); ++slot)
+        (void)font.slotOutline(slot);
     return 0;
 }

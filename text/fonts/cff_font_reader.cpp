@@ -536,7 +536,7 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
 void CffFontReader::closeContour(CharstringState& state) {
     if (state.startSet && state.contourOpen &&
         (state.fixedX != state.startX || state.fixedY != state.startY)) {
-        GlyphContour& contour = state.record->contours[state.record->contours.count() - 1];
+        GlyphContour& contour = state.contour();
         const int32_t sx = cff_detail::floorUnits(state.startX);
         const int32_t sy = cff_detail::floorUnits(state.startY);
         contour.append(GlyphPoint{state.x, state.y, 0});
@@ -550,10 +550,8 @@ void CffFontReader::closeContour(CharstringState& state) {
 void CffFontReader::addPoint(CharstringState& state, int32_t kind, int64_t dx, int64_t dy,
                              bool onCurve) {
     if (kind == CharstringState::kMove) closeContour(state);
-    GlyphRecord& record = *state.record;
     if (!state.contourOpen) {
-        record.contours.append(GlyphContour());
-        state.contourOpen = true;
+        state.openContour();
         state.startSet = kind != CharstringState::kMove;
         state.startX = state.startY = 0;
     }
@@ -567,45 +565,22 @@ void CffFontReader::addPoint(CharstringState& state, int32_t kind, int64_t dx, i
         stepX = cff_detail::clampedFixed(std::trunc(x * m[0] + y * m[4]));
         stepY = cff_detail::clampedFixed(std::trunc(x * m[1] + y * m[5]));
     }
-    GlyphContour& contour = record.contours[record.contours.count() - 1];
-    if (contour.count() >= kMaxGlyphPoints) {
+    if (state.contour().count() >= kMaxGlyphPoints) {
         budget_ = 0;
         return;
     }
-    const GlyphPoint current{state.x, state.y, 1};
-    auto moveBy = [&] {
-        state.fixedX += stepX;
-        state.fixedY += stepY;
-        state.x = cff_detail::floorUnits(state.fixedX);
-        state.y = cff_detail::floorUnits(state.fixedY);
-    };
+    const int32_t fromX = state.x;
+    const int32_t fromY = state.y;
+    state.fixedX += stepX;
+    state.fixedY += stepY;
+    state.x = cff_detail::floorUnits(state.fixedX);
+    state.y = cff_detail::floorUnits(state.fixedY);
     if (kind == CharstringState::kMove) {
-        moveBy();
-        const GlyphPoint moved{state.x, state.y, 1};
-        if (state.lastKind == CharstringState::kMove && contour.count() > 0)
-            contour[contour.count() - 1] = moved;
-        else
-            contour.append(moved);
         state.startX = state.fixedX;
         state.startY = state.fixedY;
         state.startSet = true;
-    } else if (kind == CharstringState::kLine) {
-        if (contour.count() == 0) contour.append(current);
-        contour.append(GlyphPoint{state.x, state.y, 0});
-        moveBy();
-        contour.append(GlyphPoint{state.x, state.y, 0});
-        contour.append(GlyphPoint{state.x, state.y, 1});
-    } else {
-        moveBy();
-        if (contour.count() == 0) contour.append(current);
-        contour.append(GlyphPoint{state.x, state.y, onCurve ? 1u : 0u});
     }
-    state.lastKind = kind;
-    velloran::Font* font = parser_->font;
-    if (state.x > font->xMax) font->xMax = state.x;
-    if (state.x < font->xMin) font->xMin = state.x;
-    if (state.y > font->yMax) font->yMax = state.y;
-    if (state.y < font->yMin) font->yMin = state.y;
+    state.layOutStep(kind, fromX, fromY, onCurve, *parser_->font);
 }
 
 void CffFontReader::curve(CharstringState& state, int64_t dx1, int64_t dy1, int64_t dx2,

@@ -53,4 +53,17 @@ struct CharstringState {
             stack[i - 1] = stack[i];
         --stackCount;
     }
+
+    // --- path building, shared by both readers ---
+    // Appends an empty contour to the record and opens it.
+    void openContour();
+    // The open contour: the record's last.
+    GlyphContour& contour() { return record->contours[record->contours.count() - 1]; }
+    // Lays out one path step in the open contour, the current point having just moved from
+    // (fromX, fromY) to (x, y): a move puts the new point on the outline (replacing the point of
+    // a move just before it); a line or a curve's first point starts an empty contour with the
+    // point it leaves; a line adds control, control, on (its control points on its ends), a curve
+    // point adds the new point with onCurve. Then lastKind is the step's kind and the font's box
+    // takes in the current point.
+    void layOutStep(int32_t kind, int32_t fromX, int32_t fromY, bool onCurve, velloran::Font& font);
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "core/command_io.h"
@@ -66,15 +67,10 @@ bool hasExtension(const char* path, std::initializer_list<const char*> extension
     return false;
 }
 
-const InputProfile2& emptyOutline() {
-    static const InputProfile2 empty;
-    return empty;
-}
-
 }  // namespace
 
 Font::Font() {
-    outlines.setCount(kSlotsWithoutList);
+    glyphs_.setCount(kSlotsWithoutList);
     advances.setCount(kSlotsWithoutList);
     leftBearings.setCount(kSlotsWithoutList);
     static const bool registered = (registerKeywords(), true);
@@ -98,7 +94,7 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
         charList = *list;
         listSorted_ = std::is_sorted(charList.begin(), charList.end());
     }
-    outlines.setCount(slots);
+    glyphs_.setCount(slots);
     advances.setCount(slots);
     leftBearings.setCount(slots);
     glyphRecords.reserve(256);
@@ -163,7 +159,11 @@ void Font::assign(const Font& other) {
     hasCharList = other.hasCharList;
     charList = other.charList;
     listSorted_ = other.listSorted_;
-    outlines = other.outlines;
+    glyphs_ = other.glyphs_;
+    points_ = other.points_;
+    contourStarts_ = other.contourStarts_;
+    scale_ = other.scale_;
+    scaledType_ = other.scaledType_;
     advances = other.advances;
     leftBearings = other.leftBearings;
     bboxHeight = other.bboxHeight;
@@ -182,7 +182,7 @@ NameTable& Font::commandTable() {
 
 int Font::slotOf(uint32_t code) const {
     if (!hasCharList) {
-        const int slots = outlines.count();
+        const int slots = glyphs_.count();
         return code < static_cast<uint32_t>(slots) ? static_cast<int>(code) : -1;
     }
     if (code > 0xFFFF) return -1;
@@ -197,10 +197,17 @@ int Font::slotOf(uint32_t code) const {
     return -1;
 }
 
-const InputProfile2& Font::glyphOutline(uint16_t code) const {
-    const int slot = slotOf(code);
-    if (slot < 0 || slot >= outlines.count()) return emptyOutline();
-    return outlines[slot];
+InputProfile2 Font::glyphOutline(uint16_t code) const {
+    return slotOutline(slotOf(code));
+}
+
+InputProfile2 Font::slotOutline(int slot) const {
+    InputProfile2 outline;
+    if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].count <= 0) return outline;
+    const SlotGlyph glyph = glyphs_[slot];
+    glyphToCurves(scaledType_, points_.data(), contourStarts_.data() + glyph.first, glyph.count,
+                  outline, scale_);
+    return outline;
 }
 
 float Font::advanceWidth(uint16_t code) const {
@@ -219,9 +226,25 @@ int Font::scaleGlyphs() {
     const float s = 1.0f / static_cast<float>(unitsPerEm);
     bboxHeight = static_cast<float>(yMax - yMin) * s;
     bboxWidth = static_cast<float>(xMax - xMin) * s;
-    for (InputProfile2& outline : outlines)
-        outline.clear();
-    const int slots = std::min({outlines.count(), advances.count(), leftBearings.count()});
+    const int slotTotal = glyphs_.count();
+    glyphs_ = DynArray<SlotGlyph>();  // fresh storage is zero-filled: no slot has a glyph
+    glyphs_.setCount(slotTotal);
+    points_ = DynArray<GlyphPoint>();
+    contourStarts_ = DynArray<int32_t>();
+    scale_ = s;
+    scaledType_ = fontType;
+    // The points of every record go into one list, sized at once.
+    int64_t points = 0;
+    int64_t contours = 0;
+    for (const GlyphRecord& record : glyphRecords) {
+        contours += record.contours.count();
+        for (const GlyphContour& contour : record.contours)
+            points += contour.count();
+    }
+    constexpr int64_t kMaxList = std::numeric_limits<int32_t>::max() - 1;
+    points_.reserve(static_cast<int>(std::min(points, kMaxList)));
+    contourStarts_.reserve(static_cast<int>(std::min(contours + 1, kMaxList)));
+    const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});
     for (int k = 0; k < glyphRecords.count(); ++k) {
         const GlyphRecord& record = glyphRecords[k];
         // The TrueType and CFF readers make one record per slot, in slot order.
@@ -232,11 +255,23 @@ int Font::scaleGlyphs() {
             slot = slotOf(record.code);
         }
         if (slot < 0 || slot >= slots) continue;
-        outlines[slot].clear();
+        glyphs_[slot] = SlotGlyph{0, 0};
         advances[slot] = static_cast<float>(record.advance) * s;
         leftBearings[slot] = static_cast<float>(record.leftBearing) * s;
-        glyphToCurves(*this, record, outlines[slot], s);
+        // A list that would pass the largest array leaves the rest of the glyphs empty.
+        int64_t glyphPoints = 0;
+        for (const GlyphContour& contour : record.contours)
+            glyphPoints += contour.count();
+        if (points_.count() + glyphPoints > kMaxList ||
+            contourStarts_.count() + int64_t{record.contours.count()} > kMaxList - 1)
+            continue;
+        glyphs_[slot] = SlotGlyph{contourStarts_.count(), record.contours.count()};
+        for (const GlyphContour& contour : record.contours) {
+            contourStarts_.append(points_.count());
+            points_.appendAll(contour);
+        }
     }
+    contourStarts_.append(points_.count());
     const int m = slotOf(kLetterM);
     if (m >= 0 && m < slots) mWidth = static_cast<double>(leftBearings[m] + advances[m]);
     glyphRecords = DynArray<GlyphRecord>();

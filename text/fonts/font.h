@@ -65,7 +65,6 @@ class Font : public CommandEnabler {
     double mWidth = 0.0;  // left side bearing plus advance of "M", em units
     bool hasCharList = false;
     DynArray<uint16_t> charList;
-    DynArray<InputProfile2> outlines;
     DynArray<float> advances;
     DynArray<float> leftBearings;
     float bboxHeight = 0.0f;
@@ -87,8 +86,13 @@ class Font : public CommandEnabler {
     NameTable& commandTable() override;
     const char* className() const override { return "Font"; }
 
-    // The outline of the code's slot; an empty outline when the code has none.
-    const InputProfile2& glyphOutline(uint16_t code) const;
+    // The outline of the code's slot, built from the slot's points; an empty outline when the
+    // code has none.
+    InputProfile2 glyphOutline(uint16_t code) const;
+    // One slot per listed code, or 256 without a list.
+    int slotCount() const { return glyphs_.count(); }
+    // The outline of a slot (0 to slotCount() - 1); an empty outline outside.
+    InputProfile2 slotOutline(int slot) const;
     // The advance of the code's slot in em units; 0 when the font lacks the character.
     // Codes are Unicode.
     float advanceWidth(uint16_t code) const;
@@ -100,9 +104,24 @@ class Font : public CommandEnabler {
     int slotOf(uint32_t code) const;
 
   private:
+    // A slot's glyph: its count contours start at contourStarts_[first]; count 0 for no glyph.
+    struct SlotGlyph {
+        int32_t first;
+        int32_t count;
+    };
+
     void registerKeywords();
 
     bool listSorted_ = true;  // a sorted list is searched by halves
+    // The scaled glyphs: every slot's points, in font units, in one list; an outline is built
+    // from them each time it is asked for. Callers ask for the few characters they set, and
+    // thousands of curve arrays kept for every glyph cost more to build and free than reading the
+    // whole file.
+    DynArray<SlotGlyph> glyphs_;
+    DynArray<GlyphPoint> points_;
+    DynArray<int32_t> contourStarts_;      // start of each contour, then the end of the last
+    float scale_ = 0.0f;                   // em units per font unit
+    FontFileType scaledType_ = kFontNone;  // the file type the points were read as
 };
 
 // By extension, without regard to case: ".pfa"/".pfb" and ".ttf"/".otf"/".ttc".

@@ -139,11 +139,8 @@ ContourDraft& draft() {
     return d;
 }
 
-}  // namespace
-
-void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s) {
-    const int n = contour.count();
-    if (n == 0) return;
+void cubicContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s) {
+    if (n <= 0) return;
     ContourDraft& d = draft();
     d.start();
     bool hadControl = false;
@@ -164,10 +161,9 @@ void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, fl
     d.emit(outline);
 }
 
-void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
-                          bool groupCubics) {
-    const int n = contour.count();
-    if (n == 0) return;
+void splineContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s,
+                   bool groupCubics) {
+    if (n <= 0) return;
     ContourDraft& d = draft();
     d.start();
     Vector2 start{0.0, 0.0};
@@ -239,24 +235,55 @@ void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, f
     d.emit(outline);
 }
 
-void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s) {
-    outline.shapes.reserve(outline.shapes.count() + record.contours.count());
-    switch (font.fontType) {
-        case kFontType1:
-            for (const GlyphContour& contour : record.contours)
-                convertCubicContour(contour, outline, s);
-            break;
-        case kFontTrueType:
-        case kFontOpenType:
-            for (const GlyphContour& contour : record.contours)
-                convertSplineContour(contour, outline, s, font.fontType == kFontOpenType);
-            break;
-        default:
-            break;
+// The contours of one glyph in the font type's form.
+template <typename ContourAt>
+void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, InputProfile2& outline,
+                      float s, bool deferLengths) {
+    outline.shapes.reserve(outline.shapes.count() + contours);
+    if (type == kFontType1 || type == kFontTrueType || type == kFontOpenType) {
+        for (int k = 0; k < contours; ++k) {
+            int n = 0;
+            const GlyphPoint* points = contourAt(k, n);
+            if (type == kFontType1) {
+                cubicContour(points, n, outline, s);
+            } else {
+                splineContour(points, n, outline, s, type == kFontOpenType);
+            }
+        }
     }
-    // A font builds every glyph and copies out the few that are set, so the lengths of the raised
-    // quadratics wait for the copies.
-    outline.normalizeCurves(true);
+    outline.normalizeCurves(deferLengths);
+}
+
+}  // namespace
+
+void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s) {
+    cubicContour(contour.data(), contour.count(), outline, s);
+}
+
+void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
+                          bool groupCubics) {
+    splineContour(contour.data(), contour.count(), outline, s, groupCubics);
+}
+
+void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s) {
+    contoursToCurves(
+        font.fontType, record.contours.count(),
+        [&](int k, int& n) {
+            n = record.contours[k].count();
+            return record.contours[k].data();
+        },
+        outline, s, true);
+}
+
+void glyphToCurves(FontFileType type, const GlyphPoint* points, const int32_t* contourStarts,
+                   int contours, InputProfile2& outline, float s) {
+    contoursToCurves(
+        type, contours,
+        [&](int k, int& n) {
+            n = contourStarts[k + 1] - contourStarts[k];
+            return points + contourStarts[k];
+        },
+        outline, s, false);
 }
 
 }  // namespace velloran

@@ -200,9 +200,9 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         for (const uint16_t code : font->charList)
             slots.append(code < charMap.count() ? charMap[code] : 0);
         charMap = std::move(slots);
-    } else if (charMap.count() > font->outlines.count()) {
+    } else if (charMap.count() > font->slotCount()) {
         // Codes past the slots would only make records that find no slot.
-        charMap.setCount(font->outlines.count());
+        charMap.setCount(font->slotCount());
     }
 
     const Table head = findTable(kTagHead);

@@ -464,47 +464,21 @@ void Type1FontParser::mapPoint(int32_t& x, int32_t& y) const {
 
 void Type1FontParser::addPoint(CharstringState& state, int32_t kind, int32_t dx, int32_t dy,
                                bool onCurve, bool mapped) {
-    GlyphRecord& record = *state.record;
-    if (!state.contourOpen) {
-        record.contours.append(GlyphContour());
-        state.contourOpen = true;
-    }
+    if (!state.contourOpen) state.openContour();
     if (mapped) mapPoint(dx, dy);
-    GlyphContour& contour = record.contours[record.contours.count() - 1];
-    if (contour.count() >= kMaxGlyphPoints) {
+    if (state.contour().count() >= kMaxGlyphPoints) {
         budget_ = 0;
         return;
     }
-    const GlyphPoint current{state.x, state.y, 1};
-    auto moveBy = [&] {
-        const int64_t x = int64_t{state.x} + dx;
-        const int64_t y = int64_t{state.y} + dy;
-        state.x = static_cast<int32_t>(x > INT32_MAX ? INT32_MAX : x < INT32_MIN ? INT32_MIN : x);
-        state.y = static_cast<int32_t>(y > INT32_MAX ? INT32_MAX : y < INT32_MIN ? INT32_MIN : y);
+    const int32_t fromX = state.x;
+    const int32_t fromY = state.y;
+    auto moved = [](int32_t from, int32_t step) {
+        const int64_t v = int64_t{from} + step;
+        return static_cast<int32_t>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
     };
-    if (kind == CharstringState::kMove) {
-        moveBy();
-        const GlyphPoint moved{state.x, state.y, 1};
-        if (state.lastKind == CharstringState::kMove && contour.count() > 0)
-            contour[contour.count() - 1] = moved;
-        else
-            contour.append(moved);
-    } else if (kind == CharstringState::kLine) {
-        if (contour.count() == 0) contour.append(current);
-        contour.append(GlyphPoint{state.x, state.y, 0});
-        moveBy();
-        contour.append(GlyphPoint{state.x, state.y, 0});
-        contour.append(GlyphPoint{state.x, state.y, 1});
-    } else {
-        moveBy();
-        if (contour.count() == 0) contour.append(current);
-        contour.append(GlyphPoint{state.x, state.y, onCurve ? 1u : 0u});
-    }
-    state.lastKind = kind;
-    if (state.x > font->xMax) font->xMax = state.x;
-    if (state.x < font->xMin) font->xMin = state.x;
-    if (state.y > font->yMax) font->yMax = state.y;
-    if (state.y < font->yMin) font->yMin = state.y;
+    state.x = moved(state.x, dx);
+    state.y = moved(state.y, dy);
+    state.layOutStep(kind, fromX, fromY, onCurve, *font);
 }
 
 void Type1FontParser::closePath(CharstringState& state) {

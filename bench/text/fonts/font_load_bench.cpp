@@ -1,13 +1,17 @@
-// Loading every glyph outline of a font: our reader (a font built for all the mapped BMP codes,
-// outlines scaled into curves) against FreeType (unscaled load and decomposition of the same
-// glyphs), in the same run. DejaVu Sans has TrueType (quadratic) outlines, Nimbus Sans in its
-// OpenType form CFF (cubic) ones.
+// Loading every glyph outline of a font: our reader (a font built for all the mapped BMP codes)
+// against FreeType (unscaled load and decomposition of the same glyphs), in the same run. Our font
+// keeps the scaled glyphs' points and builds a glyph's curves each time its outline is asked for,
+// so three figures: the glyph records only, the font as it is loaded (metrics set, outlines ready
+// to build), and the font with every code's outline asked for once (curves, point types and arc
+// lengths). DejaVu Sans has TrueType (quadratic) outlines, Nimbus Sans in its OpenType form CFF
+// (cubic) ones.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "text/fonts/font.h"
@@ -27,8 +31,13 @@ std::vector<uint16_t> mappedCodes(FT_Face face) {
     return out;
 }
 
-// skipCurves: the glyph records only, without scaling them into curves.
-void loadOurs(benchmark::State& state, const char* path, FontFileType type, bool skipCurves) {
+enum class Load {
+    RecordsOnly,   // the glyph records, not scaled
+    Font,          // the font as built: metrics scaled, outlines built on request
+    EveryOutline,  // the font, then every code's outline asked for once
+};
+
+void loadOurs(benchmark::State& state, const char* path, FontFileType type, Load load) {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path, 0, &face) != 0) {
@@ -38,31 +47,47 @@ void loadOurs(benchmark::State& state, const char* path, FontFileType type, bool
     const std::vector<uint16_t> codes = mappedCodes(face);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+    int64_t shapes = 0;
     for (auto _ : state) {
         DynArray<uint16_t> list;
         list.reserve(static_cast<int>(codes.size()));
         for (uint16_t c : codes)
             list.append(c);
-        velloran::Font font(skipCurves, type, "under test", path, &list);
-        benchmark::DoNotOptimize(font.outlines.data());
+        velloran::Font font(load == Load::RecordsOnly, type, "under test", path, &list);
+        if (load == Load::EveryOutline) {
+            shapes = 0;
+            for (uint16_t c : codes)
+                shapes += font.glyphOutline(c).shapes.count();
+        }
+        benchmark::DoNotOptimize(font.advances.data());
+        benchmark::DoNotOptimize(shapes);
     }
     state.counters["glyphs"] = static_cast<double>(codes.size());
+    if (load == Load::EveryOutline) state.counters["contours"] = static_cast<double>(shapes);
 }
 
 void BM_FontLoad_Ours(benchmark::State& state) {
-    loadOurs(state, kDejaVuSans, kFontTrueType, false);
+    loadOurs(state, kDejaVuSans, kFontTrueType, Load::Font);
+}
+
+void BM_FontLoad_OursEveryOutline(benchmark::State& state) {
+    loadOurs(state, kDejaVuSans, kFontTrueType, Load::EveryOutline);
 }
 
 void BM_FontLoad_OursRecordsOnly(benchmark::State& state) {
-    loadOurs(state, kDejaVuSans, kFontTrueType, true);
+    loadOurs(state, kDejaVuSans, kFontTrueType, Load::RecordsOnly);
 }
 
 void BM_FontLoadNimbus_Ours(benchmark::State& state) {
-    loadOurs(state, kNimbusSans, kFontOpenType, false);
+    loadOurs(state, kNimbusSans, kFontOpenType, Load::Font);
+}
+
+void BM_FontLoadNimbus_OursEveryOutline(benchmark::State& state) {
+    loadOurs(state, kNimbusSans, kFontOpenType, Load::EveryOutline);
 }
 
 void BM_FontLoadNimbus_OursRecordsOnly(benchmark::State& state) {
-    loadOurs(state, kNimbusSans, kFontOpenType, true);
+    loadOurs(state, kNimbusSans, kFontOpenType, Load::RecordsOnly);
 }
 
 int moveTo(const FT_Vector* p, void* user) {
@@ -120,8 +145,10 @@ void BM_FontLoadNimbus_FreeType(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FontLoad_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoad_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoad_OursRecordsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoad_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadNimbus_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_OursRecordsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_FreeType)->Unit(benchmark::kMillisecond);

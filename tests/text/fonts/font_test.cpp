@@ -44,7 +44,7 @@ TEST(Font, CharacterListGetsTheLetterM) {
         EXPECT_EQ(asVector(list), c.out);
         EXPECT_EQ(asVector(font.charList), c.out);
         EXPECT_TRUE(font.hasCharList);
-        EXPECT_EQ(font.outlines.count(), static_cast<int>(c.out.size()));
+        EXPECT_EQ(font.slotCount(), static_cast<int>(c.out.size()));
         EXPECT_EQ(font.advances.count(), static_cast<int>(c.out.size()));
         EXPECT_EQ(font.leftBearings.count(), static_cast<int>(c.out.size()));
     }
@@ -67,7 +67,7 @@ TEST(Font, MWidthAndMetricsInEmUnits) {
 TEST(Font, CodesWithoutASlotAreMissing) {
     // Without a list: 256 slots by code; with one, only the listed codes.
     Font all(false, kFontTrueType, "", fixture("unicode_mac.ttf").c_str(), nullptr);
-    EXPECT_EQ(all.outlines.count(), 256);
+    EXPECT_EQ(all.slotCount(), 256);
     EXPECT_GT(all.advanceWidth(0x41), 0.0f);
     EXPECT_GT(all.glyphOutline(0x41).shapes.count(), 0);
     for (const uint16_t code : {uint16_t{256}, uint16_t{0x263A}, uint16_t{0xFFFF}}) {
@@ -132,7 +132,7 @@ TEST(Font, UnknownFileTypeReadsNothing) {
     Font font(false, static_cast<FontFileType>(5), "X", "/some/font.xyz", nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Unrecognized font file type: /some/font.xyz\n");
-    EXPECT_EQ(font.outlines.count(), 256);
+    EXPECT_EQ(font.slotCount(), 256);
     EXPECT_EQ(font.advanceWidth('A'), 0.0f);
     EXPECT_EQ(font.status, 0);
 }
@@ -140,7 +140,7 @@ TEST(Font, UnknownFileTypeReadsNothing) {
 TEST(Font, DefaultAssignAndErrors) {
     Font empty;
     EXPECT_EQ(empty.fontType, kFontNone);
-    EXPECT_EQ(empty.outlines.count(), 256);
+    EXPECT_EQ(empty.slotCount(), 256);
     EXPECT_EQ(empty.advanceWidth('A'), 0.0f);
 
     DynArray<uint16_t> list = codes({0x41});

@@ -218,6 +218,113 @@ TEST(GlyphToCurves, WholeFontsMatchThePieceByPieceConversion) {
     }
 }
 
+// A font keeps its scaled glyphs' points in one list and builds an outline from them each time
+// one is asked for. The slots of whole fonts (every fourth of DejaVu Sans), asked of the font and,
+// in reverse order, of a copy of it, equal the outline converted from the glyph record that filled
+// the slot (the last record of a code, as Type 1 files may define a glyph twice).
+TEST(GlyphToCurves, OutlinesBuiltOnRequestMatchTheRecords) {
+    struct Case {
+        const char* path;
+        FontFileType type;
+        int stride;
+    };
+    const Case cases[] = {{kDejaVuSans, kFontTrueType, 4},
+                          {kNimbusOtf, kFontOpenType, 1},
+                          {kNimbusT1, kFontType1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!font_test::exists(c.path)) GTEST_SKIP() << c.path << " not installed";
+        const std::vector<uint16_t> mapped = mappedCodes(c.path);
+        DynArray<uint16_t> recordList = codeList(mapped);
+        DynArray<uint16_t> fontList = codeList(mapped);
+        DynArray<uint16_t>* const noList = nullptr;
+        const velloran::Font records = font_test::readRecords(
+            c.path, c.type == kFontType1 ? noList : &recordList, c.type, "under test");
+        const velloran::Font font(false, c.type, "under test", c.path,
+                                  c.type == kFontType1 ? noList : &fontList);
+        const velloran::Font copy(font);
+        ASSERT_EQ(font.status, 0);
+        ASSERT_EQ(font.slotCount(), records.slotCount());
+        const float s = 1.0f / static_cast<float>(records.unitsPerEm);
+        std::vector<const GlyphRecord*> filledBy(static_cast<size_t>(font.slotCount()), nullptr);
+        for (const GlyphRecord& record : records.glyphRecords) {
+            const int slot = records.slotOf(record.code);
+            if (slot >= 0) filledBy[static_cast<size_t>(slot)] = &record;
+        }
+        int built = 0;
+        for (int slot = 0; slot < font.slotCount(); slot += c.stride) {
+            SCOPED_TRACE(slot);
+            const GlyphRecord* record = filledBy[static_cast<size_t>(slot)];
+            InputProfile2 outline;
+            if (record != nullptr) velloran::glyphToCurves(records, *record, outline, s);
+            const std::string want = exactText(outline);
+            ASSERT_EQ(exactText(font.slotOutline(slot)), want);
+            EXPECT_EQ(font.advances[slot],
+                      record != nullptr ? static_cast<float>(record->advance) * s : 0.0f);
+            const int mirrored = font.slotCount() - 1 - slot;
+            if (mirrored % c.stride == 0) {
+                const GlyphRecord* other = filledBy[static_cast<size_t>(mirrored)];
+                InputProfile2 otherOutline;
+                if (other != nullptr) velloran::glyphToCurves(records, *other, otherOutline, s);
+                ASSERT_EQ(exactText(copy.slotOutline(mirrored)), exactText(otherOutline))
+                    << "copy, slot " << mirrored;
+            }
+            built += want.empty() ? 0 : 1;
+        }
+        EXPECT_GT(built, 150);
+        EXPECT_EQ(exactText(font.slotOutline(-1)), "");
+        EXPECT_EQ(exactText(font.slotOutline(font.slotCount())), "");
+    }
+}
+
+// Scaling again starts from nothing: a slot that the new records do not fill has no outline, and
+// when two records fill one slot the later one wins.
+TEST(GlyphToCurves, ScalingAgainReplacesEveryOutline) {
+    auto record = [](uint32_t code, std::initializer_list<GlyphPoint> points) {
+        GlyphRecord r;
+        r.code = code;
+        r.advance = 500;
+        r.contours.append(contour(points));
+        return r;
+    };
+    const GlyphRecord square =
+        record(65, {{0, 0, kOn}, {100, 0, kOn}, {100, 100, kOn}, {0, 100, kOn}, {0, 0, kOn}});
+    const GlyphRecord triangle =
+        record(65, {{0, 0, kOn}, {100, 0, kOn}, {50, 80, kOn}, {0, 0, kOn}});
+    const GlyphRecord curve = record(66, {{0, 0, kOn}, {50, 90, kOff}, {100, 0, kOn}, {0, 0, kOn}});
+
+    velloran::Font font;
+    font.fontType = kFontTrueType;
+    font.unitsPerEm = 1000;
+    auto converted = [&](const GlyphRecord& r) {
+        InputProfile2 outline;
+        velloran::glyphToCurves(font, r, outline, 1.0f / 1000.0f);
+        return exactText(outline);
+    };
+    font.glyphRecords.append(square);
+    font.glyphRecords.append(curve);
+    font.glyphRecords.append(triangle);
+    ASSERT_EQ(font.scaleGlyphs(), 0);
+    EXPECT_EQ(exactText(font.glyphOutline(65)), converted(triangle));
+
+    // Neither 65 (asked for) nor 66 survives a scaling that fills other slots.
+    GlyphRecord other = square;
+    for (const uint32_t code : {67u, 68u, 69u}) {
+        other.code = code;
+        font.glyphRecords.append(other);
+    }
+    ASSERT_EQ(font.scaleGlyphs(), 0);
+    EXPECT_EQ(exactText(font.glyphOutline(65)), "");
+    EXPECT_EQ(exactText(font.glyphOutline(66)), "");
+    EXPECT_EQ(exactText(font.glyphOutline(68)), converted(square));
+
+    font.glyphRecords.append(curve);
+    ASSERT_EQ(font.scaleGlyphs(), 0);
+    EXPECT_EQ(exactText(font.glyphOutline(65)), "");
+    EXPECT_EQ(exactText(font.glyphOutline(66)), converted(curve));
+    EXPECT_FLOAT_EQ(font.advanceWidth(66), 0.5f);
+}
+
 namespace {
 
 // A piece of a glyph contour in em units: a line (ends p[0] and p[3]) or a cubic.

@@ -275,8 +275,8 @@ int readDamaged(const std::vector<uint8_t>& bytes) {
     parser.parseSfnt(stream);
     font.scaleGlyphs();
     int points = 0;
-    for (int i = 0; i < font.outlines.count(); ++i)
-        points += font.outlines[i].shapes.count();
+    for (int i = 0; i < font.slotCount(); ++i)
+        points += font.slotOutline(i).shapes.count();
     return points;
 }
 
