@@ -10,10 +10,17 @@ namespace plat {
 //
 // MemoryBlock owns its bytes and is move-only; code that only borrows a block (a command stream
 // attached to a caller's block) holds a MemoryBlock* and never frees it.
+//
+// Large blocks (pixel stores, summed-area tables) are page mappings of their own, advised for huge
+// pages: a first write to a fresh page costs a fault, and a picture of several hundred megabytes
+// in small pages pays tens of thousands of them. The mappings of freed large blocks are kept (up
+// to 1 GiB) for the next ones, whose pages are then written without faults.
 class MemoryBlock {
   public:
     // Blocks above this size are refused instead of being handed to the allocator.
     static constexpr std::size_t kMaxSize = std::size_t{1} << 40;
+    // Blocks of at least this size are page mappings.
+    static constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 
     MemoryBlock() noexcept = default;
     ~MemoryBlock();
@@ -27,6 +34,8 @@ class MemoryBlock {
     bool allocate(std::size_t size, bool zeroFill = false);
     // Frees the block; locks still held are dropped with it.
     void free() noexcept;
+    // Returns the kept mappings of freed large blocks to the system.
+    static void releaseRetainedMemory() noexcept;
     bool isAllocated() const noexcept { return data_ != nullptr; }
 
     // The block's address, counted as one more lock; null when no block is held.
@@ -45,6 +54,8 @@ class MemoryBlock {
   private:
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;
+    // Bytes of the page mapping that holds a large block; 0 for a block from the heap.
+    std::size_t mapped_ = 0;
     int locks_ = 0;
 };
 

@@ -7,14 +7,20 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/memory_block.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
 
 namespace image_file_io_detail {
 
-// The highest format number the program works with.
-constexpr int kLastFormat = 34;
+// The highest format number the program works with: the library's formats up to WebP.
+constexpr int kLastFormat = FIF_WEBP;
 
 // FreeImage reports decoder trouble through a callback; the last text on this thread explains
 // a failed load.
@@ -74,34 +80,52 @@ struct Bitmap {
     Bitmap& operator=(const Bitmap&) = delete;
 };
 
-// 24- or 32-bit scan lines (FreeImage's byte order) into float rows; alpha read or 1.
-void copyBytes(FIBITMAP* dib, RasterImage& image, bool alpha) {
+// b / 255 in double precision, once per byte value.
+const std::array<float, 256>& byteLevels() {
+    static const auto levels = [] {
+        std::array<float, 256> out{};
+        for (int b = 0; b < 256; ++b)
+            out[static_cast<size_t>(b)] = static_cast<float>(b * (1.0 / 255.0));
+        return out;
+    }();
+    return levels;
+}
+
+// Scan lines of kStep-byte pixels (FreeImage's byte order) into float rows; alpha read or 1.
+template <int kStep, bool kAlpha>
+void copyByteRows(FIBITMAP* dib, RasterImage& image) {
     const int w = image.width();
     const int h = image.height();
-    const int step = static_cast<int>(FreeImage_GetBPP(dib) / 8);
     auto* out = reinterpret_cast<float*>(image.pixels());
-    // b / 255 in double precision, once per byte value.
-    static const auto kLevels = [] {
-        std::array<float, 256> levels{};
-        for (int b = 0; b < 256; ++b)
-            levels[static_cast<size_t>(b)] = static_cast<float>(b * (1.0 / 255.0));
-        return levels;
-    }();
+    const float* levels = byteLevels().data();
     bool transparent = false;
     for (int y = 0; y < h; ++y) {
-        const BYTE* line = FreeImage_GetScanLine(dib, y);
-        float* row = out + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
-        for (int x = 0; x < w; ++x) {
-            const BYTE* p = line + x * step;
-            float* px = row + static_cast<size_t>(x) * 4;
-            px[0] = kLevels[p[FI_RGBA_RED]];
-            px[1] = kLevels[p[FI_RGBA_GREEN]];
-            px[2] = kLevels[p[FI_RGBA_BLUE]];
-            px[3] = alpha ? kLevels[p[FI_RGBA_ALPHA]] : 1.0f;
-            if (px[3] < 1.0f) transparent = true;
+        const BYTE* p = FreeImage_GetScanLine(dib, y);
+        float* px = out + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+        for (int x = 0; x < w; ++x, p += kStep, px += 4) {
+            px[0] = levels[p[FI_RGBA_RED]];
+            px[1] = levels[p[FI_RGBA_GREEN]];
+            px[2] = levels[p[FI_RGBA_BLUE]];
+            if constexpr (kAlpha) {
+                px[3] = levels[p[FI_RGBA_ALPHA]];
+                transparent |= p[FI_RGBA_ALPHA] != 255;
+            } else {
+                px[3] = 1.0f;
+            }
         }
     }
     image.setHasTransparentPixels(transparent);
+}
+
+// 24- or 32-bit scan lines into float rows; alpha read (32 bits only) or 1.
+void copyBytes(FIBITMAP* dib, RasterImage& image, bool alpha) {
+    const bool wide = FreeImage_GetBPP(dib) == 32;
+    if (wide && alpha)
+        copyByteRows<4, true>(dib, image);
+    else if (wide)
+        copyByteRows<4, false>(dib, image);
+    else
+        copyByteRows<3, false>(dib, image);
 }
 
 // RGBA float scan lines into float rows.
@@ -119,10 +143,71 @@ void copyFloats(FIBITMAP* dib, RasterImage& image) {
             px[1] = finiteOrZero(line[x].green);
             px[2] = finiteOrZero(line[x].blue);
             px[3] = finiteOrZero(line[x].alpha);
-            if (px[3] < 1.0f) transparent = true;
+            transparent |= px[3] < 1.0f;
         }
     }
     image.setHasTransparentPixels(transparent);
+}
+
+// One float RGBA pixel as the four bytes of a FreeImage pixel (blue, green, red, alpha in memory
+// order), each component clamped to 0..1, times 255 and truncated: componentToOutputByte four
+// times over, in one SSE2 step where the byte order allows.
+inline uint32_t outputPixel(const float* rgba) {
+#if defined(__SSE2__) && FI_RGBA_BLUE == 0 && FI_RGBA_GREEN == 1 && FI_RGBA_RED == 2 && \
+    FI_RGBA_ALPHA == 3
+    __m128 v = _mm_loadu_ps(rgba);
+    // max answers its second operand when the first is no number: NaN becomes 0, as in the
+    // scalar form.
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    __m128i bytes = _mm_cvttps_epi32(_mm_mul_ps(v, _mm_set1_ps(255.0f)));
+    bytes = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
+    bytes = _mm_packs_epi32(bytes, bytes);
+    bytes = _mm_packus_epi16(bytes, bytes);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+#else
+    uint8_t out[4];
+    out[FI_RGBA_RED] = componentToOutputByte(rgba[0]);
+    out[FI_RGBA_GREEN] = componentToOutputByte(rgba[1]);
+    out[FI_RGBA_BLUE] = componentToOutputByte(rgba[2]);
+    out[FI_RGBA_ALPHA] = componentToOutputByte(rgba[3]);
+    uint32_t word;
+    std::memcpy(&word, out, 4);
+    return word;
+#endif
+}
+
+// Image row r into scan line h - 1 - r of kStep-byte pixels (a value above 1 must not wrap to a
+// dark byte, so components are clamped first).
+template <int kStep>
+void putByteRows(const RasterImage& image, FIBITMAP* dib) {
+    const int w = image.width();
+    const int h = image.height();
+    const auto* floats = image.format() == RasterImage::kFloat
+                             ? reinterpret_cast<const float*>(image.pixels())
+                             : nullptr;
+    std::vector<float> row(floats != nullptr ? 0 : static_cast<size_t>(w) * 4);
+    const size_t used = static_cast<size_t>(w) * kStep;
+    const size_t padding = FreeImage_GetPitch(dib) - used;
+    for (int r = 0; r < h; ++r) {
+        const float* px = row.data();
+        if (floats != nullptr) {
+            px = floats + static_cast<size_t>(r) * static_cast<size_t>(w) * 4;
+        } else {
+            for (int x = 0; x < w; ++x)
+                image.getPixel(x, r, &row[static_cast<size_t>(x) * 4]);
+        }
+        BYTE* p = FreeImage_GetScanLine(dib, h - 1 - r);
+        // Whole words, each 3-byte pixel's fourth byte overwritten by the next pixel; the last
+        // pixel of a line writes only its own bytes.
+        for (int x = 0; x + 1 < w; ++x, px += 4, p += kStep) {
+            const uint32_t word = outputPixel(px);
+            std::memcpy(p, &word, 4);
+        }
+        const uint32_t last = outputPixel(px);
+        std::memcpy(p, &last, kStep);
+        // Some formats write each line's padding too.
+        std::memset(p + kStep, 0, padding);
+    }
 }
 
 // FreeImage's own file writing ignores failed writes (a full disk saves "successfully"), so the
@@ -287,25 +372,25 @@ int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
                              : "this format cannot be written");
         return -1;
     }
-    Bitmap out(FreeImage_Allocate(w, h, bpp, 0, 0, 0));
+    // The scan lines live in a block of our own, which a large picture takes from pages written
+    // before instead of fresh ones.
+    const int pitch = ((w * bpp + 31) / 32) * 4;
+    plat::MemoryBlock bits;
+    if (!bits.allocate(static_cast<size_t>(pitch) * static_cast<size_t>(h))) {
+        setMessage(message, path, "not enough memory for the image");
+        return -1;
+    }
+    Bitmap out(FreeImage_ConvertFromRawBitsEx(FALSE, static_cast<BYTE*>(bits.lock()), FIT_BITMAP, w,
+                                              h, pitch, static_cast<unsigned>(bpp), 0, 0, 0,
+                                              FALSE));
     if (out.dib == nullptr) {
         setMessage(message, path, "not enough memory for the image");
         return -1;
     }
-    const int step = bpp / 8;
-    float px[4];
-    for (int r = 0; r < h; ++r) {
-        BYTE* line = FreeImage_GetScanLine(out.dib, h - 1 - r);
-        for (int x = 0; x < w; ++x) {
-            image.getPixel(x, r, px);
-            BYTE* p = line + x * step;
-            // Clamped first: a value above 1 must not wrap to a dark byte.
-            p[FI_RGBA_RED] = componentToOutputByte(px[0]);
-            p[FI_RGBA_GREEN] = componentToOutputByte(px[1]);
-            p[FI_RGBA_BLUE] = componentToOutputByte(px[2]);
-            if (withAlpha) p[FI_RGBA_ALPHA] = componentToOutputByte(px[3]);
-        }
-    }
+    if (withAlpha)
+        putByteRows<4>(image, out.dib);
+    else
+        putByteRows<3>(image, out.dib);
     if (!writeBitmap(fif, out.dib, buffer)) {
         setMessage(message, path, "the file could not be written");
         return -1;

@@ -13,8 +13,8 @@ PixelStore::PixelStore(int width, int height, size_t pixelBytes, bool filled) {
     width_ = width;
     height_ = height;
     bytes_ = count * pixelBytes;
-    const size_t n = bytes_ > 0 ? bytes_ : 1;
-    block_.reset(filled ? new uint8_t[n]() : new uint8_t[n]);
+    if (!block_.allocate(bytes_, filled)) throw std::bad_alloc();
+    pixels_ = static_cast<uint8_t*>(block_.lock());
 }
 
 std::unique_ptr<PixelStore> PixelStore::makeFloat(int width, int height, bool filled) {
@@ -37,44 +37,44 @@ bool PixelStore::clampToEdge(int& x, int& y) const {
 int PixelStore::getPixelFloat(int x, int y, float rgba[4]) const {
     if (width_ < 1 || height_ < 1) return -1;
     const bool in = clampToEdge(x, y);
-    std::memcpy(rgba, block_.get() + offset(x, y, 16), 16);
+    std::memcpy(rgba, pixels_ + offset(x, y, 16), 16);
     return in ? 0 : -1;
 }
 
 int PixelStore::setPixelFloat(int x, int y, const float rgba[4]) {
     if (!inside(x, y)) return -1;
-    std::memcpy(block_.get() + offset(x, y, 16), rgba, 16);
+    std::memcpy(pixels_ + offset(x, y, 16), rgba, 16);
     return 0;
 }
 
 int PixelStore::getPixel8(int x, int y, float rgba[4]) const {
     if (width_ < 1 || height_ < 1) return -1;
     const bool in = clampToEdge(x, y);
-    bytesToRGBA(block_.get() + offset(x, y, 4), rgba);
+    bytesToRGBA(pixels_ + offset(x, y, 4), rgba);
     return in ? 0 : -1;
 }
 
 int PixelStore::setPixel8(int x, int y, const float rgba[4]) {
     if (!inside(x, y)) return -1;
-    rgbaToBytes(rgba, block_.get() + offset(x, y, 4));
+    rgbaToBytes(rgba, pixels_ + offset(x, y, 4));
     return 0;
 }
 
 int PixelStore::getRowFloat(int row, float* rgba) const {
     if (row < 0 || row >= height_) return -1;
-    std::memcpy(rgba, block_.get() + offset(0, row, 16), static_cast<size_t>(width_) * 16);
+    std::memcpy(rgba, pixels_ + offset(0, row, 16), static_cast<size_t>(width_) * 16);
     return 0;
 }
 
 int PixelStore::putRowFloat(int row, const float* rgba) {
     if (row < 0 || row >= height_) return -1;
-    std::memcpy(block_.get() + offset(0, row, 16), rgba, static_cast<size_t>(width_) * 16);
+    std::memcpy(pixels_ + offset(0, row, 16), rgba, static_cast<size_t>(width_) * 16);
     return 0;
 }
 
 int PixelStore::getRow8(int row, float* rgba) const {
     if (row < 0 || row >= height_) return -1;
-    const uint8_t* p = block_.get() + offset(0, row, 4);
+    const uint8_t* p = pixels_ + offset(0, row, 4);
     for (int x = 0; x < width_; ++x)
         bytesToRGBA(p + static_cast<size_t>(x) * 4, rgba + static_cast<size_t>(x) * 4);
     return 0;
@@ -82,7 +82,7 @@ int PixelStore::getRow8(int row, float* rgba) const {
 
 int PixelStore::putRow8(int row, const float* rgba) {
     if (row < 0 || row >= height_) return -1;
-    uint8_t* p = block_.get() + offset(0, row, 4);
+    uint8_t* p = pixels_ + offset(0, row, 4);
     for (int x = 0; x < width_; ++x)
         rgbaToBytes(rgba + static_cast<size_t>(x) * 4, p + static_cast<size_t>(x) * 4);
     return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/memory_block.h"
 #include "render/images/pixel_conversion.h"
 
 // The pixel block behind a RasterImage: width x height pixels, row after row without padding,
@@ -20,8 +21,8 @@ class PixelStore {
 
     int width() const { return width_; }
     int height() const { return height_; }
-    uint8_t* pixels() { return block_.get(); }
-    const uint8_t* pixels() const { return block_.get(); }
+    uint8_t* pixels() { return pixels_; }
+    const uint8_t* pixels() const { return pixels_; }
     size_t byteSize() const { return bytes_; }
 
     // Reads outside the image take the nearest edge pixel and answer -1. Writes outside are
@@ -56,5 +57,7 @@ class PixelStore {
     int width_ = 0;
     int height_ = 0;
     size_t bytes_ = 0;
-    std::unique_ptr<uint8_t[]> block_;
+    // Locked for the life of the store; large stores are page mappings (see plat::MemoryBlock).
+    plat::MemoryBlock block_;
+    uint8_t* pixels_ = nullptr;
 };

@@ -144,6 +144,20 @@ int RasterImage::channelValue(const float rgba[4], int channel, float& value) co
 
 void RasterImage::premultiplyAll() {
     if (pixels() == nullptr) return;
+    if (format_ == kFloat) {
+        // Straight through the block (images loaded with premultiplication are large): the same
+        // arithmetic as a pixel at a time.
+        auto* p = reinterpret_cast<float*>(pixels());
+        bool transparent = false;
+        for (size_t i = 0, n = pixelCount(); i < n; ++i, p += 4) {
+            if (!(p[3] < 1.0f)) continue;
+            for (int c = 0; c < 3; ++c)
+                p[c] *= p[3];
+            transparent = true;
+        }
+        if (transparent) setHasTransparentPixels(true);
+        return;
+    }
     float px[4];
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
@@ -158,6 +172,19 @@ void RasterImage::premultiplyAll() {
 
 void RasterImage::unpremultiplyAll() {
     if (pixels() == nullptr) return;
+    if (format_ == kFloat) {
+        auto* p = reinterpret_cast<float*>(pixels());
+        bool transparent = false;
+        for (size_t i = 0, n = pixelCount(); i < n; ++i, p += 4) {
+            if (!(p[3] > 0.0f && p[3] < 1.0f)) continue;
+            const float inverse = 1.0f / p[3];
+            for (int c = 0; c < 3; ++c)
+                p[c] = std::min(p[c] * inverse, 1.0f);
+            transparent = true;
+        }
+        if (transparent) setHasTransparentPixels(true);
+        return;
+    }
     float px[4];
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {

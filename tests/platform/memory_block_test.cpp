@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace memory_block_test {
 
@@ -74,6 +76,96 @@ TEST(MemoryBlockTest, MovingHandsOverTheBlock) {
     c = std::move(b);
     EXPECT_EQ(c.size(), 16u);
     EXPECT_FALSE(b.isAllocated());
+}
+
+// Large blocks are page mappings, and freed ones are handed to later blocks: every size change
+// must keep the leading bytes and give zeros beyond them, whichever kind of memory the block moves
+// between and whatever an earlier block left in the pages.
+TEST(MemoryBlockTest, ResizingAcrossTheMappedSizeKeepsBytesAndZeroesTheRest) {
+    constexpr std::size_t kLarge = plat::MemoryBlock::kMappedFrom;
+    const std::size_t sizes[] = {
+        1000,             // heap
+        kLarge + 5,       // heap to mapping
+        3 * kLarge + 77,  // a larger mapping
+        kLarge + 1,       // shrunk within the mapping
+        2 * kLarge,       // grown again: the bytes the shrink cut off must read zero
+        100,              // mapping to heap
+        kLarge - 1,       // the largest heap block
+        kLarge,           // the smallest mapping
+    };
+    plat::MemoryBlock block;
+    ASSERT_TRUE(block.allocate(0, true));
+    std::vector<unsigned char> model;
+    unsigned char pattern = 1;
+    for (std::size_t size : sizes) {
+        ASSERT_TRUE(block.resize(size)) << size;
+        model.resize(size, 0);
+        ASSERT_EQ(block.size(), size);
+        const auto* p = static_cast<const unsigned char*>(block.lock());
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(std::memcmp(p, model.data(), size), 0) << "after resizing to " << size;
+        block.unlock();
+        // A new pattern over the whole block, so stale bytes would show after the next resize.
+        auto* w = static_cast<unsigned char*>(block.lock());
+        for (std::size_t i = 0; i < size; ++i)
+            w[i] = model[i] = static_cast<unsigned char>(pattern + i % 251);
+        block.unlock();
+        pattern = static_cast<unsigned char>(pattern + 7);
+    }
+}
+
+TEST(MemoryBlockTest, LargeBlocksStartAsAskedAfterOthersWereFreed) {
+    constexpr std::size_t kLarge = plat::MemoryBlock::kMappedFrom;
+    struct Case {
+        std::size_t size;
+        std::size_t earlier;  // a block of this size is written and freed first
+    };
+    const Case cases[] = {
+        {kLarge, kLarge},             // the same mapping again
+        {kLarge + 4096, 5 * kLarge},  // a part of a larger one
+        {3 * kLarge, kLarge},         // none fits: fresh pages
+    };
+    for (const Case& c : cases) {
+        {
+            plat::MemoryBlock earlier;
+            ASSERT_TRUE(earlier.allocate(c.earlier));
+            std::memset(earlier.lock(), 0xAB, c.earlier);
+        }
+        plat::MemoryBlock block;
+        ASSERT_TRUE(block.allocate(c.size, true)) << c.size;
+        const auto* p = static_cast<const unsigned char*>(block.lock());
+        std::size_t nonZero = 0;
+        for (std::size_t i = 0; i < c.size; ++i)
+            nonZero += p[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << c.size << " after " << c.earlier;
+        // Every byte is usable.
+        std::memset(block.lock(), 0x5A, c.size);
+        block.unlock();
+        block.unlock();
+    }
+    plat::MemoryBlock::releaseRetainedMemory();
+    plat::MemoryBlock again;
+    ASSERT_TRUE(again.allocate(2 * kLarge, true));
+    EXPECT_EQ(static_cast<const unsigned char*>(again.lock())[2 * kLarge - 1], 0);
+}
+
+TEST(MemoryBlockTest, MovingHandsOverALargeBlock) {
+    constexpr std::size_t kLarge = plat::MemoryBlock::kMappedFrom;
+    plat::MemoryBlock a;
+    ASSERT_TRUE(a.allocate(kLarge));
+    auto* p = static_cast<unsigned char*>(a.lock());
+    p[kLarge - 1] = 42;
+    plat::MemoryBlock b(std::move(a));
+    EXPECT_FALSE(a.isAllocated());
+    plat::MemoryBlock c;
+    ASSERT_TRUE(c.allocate(16));
+    c = std::move(b);
+    EXPECT_EQ(c.size(), kLarge);
+    EXPECT_EQ(static_cast<unsigned char*>(c.lock())[kLarge - 1], 42);
+    c.unlock();
+    c.unlock();
+    ASSERT_TRUE(c.resize(kLarge + 1));
+    EXPECT_EQ(static_cast<unsigned char*>(c.lock())[kLarge - 1], 42);
 }
 
 }  // namespace memory_block_test

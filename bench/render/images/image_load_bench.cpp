@@ -1,6 +1,8 @@
 // Loading, saving and resampling a 4096 x 4096 picture: our loader (float RGBA, bottom line
 // first), saver (float to clamped bytes, top line first) and area resampling against a plain
-// FreeImage load, save and box rescale of the same file, as PNG and as JPEG.
+// FreeImage load, save and box rescale of the same file, as PNG and as JPEG. Freed pixel blocks
+// leave their pages to the next ones; BM_LoadOursFreshPages loads into pages never written before,
+// as the first load of a program does.
 
 #include <FreeImage.h>
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/memory_block.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 
@@ -64,6 +67,21 @@ void BM_LoadOurs(benchmark::State& state) {
     const std::string& path = picturePath(format);
     state.SetLabel(kExtensions[format]);
     for (auto _ : state) {
+        RasterImage image;
+        if (image.load(path.c_str(), false) != 0) state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(image.pixels());
+    }
+    setPixelCounters(state);
+}
+
+void BM_LoadOursFreshPages(benchmark::State& state) {
+    const auto format = static_cast<int>(state.range(0));
+    const std::string& path = picturePath(format);
+    state.SetLabel(kExtensions[format]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::MemoryBlock::releaseRetainedMemory();
+        state.ResumeTiming();
         RasterImage image;
         if (image.load(path.c_str(), false) != 0) state.SkipWithError("load failed");
         benchmark::DoNotOptimize(image.pixels());
@@ -160,6 +178,7 @@ void BM_RescaleFreeImage(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_LoadOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadOursFreshPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFreeImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveOurs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFreeImage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -330,4 +330,70 @@ TEST_F(ImageSave, AlphaSurvivesWhereTheFormatHasIt) {
     if (!haveIdentify) GTEST_SKIP() << "ImageMagick's identify is not installed";
 }
 
+class MadeByImageMagick : public ImageSave {
+  protected:
+    // Runs ImageMagick's convert with the arguments, output into the folder; false when it fails
+    // (not installed, or without the format).
+    bool convert(const std::string& arguments, const char* output) const {
+        const std::string command = "convert " + arguments + " '" + path(output) + "' 2>/dev/null";
+        return std::system(command.c_str()) == 0 && std::filesystem::exists(path(output));
+    }
+};
+
+TEST_F(MadeByImageMagick, WebPFilesLoad) {
+    // The swatch of tools/make_image_fixtures.sh, lossless; and the RGBA row of rgba.png.
+    const std::string swatch =
+        "\\( xc:'#ff0000' xc:'#00ff00' xc:'#0000ff' xc:'#ffffff' +append \\) "
+        "\\( xc:'#000000' xc:'#ffff00' xc:'#00ffff' xc:'#ff00ff' +append \\) -append";
+    const std::string rgba =
+        "-size 1x1 xc:'rgba(255,0,0,1)' xc:'rgba(0,255,0,0.5)' xc:'rgba(0,0,255,0)' "
+        "xc:'rgba(255,255,255,1)' +append";
+    if (!convert(swatch + " -define webp:lossless=true", "swatch.webp") ||
+        !convert(rgba + " -define webp:lossless=true -define webp:exact=true", "rgba.webp"))
+        GTEST_SKIP() << "ImageMagick's convert cannot write WebP here";
+
+    EXPECT_TRUE(isLoadableImageFile(path("swatch.webp").c_str()));
+    RasterImage image;
+    std::string message;
+    ASSERT_EQ(image.load(path("swatch.webp").c_str(), false, &message), 0) << message;
+    EXPECT_FALSE(image.hasAlpha());
+    expectSwatch(image, "swatch.webp");
+
+    RasterImage clear;
+    ASSERT_EQ(clear.load(path("rgba.webp").c_str(), false, &message), 0) << message;
+    EXPECT_TRUE(clear.hasAlpha());
+    EXPECT_TRUE(clear.hasTransparentPixels());
+    const float alphas[4] = {1.0f, 127.5f / 255.0f, 0.0f, 1.0f};
+    float px[4];
+    for (int x = 0; x < 4; ++x) {
+        clear.getPixel(x, 0, px);
+        EXPECT_NEAR(px[3], alphas[x], 1.0f / 255.0f) << x;
+    }
+    clear.getPixel(1, 0, px);
+    EXPECT_NEAR(px[1], 1.0f, 1e-6);  // straight colour under partial alpha
+}
+
+TEST_F(ImageSave, WebPRoundTrip) {
+    // Written lossy by the library; read back by the loader with its alpha.
+    constexpr int kSide = 32;
+    RasterImage image(kSide, kSide, RasterImage::kFloat);
+    const float left[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float right[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x)
+            image.setPixel(x, y, x < kSide / 2 ? left : right);
+    }
+    std::string message;
+    ASSERT_EQ(saveImageFile(image, path("frame.webp").c_str(), true, &message), 0) << message;
+    RasterImage back;
+    ASSERT_EQ(back.load(path("frame.webp").c_str(), false, &message), 0) << message;
+    EXPECT_TRUE(back.hasAlpha());
+    float px[4];
+    back.getPixel(4, 4, px);
+    EXPECT_NEAR(px[0], 1.0f, 0.05f);
+    EXPECT_NEAR(px[3], 1.0f, 0.05f);
+    back.getPixel(kSide - 4, 4, px);
+    EXPECT_NEAR(px[3], 0.0f, 0.05f);
+}
+
 }  // namespace image_file_io_test

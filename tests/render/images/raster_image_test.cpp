@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "render/images/pixel_conversion.h"
@@ -91,6 +96,71 @@ TEST(RasterImage, PremultiplyAndBack) {
     EXPECT_FLOAT_EQ(px[0], 1.0f);
 }
 
+// The whole-image premultiplication as it was, a pixel at a time through the accessors.
+void referencePremultiply(RasterImage& image, bool undo) {
+    float px[4];
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            image.getPixel(x, y, px);
+            if (!undo) {
+                if (!(px[3] < 1.0f)) continue;
+                for (int c = 0; c < 3; ++c)
+                    px[c] *= px[3];
+            } else {
+                if (!(px[3] > 0.0f && px[3] < 1.0f)) continue;
+                const float inverse = 1.0f / px[3];
+                for (int c = 0; c < 3; ++c)
+                    px[c] = std::min(px[c] * inverse, 1.0f);
+            }
+            image.setPixel(x, y, px);
+        }
+    }
+}
+
+TEST(RasterImage, PremultiplyingAsAPixelAtATime) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Alphas of every kind: opaque, clear, partial, above 1, negative, no number.
+    const float alphas[] = {1.0f, 0.0f, 0.5f, 0.999f, 1.5f, -0.25f, nan, 1e-6f};
+    struct Case {
+        int format;
+        bool opaque;  // alphas of 1 and above only: the transparency flag stays clear
+    };
+    const Case cases[] = {{RasterImage::kFloat, false},
+                          {RasterImage::kFloat, true},
+                          {RasterImage::kByte, false},
+                          {RasterImage::kByte, true}};
+    constexpr int kW = 37;
+    constexpr int kH = 11;
+    for (const Case& c : cases) {
+        for (bool undo : {false, true}) {
+            std::vector<float> floats(static_cast<size_t>(kW) * kH * 4);
+            for (size_t i = 0; i < floats.size(); ++i) {
+                const size_t pixel = i / 4;
+                floats[i] = i % 4 == 3 ? (c.opaque ? (pixel % 2 == 0 ? 1.0f : 1.5f)
+                                                   : alphas[pixel % std::size(alphas)])
+                                       : static_cast<float>(i % 13) * 0.11f - 0.2f;
+            }
+            RasterImage source(kW, kH, RasterImage::kFloat, floats.data());
+            RasterImage ours(source, c.format);
+            RasterImage reference(source, c.format);
+            ours.setHasTransparentPixels(false);
+            reference.setHasTransparentPixels(false);
+            if (undo)
+                ours.unpremultiplyAll();
+            else
+                ours.premultiplyAll();
+            referencePremultiply(reference, undo);
+            const size_t bytes =
+                static_cast<size_t>(kW) * kH * (c.format == RasterImage::kFloat ? 16 : 4);
+            const std::string label = "format " + std::to_string(c.format) +
+                                      (c.opaque ? " opaque" : "") + (undo ? " undone" : "");
+            EXPECT_EQ(std::memcmp(ours.pixels(), reference.pixels(), bytes), 0) << label;
+            EXPECT_EQ(ours.hasTransparentPixels(), reference.hasTransparentPixels()) << label;
+            EXPECT_EQ(ours.hasTransparentPixels(), !c.opaque) << label;
+        }
+    }
+}
+
 TEST(RasterImage, FlipTwiceRestoresBytes) {
     for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
         RasterImage image(3, 5, format);
@@ -174,6 +244,35 @@ TEST(RasterImage, SizesAreChecked) {
     float px[4];
     EXPECT_EQ(none.getPixel(0, 0, px), -1);
     EXPECT_EQ(none.setPixel(0, 0, px), -1);
+}
+
+TEST(RasterImage, NewImagesAreTransparentBlackAfterOthersWereFreed) {
+    // Large pixel blocks reuse the memory of freed ones; a new image must not show their pixels.
+    struct Case {
+        int width;
+        int height;
+        int format;
+    };
+    const Case cases[] = {{1024, 1024, RasterImage::kFloat},
+                          {1024, 1000, RasterImage::kFloat},
+                          {2048, 1024, RasterImage::kByte},
+                          {2000, 999, RasterImage::kByte}};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (const Case& c : cases) {
+        {
+            RasterImage earlier(c.width, c.height, c.format);
+            earlier.fill(white);
+        }
+        RasterImage image(c.width, c.height, c.format);
+        const size_t bytes = static_cast<size_t>(c.width) * static_cast<size_t>(c.height) *
+                             (c.format == RasterImage::kFloat ? 16 : 4);
+        const uint8_t* p = image.pixels();
+        size_t nonZero = 0;
+        for (size_t i = 0; i < bytes; ++i)
+            nonZero += p[i] != 0;
+        EXPECT_EQ(nonZero, 0u) << c.width << "x" << c.height << " format " << c.format;
+        EXPECT_FALSE(image.hasTransparentPixels());
+    }
 }
 
 TEST(PixelConversion, BytesAndFloats) {

@@ -1,0 +1,321 @@
+// The loader and saver against the plain conversions they replaced, kept here as references: a
+// pixel at a time, through bitmaps FreeImage allocates and saves itself. The same files must give
+// the same floats and flags, and the same images the same file bytes.
+
+#include <FreeImage.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/memory_block.h"
+#include "render/images/image_file_io.h"
+#include "render/images/pixel_conversion.h"
+#include "render/images/raster_image.h"
+
+namespace image_file_io_reference_test {
+
+struct Loaded {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;
+    bool hasTransparentPixels = false;
+    std::vector<float> rgba;
+};
+
+struct Bitmap {
+    FIBITMAP* dib = nullptr;
+    explicit Bitmap(FIBITMAP* d) : dib(d) {}
+    ~Bitmap() {
+        if (dib != nullptr) FreeImage_Unload(dib);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+};
+
+float referenceFiniteOrZero(float v) {
+    if (std::isnan(v)) return 0.0f;
+    if (std::isinf(v))
+        return v > 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+    return v;
+}
+
+void referenceCopyBytes(FIBITMAP* dib, Loaded& out, bool alpha) {
+    const int step = static_cast<int>(FreeImage_GetBPP(dib) / 8);
+    for (int y = 0; y < out.height; ++y) {
+        const BYTE* line = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < out.width; ++x) {
+            const BYTE* p = line + x * step;
+            float* px = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(out.width) +
+                                   static_cast<size_t>(x)) *
+                                  4];
+            px[0] = static_cast<float>(p[FI_RGBA_RED] * (1.0 / 255.0));
+            px[1] = static_cast<float>(p[FI_RGBA_GREEN] * (1.0 / 255.0));
+            px[2] = static_cast<float>(p[FI_RGBA_BLUE] * (1.0 / 255.0));
+            px[3] = alpha ? static_cast<float>(p[FI_RGBA_ALPHA] * (1.0 / 255.0)) : 1.0f;
+            if (px[3] < 1.0f) out.hasTransparentPixels = true;
+        }
+    }
+}
+
+void referenceCopyFloats(FIBITMAP* dib, Loaded& out) {
+    for (int y = 0; y < out.height; ++y) {
+        const auto* line = reinterpret_cast<const FIRGBAF*>(FreeImage_GetScanLine(dib, y));
+        for (int x = 0; x < out.width; ++x) {
+            float* px = &out.rgba[(static_cast<size_t>(y) * static_cast<size_t>(out.width) +
+                                   static_cast<size_t>(x)) *
+                                  4];
+            px[0] = referenceFiniteOrZero(line[x].red);
+            px[1] = referenceFiniteOrZero(line[x].green);
+            px[2] = referenceFiniteOrZero(line[x].blue);
+            px[3] = referenceFiniteOrZero(line[x].alpha);
+            if (px[3] < 1.0f) out.hasTransparentPixels = true;
+        }
+    }
+}
+
+// The former loader's pixel path: false where it refused the file.
+bool referenceLoad(const std::string& path, Loaded& out) {
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(path.c_str(), 0);
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(path.c_str());
+    if (fif == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(fif)) return false;
+    Bitmap loaded(FreeImage_Load(fif, path.c_str(), 0));
+    if (loaded.dib == nullptr || !FreeImage_HasPixels(loaded.dib)) return false;
+    out.width = static_cast<int>(FreeImage_GetWidth(loaded.dib));
+    out.height = static_cast<int>(FreeImage_GetHeight(loaded.dib));
+    out.rgba.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 4, 0.0f);
+    const FREE_IMAGE_TYPE type = FreeImage_GetImageType(loaded.dib);
+    const unsigned bpp = FreeImage_GetBPP(loaded.dib);
+    if (type == FIT_BITMAP && (bpp == 24 || bpp == 32)) {
+        out.hasAlpha = bpp == 32;
+        referenceCopyBytes(loaded.dib, out, bpp == 32);
+    } else if (type == FIT_BITMAP) {
+        Bitmap converted(FreeImage_ConvertTo32Bits(loaded.dib));
+        if (converted.dib == nullptr) return false;
+        out.hasAlpha = FreeImage_IsTransparent(loaded.dib) != 0;
+        referenceCopyBytes(converted.dib, out, out.hasAlpha);
+    } else {
+        Bitmap converted(FreeImage_ConvertToRGBAF(loaded.dib));
+        if (converted.dib == nullptr) return false;
+        out.hasAlpha = type == FIT_RGBA16 || type == FIT_RGBAF;
+        referenceCopyFloats(converted.dib, out);
+    }
+    return true;
+}
+
+// The former saver: FreeImage's own bitmap filled a pixel at a time, saved by FreeImage.
+bool referenceSave(const RasterImage& image, const std::string& path, bool withAlpha) {
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(path.c_str());
+    const int bpp = withAlpha ? 32 : 24;
+    const int w = image.width();
+    const int h = image.height();
+    Bitmap out(FreeImage_Allocate(w, h, bpp, 0, 0, 0));
+    if (out.dib == nullptr) return false;
+    const int step = bpp / 8;
+    float px[4];
+    for (int r = 0; r < h; ++r) {
+        BYTE* line = FreeImage_GetScanLine(out.dib, h - 1 - r);
+        for (int x = 0; x < w; ++x) {
+            image.getPixel(x, r, px);
+            BYTE* p = line + x * step;
+            p[FI_RGBA_RED] = componentToOutputByte(px[0]);
+            p[FI_RGBA_GREEN] = componentToOutputByte(px[1]);
+            p[FI_RGBA_BLUE] = componentToOutputByte(px[2]);
+            if (withAlpha) p[FI_RGBA_ALPHA] = componentToOutputByte(px[3]);
+        }
+    }
+    return FreeImage_Save(fif, out.dib, path.c_str(), 0) != 0;
+}
+
+std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ImageFileIoReference : public ::testing::Test {
+  protected:
+    ImageFileIoReference() {
+        char templ[] = "/tmp/ff_image_reference_XXXXXX";
+        if (mkdtemp(templ) != nullptr) folder_ = templ;
+    }
+    ~ImageFileIoReference() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+    std::string folder_;
+};
+
+// How much of a noise picture is transparent.
+enum class Alpha { kRandom, kOpaque, kOnePixelNearlyOpaque };
+
+// A FreeImage bitmap of random pixels, written as the named file.
+void writeNoise(const std::string& file, FREE_IMAGE_TYPE type, int bpp, int w, int h, Alpha alpha,
+                std::mt19937& random) {
+    Bitmap dib(FreeImage_AllocateT(type, w, h, bpp));
+    ASSERT_NE(dib.dib, nullptr) << file;
+    const unsigned lineBytes = FreeImage_GetLine(dib.dib);
+    for (int y = 0; y < h; ++y) {
+        BYTE* line = FreeImage_GetScanLine(dib.dib, y);
+        if (type == FIT_RGBAF) {
+            auto* px = reinterpret_cast<FIRGBAF*>(line);
+            std::uniform_real_distribution<float> value(-0.5f, 1.5f);
+            for (int x = 0; x < w; ++x)
+                px[x] = {value(random), value(random), value(random), value(random)};
+            // Values that are no number or infinite, and alpha exactly 1.
+            px[0].red = std::numeric_limits<float>::quiet_NaN();
+            px[w - 1].green = std::numeric_limits<float>::infinity();
+            px[w / 2].blue = -std::numeric_limits<float>::infinity();
+            px[w / 3].alpha = 1.0f;
+            continue;
+        }
+        for (unsigned i = 0; i < lineBytes; ++i)
+            line[i] = static_cast<BYTE>(random());
+        if (alpha != Alpha::kRandom && bpp == 32) {
+            for (int x = 0; x < w; ++x)
+                line[x * 4 + FI_RGBA_ALPHA] = 255;
+            if (alpha == Alpha::kOnePixelNearlyOpaque && y == h / 2)
+                line[(w / 2) * 4 + FI_RGBA_ALPHA] = 254;
+        }
+    }
+    if (bpp == 8) {
+        RGBQUAD* palette = FreeImage_GetPalette(dib.dib);
+        for (int i = 0; i < 256; ++i)
+            palette[i] = {static_cast<BYTE>(random()), static_cast<BYTE>(random()),
+                          static_cast<BYTE>(random()), 0};
+        if (alpha != Alpha::kOpaque) {
+            BYTE table[256];
+            for (BYTE& t : table)
+                t = static_cast<BYTE>(random() % 2 == 0 ? 255 : random());
+            FreeImage_SetTransparencyTable(dib.dib, table, 256);
+        }
+    }
+    const FREE_IMAGE_FORMAT fif = FreeImage_GetFIFFromFilename(file.c_str());
+    ASSERT_TRUE(FreeImage_Save(fif, dib.dib, file.c_str(), 0)) << file;
+}
+
+TEST_F(ImageFileIoReference, FilesLoadAsBefore) {
+    std::vector<std::string> files;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(FF_TEST_DATA_DIR) + "/images"))
+        files.push_back(entry.path().string());
+    // Larger pictures of every pixel path, of odd sizes (padded scan lines).
+    struct Noise {
+        const char* name;
+        FREE_IMAGE_TYPE type;
+        int bpp;
+        Alpha alpha;
+    };
+    const Noise noises[] = {
+        {"rgb.png", FIT_BITMAP, 24, Alpha::kOpaque},
+        {"rgba.png", FIT_BITMAP, 32, Alpha::kRandom},
+        {"opaque.png", FIT_BITMAP, 32, Alpha::kOpaque},
+        {"nearly_opaque.png", FIT_BITMAP, 32, Alpha::kOnePixelNearlyOpaque},
+        {"rgb.jpg", FIT_BITMAP, 24, Alpha::kOpaque},
+        {"palette.png", FIT_BITMAP, 8, Alpha::kOpaque},
+        {"clear_palette.png", FIT_BITMAP, 8, Alpha::kRandom},
+        {"rgb.bmp", FIT_BITMAP, 24, Alpha::kOpaque},
+        {"rgba16.png", FIT_RGBA16, 64, Alpha::kRandom},
+        {"float.tif", FIT_RGBAF, 128, Alpha::kRandom},
+    };
+    std::mt19937 random(20261214);
+    for (const Noise& n : noises) {
+        writeNoise(path(n.name), n.type, n.bpp, 517, 301, n.alpha, random);
+        files.push_back(path(n.name));
+    }
+    for (const std::string& file : files) {
+        Loaded expected;
+        const bool known = referenceLoad(file, expected);
+        RasterImage image;
+        const int result = image.load(file.c_str(), false);
+        EXPECT_EQ(result, known ? 0 : -1) << file;
+        if (!known || result != 0) continue;
+        ASSERT_EQ(image.width(), expected.width) << file;
+        ASSERT_EQ(image.height(), expected.height) << file;
+        EXPECT_EQ(image.hasAlpha(), expected.hasAlpha) << file;
+        EXPECT_EQ(image.hasTransparentPixels(), expected.hasTransparentPixels) << file;
+        EXPECT_EQ(std::memcmp(image.pixels(), expected.rgba.data(), expected.rgba.size() * 4), 0)
+            << file;
+    }
+}
+
+TEST_F(ImageFileIoReference, ImagesSaveAsBefore) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-0.25f, 1.25f);
+    const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              -0.0f,
+                              1.0f,
+                              0.5f,
+                              0.99999994f,
+                              1.0f / 255.0f};
+    struct Size {
+        int w;
+        int h;
+    };
+    // One pixel wide, short of a padded line, and large.
+    const Size sizes[] = {{1, 1}, {1, 5}, {2, 3}, {3, 2}, {517, 301}};
+    const char* names[] = {"png", "bmp", "tga", "tif", "jpg", "ppm"};
+    for (const Size& size : sizes) {
+        for (int format : {RasterImage::kFloat, RasterImage::kByte}) {
+            RasterImage image(size.w, size.h, format);
+            size_t k = 0;
+            for (int y = 0; y < size.h; ++y) {
+                for (int x = 0; x < size.w; ++x) {
+                    float px[4] = {value(random), value(random), value(random), value(random)};
+                    px[k % 4] = specials[k % std::size(specials)];
+                    ++k;
+                    image.setPixel(x, y, px);
+                }
+            }
+            for (const char* extension : names) {
+                for (bool alpha : {false, true}) {
+                    const std::string label =
+                        std::to_string(size.w) + "x" + std::to_string(size.h) + " format " +
+                        std::to_string(format) + " " + extension + (alpha ? " with alpha" : "");
+                    const std::string ours = path(std::string("ours.") + extension);
+                    const std::string theirs = path(std::string("reference.") + extension);
+                    const bool written = saveImageFile(image, ours.c_str(), alpha) == 0;
+                    if (!written) continue;  // the format refuses alpha (JPEG, PPM)
+                    ASSERT_TRUE(referenceSave(image, theirs, alpha)) << label;
+                    const std::vector<char> a = fileBytes(ours);
+                    EXPECT_FALSE(a.empty()) << label;
+                    EXPECT_TRUE(a == fileBytes(theirs)) << label;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ImageFileIoReference, LinePaddingIsZeroInMemoryUsedBefore) {
+    // Two large white images freed: the next image and the saver's scan lines take their memory.
+    // A 24-bit line of 1365 pixels has 1 byte of padding, which BMP files carry.
+    plat::MemoryBlock::releaseRetainedMemory();
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    {
+        RasterImage a(1400, 1400, RasterImage::kFloat);
+        RasterImage b(1400, 1400, RasterImage::kFloat);
+        a.fill(white);
+        b.fill(white);
+    }
+    RasterImage image(1365, 1031, RasterImage::kFloat);
+    const float grey[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    image.fill(grey);
+    ASSERT_EQ(saveImageFile(image, path("ours.bmp").c_str(), false), 0);
+    ASSERT_TRUE(referenceSave(image, path("reference.bmp"), false));
+    EXPECT_TRUE(fileBytes(path("ours.bmp")) == fileBytes(path("reference.bmp")));
+}
+
+}  // namespace image_file_io_reference_test
