@@ -171,6 +171,138 @@ TEST_F(RayCasterTest, ClosedTriangleMeshesEqualBruteForceFromInsideOutsideAndAlo
     }
 }
 
+// Polygons of three to seven corners around random centres, bent out of their plane: the cast
+// tests their fan triangles four at a time, and the first one met still decides for an element.
+PackedObjDB polygonSoup(std::mt19937& rng, int n, double extent, double size) {
+    std::uniform_real_distribution<double> centre(-extent, extent);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> corners(3, 7);
+    PackedObjDB db;
+    for (int i = 0; i < n; ++i) {
+        const Vector3 c{centre(rng), centre(rng), centre(rng)};
+        const Vector3 normal = randomDirection(rng);
+        const Vector3 side = Vector3::cross(normal, randomDirection(rng)).normalized();
+        const Vector3 other = Vector3::cross(normal, side);
+        const int count = corners(rng);
+        int idx[7];
+        for (int k = 0; k < count; ++k) {
+            const double angle = 6.283185307179586 * k / count;
+            const Vector3 p = c + (side * std::cos(angle) + other * std::sin(angle)) * size +
+                              normal * (0.3 * size * unit(rng));
+            idx[k] = db.addPackedVertex(static_cast<float>(p.x), static_cast<float>(p.y),
+                                        static_cast<float>(p.z), 0.0f, 0.0f,
+                                        static_cast<float>(normal.x), static_cast<float>(normal.y),
+                                        static_cast<float>(normal.z));
+        }
+        db.appendPolygon(count, idx, 0, 0, i);
+    }
+    db.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    return db;
+}
+
+TEST_F(RayCasterTest, PolygonsFarOriginsAndFarObjectsEqualBruteForce) {
+    struct Case {
+        const char* what;
+        bool polygons;
+        Vector3 offset;    // where the object lies
+        double distance;   // of the origins from the object's centre
+        int limitedEvery;  // every n-th ray is limited (0: none)
+    };
+    const Case cases[] = {
+        {"polygons from inside", true, {0.0, 0.0, 0.0}, 0.0, 3},
+        {"polygons from outside", true, {0.0, 0.0, 0.0}, 40.0, 0},
+        {"far origins", false, {0.0, 0.0, 0.0}, 5e4, 0},
+        {"far object", false, {3e3, -2e3, 1e3}, 50.0, 4},
+        {"far object, far origins", true, {3e3, -2e3, 1e3}, 2e4, 0},
+    };
+    std::mt19937 rng(4321);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneX local;
+        const PackedObjDB mesh =
+            c.polygons ? polygonSoup(rng, 1500, 8.0, 0.8) : randomSoup(rng, 1500, 8.0, 0.8);
+        ObjectP* object = ObjectP::fromPackedGeometry(&local, "soup", mesh);
+        object->localTransform().setTranslate(c.offset.x, c.offset.y, c.offset.z);
+        buildTrees(local);
+        Tally tally;
+        std::uniform_real_distribution<double> inside(-9.0, 9.0);
+        std::uniform_real_distribution<double> reach(5.0, 40.0);
+        for (int r = 0; r < 3000; ++r) {
+            // Aimed at a point of the soup's box, from around it or from far away.
+            const Vector3 target = c.offset + Vector3{inside(rng), inside(rng), inside(rng)};
+            Vector3 origin = c.offset + Vector3{inside(rng), inside(rng), inside(rng)};
+            Vector3 direction = randomDirection(rng);
+            if (c.distance > 0.0) {
+                origin = c.offset + randomDirection(rng) * c.distance;
+                direction = (target - origin).normalized();
+            }
+            const bool limited = c.limitedEvery > 0 && r % c.limitedEvery == 0;
+            const double limit = limited ? c.distance + reach(rng) : 0.0;
+            compareCast(local, origin, direction, limit, tally);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(tally.hits, 500);
+        EXPECT_LE(tally.ties, tally.rays / 100);
+    }
+}
+
+TEST_F(RayCasterTest, RaysAtTheEdgesOfAxisAlignedTrianglesEqualBruteForce) {
+    // Triangles in the planes of the axes, whose boxes are flat: rays aimed at their shared
+    // edges and corners, from near and far, where a float hit just outside a triangle may still
+    // be refused by the element's box.
+    PackedObjDB grid;
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            int idx[4];
+            const double xs[4] = {i * 1.0, i + 1.0, i + 1.0, i * 1.0};
+            const double zs[4] = {j * 1.0, j * 1.0, j + 1.0, j + 1.0};
+            for (int k = 0; k < 4; ++k) {
+                idx[k] =
+                    grid.addPackedVertex(static_cast<float>(xs[k]), 0.0f, static_cast<float>(zs[k]),
+                                         0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+            }
+            const int first[3] = {idx[0], idx[3], idx[2]};
+            const int second[3] = {idx[0], idx[2], idx[1]};
+            grid.appendPolygon(3, first, 0, 0, 0);
+            grid.appendPolygon(3, second, 0, 0, 0);
+        }
+    }
+    // Walls standing on the grid's lines, flat in x.
+    for (int i = 1; i < 6; i += 2) {
+        int idx[3];
+        const double ys[3] = {0.0, 2.0, 0.0};
+        const double zs[3] = {0.0, 3.0, 6.0};
+        for (int k = 0; k < 3; ++k) {
+            idx[k] = grid.addPackedVertex(static_cast<float>(i), static_cast<float>(ys[k]),
+                                          static_cast<float>(zs[k]), 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        }
+        grid.appendPolygon(3, idx, 0, 0, 0);
+    }
+    grid.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    addObject("grid", grid);
+    buildTrees(scene);
+    // Targets stay off the edges of the object's own box, which the scene level's exact slab
+    // test may miss by rounding.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> line(1, 11);
+    std::uniform_real_distribution<double> along(0.25, 5.75);
+    for (const double distance : {3.0, 300.0, 3e4}) {
+        SCOPED_TRACE(distance);
+        Tally tally;
+        for (int r = 0; r < 4000; ++r) {
+            // A point on a grid line or corner (half steps land on the diagonals), or on a wall.
+            Vector3 target{line(rng) * 0.5, 0.0, line(rng) * 0.5};
+            if (r % 3 == 1) target.z = along(rng);
+            if (r % 5 == 4) target = {1.0 + 2.0 * (r % 3), along(rng) / 3.0, along(rng)};
+            Vector3 direction = randomDirection(rng);
+            if (direction.y > 0.0) direction.y = -direction.y;
+            compareCast(scene, target - direction * distance, direction, 0.0, tally);
+            if (HasFatalFailure()) return;
+        }
+        EXPECT_GT(tally.hits, 1000);
+    }
+}
+
 TEST_F(RayCasterTest, HitFieldsOfASurfaceRayAndLimits) {
     PackedObjDB floor;
     addQuadY(floor, 0.0, -1.0, -1.0, 1.0, 1.0);

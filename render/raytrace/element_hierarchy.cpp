@@ -1,0 +1,627 @@
+#include "render/raytrace/element_hierarchy.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+#include "scene/dag_node.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Nodes of up to kSmallLeaf elements are leaves; up to kLeafElements when splitting does not
+// pay by the surface-area estimate.
+constexpr int kSmallLeaf = 4;
+constexpr int kLeafElements = 8;
+constexpr int kBins = 16;
+constexpr int kMaxDepth = 64;
+// Each four-wide level stands for at least one binary level and pushes at most three entries.
+constexpr int kStackSize = 3 * kMaxDepth + 4;
+
+double halfArea(const double lo[3], const double hi[3]) {
+    const double dx = hi[0] - lo[0];
+    const double dy = hi[1] - lo[1];
+    const double dz = hi[2] - lo[2];
+    return dx * dy + dy * dz + dz * dx;
+}
+
+// The float at or above x (at or below for down).
+float roundedFloat(double x, bool down) {
+    const float f = static_cast<float>(x);
+    if (down ? static_cast<double>(f) > x : static_cast<double>(f) < x) {
+        return std::nextafter(f, down ? -INFINITY : INFINITY);
+    }
+    return f;
+}
+
+inline double maxAbs(const Vector3& v) {
+    const double x = std::abs(v.x);
+    const double y = std::abs(v.y);
+    const double z = std::abs(v.z);
+    return x > y ? (x > z ? x : z) : (y > z ? y : z);
+}
+
+// A float not below x, cheaply: x moved up by far more than the rounding, then rounded.
+inline float floatAbove(double x) {
+    return static_cast<float>(x + std::abs(x) * 1e-6 + 1e-30);
+}
+
+}  // namespace
+
+bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& direction,
+                       const Vector3& end, double reach, double t) {
+    // The segment test rounds its slab distances to within a few units in the last place of
+    // the coordinates, the reach and the end point; a point of the ray farther than this
+    // margin inside every face, well before the end, lies within every slab as the test
+    // computes them, so the test answers yes.
+    if (t >= 0.0 && t < 0.99 * reach) {
+        const Vector3 p = origin + direction * t;
+        const double m = 1e-12 * (maxAbs(origin) + maxAbs(p) + reach);
+        if (p.x > box.xMin + m && p.x < box.xMax - m && p.y > box.yMin + m && p.y < box.yMax - m &&
+            p.z > box.zMin + m && p.z < box.zMax - m) {
+            return true;
+        }
+    }
+    return segmentHitsBox(box, origin, end);
+}
+
+bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
+                                         const Vector3& direction, double t, double margin) {
+    // The element's box holds the box of the triangle's corners; the corners a + e1 and a + e2
+    // lie within a few units in the last place of the edges of the true ones.
+    if (!(t < 0.99 * 100000.0)) return false;
+    const Vector3 p = origin + direction * t;
+    const double at[3] = {p.x, p.y, p.z};
+    for (int c = 0; c < 3; ++c) {
+        const double e1 = pack.e1[c][k];
+        const double e2 = pack.e2[c][k];
+        const double m = margin + 1.2e-7 * (std::abs(e1) + std::abs(e2));
+        const double a = pack.a[c][k];
+        const double lo = a + std::min({0.0, e1, e2});
+        const double hi = a + std::max({0.0, e1, e2});
+        if (!(at[c] > lo + m && at[c] < hi - m)) return false;
+    }
+    return true;
+}
+
+struct ElementHierarchy::Builder {
+    const std::vector<Box3>& boxes;
+    const std::vector<int32_t>& first;
+    const std::vector<Triangle>& triangles;
+    std::vector<int32_t> order;  // the elements, grouped by binary node
+    std::vector<float> centres;  // three per element
+    std::vector<BinaryNode> binary;
+    std::vector<Node> nodes;
+    std::vector<Pack> packs;
+
+    void split(int32_t node, int depth);
+};
+
+void ElementHierarchy::Builder::split(int32_t node, int depth) {
+    const int32_t begin = binary[static_cast<size_t>(node)].begin;
+    const int32_t end = binary[static_cast<size_t>(node)].end;
+    double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    float cLo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float cHi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int32_t i = begin; i < end; ++i) {
+        const auto e = static_cast<size_t>(order[static_cast<size_t>(i)]);
+        const Box3& b = boxes[e];
+        const double bl[3] = {b.xMin, b.yMin, b.zMin};
+        const double bh[3] = {b.xMax, b.yMax, b.zMax};
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = std::min(lo[a], bl[a]);
+            hi[a] = std::max(hi[a], bh[a]);
+            const float c = centres[3 * e + static_cast<size_t>(a)];
+            cLo[a] = std::min(cLo[a], c);
+            cHi[a] = std::max(cHi[a], c);
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        binary[static_cast<size_t>(node)].lo[a] = lo[a];
+        binary[static_cast<size_t>(node)].hi[a] = hi[a];
+    }
+    const int32_t count = end - begin;
+    if (count <= kSmallLeaf || depth >= kMaxDepth) return;
+
+    // Binned surface-area split over the element centres.
+    double bestCost = DBL_MAX;
+    int bestAxis = -1;
+    int bestBin = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double extent = static_cast<double>(cHi[a]) - cLo[a];
+        if (!(extent > 0.0)) continue;
+        const double scale = kBins / extent;
+        double bl[kBins][3];
+        double bh[kBins][3];
+        int bc[kBins] = {};
+        for (int k = 0; k < kBins; ++k) {
+            for (int c = 0; c < 3; ++c) {
+                bl[k][c] = DBL_MAX;
+                bh[k][c] = -DBL_MAX;
+            }
+        }
+        for (int32_t i = begin; i < end; ++i) {
+            const auto e = static_cast<size_t>(order[static_cast<size_t>(i)]);
+            const float c = centres[3 * e + static_cast<size_t>(a)];
+            const int k = std::clamp(static_cast<int>((c - cLo[a]) * scale), 0, kBins - 1);
+            const Box3& b = boxes[e];
+            const double l[3] = {b.xMin, b.yMin, b.zMin};
+            const double h[3] = {b.xMax, b.yMax, b.zMax};
+            for (int d = 0; d < 3; ++d) {
+                bl[k][d] = std::min(bl[k][d], l[d]);
+                bh[k][d] = std::max(bh[k][d], h[d]);
+            }
+            ++bc[k];
+        }
+        // The right parts, from the top bin down.
+        double rightArea[kBins];
+        int rightCount[kBins];
+        double rl[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+        double rh[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+        int rc = 0;
+        for (int k = kBins - 1; k > 0; --k) {
+            for (int d = 0; d < 3; ++d) {
+                rl[d] = std::min(rl[d], bl[k][d]);
+                rh[d] = std::max(rh[d], bh[k][d]);
+            }
+            rc += bc[k];
+            rightArea[k] = rc > 0 ? halfArea(rl, rh) : 0.0;
+            rightCount[k] = rc;
+        }
+        double ll[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+        double lh[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+        int lc = 0;
+        for (int k = 0; k + 1 < kBins; ++k) {
+            for (int d = 0; d < 3; ++d) {
+                ll[d] = std::min(ll[d], bl[k][d]);
+                lh[d] = std::max(lh[d], bh[k][d]);
+            }
+            lc += bc[k];
+            if (lc == 0 || rightCount[k + 1] == 0) continue;
+            const double cost = halfArea(ll, lh) * lc + rightArea[k + 1] * rightCount[k + 1];
+            if (cost < bestCost) {
+                bestCost = cost;
+                bestAxis = a;
+                bestBin = k;
+            }
+        }
+    }
+    const double area = halfArea(lo, hi);
+    if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count)) return;
+    const double scale = kBins / (static_cast<double>(cHi[bestAxis]) - cLo[bestAxis]);
+    int32_t* items = order.data();
+    int32_t* middle = std::partition(items + begin, items + end, [&](int32_t e) {
+        const float c = centres[3 * static_cast<size_t>(e) + static_cast<size_t>(bestAxis)];
+        const int k = static_cast<int>((c - cLo[bestAxis]) * scale);
+        return std::clamp(k, 0, kBins - 1) <= bestBin;
+    });
+    const auto cut = static_cast<int32_t>(middle - items);
+    if (cut == begin || cut == end) return;
+    const auto left = static_cast<int32_t>(binary.size());
+    binary.push_back({{}, {}, begin, cut});
+    binary.push_back({{}, {}, cut, end});
+    binary[static_cast<size_t>(node)].left = left;
+    split(left, depth + 1);
+    split(left + 1, depth + 1);
+}
+
+void ElementHierarchy::clear() {
+    block_.free();
+    nodes_ = nullptr;
+    packs_ = nullptr;
+    laneBoxes_ = {};
+}
+
+void ElementHierarchy::place(const Builder& builder) {
+    // One block for nodes and packs: a large one lies in huge pages, where the random steps of
+    // incoherent rays do not also miss the address translation.
+    const size_t nodeBytes = builder.nodes.size() * sizeof(Node);
+    const size_t packBytes = builder.packs.size() * sizeof(Pack);
+    if (!block_.allocate(nodeBytes + packBytes + alignof(Node))) throw std::bad_alloc();
+    auto start = reinterpret_cast<uintptr_t>(block_.lock());
+    start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+    auto* nodes = reinterpret_cast<Node*>(start);
+    auto* packs = reinterpret_cast<Pack*>(start + nodeBytes);
+    std::copy(builder.nodes.begin(), builder.nodes.end(), nodes);
+    std::copy(builder.packs.begin(), builder.packs.end(), packs);
+    nodes_ = nodes;
+    packs_ = packs;
+}
+
+void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<int32_t>& first,
+                             const std::vector<Triangle>& triangles) {
+    clear();
+    const auto n = static_cast<int32_t>(boxes.size());
+    if (n == 0 || first.size() < boxes.size() + 1) return;
+    try {
+        Builder builder{boxes, first, triangles, {}, {}, {}, {}, {}};
+        builder.order.resize(static_cast<size_t>(n));
+        builder.centres.resize(3 * static_cast<size_t>(n));
+        for (int32_t e = 0; e < n; ++e) {
+            builder.order[static_cast<size_t>(e)] = e;
+            const Box3& b = boxes[static_cast<size_t>(e)];
+            float* c = builder.centres.data() + 3 * static_cast<size_t>(e);
+            c[0] = static_cast<float>((b.xMin + b.xMax) * 0.5);
+            c[1] = static_cast<float>((b.yMin + b.yMax) * 0.5);
+            c[2] = static_cast<float>((b.zMin + b.zMax) * 0.5);
+        }
+        builder.binary.reserve(2 * static_cast<size_t>(n / kSmallLeaf) + 2);
+        builder.binary.push_back({{}, {}, 0, n});
+        builder.split(0, 0);
+
+        const BinaryNode& root = builder.binary[0];
+        double scale = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            scale = std::max(
+                {scale, std::abs(root.lo[a]), std::abs(root.hi[a]), root.hi[a] - root.lo[a]});
+        }
+        // Far above the rounding of float boxes and of the float box tests, which only see
+        // distances inside the root box (the walk starts where the ray enters it).
+        pad_ = scale * 1e-5 + 1e-9;
+        rootScale_ = scale + pad_;
+        for (int a = 0; a < 3; ++a) {
+            rootLo_[a] = root.lo[a] - 2.0 * pad_;
+            rootHi_[a] = root.hi[a] + 2.0 * pad_;
+        }
+        builder.nodes.reserve(builder.binary.size() / 2 + 1);
+        builder.packs.reserve(triangles.size() / 3 + 4);
+        if (root.left < 0) {
+            // One leaf: a root with one child.
+            builder.nodes.emplace_back();
+            Node& node = builder.nodes[0];
+            for (int k = 0; k < 4; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    node.box[2 * a][k] = INFINITY;
+                    node.box[2 * a + 1][k] = -INFINITY;
+                }
+                node.child[k] = ~0;
+                node.count[k] = 0;
+            }
+            for (int a = 0; a < 3; ++a) {
+                node.box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
+                node.box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
+            }
+            uint32_t count = 0;
+            const int32_t ref = leaf(builder, root, count);
+            builder.nodes[0].child[0] = ref;
+            builder.nodes[0].count[0] = count;
+        } else {
+            gather(builder, 0);
+        }
+        place(builder);
+    } catch (...) {
+        clear();
+        throw;
+    }
+}
+
+int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
+    std::vector<Pack>& packs = builder.packs;
+    const auto firstPack = static_cast<int32_t>(packs.size());
+    size_t lane = packs.size() * 4;
+    for (int32_t i = node.begin; i < node.end; ++i) {
+        const int32_t e = builder.order[static_cast<size_t>(i)];
+        const int32_t from = builder.first[static_cast<size_t>(e)];
+        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+        for (int32_t k = from; k < to; ++k, ++lane) {
+            if (lane % 4 == 0) {
+                Pack empty{};
+                for (int32_t& element : empty.element)
+                    element = -1;
+                packs.push_back(empty);
+                laneBoxes_.resize(lane + 4);
+            }
+            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+            Pack& pack = packs[lane / 4];
+            const size_t j = lane % 4;
+            pack.element[j] = e;
+            for (int c = 0; c < 3; ++c) {
+                pack.a[c][j] = tri.a[c];
+                pack.e1[c][j] = tri.e1[c];
+                pack.e2[c][j] = tri.e2[c];
+            }
+            laneBoxes_[lane] = builder.boxes[static_cast<size_t>(e)];
+        }
+    }
+    count = static_cast<uint32_t>(static_cast<int32_t>(packs.size()) - firstPack);
+    return ~firstPack;
+}
+
+int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
+    // The children: the binary node's two, then the largest inner child opened until four.
+    int32_t kids[4];
+    int n = 0;
+    kids[n++] = builder.binary[static_cast<size_t>(binary)].left;
+    kids[n++] = builder.binary[static_cast<size_t>(binary)].left + 1;
+    while (n < 4) {
+        int best = -1;
+        double bestArea = -1.0;
+        for (int k = 0; k < n; ++k) {
+            const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
+            if (kid.left < 0) continue;
+            const double area = halfArea(kid.lo, kid.hi);
+            if (area > bestArea) {
+                bestArea = area;
+                best = k;
+            }
+        }
+        if (best < 0) break;
+        const int32_t opened = builder.binary[static_cast<size_t>(kids[best])].left;
+        kids[best] = opened;
+        kids[n++] = opened + 1;
+    }
+    std::vector<Node>& nodes = builder.nodes;
+    const auto index = static_cast<int32_t>(nodes.size());
+    nodes.emplace_back();
+    for (int k = 0; k < 4; ++k) {
+        Node& node = nodes[static_cast<size_t>(index)];
+        if (k >= n) {
+            for (int a = 0; a < 3; ++a) {
+                node.box[2 * a][k] = INFINITY;
+                node.box[2 * a + 1][k] = -INFINITY;
+            }
+            node.child[k] = ~0;
+            node.count[k] = 0;
+            continue;
+        }
+        const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
+        for (int a = 0; a < 3; ++a) {
+            node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
+            node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
+        }
+        uint32_t count = 0;
+        const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
+        nodes[static_cast<size_t>(index)].child[k] = ref;
+        nodes[static_cast<size_t>(index)].count[k] = count;
+    }
+    return index;
+}
+
+unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const float d[3],
+                                    float t[4]) {
+#if defined(__SSE2__)
+    const __m128 d0 = _mm_set1_ps(d[0]);
+    const __m128 d1 = _mm_set1_ps(d[1]);
+    const __m128 d2 = _mm_set1_ps(d[2]);
+    const __m128 e10 = _mm_load_ps(pack.e1[0]);
+    const __m128 e11 = _mm_load_ps(pack.e1[1]);
+    const __m128 e12 = _mm_load_ps(pack.e1[2]);
+    const __m128 e20 = _mm_load_ps(pack.e2[0]);
+    const __m128 e21 = _mm_load_ps(pack.e2[1]);
+    const __m128 e22 = _mm_load_ps(pack.e2[2]);
+    const __m128 p0 = _mm_sub_ps(_mm_mul_ps(d1, e22), _mm_mul_ps(d2, e21));
+    const __m128 p1 = _mm_sub_ps(_mm_mul_ps(d2, e20), _mm_mul_ps(d0, e22));
+    const __m128 p2 = _mm_sub_ps(_mm_mul_ps(d0, e21), _mm_mul_ps(d1, e20));
+    const __m128 det =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e10, p0), _mm_mul_ps(e11, p1)), _mm_mul_ps(e12, p2));
+    const __m128 absDet = _mm_andnot_ps(_mm_set1_ps(-0.0f), det);
+    __m128 fail = _mm_cmplt_ps(absDet, _mm_set1_ps(0.0001f));
+    const __m128 inv = _mm_div_ps(_mm_set1_ps(1.0f), det);
+    const __m128 s0 = _mm_sub_ps(_mm_set1_ps(o[0]), _mm_load_ps(pack.a[0]));
+    const __m128 s1 = _mm_sub_ps(_mm_set1_ps(o[1]), _mm_load_ps(pack.a[1]));
+    const __m128 s2 = _mm_sub_ps(_mm_set1_ps(o[2]), _mm_load_ps(pack.a[2]));
+    const __m128 u = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(s0, p0), _mm_mul_ps(s1, p1)), _mm_mul_ps(s2, p2)), inv);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(u, zero), _mm_cmpgt_ps(u, one)));
+    const __m128 q0 = _mm_sub_ps(_mm_mul_ps(s1, e12), _mm_mul_ps(s2, e11));
+    const __m128 q1 = _mm_sub_ps(_mm_mul_ps(s2, e10), _mm_mul_ps(s0, e12));
+    const __m128 q2 = _mm_sub_ps(_mm_mul_ps(s0, e11), _mm_mul_ps(s1, e10));
+    const __m128 v = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, q0), _mm_mul_ps(d1, q1)), _mm_mul_ps(d2, q2)), inv);
+    fail = _mm_or_ps(fail, _mm_or_ps(_mm_cmplt_ps(v, zero), _mm_cmpgt_ps(_mm_add_ps(u, v), one)));
+    const __m128 tv = _mm_mul_ps(
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(e20, q0), _mm_mul_ps(e21, q1)), _mm_mul_ps(e22, q2)), inv);
+    fail = _mm_or_ps(fail, _mm_cmplt_ps(tv, _mm_set1_ps(0.001f)));
+    _mm_storeu_ps(t, tv);
+    return static_cast<unsigned>(~_mm_movemask_ps(fail)) & 15u;
+#else
+    unsigned passed = 0;
+    for (int k = 0; k < 4; ++k) {
+        const float e1[3] = {pack.e1[0][k], pack.e1[1][k], pack.e1[2][k]};
+        const float e2[3] = {pack.e2[0][k], pack.e2[1][k], pack.e2[2][k]};
+        const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
+                            d[0] * e2[1] - d[1] * e2[0]};
+        const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
+        if (std::abs(det) < 0.0001f) continue;
+        const float inv = 1.0f / det;
+        const float s[3] = {o[0] - pack.a[0][k], o[1] - pack.a[1][k], o[2] - pack.a[2][k]};
+        const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
+        if (u < 0.0f || u > 1.0f) continue;
+        const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
+                            s[0] * e1[1] - s[1] * e1[0]};
+        const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
+        if (v < 0.0f || u + v > 1.0f) continue;
+        t[k] = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
+        if (t[k] < 0.001f) continue;
+        passed |= 1u << k;
+    }
+    return passed;
+#endif
+}
+
+int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
+                              const Vector3& segmentEnd, const float of[3], const float df[3],
+                              double& tHit) const {
+    if (nodes_ == nullptr) return -1;
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    // Where the ray enters the root box, in double precision. A zero or tiny component gets a
+    // huge but finite inverse: the ray then runs along the slab (the pad keeps this safe).
+    double inverse[3];
+    for (int a = 0; a < 3; ++a) {
+        double i = d[a] != 0.0 ? 1.0 / d[a] : 1e20;
+        if (std::abs(i) > 1e20) i = std::copysign(1e20, i);
+        inverse[a] = i;
+    }
+    double start = 0.0;
+    double stop = DBL_MAX;
+    for (int a = 0; a < 3; ++a) {
+        const double t0 = (rootLo_[a] - o[a]) * inverse[a];
+        const double t1 = (rootHi_[a] - o[a]) * inverse[a];
+        start = std::max(start, std::min(t0, t1));
+        stop = std::min(stop, std::max(t0, t1));
+    }
+    if (!(start <= stop)) return -1;
+
+    // The box tests run in single precision from that entry point: they then only see
+    // distances and coordinates of the size of the object, whose rounding stays far below the
+    // pad around every box. Near and far sides of the child boxes by byte offset in a node.
+    float so[3];
+    float inv[3];
+    size_t nearSide[3];
+    for (int a = 0; a < 3; ++a) {
+        so[a] = static_cast<float>(o[a] + start * d[a]);
+        inv[a] = static_cast<float>(inverse[a]);
+        nearSide[a] = (2 * static_cast<size_t>(a) + (inv[a] >= 0.0f ? 0 : 1)) * sizeof(float[4]);
+    }
+    const size_t nearX = nearSide[0];
+    const size_t nearY = nearSide[1];
+    const size_t nearZ = nearSide[2];
+    constexpr size_t kOther = sizeof(float[4]);
+    // The rounding margin of the element box test (see segmentReachesBox); the point tested
+    // lies in the root box.
+    const double margin = 1e-12 * (maxAbs(origin) + rootScale_ + 100000.0);
+    // Boxes that end before the ray's origin are passed by.
+    const float behind = roundedFloat(-start, true);
+
+    int element = -1;
+    double nearestT = DBL_MAX;
+    float nearestF = INFINITY;  // nearestT from the entry point, rounded up
+    struct Entry {
+        int32_t ref;
+        uint32_t count;
+        float entry;
+    };
+    Entry stack[kStackSize];
+    int top = 0;
+    int32_t ref = 0;
+    uint32_t count = 0;
+#if defined(__SSE2__)
+    const __m128 ox = _mm_set1_ps(so[0]);
+    const __m128 oy = _mm_set1_ps(so[1]);
+    const __m128 oz = _mm_set1_ps(so[2]);
+    const __m128 ix = _mm_set1_ps(inv[0]);
+    const __m128 iy = _mm_set1_ps(inv[1]);
+    const __m128 iz = _mm_set1_ps(inv[2]);
+    const __m128 lower = _mm_set1_ps(behind);
+#endif
+    for (;;) {
+        if (ref >= 0) {
+            // Inner node: the children entered before the nearest hit, nearest first.
+            const Node& node = nodes_[static_cast<size_t>(ref)];
+            float entry[4];
+#if defined(__SSE2__)
+            const char* boxes = reinterpret_cast<const char*>(node.box);
+            auto side = [boxes](size_t offset) {
+                return _mm_load_ps(reinterpret_cast<const float*>(boxes + offset));
+            };
+            const __m128 nx = _mm_mul_ps(_mm_sub_ps(side(nearX), ox), ix);
+            const __m128 ny = _mm_mul_ps(_mm_sub_ps(side(nearY), oy), iy);
+            const __m128 nz = _mm_mul_ps(_mm_sub_ps(side(nearZ), oz), iz);
+            const __m128 fx = _mm_mul_ps(_mm_sub_ps(side(nearX ^ kOther), ox), ix);
+            const __m128 fy = _mm_mul_ps(_mm_sub_ps(side(nearY ^ kOther), oy), iy);
+            const __m128 fz = _mm_mul_ps(_mm_sub_ps(side(nearZ ^ kOther), oz), iz);
+            const __m128 tNear = _mm_max_ps(_mm_max_ps(nx, ny), _mm_max_ps(nz, lower));
+            const __m128 tFar =
+                _mm_min_ps(_mm_min_ps(fx, fy), _mm_min_ps(fz, _mm_set1_ps(nearestF)));
+            unsigned in = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(tNear, tFar)));
+            _mm_storeu_ps(entry, tNear);
+#else
+            unsigned in = 0;
+            for (int k = 0; k < 4; ++k) {
+                float tNear = behind;
+                float tFar = nearestF;
+                for (int a = 0; a < 3; ++a) {
+                    const size_t nearRow = nearSide[a] / kOther;
+                    tNear = std::max(tNear, (node.box[nearRow][k] - so[a]) * inv[a]);
+                    tFar = std::min(tFar, (node.box[nearRow ^ 1][k] - so[a]) * inv[a]);
+                }
+                entry[k] = tNear;
+                if (tNear <= tFar) in |= 1u << k;
+            }
+#endif
+            if (in == 0) {
+                ref = -1;
+                count = 0;
+            } else {
+                int k = __builtin_ctz(in);
+                in &= in - 1;
+                if (in == 0) {
+                    ref = node.child[k];
+                    count = node.count[k];
+                    continue;
+                }
+                // Two to four children: all are stacked, sorted so that the nearest lies on
+                // top, and that one is taken.
+                const int base = top;
+                for (;;) {
+                    const Entry e{node.child[k], node.count[k], entry[k]};
+                    if (e.ref >= 0) {
+                        const char* line = reinterpret_cast<const char*>(nodes_ + e.ref);
+                        __builtin_prefetch(line);
+                        __builtin_prefetch(line + 64);
+                    } else {
+                        __builtin_prefetch(packs_ + ~e.ref);
+                    }
+                    int j = top++;
+                    for (; j > base && stack[j - 1].entry < e.entry; --j)
+                        stack[j] = stack[j - 1];
+                    stack[j] = e;
+                    if (in == 0) break;
+                    k = __builtin_ctz(in);
+                    in &= in - 1;
+                }
+                --top;
+                ref = stack[top].ref;
+                count = stack[top].count;
+                continue;
+            }
+        } else {
+            // Leaf: its triangles four at a time; each element is decided by its first fan
+            // triangle the ray meets.
+            const Pack* pack = packs_ + ~ref;
+            const auto firstLane = static_cast<size_t>(~ref) * 4;
+            int32_t decided = -1;
+            for (uint32_t p = 0; p < count; ++p, ++pack) {
+                float t[4];
+                unsigned passed = testPack(*pack, of, df, t);
+                while (passed != 0) {
+                    const int k = __builtin_ctz(passed);
+                    passed &= passed - 1;
+                    const int32_t e = pack->element[k];
+                    if (e == decided) continue;
+                    decided = e;
+                    const double te = t[k];
+                    if (nearestT < 1000000.0 && te > nearestT) continue;
+                    if (!insideTriangleBox(*pack, k, origin, direction, te, margin)) {
+                        const Box3& box = laneBoxes_[firstLane + 4 * p + static_cast<size_t>(k)];
+                        if (!segmentHitsBox(box, origin, segmentEnd)) continue;
+                    }
+                    element = e;
+                    nearestT = te;
+                    nearestF = floatAbove(te - start);
+                }
+            }
+            ref = -1;
+            count = 0;
+        }
+        // The next stacked cell that the ray enters before the nearest hit.
+        for (;;) {
+            if (top == 0) {
+                if (element >= 0) tHit = nearestT;
+                return element;
+            }
+            const Entry& e = stack[--top];
+            if (e.entry > nearestF) continue;
+            ref = e.ref;
+            count = e.count;
+            break;
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/box3.h"
+#include "core/vector3.h"
+#include "platform/memory_block.h"
+
+// The walk of a cast inside one object: a four-wide box hierarchy over the boxes of the mesh
+// elements, with the element test's triangles stored leaf by leaf, four to a pack, coordinate by
+// coordinate. A node tests the ray against its four child boxes at once and a leaf its triangles
+// four at a time, with the element test's own float arithmetic; hits are kept as the object's
+// element test keeps them one element after another, so the nearest element found is the same.
+class ElementHierarchy {
+  public:
+    // One fan triangle of an element as the element test computes it from the world copy: the
+    // first corner and the two edges from it, in single precision.
+    struct Triangle {
+        float a[3];
+        float e1[3];
+        float e2[3];
+    };
+
+    // Builds over the elements' boxes; element e owns the fan triangles [first[e], first[e + 1])
+    // in fan order. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
+    void build(const std::vector<Box3>& boxes, const std::vector<int32_t>& first,
+               const std::vector<Triangle>& triangles);
+    void clear();
+    bool empty() const { return nodes_ == nullptr; }
+
+    // The nearest element the element test accepts, with its distance in t; -1 when none. o and
+    // d are the origin and direction in single precision and segmentEnd is origin + 1e5
+    // direction, as the element test takes them. An element is decided by its first fan
+    // triangle the ray meets, taken when its distance is not beyond the nearest so far (so of
+    // two elements at the same distance the later one in walk order is kept) and when the
+    // segment meets the element's box.
+    int nearest(const Vector3& origin, const Vector3& direction, const Vector3& segmentEnd,
+                const float o[3], const float d[3], double& t) const;
+
+  private:
+    // Four child boxes side by side: box[2a] the minima and box[2a + 1] the maxima on axis a,
+    // each for children 0-3. child >= 0 is an inner node; a leaf holds ~(its first pack) and
+    // count its number of packs. An unused slot has an inverted box that no ray enters.
+    struct alignas(64) Node {
+        float box[6][4];
+        int32_t child[4];
+        uint32_t count[4];
+    };
+    // Four fan triangles coordinate by coordinate and the elements they belong to (-1 in the
+    // padding of a leaf's last pack).
+    struct alignas(32) Pack {
+        float a[3][4];
+        float e1[3][4];
+        float e2[3][4];
+        int32_t element[4];
+    };
+    // The binary hierarchy the four-wide one is gathered from.
+    struct BinaryNode {
+        double lo[3];
+        double hi[3];
+        int32_t begin;  // elements [begin, end) of the build order
+        int32_t end;
+        int32_t left = -1;  // the children, side by side; -1 for a leaf
+    };
+    struct Builder;
+
+    // The triangle part of the element test on the four triangles of a pack: bit k of the
+    // result is set when triangle k is met (at t[k]).
+    static unsigned testPack(const Pack& pack, const float o[3], const float d[3], float t[4]);
+    // Whether the ray's point at t lies so well inside the box of the corners of triangle k of
+    // the pack that the element's box test must answer yes.
+    static bool insideTriangleBox(const Pack& pack, int k, const Vector3& origin,
+                                  const Vector3& direction, double t, double margin);
+    // The four-wide node over the children of a binary node, with its subtree; its index.
+    int32_t gather(Builder& builder, int32_t binary);
+    // The packs of a binary leaf's triangles; the leaf's reference, and its pack count.
+    int32_t leaf(Builder& builder, const BinaryNode& node, uint32_t& count);
+    // Moves the built nodes and packs into the block.
+    void place(const Builder& builder);
+
+    plat::MemoryBlock block_;      // the nodes, then the packs
+    const Node* nodes_ = nullptr;  // node 0 is the root
+    const Pack* packs_ = nullptr;
+    std::vector<Box3> laneBoxes_;  // by pack lane: the box of the lane's element
+    double rootLo_[3] = {0.0, 0.0, 0.0};
+    double rootHi_[3] = {0.0, 0.0, 0.0};
+    double rootScale_ = 0.0;  // the largest coordinate or extent of the root box
+    double pad_ = 0.0;        // added around every box, so that rounding never loses a hit
+};
+
+// segmentHitsBox(box, origin, end) for end = origin + reach direction, answered at once when the
+// ray's point at distance t lies well inside the box.
+bool segmentReachesBox(const Box3& box, const Vector3& origin, const Vector3& direction,
+                       const Vector3& end, double reach, double t);
