@@ -55,16 +55,7 @@ bool membersAlreadyInPlace(DAGNode* node, const std::vector<Object*>& members) {
 // What re-attaching a child to its own parent does to its placement: the local matrix is taken
 // from the world placement when it drifted from it beyond the tolerances of a re-attachment.
 void keepWorldPlacement(DAGNode& child, const Matrix4& parentInverse) {
-    const Matrix4 local = Matrix4::multiply(child.worldMatrix(), parentInverse);
-    NodeTransform& transform = child.localTransform();
-    const Matrix4 current = transform.matrix();
-    const Vector3 a = local.translation();
-    const Vector3 b = current.translation();
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
-    if (Matrix4::distance3x3(local, current) > 0.0001 || dx * dx + dy * dy + dz * dz > 1e-6)
-        transform.setMatrix(local);
+    child.localTransform().setMatrixIfMoved(Matrix4::multiply(child.worldMatrix(), parentInverse));
 }
 
 // Every member becomes a child of the node, keeping its world placement. Members already under

@@ -6,6 +6,7 @@
 
 #include "core/dyn_array.h"
 #include "geometry/packed_obj_db.h"
+#include "geometry/ray_triangle.h"
 #include "objects/box_volume.h"
 #include "objects/object_ports.h"
 #include "objects/ray_record.h"
@@ -318,22 +319,13 @@ bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* t
         const PackedVertex& b = world[corners[1]];
         const PackedVertex& c = world[corners[2]];
         // Moller-Trumbore in floats on the world copy.
+        const float corner[3] = {a.x, a.y, a.z};
         const float e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
         const float e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
-        const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
-                            d[0] * e2[1] - d[1] * e2[0]};
-        const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
-        if (std::abs(det) < 0.0001f) continue;
-        const float inv = 1.0f / det;
-        const float s[3] = {o[0] - a.x, o[1] - a.y, o[2] - a.z};
-        const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
-        if (u < 0.0f || u > 1.0f) continue;
-        const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
-                            s[0] * e1[1] - s[1] * e1[0]};
-        const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
-        if (v < 0.0f || u + v > 1.0f) continue;
-        const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
-        if (t < 0.001f) continue;
+        float t = 0.0f;
+        float u = 0.0f;
+        float v = 0.0f;
+        if (!rayMeetsTriangle(o, d, corner, e1, e2, t, u, v)) continue;
         // The first triangle with a hit decides for the element.
         if (tMax != nullptr && *tMax < 1000000.0 && static_cast<double>(t) > *tMax) return false;
 

@@ -407,9 +407,13 @@ class ObjectX : public Object {
     ObjectX(Scene* scene, const char* newName, const ObjectX& source);
     ObjectX(Scene* scene, const ObjectX& source, MergeMode mode);
 
-    // Index by quality: 0 Preview2D, 1 Preview, 2 Render (construction order).
     // The smoothness that sets the flattening distance of a quality.
     double smoothnessOf(int quality) const;
+    // The request of flattenedPerimeter / flattenedHole stored on the input, then its source
+    // evaluated with it.
+    ProfileGeometry* flattenedSide(PortInput& input, int quality, bool applyPointModification,
+                                   bool applyMirror);
+    // Index by quality: 0 Preview2D, 1 Preview, 2 Render (construction order).
     static int slotOf(int quality) {
         return quality == kQualityPreview2D ? 0 : quality == kQualityPreview ? 1 : 2;
     }

@@ -40,29 +40,26 @@ double ObjectX::smoothnessOf(int quality) const {
     return smoothness();
 }
 
-ProfileGeometry* ObjectX::flattenedPerimeter(int quality, bool applyPointModification,
-                                             bool applyMirror) {
+ProfileGeometry* ObjectX::flattenedSide(PortInput& input, int quality, bool applyPointModification,
+                                        bool applyMirror) {
     ObjectXStyle::FlattenedProfileSettings request;
     request.tolerance = object_x_queries_detail::toleranceFor(smoothnessOf(quality));
     request.cornerAngle = hardShadingAngle();
     request.applyPointModification = applyPointModification;
     request.applyMirror = applyMirror;
     request.orientUpward = true;
-    PortInput& input = geometryPort(quality).flattenedPerimeterProfileInput;
     input.setSettings(&request);
     return object_x_queries_detail::evaluateSource(input);
 }
 
+ProfileGeometry* ObjectX::flattenedPerimeter(int quality, bool applyPointModification,
+                                             bool applyMirror) {
+    return flattenedSide(geometryPort(quality).flattenedPerimeterProfileInput, quality,
+                         applyPointModification, applyMirror);
+}
+
 ProfileGeometry* ObjectX::flattenedHole(int quality) {
-    ObjectXStyle::FlattenedProfileSettings request;
-    request.tolerance = object_x_queries_detail::toleranceFor(smoothnessOf(quality));
-    request.cornerAngle = hardShadingAngle();
-    request.applyPointModification = false;
-    request.applyMirror = false;
-    request.orientUpward = true;
-    PortInput& input = geometryPort(quality).flattenedHoleProfileInput;
-    input.setSettings(&request);
-    return object_x_queries_detail::evaluateSource(input);
+    return flattenedSide(geometryPort(quality).flattenedHoleProfileInput, quality, false, false);
 }
 
 ProfileGeometry* ObjectX::flattenedFace(int quality) {

@@ -334,16 +334,8 @@ void DAGNode::reparent(const NameHandle& handle) {
     old->removeChild(nameHandle());
     target->addChild(nameHandle());
     parentHandle = handle;
-    const Matrix4 local = Matrix4::multiply(world, Matrix4::inverseOf(target->worldMatrix()));
-    const Matrix4 current = transform.matrix();
-    const Vector3 a = local.translation();
-    const Vector3 b = current.translation();
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    const double dz = a.z - b.z;
     // Only a real change touches the transform, so stored components stay exactly as written.
-    if (Matrix4::distance3x3(local, current) > 0.0001 || dx * dx + dy * dy + dz * dz > 1e-6)
-        transform.setMatrix(local);
+    transform.setMatrixIfMoved(Matrix4::multiply(world, Matrix4::inverseOf(target->worldMatrix())));
 }
 
 void DAGNode::setParentByName(const char* name) {

@@ -454,3 +454,16 @@ void NodeTransform::storeOrder(char* field, const char* order, const char* fallb
     for (int i = 0; i < 3 && order[i] != '\0'; ++i)
         field[i] = order[i];
 }
+
+bool NodeTransform::setMatrixIfMoved(const Matrix4& m) {
+    const Matrix4 current = matrix();
+    const Vector3 a = m.translation();
+    const Vector3 b = current.translation();
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    const double dz = a.z - b.z;
+    if (Matrix4::distance3x3(m, current) <= 0.0001 && dx * dx + dy * dy + dz * dz <= 1e-6)
+        return false;
+    setMatrix(m);
+    return true;
+}

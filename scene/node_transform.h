@@ -82,6 +82,10 @@ class NodeTransform {
     Matrix4 matrix();
     Matrix4 matrix() const;
     void setMatrix(const Matrix4& m);
+    // setMatrix only when m moves the transform: its 3x3 part by more than 0.0001 or its
+    // translation by more than 0.001, so stored components stay exactly as written otherwise.
+    // True when it was set.
+    bool setMatrixIfMoved(const Matrix4& m);
     // Derives translate, rotate and scale from the matrix, searching the angles
     // from the current ones so that angles that change continuously stay
     // continuous.

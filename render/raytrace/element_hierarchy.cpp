@@ -5,6 +5,7 @@
 #include <cmath>
 #include <new>
 
+#include "geometry/ray_triangle.h"
 #include "scene/dag_node.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -423,23 +424,12 @@ unsigned ElementHierarchy::testPack(const Pack& pack, const float o[3], const fl
 #else
     unsigned passed = 0;
     for (int k = 0; k < 4; ++k) {
+        const float a[3] = {pack.a[0][k], pack.a[1][k], pack.a[2][k]};
         const float e1[3] = {pack.e1[0][k], pack.e1[1][k], pack.e1[2][k]};
         const float e2[3] = {pack.e2[0][k], pack.e2[1][k], pack.e2[2][k]};
-        const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
-                            d[0] * e2[1] - d[1] * e2[0]};
-        const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
-        if (std::abs(det) < 0.0001f) continue;
-        const float inv = 1.0f / det;
-        const float s[3] = {o[0] - pack.a[0][k], o[1] - pack.a[1][k], o[2] - pack.a[2][k]};
-        const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
-        if (u < 0.0f || u > 1.0f) continue;
-        const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
-                            s[0] * e1[1] - s[1] * e1[0]};
-        const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
-        if (v < 0.0f || u + v > 1.0f) continue;
-        t[k] = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
-        if (t[k] < 0.001f) continue;
-        passed |= 1u << k;
+        float u = 0.0f;
+        float v = 0.0f;
+        if (rayMeetsTriangle(o, d, a, e1, e2, t[k], u, v)) passed |= 1u << k;
     }
     return passed;
 #endif

@@ -10,6 +10,7 @@
 
 #include "core/box3.h"
 #include "geometry/packed_obj_db.h"
+#include "geometry/ray_triangle.h"
 #include "materials/material_settings.h"
 #include "materials/material_shading.h"
 #include "objects/object_ports.h"
@@ -115,22 +116,10 @@ class ObjectKdTree : public KdTree {
                       const float d[3], double& distance) const {
         for (; i < end; ++i) {
             const Triangle& tri = *i;
-            const float* e1 = tri.e1;
-            const float* e2 = tri.e2;
-            const float p[3] = {d[1] * e2[2] - d[2] * e2[1], d[2] * e2[0] - d[0] * e2[2],
-                                d[0] * e2[1] - d[1] * e2[0]};
-            const float det = e1[0] * p[0] + e1[1] * p[1] + e1[2] * p[2];
-            if (std::abs(det) < 0.0001f) continue;
-            const float inv = 1.0f / det;
-            const float s[3] = {o[0] - tri.a[0], o[1] - tri.a[1], o[2] - tri.a[2]};
-            const float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * inv;
-            if (u < 0.0f || u > 1.0f) continue;
-            const float q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2],
-                                s[0] * e1[1] - s[1] * e1[0]};
-            const float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * inv;
-            if (v < 0.0f || u + v > 1.0f) continue;
-            const float t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) * inv;
-            if (t < 0.001f) continue;
+            float t = 0.0f;
+            float u = 0.0f;
+            float v = 0.0f;
+            if (!rayMeetsTriangle(o, d, tri.a, tri.e1, tri.e2, t, u, v)) continue;
             if (distance < 1000000.0 && static_cast<double>(t) > distance) return false;
             // The element box test comes first in the object's own test; both are plain
             // predicates, so asking it only of accepted hits gives the same answers.
