@@ -306,7 +306,8 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
             loopPoints(work, starts[k], outline);
             if (!outline.isEmpty()) outline.append(outline[0]);
         }
-        planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, builder.plan);
+        if (!planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, builder.plan))
+            return kSidesSectorRefused;
     }
 
     SideContour rows;

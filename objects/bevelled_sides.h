@@ -49,7 +49,8 @@ Vector2 sampleDirection(const DynArray<Vector2>& samples, int j);
 // Outcome of buildBevelledSides.
 enum SideResult : int {
     kSidesBuilt = 0,
-    kSidesRingEmpty = -1,  // a ring clipped to nothing ended the build
+    kSidesRingEmpty = -1,      // a ring clipped to nothing ended the build
+    kSidesSectorRefused = -2,  // the lathe's sector cannot close a hole of the face: nothing built
 };
 
 // Appends the bevelled sides: for every contour of the face (outer contours with the perimeter

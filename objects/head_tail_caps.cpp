@@ -142,7 +142,9 @@ bool buildHeadTailCap(const SideRequest& r, const PolyShape2& face, const HeadTa
             loopPoints(work, starts[k], outline);
             if (!outline.isEmpty()) outline.append(outline[0]);
         }
-        planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, plan);
+        // A hole the sector cannot close: the sides refuse the face too.
+        if (!planSectorCuts(outlines, depths, r.buildAngleStart, r.buildAngleEnd, plan))
+            return false;
     }
 
     SideContour rows;

@@ -31,6 +31,6 @@ bool headTailCrossSection(int32_t type, double scale, double h, BevelCrossSectio
 // each scaled about its contour's centre, stitched like the sides; the first ring of the head
 // and the last of the tail coincide with the sides' ring at that end of the profile. The head is
 // built when bit 2 of the request's parts is set, the tail when bit 1 is. False when a ring was
-// clipped to nothing.
+// clipped to nothing or the sector cut cannot close a hole of the face.
 bool buildHeadTailCap(const SideRequest& request, const PolyShape2& face, const HeadTailCap& cap,
                       PackedObjDB& mesh);

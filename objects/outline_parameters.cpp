@@ -377,17 +377,54 @@ struct Crossing {
 };
 
 // Every crossing of the boundary ray at the bearing with the closed ring (the first point may be
-// repeated at the end); a crossing at a vertex counts once, on the edge it starts.
+// repeated at the end). A point on the ray's line (tiles split rings along it) counts as lying on
+// the side the ring came from, so a ring passing through it crosses once, at that point, and one
+// only touching it does not cross.
 void rayCrossings(const Vector2& c, double angle, const DynArray<Vector2>& ring,
                   DynArray<Crossing>& out) {
     out.setCount(0);
     int n = ring.count();
     if (n > 1 && ring[0] == ring[n - 1]) --n;
+    if (n < 2) return;
     const double rad = angle * std::numbers::pi / 180.0;
-    const Vector2 far = c + Vector2{std::sin(rad), std::cos(rad)} * kBoundaryReach;
+    const Vector2 dir{std::sin(rad), std::cos(rad)};
+    const Vector2 far = c + dir * kBoundaryReach;
+    double extent = 1.0;
+    for (int i = 0; i < n; ++i)
+        extent =
+            std::fmax(extent, std::fmax(std::fabs(ring[i].x - c.x), std::fabs(ring[i].y - c.y)));
+    const double onLine = extent * 1e-9;
+    const auto offset = [&](const Vector2& p) {
+        const Vector2 d = p - c;
+        return dir.x * d.y - dir.y * d.x;
+    };
+    DynArray<int> sides;
+    sides.setCount(n);
+    int last = 0;
     for (int i = 0; i < n; ++i) {
+        const double o = offset(ring[i]);
+        sides[i] = std::fabs(o) <= onLine ? 0 : (o > 0.0 ? 1 : -1);
+        if (sides[i] != 0) last = sides[i];
+    }
+    if (last == 0) return;
+    // Points on the line take the side of the nearest point before them off it.
+    DynArray<bool> onRay;
+    onRay.setCount(n);
+    for (int i = 0; i < n; ++i) {
+        onRay[i] = sides[i] == 0;
+        if (sides[i] == 0) sides[i] = last;
+        last = sides[i];
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        if (sides[i] == sides[j]) continue;
         const Vector2& a = ring[i];
-        const Vector2& b = ring[(i + 1) % n];
+        const Vector2& b = ring[j];
+        if (onRay[i]) {
+            if (Vector2::dot(a - c, dir) >= 0.0) out.append(Crossing{i, 0.0, a});
+            continue;
+        }
+        if (onRay[j]) continue;  // counted where the ring leaves the line
         const double len = (b - a).length();
         if (!(len >= kMinSplitEdge)) continue;
         Vector2 x;
@@ -470,7 +507,7 @@ int cutCrossedRun(const SectorPlanEntry& entry, double startAngle, double endAng
 
 }  // namespace outline_parameters_detail
 
-void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
+bool planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
                     double startAngle, double endAngle, DynArray<SectorPlanEntry>& plan) {
     namespace d = outline_parameters_detail;
     const int count = contours.count();
@@ -480,7 +517,9 @@ void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<
         plan[k].ownCentre = d::boundsCentre(contours[k]);
         plan[k].centre = plan[k].ownCentre;
     }
-    if (startAngle == endAngle || !std::isfinite(startAngle) || !std::isfinite(endAngle)) return;
+    if (startAngle == endAngle || !std::isfinite(startAngle) || !std::isfinite(endAngle))
+        return true;
+    bool cuttable = true;
     DynArray<Vector2> cut;
     for (int k = 0; k < count && k < depths.count(); ++k) {
         if (depths[k] % 2 == 0 || contours[k].count() <= 2) continue;
@@ -491,9 +530,19 @@ void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<
                 d::insideRing(contours[k][0], contours[p]))
                 parent = p;
         }
-        if (parent < 0 || plan[parent].hole >= 0) continue;
+        if (parent < 0) continue;
+        // An outer contour's cut faces close on one hole only.
+        const bool joinable = plan[parent].hole < 0;
+        const auto refuse = [&]() {
+            plan[k].cut = SectorCut::kRefused;
+            cuttable = false;
+        };
         const Vector2 c = plan[parent].ownCentre;
         if (d::insideRing(c, contours[k])) {
+            if (!joinable) {
+                refuse();
+                continue;
+            }
             // Both must cut cleanly, or the contours keep their own pies.
             if (d::trialCut(false, c, startAngle, endAngle, contours[parent], cut) != 0) continue;
             if (d::trialCut(true, c, startAngle, endAngle, contours[k], cut) != 0 ||
@@ -512,12 +561,14 @@ void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<
         const bool meetsEnd = d::rayMeets(c, e, contours[k]);
         if (meetsStart != meetsEnd) {
             // One boundary crosses the hole away from the centre: the hole is cut about the
-            // centre and the cut face on that boundary runs round it. Crossed otherwise (both
-            // boundaries, or more than twice), the hole keeps its own pie.
+            // centre and the cut face on that boundary runs round it.
             DynArray<d::Crossing> crossings;
             const double boundary = meetsStart ? s : e;
             d::rayCrossings(c, boundary, contours[k], crossings);
-            if (crossings.count() != 2) continue;
+            if (crossings.count() != 2 || !joinable) {
+                refuse();
+                continue;
+            }
             Vector2 nearCross = crossings[0].at;
             Vector2 farCross = crossings[1].at;
             if ((farCross - c).length() < (nearCross - c).length()) std::swap(nearCross, farCross);
@@ -529,13 +580,16 @@ void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<
             plan[parent].hole = k;
             continue;
         }
-        // A hole that both boundaries cut keeps its own pie.
-        if (meetsStart || meetsEnd) continue;
+        if (meetsStart || meetsEnd) {
+            refuse();
+            continue;
+        }
         plan[k].centre = c;
         plan[k].cut = d::inSector(angleAbout(contours[k][0], c), startAngle, endAngle)
                           ? SectorCut::kWhole
                           : SectorCut::kNone;
     }
+    return cuttable;
 }
 
 int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repeatedEnds,
@@ -558,6 +612,8 @@ int clipContourToSector(const DynArray<SectorPlanEntry>& plan, int k, bool repea
         case SectorCut::kCrossedRun:
             if (!rows.consistent()) return kSectorFailed;
             return d::cutCrossedRun(entry, startAngle, endAngle, rows);
+        case SectorCut::kRefused:
+            return kSectorFailed;
         case SectorCut::kPie:
             break;
     }

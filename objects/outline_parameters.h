@@ -51,6 +51,10 @@ enum class SectorCut : int {
     kWhole,       // a hole clear of both boundaries and inside the sector: kept whole
     kNone,        // a hole clear of both boundaries and outside the sector: dropped
     kCrossedRun,  // a hole one boundary crosses twice: its part inside the sector, from the centre
+    // A hole the cut cannot close: crossed by both boundaries, touched or crossed more than twice
+    // by one, or one that would join an outer contour another hole already joins. Its rows are left
+    // as they are and the face is not to be built.
+    kRefused,
 };
 
 struct SectorPlanEntry {
@@ -66,8 +70,8 @@ struct SectorPlanEntry {
 };
 
 // One entry per contour: contours are ring outlines (first point repeated at the end) with
-// their nesting depths (odd for holes).
-void planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
+// their nesting depths (odd for holes). True unless a hole is kRefused.
+bool planSectorCuts(const DynArray<DynArray<Vector2>>& contours, const DynArray<int>& depths,
                     double startAngle, double endAngle, DynArray<SectorPlanEntry>& plan);
 
 // What clipContourToSector did.

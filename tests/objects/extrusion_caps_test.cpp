@@ -247,12 +247,17 @@ TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
 // hole open and its cut faces run from the hole to the outline; an off-centre hole clear of the
 // boundaries is kept whole inside the sector and dropped outside it; one that a boundary crosses
 // is cut open and that boundary's cut face runs from the centre to it and on to the outline.
+// Tiles put ring points on a boundary; they only split the surface, so the solid keeps its volume.
 TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
     profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
     profile("corner", outlineOf({square(0, 0, 20), square(12, 12, 5)}));
     // A hole off the centre that the boundary at 0 degrees (straight up from the centre) crosses
     // twice and the ones at 90 and 270 miss.
     profile("crossed", outlineOf({square(0, 0, 20), square(6, 12, 7)}));
+    // One the boundary at 30 degrees crosses: the cut faces there run across both tile axes.
+    profile("diagonal", outlineOf({square(0, 0, 20), square(12, 14, 5)}));
+    // A hole round the centre and one in a corner, clear of the boundaries.
+    profile("twoholes", outlineOf({square(0, 0, 20), square(7, 7, 6), square(15, 15, 3)}));
     const int32_t types[] = {kCapFlat,    kCapBeveled, kCapPointed,
                              kCapRounded, kCapDomed,   kCapNotchedTail};
     struct Turn {
@@ -274,7 +279,13 @@ TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
         {"corner", 180.0, 360.0, 3, 0.0, false}, {"corner", 90.0, 360.0, 1, 7.0, false},
         {"crossed", 0.0, 270.0, 3, 0.0, true},   {"crossed", 90.0, 360.0, 3, 0.0, true},
         {"crossed", 0.0, 270.0, 1, 0.0, true},   {"crossed", 90.0, 360.0, 2, 0.0, true},
-        {"crossed", 270.0, 0.0, 3, 0.0, true},
+        {"crossed", 270.0, 0.0, 3, 0.0, true},   {"crossed", 0.0, 270.0, 3, 3.3, true},
+        {"crossed", 90.0, 360.0, 1, 7.0, true},  {"crossed", 270.0, 0.0, 2, 3.3, true},
+        {"crossed", 0.0, 270.0, 3, 2.0, true},   {"diagonal", 30.0, 250.0, 3, 0.0, true},
+        {"diagonal", 30.0, 250.0, 3, 3.3, true}, {"diagonal", 30.0, 250.0, 1, 7.0, true},
+        {"diagonal", 250.0, 30.0, 2, 3.3, true}, {"diagonal", 30.0, 250.0, 3, 1.7, true},
+        {"twoholes", 0.0, 270.0, 3, 0.0, true},  {"twoholes", 180.0, 360.0, 1, 0.0, true},
+        {"twoholes", 0.0, 270.0, 3, 3.3, true},
     };
     for (int32_t type : types) {
         for (const Turn& turn : turns) {
@@ -307,7 +318,60 @@ TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
             } else {
                 EXPECT_NEAR(report.volume, solidVolume, 1e-3 * solidVolume);
             }
+            if (turn.tile > 0.0) {
+                // Tiles only split the surface: the same solid as without them.
+                const PackedObjDB* whole =
+                    lathe(type, 50.0, turn.angleEnd, turn.axis, 0.0, turn.face, turn.angleStart)
+                        ->dynGeometry(kQualityPreview, nullptr);
+                ASSERT_NE(whole, nullptr);
+                const double wholeVolume = checkClosedMesh(*whole).volume;
+                EXPECT_NEAR(report.volume, wholeVolume, 1e-4 * wholeVolume);
+            }
         }
+    }
+}
+
+// Holes a sector cannot close the solid round: crossed by both boundaries, crossed four times by
+// one, two holes crossed by the same boundary, a crossed hole beside one round the centre. The
+// build reports itself incomplete instead of handing on an open mesh; the full turn of the same
+// faces is built.
+TEST_F(HeadTailCapsTest, LathesTheSectorCannotCloseAreReportedIncomplete) {
+    profile("both", outlineOf({square(0, 0, 20), square(6, 12, 7)}));
+    profile("cshape", outlineOf({square(0, 0, 40), ring({{18, 24},
+                                                         {24, 24},
+                                                         {24, 26},
+                                                         {19, 26},
+                                                         {19, 30},
+                                                         {24, 30},
+                                                         {24, 32},
+                                                         {18, 32}})}));
+    profile("twocrossed", outlineOf({square(0, 0, 20), square(8, 12, 3), square(8, 16, 3)}));
+    profile("centreandcrossed", outlineOf({square(0, 0, 20), square(8, 8, 3), square(8, 14, 3)}));
+    struct Turn {
+        const char* face;
+        double angleStart;
+        double angleEnd;
+        double tile;
+    };
+    const Turn turns[] = {
+        {"both", -5.0, 5.0, 0.0},
+        {"cshape", 90.0, 360.0, 0.0},
+        {"twocrossed", 90.0, 360.0, 0.0},
+        {"twocrossed", 0.0, 270.0, 3.3},
+        {"centreandcrossed", 90.0, 360.0, 0.0},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(std::string(turn.face) + " from " + std::to_string(turn.angleStart) + " to " +
+                     std::to_string(turn.angleEnd) + " tile " + std::to_string(turn.tile));
+        ObjectX* sector =
+            lathe(kCapFlat, 50.0, turn.angleEnd, 3, turn.tile, turn.face, turn.angleStart);
+        ASSERT_NE(sector->dynGeometry(kQualityPreview, nullptr), nullptr);
+        EXPECT_FALSE(sector->geometryPort(kQualityPreview).lastBuildComplete());
+        ObjectX* full = lathe(kCapFlat, 50.0, 360.0, 3, turn.tile, turn.face);
+        const PackedObjDB* mesh = full->dynGeometry(kQualityPreview, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_TRUE(full->geometryPort(kQualityPreview).lastBuildComplete());
+        EXPECT_TRUE(checkClosedMesh(*mesh).watertight()) << checkClosedMesh(*mesh).describe();
     }
 }
 

@@ -22,6 +22,24 @@ DynArray<Vector2> squareRing(double x0, double y0, double size, bool hole) {
     return out;
 }
 
+// The ring with a point added on every edge that crosses x = 0, as a tile line there adds one:
+// off the line by `drift` (a rounding error of the split) on edges going right, by -drift on
+// edges going left.
+DynArray<Vector2> splitOnYAxis(const DynArray<Vector2>& ring, double drift) {
+    DynArray<Vector2> out;
+    for (int i = 0; i + 1 < ring.count(); ++i) {
+        const Vector2& a = ring[i];
+        const Vector2& b = ring[i + 1];
+        out.append(a);
+        if ((a.x < 0.0) != (b.x < 0.0) && a.x != 0.0 && b.x != 0.0) {
+            const double t = a.x / (a.x - b.x);
+            out.append({b.x > a.x ? drift : -drift, a.y + (b.y - a.y) * t});
+        }
+    }
+    out.append(ring[0]);
+    return out;
+}
+
 // How a hole is cut depends on where it lies from its outer contour's centre (the origin here)
 // and on the sector: round the centre it is cut open and closes the outer contour's cut faces;
 // clear of both boundaries it is kept or dropped whole; crossed by one boundary elsewhere it is
@@ -34,6 +52,23 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         double end;
         SectorCut cut;
     };
+    // A C opening right that the boundary straight up crosses four times, and a diamond whose
+    // right corner only touches it.
+    DynArray<Vector2> cShape;
+    for (const Vector2& p : std::vector<Vector2>{{-10, 40},
+                                                 {-10, 80},
+                                                 {10, 80},
+                                                 {10, 70},
+                                                 {-5, 70},
+                                                 {-5, 50},
+                                                 {10, 50},
+                                                 {10, 40},
+                                                 {-10, 40}})
+        cShape.append(p);
+    DynArray<Vector2> diamond;
+    for (const Vector2& p :
+         std::vector<Vector2>{{-20, 60}, {-10, 70}, {0, 60}, {-10, 50}, {-20, 60}})
+        diamond.append(p);
     const Case cases[] = {
         {"round the centre", squareRing(-20, -20, 40, true), 0.0, 270.0, SectorCut::kOpenRun},
         {"round the centre, decreasing", squareRing(-20, -20, 40, true), 200.0, 20.0,
@@ -43,7 +78,17 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         {"outside, sector through 0", squareRing(40, -60, 20, true), -60.0, 60.0, SectorCut::kNone},
         {"crossed by the start", squareRing(-10, 40, 20, true), 0.0, 270.0, SectorCut::kCrossedRun},
         {"crossed by the end", squareRing(-10, 40, 20, true), 90.0, 360.0, SectorCut::kCrossedRun},
-        {"crossed by both", squareRing(-10, 40, 20, true), -5.0, 5.0, SectorCut::kPie},
+        {"crossed by both", squareRing(-10, 40, 20, true), -5.0, 5.0, SectorCut::kRefused},
+        {"crossed four times", cShape, 90.0, 360.0, SectorCut::kRefused},
+        {"touched at a corner", diamond, 90.0, 360.0, SectorCut::kRefused},
+        // Tiles split the hole on the boundary: the split points count once each, whichever side
+        // of the line rounding leaves them.
+        {"split on the boundary", splitOnYAxis(squareRing(-10, 40, 20, true), 0.0), 90.0, 360.0,
+         SectorCut::kCrossedRun},
+        {"split just right of it", splitOnYAxis(squareRing(-10, 40, 20, true), 1.7e-15), 90.0,
+         360.0, SectorCut::kCrossedRun},
+        {"split just left of it", splitOnYAxis(squareRing(-10, 40, 20, true), -1.7e-15), 0.0, 270.0,
+         SectorCut::kCrossedRun},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -54,7 +99,8 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         depths.append(0);
         depths.append(1);
         DynArray<SectorPlanEntry> plan;
-        planSectorCuts(contours, depths, c.start, c.end, plan);
+        EXPECT_EQ(planSectorCuts(contours, depths, c.start, c.end, plan),
+                  c.cut != SectorCut::kRefused);
         ASSERT_EQ(plan.count(), 2);
         EXPECT_EQ(plan[0].cut, SectorCut::kPie);
         EXPECT_EQ(plan[1].cut, c.cut);
@@ -108,7 +154,7 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
             // Between the crossings only the hole's corners on the sector's side (x > 0 for a
             // sector from 0 turning clockwise, x < 0 for one ending at 360).
             for (int i = 0; i < r; ++i) {
-                if (run[i].x == 0.0) continue;
+                if (std::fabs(run[i].x) < 1e-9) continue;
                 EXPECT_EQ(run[i].x > 0.0, c.start == 0.0) << i;
             }
             continue;
@@ -143,6 +189,50 @@ TEST(PlanSectorCuts, HolesByWhereTheyLie) {
         EXPECT_EQ(run[0].y, points[m - 1].y);
         EXPECT_EQ(run.fromEnd(0)->x, points[0].x);
         EXPECT_EQ(run.fromEnd(0)->y, points[0].y);
+    }
+}
+
+// An outer contour's cut faces close on one hole: a second hole that needs them is refused, one
+// clear of both boundaries is kept or dropped whole beside the joined one.
+TEST(PlanSectorCuts, OneHoleJoinsEachOuterContour) {
+    struct Case {
+        std::string name;
+        DynArray<Vector2> first;
+        DynArray<Vector2> second;
+        double start;
+        double end;
+        SectorCut firstCut;
+        SectorCut secondCut;
+    };
+    const Case cases[] = {
+        {"two crossed by one boundary", squareRing(-5, 20, 10, true), squareRing(-10, 60, 20, true),
+         90.0, 360.0, SectorCut::kCrossedRun, SectorCut::kRefused},
+        {"round the centre, then crossed", squareRing(-20, -20, 40, true),
+         squareRing(-10, 40, 20, true), 90.0, 360.0, SectorCut::kOpenRun, SectorCut::kRefused},
+        {"crossed, then round the centre", squareRing(-10, 40, 20, true),
+         squareRing(-20, -20, 40, true), 90.0, 360.0, SectorCut::kCrossedRun, SectorCut::kRefused},
+        {"round the centre, and one inside", squareRing(-20, -20, 40, true),
+         squareRing(40, 40, 20, true), 0.0, 270.0, SectorCut::kOpenRun, SectorCut::kWhole},
+        {"crossed, and one outside", squareRing(-10, 40, 20, true), squareRing(40, 40, 20, true),
+         90.0, 360.0, SectorCut::kCrossedRun, SectorCut::kNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DynArray<DynArray<Vector2>> contours;
+        contours.append(squareRing(-100, -100, 200, false));
+        contours.append(c.first);
+        contours.append(c.second);
+        DynArray<int> depths;
+        depths.append(0);
+        depths.append(1);
+        depths.append(1);
+        DynArray<SectorPlanEntry> plan;
+        EXPECT_EQ(planSectorCuts(contours, depths, c.start, c.end, plan),
+                  c.secondCut != SectorCut::kRefused);
+        ASSERT_EQ(plan.count(), 3);
+        EXPECT_EQ(plan[1].cut, c.firstCut);
+        EXPECT_EQ(plan[2].cut, c.secondCut);
+        EXPECT_EQ(plan[0].hole, 1);
     }
 }
 
