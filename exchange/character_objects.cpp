@@ -79,7 +79,10 @@ double alignmentShift(const TextBlock& block) {
     }
 }
 
-void widen(Box3& box, ProfileT& face) {
+// Only a centred block uses the box: the faces of any other are left to flatten when a view
+// asks.
+void widen(const TextBlock& block, Box3& box, ProfileT& face) {
+    if (!block.centerTextBlock()) return;
     ProfileBounds b;
     face.bounds(b);
     if (b.minX > b.maxX) return;
@@ -387,7 +390,7 @@ void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, P
     face->setOutline(outline);
     face->setCharIndex(i);
     face->updateAutoHandles();
-    widen(box_, *face);
+    widen(tb_, box_, *face);
     faces_.emplace_back(face, &c);
     moveInList(scene_, object, r_, after_);
 }
@@ -447,7 +450,7 @@ void Build::createCharacter(int i, TextChar& c, float advance) {
         face->setOutline(outline);
         object->setStyle(styleName.c_str());
         object->setFace(face->name());
-        widen(box_, *face);
+        widen(tb_, box_, *face);
         faces_.emplace_back(face, &c);
         moveInList(scene_, object, r_, after_);
         for (Slot& slot : slots_) {

@@ -66,19 +66,16 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
         cellOf[i] = nx * rowOf(points[i].y) + columnOf(points[i].x);
         ++cells[cellOf[i]].count;
     }
+    // Each cell's first starts past its end and steps back as the points, taken last to first,
+    // fill it from the back: its items come out ascending and first ends at its start.
     int at = 0;
     for (Cell& c : cells) {
-        c.first = at;
         at += c.count;
+        c.first = at;
     }
-    // Filled in point order, so each cell's items come out ascending.
-    DynArray<int> fill;
-    fill.setCount(cellCount);
-    for (int c = 0; c < cellCount; ++c)
-        fill[c] = cells[c].first;
     cellItems.setCount(points.count());
-    for (int i = 0; i < points.count(); ++i)
-        cellItems[fill[cellOf[i]]++] = i;
+    for (int i = points.count() - 1; i >= 0; --i)
+        cellItems[--cells[cellOf[i]].first] = i;
 }
 
 PointGrid::CellRange PointGrid::cellRange(double qxmin, double qxmax, double qymin,
@@ -95,13 +92,22 @@ int PointGrid::query(double qxmin, double qxmax, double qymin, double qymax,
                      DynArray<int>& out) const {
     out.setCount(0);
     if (cells.isEmpty()) return -1;
-    const CellRange range = cellRange(qxmin, qxmax, qymin, qymax);
-    for (int r = range.r0; r <= range.r1; ++r) {
-        for (int c = range.c0; c <= range.c1; ++c) {
-            const Cell& cell = cells[nx * r + c];
-            for (int k = 0; k < cell.count; ++k)
-                out.append(cellItems[cell.first + k]);
-        }
-    }
+    collect(cellRange(qxmin, qxmax, qymin, qymax), out);
     return 0;
+}
+
+void PointGrid::collect(const CellRange& range, DynArray<int>& out) const {
+    out.setCount(0);
+    // The cells of a row lie side by side in cellItems, so each row's run of columns is one
+    // stretch of it: no walk over empty cells.
+    for (int r = range.r0; r <= range.r1; ++r) {
+        const Cell& left = cells[nx * r + range.c0];
+        const Cell& right = cells[nx * r + range.c1];
+        const int first = left.first;
+        const int n = right.first + right.count - first;
+        if (n <= 0) continue;
+        const int at = out.count();
+        out.setCount(at + n);
+        std::copy_n(&cellItems[first], n, &out[at]);
+    }
 }

@@ -34,6 +34,9 @@ class PointGrid {
     int query(double qxmin, double qxmax, double qymin, double qymax, DynArray<int>& out) const;
     // The cells query visits for the rectangle; meaningful only when the grid has cells.
     CellRange cellRange(double qxmin, double qxmax, double qymin, double qymax) const;
+    // Clears out, then appends the point indices of the range's cells in query's order; the grid
+    // must have cells.
+    void collect(const CellRange& range, DynArray<int>& out) const;
 
     int nx = 1;
     int ny = 1;

@@ -478,15 +478,20 @@ void PolyShape2::buildVertexGrid() {
         for (int k = 0; k < cell.count; ++k)
             gridCellOf_[grid.cellItems[cell.first + k]] = c;
     }
+    // Each row's sums are the row above plus the running count along the row.
     const int stride = grid.nx + 1;
     gridCellSums_.setCount(stride * (grid.ny + 1));
-    for (int k = 0; k < gridCellSums_.count(); ++k)
-        gridCellSums_[k] = 0;
+    for (int c = 0; c < stride; ++c)
+        gridCellSums_[c] = 0;
     for (int r = 0; r < grid.ny; ++r) {
+        const int* above = &gridCellSums_[stride * r];
+        int* row = &gridCellSums_[stride * (r + 1)];
+        const PointGrid::Cell* cell = &grid.cells[grid.nx * r];
+        int running = 0;
+        row[0] = 0;
         for (int c = 0; c < grid.nx; ++c) {
-            gridCellSums_[stride * (r + 1) + c + 1] =
-                grid.cells[grid.nx * r + c].count + gridCellSums_[stride * r + c + 1] +
-                gridCellSums_[stride * (r + 1) + c] - gridCellSums_[stride * r + c];
+            running += cell[c].count;
+            row[c + 1] = above[c + 1] + running;
         }
     }
 }
@@ -644,7 +649,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 items.setCount(0);
                 if (inCells > 0 && inCells <= kCellScanLimit) {
                     // A few candidates are read straight from the cells.
-                    grid.query(tri.xmin, tri.xmax, tri.ymin, tri.ymax, items);
+                    grid.collect(range, items);
                 } else if (inCells > 0) {
                     LoopBox near = box;
                     cellBounds(grid, range, near);

@@ -1,6 +1,7 @@
 #include "objects/object_ports.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -60,7 +61,15 @@ class ObjectStackOwner : public MaterialStackOwner {
 };
 
 std::string portName(int quality, const char* kind) {
-    return std::string(qualityPortPrefix(quality)) + kind;
+    // Sized once: wiring asks for dozens of these names per object.
+    const char* prefix = qualityPortPrefix(quality);
+    const size_t a = std::strlen(prefix);
+    const size_t b = std::strlen(kind);
+    std::string name;
+    name.reserve(a + b);
+    name.append(prefix, a);
+    name.append(kind, b);
+    return name;
 }
 
 void createObjectPorts(Object* object) {

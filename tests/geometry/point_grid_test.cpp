@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace point_grid_test {
@@ -79,6 +80,51 @@ TEST(PointGrid, DegenerateGrids) {
     const PointGrid far(points({{0, 0}, {1e308, -1e308}, {std::nan(""), 1}, {inf, 0}}), 4, 4);
     EXPECT_EQ(far.query(-inf, inf, -inf, inf, out), 0);
     EXPECT_EQ(out.count(), 4);
+}
+
+// The walk the query once made, cell by cell: the reference the row-wise copy must match.
+Ints cellByCell(const PointGrid& grid, double x0, double x1, double y0, double y1) {
+    Ints out;
+    const PointGrid::CellRange range = grid.cellRange(x0, x1, y0, y1);
+    for (int r = range.r0; r <= range.r1; ++r) {
+        for (int c = range.c0; c <= range.c1; ++c) {
+            const PointGrid::Cell& cell = grid.cells[grid.nx * r + c];
+            for (int k = 0; k < cell.count; ++k)
+                out.push_back(grid.cellItems[cell.first + k]);
+        }
+    }
+    return out;
+}
+
+TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
+    // Clustered points leave most cells empty, the case the row-wise copy skips over.
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    struct Case {
+        int points;
+        int cells;
+        double spread;
+    };
+    const std::vector<Case> cases = {{1, 50, 1.0}, {40, 50, 0.05}, {500, 50, 1.0}, {300, 7, 0.3}};
+    DynArray<int> out;
+    out.append(-1);  // a query clears what was there
+    for (const Case& c : cases) {
+        std::vector<Vector2> list;
+        for (int i = 0; i < c.points; ++i) {
+            const double cx = i % 3 == 0 ? 0.0 : 90.0;
+            list.push_back({cx + 100.0 * c.spread * unit(random), 100.0 * c.spread * unit(random)});
+        }
+        const PointGrid grid(points(list), c.cells, c.cells);
+        for (int q = 0; q < 200; ++q) {
+            const double x0 = 220.0 * unit(random) - 10.0;
+            const double y0 = 220.0 * unit(random) - 10.0;
+            const double x1 = x0 + 60.0 * unit(random);
+            const double y1 = y0 + 60.0 * unit(random);
+            ASSERT_EQ(grid.query(x0, x1, y0, y1, out), 0);
+            ASSERT_EQ(ints(out), cellByCell(grid, x0, x1, y0, y1))
+                << c.points << " points, query " << x0 << " " << x1 << " " << y0 << " " << y1;
+        }
+    }
 }
 
 }  // namespace point_grid_test

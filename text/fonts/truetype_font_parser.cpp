@@ -1,6 +1,7 @@
 #include "text/fonts/truetype_font_parser.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -67,7 +68,13 @@ struct CodeMap {
     // subtable never replaces a code another subtable mapped.
     void put(uint32_t code, uint32_t glyph, CodeSource from, bool overwrite) {
         const auto n = static_cast<uint32_t>(glyphs.count());
-        if (code >= n) {
+        if (code == n) {
+            // The walks go code by code: the next code is the common case.
+            glyphs.append(glyph);
+            source.push_back(static_cast<uint8_t>(from));
+            return;
+        }
+        if (code > n) {
             glyphs.setCount(static_cast<int>(code) + 1);
             source.resize(code + 1, kFromNone);
             for (uint32_t c = n; c < code; ++c)
@@ -80,6 +87,20 @@ struct CodeMap {
         source[code] = static_cast<uint8_t>(from);
     }
 };
+
+// The Mac OS Roman code of each Unicode character up to the last one that has one (-1 for none),
+// looked up once rather than per character of every Macintosh subtable read.
+constexpr uint32_t kLastMacRomanUnicode = 0x2122;
+
+const std::vector<int16_t>& macRomanCodes() {
+    static const std::vector<int16_t> codes = [] {
+        std::vector<int16_t> table(kLastMacRomanUnicode + 1);
+        for (uint32_t u = 0; u <= kLastMacRomanUnicode; ++u)
+            table[u] = static_cast<int16_t>(macRomanCodeOf(u));
+        return table;
+    }();
+    return codes;
+}
 
 }  // namespace
 
@@ -327,6 +348,18 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
     CodeMap map{charMap, {}};
     map.source.reserve(font->hasCharList ? 65536 : 256);
     const bool withList = font->hasCharList;
+    // With a list only the listed codes' glyphs are kept once the map is read, so the walks
+    // below work out the glyphs of those alone; the others keep their place (and the order of
+    // the subtables' claims on it) with glyph 0.
+    std::vector<uint64_t> listed;
+    if (withList) {
+        listed.assign(65536 / 64, 0);
+        for (const uint16_t code : font->charList)
+            listed[code / 64] |= uint64_t{1} << (code % 64);
+    }
+    const auto needed = [&](uint32_t code) {
+        return !withList || (code < 65536 && ((listed[code / 64] >> (code % 64)) & 1) != 0);
+    };
 
     for (uint32_t r = 0; r < records; ++r) {
         const uint64_t rec = base + 4 + uint64_t{r} * 8;
@@ -388,45 +421,104 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 const uint32_t last = withList || mac ? 65534 : 255;
                 const uint32_t macLast = 255;
                 const uint32_t limit = mac ? macLast : last;
+                // The segments' four arrays, read once rather than for every code.
+                std::vector<uint16_t> segEnd(segCount);
+                std::vector<uint16_t> segStart(segCount);
+                std::vector<uint16_t> segDelta(segCount);
+                std::vector<uint16_t> segRange(segCount);
+                for (uint32_t k = 0; k < segCount; ++k) {
+                    segEnd[k] = u16(ends + 2 * uint64_t{k});
+                    segStart[k] = u16(starts + 2 * uint64_t{k});
+                    segDelta[k] = u16(deltas + 2 * uint64_t{k});
+                    segRange[k] = u16(ranges + 2 * uint64_t{k});
+                }
                 bool sorted = true;
                 for (uint32_t k = 1; k < segCount && sorted; ++k)
-                    sorted = u16(ends + 2 * k) >= u16(ends + 2 * (k - 1));
+                    sorted = segEnd[k] >= segEnd[k - 1];
+                // Past the codes already mapped this subtable's codes follow one another, each
+                // the next place of the map: written in place, and the map cut after the last.
+                const int top = std::max(n0, static_cast<int>(limit) + 1);
+                int filled = n0;
+                if (!mac) {
+                    map.glyphs.setCount(top);
+                    map.source.resize(static_cast<size_t>(top), kFromNone);
+                }
+                // The glyph of code u in segment k.
+                const auto glyphOf = [&](uint32_t u, uint32_t k) -> uint32_t {
+                    const uint32_t start = segStart[k];
+                    const uint32_t delta = segDelta[k];
+                    const uint32_t range = segRange[k];
+                    if (start > u) return 0;
+                    if (range == 0) return (delta + u) & 0xFFFF;
+                    const int64_t i = int64_t{range / 2} + (u - start) - segCount + k;
+                    if (i >= 0 && static_cast<uint64_t>(i) < idCount &&
+                        inTable(glyphIds + static_cast<uint64_t>(i) * 2, 2)) {
+                        const uint32_t entry = u16(glyphIds + static_cast<uint64_t>(i) * 2);
+                        return entry == 0 ? 0 : (delta + entry) & 0xFFFF;
+                    }
+                    return 0;
+                };
+                // Codes already mapped change only where a Macintosh subtable gave them: with
+                // none of those the walk starts past them (it would stop there as it stops
+                // earlier).
+                uint32_t first = 0;
+                if (!mac && n0 > 0 &&
+                    std::find(map.source.begin(), map.source.begin() + n0, kFromMac) ==
+                        map.source.begin() + n0)
+                    first = static_cast<uint32_t>(n0);
                 uint32_t k = 0;
-                for (uint32_t u = 0; u <= limit; ++u) {
+                for (uint32_t u = first; u <= limit; ++u) {
                     if (sorted) {
-                        while (k < segCount && u > u16(ends + 2 * k))
+                        while (k < segCount && u > segEnd[k])
                             ++k;
                     } else {
                         k = 0;
-                        while (k < segCount && u > u16(ends + 2 * k))
+                        while (k < segCount && u > segEnd[k])
                             ++k;
                     }
                     if (k >= segCount) break;
-                    const uint32_t endCode = u16(ends + 2 * k);
+                    const uint32_t endCode = segEnd[k];
                     if (endCode == 0xFFFF) break;
-                    const uint32_t start = u16(starts + 2 * k);
-                    const uint32_t delta = u16(deltas + 2 * k);
-                    const uint32_t range = u16(ranges + 2 * k);
-                    uint32_t glyph = 0;
-                    if (start > u) {
-                        glyph = 0;
-                    } else if (range == 0) {
-                        glyph = (delta + u) & 0xFFFF;
-                    } else {
-                        const int64_t i = int64_t{range / 2} + (u - start) - segCount + k;
-                        if (i >= 0 && static_cast<uint64_t>(i) < idCount &&
-                            inTable(glyphIds + static_cast<uint64_t>(i) * 2, 2)) {
-                            const uint32_t entry = u16(glyphIds + static_cast<uint64_t>(i) * 2);
-                            glyph = entry == 0 ? 0 : (delta + entry) & 0xFFFF;
+                    if (!mac && withList && static_cast<int>(u) >= n0) {
+                        // The rest of the segment at once: glyph 0 throughout, then the glyphs
+                        // of the listed codes.
+                        const uint32_t segLast = std::min(endCode, limit);
+                        std::fill(&map.glyphs[static_cast<int>(u)],
+                                  &map.glyphs[static_cast<int>(segLast)] + 1, 0u);
+                        std::fill(map.source.begin() + u, map.source.begin() + segLast + 1,
+                                  static_cast<uint8_t>(from));
+                        for (uint32_t w = u / 64; w <= segLast / 64; ++w) {
+                            uint64_t bits = listed[w];
+                            while (bits != 0) {
+                                const uint32_t c =
+                                    w * 64 + static_cast<uint32_t>(std::countr_zero(bits));
+                                bits &= bits - 1;
+                                if (c >= u && c <= segLast)
+                                    map.glyphs[static_cast<int>(c)] = glyphOf(c, k);
+                            }
                         }
+                        filled = static_cast<int>(segLast) + 1;
+                        u = segLast;
+                        continue;
                     }
+                    const uint32_t glyph = !mac && !needed(u) ? 0 : glyphOf(u, k);
                     if (!mac && static_cast<int>(u) < n0) {
                         // Codes already mapped keep their glyph unless a Macintosh subtable gave
                         // it.
                         if (map.source[u] == kFromMac) map.put(u, glyph, from, true);
                         continue;
                     }
+                    if (!mac) {
+                        map.glyphs[static_cast<int>(u)] = glyph;
+                        map.source[u] = static_cast<uint8_t>(from);
+                        filled = static_cast<int>(u) + 1;
+                        continue;
+                    }
                     emit(u, glyph, false);
+                }
+                if (!mac) {
+                    map.glyphs.setCount(filled);
+                    map.source.resize(static_cast<size_t>(filled));
                 }
                 break;
             }
@@ -477,9 +569,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
         if (mac) {
             // The Macintosh map holds Mac OS Roman codes; each Unicode character that has one
             // takes its glyph, unless another subtable mapped it.
-            const uint32_t lastCode = withList ? 0x2122 : 255;
+            const uint32_t lastCode = withList ? kLastMacRomanUnicode : 255;
+            const std::vector<int16_t>& macCodes = macRomanCodes();
             for (uint32_t u = 0; u <= lastCode; ++u) {
-                const int code = macRomanCodeOf(u);
+                const int code = macCodes[u];
                 if (code < 0 || macHas[static_cast<size_t>(code)] == 0) continue;
                 map.put(u, macGlyphs[static_cast<size_t>(code)], kFromMac, true);
             }

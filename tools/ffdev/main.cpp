@@ -545,6 +545,8 @@ int cmdTextMesh(int argc, char** argv) {
 
     std::vector<ObjectX*> objects;
     collectCharObjects(*block, objects);
+    // Every letter at once, on every core.
+    ObjectX::buildGeometries(objects, kQualityRender, 0);
     // The first mesh gives the store its flags (normals, texture coordinates), which appending
     // keeps.
     PackedObjDB all;
