@@ -9,24 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
-#include "tests/support/scene_files.h"
+#include "tests/tools/ffdev_command.h"
 
 namespace ffdev_evaluate_test {
 
 const std::string kExample = std::string(FF_EXAMPLES_DIR) + "/anim_title.vlscene";
 
-class FfdevEvaluateTest : public scene_files::WithSceneFiles<> {
+class FfdevEvaluateTest : public ffdev_command::WithCommands {
   protected:
-    int run(const std::string& command, std::string& out, std::string& err) {
-        const std::string o = path("out.txt");
-        const std::string e = path("err.txt");
-        const int status = std::system((command + " >'" + o + "' 2>'" + e + "'").c_str());
-        out = readAll(o);
-        err = readAll(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
     // The printed lines of the example at a frame (the environment goes before the program).
     std::vector<std::string> evaluate(const std::string& frame, const std::string& env = "") {
         std::string out;

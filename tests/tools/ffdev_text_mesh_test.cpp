@@ -8,25 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
-#include "tests/support/scene_files.h"
+#include "tests/tools/ffdev_command.h"
 
 namespace ffdev_text_mesh_test {
 
 const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-class FfdevTextMeshTest : public scene_files::WithSceneFiles<> {
-  protected:
-    int run(const std::string& command, std::string& out, std::string& err) {
-        const std::string o = path("out.txt");
-        const std::string e = path("err.txt");
-        const int status = std::system((command + " >'" + o + "' 2>'" + e + "'").c_str());
-        out = readAll(o);
-        err = readAll(e);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-};
+class FfdevTextMeshTest : public ffdev_command::WithCommands {};
 
 TEST_F(FfdevTextMeshTest, WritesTheLettersAsOneObjFile) {
     struct Case {
