@@ -59,6 +59,21 @@ std::unordered_set<const Object*> heldObjects(const AnimTrackSegment& segment) {
     return held;
 }
 
+// Marks the elements whose objects the segment does not place and resets their placement to the
+// identity, so that they can be set about their own bounds once the parents are linked again.
+std::vector<uint8_t> resetElementsNotHeld(
+    const std::vector<std::unique_ptr<AnimElementCache>>& caches, const AnimTrackSegment& segment) {
+    const std::unordered_set<const Object*> held = heldObjects(segment);
+    std::vector<uint8_t> absent(caches.size(), 0);
+    for (size_t i = 0; i < caches.size(); ++i) {
+        Object* own = caches[i]->object();
+        if (own == nullptr || held.count(own) != 0) continue;
+        absent[i] = 1;
+        own->localTransform() = identityTransform();
+    }
+    return absent;
+}
+
 void setRotation(NodeTransform& t, const Vector3& r) {
     t.setRotate(r.x, r.y, r.z);
 }
@@ -310,14 +325,7 @@ void AnimTransition::capturePreviousPose(AnimTrackSegment& prev) {
     computeLaunchOrder();
     prev.evaluate(prev.endFrame(), false, false);
     const auto& caches = elementCaches();
-    const std::unordered_set<const Object*> held = heldObjects(prev);
-    std::vector<uint8_t> absent(caches.size(), 0);
-    for (size_t i = 0; i < caches.size(); ++i) {
-        Object* own = caches[i]->object();
-        if (own == nullptr || held.count(own) != 0) continue;
-        absent[i] = 1;
-        own->localTransform() = identityTransform();
-    }
+    const std::vector<uint8_t> absent = resetElementsNotHeld(caches, prev);
     relinkElementParents();
     for (size_t i = 0; i < caches.size(); ++i) {
         if (absent[i] == 0) continue;
@@ -336,14 +344,7 @@ void AnimTransition::buildToTransforms(AnimTrackSegment& next, std::vector<NodeT
     using namespace transition_schedule_detail;
     next.evaluate(next.startFrame(), false, false);
     const auto& caches = elementCaches();
-    const std::unordered_set<const Object*> held = heldObjects(next);
-    std::vector<uint8_t> absent(caches.size(), 0);
-    for (size_t i = 0; i < caches.size(); ++i) {
-        Object* own = caches[i]->object();
-        if (own == nullptr || held.count(own) != 0) continue;
-        absent[i] = 1;
-        own->localTransform() = identityTransform();
-    }
+    const std::vector<uint8_t> absent = resetElementsNotHeld(caches, next);
     relinkElementParents();
     to.assign(caches.size(), identityTransform());
     for (size_t i = 0; i < caches.size(); ++i) {
