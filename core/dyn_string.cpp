@@ -287,6 +287,12 @@ int DynString::lastIndexOf(char ch) const {
     return -1;
 }
 
+bool DynString::operator==(const char* text) const {
+    if (text == nullptr) return length_ == 0;
+    if (static_cast<size_t>(length_) != std::strlen(text)) return false;
+    return length_ == 0 || std::memcmp(data_, text, static_cast<size_t>(length_)) == 0;
+}
+
 bool DynString::operator==(const DynString& other) const {
     if (length_ != other.length_) return false;
     for (int i = 0; i < length_; ++i) {

@@ -54,6 +54,9 @@ class DynString {
     // Equal lengths and equal text up to that length or up to a zero byte in both.
     bool operator==(const DynString& other) const;
     bool operator!=(const DynString& other) const { return !(*this == other); }
+    // The same against a text (null reads as empty), without making a string of it.
+    bool operator==(const char* text) const;
+    bool operator!=(const char* text) const { return !(*this == text); }
     bool endsWith(const DynString& other) const;
 
     // Appends n bytes as they are; returns the old length.

@@ -222,7 +222,7 @@ void PolyShape2::noteLateEntries(int firstLate) {
         if (v < 0 || v >= vertexBridged_.count() || vertexBridged_[v] != 0) continue;
         vertexBridged_[v] = 1;
         for (int k = itemsOfVertexStart_[v]; k < itemsOfVertexStart_[v + 1]; ++k)
-            gridTree_.setShown(itemsOfVertex_[k], true);
+            showItem(itemsOfVertex_[k], true);
     }
     if (prec.count() > lateNoted_) lateNoted_ = prec.count();
 }
@@ -233,7 +233,21 @@ void PolyShape2::entryUsed(int entry) {
     if (item < 0) return;
     const int v = gridVertexIDs_[item];
     if (v >= 0 && v < vertexBridged_.count() && vertexBridged_[v] != 0) return;
-    gridTree_.setShown(item, false);
+    showItem(item, false);
+}
+
+void PolyShape2::showItem(int item, bool shown) {
+    if (item < 0 || item >= itemHidden_.count()) return;
+    itemHidden_[item] = shown ? 0 : 1;
+    if (treeBuilt_) gridTree_.setShown(item, shown);
+}
+
+void PolyShape2::buildGridTree() {
+    gridTree_.build(gridPoints_);
+    for (int item = 0; item < itemHidden_.count(); ++item) {
+        if (itemHidden_[item] != 0) gridTree_.setShown(item, false);
+    }
+    treeBuilt_ = true;
 }
 
 int PolyShape2::gridItemNaming(int entry) const {
@@ -435,7 +449,8 @@ void PolyShape2::buildVertexGrid() {
     gridVertexIDs_.setCount(0);
     deadRuns_.setCount(0);
     deadEnds_.setCount(0);
-    DynArray<Vector2> points;
+    DynArray<Vector2>& points = gridPoints_;
+    points.setCount(0);
     for (int i = 0; i < prec.count(); ++i) {
         if (prec[i].next < 0 || !poly_shape2_detail::hasVertex(*this, i)) continue;
         gridEntries.append(i);
@@ -443,7 +458,12 @@ void PolyShape2::buildVertexGrid() {
         points.append(vertices[prec[i].vertexID]);
     }
     grid.build(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
-    gridTree_.build(points);
+    // The tree is built when a triangle first covers too many points to read from the cells;
+    // small shapes never need it.
+    treeBuilt_ = false;
+    itemHidden_.setCount(points.count());
+    for (unsigned char& hidden : itemHidden_)
+        hidden = 0;
     links_.reset();
     lateNoted_ = prec.count();
     gridItemOf_.setCount(prec.count());
@@ -658,6 +678,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                     // the way to them needs no half-plane tests.
                     const int corners[3] = {gridItemNaming(s), gridItemNaming(qEntry),
                                             gridItemNaming(cur)};
+                    if (!treeBuilt_) buildGridTree();
                     gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, items, sides, 3,
                                     corners, 3);
                 }

@@ -143,7 +143,10 @@ class PolyShape2 {
     // bounds, taken in the grid's order. The tree finds those near the triangle without visiting
     // whole cells; each point's cell and the per-cell counts keep the grid's order and cost.
     PointRangeTree gridTree_;
-    DynArray<int> gridCellOf_{0, 10};    // grid cell of each gridded point
+    bool treeBuilt_ = false;
+    DynArray<Vector2> gridPoints_{0, 10};        // position of each gridded point
+    DynArray<unsigned char> itemHidden_{0, 10};  // gridded points out of the search
+    DynArray<int> gridCellOf_{0, 10};            // grid cell of each gridded point
     DynArray<int> gridCellSums_{0, 10};  // points in the cells above and left, (nx + 1) x (ny + 1)
 
     // Reverse links of prec, kept through the triangulation; emptied by every other change of
@@ -170,6 +173,10 @@ class PolyShape2 {
     void bridge(int a, int b);
     // Marks the vertices of entries appended since the grid was built.
     void noteLateEntries(int firstLate);
+    // Takes a gridded point out of the ear test's search or puts it back.
+    void showItem(int item, bool shown);
+    // Builds gridTree_ over the gridded points, with the hidden ones hidden.
+    void buildGridTree();
     // An entry used up by the triangulation: its gridded point leaves the ear test's search
     // unless bridging has given its vertex another entry.
     void entryUsed(int entry);

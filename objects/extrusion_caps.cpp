@@ -485,22 +485,33 @@ void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
 
 // One cap: its vertices, then its polygons when built. A back cap faces -z, a front one +z;
 // turned over, the other way.
-void addCap(const CapRequest& r, PolyShape2 shape, const CapPlacement& place, double z, bool back,
-            bool turned, bool build, PackedObjDB& mesh) {
+// A cap's loops cut and triangulated, ready to be placed: what depends only on the face and the
+// request, so that caps of the same face (front and back, a lathe's ends) share one triangulation.
+struct CapPieces {
+    PolyShape2 shape;
+    Box2 box;
+    bool tiled = false;
+    DynArray<DynArray<int>> polygons;  // cleaned; fewer than 3 vertices are skipped when placed
+};
+
+void triangulateCap(const CapRequest& r, const PolyShape2& face, bool rings, CapPieces& out) {
     const bool lathe = r.extrusionStyle == 2;
     const bool sector = lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0;
+    PolyShape2& shape = out.shape;
+    shape = face;
     // A tiled standard cap and a lathe's end keep every outline point: the side rings have the
     // same ones. The lathe's rings are split along the tile lines where its face is fitted.
-    const bool tiled = r.meshingOn && (!lathe || place.rings);
-    if (place.rings && r.meshingOn) shape.cutToGrid(r.tile.x, r.tile.y, 0.0, 0.0, 1);
-    if (!tiled && !place.rings) shape.removeCollinear(kWeldDistance);
+    const bool tiled = r.meshingOn && (!lathe || rings);
+    out.tiled = tiled;
+    if (rings && r.meshingOn) shape.cutToGrid(r.tile.x, r.tile.y, 0.0, 0.0, 1);
+    if (!tiled && !rings) shape.removeCollinear(kWeldDistance);
     std::vector<std::pair<int, int>> cutEdges;
-    if (sector && place.rings)
+    if (sector && rings)
         clipLoopsAsRings(shape, r, cutEdges);
     else if (sector)
         shape.cutToSector(r.buildAngleStart, r.buildAngleEnd);
-    const Box2 box = pointBounds(shape);
-    DynArray<DynArray<int>> polygons;
+    out.box = pointBounds(shape);
+    DynArray<DynArray<int>>& polygons = out.polygons;
     if (tiled) {
         TileClipper clipper(shape, r.tile);
         for (const auto& [a, b] : cutEdges)
@@ -510,11 +521,19 @@ void addCap(const CapRequest& r, PolyShape2 shape, const CapPlacement& place, do
     } else {
         capPolygons(shape, polygons);
     }
+    for (DynArray<int>& ids : polygons)
+        cleanPolygon(ids, shape, tiled);
+}
+
+void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& place, double z,
+              bool back, bool turned, bool build, PackedObjDB& mesh) {
+    const bool lathe = r.extrusionStyle == 2;
+    const Box2& box = pieces.box;
     const int first = mesh.vertexCount();
     const bool down = back != turned;
     const double nz = down ? -1.0 : 1.0;
     Box2 placed;
-    for (const Vector2& p : shape.vertices) {
+    for (const Vector2& p : pieces.shape.vertices) {
         double u = unitSpan(p.x, box.xMin, box.xMax);
         const double v = unitSpan(p.y, box.yMin, box.yMax);
         if (back != lathe) u = 1.0 - u;
@@ -537,12 +556,12 @@ void addCap(const CapRequest& r, PolyShape2 shape, const CapPlacement& place, do
                              static_cast<float>(u), static_cast<float>(v), static_cast<float>(nx),
                              static_cast<float>(ny), static_cast<float>(nzz));
     }
+    if (!build) return;
     const TileGrid grid = tileGrid(placed, r.tile);
     const int material = back ? r.backMtlIdx : r.frontMtlIdx;
     DynArray<int> indices;
-    for (DynArray<int>& ids : polygons) {
-        cleanPolygon(ids, shape, tiled);
-        if (ids.count() < 3 || !build) continue;
+    for (const DynArray<int>& ids : pieces.polygons) {
+        if (ids.count() < 3) continue;
         const int n = ids.count();
         indices.setCount(n);
         for (int i = 0; i < n; ++i)
@@ -551,6 +570,25 @@ void addCap(const CapRequest& r, PolyShape2 shape, const CapPlacement& place, do
         if (back) tag += grid.rows * grid.columns;
         mesh.appendPolygon(n, indices.data(), material, material, tag);
     }
+}
+
+// Two faces whose caps come out the same: the same loops at the same points.
+bool sameFace(const PolyShape2& a, const PolyShape2& b) {
+    if (&a == &b) return true;
+    if (a.prec.count() != b.prec.count() || a.vertices.count() != b.vertices.count() ||
+        a.normals.count() != b.normals.count())
+        return false;
+    for (int i = 0; i < a.prec.count(); ++i) {
+        if (a.prec[i].vertexID != b.prec[i].vertexID || a.prec[i].next != b.prec[i].next)
+            return false;
+    }
+    const auto samePoints = [](const DynArray<Vector2>& p, const DynArray<Vector2>& q) {
+        for (int i = 0; i < p.count(); ++i) {
+            if (!(p[i].x == q[i].x && p[i].y == q[i].y)) return false;
+        }
+        return true;
+    };
+    return samePoints(a.vertices, b.vertices) && samePoints(a.normals, b.normals);
 }
 
 }  // namespace extrusion_caps_detail
@@ -611,31 +649,50 @@ int buildCapMesh(const CapRequest& r, const PolyShape2& front, const PolyShape2&
     if (r.buildAngleStart == r.buildAngleEnd || (r.caps & 3) == 0 || r.extrusionStyle == 1)
         return 0;
     const bool lathe = r.extrusionStyle == 2;
+    const bool shared = d::sameFace(front, back);
     if (lathe && r.hasDepth) {
         // The lathe closes each of its shapes at both ends with the face, sized to the ring there.
         const int pairs = r.latheStarts.count() < r.latheEnds.count() ? r.latheStarts.count()
                                                                       : r.latheEnds.count();
-        for (int k = 0; k < pairs; ++k) {
-            // Each face scaled about its own centre so that its larger extent is twice the
-            // ring's x there, by way of the sides' 200-unit fit.
-            PolyShape2 lower = front;
+        if (pairs <= 0) return 0;
+        // Each face scaled about its own centre so that its larger extent is twice the ring's x
+        // there, by way of the sides' 200-unit fit. Every pair closes with the same two faces.
+        PolyShape2 lower = front;
+        Vector3 lowerCentre;
+        lower.scaleAboutCentre(lowerCentre, 100.0, true);
+        d::CapPieces lowerPieces;
+        d::triangulateCap(r, lower, true, lowerPieces);
+        Vector3 upperCentre = lowerCentre;
+        d::CapPieces upperPieces;
+        if (!shared) {
             PolyShape2 upper = back;
-            Vector3 lowerCentre;
-            Vector3 upperCentre;
-            lower.scaleAboutCentre(lowerCentre, 100.0, true);
             upper.scaleAboutCentre(upperCentre, 100.0, true);
+            d::triangulateCap(r, upper, true, upperPieces);
+        }
+        const d::CapPieces& upperCap = shared ? lowerPieces : upperPieces;
+        for (int k = 0; k < pairs; ++k) {
             const d::CapPlacement atStart{
                 true, r.latheStarts[k].x / 100.0, {lowerCentre.x, lowerCentre.y}};
             const d::CapPlacement atEnd{
                 true, r.latheEnds[k].x / 100.0, {upperCentre.x, upperCentre.y}};
             // The lower cap faces down and the upper one up, out of the solid the rings
             // enclose between them.
-            d::addCap(r, lower, atStart, r.latheStarts[k].y, false, true, (r.caps & 2) != 0, mesh);
-            d::addCap(r, upper, atEnd, r.latheEnds[k].y, true, true, (r.caps & 1) != 0, mesh);
+            d::placeCap(r, lowerPieces, atStart, r.latheStarts[k].y, false, true, (r.caps & 2) != 0,
+                        mesh);
+            d::placeCap(r, upperCap, atEnd, r.latheEnds[k].y, true, true, (r.caps & 1) != 0, mesh);
         }
         return 0;
     }
-    d::addCap(r, front, {}, r.depth * 0.5, false, false, (r.caps & 1) != 0, mesh);
-    if (r.hasDepth) d::addCap(r, back, {}, -r.depth * 0.5, true, false, (r.caps & 2) != 0, mesh);
+    d::CapPieces frontPieces;
+    d::triangulateCap(r, front, false, frontPieces);
+    d::placeCap(r, frontPieces, {}, r.depth * 0.5, false, false, (r.caps & 1) != 0, mesh);
+    if (!r.hasDepth) return 0;
+    if (shared) {
+        d::placeCap(r, frontPieces, {}, -r.depth * 0.5, true, false, (r.caps & 2) != 0, mesh);
+    } else {
+        d::CapPieces backPieces;
+        d::triangulateCap(r, back, false, backPieces);
+        d::placeCap(r, backPieces, {}, -r.depth * 0.5, true, false, (r.caps & 2) != 0, mesh);
+    }
     return 0;
 }

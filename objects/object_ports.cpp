@@ -1,5 +1,6 @@
 #include "objects/object_ports.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -60,16 +61,8 @@ class ObjectStackOwner : public MaterialStackOwner {
     Object* object_;
 };
 
-std::string portName(int quality, const char* kind) {
-    // Sized once: wiring asks for dozens of these names per object.
-    const char* prefix = qualityPortPrefix(quality);
-    const size_t a = std::strlen(prefix);
-    const size_t b = std::strlen(kind);
-    std::string name;
-    name.reserve(a + b);
-    name.append(prefix, a);
-    name.append(kind, b);
-    return name;
+QualityPortName portName(int quality, const char* kind) {
+    return QualityPortName(quality, kind);
 }
 
 void createObjectPorts(Object* object) {
@@ -108,6 +101,17 @@ const char* qualityPortPrefix(int quality) {
         default:
             return "Render";
     }
+}
+
+QualityPortName::QualityPortName(int quality, const char* kind) {
+    size_t n = 0;
+    for (const char* part : {qualityPortPrefix(quality), kind != nullptr ? kind : ""}) {
+        const size_t length =
+            std::min(std::strlen(part), static_cast<size_t>(PortRecord::kMaxPortName) - n);
+        std::memcpy(text_ + n, part, length);
+        n += length;
+    }
+    text_[n] = 0;
 }
 
 void registerObjectPorts() {

@@ -174,6 +174,17 @@ void registerObjectPorts();
 // The names of the three quality levels as the port names spell them, by quality number.
 const char* qualityPortPrefix(int quality);
 
+// A port's name for a quality level: its prefix and the kind ("Render" + "Face"), built in place,
+// since wiring asks for dozens of these names per object. Cut as port records cut names.
+class QualityPortName {
+  public:
+    QualityPortName(int quality, const char* kind);
+    const char* c_str() const { return text_; }
+
+  private:
+    char text_[PortRecord::kMaxPortName + 1];
+};
+
 // The directions in the plane of p0 p1 p2 along which u and v grow: 0, or -1 for a triangle
 // without area.
 int triangleUVGradients(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& t0,

@@ -268,7 +268,11 @@ int ObjectX::setFace(const char* name) {
     if (Profile* profile = faceProfile()) {
         if (InputProfile2* outline = profile->outline()) outline->normalizeCurves();
     }
-    rewirePorts();
+    // Only the face inputs read the face; the rest of the wiring stands.
+    if (facePorts_[0]) {
+        for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender})
+            connectFaceInput(q);
+    }
     return 0;
 }
 

@@ -24,8 +24,8 @@ PortInput* namedInput(OutputPort* port, const char* inputName) {
     return nullptr;
 }
 
-std::string portName(int quality, const char* kind) {
-    return std::string(qualityPortPrefix(quality)) + kind;
+QualityPortName portName(int quality, const char* kind) {
+    return QualityPortName(quality, kind);
 }
 
 double toleranceOf(double smoothness) {
@@ -220,11 +220,16 @@ bool ObjectX::FrontBackGeometryPort::build(const Settings* settings, const Input
     caps.buildAxis = r->buildAxis;
     caps.latheStarts = in.latheStarts;
     caps.latheEnds = in.latheEnds;
+    // Both caps close the one face: it is prepared and triangulated once.
     PolyShape2 front;
-    PolyShape2 back;
     prepareCapFace(faces->front(), caps, front);
-    prepareCapFace(faces->back(), caps, back);
-    buildCapMesh(caps, front, back, mesh_);
+    if (faces->size() == 1) {
+        buildCapMesh(caps, front, front, mesh_);
+    } else {
+        PolyShape2 back;
+        prepareCapFace(faces->back(), caps, back);
+        buildCapMesh(caps, front, back, mesh_);
+    }
     mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
     return true;
 }
@@ -568,8 +573,9 @@ void ObjectX::refreshStaleLinks() {
     for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
         const bool latheOutline = q == kQualityPreview2D && s != nullptr && s->isLathe();
         const NameHandle& wanted = latheOutline ? s->perimName() : face_;
-        const std::string port =
-            latheOutline ? "Preview2DFlattenedProfile" : portName(q, "FlattenedProfile");
+        const QualityPortName port = latheOutline
+                                         ? QualityPortName(kQualityPreview2D, "FlattenedProfile")
+                                         : portName(q, "FlattenedProfile");
         const auto* source =
             static_cast<SceneMember*>(wanted.isEmpty() ? nullptr : wanted.target());
         if (facePort(q).flattenedProfileInput.sourcePort() == nullptr && source != nullptr &&

@@ -101,10 +101,10 @@ void clearancePointOnSegment(const DynArray<Vector2>& outline, const Vector2& a,
 
 namespace outline_proximity_detail {
 
-// The grid cell of coordinate v along one axis: monotonic in v, so a point inside an edge's grown
-// box always falls in a cell the edge was entered in.
-int cellOf(double v, double origin, double size, int cells) {
-    const double f = std::floor((v - origin) / size);
+// The grid cell of coordinate v along one axis (perSize: cells per unit): monotonic in v, so a
+// point inside an edge's grown box always falls in a cell the edge was entered in.
+int cellOf(double v, double origin, double perSize, int cells) {
+    const double f = (v - origin) * perSize;
     if (!(f >= 0.0)) return 0;
     if (f >= cells - 1) return cells - 1;
     return static_cast<int>(f);
@@ -174,20 +174,22 @@ EdgeProximityGrid::EdgeProximityGrid(const DynArray<Vector2>& outline, double d)
 }
 
 int EdgeProximityGrid::cellX(double x) const {
-    return outline_proximity_detail::cellOf(x, x0_, sx_, nx_);
+    return outline_proximity_detail::cellOf(x, x0_, perX_, nx_);
 }
 
 int EdgeProximityGrid::cellY(double y) const {
-    return outline_proximity_detail::cellOf(y, y0_, sy_, ny_);
+    return outline_proximity_detail::cellOf(y, y0_, perY_, ny_);
 }
 
 bool EdgeProximityGrid::fill(int nx, int ny, double width, double height, int64_t budget) {
     const int n = outline_.count();
     nx_ = nx;
     ny_ = ny;
-    sx_ = width / nx;
-    sy_ = height / ny;
-    if (!(sx_ > 0.0) || !(sy_ > 0.0)) return false;
+    const double sx = width / nx;
+    const double sy = height / ny;
+    if (!(sx > 0.0) || !(sy > 0.0)) return false;
+    perX_ = 1.0 / sx;
+    perY_ = 1.0 / sy;
     // Count the entries per cell, edge by edge over the cells of its box grown by d (the box
     // pointNearEdge rejects outside of, computed the same way).
     const int cells = nx * ny;

@@ -58,8 +58,8 @@ class EdgeProximityGrid {
     bool never_ = false;  // no point is near any edge (d not above 0)
     double x0_ = 0.0;
     double y0_ = 0.0;
-    double sx_ = 1.0;
-    double sy_ = 1.0;
+    double perX_ = 1.0;  // cells per unit
+    double perY_ = 1.0;
     int nx_ = 1;
     int ny_ = 1;
     DynArray<int> cellStart_;  // per cell its first entry in cellEdges_, then the entry count

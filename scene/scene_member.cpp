@@ -1,6 +1,7 @@
 #include "scene/scene_member.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -142,26 +143,56 @@ const char* SceneMember::name() const {
     return name_.name();
 }
 
-OutputPort* SceneMember::findPort(const char* portName) const {
-    if (portName == nullptr) return nullptr;
-    for (const PortRecord& record : ports_) {
-        if (std::strcmp(record.name, portName) == 0) return record.port;
+int SceneMember::portSlot(const char* portName) const {
+    // Port names share their prefixes ("Render", "Preview") and suffixes: the length and the
+    // first and last eight bytes, mixed, tell them apart well enough; strcmp settles the rest.
+    const size_t length = std::strlen(portName);
+    uint64_t head = 0;
+    uint64_t tail = 0;
+    std::memcpy(&head, portName, length < 8 ? length : 8);
+    if (length > 8) std::memcpy(&tail, portName + length - 8, 8);
+    uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ ((tail + length) * 0xC2B2AE3D27D4EB4Full);
+    mixed ^= mixed >> 31;
+    const uint32_t hash = static_cast<uint32_t>(mixed ^ (mixed >> 32));
+    const uint32_t mask = static_cast<uint32_t>(portSlots_.count()) - 1;
+    for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int32_t entry = portSlots_[static_cast<int>(slot)];
+        if (entry == 0 || std::strcmp(ports_[entry - 1].name, portName) == 0)
+            return static_cast<int>(slot);
     }
-    return nullptr;
+}
+
+OutputPort* SceneMember::findPort(const char* portName) const {
+    if (portName == nullptr || portSlots_.isEmpty()) return nullptr;
+    const int32_t entry = portSlots_[portSlot(portName)];
+    return entry != 0 ? ports_[entry - 1].port : nullptr;
 }
 
 void SceneMember::registerPort(OutputPort* port, const char* portName) {
     PortRecord record{};
     scene_member_detail::copyBounded(record.name, portName != nullptr ? portName : "",
                                      PortRecord::kMaxPortName);
-    for (PortRecord& existing : ports_) {
-        if (std::strcmp(existing.name, record.name) == 0) {
-            existing.port = port;
+    if (!portSlots_.isEmpty()) {
+        const int32_t entry = portSlots_[portSlot(record.name)];
+        if (entry != 0) {
+            ports_[entry - 1].port = port;
             return;
         }
     }
     record.port = port;
     ports_.append(record);
+    if (2 * ports_.count() > portSlots_.count()) {
+        int size = 16;
+        while (size < 4 * ports_.count())
+            size *= 2;
+        portSlots_.setCount(size);
+        for (int32_t& slot : portSlots_)
+            slot = 0;
+        for (int i = 0; i < ports_.count(); ++i)
+            portSlots_[portSlot(ports_[i].name)] = i + 1;
+    } else {
+        portSlots_[portSlot(record.name)] = ports_.count();
+    }
 }
 
 bool SceneMember::isSelected() const {

@@ -123,7 +123,13 @@ class SceneMember : public CommandEnabler {
     uint8_t marked_ = 0;
     uint8_t alwaysMark_ = 0;
     DynArray<PortRecord> ports_{0, 10};
+    // Open-addressed index of ports_ by name (record index + 1, 0 for a free slot), a power of
+    // two at least twice the record count: objects look their ports up by name while wiring.
+    DynArray<int32_t> portSlots_;
     uint8_t saved_ = 1;
+
+    // The slot of portName in portSlots_: the one naming it, or the free one it would take.
+    int portSlot(const char* portName) const;
 };
 
 // Replaces, in place, every byte that may not stand in a member name with '_':

@@ -118,7 +118,12 @@ TEST(DynString, CompareAndEquality) {
     for (const Case& c : cases) {
         EXPECT_EQ(DynString(c.a).compare(DynString(c.b)), c.expected) << c.a << " vs " << c.b;
         EXPECT_EQ(DynString(c.a) == DynString(c.b), c.expected == 0);
+        // Against a text, as against a string made of it.
+        EXPECT_EQ(DynString(c.a) == c.b, c.expected == 0) << c.a << " vs " << c.b;
     }
+    EXPECT_TRUE(DynString() == static_cast<const char*>(nullptr));
+    EXPECT_FALSE(DynString("a") == static_cast<const char*>(nullptr));
+    EXPECT_FALSE(DynString("a\0x", 3) == "a");
     EXPECT_EQ(DynString("ABC").compareNoCase("abc"), 0);
     EXPECT_EQ(DynString("ABD").compareNoCase("abc"), 1);
     // Equal length, texts agreeing up to a zero byte present in both.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/numbered_name.h"
 #include "objects/head_tail_caps.h"
@@ -472,6 +473,93 @@ TEST_F(HeadTailCapsTest, PointedCapIsAPyramid) {
 }
 
 // Flat, None and unknown cap types build nothing here.
+// A square face of the given size at the origin, with a square hole of holeSize in its middle
+// unless holeSize is 0.
+PolyShape2 squareFace(double size, double holeSize) {
+    const auto loop = [](double x0, double extent) {
+        DynArray<Vector2> points;
+        for (const Vector2& p : {Vector2{x0, x0}, Vector2{x0 + extent, x0},
+                                 Vector2{x0 + extent, x0 + extent}, Vector2{x0, x0 + extent}})
+            points.append(p);
+        return points;
+    };
+    PolyShape2 face;
+    face.addLoop(loop(0.0, size), DynArray<Vector2>());
+    if (holeSize > 0.0) face.addLoop(loop((size - holeSize) / 2.0, holeSize), DynArray<Vector2>());
+    face.orientLoops();
+    return face;
+}
+
+// The polygons of one side of the caps (z above or below 0), as corner positions.
+std::vector<std::vector<PackedVertex>> capPolygonsAt(const PackedObjDB& mesh, bool front) {
+    std::vector<std::vector<PackedVertex>> out;
+    for (int e = 0; e < mesh.elementCount(); ++e) {
+        const PackedElement* record = mesh.elementRecord(e);
+        if (record == nullptr || record->kind != 0 || record->count < 1) continue;
+        const PackedVertex& first = mesh.vertices()[mesh.indexList()[record->first]];
+        if ((first.z > 0.0f) != front) continue;
+        std::vector<PackedVertex>& polygon = out.emplace_back();
+        for (int k = 0; k < record->count; ++k)
+            polygon.push_back(mesh.vertices()[mesh.indexList()[record->first + k]]);
+    }
+    return out;
+}
+
+double areaOf(const std::vector<std::vector<PackedVertex>>& polygons) {
+    double area = 0.0;
+    for (const std::vector<PackedVertex>& p : polygons) {
+        for (size_t i = 0; i < p.size(); ++i) {
+            const PackedVertex& a = p[i];
+            const PackedVertex& b = p[(i + 1) % p.size()];
+            area += 0.5 * (double{a.x} * b.y - double{b.x} * a.y);
+        }
+    }
+    return area;
+}
+
+// The two caps of one face share its triangulation: the back cap is the front one turned over,
+// polygon for polygon, with and without tiles. Caps of different faces each cover their own.
+TEST(ExtrusionCapMesh, BackCapIsTheFrontTurnedOverAndDifferentFacesKeepTheirOwn) {
+    for (const bool tiled : {false, true}) {
+        SCOPED_TRACE(tiled ? "tiled" : "untiled");
+        CapRequest request;
+        request.caps = 3;
+        request.hasDepth = true;
+        request.depth = 8.0;
+        request.meshingOn = tiled;
+        const PolyShape2 face = squareFace(20.0, 10.0);
+        request.tile = effectiveTileSize(face, {3.3, 3.3});
+        PolyShape2 prepared;
+        prepareCapFace(face, request, prepared);
+        PackedObjDB mesh;
+        buildCapMesh(request, prepared, prepared, mesh);
+        const auto front = capPolygonsAt(mesh, true);
+        const auto back = capPolygonsAt(mesh, false);
+        ASSERT_FALSE(front.empty());
+        ASSERT_EQ(front.size(), back.size());
+        EXPECT_NEAR(areaOf(front), 300.0, 1e-6);
+        EXPECT_NEAR(areaOf(back), -300.0, 1e-6);
+        for (size_t k = 0; k < front.size(); ++k) {
+            ASSERT_EQ(front[k].size(), back[k].size()) << k;
+            const size_t n = front[k].size();
+            for (size_t i = 0; i < n; ++i) {
+                const PackedVertex& f = front[k][i];
+                const PackedVertex& b = back[k][n - 1 - i];
+                EXPECT_TRUE(f.x == b.x && f.y == b.y && f.z == -b.z && f.nz == -b.nz)
+                    << "polygon " << k << " corner " << i;
+            }
+        }
+
+        // A back face of its own: a plain square.
+        PolyShape2 other;
+        prepareCapFace(squareFace(20.0, 0.0), request, other);
+        PackedObjDB apart;
+        buildCapMesh(request, prepared, other, apart);
+        EXPECT_NEAR(areaOf(capPolygonsAt(apart, true)), 300.0, 1e-6);
+        EXPECT_NEAR(areaOf(capPolygonsAt(apart, false)), -400.0, 1e-6);
+    }
+}
+
 TEST(HeadTailCrossSection, OnlyShapedTypesBuild) {
     BevelCrossSection section;
     double d = 0.0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/numbered_name.h"
 #include "scene/output_port.h"
@@ -196,6 +198,31 @@ TEST(SceneMember, PortsAreFoundByNameAndAReRegisteredNameKeepsOneRecord) {
     const std::string longName(80, 'p');
     member->registerPort(&first, longName.c_str());
     EXPECT_EQ(member->findPort(longName.substr(0, 63).c_str()), &first);
+    delete member;
+}
+
+// Many ports whose names share their beginnings and ends, as the quality-prefixed names of an
+// object do: each is found while more are added, and a name never registered is not.
+TEST(SceneMember, ManyPortsWithLikeNamesAreEachFound) {
+    SceneX scene;
+    auto* member = new TestMember(&scene, kMemberMaterial, "m");
+    std::vector<std::unique_ptr<TestPort>> ports;
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) {
+        names.push_back("RenderPort" + std::to_string(i % 10) + std::to_string(i / 10) + "Face");
+        ports.push_back(std::make_unique<TestPort>(names.back().c_str(), member));
+        for (int k = 0; k <= i; k += 7)
+            ASSERT_EQ(member->findPort(names[k].c_str()), ports[k].get()) << names[k];
+    }
+    EXPECT_EQ(member->ports().count(), 120);
+    for (int i = 0; i < 120; ++i)
+        EXPECT_EQ(member->findPort(names[i].c_str()), ports[i].get()) << names[i];
+    EXPECT_EQ(member->findPort("RenderPort99XFace"), nullptr);
+    EXPECT_EQ(member->findPort(""), nullptr);
+    // Registering a listed name again replaces its port and adds no record.
+    member->registerPort(ports[0].get(), names[57].c_str());
+    EXPECT_EQ(member->ports().count(), 120);
+    EXPECT_EQ(member->findPort(names[57].c_str()), ports[0].get());
     delete member;
 }
 

@@ -6,7 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "core/a_file.h"
 #include "core/byte_stream.h"
+#include "core/file_path.h"
 #include "core/system_utils.h"
 #include "text/fonts/cff_font_reader.h"
 #include "text/fonts/code_page.h"
@@ -135,21 +137,24 @@ uint32_t TrueTypeFontParser::u32(uint64_t at) const {
 
 void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     if (path == nullptr) return;
-    std::vector<uint8_t> bytes;
-    {
-        ByteStream file(path);
-        if (!file.hasMore()) return;
-        constexpr int32_t kChunk = 1 << 20;
-        while (bytes.size() < kMaxFileSize) {
-            const size_t old = bytes.size();
-            bytes.resize(old + kChunk);
-            const int32_t got = file.read(bytes.data() + old, kChunk);
-            bytes.resize(old + static_cast<size_t>(got > 0 ? got : 0));
-            if (got < kChunk) break;
-        }
+    // The whole file in one read into a buffer of its size: the parse visits most of it.
+    FilePath normalized;
+    normalized.assignNormalized(path);
+    AFile file(normalized);
+    if (file.openReadShared(0) != 0) return;  // reads as empty
+    const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
+    if (size == 0) return;
+    wholeFile_.reset(new uint8_t[size]);
+    uint64_t got = 0;
+    while (got < size) {
+        const int32_t n = file.read(wholeFile_.get() + got, static_cast<int32_t>(size - got));
+        if (n <= 0) break;
+        got += static_cast<uint64_t>(n);
     }
-    fileBytes_ = std::move(bytes);
-    ByteStream memory(fileBytes_.data(), static_cast<int32_t>(fileBytes_.size()));
+    file.close();
+    data_ = wholeFile_.get();
+    size_ = got;
+    ByteStream memory(data_, static_cast<int32_t>(size_));
     parseSfnt(memory);
 }
 
@@ -183,20 +188,18 @@ bool TrueTypeFontParser::readDirectory(uint32_t at) {
 }
 
 void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
-    if (fileBytes_.empty() || data_ == nullptr) {
-        if (fileBytes_.empty()) {
-            constexpr int32_t kChunk = 1 << 20;
-            while (fileBytes_.size() < kMaxFileSize) {
-                const size_t old = fileBytes_.size();
-                fileBytes_.resize(old + kChunk);
-                const int32_t got = stream.read(fileBytes_.data() + old, kChunk);
-                fileBytes_.resize(old + static_cast<size_t>(got > 0 ? got : 0));
-                if (got < kChunk) break;
-            }
+    if (data_ == nullptr) {
+        constexpr int32_t kChunk = 1 << 20;
+        while (fileBytes_.size() < kMaxFileSize) {
+            const size_t old = fileBytes_.size();
+            fileBytes_.resize(old + kChunk);
+            const int32_t got = stream.read(fileBytes_.data() + old, kChunk);
+            fileBytes_.resize(old + static_cast<size_t>(got > 0 ? got : 0));
+            if (got < kChunk) break;
         }
+        data_ = fileBytes_.data();
+        size_ = fileBytes_.size();
     }
-    data_ = fileBytes_.data();
-    size_ = fileBytes_.size();
     if (size_ < 12 || font == nullptr) return;
 
     uint32_t faceOffset = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -78,7 +79,8 @@ class TrueTypeFontParser : public Font::Parser {
     uint32_t u32(uint64_t at) const;
     bool inFile(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
 
-    std::vector<uint8_t> fileBytes_;  // the file, when parse read it
+    std::unique_ptr<uint8_t[]> wholeFile_;  // the file, as parse read it
+    std::vector<uint8_t> fileBytes_;        // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
     DynArray<TableEntry> tables_;
