@@ -283,7 +283,8 @@ int ObjectX::setStyle(const char* name) {
         invalidateFaces();
     }
     if (style() == nullptr) style_ = internName("defaultObjXStyle");
-    rewirePorts();
+    // The links among the object's own ports stand; those to the face and style follow.
+    rewireStyleLinks();
     pushPortSettings();
     return 0;
 }

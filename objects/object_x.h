@@ -369,6 +369,9 @@ class ObjectX : public Object {
     // --- ports ---
 
     void rewirePorts();
+    // The part of rewirePorts that follows the face and the style: the face inputs and the bevel
+    // inputs.
+    void rewireStyleLinks();
     void pushPortSettings();
     // quality: 2 Preview2D, 0 Preview, any other Render.
     FacePort& facePort(int quality) { return *facePorts_[slotOf(quality)]; }

@@ -600,13 +600,36 @@ void ObjectX::rewirePorts() {
     const NameHandle& self = nameHandle();
     for (int q : kOrder)
         dynPort(q).geometryInput().connect(self, portName(q, "Geometry").c_str());
-    const ObjectXStyle* s = style();
     for (int q : kOrder) {
-        connectFaceInput(q);
         frontBackPort(q).faceInput.connect(self, portName(q, "Face").c_str());
         GeometryPort& geometry = geometryPort(q);
         geometry.frontBackGeometryInput.connect(self, portName(q, "FrontBackGeometry").c_str());
         geometry.faceInput.connect(self, portName(q, "Face").c_str());
+        for (const char* kind :
+             {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
+            if (PortInput* input = namedInput(findPort(portName(q, kind).c_str()), "GeometryInput"))
+                input->connect(self, portName(q, "DynGeometry").c_str());
+        }
+    }
+    for (int q : kOrder) {
+        ElementInterpPort& interp = *interpPorts_[slotOf(q)];
+        interp.geometryInput.connect(self, portName(q, "DynGeometry").c_str());
+        interp.worldVerticesInput.connect(self, portName(q, "WorldVertex").c_str());
+        interp.worldNormalsInput.connect(self, portName(q, "WorldNormal").c_str());
+        interp.gradientsInput.connect(self, portName(q, "Gradients").c_str());
+    }
+    rewireStyleLinks();
+}
+
+void ObjectX::rewireStyleLinks() {
+    using namespace object_x_ports_detail;
+    if (!facePorts_[0]) return;
+    static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
+    const NameHandle& self = nameHandle();
+    const ObjectXStyle* s = style();
+    for (int q : kOrder) {
+        connectFaceInput(q);
+        GeometryPort& geometry = geometryPort(q);
         // A style without a bevel profile builds plain sides without reading the input; the
         // input then follows the face, which is always current, so that the unresolved bevel
         // does not make the mesh look stale on every pull.
@@ -620,18 +643,6 @@ void ObjectX::rewirePorts() {
                                                        portName(q, "FlattenedHoleProfile").c_str());
         else
             geometry.flattenedHoleProfileInput.connect(self, portName(q, "Face").c_str());
-        for (const char* kind :
-             {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
-            if (PortInput* input = namedInput(findPort(portName(q, kind).c_str()), "GeometryInput"))
-                input->connect(self, portName(q, "DynGeometry").c_str());
-        }
-    }
-    for (int q : kOrder) {
-        ElementInterpPort& interp = *interpPorts_[slotOf(q)];
-        interp.geometryInput.connect(self, portName(q, "DynGeometry").c_str());
-        interp.worldVerticesInput.connect(self, portName(q, "WorldVertex").c_str());
-        interp.worldNormalsInput.connect(self, portName(q, "WorldNormal").c_str());
-        interp.gradientsInput.connect(self, portName(q, "Gradients").c_str());
     }
 }
 

@@ -218,10 +218,12 @@ bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
 
     const auto* source = static_cast<const InputProfile2*>(profileInput.pull());
     if (source == nullptr) {
-        // The profile may have been renamed or created since the last wiring.
+        // The profile may have been renamed or created since the last wiring: linked now, it
+        // serves this very pull.
         style_->rewirePorts();
-        if (profileInput.sourcePort() != nullptr) profileInput.pull();
-        return false;
+        if (profileInput.sourcePort() != nullptr)
+            source = static_cast<const InputProfile2*>(profileInput.pull());
+        if (source == nullptr) return false;
     }
     // The profile's own outline is never changed here.
     InputProfile2 work(*source);

@@ -215,9 +215,8 @@ TEST_F(ObjectXMember, FaceAndBevelReadBeforeTheirProfilesAreLinkedOnThePull) {
     auto* bevel = new ProfileI(&source, "bevel");
     bevel->profilePort()->setOutline(outlineOf({shapeOf(
         {cubic({0, 0}, {11, 0}, {20, 9}, {20, 20}), linear({{20, 20}, {20, 80}, {0, 100}})})}));
-    // The style's bevel port links itself on its first pull after the profile came; the
-    // object's links must not stand in the way of the pull after that.
-    x->dynGeometry(kQualityPreview, nullptr);
+    // The style's bevel port links itself on its first pull after the profile came, and that
+    // pull already builds the bevel.
     const PackedObjDB* mesh = x->dynGeometry(kQualityPreview, nullptr);
     ASSERT_NE(mesh, nullptr);
     EXPECT_GT(mesh->elementCount(), 0);

@@ -124,38 +124,69 @@ TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
 
 TrueTypeFontParser::~TrueTypeFontParser() = default;
 
+void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
+    if (source_ == nullptr || n == 0 || at >= size_) return;
+    const uint64_t end = std::min<uint64_t>(size_, n > size_ - at ? size_ : at + n);
+    const auto loaded = [this](uint64_t block) {
+        return (blockLoaded_[block >> 6] >> (block & 63) & 1) != 0;
+    };
+    const uint64_t last = (end - 1) / kReadBlock;
+    for (uint64_t block = at / kReadBlock; block <= last; ++block) {
+        if (loaded(block)) continue;
+        // A run of blocks not read yet is read in one go.
+        uint64_t runEnd = block;
+        while (runEnd < last && !loaded(runEnd + 1))
+            ++runEnd;
+        const uint64_t from = block * kReadBlock;
+        const uint64_t to = std::min<uint64_t>(size_, (runEnd + 1) * kReadBlock);
+        uint64_t got = 0;
+        if (source_->seekFromMark(static_cast<int32_t>(from)) == 0) {
+            while (from + got < to) {
+                const int32_t r = source_->read(wholeFile_.get() + from + got,
+                                                static_cast<int32_t>(to - from - got));
+                if (r <= 0) break;
+                got += static_cast<uint64_t>(r);
+            }
+        }
+        // A file cut short since it was opened reads as zeros past its end.
+        if (from + got < to) std::memset(wholeFile_.get() + from + got, 0, to - from - got);
+        for (uint64_t b = block; b <= runEnd; ++b)
+            blockLoaded_[b >> 6] |= uint64_t{1} << (b & 63);
+        block = runEnd;
+    }
+}
+
 uint16_t TrueTypeFontParser::u16(uint64_t at) const {
     if (!inFile(at, 2)) return 0;
+    ensureRead(at, 2);
     return static_cast<uint16_t>((data_[at] << 8) | data_[at + 1]);
 }
 
 uint32_t TrueTypeFontParser::u32(uint64_t at) const {
     if (!inFile(at, 4)) return 0;
+    ensureRead(at, 4);
     return (static_cast<uint32_t>(data_[at]) << 24) | (static_cast<uint32_t>(data_[at + 1]) << 16) |
            (static_cast<uint32_t>(data_[at + 2]) << 8) | static_cast<uint32_t>(data_[at + 3]);
 }
 
 void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     if (path == nullptr) return;
-    // The whole file in one read into a buffer of its size: the parse visits most of it.
+    // Only the parts of the file the parse looks at are read (ensureRead): a text needs the
+    // tables and a few of the glyphs, not the whole file.
     FilePath normalized;
     normalized.assignNormalized(path);
     AFile file(normalized);
-    if (file.openReadShared(0) != 0) return;  // reads as empty
+    if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
     if (size == 0) return;
     wholeFile_.reset(new uint8_t[size]);
-    uint64_t got = 0;
-    while (got < size) {
-        const int32_t n = file.read(wholeFile_.get() + got, static_cast<int32_t>(size - got));
-        if (n <= 0) break;
-        got += static_cast<uint64_t>(n);
-    }
-    file.close();
+    blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
-    size_ = got;
+    size_ = size;
+    source_ = &file;
     ByteStream memory(data_, static_cast<int32_t>(size_));
     parseSfnt(memory);
+    source_ = nullptr;
 }
 
 TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
@@ -247,6 +278,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     const Table cff = findTable(kTagCff);
     if (cff.present) {
         cffOutlines_ = true;
+        // The CFF reader reads its table through the stream, at offsets of its own.
+        ensureRead(0, size_);
         CffFontReader reader(this);
         stream.seek(0);
         if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
@@ -302,6 +335,7 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
             const uint64_t text = strings + u16(r + 10);
             if (platform >= 4 || length >= 2049 || nameId != 4) continue;
             if (!inFile(text, length)) continue;
+            ensureRead(text, length);
             std::string name;
             if (platform == 3) {
                 for (uint32_t k = 0; k + 1 < length; k += 2)
@@ -406,6 +440,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
         switch (format) {
             case 0: {
                 if (!inSub(sub + 6, 256)) break;
+                ensureRead(sub + 6, 256);
                 for (uint32_t c = 0; c < 256; ++c)
                     emit(c, data_[sub + 6 + c], true);
                 break;
@@ -625,6 +660,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load,
     const uint64_t end =
         std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
     if (start + 10 > end) return 0;
+    ensureRead(start, end - start);
     const uint8_t* p = data_ + start + 10;
     const uint8_t* limit = data_ + end;
     auto has = [&](const uint8_t* at, size_t n) {

@@ -7,6 +7,7 @@
 #include "core/dyn_array.h"
 #include "text/fonts/font.h"
 
+class AFile;
 class ByteStream;
 
 namespace velloran {
@@ -79,8 +80,16 @@ class TrueTypeFontParser : public Font::Parser {
     uint32_t u32(uint64_t at) const;
     bool inFile(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
 
-    std::unique_ptr<uint8_t[]> wholeFile_;  // the file, as parse read it
-    std::vector<uint8_t> fileBytes_;        // the file, as parseSfnt read it from a stream
+    // Reads the bytes at..at + n of the file being parsed into wholeFile_ unless they are there
+    // already; does nothing for a parse over bytes in memory. Every look at the file's bytes
+    // comes after it.
+    void ensureRead(uint64_t at, uint64_t n) const;
+
+    static constexpr uint64_t kReadBlock = 8192;
+    std::unique_ptr<uint8_t[]> wholeFile_;       // the file, as far as parse has read it
+    AFile* source_ = nullptr;                    // the file parse reads from, while it does
+    mutable std::vector<uint64_t> blockLoaded_;  // a bit per kReadBlock bytes of wholeFile_ read
+    std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
     DynArray<TableEntry> tables_;

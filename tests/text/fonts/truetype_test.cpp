@@ -386,3 +386,65 @@ TEST(TrueTypeDamage, MissingFileAndMissingTables) {
     EXPECT_EQ(font.glyphRecords[0].contours.count(), 1);
     EXPECT_EQ(font.glyphRecords[0].advance, 0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Reading from a file
+
+// A font read from its file reads only the parts it looks at; its records must be those of the
+// same font read from all of its bytes at once, for a few letters and for codes spread over the
+// file, in a plain font, a collection and a font with PostScript outlines.
+TEST(TrueTypeFile, ReadingOnlyWhatIsNeededGivesTheRecordsOfTheWholeFile) {
+    struct Case {
+        std::string path;
+        FontFileType type;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", kFontTrueType, ""},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", kFontTrueType, ""},
+        {fixture("faces.ttc"), kFontTrueType, "Fixture Serif"},
+        {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", kFontOpenType, ""},
+    };
+    const DynArray<uint16_t> lists[] = {
+        codes({0x46, 0x61, 0x63, 0x65, 0x74, 0x66, 0x6F, 0x72, 0x67, 0x20, 0x33, 0x44}),
+        codes({0x41, 0x7E, 0xE9, 0x20AC, 0x2122, 0xFB01, 0x3A9, 0x416, 0x5D0}),
+    };
+    int compared = 0;
+    for (const Case& c : cases) {
+        if (!exists(c.path)) continue;
+        const std::vector<uint8_t> bytes = fileBytes(c.path);
+        for (const DynArray<uint16_t>& codesRead : lists) {
+            SCOPED_TRACE(c.path + ", " + std::to_string(codesRead.count()) + " codes");
+            DynArray<uint16_t> list = codesRead;
+            const Font fromFile(true, c.type, c.name, c.path.c_str(), &list);
+            Font whole(true, c.type, c.name, "", &list);
+            velloran::TrueTypeFontParser parser(&whole);
+            ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
+            parser.parseSfnt(stream);
+            EXPECT_EQ(fromFile.unitsPerEm, whole.unitsPerEm);
+            EXPECT_EQ(fromFile.xMin, whole.xMin);
+            EXPECT_EQ(fromFile.yMax, whole.yMax);
+            ASSERT_EQ(fromFile.glyphRecords.count(), whole.glyphRecords.count());
+            ASSERT_GT(whole.glyphRecords.count(), 0);
+            for (int k = 0; k < whole.glyphRecords.count(); ++k) {
+                const GlyphRecord& a = fromFile.glyphRecords[k];
+                const GlyphRecord& b = whole.glyphRecords[k];
+                EXPECT_EQ(a.code, b.code);
+                EXPECT_EQ(a.advance, b.advance) << a.code;
+                EXPECT_EQ(a.leftBearing, b.leftBearing) << a.code;
+                ASSERT_EQ(a.contours.count(), b.contours.count()) << a.code;
+                for (int i = 0; i < a.contours.count(); ++i) {
+                    ASSERT_EQ(a.contours[i].count(), b.contours[i].count()) << a.code;
+                    for (int p = 0; p < a.contours[i].count(); ++p) {
+                        const GlyphPoint& pa = a.contours[i][p];
+                        const GlyphPoint& pb = b.contours[i][p];
+                        ASSERT_TRUE(pa.x == pb.x && pa.y == pb.y && pa.onCurve == pb.onCurve)
+                            << a.code << " contour " << i << " point " << p;
+                    }
+                }
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 1);
+}
