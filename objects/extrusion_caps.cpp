@@ -53,13 +53,15 @@ TileGrid tileGrid(const Box2& box, const Vector2& tile) {
     return g;
 }
 
-int tagOf(const TileGrid& g, const PackedObjDB& mesh, const DynArray<int>& polygon) {
+// The tile number of a polygon (mesh indices from first on) by its points as they lie in the cap's
+// plane, before a lathe's turn: the grid is laid out there.
+int tagOf(const TileGrid& g, const DynArray<Vector2>& points, int first,
+          const DynArray<int>& polygon) {
     double mx = 0.0;
     double my = 0.0;
     for (int index : polygon) {
-        const PackedVertex& v = mesh.vertices()[index];
-        mx += v.x;
-        my += v.y;
+        mx += points[index - first].x;
+        my += points[index - first].y;
     }
     mx /= polygon.count();
     my /= polygon.count();
@@ -533,6 +535,10 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
     const bool down = back != turned;
     const double nz = down ? -1.0 : 1.0;
     Box2 placed;
+    // Each point in the cap's plane as the mesh stores it (single precision), for the tiles.
+    DynArray<Vector2> inPlane;
+    inPlane.setCount(pieces.shape.vertices.count());
+    int point = 0;
     for (const Vector2& p : pieces.shape.vertices) {
         double u = unitSpan(p.x, box.xMin, box.xMax);
         const double v = unitSpan(p.y, box.yMin, box.yMax);
@@ -544,6 +550,7 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
             y = y * place.scale + place.centre.y;
         }
         placed.include(x, y);
+        inPlane[point++] = {static_cast<float>(x), static_cast<float>(y)};
         double zz = z;
         double nx = 0.0;
         double ny = 0.0;
@@ -566,7 +573,7 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
         indices.setCount(n);
         for (int i = 0; i < n; ++i)
             indices[i] = first + (down ? ids[n - 1 - i] : ids[i]);
-        int tag = r.meshingOn ? tagOf(grid, mesh, indices) : 1;
+        int tag = r.meshingOn ? tagOf(grid, inPlane, first, indices) : 1;
         if (back) tag += grid.rows * grid.columns;
         mesh.appendPolygon(n, indices.data(), material, material, tag);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,36 @@ TEST_F(HeadTailCapsTest, LathesAreClosedAndFaceOutward) {
 // hole open and its cut faces run from the hole to the outline; an off-centre hole clear of the
 // boundaries is kept whole inside the sector and dropped outside it; one that a boundary crosses
 // is cut open and that boundary's cut face runs from the centre to it and on to the outline.
+// A tiled lathe numbers the tiles of its flat ends in the plane of the face, before its build
+// axis turns it: every axis gives the same tile numbers.
+TEST_F(HeadTailCapsTest, TiledLatheEndsNumberTheirTilesInTheFacePlane) {
+    const auto capTags = [](const PackedObjDB& mesh) {
+        std::vector<int32_t> tags;
+        for (int e = 0; e < mesh.elementCount(); ++e) {
+            const PackedElement* record = mesh.elementRecord(e);
+            if (record != nullptr && record->kind == 0 && record->tag > 0)
+                tags.push_back(record->tag);
+        }
+        std::sort(tags.begin(), tags.end());
+        return tags;
+    };
+    // The flat ends alone, as the caps port makes them.
+    const auto ends = [this](int32_t axis) {
+        ObjectX* x = lathe(kCapFlat, 1.0, 360.0, axis, 30.0);
+        OutputPort* port = x->findPort("PreviewFrontBackGeometry");
+        return port != nullptr ? static_cast<const PackedObjDB*>(port->getOutput()) : nullptr;
+    };
+    const PackedObjDB* upright = ends(3);
+    ASSERT_NE(upright, nullptr);
+    const std::vector<int32_t> expected = capTags(*upright);
+    ASSERT_GT(std::set<int32_t>(expected.begin(), expected.end()).size(), 2u);
+    for (int32_t axis : {1, 2}) {
+        const PackedObjDB* turned = ends(axis);
+        ASSERT_NE(turned, nullptr);
+        EXPECT_EQ(capTags(*turned), expected) << "axis " << axis;
+    }
+}
+
 // Tiles put ring points on a boundary; they only split the surface, so the solid keeps its volume.
 TEST_F(HeadTailCapsTest, LathesOfFacesWithHolesAreClosedAndFaceOutward) {
     profile("sqring", outlineOf({square(0, 0, 20), square(5, 5, 10)}));
