@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "objects/hit_corners.h"
+
 namespace object_p_ports_detail {
 
 constexpr const char* kPreviewInputs[6] = {"PreviewBounds",      "PreviewDisplayGeometry",
@@ -13,36 +15,15 @@ constexpr const char* kRenderInputs[6] = {"RenderBounds",      "RenderDisplayGeo
                                           "RenderWorldVertex", "RenderWorldNormal",
                                           "RenderGradients",   "RenderElementInterp"};
 
-// The "GeometryInput" of a port, found by name.
-PortInput* namedInput(OutputPort* port, const char* inputName) {
-    if (port == nullptr) return nullptr;
-    for (PortInput* input : port->inputs()) {
-        if (input != nullptr && input->name() == inputName) return input;
-    }
-    return nullptr;
-}
-
 void connectInput(ObjectP& object, const char* portName, const char* inputName,
                   const char* sourceName) {
     if (PortInput* input = namedInput(object.findPort(portName), inputName))
         input->connect(object.nameHandle(), sourceName);
 }
 
-Vector3 toVector(const Vector3f& v) {
-    return {v.x, v.y, v.z};
-}
-
-// A float position as the packed mesh stores it, widened back.
-Vector3 singlePrecision(const Vector3& v) {
-    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
-
-// e0 = c0 - c2, e1 = c1 - c2, base c2.
-void fillBase(Vector3 out[3], const Vector3& c0, const Vector3& c1, const Vector3& c2) {
-    out[0] = c0 - c2;
-    out[1] = c1 - c2;
-    out[2] = c2;
-}
+using hit_corners::fillBase;
+using hit_corners::singlePrecision;
+using hit_corners::toVector;
 
 Vector3 unitFaceNormal(const Vector3 base[3]) {
     const Vector3 n = Vector3::cross(base[0], base[1]);
@@ -251,10 +232,8 @@ void ObjectP::prepareShading(int quality) {
     request.worldMatrix = worldMatrix();
     request.hardShadingAngle = hardShadingAngle();
     ElementInterpPort& port = *interpPorts_[geometryQuality(quality) == 0 ? 0 : 1];
-    if (PortInput* input = object_p_ports_detail::namedInput(&port, "WorldVerticesInput"))
-        input->setSettings(&request);
-    if (PortInput* input = object_p_ports_detail::namedInput(&port, "WorldNormalsInput"))
-        input->setSettings(&request);
+    if (PortInput* input = namedInput(&port, "WorldVerticesInput")) input->setSettings(&request);
+    if (PortInput* input = namedInput(&port, "WorldNormalsInput")) input->setSettings(&request);
     shadingRecord_ = static_cast<const ElementInterpResult*>(port.getOutput());
 }
 
@@ -323,37 +302,7 @@ int ObjectP::shadeHit(RayHit& hit, HitShadingData& data) const {
         }
     }
 
-    const bool hasTexCoords = (mesh.flags() & PackedObjDB::kHasTexCoords) != 0;
-    if ((data.requestFlags & 0x1) != 0 && hasTexCoords) {
-        Vector3 uv[3];
-        for (int i = 0; i < 3; ++i) {
-            const Vector3 t = mesh.texCoord(corner[i]);
-            uv[i] = {t.x, t.y, 0.0};
-        }
-        fillBase(data.texCoord, uv[0], uv[1], uv[2]);
-    } else {
-        for (auto& v : data.texCoord)
-            v = Vector3{};
-    }
-
-    const DynArray<Vector3f>* du = record->uGradients;
-    const DynArray<Vector3f>* dv = record->vGradients;
-    const bool gradientsFit = du != nullptr && dv != nullptr && corner[0] < du->count() &&
-                              corner[1] < du->count() && corner[2] < du->count() &&
-                              corner[0] < dv->count() && corner[1] < dv->count() &&
-                              corner[2] < dv->count();
-    if ((data.requestFlags & 0x2) != 0 && hasTexCoords && gradientsFit) {
-        fillBase(data.uGradient, toVector((*du)[corner[0]]), toVector((*du)[corner[1]]),
-                 toVector((*du)[corner[2]]));
-        fillBase(data.vGradient, toVector((*dv)[corner[0]]), toVector((*dv)[corner[1]]),
-                 toVector((*dv)[corner[2]]));
-    } else {
-        for (auto& v : data.vGradient)
-            v = Vector3{};
-    }
-
-    // The packed mesh carries no per-vertex auxiliary values.
-    data.vertexValue[0] = -1.0;
+    hit_corners::fillSurfaceCoordinates(mesh, record->uGradients, record->vGradients, corner, data);
     return 0;
 }
 

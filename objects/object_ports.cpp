@@ -103,6 +103,14 @@ const char* qualityPortPrefix(int quality) {
     }
 }
 
+PortInput* namedInput(OutputPort* port, const char* inputName) {
+    if (port == nullptr) return nullptr;
+    for (PortInput* input : port->inputs()) {
+        if (input != nullptr && input->name() == inputName) return input;
+    }
+    return nullptr;
+}
+
 QualityPortName::QualityPortName(int quality, const char* kind) {
     size_t n = 0;
     for (const char* part : {qualityPortPrefix(quality), kind != nullptr ? kind : ""}) {

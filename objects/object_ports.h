@@ -171,6 +171,9 @@ ObjectPortServices& objectPortServices();
 // Start-up code and tests call it once, before objects are made.
 void registerObjectPorts();
 
+// The input of that name among the port's inputs, or none (also for no port).
+PortInput* namedInput(OutputPort* port, const char* inputName);
+
 // The names of the three quality levels as the port names spell them, by quality number.
 const char* qualityPortPrefix(int quality);
 

@@ -9,20 +9,13 @@
 #include "objects/extrusion_caps.h"
 #include "objects/face_outline.h"
 #include "objects/head_tail_caps.h"
+#include "objects/hit_corners.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
 
 namespace object_x_ports_detail {
-
-PortInput* namedInput(OutputPort* port, const char* inputName) {
-    if (port == nullptr) return nullptr;
-    for (PortInput* input : port->inputs()) {
-        if (input != nullptr && input->name() == inputName) return input;
-    }
-    return nullptr;
-}
 
 QualityPortName portName(int quality, const char* kind) {
     return QualityPortName(quality, kind);
@@ -62,25 +55,10 @@ ObjectXStyle::FlattenedProfileSettings bevelRequest(const ObjectX::GeometrySetti
     return request;
 }
 
-Vector3 toVector(const Vector3f& v) {
-    return {v.x, v.y, v.z};
-}
-
-// A position as the packed mesh stores it (floats), widened back.
-Vector3 singlePrecision(const Vector3& v) {
-    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-}
-
-// e0 = c0 - c2, e1 = c1 - c2, base c2.
-void fillBase(Vector3 out[3], const Vector3& c0, const Vector3& c1, const Vector3& c2) {
-    out[0] = c0 - c2;
-    out[1] = c1 - c2;
-    out[2] = c2;
-}
-
-bool cornersInside(const int corner[3], int count) {
-    return corner[0] < count && corner[1] < count && corner[2] < count;
-}
+using hit_corners::cornersInside;
+using hit_corners::fillBase;
+using hit_corners::singlePrecision;
+using hit_corners::toVector;
 
 }  // namespace object_x_ports_detail
 
@@ -521,34 +499,7 @@ int ObjectX::shadeHit(RayHit& hit, HitShadingData& data) const {
             v = -v;
     }
 
-    const bool hasTexCoords = (mesh.flags() & PackedObjDB::kHasTexCoords) != 0;
-    if ((data.requestFlags & 0x1) != 0 && hasTexCoords) {
-        Vector3 uv[3];
-        for (int i = 0; i < 3; ++i) {
-            const Vector3 t = mesh.texCoord(corner[i]);
-            uv[i] = {t.x, t.y, 0.0};
-        }
-        fillBase(data.texCoord, uv[0], uv[1], uv[2]);
-    } else {
-        for (Vector3& v : data.texCoord)
-            v = Vector3{};
-    }
-
-    const DynArray<Vector3f>* du = record->uGradients;
-    const DynArray<Vector3f>* dv = record->vGradients;
-    if ((data.requestFlags & 0x2) != 0 && hasTexCoords && du != nullptr && dv != nullptr &&
-        cornersInside(corner, du->count()) && cornersInside(corner, dv->count())) {
-        fillBase(data.uGradient, toVector((*du)[corner[0]]), toVector((*du)[corner[1]]),
-                 toVector((*du)[corner[2]]));
-        fillBase(data.vGradient, toVector((*dv)[corner[0]]), toVector((*dv)[corner[1]]),
-                 toVector((*dv)[corner[2]]));
-    } else {
-        for (Vector3& v : data.vGradient)
-            v = Vector3{};
-    }
-
-    // The packed mesh carries no per-vertex auxiliary values.
-    data.vertexValue[0] = -1.0;
+    hit_corners::fillSurfaceCoordinates(mesh, record->uGradients, record->vGradients, corner, data);
     return 0;
 }
 
