@@ -29,6 +29,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
@@ -36,11 +37,6 @@
 #include "text/text_classes.h"
 
 namespace text_element_groups_test {
-
-void layout(TextBlock& block, int maxWidth) {
-    TextAttr fresh;
-    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
-}
 
 // A segment whose evaluation stands every element's node at the element's start, as a pose at
 // its start frame does.
@@ -74,16 +70,8 @@ class StartSegment : public AnimTrackSegment {
 class TextElementGroupsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const bool started = [] {
-            registerSceneMemberClasses(MemberClassRegistry::instance());
-            registerObjectClasses();
-            loadBuiltinLibrary();
-            registerTextClasses();
-            registerCharacterObjectServices();
-            return true;
-        }();
-        (void)started;
-        setTextLayoutHook(layout);
+        text_scene::registerClassesOnce();
+        setTextLayoutHook(text_scene::layoutAfresh);
         setAlertMessageHandler([](const char*, vlWindow*) {});
         scene_.reset(buildDefaultScene("Untitled", true));
     }
@@ -98,7 +86,7 @@ class TextElementGroupsTest : public ::testing::Test {
         attr.Name = "DejaVu Sans";
         for (char16_t c : text)
             block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
-        layout(*block, block->maxWidth());
+        text_scene::layoutAfresh(*block, block->maxWidth());
         loadTextBlockFonts(*block);
         CharacterBuildOptions options;
         options.createWhitespaces = whitespace;

@@ -22,6 +22,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
@@ -35,24 +36,11 @@ std::vector<std::string>& alerts() {
     return shown;
 }
 
-void layout(TextBlock& block, int maxWidth) {
-    TextAttr fresh;
-    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
-}
-
 class CharacterObjectsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const bool started = [] {
-            registerSceneMemberClasses(MemberClassRegistry::instance());
-            registerObjectClasses();
-            loadBuiltinLibrary();
-            registerTextClasses();
-            registerCharacterObjectServices();
-            return true;
-        }();
-        (void)started;
-        setTextLayoutHook(layout);
+        text_scene::registerClassesOnce();
+        setTextLayoutHook(text_scene::layoutAfresh);
         alerts().clear();
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
         scene_.reset(buildDefaultScene("Untitled", true));
@@ -71,7 +59,7 @@ class CharacterObjectsTest : public ::testing::Test {
         return block;
     }
     int build(TextBlock& block, bool whitespace = false) {
-        layout(block, block.maxWidth());
+        text_scene::layoutAfresh(block, block.maxWidth());
         loadTextBlockFonts(block);
         CharacterBuildOptions options;
         options.createWhitespaces = whitespace;
@@ -154,7 +142,7 @@ TEST_F(CharacterObjectsTest, EditsReuseCreateAndDeleteExactlyWhatChanged) {
     // Deleting "B" in the editor: the build compares with the block as it was before.
     TextBlock* previous = TextBlock::copyOf(*block);
     block->deleteChar(1);
-    layout(*block, block->maxWidth());
+    text_scene::layoutAfresh(*block, block->maxWidth());
     loadTextBlockFonts(*block);
     CharacterBuildOptions options;
     ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
@@ -205,7 +193,7 @@ TEST_F(CharacterObjectsTest, MissingGlyphsGetThePlaceholderSquare) {
         scene_.reset(buildDefaultScene("Untitled", true));
         alerts().clear();
         TextBlock* block = makeBlock(c.text);
-        layout(*block, block->maxWidth());
+        text_scene::layoutAfresh(*block, block->maxWidth());
         // A font that holds no glyph at all.
         block->clearFonts();
         block->addFont(new velloran::Font());

@@ -20,6 +20,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/support/text_scene.h"
 #include "text/character_objects.h"
 #include "text/fonts/font.h"
 #include "text/installed_fonts.h"
@@ -39,15 +40,7 @@ std::vector<std::string>& alerts() {
 class SystemTextFontsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        static const bool started = [] {
-            registerSceneMemberClasses(MemberClassRegistry::instance());
-            registerObjectClasses();
-            loadBuiltinLibrary();
-            registerTextClasses();
-            registerCharacterObjectServices();
-            return true;
-        }();
-        (void)started;
+        text_scene::registerClassesOnce();
         installedFontList().clear();
         manager_ = std::make_unique<LumiTextManager>();
         manager_->buildFontList(nullptr, true);

@@ -1,0 +1,36 @@
+#pragma once
+
+// Start-up of the tests that build text blocks and their character objects in a scene.
+
+#include "app/controls/text_layout.h"
+#include "objects/object_classes.h"
+#include "scene/default_scene_services.h"
+#include "scene/member_class_registry.h"
+#include "text/character_objects.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+
+namespace text_scene {
+
+// Scene, object and text classes, the built-in profile library and the character-object
+// services, once per process.
+inline void registerClassesOnce() {
+    static const bool started = [] {
+        registerSceneMemberClasses(MemberClassRegistry::instance());
+        registerObjectClasses();
+        loadBuiltinLibrary();
+        registerTextClasses();
+        registerCharacterObjectServices();
+        return true;
+    }();
+    (void)started;
+}
+
+// The layout hook these tests install: the block laid out afresh to the width.
+inline void layoutAfresh(TextBlock& block, int maxWidth) {
+    TextAttr fresh;
+    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
+}
+
+}  // namespace text_scene
