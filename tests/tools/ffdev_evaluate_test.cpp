@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,15 +14,29 @@
 
 namespace ffdev_evaluate_test {
 
-const std::string kExample = std::string(FF_EXAMPLES_DIR) + "/anim_title.vlscene";
+const std::string kExamples = FF_EXAMPLES_DIR;
 
+// Each test reads copies of the examples in its own folder: a scene file is held exclusively while
+// it is read, and tests run side by side.
 class FfdevEvaluateTest : public ffdev_command::WithCommands {
   protected:
+    void SetUp() override {
+        for (const char* name : {"anim_title.vlscene", "title.vlscene", "studio.vlscene"})
+            std::filesystem::copy_file(kExamples + "/" + name, path(name));
+        example_ = path("anim_title.vlscene");
+        title_ = path("title.vlscene");
+        studio_ = path("studio.vlscene");
+    }
+
+    std::string example_;
+    std::string title_;
+    std::string studio_;
+
     // The printed lines of the example at a frame (the environment goes before the program).
     std::vector<std::string> evaluate(const std::string& frame, const std::string& env = "") {
         std::string out;
         std::string err;
-        EXPECT_EQ(run(env + std::string(FF_FFDEV_PATH) + " evaluate '" + kExample + "' " + frame,
+        EXPECT_EQ(run(env + std::string(FF_FFDEV_PATH) + " evaluate '" + example_ + "' " + frame,
                       out, err),
                   0)
             << err;
@@ -79,22 +94,21 @@ TEST_F(FfdevEvaluateTest, ExampleReadsBackByteForByte) {
     std::string err;
     const std::string again = path("again.vlscene");
     ASSERT_EQ(
-        run(std::string(FF_FFDEV_PATH) + " scene-roundtrip '" + kExample + "' '" + again + "'", out,
+        run(std::string(FF_FFDEV_PATH) + " scene-roundtrip '" + example_ + "' '" + again + "'", out,
             err),
         0)
         << err;
-    EXPECT_EQ(readAll(again), readAll(kExample));
+    EXPECT_EQ(readAll(again), readAll(example_));
 }
 
 // The example is made again with the same bytes: no seed is taken from the clock.
 TEST_F(FfdevEvaluateTest, AnimatingTheTitleTwiceGivesTheSameFile) {
-    const std::string title = std::string(FF_EXAMPLES_DIR) + "/title.vlscene";
     std::string texts[2];
     for (std::string& text : texts) {
         std::string out;
         std::string err;
         const std::string file = path("animated.vlscene");
-        ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " animate-title '" + title + "' '" + file + "'",
+        ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " animate-title '" + title_ + "' '" + file + "'",
                       out, err),
                   0)
             << err;
@@ -106,21 +120,19 @@ TEST_F(FfdevEvaluateTest, AnimatingTheTitleTwiceGivesTheSameFile) {
 
 TEST_F(FfdevEvaluateTest, RefusalsSayWhy) {
     const std::string ffdev = FF_FFDEV_PATH;
-    const std::string title = std::string(FF_EXAMPLES_DIR) + "/title.vlscene";
-    const std::string studio = std::string(FF_EXAMPLES_DIR) + "/studio.vlscene";
     struct Case {
         std::string args;
         int status;
         const char* message;
     };
     const Case cases[] = {
-        {" evaluate '" + kExample + "' 4x", 1, "bad frame \"4x\""},
-        {" evaluate '" + kExample + "'", 2, "usage: ffdev evaluate"},
-        {" animate-title '" + title + "'", 2, "usage: ffdev animate-title"},
-        {" animate-title '" + studio + "' '" + path("a.vlscene") + "'", 1,
+        {" evaluate '" + example_ + "' 4x", 1, "bad frame \"4x\""},
+        {" evaluate '" + example_ + "'", 2, "usage: ffdev evaluate"},
+        {" animate-title '" + title_ + "'", 2, "usage: ffdev animate-title"},
+        {" animate-title '" + studio_ + "' '" + path("a.vlscene") + "'", 1,
          "holds no text with letters"},
         // A scene animated once already has the track's node.
-        {" animate-title '" + kExample + "' '" + path("b.vlscene") + "'", 1,
+        {" animate-title '" + example_ + "' '" + path("b.vlscene") + "'", 1,
          "already has an object or track named \"Title\""},
     };
     for (const Case& c : cases) {
