@@ -74,8 +74,9 @@ void ObjectX::finishConstruction() {
 }
 
 void ObjectX::buildPorts() {
-    static const char* const kPrefix[3] = {"Preview2D", "Preview", "Render"};
-    auto named = [](int q, const char* kind) { return std::string(kPrefix[q]) + kind; };
+    // Slot q holds quality kQualityPreview2D, kQualityPreview, kQualityRender in turn.
+    static constexpr int kQualityOfSlot[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
+    auto named = [](int q, const char* kind) { return QualityPortName(kQualityOfSlot[q], kind); };
     for (int q = 0; q < 3; ++q)
         facePorts_[q] = std::make_unique<FacePort>(named(q, "Face").c_str(), this);
     for (int q = 0; q < 3; ++q)
@@ -574,7 +575,7 @@ PackedObjDB* ObjectX::dynGeometry(int quality, uint64_t* stampOut) {
 }
 
 void* ObjectX::gradients(int quality) {
-    OutputPort* port = findPort((std::string(qualityPortPrefix(quality)) + "Gradients").c_str());
+    OutputPort* port = findPort(QualityPortName(quality, "Gradients").c_str());
     return port != nullptr ? port->getOutput() : nullptr;
 }
 
@@ -590,7 +591,7 @@ int ObjectX::availableQuality(int quality) {
 
 void ObjectX::boundsAtQuality(Box3& out, int quality) {
     out = Box3();
-    OutputPort* port = findPort((std::string(qualityPortPrefix(quality)) + "Bounds").c_str());
+    OutputPort* port = findPort(QualityPortName(quality, "Bounds").c_str());
     const auto* box = port != nullptr ? static_cast<const Box3*>(port->getOutput()) : nullptr;
     if (box != nullptr) {
         out = *box;
