@@ -245,7 +245,8 @@ SceneMember* AnimElementCache::groupMember() const {
     return resolve(group_);
 }
 Object* AnimElementCache::object() const {
-    return dynamic_cast<Object*>(resolve(object_));
+    // By the member's kind rather than a cast: evaluation asks this several times per element.
+    return asObject(resolve(object_));
 }
 Camera* AnimElementCache::camera() const {
     return dynamic_cast<Camera*>(resolve(camera_));

@@ -55,17 +55,6 @@ double clampUnit(double v) {
 
 }  // namespace matrix4_detail
 
-Matrix4 Matrix4::identity() {
-    Matrix4 r;
-    return identity(r);
-}
-
-Matrix4& Matrix4::identity(Matrix4& out) {
-    for (int k = 0; k < 16; ++k)
-        out.m[k] = (k % 5 == 0) ? 1.0 : 0.0;
-    return out;
-}
-
 Matrix4 Matrix4::zero() {
     return Matrix4{};
 }

@@ -79,3 +79,15 @@ struct Matrix4 {
     // p taken as a column vector: transformPoint with the transpose.
     static Vector3 transformColumn(const Vector3& p, const Matrix4& m);
 };
+
+// Inline: node transforms and the composers make identities on every evaluation.
+inline Matrix4& Matrix4::identity(Matrix4& out) {
+    for (int k = 0; k < 16; ++k)
+        out.m[k] = (k % 5 == 0) ? 1.0 : 0.0;
+    return out;
+}
+
+inline Matrix4 Matrix4::identity() {
+    Matrix4 r;
+    return identity(r);
+}

@@ -123,12 +123,6 @@ bool within(const Vector3& a, const Vector3& b, double tolerance) {
 
 }  // namespace node_transform_detail
 
-NodeTransform::NodeTransform(const char* transformOrder, const char* rotateOrder)
-    : matrix_(Matrix4::identity()) {
-    storeOrder(transformOrder_, transformOrder, "trs");
-    storeOrder(rotateOrder_, rotateOrder, "xyz");
-}
-
 NodeTransform::NodeTransform(const NodeTransform& other)
     : origin_(other.origin_),
       componentsStale_(other.componentsStale_),
@@ -446,13 +440,6 @@ NodeTransform::Components NodeTransform::decomposed() const {
 NodeTransform::Components NodeTransform::current() const {
     if (componentsStale_) return decomposed();
     return {translate_, rotate_, scale_};
-}
-
-void NodeTransform::storeOrder(char* field, const char* order, const char* fallback) {
-    if (order == nullptr) order = fallback;
-    std::memset(field, 0, 4);
-    for (int i = 0; i < 3 && order[i] != '\0'; ++i)
-        field[i] = order[i];
 }
 
 bool NodeTransform::setMatrixIfMoved(const Matrix4& m) {

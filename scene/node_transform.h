@@ -138,3 +138,18 @@ class NodeTransform {
     char transformOrder_[4] = {'t', 'r', 's', 0};
     char rotateOrder_[4] = {'x', 'y', 'z', 0};
 };
+
+// Inline: evaluation makes transforms for every element of every frame.
+inline NodeTransform::NodeTransform(const char* transformOrder, const char* rotateOrder)
+    : matrix_(Matrix4::identity()) {
+    storeOrder(transformOrder_, transformOrder, "trs");
+    storeOrder(rotateOrder_, rotateOrder, "xyz");
+}
+
+inline void NodeTransform::storeOrder(char* field, const char* order, const char* fallback) {
+    if (order == nullptr) order = fallback;
+    for (int i = 0; i < 4; ++i)
+        field[i] = 0;
+    for (int i = 0; i < 3 && order[i] != '\0'; ++i)
+        field[i] = order[i];
+}
