@@ -492,7 +492,6 @@ void scaleAboutOwnCentre(PolyShape2& shape, double extent) {
 struct CapPieces {
     PolyShape2 shape;
     Box2 box;
-    bool tiled = false;
     DynArray<DynArray<int>> polygons;  // cleaned; fewer than 3 vertices are skipped when placed
 };
 
@@ -504,7 +503,6 @@ void triangulateCap(const CapRequest& r, const PolyShape2& face, bool rings, Cap
     // A tiled standard cap and a lathe's end keep every outline point: the side rings have the
     // same ones. The lathe's rings are split along the tile lines where its face is fitted.
     const bool tiled = r.meshingOn && (!lathe || rings);
-    out.tiled = tiled;
     if (rings && r.meshingOn) shape.cutToGrid(r.tile.x, r.tile.y, 0.0, 0.0, 1);
     if (!tiled && !rings) shape.removeCollinear(kWeldDistance);
     std::vector<std::pair<int, int>> cutEdges;
@@ -536,8 +534,9 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
     const double nz = down ? -1.0 : 1.0;
     Box2 placed;
     // Each point in the cap's plane as the mesh stores it (single precision), for the tiles.
+    const bool tagged = build && r.meshingOn;
     DynArray<Vector2> inPlane;
-    inPlane.setCount(pieces.shape.vertices.count());
+    if (tagged) inPlane.setCount(pieces.shape.vertices.count());
     int point = 0;
     for (const Vector2& p : pieces.shape.vertices) {
         double u = unitSpan(p.x, box.xMin, box.xMax);
@@ -550,7 +549,7 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
             y = y * place.scale + place.centre.y;
         }
         placed.include(x, y);
-        inPlane[point++] = {static_cast<float>(x), static_cast<float>(y)};
+        if (tagged) inPlane[point++] = {static_cast<float>(x), static_cast<float>(y)};
         double zz = z;
         double nx = 0.0;
         double ny = 0.0;
@@ -573,7 +572,7 @@ void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& 
         indices.setCount(n);
         for (int i = 0; i < n; ++i)
             indices[i] = first + (down ? ids[n - 1 - i] : ids[i]);
-        int tag = r.meshingOn ? tagOf(grid, inPlane, first, indices) : 1;
+        int tag = tagged ? tagOf(grid, inPlane, first, indices) : 1;
         if (back) tag += grid.rows * grid.columns;
         mesh.appendPolygon(n, indices.data(), material, material, tag);
     }

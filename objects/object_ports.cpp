@@ -61,32 +61,28 @@ class ObjectStackOwner : public MaterialStackOwner {
     Object* object_;
 };
 
-QualityPortName portName(int quality, const char* kind) {
-    return QualityPortName(quality, kind);
-}
-
 void createObjectPorts(Object* object) {
     // Construction order: by kind, each kind at Preview2D, Preview and Render.
     static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     for (int q : kOrder) {
         object->adoptPort(
-            std::make_unique<Object::BoundsPort>(portName(q, "Bounds").c_str(), object));
+            std::make_unique<Object::BoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
     }
     for (int q : kOrder) {
         object->adoptPort(std::make_unique<Object::DisplayGeometryPort>(
-            portName(q, "DisplayGeometry").c_str(), object));
+            QualityPortName(q, "DisplayGeometry").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(
-            std::make_unique<Object::WorldVertexPort>(portName(q, "WorldVertex").c_str(), object));
+        object->adoptPort(std::make_unique<Object::WorldVertexPort>(
+            QualityPortName(q, "WorldVertex").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(
-            std::make_unique<Object::WorldNormalPort>(portName(q, "WorldNormal").c_str(), object));
+        object->adoptPort(std::make_unique<Object::WorldNormalPort>(
+            QualityPortName(q, "WorldNormal").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(
-            std::make_unique<Object::GradientsPort>(portName(q, "Gradients").c_str(), object));
+        object->adoptPort(std::make_unique<Object::GradientsPort>(
+            QualityPortName(q, "Gradients").c_str(), object));
     }
 }
 

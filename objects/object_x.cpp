@@ -74,9 +74,7 @@ void ObjectX::finishConstruction() {
 }
 
 void ObjectX::buildPorts() {
-    // Slot q holds quality kQualityPreview2D, kQualityPreview, kQualityRender in turn.
-    static constexpr int kQualityOfSlot[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
-    auto named = [](int q, const char* kind) { return QualityPortName(kQualityOfSlot[q], kind); };
+    auto named = [](int q, const char* kind) { return QualityPortName(kSlotQualities[q], kind); };
     for (int q = 0; q < 3; ++q)
         facePorts_[q] = std::make_unique<FacePort>(named(q, "Face").c_str(), this);
     for (int q = 0; q < 3; ++q)
@@ -271,7 +269,7 @@ int ObjectX::setFace(const char* name) {
     }
     // Only the face inputs read the face; the rest of the wiring stands.
     if (facePorts_[0]) {
-        for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender})
+        for (int q : kSlotQualities)
             connectFaceInput(q);
     }
     return 0;

@@ -416,6 +416,9 @@ class ObjectX : public Object {
     // evaluated with it.
     ProfileGeometry* flattenedSide(PortInput& input, int quality, bool applyPointModification,
                                    bool applyMirror);
+    // The three qualities in the order of their port slots (slotOf), which is also the order the
+    // ports are wired and set in.
+    static constexpr int kSlotQualities[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     // Index by quality: 0 Preview2D, 1 Preview, 2 Render (construction order).
     static int slotOf(int quality) {
         return quality == kQualityPreview2D ? 0 : quality == kQualityPreview ? 1 : 2;

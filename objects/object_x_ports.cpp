@@ -17,10 +17,6 @@
 
 namespace object_x_ports_detail {
 
-QualityPortName portName(int quality, const char* kind) {
-    return QualityPortName(quality, kind);
-}
-
 double toleranceOf(double smoothness) {
     return smoothness > 0.0 ? 10.0 / smoothness : 10.0;
 }
@@ -511,7 +507,8 @@ void ObjectX::connectFaceInput(int q) {
     if (q == kQualityPreview2D && s != nullptr && s->isLathe())
         facePort(q).flattenedProfileInput.connect(s->perimName(), "Preview2DFlattenedProfile");
     else
-        facePort(q).flattenedProfileInput.connect(face_, portName(q, "FlattenedProfile").c_str());
+        facePort(q).flattenedProfileInput.connect(face_,
+                                                  QualityPortName(q, "FlattenedProfile").c_str());
 }
 
 void ObjectX::refreshStaleLinks() {
@@ -521,12 +518,10 @@ void ObjectX::refreshStaleLinks() {
     const bool perimResolves = s != nullptr && s->perimProfile() != nullptr;
     const bool holeResolves = s != nullptr && s->holeProfile() != nullptr;
     bool stale = false;
-    for (int q : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
+    for (int q : kSlotQualities) {
         const bool latheOutline = q == kQualityPreview2D && s != nullptr && s->isLathe();
         const NameHandle& wanted = latheOutline ? s->perimName() : face_;
-        const QualityPortName port = latheOutline
-                                         ? QualityPortName(kQualityPreview2D, "FlattenedProfile")
-                                         : portName(q, "FlattenedProfile");
+        const QualityPortName port(latheOutline ? kQualityPreview2D : q, "FlattenedProfile");
         const auto* source =
             static_cast<SceneMember*>(wanted.isEmpty() ? nullptr : wanted.target());
         if (facePort(q).flattenedProfileInput.sourcePort() == nullptr && source != nullptr &&
@@ -547,27 +542,28 @@ void ObjectX::refreshStaleLinks() {
 void ObjectX::rewirePorts() {
     using namespace object_x_ports_detail;
     if (!facePorts_[0]) return;
-    static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     const NameHandle& self = nameHandle();
-    for (int q : kOrder)
-        dynPort(q).geometryInput().connect(self, portName(q, "Geometry").c_str());
-    for (int q : kOrder) {
-        frontBackPort(q).faceInput.connect(self, portName(q, "Face").c_str());
+    for (int q : kSlotQualities)
+        dynPort(q).geometryInput().connect(self, QualityPortName(q, "Geometry").c_str());
+    for (int q : kSlotQualities) {
+        frontBackPort(q).faceInput.connect(self, QualityPortName(q, "Face").c_str());
         GeometryPort& geometry = geometryPort(q);
-        geometry.frontBackGeometryInput.connect(self, portName(q, "FrontBackGeometry").c_str());
-        geometry.faceInput.connect(self, portName(q, "Face").c_str());
+        geometry.frontBackGeometryInput.connect(self,
+                                                QualityPortName(q, "FrontBackGeometry").c_str());
+        geometry.faceInput.connect(self, QualityPortName(q, "Face").c_str());
         for (const char* kind :
              {"Bounds", "DisplayGeometry", "WorldVertex", "WorldNormal", "Gradients"}) {
-            if (PortInput* input = namedInput(findPort(portName(q, kind).c_str()), "GeometryInput"))
-                input->connect(self, portName(q, "DynGeometry").c_str());
+            if (PortInput* input =
+                    namedInput(findPort(QualityPortName(q, kind).c_str()), "GeometryInput"))
+                input->connect(self, QualityPortName(q, "DynGeometry").c_str());
         }
     }
-    for (int q : kOrder) {
+    for (int q : kSlotQualities) {
         ElementInterpPort& interp = *interpPorts_[slotOf(q)];
-        interp.geometryInput.connect(self, portName(q, "DynGeometry").c_str());
-        interp.worldVerticesInput.connect(self, portName(q, "WorldVertex").c_str());
-        interp.worldNormalsInput.connect(self, portName(q, "WorldNormal").c_str());
-        interp.gradientsInput.connect(self, portName(q, "Gradients").c_str());
+        interp.geometryInput.connect(self, QualityPortName(q, "DynGeometry").c_str());
+        interp.worldVerticesInput.connect(self, QualityPortName(q, "WorldVertex").c_str());
+        interp.worldNormalsInput.connect(self, QualityPortName(q, "WorldNormal").c_str());
+        interp.gradientsInput.connect(self, QualityPortName(q, "Gradients").c_str());
     }
     rewireStyleLinks();
 }
@@ -575,10 +571,9 @@ void ObjectX::rewirePorts() {
 void ObjectX::rewireStyleLinks() {
     using namespace object_x_ports_detail;
     if (!facePorts_[0]) return;
-    static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     const NameHandle& self = nameHandle();
     const ObjectXStyle* s = style();
-    for (int q : kOrder) {
+    for (int q : kSlotQualities) {
         connectFaceInput(q);
         GeometryPort& geometry = geometryPort(q);
         // A style without a bevel profile builds plain sides without reading the input; the
@@ -586,14 +581,15 @@ void ObjectX::rewireStyleLinks() {
         // does not make the mesh look stale on every pull.
         if (s != nullptr && s->perimProfile() != nullptr)
             geometry.flattenedPerimeterProfileInput.connect(
-                style_, portName(q, "FlattenedPerimeterProfile").c_str());
+                style_, QualityPortName(q, "FlattenedPerimeterProfile").c_str());
         else
-            geometry.flattenedPerimeterProfileInput.connect(self, portName(q, "Face").c_str());
+            geometry.flattenedPerimeterProfileInput.connect(self,
+                                                            QualityPortName(q, "Face").c_str());
         if (s != nullptr && s->holeProfile() != nullptr)
-            geometry.flattenedHoleProfileInput.connect(style_,
-                                                       portName(q, "FlattenedHoleProfile").c_str());
+            geometry.flattenedHoleProfileInput.connect(
+                style_, QualityPortName(q, "FlattenedHoleProfile").c_str());
         else
-            geometry.flattenedHoleProfileInput.connect(self, portName(q, "Face").c_str());
+            geometry.flattenedHoleProfileInput.connect(self, QualityPortName(q, "Face").c_str());
     }
 }
 
@@ -605,7 +601,6 @@ void ObjectX::pushPortSettings() {
     refreshStaleLinks();
     forceMeshingForWarps();
     const Meshing meshing = this->meshing();
-    static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     auto smoothnessOf = [this](int q) {
         return q == kQualityRender ? smoothnessRender() : smoothnessPreview();
     };
@@ -616,7 +611,7 @@ void ObjectX::pushPortSettings() {
     const double angleEnd = lathe ? s->buildAngleEnd() : 360.0;
     const int32_t axis = lathe ? s->buildAxis() : kBuildAxisZ;
 
-    for (int q : kOrder) {
+    for (int q : kSlotQualities) {
         FaceSettings face;
         face.shadingAngle = hardShadingAngle();
         face.tolerance = q == kQualityPreview2D ? 0.1 : toleranceOf(smoothnessOf(q));
@@ -628,7 +623,7 @@ void ObjectX::pushPortSettings() {
         face.legacyFaceFlag = legacyFaceFlag_;
         facePort(q).setSettings(&face);
     }
-    for (int q : kOrder) {
+    for (int q : kSlotQualities) {
         Profile::FlattenedProfileSettings flat;
         flat.tolerance = q == kQualityPreview2D ? 0.1 : toleranceOf(smoothnessOf(q));
         flat.shadingAngle = hardShadingAngle();
@@ -644,7 +639,7 @@ void ObjectX::pushPortSettings() {
     }
     const int capMask =
         (s->tailCapType() == kCapFlat ? 1 : 0) | (s->headCapType() == kCapFlat ? 2 : 0);
-    for (int q : kOrder) {
+    for (int q : kSlotQualities) {
         const bool flat = q == kQualityPreview2D;
         FrontBackGeometrySettings caps;
         caps.meshingOn = meshing.on;
@@ -662,7 +657,7 @@ void ObjectX::pushPortSettings() {
         caps.buildAxis = flat ? kBuildAxisZ : axis;
         frontBackPort(q).setSettings(&caps);
     }
-    for (int q : kOrder) {
+    for (int q : kSlotQualities) {
         const bool flat = q == kQualityPreview2D;
         GeometrySettings g;
         g.forceRebuild = !flat && hasChangeBits(kChangeForceRebuild);
