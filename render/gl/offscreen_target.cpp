@@ -1,0 +1,175 @@
+#include "render/gl/offscreen_target.h"
+
+#include <cstring>
+
+#include "render/gl/gl_calls.h"
+#include "render/gl/gl_context_family.h"
+
+namespace {
+
+const char kScaleProgram[] =
+    "!!ARBfp1.0\n"
+    "TEMP c;\n"
+    "TEX c, fragment.texcoord[0], texture[0], RECT;\n"
+    "MUL result.color, c, program.local[0];\n"
+    "END\n";
+
+const char kOverBackgroundProgram[] =
+    "!!ARBfp1.0\n"
+    "TEMP c, b, k;\n"
+    "TEX c, fragment.texcoord[0], texture[0], RECT;\n"
+    "TEX b, fragment.texcoord[2], texture[2], 2D;\n"
+    "MUL b, b, program.local[0];\n"
+    "SUB k.a, 1.0, c.a;\n"
+    "MAD result.color, b, k.a, c;\n"
+    "END\n";
+
+GLuint makeAssemblyProgram(const char* text) {
+    if (!glFeatures().assemblyProgramsUsable) return 0;
+    const GLExtensionEntries& e = glEntries();
+    GLuint program = genProgramARB();
+    if (program == 0) return 0;
+    e.bindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    e.programStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB,
+                       static_cast<GLsizei>(std::strlen(text)), text);
+    const bool failed = glGetError() != GL_NO_ERROR;
+    e.bindProgramARB(GL_FRAGMENT_PROGRAM_ARB, 0);
+    if (failed) {
+        deleteProgramARB(program);
+        glFeatures().assemblyProgramsUsable = false;
+    }
+    return program;
+}
+
+}  // namespace
+
+OffscreenTarget::~OffscreenTarget() {
+    destroy();
+}
+
+bool OffscreenTarget::create(int width, int height, int bitsPerChannel, bool fixed8Bit,
+                             int samples) {
+    destroy();
+    if (!glFeatures().framebufferObjectsUsable || width <= 0 || height <= 0) return false;
+    width_ = width;
+    height_ = height;
+    bitsPerChannel_ = bitsPerChannel;
+    generation_ = glFamilyGeneration();
+    samples_ = glFeatures().multisampleBlitAvailable && samples > 1 ? samples : 0;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (samples_ > maxSamples) samples_ = maxSamples;
+
+    framebuffer_ = genFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    colorTexture_ = genTexture();
+    glBindTexture(GL_TEXTURE_RECTANGLE, colorTexture_);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const bool narrow = fixed8Bit || bitsPerChannel <= 8;
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, narrow ? GL_RGBA8 : GL_RGBA16F, width, height, 0, GL_RGBA,
+                 narrow ? GL_UNSIGNED_BYTE : GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE,
+                           colorTexture_, 0);
+    if (samples_ > 0) {
+        multisampleFramebuffer_ = genFramebuffer();
+        glBindFramebuffer(GL_FRAMEBUFFER, multisampleFramebuffer_);
+        multisampleColor_ = genRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, multisampleColor_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA16F, width, height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  multisampleColor_);
+    }
+    depthBuffer_ = genRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, width,
+                                     height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (samples_ > 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        destroy();
+        return false;
+    }
+    return true;
+}
+
+void OffscreenTarget::destroy() {
+    if (generation_ != glFamilyGeneration()) {
+        // Made in a family that is gone: its objects went with it.
+        framebuffer_ = multisampleFramebuffer_ = multisampleColor_ = depthBuffer_ = 0;
+        colorTexture_ = scaleProgram_ = overBackgroundProgram_ = 0;
+        generation_ = glFamilyGeneration();
+    }
+    if (framebuffer_ == 0 && colorTexture_ == 0 && depthBuffer_ == 0 && scaleProgram_ == 0 &&
+        overBackgroundProgram_ == 0)
+        return;
+    GLContextScope scope;
+    if (makeSharedCurrent() == nullptr) return;
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    deleteTexture(colorTexture_);
+    deleteRenderbuffer(depthBuffer_);
+    deleteRenderbuffer(multisampleColor_);
+    deleteFramebuffer(multisampleFramebuffer_);
+    deleteFramebuffer(framebuffer_);
+    deleteProgramARB(scaleProgram_);
+    deleteProgramARB(overBackgroundProgram_);
+}
+
+void OffscreenTarget::begin(bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER,
+                      multisampleFramebuffer_ != 0 ? multisampleFramebuffer_ : framebuffer_);
+    glViewport(0, 0, width_, height_);
+    if (clear) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, width_, 0.0, height_, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void OffscreenTarget::end() {
+    glFlush();
+    if (multisampleFramebuffer_ != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampleFramebuffer_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+        glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void OffscreenTarget::bindAsTexture() {
+    glEnable(GL_TEXTURE_RECTANGLE);
+    glBindTexture(GL_TEXTURE_RECTANGLE, colorTexture_);
+}
+
+uint32_t OffscreenTarget::scaleProgram() {
+    if (scaleProgram_ == 0) scaleProgram_ = makeAssemblyProgram(kScaleProgram);
+    return scaleProgram_;
+}
+
+uint32_t OffscreenTarget::overBackgroundProgram() {
+    if (overBackgroundProgram_ == 0)
+        overBackgroundProgram_ = makeAssemblyProgram(kOverBackgroundProgram);
+    return overBackgroundProgram_;
+}

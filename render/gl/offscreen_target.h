@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+// An off-screen render target in the master context of the GL family: a frame-buffer object
+// whose colour lands in a rectangle texture (pixel coordinates), with a 24-bit depth buffer, and,
+// when multisample resolve is available and samples are asked for, a multisample frame buffer
+// resolved into it at end(). The composition programs are made on first use.
+class OffscreenTarget {
+  public:
+    OffscreenTarget() = default;
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    // Makes the target in the current (master) context: 8 bits per channel in fixed 8-bit RGBA,
+    // any other request in 16-bit floating-point RGBA. False, with nothing made, when the frame
+    // buffer is incomplete or frame-buffer objects are unusable.
+    bool create(int width, int height, int bitsPerChannel, bool fixed8Bit, int samples);
+    void destroy();
+    bool valid() const { return framebuffer_ != 0; }
+
+    // Draws into the target from here to end(): viewport over the target, clearing to
+    // transparent black with `clear`, window-space orthographic matrices.
+    void begin(bool clear);
+    void end();
+    // Binds the colour texture on the active unit as a rectangle texture.
+    void bindAsTexture();
+
+    // ARB fragment programs over rectangle textures, 0 when assembly programs are unusable:
+    // scale = texture 0 times local parameter 0; over background = texture 0 plus (2D texture 2
+    // times local parameter 0) times (1 - alpha of texture 0).
+    uint32_t scaleProgram();
+    uint32_t overBackgroundProgram();
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    int samples() const { return samples_; }
+    uint32_t colorTexture() const { return colorTexture_; }
+    uint32_t framebuffer() const { return framebuffer_; }
+
+  private:
+    uint32_t framebuffer_ = 0;
+    uint32_t multisampleFramebuffer_ = 0;
+    uint32_t multisampleColor_ = 0;
+    uint32_t depthBuffer_ = 0;
+    uint32_t colorTexture_ = 0;
+    uint32_t scaleProgram_ = 0;
+    uint32_t overBackgroundProgram_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+    int bitsPerChannel_ = 8;
+    int samples_ = 0;
+    int generation_ = 0;
+};
