@@ -1,0 +1,316 @@
+#include "render/gl/multi_pass_renderer.h"
+
+#include <cstdio>
+
+#include "core/alert_message.h"
+#include "platform/gl/gl_context.h"
+#include "render/gl/gl_calls.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/scene_drawing.h"
+#include "scene/camera.h"
+#include "scene/render_view.h"
+#include "scene/scene.h"
+
+namespace {
+
+// One window-space quad over a target of w x h with rectangle-texture coordinates in pixels.
+void drawQuad(int w, int h) {
+    const auto fw = static_cast<float>(w);
+    const auto fh = static_cast<float>(h);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, fh);
+    glVertex2f(0.0f, fh);
+    glTexCoord2f(fw, fh);
+    glVertex2f(fw, fh);
+    glTexCoord2f(fw, 0.0f);
+    glVertex2f(fw, 0.0f);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glEnd();
+}
+
+// Multiplies the bound rectangle texture by `scale` while drawing it: by the target's scale
+// program, or by the modulating colour where assembly programs are unusable.
+void drawScaled(OffscreenTarget& out, float scale) {
+    const GLuint program = out.scaleProgram();
+    if (program != 0) {
+        glEntries().bindProgramARB(GL_FRAGMENT_PROGRAM_ARB, program);
+        glEntries().programLocalParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 0, scale, scale, scale,
+                                               scale);
+        glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    } else {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glColor4f(scale, scale, scale, scale);
+    }
+    drawQuad(out.width(), out.height());
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+Camera* firstCamera(Scene& scene) {
+    return scene.cameraCount() > 0 ? scene.camera(0) : nullptr;
+}
+
+}  // namespace
+
+MultiPassGL::MultiPassGL(int w, int h, int countX, int countY)
+    : width(w), height(h), nx(countX), ny(countY) {
+    passTarget.create(w, h, 16, false, 0);
+    sumTarget.create(w, h, 16, false, 0);
+}
+
+void AntiAliasMultiPassGL::setupPass(Scene&, RenderView& view, int i, int j) {
+    view.jitterX = static_cast<double>(i) / nx - 0.5;
+    view.jitterY = static_cast<double>(j) / ny - 0.5;
+}
+
+void AntiAliasMultiPassGL::end(Scene&, RenderView& view) {
+    view.jitterX = 0.0;
+    view.jitterY = 0.0;
+}
+
+void DepthOfFieldMultiPassGL::begin(Scene& scene, RenderView&) {
+    Camera* camera = firstCamera(scene);
+    if (camera != nullptr) {
+        savedTumble_[0] = camera->tumbleLeftRight();
+        savedTumble_[1] = camera->tumbleUpDown();
+    }
+    random_ = RandomSequence();
+    seeded_ = false;
+}
+
+void DepthOfFieldMultiPassGL::setupPass(Scene& scene, RenderView&, int, int) {
+    const double r1 = random_.next(seeded_ ? 0 : 12345);
+    seeded_ = true;
+    const double r2 = random_.next(0);
+    Camera* camera = firstCamera(scene);
+    if (camera == nullptr) return;
+    camera->setTumbleLeftRight(savedTumble_[0] + (0.5 * r1 - 0.25));
+    camera->setTumbleUpDown(savedTumble_[1] + (0.5 * r2 - 0.25));
+}
+
+void DepthOfFieldMultiPassGL::end(Scene& scene, RenderView&) {
+    Camera* camera = firstCamera(scene);
+    if (camera == nullptr) return;
+    camera->setTumbleLeftRight(savedTumble_[0]);
+    camera->setTumbleUpDown(savedTumble_[1]);
+}
+
+MotionBlurMultiPassGL::MotionBlurMultiPassGL(int w, int h, int countX, const GLSceneTime* time)
+    : MultiPassGL(w, h, countX, 1), time_(time) {}
+
+void MotionBlurMultiPassGL::begin(Scene& scene, RenderView& view) {
+    start_ = time_->currentFrame != nullptr ? time_->currentFrame(time_->context, scene) : 0.0;
+    if (view.currentTimeHook != nullptr) start_ = view.currentTimeHook(view.timeHookUser);
+}
+
+void MotionBlurMultiPassGL::setupPass(Scene& scene, RenderView& view, int i, int) {
+    const double t =
+        view.motionBlurOffset + start_ + static_cast<double>(i) / nx * view.motionBlurShutter;
+    if (time_->evaluateAt != nullptr) time_->evaluateAt(time_->context, scene, t);
+    if (view.setMediaTimeHook != nullptr)
+        view.setMediaTimeHook(view.timeHookUser, t / time_->framesPerSecond);
+}
+
+void MotionBlurMultiPassGL::end(Scene& scene, RenderView& view) {
+    if (time_->setCurrentFrame != nullptr) time_->setCurrentFrame(time_->context, scene, start_);
+    if (view.setMediaTimeHook != nullptr)
+        view.setMediaTimeHook(view.timeHookUser, start_ / time_->framesPerSecond);
+}
+
+MultiPassRenderer::MultiPassRenderer() : drawPass_(drawSceneForView) {}
+
+MultiPassRenderer::~MultiPassRenderer() {
+    release();
+}
+
+void MultiPassRenderer::release() {
+    effects_.clear();
+    antiAlias_.reset();
+    depthOfField_.reset();
+    motionBlur_.reset();
+    mainTarget_.reset();
+    composeTarget_.reset();
+    releaseMaterialTextures();
+}
+
+int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarget* target) {
+    view.shadowDepthTexture = 0;
+    if (target != nullptr) target->begin(true);
+    const int result = drawPass_(scene, view);
+    if (result != 0) glClear(GL_COLOR_BUFFER_BIT);
+    if (target != nullptr) target->end();
+    return result;
+}
+
+void MultiPassRenderer::accumulatePasses(size_t level, Scene& scene, RenderView& view,
+                                         OffscreenTarget& out) {
+    if (level >= effects_.size()) return;
+    MultiPassGL& e = *effects_[level];
+    e.begin(scene, view);
+    e.sumTarget.begin(true);
+    e.sumTarget.end();
+    for (int j = 0; j < e.ny; ++j) {
+        for (int i = 0; i < e.nx; ++i) {
+            e.setupPass(scene, view, i, j);
+            if (level + 1 < effects_.size())
+                accumulatePasses(level + 1, scene, view, e.passTarget);
+            else
+                renderPass(scene, view, &e.passTarget);
+            e.sumTarget.begin(false);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            e.passTarget.bindAsTexture();
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE);
+            drawQuad(e.width, e.height);
+            glDisable(GL_BLEND);
+            glDisable(GL_TEXTURE_RECTANGLE);
+            e.sumTarget.end();
+        }
+    }
+    e.end(scene, view);
+    out.begin(true);
+    e.sumTarget.bindAsTexture();
+    drawScaled(out, 1.0f / static_cast<float>(e.nx * e.ny));
+    glDisable(GL_TEXTURE_RECTANGLE);
+    out.end();
+}
+
+bool MultiPassRenderer::render(Scene& scene, RenderView& view) {
+    const int w = static_cast<int>(view.viewWidth);
+    const int h = static_cast<int>(view.viewHeight);
+    const bool multisample = glFeatures().multisampleBlitAvailable;
+    const int samples = multisample && view.isFinalRender == 0 ? view.antiAliasLevel - 1 : 0;
+    const bool keep = composeTarget_ != nullptr && composeTarget_->valid() &&
+                      composeTarget_->width() == w && composeTarget_->height() == h &&
+                      mainTarget_ != nullptr && mainTarget_->samples() == samples;
+    if (!keep) release();
+
+    const bool blur = view.motionBlurPasses > 1 && view.motionBlurShutter > 0.0;
+    const bool focus = view.depthOfFieldSamples > 1.0;
+    // Interactive views with multisampling take their anti-aliasing from the samples instead.
+    const bool antiAlias = view.antiAliasLevel > 1 && (view.isFinalRender != 0 || !multisample);
+    if (!blur) motionBlur_.reset();
+    if (!focus) depthOfField_.reset();
+    if (!antiAlias) antiAlias_.reset();
+
+    if (mainTarget_ == nullptr) {
+        mainTarget_ = std::make_unique<OffscreenTarget>();
+        if (!mainTarget_->create(w, h, 8, true, samples)) return false;
+    }
+    effects_.clear();
+    if (blur) {
+        if (motionBlur_ == nullptr || motionBlur_->nx != view.motionBlurPasses)
+            motionBlur_ =
+                std::make_unique<MotionBlurMultiPassGL>(w, h, view.motionBlurPasses, &time_);
+        effects_.push_back(motionBlur_.get());
+    }
+    if (focus) {
+        const int n = static_cast<int>(view.depthOfFieldSamples);
+        if (depthOfField_ == nullptr || depthOfField_->nx != n)
+            depthOfField_ = std::make_unique<DepthOfFieldMultiPassGL>(w, h, n, n);
+        effects_.push_back(depthOfField_.get());
+    }
+    if (antiAlias) {
+        const int n = view.antiAliasLevel;
+        if (antiAlias_ == nullptr || antiAlias_->nx != n)
+            antiAlias_ = std::make_unique<AntiAliasMultiPassGL>(w, h, n, n);
+        effects_.push_back(antiAlias_.get());
+    }
+    for (MultiPassGL* e : effects_) {
+        if (!e->valid()) return false;
+    }
+
+    if (effects_.empty()) {
+        renderPass(scene, view, mainTarget_.get());
+    } else {
+        mainTarget_->begin(true);
+        mainTarget_->end();
+        accumulatePasses(0, scene, view, *mainTarget_);
+    }
+
+    if (composeTarget_ == nullptr) {
+        composeTarget_ = std::make_unique<OffscreenTarget>();
+        if (!composeTarget_->create(w, h, 8, false, 0)) return false;
+    }
+    composeTarget_->begin(true);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    mainTarget_->bindAsTexture();
+    drawQuad(w, h);
+    glDisable(GL_TEXTURE_RECTANGLE);
+    composeTarget_->end();
+    return true;
+}
+
+bool MultiPassRenderer::readComposite(GLFrame& frame) {
+    const int w = composeTarget_->width();
+    const int h = composeTarget_->height();
+    std::vector<unsigned char> bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, composeTarget_->framebuffer());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    frame.width = w;
+    frame.height = h;
+    frame.rgba.resize(bytes.size());
+    // GL reads bottom row first; frames keep the top line in row 0.
+    for (int row = 0; row < h; ++row) {
+        const unsigned char* in = bytes.data() + static_cast<size_t>(row) * w * 4;
+        float* out = frame.rgba.data() + static_cast<size_t>(h - 1 - row) * w * 4;
+        for (int k = 0; k < w * 4; ++k)
+            out[k] = in[k] * (1.0f / 255.0f);
+    }
+    return true;
+}
+
+int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderView& source,
+                                     std::string* why) {
+    GLContextScope scope;
+    if (!loadGLExtensions(why)) return -1;
+    if (makeSharedCurrent() == nullptr) {
+        if (why != nullptr) *why = "the OpenGL context is lost";
+        return -1;
+    }
+    if (!glFeatures().framebufferObjectsUsable) {
+        if (why != nullptr) *why = "frame-buffer objects are not supported";
+        return -1;
+    }
+    RenderView view = source;
+    if (view.viewWidth < 1.0 || view.viewHeight < 1.0) {
+        if (why != nullptr) *why = "the frame has no pixels";
+        return -1;
+    }
+    if (!render(scene, view)) {
+        release();
+        if (why != nullptr) *why = "the off-screen targets could not be made";
+        return -1;
+    }
+    GLFrame first;
+    readComposite(first);
+    if (view.renderFields != 4) {
+        // The second field half a frame later; alternate rows come from it.
+        const double base =
+            time_.currentFrame != nullptr ? time_.currentFrame(time_.context, scene) : 0.0;
+        if (time_.evaluateAt != nullptr) time_.evaluateAt(time_.context, scene, base + 0.5);
+        if (!render(scene, view)) {
+            release();
+            if (why != nullptr) *why = "the off-screen targets could not be made";
+            return -1;
+        }
+        GLFrame second;
+        readComposite(second);
+        // Rows counted from the bottom: even ones for field order 6, odd ones otherwise.
+        const int h = first.height;
+        const size_t rowFloats = static_cast<size_t>(first.width) * 4;
+        for (int fromBottom = view.renderFields == 6 ? 0 : 1; fromBottom < h; fromBottom += 2) {
+            const size_t at = static_cast<size_t>(h - 1 - fromBottom) * rowFloats;
+            std::copy(second.rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                      second.rgba.begin() + static_cast<std::ptrdiff_t>(at + rowFloats),
+                      first.rgba.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (time_.setCurrentFrame != nullptr) time_.setCurrentFrame(time_.context, scene, base);
+        if (time_.evaluateAt != nullptr) time_.evaluateAt(time_.context, scene, base);
+    }
+    frame = std::move(first);
+    return 0;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/random_uniform.h"
+#include "render/gl/offscreen_target.h"
+
+class Scene;
+struct RenderView;
+
+// What the motion-blur and field passes need of the animation; every entry may be left empty,
+// and then the scene stays where it is.
+struct GLSceneTime {
+    void* context = nullptr;
+    double (*currentFrame)(void* context, Scene& scene) = nullptr;
+    // Sets the scene to a time in frames, evaluating its tracks.
+    void (*evaluateAt)(void* context, Scene& scene, double frame) = nullptr;
+    // Sets the current frame back without evaluating the tracks.
+    void (*setCurrentFrame)(void* context, Scene& scene, double frame) = nullptr;
+    double framesPerSecond = 30.0;
+};
+
+// One repeated-pass effect: each pass (i, j) changes the view or scene a little, and the passes'
+// average is the effect's result. Motion blur nests outermost, then depth of field, then
+// anti-aliasing, so the scene is drawn the product of their counts times.
+class MultiPassGL {
+  public:
+    MultiPassGL(int width, int height, int nx, int ny);
+    virtual ~MultiPassGL() = default;
+    MultiPassGL(const MultiPassGL&) = delete;
+    MultiPassGL& operator=(const MultiPassGL&) = delete;
+
+    virtual void begin(Scene& scene, RenderView& view) = 0;
+    virtual void setupPass(Scene& scene, RenderView& view, int i, int j) = 0;
+    virtual void end(Scene& scene, RenderView& view) = 0;
+
+    bool valid() const { return passTarget.valid() && sumTarget.valid(); }
+
+    OffscreenTarget passTarget;
+    OffscreenTarget sumTarget;  // 16-bit floating-point colour: the running sum
+    int width = 0;
+    int height = 0;
+    int nx = 1;
+    int ny = 1;
+};
+
+// Sub-pixel jitter: pass (i, j) is shifted by (i / nx - 0.5, j / ny - 0.5) pixels.
+class AntiAliasMultiPassGL : public MultiPassGL {
+  public:
+    using MultiPassGL::MultiPassGL;
+    void begin(Scene&, RenderView&) override {}
+    void setupPass(Scene& scene, RenderView& view, int i, int j) override;
+    void end(Scene& scene, RenderView& view) override;
+};
+
+// Tilts the scene's first camera by up to a quarter degree each way, from a fixed random
+// sequence so that frames repeat exactly.
+class DepthOfFieldMultiPassGL : public MultiPassGL {
+  public:
+    using MultiPassGL::MultiPassGL;
+    void begin(Scene& scene, RenderView& view) override;
+    void setupPass(Scene& scene, RenderView& view, int i, int j) override;
+    void end(Scene& scene, RenderView& view) override;
+
+  private:
+    double savedTumble_[2] = {0.0, 0.0};
+    RandomSequence random_;
+    bool seeded_ = false;
+};
+
+// Samples the shutter: pass i shows frame start + offset + (i / nx) shutter.
+class MotionBlurMultiPassGL : public MultiPassGL {
+  public:
+    MotionBlurMultiPassGL(int width, int height, int nx, const GLSceneTime* time);
+    void begin(Scene& scene, RenderView& view) override;
+    void setupPass(Scene& scene, RenderView& view, int i, int j) override;
+    void end(Scene& scene, RenderView& view) override;
+    double start() const { return start_; }
+
+  private:
+    const GLSceneTime* time_;
+    double start_ = 0.0;
+};
+
+// A rendered frame read back: top row first, RGBA floats (8-bit precision) premultiplied.
+struct GLFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<float> rgba;
+};
+
+// Draws final-quality OpenGL frames: passes into floating-point off-screen targets, summed by
+// additive blending and divided on the GPU, composited and read back once. Targets and effects
+// are kept between frames of the same size and counts. Main thread only.
+class MultiPassRenderer {
+  public:
+    // Draws one pass of the scene into the bound frame buffer; 0 when drawn.
+    using PassDrawer = int (*)(Scene& scene, RenderView& view);
+
+    MultiPassRenderer();
+    ~MultiPassRenderer();
+    MultiPassRenderer(const MultiPassRenderer&) = delete;
+    MultiPassRenderer& operator=(const MultiPassRenderer&) = delete;
+
+    void setSceneTime(const GLSceneTime& time) { time_ = time; }
+    // The scene drawing by default; tests count passes through their own.
+    void setPassDrawer(PassDrawer drawer) { drawPass_ = drawer; }
+
+    // Renders the frame into `frame`: 0, or -1 when OpenGL is unavailable (`why` says why) or
+    // the targets could not be made; the frame is left untouched then.
+    int renderToImage(GLFrame& frame, Scene& scene, const RenderView& view,
+                      std::string* why = nullptr);
+    // Frees every target, effect and texture; the context family stays.
+    void release();
+
+    // The effects of the last frame in nesting order, for tests.
+    const std::vector<MultiPassGL*>& effects() const { return effects_; }
+
+  private:
+    bool render(Scene& scene, RenderView& view);
+    int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target);
+    void accumulatePasses(size_t level, Scene& scene, RenderView& view, OffscreenTarget& out);
+    bool readComposite(GLFrame& frame);
+
+    std::unique_ptr<OffscreenTarget> mainTarget_;
+    std::unique_ptr<OffscreenTarget> composeTarget_;
+    std::unique_ptr<AntiAliasMultiPassGL> antiAlias_;
+    std::unique_ptr<DepthOfFieldMultiPassGL> depthOfField_;
+    std::unique_ptr<MotionBlurMultiPassGL> motionBlur_;
+    std::vector<MultiPassGL*> effects_;
+    GLSceneTime time_;
+    PassDrawer drawPass_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+class Scene;
+struct RenderView;
+
+// Draws one complete picture of the scene into the current context's bound frame buffer for the
+// view: clear and projection, lights, then the drawn objects lit by the GLSL program (or
+// fixed-function lighting when it is off) in a depth pre-pass, an opaque and a transparent pass.
+// 0 drawn; -1 when the scene has no camera for the view or the camera's placement cannot be
+// inverted (nothing is drawn then). Leaves the GL attribute state as it found it.
+int drawScene(Scene& scene, RenderView& view);
+// The pass render's entry: the camera's place goes into the view's eyePosition first.
+int drawSceneForView(Scene& scene, RenderView& view);
+
+// GL light numbers the scene's lights take: light 0 carries only the ambient term, so the
+// scene's non-ambient lights take 1..7 in list order; -1 for an ambient light or one past the
+// seventh.
+int glLightIndexOfSceneLight(Scene& scene, int lightIndex);
+
+// The textures sampled from materials are kept across pictures; this frees them (in the master
+// context).
+void releaseMaterialTextures();

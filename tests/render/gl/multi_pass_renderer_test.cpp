@@ -1,0 +1,202 @@
+#include "render/gl/multi_pass_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/gl/gl_context.h"
+#include "render/gl/gl_calls.h"
+#include "scene/camera_x.h"
+#include "scene/render_view.h"
+#include "scene/scene_x.h"
+#include "tests/render/gl/gl_fixture.h"
+
+namespace {
+
+struct Pass {
+    double jitterX;
+    double jitterY;
+    double frame;
+};
+
+// What the recording drawer saw, and the scene's frame as the time hooks keep it.
+struct Recorder {
+    std::vector<Pass> passes;
+    double frame = 0.0;
+};
+Recorder recorder;
+
+int recordPass(Scene&, RenderView& view) {
+    recorder.passes.push_back({view.jitterX, view.jitterY, recorder.frame});
+    // Red for the left column of jitters, blue for the others; green a half frame later.
+    if (recorder.frame != std::floor(recorder.frame))
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    else if (view.jitterX < -0.25)
+        glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    else
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return 0;
+}
+
+GLSceneTime recordingTime() {
+    GLSceneTime t;
+    t.currentFrame = [](void*, Scene&) { return recorder.frame; };
+    t.evaluateAt = [](void*, Scene&, double frame) { recorder.frame = frame; };
+    t.setCurrentFrame = [](void*, Scene&, double frame) { recorder.frame = frame; };
+    return t;
+}
+
+}  // namespace
+
+class MultiPassTest : public GLTest {
+  protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        recorder = Recorder();
+        renderer.setPassDrawer(recordPass);
+        renderer.setSceneTime(recordingTime());
+        view.viewWidth = 8;
+        view.viewHeight = 4;
+        view.isFinalRender = 1;
+        view.antiAliasLevel = 1;
+    }
+    void TearDown() override {
+        renderer.release();
+        GLTest::TearDown();
+    }
+    SceneX scene;
+    RenderView view;
+    MultiPassRenderer renderer;
+    GLFrame frame;
+};
+
+TEST_F(MultiPassTest, PassPlansOfTheEffects) {
+    struct Case {
+        int antiAlias;
+        int blurPasses;
+        double shutter;
+        double focusSamples;
+        uint8_t finalRender;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {1, 1, 0.5, 1.0, 1, 1},    // no effect
+        {3, 1, 0.5, 1.0, 1, 9},    // 3 x 3 jitters
+        {3, 1, 0.5, 1.0, 0, 1},    // an interactive view anti-aliases by multisampling
+        {1, 4, 0.5, 1.0, 1, 4},    // four shutter samples
+        {1, 4, 0.0, 1.0, 1, 1},    // a closed shutter blurs nothing
+        {1, 1, 0.5, 2.7, 1, 4},    // 2 x 2 tilts
+        {3, 4, 0.5, 2.0, 1, 144},  // 4 x 2^2 x 3^2
+    };
+    for (const Case& c : cases) {
+        recorder = Recorder();
+        view.antiAliasLevel = c.antiAlias;
+        view.motionBlurPasses = c.blurPasses;
+        view.motionBlurShutter = c.shutter;
+        view.depthOfFieldSamples = c.focusSamples;
+        view.isFinalRender = c.finalRender;
+        ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+        EXPECT_EQ(recorder.passes.size(), c.draws)
+            << "AA " << c.antiAlias << " MB " << c.blurPasses << " DOF " << c.focusSamples;
+    }
+}
+
+TEST_F(MultiPassTest, AntiAliasJittersThreeByThree) {
+    view.antiAliasLevel = 3;
+    ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+    const double steps[3] = {-0.5, -0.5 + 1.0 / 3.0, -0.5 + 2.0 / 3.0};
+    ASSERT_EQ(recorder.passes.size(), 9u);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            const Pass& p = recorder.passes[static_cast<size_t>(j * 3 + i)];
+            EXPECT_NEAR(p.jitterX, steps[i], 1e-4);
+            EXPECT_NEAR(p.jitterY, steps[j], 1e-4);
+        }
+    }
+    EXPECT_NEAR(steps[1], -0.1667, 1e-4);
+}
+
+TEST_F(MultiPassTest, MotionBlurSamplesTheShutterAndReturns) {
+    recorder.frame = 10.0;
+    view.motionBlurPasses = 4;
+    view.motionBlurShutter = 0.5;
+    ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+    const double offsets[4] = {0.0, 0.125, 0.25, 0.375};
+    ASSERT_EQ(recorder.passes.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(recorder.passes[static_cast<size_t>(i)].frame, 10.0 + offsets[i]);
+    EXPECT_DOUBLE_EQ(recorder.frame, 10.0);
+}
+
+TEST_F(MultiPassTest, PassesAreAveraged) {
+    view.antiAliasLevel = 2;  // jitters -0.5 (red) and 0 (blue) across
+    ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+    ASSERT_EQ(frame.rgba.size(), 8u * 4u * 4u);
+    for (size_t p = 0; p < frame.rgba.size(); p += 4) {
+        EXPECT_NEAR(frame.rgba[p], 0.5f, 1.5f / 255.0f);
+        EXPECT_NEAR(frame.rgba[p + 1], 0.0f, 1.0f / 255.0f);
+        EXPECT_NEAR(frame.rgba[p + 2], 0.5f, 1.5f / 255.0f);
+        EXPECT_NEAR(frame.rgba[p + 3], 1.0f, 1.0f / 255.0f);
+    }
+}
+
+TEST_F(MultiPassTest, FieldsInterleaveRowsOfTwoRenders) {
+    struct Case {
+        int fields;
+        size_t draws;
+        int greenFromBottom;  // first row (from the bottom) taken from the later field; -1 none
+    };
+    const Case cases[] = {{4, 1, -1}, {5, 2, 1}, {6, 2, 0}};
+    for (const Case& c : cases) {
+        recorder = Recorder();
+        view.renderFields = c.fields;
+        ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+        EXPECT_EQ(recorder.passes.size(), c.draws);
+        for (int fromBottom = 0; fromBottom < 4; ++fromBottom) {
+            const float green = frame.rgba[static_cast<size_t>(3 - fromBottom) * 8 * 4 + 1];
+            const bool later = c.greenFromBottom >= 0 && fromBottom % 2 == c.greenFromBottom;
+            EXPECT_FLOAT_EQ(green, later ? 1.0f : 0.0f) << c.fields << " row " << fromBottom;
+        }
+        EXPECT_DOUBLE_EQ(recorder.frame, 0.0);
+    }
+}
+
+TEST_F(MultiPassTest, HundredRendersLeaveNoObjectBehind) {
+    const int before = glLiveObjectCount();
+    view.antiAliasLevel = 2;
+    view.motionBlurPasses = 2;
+    for (int k = 0; k < 100; ++k) {
+        // Sizes and counts change now and then, so targets are rebuilt as well as kept.
+        view.viewWidth = 8 + (k / 25) * 2;
+        view.depthOfFieldSamples = k % 2 == 0 ? 1.0 : 2.0;
+        ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+    }
+    renderer.release();
+    EXPECT_EQ(glLiveObjectCount(), before);
+}
+
+TEST_F(MultiPassTest, SameFrameTwiceGivesTheSameBytes) {
+    view.antiAliasLevel = 3;
+    view.depthOfFieldSamples = 2.0;
+    ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+    GLFrame again;
+    ASSERT_EQ(renderer.renderToImage(again, scene, view), 0);
+    EXPECT_EQ(frame.rgba, again.rgba);
+}
+
+TEST(MultiPassUnavailable, RenderSaysWhyAndLeavesTheFrame) {
+    destroyGLContexts();
+    plat::setGLUnavailableForTesting(true);
+    MultiPassRenderer renderer;
+    SceneX scene;
+    RenderView view;
+    GLFrame frame;
+    frame.width = 3;
+    std::string why;
+    EXPECT_EQ(renderer.renderToImage(frame, scene, view, &why), -1);
+    EXPECT_EQ(why, "EGL is not available");
+    EXPECT_EQ(frame.width, 3);
+    plat::setGLUnavailableForTesting(false);
+}
