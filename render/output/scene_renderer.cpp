@@ -1,5 +1,6 @@
 #include "render/output/scene_renderer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <new>
@@ -7,6 +8,7 @@
 #include "core/alert_message.h"
 #include "core/box3.h"
 #include "render/effects/image_filters.h"
+#include "render/gl/multi_pass_renderer.h"
 #include "render/images/raster_image.h"
 #include "render/output/float_accum_buffer.h"
 #include "render/software/software_renderer.h"
@@ -58,6 +60,55 @@ LumiSceneRenderer::LumiSceneRenderer() : softwareFrame_(renderSoftwareFrameOfVie
 
 LumiSceneRenderer::~LumiSceneRenderer() = default;
 
+void LumiSceneRenderer::releaseMultiPassRenderer() {
+    multiPassRenderer_.reset();
+}
+
+int LumiSceneRenderer::renderOpenGLFrame(RasterImage& image, Scene& scene, const RenderView& view,
+                                         std::string* why) {
+    if (multiPassRenderer_ == nullptr) multiPassRenderer_ = std::make_unique<MultiPassRenderer>();
+    GLSceneTime time;
+    time.context = &animation_;
+    time.framesPerSecond = framesPerSecond_;
+    if (animation_.currentFrame != nullptr) {
+        time.currentFrame = [](void* context, Scene& s) {
+            auto* hooks = static_cast<SceneAnimationHooks*>(context);
+            return hooks->currentFrame(hooks->context, s);
+        };
+    }
+    if (animation_.updateAnimation != nullptr) {
+        time.evaluateAt = [](void* context, Scene& s, double frame) {
+            auto* hooks = static_cast<SceneAnimationHooks*>(context);
+            hooks->updateAnimation(hooks->context, s, frame);
+        };
+    }
+    if (animation_.setCurrentFrame != nullptr) {
+        time.setCurrentFrame = [](void* context, Scene& s, double frame) {
+            auto* hooks = static_cast<SceneAnimationHooks*>(context);
+            hooks->setCurrentFrame(hooks->context, s, frame);
+        };
+    }
+    multiPassRenderer_->setSceneTime(time);
+    GLFrame frame;
+    if (multiPassRenderer_->renderToImage(frame, scene, view, why) != 0) return -1;
+    const int w = std::min(frame.width, image.width());
+    const int h = std::min(frame.height, image.height());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           frame.rgba.data() + (static_cast<size_t>(y) * frame.width + x) * 4);
+    }
+    if (view.antiAliasSoftness > 0.0) {
+        // The soft look of the software frames: a Gaussian blur over straight colour.
+        image.unpremultiplyAll();
+        gaussianBlur(image, static_cast<float>(view.antiAliasSoftness), nullptr);
+        image.premultiplyAll();
+    }
+    if (view.useBackgroundMedia != 0 || view.flattenOntoBackground != 0)
+        compositeBackground(image, scene, view);
+    return 0;
+}
+
 double LumiSceneRenderer::currentFrame(Scene& scene) const {
     if (animation_.currentFrame == nullptr) return 0.0;
     return animation_.currentFrame(animation_.context, scene);
@@ -97,11 +148,22 @@ std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const 
     }
 
     int result = -1;
-    if (frameView.renderType == 1 || frameView.renderType == 3) {
-        result = renderSoftwarePasses(*image, scene, frameView);
-    } else {
-        alertMessage("The OpenGL renderer is not available yet.");
+    bool software = frameView.renderType == 1 || frameView.renderType == 3;
+    if (!software) {
+        std::string why;
+        result = renderOpenGLFrame(*image, scene, frameView, &why);
+        if (result != 0) {
+            // Without OpenGL (no EGL, no GPU driver) the frame is still made, by software.
+            if (!openGLUnavailableTold_) {
+                openGLUnavailableTold_ = true;
+                const std::string text = "The OpenGL renderer is not available (" + why +
+                                         "); the software renderer draws instead.";
+                alertMessage(text.c_str());
+            }
+            software = true;
+        }
     }
+    if (software) result = renderSoftwarePasses(*image, scene, frameView);
     if (result == -4) throw std::bad_alloc();
     if (result == 0 && frameView.unpremultiplyImage != 0) image->unpremultiplyAll();
     if (elapsedMs != nullptr) {

@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "render/gl/render_settings.h"
 #include "scene/render_view.h"
 
+class MultiPassRenderer;
 class RasterImage;
 class Scene;
 
@@ -54,15 +56,21 @@ class LumiSceneRenderer {
     RenderSettings& settings() { return settings_; }
 
     // A picture of the scene as the view says, owned by the caller, or none when the render was
-    // aborted or failed (the OpenGL renderer is not available yet: it reports so and gives
-    // none). elapsedMs, when given, receives the wall-clock time of the call. Raises
-    // std::bad_alloc when the picture cannot be allocated. The caller has set the scene to its
-    // frame; the scene is left at that frame.
+    // aborted or failed. When OpenGL cannot start, the OpenGL road says why once and the
+    // software renderer draws the frame. elapsedMs, when given, receives the wall-clock time of the
+    // call. Raises std::bad_alloc when the picture cannot be allocated. The caller has set the
+    // scene to its frame; the scene is left at that frame.
     std::unique_ptr<RasterImage> renderFrame(Scene& scene, const RenderView& view,
                                              int32_t* elapsedMs = nullptr);
     // The software passes into the image made by renderFrame: 0 done, -1 aborted or failed, -4
     // an exception was caught.
     int renderSoftwarePasses(RasterImage& image, Scene& scene, const RenderView& view);
+    // The OpenGL road into the image made by renderFrame: 0 done, -1 when OpenGL cannot render
+    // (why, when given, says what failed).
+    int renderOpenGLFrame(RasterImage& image, Scene& scene, const RenderView& view,
+                          std::string* why = nullptr);
+    // Frees the OpenGL renderer's targets and textures; it is made again on next use.
+    void releaseMultiPassRenderer();
 
     // Presets of the Output panel, on the project's settings.
     void setAntiAliasPreset(int index);
@@ -109,6 +117,8 @@ class LumiSceneRenderer {
     void compositeBackground(RasterImage& image, Scene& scene, const RenderView& view);
 
     RenderSettings settings_;
+    std::unique_ptr<MultiPassRenderer> multiPassRenderer_;
+    bool openGLUnavailableTold_ = false;  // the fallback to software is said once
     SoftwareFrameFunction softwareFrame_;
     SceneAnimationHooks animation_;
     BackgroundSampler background_ = nullptr;

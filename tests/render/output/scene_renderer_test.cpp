@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/gl/gl_context.h"
+#include "render/gl/gl_context_family.h"
 #include "render/images/raster_image.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
@@ -213,10 +215,32 @@ TEST_F(SceneRendererTest, DepthPlaneAndTheOpenGLRoad) {
     ASSERT_NE(image, nullptr);
     EXPECT_NE(image->auxValues(), nullptr);
 
+    // The OpenGL road draws without the software frame (a scene without a camera: nothing).
+    state = FakeAnimation{};
     view.renderType = 2;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(renderer.renderFrame(scene, view), nullptr);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not available yet"), std::string::npos);
+    image = renderer.renderFrame(scene, view);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(state.renders, 0);
+    EXPECT_EQ(pixel(*image, 1, 1, 3), 0.0f);
+}
+
+TEST_F(SceneRendererTest, WithoutOpenGLTheSoftwareRendererDrawsAndSaysWhyOnce) {
+    destroyGLContexts();
+    plat::setGLUnavailableForTesting(true);
+    view.renderType = 2;
+    for (int k = 0; k < 2; ++k) {
+        state = FakeAnimation{};
+        testing::internal::CaptureStderr();
+        auto image = renderer.renderFrame(scene, view);
+        const std::string told = testing::internal::GetCapturedStderr();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(state.renders, 1);
+        EXPECT_EQ(told.find("The OpenGL renderer is not available (EGL is not available)") !=
+                      std::string::npos,
+                  k == 0)
+            << told;
+    }
+    plat::setGLUnavailableForTesting(false);
 }
 
 TEST(SceneRendererPresetsTest, RenderSizesConvertBetweenUnits) {
