@@ -118,6 +118,12 @@ else
 fi
 
 echo
+echo "== The title example rendered through OpenGL (Mesa's llvmpipe, no display) -> $out/title-gl.png"
+"$ffdev" render --gl examples/title.vlscene "|CamAlt1" 640 360 "$out/title-gl.png"
+"$ffdev" render --software examples/title.vlscene "|CamAlt1" 640 360 "$out/title-software.png"
+echo "640 x 360 pixels both ways; docs/title-gl-compare.png (tools/make_gl_comparison.sh) shows both"
+
+echo
 echo "== The letters of examples/anim_title.vlscene in flight: their positions at frames 30, 45, 59"
 # examples/anim_title.vlscene (made by tools/make_anim_example.sh with ffdev animate-title): the
 # title's letters scattered over frames 0..29, flying into place one after another over 30..59

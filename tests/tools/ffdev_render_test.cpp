@@ -21,6 +21,11 @@ namespace ffdev_render_test {
 const std::string kExamples = FF_EXAMPLES_DIR;
 const std::string kGolden = std::string(FF_TEST_DATA_DIR) + "/render/title-160x90.png";
 
+// How closely the OpenGL title follows the software title: this share of pixels (percent) within
+// this many levels of 255 in every channel.
+constexpr int kTitleTolerance = 8;
+constexpr double kTitleShareWithin = 95.0;
+
 struct Outcome {
     int exitCode = -1;
     std::string err;
@@ -115,6 +120,38 @@ TEST_F(FfdevRenderTest, TitleMatchesTheGoldenPictureOnAnyThreadCount) {
         covered += p[i] == 255 ? 1 : 0;
     EXPECT_GT(covered, 160 * 90 / 20);
     EXPECT_LT(covered, 160 * 90 / 2);
+}
+
+TEST_F(FfdevRenderTest, OpenGLTitleAgreesWithTheSoftwareTitle) {
+    std::vector<Picture> pictures;
+    std::string why;
+    for (const char* method : {"--software", "--gl"}) {
+        const std::string out = path(std::string("title") + method + ".png");
+        const Outcome r = ffdev({"render", method, scene_, "|CamAlt1", "320", "180", out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("OpenGL renderer is not available"), std::string::npos) << r.err;
+        Picture p;
+        ASSERT_TRUE(decode(out, p, why)) << why;
+        ASSERT_EQ(p.width, 320);
+        pictures.push_back(p);
+    }
+    // Lighting is per pixel both ways but not the same arithmetic, and edges are sampled on
+    // other grids: most pixels agree closely, and none is far off except along the edges.
+    int close = 0;
+    int near = 0;
+    const size_t pixels = pictures[0].rgba.size() / 4;
+    const auto share = [pixels](int count) { return 100.0 * count / static_cast<double>(pixels); };
+    for (size_t i = 0; i < pixels; ++i) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c)
+            worst = std::max(worst,
+                             std::abs(pictures[0].rgba[i * 4 + c] - pictures[1].rgba[i * 4 + c]));
+        close += worst <= kTitleTolerance ? 1 : 0;
+        near += worst <= 3 * kTitleTolerance ? 1 : 0;
+    }
+    std::printf("title 320x180: %.2f%% of pixels within %d/255, %.2f%% within %d/255\n",
+                share(close), kTitleTolerance, share(near), 3 * kTitleTolerance);
+    EXPECT_GE(share(close), kTitleShareWithin);
 }
 
 TEST_F(FfdevRenderTest, RefusalsSayWhy) {

@@ -829,13 +829,22 @@ std::string cameraNameList(SceneX& scene) {
     return list;
 }
 
-// Renders a scene file through one of its cameras with the software renderer, at the project's
-// default settings (3 x 3 anti-aliasing), and writes the picture with its alpha as a PNG file.
+// Renders a scene file through one of its cameras at the project's default settings (3 x 3
+// anti-aliasing), by the settings' render method (the software renderer) or the one an option
+// names, and writes the picture with its alpha as a PNG file.
 int cmdRender(int argc, char** argv) {
+    int method = 0;  // the settings' own
+    if (argc > 0 &&
+        (std::strcmp(argv[0], "--gl") == 0 || std::strcmp(argv[0], "--software") == 0)) {
+        method = argv[0][2] == 'g' ? 2 : 1;
+        --argc;
+        ++argv;
+    }
     if (argc != 5) {
         std::fprintf(stderr,
-                     "usage: ffdev render SCENE CAMERA WIDTH HEIGHT OUT.png\n"
-                     "  WIDTH, HEIGHT: the picture's size in pixels, 1 to %d\n",
+                     "usage: ffdev render [--gl|--software] SCENE CAMERA WIDTH HEIGHT OUT.png\n"
+                     "  WIDTH, HEIGHT: the picture's size in pixels, 1 to %d\n"
+                     "  --gl: OpenGL (the software renderer draws when OpenGL cannot start)\n",
                      kMaxBakePixels);
         return 2;
     }
@@ -880,6 +889,7 @@ int cmdRender(int argc, char** argv) {
 
     LumiSceneRenderer renderer;
     RenderView view = renderer.renderView();
+    if (method != 0) view.renderType = method;
     view.cameraName = cameraName;
     view.outputWidth = width;
     view.outputHeight = height;
@@ -1081,7 +1091,7 @@ const Subcommand kSubcommands[] = {
     {"text-scene", "text-scene FONT TEXT OUT.vlscene [BEVEL]", cmdTextScene},
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
-    {"render", "render SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
+    {"render", "render [--gl|--software] SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
 };
