@@ -1,0 +1,122 @@
+#include "render/gl/scene_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "render/gl/multi_pass_renderer.h"
+#include "scene/render_view.h"
+#include "tests/render/gl/gl_fixture.h"
+#include "tests/render/software/software_test_support.h"
+
+using namespace software_test_support;
+
+namespace {
+
+struct LightSpec {
+    int type;  // 0 point, 1 directional, 2 spot, 3 ambient
+    double intensity;
+};
+
+// The studio's camera over a flat white Standard square filling the view, lit only by the
+// listed lights (the studio's own ambient light switched off).
+class LitSquare {
+  public:
+    explicit LitSquare(const std::vector<LightSpec>& lights) {
+        studio.ambient->setIntensity(0.0);
+        studio.ambient->setVisible(false);
+        for (size_t i = 0; i < lights.size(); ++i) {
+            auto* light = new LightX(&studio.scene, ("light" + std::to_string(i)).c_str());
+            light->setType(lights[i].type);
+            light->setIntensity(lights[i].intensity);
+            // Above the square, shining down onto it.
+            light->localTransform().setTranslate(0.0, 0.0, 200.0);
+        }
+        MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
+        studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), white);
+    }
+
+    // The centre pixel's red of a 16 x 16 OpenGL render.
+    float centreRed(GLFrame& frame) {
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        view.clearColor[3] = 0.0f;
+        for (int i = 0; i < 3; ++i)
+            view.clearColor[i] = 0.0f;
+        EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        return frame.rgba[(8 * 16 + 8) * 4];
+    }
+
+    Studio studio;
+    MultiPassRenderer renderer;
+};
+
+}  // namespace
+
+TEST(SceneLights, AmbientKeepsLightZeroAndOthersTakeOneToSeven) {
+    struct Case {
+        std::vector<int> types;
+        std::vector<int> indices;
+    };
+    const Case cases[] = {
+        {{3, 0, 1, 3, 2}, {-1, 1, 2, -1, 3}},
+        {{1}, {1}},  // a first light that is not ambient keeps its light
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 5, 6, 7, -1, -1}},
+        {{3, 3}, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        Scene& scene = studio.scene;
+        // The studio's ambient light stands first; the case's lights follow it.
+        for (size_t i = 0; i < c.types.size(); ++i) {
+            auto* light = new LightX(&scene, ("l" + std::to_string(i)).c_str());
+            light->setType(c.types[i]);
+        }
+        for (size_t i = 0; i < c.types.size(); ++i)
+            EXPECT_EQ(glLightIndexOfSceneLight(scene, static_cast<int>(i) + 1), c.indices[i])
+                << "light " << i;
+    }
+}
+
+TEST_F(GLTest, FirstSceneLightLightsTheObject) {
+    struct Case {
+        std::vector<LightSpec> lights;
+        bool lit;
+    };
+    const Case cases[] = {
+        {{{1, 1.0}}, true},            // directional first: lit (it used to be taken for ambient)
+        {{{0, 1.0}}, true},            // point
+        {{{1, 1.0}, {0, 0.0}}, true},  // a dark second light changes nothing
+        {{}, false},                   // no light at all: black
+    };
+    for (const Case& c : cases) {
+        LitSquare square(c.lights);
+        GLFrame frame;
+        const float red = square.centreRed(frame);
+        if (c.lit)
+            EXPECT_GT(red, 0.5f) << c.lights.size();
+        else
+            EXPECT_LT(red, 0.05f);
+    }
+}
+
+TEST_F(GLTest, CameraThatCannotBeInvertedDrawsNothing) {
+    LitSquare square({{1, 1.0}});
+    square.studio.camera->setMode(CameraMode::transform);
+    square.studio.camera->localTransform().setScale(0.0, 0.0, 0.0);
+    GLFrame frame;
+    testing::internal::CaptureStdout();
+    square.centreRed(frame);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("BAD Camera INVERT!"), std::string::npos);
+    for (float v : frame.rgba)
+        ASSERT_EQ(v, 0.0f);
+}
+
+TEST_F(GLTest, MissingCameraDrawsNothing) {
+    SceneX scene;
+    RenderView view;
+    EXPECT_EQ(drawSceneForView(scene, view), -1);
+}
