@@ -1,13 +1,16 @@
 #include "render/gl/multi_pass_renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/alert_message.h"
 #include "platform/gl/gl_context.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_shadow_map.h"
 #include "render/gl/scene_drawing.h"
 #include "scene/camera.h"
+#include "scene/light.h"
 #include "scene/render_view.h"
 #include "scene/scene.h"
 
@@ -131,13 +134,95 @@ void MultiPassRenderer::release() {
     motionBlur_.reset();
     mainTarget_.reset();
     composeTarget_.reset();
+    releaseShadowTarget();
     releaseMaterialTextures();
+}
+
+void MultiPassRenderer::releaseShadowTarget() {
+    if (shadowGeneration_ != glFamilyGeneration()) {
+        shadowTexture_ = shadowFramebuffer_ = 0;
+    } else if (shadowTexture_ != 0 || shadowFramebuffer_ != 0) {
+        GLContextScope scope;
+        if (makeSharedCurrent() != nullptr) {
+            deleteFramebuffer(shadowFramebuffer_);
+            deleteTexture(shadowTexture_);
+        }
+    }
+    shadowTexture_ = shadowFramebuffer_ = 0;
+    shadowTextureSize_ = 0;
+}
+
+bool MultiPassRenderer::prepareShadowTarget(int size) {
+    if (shadowTextureSize_ == size && shadowFramebuffer_ != 0 &&
+        shadowGeneration_ == glFamilyGeneration())
+        return true;
+    releaseShadowTarget();
+    shadowGeneration_ = glFamilyGeneration();
+    shadowTexture_ = genTexture();
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    shadowFramebuffer_ = genFramebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        std::printf("GL_FRAMEBUFFER_COMPLETE_EXT failed, CANNOT use FBO\n");
+        std::fflush(stdout);
+        // Drawing on would land in whatever target is bound: the pass goes without a shadow.
+        releaseShadowTarget();
+        return false;
+    }
+    shadowTextureSize_ = size;
+    return true;
 }
 
 int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarget* target) {
     view.shadowDepthTexture = 0;
+    // The first visible shadow-casting directional or spot light gets a shadow.
+    GLShadowMap map;
+    GLShadowBinding binding;
+    if (view.renderShadows != 0) {
+        for (int i = 0; i < scene.lightCount(); ++i) {
+            Light* light = scene.light(i);
+            if (light == nullptr || !light->isVisibleInherited() || !light->castsShadow()) continue;
+            const LightType type = light->lightType();
+            if (type == LightType::ambient || type == LightType::point) continue;
+            const int glLight = glLightIndexOfSceneLight(scene, i);
+            const int size = std::clamp(view.shadowMapSize, 16, 8192);
+            if (glLight > 0 && map.build(*light, 11, view.isFinalRender == 0) &&
+                prepareShadowTarget(size)) {
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+                glPushAttrib(GL_VIEWPORT_BIT);
+                glViewport(0, 0, size, size);
+                glClear(GL_DEPTH_BUFFER_BIT);
+                drawSceneDepth(scene, map);
+                glPopAttrib();
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                view.shadowDepthTexture = shadowTexture_;
+                binding.map = &map;
+                binding.depthTexture = shadowTexture_;
+                binding.size = size;
+                binding.glLight = glLight;
+                binding.darkness = light->shadowDarkness();
+            }
+            break;
+        }
+    }
     if (target != nullptr) target->begin(true);
+    setActiveShadow(binding.map != nullptr ? &binding : nullptr);
     const int result = drawPass_(scene, view);
+    setActiveShadow(nullptr);
     if (result != 0) glClear(GL_COLOR_BUFFER_BIT);
     if (target != nullptr) target->end();
     return result;

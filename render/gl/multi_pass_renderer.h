@@ -123,6 +123,10 @@ class MultiPassRenderer {
     int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target);
     void accumulatePasses(size_t level, Scene& scene, RenderView& view, OffscreenTarget& out);
     bool readComposite(GLFrame& frame);
+    // The depth texture and its frame buffer at the view's shadow-map size; false (and the
+    // message on standard output) when the frame buffer is incomplete.
+    bool prepareShadowTarget(int size);
+    void releaseShadowTarget();
 
     std::unique_ptr<OffscreenTarget> mainTarget_;
     std::unique_ptr<OffscreenTarget> composeTarget_;
@@ -130,6 +134,10 @@ class MultiPassRenderer {
     std::unique_ptr<DepthOfFieldMultiPassGL> depthOfField_;
     std::unique_ptr<MotionBlurMultiPassGL> motionBlur_;
     std::vector<MultiPassGL*> effects_;
+    uint32_t shadowTexture_ = 0;
+    uint32_t shadowFramebuffer_ = 0;
+    int shadowTextureSize_ = 0;
+    int shadowGeneration_ = 0;
     GLSceneTime time_;
     PassDrawer drawPass_;
 };

@@ -14,6 +14,7 @@
 #include "render/gl/camera_projection.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_shadow_map.h"
 #include "render/gl/glsl_program.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -24,6 +25,51 @@
 namespace {
 
 constexpr int kMaterialTextureSide = 64;
+
+void uniformMatrix(GLuint program, const char* name, const Matrix4& m);
+void uniform1f(GLuint program, const char* name, double value);
+void uniform1i(GLuint program, const char* name, int value);
+
+const GLShadowBinding*& activeShadow() {
+    static const GLShadowBinding* binding = nullptr;
+    return binding;
+}
+
+// The shadow uniforms: the light's matrix, kind and range, and the filter taps; or no shadow.
+void bindShadowUniforms(GLuint program, bool finalRender) {
+    const GLShadowBinding* b = activeShadow();
+    const GLSLSettings& settings = glslSettings();
+    const bool wanted = finalRender ? settings.finalShaderShadows : settings.draftShaderShadows;
+    if (b == nullptr || b->map == nullptr || b->depthTexture == 0 || !wanted) {
+        uniform1i(program, "shad_light_index", 0);
+        return;
+    }
+    const GLShadowMap& m = *b->map;
+    uniformMatrix(program, "shad_matrix", m.lightMatrix);
+    uniform1i(program, "shad_light_index", b->glLight);
+    uniform1f(program, "shad_darkness", 1.0 - b->darkness);
+    uniform1f(program, "shadLx", m.left);
+    uniform1f(program, "shadLy", m.bottom);
+    uniform1f(program, "shadDx", m.right - m.left);
+    uniform1f(program, "shadDy", m.top - m.bottom);
+    uniform1f(program, "shadFocal", m.directional ? 0.0 : m.lensFactor);
+    uniform1f(program, "shadDepth", m.clipFar - m.clipNear);
+    uniform1f(program, "shadNear", m.clipNear);
+    uniform1f(program, "shadFar", m.clipFar);
+    const int half = m.filterSize / 2;
+    const double step = 1.0 / b->size;
+    uniform1i(program, "shadFilterSize", half);
+    uniform1i(program, "shadFilterSize2", 2 * half);
+    uniform1i(program, "shadFilterSize2p1", 2 * half + 1);
+    uniform1f(program, "shadFilterScaleOffset", step);
+    uniform1f(program, "shadFilterScaleOffsetSize", half * step);
+    if (half > 0)
+        glUniform1fv(glGetUniformLocation(program, "shadFilter"),
+                     static_cast<GLsizei>(m.filter.size()), m.filter.data());
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, b->depthTexture);
+    glActiveTexture(GL_TEXTURE0);
+}
 
 struct MaterialTexture {
     GLuint texture = 0;
@@ -234,21 +280,19 @@ void bindMaterial(const DrawContext& c, const MaterialX* material, const Object&
     uniform1f(program, "bump_amount", 0.0);
     uniform1f(program, "reflection_amount", 0.0);
     uniform1f(program, "fresnel_falloff_start", -1.0);
-    uniform1i(program, "shad_light_index", 0);
-    uniform1i(program, "shadFilterSize", 0);
-    uniform1i(program, "shadFilterSize2", 0);
     uniform1f(program, "shadOffset", glslSettings().shadowOffset);
+    bindShadowUniforms(program, c.view->isFinalRender != 0);
 }
 
 // Draws the polygons of one object, one material run at a time. Indices and counts out of the
 // mesh's range are skipped.
-void drawObject(const DrawContext& c, Object& object) {
+void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
     PackedObjDB* mesh = object.geometryAt(c.quality, nullptr);
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return;
     const Matrix4 world = object.worldMatrix();
     glPushMatrix();
     glMultMatrixd(world.m);
-    if (c.shaders) {
+    if (c.shaders && !depthOnly) {
         linkShaderProgram(false);
         const GLuint program = shaderProgram();
         uniformMatrix(program, "modelview_matrix", world);
@@ -273,8 +317,9 @@ void drawObject(const DrawContext& c, Object& object) {
         for (int k = 0; k < element->count; ++k)
             bad |= run[k] < 0 || run[k] >= vertexCount;
         if (bad) continue;
-        const PartMaterialStack* stack = object.materialStackOfElement(e, true, c.quality);
-        if (first || stack != bound) {
+        const PartMaterialStack* stack =
+            depthOnly ? nullptr : object.materialStackOfElement(e, true, c.quality);
+        if (!depthOnly && (first || stack != bound)) {
             first = false;
             bound = stack;
             const auto* materials = dynamic_cast<const MaterialStack*>(stack);
@@ -392,6 +437,43 @@ int drawSceneForView(Scene& scene, RenderView& view) {
     if (camera == nullptr) return -1;
     view.eyePosition = camera->worldMatrix().translation();
     return drawScene(scene, view);
+}
+
+void setActiveShadow(const GLShadowBinding* binding) {
+    activeShadow() = binding;
+}
+
+void drawSceneDepth(Scene& scene, const GLShadowMap& map) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glUseProgram(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    if (map.directional) {
+        glOrtho(map.left, map.right, map.bottom, map.top, map.clipNear, map.clipFar);
+    } else {
+        const double half = map.clipNear * 0.5 / map.lensFactor;
+        glFrustum(-half, half, -half, half, map.clipNear, map.clipFar);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(map.lightMatrix.m);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    DrawContext c;
+    c.scene = &scene;
+    c.quality = kQualityRender;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object == nullptr || isNullObject(object) || !object->isRenderable() ||
+            !object->isDrawn())
+            continue;
+        drawObject(c, *object, true);
+    }
+    glPopAttrib();
 }
 
 void releaseMaterialTextures() {

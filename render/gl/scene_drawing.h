@@ -1,7 +1,25 @@
 #pragma once
 
+#include <cstdint>
+
 class Scene;
+struct GLShadowMap;
 struct RenderView;
+
+// The shadow the GLSL program samples during a colour pass, set by the pass render around it.
+struct GLShadowBinding {
+    const GLShadowMap* map = nullptr;
+    uint32_t depthTexture = 0;
+    int size = 0;         // the depth texture's side in pixels
+    int glLight = 0;      // GL light number (1-7) of the shadow-casting light
+    double darkness = 0;  // the light's shadow darkness
+};
+// None (null) switches shadows off.
+void setActiveShadow(const GLShadowBinding* binding);
+
+// Draws the depth of the scene's renderable objects as the shadow map's light sees them into the
+// bound frame buffer (its depth only).
+void drawSceneDepth(Scene& scene, const GLShadowMap& map);
 
 // Draws one complete picture of the scene into the current context's bound frame buffer for the
 // view: clear and projection, lights, then the drawn objects lit by the GLSL program (or

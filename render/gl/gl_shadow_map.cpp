@@ -1,0 +1,102 @@
+#include "render/gl/gl_shadow_map.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/box3.h"
+#include "core/math_constants.h"
+#include "scene/light.h"
+#include "scene/object.h"
+#include "scene/scene.h"
+
+bool GLShadowMap::build(Light& light, int maxFilterSize, bool oddSoftness) {
+    const LightType type = light.lightType();
+    if (type != LightType::directional && type != LightType::spot) return false;
+    const Matrix4 lightWorld = light.worldMatrix();
+    Matrix4 m;
+    if (type == LightType::directional) {
+        Matrix4 rotation = lightWorld;
+        rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0;
+        m = Matrix4::inverseOf(rotation);
+    } else {
+        m = Matrix4::inverseOf(lightWorld);
+    }
+    Box3 extent;
+    if (Scene* scene = light.scene()) {
+        for (int i = 0; i < scene->objectCount(); ++i) {
+            Object* object = scene->object(i);
+            if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
+            Box3 box;
+            object->worldBounds(box, kQualityRender);
+            if (box.xMin > box.xMax) continue;
+            for (const Vector3& corner : box.corners())
+                extent.include(Matrix4::transformPoint(m, corner));
+        }
+    }
+    // Nothing to cast or receive a shadow: no map rather than a camera of no size.
+    if (!(extent.xMin <= extent.xMax) || !std::isfinite(extent.xMin) || !std::isfinite(extent.zMax))
+        return false;
+    const auto widen = [](double& lo, double& hi) {
+        if (hi - lo >= kMinShadowExtent) return;
+        const double mid = (lo + hi) * 0.5;
+        lo = mid - kMinShadowExtent * 0.5;
+        hi = mid + kMinShadowExtent * 0.5;
+    };
+    widen(extent.xMin, extent.xMax);
+    widen(extent.yMin, extent.yMax);
+    widen(extent.zMin, extent.zMax);
+    const double dx = extent.xMax - extent.xMin;
+    const double dy = extent.yMax - extent.yMin;
+    const double dz = extent.zMax - extent.zMin;
+    Matrix4 cameraWorld = lightWorld;
+    if (type == LightType::directional) {
+        directional = true;
+        const double e = 0.05 * dz;
+        const Matrix4 toCamera = Matrix4::multiply(
+            m, Matrix4::translationMatrix(-(extent.xMin + dx / 2.0), -(extent.yMin + dy / 2.0),
+                                          -(extent.zMax + e)));
+        cameraWorld = Matrix4::inverseOf(toCamera);
+        left = -dx / 2.0;
+        right = dx / 2.0;
+        bottom = -dy / 2.0;
+        top = dy / 2.0;
+        // The depth texture holds 0 at the camera and 1 at the far end, so depth x range is a
+        // distance in front of the light.
+        clipNear = 0.0;
+        clipFar = dz + 2.0 * e;
+    } else {
+        double inner = 0.0;
+        double outer = 0.0;
+        light.angles(0, inner, outer);
+        const double t = std::tan(outer * kDegreesToRadians);
+        lensFactor = t > 0.0 && std::isfinite(t) ? 0.5 / t : 1.0;
+        clipNear = 1.0;
+        clipFar = std::max(-1.05 * extent.zMin, clipNear + kMinShadowExtent);
+    }
+    lightMatrix = Matrix4::inverseOf(cameraWorld);
+
+    int n = 2 * light.shadowSoftness() - 1;
+    if (oddSoftness) {
+        n = light.shadowSoftness();
+        if (n % 2 == 0) --n;
+    }
+    if (maxFilterSize >= 0) n = std::min(n, maxFilterSize);
+    n = std::max(n, 1);
+    filterSize = n;
+    const int half = n / 2;
+    filter.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0f);
+    const double step = half > 0 ? 1.0 / half : 0.0;
+    double sum = 0.0;
+    for (int r = 0; r < n; ++r) {
+        for (int q = 0; q < n; ++q) {
+            const double fy = n == 1 ? 0.0 : r * step - 1.0;
+            const double fx = n == 1 ? 0.0 : q * step - 1.0;
+            const auto w = static_cast<float>(std::pow(2.0, -2.0 * (fx * fx + fy * fy)));
+            filter[static_cast<size_t>(r * n + q)] = w;
+            sum += w;
+        }
+    }
+    for (float& w : filter)
+        w = static_cast<float>(w / sum);
+    return true;
+}

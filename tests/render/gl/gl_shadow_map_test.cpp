@@ -1,0 +1,116 @@
+#include "render/gl/gl_shadow_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+#include "render/gl/glsl_program.h"
+#include "render/gl/multi_pass_renderer.h"
+#include "scene/render_view.h"
+#include "tests/render/gl/gl_fixture.h"
+#include "tests/render/software/software_test_support.h"
+
+using namespace software_test_support;
+
+TEST(GLShadowMapBuild, ExtentsAndLightKinds) {
+    struct Case {
+        int lightType;
+        bool withObject;
+        bool built;
+    };
+    const Case cases[] = {
+        {1, true, true},    // directional over a flat square: widened, usable
+        {2, true, true},    // spot
+        {1, false, false},  // nothing to shade: no map, not a camera of no size
+        {0, true, false},   // point lights cast no mapped shadow
+        {3, true, false},   // nor ambient ones
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        auto* light = new LightX(&studio.scene, "sun");
+        light->setType(c.lightType);
+        light->localTransform().setTranslate(0.0, 0.0, 200.0);
+        if (c.withObject) studio.addObject("floor", makeGrid(-50, -50, 50, 50, 0, 1, 1), nullptr);
+        GLShadowMap map;
+        EXPECT_EQ(map.build(*light, 11, false), c.built) << c.lightType << " " << c.withObject;
+        if (!c.built) continue;
+        EXPECT_GE(map.clipFar - map.clipNear, kMinShadowExtent);
+        for (double v : map.lightMatrix.m)
+            EXPECT_TRUE(std::isfinite(v));
+        if (c.lightType == 1) {
+            EXPECT_NEAR(map.right - map.left, 100.0, 1e-9);
+            EXPECT_NEAR(map.top - map.bottom, 100.0, 1e-9);
+        }
+    }
+}
+
+TEST(GLShadowMapBuild, FilterWidthsFollowTheSoftness) {
+    struct Case {
+        int softness;
+        int maxFilter;
+        bool odd;
+        int size;
+    };
+    const Case cases[] = {{1, -1, false, 1}, {1, 11, true, 1},   {4, -1, false, 7},
+                          {4, 11, true, 3},  {8, 11, false, 11}, {8, 11, true, 7}};
+    for (const Case& c : cases) {
+        Studio studio;
+        auto* light = new LightX(&studio.scene, "sun");
+        light->setType(1);
+        light->setShadowSoftness(c.softness);
+        studio.addObject("floor", makeGrid(-50, -50, 50, 50, 0, 1, 1), nullptr);
+        GLShadowMap map;
+        ASSERT_TRUE(map.build(*light, c.maxFilter, c.odd));
+        EXPECT_EQ(map.filterSize, c.size) << c.softness << " " << c.odd;
+        EXPECT_NEAR(std::accumulate(map.filter.begin(), map.filter.end(), 0.0), 1.0, 1e-5);
+    }
+}
+
+TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
+    Studio studio;
+    studio.ambient->setIntensity(0.2);
+    auto* sun = new LightX(&studio.scene, "sun");
+    sun->setType(1);
+    sun->setCastsShadow(true);
+    sun->setShadowSoftness(1);
+    sun->setShadowDarkness(1.0);
+    // Tilted 45 degrees about y: the shadow of a square 20 units up falls 20 units aside.
+    sun->localTransform().setRotate(0.0, 45.0, 0.0);
+    MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
+    studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 4, 4), white);
+    studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
+
+    MultiPassRenderer renderer;
+    RenderView view;
+    view.viewWidth = view.viewHeight = 64;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.isFinalRender = 1;
+    view.renderShadows = 1;
+    view.shadowMapSize = 256;
+    GLFrame frame;
+    const auto redAt = [&](double x) {
+        const int px = static_cast<int>((x + 50.0) / 100.0 * 64.0);
+        return frame.rgba[(static_cast<size_t>(30) * 64 + static_cast<size_t>(px)) * 4];
+    };
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    // The shadow falls on the left (x -30..-10) and leaves the ambient light only.
+    EXPECT_NEAR(redAt(-25.0), 0.2f, 0.02f);
+    EXPECT_NEAR(redAt(-15.0), 0.2f, 0.02f);
+    EXPECT_GT(redAt(25.0), 0.8f);
+    EXPECT_GT(redAt(-40.0), 0.8f);
+
+    // Without shadows, or with the program's shadows switched off, the floor is lit there.
+    view.renderShadows = 0;
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_GT(redAt(-25.0), 0.8f);
+    view.renderShadows = 1;
+    glslSettings().finalShaderShadows = false;
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    glslSettings().finalShaderShadows = true;
+    EXPECT_GT(redAt(-25.0), 0.8f);
+    renderer.release();
+    deleteShaderProgram();
+    EXPECT_EQ(glLiveObjectCount(), 0);
+}
