@@ -12,6 +12,7 @@
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
 #include "render/gl/camera_projection.h"
+#include "render/gl/frame_overlays.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
 #include "render/gl/gl_shadow_map.h"
@@ -375,6 +376,8 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE);
 
+    if (view.showHelpers != 0) drawFloor(view);
+
     DrawContext c;
     c.scene = &scene;
     c.view = &view;
@@ -428,6 +431,15 @@ int drawScene(Scene& scene, RenderView& view) {
         if (c.shaders) stopShaderProgram();
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    // Window-space overlays over the finished picture.
+    if (view.showViewBorder != 0) drawViewBorder(view);
+    if (view.isEditorView != 0) drawFrameGuides(view);
+    drawStroke(view);
+    drawToolRectangles(view);
+    if (view.isEditorView != 0 || view.opaqueLetterbox != 0) drawLetterboxMask(view);
     glPopAttrib();
     return 0;
 }
