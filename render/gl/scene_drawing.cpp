@@ -12,6 +12,7 @@
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
 #include "render/gl/camera_projection.h"
+#include "render/gl/editor_marks.h"
 #include "render/gl/frame_overlays.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
@@ -358,6 +359,25 @@ int drawScene(Scene& scene, RenderView& view) {
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return -1;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    // World units per pixel and the visible rectangle of an orthographic view, which the 2D
+    // overlays size themselves by; all zero for a perspective one.
+    if (camera->projection() != CameraProjection::perspective) {
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        const double aspect =
+            viewport[3] > 0 ? static_cast<double>(viewport[2]) / viewport[3] : 1.0;
+        const double w = camera->orthoWidth();
+        const Vector3 at = camera->worldMatrix().translation();
+        view.worldPerPixel = view.viewHeight > 0.0 ? (w / aspect) / view.viewHeight : 1.0;
+        view.visibleRect[0] = at.x - w / 2.0;
+        view.visibleRect[1] = at.x + w / 2.0;
+        view.visibleRect[2] = at.y - (w / aspect) / 2.0;
+        view.visibleRect[3] = at.y + (w / aspect) / 2.0;
+    } else {
+        view.worldPerPixel = 0.0;
+        for (double& v : view.visibleRect)
+            v = 0.0;
+    }
     glDisable(GL_BLEND);
     FrameProjection projection = computeCameraProjection(view, *camera);
     if (!projection.viewInverted) {
@@ -376,6 +396,7 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE);
 
+    if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
     if (view.showHelpers != 0) drawFloor(view);
 
     DrawContext c;

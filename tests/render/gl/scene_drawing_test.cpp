@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "render/gl/multi_pass_renderer.h"
+#include "render/gl/offscreen_target.h"
 #include "scene/render_view.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
@@ -119,4 +120,28 @@ TEST_F(GLTest, MissingCameraDrawsNothing) {
     SceneX scene;
     RenderView view;
     EXPECT_EQ(drawSceneForView(scene, view), -1);
+}
+
+TEST_F(GLTest, OrthographicViewNotesItsScaleAndVisibleRectangle) {
+    Studio studio;  // orthographic, 100 units across, centred on the origin
+    OffscreenTarget target;
+    ASSERT_TRUE(target.create(64, 32, 8, true, 0));
+    RenderView view;
+    view.viewWidth = 64;
+    view.viewHeight = 32;
+    view.cameraName = "cam";
+    target.begin(true);
+    EXPECT_EQ(drawSceneForView(studio.scene, view), 0);
+    target.end();
+    EXPECT_DOUBLE_EQ(view.worldPerPixel, 50.0 / 32.0);
+    const double expected[4] = {-50.0, 50.0, -25.0, 25.0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(view.visibleRect[i], expected[i]) << i;
+
+    studio.camera->setProjection(CameraProjection::perspective);
+    target.begin(true);
+    EXPECT_EQ(drawSceneForView(studio.scene, view), 0);
+    target.end();
+    EXPECT_EQ(view.worldPerPixel, 0.0);
+    EXPECT_EQ(view.visibleRect[1], 0.0);
 }
