@@ -360,6 +360,9 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
         if (why != nullptr) *why = "frame-buffer objects are not supported";
         return -1;
     }
+    // Material textures live for one frame: a material changed or freed since the last frame
+    // must not be drawn from a stale texture.
+    releaseMaterialTextures();
     RenderView view = source;
     if (view.viewWidth < 1.0 || view.viewHeight < 1.0) {
         if (why != nullptr) *why = "the frame has no pixels";

@@ -18,6 +18,7 @@
 #include "render/gl/gl_context_family.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/gl/glsl_program.h"
+#include "render/gl/light_icons.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -175,10 +176,10 @@ void setupGLLight(Light* light, int index, const RenderView& view, bool shaders)
         light->angles(1, inner, outer);
         const float direction[3] = {0.0f, 0.0f, -1.0f};
         glLightfv(id, GL_SPOT_DIRECTION, direction);
-        const double half = std::cos((inner + outer) * 0.5 * M_PI / 180.0);
-        double exponent = half > 0.0 && half < 1.0 ? std::log(0.9) / std::log(half) : 0.0;
-        exponent = std::clamp(exponent, 0.0, 128.0);
-        glLightf(id, GL_SPOT_CUTOFF, static_cast<float>(std::min(outer, 89.0)));
+        double exponent = 0.0;
+        double cutoff = 180.0;
+        spotLightShape(inner, outer, exponent, cutoff);
+        glLightf(id, GL_SPOT_CUTOFF, static_cast<float>(cutoff));
         // The program reads the inner cone angle where fixed-function lighting has the exponent.
         glLightf(id, GL_SPOT_EXPONENT, static_cast<float>(shaders ? inner : exponent));
     } else {
@@ -398,6 +399,7 @@ int drawScene(Scene& scene, RenderView& view) {
 
     if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
     if (view.showHelpers != 0) drawFloor(view);
+    drawRenderCameraIcon(scene, view);
 
     DrawContext c;
     c.scene = &scene;
@@ -455,6 +457,7 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
+    drawLightIcons(scene, view);
     // Window-space overlays over the finished picture.
     if (view.showViewBorder != 0) drawViewBorder(view);
     if (view.isEditorView != 0) drawFrameGuides(view);
