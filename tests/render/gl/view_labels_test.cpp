@@ -10,7 +10,7 @@ TEST(ViewLabels, WidthsAddTwoPixelGapsAndSkipBytesPastAscii) {
         w = 1000;  // bytes past 127 must not be looked up
     for (int c = 0; c < 128; ++c)
         table[c] = 10;
-    table[' '] = 4;
+    table[32] = 4;  // the space
     setGlyphWidths(table);
     RenderView view;
     view.worldPerPixel = 0.5;
