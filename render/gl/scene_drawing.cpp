@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/box3.h"
 #include "geometry/packed_obj_db.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_channel_highlight.h"
@@ -345,6 +346,21 @@ bool seeThrough(Object& object, const RenderView& view) {
 
 }  // namespace
 
+bool isCulled(Camera& camera, Object& object, const RenderView& view, int quality) {
+    Box3 box;
+    if (view.drawInLocalSpace != 0)
+        object.localBounds(box, quality);
+    else
+        object.worldBounds(box, quality);
+    // The pivot belongs to what the view shows of the object.
+    box.include(object.worldMatrix().translation());
+    if (camera.boxInFrustum(box)) return false;
+    if (isTextBlockNull(&object)) return false;
+    const bool proper = box.xMax > box.xMin && box.yMax > box.yMin && box.zMax > box.zMin;
+    if (proper) return true;
+    return !(view.drawInLocalSpace != 0 && view.is2DView != 0);
+}
+
 int glLightIndexOfSceneLight(Scene& scene, int lightIndex) {
     int next = 1;
     for (int i = 0; i < scene.lightCount(); ++i) {
@@ -434,6 +450,9 @@ int drawScene(Scene& scene, RenderView& view) {
         Object* object = scene.object(i);
         if (object == nullptr || isNullObject(object)) continue;
         if (view.is2DView == 0 && !object->isDrawn()) continue;
+        if (view.is2DView == 0 && view.isProfileView == 0 &&
+            isCulled(*camera, *object, view, c.quality))
+            continue;
         (seeThrough(*object, view) && view.glRenderMode != 0 ? transparent : opaque)
             .push_back(object);
     }

@@ -30,6 +30,12 @@ int drawScene(Scene& scene, RenderView& view);
 // The pass render's entry: the camera's place goes into the view's eyePosition first.
 int drawSceneForView(Scene& scene, RenderView& view);
 
+// Whether the object lies wholly outside the camera's frustum (the planes the last projection
+// set-up gave the camera) and can be skipped. Text-block nulls are never culled.
+class Camera;
+class Object;
+bool isCulled(Camera& camera, Object& object, const RenderView& view, int quality);
+
 // GL light numbers the scene's lights take: light 0 carries only the ambient term, so the
 // scene's non-ambient lights take 1..7 in list order; -1 for an ambient light or one past the
 // seventh.

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "render/gl/camera_projection.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "scene/render_view.h"
@@ -144,4 +145,28 @@ TEST_F(GLTest, OrthographicViewNotesItsScaleAndVisibleRectangle) {
     target.end();
     EXPECT_EQ(view.worldPerPixel, 0.0);
     EXPECT_EQ(view.visibleRect[1], 0.0);
+}
+
+TEST_F(GLTest, ObjectsOutsideTheFrustumAreCulled) {
+    Studio studio;  // shows the square [-50, 50]^2 from above
+    struct Case {
+        double x;  // where a 10-unit square stands
+        bool culled;
+    };
+    const Case cases[] = {
+        {0.0, false},   // in view
+        {52.0, false},  // partly in view
+        {350.0, true},  // beside the view
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        Object* object = studio.addObject(("o" + std::to_string(n++)).c_str(),
+                                          makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+        object->localTransform().setTranslate(c.x, 0.0, 0.0);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 64;
+        view.cameraName = "cam";
+        computeCameraProjection(view, *studio.camera);
+        EXPECT_EQ(isCulled(*studio.camera, *object, view, kQualityPreview), c.culled) << c.x;
+    }
 }
