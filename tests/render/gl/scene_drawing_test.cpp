@@ -170,3 +170,18 @@ TEST_F(GLTest, ObjectsOutsideTheFrustumAreCulled) {
         EXPECT_EQ(isCulled(*studio.camera, *object, view, kQualityPreview), c.culled) << c.x;
     }
 }
+
+TEST_F(GLTest, SameSceneTwiceGivesTheSameBytes) {
+    LitSquare square({{1, 1.0}, {0, 0.5}});
+    RenderView view;
+    view.viewWidth = view.viewHeight = 32;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 2;
+    view.depthOfFieldSamples = 2.0;
+    view.isFinalRender = 1;
+    GLFrame first;
+    GLFrame second;
+    ASSERT_EQ(square.renderer.renderToImage(first, square.studio.scene, view), 0);
+    ASSERT_EQ(square.renderer.renderToImage(second, square.studio.scene, view), 0);
+    EXPECT_EQ(first.rgba, second.rgba);
+}
