@@ -33,9 +33,8 @@ inline ::testing::AssertionResult isTheSystemsSerifStandIn(const char* missing, 
     std::string expected = fileFor(missing);
     if (!listed(expected)) expected = fileFor("serif");
     if (used.filePath != expected)
-        return ::testing::AssertionFailure()
-               << used.fullName << " (" << used.filePath << ") is not the system's choice "
-               << expected;
+        return ::testing::AssertionFailure() << used.fullName << " (" << used.filePath
+                                             << ") is not the system's choice " << expected;
     if (used.fullName == missing)
         return ::testing::AssertionFailure() << "the missing font itself was chosen";
     for (const char* other : {"sans-serif", "monospace"})
