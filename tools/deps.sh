@@ -11,7 +11,7 @@ packages=(
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   fonts-liberation2 fonts-noto-core fonts-freefont-otf fonts-lmodern fonts-texgyre
-  fonts-linuxlibertine fonts-inter fonts-dancingscript
+  fonts-linuxlibertine fonts-inter fonts-dancingscript lmodern
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
 )
 

@@ -281,6 +281,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         // The CFF reader reads its table through the stream, at offsets of its own.
         ensureRead(0, size_);
         CffFontReader reader(this);
+        reader.setUnitsPerEm(font->unitsPerEm);
         stream.seek(0);
         if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
         reader.readGlyphs(stream);
