@@ -101,6 +101,36 @@ TEST_F(FfdevTextMeshTest, TextSceneKeepsTheLettersThroughTheFile) {
     EXPECT_NE(err.find("No Bevel"), std::string::npos) << err;
 }
 
+// A collection given by its path reads its first face, or the face named by index or full name
+// after '#': the letters are those of the installed face, not placeholders.
+TEST_F(FfdevTextMeshTest, CollectionFacesByPathIndexOrName) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string ttc = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    auto faces = [&](const std::string& font) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(ffdev + " text-mesh '" + font + "' 'Ab' '" + path("c.obj") + "'", out, err),
+                  0)
+            << font << ": " << err;
+        const size_t at = out.find("faces ");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+    };
+    const int japanese = faces("Noto Sans CJK JP");
+    const int korean = faces("Noto Sans CJK KR");
+    EXPECT_GT(japanese, 200);
+    for (const auto& [font, expected] :
+         {std::pair{ttc, japanese}, std::pair{ttc + "#0", japanese},
+          std::pair{ttc + "#Noto Sans CJK KR", korean}, std::pair{ttc + "#1", korean}})
+        EXPECT_EQ(faces(font), expected) << font;
+
+    std::string out;
+    std::string err;
+    EXPECT_EQ(run(ffdev + " text-mesh '" + ttc + "#Nope' A '" + path("x.obj") + "'", out, err), 1);
+    EXPECT_NE(err.find("Noto Sans CJK SC"), std::string::npos) << err;
+    EXPECT_EQ(run(ffdev + " text-mesh '" + kDejaVu + "#1' A '" + path("x.obj") + "'", out, err), 1);
+    EXPECT_NE(err.find("not a font collection"), std::string::npos) << err;
+}
+
 TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
     std::string out;
     std::string err;

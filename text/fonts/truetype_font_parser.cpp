@@ -189,6 +189,15 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     source_ = nullptr;
 }
 
+std::vector<std::string> TrueTypeFontParser::collectionFaceNames(const char* path) {
+    std::vector<std::string> names;
+    Font unread;
+    TrueTypeFontParser parser(&unread);
+    parser.faceNames_ = &names;
+    parser.parse(path, true);
+    return names;
+}
+
 TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
     Table table;
     for (const TableEntry& e : tables_) {
@@ -237,6 +246,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     if (u32(0) == kTagTtcf) {
         if (!selectCollectionFace(faceOffset)) return;
     }
+    if (faceNames_ != nullptr) return;
     readDirectory(faceOffset);
 
     if (!findTable(kTagName).present) return;
@@ -310,6 +320,7 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
     std::vector<Candidate> candidates;
     const std::string& wanted = font->fontName;
     for (uint32_t f = 0; f < faces; ++f) {
+        if (faceNames_ != nullptr) faceNames_->emplace_back();
         const uint32_t at = u32(12 + uint64_t{f} * 4);
         if (!inFile(at, 12)) continue;
         const uint32_t count = u16(at + 4);
@@ -345,6 +356,10 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
                 name.assign(reinterpret_cast<const char*>(data_ + text), length);
             }
             if ((platform == 1 && language == 0) || language == 0x409) {
+                if (faceNames_ != nullptr) {
+                    if (faceNames_->back().empty()) faceNames_->back() = name;
+                    continue;
+                }
                 candidates.push_back({name, at});
                 if (name == wanted) {
                     faceOffset = at;

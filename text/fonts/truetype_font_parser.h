@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -40,6 +41,9 @@ class TrueTypeFontParser : public Font::Parser {
     void parse(const char* path, bool skipOutlines) override;
     // The whole read over an open stream; the stream stands at the start of the file.
     void parseSfnt(ByteStream& stream);
+    // The English full name of every face of a font collection, in face order (empty for a face
+    // without one); nothing for a file that is not a collection.
+    static std::vector<std::string> collectionFaceNames(const char* path);
 
     // Nested composite glyphs deeper than this contribute nothing.
     static constexpr int kMaxComponentDepth = 16;
@@ -96,6 +100,7 @@ class TrueTypeFontParser : public Font::Parser {
     Table glyfTable_;
     Table hmtxTable_;
     bool cffOutlines_ = false;
+    std::vector<std::string>* faceNames_ = nullptr;  // set: list the faces' names, read nothing
 };
 
 }  // namespace velloran
