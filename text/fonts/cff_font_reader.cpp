@@ -111,8 +111,9 @@ CffFontReader::CffFontReader(velloran::TrueTypeFontParser* owner) : parser_(owne
 CffFontReader::~CffFontReader() = default;
 
 const uint8_t* CffFontReader::bytesAt(int64_t at, int64_t n) const {
-    if (at < 0 || n < 0 || at > table_.count() || n > table_.count() - at) return nullptr;
-    return table_.data() + at;
+    if (at < 0 || n < 0) return nullptr;
+    const auto from = static_cast<uint64_t>(at);
+    return bytes_.fits(from, static_cast<uint64_t>(n)) ? bytes_.data() + from : nullptr;
 }
 
 int32_t CffFontReader::biasFor(int32_t count) {
@@ -361,6 +362,7 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
     tableOffset_ = tableOffset;
     // The table's length is not handed over: keep the bytes up to the end of the file.
     table_ = DynArray<uint8_t>();
+    bytes_ = CheckedReader();
     if (tableOffset < 0 || stream.seek(tableOffset) != 0) return false;
     // Read in growing steps, so a small table costs little and a large one few passes.
     int32_t chunk = 1 << 16;
@@ -373,6 +375,7 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
         if (got < chunk) break;
         if (chunk < (1 << 24)) chunk *= 2;
     }
+    bytes_ = CheckedReader(table_.data(), static_cast<uint64_t>(table_.count()));
 
     // Header: major, minor, hdrSize, offSize.
     const uint8_t* header = bytesAt(0, 4);

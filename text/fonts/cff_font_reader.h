@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/checked_reader.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "text/fonts/charstring_state.h"
@@ -137,6 +138,7 @@ class CffFontReader {
     velloran::TrueTypeFontParser* parser_;
     int32_t tableOffset_ = 0;
     DynArray<uint8_t> table_;  // the table's bytes up to the end of the file
+    CheckedReader bytes_;      // every range of table_ is checked through it
     CffTopDict topDict_;
     CffPrivateDict privateDict_;
     bool widthPending_ = false;

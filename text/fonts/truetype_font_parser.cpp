@@ -159,14 +159,13 @@ void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
 uint16_t TrueTypeFontParser::u16(uint64_t at) const {
     if (!inFile(at, 2)) return 0;
     ensureRead(at, 2);
-    return static_cast<uint16_t>((data_[at] << 8) | data_[at + 1]);
+    return static_cast<uint16_t>(file_.u16Or0(at));
 }
 
 uint32_t TrueTypeFontParser::u32(uint64_t at) const {
     if (!inFile(at, 4)) return 0;
     ensureRead(at, 4);
-    return (static_cast<uint32_t>(data_[at]) << 24) | (static_cast<uint32_t>(data_[at + 1]) << 16) |
-           (static_cast<uint32_t>(data_[at + 2]) << 8) | static_cast<uint32_t>(data_[at + 3]);
+    return file_.u32Or0(at);
 }
 
 void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
@@ -183,6 +182,7 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;
+    file_ = CheckedReader(data_, size_);
     source_ = &file;
     ByteStream memory(data_, static_cast<int32_t>(size_));
     parseSfnt(memory);
@@ -239,6 +239,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         }
         data_ = fileBytes_.data();
         size_ = fileBytes_.size();
+        file_ = CheckedReader(data_, size_);
     }
     if (size_ < 12 || font == nullptr) return;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/checked_reader.h"
 #include "core/dyn_array.h"
 #include "text/fonts/font.h"
 
@@ -82,7 +83,7 @@ class TrueTypeFontParser : public Font::Parser {
     uint16_t u16(uint64_t at) const;
     int16_t s16(uint64_t at) const { return static_cast<int16_t>(u16(at)); }
     uint32_t u32(uint64_t at) const;
-    bool inFile(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
+    bool inFile(uint64_t at, uint64_t n) const { return file_.fits(at, n); }
 
     // Reads the bytes at..at + n of the file being parsed into wholeFile_ unless they are there
     // already; does nothing for a parse over bytes in memory. Every look at the file's bytes
@@ -96,6 +97,7 @@ class TrueTypeFontParser : public Font::Parser {
     std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
+    CheckedReader file_;  // every range of the file is checked through it
     DynArray<TableEntry> tables_;
     Table glyfTable_;
     Table hmtxTable_;
