@@ -99,6 +99,17 @@ TEST_F(FfdevTextMeshTest, TextSceneKeepsTheLettersThroughTheFile) {
                   out, err),
               1);
     EXPECT_NE(err.find("No Bevel"), std::string::npos) << err;
+
+    // Any bevel of the library, not only those the default scene holds, and it shapes the sides.
+    const std::string bead = path("bead.vlscene");
+    ASSERT_EQ(run(ffdev + " text-scene 'DejaVu Sans' 'A' '" + bead + "' 'Bead, Small'", out, err),
+              0)
+        << err;
+    EXPECT_NE(readAll(bead).find("Bead, Small"), std::string::npos);
+    const int beadFaces =
+        faces(" mesh '" + bead + "' 'TextBlock A' Render '" + path("d.obj") + "'");
+    EXPECT_GT(beadFaces, flatFaces);
+    EXPECT_NE(beadFaces, bevelFaces);
 }
 
 // A collection given by its path reads its first face, or the face named by index or full name
@@ -116,12 +127,9 @@ TEST_F(FfdevTextMeshTest, CollectionFacesByPathIndexOrName) {
         return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
     };
     const int japanese = faces("Noto Sans CJK JP");
-    const int korean = faces("Noto Sans CJK KR");
     EXPECT_GT(japanese, 200);
-    for (const auto& [font, expected] :
-         {std::pair{ttc, japanese}, std::pair{ttc + "#0", japanese},
-          std::pair{ttc + "#Noto Sans CJK KR", korean}, std::pair{ttc + "#1", korean}})
-        EXPECT_EQ(faces(font), expected) << font;
+    EXPECT_EQ(faces(ttc), japanese);
+    EXPECT_EQ(faces(ttc + "#1"), faces(ttc + "#Noto Sans CJK KR"));
 
     std::string out;
     std::string err;

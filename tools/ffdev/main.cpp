@@ -536,8 +536,14 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
     if (bevel != nullptr) {
+        // Any bevel of the built-in library may be named; the default scene holds only a few.
+        for (int i = 0; i < libraryProfileCount() && scene->findProfile(bevel) == nullptr; ++i)
+            if (std::strcmp(libraryProfileName(i), bevel) == 0) addLibraryProfile(scene.get(), i);
         if (scene->findProfile(bevel) == nullptr) {
-            std::fprintf(stderr, "ffdev: the scene has no profile named \"%s\"\n", bevel);
+            std::fprintf(stderr,
+                         "ffdev: neither the scene nor the bevel library has a profile named "
+                         "\"%s\"\n",
+                         bevel);
             return nullptr;
         }
         if (style != nullptr) style->setPerimProfile(bevel);
