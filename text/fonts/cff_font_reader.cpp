@@ -364,9 +364,16 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
     table_ = DynArray<uint8_t>();
     bytes_ = CheckedReader();
     if (tableOffset < 0 || stream.seek(tableOffset) != 0) return false;
-    // Read in growing steps, so a small table costs little and a large one few passes.
+    // The rest of the file in one read when its size is known; else in growing steps, so a
+    // small table costs little and a large one few passes.
+    const bool sized = sizeHint_ > 0 && sizeHint_ < 0x7FFFFFFF;
+    if (sized) {
+        table_.setCount(static_cast<int32_t>(sizeHint_));
+        const int32_t got = stream.read(table_.data(), table_.count());
+        table_.setCount(got > 0 ? got : 0);
+    }
     int32_t chunk = 1 << 16;
-    for (;;) {
+    for (; !sized;) {
         const int32_t old = table_.count();
         if (old > 0x7FFFFFFF - chunk) break;
         table_.setCount(old + chunk);

@@ -38,6 +38,9 @@ class CffFontReader {
     // Font units per em of the file (its head table): FontMatrix maps charstring units to ems,
     // and the glyph records are kept in the file's units. 1000 when not set.
     void setUnitsPerEm(int32_t units) { unitsPerEm_ = units > 0 ? units : 1000; }
+    // The bytes from the table to the end of the file, when known: read into storage of that
+    // size at once.
+    void setSizeHint(uint64_t bytes) { sizeHint_ = bytes; }
     // The header, INDEXes and DICTs of the table at the file offset; false stops the font.
     bool readTable(ByteStream& stream, int32_t tableOffset);
     // One glyph record per position of the owner's character map, in order.
@@ -156,6 +159,7 @@ class CffFontReader {
     DynArray<FdEntry> fontDicts_;
     bool hasFontMatrix_ = false;
     int32_t unitsPerEm_ = 1000;
+    uint64_t sizeHint_ = 0;
     Matrix4 fontMatrix_;
     int32_t transient_[32] = {};  // put / get storage of one glyph
     uint32_t randomState_ = 1;

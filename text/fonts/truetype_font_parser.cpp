@@ -293,6 +293,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         ensureRead(0, size_);
         CffFontReader reader(this);
         reader.setUnitsPerEm(font->unitsPerEm);
+        reader.setSizeHint(size_ - cff.offset);
         stream.seek(0);
         if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
         reader.readGlyphs(stream);
