@@ -90,7 +90,7 @@ int sampleBevelCrossSection(const ProfileGeometry* geometry, int shape,
     namespace d = bevel_sampling_detail;
     out.clear();
     if (geometry == nullptr) {
-        std::printf("bad sweep profile (1)!\n");
+        std::fprintf(stderr, "bad sweep profile (1)!\n");
         return -1;
     }
     if (shape < 0 || shape >= geometry->numContours()) return -1;

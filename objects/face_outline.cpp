@@ -1,7 +1,9 @@
 #include "objects/face_outline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "core/math_constants.h"
 #include "geometry/geo2_interface.h"
@@ -40,7 +42,70 @@ bool hasVertex(const PolyShape2& s, int e) {
            s.prec[e].vertexID < s.vertices.count();
 }
 
+// Twice the signed area of a closed point loop (positive counter-clockwise, y up).
+double doubleArea(const DynArray<Vector2>& loop) {
+    double sum = 0.0;
+    for (int i = 0, j = loop.count() - 1; i < loop.count(); j = i++)
+        sum += loop[j].x * loop[i].y - loop[i].x * loop[j].y;
+    return sum;
+}
+
+double cross(const Vector2& o, const Vector2& a, const Vector2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Whether two edges cross at a point inside both (touching ends and collinear runs do not count:
+// those are welded, not united).
+bool edgesCross(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vector2& b1) {
+    const double d1 = cross(a0, a1, b0);
+    const double d2 = cross(a0, a1, b1);
+    const double d3 = cross(b0, b1, a0);
+    const double d4 = cross(b0, b1, a1);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+// Whether any two edges of the loops cross: edges sorted by their left end are swept left to
+// right, each compared only with the edges whose x range it overlaps.
+bool loopsCross(const PointLoopList& loops) {
+    struct Edge {
+        double minX;
+        double maxX;
+        Vector2 a;
+        Vector2 b;
+    };
+    std::vector<Edge> edges;
+    for (const DynArray<Vector2>& loop : loops)
+        for (int i = 0, j = loop.count() - 1; i < loop.count(); j = i++)
+            edges.push_back(Edge{std::min(loop[j].x, loop[i].x), std::max(loop[j].x, loop[i].x),
+                                 loop[j], loop[i]});
+    std::sort(edges.begin(), edges.end(),
+              [](const Edge& l, const Edge& r) { return l.minX < r.minX; });
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t k = i + 1; k < edges.size() && edges[k].minX <= edges[i].maxX; ++k)
+            if (edgesCross(edges[i].a, edges[i].b, edges[k].a, edges[k].b)) return true;
+    return false;
+}
+
 }  // namespace face_outline_detail
+
+int uniteCrossingLoops(PolyShape2& face) {
+    namespace d = face_outline_detail;
+    PointLoopList loops;
+    if (face.toPointLoops(loops) != 0 || !d::loopsCross(loops)) return 0;
+    // Outlines are filled by the non-zero rule in whichever direction the file draws them: turn
+    // every loop so that the filled parts wind counter-clockwise, then keep the boundary of the
+    // region covered at least once.
+    double area = 0.0;
+    for (const DynArray<Vector2>& loop : loops)
+        area += d::doubleArea(loop);
+    if (area < 0.0) {
+        for (DynArray<Vector2>& loop : loops)
+            std::reverse(loop.begin(), loop.end());
+    }
+    PolyShape2::fromPointLoops(loops, face);
+    face.resolveOverlaps();
+    return 1;
+}
 
 void loopPoints(const PolyShape2& shape, int start, DynArray<Vector2>& out) {
     using face_outline_detail::hasVertex;
@@ -122,7 +187,7 @@ int buildFaceLoops(const Geo2Interface* outline, const FaceLoopRequest& request,
         const int np = pointIndices.count();
         if (np == 0 || (!request.noodle && np < 3)) continue;
         if (np != normalIndices.count()) {
-            std::printf("missing normals on profile.\n");
+            std::fprintf(stderr, "missing normals on profile.\n");
             continue;
         }
         points.setCount(np);
@@ -139,6 +204,9 @@ int buildFaceLoops(const Geo2Interface* outline, const FaceLoopRequest& request,
         face.addLoop(rotated, noNormals);
     }
     if (face.prec.isEmpty()) return 0;
+    // Contours that overlap (common in modern fonts) would make caps and sides that cut through
+    // each other; their union is the face the outline fills.
+    if (!request.noodle) uniteCrossingLoops(face);
 
     DynArray<int> starts;
     DynArray<int> depths;

@@ -172,7 +172,8 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
                 result[wrapIndex(m, n)] = q;
             i = j - 1;  // the run's end point is examined next
         } else {
-            std::printf("no fan %d %d (diff %d/%d)\n", wrapIndex(j, n), wrapIndex(e, n), diff, n);
+            std::fprintf(stderr, "no fan %d %d (diff %d/%d)\n", wrapIndex(j, n), wrapIndex(e, n),
+                         diff, n);
         }
     }
     return 0;

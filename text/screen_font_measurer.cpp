@@ -183,7 +183,7 @@ int32_t FontScreenMeasurer::externalLeadingUnits(const std::string& path,
     return std::max(0, lineGap);
 }
 
-const FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFont& request) {
+FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFont& request) {
     const InstalledFontFace* entry = screen_font_measurer_detail::pickEntry(request);
     if (entry == nullptr) return nullptr;
     const std::string key = entry->filePath + '\n' + entry->fullName;
@@ -195,9 +195,12 @@ const FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::Logi
             entry->filePath.c_str(), nullptr);
         if (entry->kind != kFontType1)
             measured.externalLeading = externalLeadingUnits(entry->filePath, entry->fullName);
+        measured.kind = static_cast<FontFileType>(entry->kind);
+        measured.path = entry->filePath;
+        measured.fullName = entry->fullName;
         found = fonts_.emplace(key, std::move(measured)).first;
     }
-    const velloran::Font* font = found->second.font.get();
+    velloran::Font* font = found->second.font.get();
     // A file that could not be read measures nothing.
     if (font->status != 0 || font->unitsPerEm <= 0 || font->advanceWidth('M') <= 0.0f)
         return nullptr;
@@ -233,16 +236,39 @@ bool FontScreenMeasurer::textMetrics(const plat::LogicalFont& request,
 
 bool FontScreenMeasurer::charWidths(const plat::LogicalFont& request, uint32_t first, uint32_t last,
                                     int* widths) {
-    const Measured* measured = fontFor(request);
+    Measured* measured = fontFor(request);
     if (measured == nullptr || widths == nullptr || last < first) return false;
     const velloran::Font* font = measured->font.get();
     const double ppem = pixelsPerEm(request, *font);
     for (uint32_t code = first; code <= last; ++code) {
-        const float advance = code <= 0xFFFF ? font->advanceWidth(static_cast<uint16_t>(code)) : 0;
+        const float advance = advanceOf(*measured, code, first, last);
         widths[code - first] = screen_font_measurer_detail::toPixels(advance * ppem);
         if (code == last) break;
     }
     return true;
+}
+
+float FontScreenMeasurer::advanceOf(Measured& measured, uint32_t code, uint32_t first,
+                                    uint32_t last) {
+    if (code > 0xFFFF) return 0.0f;
+    const velloran::Font& base = *measured.font;
+    if (base.slotOf(code) >= 0) return base.advanceWidth(static_cast<uint16_t>(code));
+    // Type 1 fonts have no codes beyond their 256-entry encoding.
+    if (measured.kind == kFontType1) return 0.0f;
+    const auto known = measured.wide.find(code);
+    if (known != measured.wide.end()) return known->second;
+    // One read of the file for every code of the request not yet known: the list is what the
+    // reader reads, so a large font costs only the characters that are set.
+    DynArray<uint16_t> list;
+    const uint32_t end = std::min<uint32_t>(last, 0xFFFF);
+    for (uint32_t c = std::max(first, code); c <= end; ++c)
+        if (base.slotOf(c) < 0 && measured.wide.find(c) == measured.wide.end())
+            list.append(static_cast<uint16_t>(c));
+    const velloran::Font wide(false, measured.kind, measured.fullName.c_str(),
+                              measured.path.c_str(), &list);
+    for (uint16_t c : wide.charList)
+        if (base.slotOf(c) < 0) measured.wide[c] = wide.status == 0 ? wide.advanceWidth(c) : 0.0f;
+    return measured.wide[code];
 }
 
 void installFontScreenMeasurer() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/screen_font.h"
 #include "text/fonts/font.h"
@@ -28,11 +29,20 @@ class FontScreenMeasurer : public plat::ScreenFontMeasurer {
 
   private:
     struct Measured {
-        std::unique_ptr<velloran::Font> font;
-        int32_t externalLeading = 0;  // font units
+        std::unique_ptr<velloran::Font> font;  // the first 256 codes
+        int32_t externalLeading = 0;           // font units
+        FontFileType kind = kFontNone;
+        std::string path;
+        std::string fullName;
+        // Advances (em) of the codes beyond the first 256, read as text asks for them; 0 for a
+        // code the font lacks.
+        std::unordered_map<uint32_t, float> wide;
     };
     // The font of the installed entry that the request selects, or none.
-    const Measured* fontFor(const plat::LogicalFont& request);
+    Measured* fontFor(const plat::LogicalFont& request);
+    // The advance of a code in em units, reading the codes of first ... last that are not yet
+    // known in one go.
+    static float advanceOf(Measured& measured, uint32_t code, uint32_t first, uint32_t last);
     // Pixels per em for the request's height.
     static double pixelsPerEm(const plat::LogicalFont& request, const velloran::Font& font);
 

@@ -21,6 +21,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
 #include "tests/support/text_scene.h"
+#include "tests/text/installed_serif.h"
 #include "text/character_objects.h"
 #include "text/fonts/font.h"
 #include "text/installed_fonts.h"
@@ -82,8 +83,7 @@ TEST_F(SystemTextFontsTest, TimesNewRomanIsSetInTheInstalledSerifAndSaidOnce) {
     const InstalledFontChoice choice = findInstalledFontOrFallback("Times New Roman");
     ASSERT_TRUE(choice.substituted);
     const InstalledFont& serif = installedFontList()[static_cast<size_t>(choice.index)];
-    EXPECT_TRUE(serif.fullName == "Nimbus Roman" || serif.fullName == "DejaVu Serif")
-        << serif.fullName;
+    EXPECT_TRUE(installed_serif::isTheSystemsSerifStandIn("Times New Roman", choice.index));
 
     // The default attribute names "Times New Roman".
     TextBlock* block = makeBlock("Hi", TextAttr().Name.c_str());

@@ -200,9 +200,9 @@ TEST(OutlineOffsetGrid, OffsetsMatchTheWholeOutlineScanBitForBit) {
                 testing::internal::CaptureStdout();
                 v.before(shape.outline, d, expected);
                 const std::string expectedOut = testing::internal::GetCapturedStdout();
-                testing::internal::CaptureStdout();
+                testing::internal::CaptureStderr();
                 v.now(shape.outline, d, got);
-                const std::string gotOut = testing::internal::GetCapturedStdout();
+                const std::string gotOut = testing::internal::GetCapturedStderr();
                 EXPECT_EQ(gotOut, expectedOut);  // the same "no fan" reports
                 ASSERT_EQ(got.count(), expected.count());
                 for (int i = 0; i < got.count(); ++i)

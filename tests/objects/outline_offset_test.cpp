@@ -94,9 +94,9 @@ TEST(OutlineOffset, OnePointOutPerPointInForEveryInput) {
                                                    {9, 9},
                                                    {9, 9},
                                                    {9, 9}});
-                testing::internal::CaptureStdout();
+                testing::internal::CaptureStderr();
                 EXPECT_EQ(fn(in, d, out), 0);
-                testing::internal::GetCapturedStdout();
+                testing::internal::GetCapturedStderr();
                 ASSERT_EQ(out.count(), in.count()) << "d " << d;
                 if (std::isnan(d)) continue;
                 for (const Vector2& p : out) {
@@ -138,9 +138,9 @@ TEST(OutlineOffset, RepeatedAndCollinearPointsFollowTheirEdges) {
 TEST(OutlineOffset, LocalFoldInANotchCollapsesOntoOnePoint) {
     const DynArray<Vector2> in = notched();
     DynArray<Vector2> out;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     offsetOutline(in, 3.0, out);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(out.count(), 8);
     // The two notch-bottom corners fold against the opposite walls: both become
     // the last free point on the way down from the corner before them.
@@ -167,9 +167,9 @@ TEST(OutlineOffset, ShortFoldAtADoubledCornerCollapses) {
     const OffsetFn variants[] = {offsetOutline, offsetFaceOutline};
     for (OffsetFn offset : variants) {
         DynArray<Vector2> out;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         offset(in, 0.03, out);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_EQ(out.count(), 8);
         EXPECT_EQ(out[4], out[5]);
         EXPECT_GE(distanceToOutline(out[4], in), 0.999 * 0.03);
@@ -182,9 +182,10 @@ TEST(OutlineOffset, ShortFoldAtADoubledCornerCollapses) {
 TEST(OutlineOffset, FoldAgainstAFarWallIsReportedAndKept) {
     const DynArray<Vector2> cw = reversed(dumbbell());
     DynArray<Vector2> out;
-    testing::internal::CaptureStdout();
+    // Diagnostics go to standard error, never into a command's printed results.
+    testing::internal::CaptureStderr();
     offsetOutline(cw, 3.0, out);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("no fan "), std::string::npos) << printed;
     EXPECT_NE(printed.find(numberedName("/", cw.count()) + ")\n"), std::string::npos);
     // The corridor's middle keeps its plain offset, too close to the other wall.
@@ -198,9 +199,9 @@ TEST(OutlineOffset, FoldAgainstAFarWallIsReportedAndKept) {
     }
     // Shrinking the counter-clockwise twin with a negative distance never
     // repairs.
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     offsetOutline(dumbbell(), -3.0, out);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     const DynArray<Vector2> ccw = dumbbell();
     for (int i = 0; i < ccw.count(); ++i) {
         if (ccw[i] == Vector2{20, 3}) {

@@ -9,6 +9,7 @@
 
 #include "scene/scene_x.h"
 #include "tests/text/fake_font_source.h"
+#include "tests/text/installed_serif.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
 
@@ -320,8 +321,8 @@ TEST_F(SystemFontsTest, TimesNewRomanFallsBackToAnInstalledSerif) {
     const InstalledFontChoice choice = findInstalledFontOrFallback("Times New Roman");
     ASSERT_FALSE(choice.found);
     ASSERT_TRUE(choice.substituted);
+    EXPECT_TRUE(installed_serif::isTheSystemsSerifStandIn("Times New Roman", choice.index));
     const std::string used = installedFontList()[choice.index].fullName;
-    EXPECT_TRUE(used == "Nimbus Roman" || used == "DejaVu Serif") << used;
     EXPECT_EQ(choice.message, "The font \"Times New Roman\" is not installed; \"" + used +
                                   "\" is used in its place.");
 }

@@ -147,6 +147,66 @@ TEST(TextAttrTest, ScreenFontOfAnInstalledFont) {
     }
 }
 
+// Advance of a character at the pixel size from FreeType (face `index` of the file); 0 when the
+// face has no glyph for it.
+int freeTypeAdvance(const std::string& file, int index, uint32_t code, int pixels) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    int width = -1;
+    if (FT_Init_FreeType(&library) == 0 && FT_New_Face(library, file.c_str(), index, &face) == 0) {
+        const FT_UInt glyph = FT_Get_Char_Index(face, code);
+        width = 0;
+        if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) == 0)
+            width = static_cast<int>(std::lround(static_cast<double>(face->glyph->advance.x) *
+                                                 pixels / face->units_per_EM));
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    if (library != nullptr) FT_Done_FreeType(library);
+    return width;
+}
+
+// Layout measures every code a font maps, not only the first 256.
+TEST(TextAttrTest, CharactersOfEveryScriptHaveTheirAdvances) {
+    std::vector<InstalledFontFace> faces = text_fixture::dejaVuFaces();
+    InstalledFontFace cjk;
+    cjk.kind = 2;
+    cjk.fullName = "Noto Sans CJK SC";
+    cjk.faceName = "Noto Sans CJK SC";
+    cjk.filePath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    faces.push_back(cjk);
+    text_fixture::InstalledFonts fonts(faces);
+    registerTextClasses();
+    const std::string dejaVu = std::string(text_fixture::kDejaVuDir) + "DejaVuSans.ttf";
+    const struct {
+        const char* name;
+        std::string file;
+        int face;
+        uint32_t code;
+    } cases[] = {
+        {"DejaVu Sans", dejaVu, 0, 0x20AC},             // euro sign
+        {"DejaVu Sans", dejaVu, 0, 0x03A9},             // capital omega
+        {"DejaVu Sans", dejaVu, 0, 0x2014},             // em dash
+        {"DejaVu Sans", dejaVu, 0, 0x0416},             // Cyrillic capital zhe
+        {"DejaVu Sans", dejaVu, 0, 'A'},                // the first 256 still measure
+        {"Noto Sans CJK SC", cjk.filePath, 2, 0x4E00},  // CJK one, in the Simplified face
+        {"Noto Sans CJK SC", cjk.filePath, 2, 0x00E9},  // e acute
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" U+") + std::to_string(c.code));
+        TextAttr a;
+        a.Name = c.name;
+        a.Size = 50;
+        ASSERT_NE(a.rebuildFont(), nullptr);
+        const int pixels = -a.fontHandle->logicalFont().height;
+        int widths[2] = {-1, -1};
+        ASSERT_TRUE(a.fontHandle->charWidths(c.code, c.code + 1, widths));
+        const int expected = freeTypeAdvance(c.file, c.face, c.code, pixels);
+        EXPECT_GT(expected, 0);
+        EXPECT_NEAR(widths[0], expected, 1);
+        EXPECT_NEAR(widths[1], freeTypeAdvance(c.file, c.face, c.code + 1, pixels), 1);
+    }
+}
+
 // External leading in font units: the hhea line gap less what the OS/2 Windows ascent and
 // descent add beyond the hhea ones.
 TEST(ScreenFontMetricsTest, ExternalLeadingOfAFace) {

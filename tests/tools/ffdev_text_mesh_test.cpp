@@ -99,6 +99,44 @@ TEST_F(FfdevTextMeshTest, TextSceneKeepsTheLettersThroughTheFile) {
                   out, err),
               1);
     EXPECT_NE(err.find("No Bevel"), std::string::npos) << err;
+
+    // Any bevel of the library, not only those the default scene holds, and it shapes the sides.
+    const std::string bead = path("bead.vlscene");
+    ASSERT_EQ(run(ffdev + " text-scene 'DejaVu Sans' 'A' '" + bead + "' 'Bead, Small'", out, err),
+              0)
+        << err;
+    EXPECT_NE(readAll(bead).find("Bead, Small"), std::string::npos);
+    const int beadFaces =
+        faces(" mesh '" + bead + "' 'TextBlock A' Render '" + path("d.obj") + "'");
+    EXPECT_GT(beadFaces, flatFaces);
+    EXPECT_NE(beadFaces, bevelFaces);
+}
+
+// A collection given by its path reads its first face, or the face named by index or full name
+// after '#': the letters are those of the installed face, not placeholders.
+TEST_F(FfdevTextMeshTest, CollectionFacesByPathIndexOrName) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string ttc = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    auto faces = [&](const std::string& font) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(ffdev + " text-mesh '" + font + "' 'Ab' '" + path("c.obj") + "'", out, err),
+                  0)
+            << font << ": " << err;
+        const size_t at = out.find("faces ");
+        return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+    };
+    const int japanese = faces("Noto Sans CJK JP");
+    EXPECT_GT(japanese, 200);
+    EXPECT_EQ(faces(ttc), japanese);
+    EXPECT_EQ(faces(ttc + "#1"), faces(ttc + "#Noto Sans CJK KR"));
+
+    std::string out;
+    std::string err;
+    EXPECT_EQ(run(ffdev + " text-mesh '" + ttc + "#Nope' A '" + path("x.obj") + "'", out, err), 1);
+    EXPECT_NE(err.find("Noto Sans CJK SC"), std::string::npos) << err;
+    EXPECT_EQ(run(ffdev + " text-mesh '" + kDejaVu + "#1' A '" + path("x.obj") + "'", out, err), 1);
+    EXPECT_NE(err.find("not a font collection"), std::string::npos) << err;
 }
 
 TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {

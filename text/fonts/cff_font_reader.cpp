@@ -40,20 +40,31 @@ int32_t fixedFromInt(int64_t v) {
     return static_cast<int32_t>(v * kOne);
 }
 
-// Floor of a 16.16 coordinate, in font units (held within the int32 range).
-int32_t floorUnits(int64_t v) {
-    const int64_t units = v >= 0 ? v / kOne : -((-v + kOne - 1) / kOne);
+// A 16.16 coordinate in whole font units: first to the nearest 1/1024 unit (halves away from
+// zero), then down. Fractional steps leave sums such as 388.99998 that must store as 389, while
+// 361.7 stores as 361: the outlines other renderers draw from the same font agree with these.
+int32_t storedUnits(int64_t v) {
+    const int64_t magnitude = ((v < 0 ? -v : v) * 1024 + kOne / 2) / kOne;
+    const int64_t fine = v < 0 ? -magnitude : magnitude;
+    const int64_t units = fine >= 0 ? fine / 1024 : -((-fine + 1023) / 1024);
     if (units > INT32_MAX) return INT32_MAX;
     if (units < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(units);
 }
 
-// A whole number of font units as a 16.16 step, held to a range no sum of steps overflows.
-int64_t clampedFixed(double units) {
+// A matrix entry from a float FontMatrix times the em size: 1/2816 written as a float times 2816
+// is 1 within float precision, and must map a step of 100 to 100, not 99.
+double snapped(double value) {
+    const double whole = std::round(value);
+    return std::fabs(value - whole) < 1e-5 ? whole : value;
+}
+
+// Sums of steps are held to a range in which every product above stays finite and exact.
+constexpr int64_t kMaxFixed = int64_t{1} << 46;
+
+int32_t clampedUnits(double units) {
     if (!(units == units)) return 0;
-    if (units > 1e9) units = 1e9;
-    if (units < -1e9) units = -1e9;
-    return static_cast<int64_t>(units) * kOne;
+    return static_cast<int32_t>(std::clamp(units, -1e9, 1e9));
 }
 
 // The text a real DICT operand spells, nibble by nibble; false when malformed or cut short.
@@ -100,8 +111,9 @@ CffFontReader::CffFontReader(velloran::TrueTypeFontParser* owner) : parser_(owne
 CffFontReader::~CffFontReader() = default;
 
 const uint8_t* CffFontReader::bytesAt(int64_t at, int64_t n) const {
-    if (at < 0 || n < 0 || at > table_.count() || n > table_.count() - at) return nullptr;
-    return table_.data() + at;
+    if (at < 0 || n < 0) return nullptr;
+    const auto from = static_cast<uint64_t>(at);
+    return bytes_.fits(from, static_cast<uint64_t>(n)) ? bytes_.data() + from : nullptr;
 }
 
 int32_t CffFontReader::biasFor(int32_t count) {
@@ -229,108 +241,109 @@ void CffFontReader::parseTopDict(const uint8_t* data, int32_t length, CffTopDict
                                  bool topLevel) {
     if (topLevel) hasFontMatrix_ = false;
     bool firstEntry = true;
-    cff_font_reader_detail::walkDict(data, length,
-                                     [&](int32_t op, const DictOperand* operands, int32_t count) {
-                                         const int32_t v = operands[0].asInt();
-                                         switch (op) {
-                                             case 0:
-                                                 dict.version = v;
-                                                 break;
-                                             case 1:
-                                                 dict.Notice = v;
-                                                 break;
-                                             case 2:
-                                                 dict.FullName = v;
-                                                 break;
-                                             case 3:
-                                                 dict.FamilyName = v;
-                                                 break;
-                                             case 4:
-                                                 dict.Weight = v;
-                                                 break;
-                                             case 1200:
-                                                 dict.noticeTwo = v;
-                                                 break;
-                                             case 1201:
-                                                 dict.isFixedPitch = v != 0;
-                                                 break;
-                                             case 1202:
-                                                 dict.ItalicAngle = v;
-                                                 break;
-                                             case 1203:
-                                                 dict.UnderlinePosition = v;
-                                                 break;
-                                             case 1204:
-                                                 dict.UnderlineThickness = v;
-                                                 break;
-                                             case 1205:
-                                                 dict.PaintType = v;
-                                                 break;
-                                             case 1206:
-                                                 dict.CharstringType = v;
-                                                 break;
-                                             case 1207:
-                                                 if (count >= 6) {
-                                                     for (int i = 0; i < 6; ++i)
-                                                         dict.FontMatrix[i] = operands[i].asFloat();
-                                                     if (topLevel) {
-                                                         const float* m = dict.FontMatrix;
-                                                         Matrix4 matrix = Matrix4::zero();
-                                                         matrix.m[0] = 1000.0 * m[0];
-                                                         matrix.m[1] = 1000.0 * m[1];
-                                                         matrix.m[4] = 1000.0 * m[2];
-                                                         matrix.m[5] = 1000.0 * m[3];
-                                                         matrix.m[12] = 1000.0 * m[4];
-                                                         matrix.m[13] = 1000.0 * m[5];
-                                                         fontMatrix_ = matrix;
-                                                         hasFontMatrix_ = true;
-                                                     }
-                                                 }
-                                                 break;
-                                             case 13:
-                                                 dict.UniqueID = v;
-                                                 break;
-                                             case 5:
-                                                 if (count >= 4) {
-                                                     for (int i = 0; i < 4; ++i)
-                                                         dict.FontBBox[i] = operands[i].asInt();
-                                                 }
-                                                 break;
-                                             case 15:
-                                                 dict.charset = v;
-                                                 break;
-                                             case 16:
-                                                 dict.Encoding = v;
-                                                 break;
-                                             case 17:
-                                                 dict.CharStrings = v;
-                                                 break;
-                                             case 18:
-                                                 if (count >= 2) {
-                                                     dict.PrivateSize = v;
-                                                     dict.PrivateOffset = operands[1].asInt();
-                                                 }
-                                                 break;
-                                             case 1220:
-                                                 dict.SyntheticBase = v;
-                                                 break;
-                                             case 1221:
-                                                 dict.PostScript = v;
-                                                 break;
-                                             case 1230:
-                                                 if (firstEntry) dict.isCidKeyed = true;
-                                                 break;
-                                             case 1237:
-                                                 dict.FDSelect = v;
-                                                 break;
-                                             case 1236:
-                                                 dict.FDArray = v;
-                                                 break;
-                                             default:
-                                                 break;
-                                         }
-                                         firstEntry = false;
-                                     });
+    cff_font_reader_detail::walkDict(
+        data, length, [&](int32_t op, const DictOperand* operands, int32_t count) {
+            const int32_t v = operands[0].asInt();
+            switch (op) {
+                case 0:
+                    dict.version = v;
+                    break;
+                case 1:
+                    dict.Notice = v;
+                    break;
+                case 2:
+                    dict.FullName = v;
+                    break;
+                case 3:
+                    dict.FamilyName = v;
+                    break;
+                case 4:
+                    dict.Weight = v;
+                    break;
+                case 1200:
+                    dict.noticeTwo = v;
+                    break;
+                case 1201:
+                    dict.isFixedPitch = v != 0;
+                    break;
+                case 1202:
+                    dict.ItalicAngle = v;
+                    break;
+                case 1203:
+                    dict.UnderlinePosition = v;
+                    break;
+                case 1204:
+                    dict.UnderlineThickness = v;
+                    break;
+                case 1205:
+                    dict.PaintType = v;
+                    break;
+                case 1206:
+                    dict.CharstringType = v;
+                    break;
+                case 1207:
+                    if (count >= 6) {
+                        for (int i = 0; i < 6; ++i)
+                            dict.FontMatrix[i] = operands[i].asFloat();
+                        if (topLevel) {
+                            const float* m = dict.FontMatrix;
+                            const double em = unitsPerEm_;
+                            Matrix4 matrix = Matrix4::zero();
+                            matrix.m[0] = cff_detail::snapped(em * m[0]);
+                            matrix.m[1] = cff_detail::snapped(em * m[1]);
+                            matrix.m[4] = cff_detail::snapped(em * m[2]);
+                            matrix.m[5] = cff_detail::snapped(em * m[3]);
+                            matrix.m[12] = cff_detail::snapped(em * m[4]);
+                            matrix.m[13] = cff_detail::snapped(em * m[5]);
+                            fontMatrix_ = matrix;
+                            hasFontMatrix_ = true;
+                        }
+                    }
+                    break;
+                case 13:
+                    dict.UniqueID = v;
+                    break;
+                case 5:
+                    if (count >= 4) {
+                        for (int i = 0; i < 4; ++i)
+                            dict.FontBBox[i] = operands[i].asInt();
+                    }
+                    break;
+                case 15:
+                    dict.charset = v;
+                    break;
+                case 16:
+                    dict.Encoding = v;
+                    break;
+                case 17:
+                    dict.CharStrings = v;
+                    break;
+                case 18:
+                    if (count >= 2) {
+                        dict.PrivateSize = v;
+                        dict.PrivateOffset = operands[1].asInt();
+                    }
+                    break;
+                case 1220:
+                    dict.SyntheticBase = v;
+                    break;
+                case 1221:
+                    dict.PostScript = v;
+                    break;
+                case 1230:
+                    if (firstEntry) dict.isCidKeyed = true;
+                    break;
+                case 1237:
+                    dict.FDSelect = v;
+                    break;
+                case 1236:
+                    dict.FDArray = v;
+                    break;
+                default:
+                    break;
+            }
+            firstEntry = false;
+        });
 }
 
 void CffFontReader::parsePrivateDict(const uint8_t* data, int32_t length, int32_t privateOffset,
@@ -349,10 +362,18 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
     tableOffset_ = tableOffset;
     // The table's length is not handed over: keep the bytes up to the end of the file.
     table_ = DynArray<uint8_t>();
+    bytes_ = CheckedReader();
     if (tableOffset < 0 || stream.seek(tableOffset) != 0) return false;
-    // Read in growing steps, so a small table costs little and a large one few passes.
+    // The rest of the file in one read when its size is known; else in growing steps, so a
+    // small table costs little and a large one few passes.
+    const bool sized = sizeHint_ > 0 && sizeHint_ < 0x7FFFFFFF;
+    if (sized) {
+        table_.setCount(static_cast<int32_t>(sizeHint_));
+        const int32_t got = stream.read(table_.data(), table_.count());
+        table_.setCount(got > 0 ? got : 0);
+    }
     int32_t chunk = 1 << 16;
-    for (;;) {
+    for (; !sized;) {
         const int32_t old = table_.count();
         if (old > 0x7FFFFFFF - chunk) break;
         table_.setCount(old + chunk);
@@ -361,6 +382,7 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
         if (got < chunk) break;
         if (chunk < (1 << 24)) chunk *= 2;
     }
+    bytes_ = CheckedReader(table_.data(), static_cast<uint64_t>(table_.count()));
 
     // Header: major, minor, hdrSize, offSize.
     const uint8_t* header = bytesAt(0, 4);
@@ -533,16 +555,32 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     closeContour(state);
 }
 
+void CffFontReader::storedPoint(int64_t fixedX, int64_t fixedY, int32_t& x, int32_t& y) const {
+    x = cff_detail::storedUnits(fixedX);
+    y = cff_detail::storedUnits(fixedY);
+    if (!hasFontMatrix_) return;
+    // The matrix maps whole points, not steps, so that rounding never drifts along a contour.
+    const double* m = fontMatrix_.m;
+    const double px = x;
+    const double py = y;
+    x = cff_detail::clampedUnits(std::round(px * m[0] + py * m[4]));
+    y = cff_detail::clampedUnits(std::round(px * m[1] + py * m[5]));
+}
+
 void CffFontReader::closeContour(CharstringState& state) {
-    if (state.startSet && state.contourOpen &&
-        (state.fixedX != state.startX || state.fixedY != state.startY)) {
+    // Compared in stored units: a fraction left over by fractional steps draws no line.
+    int32_t sx = 0;
+    int32_t sy = 0;
+    storedPoint(state.startX, state.startY, sx, sy);
+    if (state.startSet && state.contourOpen && (state.x != sx || state.y != sy)) {
         GlyphContour& contour = state.contour();
-        const int32_t sx = cff_detail::floorUnits(state.startX);
-        const int32_t sy = cff_detail::floorUnits(state.startY);
         contour.append(GlyphPoint{state.x, state.y, 0});
         contour.append(GlyphPoint{sx, sy, 0});
         contour.append(GlyphPoint{sx, sy, 1});
     }
+    // A move that nothing drew from leaves no contour.
+    if (state.contourOpen && state.contour().count() < 2)
+        state.record->contours.removeAt(state.record->contours.count() - 1);
     state.startSet = false;
     state.contourOpen = false;
 }
@@ -555,26 +593,21 @@ void CffFontReader::addPoint(CharstringState& state, int32_t kind, int64_t dx, i
         state.startSet = kind != CharstringState::kMove;
         state.startX = state.startY = 0;
     }
-    int64_t stepX = dx;
-    int64_t stepY = dy;
-    if (hasFontMatrix_) {
-        // The matrix maps steps, so its translation row does not apply to them.
-        const double* m = fontMatrix_.m;
-        const double x = static_cast<double>(dx) / cff_detail::kOne;
-        const double y = static_cast<double>(dy) / cff_detail::kOne;
-        stepX = cff_detail::clampedFixed(std::trunc(x * m[0] + y * m[4]));
-        stepY = cff_detail::clampedFixed(std::trunc(x * m[1] + y * m[5]));
-    }
+    // A line of no length straight after a move draws nothing and opens no contour.
+    if (kind == CharstringState::kLine && dx == 0 && dy == 0 &&
+        state.lastKind == CharstringState::kMove)
+        return;
     if (state.contour().count() >= kMaxGlyphPoints) {
         budget_ = 0;
         return;
     }
     const int32_t fromX = state.x;
     const int32_t fromY = state.y;
-    state.fixedX += stepX;
-    state.fixedY += stepY;
-    state.x = cff_detail::floorUnits(state.fixedX);
-    state.y = cff_detail::floorUnits(state.fixedY);
+    state.fixedX =
+        std::clamp<int64_t>(state.fixedX + dx, -cff_detail::kMaxFixed, cff_detail::kMaxFixed);
+    state.fixedY =
+        std::clamp<int64_t>(state.fixedY + dy, -cff_detail::kMaxFixed, cff_detail::kMaxFixed);
+    storedPoint(state.fixedX, state.fixedY, state.x, state.y);
     if (kind == CharstringState::kMove) {
         state.startX = state.fixedX;
         state.startY = state.fixedY;
@@ -774,7 +807,8 @@ bool CffFontReader::runCharstring(const uint8_t* code, int32_t length, Charstrin
                 break;
             case 19:    // hintmask
             case 20: {  // cntrmask
-                if (op == 19 && stemsPending_) {
+                // Either mask may be the first operator after vstem pairs left on the stack.
+                if (stemsPending_) {
                     stemsPending_ = false;
                     widthCheck(n % 2 == 1);
                     hintCount_ += s.stackCount / 2;

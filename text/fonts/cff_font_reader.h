@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/checked_reader.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "text/fonts/charstring_state.h"
@@ -34,6 +35,12 @@ class CffFontReader {
     CffFontReader(const CffFontReader&) = delete;
     CffFontReader& operator=(const CffFontReader&) = delete;
 
+    // Font units per em of the file (its head table): FontMatrix maps charstring units to ems,
+    // and the glyph records are kept in the file's units. 1000 when not set.
+    void setUnitsPerEm(int32_t units) { unitsPerEm_ = units > 0 ? units : 1000; }
+    // The bytes from the table to the end of the file, when known: read into storage of that
+    // size at once.
+    void setSizeHint(uint64_t bytes) { sizeHint_ = bytes; }
     // The header, INDEXes and DICTs of the table at the file offset; false stops the font.
     bool readTable(ByteStream& stream, int32_t tableOffset);
     // One glyph record per position of the owner's character map, in order.
@@ -127,11 +134,14 @@ class CffFontReader {
     void addPoint(CharstringState& state, int32_t kind, int64_t dx, int64_t dy, bool onCurve);
     void curve(CharstringState& state, int64_t dx1, int64_t dy1, int64_t dx2, int64_t dy2,
                int64_t dx3, int64_t dy3);
+    // A 16.16 point in charstring units as stored: whole units, through the font matrix.
+    void storedPoint(int64_t fixedX, int64_t fixedY, int32_t& x, int32_t& y) const;
     void closeContour(CharstringState& state);
 
     velloran::TrueTypeFontParser* parser_;
     int32_t tableOffset_ = 0;
     DynArray<uint8_t> table_;  // the table's bytes up to the end of the file
+    CheckedReader bytes_;      // every range of table_ is checked through it
     CffTopDict topDict_;
     CffPrivateDict privateDict_;
     bool widthPending_ = false;
@@ -148,6 +158,8 @@ class CffFontReader {
     DynArray<FdRange> fdRanges_;
     DynArray<FdEntry> fontDicts_;
     bool hasFontMatrix_ = false;
+    int32_t unitsPerEm_ = 1000;
+    uint64_t sizeHint_ = 0;
     Matrix4 fontMatrix_;
     int32_t transient_[32] = {};  // put / get storage of one glyph
     uint32_t randomState_ = 1;

@@ -1,5 +1,7 @@
 #include "text/fonts/charstring_state.h"
 
+#include <algorithm>
+
 void CharstringState::openContour() {
     record->contours.append(GlyphContour());
     contourOpen = true;
@@ -8,6 +10,8 @@ void CharstringState::openContour() {
 void CharstringState::layOutStep(int32_t kind, int32_t fromX, int32_t fromY, bool onCurve,
                                  velloran::Font& font) {
     GlyphContour& points = contour();
+    // Room doubles: a contour of a few hundred points is not copied a step of ten at a time.
+    if (points.count() + 4 > points.capacity()) points.reserve(std::max(32, points.capacity() * 2));
     if (kind == kMove) {
         const GlyphPoint moved{x, y, 1};
         if (lastKind == kMove && points.count() > 0)

@@ -19,7 +19,7 @@ struct CharstringState {
     int32_t x = 0;                  // current point, font units
     int32_t y = 0;
     // CFF: the current point in 1/65536 font units, as fractional operands leave it; x and y
-    // are its floor.
+    // are it in whole units as stored.
     int64_t fixedX = 0;
     int64_t fixedY = 0;
     int32_t pointType = 1;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/command_io.h"
+#include "core/invariant_check.h"
 #include "text/fonts/glyph_to_curves.h"
 #include "text/fonts/truetype_font_parser.h"
 #include "text/fonts/type1_font_parser.h"
@@ -205,6 +206,8 @@ InputProfile2 Font::slotOutline(int slot) const {
     InputProfile2 outline;
     if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].count <= 0) return outline;
     const SlotGlyph glyph = glyphs_[slot];
+    // scaleGlyphs closes the contour list with the end of the last one.
+    FF_CHECK_LT(glyph.first + glyph.count, contourStarts_.count());
     glyphToCurves(scaledType_, points_.data(), contourStarts_.data() + glyph.first, glyph.count,
                   outline, scale_);
     return outline;

@@ -159,14 +159,13 @@ void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
 uint16_t TrueTypeFontParser::u16(uint64_t at) const {
     if (!inFile(at, 2)) return 0;
     ensureRead(at, 2);
-    return static_cast<uint16_t>((data_[at] << 8) | data_[at + 1]);
+    return static_cast<uint16_t>(file_.u16Or0(at));
 }
 
 uint32_t TrueTypeFontParser::u32(uint64_t at) const {
     if (!inFile(at, 4)) return 0;
     ensureRead(at, 4);
-    return (static_cast<uint32_t>(data_[at]) << 24) | (static_cast<uint32_t>(data_[at + 1]) << 16) |
-           (static_cast<uint32_t>(data_[at + 2]) << 8) | static_cast<uint32_t>(data_[at + 3]);
+    return file_.u32Or0(at);
 }
 
 void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
@@ -183,10 +182,20 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;
+    file_ = CheckedReader(data_, size_);
     source_ = &file;
     ByteStream memory(data_, static_cast<int32_t>(size_));
     parseSfnt(memory);
     source_ = nullptr;
+}
+
+std::vector<std::string> TrueTypeFontParser::collectionFaceNames(const char* path) {
+    std::vector<std::string> names;
+    Font unread;
+    TrueTypeFontParser parser(&unread);
+    parser.faceNames_ = &names;
+    parser.parse(path, true);
+    return names;
 }
 
 TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
@@ -230,6 +239,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         }
         data_ = fileBytes_.data();
         size_ = fileBytes_.size();
+        file_ = CheckedReader(data_, size_);
     }
     if (size_ < 12 || font == nullptr) return;
 
@@ -237,6 +247,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     if (u32(0) == kTagTtcf) {
         if (!selectCollectionFace(faceOffset)) return;
     }
+    if (faceNames_ != nullptr) return;
     readDirectory(faceOffset);
 
     if (!findTable(kTagName).present) return;
@@ -281,6 +292,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         // The CFF reader reads its table through the stream, at offsets of its own.
         ensureRead(0, size_);
         CffFontReader reader(this);
+        reader.setUnitsPerEm(font->unitsPerEm);
+        reader.setSizeHint(size_ - cff.offset);
         stream.seek(0);
         if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
         reader.readGlyphs(stream);
@@ -309,6 +322,7 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
     std::vector<Candidate> candidates;
     const std::string& wanted = font->fontName;
     for (uint32_t f = 0; f < faces; ++f) {
+        if (faceNames_ != nullptr) faceNames_->emplace_back();
         const uint32_t at = u32(12 + uint64_t{f} * 4);
         if (!inFile(at, 12)) continue;
         const uint32_t count = u16(at + 4);
@@ -344,6 +358,10 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
                 name.assign(reinterpret_cast<const char*>(data_ + text), length);
             }
             if ((platform == 1 && language == 0) || language == 0x409) {
+                if (faceNames_ != nullptr) {
+                    if (faceNames_->back().empty()) faceNames_->back() = name;
+                    continue;
+                }
                 candidates.push_back({name, at});
                 if (name == wanted) {
                     faceOffset = at;

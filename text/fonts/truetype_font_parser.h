@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/checked_reader.h"
 #include "core/dyn_array.h"
 #include "text/fonts/font.h"
 
@@ -40,6 +42,9 @@ class TrueTypeFontParser : public Font::Parser {
     void parse(const char* path, bool skipOutlines) override;
     // The whole read over an open stream; the stream stands at the start of the file.
     void parseSfnt(ByteStream& stream);
+    // The English full name of every face of a font collection, in face order (empty for a face
+    // without one); nothing for a file that is not a collection.
+    static std::vector<std::string> collectionFaceNames(const char* path);
 
     // Nested composite glyphs deeper than this contribute nothing.
     static constexpr int kMaxComponentDepth = 16;
@@ -78,7 +83,7 @@ class TrueTypeFontParser : public Font::Parser {
     uint16_t u16(uint64_t at) const;
     int16_t s16(uint64_t at) const { return static_cast<int16_t>(u16(at)); }
     uint32_t u32(uint64_t at) const;
-    bool inFile(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
+    bool inFile(uint64_t at, uint64_t n) const { return file_.fits(at, n); }
 
     // Reads the bytes at..at + n of the file being parsed into wholeFile_ unless they are there
     // already; does nothing for a parse over bytes in memory. Every look at the file's bytes
@@ -92,10 +97,12 @@ class TrueTypeFontParser : public Font::Parser {
     std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
+    CheckedReader file_;  // every range of the file is checked through it
     DynArray<TableEntry> tables_;
     Table glyfTable_;
     Table hmtxTable_;
     bool cffOutlines_ = false;
+    std::vector<std::string>* faceNames_ = nullptr;  // set: list the faces' names, read nothing
 };
 
 }  // namespace velloran

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/byte_stream.h"
+#include "core/invariant_check.h"
 
 namespace velloran {
 
@@ -105,7 +106,8 @@ void Type1FontParser::parse(const char* path, bool /*skipOutlines*/) {
 
 void Type1FontParser::parseBytes(const uint8_t* data, int32_t size) {
     data_ = data;
-    size_ = size > 0 ? size : 0;
+    size_ = data != nullptr && size > 0 ? size : 0;
+    bytes_ = CheckedReader(data_, static_cast<uint64_t>(size_));
     pos_ = 0;
     if (size_ == 0) {
         font->reportError("Unable to open file for reading.");
@@ -121,7 +123,9 @@ void Type1FontParser::parseBytes(const uint8_t* data, int32_t size) {
 
 int Type1FontParser::readByte() {
     const int32_t end = segmentEnd < size_ ? segmentEnd : size_;
-    return pos_ < end ? data_[pos_++] : -1;
+    if (pos_ >= end) return -1;
+    FF_CHECK_LE(end, size_);
+    return data_[pos_++];
 }
 
 bool Type1FontParser::readSegmentHeader() {
@@ -137,12 +141,14 @@ bool Type1FontParser::readSegmentHeader() {
         const int type = pos_ < size_ ? data_[pos_++] : 3;
         segmentType = type == 1 ? 0 : type == 2 ? 1 : 2;
         if (segmentType == 2) return false;
-        if (size_ - pos_ < 4) {
+        // The segment length: 32 bits, low byte first.
+        const uint8_t* bytes = bytes_.bytesAt(static_cast<uint64_t>(pos_), 4, "a segment length");
+        if (bytes == nullptr) {
             segmentType = 2;
             return false;
         }
-        const uint32_t length = data_[pos_] | (data_[pos_ + 1] << 8) | (data_[pos_ + 2] << 16) |
-                                (uint32_t(data_[pos_ + 3]) << 24);
+        const uint32_t length =
+            bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24);
         pos_ += 4;
         // A segment cannot reach past the file.
         segmentLength = length > uint32_t(size_ - pos_) ? size_ - pos_ : int32_t(length);

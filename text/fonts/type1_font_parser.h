@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/checked_reader.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "text/fonts/charstring_state.h"
@@ -116,6 +117,7 @@ class Type1FontParser : public Font::Parser {
 
     const uint8_t* data_ = nullptr;
     int32_t size_ = 0;
+    CheckedReader bytes_;  // ranges read from data_ by their length fields
     int32_t pos_ = 0;
     DynArray<uint8_t> file_;
     std::vector<EncodingEntry> ownTable_;

@@ -52,6 +52,7 @@
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "text/character_objects.h"
+#include "text/fonts/truetype_font_parser.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -468,21 +469,57 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     setAlertMessageHandler(alertToStandardError);
 
     std::string fullName;
-    std::FILE* probe = std::fopen(fontArg.c_str(), "rb");
+    // A collection's face may follow its path: FILE.ttc#INDEX or FILE.ttc#FULL NAME.
+    std::string path = fontArg;
+    std::string faceArg;
+    const size_t hash = fontArg.find_last_of('#');
+    if (hash != std::string::npos) {
+        std::FILE* whole = std::fopen(fontArg.c_str(), "rb");
+        if (whole != nullptr) {
+            std::fclose(whole);
+        } else {
+            path = fontArg.substr(0, hash);
+            faceArg = fontArg.substr(hash + 1);
+        }
+    }
+    std::FILE* probe = std::fopen(path.c_str(), "rb");
     if (probe != nullptr) {
         std::fclose(probe);
-        const int kind = fontFileKind(fontArg);
+        const int kind = fontFileKind(path);
         if (kind < 0) {
             std::fprintf(stderr, "ffdev: %s is not a TrueType, OpenType or Type 1 font file\n",
-                         fontArg.c_str());
+                         path.c_str());
             return nullptr;
         }
         InstalledFontFace face;
         face.kind = kind;
-        const size_t slash = fontArg.find_last_of('/');
-        face.fullName = fontArg.substr(slash == std::string::npos ? 0 : slash + 1);
+        const size_t slash = path.find_last_of('/');
+        face.fullName = path.substr(slash == std::string::npos ? 0 : slash + 1);
+        // The reader picks a collection's face by its full name, which the file holds.
+        const std::vector<std::string> faces =
+            kind == kFontType1 ? std::vector<std::string>()
+                               : velloran::TrueTypeFontParser::collectionFaceNames(path.c_str());
+        if (!faces.empty()) {
+            size_t index = faceArg.empty() ? 0 : faces.size();
+            if (!faceArg.empty() && faceArg.find_first_not_of("0123456789") == std::string::npos &&
+                faceArg.size() < 6)
+                index = static_cast<size_t>(std::stoi(faceArg));
+            for (size_t f = 0; f < faces.size() && index == faces.size(); ++f)
+                if (faces[f] == faceArg) index = f;
+            if (index >= faces.size()) {
+                std::fprintf(stderr, "ffdev: %s has no face \"%s\"; its faces are:\n", path.c_str(),
+                             faceArg.c_str());
+                for (size_t f = 0; f < faces.size(); ++f)
+                    std::fprintf(stderr, "  %zu %s\n", f, faces[f].c_str());
+                return nullptr;
+            }
+            face.fullName = faces[index];
+        } else if (!faceArg.empty()) {
+            std::fprintf(stderr, "ffdev: %s is not a font collection\n", path.c_str());
+            return nullptr;
+        }
         face.faceName = face.fullName;
-        face.filePath = fontArg;
+        face.filePath = path;
         installFileFont(face);
         fullName = face.fullName;
     } else {
@@ -499,8 +536,14 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
     if (bevel != nullptr) {
+        // Any bevel of the built-in library may be named; the default scene holds only a few.
+        for (int i = 0; i < libraryProfileCount() && scene->findProfile(bevel) == nullptr; ++i)
+            if (std::strcmp(libraryProfileName(i), bevel) == 0) addLibraryProfile(scene.get(), i);
         if (scene->findProfile(bevel) == nullptr) {
-            std::fprintf(stderr, "ffdev: the scene has no profile named \"%s\"\n", bevel);
+            std::fprintf(stderr,
+                         "ffdev: neither the scene nor the bevel library has a profile named "
+                         "\"%s\"\n",
+                         bevel);
             return nullptr;
         }
         if (style != nullptr) style->setPerimProfile(bevel);
@@ -535,7 +578,8 @@ int cmdTextMesh(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr,
                      "usage: ffdev text-mesh FONT TEXT OUT.obj\n"
-                     "  FONT: a font file (.ttf, .otf, .ttc, Type 1) or an installed full name\n");
+                     "  FONT: a font file (.ttf, .otf, .ttc[#INDEX|#NAME], Type 1) or an installed "
+                     "full name\n");
         return 2;
     }
     const char* out = argv[2];
@@ -577,7 +621,8 @@ int cmdTextScene(int argc, char** argv) {
     if (argc != 3 && argc != 4) {
         std::fprintf(stderr,
                      "usage: ffdev text-scene FONT TEXT OUT.vlscene [BEVEL]\n"
-                     "  FONT: a font file (.ttf, .otf, .ttc, Type 1) or an installed full name\n"
+                     "  FONT: a font file (.ttf, .otf, .ttc[#INDEX|#NAME], Type 1) or an installed "
+                     "full name\n"
                      "  BEVEL: a profile of the default scene, e.g. \"Bevel, Medium\"\n");
         return 2;
     }

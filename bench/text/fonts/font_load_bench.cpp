@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 
 const char* const kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kNimbusSans = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+// A large CJK collection (42k codes); its first face.
+const char* const kNotoCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+const char* const kNotoCjkFace = "Noto Sans CJK JP";
 
 std::vector<uint16_t> mappedCodes(FT_Face face) {
     std::vector<uint16_t> out;
@@ -37,7 +41,8 @@ enum class Load {
     EveryOutline,  // the font, then every code's outline asked for once
 };
 
-void loadOurs(benchmark::State& state, const char* path, FontFileType type, Load load) {
+void loadOurs(benchmark::State& state, const char* path, FontFileType type, Load load,
+              const char* fullName = "under test") {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
     if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path, 0, &face) != 0) {
@@ -53,7 +58,7 @@ void loadOurs(benchmark::State& state, const char* path, FontFileType type, Load
         list.reserve(static_cast<int>(codes.size()));
         for (uint16_t c : codes)
             list.append(c);
-        velloran::Font font(load == Load::RecordsOnly, type, "under test", path, &list);
+        velloran::Font font(load == Load::RecordsOnly, type, fullName, path, &list);
         if (load == Load::EveryOutline) {
             shapes = 0;
             for (uint16_t c : codes)
@@ -88,6 +93,31 @@ void BM_FontLoadNimbus_OursEveryOutline(benchmark::State& state) {
 
 void BM_FontLoadNimbus_OursRecordsOnly(benchmark::State& state) {
     loadOurs(state, kNimbusSans, kFontOpenType, Load::RecordsOnly);
+}
+
+void BM_FontLoadCjk_Ours(benchmark::State& state) {
+    loadOurs(state, kNotoCjk, kFontOpenType, Load::Font, kNotoCjkFace);
+}
+
+// What a title in a CJK font waits for: the font opened for its 20 characters and each outline
+// built once.
+void BM_FontLoadCjk_TwentyCharacters(benchmark::State& state) {
+    const uint16_t text[] = {0x4E00, 0x4E2D, 0x6587, 0x5B57, 0x65E5, 0x672C, 0x8A9E,
+                             0x6F22, 0x5B66, 0x6821, 0x5927, 0x5C0F, 0x5C71, 0x5DDD,
+                             0x6C34, 0x706B, 0x6728, 0x91D1, 0x571F, 0x9F8D};
+    int64_t shapes = 0;
+    for (auto _ : state) {
+        DynArray<uint16_t> list;
+        for (uint16_t c : text)
+            list.append(c);
+        std::sort(list.begin(), list.end());
+        velloran::Font font(false, kFontOpenType, kNotoCjkFace, kNotoCjk, &list);
+        shapes = 0;
+        for (uint16_t c : text)
+            shapes += font.glyphOutline(c).shapes.count();
+        benchmark::DoNotOptimize(shapes);
+    }
+    state.counters["contours"] = static_cast<double>(shapes);
 }
 
 int moveTo(const FT_Vector* p, void* user) {
@@ -142,6 +172,10 @@ void BM_FontLoadNimbus_FreeType(benchmark::State& state) {
     loadFreeType(state, kNimbusSans);
 }
 
+void BM_FontLoadCjk_FreeType(benchmark::State& state) {
+    loadFreeType(state, kNotoCjk);
+}
+
 }  // namespace
 
 BENCHMARK(BM_FontLoad_Ours)->Unit(benchmark::kMillisecond);
@@ -152,3 +186,6 @@ BENCHMARK(BM_FontLoadNimbus_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_OursRecordsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_FreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadCjk_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadCjk_FreeType)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadCjk_TwentyCharacters)->Unit(benchmark::kMillisecond);

@@ -41,6 +41,7 @@ uint32_t be16(const Bytes& b, size_t at) {
 struct SfntFace {
     int32_t cffOffset = -1;
     int32_t numGlyphs = 0;
+    int32_t unitsPerEm = 1000;
 };
 
 SfntFace findCff(const Bytes& file, uint32_t face) {
@@ -55,6 +56,7 @@ SfntFace findCff(const Bytes& file, uint32_t face) {
         const uint32_t offset = be32(file, rec + 8);
         if (tag == 0x43464620) out.cffOffset = static_cast<int32_t>(offset);  // "CFF "
         if (tag == 0x6D617870) out.numGlyphs = static_cast<int32_t>(be16(file, offset + 4));
+        if (tag == 0x68656164) out.unitsPerEm = static_cast<int32_t>(be16(file, offset + 18));
     }
     return out;
 }
@@ -69,11 +71,14 @@ struct Harness {
         for (uint32_t g : glyphs)
             parser.charMap.append(g);
     }
+    int32_t unitsPerEm = 1000;
+
     bool read(const Bytes& data, int32_t offset) {
         static const uint8_t kNothing = 0;
         ByteStream stream(data.empty() ? &kNothing : data.data(),
                           static_cast<int32_t>(data.size()));
         CffFontReader reader(&parser);
+        reader.setUnitsPerEm(unitsPerEm);
         if (!reader.readTable(stream, offset)) return false;
         return reader.readGlyphs(stream);
     }
@@ -90,6 +95,7 @@ int compareWithFreeType(const std::string& path, uint32_t face, int32_t step) {
     for (int32_t g = 0; g < sfnt.numGlyphs; g += step)
         glyphs.push_back(static_cast<uint32_t>(g));
     Harness h(sfnt.numGlyphs, glyphs);
+    h.unitsPerEm = sfnt.unitsPerEm;
     EXPECT_TRUE(h.read(file, sfnt.cffOffset)) << path;
     EXPECT_EQ(h.font.glyphRecords.count(), static_cast<int>(glyphs.size()));
 
@@ -130,6 +136,30 @@ TEST(CffFontReader, EveryGlyphOfUrwFontsMatchesFreeType) {
 TEST(CffFontReader, CidKeyedCjkGlyphsMatchFreeType) {
     // Every 13th of the 65535 glyphs: all 18 Font DICTs and both subroutine kinds are met.
     EXPECT_GT(compareWithFreeType(kNotoCjk, 0, 13), 5000);
+}
+
+// The sweep over Debian's CFF fonts: masks after counter masks (CJK), fractional coordinates
+// (Libertine, Latin Modern), flex and many subroutine levels; a few hundred glyphs each.
+TEST(CffFontReader, GlyphsOfInstalledCffFontsMatchFreeType) {
+    const struct {
+        const char* path;
+        uint32_t face;
+        int32_t step;
+    } fonts[] = {
+        {"/usr/share/fonts/opentype/linux-libertine/LinLibertine_R.otf", 0, 7},
+        {"/usr/share/fonts/opentype/linux-libertine/LinBiolinum_RB.otf", 0, 7},
+        {"/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf", 0, 3},
+        {"/usr/share/texmf/fonts/opentype/public/tex-gyre/texgyretermes-regular.otf", 0, 3},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", 0, 23},
+        {"/usr/share/fonts/opentype/inter/Inter-Regular.otf", 0, 7},
+        {"/usr/share/fonts/opentype/dancingscript/DancingScript-Bold.otf", 0, 1},
+        {"/usr/share/fonts/opentype/noto/NotoSerifCJK-Bold.ttc", 0, 327},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 2, 331},
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.path);
+        EXPECT_GT(compareWithFreeType(f.path, f.face, f.step), 150);
+    }
 }
 
 // ---- Hand-built CFF tables ------------------------------------------------------------------
@@ -306,6 +336,44 @@ TEST(CffFontReader, LinesAreSegmentsAndTheContourClosesBackToItsStart) {
            {5, 0, false},
            {0, 0, false},
            {0, 0, true}}}},
+        {"a counter mask first takes the implied vertical stems as well",
+         cat({n(1),      n(2),         n(3),    n(4),  kHstemhm, n(5),  n(6),  n(7),
+              n(8),      n(9),         n(10),   n(11), n(12),    n(13), n(14), {20, 0x15, 0x15},
+              kHintmask, {0x15, 0x15}, n(0),    n(0),  kRmoveto, n(5),  n(0),  n(-5),
+              n(0),      kRlineto,     kEndchar}),
+         {{{0, 0, true},
+           {0, 0, false},
+           {5, 0, false},
+           {5, 0, true},
+           {5, 0, false},
+           {0, 0, false},
+           {0, 0, true}}}},
+        {"fractional sums store as the nearest 1/1024 unit, then down; a sub-unit gap is no line",
+         // 1.7 + 0.29999 = 1.99998 stores as 2; back by 2 leaves -0.00002 from the start.
+         cat({n(0),
+              n(0),
+              kRmoveto,
+              {255, 0, 1, 0xB3, 0x33},
+              n(0),
+              {255, 0, 0, 0x4C, 0xCC},
+              n(0),
+              n(-2),
+              n(0),
+              kRlineto,
+              kEndchar}),
+         {{{0, 0, true},
+           {0, 0, false},
+           {1, 0, false},
+           {1, 0, true},
+           {1, 0, false},
+           {2, 0, false},
+           {2, 0, true},
+           {2, 0, false},
+           {0, 0, false},
+           {0, 0, true}}}},
+        {"a lone move and a line of no length after a move leave no contour",
+         cat({n(9), n(9), kRmoveto, n(0), n(0), kRmoveto, n(0), n(0), kRlineto, kEndchar}),
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

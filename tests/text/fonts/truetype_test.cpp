@@ -28,7 +28,7 @@ namespace {
 // closing copy of the first point, which is the only layout difference: TrueType contours
 // carry their on and control points as they are in the file, no implied points added.
 void expectSameAsFreeType(const char* path) {
-    if (!exists(path)) GTEST_SKIP() << path << " not installed";
+    ASSERT_TRUE(exists(path)) << path << " is missing: tools/deps.sh installs it";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;
@@ -100,6 +100,24 @@ TEST(TrueTypeAgainstFreeType, DejaVuSerifOrMono) {
 
 TEST(TrueTypeAgainstFreeType, DejaVuSansOblique) {
     expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf");
+}
+
+// A monospaced font stores one advance for the run of glyphs past numberOfHMetrics (DejaVu Sans
+// Mono: 3,258 of its 3,338 glyphs), which every one of them must take.
+TEST(TrueTypeAgainstFreeType, DejaVuSansMonoAdvancesPastTheLastMetric) {
+    expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+}
+
+// The sweep over more of Debian's TrueType fonts: other tools, other hinting leftovers, Greek,
+// Cyrillic and symbol blocks.
+TEST(TrueTypeAgainstFreeType, InstalledTrueTypeFonts) {
+    for (const char* path : {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf",
+                             "/usr/share/fonts/truetype/noto/NotoSans-BoldItalic.ttf"}) {
+        SCOPED_TRACE(path);
+        expectSameAsFreeType(path);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,220 @@
+// Letters of mixed-script texts in installed fonts of several designs (overlapping contours,
+// CJK, a script face) mesh as closed solids that do not cut through themselves.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/controls/text_layout.h"
+#include "exchange/character_objects.h"
+#include "exchange/text_block_fonts.h"
+#include "geometry/packed_obj_db.h"
+#include "objects/object_x.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "tests/support/text_scene.h"
+#include "text/character_objects.h"
+#include "text/installed_fonts.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_manager.h"
+
+namespace character_mesh_sweep_test {
+
+using Tri = std::array<Vector3, 3>;
+
+// The mesh's triangles (polygons as fans) with positions welded: corners at one place share one
+// index, so that edges can be paired.
+struct Welded {
+    std::vector<Vector3> points;
+    std::vector<std::array<int, 3>> triangles;
+};
+
+Welded weld(const PackedObjDB& mesh) {
+    Welded out;
+    std::map<std::array<long long, 3>, int> index;
+    std::vector<int> map(static_cast<size_t>(mesh.vertexCount()));
+    for (int v = 0; v < mesh.vertexCount(); ++v) {
+        const Vector3 p = mesh.vertex(v);
+        const std::array<long long, 3> key = {std::llround(p.x * 1e5), std::llround(p.y * 1e5),
+                                              std::llround(p.z * 1e5)};
+        auto [at, added] = index.emplace(key, static_cast<int>(out.points.size()));
+        if (added) out.points.push_back(p);
+        map[static_cast<size_t>(v)] = at->second;
+    }
+    DynArray<int> corners;
+    for (int e = 0; e < mesh.elementCount(); ++e) {
+        int kind = 0;
+        int material = 0;
+        corners.setCount(0);
+        mesh.elementVertexIndices(e, kind, material, corners);
+        for (int k = 1; k + 1 < corners.count(); ++k) {
+            const std::array<int, 3> t = {map[static_cast<size_t>(corners[0])],
+                                          map[static_cast<size_t>(corners[k])],
+                                          map[static_cast<size_t>(corners[k + 1])]};
+            if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) out.triangles.push_back(t);
+        }
+    }
+    return out;
+}
+
+// Edges used by other than two triangles: a closed solid has none.
+int openEdges(const Welded& mesh) {
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : mesh.triangles)
+        for (int k = 0; k < 3; ++k)
+            ++uses[std::minmax(t[static_cast<size_t>(k)], t[static_cast<size_t>((k + 1) % 3)])];
+    int open = 0;
+    for (const auto& [edge, count] : uses)
+        open += count != 2 ? 1 : 0;
+    return open;
+}
+
+double dot(const Vector3& a, const Vector3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vector3 crossOf(const Vector3& a, const Vector3& b) {
+    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Whether the segment passes through the inside of the triangle (ends and borders excluded).
+bool segmentPiercesTriangle(const Vector3& p, const Vector3& q, const Tri& t) {
+    const Vector3 n = crossOf(t[1] - t[0], t[2] - t[0]);
+    const double dp = dot(n, p - t[0]);
+    const double dq = dot(n, q - t[0]);
+    const double scale = std::sqrt(dot(n, n)) * std::max(1e-12, std::sqrt(dot(q - p, q - p)));
+    if (!(dp * dq < 0) || std::fabs(dp) < 1e-9 * scale || std::fabs(dq) < 1e-9 * scale)
+        return false;
+    const Vector3 x = p + (q - p) * (dp / (dp - dq));
+    for (int k = 0; k < 3; ++k) {
+        const Vector3& a = t[static_cast<size_t>(k)];
+        const Vector3& b = t[static_cast<size_t>((k + 1) % 3)];
+        if (dot(crossOf(b - a, x - a), n) <= 1e-12 * dot(n, n)) return false;
+    }
+    return true;
+}
+
+// Pairs of triangles sharing no corner of which one's edge passes through the other.
+int crossingPairs(const Welded& mesh) {
+    const size_t n = mesh.triangles.size();
+    std::vector<Tri> tris(n);
+    std::vector<std::array<double, 6>> boxes(n);
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 0; k < 3; ++k)
+            tris[i][k] = mesh.points[static_cast<size_t>(mesh.triangles[i][k])];
+        boxes[i] = {1e300, 1e300, 1e300, -1e300, -1e300, -1e300};
+        for (const Vector3& p : tris[i]) {
+            const double c[3] = {p.x, p.y, p.z};
+            for (size_t a = 0; a < 3; ++a) {
+                boxes[i][a] = std::min(boxes[i][a], c[a]);
+                boxes[i][a + 3] = std::max(boxes[i][a + 3], c[a]);
+            }
+        }
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return boxes[a][0] < boxes[b][0]; });
+    int crossings = 0;
+    for (size_t oi = 0; oi < n; ++oi) {
+        const size_t i = order[oi];
+        for (size_t oj = oi + 1; oj < n && boxes[order[oj]][0] <= boxes[i][3]; ++oj) {
+            const size_t j = order[oj];
+            bool apart = false;
+            for (size_t a = 1; a < 3; ++a)
+                apart = apart || boxes[j][a] > boxes[i][a + 3] || boxes[i][a] > boxes[j][a + 3];
+            if (apart) continue;
+            bool shared = false;
+            for (int a : mesh.triangles[i])
+                for (int b : mesh.triangles[j])
+                    shared = shared || a == b;
+            if (shared) continue;
+            bool cross = false;
+            for (size_t k = 0; k < 3 && !cross; ++k) {
+                cross = segmentPiercesTriangle(tris[i][k], tris[i][(k + 1) % 3], tris[j]) ||
+                        segmentPiercesTriangle(tris[j][k], tris[j][(k + 1) % 3], tris[i]);
+            }
+            crossings += cross ? 1 : 0;
+        }
+    }
+    return crossings;
+}
+
+class CharacterMeshSweepTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        text_scene::registerClassesOnce();
+        installedFontList().clear();
+        manager_ = std::make_unique<LumiTextManager>();
+        manager_->buildFontList(nullptr, true);
+        scene_.reset(buildDefaultScene("Untitled", true));
+    }
+    void TearDown() override {
+        scene_.reset();
+        manager_.reset();
+        installedFontList().clear();
+    }
+
+    std::unique_ptr<LumiTextManager> manager_;
+    std::unique_ptr<SceneX> scene_;
+};
+
+TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
+    const struct {
+        const char* font;
+        std::vector<uint16_t> text;
+    } cases[] = {
+        // Overlapping contours: t, f, O slash, AE, ampersand.
+        {"Inter Regular", {'t', 'f', 0xD8, 0xC6, '&', 0x416}},
+        {"DejaVu Sans", {'A', 'g', 0x3A9, 0x20AC, 0x416, '8'}},
+        {"Noto Sans CJK SC", {0x4E00, 0x6C38, 0x4E2D, 0x5B57, 'B'}},
+        {"Noto Serif Regular", {'W', 0x3B6, 0x42F, '@'}},
+        {"DancingScript", {'S', 'k', 'y'}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.font);
+        bool found = false;
+        findInstalledFont(c.font, &found);
+        if (!found) {
+            std::string near;
+            for (const InstalledFont& e : installedFontList())
+                if (e.fullName.find(std::string(c.font).substr(0, 4)) != std::string::npos)
+                    near += " \"" + e.fullName + "\"";
+            FAIL() << c.font << " is not installed (tools/deps.sh installs it); like it:" << near;
+        }
+        // A block of its own name: letters are found by the name of their block.
+        const std::string name = "T" + std::to_string(&c - cases);
+        auto* block = new TextBlock(scene_.get(), (name + " Block").c_str());
+        block->setOfficialName(name.c_str());
+        TextAttr attr;
+        attr.Name = c.font;
+        for (uint16_t code : c.text)
+            block->insertChar(block->charCount(), code, attr, false);
+        TextAttr fresh;
+        TextLayout::layoutText(*block, block->lines(), block->maxWidth(), fresh);
+        loadTextBlockFonts(*block);
+        CharacterBuildOptions options;
+        ASSERT_EQ(buildCharacterObjects(*block, *block, nullptr, options), 0);
+        std::vector<ObjectX*> letters;
+        collectCharObjects(*block, letters);
+        ASSERT_EQ(letters.size(), c.text.size());
+        for (size_t k = 0; k < letters.size(); ++k) {
+            SCOPED_TRACE("U+" + std::to_string(c.text[k]));
+            const PackedObjDB* mesh = letters[k]->geometryAt(kQualityRender, nullptr);
+            ASSERT_NE(mesh, nullptr);
+            const Welded welded = weld(*mesh);
+            EXPECT_GE(welded.triangles.size(), 12u);  // a box of a letter has 12
+            EXPECT_EQ(openEdges(welded), 0);
+            EXPECT_EQ(crossingPairs(welded), 0);
+        }
+    }
+}
+
+}  // namespace character_mesh_sweep_test

@@ -1,0 +1,84 @@
+#include "objects/face_outline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+namespace face_outline_test {
+
+using Loop = std::vector<Vector2>;
+
+DynArray<Vector2> pointsOf(const Loop& loop, bool reversed) {
+    DynArray<Vector2> out;
+    for (const Vector2& p : loop)
+        out.append(p);
+    if (reversed) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+Loop rect(double x0, double y0, double x1, double y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+double signedArea(const DynArray<Vector2>& loop) {
+    double sum = 0.0;
+    for (int i = 0, j = loop.count() - 1; i < loop.count(); j = i++)
+        sum += loop[j].x * loop[i].y - loop[i].x * loop[j].y;
+    return sum / 2.0;
+}
+
+// Overlapping contours become the boundary of what the outline fills by the non-zero rule,
+// whichever way the file draws them; contours that do not cross are left as they are.
+TEST(FaceOutline, CrossingContoursAreUnitedByTheNonZeroRule) {
+    struct Case {
+        const char* what;
+        std::vector<Loop> loops;
+        bool clockwise;  // as TrueType draws outer contours
+        int united;
+        int loopsAfter;
+        double area;  // of the filled region
+    };
+    const Case cases[] = {
+        {"two overlapping squares", {rect(0, 0, 2, 2), rect(1, 1, 3, 3)}, false, 1, 1, 7.0},
+        {"the same drawn clockwise", {rect(0, 0, 2, 2), rect(1, 1, 3, 3)}, true, 1, 1, 7.0},
+        {"a stem and a crossbar, as in a t", {rect(1, 0, 2, 5), rect(0, 3, 3, 4)}, true, 1, 1, 7.0},
+        {"a ring overlapped by a bar keeps its hole",
+         {rect(0, 0, 4, 4), {{1, 1}, {1, 3}, {3, 3}, {3, 1}}, rect(3.5, 1.5, 6, 2.5)},
+         false,
+         1,
+         2,
+         16.0 - 4.0 + 2.5 * 1.0 - 0.5},
+        {"a square with a hole, nothing crossing",
+         {rect(0, 0, 4, 4), {{1, 1}, {1, 3}, {3, 3}, {3, 1}}},
+         false,
+         0,
+         2,
+         12.0},
+        {"touching squares are welded later, not united",
+         {rect(0, 0, 1, 1), rect(1, 0, 2, 1)},
+         false,
+         0,
+         2,
+         2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolyShape2 face;
+        const DynArray<Vector2> noNormals;
+        for (const Loop& loop : c.loops)
+            face.addLoop(pointsOf(loop, c.clockwise), noNormals);
+        EXPECT_EQ(uniteCrossingLoops(face), c.united);
+        PointLoopList loops;
+        ASSERT_EQ(face.toPointLoops(loops), 0);
+        EXPECT_EQ(loops.count(), c.loopsAfter);
+        double area = 0.0;
+        for (const DynArray<Vector2>& loop : loops)
+            area += signedArea(loop);
+        EXPECT_NEAR(std::fabs(area), c.area, 0.01);
+    }
+}
+
+}  // namespace face_outline_test
