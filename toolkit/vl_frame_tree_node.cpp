@@ -335,38 +335,48 @@ vlFrameTreeNode* vlFrameTreeNode::outermostSpanningAncestor(vlFrameTreeNode* roo
     return p->outermostSpanningAncestor(root, x1, x2, y1, y2);
 }
 
+namespace vl_frame_tree_node_detail {
+
+// How far the node's extent along the axis (1 x, 2 y) can shrink when one of its edges moves:
+// the node's own rail keeps its distance from the left or top edge, so a split along the axis
+// gives all of the change to its second child, a split across it to both children.
+int64_t maxShrink(const vlFrameTreeNode* node, int32_t axis) {
+    if (node == nullptr) return 0;
+    if (node->firstChild && node->secondChild &&
+        (node->splitDirection == 1 || node->splitDirection == 2)) {
+        if (node->splitDirection == axis) return maxShrink(node->secondChild.get(), axis);
+        return std::min(maxShrink(node->firstChild.get(), axis),
+                        maxShrink(node->secondChild.get(), axis));
+    }
+    const vlRect& r = node->frame ? node->frame->bounds() : node->frameRect;
+    return std::max<int64_t>(int64_t{hi(r, axis)} - lo(r, axis) - minSize(axis), 0);
+}
+
+int32_t clampTo(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace vl_frame_tree_node_detail
+
 void vlFrameTreeNode::clampDragPoint(vlPoint& p) const {
-    int32_t x = p.x();
-    int32_t y = p.y();
-    const int32_t l = frameRect.left(), t = frameRect.top(), r = frameRect.right(),
-                  b = frameRect.bottom(), a = splitAmount;
-    if (edgeMarks & markTop) {
-        y = std::min(y, b - minFrameHeight);
-        if (splitDirection == 2) y = std::min(y, b - a - minFrameHeight);
+    // Every column and row below a moved edge keeps its minimum size, however deep it is nested:
+    // the limits come from the whole subtree, not only from the node and its split.
+    int64_t x = p.x();
+    int64_t y = p.y();
+    const int64_t l = frameRect.left(), t = frameRect.top(), r = frameRect.right(),
+                  b = frameRect.bottom();
+    if (edgeMarks & markTop) y = std::min(y, t + maxShrink(this, 2));
+    if (edgeMarks & markBottom) y = std::max(y, b - maxShrink(this, 2));
+    if (edgeMarks & markLeft) x = std::min(x, l + maxShrink(this, 1));
+    if (edgeMarks & markRight) x = std::max(x, r - maxShrink(this, 1));
+    if ((edgeMarks & markRail) && firstChild && secondChild &&
+        (splitDirection == 1 || splitDirection == 2)) {
+        const int64_t rail = railPosition();
+        int64_t& v = splitDirection == 1 ? x : y;
+        v = std::max(v, rail - maxShrink(firstChild.get(), splitDirection));
+        v = std::min(v, rail + maxShrink(secondChild.get(), splitDirection));
     }
-    if (edgeMarks & markBottom) {
-        y = std::max(y, t + minFrameHeight);
-        if (splitDirection == 2) y = std::max(y, t + a + minFrameHeight);
-    }
-    if (edgeMarks & markLeft) {
-        x = std::min(x, r - minFrameWidth);
-        if (splitDirection == 1) x = std::min(x, r - a - minFrameWidth);
-    }
-    if (edgeMarks & markRight) {
-        x = std::max(x, l + minFrameWidth);
-        if (splitDirection == 1) x = std::max(x, l + a + minFrameWidth);
-    }
-    if (edgeMarks & markRail) {
-        for (const vlFrameTreeNode* child : {firstChild.get(), secondChild.get()}) {
-            if (child == nullptr || !child->frame) continue;
-            if (splitDirection == 1) {
-                x = std::min(std::max(x, l + minFrameWidth), r - minFrameWidth);
-            } else if (splitDirection == 2) {
-                y = std::min(std::max(y, t + minFrameHeight), b - minFrameHeight);
-            }
-        }
-    }
-    p.set(x, y);
+    p.set(clampTo(x), clampTo(y));
 }
 
 void vlFrameTreeNode::moveMarkedEdges(const vlPoint& p) {
@@ -389,7 +399,8 @@ void vlFrameTreeNode::moveMarkedEdges(const vlPoint& p) {
     }
 }
 
-void vlFrameTreeNode::scaleInto(const vlRect& r, const vlRect& o, const vlRect& b, int32_t d) {
+void vlFrameTreeNode::scaleInto(vlRect r, vlRect o, vlRect b, int32_t d) {
+    // Taken by value: callers pass the root's own rectangle as the old outer one.
     const vlRect old = currentRect();
     const double w = old.width(), h = old.height();
     const double sx = w > 0 ? r.width() / w : 1.0;

@@ -82,8 +82,7 @@ class vlFrameTreeNode : public CommandEnabler {
     void moveMarkedEdges(const vlPoint& p);
     // Lays the subtree out in r; edges that lay on the old outer rectangle (within tolerance)
     // land on the new one.
-    void scaleInto(const vlRect& r, const vlRect& oldOuter, const vlRect& newOuter,
-                   int32_t tolerance);
+    void scaleInto(vlRect r, vlRect oldOuter, vlRect newOuter, int32_t tolerance);
 
     // Moves this inner node's rail toward the point, pushing neighbouring rails to keep every
     // column or row at its minimum; the point gets the coordinate reached. False when the rails
