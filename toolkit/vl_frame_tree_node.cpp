@@ -358,6 +358,13 @@ int32_t clampTo(int64_t v) {
 
 }  // namespace vl_frame_tree_node_detail
 
+int32_t vlFrameTreeNode::minimumExtent(int32_t axis) const {
+    if (!firstChild || !secondChild || (splitDirection != 1 && splitDirection != 2))
+        return minSize(axis);
+    const int32_t a = firstChild->minimumExtent(axis), b = secondChild->minimumExtent(axis);
+    return splitDirection == axis ? a + b : std::max(a, b);
+}
+
 void vlFrameTreeNode::clampDragPoint(vlPoint& p) const {
     // Every column and row below a moved edge keeps its minimum size, however deep it is nested:
     // the limits come from the whole subtree, not only from the node and its split.

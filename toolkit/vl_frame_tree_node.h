@@ -84,6 +84,10 @@ class vlFrameTreeNode : public CommandEnabler {
     // land on the new one.
     void scaleInto(vlRect r, vlRect oldOuter, vlRect newOuter, int32_t tolerance);
 
+    // The smallest width (axis 1) or height (axis 2) the subtree can take with every column or
+    // row at its minimum.
+    int32_t minimumExtent(int32_t axis) const;
+
     // Moves this inner node's rail toward the point, pushing neighbouring rails to keep every
     // column or row at its minimum; the point gets the coordinate reached. False when the rails
     // did not settle, in which case the layout is as it was before the call.
