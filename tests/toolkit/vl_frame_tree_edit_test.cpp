@@ -198,8 +198,8 @@ TEST(VlFrameTreeEditTest, InsertingAPanelWhereItWas) {
     EXPECT_TRUE(tree->isValid());
 
     // Into an empty layout: the panel's frame becomes the root.
+    FakePanel lone(5, 40);  // panels outlive the frames that show them
     vlFrameTree empty;
-    FakePanel lone(5, 40);
     empty.insertPanel(&lone, vlRect(4, 4, 404, 304), &host);
     ASSERT_TRUE(empty.root() && empty.root()->frame);
     EXPECT_EQ(empty.root()->frame->panelAt(0), &lone);
