@@ -11,6 +11,7 @@ packages=(
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
+  jpeginfo
 )
 
 missing=()
