@@ -88,6 +88,17 @@ class vlFrame {
     bool dropZone(const vlRect& dragged, int32_t minWidth, int32_t minHeight, vlRect& best,
                   int& zone, double& share) const;
 
+    // The mouse, points in the frame's own coordinates; each answers whether it handled the event.
+    bool onMouseDown(const vlPoint& p, bool control);
+    bool onMouseMove(const vlPoint& p);
+    bool onMouseUp(const vlPoint& p);
+    // Cursor ids of the drags.
+    static constexpr int kCursorReorder = 360;
+    static constexpr int kCursorTearOff = 361;
+    static constexpr int kCursorCorner = 362;
+    static constexpr int kCursorLeftRight = 363;
+    static constexpr int kCursorTopBottom = 364;
+
     // Asks for a redraw (the window counts and honours it in its next paint).
     void requestRedraw() { ++redrawRequests; }
 
@@ -120,6 +131,13 @@ class vlFrame {
 
   private:
     void placePanels();
+    void beginBorderDrag(const vlPoint& p);
+    void borderDragStep(const vlPoint& p);
+    int borderCursor(const vlPoint& p) const;
+    void reorderStep(const vlPoint& p);
+    vlPoint toHolder(const vlPoint& p) const {
+        return vlPoint(p.x() + bounds_.left(), p.y() + bounds_.top());
+    }
 
     vlRect bounds_;
     vlFrameHost* holder_;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/vl_point.h"
 #include "core/vl_rect.h"
 
 // What a frame needs of a docked panel window. The panel window class implements it; the frame
@@ -30,7 +31,11 @@ class vlFramePanel {
     virtual void onTabActivated() = 0;
 };
 
-// What frames need of the window that holds them (the frame holder of a frame window).
+class vlFrame;
+class vlFrameTree;
+
+// What frames need of the window that holds them (the frame holder of a frame window) and of
+// its frame window while tabs and borders are dragged. Points are in holder coordinates.
 class vlFrameHost {
   public:
     virtual ~vlFrameHost() = default;
@@ -42,6 +47,20 @@ class vlFrameHost {
     virtual void parkPanel(vlFramePanel* panel) = 0;
     // The keyboard focus goes to the frame window after a tab is brought to the front.
     virtual void focusFrameWindow() {}
+    // The layout the frames belong to; null when there is none.
+    virtual vlFrameTree* layoutTree() { return nullptr; }
+    // Within 7 pixels of the holder's outer edge, where borders do not drag.
+    virtual bool isNearOuterEdge(const vlPoint&) const { return false; }
+    // A torn-off tab moves over the layout, and is dropped.
+    virtual void dragOverLayout(const vlPoint&) {}
+    virtual void dropPanelOnEdge(vlFrame*, int, const vlPoint&) {}
+    // Frames left without panels go.
+    virtual void tidyLayout() {}
+    // After a border drag step: frames whose rectangles changed are placed and redrawn.
+    virtual void relayoutChangedFrames() {}
+    virtual void refreshChangedFrames() {}
+    // The pointer's shape: a program cursor id, 0 for the arrow.
+    virtual void setCursor(int) {}
 };
 
 // The application's table of panels by number.

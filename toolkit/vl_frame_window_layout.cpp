@@ -148,6 +148,25 @@ void vlFrameWindowLayout::dropPanelOnEdge(vlFrame* frame, int tabIndex, const vl
     ++redrawRequests;
 }
 
+void vlFrameWindowLayout::dragOverLayout(const vlPoint& p) {
+    trackDockSide(p);
+    tree_->updateHover(p);
+}
+
+void vlFrameWindowLayout::tidyLayout() {
+    tree_->collapseEmptyFrame();
+    tree_->redrawFrames(true);
+}
+
+void vlFrameWindowLayout::relayoutChangedFrames() {
+    tree_->layoutDirtyFrames();
+}
+
+void vlFrameWindowLayout::refreshChangedFrames() {
+    ++redrawRequests;
+    tree_->redrawDirtyFrames(true);
+}
+
 void vlFrameWindowLayout::removePanel(vlFramePanel* panel) {
     tree_->removePanel(panel);
     ++redrawRequests;

@@ -86,10 +86,10 @@ class vlFrameWindowLayout : public vlFrameHost {
     // rules shows the default layout of the source's panels instead.
     void useTree(vlFrameTree& stored, vlPanelSource* panels, int panelCount);
 
-    bool isNearOuterEdge(const vlPoint& p) const;
+    bool isNearOuterEdge(const vlPoint& p) const override;
     void trackDockSide(const vlPoint& p);
     int dockSide() const { return dockSide_; }
-    void dropPanelOnEdge(vlFrame* frame, int tabIndex, const vlPoint& p);
+    void dropPanelOnEdge(vlFrame* frame, int tabIndex, const vlPoint& p) override;
     void removePanel(vlFramePanel* panel);
     void reinsertPanel(vlFramePanel* panel, const double fractions[4]);
 
@@ -108,6 +108,11 @@ class vlFrameWindowLayout : public vlFrameHost {
     // vlFrameHost
     vlRect layoutArea() const override;
     void parkPanel(vlFramePanel* panel) override;
+    vlFrameTree* layoutTree() override { return tree_.get(); }
+    void dragOverLayout(const vlPoint& p) override;
+    void tidyLayout() override;
+    void relayoutChangedFrames() override;
+    void refreshChangedFrames() override;
 
     int redrawRequests = 0;
     int holderRedraws = 0;
