@@ -7,6 +7,7 @@
 #include "core/vl_rect.h"
 #include "toolkit/vl_frame_panel.h"
 
+class vlFrameCanvas;
 class vlFrameTreeNode;
 
 // One cell of a split-frame layout: a bordered strip of tabs, one per docked panel, above the
@@ -98,6 +99,10 @@ class vlFrame {
     static constexpr int kCursorCorner = 362;
     static constexpr int kCursorLeftRight = 363;
     static constexpr int kCursorTopBottom = 364;
+
+    // Draws the frame: border, scroller, tabs, baseline and hover highlight, in frame
+    // coordinates; clears needsLayout.
+    void draw(vlFrameCanvas& canvas);
 
     // Asks for a redraw (the window counts and honours it in its next paint).
     void requestRedraw() { ++redrawRequests; }

@@ -5,6 +5,7 @@
 
 #include "core/alert_message.h"
 #include "toolkit/vl_frame.h"
+#include "toolkit/vl_frame_canvas.h"
 
 namespace vl_frame_window_layout_detail {
 
@@ -86,6 +87,39 @@ void vlFrameWindowLayout::useTree(vlFrameTree& stored, vlPanelSource* panels, in
     tree_ = std::move(copy);
     if (tree_->root() != nullptr) tree_->root()->buildFrame(this, panels);
     ++redrawRequests;
+}
+
+void vlFrameWindowLayout::drawHolder(vlFrameCanvas& canvas) const {
+    const int32_t w = holder_.width(), h = holder_.height(), m = frameMargin;
+    for (const vlRect& r :
+         {vlRect(0, 0, w, m), vlRect(0, h - m, w, h), vlRect(0, 0, m, h), vlRect(w - m, 0, w, h)}) {
+        canvas.fillRect(r, kFrameGrey, kFrameGrey, kFrameGrey);
+    }
+    vlRect strip;
+    switch (dockSide_) {
+        case 2:
+            strip = vlRect(0, 0, m, h);
+            break;
+        case 3:
+            strip = vlRect(w - m, 0, w, h);
+            break;
+        case 4:
+            strip = vlRect(0, 0, w, m);
+            break;
+        case 5:
+            strip = vlRect(0, h - m, w, h);
+            break;
+        default:
+            return;
+    }
+    canvas.fillRect(strip, kHighlightRed, kHighlightGreen, kHighlightBlue);
+}
+
+void vlFrameWindowLayout::drawBars(vlFrameCanvas& canvas) {
+    // Frames taken out during an event are deleted here, outside their own handlers.
+    tree_->deleteRetiredWindows();
+    if (topBarHeight_ > 0) canvas.drawPicture(22022, 0, 0, clientWidth_);
+    canvas.drawPicture(22020, 0, clientHeight_ - bottomBarHeight_, clientWidth_);
 }
 
 bool vlFrameWindowLayout::isNearOuterEdge(const vlPoint& p) const {

@@ -11,6 +11,7 @@
 #include "toolkit/vl_frame_tree.h"
 
 class vlFrame;
+class vlFrameCanvas;
 
 // What a frame window asks of the application's frame manager: the workspace lists, applying and
 // saving them, and the panel table.
@@ -85,6 +86,11 @@ class vlFrameWindowLayout : public vlFrameHost {
     // Shows a stored workspace scaled into the holder; a stored tree that breaks the layout
     // rules shows the default layout of the source's panels instead.
     void useTree(vlFrameTree& stored, vlPanelSource* panels, int panelCount);
+
+    // The holder's drawing (its 4-pixel border and the dock strip), in holder coordinates.
+    void drawHolder(vlFrameCanvas& canvas) const;
+    // The bars of the window, in its client coordinates; the retired frames go first.
+    void drawBars(vlFrameCanvas& canvas);
 
     bool isNearOuterEdge(const vlPoint& p) const override;
     void trackDockSide(const vlPoint& p);
