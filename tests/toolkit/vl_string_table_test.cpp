@@ -6,6 +6,7 @@
 
 #include "platform/memory_block.h"
 #include "toolkit/vl_handle_locker.h"
+#include "toolkit/vl_resource_file.h"
 
 namespace vl_string_table_test {
 
@@ -47,6 +48,19 @@ TEST(VlStringTableTest, HandleLockersLockForTheirScope) {
     static const char data[] = "resource";
     vlHandleLocker resource(static_cast<const void*>(data));
     EXPECT_EQ(resource.pointer(), data);
+}
+
+TEST(VlStringTableTest, ResourceStringsNeedAnOpenFile) {
+    vlResourceFile file;
+    std::string out = "old";
+    EXPECT_EQ(file.loadString(5, out), 0);
+    EXPECT_TRUE(out.empty());
+    vlResString text(file, 5);
+    EXPECT_TRUE(text.text.empty());
+    file.close();
+    out = "kept";
+    EXPECT_EQ(file.loadString(5, out), -1);
+    EXPECT_EQ(out, "kept");
 }
 
 }  // namespace vl_string_table_test
