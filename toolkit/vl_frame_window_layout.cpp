@@ -354,6 +354,43 @@ void vlFrameWindowLayout::onWorkspaceButton(int index, int value, bool alt, bool
     ++redrawRequests;
 }
 
+bool vlFrameWindowLayout::onCommand(int id, int value, bool control, bool shift, bool alt) {
+    // A control's notice that a change begins.
+    if (value == -12345 || manager_ == nullptr) return false;
+    if (id >= 500 && id < 500 + kButtonCount) {
+        onWorkspaceButton(id - 500, value, alt, shift);
+        return false;
+    }
+    switch (id) {
+        case 12345:
+            onWorkspaceMenu(value, control, alt, shift);
+            return true;
+        case 0:
+            manager_->endEditingMode(false);
+            return true;
+        case 1:
+            if ((manager_->undoPosition() > 0 || manager_->redoCount() > 0) &&
+                (prompts_ == nullptr ||
+                 !prompts_->askYesNo("\rAre you sure you want to cancel any changes\ryou've made "
+                                     "and revert to your previous scene?"))) {
+                return true;
+            }
+            cancelled = true;
+            manager_->endEditingMode(true);
+            return true;
+        case 1000:
+        case 2000:
+        case 3000:
+        case 4000:
+        case 5000:
+        case 6000:
+            manager_->applicationCommand(id, value);
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool vlFrameWindowLayout::swapsCameras(int panelView, int workspaceView) {
     const bool panelSingle = panelView == 1 || panelView == 2;
     const bool panelMany = panelView == 3 || panelView == 4;

@@ -31,6 +31,16 @@ class vlWorkspaceManager {
     virtual void saveCurrentLayout(const std::string& name, bool system) = 0;
     // Deletes after its own question.
     virtual void deleteUserWorkspace(int i) = 0;
+    // The OK/Cancel editing mode: OK frees the scene copy taken when it began; both end it.
+    virtual void endEditingMode(bool cancelled) { (void)cancelled; }
+    // The scene's undo history: its position and its number of redo steps.
+    virtual int undoPosition() const { return 0; }
+    virtual int redoCount() const { return 0; }
+    // A command of the top bar's File (1000) to Help (6000) menus with the item's value.
+    virtual void applicationCommand(int menu, int value) {
+        (void)menu;
+        (void)value;
+    }
 };
 
 // The answer of a text prompt: Cancel and an empty answer are told apart.
@@ -107,6 +117,10 @@ class vlFrameWindowLayout : public vlFrameHost {
     bool askWorkspaceName(std::string& name);
     void onWorkspaceMenu(int value, bool control, bool alt, bool shift);
     void onWorkspaceButton(int index, int value, bool alt, bool shift);
+    // A command event of the window: whether it was handled.
+    bool onCommand(int id, int value, bool control, bool shift, bool alt);
+    // Set when the user cancelled the editing mode.
+    bool cancelled = false;
     // Whether viewports 1 and 2 swap cameras when a workspace of one view arrangement is applied
     // over a 3D panel of another.
     static bool swapsCameras(int panelView, int workspaceView);

@@ -35,6 +35,9 @@ class FakeManager : public vlWorkspaceManager {
         savedLayouts.emplace_back(name, system);
     }
     void deleteUserWorkspace(int i) override { deleted.push_back(i); }
+    void endEditingMode(bool cancelled) override { ended.push_back(cancelled); }
+    int undoPosition() const override { return undo; }
+    void applicationCommand(int menu, int value) override { commands.push_back(menu + value); }
 
     static std::unique_ptr<vlFrameTree> named(const std::string& name) {
         auto t = std::make_unique<vlFrameTree>();
@@ -49,6 +52,9 @@ class FakeManager : public vlWorkspaceManager {
     std::vector<vlFrameTree*> applied;
     std::vector<int> saved, deleted;
     std::vector<std::pair<std::string, bool>> savedLayouts;
+    std::vector<bool> ended;
+    std::vector<int> commands;
+    int undo = 0;
 };
 
 // Answers the prompts from a script and records what was proposed.
@@ -284,6 +290,30 @@ TEST(VlFrameWindowLayoutTest, WorkspaceButtons) {
     EXPECT_EQ(window.buttonLabel(2), "- unassigned -");
     EXPECT_EQ(prompts.questions.back(),
               "\rWould you like to clear this button?\r\rCurrently named: Third");
+}
+
+TEST(VlFrameWindowLayoutTest, CommandsOfTheWindow) {
+    FakeManager manager;
+    ScriptedPrompts prompts;
+    vlFrameWindowLayout window(true, 800, 600, &manager, &prompts);
+    // Cancel with an empty undo history ends the editing mode at once.
+    EXPECT_TRUE(window.onCommand(1, 0, false, false, false));
+    EXPECT_TRUE(window.cancelled);
+    EXPECT_EQ(manager.ended, (std::vector<bool>{true}));
+    EXPECT_TRUE(prompts.questions.empty());
+    // With changes made, No keeps the editing mode.
+    vlFrameWindowLayout second(true, 800, 600, &manager, &prompts);
+    manager.undo = 2;
+    prompts.yesNo = {false};
+    EXPECT_TRUE(second.onCommand(1, 0, false, false, false));
+    EXPECT_FALSE(second.cancelled);
+    EXPECT_EQ(manager.ended.size(), 1u);
+    EXPECT_TRUE(second.onCommand(0, 0, false, false, false));
+    EXPECT_EQ(manager.ended.back(), false);
+    EXPECT_TRUE(second.onCommand(3000, 7, false, false, false));
+    EXPECT_EQ(manager.commands, (std::vector<int>{3007}));
+    EXPECT_FALSE(second.onCommand(3000, -12345, false, false, false));
+    EXPECT_FALSE(second.onCommand(77, 0, false, false, false));
 }
 
 TEST(VlFrameWindowLayoutTest, CamerasSwapBetweenSingleAndSplitViews) {
