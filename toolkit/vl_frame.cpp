@@ -170,7 +170,11 @@ vlFramePanel* vlFrame::removePanelAt(int index) {
     panel->setShown(false);
     if (holder_ != nullptr) holder_->parkPanel(panel);
     if (panels_.empty()) tabStripWidth = 0, thumbWidth = 0, thumbPosition = 0, tabScroll = 0;
-    selectTab(std::min(selectedTab, panelCount() - 1), false);
+    // The panel in front stays in front when another tab goes; when the front tab goes, the
+    // one that takes its index (or the new last one) comes forward.
+    const int front =
+        index < selectedTab ? selectedTab - 1 : std::min(selectedTab, panelCount() - 1);
+    selectTab(front, false);
     setFrameBounds(bounds_);
     scrollTabIntoView(selectedTab);
     return panel;

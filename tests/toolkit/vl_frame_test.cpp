@@ -61,12 +61,22 @@ TEST(VlFrameTest, RemovingTabsMovesTheSelectionAndParksThePanels) {
     EXPECT_EQ(frame.selectedTab, 1);
     EXPECT_TRUE(b.shown);
     EXPECT_EQ(frame.removePanelAt(7), nullptr);
+    // Removing a tab before the front one keeps the same panel in front.
+    FakePanel d(3, 40);
+    frame.addPanelAndSelect(&d);  // a, b, d with d in front
+    frame.removePanel(&a);
+    EXPECT_EQ(frame.panelAt(frame.selectedTab), &d);
+    EXPECT_TRUE(d.shown);
+    EXPECT_FALSE(b.shown);
+    frame.removePanel(&d);
+    frame.addPanelAndSelect(&a);
+    frame.selectTab(0, false);  // b, a with b in front
     EXPECT_EQ(frame.panelAt(-1), nullptr);
     frame.removePanel(&a);
     frame.removePanel(&b);
     EXPECT_EQ(frame.selectedTab, -1);
     EXPECT_EQ(frame.panelCount(), 0);
-    EXPECT_EQ(host.parked.size(), 3u);
+    EXPECT_EQ(host.parked.size(), 5u);
     EXPECT_FALSE(a.shown || b.shown || c.shown);
 }
 
