@@ -14,6 +14,7 @@ packages=(
   fonts-linuxlibertine fonts-inter fonts-dancingscript lmodern
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev glslang-tools
+  jpeginfo
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "core/jpeg_codec.h"
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
+#include "tests/support/movie_tools.h"
 #include "tests/support/test_files.h"
 
 namespace vl_picture_test {
@@ -274,6 +276,53 @@ TEST_F(VlPictureTest, DataThatDoNotDecodeLeaveThePictureAlone) {
         EXPECT_EQ(record.lastRead, 0);
         EXPECT_TRUE(isBlack(*record.thumbnail)) << text;
         EXPECT_EQ(record.after, 1);
+    }
+}
+
+// The JPEG inside a written record: the bytes after the count line of the binary form.
+std::string jpegOfRecord(const std::string& text) {
+    const std::string key = "JPEGBinaryThumbnail\n ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return std::string();
+    const size_t countEnd = text.find('\n', at + key.size());
+    const size_t n = std::stoul(text.substr(at + key.size(), countEnd - at - key.size()));
+    return text.substr(countEnd + 1, n);
+}
+
+TEST_F(VlPictureTest, WrittenThumbnailsAreJpegsThatOutsideToolsAccept) {
+    for (const char* tool : {"/usr/bin/jpeginfo", "/usr/bin/identify"}) {
+        ASSERT_TRUE(std::filesystem::exists(tool)) << tool << " is missing (tools/deps.sh)";
+    }
+    for (auto [w, h] : {std::pair{37, 32}, std::pair{1, 1}, std::pair{200, 3}}) {
+        const vlPicture original = testPicture(w, h);
+        ImageRecord record;
+        record.thumbnail = std::make_unique<vlPicture>(original);
+        gAsciiSaveMode = false;
+        const std::string jpeg = jpegOfRecord(writeRecord(record, "raw.txt"));
+        ASSERT_FALSE(jpeg.empty());
+        put(path("t.jpg"), jpeg);
+        int status = -1;
+        const std::string info =
+            ff_test::runCommand("jpeginfo -c " + ff_test::quoted(path("t.jpg")), &status);
+        EXPECT_EQ(status, 0) << info;
+        EXPECT_NE(info.find(" OK"), std::string::npos) << info;
+        EXPECT_EQ(info.find("WARNING"), std::string::npos) << info;
+        const std::string identified = ff_test::runCommand(
+            "identify -format '%m %w %h' " + ff_test::quoted(path("t.jpg")) + " 2>&1", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(identified, "JPEG " + std::to_string(w) + " " + std::to_string(h));
+
+        // Both forms decode to the very same pixels.
+        ImageRecord fromRaw, fromHex;
+        ASSERT_EQ(readRecord(fromRaw, "raw.txt"), 0) << commandErrorText;
+        gAsciiSaveMode = true;
+        writeRecord(record, "hex.txt");
+        ASSERT_EQ(readRecord(fromHex, "hex.txt"), 0) << commandErrorText;
+        ASSERT_TRUE(fromRaw.thumbnail && fromHex.thumbnail);
+        EXPECT_EQ(std::vector<uint8_t>(fromRaw.thumbnail->pixels(),
+                                       fromRaw.thumbnail->pixels() + w * h * 4),
+                  std::vector<uint8_t>(fromHex.thumbnail->pixels(),
+                                       fromHex.thumbnail->pixels() + w * h * 4));
     }
 }
 

@@ -1,0 +1,331 @@
+#include "toolkit/vl_frame_window_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/toolkit/frame_fakes.h"
+#include "toolkit/vl_frame.h"
+
+namespace vl_frame_window_layout_test {
+
+using frame_fakes::AlertCatcher;
+using frame_fakes::FakePanel;
+using frame_fakes::FakePanels;
+
+class FakeManager : public vlWorkspaceManager {
+  public:
+    int systemCount() const override { return static_cast<int>(systems.size()); }
+    vlFrameTree* systemWorkspace(int i) override { return systems[static_cast<size_t>(i)].get(); }
+    int userCount() const override { return static_cast<int>(users.size()); }
+    vlFrameTree* userWorkspace(int i) override { return users[static_cast<size_t>(i)].get(); }
+    vlFrameTree* buttonWorkspace(int slot) override {
+        return buttons[static_cast<size_t>(slot)].get();
+    }
+    void setButtonWorkspace(int slot, std::unique_ptr<vlFrameTree> tree) override {
+        buttons[static_cast<size_t>(slot)] = std::move(tree);
+    }
+    void applyWorkspace(vlFrameTree* tree) override { applied.push_back(tree); }
+    void saveWorkspaces(int kind) override { saved.push_back(kind); }
+    void saveCurrentLayout(const std::string& name, bool system) override {
+        savedLayouts.emplace_back(name, system);
+    }
+    void deleteUserWorkspace(int i) override { deleted.push_back(i); }
+    void endEditingMode(bool cancelled) override { ended.push_back(cancelled); }
+    int undoPosition() const override { return undo; }
+    void applicationCommand(int menu, int value) override { commands.push_back(menu + value); }
+
+    static std::unique_ptr<vlFrameTree> named(const std::string& name) {
+        auto t = std::make_unique<vlFrameTree>();
+        t->name = name;
+        t->rootNode = std::make_unique<vlFrameTreeNode>();
+        t->rootNode->frameRect.set(4, 4, 404, 304);
+        return t;
+    }
+
+    std::vector<std::unique_ptr<vlFrameTree>> systems, users;
+    std::unique_ptr<vlFrameTree> buttons[8];
+    std::vector<vlFrameTree*> applied;
+    std::vector<int> saved, deleted;
+    std::vector<std::pair<std::string, bool>> savedLayouts;
+    std::vector<bool> ended;
+    std::vector<int> commands;
+    int undo = 0;
+};
+
+// Answers the prompts from a script and records what was proposed.
+class ScriptedPrompts : public vlWorkspacePrompts {
+  public:
+    vlPromptResult askText(const std::string&, const std::string&, std::string& answer) override {
+        proposed.push_back(answer);
+        if (texts.empty()) return vlPromptResult::cancelled;
+        auto [result, text] = texts.front();
+        texts.pop_front();
+        if (result == vlPromptResult::accepted) answer = text;
+        return result;
+    }
+    bool askYesNo(const std::string& question) override {
+        questions.push_back(question);
+        if (yesNo.empty()) return false;
+        const bool answer = yesNo.front();
+        yesNo.pop_front();
+        return answer;
+    }
+    std::deque<std::pair<vlPromptResult, std::string>> texts;
+    std::deque<bool> yesNo;
+    std::vector<std::string> proposed, questions;
+};
+
+bool rectIs(const vlRect& r, int l, int t, int w, int h) {
+    return r.left() == l && r.top() == t && r.width() == w && r.height() == h;
+}
+
+TEST(VlFrameWindowLayoutTest, BarsHolderAndBottomControls) {
+    vlFrameWindowLayout window(true, 800, 600, nullptr, nullptr);
+    EXPECT_TRUE(window.holderRect().equals(vlRect(0, 25, 800, 580)));
+    EXPECT_TRUE(window.layoutRect().equals(vlRect(4, 4, 796, 551)));
+    EXPECT_TRUE(rectIs(window.captionRect(), 5, 584, 60, 15));
+    EXPECT_TRUE(rectIs(window.menuRect(), 75, 583, 75, 15));
+    EXPECT_TRUE(rectIs(window.buttonRect(7), 940, 583, 100, 15));
+    ASSERT_TRUE(window.currentTree()->root()->frame);
+    EXPECT_TRUE(window.currentTree()->root()->frame->bounds().equals(vlRect(4, 4, 796, 551)));
+
+    // Each window keeps its own top bar height, whichever was made last.
+    vlFrameWindowLayout plain(false, 800, 600, nullptr, nullptr);
+    EXPECT_EQ(plain.topBarHeight(), 0);
+    EXPECT_EQ(plain.holderRect().top(), 0);
+    EXPECT_EQ(window.topBarHeight(), 25);
+    window.onSize(800, 600);
+    EXPECT_EQ(window.holderRect().top(), 25);
+}
+
+TEST(VlFrameWindowLayoutTest, AMinimisedWindowKeepsItsLayout) {
+    FakePanels panels(4);
+    vlFrameWindowLayout window(false, 820, 620, nullptr, nullptr);
+    vlFrameTree* tree = window.currentTree();
+    tree->root()->frame->addPanelAndSelect(panels.at(0));
+    tree->splitNode(4, tree->root(), panels.at(1), 0.3);
+    tree->splitNode(2, tree->root()->firstChild.get(), panels.at(2), 0.4);
+    std::vector<vlRect> before;
+    auto rects = [&] {
+        std::vector<vlRect> out;
+        vlFrameTree::visitPreorder(window.currentTree()->root(), [&](vlFrameTreeNode& n) {
+            out.push_back(n.currentRect());
+            return true;
+        });
+        return out;
+    };
+    before = rects();
+    for (auto [w, h] : {std::pair{0, 0}, std::pair{120, 30}, std::pair{-5, 300}}) {
+        window.onSize(w, h);
+        EXPECT_TRUE(window.currentTree()->isValid());
+    }
+    window.onSize(820, 620);
+    const std::vector<vlRect> after = rects();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(after[i].equals(before[i])) << i;
+    // A wider window moves the rail in proportion; outer edges stay on the boundary.
+    const int32_t amount = window.currentTree()->root()->splitAmount;
+    window.onSize(1620, 620);
+    EXPECT_EQ(window.currentTree()->root()->splitAmount,
+              static_cast<int32_t>(amount * (1612.0 / 812.0)));
+    EXPECT_EQ(window.currentTree()->root()->secondChild->frame->bounds().right(), 1616);
+}
+
+TEST(VlFrameWindowLayoutTest, DockingAtTheOuterEdges) {
+    AlertCatcher alerts;
+    FakePanels panels(3);
+    vlFrameWindowLayout window(false, 808, 628, nullptr, nullptr);  // layout 800 x 600
+    vlFrame* only = window.currentTree()->root()->frame.get();
+    only->addPanelAndSelect(panels.at(0));
+    only->addPanelAndSelect(panels.at(1));  // content 100 x 60
+
+    window.trackDockSide(vlPoint(3, 300));
+    EXPECT_EQ(window.dockSide(), 2);
+    EXPECT_EQ(window.holderRedraws, 1);
+    window.trackDockSide(vlPoint(2, 310));
+    EXPECT_EQ(window.holderRedraws, 1);
+    window.trackDockSide(vlPoint(13, 300));
+    EXPECT_EQ(window.dockSide(), 0);
+    EXPECT_EQ(window.holderRedraws, 2);
+    EXPECT_TRUE(window.isNearOuterEdge(vlPoint(6, 300)));
+    EXPECT_FALSE(window.isNearOuterEdge(vlPoint(7, 300)));
+
+    window.trackDockSide(vlPoint(3, 300));
+    window.dropPanelOnEdge(only, 1, vlPoint(3, 300));
+    vlFrameTreeNode* root = window.currentTree()->root();
+    ASSERT_EQ(root->splitDirection, 1);
+    // The new left frame is as wide as the content and the margins: 108 of 800.
+    EXPECT_EQ(root->splitAmount, 108);
+    EXPECT_EQ(root->firstChild->frame->panelAt(0), panels.at(1));
+    EXPECT_EQ(window.dockSide(), 0);
+    EXPECT_TRUE(window.currentTree()->isValid());
+
+    // Too narrow a window to dock at the side.
+    vlFrameWindowLayout narrow(false, 100, 400, nullptr, nullptr);
+    narrow.currentTree()->root()->frame->addPanelAndSelect(panels.at(2));
+    narrow.trackDockSide(vlPoint(1, 100));
+    narrow.dropPanelOnEdge(narrow.currentTree()->root()->frame.get(), 0, vlPoint(1, 100));
+    ASSERT_EQ(AlertCatcher::texts().size(), 1u);
+    EXPECT_EQ(AlertCatcher::texts()[0], "\rThere is not enough room to split this frame here.");
+    EXPECT_TRUE(narrow.currentTree()->root()->isLeaf());
+    EXPECT_EQ(narrow.currentTree()->root()->frame->panelCount(), 1);
+}
+
+TEST(VlFrameWindowLayoutTest, StoredWorkspacesAreShownOrReplacedByTheDefault) {
+    FakePanels panels(6);
+    vlFrameWindowLayout window(false, 808, 628, nullptr, nullptr);  // layout 800 x 600
+    vlFrameTree stored;
+    stored.rootNode = std::make_unique<vlFrameTreeNode>(1, vlRect(4, 4, 404, 304), 100,
+                                                        std::make_unique<vlFrameTreeNode>(),
+                                                        std::make_unique<vlFrameTreeNode>());
+    stored.rootNode->firstChild->frameRect.set(4, 4, 104, 304);
+    stored.rootNode->firstChild->panelNumbers = {3};
+    stored.rootNode->secondChild->frameRect.set(104, 4, 404, 304);
+    stored.rootNode->secondChild->panelNumbers = {1, 2};
+    window.useTree(stored, &panels, 6);
+    vlFrameTreeNode* root = window.currentTree()->root();
+    EXPECT_EQ(root->splitAmount, 200);
+    ASSERT_TRUE(root->firstChild->frame);
+    EXPECT_EQ(root->firstChild->frame->panelAt(0), panels.at(3));
+    EXPECT_TRUE(root->secondChild->frame->bounds().equals(vlRect(204, 4, 804, 604)));
+
+    // The same tree with a child off its parent's rail shows the default layout instead.
+    stored.rootNode->secondChild->frameRect.setLeft(90);
+    window.useTree(stored, &panels, 6);
+    root = window.currentTree()->root();
+    EXPECT_TRUE(root->isLeaf());
+    ASSERT_TRUE(root->frame);
+    EXPECT_EQ(root->frame->panelCount(), 6);
+    EXPECT_TRUE(root->frame->bounds().equals(vlRect(4, 4, 804, 604)));
+}
+
+TEST(VlFrameWindowLayoutTest, WorkspaceNamesTellCancelFromEmpty) {
+    AlertCatcher alerts;
+    FakeManager manager;
+    ScriptedPrompts prompts;
+    for (int i = 0; i < 5; ++i)
+        manager.users.push_back(FakeManager::named("U" + std::to_string(i)));
+    manager.systems.push_back(FakeManager::named("Standard"));
+    vlFrameWindowLayout window(false, 800, 600, &manager, &prompts);
+
+    // An empty answer is refused and asked again; Cancel ends the command without saving.
+    prompts.texts = {{vlPromptResult::empty, ""}, {vlPromptResult::cancelled, ""}};
+    window.onWorkspaceMenu(3, false, false, false);
+    EXPECT_EQ(prompts.proposed, (std::vector<std::string>{"Workspace 6", "Workspace 6"}));
+    ASSERT_EQ(AlertCatcher::texts().size(), 1u);
+    EXPECT_EQ(AlertCatcher::texts()[0], "\rPlease enter some text.");
+    EXPECT_TRUE(manager.savedLayouts.empty());
+
+    // A system name is refused, a user name needs Yes to be overwritten.
+    prompts.proposed.clear();
+    prompts.texts = {{vlPromptResult::accepted, "Standard"},
+                     {vlPromptResult::accepted, "U2"},
+                     {vlPromptResult::accepted, "U3"}};
+    prompts.yesNo = {false, true};
+    window.onWorkspaceMenu(3, false, false, false);
+    ASSERT_EQ(manager.savedLayouts.size(), 1u);
+    EXPECT_EQ(manager.savedLayouts[0], (std::pair<std::string, bool>{"U3", false}));
+    EXPECT_EQ(prompts.questions[1], "\rWould you like to overwrite 'U3'?");
+
+    // Control and Alt: a system workspace with its own proposed name.
+    prompts.proposed.clear();
+    prompts.texts = {{vlPromptResult::accepted, "Sys"}};
+    window.onWorkspaceMenu(3, true, true, false);
+    EXPECT_EQ(prompts.proposed[0], "Sys Workspace 6");
+    EXPECT_EQ(manager.savedLayouts.back(), (std::pair<std::string, bool>{"Sys", true}));
+    // The menu lists the workspaces after the command.
+    const auto& items = window.menuItems();
+    EXPECT_EQ(items.back().text, "U4");
+    EXPECT_EQ(items.back().id, 404);
+}
+
+TEST(VlFrameWindowLayoutTest, WorkspaceButtons) {
+    FakeManager manager;
+    ScriptedPrompts prompts;
+    vlFrameWindowLayout window(false, 800, 600, &manager, &prompts);
+    window.buildWorkspaceMenu();
+    EXPECT_EQ(window.buttonLabel(0), "- unassigned -");
+
+    // Alt on an empty button asks nothing and saves nothing.
+    window.onWorkspaceButton(0, 0, true, false);
+    EXPECT_TRUE(prompts.questions.empty());
+    EXPECT_TRUE(manager.saved.empty());
+
+    // A click on an empty button assigns the current layout.
+    prompts.texts = {{vlPromptResult::accepted, "Mine \"A\""}};
+    window.onWorkspaceButton(0, 0, false, false);
+    ASSERT_TRUE(manager.buttons[0]);
+    EXPECT_EQ(manager.buttons[0]->treeType, vlFrameTree::treeButton);
+    EXPECT_EQ(window.buttonLabel(0), "Mine \"A\"");
+    EXPECT_EQ(manager.saved, (std::vector<int>{2}));
+
+    // A plain click applies it; Shift proposes its name and reassigns.
+    manager.applied.clear();
+    window.onWorkspaceButton(0, 0, false, false);
+    EXPECT_EQ(manager.applied, (std::vector<vlFrameTree*>{manager.buttons[0].get()}));
+    prompts.proposed.clear();
+    prompts.texts = {{vlPromptResult::accepted, "Again"}};
+    window.onWorkspaceButton(0, 0, false, true);
+    EXPECT_EQ(prompts.proposed, (std::vector<std::string>{"Mine \"A\""}));
+    EXPECT_EQ(manager.buttons[0]->name, "Again");
+
+    // "Button 3" of the assign submenu assigns even over a held workspace.
+    manager.buttons[2] = FakeManager::named("Held");
+    prompts.proposed.clear();
+    prompts.texts = {{vlPromptResult::accepted, "Third"}};
+    window.onWorkspaceMenu(203, false, false, false);
+    EXPECT_EQ(prompts.proposed, (std::vector<std::string>{"Held"}));
+    EXPECT_EQ(manager.buttons[2]->name, "Third");
+
+    // Alt with Yes clears the button.
+    prompts.yesNo = {true};
+    window.onWorkspaceButton(2, 0, true, false);
+    EXPECT_FALSE(manager.buttons[2]);
+    EXPECT_EQ(window.buttonLabel(2), "- unassigned -");
+    EXPECT_EQ(prompts.questions.back(),
+              "\rWould you like to clear this button?\r\rCurrently named: Third");
+}
+
+TEST(VlFrameWindowLayoutTest, CommandsOfTheWindow) {
+    FakeManager manager;
+    ScriptedPrompts prompts;
+    vlFrameWindowLayout window(true, 800, 600, &manager, &prompts);
+    // Cancel with an empty undo history ends the editing mode at once.
+    EXPECT_TRUE(window.onCommand(1, 0, false, false, false));
+    EXPECT_TRUE(window.cancelled);
+    EXPECT_EQ(manager.ended, (std::vector<bool>{true}));
+    EXPECT_TRUE(prompts.questions.empty());
+    // With changes made, No keeps the editing mode.
+    vlFrameWindowLayout second(true, 800, 600, &manager, &prompts);
+    manager.undo = 2;
+    prompts.yesNo = {false};
+    EXPECT_TRUE(second.onCommand(1, 0, false, false, false));
+    EXPECT_FALSE(second.cancelled);
+    EXPECT_EQ(manager.ended.size(), 1u);
+    EXPECT_TRUE(second.onCommand(0, 0, false, false, false));
+    EXPECT_EQ(manager.ended.back(), false);
+    EXPECT_TRUE(second.onCommand(3000, 7, false, false, false));
+    EXPECT_EQ(manager.commands, (std::vector<int>{3007}));
+    EXPECT_FALSE(second.onCommand(3000, -12345, false, false, false));
+    EXPECT_FALSE(second.onCommand(77, 0, false, false, false));
+}
+
+TEST(VlFrameWindowLayoutTest, CamerasSwapBetweenSingleAndSplitViews) {
+    struct Case {
+        int panel, workspace;
+        bool swap;
+    };
+    for (const Case& c : {Case{1, 3, true}, Case{1, 2, false}, Case{4, 1, true}, Case{3, 4, false},
+                          Case{0, 3, false}}) {
+        EXPECT_EQ(vlFrameWindowLayout::swapsCameras(c.panel, c.workspace), c.swap)
+            << c.panel << " " << c.workspace;
+    }
+}
+
+}  // namespace vl_frame_window_layout_test

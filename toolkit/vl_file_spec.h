@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One file or folder the user chose: its full path and its name. Paths and names have any length.
+class vlFileSpec {
+  public:
+    vlFileSpec() = default;
+    // The name is the part after the path's last '/'.
+    explicit vlFileSpec(std::string_view path);
+    virtual ~vlFileSpec() = default;
+
+    const std::string& path() const { return path_; }
+    const std::string& fileName() const { return fileName_; }
+    void set(std::string_view path, std::string_view fileName);
+    // Whether the path names an existing file or folder; false for an empty path.
+    bool exists() const;
+    // Empties both; false, the answer of a cancelled dialog.
+    bool clear();
+    // The path with every backslash turned into '/'.
+    std::string slashPath() const;
+    // ".bmp", ".ai" or ".*" for the image, Illustrator and all-files types; false otherwise.
+    static bool extensionForType(int type, std::string& out);
+
+  private:
+    std::string path_;
+    std::string fileName_;
+};
+
+// One entry of a dialog's list of file types.
+struct vlFileFilter {
+    std::string description;
+    std::string pattern;  // "*.jpg;*.jpeg"
+};
+
+// The filters for a list of file type ids, in order.
+std::vector<vlFileFilter> fileFiltersForTypes(const std::vector<int>& typeIds);
+// Whether a file name matches a pattern of ';'-separated wildcards ('*' and '?'), ignoring case as
+// the patterns' extensions are written in one case and files come in any.
+bool fileNameMatches(std::string_view name, std::string_view pattern);
+// The save dialog's default extension: the last type's pattern without its leading "*.".
+std::string defaultExtension(const std::vector<vlFileFilter>& filters);
+
+// The table of 3D model formats of the model import and export dialogs.
+struct vlModelFormat {
+    const char* description;
+    const char* pattern;
+    int code;
+};
+const std::vector<vlModelFormat>& modelFormats();
+// The filter preselected for a format code: the last row with that code, counted within the
+// rows from `first` on; 0 when none has it.
+int modelFilterIndexForCode(int code, int first);
+// The path an export goes to: the chosen path with its extension replaced by that of the chosen
+// export filter (index into the table without its first row).
+vlFileSpec exportPathForFilter(std::string_view chosenPath, int filterIndex);
+// A scale as the model dialogs show it (percent, three decimals) and read back from the text.
+std::string scaleAsPercentText(double scale);
+bool scaleFromPercentText(std::string_view text, double& scale);
