@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "core/command_enabler.h"
+#include "scene/node_transform.h"
+
+class AnimGlobals;
+class AnimTrack;
+class Object;
+class SceneMember;
+class SceneX;
+class WarpInstance;
+struct Box3;
+
+// The manager of the main scene's animation: sets the scene to a frame, answers which animated
+// objects are shown, soloed and locked, and carries out the track commands. It keeps little
+// state of its own: tracks, segments and globals live in the main scene, which it looks up anew
+// in every operation so that it follows project changes without being told. Main thread only.
+class LumiTrackManager : public CommandEnabler {
+  public:
+    using SceneSource = std::function<SceneX*()>;
+
+    LumiTrackManager();
+    ~LumiTrackManager() override;
+    LumiTrackManager(const LumiTrackManager&) = delete;
+    LumiTrackManager& operator=(const LumiTrackManager&) = delete;
+
+    // The manager is never saved.
+    int writeCommands(CommandIO*) override { return 0; }
+    NameTable& commandTable() override;
+    const char* className() const override { return "LumiTrackManager"; }
+
+    // Where the main scene comes from (the scene manager's current scene); none: no scene.
+    void setSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    SceneX* mainScene() const { return sceneSource_ ? sceneSource_() : nullptr; }
+
+    // --- settings ---
+    bool keepInRange() const { return keepInRange_; }
+    void setKeepInRange(bool on) { keepInRange_ = on; }
+    bool simulationOn() const { return SimulationOn; }
+    void setSimulationOn(bool on) { SimulationOn = on; }
+    bool setMode() const { return setMode_; }
+    void setSetMode(bool on) { setMode_ = on; }
+    bool poseAdjustOption() const { return poseAdjustOption_; }
+    void setPoseAdjustOption(bool on) { poseAdjustOption_ = on; }
+    // The quality warp boxes are measured at: the renderer's while it renders, else preview.
+    void setRenderQuality(int quality) { renderQuality_ = quality; }
+    bool stepGuardArmed() const { return stepGuardArmed_; }
+    double stepGuardFrame() const { return stepGuardFrame_; }
+
+    // --- the scene at a frame ---
+    // Sets the main scene to the frame (-1: the current frame): 0. force re-evaluates an
+    // unchanged frame; evalMode goes to object tracks as their first mode flag; withWarps binds
+    // warp tracks to their objects and allows the early return for an unchanged frame.
+    int updateAnimation(double frame, bool force, int evalMode, bool withWarps);
+    // One track at the frame, nothing else bound or refreshed: 0.
+    int evaluateOneTrackAt(double frame, int trackIndex);
+    // The order in which the tracks are evaluated at the frame: leaders before followers, each
+    // light or warp track right after the track before it. Every track of the list appears
+    // exactly once: tracks following a node no track animates go with the roots, followers in
+    // a ring and tracks with nothing placed before them at the end in list order.
+    std::vector<AnimTrack*> orderTracksByParent(double frame,
+                                                const std::vector<AnimTrack*>& tracks) const;
+
+    // --- shown, solo and lock ---
+    int lockStateOfObject(Object* object) const;
+    // True when solo is in force; anyGhost and index as the timeline shows them.
+    bool anySoloedTrack(bool& anyGhost, int* index) const;
+    bool isObjectShownInScene(Object* object) const;
+    bool isObjectShown(Object* object) const;
+    void markHiddenForRender();
+    // Notes where the current camera and every object are; sceneChanged() tells whether any
+    // moved (by more than 0.1) since the last note.
+    void snapshotCameras();
+    bool sceneChanged() const { return sceneChanged_; }
+    void setSceneChanged(bool on) { sceneChanged_ = on; }
+    double snapshotFrame() const { return snapshotFrame_; }
+    void expandObjectInItsTrack(Object* object);
+
+    // --- which track animates an object ---
+    // The first track that refers to the object's selection target over all frames; index out
+    // -1 for the node, else the member position. None with -1 otherwise.
+    AnimTrack* trackOfObject(Object* object, int* indexOut = nullptr) const;
+    int trackIndexOfObject(Object* object) const;
+    int soloStateOfObject(Object* object) const;
+
+    // --- main-scene time and track queries ---
+    AnimGlobals* sceneGlobals() const;
+    int sceneFrameStart() const;
+    int setSceneFrameStart(int frame);
+    int sceneFrameEnd() const;
+    int setSceneFrameEnd(int frame);
+    double sceneCurrentFrame() const;
+    int setSceneCurrentFrame(double frame);
+    int sceneWorkFrameStart() const;
+    int setSceneWorkFrameStart(int frame);
+    int sceneWorkFrameEnd() const;
+    int setSceneWorkFrameEnd(int frame);
+    int sceneVisibleFrameStart() const;
+    int setSceneVisibleFrameStart(int frame);
+    int sceneVisibleFrameEnd() const;
+    int setSceneVisibleFrameEnd(int frame);
+    float sceneFramesPerSecond() const;
+    // A rate that is not positive and finite is refused (-1), the old rate kept.
+    int setSceneFramesPerSecond(double fps);
+    bool sceneDisplayAsFrames() const;
+    int setSceneDisplayAsFrames(bool on);
+    int sceneMotionBlurPasses() const;
+    int setSceneMotionBlurPasses(int passes);
+    double sceneMotionBlurShutter() const;
+    int setSceneMotionBlurShutter(double degrees);
+    int formatSceneTimecode(int frame, char* out, size_t outSize, bool full) const;
+    int formatSceneTimecodeSeconds(double seconds, char* out, size_t outSize, bool full) const;
+    int parseSceneTimecode(const char* text) const;
+    double parseSceneTimecodeSeconds(const char* text) const;
+
+    AnimTrack* sceneTrackAt(int index) const;
+    std::vector<AnimTrack*> sceneTracks() const;
+    AnimTrack* sceneCameraTrack() const;
+    bool isSceneCameraLocked() const;
+    AnimTrack* objectTrackBeforeWarpTrack(const AnimTrack* warpTrack, int* indexOut) const;
+    bool anyPerSegmentTrack() const;
+    bool deselectUnanimatedMembers();
+    bool anyTrackHasTweaksFor(const std::vector<Object*>& objects) const;
+
+    // The snapshot entries (0 the current camera, i the object i - 1).
+    const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
+
+  private:
+    // The tracks of the scene and, per object, the first track that refers to it; built once
+    // per call of the operations that ask for many objects.
+    struct TrackLookup {
+        std::vector<AnimTrack*> tracks;
+        std::unordered_map<const SceneMember*, int> trackOf;  // index into tracks
+        explicit TrackLookup(SceneX& scene);
+        AnimTrack* find(Object* object, int* indexOut = nullptr) const;
+    };
+    struct SoloState {
+        bool inForce = false;
+        bool anyGhost = false;
+    };
+    SoloState soloState(const std::vector<AnimTrack*>& tracks) const;
+    bool shownInScene(Object* object, const TrackLookup& lookup, const SoloState& solo) const;
+    std::vector<AnimTrack*> orderTracks(double frame, const std::vector<AnimTrack*>& tracks,
+                                        const TrackLookup& lookup) const;
+    void warpPass(const std::vector<AnimTrack*>& order, double frame, const TrackLookup* lookup,
+                  int evalMode);
+    void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
+    double clampToRange(const AnimGlobals& globals, double frame) const;
+    void setTrackEvaluationFrame(SceneX& scene, AnimGlobals& globals, double frame);
+
+    SceneSource sceneSource_;
+    bool stepGuardArmed_ = false;
+    double stepGuardFrame_ = 0.0;
+    bool SimulationOn = true;
+    bool setMode_ = false;
+    bool poseAdjustOption_ = true;
+    std::vector<NodeTransform> transformSnapshot_;
+    double snapshotFrame_ = -1.0;
+    bool sceneChanged_ = true;
+    bool keepInRange_ = true;
+    int renderQuality_ = 0;
+};
+
+// The parent node of the track's segment at the frame (truncated; in a gap, the last segment
+// ending before it): none when the segment has none or it names no member.
+SceneMember* segmentParentAt(const AnimTrack& track, double frame);
+
+// The extents a warp deforms within, from the box of what it bends (by its Axis; Spherify takes
+// the x and y sides whatever the axis). Another Axis leaves them as they are.
+void setWarpExtents(WarpInstance& warp, const Box3& box);
