@@ -96,8 +96,14 @@ int LumiTrackManager::updateAnimation(double frame, bool force, int evalMode, bo
     frame = clampToRange(*globals, frame);
     setTrackEvaluationFrame(*scene, *globals, frame);
 
-    // Warps are bound afresh below; the ports see the cleared lists first.
-    scene->applyPendingObjectUpdates();
+    // Warps are bound afresh below; the ports of objects that carried warps see the cleared
+    // lists first. An object without warps has nothing pending from them.
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        Object* object = scene->object(i);
+        if (object == nullptr || object->warpInstances().isEmpty()) continue;
+        object->clearWarpInstances();
+        object->commitWarpInstances();
+    }
 
     std::vector<AnimTrack*> tracks = sceneTracks();
     bool anyWarp = false;

@@ -120,8 +120,11 @@ void LumiTrackManager::snapshotCameras() {
 
     transformSnapshot_.resize(entries, NodeTransform("trs", "xyz"));
     if (camera != nullptr) transformSnapshot_[0] = camera->localTransform();
-        // Each iteration reads one node and writes only its own entry.
-#pragma omp parallel for schedule(static)
+    // Each iteration reads one node and writes only its own entry. A copy allocates its order
+    // texts, so threads only pay off for very large scenes (at 10,000 objects they contend for
+    // the allocator and take a hundred times longer than one thread).
+    constexpr int kParallelFrom = 200000;
+#pragma omp parallel for schedule(static) if (objects >= kParallelFrom)
     for (int i = 0; i < objects; ++i) {
         if (Object* object = scene->object(i))
             transformSnapshot_[static_cast<size_t>(i) + 1] = object->localTransform();
