@@ -12,6 +12,8 @@
 
 class AnimGlobals;
 class AnimTrack;
+class LumiMultiTrackControl;
+class LumiTrackControl;
 class Object;
 class SceneMember;
 class SceneX;
@@ -129,6 +131,35 @@ class LumiTrackManager : public CommandEnabler {
     bool deselectUnanimatedMembers();
     bool anyTrackHasTweaksFor(const std::vector<Object*>& objects) const;
 
+    // --- timeline rows and track commands ---
+    // The timeline panel hands its control over when it makes it (which switches keep-in-range
+    // off) and takes it back (none) when it goes.
+    void setTimelineControl(LumiMultiTrackControl* control);
+    LumiMultiTrackControl* timelineControl() const { return timelineControl_; }
+    LumiTrackControl* trackRowAt(int index) const;
+    // Row i shows track i and bar k segment k of it (true without a timeline control).
+    bool rowsMatchTracks() const;
+    // One row per track in scene order, one bar per segment, the selection kept: 0; -1 without
+    // a timeline control.
+    int rebuildTimeline();
+    // A track with its null node named after it (made unique, capped so that the track's name
+    // with "_AnimTrack" fits the name limit) and, with addPose, a first pose of one second; with
+    // create off, the row of the existing track of that member name. members: object tracks'
+    // objects (groups stand for their children; the node is put first), a light track's light.
+    AnimTrack* newTrack(const char* name, std::vector<SceneMember*>& members, int trackType,
+                        bool create, bool selectRow, bool addPose, bool moveMembers,
+                        int insertIndex);
+    // The selected segments of every row deleted (refused with a notice when a row has only a
+    // transition selected), the sequences repaired, emptied tracks given a pose: 0.
+    int deleteSelectedSegments(bool snapshot);
+    // Restores the alternation of poses and transitions in every row; true when it changed one.
+    bool repairSegmentSequence();
+    // Reverses each row's selected run of segments in time: 0, or -1 (with a notice) when a run
+    // does not start and end with segments of one kind.
+    int flipSelectedSegments();
+    // One undo level of the scene's content (tracks, their nodes and objects).
+    int takeUndoLevel();
+
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
 
@@ -152,10 +183,15 @@ class LumiTrackManager : public CommandEnabler {
     void warpPass(const std::vector<AnimTrack*>& order, double frame, const TrackLookup* lookup,
                   int evalMode);
     void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
+    bool repairRow(LumiTrackControl& row);
+    int sceneTrackIndex(const AnimTrack* track) const;
+    LumiTrackControl* rowOfTrack(const AnimTrack* track) const;
+    int firstPoseEnd() const;
     double clampToRange(const AnimGlobals& globals, double frame) const;
     void setTrackEvaluationFrame(SceneX& scene, AnimGlobals& globals, double frame);
 
     SceneSource sceneSource_;
+    LumiMultiTrackControl* timelineControl_ = nullptr;
     bool stepGuardArmed_ = false;
     double stepGuardFrame_ = 0.0;
     bool SimulationOn = true;
