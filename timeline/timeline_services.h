@@ -29,6 +29,9 @@ struct TimelineServices {
     // The panels that show the current frame refresh after a change of frame. Empty: none.
     void (*frameChanged)(void* context) = nullptr;
     void* frameChangedContext = nullptr;
+    // Asks the user a question with count buttons: the index of the chosen one, -1 when closed.
+    // Empty: the last button (Cancel, No) is the answer, so nothing is changed or lost.
+    int (*askQuestion)(const char* text, const char* const* buttons, int count) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
 };

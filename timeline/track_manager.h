@@ -4,14 +4,17 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/command_enabler.h"
 #include "scene/node_transform.h"
+#include "timeline/animation_presets.h"
 
 class AnimGlobals;
 class AnimTrack;
+class Camera;
 class LumiMultiTrackControl;
 class LumiTrackControl;
 class Object;
@@ -160,6 +163,23 @@ class LumiTrackManager : public CommandEnabler {
     // One undo level of the scene's content (tracks, their nodes and objects).
     int takeUndoLevel();
 
+    // --- animation presets ---
+    // The "Animator Presets" folder (the library's, unless set).
+    const std::string& presetRoot() const { return presetRoot_; }
+    void setPresetRoot(std::string root) { presetRoot_ = std::move(root); }
+    // The track preset text of the row: every segment, or the selected ones.
+    std::string trackPresetText(const LumiTrackControl& row, bool selectedOnly) const;
+    // The selected row's track preset to the path after asking "Track", "Selected" or "Cancel":
+    // 0, or -1 (with a notice) when refused, cancelled or not written; a failed write leaves an
+    // existing preset as it was.
+    int saveAnimationPreset(const std::string& path);
+    // A preset (file or folder) of the category deleted after confirmation; names that are not a
+    // plain file name are refused (-1). The path, when given, replaces category and name.
+    int deleteAnimationPreset(const std::string& category, const std::string& name, bool confirm,
+                              const std::string& path);
+    int renameAnimationPreset(const std::string& category, const std::string& oldName,
+                              const std::string& newName);
+
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
 
@@ -202,7 +222,15 @@ class LumiTrackManager : public CommandEnabler {
     bool sceneChanged_ = true;
     bool keepInRange_ = true;
     int renderQuality_ = 0;
+    std::string presetRoot_ = animationPresetRoot();
 };
+
+// Asks through the timeline's question service; without one the last button is the answer.
+int askTimelineQuestion(const char* text, const char* const* buttons, int count);
+// Reads a track preset into a track, globals and camera of a scratch scene (numbered element
+// references make placeholder members there): 0; -1 with the incompatibility notice for a file
+// that is not a preset of version 5.0 or older; a failing command's result.
+int readTrackPreset(const char* path, AnimTrack& track, AnimGlobals& globals, Camera& camera);
 
 // The parent node of the track's segment at the frame (truncated; in a gap, the last segment
 // ending before it): none when the segment has none or it names no member.
