@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/command_enabler.h"
@@ -163,6 +164,14 @@ class LumiTrackManager : public CommandEnabler {
     // One undo level of the scene's content (tracks, their nodes and objects).
     int takeUndoLevel();
 
+    // --- re-evaluation after edits ---
+    // Carries the parent placements along the track's segments, marks segment s (-1 none)
+    // dirty, recomputes the track and then, once each, the tracks following it, and sets the
+    // scene back to its frame: 0; -1 without a track.
+    int recomputeTrack(AnimTrack* track, int segmentIndex);
+    // Whether a segment of the follower has the leader's node or one of its members as parent.
+    bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
+
     // --- animation presets ---
     // The "Animator Presets" folder (the library's, unless set).
     const std::string& presetRoot() const { return presetRoot_; }
@@ -204,6 +213,8 @@ class LumiTrackManager : public CommandEnabler {
                   int evalMode);
     void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
     bool repairRow(LumiTrackControl& row);
+    void recomputeOneTrack(AnimTrack& track, int segmentIndex,
+                           std::unordered_set<const AnimTrack*>& done);
     int sceneTrackIndex(const AnimTrack* track) const;
     LumiTrackControl* rowOfTrack(const AnimTrack* track) const;
     int firstPoseEnd() const;
