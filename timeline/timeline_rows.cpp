@@ -129,6 +129,11 @@ LumiTrackControl* LumiMultiTrackControl::addTrackRow(AnimTrack* track, int index
     return row;
 }
 
+LumiTrackControl* LumiMultiTrackControl::appendRow(AnimTrack* track) {
+    rows_.push_back(std::make_unique<LumiTrackControl>(track));
+    return rows_.back().get();
+}
+
 void LumiMultiTrackControl::clearRows() {
     rows_.clear();
 }

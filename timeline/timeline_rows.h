@@ -68,6 +68,8 @@ class LumiMultiTrackControl {
     // Camera-track rows become row 0, light and warp rows go after the row at the index (at the
     // end for -1 or an index out of range), object rows at the end.
     LumiTrackControl* addTrackRow(AnimTrack* track, int index);
+    // A row at the end whatever the track's kind (the rebuild, which follows the track order).
+    LumiTrackControl* appendRow(AnimTrack* track);
     void clearRows();
     void removeRow(int i);
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-class Matrix4;
+struct Matrix4;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the

@@ -231,7 +231,7 @@ int LumiTrackManager::rebuildTimeline() {
             }
         }
         // Rows are appended in track order: row i shows track i.
-        auto* row = timelineControl_->addTrackRow(track, timelineControl_->rowCount() - 1);
+        auto* row = timelineControl_->appendRow(track);
         if (!track->isActive()) {
             // Clearing the row's selection would clear the segments' too: keep them.
             for (int k = 0; k < row->barCount(); ++k)
@@ -404,6 +404,93 @@ int LumiTrackManager::flipSelectedSegments() {
         row->rebuildBars();
         row->sortSegmentBars();
         track.recompute(-1);
+    }
+    return 0;
+}
+
+// --- deleting tracks ---
+
+int LumiTrackManager::deleteTracks(LumiTrackControl* given, bool withoutSelection, bool ask) {
+    SceneX* scene = mainScene();
+    if (timelineControl_ == nullptr || timelineControl_->rowCount() == 0 || scene == nullptr)
+        return 0;
+    std::vector<LumiTrackControl*> rows;
+    bool anySelected = false;
+    const char* question = nullptr;
+    bool asked = false;
+    LumiTrackControl* owner = nullptr;  // the nearest non-warp row above
+    for (int i = 0; i < timelineControl_->rowCount(); ++i) {
+        LumiTrackControl* row = timelineControl_->row(i);
+        const int type = row->track()->trackType();
+        const bool selected = row->hasSelectedSegment();
+        anySelected = anySelected || selected;
+        const bool own = given != nullptr ? row == given : selected;
+        // A warp row goes with the selected object row it belongs to.
+        const bool follows = type == AnimTrack::kWarpTrack && owner != nullptr &&
+                             owner->track()->trackType() == AnimTrack::kObjectTrack &&
+                             owner->hasSelectedSegment();
+        if (type != AnimTrack::kWarpTrack) owner = row;
+        if (!own && !follows) continue;
+        rows.push_back(row);
+        if (!own || asked) continue;
+        asked = true;
+        switch (type) {
+            case AnimTrack::kObjectTrack: {
+                std::vector<Object*> members;
+                row->track()->collectMembers(members, -1.0, false);
+                if (given == nullptr || !members.empty())
+                    question =
+                        "\rAre you sure you want to delete the selected tracks and the objects "
+                        "in them?";
+                break;
+            }
+            case AnimTrack::kCameraTrack:
+                question = "\rAre you sure you want to delete this camera track?";
+                break;
+            case AnimTrack::kLightTrack:
+                question = "\rAre you sure you want to delete this light track?";
+                break;
+            default:
+                question = "\rAre you sure you want to delete this warp track?";
+                break;
+        }
+    }
+    if (ask && question != nullptr) {
+        const char* const buttons[] = {"Yes", "No"};
+        if (askTimelineQuestion(question, buttons, 2) != 0) return 0;
+    }
+    if (rows.empty() || (!anySelected && !withoutSelection && given == nullptr)) return 0;
+    takeUndoLevel();
+    scene->clearSelection(false);
+
+    // The members go into the selection only after the rows, their tracks and nodes are gone,
+    // and never a node already deleted with its row.
+    // Members are kept by name: deleting a node may take objects with it.
+    std::vector<std::string> doomed;
+    std::vector<Object*> members;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        LumiTrackControl* row = *it;
+        AnimTrack* track = row->track();
+        if (given == nullptr) {
+            for (Object* m : track->collectMembers(members, -1.0, false))
+                if (m != nullptr) doomed.emplace_back(m->name());
+        }
+        SceneMember* node = track->node();
+        timelineControl_->removeRow(timelineControl_->indexOfRow(row));
+        if (node != nullptr && node->typeId() != kMemberRoot) deleteSceneMember(node);
+        // Deleting the node may have taken the track with it.
+        for (SceneMember* listed : scene->memberList(SceneX::kAnimTrackList)) {
+            if (listed == track) {
+                delete track;
+                break;
+            }
+        }
+    }
+    if (given == nullptr) {
+        for (const std::string& name : doomed)
+            if (Object* m = scene->findObject(name.c_str()))
+                scene->addToSelection(m, false, false, false);
+        scene->deleteSelected(true);
     }
     return 0;
 }

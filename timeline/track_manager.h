@@ -161,6 +161,10 @@ class LumiTrackManager : public CommandEnabler {
     // Reverses each row's selected run of segments in time: 0, or -1 (with a notice) when a run
     // does not start and end with segments of one kind.
     int flipSelectedSegments();
+    // The given row, or the selected rows with the warp rows of selected object rows, deleted
+    // with their tracks and nodes (and, without a given row, the objects in them) after one
+    // question: 0.
+    int deleteTracks(LumiTrackControl* row, bool withoutSelection, bool ask);
     // One undo level of the scene's content (tracks, their nodes and objects).
     int takeUndoLevel();
 
