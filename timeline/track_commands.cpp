@@ -494,3 +494,64 @@ int LumiTrackManager::deleteTracks(LumiTrackControl* given, bool withoutSelectio
     }
     return 0;
 }
+
+// --- selection capture and restore ---
+
+void LumiTrackManager::captureTimelineSelection() {
+    // The focused bar by (row, bar) position and the scene selection by name: a rebuild or an
+    // edit in between may replace bars and objects, and nothing captured may dangle.
+    capturedFocus_ = {-1, -1};
+    for (int r = 0; timelineControl_ != nullptr && r < timelineControl_->rowCount(); ++r) {
+        const LumiTrackControl* row = timelineControl_->row(r);
+        for (int b = 0; b < row->barCount() && capturedFocus_.first < 0; ++b) {
+            const LumiTrackSegmentControl* bar = row->segmentControl(b);
+            if (bar->isSelected() && bar->isCurrent()) capturedFocus_ = {r, b};
+        }
+    }
+    const std::vector<AnimTrack*> tracks = sceneTracks();
+    capturedSegments_.resize(tracks.size());
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::vector<uint8_t>& flags = capturedSegments_[i];
+        flags.clear();
+        for (const AnimTrackSegment* s : tracks[i]->segments())
+            flags.push_back(s->isSelected() ? 1 : 0);
+    }
+    capturedSelection_.clear();
+    SceneX* scene = mainScene();
+    for (int i = 0; scene != nullptr && i < scene->selectionCount(); ++i) {
+        SceneMember* member = scene->selected(i);
+        const Object* object = asObject(member);
+        if (object != nullptr && object->hasFlag(ObjectFlags::isFragment)) continue;
+        if (member != nullptr && member->name() != nullptr)
+            capturedSelection_.emplace_back(member->name());
+    }
+}
+
+void LumiTrackManager::restoreTimelineSelection() {
+    SceneX* scene = mainScene();
+    const std::vector<AnimTrack*> tracks = sceneTracks();
+    if (scene == nullptr || tracks.size() != capturedSegments_.size()) return;
+    for (int r = 0; timelineControl_ != nullptr && r < timelineControl_->rowCount(); ++r)
+        timelineControl_->row(r)->setSelected(false);
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const std::vector<uint8_t>& flags = capturedSegments_[i];
+        if (static_cast<size_t>(tracks[i]->segmentCount()) != flags.size()) return;
+        LumiTrackControl* row = trackRowAt(static_cast<int>(i));
+        for (size_t k = 0; k < flags.size(); ++k) {
+            LumiTrackSegmentControl* bar =
+                row != nullptr ? row->segmentControl(static_cast<int>(k)) : nullptr;
+            if (bar == nullptr) {
+                tracks[i]->segmentAt(static_cast<int>(k))->setSelected(flags[k] != 0);
+                continue;
+            }
+            bar->select(flags[k] != 0);
+            if (capturedFocus_ == std::pair<int, int>(static_cast<int>(i), static_cast<int>(k)))
+                bar->setCurrent(true);
+        }
+    }
+    scene->clearSelection(true);
+    // Objects deleted since the capture are not found and stay unselected.
+    for (const std::string& name : capturedSelection_)
+        if (SceneMember* member = scene->findMember(name.c_str()))
+            scene->addToSelection(member, true, true, true);
+}

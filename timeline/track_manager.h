@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/command_enabler.h"
@@ -165,6 +166,11 @@ class LumiTrackManager : public CommandEnabler {
     // with their tracks and nodes (and, without a given row, the objects in them) after one
     // question: 0.
     int deleteTracks(LumiTrackControl* row, bool withoutSelection, bool ask);
+    // Remembers the selected segments of every track, the focused bar and the scene selection
+    // (fragments left out), and puts them back after a rebuild: nothing when the track count
+    // changed, and only up to the first track whose segment count changed.
+    void captureTimelineSelection();
+    void restoreTimelineSelection();
     // One undo level of the scene's content (tracks, their nodes and objects).
     int takeUndoLevel();
 
@@ -237,6 +243,9 @@ class LumiTrackManager : public CommandEnabler {
     bool sceneChanged_ = true;
     bool keepInRange_ = true;
     int renderQuality_ = 0;
+    std::pair<int, int> capturedFocus_ = {-1, -1};  // row and bar
+    std::vector<std::vector<uint8_t>> capturedSegments_;
+    std::vector<std::string> capturedSelection_;
     std::string presetRoot_ = animationPresetRoot();
 };
 
