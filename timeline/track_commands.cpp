@@ -19,6 +19,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/track_elements.h"
 #include "timeline/track_manager.h"
 
 namespace {
@@ -26,19 +27,6 @@ namespace {
 int truncated(double frame) {
     return std::isfinite(frame) ? static_cast<int>(std::trunc(frame)) : 0;
 }
-
-// The objects a segment of the track is made for at the frame, with the cameras and lights.
-struct TrackElements {
-    std::vector<Object*> objects;
-    std::vector<Camera*> cameras;
-    std::vector<Light*> lights;
-    TrackElements(const AnimTrack& track, double frame) {
-        track.collectMembers(objects, frame, false);
-        objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
-        track.cameras(cameras);
-        track.lights(lights);
-    }
-};
 
 std::string lowered(std::string text) {
     for (char& c : text)

@@ -196,6 +196,15 @@ class LumiTrackManager : public CommandEnabler {
     // plain file name are refused (-1). The path, when given, replaces category and name.
     int deleteAnimationPreset(const std::string& category, const std::string& name, bool confirm,
                               const std::string& path);
+    // Reads a track preset: the main camera takes its settings (its clip distances kept) and the
+    // segments are laid onto the single selected row from the current frame. 0; -1 when nothing
+    // was applied; a failing command's result. The offline camera is back as it was on return.
+    int applyAnimationPreset(const std::string& name, const std::string& category,
+                             const std::string& path);
+    // The preset's segments onto the selected row from the current frame; on overlap the user
+    // clears the row, scales the incoming segments into the free room, or cancels: 0.
+    int placePresetSegments(const AnimTrack& preset);
+    LumiTrackControl* singleSelectedRow() const;
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
 
