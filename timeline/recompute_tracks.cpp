@@ -5,8 +5,11 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_segment.h"
+#include "scene/camera_x.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace {
@@ -110,4 +113,48 @@ void LumiTrackManager::recomputeOneTrack(AnimTrack& track, int segmentIndex,
     track.recompute(-1);
     for (AnimTrack* follower : followers)
         recomputeOneTrack(*follower, -1, done);
+}
+
+int LumiTrackManager::recomputeTracks(LumiTrackControl* row) {
+    SceneX* scene = mainScene();
+    if (scene == nullptr) return 0;
+    std::vector<SceneMember*> selection;
+    for (int i = 0; i < scene->selectionCount(); ++i)
+        selection.push_back(scene->selected(i));
+    // While the offline camera is on, the recompute leaves the first camera where it is.
+    Camera* camera = scene->cameraCount() > 0 ? scene->camera(0) : nullptr;
+    const bool holdCamera = offlineCamera() && camera != nullptr;
+    SceneX hold;
+    CameraX* held = nullptr;
+    NodeTransform heldPlacement("trs", "xyz");
+    if (holdCamera) {
+        held = new CameraX(&hold, "held");
+        held->copySettings(*camera);
+        heldPlacement = camera->localTransform();
+    }
+    const double frame = sceneCurrentFrame();
+    // Each track once: a leader recomputes its followers, which are then not done again.
+    std::unordered_set<const AnimTrack*> done;
+    if (row != nullptr) {
+        if (AnimTrack* track = row->track()) {
+            for (AnimTrackSegment* s : track->segments())
+                s->setDirty(true);
+            recomputeOneTrack(*track, -1, done);
+        }
+    } else {
+        for (AnimTrack* track : sceneTracks()) {
+            for (AnimTrackSegment* s : track->segments())
+                s->setDirty(true);
+            recomputeOneTrack(*track, -1, done);
+        }
+    }
+    updateAnimation(frame, true, 0, true);
+    if (holdCamera) {
+        camera->copySettings(*held);
+        camera->localTransform() = heldPlacement;
+    }
+    scene->clearSelection(false);
+    for (SceneMember* member : selection)
+        scene->addToSelection(member, false, false, false);
+    return 0;
 }

@@ -179,6 +179,10 @@ class LumiTrackManager : public CommandEnabler {
     // dirty, recomputes the track and then, once each, the tracks following it, and sets the
     // scene back to its frame: 0; -1 without a track.
     int recomputeTrack(AnimTrack* track, int segmentIndex);
+    // Every segment of the row's track (of every track without a row) recomputed with the
+    // followers, each track once, the selection kept and, while the offline camera is on, the
+    // first camera left where it was: 0.
+    int recomputeTracks(LumiTrackControl* row);
     // Whether a segment of the follower has the leader's node or one of its members as parent.
     bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
 

@@ -103,3 +103,57 @@ void BM_SnapshotCameras(benchmark::State& state) {
 BENCHMARK(BM_SnapshotCameras)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace track_manager_bench_detail
+
+namespace track_manager_bench_detail {
+
+// recomputeTracks over 50 tracks of 20 segments (poses and transitions alternating) of 100
+// elements each; the argument scales the element count to show the cost is linear.
+void BM_RecomputeTracks(benchmark::State& state) {
+    registerOnce();
+    const int tracks = 50;
+    const int segments = 20;
+    const int elements = static_cast<int>(state.range(0));
+    auto scene = std::make_unique<SceneX>();
+    LumiTrackManager manager;
+    manager.setSceneSource([&scene] { return scene.get(); });
+    for (int t = 0; t < tracks; ++t) {
+        const std::string name = "T" + std::to_string(t);
+        auto* node = new ObjectP(scene.get(), name.c_str());
+        auto* track =
+            new AnimTrack(scene.get(), (name + "_AnimTrack").c_str(), AnimTrack::kObjectTrack);
+        track->setTrackNode(node->nameHandle());
+        std::vector<Object*> members;
+        for (int e = 0; e < elements; ++e)
+            members.push_back(new ObjectP(scene.get(), (name + "_" + std::to_string(e)).c_str()));
+        track->setMembers(members);
+        for (int s = 0; s < segments; s += 2)
+            track->insertSegmentForObjects(members, 0, s * 10, s * 10 + 9, nullptr, nullptr);
+        for (int s = 1; s < segments; s += 2)
+            track->insertSegmentForObjects(members, 1, s * 10, s * 10 + 9, nullptr, nullptr);
+        for (AnimTrackSegment* segment : track->segments()) {
+            if (auto* tr = dynamic_cast<AnimTransition*>(segment)) tr->sequence.launchSeed = 3;
+            if (auto* p = dynamic_cast<AnimPose*>(segment)) {
+                p->poseSettings.shuffleSeed = 1;
+                p->poseSettings.distributeSeed = 1;
+                p->poseSettings.randomizeSeed = 1;
+            }
+        }
+    }
+    if (state.range(1) == 0) {
+        for (auto _ : state)
+            manager.recomputeTracks(nullptr);
+    } else {
+        // The animation model's own share: every segment of every track marked and recomputed.
+        for (auto _ : state) {
+            for (AnimTrack* track : manager.sceneTracks()) {
+                for (AnimTrackSegment* s : track->segments())
+                    s->setDirty(true);
+                track->recompute(-1);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * tracks * segments * elements);
+}
+BENCHMARK(BM_RecomputeTracks)->ArgsProduct({{25, 50, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+}  // namespace track_manager_bench_detail

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/matrix4.h"
+#include "scene/camera_x.h"
 #include "tests/timeline/timeline_test_support.h"
 
 namespace recompute_tracks_test {
@@ -101,6 +102,30 @@ TEST(RecomputeTrack, FollowersInARingAreRecomputedOnceAndTheFrameIsKept) {
     EXPECT_EQ(recomputes, 2);
     EXPECT_DOUBLE_EQ(m.globals().currFrame(), 7.5);
     EXPECT_EQ(m.manager.recomputeTrack(nullptr, 0), -1);
+}
+
+}  // namespace recompute_tracks_test
+
+namespace recompute_tracks_test {
+
+TEST(RecomputeTracks, EveryTrackOnceTheSelectionKeptAndAHeldOfflineCamera) {
+    ManagerScene m;
+    auto* camera = new CameraX(&m.scene, "cam");
+    const Vector3 placed = camera->localTransform().translate();
+    m.addTrack("Cam", AnimTrack::kCameraTrack);
+    m.addTrack("A", AnimTrack::kObjectTrack);
+    ObjectP* x = m.object("x");
+    m.scene.addToSelection(x, false, false, false);
+    setOfflineCamera(true);
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.recomputeTracks(nullptr), 0);
+    int recomputes = 0;
+    for (const std::string& line : segmentLog())
+        recomputes += line.rfind("recompute", 0) == 0;
+    EXPECT_EQ(recomputes, 2);
+    EXPECT_EQ(camera->localTransform().translate().z, placed.z);
+    ASSERT_EQ(m.scene.selectionCount(), 1);
+    EXPECT_EQ(m.scene.selected(0), x);
 }
 
 }  // namespace recompute_tracks_test
