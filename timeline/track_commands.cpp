@@ -9,6 +9,7 @@
 
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
@@ -542,4 +543,40 @@ void LumiTrackManager::restoreTimelineSelection() {
     for (const std::string& name : capturedSelection_)
         if (SceneMember* member = scene->findMember(name.c_str()))
             scene->addToSelection(member, true, true, true);
+}
+
+// --- member order ---
+
+int LumiTrackManager::moveTrackMember(int trackIndex, int from, int to) {
+    AnimTrack* track = sceneTrackAt(trackIndex);
+    if (track == nullptr) return -1;
+    const double frame = sceneCurrentFrame();
+    std::vector<Object*> members;
+    track->collectMembers(members, frame, false);
+    const int n = static_cast<int>(members.size());
+    // Both ends checked: the place after the removal lies in the list, and the track's node
+    // keeps its place at the head.
+    const int at = to - 1;
+    const int head = n > 0 && members[0] == asObject(track->node()) ? 1 : 0;
+    if (from < head || from >= n || at < head || at > n - 1) return -1;
+    auto move = [from, at](auto& list) {
+        auto item = std::move(list[static_cast<size_t>(from)]);
+        list.erase(list.begin() + from);
+        list.insert(list.begin() + at, std::move(item));
+    };
+    move(members);
+    std::vector<AnimTrackSegment*> segments;
+    if (track->animType() == AnimTrack::kPerSegment) {
+        if (AnimTrackSegment* s = track->segmentAtFrame(truncated(frame), true, nullptr, nullptr))
+            segments.push_back(s);
+    } else {
+        segments = track->segments();
+    }
+    for (AnimTrackSegment* s : segments) {
+        auto& caches = s->elementCaches();
+        if (from < static_cast<int>(caches.size()) && at < static_cast<int>(caches.size()))
+            move(caches);
+    }
+    track->setMembers(members);
+    return 0;
 }

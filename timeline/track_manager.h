@@ -171,6 +171,9 @@ class LumiTrackManager : public CommandEnabler {
     // changed, and only up to the first track whose segment count changed.
     void captureTimelineSelection();
     void restoreTimelineSelection();
+    // The track's member at from moved to place to - 1 of the shortened list, with its element in
+    // the segments the current frame reaches: 0; -1 for a track, from or to out of range.
+    int moveTrackMember(int trackIndex, int from, int to);
     // One undo level of the scene's content (tracks, their nodes and objects).
     int takeUndoLevel();
 

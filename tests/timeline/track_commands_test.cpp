@@ -252,3 +252,38 @@ TEST(FlipSegments, SelectedRunsPlayBackwardsFromWhereTheyBegan) {
 }
 
 }  // namespace track_commands_test
+
+namespace track_commands_test {
+
+TEST(MoveTrackMember, ReordersMembersAndElementsWithinBounds) {
+    // Positions count from the track's node, which heads the list and stays there.
+    struct Case {
+        int from;
+        int to;
+        int result;
+        const char* order;
+    };
+    const Case cases[] = {
+        {1, 4, 0, "T,second,third,first,fourth"},
+        {4, 2, 0, "T,fourth,first,second,third"},
+        {5, 2, -1, "T,first,second,third,fourth"},
+        {0, 3, -1, "T,first,second,third,fourth"},  // the node itself
+        {1, 1, -1, "T,first,second,third,fourth"},  // before the node
+        {1, -1, -1, "T,first,second,third,fourth"},
+        {1, 6, -1, "T,first,second,third,fourth"},
+    };
+    for (const Case& c : cases) {
+        ManagerScene m;
+        AnimTrack* t = m.addTrack("T", AnimTrack::kObjectTrack);
+        std::vector<Object*> members;
+        for (const char* name : {"first", "second", "third", "fourth"})
+            members.push_back(m.object(name));
+        t->setMembers(members);
+        EXPECT_EQ(m.manager.moveTrackMember(0, c.from, c.to), c.result) << c.from << c.to;
+        EXPECT_EQ(anim_track_test::memberNames(*t), c.order) << c.from << " " << c.to;
+    }
+    ManagerScene m;
+    EXPECT_EQ(m.manager.moveTrackMember(3, 0, 1), -1);
+}
+
+}  // namespace track_commands_test
