@@ -149,3 +149,23 @@ fi
 printf '%-6s%-32s%-32s%s\n' "" "frame 30: x y z" "frame 45" "frame 59"
 paste -d ' ' "$out/anim-30.txt" "$out/anim-45.txt" "$out/anim-59.txt" |
   awk '{printf "%-6s%9s %9s %9s   %9s %9s %9s   %9s %9s %9s\n", $1, $2, $3, $4, $6, $7, $8, $10, $11, $12}'
+
+echo
+echo "== The animated title rendered as a movie -> $out/anim_title.avi"
+# Frames 20..69 of examples/anim_title.vlscene (the letters flying in) through the track manager
+# and the software renderer into one AVI; ffprobe must see one video stream of 50 frames at the
+# scene's 30 frames per second, and ffmpeg must decode it without a word.
+"$ffdev" render-frames examples/anim_title.vlscene "|CamAlt1" 320 180 20 69 "$out/anim_title.avi" \
+  2> /dev/null
+probe=$(ffprobe -v error -count_frames -show_entries stream=codec_type,nb_read_frames,r_frame_rate \
+  -of csv=p=0 "$out/anim_title.avi")
+if [ "$probe" != "video,30/1,50" ]; then
+  echo "ffprobe reads \"$probe\" in $out/anim_title.avi, not one video stream of 50 frames at 30/1" >&2
+  exit 1
+fi
+decode=$(ffmpeg -nostdin -v error -i "$out/anim_title.avi" -f null - 2>&1)
+if [ -n "$decode" ]; then
+  echo "ffmpeg reports on $out/anim_title.avi: $decode" >&2
+  exit 1
+fi
+echo "one video stream, 50 frames at 30 frames per second; ffmpeg decodes it silently"

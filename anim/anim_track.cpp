@@ -1,9 +1,11 @@
 #include "anim/anim_track.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "anim/anim_group.h"
+#include "anim/anim_transition.h"
 #include "anim/element_cache.h"
 #include "anim/segment_factory.h"
 #include "anim/track_segment.h"
@@ -256,6 +258,12 @@ void AnimTrack::copyTrack(const AnimTrack& other) {
         if (copy == nullptr) continue;
         segments_.push_back(copy);
         copy->copyFrom(*source);
+        // The kind's own settings (pose layouts, launch order and seed, paths) come along, or a
+        // copied track (an undo level, a duplicate) would lose them.
+        copy->assignFrom(0, *source);
+        copy->setDirty(source->isDirty());
+        if (auto* t = dynamic_cast<AnimTransition*>(copy))
+            t->launchOrder = static_cast<const AnimTransition*>(source)->launchOrder;
     }
 }
 
@@ -530,4 +538,15 @@ void registerAnimTrackClass(MemberClassRegistry& registry) {
 
 void registerAnimTrackClass() {
     registerAnimTrackClass(MemberClassRegistry::instance());
+}
+
+bool AnimTrack::reorderSegments(const std::vector<AnimTrackSegment*>& order) {
+    if (order.size() != segments_.size()) return false;
+    std::vector<AnimTrackSegment*> a = order;
+    std::vector<AnimTrackSegment*> b = segments_;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    if (a != b) return false;
+    segments_ = order;
+    return true;
 }

@@ -154,6 +154,9 @@ class AnimTrack : public SceneMember {
                                int endFrame, AnimTrackSegment** segOut, int* indexOut);
     // index must be valid.
     void removeSegmentAt(int index);
+    // Puts the segments in the given order; false, with nothing changed, unless the list holds
+    // exactly the track's segments.
+    bool reorderSegments(const std::vector<AnimTrackSegment*>& order);
     void setFragmentationOfAllSegments(const FragmentationParams& params);
     // Each segment drops the element groups no later segment uses.
     void removeUnusedElementGroups();

@@ -59,6 +59,7 @@
 #include "text/text_classes.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
+#include "tools/ffdev/timeline_commands.h"
 
 namespace {
 
@@ -874,6 +875,45 @@ std::string cameraNameList(SceneX& scene) {
     return list;
 }
 
+// Reads a scene to render through the named camera: its images relinked from its folder, the
+// default lights when it has none, the software renderer installed. False after saying why.
+bool prepareSceneForRender(const char* in, const char* cameraName, SceneX& scene) {
+    std::error_code ec;
+    const std::filesystem::path scenePath = std::filesystem::absolute(in, ec);
+    {
+        // Relative image paths of the scene are its folder's.
+        const FolderChange sceneFolder(ec ? std::filesystem::path() : scenePath.parent_path());
+        bool block = false;
+        if (!loadSceneForTool(ec ? in : scenePath.c_str(), scene, block)) return false;
+        relinkSceneImages(&scene, imageCache(), nullptr, false, false, false);
+        for (int i = 0; i < scene.materialCount(); ++i) {
+            if (auto* material = dynamic_cast<MaterialX*>(scene.material(i)))
+                material->relinkChannels();
+        }
+    }
+    if (scene.findCamera(cameraName) == nullptr) {
+        std::fprintf(stderr, "ffdev: no camera named \"%s\" in %s; %s\n", cameraName, in,
+                     cameraNameList(scene).c_str());
+        return false;
+    }
+    if (scene.lightCount() == 0) addDefaultLights(&scene, 0);
+    for (int i = 0; i < scene.lightCount(); ++i) {
+        if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
+    }
+    installSoftwareRayTracing();
+    return true;
+}
+
+int cmdRenderFrames(int argc, char** argv) {
+    return renderFramesCommand(argc, argv, [](const char* in, const char* cameraName) {
+        // The scene takes its animation settings from the classes registered at start-up.
+        startLikeTheProgram();
+        auto scene = std::make_unique<SceneX>();
+        if (!prepareSceneForRender(in, cameraName, *scene)) scene.reset();
+        return scene;
+    });
+}
+
 // Renders a scene file through one of its cameras at the project's default settings (3 x 3
 // anti-aliasing), by the settings' render method (the software renderer) or the one an option
 // names, and writes the picture with its alpha as a PNG file.
@@ -907,30 +947,8 @@ int cmdRender(int argc, char** argv) {
         std::fprintf(stderr, "ffdev: %s does not name a .png file\n", out);
         return 1;
     }
-    std::error_code ec;
-    const std::filesystem::path scenePath = std::filesystem::absolute(in, ec);
     SceneX scene;
-    {
-        // Relative image paths of the scene are its folder's.
-        const FolderChange sceneFolder(ec ? std::filesystem::path() : scenePath.parent_path());
-        bool block = false;
-        if (!loadSceneForTool(ec ? in : scenePath.c_str(), scene, block)) return 1;
-        relinkSceneImages(&scene, imageCache(), nullptr, false, false, false);
-        for (int i = 0; i < scene.materialCount(); ++i) {
-            if (auto* material = dynamic_cast<MaterialX*>(scene.material(i)))
-                material->relinkChannels();
-        }
-    }
-    if (scene.findCamera(cameraName) == nullptr) {
-        std::fprintf(stderr, "ffdev: no camera named \"%s\" in %s; %s\n", cameraName, in,
-                     cameraNameList(scene).c_str());
-        return 1;
-    }
-    if (scene.lightCount() == 0) addDefaultLights(&scene, 0);
-    for (int i = 0; i < scene.lightCount(); ++i) {
-        if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
-    }
-    installSoftwareRayTracing();
+    if (!prepareSceneForRender(in, cameraName, scene)) return 1;
 
     LumiSceneRenderer renderer;
     RenderView view = renderer.renderView();
@@ -1137,6 +1155,7 @@ const Subcommand kSubcommands[] = {
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
     {"render", "render [--gl|--software] SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
+    {"render-frames", "render-frames SCENE CAMERA WIDTH HEIGHT FIRST LAST OUT", cmdRenderFrames},
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
 };

@@ -1,0 +1,212 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/alert_message.h"
+#include "scene/camera_x.h"
+#include "tests/support/scene_files.h"
+#include "tests/timeline/timeline_test_support.h"
+#include "timeline/animation_presets.h"
+#include "timeline/timeline_rows.h"
+
+namespace animation_presets_test {
+
+using timeline_test::ManagerScene;
+
+std::string gAlert;
+void captureAlert(const char* text, vlWindow*) {
+    gAlert = text;
+}
+int gAnswer = 0;
+int answer(const char*, const char* const*, int) {
+    return gAnswer;
+}
+
+TEST(PresetNames, OnlyPlainFileNamesArePresetNames) {
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    const Case cases[] = {{"Fly In", true},
+                          {"a.b", true},
+                          {"", false},
+                          {".", false},
+                          {"..", false},
+                          {"../x", false},
+                          {"a/b", false},
+                          {"a\\b", false},
+                          {"tab\there", false},
+                          {std::string(255, 'n'), true},
+                          {std::string(256, 'n'), false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidPresetName(c.name), c.valid) << c.name;
+        std::string why;
+        const std::string path = animationPresetPath("/root", kPosePresets, c.name, &why);
+        EXPECT_EQ(path.empty(), !c.valid) << c.name;
+        EXPECT_EQ(why.empty(), c.valid) << c.name;
+    }
+    std::string why;
+    EXPECT_EQ(animationPresetPath("/root", "..", "x", &why), "");
+    EXPECT_EQ(animationPresetPath("/root", kPosePresets, "Fly", &why), "/root/Pose Presets/Fly");
+}
+
+class PresetFiles : public scene_files::WithSceneFiles<> {
+  protected:
+    void SetUp() override {
+        gAlert.clear();
+        setAlertMessageHandler(captureAlert);
+        root_ = path("Animator Presets");
+        std::filesystem::create_directories(root_ + "/" + kPosePresets + "/Keep");
+        std::filesystem::create_directories(root_ + "/" + kPosePresets + "/Folder/inner");
+        write(root_ + "/" + kPosePresets + "/Keep/file", "kept");
+        write(root_ + "/" + kPosePresets + "/Old", "old preset");
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        timelineServices().askQuestion = nullptr;
+    }
+    static void write(const std::string& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    std::string root_;
+};
+
+TEST_F(PresetFiles, DeleteRefusesNamesThatLeaveTheCategoryAndAsksFirst) {
+    ManagerScene m;
+    m.manager.setPresetRoot(root_);
+    timelineServices().askQuestion = answer;
+    gAnswer = 0;  // "Yes"
+    for (const char* name : {"", ".", "..", "../Pose Presets", "Keep/file"}) {
+        gAlert.clear();
+        EXPECT_EQ(m.manager.deleteAnimationPreset(kPosePresets, name, true, ""), -1) << name;
+        EXPECT_FALSE(gAlert.empty()) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/" + kPosePresets + "/Keep/file"));
+    gAnswer = 1;  // "No"
+    m.manager.deleteAnimationPreset(kPosePresets, "Old", true, "");
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/" + kPosePresets + "/Old"));
+    gAnswer = 0;
+    EXPECT_EQ(m.manager.deleteAnimationPreset(kPosePresets, "Folder", true, ""), 0);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/" + kPosePresets + "/Folder"));
+    EXPECT_EQ(m.manager.deleteAnimationPreset(kPosePresets, "Missing", false, ""), 0);
+}
+
+TEST_F(PresetFiles, RenameRefusesBadNamesAndReplacesOnlyWhenDone) {
+    ManagerScene m;
+    m.manager.setPresetRoot(root_);
+    EXPECT_EQ(m.manager.renameAnimationPreset(kPosePresets, "Old", "../Escaped"), -1);
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/Escaped"));
+    EXPECT_EQ(m.manager.renameAnimationPreset(kPosePresets, "Missing", "Keep"), -1);
+    EXPECT_TRUE(std::filesystem::exists(root_ + "/" + kPosePresets + "/Keep/file"));
+    EXPECT_EQ(m.manager.renameAnimationPreset(kPosePresets, "Old", "New"), 0);
+    EXPECT_EQ(readAll(root_ + "/" + kPosePresets + "/New"), "old preset");
+}
+
+TEST_F(PresetFiles, AFailedWriteKeepsTheOldPresetAndSaysWhy) {
+    const std::string old = root_ + "/" + kPosePresets + "/Old";
+    std::string why;
+    EXPECT_EQ(writePresetFile(old, "new text", &why), 0) << why;
+    EXPECT_EQ(readAll(old), "new text");
+    // A folder where the preset should go cannot be replaced by a file.
+    EXPECT_EQ(writePresetFile(root_ + "/" + kPosePresets + "/Keep", "x", &why), -1);
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(readAll(root_ + "/" + kPosePresets + "/Keep/file"), "kept");
+    for (const auto& e : std::filesystem::directory_iterator(root_ + "/" + kPosePresets))
+        EXPECT_EQ(e.path().filename().string().find(".partial-"), std::string::npos);
+}
+
+// A scene with a camera and a track of three segments of two objects, in a timeline.
+struct PresetScene : ManagerScene {
+    LumiMultiTrackControl control;
+    AnimTrack* track;
+    PresetScene() {
+        new CameraX(&scene, "cam");
+        track = addTrack("Logo", AnimTrack::kObjectTrack);
+        track->removeSegmentAt(0);
+        ObjectP* a = object("a");
+        ObjectP* b = object("b");
+        const std::vector<Object*> members = {a, b};
+        track->setMembers(members);
+        for (const int span : {0, 20})
+            track->insertSegmentForObjects(members, 0, span, span + 9, nullptr, nullptr);
+        track->insertSegmentForObjects(members, 1, 10, 19, nullptr, nullptr);
+        manager.setTimelineControl(&control);
+        manager.rebuildTimeline();
+    }
+};
+
+TEST_F(PresetFiles, TrackPresetLayoutAndReadBack) {
+    PresetScene m;
+    timelineServices().askQuestion = answer;
+    const std::string file = path("preset");
+    struct Case {
+        int answer;
+        int result;
+        int segments;
+    };
+    // "Track" saves every segment; "Selected" the selected ones; "Cancel" nothing.
+    const Case cases[] = {{0, 0, 3}, {1, 0, 2}, {2, -1, -1}};
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        m.control.row(0)->setSelected(true);
+        m.control.row(0)->segmentControl(0)->select(true);
+        m.control.row(0)->segmentControl(2)->select(true);
+        gAnswer = c.answer;
+        // Each scratch scene below starts the services afresh.
+        timelineServices().askQuestion = answer;
+        EXPECT_EQ(m.manager.saveAnimationPreset(file), c.result) << gAlert;
+        if (c.result != 0) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        const std::string text = readAll(file);
+        EXPECT_EQ(text.rfind(" animVersion \"5.0\"\n lensType \"", 0), 0u);
+        EXPECT_NE(text.find("\nend CameraX\n\n "), std::string::npos);
+        EXPECT_NE(text.find("\nend AnimGlobals\n\n name \"Logo_AnimTrack\"\n begin AnimPose\n"),
+                  std::string::npos);
+        ASSERT_GT(text.size(), 16u);
+        EXPECT_EQ(text.substr(text.size() - 16), "\nend AnimTrack\n\n");
+        // Element references by position in the scene's object list.
+        EXPECT_NE(text.find("object \"1\""), std::string::npos);
+        EXPECT_EQ(text.find("object \"a\""), std::string::npos);
+
+        ManagerScene scratch;
+        auto* track = new AnimTrack(&scratch.scene, "preset", AnimTrack::kObjectTrack);
+        auto* camera = new CameraX(&scratch.scene, "presetCamera");
+        EXPECT_EQ(readTrackPreset(file.c_str(), *track, scratch.globals(), *camera), 0) << gAlert;
+        EXPECT_EQ(track->segmentCount(), c.segments);
+    }
+}
+
+TEST_F(PresetFiles, OlderVersionsReadNewerOnesAreRefused) {
+    struct Case {
+        const char* head;
+        int result;
+    };
+    const Case cases[] = {
+        {" animVersion \"4.2\"\n lensType \"3\"\n", 0},
+        {" animVersion \"5.0\"\n lensType \"3\"\n", 0},
+        {" animVersion \"5.1\"\n lensType \"3\"\n", -1},
+        {" animVersion \"5.0\"\n name \"x\"\n", -1},
+        {" lensType \"3\"\n", -1},
+    };
+    for (const Case& c : cases) {
+        const std::string file = path("versioned");
+        write(file, std::string(c.head) +
+                        "end CameraX\n\nend AnimGlobals\n\n name \"T\"\n begin AnimPose\n  "
+                        "frameStart 5.0\n  frameEnd 9.0\n end AnimPose\nend AnimTrack\n\n");
+        ManagerScene scratch;
+        auto* track = new AnimTrack(&scratch.scene, "preset", AnimTrack::kObjectTrack);
+        auto* camera = new CameraX(&scratch.scene, "presetCamera");
+        gAlert.clear();
+        EXPECT_EQ(readTrackPreset(file.c_str(), *track, scratch.globals(), *camera), c.result)
+            << c.head;
+        EXPECT_EQ(gAlert.find("incompatible") != std::string::npos, c.result != 0) << c.head;
+        EXPECT_EQ(track->segmentCount(), c.result == 0 ? 1 : 0) << c.head;
+    }
+}
+
+}  // namespace animation_presets_test

@@ -1,0 +1,128 @@
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/alert_message.h"
+#include "scene/camera_x.h"
+#include "tests/support/scene_files.h"
+#include "tests/timeline/timeline_test_support.h"
+#include "timeline/timeline_rows.h"
+
+namespace apply_preset_test {
+
+using timeline_test::ManagerScene;
+
+std::string gAlert;
+void captureAlert(const char* text, vlWindow*) {
+    gAlert = text;
+}
+int gAnswer = 0;
+int gAsked = 0;
+int answer(const char*, const char* const*, int) {
+    ++gAsked;
+    return gAnswer;
+}
+
+// Two poses over 0-9 and 20-29.
+constexpr char kPreset[] =
+    " animVersion \"5.0\"\n lensType \"3\"\n lens 35\n clip 5 500\nend CameraX\n\nend "
+    "AnimGlobals\n\n name \"T\"\n begin AnimPose\n  frameStart 0.0\n  frameEnd 9.0\n end "
+    "AnimPose\n begin AnimPose\n  frameStart 20.0\n  frameEnd 29.0\n end AnimPose\nend "
+    "AnimTrack\n\n";
+
+class ApplyPreset : public scene_files::WithSceneFiles<> {
+  protected:
+    void SetUp() override {
+        setAlertMessageHandler(captureAlert);
+        file_ = path("preset");
+        std::ofstream(file_, std::ios::binary) << kPreset;
+    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
+    std::string file_;
+};
+
+struct TargetScene : ManagerScene {
+    LumiMultiTrackControl control;
+    AnimTrack* track;
+    CameraX* camera;
+    explicit TargetScene(const char* existing) {
+        camera = new CameraX(&scene, "main");
+        camera->setClip(1.0, 1000.0);
+        track = addTrack("Target", AnimTrack::kObjectTrack);
+        track->removeSegmentAt(0);
+        int first = 0;
+        int last = 0;
+        if (std::sscanf(existing, "%d-%d", &first, &last) == 2) {
+            AnimTrackSegment* s = track->appendPose();
+            s->setStartFrame(first);
+            s->setLength(last - first + 1);
+        }
+        manager.setTimelineControl(&control);
+        manager.rebuildTimeline();
+        control.row(0)->setSelected(true);
+        timelineServices().askQuestion = answer;
+        gAsked = 0;
+        gAlert.clear();
+    }
+    std::string spans() const {
+        std::string out;
+        for (const AnimTrackSegment* s : track->segments())
+            out += std::to_string(s->startFrame()) + "-" + std::to_string(s->endFrame()) + " ";
+        return out;
+    }
+};
+
+TEST_F(ApplyPreset, SegmentsLandFromTheCurrentFrameAndScaleIntoTheRoom) {
+    struct Case {
+        const char* existing;
+        double frame;
+        int answer;
+        bool asked;
+        const char* spans;
+        const char* alert;
+    };
+    const Case cases[] = {
+        {"", 30, 0, false, "30-39 50-59 ", ""},
+        {"50-60", 0, 0, false, "0-9 20-29 50-60 ", ""},
+        {"45-50", 30, 1, true, "30-34 39-44 45-50 ", ""},  // Scale: R 14, S 14/29
+        {"45-50", 30, 2, true, "45-50 ", ""},              // Cancel
+        {"45-50", 30, -1, true, "45-50 ", ""},             // no answer: as Cancel
+        {"45-50", 30, 0, true, "30-39 50-59 ", ""},        // Clear
+        {"25-50", 30, 1, true, "25-50 ",
+         "\rSorry. Not enough space to scale all incoming segments."},
+    };
+    for (const Case& c : cases) {
+        TargetScene m(c.existing);
+        m.globals().setCurrFrame(c.frame);
+        gAnswer = c.answer;
+        EXPECT_EQ(m.manager.applyAnimationPreset("", "", file_), 0) << c.existing;
+        EXPECT_EQ(gAsked > 0, c.asked) << c.existing;
+        EXPECT_EQ(m.spans(), c.spans) << c.existing << " answer " << c.answer;
+        EXPECT_EQ(gAlert, c.alert) << c.existing;
+        // The preset's camera settings, the main camera's clip distances.
+        EXPECT_DOUBLE_EQ(m.camera->clipNear(), 1.0);
+        EXPECT_DOUBLE_EQ(m.camera->clipFar(), 1000.0);
+    }
+}
+
+TEST_F(ApplyPreset, TheOfflineCameraComesBackOnEveryRoad) {
+    std::ofstream(path("newer"), std::ios::binary) << " animVersion \"5.1\"\n lensType \"3\"\n";
+    struct Case {
+        const char* file;
+        bool selectRow;
+        int result;
+    };
+    const Case cases[] = {
+        {"preset", true, 0}, {"missing", true, -1}, {"newer", true, -1}, {"preset", false, -1}};
+    for (const Case& c : cases) {
+        TargetScene m("");
+        if (!c.selectRow) m.control.row(0)->setSelected(false);
+        setOfflineCamera(true);
+        EXPECT_EQ(m.manager.applyAnimationPreset("", "", path(c.file)), c.result) << c.file;
+        EXPECT_TRUE(offlineCamera()) << c.file;
+        setOfflineCamera(false);
+    }
+}
+
+}  // namespace apply_preset_test

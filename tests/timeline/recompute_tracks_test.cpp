@@ -1,0 +1,131 @@
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/matrix4.h"
+#include "scene/camera_x.h"
+#include "tests/timeline/timeline_test_support.h"
+
+namespace recompute_tracks_test {
+
+using timeline_test::ManagerScene;
+using timeline_test::segmentLog;
+
+bool near(const Matrix4& a, const Matrix4& b) {
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(a.m[i] - b.m[i]) > 1e-9) return false;
+    return true;
+}
+
+// Track "T" with three poses; X and Y are parents no track animates.
+struct FollowScene : ManagerScene {
+    AnimTrack* t;
+    ObjectP* x;
+    ObjectP* y;
+    FollowScene() {
+        x = object("X");
+        y = object("Y");
+        x->localTransform().setTranslate(10, 0, 0);
+        y->localTransform().setTranslate(0, 5, 0);
+        y->localTransform().setRotate(0, 0, 90);
+        t = addTrack("T", AnimTrack::kObjectTrack);
+        t->segmentAt(0)->setLength(10);
+        for (int start : {10, 20}) {
+            AnimTrackSegment* s = t->appendPose();
+            s->setStartFrame(start);
+            s->setLength(10);
+        }
+    }
+    void parents(DAGNode* a, DAGNode* b, DAGNode* c, const Matrix4& first) {
+        DAGNode* nodes[] = {a, b, c};
+        for (int k = 0; k < 3; ++k) {
+            const NameHandle* h = nodes[k] != nullptr ? &nodes[k]->nameHandle() : nullptr;
+            t->segmentAt(k)->setParent(h, k == 0 ? first : Matrix4::zero(), true);
+        }
+    }
+};
+
+TEST(RecomputeTrack, ParentMatricesAlongTheSegments) {
+    const Matrix4 m1 = Matrix4::translationMatrix(1, 2, 3);
+    // A recorded quarter turn has 0 as its first element and must stay as it is.
+    Matrix4 turn = Matrix4::identity();
+    turn.m[0] = 0;
+    turn.m[1] = 1;
+    turn.m[4] = -1;
+    turn.m[5] = 0;
+    {
+        FollowScene f;
+        f.parents(f.x, f.x, f.x, turn);
+        EXPECT_EQ(f.manager.recomputeTrack(f.t, -1), 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(near(f.t->segmentAt(k)->parentMatrix(), turn)) << k;
+    }
+    {
+        // Switching from X to Y: Y's world x inverse(X's world) x the first matrix.
+        FollowScene f;
+        f.parents(f.x, f.y, f.y, m1);
+        f.manager.recomputeTrack(f.t, -1);
+        const Matrix4 expected = Matrix4::multiply(
+            f.y->worldMatrix(), Matrix4::multiply(Matrix4::inverseOf(f.x->worldMatrix()), m1));
+        EXPECT_TRUE(near(f.t->segmentAt(1)->parentMatrix(), expected));
+        EXPECT_TRUE(near(f.t->segmentAt(2)->parentMatrix(), expected));
+    }
+    {
+        // Dropping the parent: identity. A first matrix never recorded: the parent's world.
+        FollowScene f;
+        f.parents(f.x, nullptr, nullptr, Matrix4::zero());
+        f.manager.recomputeTrack(f.t, -1);
+        EXPECT_TRUE(near(f.t->segmentAt(0)->parentMatrix(), f.x->worldMatrix()));
+        EXPECT_TRUE(near(f.t->segmentAt(1)->parentMatrix(), Matrix4::identity()));
+    }
+}
+
+TEST(RecomputeTrack, FollowersInARingAreRecomputedOnceAndTheFrameIsKept) {
+    ManagerScene m;
+    AnimTrack* a = m.addTrack("A", AnimTrack::kObjectTrack);
+    AnimTrack* b = m.addTrack("B", AnimTrack::kObjectTrack);
+    ObjectP* ofA = m.object("OfA");
+    ObjectP* ofB = m.object("OfB");
+    a->setMembers({ofA});
+    b->setMembers({ofB});
+    ManagerScene::follow(a, ofB);
+    ManagerScene::follow(b, ofA);
+    m.globals().setCurrFrame(7.5);
+    m.manager.setKeepInRange(false);
+    for (AnimTrack* t : {a, b})
+        t->segmentAt(0)->setDirty(true);
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.recomputeTrack(a, 0), 0);
+    int recomputes = 0;
+    for (const std::string& line : segmentLog())
+        recomputes += line.rfind("recompute", 0) == 0;
+    EXPECT_EQ(recomputes, 2);
+    EXPECT_DOUBLE_EQ(m.globals().currFrame(), 7.5);
+    EXPECT_EQ(m.manager.recomputeTrack(nullptr, 0), -1);
+}
+
+}  // namespace recompute_tracks_test
+
+namespace recompute_tracks_test {
+
+TEST(RecomputeTracks, EveryTrackOnceTheSelectionKeptAndAHeldOfflineCamera) {
+    ManagerScene m;
+    auto* camera = new CameraX(&m.scene, "cam");
+    const Vector3 placed = camera->localTransform().translate();
+    m.addTrack("Cam", AnimTrack::kCameraTrack);
+    m.addTrack("A", AnimTrack::kObjectTrack);
+    ObjectP* x = m.object("x");
+    m.scene.addToSelection(x, false, false, false);
+    setOfflineCamera(true);
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.recomputeTracks(nullptr), 0);
+    int recomputes = 0;
+    for (const std::string& line : segmentLog())
+        recomputes += line.rfind("recompute", 0) == 0;
+    EXPECT_EQ(recomputes, 2);
+    EXPECT_EQ(camera->localTransform().translate().z, placed.z);
+    ASSERT_EQ(m.scene.selectionCount(), 1);
+    EXPECT_EQ(m.scene.selected(0), x);
+}
+
+}  // namespace recompute_tracks_test

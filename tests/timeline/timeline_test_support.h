@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "anim/anim_globals.h"
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
+#include "objects/object_p.h"
+#include "scene/scene_x.h"
+#include "tests/anim/anim_track_test_support.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+
+namespace timeline_test {
+
+using anim_track_test::segmentLog;
+
+inline void registerClasses() {
+    static const bool once = [] {
+        registerAnimGlobalsClass();
+        registerAnimTrackClass();
+        return true;
+    }();
+    (void)once;
+}
+
+// A main scene with logging segments and a manager working on it. Track k's segments end on
+// frame 100 + k, so the log tells the tracks apart ("eval 0..101 5.0" is track 1).
+struct ManagerScene {
+    // Before the scene, which takes its globals from the registered classes.
+    struct Registered {
+        Registered() { registerClasses(); }
+    } registered;
+    anim_track_test::TestKinds kinds;
+    SceneX scene;
+    LumiTrackManager manager;
+    std::vector<AnimTrack*> tracks;
+
+    ManagerScene() {
+        manager.setSceneSource([this] { return &scene; });
+        timelineServices() = TimelineServices();
+        setTimelinePlaying(false);
+        setOfflineCamera(false);
+    }
+    ~ManagerScene() {
+        timelineServices() = TimelineServices();
+        setTimelinePlaying(false);
+        setOfflineCamera(false);
+    }
+    ManagerScene(const ManagerScene&) = delete;
+    ManagerScene& operator=(const ManagerScene&) = delete;
+
+    AnimGlobals& globals() { return *dynamic_cast<AnimGlobals*>(scene.animGlobals()); }
+    ObjectP* object(const char* name) { return new ObjectP(&scene, name); }
+
+    // A track with a node of the name and one pose over 0..100 + its index.
+    AnimTrack* addTrack(const char* name, int type) {
+        ObjectP* node = object(name);
+        const std::string trackName = std::string(name) + AnimTrack::kTrackNameSuffix;
+        auto* track = new AnimTrack(&scene, trackName.c_str(), type);
+        track->setTrackNode(node->nameHandle());
+        AnimTrackSegment* s = track->appendPose();
+        s->setStartFrame(0);
+        s->setLength(101 + static_cast<int>(tracks.size()));
+        tracks.push_back(track);
+        return track;
+    }
+    // The track's segments follow the node from now on.
+    static void follow(AnimTrack* track, DAGNode* parent) {
+        for (AnimTrackSegment* s : track->segments())
+            s->setParent(&parent->nameHandle(), Matrix4::identity(), true);
+    }
+    // Which tracks the log shows evaluated, in order: "0 1 0".
+    std::string evaluatedTracks() const {
+        std::string out;
+        for (const std::string& line : segmentLog()) {
+            const size_t dots = line.find("..");
+            if (line.rfind("eval", 0) != 0 || dots == std::string::npos) continue;
+            const int end = std::stoi(line.substr(dots + 2));
+            if (!out.empty()) out += ' ';
+            out += std::to_string(end - 100);
+        }
+        return out;
+    }
+};
+
+}  // namespace timeline_test

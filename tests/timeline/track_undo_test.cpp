@@ -1,0 +1,144 @@
+// Track commands leave one undo level each, and undoing it gives back the same saved bytes.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "anim/anim_globals.h"
+#include "anim/anim_pose.h"
+#include "anim/anim_track.h"
+#include "anim/anim_transition.h"
+#include "core/alert_message.h"
+#include "objects/object_classes.h"
+#include "objects/object_p.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "tests/support/scene_files.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
+
+namespace track_undo_test {
+
+void registerOnce() {
+    static const bool once =
+        (registerObjectClasses(), registerAnimGlobalsClass(), registerAnimTrackClass(),
+         registerAnimPoseClass(), registerAnimTransitionClass(), true);
+    (void)once;
+}
+
+void quiet(const char*, vlWindow*) {}
+
+class TrackUndo : public scene_files::WithSceneFiles<> {
+  protected:
+    void SetUp() override {
+        registerOnce();
+        setAlertMessageHandler(quiet);
+        scene_ = std::make_unique<SceneX>();
+        manager_.setSceneSource([this] { return scene_.get(); });
+        setUndoDepth(scene_.get(), 8);
+        auto* node = ObjectP::createNullObject(scene_.get(), "Logo", 0);
+        auto* a = new ObjectP(scene_.get(), "a");
+        auto* b = new ObjectP(scene_.get(), "b");
+        auto* track = new AnimTrack(scene_.get(), "Logo_AnimTrack", AnimTrack::kObjectTrack);
+        track->setTrackNode(node->nameHandle());
+        const std::vector<Object*> members = {node, a, b};
+        track->setMembers(members);
+        track->insertSegmentForObjects(members, 0, 0, 9, nullptr, nullptr);
+        track->insertSegmentForObjects(members, 0, 20, 29, nullptr, nullptr);
+        track->insertSegmentForObjects(members, 0, 40, 49, nullptr, nullptr);
+        track->insertSegmentForObjects(members, 1, 10, 19, nullptr, nullptr);
+        track->insertSegmentForObjects(members, 1, 30, 39, nullptr, nullptr);
+        // Seeds of their own, or the first recompute would take the clock's.
+        for (AnimTrackSegment* segment : track->segments()) {
+            if (auto* t = dynamic_cast<AnimTransition*>(segment)) t->sequence.launchSeed = 7;
+            if (auto* p = dynamic_cast<AnimPose*>(segment)) {
+                p->poseSettings.shuffleSeed = 3;
+                p->poseSettings.distributeSeed = 4;
+                p->poseSettings.randomizeSeed = 5;
+            }
+        }
+        track->segmentAt(0)->setDescription("first");
+        track->recompute(-1);
+        manager_.setTimelineControl(&control_);
+        manager_.rebuildTimeline();
+    }
+    void TearDown() override {
+        manager_.setTimelineControl(nullptr);
+        setAlertMessageHandler(nullptr);
+    }
+    std::string saved(const char* name) {
+        const std::string file = path(name);
+        scene_->setWriteAll(true);
+        EXPECT_EQ(writeSceneFile(file.c_str(), scene_.get()), 0);
+        return readAll(file);
+    }
+    // The first lines that differ, for the failure message.
+    std::string difference(const char* a, const char* b) {
+        const std::string out = path("diff.txt");
+        const std::string command =
+            "diff '" + path(a) + "' '" + path(b) + "' | head -n 20 > '" + out + "'";
+        if (std::system(command.c_str()) < 0) return {};
+        return readAll(out);
+    }
+    int undoLevels() {
+        int position = 0;
+        int redo = 0;
+        undoState(scene_.get(), position, redo);
+        return position;
+    }
+    void undoAndRebuild() {
+        DynArray<SceneMember*> list;
+        EXPECT_EQ(undoStep(scene_.get(), list), kUndoResultContent);
+        // As after every undo: the rows from the tracks, the scene at its frame again.
+        manager_.rebuildTimeline();
+        manager_.updateAnimation(-1.0, true, 0, true);
+    }
+
+    std::unique_ptr<SceneX> scene_;
+    LumiTrackManager manager_;
+    LumiMultiTrackControl control_;
+};
+
+TEST_F(TrackUndo, DeletingAndFlippingSegmentsUndoToTheSameBytes) {
+    struct Step {
+        const char* name;
+        std::vector<int> bars;
+        int (*run)(LumiTrackManager&);
+    };
+    const Step steps[] = {
+        {"delete", {2}, [](LumiTrackManager& m) { return m.deleteSelectedSegments(true); }},
+        {"flip", {0, 4}, [](LumiTrackManager& m) { return m.flipSelectedSegments(); }},
+    };
+    for (const Step& s : steps) {
+        const std::string before = saved("before.vlscene");
+        const int levels = undoLevels();
+        for (int b : s.bars)
+            control_.row(0)->segmentControl(b)->select(true);
+        manager_.updateAnimation(-1.0, true, 0, true);
+        const std::string selected = saved("selected.vlscene");
+        EXPECT_EQ(s.run(manager_), 0) << s.name;
+        EXPECT_EQ(undoLevels(), levels + 1) << s.name;
+        EXPECT_TRUE(saved("after.vlscene") != selected) << s.name;
+        undoAndRebuild();
+        EXPECT_TRUE(saved("undone.vlscene") == selected)
+            << s.name << "\n"
+            << difference("selected.vlscene", "undone.vlscene");
+        EXPECT_TRUE(manager_.rowsMatchTracks()) << s.name;
+        control_.row(0)->selectAllBars(false);
+        (void)before;
+    }
+}
+
+TEST_F(TrackUndo, ARefusedCommandLeavesNoUndoLevel) {
+    const int levels = undoLevels();
+    control_.row(0)->segmentControl(1)->select(true);  // a transition alone
+    manager_.deleteSelectedSegments(true);
+    EXPECT_EQ(manager_.flipSelectedSegments(), -1);
+    EXPECT_EQ(undoLevels(), levels);
+}
+
+}  // namespace track_undo_test

@@ -1,0 +1,146 @@
+// "ffdev render-frames" run as a program on the animated title: a movie that ffprobe and ffmpeg
+// accept, pictures that do not depend on the range or the thread count, a clean stop on Ctrl+C
+// and refusals that say why.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/tools/ffdev_command.h"
+
+namespace ffdev_render_frames_test {
+
+const std::string kExamples = FF_EXAMPLES_DIR;
+
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+class FfdevRenderFramesTest : public ffdev_command::WithCommands {
+  protected:
+    void SetUp() override {
+        scene_ = path("anim_title.vlscene");
+        std::filesystem::copy_file(kExamples + "/anim_title.vlscene", scene_);
+    }
+    // The command line of a render of the title through its camera at 96 x 54.
+    std::string renderCommand(const std::string& first, const std::string& last,
+                              const std::string& out, int threads = 0) const {
+        std::string c = threads > 0 ? "OMP_NUM_THREADS=" + std::to_string(threads) + " " : "";
+        return c + quote(FF_FFDEV_PATH) + " render-frames " + quote(scene_) + " '|CamAlt1' 96 54 " +
+               first + " " + last + " " + quote(out);
+    }
+    // A tool of the ffmpeg package; the test fails naming it when it is missing.
+    void requireTool(const char* tool) {
+        std::string out, err;
+        ASSERT_EQ(run(std::string("command -v ") + tool, out, err), 0)
+            << tool << " is missing: install the ffmpeg package (tools/deps.sh)";
+    }
+    static void writeFile(const std::string& file, const std::string& text) {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << file;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    std::string scene_;
+};
+
+TEST_F(FfdevRenderFramesTest, MovieHoldsOneVideoStreamOfTheFramesAtTheSceneRate) {
+    requireTool("ffprobe");
+    requireTool("ffmpeg");
+    const std::string movie = path("title.avi");
+    std::string out, err;
+    ASSERT_EQ(run(renderCommand("28", "33", movie), out, err), 0) << err;
+    ASSERT_EQ(run("ffprobe -v error -count_frames -show_entries "
+                  "stream=codec_type,nb_read_frames,r_frame_rate -of default=nw=1 " +
+                      quote(movie),
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(out, "codec_type=video\nr_frame_rate=30/1\nnb_read_frames=6\n");
+    ASSERT_EQ(run("ffmpeg -nostdin -v error -i " + quote(movie) + " -f null -", out, err), 0);
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(FfdevRenderFramesTest, AFrameHasTheSamePixelsWhateverTheRangeOrThreads) {
+    std::string out, err;
+    ASSERT_EQ(run(renderCommand("43", "46", path("all_%04d.png"), 4), out, err), 0) << err;
+    ASSERT_EQ(run(renderCommand("45", "45", path("one_%04d.png"), 1), out, err), 0) << err;
+    const std::string all = readAll(path("all_0045.png"));
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all, readAll(path("one_0045.png")));
+    // The letters move: neighbouring frames differ.
+    EXPECT_NE(all, readAll(path("all_0043.png")));
+}
+
+TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {
+    requireTool("ffprobe");
+    struct Case {
+        const char* out;
+        const char* waitFor;  // a file whose existence shows frames are being written
+    };
+    const Case cases[] = {{"stop_%04d.png", "stop_0000.png"}, {"stop.avi", "stop_avi_started"}};
+    for (const Case& c : cases) {
+        const std::string target = path(c.out);
+        // For the movie, wait until its first frame is in (the file grows past its header).
+        const std::string ready =
+            std::string(c.waitFor) == "stop_avi_started"
+                ? "[ $(stat -c %s " + quote(target) + " 2>/dev/null || echo 0) -gt 40000 ]"
+                : "[ -e " + quote(path(c.waitFor)) + " ]";
+        const std::string script = renderCommand("0", "89", target) + " & pid=$!; " +
+                                   "for i in $(seq 600); do " + ready +
+                                   " && break; sleep 0.05; done; kill -INT $pid; wait $pid";
+        const std::string scriptFile = path("stop.sh");
+        writeFile(scriptFile, script);
+        std::string out, err;
+        EXPECT_EQ(run("bash " + quote(scriptFile), out, err), 130) << err;
+        EXPECT_NE(err.find("ffdev: stopped after "), std::string::npos) << err;
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(path(""))) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.find(".partial-"), std::string::npos) << name;
+            if (name.rfind("stop_", 0) == 0 && name.find(".png") != std::string::npos) ++pictures;
+        }
+        if (std::string(c.out).find(".avi") == std::string::npos) {
+            EXPECT_GE(pictures, 1);
+            EXPECT_LT(pictures, 90);
+        } else {
+            ASSERT_EQ(run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames "
+                          "-of default=nw=1 " +
+                              quote(target),
+                          out, err),
+                      0)
+                << err;
+            EXPECT_EQ(out.rfind("nb_read_frames=", 0), 0u) << out;
+        }
+    }
+}
+
+TEST_F(FfdevRenderFramesTest, RefusalsSayWhy) {
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const std::string s = quote(scene_);
+    const Case cases[] = {
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x.png")), "exactly one frame number"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x_%d_%d.png")), "exactly one frame number"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x_%s.png")), "only %d, %4d or %04d"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x_%123d.png")), "only %d, %4d or %04d"},
+        {s + " '|CamAlt1' 0 54 0 3 " + quote(path("x.avi")), "bad size"},
+        {s + " '|CamAlt1' 96 54 5 3 " + quote(path("x.avi")), "bad frames"},
+        {s + " '|CamAlt1' 96 54 a 3 " + quote(path("x.avi")), "bad frames"},
+        {s + " NoSuchCamera 96 54 0 3 " + quote(path("x.avi")), "no camera named"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("missing/x.avi")), "cannot write"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        EXPECT_EQ(run(quote(FF_FFDEV_PATH) + " render-frames " + c.args, out, err), 1) << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(path("x.avi")));
+}
+
+}  // namespace ffdev_render_frames_test

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+class AnimTrack;
+class AnimTrackSegment;
+
+// The timeline's rows and bars as a model the timeline panel draws: row i shows the main scene's
+// track i, bar j of a row shows segment j of its track. The tracks and segments are the source of
+// truth; the bars own the selection and write it through into their segments.
+
+class LumiTrackSegmentControl {
+  public:
+    explicit LumiTrackSegmentControl(AnimTrackSegment* segment);
+    AnimTrackSegment* segment() const { return segment_; }
+    void setSegment(AnimTrackSegment* segment) { segment_ = segment; }
+    bool isSelected() const { return selected_; }
+    bool isCurrent() const { return current_; }
+    // Writes through into the segment; the current mark is the bar's alone.
+    void select(bool on);
+    void setCurrent(bool on);
+    bool isPose() const;
+
+  private:
+    AnimTrackSegment* segment_;
+    bool selected_ = false;
+    bool current_ = false;
+};
+
+class LumiTrackControl {
+  public:
+    explicit LumiTrackControl(AnimTrack* track);
+    AnimTrack* track() const { return track_; }
+    int barCount() const { return static_cast<int>(bars_.size()); }
+    // None outside 0..count-1.
+    LumiTrackSegmentControl* segmentControl(int i) const;
+    int indexOfSegmentControl(const LumiTrackSegmentControl* bar) const;
+    int firstSelectedSegment() const;
+    int lastSelectedSegment() const;
+    int selectedSegmentCount() const;
+    // Its own selection (the track's active flag) or a selected bar.
+    bool hasSelectedSegment() const;
+    // Clearing the row's own selection clears its bars' too.
+    void setSelected(bool on);
+    void selectAllBars(bool on);
+
+    // One bar per segment of the track, in segment order, keeping the segments' selection.
+    void rebuildBars();
+    // Deletes bars with their segments, closing up the track's segment list.
+    void deleteSegmentBarAt(int i);
+    void deleteSelectedSegmentBars();
+    // Every segment overlapping first..last.
+    void deleteSegmentsInRange(int first, int last);
+    // Puts the bars and the track's segments in start-frame order.
+    void sortSegmentBars();
+
+  private:
+    AnimTrack* track_;
+    std::vector<std::unique_ptr<LumiTrackSegmentControl>> bars_;
+};
+
+class LumiMultiTrackControl {
+  public:
+    int rowCount() const { return static_cast<int>(rows_.size()); }
+    LumiTrackControl* row(int i) const;
+    int indexOfRow(const LumiTrackControl* row) const;
+    // Camera-track rows become row 0, light and warp rows go after the row at the index (at the
+    // end for -1 or an index out of range), object rows at the end.
+    LumiTrackControl* addTrackRow(AnimTrack* track, int index);
+    // A row at the end whatever the track's kind (the rebuild, which follows the track order).
+    LumiTrackControl* appendRow(AnimTrack* track);
+    void clearRows();
+    void removeRow(int i);
+
+  private:
+    std::vector<std::unique_ptr<LumiTrackControl>> rows_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+struct Matrix4;
+class Object;
+
+// Process-wide flag of the timeline panel, set while it plays the animation in real time; the
+// scene evaluation's step guard reads it.
+bool timelinePlaying();
+void setTimelinePlaying(bool on);
+
+// The "Offline Camera" switch: while it is on, camera tracks leave the camera where it is.
+bool offlineCamera();
+void setOfflineCamera(bool on);
+
+// What the track manager needs from subsystems above it (the simulation, the panels). Every
+// entry is optional: an empty one takes the safe answer written beside it.
+struct TimelineServices {
+    // Brings a shown object's own simulation to the frame (a flag simulates its cloth when
+    // simulationOn is set, resets it otherwise). Empty: objects have nothing of their own to
+    // simulate.
+    void (*simulateToFrame)(Object& object, double frame, bool simulationOn) = nullptr;
+    // Whether the object is a cloth flag, which moves on every pass. Empty: no object is.
+    bool (*isFlag)(const Object& object) = nullptr;
+    // Gives a warped object the frame matrix its warps deform in. Empty: the warps are bound
+    // without one.
+    void (*setWarpMatrix)(Object& object, const Matrix4& matrix) = nullptr;
+    // The panels that show the current frame refresh after a change of frame. Empty: none.
+    void (*frameChanged)(void* context) = nullptr;
+    void* frameChangedContext = nullptr;
+    // Asks the user a question with count buttons: the index of the chosen one, -1 when closed.
+    // Empty: the last button (Cancel, No) is the answer, so nothing is changed or lost.
+    int (*askQuestion)(const char* text, const char* const* buttons, int count) = nullptr;
+    // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
+    uint32_t (*tickCount)() = nullptr;
+};
+
+// The process-wide services; filled in at start-up, main thread only.
+TimelineServices& timelineServices();
+uint32_t timelineTickCount();

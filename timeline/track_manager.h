@@ -1,0 +1,281 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "core/command_enabler.h"
+#include "scene/node_transform.h"
+#include "timeline/animation_presets.h"
+
+class AnimGlobals;
+class AnimTrack;
+class Camera;
+class LumiMultiTrackControl;
+class LumiTrackControl;
+class Object;
+class SceneMember;
+class SceneX;
+class WarpInstance;
+struct Box3;
+
+// The manager of the main scene's animation: sets the scene to a frame, answers which animated
+// objects are shown, soloed and locked, and carries out the track commands. It keeps little
+// state of its own: tracks, segments and globals live in the main scene, which it looks up anew
+// in every operation so that it follows project changes without being told. Main thread only.
+class LumiTrackManager : public CommandEnabler {
+  public:
+    using SceneSource = std::function<SceneX*()>;
+
+    LumiTrackManager();
+    ~LumiTrackManager() override;
+    LumiTrackManager(const LumiTrackManager&) = delete;
+    LumiTrackManager& operator=(const LumiTrackManager&) = delete;
+
+    // The manager is never saved.
+    int writeCommands(CommandIO*) override { return 0; }
+    NameTable& commandTable() override;
+    const char* className() const override { return "LumiTrackManager"; }
+
+    // Where the main scene comes from (the scene manager's current scene); none: no scene.
+    void setSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    SceneX* mainScene() const { return sceneSource_ ? sceneSource_() : nullptr; }
+
+    // --- settings ---
+    bool keepInRange() const { return keepInRange_; }
+    void setKeepInRange(bool on) { keepInRange_ = on; }
+    bool simulationOn() const { return SimulationOn; }
+    void setSimulationOn(bool on) { SimulationOn = on; }
+    bool setMode() const { return setMode_; }
+    void setSetMode(bool on) { setMode_ = on; }
+    bool poseAdjustOption() const { return poseAdjustOption_; }
+    void setPoseAdjustOption(bool on) { poseAdjustOption_ = on; }
+    // The quality warp boxes are measured at: the renderer's while it renders, else preview.
+    void setRenderQuality(int quality) { renderQuality_ = quality; }
+    bool stepGuardArmed() const { return stepGuardArmed_; }
+    double stepGuardFrame() const { return stepGuardFrame_; }
+
+    // --- the scene at a frame ---
+    // Sets the main scene to the frame (-1: the current frame): 0. force re-evaluates an
+    // unchanged frame; evalMode goes to object tracks as their first mode flag; withWarps binds
+    // warp tracks to their objects and allows the early return for an unchanged frame.
+    int updateAnimation(double frame, bool force, int evalMode, bool withWarps);
+    // One track at the frame, nothing else bound or refreshed: 0.
+    int evaluateOneTrackAt(double frame, int trackIndex);
+    // The order in which the tracks are evaluated at the frame: leaders before followers, each
+    // light or warp track right after the track before it. Every track of the list appears
+    // exactly once: tracks following a node no track animates go with the roots, followers in
+    // a ring and tracks with nothing placed before them at the end in list order.
+    std::vector<AnimTrack*> orderTracksByParent(double frame,
+                                                const std::vector<AnimTrack*>& tracks) const;
+
+    // --- shown, solo and lock ---
+    int lockStateOfObject(Object* object) const;
+    // True when solo is in force; anyGhost and index as the timeline shows them.
+    bool anySoloedTrack(bool& anyGhost, int* index) const;
+    bool isObjectShownInScene(Object* object) const;
+    bool isObjectShown(Object* object) const;
+    void markHiddenForRender();
+    // Notes where the current camera and every object are; sceneChanged() tells whether any
+    // moved (by more than 0.1) since the last note.
+    void snapshotCameras();
+    bool sceneChanged() const { return sceneChanged_; }
+    void setSceneChanged(bool on) { sceneChanged_ = on; }
+    double snapshotFrame() const { return snapshotFrame_; }
+    void expandObjectInItsTrack(Object* object);
+
+    // --- which track animates an object ---
+    // The first track that refers to the object's selection target over all frames; index out
+    // -1 for the node, else the member position. None with -1 otherwise.
+    AnimTrack* trackOfObject(Object* object, int* indexOut = nullptr) const;
+    int trackIndexOfObject(Object* object) const;
+    int soloStateOfObject(Object* object) const;
+
+    // --- main-scene time and track queries ---
+    AnimGlobals* sceneGlobals() const;
+    int sceneFrameStart() const;
+    int setSceneFrameStart(int frame);
+    int sceneFrameEnd() const;
+    int setSceneFrameEnd(int frame);
+    double sceneCurrentFrame() const;
+    int setSceneCurrentFrame(double frame);
+    int sceneWorkFrameStart() const;
+    int setSceneWorkFrameStart(int frame);
+    int sceneWorkFrameEnd() const;
+    int setSceneWorkFrameEnd(int frame);
+    int sceneVisibleFrameStart() const;
+    int setSceneVisibleFrameStart(int frame);
+    int sceneVisibleFrameEnd() const;
+    int setSceneVisibleFrameEnd(int frame);
+    float sceneFramesPerSecond() const;
+    // A rate that is not positive and finite is refused (-1), the old rate kept.
+    int setSceneFramesPerSecond(double fps);
+    bool sceneDisplayAsFrames() const;
+    int setSceneDisplayAsFrames(bool on);
+    int sceneMotionBlurPasses() const;
+    int setSceneMotionBlurPasses(int passes);
+    double sceneMotionBlurShutter() const;
+    int setSceneMotionBlurShutter(double degrees);
+    int formatSceneTimecode(int frame, char* out, size_t outSize, bool full) const;
+    int formatSceneTimecodeSeconds(double seconds, char* out, size_t outSize, bool full) const;
+    int parseSceneTimecode(const char* text) const;
+    double parseSceneTimecodeSeconds(const char* text) const;
+
+    AnimTrack* sceneTrackAt(int index) const;
+    std::vector<AnimTrack*> sceneTracks() const;
+    AnimTrack* sceneCameraTrack() const;
+    bool isSceneCameraLocked() const;
+    AnimTrack* objectTrackBeforeWarpTrack(const AnimTrack* warpTrack, int* indexOut) const;
+    bool anyPerSegmentTrack() const;
+    bool deselectUnanimatedMembers();
+    bool anyTrackHasTweaksFor(const std::vector<Object*>& objects) const;
+
+    // --- timeline rows and track commands ---
+    // The timeline panel hands its control over when it makes it (which switches keep-in-range
+    // off) and takes it back (none) when it goes.
+    void setTimelineControl(LumiMultiTrackControl* control);
+    LumiMultiTrackControl* timelineControl() const { return timelineControl_; }
+    LumiTrackControl* trackRowAt(int index) const;
+    // Row i shows track i and bar k segment k of it (true without a timeline control).
+    bool rowsMatchTracks() const;
+    // One row per track in scene order, one bar per segment, the selection kept: 0; -1 without
+    // a timeline control.
+    int rebuildTimeline();
+    // A track with its null node named after it (made unique, capped so that the track's name
+    // with "_AnimTrack" fits the name limit) and, with addPose, a first pose of one second; with
+    // create off, the row of the existing track of that member name. members: object tracks'
+    // objects (groups stand for their children; the node is put first), a light track's light.
+    AnimTrack* newTrack(const char* name, std::vector<SceneMember*>& members, int trackType,
+                        bool create, bool selectRow, bool addPose, bool moveMembers,
+                        int insertIndex);
+    // The selected segments of every row deleted (refused with a notice when a row has only a
+    // transition selected), the sequences repaired, emptied tracks given a pose: 0.
+    int deleteSelectedSegments(bool snapshot);
+    // Restores the alternation of poses and transitions in every row; true when it changed one.
+    bool repairSegmentSequence();
+    // Reverses each row's selected run of segments in time: 0, or -1 (with a notice) when a run
+    // does not start and end with segments of one kind.
+    int flipSelectedSegments();
+    // The given row, or the selected rows with the warp rows of selected object rows, deleted
+    // with their tracks and nodes (and, without a given row, the objects in them) after one
+    // question: 0.
+    int deleteTracks(LumiTrackControl* row, bool withoutSelection, bool ask);
+    // Remembers the selected segments of every track, the focused bar and the scene selection
+    // (fragments left out), and puts them back after a rebuild: nothing when the track count
+    // changed, and only up to the first track whose segment count changed.
+    void captureTimelineSelection();
+    void restoreTimelineSelection();
+    // The track's member at from moved to place to - 1 of the shortened list, with its element in
+    // the segments the current frame reaches: 0; -1 for a track, from or to out of range.
+    int moveTrackMember(int trackIndex, int from, int to);
+    // One undo level of the scene's content (tracks, their nodes and objects).
+    int takeUndoLevel();
+
+    // --- re-evaluation after edits ---
+    // Carries the parent placements along the track's segments, marks segment s (-1 none)
+    // dirty, recomputes the track and then, once each, the tracks following it, and sets the
+    // scene back to its frame: 0; -1 without a track.
+    int recomputeTrack(AnimTrack* track, int segmentIndex);
+    // Every segment of the row's track (of every track without a row) recomputed with the
+    // followers, each track once, the selection kept and, while the offline camera is on, the
+    // first camera left where it was: 0.
+    int recomputeTracks(LumiTrackControl* row);
+    // Whether a segment of the follower has the leader's node or one of its members as parent.
+    bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
+
+    // --- animation presets ---
+    // The "Animator Presets" folder (the library's, unless set).
+    const std::string& presetRoot() const { return presetRoot_; }
+    void setPresetRoot(std::string root) { presetRoot_ = std::move(root); }
+    // The track preset text of the row: every segment, or the selected ones.
+    std::string trackPresetText(const LumiTrackControl& row, bool selectedOnly) const;
+    // The selected row's track preset to the path after asking "Track", "Selected" or "Cancel":
+    // 0, or -1 (with a notice) when refused, cancelled or not written; a failed write leaves an
+    // existing preset as it was.
+    int saveAnimationPreset(const std::string& path);
+    // A preset (file or folder) of the category deleted after confirmation; names that are not a
+    // plain file name are refused (-1). The path, when given, replaces category and name.
+    int deleteAnimationPreset(const std::string& category, const std::string& name, bool confirm,
+                              const std::string& path);
+    // Reads a track preset: the main camera takes its settings (its clip distances kept) and the
+    // segments are laid onto the single selected row from the current frame. 0; -1 when nothing
+    // was applied; a failing command's result. The offline camera is back as it was on return.
+    int applyAnimationPreset(const std::string& name, const std::string& category,
+                             const std::string& path);
+    // The preset's segments onto the selected row from the current frame; on overlap the user
+    // clears the row, scales the incoming segments into the free room, or cancels: 0.
+    int placePresetSegments(const AnimTrack& preset);
+    LumiTrackControl* singleSelectedRow() const;
+    int renameAnimationPreset(const std::string& category, const std::string& oldName,
+                              const std::string& newName);
+
+    // The snapshot entries (0 the current camera, i the object i - 1).
+    const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
+
+  private:
+    // The tracks of the scene and, per object, the first track that refers to it; built once
+    // per call of the operations that ask for many objects.
+    struct TrackLookup {
+        std::vector<AnimTrack*> tracks;
+        std::unordered_map<const SceneMember*, int> trackOf;  // index into tracks
+        explicit TrackLookup(SceneX& scene);
+        AnimTrack* find(Object* object, int* indexOut = nullptr) const;
+    };
+    struct SoloState {
+        bool inForce = false;
+        bool anyGhost = false;
+    };
+    SoloState soloState(const std::vector<AnimTrack*>& tracks) const;
+    bool shownInScene(Object* object, const TrackLookup& lookup, const SoloState& solo) const;
+    std::vector<AnimTrack*> orderTracks(double frame, const std::vector<AnimTrack*>& tracks,
+                                        const TrackLookup& lookup) const;
+    void warpPass(const std::vector<AnimTrack*>& order, double frame, const TrackLookup* lookup,
+                  int evalMode);
+    void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
+    bool repairRow(LumiTrackControl& row);
+    void recomputeOneTrack(AnimTrack& track, int segmentIndex,
+                           std::unordered_set<const AnimTrack*>& done);
+    int sceneTrackIndex(const AnimTrack* track) const;
+    LumiTrackControl* rowOfTrack(const AnimTrack* track) const;
+    int firstPoseEnd() const;
+    double clampToRange(const AnimGlobals& globals, double frame) const;
+    void setTrackEvaluationFrame(SceneX& scene, AnimGlobals& globals, double frame);
+
+    SceneSource sceneSource_;
+    LumiMultiTrackControl* timelineControl_ = nullptr;
+    bool stepGuardArmed_ = false;
+    double stepGuardFrame_ = 0.0;
+    bool SimulationOn = true;
+    bool setMode_ = false;
+    bool poseAdjustOption_ = true;
+    std::vector<NodeTransform> transformSnapshot_;
+    double snapshotFrame_ = -1.0;
+    bool sceneChanged_ = true;
+    bool keepInRange_ = true;
+    int renderQuality_ = 0;
+    std::pair<int, int> capturedFocus_ = {-1, -1};  // row and bar
+    std::vector<std::vector<uint8_t>> capturedSegments_;
+    std::vector<std::string> capturedSelection_;
+    std::string presetRoot_ = animationPresetRoot();
+};
+
+// Asks through the timeline's question service; without one the last button is the answer.
+int askTimelineQuestion(const char* text, const char* const* buttons, int count);
+// Reads a track preset into a track, globals and camera of a scratch scene (numbered element
+// references make placeholder members there): 0; -1 with the incompatibility notice for a file
+// that is not a preset of version 5.0 or older; a failing command's result.
+int readTrackPreset(const char* path, AnimTrack& track, AnimGlobals& globals, Camera& camera);
+
+// The parent node of the track's segment at the frame (truncated; in a gap, the last segment
+// ending before it): none when the segment has none or it names no member.
+SceneMember* segmentParentAt(const AnimTrack& track, double frame);
+
+// The extents a warp deforms within, from the box of what it bends (by its Axis; Spherify takes
+// the x and y sides whatever the axis). Another Axis leaves them as they are.
+void setWarpExtents(WarpInstance& warp, const Box3& box);

@@ -1,0 +1,327 @@
+// ffdev commands of the track manager: movies and picture series of an animated scene.
+#include "tools/ffdev/timeline_commands.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "anim/anim_track.h"
+#include "platform/movie/movie.h"
+#include "render/images/image_file_io.h"
+#include "render/images/raster_image.h"
+#include "render/output/scene_renderer.h"
+#include "scene/progress.h"
+#include "scene/scene_x.h"
+#include "timeline/track_manager.h"
+
+namespace {
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void requestStop(int) {
+    gStopRequested = 1;
+}
+
+// Ctrl+C asks the render to stop; the previous handler comes back when the command ends.
+class StopOnInterrupt {
+  public:
+    StopOnInterrupt() {
+        gStopRequested = 0;
+        struct sigaction action = {};
+        action.sa_handler = requestStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previous_);
+        setProgressCallback(abortWhenStopped, nullptr);
+        setProgressAbort(false, 0);
+    }
+    ~StopOnInterrupt() {
+        setProgressCallback(nullptr, nullptr);
+        setProgressAbort(false, 0);
+        sigaction(SIGINT, &previous_, nullptr);
+    }
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+  private:
+    // The renderer reports its progress on the main thread: a frame in work stops there.
+    static void abortWhenStopped(void*, int, int) {
+        if (gStopRequested != 0) setProgressAbort(true, 0);
+    }
+    struct sigaction previous_ = {};
+};
+
+bool parseInt(const char* text, int& out) {
+    const char* end = text + std::strlen(text);
+    const auto r = std::from_chars(text, end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+bool endsWith(const std::string& text, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != suffix[i])
+            return false;
+    }
+    return true;
+}
+
+// Frame bytes as the picture shows them: row 0 on top, each component clamped and truncated, as
+// every movie of the program is written.
+void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame) {
+    const int w = image.width();
+    const int h = image.height();
+    if (frame.width != w || frame.height != h) frame.resize(w, h);
+    float px[4];
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = frame.row(y);
+        for (int x = 0; x < w; ++x, out += 4) {
+            image.getPixel(x, y, px);
+            for (int c = 0; c < 4; ++c) {
+                const float v = px[c] > 0.0f ? (px[c] < 1.0f ? px[c] : 1.0f) : 0.0f;
+                out[c] = static_cast<uint8_t>(v * 255.0f);
+            }
+        }
+    }
+}
+
+// Frames per second as a movie's rate / scale: whole rates exactly, others to a thousandth.
+void movieRate(float fps, int& rate, int& scale) {
+    if (std::fabs(fps - std::round(fps)) < 1e-4f) {
+        rate = static_cast<int>(std::lround(fps));
+        scale = 1;
+    } else {
+        rate = static_cast<int>(std::lround(static_cast<double>(fps) * 1000.0));
+        scale = 1000;
+    }
+}
+
+// A picture is written under a temporary name and renamed: a stopped run leaves whole files.
+bool writeStill(const RasterImage& image, const std::string& path, std::string& why) {
+    const std::filesystem::path final(path);
+    std::filesystem::path partial = final;
+    partial.replace_filename(".partial-" + final.filename().string());
+    if (saveImageFile(image, partial.c_str(), true, &why) != 0) {
+        std::error_code ec;
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, final, ec);
+    if (ec) {
+        why = ec.message();
+        std::filesystem::remove(partial, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string checkFramePattern(const std::string& pattern) {
+    int numbers = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') continue;
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        if (j < pattern.size() && pattern[j] == '0') ++j;
+        const size_t digits = j;
+        while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j])))
+            ++j;
+        if (j - digits > 2 || j >= pattern.size() || pattern[j] != 'd')
+            return "only %d, %4d or %04d may stand for the frame number (and %% for a %)";
+        ++numbers;
+        i = j;
+    }
+    if (numbers != 1) return "the name needs exactly one frame number such as %04d";
+    return std::string();
+}
+
+std::string framePath(const std::string& pattern, int frame) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            out += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        // Checked: a flag, a width of at most two digits and 'd'.
+        const size_t end = pattern.find('d', i);
+        const std::string spec = pattern.substr(i, end - i + 1);
+        char number[128];
+        std::snprintf(number, sizeof number, spec.c_str(), frame);
+        out += number;
+        i = end;
+    }
+    return out;
+}
+
+int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
+    if (argc != 7) {
+        std::fprintf(stderr,
+                     "usage: ffdev render-frames SCENE CAMERA WIDTH HEIGHT FIRST LAST OUT\n"
+                     "  OUT: NAME.avi or NAME.mov for one movie, else a picture name with the\n"
+                     "  frame number as %%04d, e.g. title_%%04d.png\n");
+        return 2;
+    }
+    const char* in = argv[0];
+    const char* cameraName = argv[1];
+    const std::string out = argv[6];
+    int width = 0;
+    int height = 0;
+    if (!parseInt(argv[2], width) || !parseInt(argv[3], height) || width < 1 || height < 1 ||
+        width > plat::kMovieMaxSide || height > plat::kMovieMaxSide) {
+        std::fprintf(stderr, "ffdev: bad size \"%s\" x \"%s\": give whole numbers from 1 to %d\n",
+                     argv[2], argv[3], plat::kMovieMaxSide);
+        return 1;
+    }
+    int first = 0;
+    int last = 0;
+    if (!parseInt(argv[4], first) || !parseInt(argv[5], last) || last < first) {
+        std::fprintf(stderr,
+                     "ffdev: bad frames \"%s\" to \"%s\": give whole numbers, the first not "
+                     "after the last\n",
+                     argv[4], argv[5]);
+        return 1;
+    }
+    const bool avi = endsWith(out, ".avi");
+    const bool movie = avi || endsWith(out, ".mov");
+    if (!movie) {
+        const std::string why = checkFramePattern(out);
+        if (!why.empty()) {
+            std::fprintf(stderr, "ffdev: %s: %s\n", out.c_str(), why.c_str());
+            return 1;
+        }
+    }
+
+    const std::unique_ptr<SceneX> loaded = load(in, cameraName);
+    if (loaded == nullptr) return 1;
+    SceneX& scene = *loaded;
+    LumiTrackManager manager;
+    manager.setSceneSource([&scene] { return &scene; });
+    if (manager.sceneGlobals() == nullptr) {
+        std::fprintf(stderr, "ffdev: %s holds no animation settings\n", in);
+        return 1;
+    }
+    manager.setRenderQuality(1);
+    const float fps = manager.sceneFramesPerSecond();
+    if (!(fps > 0.0f) || !std::isfinite(fps)) {
+        std::fprintf(stderr, "ffdev: %s has no frame rate (%g frames per second)\n", in, fps);
+        return 1;
+    }
+    // Every track recomputes what its edits left dirty, as after opening a project.
+    for (AnimTrack* track : manager.sceneTracks())
+        track->recompute(-1);
+
+    LumiSceneRenderer renderer;
+    SceneAnimationHooks hooks;
+    hooks.context = &manager;
+    hooks.currentFrame = [](void* c, Scene&) {
+        return static_cast<LumiTrackManager*>(c)->sceneCurrentFrame();
+    };
+    hooks.updateAnimation = [](void* c, Scene&, double frame) {
+        static_cast<LumiTrackManager*>(c)->updateAnimation(frame, false, 0, true);
+    };
+    hooks.snapshotMoved = [](void* c, Scene&) {
+        auto* m = static_cast<LumiTrackManager*>(c);
+        m->snapshotCameras();
+        return m->sceneChanged();
+    };
+    hooks.setCurrentFrame = [](void* c, Scene&, double frame) {
+        static_cast<LumiTrackManager*>(c)->setSceneCurrentFrame(frame);
+    };
+    renderer.setAnimationHooks(hooks);
+    renderer.setFramesPerSecond(fps);
+    RenderView view = renderer.renderView();
+    view.cameraName = cameraName;
+    view.outputWidth = width;
+    view.outputHeight = height;
+    renderer.setupOutputView(view, width, height, 1.0);
+    view.showProgress = 0;
+
+    std::unique_ptr<plat::MovieWriter> writer;
+    plat::MovieFrame movieFrame;
+    if (movie) {
+        std::string message;
+        writer = plat::MovieWriter::create(
+            out.c_str(), avi ? plat::MovieContainer::avi : plat::MovieContainer::quickTime,
+            &message);
+        plat::MovieVideoSettings settings;
+        settings.width = width;
+        settings.height = height;
+        movieRate(fps, settings.rate, settings.scale);
+        if (writer == nullptr || writer->beginVideo(settings) != 0) {
+            std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(),
+                         writer != nullptr ? writer->message().c_str() : message.c_str());
+            return 1;
+        }
+    }
+
+    const StopOnInterrupt stopper;
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    const int total = last - first + 1;
+    int done = 0;
+    int result = 0;
+    for (int frame = first; frame <= last && gStopRequested == 0; ++frame) {
+        if (terminal) {
+            std::fprintf(stderr, "\rframe %d (%d of %d)", frame, done + 1, total);
+            std::fflush(stderr);
+        }
+        // Every frame is set from scratch, so a frame's pixels do not depend on the range.
+        manager.updateAnimation(frame, true, 0, true);
+        manager.setSceneChanged(true);
+        std::unique_ptr<RasterImage> image = renderer.renderFrame(scene, view);
+        if (image == nullptr) {
+            if (gStopRequested != 0) break;
+            std::fprintf(stderr, "%sffdev: rendering frame %d of %s failed\n", terminal ? "\n" : "",
+                         frame, in);
+            result = 1;
+            break;
+        }
+        std::string why;
+        if (writer != nullptr) {
+            fillMovieFrame(*image, movieFrame);
+            if (writer->writeFrame(movieFrame) != 0) why = writer->message();
+        } else {
+            const std::string path = framePath(out, frame);
+            image->updateTransparency();
+            if (!writeStill(*image, path, why) && why.empty()) why = "cannot be written";
+            if (!why.empty()) why = path + ": " + why;
+        }
+        if (!why.empty()) {
+            std::fprintf(stderr, "%sffdev: %s\n", terminal ? "\n" : "", why.c_str());
+            result = 1;
+            break;
+        }
+        ++done;
+    }
+    if (terminal) std::fprintf(stderr, "\n");
+    // A stopped or failed movie is still closed with its index, so the frames written play.
+    if (writer != nullptr && writer->finish() != 0) {
+        std::fprintf(stderr, "ffdev: cannot finish %s: %s\n", out.c_str(),
+                     writer->message().c_str());
+        result = 1;
+    }
+    if (gStopRequested != 0) {
+        std::fprintf(stderr, "ffdev: stopped after %d of %d frames\n", done, total);
+        return 130;
+    }
+    if (result == 0)
+        std::printf("%d frames of %d x %d at %g frames per second -> %s\n", done, width, height,
+                    static_cast<double>(fps), out.c_str());
+    return result;
+}
