@@ -228,6 +228,7 @@ int ImageCacheEntry::readMovieFrame(double time) {
     image->allocateUnfilled(width_, height_);
     image->setPath(path_.c_str());
     image->setHasAlpha(hasAlpha_);
+    image->setRowOrder(RasterImage::RowOrder::bottomLineFirst);
     // b / 255 in double precision, once per byte value.
     static const auto levels = [] {
         std::array<float, 256> table{};

@@ -94,7 +94,8 @@ class MovieCacheTest : public ImageCacheTest {
         char templ[] = "/tmp/ff_movie_cache_XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir_ = templ;
-        if (!ff_test::haveFfmpegTools()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+        ASSERT_TRUE(ff_test::haveFfmpegTools())
+            << "ffmpeg or ffprobe is missing: tools/deps.sh installs them";
     }
     void TearDown() override {
         ImageCacheTest::TearDown();
