@@ -78,6 +78,11 @@ TEST_F(RayCasterTest, NearestHitEqualsBruteForceOnRandomSoups) {
         if (c.objects > 1) local.object(1)->localTransform().setTranslate(3.0, -2.0, 1.0);
         buildTrees(local);
         ASSERT_NE(local.rayTree(), nullptr);
+        // One walk per object: the box hierarchy, with no kd-tree built beside it.
+        for (int i = 0; i < c.objects; ++i) {
+            ASSERT_NE(local.object(i)->rayTree(), nullptr);
+            EXPECT_TRUE(local.object(i)->rayTree()->nodes().empty());
+        }
         Tally tally;
         std::uniform_real_distribution<double> start(-15.0, 15.0);
         std::uniform_real_distribution<double> reach(1.0, 30.0);
