@@ -12,7 +12,7 @@ packages=(
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
-  locales
+  locales libembree-dev
 )
 # The number tests format under a locale with a decimal comma.
 locales_wanted=(C.UTF-8 de_DE.UTF-8)
