@@ -191,9 +191,9 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
     } else if (fif == FIF_PNG) {
         // IHDR's width and height (big-endian) after the signature and the chunk's length and
         // type: the library's header-only read wants the chunks up to the pixels.
-        if (readAt(file, 16, b, 8) == 8) {
-            width = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
-            height = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+        if (readAt(file, 12, b, 12) == 12 && std::memcmp(b, "IHDR", 4) == 0) {
+            width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+            height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
             known = true;
         }
     } else if (fif == FIF_SGI) {
@@ -450,7 +450,8 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
     const uint64_t budget = imagePixelBudget();
     uint64_t claimedWidth = 0;
     uint64_t claimedHeight = 0;
-    if (claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
+    // Only a file whose content names its format has a header to believe.
+    if (byContent && claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
         !withinBudget(claimedWidth, claimedHeight, budget)) {
         tLastLibraryMessage.clear();
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
