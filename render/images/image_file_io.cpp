@@ -101,8 +101,8 @@ std::string overBudget(uint64_t width, uint64_t height, uint64_t budget) {
     std::string limit = std::to_string(budget);
     for (size_t i = limit.size(); i > 3; i -= 3)
         limit.insert(i - 3, ",");
-    return std::to_string(width) + " x " + std::to_string(height) +
-           " pixels is more than the image size limit of " + limit + " pixels";
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels is " +
+           kOverPixelBudget + " of " + limit + " pixels";
 }
 
 bool withinBudget(uint64_t width, uint64_t height, uint64_t budget) {

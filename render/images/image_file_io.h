@@ -19,6 +19,9 @@ bool isLoadableImageFile(const char* path);
 // again). Main thread; 0 restores the default.
 std::uint64_t imagePixelBudget();
 void setImagePixelBudget(std::uint64_t pixels);
+// What a refusal for size says ("20000 x 20000 pixels is more than the image size limit of ...
+// pixels"): such a file is not handed to any other reader either.
+inline constexpr char kOverPixelBudget[] = "more than the image size limit";
 
 // Reads the file into a float RGBA image, straight colours, the file's bottom line in row 0
 // (rowOrder bottomLineFirst).
