@@ -14,9 +14,11 @@ echo "== style and layering checks"
 ./tools/check_format.sh
 ./tools/check_layering.sh
 
-# Long, purely numeric cases (large sameness comparisons against brute force or a whole scan,
-# extreme mesh sizes) and the movie past 1 GB (bulk writing) run once, in the optimised build;
-# the sanitizer build runs everything else, readers and fuzz targets included.
+# Every test runs once, in the build that suits it. Long, purely numeric cases (large sameness
+# comparisons against brute force or a whole scan, extreme mesh sizes) and the movie past 1 GB
+# (bulk writing) run in the optimised build; the sanitizer build runs everything else, readers,
+# parsers and fuzz targets included. The optimised build is still built whole: it is the GCC
+# build whose warnings stop the run, and run.sh and the benchmarks use it.
 numeric_only=$(paste -sd: <<'EOF'
 MovieTest.LargeAviContinuesInOpenDmlLists
 AmbientOcclusionTest.DistancesOfABlockingDome
@@ -44,7 +46,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
 cmake --build build/asan -j "$jobs"
 (cd build/asan && GTEST_FILTER="-$numeric_only" ctest -j "$jobs" --output-on-failure)
 
-echo "== release build and the full test suite"
+echo "== release build and the numeric cases"
 # No debug information: the tests need none, and it is a third of the compile time.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
   -DFF_TEST_SHARDS="$shards" \
@@ -52,4 +54,5 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERR
   >/dev/null
 cmake --build build/release -j "$jobs"
 cd build/release
-ctest -j "$jobs" --output-on-failure
+# Only the numeric cases: a program without any runs none and ends at once.
+GTEST_FILTER="$numeric_only" ctest -j "$jobs" --output-on-failure

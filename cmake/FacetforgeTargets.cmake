@@ -42,7 +42,7 @@ endfunction()
 
 # ff_test_folder(<folder> DEPS <libs>...): one GoogleTest executable per source folder.
 function(ff_test_folder folder)
-  cmake_parse_arguments(ARG "" "LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   if(NOT sources)
     return()
@@ -58,11 +58,17 @@ function(ff_test_folder folder)
     list(APPEND label ${ARG_LABEL})
   endif()
   if(FF_TEST_SHARDS GREATER 0)
-    math(EXPR last "${FF_TEST_SHARDS} - 1")
+    # A slow program (SHARDS n) runs as n shares or more, so that its shares take about as long
+    # as the other programs' and the run does not end waiting for one of them.
+    set(shards ${FF_TEST_SHARDS})
+    if(ARG_SHARDS AND ARG_SHARDS GREATER shards)
+      set(shards ${ARG_SHARDS})
+    endif()
+    math(EXPR last "${shards} - 1")
     foreach(index RANGE ${last})
       add_test(NAME ${tname}.${index} COMMAND ${tname})
       set_tests_properties(${tname}.${index} PROPERTIES LABELS "${label}"
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${FF_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
     endforeach()
   else()
     gtest_discover_tests(${tname} PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 60)

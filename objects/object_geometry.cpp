@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/dyn_array.h"
+#include "geometry/fan_triangles.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/ray_triangle.h"
 #include "objects/box_volume.h"
@@ -296,54 +297,35 @@ bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* t
     }
     const PackedObjDB* mesh = object->geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return false;
-    const PackedElement* record = mesh->elementRecord(element);
-    const DynArray<int32_t>& indexList = mesh->indexList();
-    const DynArray<PackedVertex>& world = mesh->worldVertices();
-    if (record == nullptr || record->first < 0 || record->count == 0xFFFF ||
-        int64_t{record->first} + record->count > indexList.count()) {
-        return false;
-    }
     const float o[3] = {static_cast<float>(ray.origin.x), static_cast<float>(ray.origin.y),
                         static_cast<float>(ray.origin.z)};
     const float d[3] = {static_cast<float>(ray.direction.x), static_cast<float>(ray.direction.y),
                         static_cast<float>(ray.direction.z)};
-    const int32_t* run = indexList.data() + record->first;
-    for (int k = 0; k + 2 < record->count; ++k) {
-        const int corners[3] = {run[0], run[k + 1], run[k + 2]};
-        bool inside = true;
-        for (int c : corners) {
-            if (c < 0 || c >= world.count()) inside = false;
-        }
-        if (!inside) continue;
-        const PackedVertex& a = world[corners[0]];
-        const PackedVertex& b = world[corners[1]];
-        const PackedVertex& c = world[corners[2]];
-        // Moller-Trumbore in floats on the world copy.
-        const float corner[3] = {a.x, a.y, a.z};
-        const float e1[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
-        const float e2[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    bool hit = false;
+    // Moller-Trumbore in floats on the world copy; the first triangle with a hit decides for the
+    // element.
+    forEachFanTriangle(*mesh, element, [&](const FanTriangle& tri) {
         float t = 0.0f;
         float u = 0.0f;
         float v = 0.0f;
-        if (!rayMeetsTriangle(o, d, corner, e1, e2, t, u, v)) continue;
-        // The first triangle with a hit decides for the element.
-        if (tMax != nullptr && *tMax < 1000000.0 && static_cast<double>(t) > *tMax) return false;
-
+        if (!rayMeetsTriangle(o, d, tri.a, tri.e1, tri.e2, t, u, v)) return false;
+        if (tMax != nullptr && *tMax < 1000000.0 && static_cast<double>(t) > *tMax) return true;
+        hit = true;
         ray.t = t;
         ray.object = object;
         ray.element = element;
         if (ray.occlusionOnly != 0) return true;
+        const int32_t* corners = tri.corners;
         ray.hitPoint = ray.origin + ray.direction * static_cast<double>(t);
         const double w[3] = {1.0 - u - v, u, v};
         const PackedVertex* packed[3] = {&mesh->vertices()[corners[0]],
                                          &mesh->vertices()[corners[1]],
                                          &mesh->vertices()[corners[2]]};
-        const PackedVertex* inWorld[3] = {&a, &b, &c};
         Vector3 uv;
         Vector3 normal;
         for (int i = 0; i < 3; ++i) {
             uv = uv + Vector3{packed[i]->u, packed[i]->v, 0.0} * w[i];
-            normal = normal + Vector3{inWorld[i]->nx, inWorld[i]->ny, inWorld[i]->nz} * w[i];
+            normal = normal + Vector3{tri.world[i]->nx, tri.world[i]->ny, tri.world[i]->nz} * w[i];
         }
         ray.texCoord = uv;
         ray.normal = normal;
@@ -380,6 +362,6 @@ bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* t
         }
         ray.frontFacing = Vector3::dot(normal, ray.direction) <= 0.0;
         return true;
-    }
-    return false;
+    });
+    return hit;
 }

@@ -107,9 +107,19 @@ std::string fileErrorReason(int error) {
             return "disk full";
         case EFBIG:
             return "file too large";
+        case ENODEV:
+            return "not a regular file";
         default:
             return std::strerror(error);
     }
+}
+
+int checkRegularFile(const char* path) {
+    if (path == nullptr || *path == 0) return ENOENT;
+    struct stat st {};
+    if (::stat(path, &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    return S_ISREG(st.st_mode) ? 0 : ENODEV;
 }
 
 void setFileEventHook(FileEventHook hook) {
@@ -179,7 +189,13 @@ bool FileHandle::startOver(const char* path) noexcept {
 bool FileHandle::open(const char* path, Mode mode) {
     using namespace file_handle_detail;
     if (!startOver(path)) return false;
-    int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO; cleared below
+    const bool reading = mode == Mode::read || mode == Mode::readShared;
+    if (reading) {
+        // Refused before opening: opening a FIFO for reading waits for a writer.
+        error_ = checkRegularFile(path);
+        if (error_ != 0) return false;
+    }
+    int flags = O_CLOEXEC | O_NONBLOCK;  // no hang on a FIFO swapped in meanwhile; cleared below
     switch (mode) {
         case Mode::read:
         case Mode::readShared:
@@ -201,9 +217,10 @@ bool FileHandle::open(const char* path, Mode mode) {
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
-        // Folders (and sockets, FIFOs) are not files to read or write.
-        error_ = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || (!reading && S_ISCHR(st.st_mode)))) {
+        // Folders (and sockets, FIFOs) are not files to read or write; a device is written to
+        // (/dev/null) but never read, whose reads may not end.
+        error_ = S_ISDIR(st.st_mode) ? EISDIR : reading ? ENODEV : EINVAL;
         ::close(fd);
         return false;
     }

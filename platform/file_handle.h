@@ -9,6 +9,12 @@ namespace plat {
 // "disk full", "file too large", or the system's own text for other errno values.
 std::string fileErrorReason(int error);
 
+// 0 when path names a regular file (links followed), otherwise why it cannot be read as one:
+// ENOENT, EISDIR for a folder, ENODEV for a FIFO, device or socket (opening those for reading
+// can block for ever or never reach an end). Readers that open files by other means ask this
+// first.
+int checkRegularFile(const char* path);
+
 // What safe saving does to the file system, in order, for tests that check the order (the data
 // must reach the disk before the temporary file replaces the target).
 enum class FileEvent {
@@ -47,7 +53,9 @@ class FileHandle {
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
-    // Opens path in place. A folder never opens. False on failure (errno-style code in lastError).
+    // Opens path in place. A folder never opens, nor for reading does anything but a regular file
+    // (checked before opening, so a FIFO is never opened). False on failure (errno-style code in
+    // lastError).
     bool open(const char* path, Mode mode);
     // Starts a safe save of path (write only). Fails when the target is a folder, is open
     // elsewhere, or exists and is not writable.

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace plat {
+
+// The machine's physical memory in bytes (0 when the system does not say); budgets for what a
+// file may make the program allocate follow it.
+std::uint64_t physicalMemoryBytes() noexcept;
 
 // A movable block of bytes reached through a handle. Callers lock it to get its address and
 // unlock it when done; while unlocked the block may move (resize), so an address taken before a

@@ -7,6 +7,12 @@ if [ -z "$fmt" ]; then
   echo "clang-format is missing" >&2
   exit 1
 fi
-mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' | grep -v '^build/')
-[ ${#files[@]} -eq 0 ] && exit 0
+# The sources git knows of, or every source under the tree outside a git checkout; a list that
+# cannot be made, or an empty one, is a failure, never a pass.
+list=$(./tools/list_sources.sh)
+mapfile -t files <<<"$list"
+if [ -z "$list" ] || [ ${#files[@]} -eq 0 ]; then
+  echo "check_format: no C++ sources found" >&2
+  exit 1
+fi
 "$fmt" --dry-run --Werror "${files[@]}"

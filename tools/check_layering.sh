@@ -19,10 +19,20 @@ rank_of() {
   echo "$best"
 }
 
+# The sources git knows of, or every source under the tree outside a git checkout; a list that
+# cannot be made, or an empty one, is a failure, never a pass.
+list=$(./tools/list_sources.sh)
+if [ -z "$list" ]; then
+  echo "check_layering: no C++ sources found" >&2
+  exit 1
+fi
+
 status=0
+checked=0
 while IFS= read -r file; do
   own=$(rank_of "$file")
   (( own < 0 )) && continue
+  checked=$((checked + 1))
   while IFS= read -r inc; do
     target=$(rank_of "$inc")
     if (( target > own )); then
@@ -30,5 +40,9 @@ while IFS= read -r file; do
       status=1
     fi
   done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.cpp' | grep -v -E '^(tests|bench|tools|build)/')
+done < <(grep -v -E '^(tests|bench|tools)/' <<<"$list")
+if (( checked == 0 )); then
+  echo "check_layering: no library sources among the files" >&2
+  exit 1
+fi
 exit $status

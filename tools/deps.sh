@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing need, only when something is missing.
+# Installs the Debian 12 packages that building and testing need, only when something is missing,
+# and the locales the tests use. Runs as root, or through sudo when that is installed.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
-  clang libclang-rt-dev clang-format
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  clang libclang-rt-dev clang-format libomp-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev zlib1g-dev libfreeimage-dev
-  libgeos-dev libfreetype-dev fonts-dejavu-core libmeshoptimizer-dev
+  libgeos-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libmeshoptimizer-dev
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   fonts-liberation2 fonts-noto-core fonts-freefont-otf fonts-lmodern fonts-texgyre
@@ -15,7 +16,25 @@ packages=(
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev glslang-tools
   jpeginfo
+  locales libembree-dev
 )
+# The number tests format under a locale with a decimal comma.
+locales_wanted=(C.UTF-8 de_DE.UTF-8)
+
+as_root=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+  else
+    as_root=(false)
+  fi
+fi
+need_root() {
+  if [ "${as_root[0]:-}" = false ]; then
+    echo "tools/deps.sh: $1, which needs root: run it as root or install sudo" >&2
+    exit 1
+  fi
+}
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,10 +44,26 @@ for p in "${packages[@]}"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
+  need_root "these packages are missing: ${missing[*]}"
   echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  if [ "$(id -u)" -ne 0 ]; then sudo_cmd="sudo"; fi
   export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+have_locales=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+absent=()
+for l in "${locales_wanted[@]}"; do
+  key=$(echo "$l" | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/')
+  grep -qx "$key" <<<"$have_locales" || absent+=("$l")
+done
+if [ ${#absent[@]} -gt 0 ]; then
+  need_root "these locales are missing: ${absent[*]}"
+  echo "Generating locales: ${absent[*]}"
+  for l in "${absent[@]}"; do
+    [ "$l" = C.UTF-8 ] && continue  # built into the C library since glibc 2.35
+    "${as_root[@]}" sed -i "s/^# *\($l \)/\1/" /etc/locale.gen
+    grep -q "^$l " /etc/locale.gen || echo "$l UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${as_root[@]}" locale-gen >/dev/null
 fi

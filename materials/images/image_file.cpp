@@ -9,6 +9,7 @@
 #include "materials/images/image_media.h"
 #include "materials/images/image_services.h"
 #include "materials/images/image_thumbnail.h"
+#include "platform/file_handle.h"
 #include "scene/dag_node.h"
 
 namespace image_file_detail {
@@ -61,7 +62,9 @@ int readJpegBinary(CommandIO* io, CommandEnabler* self) {
     return readJpeg(io, static_cast<ImageFile*>(self), true);
 }
 
+// Only a regular file counts as found: opening a FIFO to look would wait for a writer.
 bool canOpen(const char* path) {
+    if (plat::checkRegularFile(path) != 0) return false;
     std::FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return false;
     std::fclose(f);

@@ -1,6 +1,7 @@
 #include "platform/movie/movie.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +14,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
+
+#include "platform/file_handle.h"
 
 namespace plat {
 
@@ -481,6 +484,11 @@ std::unique_ptr<MovieReader> MovieReader::open(const char* path, std::string* me
     quietLibrary();
     if (path == nullptr || path[0] == '\0') {
         setMessage(message, "no file name");
+        return nullptr;
+    }
+    // The demuxer would open a FIFO and wait for a writer for ever.
+    if (const int notRegular = checkRegularFile(path); notRegular == ENODEV) {
+        setMessage(message, std::string(path) + ": not a movie: " + fileErrorReason(notRegular));
         return nullptr;
     }
     auto state = std::make_unique<State>();

@@ -64,7 +64,8 @@ int32_t createStream(AviWriter* w, const RasterImage& first, const AviCompressOp
     return kAviOk;
 }
 
-// Frame bytes as the picture shows them: row 0 on top, each component clamped and truncated.
+// Frame bytes as the picture shows them (by the image's row order), each component clamped and
+// truncated.
 void fillFrame(const RasterImage& image, plat::MovieFrame& frame) {
     const int w = image.width();
     const int h = image.height();
@@ -72,8 +73,9 @@ void fillFrame(const RasterImage& image, plat::MovieFrame& frame) {
     float px[4];
     for (int y = 0; y < h; ++y) {
         uint8_t* out = frame.row(y);
+        const int from = image.rowOfLine(y);
         for (int x = 0; x < w; ++x, out += 4) {
-            image.getPixel(x, y, px);
+            image.getPixel(x, from, px);
             for (int c = 0; c < 4; ++c) {
                 const float v = px[c] > 0.0f ? (px[c] < 1.0f ? px[c] : 1.0f) : 0.0f;
                 out[c] = static_cast<uint8_t>(v * 255.0f);

@@ -55,10 +55,10 @@ int32_t aviSetCompression(AviWriter* writer, const RasterImage* firstFrame,
                           const AviCompressOptions* options, int rate, bool showDialog,
                           void* parentWindow);
 
-// Appends the frame (row 0 the top line; components clamped to 0 .. 1, then times 255 truncated)
-// as a key frame. Without aviSetCompression the stream is made uncompressed at 1000 / period
-// frames per second. kAviErrBadParam without a frame with pixels, kAviErrBadSize for a frame of
-// another size than the stream's or one too large for the file.
+// Appends the frame (the picture's top line on top, by its row order; components clamped to 0 .. 1,
+// then times 255 truncated) as a key frame. Without aviSetCompression the stream is made
+// uncompressed at 1000 / period frames per second. kAviErrBadParam without a frame with pixels,
+// kAviErrBadSize for a frame of another size than the stream's or one too large for the file.
 int32_t aviAddFrame(AviWriter* writer, const RasterImage* frame);
 
 // Writes the index, closes the file and frees the writer, whatever its state. kAviErrBadHandle

@@ -7,6 +7,7 @@
 
 #include "materials/images/image_file.h"
 #include "materials/images/image_services.h"
+#include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "render/images/summed_area_table.h"
 
@@ -77,6 +78,12 @@ void ImageCacheEntry::openMedia(const char* path) {
         hasAlpha_ = image->hasAlpha();
         image_ = image.release();
         ownsMedia_ = true;
+        return;
+    }
+    if (openMessage_.find(kOverPixelBudget) != std::string::npos) {
+        // Refused for its size: the movie layer would only decode the same claim.
+        width_ = -1;
+        height_ = -1;
         return;
     }
     std::string movieMessage;
@@ -228,6 +235,7 @@ int ImageCacheEntry::readMovieFrame(double time) {
     image->allocateUnfilled(width_, height_);
     image->setPath(path_.c_str());
     image->setHasAlpha(hasAlpha_);
+    image->setRowOrder(RasterImage::RowOrder::bottomLineFirst);
     // b / 255 in double precision, once per byte value.
     static const auto levels = [] {
         std::array<float, 256> table{};

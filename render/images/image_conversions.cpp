@@ -93,6 +93,7 @@ std::unique_ptr<RasterImage> imageFromPicture(const BytePicture& picture, const 
                                    static_cast<size_t>(picture.channels))
         return nullptr;
     auto image = std::make_unique<RasterImage>(picture.width, picture.height, RasterImage::kFloat);
+    image->setRowOrder(RasterImage::RowOrder::bottomLineFirst);
     image->setFileName(name);
     auto* out = reinterpret_cast<float*>(image->pixels());
     for (int y = 0; y < picture.height; ++y) {

@@ -2,7 +2,10 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/file_handle.h"
 #include "platform/memory_block.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
@@ -79,6 +83,138 @@ struct Bitmap {
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 };
+
+constexpr uint64_t kDefaultPixelBudget = uint64_t{16384} * 16384;
+
+std::atomic<uint64_t> gPixelBudget{0};
+
+uint64_t defaultPixelBudget() {
+    // A quarter of the memory, at about 64 bytes a pixel for the decoded picture, its float copy
+    // and the tables built from it.
+    const uint64_t memory = plat::physicalMemoryBytes();
+    if (memory == 0) return kDefaultPixelBudget;
+    return std::clamp<uint64_t>(memory / 4 / 64, 1, kDefaultPixelBudget);
+}
+
+// "20000 x 20000 pixels is more than the image size limit of 268,435,456 pixels".
+std::string overBudget(uint64_t width, uint64_t height, uint64_t budget) {
+    std::string limit = std::to_string(budget);
+    for (size_t i = limit.size(); i > 3; i -= 3)
+        limit.insert(i - 3, ",");
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels is " +
+           kOverPixelBudget + " of " + limit + " pixels";
+}
+
+bool withinBudget(uint64_t width, uint64_t height, uint64_t budget) {
+    return width == 0 || height == 0 || (width <= budget / height);
+}
+
+// FreeImage reads through our file handle, which refused anything but a regular file.
+unsigned DLL_CALLCONV readHandle(void* buffer, unsigned size, unsigned count, fi_handle handle) {
+    if (size == 0 || count == 0) return 0;
+    auto* file = static_cast<plat::FileHandle*>(handle);
+    const int64_t got = file->read(buffer, static_cast<size_t>(size) * count);
+    return got > 0 ? static_cast<unsigned>(static_cast<uint64_t>(got) / size) : 0;
+}
+
+unsigned DLL_CALLCONV writeNothing(void*, unsigned, unsigned, fi_handle) {
+    return 0;
+}
+
+int DLL_CALLCONV seekHandle(fi_handle handle, long offset, int origin) {
+    auto* file = static_cast<plat::FileHandle*>(handle);
+    int64_t base = 0;
+    if (origin == SEEK_CUR) base = file->position();
+    if (origin == SEEK_END) base = file->size();
+    if (base < 0 || base + offset < 0) return -1;
+    return file->seekTo(base + offset) < 0 ? -1 : 0;
+}
+
+long DLL_CALLCONV tellHandle(fi_handle handle) {
+    return static_cast<long>(static_cast<plat::FileHandle*>(handle)->position());
+}
+
+// Bytes from the file's start into a buffer; fewer at its end.
+size_t readAt(plat::FileHandle& file, int64_t offset, uint8_t* out, size_t count) {
+    if (file.seekTo(offset) != offset) return 0;
+    const int64_t got = file.read(out, count);
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+// The size a GIF claims: its logical screen and its first image descriptor, whichever is larger
+// in each direction (the decoder allocates by the descriptor). False when the stream ends before
+// a descriptor; the decoder then fails on its own.
+bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
+    uint8_t b[16];
+    if (readAt(file, 0, b, 13) != 13) return false;
+    width = b[6] | (b[7] << 8);
+    height = b[8] | (b[9] << 8);
+    int64_t at = 13;
+    if ((b[10] & 0x80) != 0) at += 3 * (int64_t{2} << (b[10] & 7));  // global colour table
+    // Extension blocks (0x21, a label, then sub-blocks ended by a zero length) until the first
+    // image descriptor (0x2C: left, top, width, height).
+    for (int blocks = 0; blocks < 100000; ++blocks) {
+        if (readAt(file, at, b, 1) != 1) return false;
+        if (b[0] == 0x2C) {
+            if (readAt(file, at + 1, b, 8) != 8) return false;
+            width = std::max<uint64_t>(width, b[4] | (b[5] << 8));
+            height = std::max<uint64_t>(height, b[6] | (b[7] << 8));
+            return true;
+        }
+        if (b[0] != 0x21) return false;
+        at += 2;
+        for (;;) {
+            if (readAt(file, at, b, 1) != 1) return false;
+            at += 1 + b[0];
+            if (b[0] == 0) break;
+        }
+    }
+    return false;
+}
+
+// The size the file's header claims, read without decoding any pixel: FreeImage's header-only
+// load where the format has one, our own look at the header for GIF, PNG, DDS and SGI. False when
+// the format cannot tell before decoding.
+bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
+                 uint64_t& height) {
+    uint8_t b[20];
+    bool known = false;
+    if (fif == FIF_GIF) {
+        known = gifClaimedSize(file, width, height);
+    } else if (fif == FIF_DDS) {
+        // dwHeight, dwWidth after the magic number and dwSize, dwFlags (little-endian).
+        if (readAt(file, 12, b, 8) == 8) {
+            height = b[0] | (b[1] << 8) | (b[2] << 16) | (uint64_t{b[3]} << 24);
+            width = b[4] | (b[5] << 8) | (b[6] << 16) | (uint64_t{b[7]} << 24);
+            known = true;
+        }
+    } else if (fif == FIF_PNG) {
+        // IHDR's width and height (big-endian) after the signature and the chunk's length and
+        // type: the library's header-only read wants the chunks up to the pixels.
+        if (readAt(file, 12, b, 12) == 12 && std::memcmp(b, "IHDR", 4) == 0) {
+            width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+            height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
+            known = true;
+        }
+    } else if (fif == FIF_SGI) {
+        // xsize, ysize (big-endian 16-bit) after magic, storage, bpc and dimension.
+        if (readAt(file, 6, b, 4) == 4) {
+            width = (b[0] << 8) | b[1];
+            height = (b[2] << 8) | b[3];
+            known = true;
+        }
+    } else if (FreeImage_FIFSupportsNoPixels(fif)) {
+        file.seekTo(0);
+        Bitmap header(FreeImage_LoadFromHandle(fif, &io, &file, FIF_LOAD_NOPIXELS));
+        if (header.dib != nullptr) {
+            width = FreeImage_GetWidth(header.dib);
+            height = FreeImage_GetHeight(header.dib);
+            known = true;
+        }
+    }
+    file.seekTo(0);
+    return known;
+}
 
 // b / 255 in double precision, once per byte value.
 const std::array<float, 256>& byteLevels() {
@@ -176,8 +312,8 @@ inline uint32_t outputPixel(const float* rgba) {
 #endif
 }
 
-// Image row r into scan line h - 1 - r of kStep-byte pixels (a value above 1 must not wrap to a
-// dark byte, so components are clamped first).
+// Image rows into scan lines of kStep-byte pixels, the picture's top line on top (a value above 1
+// must not wrap to a dark byte, so components are clamped first).
 template <int kStep>
 void putByteRows(const RasterImage& image, FIBITMAP* dib) {
     const int w = image.width();
@@ -196,7 +332,8 @@ void putByteRows(const RasterImage& image, FIBITMAP* dib) {
             for (int x = 0; x < w; ++x)
                 image.getPixel(x, r, &row[static_cast<size_t>(x) * 4]);
         }
-        BYTE* p = FreeImage_GetScanLine(dib, h - 1 - r);
+        // Scan line 0 is the file's bottom line.
+        BYTE* p = FreeImage_GetScanLine(dib, h - 1 - image.rowOfLine(r));
         // Whole words, each 3-byte pixel's fourth byte overwritten by the next pixel; the last
         // pixel of a line writes only its own bytes.
         for (int x = 0; x + 1 < w; ++x, px += 4, p += kStep) {
@@ -263,10 +400,22 @@ bool isLoadableImageFile(const char* path) {
     char buffer[260];
     if (!copyPath(path, buffer)) return false;
     hookLibraryMessages();
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(buffer, 0);
+    // Only regular files are looked into (a FIFO would block); a missing one goes by its name.
+    const int notRegular = plat::checkRegularFile(buffer);
+    if (notRegular != 0 && notRegular != ENOENT) return false;
+    FREE_IMAGE_FORMAT fif = notRegular == 0 ? FreeImage_GetFileType(buffer, 0) : FIF_UNKNOWN;
     if (fif == FIF_UNKNOWN || fif > kLastFormat) fif = FreeImage_GetFIFFromFilename(buffer);
     if (fif == FIF_UNKNOWN || fif > kLastFormat) return false;
     return FreeImage_FIFSupportsReading(fif) != 0;
+}
+
+uint64_t imagePixelBudget() {
+    const uint64_t set = gPixelBudget.load(std::memory_order_relaxed);
+    return set != 0 ? set : defaultPixelBudget();
+}
+
+void setImagePixelBudget(uint64_t pixels) {
+    gPixelBudget.store(pixels, std::memory_order_relaxed);
 }
 
 int loadImageFile(RasterImage& image, const char* path, std::string* message) {
@@ -277,14 +426,17 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         return -1;
     }
     hookLibraryMessages();
-    std::FILE* probe = std::fopen(buffer, "rb");
-    if (probe == nullptr) {
-        setMessage(message, path, "the file cannot be opened");
+    plat::FileHandle file;
+    if (!file.open(buffer, plat::FileHandle::Mode::readShared)) {
+        setMessage(
+            message, path,
+            ("the file cannot be opened: " + plat::fileErrorReason(file.lastError())).c_str());
         return -1;
     }
-    std::fclose(probe);
+    FreeImageIO io{readHandle, writeNothing, seekHandle, tellHandle};
     // Content first: a PNG named .jpg is a PNG.
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(buffer, 0);
+    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &file, 0);
+    file.seekTo(0);
     const bool byContent = fif != FIF_UNKNOWN;
     if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(buffer);
     if (fif == FIF_UNKNOWN || fif > kLastFormat || !FreeImage_FIFSupportsReading(fif)) {
@@ -294,15 +446,35 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
             setMessage(message, path, "not an image file");
         return -1;
     }
-    Bitmap loaded(FreeImage_Load(fif, buffer, 0));
+    // The header's claim is checked before the decoder allocates for it.
+    const uint64_t budget = imagePixelBudget();
+    uint64_t claimedWidth = 0;
+    uint64_t claimedHeight = 0;
+    // Only a file whose content names its format has a header to believe.
+    if (byContent && claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
+        !withinBudget(claimedWidth, claimedHeight, budget)) {
+        tLastLibraryMessage.clear();
+        setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
+        return -1;
+    }
+    Bitmap loaded(FreeImage_LoadFromHandle(fif, &io, &file, 0));
     if (loaded.dib == nullptr || !FreeImage_HasPixels(loaded.dib)) {
         // Content no decoder recognised, named like an image: not an image after all.
         setMessage(message, path,
                    byContent ? "the image could not be decoded" : "not an image file");
         return -1;
     }
-    const auto width = static_cast<int>(FreeImage_GetWidth(loaded.dib));
-    const auto height = static_cast<int>(FreeImage_GetHeight(loaded.dib));
+    const uint64_t decodedWidth = FreeImage_GetWidth(loaded.dib);
+    const uint64_t decodedHeight = FreeImage_GetHeight(loaded.dib);
+    if (!withinBudget(decodedWidth, decodedHeight, budget) ||
+        decodedWidth > static_cast<uint64_t>(std::numeric_limits<int>::max()) ||
+        decodedHeight > static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+        tLastLibraryMessage.clear();
+        setMessage(message, path, overBudget(decodedWidth, decodedHeight, budget).c_str());
+        return -1;
+    }
+    const auto width = static_cast<int>(decodedWidth);
+    const auto height = static_cast<int>(decodedHeight);
     if (width < 1 || height < 1) {
         setMessage(message, path, "the image has no pixels");
         return -1;
@@ -341,6 +513,7 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         setMessage(message, path, "not enough memory for the image");
         return -1;
     }
+    image.setRowOrder(RasterImage::RowOrder::bottomLineFirst);
     image.setPath(path);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class RasterImage;
@@ -11,16 +12,30 @@ class RasterImage;
 // that format.
 bool isLoadableImageFile(const char* path);
 
-// Reads the file into a float RGBA image, straight colours, the file's bottom line in row 0.
+// The most pixels (width x height) an image file may have to be read: checked against the size
+// the file's header claims before any pixel is decoded, and against the decoded size. By default
+// 16,384 x 16,384, or fewer on a machine whose physical memory would not hold such a picture
+// several times over (a loaded picture costs 16 bytes a pixel, and its summed-area table as much
+// again). Main thread; 0 restores the default.
+std::uint64_t imagePixelBudget();
+void setImagePixelBudget(std::uint64_t pixels);
+// What a refusal for size says ("20000 x 20000 pixels is more than the image size limit of ...
+// pixels"): such a file is not handed to any other reader either.
+inline constexpr char kOverPixelBudget[] = "more than the image size limit";
+
+// Reads the file into a float RGBA image, straight colours, the file's bottom line in row 0
+// (rowOrder bottomLineFirst).
 // Every pixel type FreeImage reads is converted through it: palette and grey images keep their
 // colours, 16-bit and float images keep their range (16-bit channels scale by 1/65535; float
 // values that are no number read as 0). hasAlpha is set for files with an alpha channel or a
-// transparent palette. 0, or -1 with the reason in message (when given).
+// transparent palette. Only regular files are opened (a FIFO or a device is refused unopened),
+// and a picture over imagePixelBudget() is refused naming its size. 0, or -1 with the reason in
+// message (when given).
 int loadImageFile(RasterImage& image, const char* path, std::string* message = nullptr);
 
 // Writes the image as a 24-bit file, or 32-bit with alpha, in the format the file name names;
-// row 0 becomes the file's top line and components are clamped to 0..1 before they become bytes.
-// 0 when the file was written; -1 when the format or depth cannot be written or writing failed,
-// with the reason in message (when given).
+// the picture's top line (by the image's row order) becomes the file's top line and components are
+// clamped to 0..1 before they become bytes. 0 when the file was written; -1 when the format or
+// depth cannot be written or writing failed, with the reason in message (when given).
 int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
                   std::string* message = nullptr);

@@ -14,6 +14,7 @@ RasterImage::RasterImage(int width, int height, int format, const void* initial)
 RasterImage::RasterImage(const RasterImage& source, int format) {
     path_ = source.path_;
     fileName_ = source.fileName_;
+    rowOrder_ = source.rowOrder_;
     if (!source.hasStore()) return;
     allocate(source.width_, source.height_, format == kNoPixels ? source.format_ : format);
     float px[4];
@@ -60,6 +61,7 @@ int RasterImage::load(const char* path, bool premultiply, std::string* message) 
     height_ = 0;
     format_ = kNoPixels;
     hasAlpha_ = 0;
+    rowOrder_ = RowOrder::topLineFirst;
     setHasTransparentPixels(false);
     auxValues_.reset();
     fileName_.clear();
@@ -238,6 +240,8 @@ int RasterImage::flipVertical() {
         std::memcpy(a, b, row);
         std::memcpy(b, scratch.data(), row);
     }
+    rowOrder_ =
+        rowOrder_ == RowOrder::topLineFirst ? RowOrder::bottomLineFirst : RowOrder::topLineFirst;
     return 0;
 }
 
@@ -247,6 +251,7 @@ void RasterImage::resampleInto(RasterImage& target) const {
     const int tw = target.width_;
     const int th = target.height_;
     if (!hasStore() || !target.hasStore() || sw < 1 || sh < 1 || tw < 1 || th < 1) return;
+    target.rowOrder_ = rowOrder_;
     std::vector<float> sum(static_cast<size_t>(tw) * static_cast<size_t>(th) * 4, 0.0f);
     // Each source column and row covers a span of target columns and rows; precomputed, the
     // inner loop only weighs and adds.
@@ -393,6 +398,8 @@ std::unique_ptr<RasterImage> RasterImage::crop(int x, int y, int w, int h, bool 
     if (x + w > width_) x = width_ - w;
     if (y + h > height_) y = height_ - h;
     auto out = std::make_unique<RasterImage>(w, h, format_);
+    out->rowOrder_ = rowOrder_;
+    if (upsideDown) out->flipVertical();  // the order only: the pixels are still zeros
     float px[4];
     for (int j = 0; j < h; ++j) {
         const int from = upsideDown ? y + h - 1 - j : y + j;

@@ -10,22 +10,25 @@
 
 // The in-memory picture: width x height pixels in float RGBA (format 0) or 8-bit RGBA (format 1)
 // held in a PixelStore, two transparency flags and the file it came from. Every pixel goes in and
-// out as float RGBA; the 8-bit format converts on each access. Images read from files keep the
-// picture's bottom line in row 0.
+// out as float RGBA; the 8-bit format converts on each access. Which line of the picture row 0
+// holds depends on the producer and is kept with the image (rowOrder): images read from files
+// and movie frames keep the bottom line there, rendered frames and drawn pictures the top line.
+// Whatever shows the picture (the saver, the movie writer) goes by it.
 //
 // Threads: the pixel accessors keep no state and take no lock; threads may read and write
 // disjoint pixels at once.
 class RasterImage {
   public:
     enum Format : int32_t { kFloat = 0, kByte = 1, kNoPixels = 2 };
+    enum class RowOrder : uint8_t { topLineFirst, bottomLineFirst };
 
     // An empty image: no store, size 0, format 2.
     RasterImage() = default;
     // allocate(width, height, format, initial).
     RasterImage(int width, int height, int format, const void* initial = nullptr);
     // A copy in the given format (kNoPixels: the source's own), pixel by pixel as float RGBA, with
-    // the auxiliary values; the copy starts without hasAlpha, with hasTransparentPixels from its
-    // pixels.
+    // the auxiliary values and the row order; the copy starts without hasAlpha, with
+    // hasTransparentPixels from its pixels.
     RasterImage(const RasterImage& source, int format);
     ~RasterImage() = default;
 
@@ -58,6 +61,13 @@ class RasterImage {
         hasTransparentPixels_.store(on, std::memory_order_relaxed);
     }
 
+    RowOrder rowOrder() const { return rowOrder_; }
+    void setRowOrder(RowOrder order) { rowOrder_ = order; }
+    // The row that holds the picture's line `line`, counted from the top.
+    int rowOfLine(int line) const {
+        return rowOrder_ == RowOrder::topLineFirst ? line : height_ - 1 - line;
+    }
+
     // The pixel block for formats 0 and 1, none otherwise.
     uint8_t* pixels();
     const uint8_t* pixels() const;
@@ -84,10 +94,11 @@ class RasterImage {
     // with alpha below 1.
     void updateTransparency();
     void fill(const float rgba[4]);
-    // Swaps row i and height - 1 - i; 0, or -1 without pixels.
+    // Swaps row i and height - 1 - i, and with them the row order (the picture stays as it is
+    // shown); 0, or -1 without pixels.
     int flipVertical();
-    // Area-weighted resampling into the target (any size, its pixels replaced); a target of the
-    // same size receives an exact copy.
+    // Area-weighted resampling into the target (any size, its pixels replaced, its row order this
+    // image's); a target of the same size receives an exact copy.
     void resampleInto(RasterImage& target) const;
 
     // This image over the background (same size; row height - 1 - y of it when flipping): with
@@ -104,8 +115,8 @@ class RasterImage {
     std::unique_ptr<RasterImage> flattenOverColor(const float colour[4], bool straight) const;
     // A new image in this format of the rectangle: negative x or y count as 0, w or h below 1 as
     // the full size (as does one above it), and a rectangle past the right or bottom edge is
-    // moved back inside. Upside down, result row j is row y + h - 1 - j. An image without pixels
-    // gives an empty image.
+    // moved back inside. Upside down, result row j is row y + h - 1 - j (and the result's row
+    // order is the other one). An image without pixels gives an empty image.
     std::unique_ptr<RasterImage> crop(int x, int y, int w, int h, bool upsideDown) const;
     // Copies the even rows (0, 2, ...) or the odd rows of a source of the same size and format,
     // block to block (interlaced field frames); nothing otherwise.
@@ -125,6 +136,7 @@ class RasterImage {
     FilePath path_;
     int32_t format_ = kNoPixels;
     uint8_t hasAlpha_ = 0;
+    RowOrder rowOrder_ = RowOrder::topLineFirst;
     // Render threads write disjoint pixels of one image at once; the flag they may all raise is
     // atomic.
     std::atomic<bool> hasTransparentPixels_{false};

@@ -1,9 +1,12 @@
 #include "render/raytrace/element_hierarchy.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cmath>
 #include <new>
+
+#include <omp.h>
 
 #include "geometry/ray_triangle.h"
 #include "scene/dag_node.h"
@@ -19,6 +22,10 @@ constexpr int kSmallLeaf = 4;
 constexpr int kLeafElements = 8;
 constexpr int kBins = 16;
 constexpr int kMaxDepth = 64;
+// Nodes of at least this many elements, down to this depth, build their two halves as parallel
+// tasks (each subtree is copied into its parent's list once per level of tasks above it).
+constexpr int kParallelFrom = 8192;
+constexpr int kParallelDepth = 4;
 // Each four-wide level stands for at least one binary level and pushes at most three entries.
 constexpr int kStackSize = 3 * kMaxDepth + 4;
 
@@ -92,71 +99,117 @@ struct ElementHierarchy::Builder {
     const std::vector<Box3>& boxes;
     const std::vector<int32_t>& first;
     const std::vector<Triangle>& triangles;
-    std::vector<int32_t> order;  // the elements, grouped by binary node
-    std::vector<float> centres;  // three per element
+    // An element's box and centre beside it, moved with the element as the nodes group them, so
+    // that each split reads its elements in one run.
+    struct Item {
+        double lo[3];
+        double hi[3];
+        float centre[3];
+        int32_t element;
+    };
+    std::vector<Item> items;  // the elements, grouped by binary node
     std::vector<BinaryNode> binary;
     std::vector<Node> nodes;
     std::vector<Pack> packs;
+    std::atomic<bool> outOfMemory{false};
 
-    void split(int32_t node, int depth);
+    // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
+    // the subtree's root) and its children down to the leaves.
+    void split(std::vector<BinaryNode>& tree, int32_t node, int depth);
+    // The subtree under child (already in binary) built as a task into a list of its own, then
+    // appended: the tree's shape does not depend on which thread built what.
+    void splitApart(std::vector<BinaryNode>& tree, int32_t child, int depth,
+                    std::vector<BinaryNode>& own);
 };
 
-void ElementHierarchy::Builder::split(int32_t node, int depth) {
-    const int32_t begin = binary[static_cast<size_t>(node)].begin;
-    const int32_t end = binary[static_cast<size_t>(node)].end;
+void ElementHierarchy::Builder::splitApart(std::vector<BinaryNode>& tree, int32_t child, int depth,
+                                           std::vector<BinaryNode>& own) {
+    try {
+        const BinaryNode& root = tree[static_cast<size_t>(child)];
+        own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
+        own.push_back(root);
+        split(own, 0, depth);
+    } catch (const std::bad_alloc&) {
+        // Exceptions do not cross a task; the build reports it when the tasks are done.
+        outOfMemory = true;
+        own.clear();
+    }
+}
+
+void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t node, int depth) {
+    const int32_t begin = tree[static_cast<size_t>(node)].begin;
+    const int32_t end = tree[static_cast<size_t>(node)].end;
     double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
     float cLo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
     float cHi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (int32_t i = begin; i < end; ++i) {
-        const auto e = static_cast<size_t>(order[static_cast<size_t>(i)]);
-        const Box3& b = boxes[e];
-        const double bl[3] = {b.xMin, b.yMin, b.zMin};
-        const double bh[3] = {b.xMax, b.yMax, b.zMax};
+        const Item& item = items[static_cast<size_t>(i)];
+        const double* bl = item.lo;
+        const double* bh = item.hi;
         for (int a = 0; a < 3; ++a) {
             lo[a] = std::min(lo[a], bl[a]);
             hi[a] = std::max(hi[a], bh[a]);
-            const float c = centres[3 * e + static_cast<size_t>(a)];
+            const float c = item.centre[a];
             cLo[a] = std::min(cLo[a], c);
             cHi[a] = std::max(cHi[a], c);
         }
     }
     for (int a = 0; a < 3; ++a) {
-        binary[static_cast<size_t>(node)].lo[a] = lo[a];
-        binary[static_cast<size_t>(node)].hi[a] = hi[a];
+        tree[static_cast<size_t>(node)].lo[a] = lo[a];
+        tree[static_cast<size_t>(node)].hi[a] = hi[a];
     }
     const int32_t count = end - begin;
     if (count <= kSmallLeaf || depth >= kMaxDepth) return;
 
-    // Binned surface-area split over the element centres.
+    // Binned surface-area split over the element centres: the boxes go into the bins of all
+    // three axes in one pass over the elements.
     double bestCost = DBL_MAX;
     int bestAxis = -1;
     int bestBin = 0;
+    double scales[3];
+    bool live[3];
     for (int a = 0; a < 3; ++a) {
         const double extent = static_cast<double>(cHi[a]) - cLo[a];
-        if (!(extent > 0.0)) continue;
-        const double scale = kBins / extent;
-        double bl[kBins][3];
-        double bh[kBins][3];
-        int bc[kBins] = {};
-        for (int k = 0; k < kBins; ++k) {
+        live[a] = extent > 0.0;
+        scales[a] = live[a] ? kBins / extent : 0.0;
+    }
+    double bins[3][kBins][6];  // per axis and bin: the minima, then the maxima
+    int counts[3][kBins] = {};
+    for (auto& axis : bins) {
+        for (auto& bin : axis) {
             for (int c = 0; c < 3; ++c) {
-                bl[k][c] = DBL_MAX;
-                bh[k][c] = -DBL_MAX;
+                bin[c] = DBL_MAX;
+                bin[3 + c] = -DBL_MAX;
             }
         }
-        for (int32_t i = begin; i < end; ++i) {
-            const auto e = static_cast<size_t>(order[static_cast<size_t>(i)]);
-            const float c = centres[3 * e + static_cast<size_t>(a)];
-            const int k = std::clamp(static_cast<int>((c - cLo[a]) * scale), 0, kBins - 1);
-            const Box3& b = boxes[e];
-            const double l[3] = {b.xMin, b.yMin, b.zMin};
-            const double h[3] = {b.xMax, b.yMax, b.zMax};
+    }
+    for (int32_t i = begin; i < end; ++i) {
+        const Item& item = items[static_cast<size_t>(i)];
+        const double* l = item.lo;
+        const double* h = item.hi;
+        for (int a = 0; a < 3; ++a) {
+            if (!live[a]) continue;
+            const float c = item.centre[a];
+            const int k = std::clamp(static_cast<int>((c - cLo[a]) * scales[a]), 0, kBins - 1);
+            double* bin = bins[a][k];
             for (int d = 0; d < 3; ++d) {
-                bl[k][d] = std::min(bl[k][d], l[d]);
-                bh[k][d] = std::max(bh[k][d], h[d]);
+                bin[d] = std::min(bin[d], l[d]);
+                bin[3 + d] = std::max(bin[3 + d], h[d]);
             }
-            ++bc[k];
+            ++counts[a][k];
+        }
+    }
+    for (int a = 0; a < 3; ++a) {
+        if (!live[a]) continue;
+        const int* bc = counts[a];
+        double bl[kBins][3];
+        double bh[kBins][3];
+        for (int k = 0; k < kBins; ++k) {
+            for (int d = 0; d < 3; ++d) {
+                bl[k][d] = bins[a][k][d];
+                bh[k][d] = bins[a][k][3 + d];
+            }
         }
         // The right parts, from the top bin down.
         double rightArea[kBins];
@@ -194,20 +247,45 @@ void ElementHierarchy::Builder::split(int32_t node, int depth) {
     const double area = halfArea(lo, hi);
     if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count)) return;
     const double scale = kBins / (static_cast<double>(cHi[bestAxis]) - cLo[bestAxis]);
-    int32_t* items = order.data();
-    int32_t* middle = std::partition(items + begin, items + end, [&](int32_t e) {
-        const float c = centres[3 * static_cast<size_t>(e) + static_cast<size_t>(bestAxis)];
-        const int k = static_cast<int>((c - cLo[bestAxis]) * scale);
+    Item* all = items.data();
+    Item* middle = std::partition(all + begin, all + end, [&](const Item& item) {
+        const int k = static_cast<int>((item.centre[bestAxis] - cLo[bestAxis]) * scale);
         return std::clamp(k, 0, kBins - 1) <= bestBin;
     });
-    const auto cut = static_cast<int32_t>(middle - items);
+    const auto cut = static_cast<int32_t>(middle - all);
     if (cut == begin || cut == end) return;
-    const auto left = static_cast<int32_t>(binary.size());
-    binary.push_back({{}, {}, begin, cut});
-    binary.push_back({{}, {}, cut, end});
-    binary[static_cast<size_t>(node)].left = left;
-    split(left, depth + 1);
-    split(left + 1, depth + 1);
+    const auto left = static_cast<int32_t>(tree.size());
+    tree.push_back({{}, {}, begin, cut});
+    tree.push_back({{}, {}, cut, end});
+    tree[static_cast<size_t>(node)].left = left;
+    if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
+        split(tree, left, depth + 1);
+        split(tree, left + 1, depth + 1);
+        return;
+    }
+    // Large halves are built side by side; each subtree's nodes then follow the list's own.
+    std::vector<BinaryNode> halves[2];
+    for (int h = 0; h < 2; ++h) {
+#pragma omp task default(shared) firstprivate(h)
+        splitApart(tree, left + h, depth + 1, halves[h]);
+    }
+#pragma omp taskwait
+    if (outOfMemory) throw std::bad_alloc();
+    tree.reserve(tree.size() + halves[0].size() + halves[1].size());
+    for (int h = 0; h < 2; ++h) {
+        const std::vector<BinaryNode>& own = halves[h];
+        // Node i > 0 of a subtree's list lands at base + i - 1; its node 0 is the child itself.
+        const auto base = static_cast<int32_t>(tree.size());
+        auto target = [&](int32_t i) { return i == 0 ? left + h : base + i - 1; };
+        for (size_t i = 0; i < own.size(); ++i) {
+            BinaryNode moved = own[i];
+            if (moved.left >= 0) moved.left = target(moved.left);
+            if (i == 0)
+                tree[static_cast<size_t>(left + h)] = moved;
+            else
+                tree.push_back(moved);
+        }
+    }
 }
 
 void ElementHierarchy::clear() {
@@ -239,20 +317,33 @@ void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<i
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || first.size() < boxes.size() + 1) return;
     try {
-        Builder builder{boxes, first, triangles, {}, {}, {}, {}, {}};
-        builder.order.resize(static_cast<size_t>(n));
-        builder.centres.resize(3 * static_cast<size_t>(n));
+        Builder builder{boxes, first, triangles, {}, {}, {}, {}};
+        builder.items.resize(static_cast<size_t>(n));
         for (int32_t e = 0; e < n; ++e) {
-            builder.order[static_cast<size_t>(e)] = e;
             const Box3& b = boxes[static_cast<size_t>(e)];
-            float* c = builder.centres.data() + 3 * static_cast<size_t>(e);
-            c[0] = static_cast<float>((b.xMin + b.xMax) * 0.5);
-            c[1] = static_cast<float>((b.yMin + b.yMax) * 0.5);
-            c[2] = static_cast<float>((b.zMin + b.zMax) * 0.5);
+            builder.items[static_cast<size_t>(e)] = {{b.xMin, b.yMin, b.zMin},
+                                                     {b.xMax, b.yMax, b.zMax},
+                                                     {static_cast<float>((b.xMin + b.xMax) * 0.5),
+                                                      static_cast<float>((b.yMin + b.yMax) * 0.5),
+                                                      static_cast<float>((b.zMin + b.zMax) * 0.5)},
+                                                     e};
         }
-        builder.binary.reserve(2 * static_cast<size_t>(n / kSmallLeaf) + 2);
+        builder.binary.reserve(static_cast<size_t>(n) + 2);
         builder.binary.push_back({{}, {}, 0, n});
-        builder.split(0, 0);
+        // Large meshes split their upper levels in parallel (a team of one inside a loop that
+        // builds objects side by side).
+#pragma omp parallel if (n >= kParallelFrom)
+#pragma omp single
+        {
+            try {
+                builder.split(builder.binary, 0, 0);
+            } catch (const std::bad_alloc&) {
+                builder.outOfMemory = true;
+            }
+        }
+        if (builder.outOfMemory) throw std::bad_alloc();
+        // A leaf's last pack may be partly empty: at most one lane box per triangle and per leaf.
+        laneBoxes_.reserve(triangles.size() + builder.binary.size() * 2 + 4);
 
         const BinaryNode& root = builder.binary[0];
         double scale = 0.0;
@@ -305,7 +396,7 @@ int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_
     const auto firstPack = static_cast<int32_t>(packs.size());
     size_t lane = packs.size() * 4;
     for (int32_t i = node.begin; i < node.end; ++i) {
-        const int32_t e = builder.order[static_cast<size_t>(i)];
+        const int32_t e = builder.items[static_cast<size_t>(i)].element;
         const int32_t from = builder.first[static_cast<size_t>(e)];
         const int32_t to = builder.first[static_cast<size_t>(e) + 1];
         for (int32_t k = from; k < to; ++k, ++lane) {

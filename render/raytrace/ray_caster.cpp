@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <typeinfo>
 #include <vector>
 
 #include "core/box3.h"
+#include "geometry/fan_triangles.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/ray_triangle.h"
 #include "materials/material_settings.h"
@@ -24,6 +26,26 @@
 #include "scene/scene_x.h"
 
 namespace {
+
+KdBox toKdBox(const Box3& b) {
+    KdBox k;
+    k.min[0] = b.xMin;
+    k.min[1] = b.yMin;
+    k.min[2] = b.zMin;
+    k.max[0] = b.xMax;
+    k.max[1] = b.yMax;
+    k.max[2] = b.zMax;
+    return k;
+}
+
+bool clipBoxes(const KdBox& own, const KdBox& child, KdBox& out) {
+    for (int a = 0; a < 3; ++a) {
+        out.min[a] = own.min[a] > child.min[a] ? own.min[a] : child.min[a];
+        out.max[a] = own.max[a] < child.max[a] ? own.max[a] : child.max[a];
+        if (out.min[a] > out.max[a]) return false;
+    }
+    return true;
+}
 
 // The element tree of one object, with the element test's triangles laid out for the cast: per
 // triangle its first corner and two edges in single precision, exactly as the object's element
@@ -43,33 +65,20 @@ class ObjectKdTree : public KdTree {
         const int elements = mesh->elementCount();
         const DynArray<Box3>& boxes = object_->elementBoxes();
         if (elements <= 0 || boxes.count() < elements) return false;
-        const DynArray<int32_t>& indexList = mesh->indexList();
-        const DynArray<PackedVertex>& world = mesh->worldVertices();
         boxes_.assign(boxes.data(), boxes.data() + elements);
         first_.assign(static_cast<size_t>(elements) + 1, 0);
         triangles_.clear();
+        triangles_.reserve(static_cast<size_t>(elements));
         for (int e = 0; e < elements; ++e) {
             first_[static_cast<size_t>(e)] = static_cast<int32_t>(triangles_.size());
-            const PackedElement* record = mesh->elementRecord(e);
-            if (record == nullptr || record->first < 0 || record->count == 0xFFFF ||
-                int64_t{record->first} + record->count > indexList.count()) {
-                continue;
-            }
-            const int32_t* run = indexList.data() + record->first;
-            for (int k = 0; k + 2 < record->count; ++k) {
-                const int corners[3] = {run[0], run[k + 1], run[k + 2]};
-                bool inside = true;
-                for (int c : corners) {
-                    if (c < 0 || c >= world.count()) inside = false;
-                }
-                if (!inside) continue;
-                const PackedVertex& a = world[corners[0]];
-                const PackedVertex& b = world[corners[1]];
-                const PackedVertex& c = world[corners[2]];
-                triangles_.push_back({{a.x, a.y, a.z},
-                                      {b.x - a.x, b.y - a.y, b.z - a.z},
-                                      {c.x - a.x, c.y - a.y, c.z - a.z}});
-            }
+            forEachFanTriangle(*mesh, e, [&](const FanTriangle& tri) {
+                Triangle t;
+                std::memcpy(t.a, tri.a, sizeof t.a);
+                std::memcpy(t.e1, tri.e1, sizeof t.e1);
+                std::memcpy(t.e2, tri.e2, sizeof t.e2);
+                triangles_.push_back(t);
+                return false;
+            });
         }
         first_[static_cast<size_t>(elements)] = static_cast<int32_t>(triangles_.size());
         // Meshes of triangles find an element's triangle at its own index.
@@ -79,19 +88,42 @@ class ObjectKdTree : public KdTree {
         return true;
     }
 
-    // The walk of the cast: a four-wide box hierarchy over the element boxes, built after the
-    // kd-tree. It reaches the nearest element in fewer and smaller steps than the kd-tree's
-    // cells; the element test and the way hits are kept are the same, so the nearest element
-    // found is too.
-    void buildHierarchy() { hierarchy_.build(boxes_, first_, triangles_); }
+    // The walk of the cast, built once: a four-wide box hierarchy over the element boxes, which
+    // reaches the nearest element in fewer and smaller steps than a kd-tree's cells. Only when
+    // memory does not allow it is the kd-tree built instead (the element test and the way hits
+    // are kept are the same, so the nearest element found is too). False when neither could be.
+    bool buildWalk() {
+        for (int a = 0; a < 3; ++a) {
+            bounds_.min[a] = DBL_MAX;
+            bounds_.max[a] = -DBL_MAX;
+        }
+        for (const Box3& b : boxes_) {
+            const KdBox k = toKdBox(b);
+            for (int a = 0; a < 3; ++a) {
+                bounds_.min[a] = std::min(bounds_.min[a], k.min[a]);
+                bounds_.max[a] = std::max(bounds_.max[a], k.max[a]);
+            }
+        }
+        try {
+            hierarchy_.build(boxes_, first_, triangles_);
+            return true;
+        } catch (const std::bad_alloc&) {
+            setObjects(this, nullptr, 0);
+            return build(elementCount(), elementExtent, elementClip);
+        }
+    }
     const ElementHierarchy& hierarchy() const { return hierarchy_; }
     bool hasHierarchy() const { return !hierarchy_.empty(); }
+    // A walk of either kind is there.
+    bool hasWalk() const { return hasHierarchy() || !empty(); }
+    // The box of every element.
+    const KdBox& bounds() const { return bounds_; }
 
     Object* object() const { return object_; }
     int elementCount() const { return static_cast<int>(boxes_.size()); }
     const Box3& elementBox(int e) const { return boxes_[static_cast<size_t>(e)]; }
     Box3 worldBox() const {
-        const KdBox& b = rootBox();
+        const KdBox& b = bounds_;
         return {b.min[0], b.max[0], b.min[1], b.max[1], b.min[2], b.max[2]};
     }
 
@@ -131,41 +163,22 @@ class ObjectKdTree : public KdTree {
     }
 
   private:
+    static void elementExtent(void* context, int item, KdBox& out) {
+        out = toKdBox(static_cast<ObjectKdTree*>(context)->elementBox(item));
+    }
+    static bool elementClip(void* context, int item, const KdBox& child, KdBox& out) {
+        return clipBoxes(toKdBox(static_cast<ObjectKdTree*>(context)->elementBox(item)), child,
+                         out);
+    }
+
     ElementHierarchy hierarchy_;
+    KdBox bounds_;
     Object* object_;
     std::vector<Box3> boxes_;
     std::vector<int32_t> first_;  // per element its first triangle, then the end
     std::vector<Triangle> triangles_;
     bool single_ = false;  // one triangle per element, at the element's index
 };
-
-KdBox toKdBox(const Box3& b) {
-    KdBox k;
-    k.min[0] = b.xMin;
-    k.min[1] = b.yMin;
-    k.min[2] = b.zMin;
-    k.max[0] = b.xMax;
-    k.max[1] = b.yMax;
-    k.max[2] = b.zMax;
-    return k;
-}
-
-bool clipBoxes(const KdBox& own, const KdBox& child, KdBox& out) {
-    for (int a = 0; a < 3; ++a) {
-        out.min[a] = own.min[a] > child.min[a] ? own.min[a] : child.min[a];
-        out.max[a] = own.max[a] < child.max[a] ? own.max[a] : child.max[a];
-        if (out.min[a] > out.max[a]) return false;
-    }
-    return true;
-}
-
-void elementExtent(void* context, int item, KdBox& out) {
-    out = toKdBox(static_cast<ObjectKdTree*>(context)->elementBox(item));
-}
-
-bool elementClip(void* context, int item, const KdBox& child, KdBox& out) {
-    return clipBoxes(toKdBox(static_cast<ObjectKdTree*>(context)->elementBox(item)), child, out);
-}
 
 // The scene tree's context: the world box of each listed object, by tree item.
 struct SceneTreeItems {
@@ -232,7 +245,7 @@ bool castRayAtObject(Scene* scene, Ray& ray, const CastInput& in, int index, dou
     Object* object = scene->object(index);
     if (object == nullptr) return false;
     const auto* tree = static_cast<const ObjectKdTree*>(object->rayTree());
-    if (tree == nullptr || tree->empty()) return false;
+    if (tree == nullptr || !tree->hasWalk()) return false;
     if (excluded(ray, object)) return false;
     int element = -1;
     double t = 0.0;
@@ -343,13 +356,7 @@ KdTree* buildObjectKdTree(Object* object) {
     if (object == nullptr) return nullptr;
     auto tree = std::make_unique<ObjectKdTree>(object);
     if (!tree->prepare() || tree->elementCount() == 0) return nullptr;
-    tree->setObjects(tree.get(), nullptr, 0);
-    if (!tree->build(tree->elementCount(), elementExtent, elementClip)) return nullptr;
-    try {
-        tree->buildHierarchy();
-    } catch (const std::bad_alloc&) {
-        // The casts then walk the kd-tree.
-    }
+    if (!tree->buildWalk()) return nullptr;
     return tree.release();
 }
 
@@ -363,9 +370,9 @@ KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices) {
         Object* object = scene->object(index);
         const auto* objectTree =
             object != nullptr ? static_cast<const ObjectKdTree*>(object->rayTree()) : nullptr;
-        if (objectTree == nullptr || objectTree->empty()) continue;
+        if (objectTree == nullptr || !objectTree->hasWalk()) continue;
         kept.push_back(index);
-        tree->items.boxes.push_back(objectTree->rootBox());
+        tree->items.boxes.push_back(objectTree->bounds());
     }
     if (kept.empty()) return nullptr;
     tree->setObjects(&tree->items, kept.data(), static_cast<int>(kept.size()));

@@ -366,7 +366,9 @@ TEST_F(CommandStreamTest, NumbersAreWrittenAndReadWithAPointWhateverTheLocale) {
     EXPECT_EQ(reader.readDouble(&d), 0);
     EXPECT_EQ(d, 0.75);
     std::setlocale(LC_NUMERIC, "C");
-    if (!comma) GTEST_SKIP() << "no locale with a decimal comma could be set";
+    EXPECT_TRUE(comma) << "no locale with a decimal comma could be set: the de_DE.UTF-8 locale "
+                          "(tools/deps.sh generates it) or localedef and the de_DE source in "
+                          "/usr/share/i18n/locales is missing";
 }
 
 TEST_F(CommandStreamTest, LinesAndTokensOfAnyLengthSurvive) {

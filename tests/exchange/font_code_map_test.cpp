@@ -49,7 +49,11 @@ TEST(FontCodeMap, ListedCodesGetTheGlyphsOfAFullRead) {
     };
     int compared = 0;
     for (const std::string& path : fonts) {
-        if (!exists(path)) continue;
+        if (!exists(path)) {
+            ADD_FAILURE() << path
+                          << " is missing: tools/deps.sh installs the package that holds it";
+            continue;
+        }
         SCOPED_TRACE(path);
         // Every code read: the map walked in full, the reference.
         DynArray<uint16_t> all;
@@ -72,7 +76,7 @@ TEST(FontCodeMap, ListedCodesGetTheGlyphsOfAFullRead) {
             }
         }
     }
-    if (compared == 0) GTEST_SKIP() << "no font to read";
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace font_code_map_test

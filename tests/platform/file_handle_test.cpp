@@ -4,8 +4,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <future>
 
 #include <filesystem>
 #include <iterator>
@@ -219,6 +224,45 @@ TEST_F(FileHandleTest, FailuresSayWhy) {
                    {EFBIG, "file too large"},     {EISDIR, "is a folder"}};
     for (const auto& r : reasons)
         EXPECT_EQ(plat::fileErrorReason(r.error), r.reason);
+}
+
+TEST_F(FileHandleTest, ReadingRefusesWhatIsNotARegularFileWithoutOpeningIt) {
+    // A FIFO opened for reading would wait for a writer for ever; a device may never end.
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(path("folder"));
+    put(path("file"), "x");
+    const struct {
+        std::string path;
+        int check;
+    } cases[] = {{fifo, ENODEV},
+                 {"/dev/zero", ENODEV},
+                 {path("folder"), EISDIR},
+                 {path("gone"), ENOENT},
+                 {path("file"), 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(plat::checkRegularFile(c.path.c_str()), c.check);
+        for (auto mode : {plat::FileHandle::Mode::read, plat::FileHandle::Mode::readShared}) {
+            auto opened = std::async(std::launch::async, [&] {
+                plat::FileHandle f;
+                return f.open(c.path.c_str(), mode) ? 0 : f.lastError();
+            });
+            if (opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                // Let the blocked open go before failing.
+                const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                ADD_FAILURE() << "the open blocked";
+                opened.wait();
+                if (writer >= 0) ::close(writer);
+                continue;
+            }
+            EXPECT_EQ(opened.get(), c.check);
+        }
+    }
+    EXPECT_EQ(plat::fileErrorReason(ENODEV), "not a regular file");
+    // Writing to a device stays possible.
+    plat::FileHandle sink;
+    EXPECT_TRUE(sink.open("/dev/null", plat::FileHandle::Mode::writeExisting));
 }
 
 }  // namespace file_handle_test

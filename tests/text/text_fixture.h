@@ -4,6 +4,7 @@
 // package, filled into the text hooks for the test's lifetime.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -39,6 +40,13 @@ inline std::vector<InstalledFontFace> dejaVuFaces() {
 class InstalledFonts {
   public:
     explicit InstalledFonts(std::vector<InstalledFontFace> fonts) {
+        // A missing font file would show only as wrong metrics further on.
+        for (const InstalledFontFace& f : fonts) {
+            struct stat st {};
+            if (stat(f.filePath.c_str(), &st) != 0)
+                ADD_FAILURE() << f.filePath
+                              << " is missing: tools/deps.sh installs the package that holds it";
+        }
         saved_ = textServices();
         fakeFonts() = std::move(fonts);
         TextServices& s = textServices();

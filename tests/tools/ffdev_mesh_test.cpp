@@ -169,8 +169,8 @@ TEST_F(FfdevMeshTest, MeshesTheLogoExampleAtEveryQuality) {
 
 TEST_F(FfdevMeshTest, AssimpReadsTheSameFaceCount) {
     const std::string assimp = FF_ASSIMP_PATH;
-    if (assimp.empty() || assimp.find("NOTFOUND") != std::string::npos)
-        GTEST_SKIP() << "assimp is not installed (tools/deps.sh installs it)";
+    ASSERT_FALSE(assimp.empty() || assimp.find("NOTFOUND") != std::string::npos)
+        << "the assimp program is missing: tools/deps.sh installs it (then configure again)";
     for (const char* quality : {"Preview", "Render"}) {
         SCOPED_TRACE(quality);
         const std::string obj = path(std::string(quality) + ".obj");

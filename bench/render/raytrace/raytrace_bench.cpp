@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "geometry/packed_obj_db.h"
@@ -252,8 +253,8 @@ void BM_EmbreeIntersect1Coherent(benchmark::State& state) {
 BENCHMARK(BM_EmbreeIntersect1Coherent);
 #endif
 
-// The element tree of a sphere of state.range(0) triangles (world copy and element boxes made
-// beforehand).
+// The ray structure of one object (its box hierarchy; the kd-tree only when memory runs short)
+// over a sphere of state.range(0) triangles, world copy and element boxes made beforehand.
 void BM_KdTreeBuild(benchmark::State& state) {
     registerObjectClasses();
     installRayTracer();
@@ -273,6 +274,65 @@ void BM_KdTreeBuild(benchmark::State& state) {
         benchmark::Counter(n * std::log2(n) / 1e9, benchmark::Counter::kIsIterationInvariantRate |
                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_KdTreeBuild)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KdTreeBuild)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
+
+#ifdef FF_HAVE_EMBREE3
+// Embree's scene commit over the same sphere meshes as BM_KdTreeBuild, on one thread and on all
+// of them (state.range(1)): the yardstick for building an object's ray structure.
+void BM_EmbreeCommit(benchmark::State& state) {
+    const PackedObjDB mesh = sphereMesh(static_cast<int>(state.range(0)));
+    const std::string config = state.range(1) == 1 ? "threads=1" : "";
+    RTCDevice device = rtcNewDevice(config.c_str());
+    const int vertexCount = mesh.vertexCount();
+    const int triangles = mesh.elementCount();
+    std::vector<float> vertices(static_cast<size_t>(vertexCount) * 3 + 1);
+    for (int v = 0; v < vertexCount; ++v) {
+        const Vector3 p = mesh.vertex(v);
+        vertices[3 * static_cast<size_t>(v)] = static_cast<float>(p.x);
+        vertices[3 * static_cast<size_t>(v) + 1] = static_cast<float>(p.y);
+        vertices[3 * static_cast<size_t>(v) + 2] = static_cast<float>(p.z);
+    }
+    std::vector<unsigned> indices(static_cast<size_t>(triangles) * 3);
+    DynArray<int> corners;
+    for (int e = 0; e < triangles; ++e) {
+        int kind = 0;
+        int material = 0;
+        corners.setCount(0);
+        mesh.elementVertexIndices(e, kind, material, corners);
+        for (int k = 0; k < 3; ++k)
+            indices[3 * static_cast<size_t>(e) + static_cast<size_t>(k)] =
+                static_cast<unsigned>(corners[k]);
+    }
+    for (auto _ : state) {
+        // The buffers are shared, so the commit is the build alone.
+        RTCScene scene = rtcNewScene(device);
+        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
+                                   vertices.data(), 0, 3 * sizeof(float),
+                                   static_cast<size_t>(vertexCount));
+        rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                   indices.data(), 0, 3 * sizeof(unsigned),
+                                   static_cast<size_t>(triangles));
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+        rtcCommitScene(scene);
+        rtcReleaseScene(scene);
+    }
+    rtcReleaseDevice(device);
+    state.counters["triangles"] = triangles;
+}
+BENCHMARK(BM_EmbreeCommit)
+    ->Args({200000, 1})
+    ->Args({1000000, 1})
+    ->Args({200000, 0})
+    ->Args({1000000, 0})
+    ->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

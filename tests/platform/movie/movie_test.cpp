@@ -52,7 +52,8 @@ class MovieTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        if (!ff_test::haveFfmpegTools()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+        ASSERT_TRUE(ff_test::haveFfmpegTools())
+            << "ffmpeg or ffprobe is missing: tools/deps.sh installs them";
     }
 
     // Writes n pattern frames; the writer's message when something failed.

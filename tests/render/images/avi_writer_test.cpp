@@ -31,7 +31,8 @@ class AviWriterTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
-        if (!ff_test::haveFfmpegTools()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+        ASSERT_TRUE(ff_test::haveFfmpegTools())
+            << "ffmpeg or ffprobe is missing: tools/deps.sh installs them";
     }
     void TearDown() override {
         setAviCompressionDialog(nullptr);
@@ -88,6 +89,28 @@ TEST_F(AviWriterTest, RenderedFramesReadBackAsTheyWereRendered) {
         for (size_t i = 0; i < decoded.size(); ++i)
             worst = std::max(worst, std::abs(decoded[i] - picture[i]));
         EXPECT_LE(worst, c.tolerance);
+    }
+}
+
+// A picture read from a file becomes a movie frame the right way up, as does the same picture
+// turned over in memory.
+TEST_F(AviWriterTest, LoadedPicturesBecomeFramesTheRightWayUp) {
+    RasterImage image;
+    const std::string source = std::string(FF_TEST_DATA_DIR) + "/images/rgb24.bmp";
+    ASSERT_EQ(image.load(source.c_str(), false), 0);
+    const auto original = ff_test::decodeFrameRgba(source, 0);
+    ASSERT_FALSE(original.empty());
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        if (turn == 1) {
+            ASSERT_EQ(image.flipVertical(), 0);
+        }
+        const std::string file = path("loaded.avi");
+        AviWriter* writer = aviOpen(file.c_str(), 1000, nullptr);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_EQ(aviAddFrame(writer, &image), kAviOk);
+        ASSERT_EQ(aviClose(writer), kAviOk);
+        EXPECT_EQ(ff_test::decodeFrameRgba(file, 0), original);
     }
 }
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
+#include <system_error>
 
 #include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
@@ -85,6 +90,39 @@ TEST_F(ImageCacheTest, FilesThatAreNeitherImageNorMovie) {
     EXPECT_NE(entry->openMessage().find("video"), std::string::npos) << entry->openMessage();
 }
 
+// An image map naming a 43-byte GIF whose image claims 60000 x 50000 pixels, or a FIFO, shows
+// the missing picture at once: the size is refused from the header (no picture and no summed-area
+// table are made of it) and the FIFO is never opened.
+TEST_F(ImageCacheTest, HostileFilesShowTheMissingPictureAtOnce) {
+    char folder[] = "/tmp/ff_image_cache_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string gif = std::string(folder) + "/huge.gif";
+    const unsigned char bytes[] = {'G',  'I',  'F',  '8', '9', 'a',  16,   0,    16,   0,    0x80,
+                                   0,    0,    0,    0,   0,   255,  255,  255,  0x21, 0xF9, 4,
+                                   0,    0,    0,    0,   0,   0x2C, 0,    0,    0,    0,    0x60,
+                                   0xEA, 0x50, 0xC3, 0,   2,   2,    0x44, 0x01, 0,    0x3B};
+    std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    const std::string fifo = std::string(folder) + "/pipe.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {gif, fifo}) {
+        SCOPED_TRACE(path);
+        auto shown = std::async(std::launch::async, [&] {
+            return cache_.lookupImage(map("m", path), 0.0, true) == cache_.missingEntry();
+        });
+        ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << "the lookup blocked";
+        EXPECT_TRUE(shown.get());
+    }
+    auto entry = ImageCacheEntry::fromPath(gif.c_str(), true);
+    EXPECT_LT(entry->width(), 1);
+    EXPECT_NE(entry->openMessage().find("60000 x 50000 pixels is more than the image size limit"),
+              std::string::npos)
+        << entry->openMessage();
+    EXPECT_EQ(cache_.count(), 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 // Movies made by the ffmpeg tool: 10 frames a second for 4 seconds, frame N with red
 // (N % 20) * 12 and green (N / 20) * 24 in its top half, blue 250 in its bottom half.
 class MovieCacheTest : public ImageCacheTest {
@@ -94,7 +132,8 @@ class MovieCacheTest : public ImageCacheTest {
         char templ[] = "/tmp/ff_movie_cache_XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir_ = templ;
-        if (!ff_test::haveFfmpegTools()) GTEST_SKIP() << "ffmpeg and ffprobe are not installed";
+        ASSERT_TRUE(ff_test::haveFfmpegTools())
+            << "ffmpeg or ffprobe is missing: tools/deps.sh installs them";
     }
     void TearDown() override {
         ImageCacheTest::TearDown();

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 
 #include "render/images/raster_image.h"
+#include "tests/support/movie_tools.h"
 
 namespace image_file_io_test {
 
@@ -175,6 +181,110 @@ TEST(ImageFileIo, RefusalsSayWhy) {
     }
 }
 
+class ImageSave : public ::testing::Test {
+  protected:
+    ImageSave() {
+        char templ[] = "/tmp/ff_image_save_XXXXXX";
+        if (mkdtemp(templ) != nullptr) folder_ = templ;
+    }
+    ~ImageSave() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    std::string path(const char* name) const { return folder_ + "/" + name; }
+
+    std::string folder_;
+};
+
+// Headers that claim huge pictures over a few bytes: refused from the header, naming the size,
+// before the decoder allocates anything for them.
+TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
+    auto bytes = [](std::initializer_list<int> list) {
+        std::string out;
+        for (int b : list)
+            out += static_cast<char>(b);
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        const char* size;
+    } cases[] = {
+        // Signature, then IHDR: 20000 x 20000, 8-bit RGB, with its CRC.
+        {"huge.png", bytes({0x89, 'P',  'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,
+                            13,   'I',  'H', 'D', 'R',  0,    0,    0x4E, 0x20, 0,    0,
+                            0x4E, 0x20, 8,   2,   0,    0,    0,    0x6C, 0x12, 0xD1, 0x6E}),
+         "20000 x 20000 pixels"},
+        // BITMAPFILEHEADER and BITMAPINFOHEADER: 20000 x 20000 at 24 bits, no pixels.
+        {"huge.bmp", bytes({'B',  'M',  54, 0, 0,    0,    0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0,
+                            0x20, 0x4E, 0,  0, 0x20, 0x4E, 0, 0, 1, 0, 24, 0, 0, 0, 0,  0, 0, 0,
+                            0,    0,    0,  0, 0,    0,    0, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0}),
+         "20000 x 20000 pixels"},
+        // A small logical screen, a graphic control extension, then an image descriptor of
+        // 60000 x 50000 and a scrap of image data.
+        {"huge.gif", bytes({'G', 'I', 'F',  '8',  '9',  'a',  16, 0, 16, 0,    0x80, 0, 0,    0, 0,
+                            0,   255, 255,  255,  0x21, 0xF9, 4,  0, 0,  0,    0,    0, 0x2C, 0, 0,
+                            0,   0,   0x60, 0xEA, 0x50, 0xC3, 0,  2, 2,  0x44, 0x01, 0, 0x3B}),
+         "60000 x 50000 pixels"},
+    };
+    setImagePixelBudget(uint64_t{16384} * 16384);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name), std::ios::binary) << c.content;
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), -1);
+        EXPECT_NE(message.find(c.size), std::string::npos) << message;
+        EXPECT_NE(message.find("more than the image size limit of 268,435,456 pixels"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(image.width(), -1);
+    }
+    setImagePixelBudget(0);
+}
+
+// The budget is a setting: a picture of 8 pixels loads under a budget of 8 and not under 7.
+TEST(ImageFileIo, PixelBudgetIsASetting) {
+    const uint64_t before = imagePixelBudget();
+    EXPECT_GE(before, uint64_t{1} << 20);
+    EXPECT_LE(before, uint64_t{16384} * 16384);
+    for (const char* name : {"rgb24.bmp", "palette.gif", "swatch.tga", "swatch.psd"}) {
+        SCOPED_TRACE(name);
+        RasterImage image;
+        std::string message;
+        setImagePixelBudget(7);
+        EXPECT_EQ(image.load(fixture(name).c_str(), false, &message), -1);
+        EXPECT_NE(message.find("4 x 2 pixels is more than the image size limit of 7 pixels"),
+                  std::string::npos)
+            << message;
+        setImagePixelBudget(8);
+        EXPECT_EQ(image.load(fixture(name).c_str(), false, &message), 0) << message;
+    }
+    setImagePixelBudget(0);
+    EXPECT_EQ(imagePixelBudget(), before);
+}
+
+// A FIFO (or a folder, or a device) named as an image is refused without being opened: opening
+// a FIFO for reading would wait for a writer.
+TEST_F(ImageSave, WhatIsNotARegularFileIsRefusedUnopened) {
+    const std::string fifo = path("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {fifo, folder_, std::string("/dev/zero")}) {
+        SCOPED_TRACE(name);
+        auto refused = std::async(std::launch::async, [&] {
+            RasterImage image;
+            std::string message;
+            const bool loaded = image.load(name.c_str(), false, &message) == 0;
+            return std::make_pair(loaded || isLoadableImageFile(name.c_str()), message);
+        });
+        ASSERT_EQ(refused.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+            << "the load blocked";
+        const auto [accepted, message] = refused.get();
+        EXPECT_FALSE(accepted);
+        EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+    }
+}
+
 TEST(ImageFileIo, LoadableFiles) {
     struct Case {
         std::string path;
@@ -191,21 +301,6 @@ TEST(ImageFileIo, LoadableFiles) {
     for (const Case& c : cases)
         EXPECT_EQ(isLoadableImageFile(c.path.c_str()), c.loadable) << c.path;
 }
-
-class ImageSave : public ::testing::Test {
-  protected:
-    ImageSave() {
-        char templ[] = "/tmp/ff_image_save_XXXXXX";
-        if (mkdtemp(templ) != nullptr) folder_ = templ;
-    }
-    ~ImageSave() override {
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
-    std::string path(const char* name) const { return folder_ + "/" + name; }
-
-    std::string folder_;
-};
 
 TEST_F(ImageSave, RoundTripReversesRowsAndClamps) {
     RasterImage image(2, 2, RasterImage::kFloat);
@@ -227,6 +322,39 @@ TEST_F(ImageSave, RoundTripReversesRowsAndClamps) {
     back.getPixel(1, 0, px);
     EXPECT_NEAR(px[2], 63.0f / 255.0f, 1e-6);
     EXPECT_NEAR(px[3], 127.0f / 255.0f, 1e-6);
+}
+
+// A picture read and written back is the same picture, whichever way its rows run in memory;
+// ffmpeg decodes the original and the copy.
+TEST_F(ImageSave, LoadedPicturesSaveTheRightWayUp) {
+    ASSERT_TRUE(ff_test::haveFfmpegTools()) << "ffmpeg is missing: tools/deps.sh installs it";
+    const struct {
+        const char* name;
+        bool alpha;
+    } cases[] = {{"rgb24.bmp", false}, {"swatch.tga", false}, {"rgba.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RasterImage image;
+        ASSERT_EQ(image.load(fixture(c.name).c_str(), false), 0);
+        EXPECT_EQ(image.rowOrder(), RasterImage::RowOrder::bottomLineFirst);
+        const std::string copy = path("copy.png");
+        ASSERT_EQ(saveImageFile(image, copy.c_str(), c.alpha), 0);
+        const auto original = ff_test::decodeFrameRgba(fixture(c.name), 0);
+        ASSERT_FALSE(original.empty());
+        EXPECT_EQ(ff_test::decodeFrameRgba(copy, 0), original);
+        // Turned the other way in memory, it is still the same picture.
+        ASSERT_EQ(image.flipVertical(), 0);
+        EXPECT_EQ(image.rowOrder(), RasterImage::RowOrder::topLineFirst);
+        ASSERT_EQ(saveImageFile(image, copy.c_str(), c.alpha), 0);
+        EXPECT_EQ(ff_test::decodeFrameRgba(copy, 0), original);
+        // Copies, crops and resampled copies keep the order they were made in.
+        const RasterImage same(image, RasterImage::kByte);
+        EXPECT_EQ(same.rowOrder(), RasterImage::RowOrder::topLineFirst);
+        EXPECT_EQ(image.crop(0, 0, 0, 0, true)->rowOrder(), RasterImage::RowOrder::bottomLineFirst);
+        RasterImage resampled(2, 2, RasterImage::kFloat);
+        image.crop(0, 0, 0, 0, true)->resampleInto(resampled);
+        EXPECT_EQ(resampled.rowOrder(), RasterImage::RowOrder::bottomLineFirst);
+    }
 }
 
 TEST_F(ImageSave, FailuresAreReported) {
@@ -327,7 +455,7 @@ TEST_F(ImageSave, AlphaSurvivesWhereTheFormatHasIt) {
             EXPECT_EQ(said.find("srgba"), std::string::npos) << name << ": " << said;
         }
     }
-    if (!haveIdentify) GTEST_SKIP() << "ImageMagick's identify is not installed";
+    EXPECT_TRUE(haveIdentify) << "ImageMagick's identify is missing: tools/deps.sh installs it";
 }
 
 class MadeByImageMagick : public ImageSave {
@@ -350,7 +478,8 @@ TEST_F(MadeByImageMagick, WebPFilesLoad) {
         "xc:'rgba(255,255,255,1)' +append";
     if (!convert(swatch + " -define webp:lossless=true", "swatch.webp") ||
         !convert(rgba + " -define webp:lossless=true -define webp:exact=true", "rgba.webp"))
-        GTEST_SKIP() << "ImageMagick's convert cannot write WebP here";
+        FAIL()
+            << "ImageMagick's convert is missing or cannot write WebP: tools/deps.sh installs it";
 
     EXPECT_TRUE(isLoadableImageFile(path("swatch.webp").c_str()));
     RasterImage image;

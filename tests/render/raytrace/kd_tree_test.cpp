@@ -5,6 +5,7 @@
 #include <new>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <vector>
@@ -133,6 +134,41 @@ TEST(KdTreeTest, EveryItemIsListedInEveryLeafItsBoxOverlaps) {
                 EXPECT_TRUE(listed.count(item)) << "n " << n << " item " << item << " leaf " << i;
             }
         }
+    }
+}
+
+// The tree's quality: boxes that only touch (a row, a slab and a block of unit cubes, as the
+// elements of a tiled mesh) are split at their shared faces, each cube listed in exactly one
+// leaf. Ends before starts at one position is what keeps a cube that ends on a split plane out
+// of the cell beyond it; rays would still hit with it in both.
+TEST(KdTreeTest, TouchingBoxesAreEachListedInOneLeaf) {
+    const struct { int nx, ny, nz; } grids[] = {{16, 1, 1}, {8, 8, 1}, {6, 6, 6}};
+    for (const auto& g : grids) {
+        SCOPED_TRACE(testing::Message() << g.nx << " x " << g.ny << " x " << g.nz);
+        Boxes boxes;
+        for (int z = 0; z < g.nz; ++z) {
+            for (int y = 0; y < g.ny; ++y) {
+                for (int x = 0; x < g.nx; ++x)
+                    boxes.boxes.push_back(box(x, y, z, x + 1, y + 1, z + 1));
+            }
+        }
+        KdTree tree;
+        build(tree, boxes);
+        std::vector<int> leaves(boxes.boxes.size(), 0);
+        int inner = 0;
+        for (const KdNode& node : tree.nodes()) {
+            if (node.kind != 3) {
+                ++inner;
+                // Every split lies on a face shared by cubes.
+                EXPECT_EQ(node.split, std::floor(node.split));
+                continue;
+            }
+            for (int k = 0; k < node.right; ++k)
+                ++leaves[static_cast<size_t>(tree.leafItems(node)[k])];
+        }
+        EXPECT_GT(inner, 0);
+        for (size_t item = 0; item < leaves.size(); ++item)
+            EXPECT_EQ(leaves[item], 1) << "cube " << item;
     }
 }
 

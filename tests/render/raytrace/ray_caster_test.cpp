@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -78,6 +79,11 @@ TEST_F(RayCasterTest, NearestHitEqualsBruteForceOnRandomSoups) {
         if (c.objects > 1) local.object(1)->localTransform().setTranslate(3.0, -2.0, 1.0);
         buildTrees(local);
         ASSERT_NE(local.rayTree(), nullptr);
+        // One walk per object: the box hierarchy, with no kd-tree built beside it.
+        for (int i = 0; i < c.objects; ++i) {
+            ASSERT_NE(local.object(i)->rayTree(), nullptr);
+            EXPECT_TRUE(local.object(i)->rayTree()->nodes().empty());
+        }
         Tally tally;
         std::uniform_real_distribution<double> start(-15.0, 15.0);
         std::uniform_real_distribution<double> reach(1.0, 30.0);
@@ -446,6 +452,47 @@ TEST_F(RayCasterTest, CastsAreThreadIndependent) {
     run(8, t8, e8);
     EXPECT_EQ(t1, t8);
     EXPECT_EQ(e1, e8);
+}
+
+// A large object's structure splits its upper levels side by side; built on one thread or on
+// several, it is the same structure, so every cast finds the same hit.
+TEST_F(RayCasterTest, StructuresBuiltOnOneOrSeveralThreadsCastAlike) {
+    std::mt19937 rng(17);
+    addObject("large", randomSoup(rng, 40000, 10.0, 0.6));
+    const int n = 3000;
+    std::vector<Vector3> origins(n);
+    std::vector<Vector3> directions(n);
+    std::uniform_real_distribution<double> start(-14.0, 14.0);
+    for (int i = 0; i < n; ++i) {
+        origins[i] = {start(rng), start(rng), start(rng)};
+        directions[i] = randomDirection(rng);
+    }
+    auto run = [&](int buildThreads, std::vector<double>& t, std::vector<int>& element) {
+        const int saved = omp_get_max_threads();
+        omp_set_num_threads(buildThreads);
+        buildTrees(scene);
+        omp_set_num_threads(saved);
+        t.assign(n, -1.0);
+        element.assign(n, -2);
+        for (int i = 0; i < n; ++i) {
+            Ray ray;
+            ray.origin = origins[i];
+            ray.direction = directions[i];
+            if (castSceneRay(ray, &scene, 0.0)) {
+                t[i] = ray.t;
+                element[i] = ray.hitElement;
+            }
+        }
+    };
+    std::vector<double> t1;
+    std::vector<double> t4;
+    std::vector<int> e1;
+    std::vector<int> e4;
+    run(1, t1, e1);
+    run(4, t4, e4);
+    EXPECT_EQ(t1, t4);
+    EXPECT_EQ(e1, e4);
+    EXPECT_GT(std::count_if(e1.begin(), e1.end(), [](int e) { return e >= 0; }), n / 10);
 }
 
 TEST_F(RayCasterTest, TreesAreAbsentWithoutElementsOrObjects) {

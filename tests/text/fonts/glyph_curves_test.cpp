@@ -191,7 +191,8 @@ TEST(GlyphToCurves, WholeFontsMatchThePieceByPieceConversion) {
         {kDejaVuSans, kFontTrueType}, {kNimbusOtf, kFontOpenType}, {kNimbusT1, kFontType1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        if (!font_test::exists(c.path)) GTEST_SKIP() << c.path << " not installed";
+        ASSERT_TRUE(font_test::exists(c.path))
+            << c.path << " is missing: tools/deps.sh installs the package that holds it";
         DynArray<uint16_t> list = codeList(mappedCodes(c.path));
         const velloran::Font font = font_test::readRecords(
             c.path, c.type == kFontType1 ? nullptr : &list, c.type, "under test");
@@ -233,7 +234,8 @@ TEST(GlyphToCurves, OutlinesBuiltOnRequestMatchTheRecords) {
                           {kNimbusT1, kFontType1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        if (!font_test::exists(c.path)) GTEST_SKIP() << c.path << " not installed";
+        ASSERT_TRUE(font_test::exists(c.path))
+            << c.path << " is missing: tools/deps.sh installs the package that holds it";
         const std::vector<uint16_t> mapped = mappedCodes(c.path);
         DynArray<uint16_t> recordList = codeList(mapped);
         DynArray<uint16_t> fontList = codeList(mapped);
@@ -433,7 +435,8 @@ bool near(const Segment& a, const Segment& b, double tolerance) {
 // and each conic the cubic of the same curve. FreeType halves the sum of two control points in
 // integer font units, so implied on points may differ by half a unit.
 TEST(GlyphToCurves, DejaVuSansMatchesFreeType) {
-    if (!font_test::exists(kDejaVuSans)) GTEST_SKIP() << "DejaVuSans.ttf not installed";
+    ASSERT_TRUE(font_test::exists(kDejaVuSans))
+        << kDejaVuSans << " is missing: tools/deps.sh installs the package that holds it";
     const std::vector<uint16_t> all = mappedCodes(kDejaVuSans);
     std::vector<uint16_t> codes;
     for (size_t i = 0; i < all.size(); i += 15)

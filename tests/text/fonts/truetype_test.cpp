@@ -28,7 +28,8 @@ namespace {
 // closing copy of the first point, which is the only layout difference: TrueType contours
 // carry their on and control points as they are in the file, no implied points added.
 void expectSameAsFreeType(const char* path) {
-    ASSERT_TRUE(exists(path)) << path << " is missing: tools/deps.sh installs it";
+    ASSERT_TRUE(exists(path)) << path
+                              << " is missing: tools/deps.sh installs the package that holds it";
     FT_Library library = nullptr;
     ASSERT_EQ(FT_Init_FreeType(&library), 0);
     FT_Face face = nullptr;
