@@ -11,6 +11,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_services.h"
 #include "tests/anim/anim_track_test_support.h"
+#include "tests/support/started_program.h"
 
 namespace anim_track_record_test {
 
@@ -225,7 +226,7 @@ TEST(AnimTrack, CopyIntoAnotherSceneKeepsUnresolvedNames) {
 
 TEST(AnimTrack, RegisteredClassIsCreatedByTheSceneAndAnswersItsNode) {
     anim_track_test::TestKinds kinds;
-    registerAnimTrackClass();
+    started_program::start();
     SceneX scene;
     auto* node = new ObjectP(&scene, "Logo");
     SceneMember* member = MemberClassRegistry::instance().create("AnimTrack", &scene, "t");
@@ -260,7 +261,7 @@ TEST(AnimTrack, DestroyingDeletesASharedGroupNodeOnceAndFreesItsMembers) {
 
 TEST(AnimTrack, SceneBlockWithATrackReadsBackByteForByte) {
     anim_track_test::TestKinds kinds;
-    registerAnimTrackClass();
+    started_program::start();
     SceneX scene;
     // Null objects: their blocks hold no geometry, which the string stream cannot carry.
     ObjectP* node = ObjectP::createNullObject(&scene, "Logo", 0);

@@ -12,6 +12,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace default_scene_classes_test {
@@ -20,7 +21,7 @@ class DefaultSceneClassesTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
         TempFolderTest::SetUp();
-        registerObjectClasses();
+        started_program::start();
     }
 };
 

@@ -15,6 +15,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_member_test {
 
@@ -51,7 +52,7 @@ std::string nameOf(const NameHandle& handle) {
 
 class ObjectXMember : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectClasses(); }
+    void SetUp() override { started_program::start(); }
 
     ObjectX* object(Scene* scene, const char* name, const char* face, const char* style) {
         auto* x = new ObjectX(scene, name);

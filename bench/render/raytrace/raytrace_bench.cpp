@@ -16,6 +16,7 @@
 #include "render/raytrace/kd_tree.h"
 #include "render/raytrace/ray_caster.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 #ifdef FF_HAVE_EMBREE3
 #include <embree3/rtcore.h>
@@ -113,8 +114,7 @@ struct SphereScene {
     RaySet cameraRays;
 
     SphereScene() {
-        registerObjectClasses();
-        installRayTracer();
+        startProgramOrExit();
         mesh = sphereMesh(200000);
         ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
         DynArray<int> indices;
@@ -255,8 +255,7 @@ BENCHMARK(BM_EmbreeIntersect1Coherent);
 // The element tree of a sphere of state.range(0) triangles (world copy and element boxes made
 // beforehand).
 void BM_KdTreeBuild(benchmark::State& state) {
-    registerObjectClasses();
-    installRayTracer();
+    startProgramOrExit();
     SceneX scene;
     ObjectP* object =
         ObjectP::fromPackedGeometry(&scene, "sphere", sphereMesh(static_cast<int>(state.range(0))));
