@@ -131,8 +131,6 @@ std::vector<Requirement> requirements() {
         FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
         FF_SLOT(DefaultSceneServices, defaults, libraryScene),
         FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),
-        FF_SLOT(DefaultSceneServices, defaults, setProfileLibIdx),
-        FF_SLOT(DefaultSceneServices, defaults, assignProfileOutline),
         FF_SLOT(ObjectServices, objects, newMaterialStack),
         FF_SLOT(ObjectServices, objects, stackOfMaterial),
         FF_SLOT(ObjectServices, objects, createObjectPorts),

@@ -545,4 +545,21 @@ TEST_F(ObjectXMember, EmptyOutlines) {
     sceneServices().textCharIsBlank = nullptr;
 }
 
+// The scene asks the extruded objects it holds for the styles they name.
+TEST_F(ObjectXMember, TheSceneCollectsTheStylesItsObjectsName) {
+    auto* st = new ObjectXStyle(&source, "st", ObjectXStyle::kAllParts);
+    new ObjectXStyle(&source, "unused", ObjectXStyle::kAllParts);
+    auto* x = new ObjectX(&source, "x");
+    auto* y = new ObjectX(&source, "y");
+    ASSERT_EQ(x->setStyle("st"), 0);
+    ASSERT_EQ(y->setStyle("st"), 0);
+    DynArray<SceneMember*> members;
+    members.append(x);
+    members.append(y);
+    DynArray<SceneMember*> styles;
+    source.collectObjectStyles(members, styles);
+    ASSERT_EQ(styles.count(), 1);
+    EXPECT_EQ(styles[0], st);
+}
+
 }  // namespace object_x_member_test

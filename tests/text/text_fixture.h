@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/started_program.h"
 #include "text/text_services.h"
 
 namespace text_fixture {
@@ -39,6 +40,8 @@ inline std::vector<InstalledFontFace> dejaVuFaces() {
 class InstalledFonts {
   public:
     explicit InstalledFonts(std::vector<InstalledFontFace> fonts) {
+        // The program first, so that its own font list never replaces this one afterwards.
+        started_program::start();
         saved_ = textServices();
         fakeFonts() = std::move(fonts);
         TextServices& s = textServices();
@@ -57,6 +60,8 @@ class InstalledFonts {
             return &fakeFonts()[static_cast<size_t>(i)];
         };
         s.ensureFontList = [] { ++ensureCalls(); };
+        // No stand-ins among made-up fonts: a missing name takes entry 0 without a notice.
+        s.substituteFont = nullptr;
     }
     ~InstalledFonts() {
         textServices() = saved_;

@@ -463,8 +463,9 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
             std::fprintf(stderr, "ffdev: the scene has no profile named \"%s\"\n", bevel);
             return nullptr;
         }
-        if (style != nullptr) style->setPerimProfile(bevel);
     }
+    // The letters stay flat unless a bevel is named.
+    if (style != nullptr) style->setPerimProfile(bevel != nullptr ? bevel : "");
     auto* block = new TextBlock(scene.get(), "TextBlock Block");
     block->setOfficialName("TextBlock");
     // Registered at its centre, so the text stands where the default camera looks.
