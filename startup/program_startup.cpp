@@ -8,6 +8,7 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "anim/track_scene_animation.h"
 #include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
 #include "materials/images/image_services.h"
@@ -19,6 +20,7 @@
 #include "platform/movie/movie.h"
 #include "render/images/image_services_install.h"
 #include "render/output/batch_queue.h"
+#include "render/output/scene_animation.h"
 #include "render/output/scene_renderer.h"
 #include "render/software/software_ray_tracing.h"
 #include "render/software/software_renderer.h"
@@ -74,6 +76,8 @@ void registerLibraries() {
     registerAnimTrackClass();
     registerAnimPoseClass();
     registerAnimTransitionClass();
+    static TrackSceneAnimation animation;
+    setSceneAnimation(&animation);
     // app/controls
     setTextLayoutHook(layoutForBuild);
 
@@ -163,6 +167,8 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SoftwareRenderHooks, software, computeVertexAmbient),
         FF_SLOT(SoftwareRenderHooks, software, needsSecondaryRays),
         FF_SLOT(SoftwareRenderHooks, software, blur),
+        // anim
+        Requirement{"SceneAnimation", sceneAnimation() != nullptr},
         // app/controls
         Requirement{"textLayoutHook", textLayoutHook() != nullptr},
     };
