@@ -26,17 +26,11 @@ struct DefaultSceneServices {
     // Deletes the library scene and forgets it (absent: nothing).
     void (*releaseLibraryScene)() = nullptr;
 
-    // --- extruded objects and primitives ---
+    // --- extruded objects ---
 
     // ObjectXStyle::resetShaderImages on the scene manager's current scene (optional until the
     // scene manager exists: nothing is reset).
     void (*resetShaderImages)(SceneMember* style, int flag) = nullptr;
-    // createNullObject, createPlanePrimitive and createSpherePrimitive: the new primitive object
-    // in the scene under the (free) name, or none (absent: none).
-    Object* (*createNullObject)(Scene* scene, const char* name, bool textBlockNull) = nullptr;
-    Object* (*createPlanePrimitive)(Scene* scene, const char* name, double width, double height,
-                                    int flag) = nullptr;
-    Object* (*createSpherePrimitive)(Scene* scene, const char* name, double radius) = nullptr;
 
     // --- materials ---
 

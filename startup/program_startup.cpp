@@ -16,6 +16,7 @@
 #include "materials/material_services.h"
 #include "materials/material_x.h"
 #include "objects/object_classes.h"
+#include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/movie/movie.h"
 #include "render/images/image_services_install.h"
@@ -28,6 +29,7 @@
 #include "scene/light_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/object_services.h"
+#include "scene/primitive_factory.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_services.h"
 #include "text/illustrator/illustrator_reader.h"
@@ -58,6 +60,8 @@ void registerLibraries() {
     registerSceneMemberClasses(MemberClassRegistry::instance());
     // objects: member classes, ports, profiles, styles and the built-in profile library
     registerObjectClasses();
+    static ObjectPFactory primitives;
+    setPrimitiveFactory(&primitives);
     // text
     registerTextClasses();
     installIllustratorReader();
@@ -142,6 +146,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(LightServices, lights, shadeSurfacePoint),
         FF_SLOT(SceneMergeServices, merge, setTextBlockOfficialName),
         // objects
+        Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         FF_SLOT(ObjectPortServices, ports, buildObjectKdTree),
         // text
         FF_SLOT(TextServices, text, installedFontCount),

@@ -8,9 +8,11 @@
 
 #include "core/command_io.h"
 #include "objects/object_classes.h"
+#include "objects/object_p.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_l.h"
 #include "scene/default_scene.h"
+#include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
@@ -84,6 +86,22 @@ TEST_F(DefaultSceneClassesTest, TheWrittenDefaultSceneReadsBackWithItsStyle) {
     back.setWriteAll(true);
     ASSERT_EQ(writeSceneFile(path("again.vlscene").c_str(), &back), 0);
     EXPECT_EQ(get(path("again.vlscene")), text);
+}
+
+// The preview scenes get their primitives from the extruded-object library.
+TEST_F(DefaultSceneClassesTest, PreviewScenesHoldTheirPrimitives) {
+    std::unique_ptr<SceneX> ball(buildMaterialPreviewScene("renderBalls", nullptr, true));
+    auto* plane = dynamic_cast<ObjectP*>(ball->findObject("bkgd"));
+    auto* env = dynamic_cast<ObjectP*>(ball->findObject("env"));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(env, nullptr);
+    EXPECT_DOUBLE_EQ(plane->localTransform().translate().z, -1.5);
+    Box3 box;
+    env->localBounds(box, 1);
+    EXPECT_NEAR(box.xMax, 4.0, 1e-6);
+
+    std::unique_ptr<SceneX> icon(buildDirectionIconScene("direction", nullptr));
+    EXPECT_NE(dynamic_cast<ObjectP*>(icon->findObject("parent")), nullptr);
 }
 
 }  // namespace default_scene_classes_test
