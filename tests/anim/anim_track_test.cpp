@@ -10,6 +10,7 @@
 #include "scene/group.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_services.h"
+#include "scene/undo_services.h"
 #include "tests/anim/anim_track_test_support.h"
 #include "tests/support/started_program.h"
 
@@ -238,6 +239,19 @@ TEST(AnimTrack, RegisteredClassIsCreatedByTheSceneAndAnswersItsNode) {
     ASSERT_NE(sceneServices().animTrackNode, nullptr);
     EXPECT_EQ(sceneServices().animTrackNode(track)->target(), node);
     EXPECT_EQ(scene.findTrackForMember("Logo"), track);
+}
+
+// Undoing a rename of an animated member renames it through its track, which follows.
+TEST(AnimTrack, AnAnimatedMemberIsRenamedWithItsTrack) {
+    anim_track_test::TestKinds kinds;
+    started_program::start();
+    SceneX scene;
+    auto* node = new ObjectP(&scene, "Logo");
+    auto* track = new AnimTrack(&scene, "Logo_AnimTrack", AnimTrack::kObjectTrack);
+    track->setTrackNode(node->nameHandle());
+    renameAnimatedMember(track, node, "Crest");
+    EXPECT_STREQ(node->name(), "Crest");
+    EXPECT_STREQ(track->name(), "Crest_AnimTrack");
 }
 
 TEST(AnimTrack, DestroyingDeletesASharedGroupNodeOnceAndFreesItsMembers) {
