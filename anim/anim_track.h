@@ -8,6 +8,7 @@
 #include "core/box3.h"
 #include "core/matrix4.h"
 #include "core/name_handle.h"
+#include "scene/anim_track_interface.h"
 #include "scene/merge_mode.h"
 #include "scene/node_transform.h"
 #include "scene/scene_member.h"
@@ -24,7 +25,7 @@ class SceneX;
 // pose and transition segments that cover frame spans, the track's own null node under which the
 // animated objects hang, and the list of those objects. Every frame is answered by one segment;
 // there are no keyframes.
-class AnimTrack : public SceneMember {
+class AnimTrack : public SceneMember, public AnimTrackInterface {
   public:
     static constexpr char kTrackNameSuffix[] = "_AnimTrack";
     enum TrackType : int32_t {
@@ -86,7 +87,7 @@ class AnimTrack : public SceneMember {
 
     // Renames the node to newName and the track to newName + "_AnimTrack"; without a node, the
     // track alone takes newName.
-    void rename(const char* newName);
+    void rename(const char* newName) override;
 
     const std::vector<NameHandle>& associatedObjects() const { return associatedObjects_; }
     const std::vector<NameHandle>& cameraList() const { return cameraList_; }

@@ -11,9 +11,9 @@ class TextBlock;
 // The object commands of 3D text: a laid-out text block becomes one extruded object per
 // character, each with its own style and a character profile holding the placed glyph outline.
 //
-// Animation tracks, element caches and poses do not exist yet: the steps that choose, make and
-// fill a character's track, snapshot and re-base its poses and refresh the text's element groups
-// are left out, and each is marked where it belongs.
+// Choosing, making and filling a character's track, snapshotting and re-basing its poses and
+// refreshing the text's element groups are the track manager's steps, which comes later: they
+// are left out here, and each is marked where it belongs.
 
 struct CharacterBuildOptions {
     // Reset every processed object's transform to identity about its own centre.

@@ -13,6 +13,7 @@
 #include "geometry/poly_shape2.h"
 #include "objects/bevel_sampling.h"
 #include "objects/object_ports.h"
+#include "scene/extruded_object_interface.h"
 #include "scene/object.h"
 #include "scene/output_port.h"
 #include "scene/port_input.h"
@@ -30,7 +31,7 @@ struct RayHit;
 // turns the flattened face into loops (Face), flat caps (FrontBackGeometry), the whole extrusion
 // (Geometry) and the warped mesh (DynGeometry). Every setter ends by pushing fresh requests, and
 // a port recomputes only when its request or an input changed.
-class ObjectX : public Object {
+class ObjectX : public Object, public ExtrudedObjectInterface {
   public:
     // Change-mask bit that forces the Preview and Render geometry to rebuild (material changes).
     static constexpr uint32_t kChangeForceRebuild = 0x4;
@@ -285,9 +286,9 @@ class ObjectX : public Object {
     Profile* faceProfile() const;
     ObjectXStyle* style() const;
     const NameHandle& faceName() const { return face_; }
-    const NameHandle& styleName() const { return style_; }
-    bool isLathe() const;
-    bool isNoodle() const;
+    const NameHandle& styleName() const override { return style_; }
+    bool isLathe() const override;
+    bool isNoodle() const override;
     // False without a style.
     bool isStandardExtrusion() const;
     // The profile the profile editor shows as the bevel: the face for a lathe (whose cross-section

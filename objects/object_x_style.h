@@ -7,6 +7,7 @@
 #include "core/name_handle.h"
 #include "geometry/profile_geometry.h"
 #include "objects/profile_property.h"
+#include "scene/extrusion_style_interface.h"
 #include "scene/object_services.h"
 #include "scene/output_port.h"
 #include "scene/port_input.h"
@@ -71,7 +72,7 @@ void redirectProfileName(Scene* scene, const char* name, char* out, int outSize)
 // How an extruded object turns its face outline into a solid (member kind 2): which parts are
 // built, the bevel profiles (named, not owned), depth, bevel scales, lathe settings and the
 // material stacks of the style's material slots.
-class ObjectXStyle : public SceneMember {
+class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
   public:
     // Part flag bits.
     static constexpr uint16_t kFrontPart = 1;
@@ -240,8 +241,8 @@ class ObjectXStyle : public SceneMember {
     void setDepth(double d);
     void setPerimXScale(double d);
     void setHoleXScale(double d);
-    void setPerimProfile(const char* name);
-    void setHoleProfile(const char* name);
+    void setPerimProfile(const char* name) override;
+    void setHoleProfile(const char* name) override;
     void setFrontMtlIdx(int32_t i);
     void setBackMtlIdx(int32_t i);
     void setTrackProfile(bool on);

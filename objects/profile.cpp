@@ -63,6 +63,14 @@ void Profile::setAutoHandleHook(AutoHandleHook hook) {
     profile_detail::autoHandleHook = hook;
 }
 
+void Profile::copyOutlineFrom(SceneMember& source) {
+    auto* from = dynamic_cast<Profile*>(&source);
+    if (from == nullptr || from == this) return;
+    const InputProfile2* shape = from->outline();
+    if (shape == nullptr || profilePort() == nullptr) return;
+    profilePort()->setOutline(*shape);
+}
+
 bool Profile::updateAutoHandles() {
     if (profilePort_ == nullptr) return false;
     InputProfile2& shape = profilePort_->outline;

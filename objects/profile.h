@@ -9,6 +9,7 @@
 #include "geometry/segment_intersection.h"
 #include "scene/output_port.h"
 #include "scene/port_input.h"
+#include "scene/profile_interface.h"
 #include "scene/scene_member.h"
 #include "scene/settings.h"
 
@@ -43,7 +44,7 @@ struct ProfileBounds {
 // three qualities, and as the bounds of those contours. The kinds that hold their own outline
 // (all but the frame-switched one) create the seven ports with createPorts; the services below
 // then work through them, and a kind without them answers none.
-class Profile : public SceneMember {
+class Profile : public SceneMember, public ProfileInterface {
   public:
     // The request of a flattened-profile port.
     class FlattenedProfileSettings : public Settings {
@@ -127,7 +128,8 @@ class Profile : public SceneMember {
     virtual uint64_t outlineStamp();
     // The outline-changed notice: recomputes the automatic handles when the outline asks for
     // them (answering whether it did); kinds then mark the outline changed.
-    virtual bool updateAutoHandles();
+    bool updateAutoHandles() override;
+    void copyOutlineFrom(SceneMember& source) override;
     // The outline, read through the "Profile" port; edits through the pointer change it directly
     // (follow them with updateAutoHandles). None for a kind without one.
     virtual InputProfile2* outline();

@@ -27,6 +27,7 @@ class ProfileL : public Profile {
     int32_t libIdx() const { return libIdx_; }
     // The outline is not fetched: the caller (or a "load" line) does that.
     void setLibIdx(int32_t index);
+    void setLibraryIndex(int index) override { setLibIdx(index); }
     // Copies the outline of the library entry at libIdx: 0, or -1 when there is no such entry
     // (the outline stays as it was).
     int loadFromLibrary();

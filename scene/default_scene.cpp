@@ -7,8 +7,10 @@
 #include "scene/camera_x.h"
 #include "scene/dag_node.h"
 #include "scene/default_scene_services.h"
+#include "scene/extrusion_style_interface.h"
 #include "scene/light_x.h"
 #include "scene/member_class_registry.h"
+#include "scene/profile_interface.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
@@ -121,11 +123,10 @@ SceneX* buildDefaultScene(const char* name, bool withBevel) {
 
     if (withBevel) {
         SceneMember* profile = addLibraryProfile(scene, findLibraryProfileIndex(kBevelMedium));
-        const DefaultSceneServices& services = defaultSceneServices();
-        if (profile != nullptr && style != nullptr) {
-            if (services.setPerimProfile != nullptr)
-                services.setPerimProfile(style, profile->name());
-            if (services.setHoleProfile != nullptr) services.setHoleProfile(style, profile->name());
+        if (auto* extrusion = dynamic_cast<ExtrusionStyleInterface*>(style);
+            profile != nullptr && extrusion != nullptr) {
+            extrusion->setPerimProfile(profile->name());
+            extrusion->setHoleProfile(profile->name());
         }
     }
 
@@ -195,8 +196,9 @@ SceneMember* addLibraryProfile(Scene* scene, int index) {
     takeFreeName(scene, source->name(), name);
     SceneMember* profile = MemberClassRegistry::instance().create("ProfileL", scene, name);
     if (profile == nullptr) return nullptr;
-    const DefaultSceneServices& services = defaultSceneServices();
-    if (services.setProfileLibIdx != nullptr) services.setProfileLibIdx(profile, index);
-    if (services.assignProfileOutline != nullptr) services.assignProfileOutline(profile, source);
+    if (auto* added = dynamic_cast<ProfileInterface*>(profile)) {
+        added->setLibraryIndex(index);
+        added->copyOutlineFrom(*source);
+    }
     return profile;
 }

@@ -26,27 +26,11 @@ struct DefaultSceneServices {
     // Deletes the library scene and forgets it (absent: nothing).
     void (*releaseLibraryScene)() = nullptr;
 
-    // --- extruded objects, profiles and primitives ---
+    // --- extruded objects ---
 
-    // ProfileL::setLibIdx: stores the library index and stamps the profile as changed.
-    void (*setProfileLibIdx)(SceneMember* profile, int index) = nullptr;
-    // InputProfile2::assign of Profile::outline: the target's outline becomes a copy of the
-    // source's.
-    void (*assignProfileOutline)(SceneMember* target, SceneMember* source) = nullptr;
-    // ObjectXStyle::setPerimProfile and ObjectXStyle::setHoleProfile.
-    void (*setPerimProfile)(SceneMember* style, const char* profileName) = nullptr;
-    void (*setHoleProfile)(SceneMember* style, const char* profileName) = nullptr;
-    // ObjectXStyle::resetShaderImages.
+    // ObjectXStyle::resetShaderImages on the scene manager's current scene (optional until the
+    // scene manager exists: nothing is reset).
     void (*resetShaderImages)(SceneMember* style, int flag) = nullptr;
-    // ObjectX::isLathe and ObjectX::isNoodle (absent: false).
-    bool (*isLathe)(SceneMember* object) = nullptr;
-    bool (*isNoodle)(SceneMember* object) = nullptr;
-    // createNullObject, createPlanePrimitive and createSpherePrimitive: the new primitive object
-    // in the scene under the (free) name, or none (absent: none).
-    Object* (*createNullObject)(Scene* scene, const char* name, bool textBlockNull) = nullptr;
-    Object* (*createPlanePrimitive)(Scene* scene, const char* name, double width, double height,
-                                    int flag) = nullptr;
-    Object* (*createSpherePrimitive)(Scene* scene, const char* name, double radius) = nullptr;
 
     // --- materials ---
 

@@ -11,6 +11,7 @@
 #include "scene/light_x.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
+#include "scene/primitive_factory.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 
@@ -117,10 +118,9 @@ SceneX* buildDirectionIconScene(const char* name, Scene* lightSource) {
     camera->setOrthoWidth(125.0);
     addLights(scene, lightSource, addDirectionIconLights);
 
-    const DefaultSceneServices& services = defaultSceneServices();
-    Object* parent = services.createNullObject != nullptr
-                         ? services.createNullObject(scene, "parent", false)
-                         : nullptr;
+    PrimitiveFactory* primitives = primitiveFactory();
+    Object* parent =
+        primitives != nullptr ? primitives->createNullObject(scene, "parent", false) : nullptr;
     if (Object* arrow = cloneLibraryObject(scene, "directionIcon", "arrow")) {
         if (parent != nullptr) arrow->setParentByName(parent->name());
         // The pivot sits 10 units above the centre of the arrow, which then points down the view.
@@ -151,18 +151,17 @@ SceneX* buildMaterialPreviewScene(const char* name, Scene* lightSource, bool wit
 
     if (withBackground) {
         const DefaultSceneServices& services = defaultSceneServices();
-        Object* plane = services.createPlanePrimitive != nullptr
-                            ? services.createPlanePrimitive(scene, "bkgd", 2.25, 2.25, 0)
-                            : nullptr;
+        PrimitiveFactory* primitives = primitiveFactory();
+        Object* plane =
+            primitives != nullptr ? primitives->createPlane(scene, "bkgd", 2.25, 2.25, 0) : nullptr;
         if (plane != nullptr) plane->localTransform().setTranslate(0.0, 0.0, -1.5);
         SceneMember* background = materialNamed(scene, "bkgdMtl");
         if (background != nullptr && services.makePreviewBackground != nullptr)
             services.makePreviewBackground(background);
         wear(plane, background);
 
-        Object* sphere = services.createSpherePrimitive != nullptr
-                             ? services.createSpherePrimitive(scene, "env", 4.0)
-                             : nullptr;
+        Object* sphere =
+            primitives != nullptr ? primitives->createSphere(scene, "env", 4.0) : nullptr;
         SceneMember* environment = materialNamed(scene, "envMtl");
         if (environment != nullptr) {
             if (services.setMaterialStyle != nullptr)

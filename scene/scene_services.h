@@ -44,13 +44,6 @@ struct SceneServices {
     // Lowers the OrigIndex of the block's character record at index by one.
     void (*lowerTextCharOrigIndex)(SceneMember* block, int index) = nullptr;
 
-    // --- extruded objects and profiles ---
-
-    // The name of the extrusion style an extruded object names (absent: none).
-    const char* (*objectStyleName)(SceneMember* object) = nullptr;
-    // The profile's automatic-handle update.
-    void (*updateProfileHandles)(SceneMember* profile) = nullptr;
-
     // --- materials and images ---
 
     // ImageMap::imageFile (absent: none).

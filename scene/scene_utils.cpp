@@ -14,6 +14,7 @@
 #include "core/path_utils.h"
 #include "scene/dag_node.h"
 #include "scene/default_scene_services.h"
+#include "scene/extruded_object_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/scene_loader.h"
@@ -304,10 +305,8 @@ bool acceptsObjectStyle(SceneMember* member) {
     const char* token = member->className();
     if (std::strcmp(token, "ObjectT") == 0) return true;
     if (std::strcmp(token, "ObjectX") != 0) return false;
-    const DefaultSceneServices& services = defaultSceneServices();
-    const bool lathe = services.isLathe != nullptr && services.isLathe(member);
-    const bool noodle = services.isNoodle != nullptr && services.isNoodle(member);
-    return !lathe && !noodle;
+    const auto* object = dynamic_cast<const ExtrudedObjectInterface*>(member);
+    return object == nullptr || (!object->isLathe() && !object->isNoodle());
 }
 
 MergeDecision renameNewPolicy(SceneMember* /*existing*/, SceneMember* /*incoming*/) {

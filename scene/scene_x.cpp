@@ -6,12 +6,15 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/name_handle.h"
 #include "core/path_utils.h"
 #include "scene/camera.h"
+#include "scene/extruded_object_interface.h"
 #include "scene/group.h"
 #include "scene/light.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
+#include "scene/profile_interface.h"
 #include "scene/root.h"
 #include "scene/scene_services.h"
 #include "scene/undo_history.h"
@@ -450,11 +453,11 @@ void SceneX::collectMembersForImport(DynArray<SceneMember*>& list) {
 void SceneX::collectObjectStyles(const DynArray<SceneMember*>& members,
                                  DynArray<SceneMember*>& out) {
     out.setCount(0);
-    auto styleName = sceneServices().objectStyleName;
-    if (styleName == nullptr) return;
     auto addStyleOf = [&](SceneMember* member) {
         if (member == nullptr || std::strcmp(member->className(), "ObjectX") != 0) return;
-        SceneMember* style = findObjectStyle(styleName(member));
+        const auto* object = dynamic_cast<const ExtrudedObjectInterface*>(member);
+        if (object == nullptr) return;
+        SceneMember* style = findObjectStyle(object->styleName().name());
         if (style != nullptr) out.appendUnique(style);
     };
     for (SceneMember* member : members) {
@@ -479,13 +482,13 @@ void SceneX::collectMaterialsWithFlaggedShaders(DynArray<SceneMember*>& out) {
 }
 
 void SceneX::refreshProfiles() {
-    auto update = sceneServices().updateProfileHandles;
-    if (update == nullptr) return;
-    for (SceneMember* profile : memberLists[kProfileList]) {
-        const char* token = profile->className();
-        if (std::strcmp(token, "ProfileI") == 0 || std::strcmp(token, "ProfileL") == 0 ||
-            std::strcmp(token, "ProfileT") == 0)
-            update(profile);
+    for (SceneMember* member : memberLists[kProfileList]) {
+        const char* token = member->className();
+        auto* profile = dynamic_cast<ProfileInterface*>(member);
+        if (profile != nullptr &&
+            (std::strcmp(token, "ProfileI") == 0 || std::strcmp(token, "ProfileL") == 0 ||
+             std::strcmp(token, "ProfileT") == 0))
+            profile->updateAutoHandles();
     }
 }
 

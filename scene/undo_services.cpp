@@ -1,5 +1,7 @@
 #include "scene/undo_services.h"
 
+#include "scene/anim_track_interface.h"
+
 #include "core/name_handle.h"
 #include "scene/scene_member.h"
 #include "scene/scene_services.h"
@@ -86,8 +88,8 @@ void collectSceneTracks(SceneX* scene, DynArray<SceneMember*>& list, bool withNo
 }
 
 void renameAnimatedMember(SceneMember* track, SceneMember* member, const char* name) {
-    if (track != nullptr && undoServices().renameAnimTrack != nullptr) {
-        undoServices().renameAnimTrack(track, name);
+    if (auto* animated = dynamic_cast<AnimTrackInterface*>(track)) {
+        animated->rename(name);
     } else if (member != nullptr) {
         member->setName(name);
     }

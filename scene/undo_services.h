@@ -24,9 +24,6 @@ struct UndoServices {
     // collectTracksAndNodes: the main scene's tracks and, when asked, their nodes (absent: the
     // scene's own track list and the nodes the tracks animate).
     void (*collectTracksAndNodes)(DynArray<SceneMember*>& list, bool withNodes) = nullptr;
-    // AnimTrack::rename: renames the track, and its node with it (absent: the node alone is
-    // renamed, see renameAnimatedMember).
-    void (*renameAnimTrack)(SceneMember* track, const char* name) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.
@@ -43,6 +40,6 @@ void stopTimelinePlayback();
 void clearSceneTracks(SceneX* scene);
 // Appends the scene's tracks (and, with withNodes, the members they animate) to the list.
 void collectSceneTracks(SceneX* scene, DynArray<SceneMember*>& list, bool withNodes);
-// Gives the track (through AnimTrack::rename) or, without that service, the member the track
-// animates the name.
+// Gives the track (through AnimTrackInterface::rename) or, for a track without it, the member
+// the track animates the name.
 void renameAnimatedMember(SceneMember* track, SceneMember* member, const char* name);

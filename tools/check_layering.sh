@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 order=(platform core scene geometry objects text materials render/gl render anim timeline sim
        project exchange toolkit toolkit/controls app app/vectoredit app/controls app/panels
-       app/animpanels app/dialogs)
+       app/animpanels app/dialogs startup)
 
 rank_of() {
   local path=$1 best=-1 best_len=0 i

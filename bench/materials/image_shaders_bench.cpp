@@ -25,6 +25,7 @@
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 namespace image_shaders_bench {
 
@@ -56,7 +57,7 @@ std::unique_ptr<RasterImage> makePicture() {
 // layer map), made once per run.
 struct Media {
     Media() {
-        installImageServices();
+        startProgramOrExit();
         const std::unique_ptr<RasterImage> picture = makePicture();
         if (saveImageFile(*picture, path.c_str(), true) != 0)
             std::fprintf(stderr, "cannot write %s\n", path.c_str());

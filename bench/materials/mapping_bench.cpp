@@ -11,6 +11,7 @@
 #include "materials/shading_record.h"
 #include "scene/object_services.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 namespace mapping_bench {
 
@@ -110,7 +111,7 @@ BENCHMARK(BM_WrapStepped)->Arg(4)->Arg(1000);
 
 // A default material sampled over the unit square into pixels, on 1 and on all threads.
 void BM_RenderToPixels(benchmark::State& state) {
-    installMaterialServices();
+    startProgramOrExit();
     SceneX scene;
     auto* material = new MaterialX(&scene, "bench");
     MaterialStackItem item;
@@ -129,7 +130,7 @@ BENCHMARK(BM_RenderToPixels)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Use
 
 // One footprint across a seam of the texture, sampled (two shades of the material).
 void BM_SampleAcrossASeam(benchmark::State& state) {
-    installMaterialServices();
+    startProgramOrExit();
     SceneX scene;
     auto* material = new MaterialX(&scene, "bench");
     MaterialStackItem item;

@@ -20,6 +20,7 @@
 #include "objects/profile.h"
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 namespace extrusion_bench {
 
@@ -106,7 +107,7 @@ struct BevelledObject {
     ObjectX* object = nullptr;
 
     explicit BevelledObject(int n) {
-        registerObjectClasses();
+        startProgramOrExit();
         bevel = new ProfileI(&scene, "bevel");
         bevel->profilePort()->setOutline(steppedBevel());
         face = new ProfileI(&scene, "face");

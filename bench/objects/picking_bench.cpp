@@ -8,6 +8,7 @@
 #include "objects/object_picking.h"
 #include "scene/camera_x.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 #include "tests/objects/mesh_object.h"
 
 namespace picking_bench {
@@ -15,7 +16,7 @@ namespace picking_bench {
 // 1,000 boxes on a 40 x 25 grid in front of a camera; the pick goes through the middle of the
 // view, so every box's bounds are tested and a few meshes are walked.
 void BM_PickAmongThousandObjects(benchmark::State& state) {
-    registerObjectPorts();
+    startProgramOrExit();
     SceneX scene;
     CameraX camera(&scene, "cam");
     std::vector<std::unique_ptr<mesh_object::MeshObject>> objects;

@@ -16,6 +16,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -52,11 +53,7 @@ inline void installBoldFont() {
 // Scene, object and text classes and the built-in profile library, once per process.
 inline void start() {
     static const bool started = [] {
-        registerSceneMemberClasses(MemberClassRegistry::instance());
-        registerObjectClasses();
-        loadBuiltinLibrary();
-        registerTextClasses();
-        registerCharacterObjectServices();
+        startProgramOrExit();
         installBoldFont();
         return true;
     }();

@@ -91,16 +91,13 @@ FrameRenderResult renderCurrentFrame(LumiSceneRenderer& renderer, Scene& scene,
                                      const char* titleBase, int windowNumber) {
     FrameRenderResult result;
     RenderView& master = renderer.renderView();
-    const SceneAnimationHooks& animation = renderer.animationHooks();
-    const double savedFrame =
-        animation.currentFrame != nullptr ? animation.currentFrame(animation.context, scene) : 0.0;
+    SceneAnimation* animation = renderer.animation();
+    const double savedFrame = animation != nullptr ? animation->currentFrame(scene) : 0.0;
     const uint8_t savedFinal = master.isFinalRender;
     master.isFinalRender = 1;
     setProgressAbort(false, 0);
     // The whole frame the scene is at; the exact (perhaps fractional) frame comes back after.
-    if (animation.updateAnimation != nullptr) {
-        animation.updateAnimation(animation.context, scene, std::trunc(savedFrame));
-    }
+    if (animation != nullptr) animation->updateAnimation(scene, std::trunc(savedFrame));
 
     RenderView view = master;
     view.cameraName = scene.cameraCount() > 0 ? scene.camera(0)->name() : "";
@@ -109,9 +106,7 @@ FrameRenderResult renderCurrentFrame(LumiSceneRenderer& renderer, Scene& scene,
     result.image = renderer.renderFrame(scene, view, &result.elapsedMs);
     if (result.image != nullptr && reportProgress(0, 0)) result.image.reset();
     master.isFinalRender = savedFinal;
-    if (animation.updateAnimation != nullptr) {
-        animation.updateAnimation(animation.context, scene, savedFrame);
-    }
+    if (animation != nullptr) animation->updateAnimation(scene, savedFrame);
     if (result.image == nullptr) return result;
 
     const uint32_t elapsed = result.elapsedMs > 0 ? static_cast<uint32_t>(result.elapsedMs) : 0;

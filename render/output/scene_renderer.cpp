@@ -110,16 +110,15 @@ int LumiSceneRenderer::renderOpenGLFrame(RasterImage& image, Scene& scene, const
 }
 
 double LumiSceneRenderer::currentFrame(Scene& scene) const {
-    if (animation_.currentFrame == nullptr) return 0.0;
-    return animation_.currentFrame(animation_.context, scene);
+    SceneAnimation* a = animation();
+    return a != nullptr ? a->currentFrame(scene) : 0.0;
 }
 
 bool LumiSceneRenderer::moveTo(Scene& scene, double frame) {
-    if (animation_.updateAnimation != nullptr) {
-        animation_.updateAnimation(animation_.context, scene, frame);
-    }
-    if (animation_.snapshotMoved == nullptr) return false;
-    return animation_.snapshotMoved(animation_.context, scene);
+    SceneAnimation* a = animation();
+    if (a == nullptr) return false;
+    a->updateAnimation(scene, frame);
+    return a->snapshotMoved(scene);
 }
 
 std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const RenderView& view,
@@ -135,13 +134,11 @@ std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const 
 
     // Every object's geometry is made here, so that the parallel loops only read cached results.
     const int quality = frameView.renderType == 2 && frameView.isFinalRender == 0 ? 0 : 1;
+    SceneAnimation* a = animation();
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
         if (object == nullptr || !object->isVisibleInherited()) continue;
-        if (animation_.isObjectShown != nullptr &&
-            !animation_.isObjectShown(animation_.context, scene, i)) {
-            continue;
-        }
+        if (a != nullptr && !a->isObjectShown(scene, i)) continue;
         Box3 bounds;
         object->localBounds(bounds, frameView.isFinalRender != 0 ? 1 : 0);
         object->geometryAt(quality, nullptr);
@@ -217,9 +214,7 @@ int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
     try {
         aborted = runSoftwareFrame(image, scene, view, exceptionCaught) != 0;
         if (!aborted) aborted = reportProgress(0, 0);
-        if (animation_.snapshotMoved != nullptr) {
-            animation_.snapshotMoved(animation_.context, scene);
-        }
+        if (SceneAnimation* a = animation()) a->snapshotMoved(scene);
         const double base = currentFrame(scene);
         const bool blur = view.motionBlurPasses > 1 && view.motionBlurShutter > 0.0;
         if (!aborted && blur) aborted = !blurPasses(image, scene, view, base, exceptionCaught);
@@ -248,9 +243,7 @@ int LumiSceneRenderer::renderSoftwarePasses(RasterImage& image, Scene& scene,
     if (!aborted && (view.useBackgroundMedia != 0 || view.flattenOntoBackground != 0)) {
         compositeBackground(image, scene, view);
     }
-    if (animation_.setCurrentFrame != nullptr) {
-        animation_.setCurrentFrame(animation_.context, scene, t0);
-    }
+    if (SceneAnimation* a = animation()) a->setCurrentFrame(scene, t0);
     if (exceptionCaught) return -4;
     return aborted ? -1 : 0;
 }

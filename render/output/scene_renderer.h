@@ -5,28 +5,12 @@
 #include <string>
 
 #include "render/gl/render_settings.h"
+#include "render/output/scene_animation.h"
 #include "scene/render_view.h"
 
 class MultiPassRenderer;
 class RasterImage;
 class Scene;
-
-// What the scene renderer needs from the animation (the track manager): every entry may be left
-// empty, and with no entries the scene stays as it is, no object is ever reported as moved and
-// the current frame reads as 0.
-struct SceneAnimationHooks {
-    void* context = nullptr;
-    // The current frame of the scene.
-    double (*currentFrame)(void* context, Scene& scene) = nullptr;
-    // Sets the scene to a time in frames and evaluates its tracks.
-    void (*updateAnimation)(void* context, Scene& scene, double frame) = nullptr;
-    // Notes where the cameras and objects are now; true when some moved since the last note.
-    bool (*snapshotMoved)(void* context, Scene& scene) = nullptr;
-    // Sets the current frame without evaluating the tracks.
-    void (*setCurrentFrame)(void* context, Scene& scene, double frame) = nullptr;
-    // Whether the animation shows the object (a track switched off or not soloed hides it).
-    bool (*isObjectShown)(void* context, Scene& scene, int objectIndex) = nullptr;
-};
 
 // Renders one software pass of a frame into the image (float RGBA, premultiplied): 0, or -1
 // when aborted or failed.
@@ -94,10 +78,14 @@ class LumiSceneRenderer {
     void setupThumbnailView(RenderView& view, int width, int height) const;
 
     // Replaceable collaborators: the software frame (the system's renderer by default), the
-    // animation (none by default) and the background picture (none by default).
+    // animation (the registered one by default; without one the scene stays as it is, nothing
+    // is reported as moved and the current frame reads as 0) and the background picture (none
+    // by default).
     void setSoftwareFrame(SoftwareFrameFunction function) { softwareFrame_ = function; }
-    void setAnimationHooks(const SceneAnimationHooks& hooks) { animation_ = hooks; }
-    const SceneAnimationHooks& animationHooks() const { return animation_; }
+    void setAnimation(SceneAnimation* animation) { animation_ = animation; }
+    SceneAnimation* animation() const {
+        return animation_ != nullptr ? animation_ : sceneAnimation();
+    }
     void setBackgroundSampler(BackgroundSampler sampler, void* context) {
         background_ = sampler;
         backgroundContext_ = context;
@@ -108,8 +96,9 @@ class LumiSceneRenderer {
   private:
     int runSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
                          bool& exceptionCaught);
-    // Step of the animation; false when there is none.
+    // The animation's current frame, 0 without one.
     double currentFrame(Scene& scene) const;
+    // Moves the scene to the frame: true when something moved (false without an animation).
     bool moveTo(Scene& scene, double frame);
     // The motion-blur passes of one field from base on; false when aborted.
     bool blurPasses(RasterImage& image, Scene& scene, const RenderView& view, double base,
@@ -120,7 +109,7 @@ class LumiSceneRenderer {
     std::unique_ptr<MultiPassRenderer> multiPassRenderer_;
     bool openGLUnavailableTold_ = false;  // the fallback to software is said once
     SoftwareFrameFunction softwareFrame_;
-    SceneAnimationHooks animation_;
+    SceneAnimation* animation_ = nullptr;
     BackgroundSampler background_ = nullptr;
     void* backgroundContext_ = nullptr;
     double framesPerSecond_ = 30.0;

@@ -14,6 +14,7 @@
 #include "scene/camera_x.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
+#include "tests/support/started_program.h"
 
 namespace anim_pose_test {
 
@@ -187,7 +188,7 @@ TEST(AnimPose, CopiesAndRegistration) {
         EXPECT_EQ(savedRecordLines(full), savedRecordLines(source));
     }
 
-    registerAnimPoseClass();
+    started_program::start();
     AnimTrackSegment* made = makeSegment("AnimPose", &scene, nullptr, 0);
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->className(), "AnimPose");
@@ -258,7 +259,7 @@ TEST(AnimPose, CapturesAndHandEdits) {
 // settings on a camera track, the centre of its objects on an object track.
 TEST(AnimPose, InsertedPoseCapturesItsStart) {
     anim_record_test::prepareObjectClasses();
-    registerAnimPoseClass();
+    started_program::start();
     SceneX scene;
     auto* camera = new CameraX(&scene, "Shot");
     camera->setEye(Vector3{5, 6, 7});

@@ -10,7 +10,9 @@
 #include "scene/group.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_services.h"
+#include "scene/undo_services.h"
 #include "tests/anim/anim_track_test_support.h"
+#include "tests/support/started_program.h"
 
 namespace anim_track_record_test {
 
@@ -225,7 +227,7 @@ TEST(AnimTrack, CopyIntoAnotherSceneKeepsUnresolvedNames) {
 
 TEST(AnimTrack, RegisteredClassIsCreatedByTheSceneAndAnswersItsNode) {
     anim_track_test::TestKinds kinds;
-    registerAnimTrackClass();
+    started_program::start();
     SceneX scene;
     auto* node = new ObjectP(&scene, "Logo");
     SceneMember* member = MemberClassRegistry::instance().create("AnimTrack", &scene, "t");
@@ -237,6 +239,19 @@ TEST(AnimTrack, RegisteredClassIsCreatedByTheSceneAndAnswersItsNode) {
     ASSERT_NE(sceneServices().animTrackNode, nullptr);
     EXPECT_EQ(sceneServices().animTrackNode(track)->target(), node);
     EXPECT_EQ(scene.findTrackForMember("Logo"), track);
+}
+
+// Undoing a rename of an animated member renames it through its track, which follows.
+TEST(AnimTrack, AnAnimatedMemberIsRenamedWithItsTrack) {
+    anim_track_test::TestKinds kinds;
+    started_program::start();
+    SceneX scene;
+    auto* node = new ObjectP(&scene, "Logo");
+    auto* track = new AnimTrack(&scene, "Logo_AnimTrack", AnimTrack::kObjectTrack);
+    track->setTrackNode(node->nameHandle());
+    renameAnimatedMember(track, node, "Crest");
+    EXPECT_STREQ(node->name(), "Crest");
+    EXPECT_STREQ(track->name(), "Crest_AnimTrack");
 }
 
 TEST(AnimTrack, DestroyingDeletesASharedGroupNodeOnceAndFreesItsMembers) {
@@ -260,7 +275,7 @@ TEST(AnimTrack, DestroyingDeletesASharedGroupNodeOnceAndFreesItsMembers) {
 
 TEST(AnimTrack, SceneBlockWithATrackReadsBackByteForByte) {
     anim_track_test::TestKinds kinds;
-    registerAnimTrackClass();
+    started_program::start();
     SceneX scene;
     // Null objects: their blocks hold no geometry, which the string stream cannot carry.
     ObjectP* node = ObjectP::createNullObject(&scene, "Logo", 0);

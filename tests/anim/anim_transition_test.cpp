@@ -11,6 +11,7 @@
 #include "objects/object_p.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
+#include "tests/support/started_program.h"
 
 namespace anim_transition_test {
 
@@ -189,7 +190,7 @@ TEST(AnimTransition, ReverseArchResetAndCopies) {
 
 TEST(AnimTransition, RegisteredByClassName) {
     TransitionScene s;
-    registerAnimTransitionClass();
+    started_program::start();
     std::unique_ptr<AnimTrackSegment> made(makeSegment("AnimTransition", &s.scene, nullptr, 0));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->isTransition(), 1);

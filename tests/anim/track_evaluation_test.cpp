@@ -14,6 +14,7 @@
 #include "core/random_uniform.h"
 #include "tests/anim/anim_track_test_support.h"
 #include "tests/anim/track_evaluation_reference.h"
+#include "tests/support/started_program.h"
 
 namespace anim_track_evaluation_test {
 
@@ -196,8 +197,7 @@ class RealKinds {
     RealKinds()
         : pose_(findSegmentClass("AnimPose")), transition_(findSegmentClass("AnimTransition")) {
         anim_record_test::prepareObjectClasses();
-        registerAnimPoseClass();
-        registerAnimTransitionClass();
+        started_program::start();
     }
     ~RealKinds() {
         registerSegmentClass("AnimPose", pose_);

@@ -17,6 +17,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace track_scene_file_test {
 
@@ -24,12 +25,7 @@ class TrackSceneFile : public scene_files::WithSceneFiles<> {
   protected:
     TrackSceneFile() {
         static const bool once = [] {
-            registerSceneMemberClasses(MemberClassRegistry::instance());
-            registerAnimGlobalsClass();
-            registerAnimTrackClass();
-            registerAnimPoseClass();
-            registerAnimTransitionClass();
-            registerObjectClasses();
+            started_program::start();
             return true;
         }();
         (void)once;

@@ -106,7 +106,7 @@ TEST_F(CharacterObjectsTest, FirstBuildMakesOneObjectPerLetterUnderTheGroup) {
     }
     for (int i = 0; i < block->charCount(); ++i)
         EXPECT_EQ(block->charAt(i)->OrigIndex, i == 2 ? -1 : i) << i;
-    EXPECT_TRUE(alerts().empty());
+    EXPECT_TRUE(alerts().empty()) << alerts()[0];
     // The meshes exist and the letters stand apart from left to right.
     Box3 a;
     Box3 c;

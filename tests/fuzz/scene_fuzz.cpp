@@ -29,6 +29,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 #include "tests/fuzz/fuzz_scratch.h"
 #include "tests/scene/scene_test_members.h"
 #include "text/text_block.h"
@@ -37,8 +38,7 @@
 namespace scene_fuzz {
 
 void registerClasses() {
-    registerObjectClasses();
-    registerTextClasses();
+    startProgramOrExit();
     // A small library of profiles for the "load" lines of library profiles.
     static SceneX* library = [] {
         auto* scene = new SceneX("library");

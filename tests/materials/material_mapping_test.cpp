@@ -18,6 +18,7 @@
 #include "materials/shading_record.h"
 #include "scene/object_services.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 
 namespace material_mapping_test {
 
@@ -384,7 +385,7 @@ class FootprintMaterial : public Material {
 class StackSampling : public ::testing::Test {
   protected:
     void SetUp() override {
-        installMaterialServices();
+        started_program::start();
         material = new FootprintMaterial(&scene, "probe");
         item.setMaterial(material->nameHandle());
     }

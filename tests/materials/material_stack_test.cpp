@@ -19,6 +19,7 @@
 #include "tests/scene/keyword_lines.h"
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace material_stack_test {
 
@@ -106,7 +107,7 @@ const char kFullItemLines[] =
 
 class MaterialStackTest : public ::testing::Test {
   protected:
-    void SetUp() override { installMaterialServices(); }
+    void SetUp() override { started_program::start(); }
 
     SceneX scene;
 };
@@ -443,7 +444,7 @@ TEST_F(MaterialStackTest, AStackReadInsideAMemberResolvesInItsScene) {
 using ObjectFiles = scene_files::WithSceneFiles<MaterialStackTest>;
 
 TEST_F(ObjectFiles, AnObjectsStacksRoundTripThroughAFile) {
-    registerObjectClasses();
+    started_program::start();
     auto* ball = ObjectP::createSphere(&scene, "Ball", 3.0);
     ball->setFileType(0);  // "Unknown" reads back as the own format
     MaterialStack stack;

@@ -16,6 +16,7 @@
 #include "render/images/raster_image.h"
 #include "scene/scene_x.h"
 #include "tests/support/movie_tools.h"
+#include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace material_x_preview_test {
@@ -24,8 +25,7 @@ class PreviewImageMaterialTest : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
-        registerMaterialClasses();
-        installImageServices();
+        started_program::start();
     }
     void TearDown() override {
         // The maps' entries go before the scene that owns their files.

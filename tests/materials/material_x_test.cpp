@@ -12,6 +12,7 @@
 #include "scene/scene_x.h"
 #include "tests/materials/material_test_support.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace material_x_test {
 
@@ -20,7 +21,7 @@ using material_test_support::readInto;
 
 class MaterialXTest : public scene_files::WithSceneFiles<> {
   protected:
-    void SetUp() override { registerMaterialClasses(); }
+    void SetUp() override { started_program::start(); }
     SceneX scene;
 };
 

@@ -6,6 +6,7 @@
 #include "geometry/packed_obj_db.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/support/started_program.h"
 
 namespace box_volume_test {
 
@@ -93,7 +94,7 @@ TEST(BoxVolume, FromRaysAndClipping) {
 }
 
 TEST(BoxVolume, ObjectTouchesVolumeInWorldOrLocalCorners) {
-    registerObjectPorts();
+    started_program::start();
     SceneX scene;
     mesh_object::MeshObject object(&scene, "box", mesh_object::makeBox({0, 0, 0}, 0.5));
     object.localTransform().setTranslate(10.0, 0.0, 0.0);

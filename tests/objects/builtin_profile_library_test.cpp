@@ -25,20 +25,21 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace builtin_profile_library_test {
 
-// The library as the program serves it: loaded through the default scene services and released
-// after each test.
+// The library as the program serves it through the default scene services: loaded afresh for
+// each test.
 class LibraryTest : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
-        registerProfileClasses();
+        started_program::start();
+        releaseLibraryScene();
         ASSERT_EQ(loadBuiltinLibrary(), 0) << commandErrorText;
         library = libraryScene();
         ASSERT_NE(library, nullptr);
     }
-    void TearDown() override { releaseLibraryScene(); }
 
     ProfileI* entry(int i) { return dynamic_cast<ProfileI*>(library->profile(i)); }
     static const CompositeCurve2& shapeOf(Profile* p) { return p->outline()->shapes[0]; }
@@ -63,7 +64,7 @@ TEST_F(LibraryTest, LoadsOnceServesAndReleases) {
 }
 
 TEST(LibraryRowsTest, AnyFailureLeavesNoScene) {
-    registerProfileClasses();
+    started_program::start();
     const char* const oneEntry[] = {
         "begin ProfileI",
         "name \"Only\"",

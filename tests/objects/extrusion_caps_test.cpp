@@ -18,6 +18,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/objects/mesh_checks.h"
+#include "tests/support/started_program.h"
 
 namespace extrusion_caps_test {
 
@@ -42,7 +43,7 @@ CompositeCurve2 circleOf(double size) {
 
 class ExtrusionCapsTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectClasses(); }
+    void SetUp() override { started_program::start(); }
 
     ProfileI* profile(const char* name, const InputProfile2& outline) {
         auto* p = new ProfileI(&scene, name);

@@ -19,6 +19,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/objects/mesh_checks.h"
+#include "tests/support/started_program.h"
 
 namespace extrusion_library_test {
 
@@ -65,7 +66,7 @@ std::string faultsOf(const PackedObjDB& mesh, bool complete) {
 class ExtrusionLibraryTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        registerObjectClasses();
+        started_program::start();
         ownLibrary_ = loadBuiltinLibrary() == 0;
     }
     static void TearDownTestSuite() {

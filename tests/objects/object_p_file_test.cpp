@@ -11,6 +11,7 @@
 #include "objects/object_classes.h"
 #include "scene/scene_x.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace object_p_file_test {
@@ -49,7 +50,7 @@ class ObjectPFile : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
         ff_test::TempFolderTest::SetUp();
-        registerObjectClasses();
+        started_program::start();
     }
 
     SceneX scene;
@@ -70,6 +71,10 @@ TEST_F(ObjectPFile, NewObjectWritesTheDefaultLines) {
               "smoothnessPreview 20.000000\n"
               "smoothnessRender 50.000000\n"
               "begin MaterialStack 0\n"
+              "begin MaterialStackItem\nmaterial \"defaultMtl\"\napplySpread 0\n"
+              "applyWidth 100\napplyHeight 100\napplyCenter 0 0 0\nmappingStyle \"UVP\"\n"
+              "blendingAmount 1\nblendingStyle \"Normal\"\ntilingStyle \"Repeat\"\n"
+              "tilingX 1\ntilingY 1\nend MaterialStackItem\n"
               "end MaterialStack\n"
               "begin GeometryCmd\n"
               "# 0 packed vertices\n"

@@ -10,12 +10,13 @@
 #include "objects/object_classes.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/support/started_program.h"
 
 namespace object_p_ports_test {
 
 class ObjectPPortsTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectClasses(); }
+    void SetUp() override { started_program::start(); }
 
     // The member and port name the input of a port is connected to.
     std::string sourceOf(ObjectP& object, const char* port, const char* input) {

@@ -10,12 +10,13 @@
 #include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/support/started_program.h"
 
 namespace object_p_test {
 
 class ObjectPTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectClasses(); }
+    void SetUp() override { started_program::start(); }
 
     // A stack naming the material, without a scene material behind it.
     std::unique_ptr<PartMaterialStack> stackNaming(const char* name) {

@@ -7,6 +7,7 @@
 
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/support/started_program.h"
 
 namespace object_ports_test {
 
@@ -16,7 +17,7 @@ using mesh_object::MeshObject;
 
 class ObjectPortsTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectPorts(); }
+    void SetUp() override { started_program::start(); }
 
     template <typename T>
     T* output(Object& object, const char* port) {

@@ -6,6 +6,7 @@
 #include "objects/object_ports.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/support/started_program.h"
 
 namespace object_texture_projection_test {
 
@@ -75,7 +76,7 @@ class ProbeStack : public PartMaterialStack {
 
 class TextureProjectionTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectPorts(); }
+    void SetUp() override { started_program::start(); }
 
     SceneX scene;
 };

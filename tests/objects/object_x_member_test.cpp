@@ -15,6 +15,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_member_test {
 
@@ -51,7 +52,7 @@ std::string nameOf(const NameHandle& handle) {
 
 class ObjectXMember : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectClasses(); }
+    void SetUp() override { started_program::start(); }
 
     ObjectX* object(Scene* scene, const char* name, const char* face, const char* style) {
         auto* x = new ObjectX(scene, name);
@@ -542,6 +543,23 @@ TEST_F(ObjectXMember, EmptyOutlines) {
         EXPECT_EQ(x->hasEmptyOutline(), c.empty);
     }
     sceneServices().textCharIsBlank = nullptr;
+}
+
+// The scene asks the extruded objects it holds for the styles they name.
+TEST_F(ObjectXMember, TheSceneCollectsTheStylesItsObjectsName) {
+    auto* st = new ObjectXStyle(&source, "st", ObjectXStyle::kAllParts);
+    new ObjectXStyle(&source, "unused", ObjectXStyle::kAllParts);
+    auto* x = new ObjectX(&source, "x");
+    auto* y = new ObjectX(&source, "y");
+    ASSERT_EQ(x->setStyle("st"), 0);
+    ASSERT_EQ(y->setStyle("st"), 0);
+    DynArray<SceneMember*> members;
+    members.append(x);
+    members.append(y);
+    DynArray<SceneMember*> styles;
+    source.collectObjectStyles(members, styles);
+    ASSERT_EQ(styles.count(), 1);
+    EXPECT_EQ(styles[0], st);
 }
 
 }  // namespace object_x_member_test

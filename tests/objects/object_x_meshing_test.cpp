@@ -12,6 +12,7 @@
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_meshing_test {
 
@@ -43,7 +44,7 @@ struct World {
     std::vector<ObjectX*> objects;
 
     World() {
-        registerObjectClasses();
+        started_program::start();
         face("bevel", roundBevel());
         face("square", outlineOf({square(0, 0, 40)}));
         face("ring", outlineOf({square(0, 0, 40), square(10, 10, 20)}));

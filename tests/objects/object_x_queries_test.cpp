@@ -11,6 +11,7 @@
 #include "scene/group.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_queries_test {
 
@@ -19,7 +20,7 @@ using namespace curve_builders;
 class ObjectXQueries : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
+        started_program::start();
         profile("face", square(0, 0, 10));
         profile("bevel", square(0, 0, 4));
         style = new ObjectXStyle(&scene, "style", ObjectXStyle::kAllParts);

@@ -10,6 +10,7 @@
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_shading_test {
 
@@ -24,7 +25,7 @@ void expectNear(const Vector3& a, const Vector3& b, const char* what) {
 class ObjectXShading : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
+        started_program::start();
         style = new ObjectXStyle(&scene, "st", ObjectXStyle::kAllParts);
         style->setDepth(20.0);
         auto* face = new ProfileI(&scene, "F");

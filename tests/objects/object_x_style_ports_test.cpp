@@ -12,13 +12,14 @@
 #include "scene/scene_x.h"
 #include "tests/scene/keyword_lines.h"
 #include "tests/scene/scene_test_members.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_style_ports_test {
 
 class ObjectXStylePortsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
+        started_program::start();
         style = new ObjectXStyle(&scene, "s", ObjectXStyle::kAllParts);
     }
     SceneX scene;
@@ -114,7 +115,7 @@ DynArray<MaterialInterval> twoIntervals() {
 }
 
 TEST_F(ObjectXStylePortsTest, NegativeShapeSetsIntervalsOfEveryPerimeterShape) {
-    registerProfileClasses();
+    started_program::start();
     makeProfile(scene, "four", 4);
     style->setPerimProfile("four");
     const int pushes = style->pushCount();
@@ -144,7 +145,7 @@ TEST_F(ObjectXStylePortsTest, NegativeShapeSetsIntervalsOfEveryPerimeterShape) {
 }
 
 TEST_F(ObjectXStylePortsTest, FitAddsMissingEntriesAndHolesContinueTheLastSplit) {
-    registerProfileClasses();
+    started_program::start();
     makeProfile(scene, "three", 3);
     style->setTrackProfile(false);
     style->setTrackProperties(false);
@@ -228,7 +229,7 @@ TEST_F(ObjectXStylePortsTest, PortsAreNamedInOrderAndFlattenTheNamedProfile) {
         EXPECT_STREQ(style->flattenedPort(i)->name().c_str(), names[i]);
     EXPECT_EQ(style->flattenedPort(6), nullptr);
 
-    registerProfileClasses();
+    started_program::start();
     auto* p = new ProfileI(&scene, "frame");
     p->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
     style->setPerimProfile("frame");
@@ -241,7 +242,7 @@ TEST_F(ObjectXStylePortsTest, PortsAreNamedInOrderAndFlattenTheNamedProfile) {
 }
 
 TEST_F(ObjectXStylePortsTest, FlattenedForUsesAMatchingPortElseEvaluatesPreview) {
-    registerProfileClasses();
+    started_program::start();
     auto* p = new ProfileI(&scene, "frame");
     p->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
     style->setPerimProfile("frame");
@@ -272,7 +273,7 @@ TEST_F(ObjectXStylePortsTest, UnresolvedProfileAnswersNoneAndRewiresOnEveryRead)
 }
 
 TEST_F(ObjectXStylePortsTest, LatheRewireSwitchesMirrorOnAndKeepsIt) {
-    registerProfileClasses();
+    started_program::start();
     auto* p = new ProfileI(&scene, "bevel");
     p->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
     style->setPerimProfile("bevel");

@@ -12,6 +12,7 @@
 #include "objects/profile_l.h"
 #include "scene/scene_x.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_style_test {
 
@@ -121,9 +122,16 @@ void expectSameContent(ObjectXStyle& actual, ObjectXStyle& expected) {
     expectSameStacks(actual.drawStacks(false), expected.drawStacks(false), "drawing back");
 }
 
+// The lines of a new style's default stack item.
+constexpr char kDefaultStackItem[] =
+    "begin MaterialStackItem\nmaterial \"defaultMtl\"\napplySpread 0\napplyWidth 100\n"
+    "applyHeight 100\napplyCenter 0 0 0\nmappingStyle \"UVP\"\nblendingAmount 1\n"
+    "blendingStyle \"Normal\"\ntilingStyle \"Repeat\"\ntilingX 1\ntilingY 1\nend "
+    "MaterialStackItem\n";
+
 class ObjectXStyleTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerObjectClasses(); }
+    void SetUp() override { started_program::start(); }
     SceneX scene;
 };
 
@@ -143,11 +151,12 @@ TEST_F(ObjectXStyleTest, NewStandardStyleWritesDefaultsAndNoLatheLines) {
               "begin perimProperties\n"
               "mtlInterval 0 0.000000 1.000000 0\n"
               "end perimProperties\n"
-              // The one default stack of the main front list (its lines are the material
-              // library's; the stand-in stack writes none).
-              "begin MaterialStack 0\n"
-              "end MaterialStack\n"
-              "mitreMethod fast\n");
+              // The one default stack of the main front list: the material library's stack
+              // naming the default material.
+              "begin MaterialStack 0\n" +
+                  std::string(kDefaultStackItem) +
+                  "end MaterialStack\n"
+                  "mitreMethod fast\n");
     EXPECT_EQ(style->mainFrontStacks().count(), 1);
     EXPECT_EQ(style->mainBackStacks().count(), 0);
 }
@@ -230,7 +239,8 @@ std::string standardLines(const char* name, const char* kind, const std::string&
            "begin perimProperties\n"
            "mtlInterval 0 0.000000 1.000000 0\n"
            "end perimProperties\n"
-           "begin MaterialStack 0\n"
+           "begin MaterialStack 0\n" +
+           kDefaultStackItem +
            "end MaterialStack\n"
            "mitreMethod fast\n";
 }
@@ -413,7 +423,8 @@ TEST_F(ObjectXStyleTest, HandWrittenLatheBlockReadsIntoEveryField) {
     EXPECT_EQ(style->holePropertyAt(0)->intervals[0].material, 3);
     // Written again, the block is the one read (after the name line, before the stack).
     std::string written = lines(*style);
-    const std::string stack = "begin MaterialStack 0\nend MaterialStack\n";
+    const std::string stack =
+        "begin MaterialStack 0\n" + std::string(kDefaultStackItem) + "end MaterialStack\n";
     const size_t at = written.find(stack);
     ASSERT_NE(at, std::string::npos);
     written.erase(at, stack.size());

@@ -20,6 +20,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/objects/mesh_checks.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 
 namespace object_x_test {
 
@@ -37,7 +38,7 @@ InputProfile2 roundBevel() {
 class ObjectXTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
+        started_program::start();
         style = new ObjectXStyle(&scene, "st", ObjectXStyle::kAllParts);
         style->setDepth(20.0);
     }

@@ -10,12 +10,13 @@
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 
 namespace profile_fixture {
 
 class ProfileSceneTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerProfileClasses(); }
+    void SetUp() override { started_program::start(); }
 
     // A new ProfileI holding the outline, named as given or "p0", "p1", … when no name is given.
     ProfileI* make(const InputProfile2& outline, const char* name = nullptr) {

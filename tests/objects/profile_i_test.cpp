@@ -18,6 +18,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace profile_i_test {
 
@@ -29,7 +30,7 @@ InputProfile2 openLine(std::vector<Vector2> pts) {
 
 class ProfileITest : public scene_files::WithSceneFiles<> {
   protected:
-    void SetUp() override { registerProfileClasses(); }
+    void SetUp() override { started_program::start(); }
 
     ProfileI* make(const char* name, const InputProfile2& outline) {
         auto* p = new ProfileI(&scene, name);

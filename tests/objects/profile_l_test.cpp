@@ -25,6 +25,7 @@
 #include "scene/undo_checkpoints.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace profile_l_test {
 
@@ -41,9 +42,11 @@ InputProfile2 openLine(std::vector<Vector2> pts) {
 class ProfileLTest : public scene_files::WithSceneFiles<> {
   protected:
     static SceneX* installed;
+    // The program's own library service, put back after the test.
+    SceneX* (*programLibrary)() = nullptr;
 
     void SetUp() override {
-        registerProfileClasses();
+        started_program::start();
         library = new SceneX("library");
         entry(library, "Basic, Flat Sides", openLine({{0, 0.0049}, {0, 99.996101}}));
         entry(library, "Bevel, Small Front",
@@ -51,10 +54,11 @@ class ProfileLTest : public scene_files::WithSceneFiles<> {
         entry(library, "Bevel, Small",
               openLine({{0, -0.0049}, {10, 10.0049}, {10, 89.995102}, {0, 99.996101}}));
         installed = library;
+        programLibrary = defaultSceneServices().libraryScene;
         defaultSceneServices().libraryScene = [] { return installed; };
     }
     void TearDown() override {
-        defaultSceneServices().libraryScene = nullptr;
+        defaultSceneServices().libraryScene = programLibrary;
         installed = nullptr;
         delete library;
     }

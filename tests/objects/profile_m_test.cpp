@@ -24,6 +24,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace profile_m_test {
 
@@ -77,7 +78,7 @@ class ProfileMTest : public scene_files::WithSceneFiles<> {
     static SceneX* current;
 
     void SetUp() override {
-        registerProfileClasses();
+        started_program::start();
         current = &scene;
         defaultSceneServices().currentScene = [] { return current; };
         ASSERT_EQ(setProfileFrameCount(30), 0);

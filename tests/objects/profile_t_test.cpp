@@ -11,6 +11,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace profile_t_test {
 
@@ -35,7 +36,7 @@ InputProfile2 twoCurveGlyph() {
 
 class ProfileTTest : public scene_files::WithSceneFiles<> {
   protected:
-    void SetUp() override { registerProfileClasses(); }
+    void SetUp() override { started_program::start(); }
 
     // Reads a scene whose text block "Title" comes first, then one ProfileT block "p" with the
     // given body.

@@ -24,6 +24,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace profile_test {
 
@@ -56,7 +57,7 @@ std::vector<Vector2> loosePoints(const ProfileGeometry& g) {
 
 class ProfileTest : public ::testing::Test {
   protected:
-    void SetUp() override { registerProfileClasses(); }
+    void SetUp() override { started_program::start(); }
 
     ProfileI* make(const char* name, const InputProfile2& outline) {
         auto* p = new ProfileI(&scene, name);

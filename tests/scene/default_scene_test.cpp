@@ -12,8 +12,10 @@
 #include "core/numbered_name.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene_services.h"
+#include "scene/extrusion_style_interface.h"
 #include "scene/light_x.h"
 #include "scene/member_class_registry.h"
+#include "scene/profile_interface.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
@@ -27,20 +29,8 @@ using namespace scene_test_members;
 
 using ScopedDefaultServices = ScopedHooks<DefaultSceneServices, defaultSceneServices>;
 
-// A member class whose members are TestMembers of the given type field and token.
-template <int32_t Type>
-MemberClass testClass() {
-    MemberClass c;
-    c.create = [](Scene* scene, const char* name) -> SceneMember* {
-        const char* token = Type == kMemberMaterial      ? "MaterialX"
-                            : Type == kMemberObjectStyle ? "ObjectXStyle"
-                                                         : "ProfileL";
-        return new TestMember(scene, Type, name, token);
-    };
-    return c;
-}
-
-// A built-in library scene with a few profiles, and records of the profile and style hooks.
+// A built-in library scene with a few profiles, and records of what the scene asks of the
+// profiles and styles it makes.
 struct Library {
     static inline SceneX* scene = nullptr;
     static inline std::vector<std::string> calls;
@@ -50,20 +40,7 @@ struct Library {
         for (const char* name : profiles)
             new TestMember(scene, kMemberProfile, name, "ProfileL");
         calls.clear();
-        DefaultSceneServices& s = defaultSceneServices();
-        s.libraryScene = [] { return scene; };
-        s.setProfileLibIdx = [](SceneMember* p, int i) {
-            calls.push_back(std::string("libIdx ") + p->name() + numberedName(" ", i));
-        };
-        s.assignProfileOutline = [](SceneMember* t, SceneMember* src) {
-            calls.push_back(std::string("outline ") + t->name() + " <- " + src->name());
-        };
-        s.setPerimProfile = [](SceneMember* style, const char* n) {
-            calls.push_back(std::string("perim ") + style->name() + " " + n);
-        };
-        s.setHoleProfile = [](SceneMember* style, const char* n) {
-            calls.push_back(std::string("hole ") + style->name() + " " + n);
-        };
+        defaultSceneServices().libraryScene = [] { return scene; };
     }
     ~Library() {
         delete scene;
@@ -72,6 +49,46 @@ struct Library {
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
 };
+
+// A library profile that records the index and outline it is given.
+class TestProfile : public TestMember, public ProfileInterface {
+  public:
+    TestProfile(Scene* scene, const char* name)
+        : TestMember(scene, kMemberProfile, name, "ProfileL") {}
+    bool updateAutoHandles() override { return false; }
+    void copyOutlineFrom(SceneMember& source) override {
+        Library::calls.push_back(std::string("outline ") + name() + " <- " + source.name());
+    }
+    void setLibraryIndex(int index) override {
+        Library::calls.push_back(std::string("libIdx ") + name() + numberedName(" ", index));
+    }
+};
+
+// An extrusion style that records the bevel profiles it is given.
+class TestStyle : public TestMember, public ExtrusionStyleInterface {
+  public:
+    TestStyle(Scene* scene, const char* name)
+        : TestMember(scene, kMemberObjectStyle, name, "ObjectXStyle") {}
+    void setPerimProfile(const char* profile) override {
+        Library::calls.push_back(std::string("perim ") + name() + " " + profile);
+    }
+    void setHoleProfile(const char* profile) override {
+        Library::calls.push_back(std::string("hole ") + name() + " " + profile);
+    }
+};
+
+// A member class of the given type field: profiles and styles of the classes above, materials as
+// plain members.
+template <int32_t Type>
+MemberClass testClass() {
+    MemberClass c;
+    c.create = [](Scene* scene, const char* name) -> SceneMember* {
+        if (Type == kMemberObjectStyle) return new TestStyle(scene, name);
+        if (Type == kMemberProfile) return new TestProfile(scene, name);
+        return new TestMember(scene, Type, name, "MaterialX");
+    };
+    return c;
+}
 
 std::vector<std::string> namesOf(Scene& scene, int count, SceneMember* (*at)(Scene&, int)) {
     std::vector<std::string> names;

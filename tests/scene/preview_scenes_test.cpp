@@ -15,6 +15,7 @@
 #include "scene/group.h"
 #include "scene/light_x.h"
 #include "scene/member_class_registry.h"
+#include "scene/primitive_factory.h"
 #include "scene/scene_x.h"
 #include "tests/scene/scene_test_members.h"
 
@@ -44,6 +45,24 @@ std::vector<std::string> calls;
 
 // A library scene with the three sample objects, the object, material and primitive classes,
 // and records of the material hooks. Restores everything it replaced.
+// Primitives that record what they were asked for.
+class RecordingFactory : public PrimitiveFactory {
+  public:
+    Object* createNullObject(Scene* scene, const char* name, bool textBlock) override {
+        calls.push_back(std::string("null ") + name + (textBlock ? " text" : " 3D"));
+        return new PreviewObject(scene, name, "ObjectP");
+    }
+    Object* createPlane(Scene* scene, const char* name, double w, double h, int flag) override {
+        calls.push_back(std::string("plane ") + name + " " + std::to_string(w) + " " +
+                        std::to_string(h) + numberedName(" ", flag));
+        return new PreviewObject(scene, name, "ObjectP");
+    }
+    Object* createSphere(Scene* scene, const char* name, double r) override {
+        calls.push_back(std::string("sphere ") + name + " " + std::to_string(r));
+        return new PreviewObject(scene, name, "ObjectP");
+    }
+};
+
 class PreviewTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,20 +79,8 @@ class PreviewTest : public ::testing::Test {
 
         DefaultSceneServices& s = defaultSceneServices();
         s.libraryScene = [] { return libraryScene; };
-        s.createNullObject = [](Scene* scene, const char* name, bool textBlock) -> Object* {
-            calls.push_back(std::string("null ") + name + (textBlock ? " text" : " 3D"));
-            return new PreviewObject(scene, name, "ObjectP");
-        };
-        s.createPlanePrimitive = [](Scene* scene, const char* name, double w, double h,
-                                    int flag) -> Object* {
-            calls.push_back(std::string("plane ") + name + " " + std::to_string(w) + " " +
-                            std::to_string(h) + numberedName(" ", flag));
-            return new PreviewObject(scene, name, "ObjectP");
-        };
-        s.createSpherePrimitive = [](Scene* scene, const char* name, double r) -> Object* {
-            calls.push_back(std::string("sphere ") + name + " " + std::to_string(r));
-            return new PreviewObject(scene, name, "ObjectP");
-        };
+        savedFactory_ = primitiveFactory();
+        setPrimitiveFactory(&factory_);
         s.makePreviewBackground = [](SceneMember* m) {
             calls.push_back(std::string("background ") + m->name());
         };
@@ -86,6 +93,7 @@ class PreviewTest : public ::testing::Test {
     }
     void TearDown() override {
         defaultSceneServices() = saved_;
+        setPrimitiveFactory(savedFactory_);
         libraryScene = nullptr;
     }
 
@@ -114,6 +122,8 @@ class PreviewTest : public ::testing::Test {
 
   private:
     DefaultSceneServices saved_;
+    RecordingFactory factory_;
+    PrimitiveFactory* savedFactory_ = nullptr;
     std::unique_ptr<SceneX> library_;
 };
 

@@ -11,6 +11,7 @@
 #include "core/alert_message.h"
 #include "core/numbered_name.h"
 #include "scene/default_scene_services.h"
+#include "scene/extruded_object_interface.h"
 #include "scene/group.h"
 #include "scene/progress.h"
 #include "scene/scene_loader.h"
@@ -229,6 +230,19 @@ TEST(SceneNodes, WorldOriginAndMovingTheOrigin) {
     EXPECT_EQ(moveNodeOriginTo(nullptr, 0, 0, 0), 0);
 }
 
+// An extruded object of a chosen extrusion kind.
+class ExtrudedTestObject : public TestObject, public ExtrudedObjectInterface {
+  public:
+    ExtrudedTestObject(Scene* scene, const char* name) : TestObject(scene, name, "ObjectX") {}
+    const NameHandle& styleName() const override { return style; }
+    bool isLathe() const override { return lathe; }
+    bool isNoodle() const override { return noodle; }
+
+    NameHandle style;
+    bool lathe = false;
+    bool noodle = false;
+};
+
 TEST(SceneMembers, KindTestsAndTheRenamePolicy) {
     SceneX scene;
     auto* extruded = new TestObject(&scene, "extruded", "ObjectX");
@@ -242,13 +256,14 @@ TEST(SceneMembers, KindTestsAndTheRenamePolicy) {
     EXPECT_TRUE(acceptsObjectStyle(text));
     EXPECT_FALSE(acceptsObjectStyle(primitive));
     EXPECT_FALSE(acceptsObjectStyle(group));
-    {
-        const DefaultSceneServices saved = defaultSceneServices();
-        defaultSceneServices().isNoodle = [](SceneMember*) { return true; };
-        EXPECT_FALSE(acceptsObjectStyle(extruded));
-        EXPECT_TRUE(acceptsObjectStyle(text));
-        defaultSceneServices() = saved;
+    // Lathe and noodle extrusions take no object style.
+    for (const bool lathe : {false, true}) {
+        auto* object = new ExtrudedTestObject(&scene, lathe ? "lathe" : "noodle");
+        object->lathe = lathe;
+        object->noodle = !lathe;
+        EXPECT_FALSE(acceptsObjectStyle(object)) << object->name();
     }
+    EXPECT_TRUE(acceptsObjectStyle(new ExtrudedTestObject(&scene, "plain")));
     EXPECT_EQ(renameNewPolicy(extruded, group), kMergeRenameNew);
     EXPECT_EQ(renameNewPolicy(nullptr, nullptr), kMergeRenameNew);
 }

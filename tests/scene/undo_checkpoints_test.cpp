@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/numbered_name.h"
+#include "scene/anim_track_interface.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -319,25 +320,34 @@ TEST(UndoRename, MovesTheMemberBetweenTheTwoNames) {
     }
 }
 
+// A track that renames its node and itself, recording each rename.
+class RenamingTrack : public UndoMember, public AnimTrackInterface {
+  public:
+    RenamingTrack(Scene* scene, const char* node)
+        : UndoMember(scene, kMemberAnimTrack, (std::string(node) + "_AnimTrack").c_str(),
+                     "AnimTrack") {
+        use(node);
+    }
+    void rename(const char* newName) override {
+        renames.push_back(std::string(name()) + " -> " + newName);
+        static_cast<SceneMember*>(uses[0].target())->setName(newName);
+        setName((std::string(newName) + "_AnimTrack").c_str());
+    }
+
+    static inline std::vector<std::string> renames;
+};
+
 TEST(UndoRename, ATopLevelPrimitiveIsRenamedThroughItsTrack) {
     UndoClasses classes;
-    static std::vector<std::string> renames;
-    renames.clear();
-    undoServices().renameAnimTrack = [](SceneMember* track, const char* name) {
-        renames.push_back(std::string(track->name()) + " -> " + name);
-        auto* node = static_cast<SceneMember*>(static_cast<UndoMember*>(track)->uses[0].target());
-        node->setName(name);
-        track->setName((std::string(name) + "_AnimTrack").c_str());
-    };
+    std::vector<std::string>& renames = RenamingTrack::renames;
     SceneX scene;
     auto* primitive = new UndoObject(&scene, "Box", 1);
-    addTrack(scene, "Box");
+    auto* track = new RenamingTrack(&scene, "Box");
     auto* nested = new UndoObject(&scene, "Inner", 1);
     nested->setParentByName("Box");
     addTrack(scene, "Inner");
     ASSERT_EQ(checkpointRename(&scene, "Box", "Crate"), 0);
-    renames.clear();
-    undoServices().renameAnimTrack(scene.findAnimTrack("Box_AnimTrack"), "Crate");
+    track->rename("Crate");
     ASSERT_EQ(checkpointRename(&scene, "Inner", "Core"), 0);
     nested->setName("Core");
 

@@ -6,6 +6,7 @@
 #include "objects/object_classes.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
+#include "tests/support/started_program.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -17,11 +18,7 @@ namespace text_scene {
 // services, once per process.
 inline void registerClassesOnce() {
     static const bool started = [] {
-        registerSceneMemberClasses(MemberClassRegistry::instance());
-        registerObjectClasses();
-        loadBuiltinLibrary();
-        registerTextClasses();
-        registerCharacterObjectServices();
+        started_program::start();
         return true;
     }();
     (void)started;

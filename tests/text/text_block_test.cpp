@@ -11,6 +11,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 #include "tests/text/text_fixture.h"
 #include "text/text_classes.h"
 
@@ -18,10 +19,7 @@ namespace text_block_test {
 
 class TextBlockTest : public scene_files::WithSceneFiles<> {
   protected:
-    void SetUp() override {
-        registerObjectClasses();
-        registerTextClasses();
-    }
+    void SetUp() override { started_program::start(); }
 
     // Reads a scene file holding the given member blocks into s.
     int readScene(SceneX& s, const std::string& body) {

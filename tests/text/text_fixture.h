@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/started_program.h"
 #include "text/text_services.h"
 
 namespace text_fixture {
@@ -47,6 +48,8 @@ class InstalledFonts {
                 ADD_FAILURE() << f.filePath
                               << " is missing: tools/deps.sh installs the package that holds it";
         }
+        // The program first, so that its own font list never replaces this one afterwards.
+        started_program::start();
         saved_ = textServices();
         fakeFonts() = std::move(fonts);
         TextServices& s = textServices();
@@ -65,6 +68,8 @@ class InstalledFonts {
             return &fakeFonts()[static_cast<size_t>(i)];
         };
         s.ensureFontList = [] { ++ensureCalls(); };
+        // No stand-ins among made-up fonts: a missing name takes entry 0 without a notice.
+        s.substituteFont = nullptr;
     }
     ~InstalledFonts() {
         textServices() = saved_;

@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 #include "tests/text/text_fixture.h"
 #include "text/screen_font_measurer.h"
 #include "text/text_attr.h"
@@ -81,8 +82,8 @@ TEST(TextAttrTest, EqualityIgnoresLabelIndexAndEmWidth) {
 }
 
 TEST(TextAttrTest, WithoutInstalledFontsThereIsNoScreenFont) {
+    started_program::start();
     text_fixture::InstalledFonts none({});
-    registerTextClasses();
     TextAttr a;
     a.ascent = 7;
     EXPECT_EQ(a.rebuildFont(), nullptr);
@@ -107,8 +108,8 @@ int freeTypeEmWidth(const std::string& file, int pixels) {
 }
 
 TEST(TextAttrTest, ScreenFontOfAnInstalledFont) {
+    started_program::start();
     text_fixture::InstalledFonts fonts(text_fixture::dejaVuFaces());
-    registerTextClasses();
     struct Case {
         const char* name;
         double size;
@@ -262,8 +263,8 @@ TEST(ScreenFontMetricsTest, TheScreenFontReportsItsExternalLeadingInPixels) {
     InstalledFontFace eaten = wide;
     eaten.fullName = "Gap Eaten";
     eaten.faceName = "Gap Eaten";
+    started_program::start();
     text_fixture::InstalledFonts fonts({wide, eaten});
-    registerTextClasses();
     struct Case {
         const char* name;
         double size;

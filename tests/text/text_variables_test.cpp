@@ -9,6 +9,7 @@
 
 #include "objects/object_classes.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -26,8 +27,7 @@ std::u16string textOf(const TextBlock& b) {
 class TextVariablesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
-        registerTextClasses();
+        started_program::start();
         block_ = new TextBlock(&scene_, "Title Block");
         block_->setOfficialName("Title");
     }

@@ -16,7 +16,6 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
-#include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -28,10 +27,8 @@
 #include "geometry/obj_model_writer.h"
 #include "geometry/packed_obj_db.h"
 #include "materials/images/image_file.h"
-#include "materials/material_services.h"
 #include "materials/material_x.h"
 #include "materials/shading_record.h"
-#include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -43,21 +40,18 @@
 #include "render/images/raster_image.h"
 #include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
-#include "render/software/software_ray_tracing.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/light_x.h"
-#include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 #include "text/character_objects.h"
 #include "text/fonts/truetype_font_parser.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
-#include "text/text_classes.h"
-#include "text/text_manager.h"
 #include "text/text_services.h"
 #include "tools/ffdev/timeline_commands.h"
 
@@ -69,8 +63,9 @@ int cmdVersion(int, char**) {
     return 0;
 }
 
-// Notices go to standard error; the round trip remembers that one was shown.
-bool gAlertShown = false;
+// Notices go to standard error; the tool remembers which texts were shown, so that a load error
+// is printed once, whatever other notices came before it.
+std::vector<std::string> gShownAlerts;
 
 void alertToStandardError(const char* text, vlWindow*) {
     std::string s = text;
@@ -78,7 +73,11 @@ void alertToStandardError(const char* text, vlWindow*) {
         if (c == '\r') c = '\n';
     }
     std::fprintf(stderr, "%s\n", s.c_str());
-    gAlertShown = true;
+    gShownAlerts.emplace_back(text);
+}
+
+bool alertWasShown(const char* text) {
+    return std::find(gShownAlerts.begin(), gShownAlerts.end(), text) != gShownAlerts.end();
 }
 
 // Whether the file holds a "begin SceneX" block (otherwise the scene is the file's root).
@@ -90,46 +89,9 @@ bool holdsSceneBlock(const char* path) {
            io.readToken(token, sizeof token) == 0 && std::strcmp(token, "SceneX") == 0;
 }
 
-// The layout the character objects are rebuilt with: the block's own lines at its width, with a
-// fresh attribute for an empty block.
-void layoutForBuild(TextBlock& block, int maxWidth) {
-    TextAttr fresh;
-    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
-}
-
-// Every library's classes and the built-in profile library, as at the start of the program: the
-// default style and library profiles exist only when their classes and the library do.
-// The installed fonts, listed once at start-up and kept while the tool runs: text blocks find
-// their fonts by full name through the manager's list.
-std::unique_ptr<LumiTextManager> gTextManager;
-
-void startLikeTheProgram() {
-    static const bool started = [] {
-        registerSceneMemberClasses(MemberClassRegistry::instance());
-        registerAnimGlobalsClass();
-        registerAnimTrackClass();
-        registerAnimPoseClass();
-        registerAnimTransitionClass();
-        registerObjectClasses();
-        registerTextClasses();
-        registerMaterialClasses();
-        installMaterialServices();
-        installImageServices();
-        installIllustratorReader();
-        setTextLayoutHook(layoutForBuild);
-        loadBuiltinLibrary();
-        gTextManager = std::make_unique<LumiTextManager>();
-        gTextManager->buildFontList(nullptr, false);
-        setMovieOutputAvailable(plat::movieOutputAvailable());
-        return true;
-    }();
-    (void)started;
-}
-
 // Reads a scene file with the scene loader: a file holding a "begin SceneX" block, or one whose
 // root is the scene. Reports what went wrong on standard error; true when the scene was read.
 bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
-    startLikeTheProgram();
     setAlertMessageHandler(alertToStandardError);
     block = holdsSceneBlock(in);
     bool loaded = false;
@@ -147,7 +109,8 @@ bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
             std::fprintf(stderr, "ffdev: cannot read %s\n", in);
     }
     // Warnings left by a successful load, and errors no notice showed.
-    if (commandErrorText[0] != 0 && !gAlertShown) std::fprintf(stderr, "%s\n", commandErrorText);
+    if (commandErrorText[0] != 0 && !alertWasShown(commandErrorText))
+        std::fprintf(stderr, "%s\n", commandErrorText);
     // A font block keeps only the font's name: as after opening a project, every text block
     // reads its fonts from the installed ones before its characters are built.
     if (loaded) {
@@ -262,7 +225,6 @@ int cmdDefaultScene(int argc, char** argv) {
         std::fprintf(stderr, "usage: ffdev default-scene OUT\n");
         return 2;
     }
-    startLikeTheProgram();
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     scene->setWriteAll(true);
     std::string why;
@@ -466,7 +428,6 @@ std::vector<uint16_t> textCodes(const char* text) {
 // of the scene as its perimeter. Prints why and answers none on failure.
 std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* text,
                                        const char* bevel, TextBlock** blockOut) {
-    startLikeTheProgram();
     setAlertMessageHandler(alertToStandardError);
 
     std::string fullName;
@@ -547,8 +508,9 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
                          bevel);
             return nullptr;
         }
-        if (style != nullptr) style->setPerimProfile(bevel);
     }
+    // The letters stay flat unless a bevel is named.
+    if (style != nullptr) style->setPerimProfile(bevel != nullptr ? bevel : "");
     auto* block = new TextBlock(scene.get(), "TextBlock Block");
     block->setOfficialName("TextBlock");
     // Registered at its centre, so the text stands where the default camera looks.
@@ -562,7 +524,7 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;
     }
-    layoutForBuild(*block, block->maxWidth());
+    textLayoutHook()(*block, block->maxWidth());
     loadTextBlockFonts(*block);
     CharacterBuildOptions options;
     options.createWhitespaces = false;
@@ -900,14 +862,11 @@ bool prepareSceneForRender(const char* in, const char* cameraName, SceneX& scene
     for (int i = 0; i < scene.lightCount(); ++i) {
         if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
     }
-    installSoftwareRayTracing();
     return true;
 }
 
 int cmdRenderFrames(int argc, char** argv) {
     return renderFramesCommand(argc, argv, [](const char* in, const char* cameraName) {
-        // The scene takes its animation settings from the classes registered at start-up.
-        startLikeTheProgram();
         auto scene = std::make_unique<SceneX>();
         if (!prepareSceneForRender(in, cameraName, *scene)) scene.reset();
         return scene;
@@ -1171,6 +1130,9 @@ int usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2) return usage();
+    // Every command starts the whole program first: a scene is read only once every class its
+    // blocks may name is registered.
+    startProgramOrExit();
     for (const auto& s : kSubcommands) {
         if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
     }

@@ -19,6 +19,7 @@
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 namespace movie_bench {
 
@@ -66,7 +67,7 @@ void BM_CacheSequentialFrames(benchmark::State& state) {
         state.SkipWithError("the ffmpeg tool is not installed");
         return;
     }
-    installImageServices();
+    startProgramOrExit();
     auto* scene = new SceneX();
     auto* map = new ImageMap(scene, "clip");
     map->setImageFileName(movieFile().c_str());

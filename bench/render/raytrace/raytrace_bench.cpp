@@ -17,6 +17,7 @@
 #include "render/raytrace/kd_tree.h"
 #include "render/raytrace/ray_caster.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 #ifdef FF_HAVE_EMBREE3
 #include <embree3/rtcore.h>
@@ -114,8 +115,7 @@ struct SphereScene {
     RaySet cameraRays;
 
     SphereScene() {
-        registerObjectClasses();
-        installRayTracer();
+        startProgramOrExit();
         mesh = sphereMesh(200000);
         ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
         DynArray<int> indices;
@@ -256,8 +256,7 @@ BENCHMARK(BM_EmbreeIntersect1Coherent);
 // The ray structure of one object (its box hierarchy; the kd-tree only when memory runs short)
 // over a sphere of state.range(0) triangles, world copy and element boxes made beforehand.
 void BM_KdTreeBuild(benchmark::State& state) {
-    registerObjectClasses();
-    installRayTracer();
+    startProgramOrExit();
     SceneX scene;
     ObjectP* object =
         ObjectP::fromPackedGeometry(&scene, "sphere", sphereMesh(static_cast<int>(state.range(0))));

@@ -21,6 +21,7 @@
 #include "scene/light_x.h"
 #include "scene/render_view.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -63,7 +64,7 @@ PackedObjDB makeSphere(double radius, int stacks, int slices) {
 
 struct SphereScene {
     SphereScene() {
-        registerObjectClasses();
+        startProgramOrExit();
         object = ObjectP::fromPackedGeometry(&scene, "sphere", makeSphere(500.0, 500, 1000));
         // The mesh is built once here, not in the first measured frame.
         (void)object->geometryAt(kQualityRender, nullptr);

@@ -22,6 +22,7 @@
 #include "scene/camera_x.h"
 #include "scene/light_x.h"
 #include "scene/render_view.h"
+#include "startup/program_startup.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -37,9 +38,7 @@ const char kText[] =
 struct TextScene {
     TextScene() {
         bench_text::start();
-        registerMaterialClasses();
-        installMaterialServices();
-        installImageServices();
+        startProgramOrExit();
         scene.reset(buildDefaultScene("Untitled", true));
         auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
         style->setPerimProfile("Bevel, Medium");

@@ -10,6 +10,7 @@
 
 #include "objects/object_classes.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 #include "tests/text/text_fixture.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -19,10 +20,7 @@ namespace text_layout_test {
 
 class TextLayoutTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        registerObjectClasses();
-        registerTextClasses();
-    }
+    void SetUp() override { started_program::start(); }
     TextBlock* make(const std::u16string& text, int alignment = 0, double baseShift = 0.0) {
         auto* b = new TextBlock(&scene_, "B");
         TextAttr attr;
@@ -105,8 +103,7 @@ TEST_F(TextLayoutTest, JustifyingSpreadsBlanksOrLetters) {
 }
 
 TEST(TextLayoutLeadingTest, ExternalLeadingAddsToTheLineHeightAndDescent) {
-    registerObjectClasses();
-    registerTextClasses();
+    started_program::start();
     InstalledFontFace wide;
     wide.kind = 1;
     wide.filePath = std::string(FF_TEST_DATA_DIR) + "/screen_metrics/line_gaps.ttc";

@@ -17,6 +17,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 
 namespace image_map_test {
 
@@ -26,7 +27,7 @@ std::string fixture(const char* name) {
 
 class ImageMapTest : public scene_files::WithSceneFiles<> {
   protected:
-    void SetUp() override { installImageServices(); }
+    void SetUp() override { started_program::start(); }
     void TearDown() override { imageCache()->clearAll(); }
 
     int readScene(SceneX& s, const std::string& body) {

@@ -10,6 +10,7 @@
 #include "materials/noise/noise_shaders.h"
 #include "tests/materials/noise/noise_bake.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ TEST(ShaderNoisePerlin, WildCoordinatesGiveFiniteColours) {
 }
 
 TEST(NoiseShaders, CreatedByClassName) {
-    registerNoiseShaders();
+    started_program::start();
     for (const char* name : {"ShaderNoise", "ShaderNoisePerlin"}) {
         std::unique_ptr<Shader> s(createShaderByClassName(name));
         ASSERT_NE(s, nullptr) << name;

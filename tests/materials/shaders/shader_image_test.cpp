@@ -23,6 +23,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/materials/shaders/shader_lines.h"
+#include "tests/support/started_program.h"
 
 namespace shader_image_test {
 
@@ -40,7 +41,7 @@ std::string alertSeen;
 class ShaderImageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        installImageServices();
+        started_program::start();
         alertSeen.clear();
         setAlertMessageHandler([](const char* text, vlWindow*) { alertSeen = text; });
     }

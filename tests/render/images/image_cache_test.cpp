@@ -21,6 +21,7 @@
 #include "render/images/raster_image.h"
 #include "scene/scene_x.h"
 #include "tests/support/movie_tools.h"
+#include "tests/support/started_program.h"
 
 namespace image_cache_test {
 
@@ -30,7 +31,7 @@ std::string fixture(const char* name) {
 
 class ImageCacheTest : public ::testing::Test {
   protected:
-    void SetUp() override { installImageServices(); }
+    void SetUp() override { started_program::start(); }
     void TearDown() override {
         delete scene_;
         imageCache()->clearAll();

@@ -8,6 +8,7 @@
 #include "objects/object_p.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 
 namespace object_centring_test {
 
@@ -25,8 +26,7 @@ class ObjectCentringTest : public ::testing::Test {
   protected:
     void SetUp() override {
         static const bool started = [] {
-            registerSceneMemberClasses(MemberClassRegistry::instance());
-            registerObjectClasses();
+            started_program::start();
             return true;
         }();
         (void)started;

@@ -16,6 +16,7 @@
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "text/character_objects.h"
 #include "text/text_block.h"
@@ -50,10 +51,7 @@ class ObjectFileTest : public ff_test::TempFolderTest {
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ff_test::TempFolderTest::SetUp());
         static const bool started = [] {
-            registerSceneMemberClasses(MemberClassRegistry::instance());
-            registerObjectClasses();
-            registerTextClasses();
-            registerCharacterObjectServices();
+            started_program::start();
             return true;
         }();
         (void)started;

@@ -15,6 +15,7 @@
 #include "render/output/scene_renderer.h"
 #include "render/software/software_ray_tracing.h"
 #include "tests/render/software/software_test_support.h"
+#include "tests/support/started_program.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ TEST_F(EndToEndTest, RedOverTheUpperHalfReachesThePng) {
     };
     // Plain, anti-aliased, motion-blurred (a still scene), field-rendered and ray-traced: all the
     // same picture.
-    installSoftwareRayTracing();
+    started_program::start();
     const Case cases[] = {{1, 1, 4, 1}, {3, 1, 4, 1}, {3, 4, 4, 1}, {1, 1, 6, 1}, {3, 1, 4, 3}};
     for (const Case& c : cases) {
         view.renderType = c.renderType;
@@ -93,7 +94,7 @@ TEST_F(EndToEndTest, RedOverTheUpperHalfReachesThePng) {
 TEST_F(EndToEndTest, SoftnessBoxFiltersTheFinishedFrame) {
     // With an anti-alias softness the picture is the one without, softened by one box filter of
     // that size over red, green, blue and alpha.
-    installSoftwareRayTracing();
+    started_program::start();
     struct Case {
         int32_t renderType;
         int32_t antiAlias;

@@ -17,7 +17,7 @@ namespace {
 
 // A stand-in animation and software frame: the picture's red channel is the frame's distance
 // from frame 10 (scaled), so that every pass can be told apart.
-struct FakeAnimation {
+struct FakeAnimation : SceneAnimation {
     double frame = 10.0;
     bool moves = true;
     std::vector<double> visited;
@@ -27,6 +27,17 @@ struct FakeAnimation {
     bool throwInFrame = false;
     float alpha = 1.0f;
     double restoredTo = -1.0;
+
+    double currentFrame(Scene&) override { return frame; }
+    void updateAnimation(Scene&, double t) override {
+        frame = t;
+        visited.push_back(t);
+    }
+    bool snapshotMoved(Scene&) override { return moves; }
+    void setCurrentFrame(Scene&, double t) override {
+        frame = t;
+        restoredTo = t;
+    }
 };
 
 FakeAnimation* fake = nullptr;
@@ -45,27 +56,12 @@ void countProgress(void*, int, int) {
     if (fake->progressCalls++ == fake->abortAtProgressCall) setProgressAbort(true, 0);
 }
 
-SceneAnimationHooks fakeHooks() {
-    SceneAnimationHooks hooks;
-    hooks.currentFrame = [](void*, Scene&) { return fake->frame; };
-    hooks.updateAnimation = [](void*, Scene&, double t) {
-        fake->frame = t;
-        fake->visited.push_back(t);
-    };
-    hooks.snapshotMoved = [](void*, Scene&) { return fake->moves; };
-    hooks.setCurrentFrame = [](void*, Scene&, double t) {
-        fake->frame = t;
-        fake->restoredTo = t;
-    };
-    return hooks;
-}
-
 class SceneRendererTest : public ::testing::Test {
   protected:
     SceneRendererTest() {
         fake = &state;
         renderer.setSoftwareFrame(fakeFrame);
-        renderer.setAnimationHooks(fakeHooks());
+        renderer.setAnimation(&state);
         view.viewWidth = 4;
         view.viewHeight = 4;
         view.unpremultiplyImage = 0;

@@ -9,6 +9,7 @@
 #include "core/global_settings.h"
 #include "core/matrix4.h"
 #include "tests/render/raytrace/ray_scene.h"
+#include "tests/support/started_program.h"
 
 namespace ambient_occlusion_test {
 
@@ -17,8 +18,7 @@ using namespace ray_scene;
 class AmbientOcclusionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
-        installRayTracer();
+        started_program::start();
         RenderShadows = true;
     }
     void TearDown() override { RenderShadows = true; }

@@ -12,6 +12,7 @@
 #include "materials/material_settings.h"
 #include "render/raytrace/kd_tree.h"
 #include "tests/render/raytrace/ray_scene.h"
+#include "tests/support/started_program.h"
 
 namespace ray_caster_test {
 
@@ -19,10 +20,7 @@ using namespace ray_scene;
 
 class RayCasterTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        registerObjectClasses();
-        installRayTracer();
-    }
+    void SetUp() override { started_program::start(); }
 
     ObjectP* addObject(const char* name, const PackedObjDB& mesh) {
         return ObjectP::fromPackedGeometry(&scene, name, mesh);

@@ -12,6 +12,7 @@
 #include "render/images/raster_image.h"
 #include "scene/camera_x.h"
 #include "tests/render/raytrace/ray_scene.h"
+#include "tests/support/started_program.h"
 
 namespace ray_traced_frame_test {
 
@@ -36,9 +37,7 @@ PackedObjDB quadZ(double x0, double y0, double x1, double y1) {
 class RayTracedFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        registerObjectClasses();
-        installMaterialServices();
-        installRayTracer();
+        started_program::start();
         auto* camera = new CameraX(&scene, "cam");
         camera->setMode(CameraMode::lookAt);
         camera->setEye({0.0, 0.0, 10.0});

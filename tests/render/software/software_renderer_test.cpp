@@ -15,6 +15,7 @@
 #include "scene/progress.h"
 #include "scene/render_view.h"
 #include "software_test_support.h"
+#include "tests/support/started_program.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(SoftwareFrame, AbsoluteRedOverTheUpperHalf) {
 }
 
 TEST(SoftwareFrame, RayTracedAbsoluteRedOverTheUpperHalf) {
-    installSoftwareRayTracing();
+    started_program::start();
     Studio studio;
     MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
     studio.addObject("top", makeGrid(-60.0, 0.0, 60.0, 60.0, 0.0, 3, 2), red);
@@ -61,7 +62,6 @@ TEST(SoftwareFrame, RayTracedAbsoluteRedOverTheUpperHalf) {
     SoftwareRenderOptions options = optionsFor("cam", 2);
     options.renderType = 3;
     const int status = renderSoftwareFrame(image, studio.scene, view, options);
-    setSoftwareRenderHooks(SoftwareRenderHooks{});
     ASSERT_EQ(status, 0);
     for (int row = 0; row < 64; row += 3) {
         for (int x = 0; x < 64; x += 9) {
@@ -98,7 +98,7 @@ TEST(SoftwareFrame, ShadowMapsMarkTheObjectsOfAbsoluteMaterials) {
     // Once a light has its shadow map, every object whose part stacks show an Absolute material
     // is marked for the rasteriser's next gathering, which takes the mark off again. The ray
     // tracer gathers no fragments, so after its frame the marks are still there to see.
-    installSoftwareRayTracing();
+    started_program::start();
     struct Case {
         const char* what;
         std::vector<int> partStyles;
@@ -150,7 +150,6 @@ TEST(SoftwareFrame, ShadowMapsMarkTheObjectsOfAbsoluteMaterials) {
         r.setup(studio.scene, raster, RasterCamera::of(*studio.camera), false);
         EXPECT_EQ(display->timestamp(), after) << c.what;
     }
-    setSoftwareRenderHooks(SoftwareRenderHooks{});
 }
 
 TEST(SoftwareFrame, FallbacksOfMaterialAndCamera) {
@@ -164,10 +163,15 @@ TEST(SoftwareFrame, FallbacksOfMaterialAndCamera) {
     image.getPixel(3, 3, rgba);
     EXPECT_FLOAT_EQ(rgba[0], 0.5f);
     EXPECT_FLOAT_EQ(rgba[3], 1.0f);
-    // The ray tracer is not installed here: that frame fails.
+    // Without a ray tracer that frame fails.
+    const SoftwareRenderHooks kept = softwareRenderHooks();
+    SoftwareRenderHooks withoutTracer = kept;
+    withoutTracer.renderRayTraced = nullptr;
+    setSoftwareRenderHooks(withoutTracer);
     SoftwareRenderOptions traced = optionsFor("cam", 1);
     traced.renderType = 3;
     EXPECT_EQ(renderSoftwareFrame(image, studio.scene, view, traced), -1);
+    setSoftwareRenderHooks(kept);
 }
 
 TEST(SoftwareFrame, TransparentLayerShowsWhatLiesBehind) {

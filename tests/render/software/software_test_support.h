@@ -13,6 +13,7 @@
 #include "scene/camera_x.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 
 namespace software_test_support {
 
@@ -47,7 +48,7 @@ inline PackedObjDB makeGrid(double x0, double y0, double x1, double y1, double z
 class Studio {
   public:
     Studio() {
-        registerObjectClasses();
+        started_program::start();
         camera = new CameraX(&scene, "cam");
         camera->setProjection(CameraProjection::orthographic);
         camera->setOrthoWidth(100.0);

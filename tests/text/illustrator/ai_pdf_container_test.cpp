@@ -8,6 +8,7 @@
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
 #include "tests/scene/keyword_lines.h"
+#include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "tests/text/illustrator/artwork_summary.h"
 #include "text/illustrator/ai_parser.h"
@@ -155,7 +156,7 @@ TEST_F(AIPdfTest, DamagedFilesFail) {
 }
 
 TEST_F(AIPdfTest, KeywordReadsArtworkIntoAnOutline) {
-    installIllustratorReader();
+    started_program::start();
     InputProfile2 outline;
     const std::string line = "infileIllustrator \"" + kData + "artwork-flate.pdf\"\n";
     EXPECT_EQ(keyword_lines::readLines(outline, line + "end InputProfile2\n"), 0);

@@ -1,0 +1,16 @@
+#pragma once
+
+// What the scene asks of an animation track, which the animation library builds (AnimTrack).
+class AnimTrackInterface {
+  public:
+    virtual ~AnimTrackInterface() = default;
+
+    // Renames the node the track animates to newName and the track after it; without a node,
+    // the track alone takes newName.
+    virtual void rename(const char* newName) = 0;
+
+  protected:
+    AnimTrackInterface() = default;
+    AnimTrackInterface(const AnimTrackInterface&) = default;
+    AnimTrackInterface& operator=(const AnimTrackInterface&) = default;
+};

@@ -1,0 +1,217 @@
+#include "startup/program_startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "anim/anim_globals.h"
+#include "anim/anim_pose.h"
+#include "anim/anim_track.h"
+#include "anim/anim_transition.h"
+#include "anim/track_scene_animation.h"
+#include "app/controls/text_layout.h"
+#include "exchange/character_objects.h"
+#include "materials/images/image_services.h"
+#include "materials/material_ray.h"
+#include "materials/material_services.h"
+#include "materials/material_x.h"
+#include "objects/object_classes.h"
+#include "objects/object_p_factory.h"
+#include "objects/object_ports.h"
+#include "platform/movie/movie.h"
+#include "render/images/image_services_install.h"
+#include "render/output/batch_queue.h"
+#include "render/output/scene_animation.h"
+#include "render/output/scene_renderer.h"
+#include "render/software/software_ray_tracing.h"
+#include "render/software/software_renderer.h"
+#include "scene/default_scene_services.h"
+#include "scene/light_services.h"
+#include "scene/member_class_registry.h"
+#include "scene/object_services.h"
+#include "scene/primitive_factory.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_services.h"
+#include "text/illustrator/illustrator_reader.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_classes.h"
+#include "text/text_manager.h"
+#include "text/text_services.h"
+
+namespace program_startup_detail {
+
+// A text block's characters are rebuilt from its own lines at its width, with a fresh attribute
+// for an empty block.
+void layoutForBuild(TextBlock& block, int maxWidth) {
+    TextAttr fresh;
+    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
+}
+
+std::unique_ptr<LumiTextManager>& textManager() {
+    static std::unique_ptr<LumiTextManager> manager;
+    return manager;
+}
+
+// Each library's registration call, lowest library first: a class or service may only rely on
+// what the libraries below it registered.
+void registerLibraries() {
+    // scene
+    registerSceneMemberClasses(MemberClassRegistry::instance());
+    // objects: member classes, ports, profiles, styles and the built-in profile library
+    registerObjectClasses();
+    static ObjectPFactory primitives;
+    setPrimitiveFactory(&primitives);
+    // text
+    registerTextClasses();
+    installIllustratorReader();
+    // materials
+    registerMaterialClasses();
+    installMaterialServices();
+    // render
+    installImageServices();
+    installSoftwareRayTracing();
+    SoftwareRenderHooks hooks = softwareRenderHooks();
+    hooks.blur = softenSoftwareFrame;
+    setSoftwareRenderHooks(hooks);
+    setMovieOutputAvailable(plat::movieOutputAvailable());
+    // anim
+    registerAnimGlobalsClass();
+    registerAnimTrackClass();
+    registerAnimPoseClass();
+    registerAnimTransitionClass();
+    static TrackSceneAnimation animation;
+    setSceneAnimation(&animation);
+    // app/controls
+    setTextLayoutHook(layoutForBuild);
+
+    // The default style and the library profiles exist only once their classes do.
+    loadBuiltinLibrary();
+    // Text blocks find their fonts by full name through the manager's list.
+    textManager() = std::make_unique<LumiTextManager>();
+    textManager()->buildFontList(nullptr, false);
+}
+
+// One required service: its name and whether something fills it now.
+struct Requirement {
+    const char* name;
+    bool present;
+};
+
+#define FF_SLOT(owner, object, slot)                \
+    Requirement {                                   \
+#owner "::" #slot, (object).slot != nullptr \
+    }
+
+std::vector<Requirement> requirements() {
+    const SceneServices& scene = sceneServices();
+    const DefaultSceneServices& defaults = defaultSceneServices();
+    const ObjectServices& objects = objectServices();
+    const LightServices& lights = lightServices();
+    const SceneMergeServices& merge = sceneMergeServices();
+    const ObjectPortServices& ports = objectPortServices();
+    const TextServices& text = textServices();
+    const ImageServices& images = imageServices();
+    const MaterialRayServices& rays = materialRayServices();
+    const SoftwareRenderHooks& software = softwareRenderHooks();
+    return {
+        // scene
+        FF_SLOT(SceneServices, scene, animGlobalsIsSet),
+        FF_SLOT(SceneServices, scene, animTrackNode),
+        FF_SLOT(SceneServices, scene, isTextCharacterObject),
+        FF_SLOT(SceneServices, scene, textBlockOfficialName),
+        FF_SLOT(SceneServices, scene, textBlockIsLinked),
+        FF_SLOT(SceneServices, scene, textCharIsBlank),
+        FF_SLOT(SceneServices, scene, textCharIndex),
+        FF_SLOT(SceneServices, scene, setTextCharIndex),
+        FF_SLOT(SceneServices, scene, textBlockDeleteChar),
+        FF_SLOT(SceneServices, scene, lowerTextCharOrigIndex),
+        FF_SLOT(SceneServices, scene, imageMapFile),
+        FF_SLOT(SceneServices, scene, imageMapFileName),
+        FF_SLOT(SceneServices, scene, setImageMapFileName),
+        FF_SLOT(SceneServices, scene, setImageMapFileByMember),
+        FF_SLOT(SceneServices, scene, imageFilePath),
+        FF_SLOT(SceneServices, scene, imageFileHasCacheEntry),
+        FF_SLOT(SceneServices, scene, clearImageFileCacheEntry),
+        FF_SLOT(SceneServices, scene, resolveImageFile),
+        FF_SLOT(SceneServices, scene, buildSceneKdTree),
+        FF_SLOT(SceneServices, scene, deleteKdTree),
+        FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
+        FF_SLOT(DefaultSceneServices, defaults, libraryScene),
+        FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),
+        FF_SLOT(ObjectServices, objects, newMaterialStack),
+        FF_SLOT(ObjectServices, objects, stackOfMaterial),
+        FF_SLOT(ObjectServices, objects, createObjectPorts),
+        FF_SLOT(LightServices, lights, castRay),
+        FF_SLOT(LightServices, lights, shadeSurfacePoint),
+        FF_SLOT(SceneMergeServices, merge, setTextBlockOfficialName),
+        // objects
+        Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
+        FF_SLOT(ObjectPortServices, ports, buildObjectKdTree),
+        // text
+        FF_SLOT(TextServices, text, installedFontCount),
+        FF_SLOT(TextServices, text, findInstalledFont),
+        FF_SLOT(TextServices, text, installedFont),
+        FF_SLOT(TextServices, text, ensureFontList),
+        FF_SLOT(TextServices, text, substituteFont),
+        // materials
+        FF_SLOT(ImageServices, images, lookupMedia),
+        FF_SLOT(ImageServices, images, mediaSize),
+        FF_SLOT(ImageServices, images, findExternal),
+        FF_SLOT(ImageServices, images, layerMapProxy),
+        FF_SLOT(ImageServices, images, removeEntry),
+        FF_SLOT(ImageServices, images, isLoadableImageFile),
+        FF_SLOT(ImageServices, images, makeThumbnail),
+        FF_SLOT(ImageServices, images, previewPictureFile),
+        FF_SLOT(MaterialRayServices, rays, castRay),
+        // render
+        FF_SLOT(SoftwareRenderHooks, software, gatherRayTrees),
+        FF_SLOT(SoftwareRenderHooks, software, renderRayTraced),
+        FF_SLOT(SoftwareRenderHooks, software, ambientOcclusionFactor),
+        FF_SLOT(SoftwareRenderHooks, software, prepareAmbientOcclusion),
+        FF_SLOT(SoftwareRenderHooks, software, computeVertexAmbient),
+        FF_SLOT(SoftwareRenderHooks, software, needsSecondaryRays),
+        FF_SLOT(SoftwareRenderHooks, software, blur),
+        // anim
+        Requirement{"SceneAnimation", sceneAnimation() != nullptr},
+        // app/controls
+        Requirement{"textLayoutHook", textLayoutHook() != nullptr},
+    };
+}
+
+#undef FF_SLOT
+
+}  // namespace program_startup_detail
+
+std::vector<std::string> missingRequiredServices() {
+    std::vector<std::string> missing;
+    for (const auto& r : program_startup_detail::requirements()) {
+        if (!r.present) missing.emplace_back(r.name);
+    }
+    return missing;
+}
+
+std::string missingServiceMessage(const std::string& name) {
+    return "Start-up failed: the required service " + name + " is missing.";
+}
+
+const std::string& startProgram() {
+    static const std::string failure = [] {
+        program_startup_detail::registerLibraries();
+        const std::vector<std::string> missing = missingRequiredServices();
+        return missing.empty() ? std::string() : missingServiceMessage(missing.front());
+    }();
+    return failure;
+}
+
+void startProgramOrExit() {
+    const std::string& failure = startProgram();
+    if (failure.empty()) return;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    std::exit(1);
+}
+
+LumiTextManager& programTextManager() {
+    startProgramOrExit();
+    return *program_startup_detail::textManager();
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class LumiTextManager;
+
+// Puts the program together: every library's member classes and services registered in
+// subsystem order, the built-in profile library and the installed-font list, then a check that
+// every service the program needs is present. The tools, the tests, the benchmarks and the
+// application start through here, so what runs in a test is what runs for a user.
+
+// Starts the program once per process: the empty text when every required service is present,
+// otherwise the message naming the first missing one (later calls give the same answer).
+const std::string& startProgram();
+
+// Like startProgram, but a failed start is printed to standard error and ends the process: for
+// programs that cannot do anything useful without the whole system.
+void startProgramOrExit();
+
+// The names of the required services that are empty now ("SceneServices::animGlobalsIsSet"), in
+// subsystem order.
+std::vector<std::string> missingRequiredServices();
+
+// The message a start with that missing service fails with.
+std::string missingServiceMessage(const std::string& name);
+
+// The text manager that serves the installed-font list to the text library.
+LumiTextManager& programTextManager();
