@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/member_read_index.h"
 #include "anim/sim_records.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
@@ -160,6 +161,10 @@ class AnimTrack : public SceneMember {
 
     void setMembers(const std::vector<Object*>& objects);
     void insertMembers(const std::vector<Object*>& objects, const Object* anchor, bool after);
+    // A member line of the file: the object joins at the end unless it is a member already.
+    void appendMemberRead(const Object* object);
+    // The member lines are over: the read index is let go.
+    void endMemberRead() { memberIndex_.drop(); }
     void putNodeFirst();
     // index must be valid.
     void removeMemberAt(int index);
@@ -211,6 +216,7 @@ class AnimTrack : public SceneMember {
     SceneX* sceneX_;
     NameHandle trackNode_;
     std::vector<NameHandle> associatedObjects_;
+    MemberReadIndex memberIndex_;  // while the member lines are read
     std::vector<NameHandle> cameraList_;
     std::vector<NameHandle> lightList_;
     std::unique_ptr<WarpInstance> warpInstance_;

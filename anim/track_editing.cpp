@@ -197,6 +197,7 @@ void AnimTrack::removeUnusedElementGroups() {
 // --- members ---
 
 void AnimTrack::setMembers(const std::vector<Object*>& objects) {
+    memberIndex_.drop();
     associatedObjects_.clear();
     for (const Object* object : objects)
         if (object != nullptr) associatedObjects_.push_back(intern(object->name()));
@@ -205,6 +206,7 @@ void AnimTrack::setMembers(const std::vector<Object*>& objects) {
 
 void AnimTrack::insertMembers(const std::vector<Object*>& objects, const Object* anchor,
                               bool after) {
+    memberIndex_.drop();
     int pos = -1;
     if (anchor != nullptr && !associatedObjects_.empty()) {
         int i = -1;
@@ -239,6 +241,14 @@ void AnimTrack::insertMembers(const std::vector<Object*>& objects, const Object*
     putNodeFirst();
 }
 
+void AnimTrack::appendMemberRead(const Object* object) {
+    if (object == nullptr) return;
+    NameHandle handle = intern(object->name());
+    if (!memberIndex_.addIfNew(associatedObjects_, handle)) return;
+    associatedObjects_.push_back(std::move(handle));
+    putNodeFirst();
+}
+
 void AnimTrack::putNodeFirst() {
     if (node() == nullptr) return;
     if (associatedObjects_.empty() || !(associatedObjects_[0] == trackNode_))
@@ -246,12 +256,14 @@ void AnimTrack::putNodeFirst() {
 }
 
 void AnimTrack::removeMemberAt(int index) {
+    memberIndex_.drop();
     associatedObjects_.erase(associatedObjects_.begin() + index);
 }
 
 // Handles go by identity: the collected list of a per_segment track does not line up with its
 // member list, so removing by position would drop the wrong names.
 void AnimTrack::removeObjects(const std::vector<Object*>& objects) {
+    memberIndex_.drop();
     for (AnimTrackSegment* segment : segments_)
         segment->removeElements(objects);
     for (AnimTrackSegment* segment : segments_)
@@ -266,6 +278,7 @@ void AnimTrack::removeObjects(const std::vector<Object*>& objects) {
 }
 
 void AnimTrack::expandGroupMembers(DAGNode* group) {
+    memberIndex_.drop();
     if (group == nullptr) return;
     for (size_t k = associatedObjects_.size(); k-- > 0;) {
         const auto* n =

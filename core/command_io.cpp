@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/command_enabler.h"
+#include "core/read_budget.h"
 
 char commandErrorText[256];
 
@@ -663,7 +664,13 @@ int CommandIO::processNext() {
                       "Error processing command stack while loading scene.");
         return -1;
     }
+    const int depth = stackDepth();
     const int result = top->processCommand(this);
+    if (budget_ != nullptr && stackDepth() > depth &&
+        (!budget_->addRecords(stackDepth() - depth) || !budget_->noteDepth(stackDepth()))) {
+        std::snprintf(commandErrorText, sizeof commandErrorText, "%s", budget_->message().c_str());
+        return -1;
+    }
     // The next command clears the message; the first warning of a load is kept for its end.
     if (result != -1 && firstWarning_.empty() &&
         std::strncmp(commandErrorText, "Warning:", 8) == 0) {

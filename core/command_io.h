@@ -10,6 +10,7 @@
 #include "core/dyn_array.h"
 
 class CommandEnabler;
+class ReadBudget;
 
 // The message of the last dispatch failure (at most 255 characters); loaders show it when a load
 // stops. Process-wide, main thread only.
@@ -121,6 +122,10 @@ class CommandIO {
 
     // processCommand of the top object; -1 with a message when the stack is empty.
     int processNext();
+    // A budget the reading counts against (not owned; none by default): every block opened is a
+    // record, the stack depth its nesting. A command that goes over fails (-1) with the budget's
+    // message in commandErrorText.
+    void setReadBudget(ReadBudget* budget) { budget_ = budget; }
     // The first warning a command left in commandErrorText while this stream was read (a skipped
     // unknown keyword, a value kept), which later commands clear; empty when there was none.
     const std::string& firstWarning() const { return firstWarning_; }
@@ -193,6 +198,7 @@ class CommandIO {
     const char* readValueToken();
 
     bool createMissing_;
+    ReadBudget* budget_ = nullptr;
     std::string firstWarning_;
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
