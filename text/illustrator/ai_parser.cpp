@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
@@ -251,10 +252,23 @@ bool AIParser::parse(bool byLayer, const char* layerName, bool single, bool igno
         error_ = kCannotOpen;
         return false;
     }
-    buffer_ = std::make_unique<uint8_t[]>(kBufferSize + 1);
-    const bool read = readContent();
+    bool read = false;
+    bool outOfMemory = false;
+    try {
+        buffer_ = std::make_unique<uint8_t[]>(kBufferSize + 1);
+        read = readContent();
+    } catch (const std::bad_alloc&) {
+        // Artwork too large for the machine fails the read like any bad file: the scene loses
+        // every profile made so far.
+        outOfMemory = true;
+    }
     // Opens are exclusive: the file is let go as soon as it has been read.
     closeInput();
+    if (outOfMemory) {
+        discardAllResults();
+        error_ = kOutOfMemory;
+        return false;
+    }
     if (!read || budget_.exceeded()) {
         discardAllResults();
         error_ = budget_.exceeded() ? kOverBudget : kUnreadable;

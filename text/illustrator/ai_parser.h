@@ -45,7 +45,13 @@ struct AIColor {
 class AIParser {
   public:
     enum Format { kUnknown = 0, kPostScript = 1, kPdf = 2 };
-    enum Error { kNoError = 0, kCannotOpen = 1, kUnreadable = 2, kOverBudget = 3 };
+    enum Error {
+        kNoError = 0,
+        kCannotOpen = 1,
+        kUnreadable = 2,
+        kOverBudget = 3,
+        kOutOfMemory = 4
+    };
 
     explicit AIParser(SceneX* scene);
     virtual ~AIParser();

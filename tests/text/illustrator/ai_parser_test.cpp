@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "objects/profile_i.h"
@@ -347,6 +348,28 @@ TEST_F(AIParserTest, BudgetsRefuseFilesThatGrowPastThem) {
         EXPECT_TRUE(limited.results().empty());
         EXPECT_EQ(fresh.profileCount(), 0);
     }
+}
+
+// Running out of memory part way fails the read like a damaged file: nothing is left behind.
+TEST_F(AIParserTest, RunningOutOfMemoryLeavesTheSceneAsItWas) {
+    class Failing : public AIParser {
+      public:
+        using AIParser::AIParser;
+        void newProfile() override {
+            if (++made == 3) throw std::bad_alloc();
+            AIParser::newProfile();
+        }
+        int made = 0;
+    };
+    put(path("art.ai"),
+        "%!PS-Adobe-3.0\n%%EndSetup\n0 0 m\n1 1 L\nf\n2 2 m\n3 3 L\nf\n"
+        "4 4 m\n5 5 L\nf\n");
+    Failing failing(&scene);
+    failing.setInputFile(path("art.ai").c_str());
+    EXPECT_FALSE(failing.parse(false, nullptr, false, false));
+    EXPECT_EQ(failing.errorCode(), AIParser::kOutOfMemory);
+    EXPECT_TRUE(failing.results().empty());
+    EXPECT_EQ(scene.profileCount(), 0);
 }
 
 }  // namespace ai_parser_test
