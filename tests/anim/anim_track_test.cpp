@@ -1,6 +1,5 @@
 #include "anim/anim_track.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -304,56 +303,41 @@ TEST(AnimTrack, SceneBlockWithATrackReadsBackByteForByte) {
               first.substr(first.find("begin AnimTrack")));
 }
 
-// Member lines read in time linear in their count: ten times the members may cost a few times
-// ten times the time, never the hundredfold a search of the list per line gives (the figure for
-// 100,000 members is in the track benchmark). Duplicate lines
-// still add nothing, and the node stays first.
-TEST(AnimTrack, MemberListsReadInLinearTime) {
+// Member lines read in work linear in their count: each line costs a few probes of the read
+// index, never a search of the list read so far (the figure for 100,000 members is in the track
+// benchmark). Duplicate lines still add nothing, and the node stays first.
+TEST(AnimTrack, MemberListsReadInLinearWork) {
     TrackScene t;
-    const int most = 10000;
-    for (int i = 0; i < most; ++i)
-        t.object(("M" + std::to_string(i)).c_str());
-    const auto lines = [](const char* keyword, int n) {
+    const int n = 10000;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) {
+        names.push_back("M" + std::to_string(i));
+        t.object(names.back().c_str());
+    }
+    const auto lines = [&](const char* keyword) {
         std::string text;
-        for (int i = 0; i < n; ++i)
-            text += std::string(keyword) + " \"M" + std::to_string(i) + "\"\n";
+        for (const std::string& name : names)
+            text += std::string(keyword) + " \"" + name + "\"\n";
         // Repeats of members already read.
-        text +=
-            std::string(keyword) + " \"M0\"\n" + keyword + " \"M" + std::to_string(n - 1) + "\"\n";
+        text += std::string(keyword) + " \"M0\"\n" + keyword + " \"M9999\"\n";
         return text;
     };
-    struct Kind {
-        const char* what;
-        const char* keyword;
-    };
-    for (const Kind& kind : {Kind{"track", "associatedObject"}, Kind{"group", "groupObject"}}) {
-        SCOPED_TRACE(kind.what);
-        double seconds[2] = {0, 0};
-        int i = 0;
-        for (const int n : {most / 10, most}) {
-            const std::string text = lines(kind.keyword, n);
-            double best = 1e30;
-            for (int run = 0; run < 2; ++run) {
-                const auto start = std::chrono::steady_clock::now();
-                int count = 0;
-                if (kind.keyword[0] == 'a') {
-                    AnimTrack read(&t.scene, "Read", 0);
-                    read.setTrackNode(t.node->nameHandle());
-                    ASSERT_EQ(loadRecordLines(read, text), 0);
-                    count = static_cast<int>(read.associatedObjects().size());
-                    EXPECT_EQ(read.associatedObjects()[0].name(), std::string("Logo"));
-                } else {
-                    AnimGroup read(&t.scene, "ReadGroup", 0);
-                    ASSERT_EQ(loadRecordLines(read, text), 0);
-                    count = read.memberCount();
-                }
-                const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-                best = std::min(best, took.count());
-                EXPECT_EQ(count, n + (kind.keyword[0] == 'a' ? 1 : 0));
-            }
-            seconds[i++] = best;
-        }
-        EXPECT_LT(seconds[1], 30 * seconds[0]) << seconds[0] << " s then " << seconds[1] << " s";
+    const uint64_t before = MemberReadIndex::probes();
+    AnimTrack track(&t.scene, "Read", 0);
+    track.setTrackNode(t.node->nameHandle());
+    ASSERT_EQ(loadRecordLines(track, lines("associatedObject")), 0);
+    ASSERT_EQ(track.associatedObjects().size(), static_cast<size_t>(n + 1));
+    EXPECT_EQ(track.associatedObjects()[0].name(), std::string("Logo"));
+    EXPECT_EQ(track.associatedObjects()[n].name(), std::string("M9999"));
+    const uint64_t trackProbes = MemberReadIndex::probes() - before;
+
+    AnimGroup group(&t.scene, "ReadGroup", 0);
+    ASSERT_EQ(loadRecordLines(group, lines("groupObject")), 0);
+    EXPECT_EQ(group.memberCount(), n);
+    const uint64_t groupProbes = MemberReadIndex::probes() - before - trackProbes;
+    for (const uint64_t probes : {trackProbes, groupProbes}) {
+        EXPECT_GE(probes, static_cast<uint64_t>(n));
+        EXPECT_LE(probes, static_cast<uint64_t>(8 * n));
     }
 }
 
