@@ -143,7 +143,11 @@ class AnimTrack : public SceneMember {
     Matrix4 averagePlacementAt(double frame);
 
     // --- segment list and member editing (track_editing.cpp) ---
-    // kind 0 pose, 1 transition, over frames s..e inclusive: the index of the new segment.
+    // kind 0 pose, 1 transition, over frames s..e inclusive: the index of the new segment. A range
+    // that starts inside a segment and runs past its end shortens it; the new segment ends before
+    // the next one. -1, the track unchanged, for an end before the start and for a range that
+    // starts where a segment starts and covers all of it (no frame would be left for one of the
+    // two): every segment keeps at least one frame, in ascending order.
     int insertSegment(const std::vector<Object*>& objects, const std::vector<Camera*>& cameras,
                       const std::vector<Light*>& lights, int kind, int startFrame, int endFrame,
                       AnimTrackSegment** segOut, int* indexOut);

@@ -65,6 +65,13 @@ int AnimTrack::insertSegment(const std::vector<Object*>& objects,
     using namespace anim_track_edit_detail;
     if (segOut != nullptr) *segOut = nullptr;
     if (indexOut != nullptr) *indexOut = -1;
+    // A saved track whose segments are empty, reversed or overlapping cannot be read again: the
+    // new segment needs a free first frame, and the range needs a frame at all.
+    if (e < s) return -1;
+    {
+        const AnimTrackSegment* k = segmentCoveringFrame(s, nullptr);
+        if (k != nullptr && k->startFrame() == s && e >= k->endFrame()) return -1;
+    }
     AnimTrackSegment* fresh =
         makeSegment(kind == 1 ? "AnimTransition" : "AnimPose", sceneX_, this, trackType_);
     if (fresh == nullptr) return -1;
@@ -102,6 +109,17 @@ int AnimTrack::insertSegment(const std::vector<Object*>& objects,
             tail->setDirty(true);
             if (segOut != nullptr) *segOut = tail;
             if (indexOut != nullptr) *indexOut = iA + 1;
+        }
+    }
+
+    // A range that starts inside a segment and reaches past its end shortens that segment to
+    // end before the range, so that the new one starts on a free frame.
+    {
+        int ik = -1;
+        AnimTrackSegment* k = segmentCoveringFrame(s, &ik);
+        if (k != nullptr && k->startFrame() < s && k->endFrame() >= s) {
+            k->setLength(s - k->startFrame());
+            k->setDirty(true);
         }
     }
 

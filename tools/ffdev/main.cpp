@@ -146,7 +146,9 @@ bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
             std::fprintf(stderr, "ffdev: cannot read %s\n", in);
     }
     // Warnings left by a successful load, and errors no notice showed.
-    if (commandErrorText[0] != 0 && !gAlertShown) std::fprintf(stderr, "%s\n", commandErrorText);
+    // A refusal always says why, whatever notice came before it.
+    if (commandErrorText[0] != 0 && (!gAlertShown || !loaded))
+        std::fprintf(stderr, "%s\n", commandErrorText);
     // A font block keeps only the font's name: as after opening a project, every text block
     // reads its fonts from the installed ones before its characters are built.
     if (loaded) {
@@ -189,6 +191,7 @@ int cmdSceneRoundtrip(int argc, char** argv) {
             if (io.closeWrite() != 0) written = -1;
         }
         if (written != 0) why = io.failureReason();
+        if (written == 0) noteRepairedSceneSaved(scene);
     } else {
         written = writeSceneFile(out, &scene, &why);
     }
