@@ -94,23 +94,27 @@ bool AnimGroup::containsMember(const Object* object, int* position) const {
 }
 
 int AnimGroup::addMember(const Object* object) {
+    memberIndex_.drop();
     if (object == nullptr || containsMember(object, nullptr)) return -1;
     memberNames_.emplace_back(scene_->nameTable(), object->name());
     return 0;
 }
 
 void AnimGroup::appendMembers(const DynArray<Object*>& objects) {
+    memberIndex_.drop();
     for (int i = 0; i < objects.count(); ++i)
         if (objects[i] != nullptr)
             memberNames_.emplace_back(scene_->nameTable(), objects[i]->name());
 }
 
 void AnimGroup::setMembers(const DynArray<Object*>& objects) {
+    memberIndex_.drop();
     memberNames_.clear();
     appendMembers(objects);
 }
 
 void AnimGroup::removeMembers(const DynArray<Object*>& objects) {
+    memberIndex_.drop();
     for (size_t i = memberNames_.size(); i-- > 0;) {
         for (int k = 0; k < objects.count(); ++k) {
             if (objects[k] != nullptr && memberNames_[i] == objects[k]->nameHandle()) {
@@ -122,6 +126,7 @@ void AnimGroup::removeMembers(const DynArray<Object*>& objects) {
 }
 
 void AnimGroup::removeMembersAndUnparent(const DynArray<Object*>& objects) {
+    memberIndex_.drop();
     for (int k = 0; k < objects.count(); ++k) {
         Object* object = objects[k];
         if (object == nullptr) continue;
@@ -185,6 +190,7 @@ AnimGroup& AnimGroup::operator=(const AnimGroup& other) {
             Group::cloneNamed(scene_, nodeName, *otherNode);
         groupNode_ = NameHandle(scene_->nameTable(), nodeName);
     }
+    memberIndex_.drop();
     memberNames_.clear();
     for (const NameHandle& member : other.memberNames_)
         memberNames_.emplace_back(scene_->nameTable(), member.name());
@@ -228,7 +234,9 @@ int AnimGroup::readGroupObject(CommandIO* io, CommandEnabler* self) {
         if (!io->createMissing()) return 0;
         object = new ObjectP(group->scene_, name);
     }
-    group->addMember(object);
+    NameHandle handle(group->scene_->nameTable(), object->name());
+    if (group->memberIndex_.addIfNew(group->memberNames_, handle))
+        group->memberNames_.push_back(std::move(handle));
     return 0;
 }
 
@@ -236,6 +244,7 @@ int AnimGroup::readEnd(CommandIO* io, CommandEnabler* self) {
     char token[64];
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, self->className()) != 0) return -1;
+    static_cast<AnimGroup*>(self)->memberIndex_.drop();
     io->popObject();
     return 0;
 }

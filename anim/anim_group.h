@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "anim/member_read_index.h"
 #include "core/command_enabler.h"
 #include "core/dyn_array.h"
 #include "core/name_handle.h"
@@ -67,6 +68,7 @@ class AnimGroup : public CommandEnabler {
     SceneX* scene_ = nullptr;
     NameHandle groupNode_;
     std::vector<NameHandle> memberNames_;
-    int32_t groupType_ = 0;  // 1 hard, 0 soft
+    MemberReadIndex memberIndex_;  // while the member lines are read
+    int32_t groupType_ = 0;        // 1 hard, 0 soft
     uint8_t autoGroup_ = 0;
 };

@@ -156,7 +156,7 @@ int readMember(CommandIO* io, CommandEnabler* self) {
     AnimTrack* t = track(self);
     Object* object = t->sceneX()->findObject(token);
     if (object == nullptr && io->createMissing()) object = new ObjectP(t->sceneX(), token);
-    if (object != nullptr) t->insertMembers({object}, nullptr, false);
+    t->appendMemberRead(object);
     return 0;
 }
 
@@ -192,7 +192,7 @@ int readTrackEnd(CommandIO* io, CommandEnabler* self) {
     char token[kTokenLimit];
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "AnimTrack") != 0) return -1;
-    (void)self;
+    track(self)->endMemberRead();
     io->popObject();
     return 0;
 }
@@ -222,6 +222,7 @@ AnimTrack::AnimTrack(SceneX* scene, const AnimTrack& other, MergeMode mode)
 AnimTrack& AnimTrack::copyFrom(const AnimTrack& other) {
     if (this == &other) return *this;
     destroySegments();
+    memberIndex_.drop();
     associatedObjects_.clear();
     cameraList_.clear();
     lightList_.clear();

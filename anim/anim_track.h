@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "anim/member_read_index.h"
 #include "anim/sim_records.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
@@ -143,7 +144,11 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     Matrix4 averagePlacementAt(double frame);
 
     // --- segment list and member editing (track_editing.cpp) ---
-    // kind 0 pose, 1 transition, over frames s..e inclusive: the index of the new segment.
+    // kind 0 pose, 1 transition, over frames s..e inclusive: the index of the new segment. A range
+    // that starts inside a segment and runs past its end shortens it; the new segment ends before
+    // the next one. -1, the track unchanged, for an end before the start and for a range that
+    // starts where a segment starts and covers all of it (no frame would be left for one of the
+    // two): every segment keeps at least one frame, in ascending order.
     int insertSegment(const std::vector<Object*>& objects, const std::vector<Camera*>& cameras,
                       const std::vector<Light*>& lights, int kind, int startFrame, int endFrame,
                       AnimTrackSegment** segOut, int* indexOut);
@@ -164,6 +169,10 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
 
     void setMembers(const std::vector<Object*>& objects);
     void insertMembers(const std::vector<Object*>& objects, const Object* anchor, bool after);
+    // A member line of the file: the object joins at the end unless it is a member already.
+    void appendMemberRead(const Object* object);
+    // The member lines are over: the read index is let go.
+    void endMemberRead() { memberIndex_.drop(); }
     void putNodeFirst();
     // index must be valid.
     void removeMemberAt(int index);
@@ -215,6 +224,7 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     SceneX* sceneX_;
     NameHandle trackNode_;
     std::vector<NameHandle> associatedObjects_;
+    MemberReadIndex memberIndex_;  // while the member lines are read
     std::vector<NameHandle> cameraList_;
     std::vector<NameHandle> lightList_;
     std::unique_ptr<WarpInstance> warpInstance_;

@@ -46,12 +46,21 @@ int readVectorField(CommandIO* io, CommandEnabler* self) {
     return 0;
 }
 
+// Set by matchName when the word is none of its names.
+bool& unmatchedName() {
+    thread_local bool unmatched = false;
+    return unmatched;
+}
+
 // A name read as one word and mapped by `map`; the word is compared exactly.
 template <typename C, int32_t C::*M, int (*Map)(const char*), int Max = 256>
 int readNameField(CommandIO* io, CommandEnabler* self) {
     char word[Max];
     if (io->readToken(word, Max) != 0) return -1;
+    unmatchedName() = false;
     static_cast<C*>(self)->*M = Map(word);
+    // An unknown word takes the record's fallback value, and the load says so.
+    if (unmatchedName()) io->warnUnreadableValue(word);
     return 0;
 }
 
@@ -72,6 +81,7 @@ const char* pickName(int value, const char* const* names, int count, int first) 
 int matchName(const char* word, const char* const* names, int count, int first, int fallback) {
     for (int i = 0; i < count; ++i)
         if (std::strcmp(word, names[i]) == 0) return first + i;
+    unmatchedName() = true;
     return fallback;
 }
 

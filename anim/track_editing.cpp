@@ -65,6 +65,13 @@ int AnimTrack::insertSegment(const std::vector<Object*>& objects,
     using namespace anim_track_edit_detail;
     if (segOut != nullptr) *segOut = nullptr;
     if (indexOut != nullptr) *indexOut = -1;
+    // A saved track whose segments are empty, reversed or overlapping cannot be read again: the
+    // new segment needs a free first frame, and the range needs a frame at all.
+    if (e < s) return -1;
+    {
+        const AnimTrackSegment* k = segmentCoveringFrame(s, nullptr);
+        if (k != nullptr && k->startFrame() == s && e >= k->endFrame()) return -1;
+    }
     AnimTrackSegment* fresh =
         makeSegment(kind == 1 ? "AnimTransition" : "AnimPose", sceneX_, this, trackType_);
     if (fresh == nullptr) return -1;
@@ -102,6 +109,17 @@ int AnimTrack::insertSegment(const std::vector<Object*>& objects,
             tail->setDirty(true);
             if (segOut != nullptr) *segOut = tail;
             if (indexOut != nullptr) *indexOut = iA + 1;
+        }
+    }
+
+    // A range that starts inside a segment and reaches past its end shortens that segment to
+    // end before the range, so that the new one starts on a free frame.
+    {
+        int ik = -1;
+        AnimTrackSegment* k = segmentCoveringFrame(s, &ik);
+        if (k != nullptr && k->startFrame() < s && k->endFrame() >= s) {
+            k->setLength(s - k->startFrame());
+            k->setDirty(true);
         }
     }
 
@@ -197,6 +215,7 @@ void AnimTrack::removeUnusedElementGroups() {
 // --- members ---
 
 void AnimTrack::setMembers(const std::vector<Object*>& objects) {
+    memberIndex_.drop();
     associatedObjects_.clear();
     for (const Object* object : objects)
         if (object != nullptr) associatedObjects_.push_back(intern(object->name()));
@@ -205,6 +224,7 @@ void AnimTrack::setMembers(const std::vector<Object*>& objects) {
 
 void AnimTrack::insertMembers(const std::vector<Object*>& objects, const Object* anchor,
                               bool after) {
+    memberIndex_.drop();
     int pos = -1;
     if (anchor != nullptr && !associatedObjects_.empty()) {
         int i = -1;
@@ -239,6 +259,14 @@ void AnimTrack::insertMembers(const std::vector<Object*>& objects, const Object*
     putNodeFirst();
 }
 
+void AnimTrack::appendMemberRead(const Object* object) {
+    if (object == nullptr) return;
+    NameHandle handle = intern(object->name());
+    if (!memberIndex_.addIfNew(associatedObjects_, handle)) return;
+    associatedObjects_.push_back(std::move(handle));
+    putNodeFirst();
+}
+
 void AnimTrack::putNodeFirst() {
     if (node() == nullptr) return;
     if (associatedObjects_.empty() || !(associatedObjects_[0] == trackNode_))
@@ -246,12 +274,14 @@ void AnimTrack::putNodeFirst() {
 }
 
 void AnimTrack::removeMemberAt(int index) {
+    memberIndex_.drop();
     associatedObjects_.erase(associatedObjects_.begin() + index);
 }
 
 // Handles go by identity: the collected list of a per_segment track does not line up with its
 // member list, so removing by position would drop the wrong names.
 void AnimTrack::removeObjects(const std::vector<Object*>& objects) {
+    memberIndex_.drop();
     for (AnimTrackSegment* segment : segments_)
         segment->removeElements(objects);
     for (AnimTrackSegment* segment : segments_)
@@ -266,6 +296,7 @@ void AnimTrack::removeObjects(const std::vector<Object*>& objects) {
 }
 
 void AnimTrack::expandGroupMembers(DAGNode* group) {
+    memberIndex_.drop();
     if (group == nullptr) return;
     for (size_t k = associatedObjects_.size(); k-- > 0;) {
         const auto* n =

@@ -40,6 +40,7 @@ int CommandEnabler::processCommand(CommandIO* io) {
             NameEntry* entry = table.find(token);
             if (entry != nullptr && entry->value != nullptr) {
                 auto handler = reinterpret_cast<CommandHandler>(entry->value);
+                io->setCurrentKeyword(token);
                 int result = handler(io, this);
                 if (result == -1) {
                     setCommandError(CommandMessage::handlerFailed, token, className(),

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/command_enabler.h"
+#include "core/read_budget.h"
 
 char commandErrorText[256];
 
@@ -378,13 +379,26 @@ bool isBelowOne(const char* s, const char* end, bool hex) {
     return (hex ? lead * 4 : lead) + exponent <= 0;
 }
 
-// "1,5" is a number written with a decimal comma (a locale leaking into a file): reading it as 1
-// would silently change the value, so such a token fails like any bad number.
-bool hasDecimalComma(const char* rest) {
-    return rest[0] == ',' && rest[1] >= '0' && rest[1] <= '9';
+// Whether the whole token (from its first byte that is not a space) is one number as "%lf"
+// writes or reads it: decimal or hexadecimal, with sign, point and exponent. A number followed
+// by anything else is damage ("-19\xC3\x9D582031" must not read as -19, "1,5" written with a
+// decimal comma must not read as 1), not a value.
+bool isWholeNumber(const char* s) {
+    while (isCSpace(*s))
+        ++s;
+    if (*s == '+' || *s == '-') ++s;
+    const char* end = s + std::strlen(s);
+    double ignored = 0.0;
+    std::from_chars_result r{};
+    if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+        r = std::from_chars(s + 2, end, ignored, std::chars_format::hex);
+    else
+        r = std::from_chars(s, end, ignored, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return false;
+    return r.ptr == end;
 }
 
-// "%lf" / "%f": optional sign, then a decimal or hexadecimal number; rest ignored. Only finite
+// "%lf" / "%f": optional sign, then a decimal or hexadecimal number filling the token. Only finite
 // numbers that fit the target are taken: "nan", "inf" and "infinity" (any case, any sign) and
 // values beyond the target's range fail, so that no non-finite number enters the data. A value
 // too small for the target reads as zero, as strtod gives it.
@@ -403,12 +417,6 @@ bool parseFloating(const char* s, F* out) {
     std::from_chars_result r{};
     if (hex) {
         r = std::from_chars(s + 2, end, value, std::chars_format::hex);
-        if (r.ec == std::errc::invalid_argument) {
-            // "0x" without digits reads as the 0 before it.
-            value = 0;
-            r.ec = std::errc();
-            r.ptr = s + 1;
-        }
     } else {
         r = std::from_chars(s, end, value, std::chars_format::general);
     }
@@ -418,7 +426,7 @@ bool parseFloating(const char* s, F* out) {
         value = F(0);
     }
     if (!std::isfinite(value)) return false;
-    if (hasDecimalComma(r.ptr)) return false;
+    if (r.ptr != end) return false;
     *out = negative ? -value : value;
     return true;
 }
@@ -434,7 +442,10 @@ bool parseMagnitude(const char*& s, bool& negative, uint64_t limit, uint64_t& ma
     while (*end >= '0' && *end <= '9')
         ++end;
     auto r = std::from_chars(s, end, magnitude);
-    return r.ec == std::errc() && magnitude <= limit && !hasDecimalComma(end);
+    // The integer part of a number written with a point or an exponent reads as "%d" reads it;
+    // anything else after the digits is damage.
+    const bool whole = *end == 0 || (*end != ',' && isWholeNumber(s));
+    return r.ec == std::errc() && magnitude <= limit && whole;
 }
 
 // "%d": a value outside 32 bits fails instead of wrapping.
@@ -656,6 +667,15 @@ CommandEnabler* CommandIO::topObject() const {
     return objectStack.count() > 0 ? objectStack[objectStack.count() - 1] : nullptr;
 }
 
+void CommandIO::warnUnreadableValue(const char* value) {
+    const CommandEnabler* top = topObject();
+    std::snprintf(commandErrorText, sizeof commandErrorText,
+                  "Warning: Unreadable value <<%.60s>> for <<%.60s>> in class <<%.60s>> at byte "
+                  "%d.",
+                  value != nullptr ? value : "", currentKeyword_.c_str(),
+                  top != nullptr ? top->className() : "", bytePosition());
+}
+
 int CommandIO::processNext() {
     CommandEnabler* top = topObject();
     if (top == nullptr) {
@@ -663,7 +683,13 @@ int CommandIO::processNext() {
                       "Error processing command stack while loading scene.");
         return -1;
     }
+    const int depth = stackDepth();
     const int result = top->processCommand(this);
+    if (budget_ != nullptr && stackDepth() > depth &&
+        (!budget_->addRecords(stackDepth() - depth) || !budget_->noteDepth(stackDepth()))) {
+        std::snprintf(commandErrorText, sizeof commandErrorText, "%s", budget_->message().c_str());
+        return -1;
+    }
     // The next command clears the message; the first warning of a load is kept for its end.
     if (result != -1 && firstWarning_.empty() &&
         std::strncmp(commandErrorText, "Warning:", 8) == 0) {

@@ -10,6 +10,7 @@
 #include "core/dyn_array.h"
 
 class CommandEnabler;
+class ReadBudget;
 
 // The message of the last dispatch failure (at most 255 characters); loaders show it when a load
 // stops. Process-wide, main thread only.
@@ -82,11 +83,12 @@ class CommandIO {
     virtual int bytePosition() = 0;
 
     // Typed readers: each reads whole tokens (however long) and converts them the way the C
-    // formats "%lf", "%f", "%d", "%u" do (leading number, rest of the token ignored), always with
-    // '.' as decimal point. Only finite numbers within the target's range are taken: "nan",
-    // "inf", "infinity" and numbers too large for a double, a float or 32 bits fail. A failed
-    // read leaves its target unchanged; the readers of several values keep the values read before
-    // a failure. 0 or -1.
+    // formats "%lf", "%f", "%d", "%u" do, always with '.' as decimal point; the token must be a
+    // number as a whole ("%d" and "%u" take the integer part of one written with a point or an
+    // exponent), so that a damaged number fails instead of reading as its first digits. Only finite
+    // numbers within the target's range are taken: "nan", "inf", "infinity" and numbers too large
+    // for a double, a float or 32 bits fail. A failed read leaves its target unchanged; the readers
+    // of several values keep the values read before a failure. 0 or -1.
     virtual int readDouble(double* value);
     virtual int readDoubles6(double* values);
     virtual int readMatrix(double* values);  // sixteen, in storage order
@@ -121,6 +123,17 @@ class CommandIO {
 
     // processCommand of the top object; -1 with a message when the stack is empty.
     int processNext();
+    // A budget the reading counts against (not owned; none by default): every block opened is a
+    // record, the stack depth its nesting. A command that goes over fails (-1) with the budget's
+    // message in commandErrorText.
+    void setReadBudget(ReadBudget* budget) { budget_ = budget; }
+    // The keyword whose handler runs now (set by the dispatcher), for the messages of handlers.
+    void setCurrentKeyword(const char* keyword) { currentKeyword_ = keyword; }
+    const std::string& currentKeyword() const { return currentKeyword_; }
+    // A handler met a value it cannot take (and kept the field, or gave it its fallback): a
+    // warning naming the value, the keyword, the class and the byte goes to commandErrorText, so
+    // that the load says it repaired something.
+    void warnUnreadableValue(const char* value);
     // The first warning a command left in commandErrorText while this stream was read (a skipped
     // unknown keyword, a value kept), which later commands clear; empty when there was none.
     const std::string& firstWarning() const { return firstWarning_; }
@@ -193,6 +206,8 @@ class CommandIO {
     const char* readValueToken();
 
     bool createMissing_;
+    ReadBudget* budget_ = nullptr;
+    std::string currentKeyword_;
     std::string firstWarning_;
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;

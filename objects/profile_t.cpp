@@ -5,6 +5,7 @@
 
 #include "core/command_io.h"
 #include "scene/scene.h"
+#include "scene/scene_x.h"
 
 namespace profile_t_detail {
 
@@ -192,6 +193,7 @@ int ProfileT::readShape(CommandIO* io, CommandEnabler* self) {
     int curves = 0;
     if (!profile_t_detail::readCount(io, &closed) || !profile_t_detail::readCount(io, &curves))
         return -1;
+    profile->finishCurveRead(io);
     InputProfile2& shape = profile->profilePort()->outline;
     shape.shapes.append(CompositeCurve2());
     CompositeCurve2& composite = shape.shapes[shape.shapes.count() - 1];
@@ -213,12 +215,15 @@ int ProfileT::readCurve(CommandIO* io, CommandEnabler* self) {
     if (shape.shapes.count() == 0) return -1;
     // Every point is given by a "p" line of its own, so a count the file cannot hold is damage.
     if (points < 0 || points > profile_t_detail::kMaxReserve) return -1;
+    profile->finishCurveRead(io);
     CompositeCurve2& composite = shape.shapes[shape.shapes.count() - 1];
     composite.baseCurves.append(Curve2());
     Curve2& curve = composite.baseCurves[composite.baseCurves.count() - 1];
     curve.flags = static_cast<uint16_t>(flags);
     curve.type = static_cast<int16_t>(type);
     curve.points.setCount(points);
+    profile->pointsGiven_.assign(static_cast<size_t>(points), false);
+    profile->nextPoint_ = 0;
     profile->markOutlineChanged();
     return 0;
 }
@@ -233,6 +238,15 @@ int ProfileT::readPoint(CommandIO* io, CommandEnabler* self) {
         return -1;
     Curve2* curve = profile->lastCurve();
     if (curve == nullptr || index < 0 || index >= curve->pointCount()) return -1;
+    if (index != profile->nextPoint_) {
+        noteMemberReadWarning(profile,
+                              "Warning: point record <<p %d>> for class <<ProfileT>> does not "
+                              "follow point %d at byte %d.",
+                              index, profile->nextPoint_ - 1, io->bytePosition());
+    }
+    profile->nextPoint_ = index + 1;
+    if (static_cast<size_t>(index) < profile->pointsGiven_.size())
+        profile->pointsGiven_[static_cast<size_t>(index)] = true;
     curve->point(index)->x = x;
     curve->point(index)->y = y;
     if (index == curve->pointCount() - 1) curve->computeLength();
@@ -240,8 +254,32 @@ int ProfileT::readPoint(CommandIO* io, CommandEnabler* self) {
     return 0;
 }
 
+void ProfileT::finishCurveRead(CommandIO* io) {
+    Curve2* curve = lastCurve();
+    const int n = curve != nullptr ? curve->pointCount() : 0;
+    if (curve != nullptr && pointsGiven_.size() == static_cast<size_t>(n)) {
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!pointsGiven_[static_cast<size_t>(i)]) continue;
+            if (kept != i) *curve->point(kept) = *curve->point(i);
+            ++kept;
+        }
+        if (kept < n) {
+            noteMemberReadWarning(this,
+                                  "Warning: %d of %d points of a curve for class <<ProfileT>> "
+                                  "were missing and are left out, before byte %d.",
+                                  n - kept, n, io->bytePosition());
+            curve->points.setCount(kept);
+            curve->computeLength();
+        }
+    }
+    pointsGiven_.clear();
+    nextPoint_ = 0;
+}
+
 int ProfileT::readEnd(CommandIO* io, CommandEnabler* self) {
     auto* profile = static_cast<ProfileT*>(self);
+    profile->finishCurveRead(io);
     profile->profilePort()->outline.normalizeCurves();
     profile->markOutlineChanged();
     char token[64];

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "core/name_handle.h"
@@ -59,7 +61,14 @@ class ProfileT : public Profile {
     static int readCurve(CommandIO* io, CommandEnabler* self);
     static int readPoint(CommandIO* io, CommandEnabler* self);
     static int readEnd(CommandIO* io, CommandEnabler* self);
+    // The last curve read is complete: points its "p" lines never gave are dropped (with a
+    // warning) rather than kept at the origin.
+    void finishCurveRead(CommandIO* io);
 
     NameHandle textBlock_;
     int32_t charIndex_ = 0;
+    // While reading: which points of the last curve their "p" lines gave, and the index the next
+    // line should carry.
+    std::vector<bool> pointsGiven_;
+    int32_t nextPoint_ = 0;
 };

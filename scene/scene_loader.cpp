@@ -49,6 +49,7 @@ void warnAboutDataAfterEnd(AFileIO& io, SceneX& scene) {
     std::snprintf(commandErrorText, sizeof commandErrorText,
                   "Warning: Ignoring data after <<end %s>> at byte %d.", scene.className(),
                   position);
+    scene.noteRepairedOnRead(commandErrorText);
 }
 
 }  // namespace scene_loader_detail
@@ -109,7 +110,20 @@ int writeSceneFile(const char* path, SceneX* scene, std::string* why) {
     io.printLine("end %s\n", scene->className());
     const int closed = io.closeWrite();
     if (closed != 0 && why != nullptr) *why = io.failureReason();
-    return written == 0 && closed == 0 ? 0 : -1;
+    if (written != 0 || closed != 0) return -1;
+    noteRepairedSceneSaved(*scene);
+    return 0;
+}
+
+void noteRepairedSceneSaved(SceneX& scene) {
+    if (!scene.repairedOnRead()) return;
+    // The file read was damaged and the scene was mended while reading: what was saved is the
+    // mended scene, not the file as it was.
+    const std::string message =
+        "The scene was repaired when it was read, so the saved file differs from the one read (" +
+        scene.readWarning() + ")";
+    scene.clearRepairedOnRead();
+    alertMessage(message.c_str());
 }
 
 void formatSetName(int n, char* buffer, size_t size) {

@@ -33,6 +33,9 @@ int loadSceneFile(const char* path, SceneX* scene, bool keepFirstObjectOnly);
 // when the file could not be written (an old file is then left as it was), with the reason in
 // why when it is given.
 int writeSceneFile(const char* path, SceneX* scene, std::string* why = nullptr);
+// After a successful save of a scene repaired while it was read: shows that the saved file holds
+// the repaired scene (naming the first repair) and forgets the repair. Nothing otherwise.
+void noteRepairedSceneSaved(SceneX& scene);
 
 // --- cloning ---
 

@@ -238,6 +238,14 @@ class SceneX : public Scene {
     // A warning met while reading: it goes to commandErrorText at once and, when the next
     // command cleared it, is put back when the block has been read.
     void noteReadWarning(const char* text);
+    // The first warning of the last read: what the read repaired. A scene read with one differs
+    // from its file, so saving it says so (writeSceneFile); a save that says so clears it.
+    const std::string& readWarning() const { return readWarning_; }
+    bool repairedOnRead() const { return !readWarning_.empty(); }
+    void noteRepairedOnRead(const char* text) {
+        if (readWarning_.empty()) readWarning_ = text;
+    }
+    void clearRepairedOnRead() { readWarning_.clear(); }
     // A parent line that attached the node without the walk: its former parent and position,
     // and where the line stood.
     void noteUncheckedParent(DAGNode* node, const NameHandle& previous, int position,

@@ -190,12 +190,16 @@ int SceneX::loadBlock(CommandIO* io) {
     uncheckedParents_.clear();
     const int result = io->loadObject(this);
     loadingBlock_ = false;
+    // The reason a read failed outlives the warnings the settling below may leave.
+    const std::string failure = result != 0 && result != -3 ? commandErrorText : "";
     // What was read before any damage stays, hierarchy included.
     breakParentCycles();
     resolvePendingParents();
     // Members name one another, often before the named member is read (styles are written
     // before the profiles they use): wire every port once all of them exist.
     connectAllPorts();
+    if (!failure.empty())
+        std::snprintf(commandErrorText, sizeof commandErrorText, "%s", failure.c_str());
     if (readWarning_.empty()) readWarning_ = io->firstWarning();
     if ((result == 0 || result == -3) && commandErrorText[0] == 0 && !readWarning_.empty())
         std::snprintf(commandErrorText, sizeof commandErrorText, "%s", readWarning_.c_str());

@@ -11,6 +11,7 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "core/command_io.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "scene/object.h"
@@ -149,5 +150,43 @@ void BM_PoseRecompute(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PoseRecompute)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A track's member lines read back: one "associatedObject" line per member, over objects that
+// already exist. Linear in the members: 100,000 cost about ten times 10,000.
+class LinesIO : public CommandIO {
+  public:
+    explicit LinesIO(std::string text) : CommandIO(nullptr, false), text_(std::move(text)) {}
+    int writeLine() override { return -1; }
+    int writeBytes(const void*, int) override { return -1; }
+    int bytePosition() override { return static_cast<int>(pos_); }
+    bool hasMore() override { return pos_ < text_.size(); }
+    int readTokenText(std::string& out) override {
+        return scanLineToken(text_.data(), text_.size(), pos_, out) ? 0 : -3;
+    }
+    int readBytes(void*, int) override { return -1; }
+
+  private:
+    std::string text_;
+    size_t pos_ = 0;
+};
+
+void BM_ReadTrackMembers(benchmark::State& state) {
+    registerOnce();
+    const int n = static_cast<int>(state.range(0));
+    SceneX scene;
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "M" + std::to_string(i);
+        new ObjectP(&scene, name.c_str());
+        text += "associatedObject \"" + name + "\"\n";
+    }
+    text += "end AnimTrack\n";
+    for (auto _ : state) {
+        AnimTrack track(&scene, "Read_AnimTrack", AnimTrack::kObjectTrack);
+        LinesIO io(text);
+        benchmark::DoNotOptimize(io.loadObject(&track));
+    }
+}
+BENCHMARK(BM_ReadTrackMembers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace track_bench_detail

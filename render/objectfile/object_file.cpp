@@ -11,6 +11,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/read_budget.h"
 #include "core/system_utils.h"
 #include "render/images/image_services_install.h"
 #include "scene/dag_node.h"
@@ -163,6 +164,9 @@ int importObjectFile(SceneX* scene, const char* path, DAGNode* parent, DynArray<
     auto scratch = std::make_unique<SceneX>("scratch");
     AFileIO io(scratch.get(), false);
     io.attachRead(&file);
+    // Every member block is a record: a short file of empty blocks must not fill memory.
+    ReadBudget budget;
+    io.setReadBudget(&budget);
 
     int result = 0;
     int commands = 0;

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "core/alert_message.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -87,6 +89,22 @@ bool placePictureInViewport(int viewportWidth, int viewportHeight, double aspect
     return out.width > 0 && out.height > 0;
 }
 
+namespace frame_render_driver_detail {
+
+// The picture, or none with a message when the machine has not the memory for it: running out
+// fails this render, never the program, and the caller then puts the scene back as it was.
+std::unique_ptr<RasterImage> renderFrameOrReport(LumiSceneRenderer& renderer, Scene& scene,
+                                                 const RenderView& view, int32_t* elapsedMs) {
+    try {
+        return renderer.renderFrame(scene, view, elapsedMs);
+    } catch (const std::bad_alloc&) {
+        alertMessage("There was not enough memory to render the frame.");
+        return nullptr;
+    }
+}
+
+}  // namespace frame_render_driver_detail
+
 FrameRenderResult renderCurrentFrame(LumiSceneRenderer& renderer, Scene& scene,
                                      const char* titleBase, int windowNumber) {
     FrameRenderResult result;
@@ -103,7 +121,8 @@ FrameRenderResult renderCurrentFrame(LumiSceneRenderer& renderer, Scene& scene,
     view.cameraName = scene.cameraCount() > 0 ? scene.camera(0)->name() : "";
     renderer.setupOutputView(view, static_cast<int>(master.outputWidth),
                              static_cast<int>(master.outputHeight), master.pixelAspect);
-    result.image = renderer.renderFrame(scene, view, &result.elapsedMs);
+    result.image =
+        frame_render_driver_detail::renderFrameOrReport(renderer, scene, view, &result.elapsedMs);
     if (result.image != nullptr && reportProgress(0, 0)) result.image.reset();
     master.isFinalRender = savedFinal;
     if (animation != nullptr) animation->updateAnimation(scene, savedFrame);
@@ -141,6 +160,7 @@ FrameRenderResult renderViewportFrame(LumiSceneRenderer& renderer, Scene& scene,
     RenderView view = master;
     view.cameraName = cameraName != nullptr ? cameraName : "";
     renderer.setupOpaqueOutputView(view, result.placement.width, result.placement.height);
-    result.image = renderer.renderFrame(scene, view, &result.elapsedMs);
+    result.image =
+        frame_render_driver_detail::renderFrameOrReport(renderer, scene, view, &result.elapsedMs);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,44 @@ TEST(AnimTrack, SceneBlockWithATrackReadsBackByteForByte) {
     const std::string second = savedRecordLines(again);
     EXPECT_EQ(second.substr(second.find("begin AnimTrack")),
               first.substr(first.find("begin AnimTrack")));
+}
+
+// Member lines read in work linear in their count: each line costs a few probes of the read
+// index, never a search of the list read so far (the figure for 100,000 members is in the track
+// benchmark). Duplicate lines still add nothing, and the node stays first.
+TEST(AnimTrack, MemberListsReadInLinearWork) {
+    TrackScene t;
+    const int n = 10000;
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) {
+        names.push_back("M" + std::to_string(i));
+        t.object(names.back().c_str());
+    }
+    const auto lines = [&](const char* keyword) {
+        std::string text;
+        for (const std::string& name : names)
+            text += std::string(keyword) + " \"" + name + "\"\n";
+        // Repeats of members already read.
+        text += std::string(keyword) + " \"M0\"\n" + keyword + " \"M9999\"\n";
+        return text;
+    };
+    const uint64_t before = MemberReadIndex::probes();
+    AnimTrack track(&t.scene, "Read", 0);
+    track.setTrackNode(t.node->nameHandle());
+    ASSERT_EQ(loadRecordLines(track, lines("associatedObject")), 0);
+    ASSERT_EQ(track.associatedObjects().size(), static_cast<size_t>(n + 1));
+    EXPECT_EQ(track.associatedObjects()[0].name(), std::string("Logo"));
+    EXPECT_EQ(track.associatedObjects()[n].name(), std::string("M9999"));
+    const uint64_t trackProbes = MemberReadIndex::probes() - before;
+
+    AnimGroup group(&t.scene, "ReadGroup", 0);
+    ASSERT_EQ(loadRecordLines(group, lines("groupObject")), 0);
+    EXPECT_EQ(group.memberCount(), n);
+    const uint64_t groupProbes = MemberReadIndex::probes() - before - trackProbes;
+    for (const uint64_t probes : {trackProbes, groupProbes}) {
+        EXPECT_GE(probes, static_cast<uint64_t>(n));
+        EXPECT_LE(probes, static_cast<uint64_t>(8 * n));
+    }
 }
 
 }  // namespace anim_track_record_test

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 namespace anim_track_editing_test {
 
+using anim_record_test::loadRecordLines;
+using anim_record_test::savedRecordLines;
 using anim_track_test::memberNames;
 using anim_track_test::TrackScene;
 
@@ -34,6 +37,8 @@ TEST(AnimTrackEditing, InsertionTable) {
         {"before everything", {{10, 29}}, 1, 0, 4, "0..4 10..29", 0, -1},
         // A moved or split segment stops before the next one, so spans stay ascending.
         {"moved head clipped", {{10, 29}, {30, 39}}, 0, 10, 14, "10..14 15..29 30..39", 0, -1},
+        // A range from inside a segment past its end shortens it and ends before the next.
+        {"over the end of a segment", {{0, 9}, {20, 29}}, 1, 5, 25, "0..4 5..19 20..29", 1, -1},
         {"split tail clipped",
          {{10, 29}, {30, 39}},
          0,
@@ -224,6 +229,62 @@ TEST(AnimTrackEditing, DependsOnMarksEverySegmentWhenFollowingAnotherTrack) {
     EXPECT_TRUE(follower->dependsOn(*t.track));
     EXPECT_TRUE(s0->isDirty());
     EXPECT_TRUE(s1->isDirty());
+}
+
+// A range with no frame left for the new segment or for the one it lands on is refused, the
+// track unchanged.
+TEST(AnimTrackEditing, InsertionsThatWouldLeaveAnEmptySegmentAreRefused) {
+    struct Case {
+        const char* what;
+        int s, e;
+    };
+    const Case cases[] = {
+        {"exactly over a segment", 10, 19},
+        {"from a segment's start past its end", 10, 25},
+        {"end before start", 30, 29},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackScene t;
+        t.add(false, 0, 9);
+        t.add(false, 10, 19);
+        AnimTrackSegment* segOut = nullptr;
+        int indexOut = 99;
+        EXPECT_EQ(t.track->insertSegmentForObjects({}, 0, c.s, c.e, &segOut, &indexOut), -1);
+        EXPECT_EQ(t.spans(), "0..9 10..19");
+        EXPECT_EQ(segOut, nullptr);
+        EXPECT_EQ(indexOut, -1);
+    }
+}
+
+// Random inserts (splits among them) and deletes: after every edit each segment covers at least
+// one frame, the spans ascend without overlap, and the saved track reads back as saved.
+TEST(AnimTrackEditing, EveryEditLeavesATrackThatReadsBack) {
+    TrackScene t;
+    uint64_t seed = 7;
+    const auto next = [&seed](int n) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((seed >> 33) % static_cast<uint64_t>(n));
+    };
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step) + " on " + t.spans());
+        if (t.track->segmentCount() > 0 && next(4) == 0) {
+            t.track->removeSegmentAt(next(t.track->segmentCount()));
+        } else {
+            const int s = next(120);
+            t.track->insertSegmentForObjects({}, next(2), s, s + next(40) - 3, nullptr, nullptr);
+        }
+        int previousEnd = -1000000;
+        for (const AnimTrackSegment* segment : t.track->segments()) {
+            ASSERT_GE(segment->length(), 1);
+            ASSERT_GT(segment->startFrame(), previousEnd);
+            previousEnd = segment->endFrame();
+        }
+        const std::string saved = savedRecordLines(*t.track);
+        AnimTrack copy(&t.scene, "Copy", 0);
+        ASSERT_EQ(loadRecordLines(copy, saved), 0);
+        ASSERT_EQ(savedRecordLines(copy), saved);
+    }
 }
 
 }  // namespace anim_track_editing_test

@@ -819,8 +819,8 @@ TEST(TypedReaderTest, ConversionsFollowTheCFormats) {
     const struct {
         int result;
         double value;
-    } doubles[] = {{0, 1.5}, {-1, 9},   {0, -2000}, {0, 0.5}, {0, 8},
-                   {-1, 9},  {0, -0.0}, {-1, 9},    {0, 7}};
+    } doubles[] = {{-1, 9}, {-1, 9},   {0, -2000}, {0, 0.5}, {0, 8},
+                   {-1, 9}, {0, -0.0}, {-1, 9},    {0, 7}};
     for (const auto& d : doubles) {
         double v = 9;
         EXPECT_EQ(io.readDouble(&v), d.result);
@@ -829,7 +829,7 @@ TEST(TypedReaderTest, ConversionsFollowTheCFormats) {
     const struct {
         int result;
         int value;
-    } onOff[] = {{0, 1}, {0, 0}, {0, 1}, {-1, 9}, {0, 12}, {0, -5}, {-1, 9}};
+    } onOff[] = {{0, 1}, {0, 0}, {0, 1}, {-1, 9}, {-1, 9}, {0, -5}, {-1, 9}};
     for (const auto& o : onOff) {
         int v = 9;
         EXPECT_EQ(io.readOnOff(&v), o.result);
@@ -893,11 +893,17 @@ TEST(TypedReaderTest, NonFiniteAndOutOfRangeNumbersFail) {
         {"-2147483649", 0, 0, -1, 0},
         {"4294967296", 0, 0, -1, -1},
         {"99999999999999999999999999", 0, 0, -1, -1},
-        // A decimal comma would silently read as the whole part; other trailing text is ignored.
+        // A decimal comma or any other trailing text would silently read as the leading part.
         {"1,5", -1, -1, -1, -1},
         {"-0,25", -1, -1, -1, -1},
-        {"1,x", 0, 0, 0, 0},
-        {"1.5x", 0, 0, 0, 0},
+        {"1,x", -1, -1, -1, -1},
+        {"1.5x", -1, -1, -1, -1},
+        {"-19\xC3\x9D"
+         "582031",
+         -1, -1, -1, -1},
+        {"0x", -1, -1, -1, -1},
+        {"2.75", 0, 0, 0, 0},  // "%d" and "%u" read its integer part
+        {"1e3", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.token);

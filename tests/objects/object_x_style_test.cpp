@@ -350,8 +350,6 @@ TEST_F(ObjectXStyleTest, EachValueLineSetsItsOwnField) {
         {"buildAxis x", {{"buildAxis", 2}}},
         {"buildAngleStart 15.5", {{"buildAngleStart", 15.5}}},
         {"buildAngleEnd 270", {{"buildAngleEnd", 270.0}}},
-        // Leading numeric text counts; the rest of the token is ignored.
-        {"buildAngleEnd 90.5deg", {{"buildAngleEnd", 90.5}}},
     };
     ObjectXStyle fresh(&scene, "fresh", ObjectXStyle::kAllParts);
     const FieldList defaults = valueFields(fresh);
@@ -363,16 +361,20 @@ TEST_F(ObjectXStyleTest, EachValueLineSetsItsOwnField) {
     }
 }
 
+// A damaged number ("90.5deg") fails like a word: reading its leading digits would change the
+// value silently.
 TEST_F(ObjectXStyleTest, ValueLinesWithoutANumberFailAndKeepTheField) {
     const char* keywords[] = {"headCapScale",    "headCapOffset",   "tailCapScale", "tailCapOffset",
                               "buildAngleStart", "buildAngleEnd",   "depth",        "spikeAngle",
                               "perimXScale",     "frontFaceOffset", "frontMtlidx",  "backPart"};
     ObjectXStyle fresh(&scene, "fresh", ObjectXStyle::kAllParts);
     for (const char* keyword : keywords) {
-        SCOPED_TRACE(keyword);
-        ObjectXStyle style(&scene, "s", ObjectXStyle::kAllParts);
-        EXPECT_NE(readInto(style, std::string(keyword) + " wide\n"), 0);
-        expectFields(valueFields(style), valueFields(fresh));
+        for (const char* value : {" wide\n", " 90.5deg\n"}) {
+            SCOPED_TRACE(std::string(keyword) + value);
+            ObjectXStyle style(&scene, "s", ObjectXStyle::kAllParts);
+            EXPECT_NE(readInto(style, std::string(keyword) + value), 0);
+            expectFields(valueFields(style), valueFields(fresh));
+        }
     }
 }
 

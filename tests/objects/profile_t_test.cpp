@@ -4,6 +4,9 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "core/alert_message.h"
 
 #include "objects/profile_classes.h"
 #include "scene/scene_loader.h"
@@ -204,6 +207,62 @@ TEST_F(ProfileTTest, CopiesResolveTheBlockInTheirScene) {
     ProfileT* clone = ProfileT::cloneNamed(&s, "q", *p);
     EXPECT_EQ(clone->textBlock(), block);
     EXPECT_EQ(clone->charIndex(), 5);
+}
+
+// A point line that is lost or out of order is never silent: the read says which record did not
+// follow at which byte, points never given are left out instead of sitting at the origin, and
+// saving the scene says it was repaired.
+TEST_F(ProfileTTest, PointRecordsOutOfSequenceWarnAndSavingSaysRepaired) {
+    static std::vector<std::string> alerts;
+    struct Case {
+        const char* what;
+        const char* body;
+        const char* warning;  // part of the read's warning; empty for none
+        std::vector<double> xs;
+    };
+    const Case cases[] = {
+        {"in order", "cc 1 1\nc 0 0 3\np 0 1 1\np 1 2 2\np 2 3 3\n", "", {1, 2, 3}},
+        {"a lost line",
+         "cc 1 1\nc 0 0 3\np 0 1 1\nq 1 2 2\np 2 3 3\n",
+         "1 of 3 points of a curve for class <<ProfileT>> were missing",
+         {1, 3}},
+        {"the last line lost",
+         "cc 1 1\nc 0 0 3\np 0 1 1\np 1 2 2\n",
+         "1 of 3 points of a curve",
+         {1, 2}},
+        {"a line out of order",
+         "cc 1 1\nc 0 0 2\np 1 2 2\np 0 1 1\n",
+         "<<p 0>> for class <<ProfileT>> does not follow point 1 at byte",
+         {1, 2}},
+        {"a line twice",
+         "cc 1 1\nc 0 0 2\np 0 1 1\np 0 5 5\np 1 2 2\n",
+         "<<p 0>> for class <<ProfileT>> does not follow point 0",
+         {5, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SceneX s;
+        ASSERT_EQ(readBlock(s, c.body), 0) << commandErrorText;
+        EXPECT_NE(s.readWarning().find(c.warning), std::string::npos) << s.readWarning();
+        EXPECT_EQ(s.repairedOnRead(), c.warning[0] != 0);
+        auto* p = dynamic_cast<ProfileT*>(s.findProfile("p"));
+        ASSERT_NE(p, nullptr);
+        const Curve2& curve = p->outline()->shapes[0].baseCurves[0];
+        ASSERT_EQ(curve.pointCount(), static_cast<int>(c.xs.size()));
+        for (int i = 0; i < curve.pointCount(); ++i)
+            EXPECT_EQ(curve.point(i)->x, c.xs[static_cast<size_t>(i)]);
+        alerts.clear();
+        setAlertMessageHandler([](const char* text, vlWindow*) { alerts.push_back(text); });
+        EXPECT_EQ(writeSceneFile(path("saved.vlscene").c_str(), &s), 0);
+        setAlertMessageHandler(nullptr);
+        if (c.warning[0] == 0) {
+            EXPECT_TRUE(alerts.empty());
+        } else {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_NE(alerts[0].find("repaired"), std::string::npos) << alerts[0];
+            EXPECT_NE(alerts[0].find(c.warning), std::string::npos) << alerts[0];
+        }
+    }
 }
 
 }  // namespace profile_t_test

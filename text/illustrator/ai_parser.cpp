@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
@@ -138,6 +139,8 @@ void AIParser::Line::clear() {
 bool AIParser::nextLine(Line& line) {
     using namespace ai_parser_detail;
     line.clear();
+    // A file over its budget is read no further.
+    if (budget_.exceeded()) return false;
     int c = nextByte();
     while (isLineEnd(c))
         c = nextByte();
@@ -230,6 +233,7 @@ void AIParser::reset() {
 bool AIParser::parse(bool byLayer, const char* layerName, bool single, bool ignoreGroups) {
     reset();
     error_ = kNoError;
+    budget_ = ReadBudget(limits_);
     byLayer_ = byLayer;
     single_ = single;
     ignoreGroups_ = ignoreGroups;
@@ -248,13 +252,26 @@ bool AIParser::parse(bool byLayer, const char* layerName, bool single, bool igno
         error_ = kCannotOpen;
         return false;
     }
-    buffer_ = std::make_unique<uint8_t[]>(kBufferSize + 1);
-    const bool read = readContent();
+    bool read = false;
+    bool outOfMemory = false;
+    try {
+        buffer_ = std::make_unique<uint8_t[]>(kBufferSize + 1);
+        read = readContent();
+    } catch (const std::bad_alloc&) {
+        // Artwork too large for the machine fails the read like any bad file: the scene loses
+        // every profile made so far.
+        outOfMemory = true;
+    }
     // Opens are exclusive: the file is let go as soon as it has been read.
     closeInput();
-    if (!read) {
+    if (outOfMemory) {
         discardAllResults();
-        error_ = kUnreadable;
+        error_ = kOutOfMemory;
+        return false;
+    }
+    if (!read || budget_.exceeded()) {
+        discardAllResults();
+        error_ = budget_.exceeded() ? kOverBudget : kUnreadable;
         return false;
     }
     if (single_) finishObject(0, true);
@@ -283,6 +300,7 @@ bool AIParser::refill() {
     if (format_ == kPdf) {
         got = pdf_->read(buffer_.get(), kBufferSize);
         if (got < 0) inputDamaged_ = true;
+        if (got > 0 && !budget_.addDecompressedBytes(got)) got = 0;
     } else {
         got = file_->read(buffer_.get(), kBufferSize);
     }
@@ -489,7 +507,7 @@ void AIParser::setPending(const Line& line, int first, bool endPoint) {
 }
 
 void AIParser::flushPending() {
-    if (shape_ && curveIndex_ >= 0)
+    if (shape_ && curveIndex_ >= 0 && budget_.addPoints())
         shape_->baseCurves[curveIndex_].appendPoint(Vector2{pendingX_, pendingY_});
     startPending_ = endPending_ = false;
 }
@@ -502,12 +520,15 @@ void AIParser::appendPoint(const Line& line, int first) {
     float x = pendingX_, y = pendingY_;
     number(line, first, x);
     number(line, first + 1, y);
+    if (!budget_.addPoints()) return;
     shape_->baseCurves[curveIndex_].appendPoint(Vector2{x, y});
 }
 
-void AIParser::ensureProfileAndShape() {
+bool AIParser::ensureProfileAndShape() {
     if (profile_ == nullptr) newProfile();
-    if (!shape_) shape_ = std::make_unique<CompositeCurve2>();
+    // Each path is a record of its own: in one profile of the whole file it is what grows.
+    if (!shape_ && budget_.addRecords()) shape_ = std::make_unique<CompositeCurve2>();
+    return shape_ != nullptr;
 }
 
 void AIParser::startCurve(int16_t type) {
@@ -519,7 +540,7 @@ void AIParser::startCurve(int16_t type) {
 void AIParser::lineTo(const Line& line) {
     commented_ = line.operand(1)[0] == '%';
     if (commented_ || line.operandCount() < 2) return;
-    ensureProfileAndShape();
+    if (!ensureProfileAndShape()) return;
     if (curveIndex_ < 0 || shape_->baseCurves[curveIndex_].type != Curve2::Linear) {
         endCurve();
         startCurve(Curve2::Linear);
@@ -532,7 +553,7 @@ void AIParser::lineTo(const Line& line) {
 void AIParser::curveTo(const Line& line, int pointCount) {
     commented_ = line.operand(1)[0] == '%';
     if (commented_ || line.operandCount() < 2 * pointCount) return;
-    ensureProfileAndShape();
+    if (!ensureProfileAndShape()) return;
     endCurve();
     startCurve(Curve2::Bezier);
     flushPending();
@@ -570,6 +591,7 @@ void AIParser::paint(int finishMode, bool keep, int recordPaint) {
 
 void AIParser::beginGroup(bool compound) {
     if (byLayer_ || (ignoreGroups_ && !compound)) return;
+    budget_.noteDepth(groupDepth_ + 1);
     if (++groupDepth_ == 1) {
         groupPainted_ = 0;
         groupPaint_.clear();
@@ -679,6 +701,8 @@ void AIParser::newProfile() {
                                            : filePaint_.mode();
         finishProfile(mode);
     }
+    // Counted before it is made; the parse stops at the next line once over.
+    budget_.addRecords();
     auto record = std::make_unique<ImportedPath>();
     const std::string name = nextName(kInputPrefix, inputCounter_);
     auto* profile = new ProfileI(scene_, name.c_str());

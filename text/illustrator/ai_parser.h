@@ -7,6 +7,7 @@
 
 #include "core/a_file.h"
 #include "core/file_path.h"
+#include "core/read_budget.h"
 #include "geometry/composite_curve2.h"
 
 class AIPdfContainer;
@@ -44,7 +45,13 @@ struct AIColor {
 class AIParser {
   public:
     enum Format { kUnknown = 0, kPostScript = 1, kPdf = 2 };
-    enum Error { kNoError = 0, kCannotOpen = 1, kUnreadable = 2 };
+    enum Error {
+        kNoError = 0,
+        kCannotOpen = 1,
+        kUnreadable = 2,
+        kOverBudget = 3,
+        kOutOfMemory = 4
+    };
 
     explicit AIParser(SceneX* scene);
     virtual ~AIParser();
@@ -63,6 +70,10 @@ class AIParser {
     virtual const std::vector<std::unique_ptr<ImportedPath>>& results() const { return results_; }
     virtual int errorCode() const { return error_; }
     virtual int errorDetail() const { return 0; }
+    // Why a parse failing with kOverBudget stopped: the budget it went over.
+    std::string budgetMessage() const { return budget_.message(); }
+    // The limits of the next parse (the program's defaults until set).
+    void setReadLimits(const ReadLimits& limits) { limits_ = limits; }
     virtual void finishObject(int mode, bool fromLayer);
     virtual void reset();
     virtual void newProfile();
@@ -133,7 +144,8 @@ class AIParser {
     void appendPoint(const Line& line, int first);
     void lineTo(const Line& line);
     void curveTo(const Line& line, int pointCount);
-    void ensureProfileAndShape();
+    // False once the read is over its budget.
+    bool ensureProfileAndShape();
     void startCurve(int16_t type);
     void beginGroup(bool compound);
     void endGroup(bool compound);
@@ -165,6 +177,8 @@ class AIParser {
     bool endOfInput_ = false;
     bool inputDamaged_ = false;
     std::unique_ptr<AIPdfContainer> pdf_;
+    ReadLimits limits_ = defaultReadLimits();
+    ReadBudget budget_;
 
     // Options.
     bool byLayer_ = false;

@@ -14,6 +14,14 @@ int readIllustratorOutline(InputProfile2* outline, const char* path) {
     AIParser parser(&scratch);
     parser.setInputFile(path);
     if (!parser.parse(false, nullptr, true, false)) {
+        if (parser.errorCode() == AIParser::kOverBudget) {
+            std::printf("infileIllustrator: \"%s\": %s\n", path, parser.budgetMessage().c_str());
+            return -1;
+        }
+        if (parser.errorCode() == AIParser::kOutOfMemory) {
+            std::printf("infileIllustrator: there was not enough memory to read \"%s\"\n", path);
+            return -1;
+        }
         std::printf("infileIllustrator: cannot read the artwork file \"%s\"\n", path);
         return -1;
     }

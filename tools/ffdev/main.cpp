@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -153,6 +154,7 @@ int cmdSceneRoundtrip(int argc, char** argv) {
             if (io.closeWrite() != 0) written = -1;
         }
         if (written != 0) why = io.failureReason();
+        if (written == 0) noteRepairedSceneSaved(scene);
     } else {
         written = writeSceneFile(out, &scene, &why);
     }
@@ -1134,7 +1136,16 @@ int main(int argc, char** argv) {
     // blocks may name is registered.
     startProgramOrExit();
     for (const auto& s : kSubcommands) {
-        if (std::strcmp(argv[1], s.name) == 0) return s.run(argc - 2, argv + 2);
+        if (std::strcmp(argv[1], s.name) != 0) continue;
+        // Running out of memory ends the command with a message, never an abort; outputs are
+        // written by safe saves, so none is left half written.
+        try {
+            return s.run(argc - 2, argv + 2);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "ffdev %s: there was not enough memory; nothing was written\n",
+                         s.name);
+            return 1;
+        }
     }
     return usage();
 }

@@ -85,7 +85,8 @@ TEST(PerlinNoise, ZeroAtEveryLatticePoint) {
 }
 
 // Next to a lattice point the fade is flat, so the noise is the corner's gradient dotted with the
-// offset: this pins the table lookups, the 4096 shift and the ten-bit wrap.
+// offset, whichever cell the offset falls in: this pins the table lookups of all four corners,
+// the 4096 shift and the ten-bit wrap.
 TEST(PerlinNoise, SlopeAtALatticePointIsItsGradient) {
     const PerlinNoise noise(1, 3, 1.0f, 1.0f, 0.5f, 50);
     const float e = 1.0f / 256.0f;
@@ -94,11 +95,17 @@ TEST(PerlinNoise, SlopeAtALatticePointIsItsGradient) {
             const int bx = (x + 4096) & 1023;
             const int by = (y + 4096) & 1023;
             const float* g = noise.grad2(noise.perm(noise.perm(bx) + by));
-            for (const auto& d : {std::pair{e, 0.0f}, std::pair{0.0f, e}}) {
+            // From every side: a negative offset makes the lattice point the far corner of the
+            // cell it lies in, so each of the four corner terms is met.
+            for (const auto& d :
+                 {std::pair{e, 0.0f}, std::pair{0.0f, e}, std::pair{-e, -e}, std::pair{-e, e},
+                  std::pair{e, -e}, std::pair{-e, 0.0f}, std::pair{0.0f, -e}}) {
                 const float p[2] = {static_cast<float>(x) + d.first,
                                     static_cast<float>(y) + d.second};
                 const float expected = g[0] * d.first + g[1] * d.second;
-                EXPECT_NEAR(noise.noise2(p), expected, 1e-6) << x << " " << y;
+                // Single precision leaves about 1e-6; a wrong corner term is off by ~e.
+                EXPECT_NEAR(noise.noise2(p), expected, 1e-5)
+                    << x << " " << y << " " << d.first << " " << d.second;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/read_budget.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
@@ -288,6 +289,29 @@ TEST_F(ObjectFileTest, ObjectsWhoseParentStayedBehindFindItByName) {
     EXPECT_EQ(out[0]->parent(), node);
     expectNear(worldPosition(out[0]), {3, 4, 5}, "K world without its parent");
     EXPECT_TRUE(alerts().empty());
+}
+
+// A file holding more member blocks than the read budget allows is refused with the budget's
+// name, the scene unchanged; the same file reads within the default budget.
+TEST_F(ObjectFileTest, MemberBlocksCountAgainstTheReadBudget) {
+    SceneX source;
+    for (const char* name : {"A", "B", "C"})
+        cube(source, name, {0, 0, 0});
+    ASSERT_EQ(exportNamed(source, "three.vlo", {"A", "B", "C"}), 0);
+    const ReadLimits old = defaultReadLimits();
+    ReadLimits two;
+    two.records = 2;
+    setDefaultReadLimits(two);
+    SceneX target;
+    DynArray<Object*> out(0, 10);
+    const int refused = importObjectFile(&target, path("three.vlo").c_str(), target.root(), out);
+    setDefaultReadLimits(old);
+    EXPECT_NE(refused, 0);
+    EXPECT_EQ(target.objectCount(), 0);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_NE(alerts().back().find("more than 2 records"), std::string::npos) << alerts().back();
+    EXPECT_EQ(importObjectFile(&target, path("three.vlo").c_str(), target.root(), out), 0);
+    EXPECT_EQ(target.objectCount(), 3);
 }
 
 }  // namespace object_file_test

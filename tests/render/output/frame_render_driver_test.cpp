@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "core/alert_message.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera_x.h"
@@ -173,6 +176,26 @@ TEST_F(DriverTest, ViewModeFitsTheRenderCameraAndSkipsEmptyViewports) {
     renderer.renderView().outputHeight = 0;
     EXPECT_NE(renderViewportFrame(renderer, scene, "dflt_cam", 200, 100).image, nullptr);
     EXPECT_EQ(seen.width, 200);
+}
+
+// Running out of memory during a render fails that render with a message; the settings and the
+// scene's frame are as they were, and the next render works.
+TEST_F(DriverTest, RunningOutOfMemoryFailsTheRenderOnly) {
+    static std::vector<std::string> alerts;
+    alerts.clear();
+    setAlertMessageHandler([](const char* text, vlWindow*) { alerts.push_back(text); });
+    renderer.setSoftwareFrame(
+        [](RasterImage&, Scene&, const RenderView&) -> int { throw std::bad_alloc(); });
+    const FrameRenderResult window = renderCurrentFrame(renderer, scene, "studio", 1);
+    EXPECT_EQ(window.image, nullptr);
+    EXPECT_EQ(renderer.renderView().isFinalRender, 0);
+    const FrameRenderResult viewport = renderViewportFrame(renderer, scene, "side", 40, 40);
+    EXPECT_EQ(viewport.image, nullptr);
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0], "There was not enough memory to render the frame.");
+    setAlertMessageHandler(nullptr);
+    renderer.setSoftwareFrame(recordFrame);
+    EXPECT_NE(renderCurrentFrame(renderer, scene, "studio", 2).image, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "objects/profile_i.h"
@@ -301,6 +302,74 @@ TEST_F(AIParserTest, FreeResultsKeepsTheEntries) {
     EXPECT_EQ(parser.results()[0], nullptr);
     // The profiles belong to the scene and stay.
     EXPECT_EQ(scene.profileCount(), 2);
+}
+
+// Each budget stops the read of a file that would grow past it; the parse fails naming the
+// budget, and neither records nor profiles are left behind.
+TEST_F(AIParserTest, BudgetsRefuseFilesThatGrowPastThem) {
+    std::string paths, longPath = "0 0 m\n", groups;
+    for (int i = 0; i < 40; ++i)
+        paths += "0 0 m\n1 1 L\n1 0 L\nf\n";
+    for (int i = 0; i < 40; ++i)
+        longPath += std::to_string(i) + " 1 L\n";
+    longPath += "f\n";
+    for (int i = 0; i < 40; ++i)
+        groups += "u\n";
+    groups += "0 0 m\n1 1 L\nf\n";
+    struct Case {
+        const char* what;
+        const std::string* lines;
+        ReadLimits limits;
+        const char* named;
+    };
+    ReadLimits records, points, nesting;
+    records.records = 30;
+    points.points = 30;
+    nesting.nesting = 30;
+    const Case cases[] = {
+        {"paths", &paths, records, "30 records"},
+        {"points", &longPath, points, "30 points"},
+        {"groups", &groups, nesting, "30 nesting levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Within the default budget the same file reads.
+        parser.setReadLimits(ReadLimits{});
+        ASSERT_TRUE(readLines(*c.lines));
+        parser.freeResults();
+        SceneX fresh;
+        AIParser limited(&fresh);
+        limited.setReadLimits(c.limits);
+        limited.setInputFile(path("art.ai").c_str());
+        EXPECT_FALSE(limited.parse(false, nullptr, false, false));
+        EXPECT_EQ(limited.errorCode(), AIParser::kOverBudget);
+        EXPECT_NE(limited.budgetMessage().find(c.named), std::string::npos)
+            << limited.budgetMessage();
+        EXPECT_TRUE(limited.results().empty());
+        EXPECT_EQ(fresh.profileCount(), 0);
+    }
+}
+
+// Running out of memory part way fails the read like a damaged file: nothing is left behind.
+TEST_F(AIParserTest, RunningOutOfMemoryLeavesTheSceneAsItWas) {
+    class Failing : public AIParser {
+      public:
+        using AIParser::AIParser;
+        void newProfile() override {
+            if (++made == 3) throw std::bad_alloc();
+            AIParser::newProfile();
+        }
+        int made = 0;
+    };
+    put(path("art.ai"),
+        "%!PS-Adobe-3.0\n%%EndSetup\n0 0 m\n1 1 L\nf\n2 2 m\n3 3 L\nf\n"
+        "4 4 m\n5 5 L\nf\n");
+    Failing failing(&scene);
+    failing.setInputFile(path("art.ai").c_str());
+    EXPECT_FALSE(failing.parse(false, nullptr, false, false));
+    EXPECT_EQ(failing.errorCode(), AIParser::kOutOfMemory);
+    EXPECT_TRUE(failing.results().empty());
+    EXPECT_EQ(scene.profileCount(), 0);
 }
 
 }  // namespace ai_parser_test

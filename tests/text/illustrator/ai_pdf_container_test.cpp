@@ -169,4 +169,33 @@ TEST_F(AIPdfTest, KeywordReadsArtworkIntoAnOutline) {
     setIllustratorReadHook(nullptr);
 }
 
+// A small compressed stream of many small filled paths (15 KB of file standing for 155,649
+// profiles) is refused by the default budget instead of filling memory, and a stream that
+// inflates past the byte budget stops there.
+TEST_F(AIPdfTest, CompressedArtworkStaysWithinTheReadBudget) {
+    std::string body = "%!PS-Adobe-3.0\n%%EndSetup\n";
+    for (int i = 0; i < 155649; ++i)
+        body += "0 0 m\n1 1 L\n1 0 L\nf\n";
+    PdfLayout layout;
+    layout.parts = {body};
+    layout.compress = true;
+    const std::string pdf = buildPdf(layout);
+    EXPECT_LT(pdf.size(), 40000u);
+    put(path("many.ai"), pdf);
+    EXPECT_EQ(records(path("many.ai")), "failed 3");
+    InputProfile2 outline;
+    EXPECT_NE(readIllustratorOutline(&outline, path("many.ai").c_str()), 0);
+    EXPECT_EQ(outline.shapes.count(), 0);
+
+    SceneX s;
+    AIParser p(&s);
+    ReadLimits bytes;
+    bytes.decompressedBytes = 100000;
+    p.setReadLimits(bytes);
+    p.setInputFile(path("many.ai").c_str());
+    EXPECT_FALSE(p.parse(false, nullptr, true, false));
+    EXPECT_NE(p.budgetMessage().find("100000 decompressed bytes"), std::string::npos);
+    EXPECT_EQ(s.profileCount(), 0);
+}
+
 }  // namespace ai_pdf_container_test
