@@ -11,6 +11,7 @@ packages=(
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
+  libx11-dev libcairo2-dev fonts-liberation2 xvfb xauth xdotool x11-utils xclip
 )
 
 missing=()
