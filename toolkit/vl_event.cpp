@@ -359,3 +359,11 @@ int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, 
     }
     return plat::defaultWindowProc(handle, message, wParam, lParam);
 }
+
+void vlWindow::sendCommand(int32_t id, int32_t value, int32_t kind) {
+    vlEvent e(this, 0, 0, 0);
+    e.id = id;
+    e.value = value;
+    e.kind = kind == kEventOther ? kEventCommand : kind;
+    onCommand(e);
+}

@@ -214,6 +214,8 @@ namespace {
 void enableAllExcept(plat::Window except, bool enable) {
     for (plat::Window w : plat::topLevelWindows())
         if (w != except && plat::isWindow(w)) plat::enableWindow(w, enable);
+    // The dialog of the loop is usable even when an outer loop disabled it before it showed.
+    if (!enable && except) plat::enableWindow(except, true);
 }
 
 }  // namespace
