@@ -259,9 +259,12 @@ void vlToolTipWindow::showFor(vlWindow* source, const char* title, const char* b
 void vlToolTipWindow::moveOnScreen(int x, int y) {
     vlRect b;
     bounds(&b);
-    if (x + b.width() > plat::screenWidth() - 5) x = plat::screenWidth() - 5 - b.width();
-    if (y + b.height() > plat::screenHeight() - 5) y = plat::screenHeight() - 5 - b.height();
-    moveTo(x, y);
+    const int w = b.width(), h = b.height();
+    if (x + w > plat::screenWidth() - 5) x = plat::screenWidth() - 5 - w;
+    if (y + h > plat::screenHeight() - 5) y = plat::screenHeight() - 5 - h;
+    // The whole rectangle moves: the size stays.
+    storeBounds(vlRect(x, y, x + w, y + h));
+    if (handle()) plat::moveWindow(handle(), x, y, w, h);
 }
 
 bool vlToolTipWindow::draw(vlEvent&) {

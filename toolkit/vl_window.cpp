@@ -493,7 +493,8 @@ int vlWindow::create() {
     } else if (popup_) {
         p.style &= ~plat::ws::kChild;
         p.style |= plat::ws::kPopup;
-        p.parent = parentWindow_ ? parentWindow_->hostWindow()->drawingHandle() : client;
+        p.parent = parentWindow_ ? parentWindow_->hostWindow()->drawingHandle()
+                                 : (ownerHandle_ ? ownerHandle_ : client);
     } else if (mdiChild_) {
         // Document windows sit in the client window when the application has one.
         p.parent = client;

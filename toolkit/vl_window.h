@@ -182,6 +182,9 @@ class vlWindow {
     static vlWindow* fromHandle(plat::Window handle);
 
   protected:
+    // The window a top-level popup without parent belongs to (dialogs of the toolkit).
+    void setOwnerHandle(plat::Window owner) { ownerHandle_ = owner; }
+    plat::Window ownerHandle_ = nullptr;
     // The text last composed for the tooltip; see vl_tooltip.cpp.
     std::string tooltipText_;
     std::string tooltipBody_;
