@@ -729,6 +729,18 @@ bool captureScreen(int x, int y, int width, int height, Surface* out) {
     return true;
 }
 
+uint64_t nativeWindowId(Window window) {
+    return alive(window) ? static_cast<uint64_t>(window->xid) : 0;
+}
+
+bool isViewable(Window window) {
+    State& s = st();
+    if (!s.display || !alive(window) || !window->xid) return false;
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(s.display, window->xid, &attr)) return false;
+    return attr.map_state == IsViewable;
+}
+
 // ---- Window classes ----
 
 void registerWindowClass(const char* name, WindowProc proc, bool doubleClicks) {

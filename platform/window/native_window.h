@@ -22,6 +22,11 @@ int screenHeight();
 // The screen's pixels as the X server holds them (an empty surface without a display).
 bool captureScreen(int x, int y, int width, int height, Surface* out);
 
+// The X window of a window (0 without a display), for outside tools such as xdotool.
+uint64_t nativeWindowId(Window window);
+// The X server shows the window (mapped, and its ancestors too).
+bool isViewable(Window window);
+
 // ---- Window classes ----
 
 // The procedure that receives a window's messages; it answers the message's result.
