@@ -1,6 +1,9 @@
 #include "toolkit/vl_alert.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <string>
 
 #include "core/alert_message.h"
 #include "platform/cursor.h"
@@ -284,6 +287,8 @@ void vlModalDialog::end(int answer) {
 }
 
 int vlModalDialog::run() {
+    // Without a screen and without a test to answer, nobody could press a button.
+    if (!gHook && !plat::hasDisplay()) return kAlertCancel;
     show();
     markTreeForRedraw();
     vlWindow* first = nullptr;
@@ -337,6 +342,13 @@ bool vlModalDialog::draw(vlEvent& event) {
 
 void showAlertMessage(const char* text, vlWindow* window) {
     if (gAlertOpen) return;
+    if (!gHook && !plat::hasDisplay()) {
+        // No screen (tools, tests without a hook): the text goes to standard error, unlost.
+        std::string line = text ? text : "";
+        std::replace(line.begin(), line.end(), '\r', '\n');
+        std::fprintf(stderr, "%s\n", line.c_str());
+        return;
+    }
     gAlertOpen = true;
     {
         AlertDialogWindow d(dialogUnits(0, 0, 231, 117), "Attention !", alertOwnerFor(window));

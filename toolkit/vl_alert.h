@@ -60,12 +60,13 @@ bool alertOpen();
 void setDefaultAlertOwner(plat::Window owner);
 plat::Window defaultAlertOwner();
 
-// "Attention !" with the text and an OK button; nothing while another alert is open. Installed
-// as the program's alert message by registerToolkitServices.
+// "Attention !" with the text and an OK button; nothing while another alert is open; on standard
+// error when there is no display and no test hook. Installed as the program's alert message by
+// registerToolkitServices.
 void showAlertMessage(const char* text, vlWindow* window);
 // Up to three buttons with the callers' captions (a null caption hides its button), first at the
 // right: 1, 2 or 3 for the button pressed (Enter is 1, Escape 2), kAlertCancel when it cannot be
-// shown. An empty title keeps "Velloran".
+// shown (another alert is open; no display and no test hook). An empty title keeps "Velloran".
 int alertDialog(vlWindow* owner, const char* message, const char* first, const char* second,
                 const char* third, int reserved, const char* title);
 

@@ -150,3 +150,19 @@ TEST_F(AlertTest, InputDialogAnswersNumbersAndTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AlertWithoutScreen, AnswersCancelAndWritesTheMessageToStandardError) {
+    registerToolkitServices();
+    setModalDialogHook(nullptr);
+    ASSERT_FALSE(plat::hasDisplay());
+    EXPECT_EQ(alertDialog(nullptr, "\rQuit?", "Quit", "Cancel", nullptr, 0, ""), kAlertCancel);
+    ::testing::internal::CaptureStderr();
+    alertMessage("\rDisk full.", nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nDisk full.\n");
+    EXPECT_FALSE(alertOpen());
+    setAlertMessageHandler(nullptr);
+}
+
+}  // namespace

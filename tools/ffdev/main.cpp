@@ -58,6 +58,7 @@
 #include "text/text_classes.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
+#include "toolkit/vl_alert.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ void startLikeTheProgram() {
         gTextManager = std::make_unique<LumiTextManager>();
         gTextManager->buildFontList(nullptr, false);
         setMovieOutputAvailable(plat::movieOutputAvailable());
+        registerToolkitServices();
         return true;
     }();
     (void)started;
