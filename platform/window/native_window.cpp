@@ -37,6 +37,8 @@ class NativeWindow {
     bool enabled = true;
     bool dirty = true;
     bool destroying = false;
+    // The window's pixels hold a finished picture: exposing it again only copies them.
+    bool painted = false;
     void* context = nullptr;
     std::unique_ptr<Surface> surface;
     std::unique_ptr<Canvas> paintCanvas;
@@ -387,7 +389,13 @@ void translateXEvent(XEvent& ev) {
     if (!w) return;
     switch (ev.type) {
         case Expose:
-            w->dirty = true;
+            if (ev.xexpose.count == 0) {
+                if (w->painted && w->surface && w->surface->width() == w->width &&
+                    w->surface->height() == w->height)
+                    present(w);
+                else
+                    w->dirty = true;
+            }
             break;
         case ConfigureNotify: {
             if (w->parent && (w->style & ws::kChild)) break;
@@ -1129,11 +1137,14 @@ void endPaint(Window w) {
     if (!alive(w)) return;
     w->paintCanvas.reset();
     w->dirty = false;
+    w->painted = true;
     present(w);
 }
 
 void flushWindow(Window w) {
-    if (alive(w)) present(w);
+    if (!alive(w)) return;
+    w->painted = true;
+    present(w);
 }
 
 Surface* windowSurface(Window w) {

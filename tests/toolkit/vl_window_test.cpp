@@ -214,3 +214,29 @@ TEST_F(WindowTest, BackgroundsFillGreyOrRunTheAncestorsPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window whose creation handler refuses, as one whose resources could not be made.
+class RefusingWindow : public RecordingWindow {
+  public:
+    using RecordingWindow::RecordingWindow;
+    bool onCreate(vlEvent& e) override {
+        e.setResult(-1);
+        return false;
+    }
+};
+
+TEST(WindowCreateTest, AFailedCreateReportsFailureAndLeavesNoWindow) {
+    RefusingWindow w(vlRect(0, 0, 10, 10), nullptr);
+    EXPECT_EQ(w.create(), -1);
+    EXPECT_EQ(w.handle(), nullptr);
+    EXPECT_FALSE(w.isCreated());
+    // A windowless window has nothing to make and is created at once, hidden when asked.
+    vlWindow ghost(vlRect(0, 0, 5, 5), nullptr, "g", false, false, false, true, false, false,
+                   false);
+    EXPECT_EQ(ghost.create(), 0);
+    EXPECT_TRUE(ghost.isHidden());
+}
+
+}  // namespace
