@@ -165,6 +165,20 @@ const vlGdiObject* vlDevice::selectObject(const vlGdiObject* object) {
     return previous;
 }
 
+void vlDevice::restoreObject(vlGdiObject::Kind kind, const vlGdiObject* previous) {
+    const vlGdiObject* fallback = &defaultObject(kind);
+    // An object whose item went before the one selected over it gives way to the default; it
+    // is compared, never read.
+    const bool usable = previous == &defaultObject(vlGdiObject::kPen) ||
+                        previous == &defaultObject(vlGdiObject::kBrush) ||
+                        previous == &defaultObject(vlGdiObject::kFont) ||
+                        vlDrawingItem::isLiveObject(previous);
+    const vlGdiObject* object = usable && previous ? previous : fallback;
+    const vlGdiObject** slot =
+        kind == vlGdiObject::kPen ? &pen_ : (kind == vlGdiObject::kBrush ? &brush_ : &font_);
+    *slot = object;
+}
+
 void vlDevice::enterWindowless() {
     vlRect r;
     window_->boundsInHost(&r, false);

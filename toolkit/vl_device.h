@@ -62,6 +62,8 @@ class vlDevice {
     plat::Rgb backColor() const { return backColor_; }
     // Puts an object in the slot of its kind; answers the one it replaces.
     const vlGdiObject* selectObject(const vlGdiObject* object);
+    // Puts back what a drawing object replaced (its default when that object has gone).
+    void restoreObject(vlGdiObject::Kind kind, const vlGdiObject* previous);
     const vlGdiObject* selectedPen() const { return pen_; }
     const vlGdiObject* selectedBrush() const { return brush_; }
     const vlGdiObject* selectedFont() const { return font_; }

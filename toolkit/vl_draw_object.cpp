@@ -1,5 +1,7 @@
 #include "toolkit/vl_draw_object.h"
 
+#include <unordered_set>
+
 #include "toolkit/vl_device.h"
 
 plat::Rgb rgbOf(const vlColor& color) {
@@ -7,8 +9,29 @@ plat::Rgb rgbOf(const vlColor& color) {
             static_cast<uint8_t>(color.rgbBlue() >> 8)};
 }
 
+namespace {
+
+// Objects alive now: one deleted out of order is never put back into a device.
+std::unordered_set<const vlGdiObject*>& liveObjects() {
+    static std::unordered_set<const vlGdiObject*> set;
+    return set;
+}
+
+}  // namespace
+
+bool vlDrawingItem::isLiveObject(const vlGdiObject* object) {
+    return liveObjects().count(object) != 0;
+}
+
+void vlDrawingItem::makeHandle() {
+    if (handle_) liveObjects().erase(handle_.get());
+    handle_ = std::make_unique<vlGdiObject>();
+    liveObjects().insert(handle_.get());
+}
+
 vlDrawingItem::~vlDrawingItem() {
     deselect();
+    if (handle_) liveObjects().erase(handle_.get());
 }
 
 void vlDrawingItem::select(vlDevice* device) {
@@ -35,20 +58,22 @@ void vlDrawingItem::deselect() {
                 break;
         }
         // Only an object still in its slot is replaced; one selected over it stays.
-        if (current == handle_.get() && previousObject_) device_->selectObject(previousObject_);
+        if (current == handle_.get() && previousObject_)
+            device_->restoreObject(handle_->kind, previousObject_);
     }
     previousObject_ = nullptr;
     device_ = nullptr;
 }
 
 void vlDrawingItem::forget() {
+    if (handle_) liveObjects().erase(handle_.get());
     handle_.reset();
     previousObject_ = nullptr;
     device_ = nullptr;
 }
 
 vlPen::vlPen(int width, const vlColor* color) {
-    handle_ = std::make_unique<vlGdiObject>();
+    makeHandle();
     handle_->kind = vlGdiObject::kPen;
     handle_->width = width < 1 ? 1 : width;
     if (color) handle_->color = rgbOf(*color);
@@ -73,7 +98,7 @@ vlFont::vlFont(int, int, int height, const char* face) {
 void vlFont::make(const char* face, int height, bool bold, bool italic) {
     height_ = height;
     bold_ = bold;
-    handle_ = std::make_unique<vlGdiObject>();
+    makeHandle();
     handle_->kind = vlGdiObject::kFont;
     handle_->font.family = face ? face : "";
     // A negative height asks for a character height; the face's em is that many pixels.
@@ -98,14 +123,14 @@ void vlFont::select(vlDevice* device) {
 
 vlBrush::vlBrush(const vlColor& color)
     : red_(color.rgbRed() >> 8), green_(color.rgbGreen() >> 8), blue_(color.rgbBlue() >> 8) {
-    handle_ = std::make_unique<vlGdiObject>();
+    makeHandle();
     handle_->kind = vlGdiObject::kBrush;
     handle_->color = rgb();
 }
 
 vlBrush::vlBrush(int32_t red, int32_t green, int32_t blue)
     : red_((red >> 8) & 0xFF), green_((green >> 8) & 0xFF), blue_((blue >> 8) & 0xFF) {
-    handle_ = std::make_unique<vlGdiObject>();
+    makeHandle();
     handle_->kind = vlGdiObject::kBrush;
     handle_->color = rgb();
 }

@@ -31,8 +31,11 @@ class vlDrawingItem {
     virtual void deselect();
     virtual void forget();
     const vlGdiObject* handle() const { return handle_.get(); }
+    // False once the object's drawing item has gone.
+    static bool isLiveObject(const vlGdiObject* object);
 
   protected:
+    void makeHandle();
     std::unique_ptr<vlGdiObject> handle_;
     const vlGdiObject* previousObject_ = nullptr;
     vlDevice* device_ = nullptr;

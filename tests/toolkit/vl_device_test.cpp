@@ -211,3 +211,25 @@ TEST(DeviceTest, PictureDeviceDrawsIntoThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceObjectsTest, AnObjectGoneOutOfOrderIsNotPutBack) {
+    plat::Surface surface(4, 4);
+    plat::Canvas canvas(&surface);
+    vlDevice device(&canvas);
+    auto a = std::make_unique<vlPen>(3, nullptr);
+    a->select(&device);
+    {
+        vlPen b(5, nullptr);
+        b.select(&device);
+        a.reset();  // goes while b is still selected over it
+    }
+    // b's previous object was a's: the device is back at its default pen, not at a freed one.
+    ASSERT_NE(device.selectedPen(), nullptr);
+    EXPECT_EQ(device.selectedPen()->width, 1);
+    device.moveTo(0, 0);
+    device.lineTo(3, 0);
+}
+
+}  // namespace
