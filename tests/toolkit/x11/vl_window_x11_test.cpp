@@ -136,6 +136,49 @@ TEST_F(X11Test, ADialogsLoopDropsClicksOnItsDisabledOwner) {
     EXPECT_TRUE(plat::isWindowEnabled(window->handle()));
 }
 
+TEST_F(X11Test, NestedDialogsGiveTheOuterBackAndAQuitReachesTheMainLoop) {
+    struct Stepper : RecordingWindow {
+        using RecordingWindow::RecordingWindow;
+        std::function<void()> step;
+        bool onOtherMessage(vlEvent&) override {
+            if (step) step();
+            return false;
+        }
+        void post() { plat::postMessage(handle(), plat::msg::kApp, 0, 0); }
+    };
+    Stepper outer(vlRect(300, 300, 500, 400), nullptr, false, false, true);
+    ASSERT_EQ(outer.create(), 0);
+    std::vector<std::string> seen;
+    bool outerReturned = false;
+    outer.step = [&] {
+        Stepper inner(vlRect(350, 320, 450, 380), nullptr, false, false, true);
+        ASSERT_EQ(inner.create(), 0);
+        inner.step = [&] {
+            seen.push_back(std::string("inner: owner ") +
+                           (plat::isWindowEnabled(outer.handle()) ? "on" : "off"));
+            plat::postQuitMessage(9);
+        };
+        inner.post();
+        runModalLoop(&inner);
+        seen.push_back(std::string("back: owner ") +
+                       (plat::isWindowEnabled(outer.handle()) ? "on" : "off") + ", main " +
+                       (plat::isWindowEnabled(window->handle()) ? "on" : "off"));
+    };
+    window->calls.clear();
+    Stepper main(vlRect(0, 0, 100, 100), nullptr, false, false, true);
+    ASSERT_EQ(main.create(), 0);
+    main.step = [&] {
+        outer.post();
+        runModalLoop(&outer);
+        outerReturned = true;
+    };
+    main.post();
+    EXPECT_EQ(runMainLoop(&main), 9);
+    EXPECT_TRUE(outerReturned);
+    EXPECT_EQ(seen, (std::vector<std::string>{"inner: owner off", "back: owner on, main off"}));
+    EXPECT_TRUE(plat::isWindowEnabled(window->handle()));
+}
+
 TEST_F(X11Test, ClipboardTextGoesBothWays) {
     const std::string text =
         "Gr\xc3\xbc\xc3\x9f"
