@@ -334,10 +334,6 @@ bool vlModalDialog::onKeyDown(vlEvent& event) {
     return true;
 }
 
-bool vlModalDialog::draw(vlEvent& event) {
-    return vlWindow::draw(event);
-}
-
 // ---- alerts ----
 
 void showAlertMessage(const char* text, vlWindow* window) {

@@ -40,7 +40,6 @@ class vlModalDialog : public vlTabbedWindow {
 
     bool onCommand(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
-    bool draw(vlEvent& event) override;
 
   private:
     vlWindow* item(int id) const;

@@ -147,6 +147,7 @@ void vlDevice::reset() {
     textBrush_ = {0, 0, 0};
     backColor_ = {255, 255, 255};
     acquired_ = false;
+    scratch_ = false;
     releaseOnDestroy_ = true;
     pen_ = &defaultObject(vlGdiObject::kPen);
     brush_ = &defaultObject(vlGdiObject::kBrush);
@@ -190,25 +191,35 @@ void vlDevice::enterWindowless() {
 void vlDevice::acquire() {
     acquired_ = true;
     releaseOnDestroy_ = true;
-    if (!window_) {
-        // The screen: drawing off any window goes nowhere visible.
-        ownSurface_ = std::make_unique<plat::Surface>(1, 1);
-        ownCanvas_ = std::make_unique<plat::Canvas>(ownSurface_.get());
-        dc_ = ownCanvas_.get();
-        return;
-    }
-    if (window_->isWindowless()) {
+    if (window_ && window_->isWindowless()) {
         vlWindow* host = window_->hostWindow();
         dc_ = host == window_ ? nullptr : hostCanvas(host);
-        if (dc_) enterWindowless();
-        return;
+        if (dc_) {
+            enterWindowless();
+            return;
+        }
+    } else if (window_) {
+        dc_ = hostCanvas(window_);
+        if (dc_) return;
     }
-    dc_ = hostCanvas(window_);
+    // The screen, or a window not made yet: a scratch canvas, so that text can be measured;
+    // what is drawn there is seen nowhere.
+    ownSurface_ = std::make_unique<plat::Surface>(1, 1);
+    ownCanvas_ = std::make_unique<plat::Canvas>(ownSurface_.get());
+    dc_ = ownCanvas_.get();
+    scratch_ = true;
 }
 
 void vlDevice::release() {
     if (!acquired_) return;
     acquired_ = false;
+    if (scratch_) {
+        scratch_ = false;
+        dc_ = nullptr;
+        ownCanvas_.reset();
+        ownSurface_.reset();
+        return;
+    }
     if (window_ && window_->isWindowless()) {
         if (dc_) dc_->setOrigin(savedOriginX_, savedOriginY_);
         vlWindow* host = window_->hostWindow();

@@ -94,6 +94,7 @@ class vlDevice {
     plat::Rgb textBrush_{0, 0, 0};
     plat::Rgb backColor_{255, 255, 255};
     bool acquired_ = false;
+    bool scratch_ = false;
     bool releaseOnDestroy_ = true;
     const vlGdiObject* pen_ = nullptr;
     const vlGdiObject* brush_ = nullptr;

@@ -191,7 +191,6 @@ class vlWindow {
     plat::Window tooltipHandle_ = nullptr;
 
   private:
-    friend class vlWindowAccess;
     void detachFromTree();
 
     plat::Window handle_ = nullptr;

@@ -233,3 +233,16 @@ TEST(DeviceObjectsTest, AnObjectGoneOutOfOrderIsNotPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DeviceObjectsTest, TextIsMeasuredEvenBeforeAWindowIsMade) {
+    vlWindow notYet(vlRect(0, 0, 50, 20), nullptr, "w", true, false, false, false, false, false,
+                    false);
+    const int small = textWidthInUIFont(&notYet, "Object Controls", true);
+    const int large = textWidthInUIFont(nullptr, "Object Controls", false);
+    EXPECT_GT(small, 40);
+    EXPECT_GT(large, small);
+}
+
+}  // namespace
