@@ -342,7 +342,9 @@ void showAlertMessage(const char* text, vlWindow* window) {
         // No screen (tools, tests without a hook): the text goes to standard error, unlost.
         std::string line = text ? text : "";
         std::replace(line.begin(), line.end(), '\r', '\n');
-        std::fprintf(stderr, "%s\n", line.c_str());
+        if (line.empty() || line.back() != '\n') line += '\n';
+        std::fputs(line.c_str(), stderr);
+        std::fflush(stderr);
         return;
     }
     gAlertOpen = true;
