@@ -7,6 +7,8 @@
 #include "platform/window/native_window.h"
 #include "tests/toolkit/vl_test_support.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_loop.h"
 
 namespace {
@@ -76,6 +78,43 @@ TEST_F(X11Test, RealWindowShowsItsPictureOnTheServer) {
         EXPECT_NEAR(c.g, 60, 2);
         EXPECT_NEAR(c.b, 90, 2);
     }
+}
+
+// A windowless control painted red through its host.
+class RedControl : public vlWindow {
+  public:
+    RedControl(const vlRect& r, vlWindow* parent)
+        : vlWindow(r, parent, "red", true, false, false, true, false, false, false) {}
+    bool draw(vlEvent&) override {
+        vlPaintDevice device(this);
+        vlRect r;
+        clientRect(&r);
+        vlBrush red(65535, 0, 0);
+        device.fillRect(r, red);
+        return false;
+    }
+};
+
+TEST_F(X11Test, WindowlessControlsSurviveBeingCoveredAndUncovered) {
+    RedControl control(vlRect(20, 10, 60, 40), window.get());
+    control.create();
+    window->markTreeForRedraw();
+    window->redrawTree(false);
+    // Another window covers ours and goes again: the server asks for the picture back.
+    RecordingWindow cover(vlRect(100, 80, 300, 180), nullptr, false, false, true);
+    ASSERT_EQ(cover.create(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(cover.handle()); }));
+    pumpFor(50);
+    cover.hide();
+    pumpFor(150);
+    int x = 0, y = 0;
+    plat::screenPosition(window->handle(), &x, &y);
+    plat::Surface shot(1, 1);
+    ASSERT_TRUE(plat::captureScreen(x, y, 200, 100, &shot));
+    EXPECT_EQ(shot.pixel(30, 20), (plat::Rgb{255, 0, 0}));
+    EXPECT_EQ(shot.pixel(59, 39), (plat::Rgb{255, 0, 0}));
+    EXPECT_EQ(shot.pixel(60, 20), (plat::Rgb{140, 140, 140}));
+    EXPECT_EQ(shot.pixel(5, 5), (plat::Rgb{140, 140, 140}));
 }
 
 TEST_F(X11Test, KeysArriveAsToolkitCodes) {
