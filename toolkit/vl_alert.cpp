@@ -289,6 +289,8 @@ void vlModalDialog::end(int answer) {
 int vlModalDialog::run() {
     // Without a screen and without a test to answer, nobody could press a button.
     if (!gHook && !plat::hasDisplay()) return kAlertCancel;
+    // A dialog whose window could not be made cannot be answered either.
+    if (!handle()) return kAlertCancel;
     show();
     markTreeForRedraw();
     vlWindow* first = nullptr;

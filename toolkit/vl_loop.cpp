@@ -157,6 +157,8 @@ int runMainLoop(vlWindow* window) {
 
 int runModalLoop(vlWindow* window) {
     LoopState& s = ls();
+    // Without a window of its own the loop would disable every window and wait for nothing.
+    if (!window || !window->drawingHandle()) return -1;
     vlWindow* previous = s.loopWindow;
     plat::releaseCapture();
     plat::Window own = window ? window->drawingHandle() : nullptr;

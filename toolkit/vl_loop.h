@@ -21,7 +21,8 @@ const std::vector<vlWindow*>& documentWindows();
 int runMainLoop(vlWindow* window);
 // Runs a modal loop for the window until endModalLoop; answers the last message's wParam. Every
 // other top-level window is disabled meanwhile. A quit message that arrives ends the loop and is
-// queued again, so that the loop outside ends too.
+// queued again, so that the loop outside ends too. -1 at once for a window without a platform
+// window.
 int runModalLoop(vlWindow* window);
 // Ends the innermost modal loop; outside any, posts the quit message.
 void endModalLoop();

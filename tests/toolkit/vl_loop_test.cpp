@@ -167,3 +167,18 @@ TEST_F(LoopTest, IdleHooksRunChildrenFirstOnTheFocusedTree) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ModalMisuseTest, ALoopWithoutAWindowReturnsAtOnceAndDisablesNothing) {
+    RecordingWindow other(vlRect(0, 0, 10, 10), nullptr);
+    ASSERT_EQ(other.create(), 0);
+    EXPECT_EQ(runModalLoop(nullptr), -1);
+    vlWindow notMade(vlRect(0, 0, 10, 10), nullptr, "n", true, true, false, false, false, false,
+                     false);
+    EXPECT_EQ(runModalLoop(&notMade), -1);
+    EXPECT_TRUE(plat::isWindowEnabled(other.handle()));
+    EXPECT_EQ(modalDepth(), 0);
+}
+
+}  // namespace
