@@ -57,9 +57,14 @@ class XvfbEnvironment : public ::testing::Environment {
     std::string display_;
 };
 
-// Runs an outside tool against the test server; its exit status.
+// Runs an outside tool against the test server; its exit status. The tools come from the
+// packages xdotool, x11-utils (xwininfo) and xclip.
 inline int runTool(const std::string& command) {
-    return std::system(command.c_str());
+    const int status = std::system(command.c_str());
+    if (status != 0)
+        std::fprintf(stderr, "failed (%d): %s; are xdotool, x11-utils and xclip installed?\n",
+                     status, command.c_str());
+    return status;
 }
 
 // Output of a tool, read while the given function keeps our own events flowing (a tool that asks
