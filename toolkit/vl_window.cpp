@@ -17,8 +17,31 @@ namespace {
 
 vlWindow* gActiveWindow = nullptr;
 PictureForResource gPictureSource = nullptr;
+vlWindow* gPairA = nullptr;
+vlWindow* gPairB = nullptr;
 
 }  // namespace
+
+void setActiveWindowPair(vlWindow* a, vlWindow* b) {
+    gPairA = a;
+    gPairB = b;
+}
+
+void activeWindowPair(vlWindow** a, vlWindow** b) {
+    if (a) *a = gPairA;
+    if (b) *b = gPairB;
+}
+
+vlWindow* deepestChildAt(vlWindow* window, int32_t x, int32_t y) {
+    vlWindow* w = window;
+    // Each step goes one level down; the depth of the tree bounds the walk.
+    for (int guard = 0; w && guard < 1000; ++guard) {
+        vlWindow* next = w->childAt(x, y);
+        if (!next || next == w) return w;
+        w = next;
+    }
+    return w;
+}
 
 vlWindow* activeWindow() {
     return gActiveWindow;
@@ -61,6 +84,8 @@ vlWindow::~vlWindow() {
     destroyTooltipHandle(this);
     detachFromTree();
     if (gActiveWindow == this) gActiveWindow = nullptr;
+    if (gPairA == this) gPairA = nullptr;
+    if (gPairB == this) gPairB = nullptr;
     forgetLoopWindow(this);
     vlDevice::forgetWindow(this);
     if (handle_ && plat::isWindow(handle_)) {

@@ -232,6 +232,12 @@ void setActiveWindow(vlWindow* window);
 vlWindow* focusedWindow();
 vlWindow* focusedHostWindow();
 vlWindow* hostWindowOf(vlWindow* window);
+// Asks childAt again and again until it answers null or the same window; the deepest window at
+// the point (x, y in the host's client coordinates), or the window itself.
+vlWindow* deepestChildAt(vlWindow* window, int32_t x, int32_t y);
+// A second pair of windows kept next to the active one.
+void setActiveWindowPair(vlWindow* a, vlWindow* b);
+void activeWindowPair(vlWindow** a, vlWindow** b);
 int screenWidth();
 int screenHeight();
 // Width of text in the standard interface font (the smaller one when small).

@@ -142,6 +142,9 @@ TEST_F(WindowTest, HostsAndGeometry) {
     EXPECT_EQ(r.top(), 26);
     EXPECT_EQ(doc.childAt(16, 27), &panel);
     EXPECT_EQ(doc.childAt(300, 250), nullptr);
+    // Windows with their own platform windows are found through them, level by level.
+    EXPECT_EQ(deepestChildAt(&doc, 16, 27), &panel);
+    EXPECT_EQ(deepestChildAt(&doc, 300, 250), &doc);
 
     // moveTo changes only the left and top of the bounds; setBounds of a top-level window
     // does not move it.
