@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "core/alert_message.h"
@@ -191,6 +192,16 @@ void coreAlertHandler(const char* text, vlWindow* owner) {
 
 void bell() {
     plat::ringBell();
+}
+
+std::map<int, int>& cursorShapes() {
+    static std::map<int, int> shapes;
+    return shapes;
+}
+
+void cursorChanged(int cursorId) {
+    auto it = cursorShapes().find(cursorId);
+    plat::setPointerShape(it != cursorShapes().end() ? it->second : plat::pointer::kArrow);
 }
 
 }  // namespace
@@ -453,7 +464,12 @@ int vlInputDialog::runForNumber(int* number) {
     return 0;
 }
 
+void setCursorShapeForId(int cursorId, int shape) {
+    cursorShapes()[cursorId] = shape;
+}
+
 void registerToolkitServices() {
     setAlertMessageHandler(coreAlertHandler);
     plat::setBeepHandler(bell);
+    plat::setCursorChangeHandler(cursorChanged);
 }

@@ -95,5 +95,9 @@ class vlInputDialog {
     vlWindow* owner_ = nullptr;
 };
 
+// The pointer shape shown for a cursor id of the program (the resources name theirs); the arrow
+// for ids without one.
+void setCursorShapeForId(int cursorId, int shape);
+
 // The toolkit's services for the rest of the program (the alert message, cursors, the bell).
 void registerToolkitServices();

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 #include <cairo.h>
@@ -84,6 +85,8 @@ struct State {
     Atom wmProtocols = 0, wmDeleteWindow = 0, clipboardAtom = 0, utf8String = 0, targets = 0,
          netWmName = 0, transferAtom = 0, incrAtom = 0;
     bool ownsClipboard = false;
+    int pointerShape = pointer::kArrow;
+    std::array<Cursor, pointer::kCount> cursors{};
 };
 
 State& st() {
@@ -172,6 +175,18 @@ int ignoreXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+Cursor cursorFor(int shape) {
+    State& s = st();
+    if (!s.display) return None;
+    if (shape < 0 || shape >= pointer::kCount) shape = pointer::kArrow;
+    static const unsigned int kGlyphs[pointer::kCount] = {
+        XC_left_ptr,          XC_watch, XC_crosshair, XC_xterm, XC_hand2, XC_sb_h_double_arrow,
+        XC_sb_v_double_arrow, XC_fleur};
+    Cursor& c = s.cursors[static_cast<size_t>(shape)];
+    if (c == None) c = XCreateFontCursor(s.display, kGlyphs[shape]);
+    return c;
+}
+
 void createXWindow(Window w) {
     State& s = st();
     if (!s.display) return;
@@ -218,6 +233,7 @@ void createXWindow(Window w) {
         XFree(wm);
         if (w->parent && w->parent->xid)
             XSetTransientForHint(s.display, w->xid, topLevelOf(w->parent)->xid);
+        XDefineCursor(s.display, w->xid, cursorFor(s.pointerShape));
         if (s.inputMethod) {
             w->inputContext =
                 XCreateIC(s.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
@@ -689,6 +705,10 @@ void closeDisplay() {
     }
     if (s.inputMethod) XCloseIM(s.inputMethod);
     s.inputMethod = nullptr;
+    for (Cursor& c : s.cursors) {
+        if (c != None) XFreeCursor(s.display, c);
+        c = None;
+    }
     XCloseDisplay(s.display);
     s.display = nullptr;
     s.ownsClipboard = false;
@@ -1108,6 +1128,21 @@ void ringBell() {
         XBell(s.display, 0);
         XFlush(s.display);
     }
+}
+
+void setPointerShape(int shape) {
+    State& s = st();
+    if (shape < 0 || shape >= pointer::kCount) shape = pointer::kArrow;
+    s.pointerShape = shape;
+    if (!s.display) return;
+    const Cursor c = cursorFor(shape);
+    for (Window w : s.topLevels)
+        if (w->xid) XDefineCursor(s.display, w->xid, c);
+    XFlush(s.display);
+}
+
+int pointerShape() {
+    return st().pointerShape;
 }
 
 // ---- Painting ----

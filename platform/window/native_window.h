@@ -116,6 +116,22 @@ Window captureWindow();
 void cursorPosition(int* x, int* y);
 void ringBell();
 
+// Pointer shapes of the X cursor font, shown over every window of the program.
+namespace pointer {
+constexpr int kArrow = 0;
+constexpr int kWait = 1;
+constexpr int kCross = 2;
+constexpr int kText = 3;
+constexpr int kHand = 4;
+constexpr int kSizeLeftRight = 5;
+constexpr int kSizeUpDown = 6;
+constexpr int kMove = 7;
+constexpr int kCount = 8;
+}  // namespace pointer
+// Other values give the arrow.
+void setPointerShape(int shape);
+int pointerShape();
+
 // ---- Painting ----
 
 // Marks the window for painting: a kPaint message comes when the queue holds nothing else.

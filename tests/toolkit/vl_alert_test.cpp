@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/alert_message.h"
+#include "platform/cursor.h"
 #include "tests/toolkit/vl_test_support.h"
 #include "toolkit/vl_loop.h"
 
@@ -162,6 +163,25 @@ TEST(AlertWithoutScreen, AnswersCancelAndWritesTheMessageToStandardError) {
     alertMessage("\rDisk full.", nullptr);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nDisk full.\n");
     EXPECT_FALSE(alertOpen());
+    setAlertMessageHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorTest, CursorIdsShowTheirShapesAndTheArrowOtherwise) {
+    registerToolkitServices();
+    setCursorShapeForId(170, plat::pointer::kWait);
+    struct Case {
+        int id;
+        int shape;
+    };
+    for (const Case& c : {Case{170, plat::pointer::kWait}, Case{-1, plat::pointer::kArrow},
+                          Case{171, plat::pointer::kArrow}}) {
+        plat::setCurrentCursor(c.id);
+        EXPECT_EQ(plat::pointerShape(), c.shape) << c.id;
+    }
     setAlertMessageHandler(nullptr);
 }
 
