@@ -1375,11 +1375,19 @@ void setClipboardText(const std::string& text) {
 bool clipboardText(std::string* out, int timeoutMs) {
     State& s = st();
     if (!out) return false;
-    if (!s.display || s.ownsClipboard) {
+    if (!s.display) {
         *out = s.clipboard;
         return true;
     }
-    if (XGetSelectionOwner(s.display, s.clipboardAtom) == None) return false;
+    // Asked of the server each time: another program may have taken the clipboard while its
+    // notice to us is still on the way.
+    const ::Window owner = XGetSelectionOwner(s.display, s.clipboardAtom);
+    s.ownsClipboard = owner == s.helper;
+    if (s.ownsClipboard) {
+        *out = s.clipboard;
+        return true;
+    }
+    if (owner == None) return false;
     XDeleteProperty(s.display, s.helper, s.transferAtom);
     XConvertSelection(s.display, s.clipboardAtom, s.utf8String, s.transferAtom, s.helper,
                       CurrentTime);

@@ -227,7 +227,7 @@ TEST_F(X11Test, ClipboardTextGoesBothWays) {
 
     ASSERT_EQ(runTool("printf 'from xclip' | xclip -selection clipboard -loops 1 -i"), 0);
     std::string got;
-    ASSERT_TRUE(pumpUntil([&] { return plat::clipboardText(&got, 500); }));
+    ASSERT_TRUE(pumpUntil([&] { return plat::clipboardText(&got, 500) && got != text; }));
     EXPECT_EQ(got, "from xclip");
 }
 
