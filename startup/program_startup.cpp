@@ -38,6 +38,7 @@
 #include "text/text_classes.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
+#include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
 
@@ -82,6 +83,8 @@ void registerLibraries() {
     registerAnimTransitionClass();
     static TrackSceneAnimation animation;
     setSceneAnimation(&animation);
+    // toolkit
+    registerToolkitServices();
     // app/controls
     setTextLayoutHook(layoutForBuild);
 

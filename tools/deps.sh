@@ -17,6 +17,7 @@ packages=(
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev glslang-tools
   jpeginfo
   locales libembree-dev
+  libx11-dev libcairo2-dev xvfb xauth xdotool x11-utils xclip
 )
 # The number tests format under a locale with a decimal comma.
 locales_wanted=(C.UTF-8 de_DE.UTF-8)

@@ -1,0 +1,555 @@
+#include "platform/draw/canvas.h"
+
+#include <cairo-ft.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+cairo_surface_t* cs(void* p) {
+    return static_cast<cairo_surface_t*>(p);
+}
+
+void setColor(cairo_t* cr, Rgb c) {
+    cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
+}
+
+// Faces stay loaded for the life of the process: labels are drawn by the thousand and matching a
+// face through fontconfig costs far more than drawing the text.
+struct FaceCache {
+    std::map<std::tuple<std::string, bool, bool>, cairo_font_face_t*> faces;
+    std::map<std::string, std::string> families;
+    ~FaceCache() {
+        for (auto& [key, face] : faces)
+            cairo_font_face_destroy(face);
+    }
+};
+
+FaceCache& faceCache() {
+    static FaceCache cache;
+    return cache;
+}
+
+FcPattern* matchPattern(const std::string& family, bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match;
+}
+
+cairo_font_face_t* fontFace(const FontSpec& spec) {
+    FaceCache& cache = faceCache();
+    const auto key = std::make_tuple(spec.family, spec.bold, spec.italic);
+    auto it = cache.faces.find(key);
+    if (it != cache.faces.end()) return it->second;
+    cairo_font_face_t* face = nullptr;
+    if (FcPattern* match = matchPattern(spec.family, spec.bold, spec.italic)) {
+        face = cairo_ft_font_face_create_for_pattern(match);
+        FcPatternDestroy(match);
+    }
+    if (face == nullptr || cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+        if (face) cairo_font_face_destroy(face);
+        face = cairo_toy_font_face_create(
+            "sans-serif", spec.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            spec.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    }
+    cache.faces.emplace(key, face);
+    return face;
+}
+
+void selectFont(cairo_t* cr, const FontSpec& spec) {
+    cairo_set_font_face(cr, fontFace(spec));
+    cairo_set_font_size(cr, std::max(1, spec.pixelHeight));
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+}
+
+double advance(cairo_t* cr, const std::string& text) {
+    if (text.empty()) return 0;
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    return ext.x_advance;
+}
+
+// Breaks text into lines at '\n' ('\r' counts as one) and, when wrapping, at spaces so that each
+// line fits the width; a single word wider than the box keeps a line of its own.
+std::vector<std::string> layoutLines(cairo_t* cr, std::string_view text, double width, bool wrap) {
+    std::vector<std::string> lines;
+    std::string paragraph;
+    auto flushParagraph = [&] {
+        if (!wrap) {
+            lines.push_back(paragraph);
+            return;
+        }
+        std::string line;
+        size_t pos = 0;
+        while (pos <= paragraph.size()) {
+            size_t space = paragraph.find(' ', pos);
+            if (space == std::string::npos) space = paragraph.size();
+            std::string word = paragraph.substr(pos, space - pos);
+            std::string candidate = line.empty() ? word : line + " " + word;
+            if (!line.empty() && advance(cr, candidate) > width) {
+                lines.push_back(line);
+                line = word;
+            } else {
+                line = candidate;
+            }
+            pos = space + 1;
+        }
+        lines.push_back(line);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            flushParagraph();
+            paragraph.clear();
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            paragraph.push_back(c);
+        }
+    }
+    flushParagraph();
+    return lines;
+}
+
+}  // namespace
+
+std::string resolvedFontFamily(const std::string& family) {
+    FaceCache& cache = faceCache();
+    auto it = cache.families.find(family);
+    if (it != cache.families.end()) return it->second;
+    std::string resolved;
+    if (FcPattern* match = matchPattern(family, false, false)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name)
+            resolved = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(match);
+    }
+    cache.families.emplace(family, resolved);
+    return resolved;
+}
+
+// ---- Surface ----
+
+Surface::Surface(int width, int height) {
+    resize(width, height);
+}
+
+Surface::~Surface() {
+    if (surface_) cairo_surface_destroy(cs(surface_));
+}
+
+void Surface::resize(int width, int height) {
+    if (surface_) cairo_surface_destroy(cs(surface_));
+    surface_ = nullptr;
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    if (empty()) return;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        width_ = height_ = 0;
+        return;
+    }
+    surface_ = s;
+}
+
+Rgb Surface::pixel(int x, int y) const {
+    if (!surface_ || x < 0 || y < 0 || x >= width_ || y >= height_) return {};
+    cairo_surface_flush(cs(surface_));
+    const uint8_t* row = cairo_image_surface_get_data(cs(surface_)) +
+                         static_cast<size_t>(y) * cairo_image_surface_get_stride(cs(surface_));
+    uint32_t v;
+    std::memcpy(&v, row + 4 * x, 4);
+    return {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+}
+
+int Surface::stride() const {
+    return surface_ ? cairo_image_surface_get_stride(cs(surface_)) : 0;
+}
+
+uint8_t* Surface::data() {
+    if (!surface_) return nullptr;
+    cairo_surface_flush(cs(surface_));
+    return cairo_image_surface_get_data(cs(surface_));
+}
+
+bool Surface::writePng(const std::string& path) const {
+    if (!surface_) return false;
+    return cairo_surface_write_to_png(cs(surface_), path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+// ---- Canvas ----
+
+struct Canvas::ClipState {
+    bool clipped = false;
+    cairo_region_t* region = nullptr;
+    ~ClipState() {
+        if (region) cairo_region_destroy(region);
+    }
+};
+
+namespace {
+
+// The clip region of each live canvas, in surface pixels.
+std::map<const void*, cairo_region_t*>& clipRegions() {
+    static std::map<const void*, cairo_region_t*> regions;
+    return regions;
+}
+
+void applyClip(cairo_t* cr, cairo_region_t* region) {
+    cairo_reset_clip(cr);
+    if (!region) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    const int n = cairo_region_num_rectangles(region);
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
+    cairo_restore(cr);
+    cairo_clip(cr);
+}
+
+}  // namespace
+
+Canvas::Canvas(Surface* surface) : surface_(surface) {
+    if (surface_ && surface_->nativeHandle()) {
+        cairo_t* cr = cairo_create(cs(surface_->nativeHandle()));
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        cr_ = cr;
+    }
+}
+
+Canvas::~Canvas() {
+    auto& regions = clipRegions();
+    auto it = regions.find(this);
+    if (it != regions.end()) {
+        cairo_region_destroy(it->second);
+        regions.erase(it);
+    }
+    if (cr_) {
+        cairo_surface_flush(cairo_get_target(static_cast<cairo_t*>(cr_)));
+        cairo_destroy(static_cast<cairo_t*>(cr_));
+    }
+}
+
+void Canvas::setOrigin(int x, int y) {
+    originX_ = x;
+    originY_ = y;
+    if (!cr_) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, x, y);
+}
+
+void Canvas::clipTo(int left, int top, int right, int bottom) {
+    if (!cr_) return;
+    cairo_rectangle_int_t r{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    auto& regions = clipRegions();
+    cairo_region_t*& region = regions[this];
+    if (!region) {
+        region = cairo_region_create_rectangle(&r);
+    } else {
+        cairo_region_t* box = cairo_region_create_rectangle(&r);
+        cairo_region_intersect(region, box);
+        cairo_region_destroy(box);
+    }
+    clipped_ = true;
+    applyClip(static_cast<cairo_t*>(cr_), region);
+}
+
+void Canvas::excludeClip(int left, int top, int right, int bottom) {
+    if (!cr_) return;
+    auto& regions = clipRegions();
+    cairo_region_t*& region = regions[this];
+    if (!region) {
+        cairo_rectangle_int_t all{0, 0, surface_->width(), surface_->height()};
+        region = cairo_region_create_rectangle(&all);
+    }
+    cairo_rectangle_int_t r{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    cairo_region_subtract_rectangle(region, &r);
+    clipped_ = true;
+    applyClip(static_cast<cairo_t*>(cr_), region);
+}
+
+void Canvas::resetClip() {
+    auto& regions = clipRegions();
+    auto it = regions.find(this);
+    if (it != regions.end()) {
+        cairo_region_destroy(it->second);
+        regions.erase(it);
+    }
+    clipped_ = false;
+    if (cr_) cairo_reset_clip(static_cast<cairo_t*>(cr_));
+}
+
+std::shared_ptr<Canvas::ClipState> Canvas::saveClip() const {
+    auto state = std::make_shared<ClipState>();
+    state->clipped = clipped_;
+    auto& regions = clipRegions();
+    auto it = regions.find(this);
+    if (it != regions.end()) state->region = cairo_region_copy(it->second);
+    return state;
+}
+
+void Canvas::restoreClip(const std::shared_ptr<ClipState>& state) {
+    resetClip();
+    if (!state || !state->clipped || !state->region || !cr_) return;
+    clipRegions()[this] = cairo_region_copy(state->region);
+    clipped_ = true;
+    applyClip(static_cast<cairo_t*>(cr_), clipRegions()[this]);
+}
+
+void Canvas::setPen(Rgb color, int width) {
+    pen_ = color;
+    penWidth_ = std::max(1, width);
+}
+
+void Canvas::moveTo(int x, int y) {
+    curX_ = x;
+    curY_ = y;
+}
+
+void Canvas::lineTo(int x, int y) {
+    if (cr_) {
+        cairo_t* cr = static_cast<cairo_t*>(cr_);
+        setColor(cr, pen_);
+        const int w = penWidth_;
+        const int off = (w - 1) / 2;
+        // Bresenham from the current position, the end point excluded: the same pixels whatever
+        // the direction, so outlines close without gaps or doubled corners.
+        int x0 = curX_, y0 = curY_;
+        const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
+        const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
+        int err = dx + dy;
+        if (dx == 0 || dy == 0) {
+            // Straight runs as one rectangle.
+            const int x1 = dx == 0 ? x0 : x - sx;
+            const int y1 = dy == 0 ? y0 : y - sy;
+            if (!(dx == 0 && dy == 0)) {
+                const int l = std::min(x0, x1), r = std::max(x0, x1);
+                const int t = std::min(y0, y1), b = std::max(y0, y1);
+                cairo_rectangle(cr, l - off, t - off, r - l + w, b - t + w);
+                cairo_fill(cr);
+            }
+        } else {
+            while (!(x0 == x && y0 == y)) {
+                cairo_rectangle(cr, x0 - off, y0 - off, w, w);
+                const int e2 = 2 * err;
+                if (e2 >= dy) {
+                    err += dy;
+                    x0 += sx;
+                }
+                if (e2 <= dx) {
+                    err += dx;
+                    y0 += sy;
+                }
+            }
+            cairo_fill(cr);
+        }
+    }
+    curX_ = x;
+    curY_ = y;
+}
+
+void Canvas::fillRect(int left, int top, int right, int bottom, Rgb color) {
+    if (!cr_ || right <= left || bottom <= top) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    setColor(cr, color);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_fill(cr);
+}
+
+void Canvas::frameRect(int left, int top, int right, int bottom, Rgb color) {
+    if (!cr_ || right <= left || bottom <= top) return;
+    fillRect(left, top, right, top + 1, color);
+    fillRect(left, bottom - 1, right, bottom, color);
+    fillRect(left, top, left + 1, bottom, color);
+    fillRect(right - 1, top, right, bottom, color);
+}
+
+void Canvas::invertRect(int left, int top, int right, int bottom) {
+    if (!cr_ || right <= left || bottom <= top) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Canvas::xorFocusRect(int left, int top, int right, int bottom) {
+    if (!cr_ || right <= left || bottom <= top) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    // Every pixel of the border whose x + y is even, each once (corners included).
+    auto dot = [&](int x, int y) {
+        if (((x + y) & 1) == 0) cairo_rectangle(cr, x, y, 1, 1);
+    };
+    for (int x = left; x < right; ++x) {
+        dot(x, top);
+        if (bottom - 1 > top) dot(x, bottom - 1);
+    }
+    for (int y = top + 1; y < bottom - 1; ++y) {
+        dot(left, y);
+        if (right - 1 > left) dot(right - 1, y);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Canvas::hatchedFrame(int left, int top, int right, int bottom, Rgb fore, Rgb back) {
+    if (!cr_ || right <= left || bottom <= top) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    // Hatch lines run down to the right every 8 pixels, phased from the surface's corner so that
+    // neighbouring frames line up.
+    auto pixel = [&](int x, int y) {
+        const int sx = x + originX_, sy = y + originY_ + 1;
+        setColor(cr, (((sx - sy) % 8 + 8) % 8) == 0 ? fore : back);
+        cairo_rectangle(cr, x, y, 1, 1);
+        cairo_fill(cr);
+    };
+    for (int x = left; x < right; ++x) {
+        pixel(x, top);
+        if (bottom - 1 > top) pixel(x, bottom - 1);
+    }
+    for (int y = top + 1; y < bottom - 1; ++y) {
+        pixel(left, y);
+        if (right - 1 > left) pixel(right - 1, y);
+    }
+}
+
+void Canvas::circle(int cx, int cy, int radius) {
+    if (!cr_ || radius < 0) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    setColor(cr, pen_);
+    // Midpoint circle: whole pixels at distance radius, as a pixel-exact outline.
+    int x = radius, y = 0, err = 1 - radius;
+    while (x >= y) {
+        const int pts[8][2] = {{x, y},   {y, x},   {-y, x}, {-x, y},
+                               {-x, -y}, {-y, -x}, {y, -x}, {x, -y}};
+        for (const auto& p : pts)
+            cairo_rectangle(cr, cx + p[0], cy + p[1], 1, 1);
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    cairo_fill(cr);
+}
+
+void Canvas::fillPolygon(const int* xy, int count, Rgb color) {
+    if (!cr_ || count < 3 || !xy) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    setColor(cr, color);
+    cairo_move_to(cr, xy[0], xy[1]);
+    for (int i = 1; i < count; ++i)
+        cairo_line_to(cr, xy[2 * i], xy[2 * i + 1]);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Canvas::framePolygon(const int* xy, int count, Rgb color) {
+    if (!cr_ || count < 2 || !xy) return;
+    const Rgb savedPen = pen_;
+    const int savedWidth = penWidth_;
+    setPen(color, 1);
+    moveTo(xy[0], xy[1]);
+    for (int i = 1; i < count; ++i)
+        lineTo(xy[2 * i], xy[2 * i + 1]);
+    lineTo(xy[0], xy[1]);
+    setPen(savedPen, savedWidth);
+}
+
+void Canvas::drawText(std::string_view text, const FontSpec& font, Rgb color, int left, int top,
+                      int right, int bottom, int flags) {
+    if (!cr_ || text.empty()) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    selectFont(cr, font);
+    setColor(cr, color);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    const std::vector<std::string> lines =
+        layoutLines(cr, text, right - left, (flags & kTextWrap) != 0);
+    const double lineHeight = std::ceil(fe.ascent + fe.descent);
+    double y = top;
+    if ((flags & kTextVCenter) && lines.size() == 1) y = top + (bottom - top - lineHeight) / 2.0;
+    for (const std::string& line : lines) {
+        double x = left;
+        if (flags & kTextCenter) x = left + ((right - left) - advance(cr, line)) / 2.0;
+        cairo_move_to(cr, std::round(x), std::round(y + fe.ascent));
+        cairo_show_text(cr, line.c_str());
+        y += lineHeight;
+    }
+    cairo_restore(cr);
+}
+
+int Canvas::textWidth(std::string_view text, const FontSpec& font) {
+    if (!cr_ || text.empty()) return 0;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    selectFont(cr, font);
+    double widest = 0;
+    for (const std::string& line : layoutLines(cr, text, 0, false))
+        widest = std::max(widest, advance(cr, line));
+    cairo_restore(cr);
+    return static_cast<int>(std::ceil(widest));
+}
+
+int Canvas::textHeight(std::string_view text, const FontSpec& font) {
+    if (!cr_) return 0;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    selectFont(cr, font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    const size_t lines = text.empty() ? 1 : layoutLines(cr, text, 0, false).size();
+    cairo_restore(cr);
+    return static_cast<int>(std::ceil(fe.ascent + fe.descent) * static_cast<double>(lines));
+}
+
+void Canvas::copyFrom(const Surface& source, int srcX, int srcY, int x, int y, int width,
+                      int height) {
+    if (!cr_ || source.empty() || width <= 0 || height <= 0) return;
+    cairo_t* cr = static_cast<cairo_t*>(cr_);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, cs(source.nativeHandle()), x - srcX, y - srcY);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace plat

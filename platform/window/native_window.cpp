@@ -1,0 +1,1423 @@
+#include "platform/window/native_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+#include <cairo.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <thread>
+#include <unordered_set>
+
+namespace plat {
+
+class NativeWindow {
+  public:
+    std::string className;
+    WindowProc proc = nullptr;
+    bool doubleClicks = false;
+    std::string title;
+    NativeWindow* parent = nullptr;
+    std::vector<NativeWindow*> children;
+    uint32_t style = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int id = 0;
+    bool shown = false;
+    bool enabled = true;
+    bool dirty = true;
+    bool destroying = false;
+    // The window's pixels hold a finished picture: exposing it again only copies them.
+    bool painted = false;
+    void* context = nullptr;
+    std::unique_ptr<Surface> surface;
+    std::unique_ptr<Canvas> paintCanvas;
+    ::Window xid = 0;
+    cairo_surface_t* xlibSurface = nullptr;
+    XIC inputContext = nullptr;
+};
+
+namespace {
+
+struct WindowClass {
+    WindowProc proc = nullptr;
+    bool doubleClicks = false;
+    int references = 0;
+};
+
+struct ClickMemory {
+    Window window = nullptr;
+    int button = 0;
+    int screenX = 0, screenY = 0;
+    int64_t time = 0;
+};
+
+struct State {
+    std::map<std::string, WindowClass> classes;
+    std::unordered_set<Window> windows;
+    std::vector<Window> order;  // every live window in creation order
+    std::vector<Window> topLevels;
+    std::deque<Message> queue;
+    Window focus = nullptr;
+    Window capture = nullptr;
+    std::array<bool, key::kCount> keys{};
+    uint32_t buttons = 0;  // mod:: button bits, live
+    uint32_t currentModifiers = 0;
+    ClickMemory lastClick;
+    int cursorX = 0, cursorY = 0;
+    std::string clipboard;
+    // X
+    Display* display = nullptr;
+    XContext context = 0;
+    XIM inputMethod = nullptr;
+    ::Window helper = 0;
+    Atom wmProtocols = 0, wmDeleteWindow = 0, clipboardAtom = 0, utf8String = 0, targets = 0,
+         netWmName = 0, transferAtom = 0, incrAtom = 0;
+    bool ownsClipboard = false;
+    int pointerShape = pointer::kArrow;
+    std::array<Cursor, pointer::kCount> cursors{};
+};
+
+State& st() {
+    static State s;
+    return s;
+}
+
+int64_t nowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool alive(Window w) {
+    return w != nullptr && st().windows.count(w) != 0;
+}
+
+Window topLevelOf(Window w) {
+    while (w && w->parent)
+        w = w->parent;
+    return w;
+}
+
+uint32_t liveModifiers() {
+    State& s = st();
+    uint32_t m = s.buttons;
+    if (s.keys[key::kShift]) m |= mod::kShift;
+    if (s.keys[key::kControl]) m |= mod::kControl;
+    if (s.keys[key::kAlt]) m |= mod::kAlt;
+    return m;
+}
+
+uint64_t mouseKeys(uint32_t m) {
+    uint64_t k = 0;
+    if (m & mod::kLeftButton) k |= mk::kLeft;
+    if (m & mod::kRightButton) k |= mk::kRight;
+    if (m & mod::kMiddleButton) k |= mk::kMiddle;
+    if (m & mod::kShift) k |= mk::kShift;
+    if (m & mod::kControl) k |= mk::kControl;
+    return k;
+}
+
+void enqueue(Window w, uint32_t message, uint64_t wParam, int64_t lParam, uint32_t modifiers,
+             int64_t time) {
+    Message m;
+    m.window = w;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.modifiers = modifiers;
+    m.time = time;
+    st().queue.push_back(m);
+}
+
+void sizeSurface(Window w) {
+    if (!w->surface) w->surface = std::make_unique<Surface>(w->width, w->height);
+    if (w->surface->width() != w->width || w->surface->height() != w->height)
+        w->surface->resize(w->width, w->height);
+}
+
+void present(Window w) {
+    State& s = st();
+    if (!s.display || !w->xid || !w->surface || w->surface->empty()) return;
+    if (!w->xlibSurface) {
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(s.display, w->xid, &attr)) return;
+        w->xlibSurface =
+            cairo_xlib_surface_create(s.display, w->xid, attr.visual, w->width, w->height);
+    } else {
+        cairo_xlib_surface_set_size(w->xlibSurface, w->width, w->height);
+    }
+    cairo_t* cr = cairo_create(w->xlibSurface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, static_cast<cairo_surface_t*>(w->surface->nativeHandle()), 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(w->xlibSurface);
+    XFlush(s.display);
+}
+
+// ---- X side ----
+
+int ignoreXError(Display*, XErrorEvent* e) {
+    // Windows vanish under us (a window manager closes one, a focus change races an unmap): the
+    // request is dropped and the program goes on.
+    if (std::getenv("FF_X_DEBUG")) std::fprintf(stderr, "X error %d\n", e->error_code);
+    return 0;
+}
+
+Cursor cursorFor(int shape) {
+    State& s = st();
+    if (!s.display) return None;
+    if (shape < 0 || shape >= pointer::kCount) shape = pointer::kArrow;
+    static const unsigned int kGlyphs[pointer::kCount] = {
+        XC_left_ptr,          XC_watch, XC_crosshair, XC_xterm, XC_hand2, XC_sb_h_double_arrow,
+        XC_sb_v_double_arrow, XC_fleur};
+    Cursor& c = s.cursors[static_cast<size_t>(shape)];
+    if (c == None) c = XCreateFontCursor(s.display, kGlyphs[shape]);
+    return c;
+}
+
+void createXWindow(Window w) {
+    State& s = st();
+    if (!s.display) return;
+    const int screen = DefaultScreen(s.display);
+    const bool topLevel = w->parent == nullptr || !(w->style & ws::kChild);
+    ::Window parentX =
+        (!topLevel && w->parent && w->parent->xid) ? w->parent->xid : RootWindow(s.display, screen);
+    XSetWindowAttributes attr{};
+    attr.background_pixmap = None;
+    attr.bit_gravity = NorthWestGravity;
+    attr.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                      ButtonReleaseMask | PointerMotionMask | LeaveWindowMask |
+                      StructureNotifyMask | FocusChangeMask;
+    attr.override_redirect = (w->style & ws::kTooltip) ? True : False;
+    w->xid = XCreateWindow(s.display, parentX, w->x, w->y, std::max(1, w->width),
+                           std::max(1, w->height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixmap | CWBitGravity | CWEventMask | CWOverrideRedirect, &attr);
+    XSaveContext(s.display, w->xid, s.context, reinterpret_cast<XPointer>(w));
+    if (topLevel) {
+        XSetWMProtocols(s.display, w->xid, &s.wmDeleteWindow, 1);
+        XStoreName(s.display, w->xid, w->title.c_str());
+        XChangeProperty(s.display, w->xid, s.netWmName, s.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(w->title.data()),
+                        static_cast<int>(w->title.size()));
+        XClassHint cls{const_cast<char*>("facetforge"), const_cast<char*>("Facetforge")};
+        XSetClassHint(s.display, w->xid, &cls);
+        XSizeHints* hints = XAllocSizeHints();
+        hints->flags = USPosition | PPosition | USSize | PSize;
+        hints->x = w->x;
+        hints->y = w->y;
+        hints->width = w->width;
+        hints->height = w->height;
+        if (!(w->style & ws::kResizable)) {
+            hints->flags |= PMinSize | PMaxSize;
+            hints->min_width = hints->max_width = w->width;
+            hints->min_height = hints->max_height = w->height;
+        }
+        XSetWMNormalHints(s.display, w->xid, hints);
+        XFree(hints);
+        XWMHints* wm = XAllocWMHints();
+        wm->flags = InputHint;
+        wm->input = (w->style & ws::kTooltip) ? False : True;
+        XSetWMHints(s.display, w->xid, wm);
+        XFree(wm);
+        if (w->parent && w->parent->xid)
+            XSetTransientForHint(s.display, w->xid, topLevelOf(w->parent)->xid);
+        XDefineCursor(s.display, w->xid, cursorFor(s.pointerShape));
+        if (s.inputMethod) {
+            w->inputContext =
+                XCreateIC(s.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                          XNClientWindow, w->xid, XNFocusWindow, w->xid, nullptr);
+        }
+    }
+}
+
+uint32_t keyNumberForKeysym(KeySym k) {
+    if (k >= XK_0 && k <= XK_9) return key::kDigit0 + static_cast<uint32_t>(k - XK_0);
+    if (k >= XK_a && k <= XK_z) return key::kLetterA + static_cast<uint32_t>(k - XK_a);
+    if (k >= XK_A && k <= XK_Z) return key::kLetterA + static_cast<uint32_t>(k - XK_A);
+    if (k >= XK_KP_0 && k <= XK_KP_9) return 96 + static_cast<uint32_t>(k - XK_KP_0);
+    if (k >= XK_F1 && k <= XK_F12) return key::kF1 + static_cast<uint32_t>(k - XK_F1);
+    switch (k) {
+        case XK_BackSpace:
+            return key::kBackspace;
+        case XK_Tab:
+        case XK_ISO_Left_Tab:
+            return key::kTab;
+        case XK_Return:
+        case XK_KP_Enter:
+            return key::kReturn;
+        case XK_Shift_L:
+        case XK_Shift_R:
+            return key::kShift;
+        case XK_Control_L:
+        case XK_Control_R:
+            return key::kControl;
+        case XK_Alt_L:
+        case XK_Alt_R:
+        case XK_Meta_L:
+        case XK_Meta_R:
+            return key::kAlt;
+        case XK_Caps_Lock:
+            return key::kCapsLock;
+        case XK_Escape:
+            return key::kEscape;
+        case XK_space:
+            return key::kSpace;
+        case XK_Prior:
+        case XK_KP_Prior:
+            return key::kPageUp;
+        case XK_Next:
+        case XK_KP_Next:
+            return key::kPageDown;
+        case XK_End:
+        case XK_KP_End:
+            return key::kEnd;
+        case XK_Home:
+        case XK_KP_Home:
+            return key::kHome;
+        case XK_Left:
+        case XK_KP_Left:
+            return key::kLeft;
+        case XK_Up:
+        case XK_KP_Up:
+            return key::kUp;
+        case XK_Right:
+        case XK_KP_Right:
+            return key::kRight;
+        case XK_Down:
+        case XK_KP_Down:
+            return key::kDown;
+        case XK_Insert:
+            return key::kInsert;
+        case XK_Delete:
+        case XK_KP_Delete:
+            return key::kDelete;
+        case XK_KP_Multiply:
+            return key::kKeypadMultiply;
+        case XK_KP_Add:
+            return 107;
+        case XK_KP_Subtract:
+            return 109;
+        case XK_KP_Decimal:
+            return 110;
+        case XK_KP_Divide:
+            return 111;
+        default:
+            return 0;
+    }
+}
+
+KeySym keysymForKeyNumber(uint32_t k) {
+    switch (k) {
+        case key::kShift:
+            return XK_Shift_L;
+        case key::kControl:
+            return XK_Control_L;
+        case key::kAlt:
+            return XK_Alt_L;
+        case key::kSpace:
+            return XK_space;
+        case key::kEscape:
+            return XK_Escape;
+        case key::kCapsLock:
+            return XK_Caps_Lock;
+        default:
+            return NoSymbol;
+    }
+}
+
+uint32_t modifiersFromXState(unsigned int state) {
+    uint32_t m = 0;
+    if (state & ShiftMask) m |= mod::kShift;
+    if (state & ControlMask) m |= mod::kControl;
+    if (state & Mod1Mask) m |= mod::kAlt;
+    if (state & Button1Mask) m |= mod::kLeftButton;
+    if (state & Button2Mask) m |= mod::kMiddleButton;
+    if (state & Button3Mask) m |= mod::kRightButton;
+    return m;
+}
+
+Window windowOfX(::Window xid) {
+    State& s = st();
+    XPointer p = nullptr;
+    if (XFindContext(s.display, xid, s.context, &p) != 0) return nullptr;
+    Window w = reinterpret_cast<Window>(p);
+    return alive(w) ? w : nullptr;
+}
+
+void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time);
+void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modifiers,
+                   int64_t time);
+void deliverWheel(Window w, int x, int y, int notches, uint32_t modifiers, int64_t time);
+void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string& text,
+                uint32_t modifiers, int64_t time);
+
+void answerSelectionRequest(const XSelectionRequestEvent& req) {
+    State& s = st();
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = req.display;
+    reply.requestor = req.requestor;
+    reply.selection = req.selection;
+    reply.target = req.target;
+    reply.time = req.time;
+    reply.property = None;
+    const Atom property = req.property != None ? req.property : req.target;
+    if (req.target == s.targets) {
+        const Atom offered[] = {s.targets, s.utf8String, XA_STRING};
+        XChangeProperty(s.display, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offered), 3);
+        reply.property = property;
+    } else if (req.target == s.utf8String || req.target == XA_STRING) {
+        XChangeProperty(s.display, req.requestor, property, req.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(s.clipboard.data()),
+                        static_cast<int>(s.clipboard.size()));
+        reply.property = property;
+    }
+    XSendEvent(s.display, req.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+}
+
+void translateXEvent(XEvent& ev) {
+    State& s = st();
+    if (XFilterEvent(&ev, None)) return;
+    switch (ev.type) {
+        case SelectionRequest:
+            answerSelectionRequest(ev.xselectionrequest);
+            return;
+        case SelectionClear:
+            s.ownsClipboard = false;
+            return;
+        default:
+            break;
+    }
+    Window w = windowOfX(ev.xany.window);
+    if (!w) return;
+    switch (ev.type) {
+        case Expose:
+            if (ev.xexpose.count == 0) {
+                if (w->painted && w->surface && w->surface->width() == w->width &&
+                    w->surface->height() == w->height)
+                    present(w);
+                else
+                    w->dirty = true;
+            }
+            break;
+        case ConfigureNotify: {
+            if (w->parent && (w->style & ws::kChild)) break;
+            int rx = 0, ry = 0;
+            ::Window childX;
+            XTranslateCoordinates(s.display, w->xid,
+                                  RootWindow(s.display, DefaultScreen(s.display)), 0, 0, &rx, &ry,
+                                  &childX);
+            w->x = rx;
+            w->y = ry;
+            if (ev.xconfigure.width != w->width || ev.xconfigure.height != w->height) {
+                w->width = ev.xconfigure.width;
+                w->height = ev.xconfigure.height;
+                w->dirty = true;
+                enqueue(w, msg::kSize, 0, packPoint(w->width, w->height), liveModifiers(), nowMs());
+            }
+            break;
+        }
+        case MotionNotify:
+            s.cursorX = ev.xmotion.x_root;
+            s.cursorY = ev.xmotion.y_root;
+            deliverMove(w, ev.xmotion.x, ev.xmotion.y, modifiersFromXState(ev.xmotion.state),
+                        static_cast<int64_t>(ev.xmotion.time));
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            const bool press = ev.type == ButtonPress;
+            const unsigned b = ev.xbutton.button;
+            s.cursorX = ev.xbutton.x_root;
+            s.cursorY = ev.xbutton.y_root;
+            const uint32_t mods = modifiersFromXState(ev.xbutton.state);
+            const int64_t t = static_cast<int64_t>(ev.xbutton.time);
+            if (b == 4 || b == 5) {
+                if (press) deliverWheel(w, ev.xbutton.x, ev.xbutton.y, b == 4 ? 1 : -1, mods, t);
+            } else if (b >= 1 && b <= 3) {
+                const int button = b == 1 ? 1 : (b == 2 ? 2 : 3);
+                deliverButton(w, ev.xbutton.x, ev.xbutton.y, button, press, mods, t);
+            }
+            break;
+        }
+        case LeaveNotify:
+            if (ev.xcrossing.mode == NotifyNormal && ev.xcrossing.detail != NotifyInferior)
+                injectMouseLeave(w);
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            XKeyEvent& ke = ev.xkey;
+            const uint32_t keyNumber = keyNumberForKeysym(XLookupKeysym(&ke, 0));
+            std::string text;
+            if (ev.type == KeyPress) {
+                char buf[64];
+                KeySym sym = NoSymbol;
+                Window top = topLevelOf(w);
+                int n = 0;
+                if (top && top->inputContext) {
+                    Status status = 0;
+                    n = Xutf8LookupString(top->inputContext, &ke, buf, sizeof buf - 1, &sym,
+                                          &status);
+                    if (status != XLookupChars && status != XLookupBoth) n = 0;
+                } else {
+                    n = XLookupString(&ke, buf, sizeof buf - 1, &sym, nullptr);
+                }
+                if (n > 0) text.assign(buf, static_cast<size_t>(n));
+            }
+            // Keys go to the window holding our focus inside the X window's top level.
+            Window target = w;
+            if (s.focus && topLevelOf(s.focus) == topLevelOf(w)) target = s.focus;
+            deliverKey(target, keyNumber, ev.type == KeyPress, text, modifiersFromXState(ke.state),
+                       static_cast<int64_t>(ke.time));
+            break;
+        }
+        case FocusIn:
+            if (!w->parent || !(w->style & ws::kChild)) {
+                if (w->inputContext) XSetICFocus(w->inputContext);
+                enqueue(w, msg::kActivate, 1, 0, liveModifiers(), nowMs());
+            }
+            break;
+        case FocusOut:
+            if ((!w->parent || !(w->style & ws::kChild)) && ev.xfocus.detail != NotifyInferior) {
+                if (w->inputContext) XUnsetICFocus(w->inputContext);
+                enqueue(w, msg::kActivate, 0, 0, liveModifiers(), nowMs());
+            }
+            break;
+        case ClientMessage:
+            if (static_cast<Atom>(ev.xclient.data.l[0]) == s.wmDeleteWindow)
+                enqueue(w, msg::kClose, 0, 0, liveModifiers(), nowMs());
+            break;
+        default:
+            break;
+    }
+}
+
+void readXEvents() {
+    State& s = st();
+    if (!s.display) return;
+    while (XPending(s.display) > 0) {
+        XEvent ev;
+        XNextEvent(s.display, &ev);
+        translateXEvent(ev);
+    }
+}
+
+// ---- input shared by X and tests ----
+
+bool acceptsInput(Window w) {
+    return alive(w) && isWindowEnabled(w);
+}
+
+// While a window holds the capture, mouse input goes to it in its own coordinates.
+Window mouseTarget(Window w, int* x, int* y) {
+    State& s = st();
+    if (s.capture && alive(s.capture) && s.capture != w) {
+        mapPoint(w, s.capture, x, y);
+        return s.capture;
+    }
+    return w;
+}
+
+void deliverMove(Window w, int x, int y, uint32_t modifiers, int64_t time) {
+    if (!alive(w)) return;
+    w = mouseTarget(w, &x, &y);
+    if (!acceptsInput(w)) return;
+    enqueue(w, msg::kMouseMove, mouseKeys(modifiers), packPoint(x, y), modifiers, time);
+}
+
+uint32_t buttonBit(int button) {
+    return button == 1 ? mod::kLeftButton : (button == 3 ? mod::kRightButton : mod::kMiddleButton);
+}
+
+void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modifiers,
+                   int64_t time) {
+    State& s = st();
+    if (!alive(w)) return;
+    if (press)
+        s.buttons |= buttonBit(button);
+    else
+        s.buttons &= ~buttonBit(button);
+    w = mouseTarget(w, &x, &y);
+    if (!acceptsInput(w)) return;
+    uint32_t message = 0;
+    if (press) {
+        message = button == 1 ? msg::kLeftDown : (button == 3 ? msg::kRightDown : msg::kMiddleDown);
+        int sx = x, sy = y;
+        mapPoint(w, nullptr, &sx, &sy);
+        const ClickMemory& last = s.lastClick;
+        // A second press on the same window within half a second and two pixels is a double
+        // click; the press after it starts a new pair.
+        if (w->doubleClicks && button != 2 && last.window == w && last.button == button &&
+            time - last.time <= 500 && std::abs(sx - last.screenX) <= 2 &&
+            std::abs(sy - last.screenY) <= 2) {
+            message = button == 1 ? msg::kLeftDoubleClick : msg::kRightDoubleClick;
+            s.lastClick = ClickMemory{};
+        } else {
+            s.lastClick = ClickMemory{w, button, sx, sy, time};
+        }
+        modifiers |= buttonBit(button);
+    } else {
+        message = button == 1 ? msg::kLeftUp : (button == 3 ? msg::kRightUp : msg::kMiddleUp);
+        modifiers &= ~buttonBit(button);
+    }
+    enqueue(w, message, mouseKeys(modifiers), packPoint(x, y), modifiers, time);
+}
+
+void deliverWheel(Window w, int x, int y, int notches, uint32_t modifiers, int64_t time) {
+    if (!alive(w)) return;
+    w = mouseTarget(w, &x, &y);
+    if (!acceptsInput(w)) return;
+    const int16_t delta = static_cast<int16_t>(notches * 120);
+    const uint64_t wParam = (static_cast<uint64_t>(static_cast<uint16_t>(delta)) << 16) |
+                            (mouseKeys(modifiers) & 0xFFFF);
+    int sx = x, sy = y;
+    mapPoint(w, nullptr, &sx, &sy);
+    enqueue(w, msg::kMouseWheel, wParam, packPoint(sx, sy), modifiers, time);
+}
+
+// Decodes UTF-8 into code points; bytes that do not form UTF-8 count as Windows-1252 bytes would,
+// one code point each.
+std::vector<uint32_t> codePoints(const std::string& text) {
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + static_cast<size_t>(len) > text.size()) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        uint32_t cp = len == 1 ? c : (c & (0xFF >> (len + 1)));
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+            if ((cc & 0xC0) != 0x80) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string& text,
+                uint32_t modifiers, int64_t time) {
+    State& s = st();
+    if (keyNumber < key::kCount) s.keys[keyNumber] = press;
+    // The message's own snapshot includes the modifier key itself.
+    if (keyNumber == key::kShift)
+        modifiers = press ? modifiers | mod::kShift : modifiers & ~mod::kShift;
+    if (keyNumber == key::kControl)
+        modifiers = press ? modifiers | mod::kControl : modifiers & ~mod::kControl;
+    if (keyNumber == key::kAlt) modifiers = press ? modifiers | mod::kAlt : modifiers & ~mod::kAlt;
+    if (!alive(target) || !acceptsInput(target)) return;
+    const bool alt = (modifiers & mod::kAlt) && !(modifiers & mod::kControl);
+    const uint32_t down = alt ? msg::kSysKeyDown : msg::kKeyDown;
+    const uint32_t up = alt ? msg::kSysKeyUp : msg::kKeyUp;
+    if (!press) {
+        if (keyNumber) enqueue(target, up, keyNumber, 0, modifiers, time);
+        return;
+    }
+    if (keyNumber) enqueue(target, down, keyNumber, 1, modifiers, time);
+    if (text.empty() || alt) return;
+    if (modifiers & mod::kControl) {
+        // Control with a letter types the control code of that letter; other keys type nothing.
+        if (keyNumber >= key::kLetterA && keyNumber < key::kLetterA + 26)
+            enqueue(target, msg::kChar, keyNumber - key::kLetterA + 1, 1, modifiers, time);
+        return;
+    }
+    for (uint32_t cp : codePoints(text)) {
+        if (cp == 0x7F) continue;  // Delete arrives as its key only
+        enqueue(target, msg::kChar, cp, 1, modifiers, time);
+    }
+}
+
+void purgeQueue(Window w) {
+    auto& q = st().queue;
+    q.erase(std::remove_if(q.begin(), q.end(), [w](const Message& m) { return m.window == w; }),
+            q.end());
+}
+
+bool inRange(uint32_t message, uint32_t first, uint32_t last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+Window firstDirty() {
+    for (Window w : st().order)
+        if (w->dirty && !w->destroying && isWindowVisible(w) && w->width > 0 && w->height > 0)
+            return w;
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Display ----
+
+bool openDisplay(const char* name) {
+    State& s = st();
+    if (s.display) return true;
+    Display* d = XOpenDisplay(name && *name ? name : nullptr);
+    if (!d) return false;
+    s.display = d;
+    XSetErrorHandler(ignoreXError);
+    s.context = XUniqueContext();
+    s.wmProtocols = XInternAtom(d, "WM_PROTOCOLS", False);
+    s.wmDeleteWindow = XInternAtom(d, "WM_DELETE_WINDOW", False);
+    s.clipboardAtom = XInternAtom(d, "CLIPBOARD", False);
+    s.utf8String = XInternAtom(d, "UTF8_STRING", False);
+    s.targets = XInternAtom(d, "TARGETS", False);
+    s.netWmName = XInternAtom(d, "_NET_WM_NAME", False);
+    s.transferAtom = XInternAtom(d, "FACETFORGE_SELECTION", False);
+    s.incrAtom = XInternAtom(d, "INCR", False);
+    XSetLocaleModifiers("");
+    s.inputMethod = XOpenIM(d, nullptr, nullptr, nullptr);
+    s.helper = XCreateSimpleWindow(d, RootWindow(d, DefaultScreen(d)), -10, -10, 1, 1, 0, 0, 0);
+    XSelectInput(d, s.helper, PropertyChangeMask);
+    return true;
+}
+
+void closeDisplay() {
+    State& s = st();
+    if (!s.display) return;
+    for (Window w : s.order) {
+        if (w->xlibSurface) cairo_surface_destroy(w->xlibSurface);
+        w->xlibSurface = nullptr;
+        if (w->inputContext) XDestroyIC(w->inputContext);
+        w->inputContext = nullptr;
+        w->xid = 0;
+    }
+    if (s.inputMethod) XCloseIM(s.inputMethod);
+    s.inputMethod = nullptr;
+    for (Cursor& c : s.cursors) {
+        if (c != None) XFreeCursor(s.display, c);
+        c = None;
+    }
+    XCloseDisplay(s.display);
+    s.display = nullptr;
+    s.ownsClipboard = false;
+}
+
+bool hasDisplay() {
+    return st().display != nullptr;
+}
+
+int screenWidth() {
+    State& s = st();
+    return s.display ? DisplayWidth(s.display, DefaultScreen(s.display)) : 1920;
+}
+
+int screenHeight() {
+    State& s = st();
+    return s.display ? DisplayHeight(s.display, DefaultScreen(s.display)) : 1080;
+}
+
+bool captureScreen(int x, int y, int width, int height, Surface* out) {
+    State& s = st();
+    if (!out) return false;
+    if (!s.display || width <= 0 || height <= 0) {
+        out->resize(0, 0);
+        return false;
+    }
+    XSync(s.display, False);
+    XImage* image =
+        XGetImage(s.display, RootWindow(s.display, DefaultScreen(s.display)), x, y,
+                  static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return false;
+    out->resize(width, height);
+    uint8_t* data = out->data();
+    const int stride = out->stride();
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const unsigned long p = XGetPixel(image, col, row);
+            const uint32_t v =
+                static_cast<uint32_t>(((p & image->red_mask) >> 16 << 16) |
+                                      ((p & image->green_mask) >> 8 << 8) | (p & image->blue_mask));
+            std::memcpy(data + static_cast<size_t>(row) * stride + 4 * col, &v, 4);
+        }
+    }
+    XDestroyImage(image);
+    cairo_surface_mark_dirty(static_cast<cairo_surface_t*>(out->nativeHandle()));
+    return true;
+}
+
+uint64_t nativeWindowId(Window window) {
+    return alive(window) ? static_cast<uint64_t>(window->xid) : 0;
+}
+
+bool isViewable(Window window) {
+    State& s = st();
+    if (!s.display || !alive(window) || !window->xid) return false;
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(s.display, window->xid, &attr)) return false;
+    return attr.map_state == IsViewable;
+}
+
+// ---- Window classes ----
+
+void registerWindowClass(const char* name, WindowProc proc, bool doubleClicks) {
+    if (!name) return;
+    WindowClass& c = st().classes[name];
+    if (c.references == 0) {
+        c.proc = proc;
+        c.doubleClicks = doubleClicks;
+    }
+    ++c.references;
+}
+
+bool isWindowClassRegistered(const char* name) {
+    return name && st().classes.count(name) != 0;
+}
+
+void unregisterWindowClass(const char* name) {
+    if (!name) return;
+    auto& classes = st().classes;
+    auto it = classes.find(name);
+    if (it == classes.end()) return;
+    if (--it->second.references <= 0) classes.erase(it);
+}
+
+int64_t defaultWindowProc(Window window, uint32_t message, uint64_t, int64_t) {
+    if (!alive(window)) return 0;
+    if (message == msg::kClose) {
+        destroyWindow(window);
+    } else if (message == msg::kPaint) {
+        window->dirty = false;
+    }
+    return 0;
+}
+
+// ---- Windows ----
+
+Window createWindow(const CreateParams& p) {
+    State& s = st();
+    if (!p.className) return nullptr;
+    auto it = s.classes.find(p.className);
+    if (it == s.classes.end()) return nullptr;
+    if (p.parent && !alive(p.parent)) return nullptr;
+    auto* w = new NativeWindow;
+    w->className = p.className;
+    w->proc = it->second.proc;
+    w->doubleClicks = it->second.doubleClicks;
+    w->title = p.title;
+    w->style = p.style;
+    w->x = p.x;
+    w->y = p.y;
+    w->width = std::max(0, p.width);
+    w->height = std::max(0, p.height);
+    w->id = p.id;
+    w->parent = p.parent;
+    s.windows.insert(w);
+    s.order.push_back(w);
+    const bool child = p.parent && (p.style & ws::kChild);
+    if (child)
+        p.parent->children.push_back(w);
+    else
+        s.topLevels.push_back(w);
+    if (!child) w->parent = p.parent;  // the owner of a top-level window
+    createXWindow(w);
+    if (sendMessage(w, msg::kCreate, 0, reinterpret_cast<int64_t>(p.createParam)) == -1) {
+        destroyWindow(w);
+        return nullptr;
+    }
+    if (!alive(w)) return nullptr;
+    sendMessage(w, msg::kSize, 0, packPoint(w->width, w->height));
+    if (alive(w) && (p.style & ws::kVisible)) showWindow(w, true);
+    return alive(w) ? w : nullptr;
+}
+
+void destroyWindow(Window w) {
+    State& s = st();
+    if (!alive(w) || w->destroying) return;
+    w->destroying = true;
+    sendMessage(w, msg::kDestroy, 0, 0);
+    // Top-level windows owned by this one go with it, as do the children.
+    std::vector<Window> owned;
+    for (Window t : s.topLevels)
+        if (t->parent == w) owned.push_back(t);
+    for (Window t : owned)
+        destroyWindow(t);
+    const std::vector<Window> kids = w->children;
+    for (Window c : kids)
+        destroyWindow(c);
+    if (!alive(w)) return;
+    if (w->proc) w->proc(w, msg::kFinalDestroy, 0, 0);
+    if (s.focus == w) s.focus = nullptr;
+    if (s.capture == w) releaseCapture();
+    if (s.lastClick.window == w) s.lastClick = ClickMemory{};
+    if (w->parent) {
+        auto& sib = w->parent->children;
+        sib.erase(std::remove(sib.begin(), sib.end(), w), sib.end());
+    }
+    s.topLevels.erase(std::remove(s.topLevels.begin(), s.topLevels.end(), w), s.topLevels.end());
+    s.order.erase(std::remove(s.order.begin(), s.order.end(), w), s.order.end());
+    s.windows.erase(w);
+    purgeQueue(w);
+    if (s.display && w->xid) {
+        if (w->xlibSurface) cairo_surface_destroy(w->xlibSurface);
+        if (w->inputContext) XDestroyIC(w->inputContext);
+        XDeleteContext(s.display, w->xid, s.context);
+        XDestroyWindow(s.display, w->xid);
+        XFlush(s.display);
+    }
+    delete w;
+}
+
+bool isWindow(Window window) {
+    return alive(window);
+}
+
+void setWindowContext(Window window, void* context) {
+    if (alive(window)) window->context = context;
+}
+
+void* windowContext(Window window) {
+    return alive(window) ? window->context : nullptr;
+}
+
+int windowId(Window window) {
+    return alive(window) ? window->id : 0;
+}
+
+const char* windowClassName(Window window) {
+    return alive(window) ? window->className.c_str() : "";
+}
+
+uint32_t windowStyle(Window window) {
+    return alive(window) ? window->style : 0;
+}
+
+void setWindowStyle(Window window, uint32_t style) {
+    if (alive(window)) window->style = style;
+}
+
+void setWindowTitle(Window window, const std::string& title) {
+    if (!alive(window)) return;
+    window->title = title;
+    State& s = st();
+    if (s.display && window->xid && !(window->style & ws::kChild)) {
+        XStoreName(s.display, window->xid, title.c_str());
+        XChangeProperty(s.display, window->xid, s.netWmName, s.utf8String, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(title.data()),
+                        static_cast<int>(title.size()));
+    }
+}
+
+std::string windowTitle(Window window) {
+    return alive(window) ? window->title : std::string();
+}
+
+Window parentWindow(Window window) {
+    return alive(window) ? window->parent : nullptr;
+}
+
+Window setParentWindow(Window window, Window parent) {
+    State& s = st();
+    if (!alive(window) || (parent && !alive(parent)) || parent == window) return nullptr;
+    Window old = window->parent;
+    const bool wasChild = old && (window->style & ws::kChild);
+    if (wasChild) {
+        auto& sib = old->children;
+        sib.erase(std::remove(sib.begin(), sib.end(), window), sib.end());
+    } else {
+        s.topLevels.erase(std::remove(s.topLevels.begin(), s.topLevels.end(), window),
+                          s.topLevels.end());
+    }
+    window->parent = parent;
+    if (parent) {
+        window->style |= ws::kChild;
+        parent->children.push_back(window);
+    } else {
+        window->style &= ~ws::kChild;
+        s.topLevels.push_back(window);
+    }
+    if (s.display && window->xid) {
+        ::Window px =
+            parent && parent->xid ? parent->xid : RootWindow(s.display, DefaultScreen(s.display));
+        XReparentWindow(s.display, window->xid, px, window->x, window->y);
+    }
+    return old;
+}
+
+std::vector<Window> childWindows(Window window) {
+    return alive(window) ? window->children : std::vector<Window>{};
+}
+
+std::vector<Window> topLevelWindows() {
+    return st().topLevels;
+}
+
+void moveWindow(Window w, int x, int y, int width, int height) {
+    if (!alive(w)) return;
+    width = std::max(0, width);
+    height = std::max(0, height);
+    const bool resized = width != w->width || height != w->height;
+    w->x = x;
+    w->y = y;
+    w->width = width;
+    w->height = height;
+    State& s = st();
+    if (s.display && w->xid)
+        XMoveResizeWindow(s.display, w->xid, x, y, static_cast<unsigned>(std::max(1, width)),
+                          static_cast<unsigned>(std::max(1, height)));
+    if (resized) {
+        w->dirty = true;
+        sendMessage(w, msg::kSize, 0, packPoint(width, height));
+    }
+}
+
+void windowBounds(Window w, int* x, int* y, int* width, int* height) {
+    const bool ok = alive(w);
+    if (x) *x = ok ? w->x : 0;
+    if (y) *y = ok ? w->y : 0;
+    if (width) *width = ok ? w->width : 0;
+    if (height) *height = ok ? w->height : 0;
+}
+
+void screenPosition(Window w, int* x, int* y) {
+    int sx = 0, sy = 0;
+    for (Window c = alive(w) ? w : nullptr; c; c = (c->style & ws::kChild) ? c->parent : nullptr) {
+        sx += c->x;
+        sy += c->y;
+    }
+    if (x) *x = sx;
+    if (y) *y = sy;
+}
+
+void mapPoint(Window from, Window to, int* x, int* y) {
+    int fx = 0, fy = 0, tx = 0, ty = 0;
+    if (from) screenPosition(from, &fx, &fy);
+    if (to) screenPosition(to, &tx, &ty);
+    if (x) *x += fx - tx;
+    if (y) *y += fy - ty;
+}
+
+void showWindow(Window w, bool show) {
+    if (!alive(w)) return;
+    if (w->shown == show) return;
+    w->shown = show;
+    if (show) w->dirty = true;
+    State& s = st();
+    if (s.display && w->xid) {
+        if (show)
+            XMapWindow(s.display, w->xid);
+        else
+            XUnmapWindow(s.display, w->xid);
+        XFlush(s.display);
+    }
+}
+
+bool isWindowVisible(Window w) {
+    if (!alive(w)) return false;
+    for (Window c = w; c; c = (c->style & ws::kChild) ? c->parent : nullptr)
+        if (!c->shown) return false;
+    return true;
+}
+
+void enableWindow(Window w, bool enable) {
+    if (alive(w)) w->enabled = enable;
+}
+
+bool isWindowEnabled(Window w) {
+    if (!alive(w)) return false;
+    for (Window c = w; c; c = (c->style & ws::kChild) ? c->parent : nullptr)
+        if (!c->enabled) return false;
+    return true;
+}
+
+void raiseWindow(Window w) {
+    State& s = st();
+    if (!alive(w)) return;
+    if (s.display && w->xid) XRaiseWindow(s.display, w->xid);
+}
+
+Window childWindowAt(Window w, int x, int y) {
+    if (!alive(w)) return nullptr;
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        Window c = *it;
+        if (!c->shown) continue;
+        if (x >= c->x && x < c->x + c->width && y >= c->y && y < c->y + c->height)
+            return childWindowAt(c, x - c->x, y - c->y);
+    }
+    return w;
+}
+
+// ---- Focus, capture ----
+
+void setFocus(Window w) {
+    State& s = st();
+    if (w && !alive(w)) return;
+    if (s.focus == w) return;
+    Window old = s.focus;
+    s.focus = w;
+    if (alive(old)) sendMessage(old, msg::kKillFocus, reinterpret_cast<uint64_t>(w), 0);
+    if (s.display && alive(w) && w->xid && isWindowVisible(w)) {
+        XWindowAttributes attr;
+        if (XGetWindowAttributes(s.display, w->xid, &attr) && attr.map_state == IsViewable)
+            XSetInputFocus(s.display, w->xid, RevertToParent, CurrentTime);
+    }
+    if (alive(w) && s.focus == w)
+        sendMessage(w, msg::kSetFocus, reinterpret_cast<uint64_t>(old), 0);
+}
+
+Window focusWindow() {
+    return alive(st().focus) ? st().focus : nullptr;
+}
+
+void setCapture(Window w) {
+    State& s = st();
+    if (!alive(w)) return;
+    s.capture = w;
+    if (s.display && w->xid && isWindowVisible(w)) {
+        XGrabPointer(s.display, w->xid, False,
+                     ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime);
+        XFlush(s.display);
+    }
+}
+
+void releaseCapture() {
+    State& s = st();
+    if (!s.capture) return;
+    s.capture = nullptr;
+    if (s.display) {
+        XUngrabPointer(s.display, CurrentTime);
+        XFlush(s.display);
+    }
+}
+
+Window captureWindow() {
+    return alive(st().capture) ? st().capture : nullptr;
+}
+
+void cursorPosition(int* x, int* y) {
+    State& s = st();
+    if (s.display) {
+        ::Window root, child;
+        int rx = 0, ry = 0, wx = 0, wy = 0;
+        unsigned int mask = 0;
+        if (XQueryPointer(s.display, RootWindow(s.display, DefaultScreen(s.display)), &root, &child,
+                          &rx, &ry, &wx, &wy, &mask)) {
+            s.cursorX = rx;
+            s.cursorY = ry;
+        }
+    }
+    if (x) *x = s.cursorX;
+    if (y) *y = s.cursorY;
+}
+
+void ringBell() {
+    State& s = st();
+    if (s.display) {
+        XBell(s.display, 0);
+        XFlush(s.display);
+    }
+}
+
+void setPointerShape(int shape) {
+    State& s = st();
+    if (shape < 0 || shape >= pointer::kCount) shape = pointer::kArrow;
+    s.pointerShape = shape;
+    if (!s.display) return;
+    const Cursor c = cursorFor(shape);
+    for (Window w : s.topLevels)
+        if (w->xid) XDefineCursor(s.display, w->xid, c);
+    XFlush(s.display);
+}
+
+int pointerShape() {
+    return st().pointerShape;
+}
+
+// ---- Painting ----
+
+void invalidateWindow(Window w) {
+    if (alive(w)) w->dirty = true;
+}
+
+bool needsPaint(Window w) {
+    return alive(w) && w->dirty;
+}
+
+void updateWindow(Window w) {
+    if (!alive(w) || !w->dirty || !isWindowVisible(w)) return;
+    sendMessage(w, msg::kPaint, 0, 0);
+    if (alive(w)) w->dirty = false;
+}
+
+Canvas* beginPaint(Window w) {
+    if (!alive(w)) return nullptr;
+    sizeSurface(w);
+    w->paintCanvas = std::make_unique<Canvas>(w->surface.get());
+    return w->paintCanvas.get();
+}
+
+void endPaint(Window w) {
+    if (!alive(w)) return;
+    w->paintCanvas.reset();
+    w->dirty = false;
+    w->painted = true;
+    present(w);
+}
+
+void flushWindow(Window w) {
+    if (!alive(w)) return;
+    w->painted = true;
+    present(w);
+}
+
+Surface* windowSurface(Window w) {
+    if (!alive(w)) return nullptr;
+    sizeSurface(w);
+    return w->surface.get();
+}
+
+// ---- Messages ----
+
+void postMessage(Window window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    enqueue(window, message, wParam, lParam, liveModifiers(), nowMs());
+}
+
+void postQuitMessage(int code) {
+    enqueue(nullptr, msg::kQuit, static_cast<uint64_t>(static_cast<int64_t>(code)), 0,
+            liveModifiers(), nowMs());
+}
+
+int64_t sendMessage(Window window, uint32_t message, uint64_t wParam, int64_t lParam) {
+    if (!alive(window) || !window->proc) return 0;
+    return window->proc(window, message, wParam, lParam);
+}
+
+bool peekMessage(Message* out, bool remove, uint32_t first, uint32_t last) {
+    State& s = st();
+    readXEvents();
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (!inRange(it->message, first, last)) continue;
+        if (out) *out = *it;
+        if (remove) s.queue.erase(it);
+        return true;
+    }
+    if (inRange(msg::kPaint, first, last)) {
+        if (Window w = firstDirty()) {
+            if (out) {
+                *out = Message{};
+                out->window = w;
+                out->message = msg::kPaint;
+                out->modifiers = liveModifiers();
+                out->time = nowMs();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool waitMessage(int timeoutMs) {
+    State& s = st();
+    if (peekMessage(nullptr, false)) return true;
+    if (s.display) {
+        XFlush(s.display);
+        pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
+        const int64_t until = timeoutMs < 0 ? -1 : nowMs() + timeoutMs;
+        for (;;) {
+            const int left =
+                until < 0 ? -1 : static_cast<int>(std::max<int64_t>(0, until - nowMs()));
+            if (poll(&fd, 1, left) <= 0) return peekMessage(nullptr, false);
+            if (peekMessage(nullptr, false)) return true;
+            if (until >= 0 && nowMs() >= until) return false;
+        }
+    }
+    // Without a display nothing but this thread can queue a message: the wait only passes time.
+    if (timeoutMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    return false;
+}
+
+bool getMessage(Message* out) {
+    Message m;
+    for (;;) {
+        if (peekMessage(&m, true)) break;
+        if (!st().display) {
+            // Nothing can ever arrive: answer as a quit so that no loop waits forever.
+            m = Message{};
+            m.message = msg::kQuit;
+            break;
+        }
+        waitMessage(-1);
+    }
+    if (out) *out = m;
+    return m.message != msg::kQuit;
+}
+
+int64_t dispatchMessage(const Message& m) {
+    State& s = st();
+    s.currentModifiers = m.modifiers;
+    if (!alive(m.window)) return 0;
+    Window w = m.window;
+    const int64_t r = sendMessage(w, m.message, m.wParam, m.lParam);
+    // A paint left unanswered would come back at once: it counts as done.
+    if (m.message == msg::kPaint && alive(w)) w->dirty = false;
+    return r;
+}
+
+size_t queuedMessageCount() {
+    readXEvents();
+    return st().queue.size();
+}
+
+// ---- Input ----
+
+void injectMouseMove(Window window, int x, int y) {
+    int sx = x, sy = y;
+    mapPoint(window, nullptr, &sx, &sy);
+    st().cursorX = sx;
+    st().cursorY = sy;
+    deliverMove(window, x, y, liveModifiers(), nowMs());
+}
+
+void injectButton(Window window, int x, int y, int button, bool press) {
+    deliverButton(window, x, y, button, press, liveModifiers(), nowMs());
+}
+
+void injectWheel(Window window, int x, int y, int notches) {
+    deliverWheel(window, x, y, notches, liveModifiers(), nowMs());
+}
+
+void injectMouseLeave(Window window) {
+    if (!acceptsInput(window)) return;
+    enqueue(window, msg::kMouseLeave, 0, 0, liveModifiers(), nowMs());
+}
+
+void injectKey(uint32_t keyNumber, bool press, const std::string& text) {
+    Window target = focusWindow();
+    uint32_t m = liveModifiers();
+    if (!target) {
+        if (keyNumber < key::kCount) st().keys[keyNumber] = press;
+        return;
+    }
+    deliverKey(target, keyNumber, press, text, m, nowMs());
+}
+
+bool isKeyDown(uint32_t keyNumber, bool live) {
+    State& s = st();
+    if (keyNumber >= key::kCount) return false;
+    if (!live) {
+        if (keyNumber == key::kShift) return s.currentModifiers & mod::kShift;
+        if (keyNumber == key::kControl) return s.currentModifiers & mod::kControl;
+        if (keyNumber == key::kAlt) return s.currentModifiers & mod::kAlt;
+    }
+    if (live && s.display) {
+        const KeySym sym = keysymForKeyNumber(keyNumber);
+        if (sym != NoSymbol) {
+            char keys[32];
+            XQueryKeymap(s.display, keys);
+            const KeyCode code = XKeysymToKeycode(s.display, sym);
+            if (code) return (keys[code / 8] >> (code % 8)) & 1;
+        }
+    }
+    return s.keys[keyNumber];
+}
+
+bool isButtonDown(int button, bool live) {
+    State& s = st();
+    const uint32_t bit = buttonBit(button);
+    if (!live) return s.currentModifiers & bit;
+    if (s.display) {
+        ::Window root, child;
+        int rx, ry, wx, wy;
+        unsigned int mask = 0;
+        if (XQueryPointer(s.display, RootWindow(s.display, DefaultScreen(s.display)), &root, &child,
+                          &rx, &ry, &wx, &wy, &mask))
+            return modifiersFromXState(mask) & bit;
+    }
+    return s.buttons & bit;
+}
+
+uint32_t currentModifiers() {
+    return st().currentModifiers;
+}
+
+void resetInputState() {
+    State& s = st();
+    s.keys.fill(false);
+    s.buttons = 0;
+    s.currentModifiers = 0;
+    s.lastClick = ClickMemory{};
+}
+
+// ---- Clipboard ----
+
+void setClipboardText(const std::string& text) {
+    State& s = st();
+    s.clipboard = text;
+    if (s.display) {
+        XSetSelectionOwner(s.display, s.clipboardAtom, s.helper, CurrentTime);
+        s.ownsClipboard = XGetSelectionOwner(s.display, s.clipboardAtom) == s.helper;
+        XFlush(s.display);
+    }
+}
+
+bool clipboardText(std::string* out, int timeoutMs) {
+    State& s = st();
+    if (!out) return false;
+    if (!s.display) {
+        *out = s.clipboard;
+        return true;
+    }
+    // Asked of the server each time: another program may have taken the clipboard while its
+    // notice to us is still on the way.
+    const ::Window owner = XGetSelectionOwner(s.display, s.clipboardAtom);
+    s.ownsClipboard = owner == s.helper;
+    if (s.ownsClipboard) {
+        *out = s.clipboard;
+        return true;
+    }
+    if (owner == None) return false;
+    XDeleteProperty(s.display, s.helper, s.transferAtom);
+    XConvertSelection(s.display, s.clipboardAtom, s.utf8String, s.transferAtom, s.helper,
+                      CurrentTime);
+    XFlush(s.display);
+    const int64_t until = nowMs() + timeoutMs;
+    XEvent ev;
+    for (;;) {
+        // Other events stay queued for the loops; only the answer is taken here.
+        if (XCheckTypedWindowEvent(s.display, s.helper, SelectionNotify, &ev)) break;
+        if (nowMs() >= until) return false;
+        pollfd fd{ConnectionNumber(s.display), POLLIN, 0};
+        poll(&fd, 1, 10);
+    }
+    if (ev.xselection.property == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(s.display, s.helper, s.transferAtom, 0, 1 << 24, True, AnyPropertyType,
+                           &type, &format, &count, &after, &data) != Success)
+        return false;
+    bool ok = false;
+    // Transfers in pieces (INCR) are for texts of megabytes; the clipboard is read for names
+    // and numbers, so they are refused rather than half read.
+    if (data && type != s.incrAtom && format == 8) {
+        out->assign(reinterpret_cast<const char*>(data), count);
+        ok = true;
+    }
+    if (data) XFree(data);
+    return ok;
+}
+
+}  // namespace plat

@@ -1,0 +1,180 @@
+#include "platform/window/native_window.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+std::vector<plat::Message> gSeen;
+
+int64_t recordProc(plat::Window w, uint32_t message, uint64_t wParam, int64_t lParam) {
+    plat::Message m;
+    m.window = w;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    gSeen.push_back(m);
+    return plat::defaultWindowProc(w, message, wParam, lParam);
+}
+
+class NativeWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::registerWindowClass("rec", recordProc, true);
+        plat::CreateParams p;
+        p.className = "rec";
+        p.style = plat::ws::kVisible;
+        p.x = 100;
+        p.y = 50;
+        p.width = 200;
+        p.height = 100;
+        top = plat::createWindow(p);
+        p.style = plat::ws::kChild | plat::ws::kVisible;
+        p.parent = top;
+        p.x = 10;
+        p.y = 20;
+        p.width = 50;
+        p.height = 30;
+        child = plat::createWindow(p);
+        drain();
+        gSeen.clear();
+        plat::resetInputState();
+    }
+    void TearDown() override {
+        plat::releaseCapture();
+        plat::destroyWindow(top);
+        plat::unregisterWindowClass("rec");
+        drain();
+    }
+    static std::vector<plat::Message> drain() {
+        std::vector<plat::Message> out;
+        plat::Message m;
+        while (plat::queuedMessageCount() > 0 && plat::peekMessage(&m, true)) {
+            if (m.message == plat::msg::kPaint) continue;
+            out.push_back(m);
+        }
+        return out;
+    }
+    plat::Window top = nullptr;
+    plat::Window child = nullptr;
+};
+
+TEST_F(NativeWindowTest, SecondPressSoonAfterIsADoubleClickOnlyNearTheFirst) {
+    struct Case {
+        int secondX;
+        uint32_t expected;
+    };
+    for (const Case& c : {Case{5, plat::msg::kLeftDoubleClick}, Case{8, plat::msg::kLeftDown}}) {
+        plat::resetInputState();
+        plat::injectButton(child, 5, 5, 1, true);
+        plat::injectButton(child, 5, 5, 1, false);
+        plat::injectButton(child, c.secondX, 5, 1, true);
+        plat::injectButton(child, c.secondX, 5, 1, false);
+        const auto got = drain();
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0].message, plat::msg::kLeftDown);
+        EXPECT_EQ(got[2].message, c.expected) << "second press at x " << c.secondX;
+    }
+}
+
+TEST_F(NativeWindowTest, InputForADisabledWindowIsDroppedAndCaptureRedirects) {
+    plat::enableWindow(top, false);
+    plat::injectButton(child, 1, 1, 1, true);
+    EXPECT_TRUE(drain().empty());
+    EXPECT_FALSE(plat::isWindowEnabled(child));
+    plat::enableWindow(top, true);
+
+    // Captured by the child: a move over the top window arrives in the child's coordinates.
+    plat::setCapture(child);
+    plat::injectMouseMove(top, 15, 25);
+    const auto got = drain();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].window, child);
+    EXPECT_EQ(plat::pointX(got[0].lParam), 5);
+    EXPECT_EQ(plat::pointY(got[0].lParam), 5);
+}
+
+TEST_F(NativeWindowTest, KeysTypeCharactersAsTheKeyboardWould) {
+    plat::setFocus(child);
+    drain();
+    struct Case {
+        const char* what;
+        bool control;
+        uint32_t key;
+        std::string text;
+        std::vector<uint32_t> chars;
+    };
+    const std::vector<Case> cases = {
+        {"Tab", false, plat::key::kTab, "\t", {9}},
+        {"Control+A", true, plat::key::kLetterA, "\x01", {1}},
+        {"Control+5", true, plat::key::kDigit0 + 5, "\x1d", {}},
+        {"Delete", false, plat::key::kDelete, "\x7f", {}},
+        {"e acute", false, 0, "\xc3\xa9", {0xE9}},
+    };
+    for (const Case& c : cases) {
+        if (c.control) plat::injectKey(plat::key::kControl, true, "");
+        plat::injectKey(c.key, true, c.text);
+        plat::injectKey(c.key, false, "");
+        if (c.control) plat::injectKey(plat::key::kControl, false, "");
+        std::vector<uint32_t> chars;
+        bool sawKeyDown = false;
+        for (const plat::Message& m : drain()) {
+            if (m.message == plat::msg::kChar) chars.push_back(static_cast<uint32_t>(m.wParam));
+            if (m.message == plat::msg::kKeyDown && m.wParam == c.key) {
+                sawKeyDown = true;
+                EXPECT_EQ((m.modifiers & plat::mod::kControl) != 0, c.control) << c.what;
+            }
+        }
+        EXPECT_EQ(chars, c.chars) << c.what;
+        EXPECT_EQ(sawKeyDown, c.key != 0) << c.what;
+    }
+}
+
+TEST_F(NativeWindowTest, WheelNotchesAndQuit) {
+    plat::injectWheel(child, 3, 4, 1);
+    plat::injectWheel(child, 3, 4, -2);
+    auto got = drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(static_cast<int16_t>((got[0].wParam >> 16) & 0xFFFF), 120);
+    EXPECT_EQ(static_cast<int16_t>((got[1].wParam >> 16) & 0xFFFF), -240);
+
+    plat::postMessage(child, plat::msg::kApp, 1, 2);
+    plat::postQuitMessage(7);
+    plat::Message m;
+    EXPECT_TRUE(plat::getMessage(&m));
+    EXPECT_EQ(m.message, plat::msg::kApp);
+    EXPECT_FALSE(plat::getMessage(&m));
+    EXPECT_EQ(m.wParam, 7u);
+}
+
+TEST_F(NativeWindowTest, ClassesCountTheirRegistrations) {
+    plat::registerWindowClass("twice", recordProc, false);
+    plat::registerWindowClass("twice", recordProc, false);
+    plat::unregisterWindowClass("twice");
+    EXPECT_TRUE(plat::isWindowClassRegistered("twice"));
+    plat::unregisterWindowClass("twice");
+    EXPECT_FALSE(plat::isWindowClassRegistered("twice"));
+}
+
+TEST_F(NativeWindowTest, DestroyingAParentDestroysChildrenAndTheirQueuedMessages) {
+    plat::postMessage(child, plat::msg::kApp, 0, 0);
+    plat::CreateParams p;
+    p.className = "rec";
+    p.style = plat::ws::kVisible;
+    p.width = p.height = 10;
+    plat::Window other = plat::createWindow(p);
+    plat::destroyWindow(other);
+    EXPECT_FALSE(plat::isWindow(other));
+    EXPECT_EQ(plat::queuedMessageCount(), 1u);
+    EXPECT_EQ(plat::childWindowAt(top, 15, 25), child);
+    EXPECT_EQ(plat::childWindowAt(top, 150, 25), top);
+}
+
+TEST(FontResolution, ArialResolvesToAMetricCompatibleFace) {
+    const std::string family = plat::resolvedFontFamily("Arial");
+    ASSERT_FALSE(family.empty());
+    EXPECT_EQ(family, "Liberation Sans") << "fonts-liberation2 provides the face Arial maps to";
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include "toolkit/vl_alert.h"
+
+#include <gtest/gtest.h>
+
+#include "core/alert_message.h"
+#include "platform/cursor.h"
+#include "tests/toolkit/vl_test_support.h"
+#include "toolkit/vl_loop.h"
+
+namespace {
+
+class AlertTest : public ::testing::Test {
+  protected:
+    void SetUp() override { registerToolkitServices(); }
+    void TearDown() override {
+        setModalDialogHook(nullptr);
+        setAlertMessageHandler(nullptr);
+        dispatchQueued();
+    }
+};
+
+TEST_F(AlertTest, ButtonsAnswerByPlaceAndHiddenOnesStillHaveTheirKeys) {
+    struct Case {
+        const char* what;
+        const char* second;
+        const char* third;
+        std::function<void(vlModalDialog&)> act;
+        int answer;
+    };
+    const std::vector<Case> cases = {
+        {"first", "No", "Later", [](vlModalDialog& d) { d.press(1); }, 1},
+        {"third", "No", "Later", [](vlModalDialog& d) { d.press(10); }, 3},
+        {"Escape with one button", nullptr, nullptr,
+         [](vlModalDialog&) {
+             plat::injectKey(plat::key::kEscape, true, "\x1b");
+             dispatchQueued();
+         },
+         2},
+        {"Enter", "No", nullptr,
+         [](vlModalDialog&) {
+             plat::injectKey(plat::key::kReturn, true, "\r");
+             dispatchQueued();
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        bool secondShown = false;
+        std::string title;
+        setModalDialogHook([&](vlModalDialog& d) {
+            secondShown = d.isItemVisible(2);
+            title = d.title();
+            EXPECT_EQ(d.itemText(11), "\rSave the changes?");
+            c.act(d);
+        });
+        EXPECT_EQ(alertDialog(nullptr, "\rSave the changes?", "Yes", c.second, c.third, 0, ""),
+                  c.answer)
+            << c.what;
+        EXPECT_EQ(secondShown, c.second != nullptr) << c.what;
+        EXPECT_EQ(title, "Velloran") << c.what;
+    }
+}
+
+TEST_F(AlertTest, AnAlertWhileAnotherIsOpenIsNotShownAndAnswersCancel) {
+    int inner = 0;
+    int shown = 0;
+    setModalDialogHook([&](vlModalDialog& d) {
+        ++shown;
+        if (shown == 1) {
+            inner = alertDialog(nullptr, "again", "OK", nullptr, nullptr, 0, "T");
+            alertMessage("and a message", nullptr);
+        }
+        d.press(1);
+    });
+    EXPECT_EQ(alertDialog(nullptr, "first", "OK", nullptr, nullptr, 0, "T"), 1);
+    EXPECT_EQ(inner, kAlertCancel);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(alertOpen());
+}
+
+TEST_F(AlertTest, AlertMessageInsideAModalLoopBelongsToItsDialog) {
+    RecordingWindow dialog(vlRect(0, 0, 50, 50), nullptr, false, false, true);
+    ASSERT_EQ(dialog.create(), 0);
+    plat::Window owner = nullptr;
+    std::string title;
+    setModalDialogHook([&](vlModalDialog& d) {
+        owner = d.owner();
+        title = d.title();
+        d.press(1);
+    });
+    // From inside the dialog's loop, as a handler would.
+    plat::postMessage(dialog.handle(), plat::msg::kApp, 0, 0);
+    struct Raiser : RecordingWindow {
+        using RecordingWindow::RecordingWindow;
+        bool onOtherMessage(vlEvent&) override {
+            alertMessage("\rNo room left.", nullptr);
+            endModalLoop();
+            return false;
+        }
+    };
+    Raiser raiser(vlRect(0, 0, 50, 50), nullptr, false, false, true);
+    ASSERT_EQ(raiser.create(), 0);
+    plat::postMessage(raiser.handle(), plat::msg::kApp, 0, 0);
+    runModalLoop(&raiser);
+    EXPECT_EQ(owner, raiser.handle());
+    EXPECT_EQ(title, "Attention !");
+    dispatchQueued();
+}
+
+TEST_F(AlertTest, InputDialogAnswersNumbersAndTexts) {
+    struct Case {
+        const char* typed;
+        int pressed;
+        int answer;
+        int number;
+    };
+    const std::vector<Case> cases = {
+        {"42", 1, 0, 42},
+        {"42", 2, kAlertCancel, 7},
+        {"x12", 1, kAlertCancel, 7},
+        {" -3 apples", 1, 0, -3},
+    };
+    RecordingWindow owner(vlRect(100, 100, 500, 400), nullptr);
+    ASSERT_EQ(owner.create(), 0);
+    for (const Case& c : cases) {
+        setModalDialogHook([&](vlModalDialog& d) {
+            EXPECT_EQ(d.itemText(1003), "7");
+            EXPECT_EQ(d.itemText(1004), "Frames:");
+            d.setItemText(1003, c.typed);
+            d.press(c.pressed);
+        });
+        vlInputDialog dialog(1083, &owner, "Frames:", 1004, 1003, "7", "Count");
+        int number = 7;
+        EXPECT_EQ(dialog.runForNumber(&number), c.answer) << c.typed;
+        EXPECT_EQ(number, c.number) << c.typed;
+    }
+    // Typing replaces the selected initial text; Backspace takes whole characters.
+    setModalDialogHook([](vlModalDialog&) {
+        for (const char* typed : {"\xc3\xa9", "a", "\b", "b"})
+            plat::injectKey(0, true, typed);
+        plat::injectKey(plat::key::kReturn, true, "\r");
+        dispatchQueued();
+    });
+    vlInputDialog dialog(1083, nullptr, "Name:", 1004, 1003, "old", "Rename");
+    std::string text;
+    EXPECT_EQ(dialog.runForText(&text), 0);
+    EXPECT_EQ(text,
+              "\xc3\xa9"
+              "b");
+    vlInputDialog none(0, nullptr, "p", 1, 2, "", "t");
+    EXPECT_EQ(none.runForText(&text), kAlertCancel);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AlertWithoutScreen, AnswersCancelAndWritesTheMessageToStandardError) {
+    registerToolkitServices();
+    setModalDialogHook(nullptr);
+    ASSERT_FALSE(plat::hasDisplay());
+    EXPECT_EQ(alertDialog(nullptr, "\rQuit?", "Quit", "Cancel", nullptr, 0, ""), kAlertCancel);
+    ::testing::internal::CaptureStderr();
+    alertMessage("\rDisk full.", nullptr);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\nDisk full.\n");
+    EXPECT_FALSE(alertOpen());
+    setAlertMessageHandler(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CursorTest, CursorIdsShowTheirShapesAndTheArrowOtherwise) {
+    registerToolkitServices();
+    setCursorShapeForId(170, plat::pointer::kWait);
+    struct Case {
+        int id;
+        int shape;
+    };
+    for (const Case& c : {Case{170, plat::pointer::kWait}, Case{-1, plat::pointer::kArrow},
+                          Case{171, plat::pointer::kArrow}}) {
+        plat::setCurrentCursor(c.id);
+        EXPECT_EQ(plat::pointerShape(), c.shape) << c.id;
+    }
+    setAlertMessageHandler(nullptr);
+}
+
+}  // namespace

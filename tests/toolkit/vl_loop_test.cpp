@@ -1,0 +1,184 @@
+#include "toolkit/vl_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/window/native_window.h"
+#include "tests/toolkit/vl_test_support.h"
+
+namespace {
+
+// A dialog whose handler runs a step when it receives the program's message 1.
+class StepWindow : public RecordingWindow {
+  public:
+    StepWindow(const vlRect& r, bool popup) : RecordingWindow(r, nullptr, false, false, popup) {}
+    std::function<void()> step;
+    bool onCommand(vlEvent& e) override {
+        RecordingWindow::onCommand(e);
+        if (e.id == 1 && step) step();
+        return false;
+    }
+    void post() { plat::postMessage(handle(), kMessageAppCommand, 1, 0); }
+};
+
+class LoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        plat::resetInputState();
+        dispatchQueued();
+    }
+    void TearDown() override {
+        plat::Message m;
+        while (plat::peekMessage(&m, true)) {
+        }
+    }
+};
+
+TEST_F(LoopTest, EndingWithNoModalLoopQuitsTheMainLoop) {
+    StepWindow main(vlRect(0, 0, 50, 50), false);
+    ASSERT_EQ(main.create(), 0);
+    main.step = [] { endModalLoop(); };
+    main.post();
+    EXPECT_EQ(runMainLoop(&main), 0);
+    EXPECT_EQ(loopWindow(), nullptr);
+}
+
+TEST_F(LoopTest, NestedDialogsDisableOnlyWhatIsOutsideThem) {
+    StepWindow main(vlRect(0, 0, 50, 50), false);
+    StepWindow outer(vlRect(0, 0, 50, 50), true);
+    StepWindow inner(vlRect(0, 0, 50, 50), true);
+    for (StepWindow* w : {&main, &outer, &inner})
+        ASSERT_EQ(w->create(), 0);
+    std::vector<std::string> seen;
+    auto state = [&](const char* when) {
+        seen.push_back(std::string(when) + (plat::isWindowEnabled(main.handle()) ? " M" : " m") +
+                       (plat::isWindowEnabled(outer.handle()) ? "O" : "o") +
+                       (plat::isWindowEnabled(inner.handle()) ? "I" : "i"));
+    };
+    inner.step = [&] {
+        state("inner");
+        endModalLoop();
+    };
+    outer.step = [&] {
+        state("outer");
+        inner.post();
+        runModalLoop(&inner);
+        state("back");
+        endModalLoop();
+    };
+    outer.post();
+    runModalLoop(&outer);
+    state("done");
+    const std::vector<std::string> expected = {"outer mOi", "inner moI", "back mOi", "done MOI"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(modalDepth(), 0);
+}
+
+TEST_F(LoopTest, AQuitInsideAModalLoopEndsItAndReachesTheMainLoop) {
+    StepWindow main(vlRect(0, 0, 50, 50), false);
+    StepWindow dialog(vlRect(0, 0, 50, 50), true);
+    ASSERT_EQ(main.create(), 0);
+    ASSERT_EQ(dialog.create(), 0);
+    bool modalReturned = false;
+    dialog.step = [] { plat::postQuitMessage(3); };
+    main.step = [&] {
+        dialog.post();
+        runModalLoop(&dialog);
+        modalReturned = true;
+    };
+    main.post();
+    EXPECT_EQ(runMainLoop(&main), 3);
+    EXPECT_TRUE(modalReturned);
+}
+
+TEST_F(LoopTest, ClicksQueuedBeforeAModalLoopAreDiscarded) {
+    StepWindow dialog(vlRect(0, 0, 50, 50), true);
+    ASSERT_EQ(dialog.create(), 0);
+    plat::injectButton(dialog.handle(), 5, 5, 1, true);
+    plat::injectButton(dialog.handle(), 5, 5, 1, false);
+    dialog.step = [] { endModalLoop(); };
+    dialog.post();
+    runModalLoop(&dialog);
+    for (const auto& call : dialog.calls)
+        EXPECT_EQ(call.rfind("down", 0), std::string::npos);
+}
+
+TEST_F(LoopTest, PumpingStopsAtACommandAndLeavesItQueued) {
+    StepWindow w(vlRect(0, 0, 50, 50), false);
+    ASSERT_EQ(w.create(), 0);
+    plat::postMessage(w.handle(), plat::msg::kMouseMove, 0, plat::packPoint(1, 1));
+    plat::postMessage(w.handle(), plat::msg::kCommand, 9, kCommandFromProgram | 4);
+    plat::postMessage(w.handle(), plat::msg::kMouseMove, 0, plat::packPoint(2, 2));
+    pumpPendingMessages(&w);
+    EXPECT_EQ(w.calls, std::vector<std::string>{"move 1,1"});
+    // The command is handled by the loop afterwards, not lost.
+    dispatchQueued();
+    EXPECT_EQ(w.calls, (std::vector<std::string>{"move 1,1", "cmd 9=4", "move 2,2"}));
+}
+
+TEST_F(LoopTest, AutoRepeatMovesOnlyWhileAButtonIsHeldPastTheDelay) {
+    StepWindow dialog(vlRect(0, 0, 50, 50), true);
+    ASSERT_EQ(dialog.create(), 0);
+    dialog.setAutoRepeat(true);
+    dialog.takeFocus(nullptr);
+    auto movesDuring = [&](int ms) {
+        dialog.calls.clear();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        dialog.step = [&] {
+            if (std::chrono::steady_clock::now() >= until)
+                endModalLoop();
+            else
+                dialog.post();
+        };
+        dialog.post();
+        runModalLoop(&dialog);
+        return std::count_if(dialog.calls.begin(), dialog.calls.end(),
+                             [](const std::string& s) { return s.rfind("move", 0) == 0; });
+    };
+    EXPECT_EQ(movesDuring(250), 0) << "no button held";
+    plat::injectButton(dialog.handle(), 5, 5, 1, true);
+    dispatchQueued();
+    const auto moves = movesDuring(450);
+    // Held from the start: the first after 100 ms, then at most one each 100 ms per place.
+    EXPECT_GE(moves, 1);
+    EXPECT_LE(moves, 8);
+    plat::injectButton(dialog.handle(), 5, 5, 1, false);
+    dispatchQueued();
+}
+
+TEST_F(LoopTest, IdleHooksRunChildrenFirstOnTheFocusedTree) {
+    std::vector<std::string> log;
+    RecordingWindow top(vlRect(0, 0, 50, 50), nullptr);
+    top.setName("top");
+    ASSERT_EQ(top.create(), 0);
+    RecordingWindow a(vlRect(0, 0, 10, 10), &top, true);
+    a.setName("a");
+    RecordingWindow b(vlRect(0, 0, 10, 10), &a, true);
+    b.setName("b");
+    for (RecordingWindow* w : {&top, &a, &b})
+        w->shared = &log;
+    top.takeFocus(nullptr);
+    log.clear();
+    runIdleOnTree(&top);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:idle", "a:idle", "top:idle"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ModalMisuseTest, ALoopWithoutAWindowReturnsAtOnceAndDisablesNothing) {
+    RecordingWindow other(vlRect(0, 0, 10, 10), nullptr);
+    ASSERT_EQ(other.create(), 0);
+    EXPECT_EQ(runModalLoop(nullptr), -1);
+    vlWindow notMade(vlRect(0, 0, 10, 10), nullptr, "n", true, true, false, false, false, false,
+                     false);
+    EXPECT_EQ(runModalLoop(&notMade), -1);
+    EXPECT_TRUE(plat::isWindowEnabled(other.handle()));
+    EXPECT_EQ(modalDepth(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/window/native_window.h"
+
+// One X server for the whole test program: Xvfb picks a free display itself and tells it through
+// a pipe; the server is ended when the program's tests are done.
+class XvfbEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        ASSERT_GT(n, 0) << "Xvfb did not start: the package xvfb provides /usr/bin/Xvfb";
+        display_ = ":" + std::string(buf, static_cast<size_t>(n));
+        while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' '))
+            display_.pop_back();
+        setenv("DISPLAY", display_.c_str(), 1);
+        ASSERT_TRUE(plat::openDisplay(display_.c_str())) << display_;
+    }
+    void TearDown() override {
+        plat::closeDisplay();
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Runs an outside tool against the test server; its exit status. The tools come from the
+// packages xdotool, x11-utils (xwininfo) and xclip.
+inline int runTool(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status != 0)
+        std::fprintf(stderr, "failed (%d): %s; are xdotool, x11-utils and xclip installed?\n",
+                     status, command.c_str());
+    return status;
+}
+
+// Output of a tool, read while the given function keeps our own events flowing (a tool that asks
+// us for the clipboard waits for our answer).
+template <typename Pump>
+std::string toolOutput(const std::string& command, Pump pump) {
+    std::string out;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buf[256];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) {
+        pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    return out;
+}

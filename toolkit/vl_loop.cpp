@@ -1,0 +1,281 @@
+#include "toolkit/vl_loop.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/window/native_window.h"
+#include "toolkit/vl_tooltip.h"
+#include "toolkit/vl_window.h"
+
+namespace {
+
+struct LoopState {
+    plat::Window frame = nullptr;
+    plat::Window mdiClient = nullptr;
+    std::vector<vlWindow*> documents;
+    vlWindow* loopWindow = nullptr;
+    int modalDepth = 0;
+    bool endLoop = false;
+    std::vector<plat::Window> disabledExcept;
+    // When the button was first seen held, and the last synthetic move of each repeat place.
+    int64_t heldSince = -1;
+    int64_t lastRepeat[3] = {0, 0, 0};
+};
+
+LoopState& ls() {
+    static LoopState s;
+    return s;
+}
+
+int64_t loopNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+enum RepeatPlace { kMainIdle = 0, kModalAfterMessage = 1, kModalIdle = 2 };
+
+// Feeds a focused auto-repeat control mouse moves while a button is held, so that it repeats
+// even when the pointer rests: the first after the button has been held 100 ms, then at most one
+// every 100 ms for each place of the loops.
+void repeatCheck(RepeatPlace place, bool toHost) {
+    LoopState& s = ls();
+    if (!isMouseButtonDown()) {
+        s.heldSince = -1;
+        return;
+    }
+    const int64_t now = loopNowMs();
+    if (s.heldSince < 0) s.heldSince = now;
+    plat::Window focus = plat::focusWindow();
+    vlWindow* w = vlWindow::fromHandle(focus);
+    if (!w || !w->autoRepeat()) return;
+    if (now - s.heldSince <= kAutoRepeatDelayMs) return;
+    if (!(now > s.lastRepeat[place] + kAutoRepeatDelayMs)) return;
+    s.lastRepeat[place] = now;
+    plat::Window target = focus;
+    if (toHost) {
+        vlWindow* host = w->hostWindow();
+        if (host && host->drawingHandle()) target = host->drawingHandle();
+    }
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    plat::mapPoint(nullptr, target, &x, &y);
+    plat::postMessage(target, plat::msg::kMouseMove, 0, plat::packPoint(x, y));
+}
+
+bool isMouseMessage(uint32_t m) {
+    return m >= plat::msg::kMouseFirst && m <= plat::msg::kMouseLast;
+}
+
+}  // namespace
+
+void setAppWindows(plat::Window frame, plat::Window mdiClient) {
+    ls().frame = frame;
+    ls().mdiClient = mdiClient;
+}
+
+plat::Window frameWindowHandle() {
+    return ls().frame;
+}
+
+plat::Window mdiClientWindow() {
+    return ls().mdiClient;
+}
+
+void setDocumentWindows(const std::vector<vlWindow*>& windows) {
+    ls().documents = windows;
+}
+
+const std::vector<vlWindow*>& documentWindows() {
+    return ls().documents;
+}
+
+int modalDepth() {
+    return ls().modalDepth;
+}
+
+vlWindow* loopWindow() {
+    return ls().loopWindow;
+}
+
+void forgetLoopWindow(vlWindow* window) {
+    LoopState& s = ls();
+    if (s.loopWindow == window) s.loopWindow = nullptr;
+    s.documents.erase(std::remove(s.documents.begin(), s.documents.end(), window),
+                      s.documents.end());
+}
+
+void runIdleOnTree(vlWindow* window) {
+    if (!window) return;
+    const std::vector<vlWindow*> list = window->children();
+    for (vlWindow* child : list)
+        runIdleOnTree(child);
+    window->onIdle();
+}
+
+void runIdleTasks() {
+    LoopState& s = ls();
+    if (vlWindow* focused = vlWindow::fromHandle(plat::focusWindow())) runIdleOnTree(focused);
+    if (s.loopWindow) s.loopWindow->redrawTree(false);
+    const std::vector<vlWindow*> docs = s.documents;
+    for (vlWindow* doc : docs)
+        doc->redrawTree(false);
+    tooltipIdle();
+}
+
+void redrawAllWindows() {
+    runIdleTasks();
+}
+
+int runMainLoop(vlWindow* window) {
+    LoopState& s = ls();
+    s.loopWindow = window;
+    if (s.endLoop) {
+        s.loopWindow = nullptr;
+        return 0;
+    }
+    int result = 0;
+    while (!s.endLoop) {
+        if (!plat::peekMessage(nullptr, false)) {
+            repeatCheck(kMainIdle, true);
+            runIdleTasks();
+            plat::waitMessage(1);
+            continue;
+        }
+        plat::Message m;
+        if (!plat::getMessage(&m)) {
+            runIdleTasks();
+            s.loopWindow = nullptr;
+            return static_cast<int>(static_cast<int64_t>(m.wParam));
+        }
+        result = static_cast<int>(m.wParam);
+        plat::dispatchMessage(m);
+        runIdleTasks();
+    }
+    s.loopWindow = nullptr;
+    return result;
+}
+
+int runModalLoop(vlWindow* window) {
+    LoopState& s = ls();
+    // Without a window of its own the loop would disable every window and wait for nothing.
+    if (!window || !window->drawingHandle()) return -1;
+    vlWindow* previous = s.loopWindow;
+    plat::releaseCapture();
+    plat::Window own = window ? window->drawingHandle() : nullptr;
+    enableThreadWindows(own, false);
+    s.loopWindow = window;
+    if (own) plat::raiseWindow(own);
+    // Clicks made before the dialog appeared must not reach it.
+    plat::Message m;
+    while (plat::peekMessage(&m, true, plat::msg::kMouseFirst, plat::msg::kMouseLast)) {
+    }
+    ++s.modalDepth;
+    int result = 0;
+    while (!s.endLoop) {
+        if (plat::peekMessage(nullptr, false)) {
+            if (!plat::getMessage(&m)) {
+                // The quit belongs to the main loop: it is queued again for it.
+                plat::postQuitMessage(static_cast<int>(static_cast<int64_t>(m.wParam)));
+                result = static_cast<int>(m.wParam);
+                break;
+            }
+            result = static_cast<int>(m.wParam);
+            plat::dispatchMessage(m);
+            repeatCheck(kModalAfterMessage, false);
+            if (!s.endLoop) runIdleTasks();
+        } else {
+            repeatCheck(kModalIdle, false);
+            if (!s.endLoop) {
+                runIdleTasks();
+                plat::waitMessage(30);
+            }
+        }
+    }
+    enableThreadWindows(own, true);
+    --s.modalDepth;
+    s.endLoop = false;
+    // The window that ran the outer loop may have gone meanwhile.
+    s.loopWindow = previous;
+    if (s.loopWindow && s.loopWindow->drawingHandle()) {
+        if (vlWindow* w = vlWindow::fromHandle(s.loopWindow->drawingHandle())) setActiveWindow(w);
+    }
+    plat::releaseCapture();
+    return result;
+}
+
+void endModalLoop() {
+    LoopState& s = ls();
+    if (s.modalDepth < 1)
+        plat::postQuitMessage(0);
+    else
+        s.endLoop = true;
+}
+
+namespace {
+
+void enableAllExcept(plat::Window except, bool enable) {
+    for (plat::Window w : plat::topLevelWindows())
+        if (w != except && plat::isWindow(w)) plat::enableWindow(w, enable);
+    // The dialog of the loop is usable even when an outer loop disabled it before it showed.
+    if (!enable && except) plat::enableWindow(except, true);
+}
+
+}  // namespace
+
+bool enableThreadWindows(plat::Window except, bool enable) {
+    LoopState& s = ls();
+    if (!enable) s.disabledExcept.push_back(except);
+    enableAllExcept(except, enable);
+    if (enable) {
+        if (!s.disabledExcept.empty()) s.disabledExcept.pop_back();
+        if (!s.disabledExcept.empty()) enableAllExcept(s.disabledExcept.back(), false);
+    }
+    return true;
+}
+
+void pumpPendingMessages(vlWindow* window) {
+    plat::Window own = window ? window->drawingHandle() : nullptr;
+    plat::Message m;
+    while (plat::peekMessage(&m, false)) {
+        namespace msg = plat::msg;
+        const bool stop = m.message == msg::kQuit || m.message == msg::kCommand ||
+                          m.message == msg::kClose || m.message == msg::kDestroy ||
+                          (isMouseMessage(m.message) && (!own || m.window != own));
+        // The message that stops the pumping stays queued: the loop handles it after the work.
+        if (stop) return;
+        plat::peekMessage(&m, true);
+        plat::dispatchMessage(m);
+    }
+}
+
+bool isMouseButtonDown() {
+    return plat::isButtonDown(1, true) || plat::isButtonDown(3, true);
+}
+
+bool isShiftDown() {
+    return plat::isKeyDown(plat::key::kShift, true);
+}
+
+bool isAltDown() {
+    return plat::isKeyDown(plat::key::kAlt, true);
+}
+
+bool isControlKeyDown() {
+    return plat::isKeyDown(plat::key::kControl, true);
+}
+
+bool isCommandKeyDown() {
+    return isControlKeyDown();
+}
+
+bool isSpaceDown() {
+    return plat::isKeyDown(plat::key::kSpace, true);
+}
+
+bool isEscapeDown() {
+    return plat::isKeyDown(plat::key::kEscape, true);
+}
+
+bool isCapsLockDown() {
+    return plat::isKeyDown(plat::key::kCapsLock, true);
+}

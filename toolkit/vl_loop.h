@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/window/message.h"
+
+class vlWindow;
+
+// The application's windows handed to the toolkit once: the main frame and the client window
+// that holds the document windows (accelerators are the application's own and stay with it).
+void setAppWindows(plat::Window frame, plat::Window mdiClient);
+plat::Window frameWindowHandle();
+plat::Window mdiClientWindow();
+
+// The document windows that the idle pass repaints (the application keeps the list).
+void setDocumentWindows(const std::vector<vlWindow*>& windows);
+const std::vector<vlWindow*>& documentWindows();
+
+// Runs until a quit message or endModalLoop outside a modal loop; answers the quit's code.
+int runMainLoop(vlWindow* window);
+// Runs a modal loop for the window until endModalLoop; answers the last message's wParam. Every
+// other top-level window is disabled meanwhile. A quit message that arrives ends the loop and is
+// queued again, so that the loop outside ends too. -1 at once for a window without a platform
+// window.
+int runModalLoop(vlWindow* window);
+// Ends the innermost modal loop; outside any, posts the quit message.
+void endModalLoop();
+int modalDepth();
+vlWindow* loopWindow();
+// Idle hooks of the focused window's tree, then the repaint of the loop's window and of every
+// document window.
+void runIdleTasks();
+void runIdleOnTree(vlWindow* window);
+// Disables (enable false) or re-enables every top-level window except one; nested modal loops
+// keep only the innermost dialog usable and give the outer one back when it ends.
+bool enableThreadWindows(plat::Window except, bool enable);
+// Dispatches the messages already queued, for long work that keeps the interface alive. It stops
+// at a quit, command, close or destroy, and at mouse input for any window but the given one; that
+// message stays queued for the loop.
+void pumpPendingMessages(vlWindow* window);
+void redrawAllWindows();
+// A window being destroyed leaves the loops' records.
+void forgetLoopWindow(vlWindow* window);
+
+// Key state: "down now" as the input read so far says.
+bool isMouseButtonDown();
+bool isShiftDown();
+bool isAltDown();
+bool isControlKeyDown();
+bool isCommandKeyDown();
+bool isSpaceDown();
+bool isEscapeDown();
+bool isCapsLockDown();
+
+// How long a held button waits before the loops repeat moves to an auto-repeat control, and the
+// time between repeats.
+constexpr int kAutoRepeatDelayMs = 100;
