@@ -68,24 +68,18 @@ int LumiSceneRenderer::renderOpenGLFrame(RasterImage& image, Scene& scene, const
                                          std::string* why) {
     if (multiPassRenderer_ == nullptr) multiPassRenderer_ = std::make_unique<MultiPassRenderer>();
     GLSceneTime time;
-    time.context = &animation_;
     time.framesPerSecond = framesPerSecond_;
-    if (animation_.currentFrame != nullptr) {
+    // The multi-pass renderer moves the scene in time for motion blur through the animation.
+    if (SceneAnimation* a = animation()) {
+        time.context = a;
         time.currentFrame = [](void* context, Scene& s) {
-            auto* hooks = static_cast<SceneAnimationHooks*>(context);
-            return hooks->currentFrame(hooks->context, s);
+            return static_cast<SceneAnimation*>(context)->currentFrame(s);
         };
-    }
-    if (animation_.updateAnimation != nullptr) {
         time.evaluateAt = [](void* context, Scene& s, double frame) {
-            auto* hooks = static_cast<SceneAnimationHooks*>(context);
-            hooks->updateAnimation(hooks->context, s, frame);
+            static_cast<SceneAnimation*>(context)->updateAnimation(s, frame);
         };
-    }
-    if (animation_.setCurrentFrame != nullptr) {
         time.setCurrentFrame = [](void* context, Scene& s, double frame) {
-            auto* hooks = static_cast<SceneAnimationHooks*>(context);
-            hooks->setCurrentFrame(hooks->context, s, frame);
+            static_cast<SceneAnimation*>(context)->setCurrentFrame(s, frame);
         };
     }
     multiPassRenderer_->setSceneTime(time);

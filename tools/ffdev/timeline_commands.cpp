@@ -23,6 +23,24 @@
 
 namespace {
 
+// The renderer moves the scene through the track manager, as the program's frame renders do.
+class TrackManagerAnimation final : public SceneAnimation {
+  public:
+    explicit TrackManagerAnimation(LumiTrackManager& manager) : manager_(manager) {}
+    double currentFrame(Scene&) override { return manager_.sceneCurrentFrame(); }
+    void setCurrentFrame(Scene&, double frame) override { manager_.setSceneCurrentFrame(frame); }
+    void updateAnimation(Scene&, double frame) override {
+        manager_.updateAnimation(frame, false, 0, true);
+    }
+    bool snapshotMoved(Scene&) override {
+        manager_.snapshotCameras();
+        return manager_.sceneChanged();
+    }
+
+  private:
+    LumiTrackManager& manager_;
+};
+
 volatile std::sig_atomic_t gStopRequested = 0;
 
 void requestStop(int) {
@@ -228,23 +246,8 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         track->recompute(-1);
 
     LumiSceneRenderer renderer;
-    SceneAnimationHooks hooks;
-    hooks.context = &manager;
-    hooks.currentFrame = [](void* c, Scene&) {
-        return static_cast<LumiTrackManager*>(c)->sceneCurrentFrame();
-    };
-    hooks.updateAnimation = [](void* c, Scene&, double frame) {
-        static_cast<LumiTrackManager*>(c)->updateAnimation(frame, false, 0, true);
-    };
-    hooks.snapshotMoved = [](void* c, Scene&) {
-        auto* m = static_cast<LumiTrackManager*>(c);
-        m->snapshotCameras();
-        return m->sceneChanged();
-    };
-    hooks.setCurrentFrame = [](void* c, Scene&, double frame) {
-        static_cast<LumiTrackManager*>(c)->setSceneCurrentFrame(frame);
-    };
-    renderer.setAnimationHooks(hooks);
+    TrackManagerAnimation animation(manager);
+    renderer.setAnimation(&animation);
     renderer.setFramesPerSecond(fps);
     RenderView view = renderer.renderView();
     view.cameraName = cameraName;
