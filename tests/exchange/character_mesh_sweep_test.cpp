@@ -16,6 +16,7 @@
 #include "exchange/text_block_fonts.h"
 #include "geometry/packed_obj_db.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "tests/support/text_scene.h"
@@ -155,6 +156,9 @@ class CharacterMeshSweepTest : public ::testing::Test {
         manager_ = std::make_unique<LumiTextManager>();
         manager_->buildFontList(nullptr, true);
         scene_.reset(buildDefaultScene("Untitled", true));
+        // The letters' own outlines are what is checked: flat, without the default bevel.
+        if (auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle")))
+            style->setPerimProfile("");
     }
     void TearDown() override {
         scene_.reset();

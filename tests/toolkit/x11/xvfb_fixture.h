@@ -20,10 +20,28 @@
 class XvfbEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        // Servers started at the same moment by other test programs can race for one display
+        // number; the loser exits, so a start that gives no usable display is tried again.
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            if (startOnce()) return;
+            stopServer();
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(50 + 97 * attempt + getpid() % 89));
+        }
+        FAIL() << "Xvfb did not start: the package xvfb provides /usr/bin/Xvfb";
+    }
+    void TearDown() override {
+        plat::closeDisplay();
+        stopServer();
+    }
+    const std::string& display() const { return display_; }
+
+  private:
+    bool startOnce() {
         int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
+        if (pipe(fds) != 0) return false;
         pid_ = fork();
-        ASSERT_GE(pid_, 0);
+        if (pid_ < 0) return false;
         if (pid_ == 0) {
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
@@ -33,26 +51,24 @@ class XvfbEnvironment : public ::testing::Environment {
         }
         close(fds[1]);
         char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        const ssize_t n = read(fds[0], buf, sizeof buf - 1);
         close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start: the package xvfb provides /usr/bin/Xvfb";
+        if (n <= 0) return false;
         display_ = ":" + std::string(buf, static_cast<size_t>(n));
         while (!display_.empty() && (display_.back() == '\n' || display_.back() == ' '))
             display_.pop_back();
         setenv("DISPLAY", display_.c_str(), 1);
-        ASSERT_TRUE(plat::openDisplay(display_.c_str())) << display_;
+        return plat::openDisplay(display_.c_str());
     }
-    void TearDown() override {
-        plat::closeDisplay();
+    void stopServer() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
             waitpid(pid_, &status, 0);
         }
+        pid_ = -1;
     }
-    const std::string& display() const { return display_; }
 
-  private:
     pid_t pid_ = -1;
     std::string display_;
 };
