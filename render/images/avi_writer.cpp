@@ -64,9 +64,13 @@ int32_t createStream(AviWriter* w, const RasterImage& first, const AviCompressOp
     return kAviOk;
 }
 
+}  // namespace avi_writer_detail
+
+using namespace avi_writer_detail;
+
 // Frame bytes as the picture shows them (by the image's row order), each component clamped and
 // truncated.
-void fillFrame(const RasterImage& image, plat::MovieFrame& frame) {
+void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame) {
     const int w = image.width();
     const int h = image.height();
     if (frame.width != w || frame.height != h) frame.resize(w, h);
@@ -83,10 +87,6 @@ void fillFrame(const RasterImage& image, plat::MovieFrame& frame) {
         }
     }
 }
-
-}  // namespace avi_writer_detail
-
-using namespace avi_writer_detail;
 
 void setAviCompressionDialog(AviCompressionDialog dialog) {
     dialogSlot() = dialog;
@@ -132,7 +132,7 @@ int32_t aviAddFrame(AviWriter* writer, const RasterImage* frame) {
     }
     // Every frame of a stream has the stream's size; another would not fit its format.
     if (frame->width() != writer->width || frame->height() != writer->height) return kAviErrBadSize;
-    fillFrame(*frame, writer->frame);
+    fillMovieFrame(*frame, writer->frame);
     if (writer->movie->writeFrame(writer->frame) != 0)
         return latch(writer, kAviErrFileWrite, writer->movie->message());
     ++writer->frames;

@@ -40,6 +40,10 @@ struct AviCompressOptions {
 using AviCompressionDialog = bool (*)(void* parentWindow, AviCompressOptions& options);
 void setAviCompressionDialog(AviCompressionDialog dialog);
 
+// A picture as the movie frame's bytes, row 0 on top whatever way the picture's rows run, each
+// component clamped and truncated, as every movie of the program is written.
+void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame);
+
 struct AviWriter;
 
 // Creates the file. framePeriod is the stream's time scale: frames per second = rate / period.

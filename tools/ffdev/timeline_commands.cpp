@@ -14,6 +14,7 @@
 
 #include "anim/anim_track.h"
 #include "platform/movie/movie.h"
+#include "render/images/avi_writer.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
@@ -89,25 +90,6 @@ bool endsWith(const std::string& text, const char* suffix) {
             return false;
     }
     return true;
-}
-
-// Frame bytes as the picture shows them: row 0 on top, each component clamped and truncated, as
-// every movie of the program is written.
-void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame) {
-    const int w = image.width();
-    const int h = image.height();
-    if (frame.width != w || frame.height != h) frame.resize(w, h);
-    float px[4];
-    for (int y = 0; y < h; ++y) {
-        uint8_t* out = frame.row(y);
-        for (int x = 0; x < w; ++x, out += 4) {
-            image.getPixel(x, y, px);
-            for (int c = 0; c < 4; ++c) {
-                const float v = px[c] > 0.0f ? (px[c] < 1.0f ? px[c] : 1.0f) : 0.0f;
-                out[c] = static_cast<uint8_t>(v * 255.0f);
-            }
-        }
-    }
 }
 
 // Frames per second as a movie's rate / scale: whole rates exactly, others to a thousandth.
