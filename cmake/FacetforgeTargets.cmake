@@ -40,9 +40,10 @@ function(ff_library name)
   ff_target_settings(${name})
 endfunction()
 
-# ff_test_folder(<folder> DEPS <libs>...): one GoogleTest executable per source folder.
+# ff_test_folder(<folder> DEPS <libs>... [SANITIZER_ENV <VAR=value>...]): one GoogleTest
+# executable per source folder; SANITIZER_ENV is set for its runs in the sanitizer build.
 function(ff_test_folder folder)
-  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SHARDS" "DEPS;SANITIZER_ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   if(NOT sources)
     return()
@@ -57,6 +58,10 @@ function(ff_test_folder folder)
   if(ARG_LABEL)
     list(APPEND label ${ARG_LABEL})
   endif()
+  set(env "")
+  if(FF_SANITIZE AND ARG_SANITIZER_ENV)
+    set(env ${ARG_SANITIZER_ENV})
+  endif()
   if(FF_TEST_SHARDS GREATER 0)
     # A slow program (SHARDS n) runs as n shares or more, so that its shares take about as long
     # as the other programs' and the run does not end waiting for one of them.
@@ -68,9 +73,10 @@ function(ff_test_folder folder)
     foreach(index RANGE ${last})
       add_test(NAME ${tname}.${index} COMMAND ${tname})
       set_tests_properties(${tname}.${index} PROPERTIES LABELS "${label}"
-        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};${env}")
     endforeach()
   else()
-    gtest_discover_tests(${tname} PROPERTIES LABELS "${label}" DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${tname} PROPERTIES LABELS "${label}" ENVIRONMENT "${env}"
+      DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
