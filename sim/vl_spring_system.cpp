@@ -244,7 +244,7 @@ Vector3 vlSpringSystem::collideParticle(size_t i, const Vector3& from, const Vec
 // end can be hit, so a grid of cells one thickness wide finds the candidates; they are tested in
 // ascending order and the corrections summed in the same order as one particle after the other
 // would, so the result does not depend on the grid or the thread count.
-void vlSpringSystem::collideFast(bool& hit) {
+void vlSpringSystem::collideAllFast() {
     namespace d = spring_system_detail;
     const size_t n = particles.size();
     const double r = collisionThickness;
@@ -304,7 +304,6 @@ void vlSpringSystem::collideFast(bool& hit) {
             }
         }
     }
-    (void)hit;  // fast mode never reports a hit
 }
 
 int vlSpringSystem::targetStep(double t) {
@@ -345,7 +344,7 @@ void vlSpringSystem::runStep(int s) {
     }
     bool hit = false;
     if (collisionMode == 2 && !replaying) {
-        collideFast(hit);
+        collideAllFast();  // never reports a hit
     } else {
         for (size_t i = 0; i < particles.size(); ++i)
             particles[i].position =
@@ -431,12 +430,12 @@ int vlSpringSystem::rebuildTo(int target) {
     resetToRest();
     clearCache();
     replaying = true;
-    for (int s = 0; s <= target; ++s) {
-        simulateTo(s, true);
-        if (s == target) storeFrame(currentStep_);
-    }
-    // The replay leaves the particles at target + 1 and caches them there; recording target
-    // makes the next request for the same time restore that frame instead of running a step.
+    // Each request for time s - 1 runs exactly step s, so the replay ends at the target step
+    // itself: a cloth replayed to a frame matches one run forward to it, and the next request
+    // for the same time restores it rather than running a step or replaying again.
+    for (int s = 0; s <= target; ++s)
+        simulateTo(s - 1.0, true);
+    if (target >= 0) storeFrame(target);
     currentStep_ = target;
     replaying = false;
     return target;

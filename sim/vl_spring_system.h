@@ -57,6 +57,9 @@ class vlSpringSystem : public CommandEnabler {
     void setThreadCount(int count) { threadCount_ = count; }
     // Steps run since construction; lets a caller see how much work a request cost.
     int64_t stepsRun() const { return stepsRun_; }
+    // Fast self-collision of every particle at once: the same corrections, in the same order, as
+    // collideParticle called for each particle in turn, found through a grid of nearby spheres.
+    void collideAllFast();
 
     std::vector<vlParticle> restParticles;
     std::vector<vlParticle> flatParticles;
@@ -87,7 +90,6 @@ class vlSpringSystem : public CommandEnabler {
     // The target step of a time: floor(t) + 1 for t >= 0, 0 for negative t.
     static int targetStep(double t);
     void runStep(int s);
-    void collideFast(bool& hit);
 
   private:
     int currentStep_ = -1;
