@@ -1,6 +1,7 @@
 #include "sim/vl_spring_system.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -21,12 +22,6 @@ int readEnd(CommandIO* io, CommandEnabler* self) {
 double length2(const Vector3& v) {
     return Vector3::dot(v, v);
 }
-
-// One hit of the fast self-collision: the partner and the correction vector u * d.
-struct FastHit {
-    size_t partner;
-    Vector3 push;
-};
 
 // Cell coordinates held to 21 bits each, so that far or huge positions share boundary cells
 // rather than overflow; sharing a cell only adds candidates that the exact test then refuses.
@@ -250,8 +245,9 @@ void vlSpringSystem::collideAllFast() {
     const double r = collisionThickness;
     if (n == 0 || !(r > 0.0) || !std::isfinite(r)) return;
     const double inv = 1.0 / r;
-    std::vector<std::pair<uint64_t, size_t>> cells;
-    cells.reserve(n);
+    // Spheres sorted by cell, then an open-addressing table from a cell to its run of spheres.
+    std::vector<std::pair<uint64_t, size_t>>& cells = fastCells_;
+    cells.clear();
     for (size_t j = 0; j < n; ++j) {
         const Vector3& k = particles[j].stepStartPosition;
         if (!d::finite(k)) continue;  // can never be within reach
@@ -259,12 +255,35 @@ void vlSpringSystem::collideAllFast() {
             d::cellKey(d::cellOf(k.x, inv), d::cellOf(k.y, inv), d::cellOf(k.z, inv)), j);
     }
     std::sort(cells.begin(), cells.end());
-    std::vector<std::vector<d::FastHit>> hits(n);
-    const int threads = threadCount_ > 0 ? threadCount_ : omp_get_max_threads();
+    size_t capacity = 16;
+    while (capacity < 2 * cells.size())
+        capacity *= 2;
+    std::vector<CellRun>& table = fastTable_;
+    table.assign(capacity, CellRun{});
+    const int shift = 64 - std::countr_zero(capacity);
+    auto slotOf = [&](uint64_t key) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+    };
+    for (size_t b = 0; b < cells.size();) {
+        size_t e = b + 1;
+        while (e < cells.size() && cells[e].first == cells[b].first)
+            ++e;
+        size_t slot = slotOf(cells[b].first);
+        while (table[slot].end != 0)
+            slot = (slot + 1) & (capacity - 1);
+        table[slot] = CellRun{cells[b].first, static_cast<uint32_t>(b), static_cast<uint32_t>(e)};
+        b = e;
+    }
+    fastHits_.resize(n);
+    for (auto& list : fastHits_)
+        list.clear();
+    // Threads pay only on big cloths; the sums below are made in one order whatever the count.
+    const int wanted = threadCount_ > 0 ? threadCount_ : omp_get_max_threads();
+    const int threads = n >= 4096 ? wanted : 1;
 #pragma omp parallel num_threads(threads)
     {
         std::vector<size_t> candidates;
-#pragma omp for schedule(dynamic, 64)
+#pragma omp for schedule(static, 256)
         for (size_t i = 0; i < n; ++i) {
             const vlParticle& p = particles[i];
             if (p.locked || !d::finite(p.position)) continue;
@@ -276,10 +295,11 @@ void vlSpringSystem::collideAllFast() {
                 for (int64_t y = cy - 1; y <= cy + 1; ++y)
                     for (int64_t z = cz - 1; z <= cz + 1; ++z) {
                         const uint64_t key = d::cellKey(x, y, z);
-                        auto it = std::lower_bound(cells.begin(), cells.end(),
-                                                   std::pair<uint64_t, size_t>{key, 0});
-                        for (; it != cells.end() && it->first == key; ++it)
-                            candidates.push_back(it->second);
+                        size_t slot = slotOf(key);
+                        while (table[slot].end != 0 && table[slot].key != key)
+                            slot = (slot + 1) & (capacity - 1);
+                        for (uint32_t c = table[slot].begin; c < table[slot].end; ++c)
+                            candidates.push_back(cells[c].second);
                     }
             std::sort(candidates.begin(), candidates.end());
             for (size_t j : candidates) {
@@ -289,12 +309,12 @@ void vlSpringSystem::collideAllFast() {
                 double len = 0.0;
                 if (sweepHitsSphere(p.stepStartPosition, p.position, particles[j].stepStartPosition,
                                     collisionThicknessSquared, u, e, len))
-                    hits[i].push_back({j, u * (len - e)});
+                    fastHits_[i].push_back({j, u * (len - e)});
             }
         }
     }
     for (size_t i = 0; i < n; ++i) {
-        for (const d::FastHit& h : hits[i]) {
+        for (const FastHit& h : fastHits_[i]) {
             particles[i].correctionSum = particles[i].correctionSum + h.push * -0.5;
             particles[i].correctionCount += 1;
             vlParticle& other = particles[h.partner];

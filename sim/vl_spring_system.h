@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/command_enabler.h"
@@ -92,6 +93,21 @@ class vlSpringSystem : public CommandEnabler {
     void runStep(int s);
 
   private:
+    // One hit of the fast self-collision: the partner and the correction vector u * d.
+    struct FastHit {
+        size_t partner;
+        Vector3 push;
+    };
+    // A cell of the fast self-collision's grid and its run of spheres; end 0 marks a free slot.
+    struct CellRun {
+        uint64_t key = 0;
+        uint32_t begin = 0;
+        uint32_t end = 0;
+    };
+    // Kept between steps so that a step allocates nothing once the cloth has run.
+    std::vector<std::pair<uint64_t, size_t>> fastCells_;
+    std::vector<CellRun> fastTable_;
+    std::vector<std::vector<FastHit>> fastHits_;
     int currentStep_ = -1;
     int threadCount_ = 1;
     int64_t stepsRun_ = 0;
