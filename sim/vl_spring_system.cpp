@@ -326,6 +326,116 @@ void vlSpringSystem::collideAllFast() {
     }
 }
 
+// Accurate self-collision of every particle in turn. A triangle can move a particle only when
+// the particle lies within the thickness of the triangle's bounds, or through one of its grid
+// corners: so each particle tests, in ascending order, only the corner triangles and those
+// whose widened bounds share its cell, and looks its cell up again after every move. The moves
+// are the same, in the same order, as testing every triangle.
+bool vlSpringSystem::collideAllAccurate() {
+    namespace d = spring_system_detail;
+    const double t = collisionThickness;
+    const size_t n = particles.size();
+    bool hit = false;
+    if (!(t > 0.0) || !std::isfinite(t)) {
+        for (size_t i = 0; i < n; ++i)
+            particles[i].position =
+                collideParticle(i, particles[i].stepStartPosition, particles[i].position, hit);
+        return hit;
+    }
+    const double cellSize = 2.0 * t;
+    const double inv = 1.0 / cellSize;
+    std::vector<uint32_t>& always = accurateAlways_;
+    std::vector<std::pair<uint64_t, uint32_t>>& entries = accurateEntries_;
+    always.clear();
+    entries.clear();
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const ClothTriangle& tri = triangles[k];
+        const Box3& b = tri.bounds;
+        const Vector3 lo{b.xMin - t, b.yMin - t, b.zMin - t};
+        const Vector3 hi{b.xMax + t, b.yMax + t, b.zMax + t};
+        const auto index = static_cast<uint32_t>(k);
+        if (tri.cornerVertices != 0 || !d::finite(lo) || !d::finite(hi)) {
+            always.push_back(index);
+            continue;
+        }
+        const int64_t x0 = d::cellOf(lo.x, inv), x1 = d::cellOf(hi.x, inv);
+        const int64_t y0 = d::cellOf(lo.y, inv), y1 = d::cellOf(hi.y, inv);
+        const int64_t z0 = d::cellOf(lo.z, inv), z1 = d::cellOf(hi.z, inv);
+        // A triangle stretched over many cells is cheaper tested always.
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1) > 64) {
+            always.push_back(index);
+            continue;
+        }
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z)
+                    entries.emplace_back(d::cellKey(x, y, z), index);
+    }
+    std::sort(entries.begin(), entries.end());
+    size_t capacity = 16;
+    while (capacity < 2 * entries.size())
+        capacity *= 2;
+    std::vector<CellRun>& table = accurateTable_;
+    table.assign(capacity, CellRun{});
+    const int shift = 64 - std::countr_zero(capacity);
+    auto slotOf = [&](uint64_t key) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+    };
+    for (size_t b = 0; b < entries.size();) {
+        size_t e = b + 1;
+        while (e < entries.size() && entries[e].first == entries[b].first)
+            ++e;
+        size_t slot = slotOf(entries[b].first);
+        while (table[slot].end != 0)
+            slot = (slot + 1) & (capacity - 1);
+        table[slot] = CellRun{entries[b].first, static_cast<uint32_t>(b), static_cast<uint32_t>(e)};
+        b = e;
+    }
+    std::vector<uint32_t>& candidates = accurateCandidates_;
+    // The triangles that may move x, above index `from`, ascending.
+    auto gather = [&](const Vector3& x, uint32_t from) {
+        candidates.clear();
+        const uint64_t key =
+            d::cellKey(d::cellOf(x.x, inv), d::cellOf(x.y, inv), d::cellOf(x.z, inv));
+        size_t slot = slotOf(key);
+        while (table[slot].end != 0 && table[slot].key != key)
+            slot = (slot + 1) & (capacity - 1);
+        for (uint32_t c = table[slot].begin; c < table[slot].end; ++c)
+            if (entries[c].second >= from) candidates.push_back(entries[c].second);
+        for (uint32_t k : always)
+            if (k >= from) candidates.push_back(k);
+        std::sort(candidates.begin(), candidates.end());
+    };
+    for (size_t i = 0; i < n; ++i) {
+        vlParticle& p = particles[i];
+        if (p.locked) continue;
+        Vector3 x = p.position;
+        if (!d::finite(x)) {
+            p.position = collideParticle(i, p.stepStartPosition, x, hit);
+            continue;
+        }
+        bool changed = true;
+        for (int pass = 0; pass < 5 && changed; ++pass) {
+            changed = false;
+            gather(x, 0);
+            for (size_t c = 0; c < candidates.size(); ++c) {
+                const uint32_t k = candidates[c];
+                if (!d::pushOutOfTriangle(particles, triangles[k], i, t, collisionThicknessSquared,
+                                          x))
+                    continue;
+                changed = true;
+                if (!d::finite(x)) break;
+                gather(x, k + 1);
+                c = static_cast<size_t>(-1);
+            }
+            hit = hit || changed;
+            if (!d::finite(x)) break;  // no rule moves a position that is not finite
+        }
+        p.position = x;
+    }
+    return hit;
+}
+
 int vlSpringSystem::targetStep(double t) {
     double whole = 0.0;
     const double frac = std::modf(std::fabs(t), &whole);
@@ -365,6 +475,8 @@ void vlSpringSystem::runStep(int s) {
     bool hit = false;
     if (collisionMode == 2 && !replaying) {
         collideAllFast();  // never reports a hit
+    } else if (collisionMode == 3 && !replaying) {
+        hit = collideAllAccurate();
     } else {
         for (size_t i = 0; i < particles.size(); ++i)
             particles[i].position =

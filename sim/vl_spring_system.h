@@ -61,6 +61,9 @@ class vlSpringSystem : public CommandEnabler {
     // Fast self-collision of every particle at once: the same corrections, in the same order, as
     // collideParticle called for each particle in turn, found through a grid of nearby spheres.
     void collideAllFast();
+    // Accurate self-collision of every particle in turn, as collideParticle called for each:
+    // whether some particle was moved.
+    bool collideAllAccurate();
 
     std::vector<vlParticle> restParticles;
     std::vector<vlParticle> flatParticles;
@@ -108,6 +111,10 @@ class vlSpringSystem : public CommandEnabler {
     std::vector<std::pair<uint64_t, size_t>> fastCells_;
     std::vector<CellRun> fastTable_;
     std::vector<std::vector<FastHit>> fastHits_;
+    std::vector<uint32_t> accurateAlways_;
+    std::vector<std::pair<uint64_t, uint32_t>> accurateEntries_;
+    std::vector<CellRun> accurateTable_;
+    std::vector<uint32_t> accurateCandidates_;
     int currentStep_ = -1;
     int threadCount_ = 1;
     int64_t stepsRun_ = 0;

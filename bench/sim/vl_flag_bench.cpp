@@ -47,7 +47,7 @@ BENCHMARK(BM_Cloth420Steps)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Cloth420Steps)
-    ->ArgsProduct({{21, 41}, {3}, {1}})
+    ->ArgsProduct({{21, 41, 81}, {3}, {1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

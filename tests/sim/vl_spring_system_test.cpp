@@ -136,6 +136,47 @@ TEST(SelfCollision, FastGridMatchesEveryPairInOrder) {
     }
 }
 
+TEST(SelfCollision, AccurateGridMovesAsEveryTriangleInOrder) {
+    struct Case {
+        int grid;
+        double spread;  // scales the crumpled cloth
+    };
+    // Spreads over many cells of the grid, and one that fits in a single cell.
+    for (const Case c : {Case{6, 1.0}, Case{14, 5.0}, Case{21, 10.0}, Case{30, 20.0}}) {
+        FlagUnit unit("F", 64, 48, 10);
+        unit.Nu = unit.Nv = c.grid;
+        unit.SelfCollision = 3;
+        vlFlag grid(unit);
+        vlFlag every(unit);
+        for (vlFlag* f : {&grid, &every}) {
+            crumple(*f, 5);
+            for (vlParticle& p : f->particles) {
+                p.stepStartPosition = p.stepStartPosition * c.spread;
+                p.position = p.position * c.spread;
+            }
+            f->computeNormals();
+            for (ClothTriangle& t : f->triangles)
+                t.updateBounds(f->particles, f->collisionThickness);
+        }
+        const bool gridHit = grid.collideAllAccurate();
+        bool everyHit = false;
+        int moved = 0;
+        for (size_t i = 0; i < every.particles.size(); ++i) {
+            const Vector3 before = every.particles[i].position;
+            every.particles[i].position =
+                every.collideParticle(i, every.particles[i].stepStartPosition, before, everyHit);
+            moved += every.particles[i].position == before ? 0 : 1;
+        }
+        EXPECT_EQ(gridHit, everyHit);
+        EXPECT_GT(moved, 5) << "the fixture must make collisions";
+        for (size_t i = 0; i < grid.particles.size(); ++i)
+            EXPECT_EQ(std::memcmp(&grid.particles[i].position, &every.particles[i].position,
+                                  sizeof(Vector3)),
+                      0)
+                << c.grid << " particle " << i;
+    }
+}
+
 TEST(SelfCollision, ModesOffAndLockedParticlesAreLeftAlone) {
     FlagUnit unit("F", 64, 48, 10);
     unit.Nu = unit.Nv = 8;
