@@ -252,6 +252,51 @@ TEST(vlFlag, LoopBlendIsKeptInsideTheLoop) {
     }
 }
 
+TEST(vlFlag, PerFrameRecordsByStep) {
+    struct Case {
+        double sloMo;
+        double t;
+        double windSpeed;  // record k holds k
+    };
+    const Case cases[] = {
+        {1.0, 130, 10},  {0.5, 130, 20}, {0.0, 130, 10},
+        {-1.0, 130, 10}, {1.0, 5, 0},  // pre-roll: the first record
+        {1.0, 500, 39},                // past the records: the last one
+        {2.0, 140, 10},
+    };
+    for (const Case& c : cases) {
+        FlagUnit unit("F", 64, 48, 10);
+        unit.Nu = unit.Nv = 4;
+        unit.SloMo = c.sloMo;
+        for (int k = 0; k < 40; ++k) {
+            unit.windSpeedRecords.push_back(k);
+            unit.gravityRecords.push_back(Vector3{0, -1.0 * k, 0});
+        }
+        // Shorter and empty lists beside it fall back rather than read past their ends.
+        unit.nudgeRecords.push_back(Vector3{1, 2, 3});
+        auto flag = readyFlag(unit);
+        flag->prepareStep(c.t, true);
+        EXPECT_EQ(flag->windSpeed, c.windSpeed) << c.sloMo << " " << c.t;
+        EXPECT_EQ(flag->gravity.y, -c.windSpeed) << c.sloMo << " " << c.t;
+        EXPECT_EQ(flag->windDirection, unit.localWindDirection.normalized());
+    }
+    // During the pre-roll the pins stay where frame 0 put them.
+    FlagUnit unit("F", 64, 48, 10);
+    unit.Nu = unit.Nv = 4;
+    unit.windSpeedRecords = {1, 2, 3};
+    NodeTransform moved;
+    moved.setTranslate(100, 0, 0);
+    unit.placementRecords = {NodeTransform(), moved, moved};
+    unit.nudgeRecords = {Vector3{}, Vector3{}, Vector3{}};
+    auto flag = readyFlag(unit);
+    flag->prepareStep(0.0, true);
+    const Vector3 pin = flag->particles[0].position;
+    flag->prepareStep(60.0, true);
+    EXPECT_EQ(flag->particles[0].position, pin);
+    flag->prepareStep(122.0, true);
+    EXPECT_NEAR(flag->particles[0].position.x, pin.x + 100, 1e-9);
+}
+
 TEST(vlFlag, FlattenShowsThePlacedFlatFlag) {
     FlagUnit unit("F", 64, 48, 10);
     unit.Nu = unit.Nv = 5;
