@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/flag_unit.h"
+#include "tests/anim/track_segment_test_io.h"
 
 namespace vl_flag_test {
 
@@ -218,6 +219,26 @@ TEST(vlFlag, DeterministicAcrossOrderAndThreads) {
             scrubbed->simulateTo(t, true);
         EXPECT_TRUE(sameBits(forward->particles, scrubbed->particles)) << mode;
     }
+}
+
+TEST(vlFlag, SavedAndReloadedSettingsGiveTheSameCloth) {
+    FlagUnit unit("F", 64, 48, 10);
+    unit.Nu = 13;
+    unit.Nv = 11;
+    unit.ScaleX = 1.0 / 3.0;
+    unit.Stretch = 0.7;
+    unit.WindVariation = 3.3;
+    unit.WindVariationSeed = 123456;
+    unit.SelfCollision = 2;
+    unit.MeshType = 6;
+    FlagUnit reloaded("x", 1, 1, 1);
+    ASSERT_EQ(anim_record_test::loadRecordLines(reloaded, anim_record_test::savedRecordLines(unit)),
+              0);
+    auto original = readyFlag(unit);
+    auto again = readyFlag(reloaded);
+    original->simulateTo(150.0, true);
+    again->simulateTo(150.0, true);
+    EXPECT_TRUE(sameBits(original->particles, again->particles));
 }
 
 TEST(vlFlag, LoopBlendIsKeptInsideTheLoop) {
