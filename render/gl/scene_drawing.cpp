@@ -19,6 +19,7 @@
 #include "render/gl/gl_context_family.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/gl/glsl_program.h"
+#include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -477,14 +478,31 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     drawLightIcons(scene, view);
+    if (view.showWind != 0 && view.isFinalRender == 0) drawWindIndicator(view, view.windDirection);
+    if (view.is2DView != 0) drawEditedShape(view, false);
     // Window-space overlays over the finished picture.
     if (view.showViewBorder != 0) drawViewBorder(view);
     if (view.isEditorView != 0) drawFrameGuides(view);
     drawStroke(view);
     drawToolRectangles(view);
     if (view.isEditorView != 0 || view.opaqueLetterbox != 0) drawLetterboxMask(view);
+    HudTexts hud;
+    hud.label = hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
+    drawHud(view, hud);
     glPopAttrib();
     return 0;
+}
+
+std::string selectionLabel(Scene& scene) {
+    std::vector<HudMember> members;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        const Object* object = scene.object(i);
+        if (object == nullptr) continue;
+        const DAGNode* parent = object->parent();
+        members.push_back(
+            {object->name(), object->isSelected(), parent != nullptr && parent->isSelected()});
+    }
+    return hudSelectionLabel(members);
 }
 
 int drawSceneForView(Scene& scene, RenderView& view) {
