@@ -21,6 +21,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
+#include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -311,6 +312,7 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
     const DynArray<int32_t>& indices = mesh->indexList();
     const int vertexCount = mesh->vertexCount();
     const PartMaterialStack* bound = nullptr;
+    const MaterialX* boundMaterial = nullptr;
     bool first = true;
     for (int e = 0; e < mesh->elementCount(); ++e) {
         const PackedElement* element = mesh->elementRecord(e);
@@ -332,6 +334,27 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
                 materials != nullptr ? dynamic_cast<const MaterialX*>(materials->firstMaterial())
                                      : nullptr;
             bindMaterial(c, material, object);
+            boundMaterial = material;
+        }
+        const int style = boundMaterial != nullptr ? boundMaterial->materialStyle() : 0;
+        if (!depthOnly && (style == 5 || style == 6)) {
+            // Line styles draw the polygon's edges; each line takes its first vertex's normal.
+            const std::vector<uint32_t> pairs =
+                wireframeEdgePairs(*element, indices.data(), indices.count(), vertexCount, nullptr);
+            glLineWidth(static_cast<float>(boundMaterial->lineWidth()));
+            glBegin(GL_LINES);
+            for (size_t k = 0; k < pairs.size(); k += 2) {
+                const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
+                const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
+                glNormal3f(a.nx, a.ny, a.nz);
+                glTexCoord2f(a.u, a.v);
+                glVertex3f(a.x, a.y, a.z);
+                glTexCoord2f(b.u, b.v);
+                glVertex3f(b.x, b.y, b.z);
+            }
+            glEnd();
+            glLineWidth(1.0f);
+            continue;
         }
         glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
