@@ -21,6 +21,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
+#include "render/gl/selection_marks.h"
 #include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -501,6 +502,11 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     drawLightIcons(scene, view);
+    // Selection boxes belong to the editing views, never to a rendered picture.
+    for (int i = 0; i < scene.objectCount() && view.isFinalRender == 0; ++i) {
+        Object* object = scene.object(i);
+        if (object != nullptr) drawObjectSelectionBox(*object, view, c.quality, false);
+    }
     if (view.showWind != 0 && view.isFinalRender == 0) drawWindIndicator(view, view.windDirection);
     if (view.is2DView != 0) drawEditedShape(view, false);
     // Window-space overlays over the finished picture.

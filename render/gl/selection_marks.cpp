@@ -4,9 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/box3.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/view_labels.h"
 #include "scene/node_transform.h"
+#include "scene/object.h"
 #include "scene/render_view.h"
 
 namespace {
@@ -311,4 +313,45 @@ void drawSelectionBox(const RenderView& view, const double (&box)[6], const Vect
         corners[i] = Vector3{box[(i & 1) != 0 ? 1 : 0], box[(i & 2) != 0 ? 3 : 2],
                              box[(i & 4) != 0 ? 5 : 4]};
     drawTransformFrame(view, corners, pivot, matrix, playing);
+}
+
+void drawObjectSelectionBox(Object& object, const RenderView& view, int quality, bool playing) {
+    if (view.is2DView != 0) return;
+    if (object.hasFlag(ObjectFlags::warpMediaA) && object.hasFlag(ObjectFlags::warpMediaB)) return;
+    if (view.isFinalRender != 0 && !object.isRenderable()) return;
+    bool ancestorSelected = false;
+    for (const DAGNode* p = object.parent(); p != nullptr && !ancestorSelected; p = p->parent())
+        ancestorSelected = p->isSelected();
+    if (!object.isSelected() && !ancestorSelected) return;
+    if (ancestorSelected && !object.hasFlag(ObjectFlags::selectionOwner)) return;
+
+    glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glPushMatrix();
+    Box3 box;
+    if (view.drawInLocalSpace != 0) {
+        object.worldBounds(box, quality);
+    } else {
+        const Matrix4 world = object.worldMatrix();
+        glMultMatrixd(world.m);
+        object.localBounds(box, quality);
+    }
+    const DrawingColor color = ancestorSelected           ? DrawingColor::childSelection
+                               : object.isFirstSelected() ? DrawingColor::primarySelection
+                                                          : DrawingColor::secondarySelection;
+    glColor4fv(view.drawingColor(color));
+    double corners[6] = {box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax};
+    if (isNullObject(&object)) {
+        // A null's box sits around its pivot.
+        const Vector3 o = object.localTransform().origin();
+        for (int i = 0; i < 6; ++i)
+            corners[i] += i < 2 ? o.x : (i < 4 ? o.y : o.z);
+    }
+    const Vector3 pivot{(corners[0] + corners[1]) / 2, (corners[2] + corners[3]) / 2,
+                        (corners[4] + corners[5]) / 2};
+    drawSelectionBox(view, corners, pivot, nullptr, playing);
+    glPopMatrix();
+    glPopAttrib();
 }

@@ -72,3 +72,10 @@ void drawSlider(const RenderView& view, double s, const char* caption, const Vec
                 const Vector3& barStart, const Vector3& barEnd, const Vector3& knobPoint);
 void drawCheckBox(const RenderView& view, double s, const char* caption, const Vector3& point,
                   bool ticked);
+
+class Object;
+// The selection box of one object when it or an ancestor is selected: the first selected object
+// in the primary colour, the others in the secondary one, objects selected through an ancestor
+// in the child colour (and then only selection owners get a box). Nothing in the 2D view, for
+// objects the views do not draw, or in a final render for objects that do not render.
+void drawObjectSelectionBox(Object& object, const RenderView& view, int quality, bool playing);
