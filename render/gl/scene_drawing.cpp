@@ -12,6 +12,7 @@
 #include "materials/material_channel_highlight.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
+#include "render/gl/background_plane.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/editor_marks.h"
 #include "render/gl/frame_overlays.h"
@@ -438,6 +439,7 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE);
 
+    drawBackgroundPlane(scene, view);
     if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
     if (view.showHelpers != 0) drawFloor(view);
     drawRenderCameraIcon(scene, view);
