@@ -58,8 +58,8 @@ TEST(ViewLabels, ContrastColourByLuminance) {
 
 TEST(ViewLabels, WorldQuadsScaleTurnAndStackDown) {
     int table[256] = {};
-    table['A'] = 10;
-    table['i'] = 4;
+    table[int{'A'}] = 10;
+    table[int{'i'}] = 4;
     setGlyphWidths(table);
     RenderView view;
     view.worldPerPixel = 0.5;
@@ -111,7 +111,7 @@ TEST(ViewLabels, WorldQuadsScaleTurnAndStackDown) {
 
 TEST(ViewLabels, ScreenQuadsCountFromTheViewportsTopLeft) {
     int table[256] = {};
-    table['A'] = 10;
+    table[int{'A'}] = 10;
     setGlyphWidths(table);
     const int viewport[4] = {20, 10, 200, 100};
     const std::vector<LabelQuad> across = labelScreenQuads(viewport, "AA", 5, 5, false);
