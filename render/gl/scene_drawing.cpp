@@ -22,6 +22,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
+#include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
 #include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
@@ -504,8 +505,9 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     drawLightIcons(scene, view);
-    // Selection boxes belong to the editing views, never to a rendered picture.
-    for (int i = 0; i < scene.objectCount() && view.isFinalRender == 0; ++i) {
+    // Selection boxes belong to the views that show helpers or object markers.
+    const bool boxes = view.showHelpers != 0 || view.showObjectMarkers != 0;
+    for (int i = 0; i < scene.objectCount() && boxes; ++i) {
         Object* object = scene.object(i);
         if (object != nullptr) drawObjectSelectionBox(*object, view, c.quality, false);
     }
@@ -514,12 +516,17 @@ int drawScene(Scene& scene, RenderView& view) {
     // Window-space overlays over the finished picture.
     if (view.showViewBorder != 0) drawViewBorder(view);
     if (view.isEditorView != 0) drawFrameGuides(view);
+    drawSketchLine(view);
     drawStroke(view);
     drawToolRectangles(view);
     if (view.isEditorView != 0 || view.opaqueLetterbox != 0) drawLetterboxMask(view);
-    HudTexts hud;
-    hud.label = hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
-    drawHud(view, hud);
+    if (view.showSelectionLabel != 0 || view.showViewName != 0 || view.showPlaybackLabel != 0 ||
+        view.labelText.c_str()[0] != '\0') {
+        HudTexts hud;
+        hud.label =
+            hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
+        drawHud(view, hud);
+    }
     glPopAttrib();
     return 0;
 }

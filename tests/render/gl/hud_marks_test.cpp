@@ -155,13 +155,13 @@ TEST_F(GLTest, SceneDrawingPutsTheViewLabelInTheTopLeftCorner) {
     EXPECT_NEAR(frame.rgba[beside], 0.9f, 2.0f / 255.0f);
 }
 
-TEST_F(GLTest, SelectedObjectsGetBoxesInEditorViewsOnly) {
+TEST_F(GLTest, SelectedObjectsGetBoxesInViewsShowingHelpers) {
     software_test_support::Studio studio;
     PackedObjDB mesh = software_test_support::makeGrid(-20.0, -20.0, 20.0, 20.0, 0.0, 1, 1);
     ObjectP* first = studio.addObject("a", mesh, nullptr);
     studio.scene.select(first, false);
     MultiPassRenderer renderer;
-    for (const uint8_t finalRender : {uint8_t{0}, uint8_t{1}}) {
+    for (const uint8_t helpers : {uint8_t{0}, uint8_t{1}}) {
         RenderView view;
         view.viewWidth = 100;
         view.viewHeight = 100;
@@ -169,17 +169,18 @@ TEST_F(GLTest, SelectedObjectsGetBoxesInEditorViewsOnly) {
         view.outputHeight = 100;
         view.cameraName = "cam";
         view.antiAliasLevel = 1;
-        view.isFinalRender = finalRender;
+        view.showHelpers = helpers;
         GLFrame frame;
         ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
-        // The box's left edge at x = -20 of a 100-unit view: pixel column 30.
+        // The box's left edge at x = -20 of a 100-unit view: pixel column 30 (row 40, off the
+        // floor seen edge-on along row 50).
         const float* primary = view.drawingColor(DrawingColor::primarySelection);
         bool found = false;
         for (int x = 28; x <= 31 && !found; ++x) {
-            const size_t at = (static_cast<size_t>(50) * 100 + static_cast<size_t>(x)) * 4;
+            const size_t at = (static_cast<size_t>(40) * 100 + static_cast<size_t>(x)) * 4;
             found = std::fabs(frame.rgba[at] - primary[0]) < 0.02f &&
                     std::fabs(frame.rgba[at + 1] - primary[1]) < 0.02f;
         }
-        EXPECT_EQ(found, finalRender == 0);
+        EXPECT_EQ(found, helpers != 0);
     }
 }
