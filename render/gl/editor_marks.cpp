@@ -5,6 +5,7 @@
 
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
+#include "geometry/shape2_db.h"
 #include "geometry/shape_presets.h"
 #include "render/gl/gl_calls.h"
 #include "scene/render_view.h"
@@ -276,4 +277,87 @@ void drawCurvePoints(const RenderView& view, const InputProfile2* profile, bool 
     glPopAttrib();
     glDepthMask(GL_TRUE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+std::vector<OutlineSegment> flatOutlineSegments(const Shape2DB& outline) {
+    std::vector<OutlineSegment> out;
+    for (int c = 0; c < outline.numContours(); ++c) {
+        const ContourRecord* record = outline.contour(c);
+        if (record == nullptr || record->type == Geo2Interface::kExcluded) continue;
+        const int n = record->pointIndices.count();
+        if (n < 2) continue;
+        // A closed contour ends where it began: its last segment joins the last vertex to the
+        // first, or the outline shows a gap.
+        const bool closed = record->type != Geo2Interface::kOpen;
+        const int segments = closed ? n : n - 1;
+        for (int i = 0; i < segments; ++i) {
+            const Vector2* a = outline.point(record->pointIndices[i]);
+            const Vector2* b = outline.point(record->pointIndices[(i + 1) % n]);
+            out.push_back({c, a->x, a->y, b->x, b->y});
+        }
+    }
+    return out;
+}
+
+void flatOutlineColor(const InputProfile2* profile, int shapeNumber, const RenderView& view,
+                      double opacity, bool bySelection, bool primary, bool highlight,
+                      float out[4]) {
+    const auto faded = static_cast<float>(opacity);
+    if (!bySelection || profile == nullptr) {
+        copyColor(out, view.drawingColor(DrawingColor::outline), faded);
+        return;
+    }
+    bool preset = false;
+    const bool selected = profile->shapeSelection(shapeNumber - 1, &preset);
+    if (!selected) {
+        copyColor(out,
+                  view.drawingColor(preset ? DrawingColor::presetOutline : DrawingColor::outline),
+                  faded);
+        return;
+    }
+    DrawingColor which = DrawingColor::highlightOutline;
+    if (!highlight) {
+        if (preset)
+            which = primary ? DrawingColor::selectedPresetOutline
+                            : DrawingColor::selectedOtherPresetOutline;
+        else
+            which = primary ? DrawingColor::selectedOutline : DrawingColor::selectedOtherOutline;
+    }
+    copyColor(out, view.drawingColor(which), 1.0f);
+}
+
+void drawFlatOutline(const InputProfile2* profile, const Shape2DB& outline, const RenderView& view,
+                     double opacity, bool bySelection, bool primary, bool highlight) {
+    const GLboolean blending = glIsEnabled(GL_BLEND);
+    const GLboolean lighting = glIsEnabled(GL_LIGHTING);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const std::vector<OutlineSegment> segments = flatOutlineSegments(outline);
+    int current = -1;
+    glBegin(GL_LINES);
+    for (const OutlineSegment& s : segments) {
+        if (s.contour != current) {
+            current = s.contour;
+            float rgba[4];
+            flatOutlineColor(profile, outline.contour(s.contour)->shapeNumber, view, opacity,
+                             bySelection, primary, highlight, rgba);
+            glColor4fv(rgba);
+        }
+        glVertex3d(s.x0, s.y0, 0.0);
+        glVertex3d(s.x1, s.y1, 0.0);
+    }
+    glEnd();
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    if (blending != GL_FALSE) {
+        glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+    }
+    if (lighting != GL_FALSE) glEnable(GL_LIGHTING);
 }

@@ -37,3 +37,21 @@ std::vector<PointMarker> curvePointMarkers(const InputProfile2& profile, const R
                                            bool hideHandles, bool stippled);
 void drawCurvePoints(const RenderView& view, const InputProfile2* profile, bool hideHandles,
                      bool stippled);
+
+class Shape2DB;
+
+// One line of a flattened outline at z = 0, with the contour it belongs to.
+struct OutlineSegment {
+    int contour = 0;
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+};
+// The segments between consecutive vertices of each contour, closed contours (kinds 0 and 1)
+// including the one from their last vertex back to the first; excluded contours draw nothing.
+std::vector<OutlineSegment> flatOutlineSegments(const Shape2DB& outline);
+// A contour's colour: by the selection state of its source shape (1-based `shapeNumber`) with
+// `bySelection`, else the outline colour; unselected shapes have their alpha times `opacity`.
+void flatOutlineColor(const InputProfile2* profile, int shapeNumber, const RenderView& view,
+                      double opacity, bool bySelection, bool primary, bool highlight, float out[4]);
+// Draws the contours as GL lines in the caller's line width and stipple.
+void drawFlatOutline(const InputProfile2* profile, const Shape2DB& outline, const RenderView& view,
+                     double opacity, bool bySelection, bool primary, bool highlight);

@@ -12,6 +12,7 @@
 #include "materials/material_channel_highlight.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
+#include "render/gl/background_plane.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/editor_marks.h"
 #include "render/gl/frame_overlays.h"
@@ -19,7 +20,11 @@
 #include "render/gl/gl_context_family.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/gl/glsl_program.h"
+#include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
+#include "render/gl/offline_frame.h"
+#include "render/gl/selection_marks.h"
+#include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -310,6 +315,7 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
     const DynArray<int32_t>& indices = mesh->indexList();
     const int vertexCount = mesh->vertexCount();
     const PartMaterialStack* bound = nullptr;
+    const MaterialX* boundMaterial = nullptr;
     bool first = true;
     for (int e = 0; e < mesh->elementCount(); ++e) {
         const PackedElement* element = mesh->elementRecord(e);
@@ -331,6 +337,27 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
                 materials != nullptr ? dynamic_cast<const MaterialX*>(materials->firstMaterial())
                                      : nullptr;
             bindMaterial(c, material, object);
+            boundMaterial = material;
+        }
+        const int style = boundMaterial != nullptr ? boundMaterial->materialStyle() : 0;
+        if (!depthOnly && (style == 5 || style == 6)) {
+            // Line styles draw the polygon's edges; each line takes its first vertex's normal.
+            const std::vector<uint32_t> pairs =
+                wireframeEdgePairs(*element, indices.data(), indices.count(), vertexCount, nullptr);
+            glLineWidth(static_cast<float>(boundMaterial->lineWidth()));
+            glBegin(GL_LINES);
+            for (size_t k = 0; k < pairs.size(); k += 2) {
+                const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
+                const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
+                glNormal3f(a.nx, a.ny, a.nz);
+                glTexCoord2f(a.u, a.v);
+                glVertex3f(a.x, a.y, a.z);
+                glTexCoord2f(b.u, b.v);
+                glVertex3f(b.x, b.y, b.z);
+            }
+            glEnd();
+            glLineWidth(1.0f);
+            continue;
         }
         glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
@@ -413,6 +440,7 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_TEXTURE_RECTANGLE);
 
+    drawBackgroundPlane(scene, view);
     if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
     if (view.showHelpers != 0) drawFloor(view);
     drawRenderCameraIcon(scene, view);
@@ -477,14 +505,42 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     drawLightIcons(scene, view);
+    // Selection boxes belong to the views that show helpers or object markers.
+    const bool boxes = view.showHelpers != 0 || view.showObjectMarkers != 0;
+    for (int i = 0; i < scene.objectCount() && boxes; ++i) {
+        Object* object = scene.object(i);
+        if (object != nullptr) drawObjectSelectionBox(*object, view, c.quality, false);
+    }
+    if (view.showWind != 0 && view.isFinalRender == 0) drawWindIndicator(view, view.windDirection);
+    if (view.is2DView != 0) drawEditedShape(view, false);
     // Window-space overlays over the finished picture.
     if (view.showViewBorder != 0) drawViewBorder(view);
     if (view.isEditorView != 0) drawFrameGuides(view);
+    drawSketchLine(view);
     drawStroke(view);
     drawToolRectangles(view);
     if (view.isEditorView != 0 || view.opaqueLetterbox != 0) drawLetterboxMask(view);
+    if (view.showSelectionLabel != 0 || view.showViewName != 0 || view.showPlaybackLabel != 0 ||
+        view.labelText.c_str()[0] != '\0') {
+        HudTexts hud;
+        hud.label =
+            hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
+        drawHud(view, hud);
+    }
     glPopAttrib();
     return 0;
+}
+
+std::string selectionLabel(Scene& scene) {
+    std::vector<HudMember> members;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        const Object* object = scene.object(i);
+        if (object == nullptr) continue;
+        const DAGNode* parent = object->parent();
+        members.push_back(
+            {object->name(), object->isSelected(), parent != nullptr && parent->isSelected()});
+    }
+    return hudSelectionLabel(members);
 }
 
 int drawSceneForView(Scene& scene, RenderView& view) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class Scene;
 struct GLShadowMap;
@@ -27,6 +28,8 @@ void drawSceneDepth(Scene& scene, const GLShadowMap& map);
 // 0 drawn; -1 when the scene has no camera for the view or the camera's placement cannot be
 // inverted (nothing is drawn then). Leaves the GL attribute state as it found it.
 int drawScene(Scene& scene, RenderView& view);
+// The heads-up selection label over the scene's objects.
+std::string selectionLabel(Scene& scene);
 // The pass render's entry: the camera's place goes into the view's eyePosition first.
 int drawSceneForView(Scene& scene, RenderView& view);
 

@@ -4,6 +4,7 @@
 
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
+#include "geometry/shape2_db.h"
 #include "scene/render_view.h"
 
 namespace {
@@ -132,5 +133,64 @@ TEST(CurvePointMarkers, ThreePointCurveColoursItsLinesLikeTheOthers) {
         // An open shape outside the profile view marks its start and end.
         EXPECT_EQ(countKind(m, PointMarker::openStart), 1);
         EXPECT_EQ(countKind(m, PointMarker::openEnd), 1);
+    }
+}
+
+TEST(FlatOutline, ClosedContoursKeepTheirLastSegmentOpenOnesStayOpen) {
+    Shape2DB outline;
+    const Vector2 square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const Vector2 normals[4] = {};
+    const double u[4] = {};
+    outline.addFlattenedContour(Geo2Interface::kClosed, 1, 4, square, normals, u);
+    outline.addFlattenedContour(1, 1, 4, square, normals, u);  // a hole: closed too
+    outline.addFlattenedContour(Geo2Interface::kOpen, 2, 4, square, normals, u);
+    outline.addFlattenedContour(Geo2Interface::kExcluded, 2, 4, square, normals, u);
+    outline.addFlattenedContour(Geo2Interface::kClosed, 3, 1, square, normals, u);  // one point
+    const std::vector<OutlineSegment> segments = flatOutlineSegments(outline);
+    int perContour[5] = {};
+    for (const OutlineSegment& s : segments)
+        ++perContour[s.contour];
+    EXPECT_EQ(perContour[0], 4);
+    EXPECT_EQ(perContour[1], 4);
+    EXPECT_EQ(perContour[2], 3);
+    EXPECT_EQ(perContour[3], 0);
+    EXPECT_EQ(perContour[4], 0);
+    const OutlineSegment& closing = segments[3];
+    EXPECT_EQ(closing.contour, 0);
+    EXPECT_DOUBLE_EQ(closing.x0, 0.0);
+    EXPECT_DOUBLE_EQ(closing.y0, 10.0);
+    EXPECT_DOUBLE_EQ(closing.x1, 0.0);
+    EXPECT_DOUBLE_EQ(closing.y1, 0.0);
+}
+
+TEST(FlatOutline, ColoursBySelectionAndPreset) {
+    RenderView view;
+    InputProfile2 profile;
+    profile.shapes.setCount(2);
+    profile.shapes[0].shapeType = ShapePreset::CUSTOM;
+    profile.shapes[0].selected = 1;
+    profile.shapes[1].shapeType = ShapePreset::CUSTOM;
+    profile.shapes[1].selected = 0;
+    struct Case {
+        int shape;
+        bool bySelection, primary, highlight;
+        DrawingColor color;
+        float alpha;
+    };
+    const Case cases[] = {
+        {1, false, true, false, DrawingColor::outline, 0.5f},
+        {1, true, true, false, DrawingColor::selectedOutline, 1.0f},
+        {1, true, false, false, DrawingColor::selectedOtherOutline, 1.0f},
+        {1, true, true, true, DrawingColor::highlightOutline, 1.0f},
+        {2, true, true, true, DrawingColor::outline, 0.5f},
+        {9, true, true, false, DrawingColor::outline, 0.5f},  // no such shape: unselected
+    };
+    for (const Case& c : cases) {
+        float rgba[4];
+        flatOutlineColor(&profile, c.shape, view, 0.5, c.bySelection, c.primary, c.highlight, rgba);
+        const float* want = view.drawingColor(c.color);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(rgba[i], want[i]) << c.shape << c.bySelection << c.primary;
+        EXPECT_FLOAT_EQ(rgba[3], want[3] * c.alpha) << c.shape << c.bySelection;
     }
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <vector>
+
+#include "core/vector3.h"
+
+class Camera;
+class Scene;
+struct RenderView;
+
+// The alpha checkerboard: 8-pixel squares, RGBA floats rows from the bottom. On a colour of
+// luminance 0.15 or more the light squares take the colour and the dark ones 40/255 less; on a
+// darker one they are 40/255 grey and black.
+std::vector<float> checkerPixels(int width, int height, const float color[4]);
+// Binds the checkerboard texture of that size and colour, made again only when either changes;
+// its name.
+unsigned checkerTexture(int width, int height, const float color[4]);
+
+// The background quad's corners: locked, a back plate filling the output frame at 0.95 of the
+// camera's far clip in the camera's world frame; unlocked, the media's pixel size at z -9000
+// placed by backgroundPlacement.
+void backgroundPlaneCorners(const RenderView& view, Camera& camera, Vector3 (&out)[4]);
+
+// The alpha checkerboard behind the objects when the view asks for it and shows no media. Media
+// pictures come with the image cache's textures.
+void drawBackgroundPlane(Scene& scene, const RenderView& view);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/vector2.h"
+#include "core/vector3.h"
+
+struct RenderView;
+
+// Drawing flags of the bevel view's sides.
+enum BevelViewFlags : int {
+    kBevelPerimeter = 1,  // clear: hole side
+    kBevelNatural = 2,    // x as is; clear: mirrored about the face, x' = -33 - x
+    kBevelFullColor = 4,  // clear: the outline colour halved
+    kBevelStippled = 8,
+    kBevelShifted = 16,  // with kBevelNatural clear: x' = x - 33 instead of mirrored
+};
+inline constexpr double kBevelFaceWidth = 33.0;
+
+// Where a profile x lands in the bevel view under the flags.
+double bevelViewX(double x, int flags);
+
+// Arrow glyphs, in the view's units: `scale` is worldPerPixel, `direction` a unit vector.
+struct SplitArrow {
+    Vector3 fill[6];     // two triangles at z 0.2 (modes 1 and 2)
+    Vector3 outline[8];  // tip, barb, notch, other barb, tip as lines at z 0.3
+    float rgb[3];
+    bool filled;
+};
+SplitArrow splitArrow(const Vector2& tip, const Vector2& direction, double scale, int mode,
+                      int flags);
+// Lines: the shaft from the tip to the notch, then the head.
+std::vector<Vector3> startArrowLines(const Vector2& tip, const Vector2& direction, double scale,
+                                     int flags);
+void drawSplitArrow(const Vector2& tip, const Vector2& direction, double scale, int mode,
+                    int flags);
+void drawStartArrow(const Vector2& tip, const Vector2& direction, double scale, int flags);
+
+// The 13 x 13 RGB badge of a material index (rows from the bottom, as glDrawPixels takes them):
+// a round badge with the digit 1-6 for indices 0-5, and a badge with a question mark for others.
+inline constexpr int kBadgeSize = 13;
+std::vector<uint8_t> materialBadgePixels(int materialIndex);
+
+// One of the bevel view's captions.
+struct BevelLabel {
+    std::string text;
+    double x = 0.0;
+    double y = 0.0;
+    bool vertical = false;
+};
+// "HOLES", "OUTSIDE", "FRONT" and "BACK" (a lathe: "FRONT" and "BACK") placed for the view's
+// worldPerPixel and the y range, their size kept readable in a narrow view.
+std::vector<BevelLabel> bevelViewLabels(const RenderView& view, bool lathe, double yMin,
+                                        double yMax);
+
+class Shape2DB;
+// The flattened bevel as lines at z 0 in the wire colour (halved without kBevelFullColor), x placed
+// per the flags, stippled with kBevelStippled; closed contours keep their closing segment.
+void drawBevelOutline(const Shape2DB& flattened, int flags, const RenderView& view);

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/box3.h"
+#include "core/matrix4.h"
+#include "core/vector3.h"
+
+struct RenderView;
+
+// One member of the view as the selection label sees it.
+struct HudMember {
+    std::string name;
+    bool selected = false;
+    bool parentSelected = false;
+};
+// The name of the first selected member, or "multiple selected (n)" when two or more selected
+// members have no selected parent; empty with no selection.
+std::string hudSelectionLabel(const std::vector<HudMember>& members);
+// The view's label: labelText, else "Animation Playing..." while playing with the playback
+// label, else the view name, else the selection label (when the view shows it).
+std::string hudLabel(const RenderView& view, bool playing, const std::string& selectionLabel);
+std::string hudFrameLine(int frame, int endFrame);
+std::string hudWindLine(double speed);
+
+// The texts of a view's heads-up display; empty ones are not drawn.
+struct HudTexts {
+    std::string label;
+    std::string time;  // "Time: " and the timecode, made where timecode is known
+    std::string frame;
+    std::string wind;
+};
+struct HudLine {
+    std::string text;
+    double x = 0.0;  // pixels from the left of the view
+    double y = 0.0;  // pixels from the top
+};
+// Where each text goes in a view `height` pixels high, inside the letterbox.
+std::vector<HudLine> hudLayout(const RenderView& view, int height, const HudTexts& texts);
+void drawHud(const RenderView& view, const HudTexts& texts);
+
+// Half length of a pivot marker's arms for an object of that box: 10 (large) or 2, but no more
+// than a quarter of the box's smallest extent and no less than 0.1, times `scale`.
+double pivotMarkerHalfSize(const Box3& box, bool large, double scale);
+void drawPivotMarker(const RenderView& view, const Matrix4& matrix, const Vector3& point,
+                     double half, bool thick, bool parentSelected);
+
+// A rotation whose third row is the unit direction d.
+Matrix4 frameAlongDirection(const Vector3& d);
+// The wind indicator's segments in the wind frame: a wave of 100 segments from z -50 to 50 and
+// four arrow-head strokes from (0, 0, 50).
+std::vector<Vector3> windIndicatorLines();
+void drawWindIndicator(const RenderView& view, const Vector3& direction);
+
+// The transform frame of the shape edited in the 2D view, unless the corner tool is active.
+void drawEditedShape(const RenderView& view, bool playing);
