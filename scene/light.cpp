@@ -5,6 +5,8 @@
 
 #include "core/math_constants.h"
 #include "scene/light_services.h"
+#include "scene/object.h"
+#include "scene/scene.h"
 
 namespace light_detail {
 
@@ -216,5 +218,28 @@ void Light::setCastsShadow(bool on) {
         flags_ |= 1u;
     } else {
         flags_ &= ~1u;
+    }
+}
+
+void shadowLightSpace(Light& light, Matrix4& worldToLight, Box3& extent) {
+    const Matrix4 lightWorld = light.worldMatrix();
+    if (light.lightType() == LightType::directional) {
+        Matrix4 rotation = lightWorld;
+        rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0;
+        worldToLight = Matrix4::inverseOf(rotation);
+    } else {
+        worldToLight = Matrix4::inverseOf(lightWorld);
+    }
+    extent = Box3();
+    Scene* scene = light.scene();
+    if (scene == nullptr) return;
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        Object* object = scene->object(i);
+        if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
+        Box3 box;
+        object->worldBounds(box, kQualityRender);
+        if (box.xMin > box.xMax) continue;
+        for (const Vector3& corner : box.corners())
+            extent.include(Matrix4::transformPoint(worldToLight, corner));
     }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/box3.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "core/vector3.h"
@@ -132,3 +133,8 @@ class Light : public Camera {
     // The world matrix the shading operations read, captured on the main thread.
     Matrix4 shadingPlacement_ = Matrix4::identity();
 };
+
+// What a shadow map of the light sees: world to light space (a directional light's rotation
+// alone, a spot light's whole placement) and the bounds of the scene's renderable objects there
+// (empty when there are none). Both shadow-map builders start from it.
+void shadowLightSpace(Light& light, Matrix4& worldToLight, Box3& extent);

@@ -14,25 +14,8 @@ bool GLShadowMap::build(Light& light, int maxFilterSize, bool oddSoftness) {
     if (type != LightType::directional && type != LightType::spot) return false;
     const Matrix4 lightWorld = light.worldMatrix();
     Matrix4 m;
-    if (type == LightType::directional) {
-        Matrix4 rotation = lightWorld;
-        rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0;
-        m = Matrix4::inverseOf(rotation);
-    } else {
-        m = Matrix4::inverseOf(lightWorld);
-    }
     Box3 extent;
-    if (Scene* scene = light.scene()) {
-        for (int i = 0; i < scene->objectCount(); ++i) {
-            Object* object = scene->object(i);
-            if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
-            Box3 box;
-            object->worldBounds(box, kQualityRender);
-            if (box.xMin > box.xMax) continue;
-            for (const Vector3& corner : box.corners())
-                extent.include(Matrix4::transformPoint(m, corner));
-        }
-    }
+    shadowLightSpace(light, m, extent);
     // Nothing to cast or receive a shadow: no map rather than a camera of no size.
     if (!(extent.xMin <= extent.xMax) || !std::isfinite(extent.xMin) || !std::isfinite(extent.zMax))
         return false;

@@ -40,27 +40,10 @@ SoftwareShadowMap::SoftwareShadowMap(Light& light, int width, int height, int ma
     if (type != LightType::directional && type != LightType::spot) return;
 
     const Matrix4 lightWorld = light.worldMatrix();
-    Matrix4 m;
-    if (type == LightType::directional) {
-        Matrix4 rotation = lightWorld;
-        rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0;
-        m = Matrix4::inverseOf(rotation);
-    } else {
-        m = Matrix4::inverseOf(lightWorld);
-    }
     // The scene's extent as the light sees it.
+    Matrix4 m;
     Box3 extent;
-    if (Scene* scene = light.scene()) {
-        for (int i = 0; i < scene->objectCount(); ++i) {
-            Object* object = scene->object(i);
-            if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
-            Box3 box;
-            object->worldBounds(box, kQualityRender);
-            if (box.xMin > box.xMax) continue;
-            for (const Vector3& corner : box.corners())
-                extent.include(Matrix4::transformPoint(m, corner));
-        }
-    }
+    shadowLightSpace(light, m, extent);
     Matrix4 cameraWorld = lightWorld;
     double farDistance = 1.0;
     const double dx = extent.xMax - extent.xMin;
