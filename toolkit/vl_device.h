@@ -55,8 +55,8 @@ class vlDevice {
 
     // The anti-aliased face of a standard interface font, or none (then text takes the
     // selected font of the plain path).
-    void setTextFont(std::optional<plat::FontSpec> font) { textFont_ = std::move(font); }
-    const std::optional<plat::FontSpec>& textFont() const { return textFont_; }
+    void setTextFont(std::optional<plat::FontChoice> font) { textFont_ = std::move(font); }
+    const std::optional<plat::FontChoice>& textFont() const { return textFont_; }
     void setTextBrush(plat::Rgb color) { textBrush_ = color; }
     plat::Rgb textBrush() const { return textBrush_; }
     plat::Rgb backColor() const { return backColor_; }
@@ -90,7 +90,7 @@ class vlDevice {
     std::unique_ptr<plat::Surface> ownSurface_;
     std::unique_ptr<plat::Canvas> ownCanvas_;
     vlPicture* picture_ = nullptr;
-    std::optional<plat::FontSpec> textFont_;
+    std::optional<plat::FontChoice> textFont_;
     plat::Rgb textBrush_{0, 0, 0};
     plat::Rgb backColor_{255, 255, 255};
     bool acquired_ = false;

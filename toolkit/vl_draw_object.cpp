@@ -114,11 +114,11 @@ void vlFont::select(vlDevice* device) {
         device->setTextFont(std::nullopt);
         return;
     }
-    plat::FontSpec spec;
-    spec.family = faceName_;
-    spec.pixelHeight = height_;
-    spec.bold = bold_;
-    device->setTextFont(spec);
+    plat::FontChoice choice;
+    choice.family = faceName_;
+    choice.pixelHeight = height_;
+    choice.bold = bold_;
+    device->setTextFont(choice);
 }
 
 vlBrush::vlBrush(const vlColor& color)

@@ -16,7 +16,7 @@ struct vlGdiObject {
     Kind kind = kPen;
     plat::Rgb color;
     int width = 1;
-    plat::FontSpec font;
+    plat::FontChoice font;
 };
 
 // A pen, brush or font selected into a device for one drawing pass; it puts the device's

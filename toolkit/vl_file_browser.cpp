@@ -82,7 +82,7 @@ std::string vlFileBrowser::resolve(std::string_view typed) const {
     return folder_ + "/" + std::string(typed);
 }
 
-vlFileBrowser::Result vlFileBrowser::accept(std::string_view typed, vlFileSpec& spec,
+vlFileBrowser::Result vlFileBrowser::accept(std::string_view typed, vlFileSpec& target,
                                             bool forSave) {
     namespace fs = std::filesystem;
     if (typed.empty()) return Result::none;
@@ -104,6 +104,6 @@ vlFileBrowser::Result vlFileBrowser::accept(std::string_view typed, vlFileSpec& 
     } else if (!fs::is_regular_file(fs::path(full), ec)) {
         return Result::none;
     }
-    spec.set(full, name);
+    target.set(full, name);
     return Result::chosen;
 }

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/vl_file_spec.h"
+#include "toolkit/vl_file_dialogs.h"
 
 // One line of a file dialog's list.
 struct vlFileEntry {
@@ -34,10 +34,10 @@ class vlFileBrowser {
     // The parent folder; false at the root.
     bool up();
     void refresh();
-    // A name typed or clicked: a folder is opened, a file is chosen into spec. For a save, a
+    // A name typed or clicked: a folder is opened, a file is chosen into target. For a save, a
     // name without an extension gets the chosen filter's; a name of a file that is not there is
     // chosen too. An open needs an existing file.
-    Result accept(std::string_view typed, vlFileSpec& spec, bool forSave);
+    Result accept(std::string_view typed, vlFileSpec& target, bool forSave);
 
   private:
     std::string resolve(std::string_view typed) const;

@@ -47,8 +47,8 @@ std::string returnsToLineFeeds(std::string s) {
     return s;
 }
 
-plat::FontSpec tipFont() {
-    return plat::FontSpec{"Arial", 11, false, false};
+plat::FontChoice tipFont() {
+    return plat::FontChoice{"Arial", 11, false, false};
 }
 
 int64_t tooltipProc(plat::Window handle, uint32_t message, uint64_t wParam, int64_t lParam) {

@@ -52,29 +52,29 @@ FcPattern* matchPattern(const std::string& family, bool bold, bool italic) {
     return match;
 }
 
-cairo_font_face_t* fontFace(const FontSpec& spec) {
+cairo_font_face_t* fontFace(const FontChoice& choice) {
     FaceCache& cache = faceCache();
-    const auto key = std::make_tuple(spec.family, spec.bold, spec.italic);
+    const auto key = std::make_tuple(choice.family, choice.bold, choice.italic);
     auto it = cache.faces.find(key);
     if (it != cache.faces.end()) return it->second;
     cairo_font_face_t* face = nullptr;
-    if (FcPattern* match = matchPattern(spec.family, spec.bold, spec.italic)) {
+    if (FcPattern* match = matchPattern(choice.family, choice.bold, choice.italic)) {
         face = cairo_ft_font_face_create_for_pattern(match);
         FcPatternDestroy(match);
     }
     if (face == nullptr || cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
         if (face) cairo_font_face_destroy(face);
         face = cairo_toy_font_face_create(
-            "sans-serif", spec.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-            spec.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            "sans-serif", choice.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+            choice.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     }
     cache.faces.emplace(key, face);
     return face;
 }
 
-void selectFont(cairo_t* cr, const FontSpec& spec) {
-    cairo_set_font_face(cr, fontFace(spec));
-    cairo_set_font_size(cr, std::max(1, spec.pixelHeight));
+void selectFont(cairo_t* cr, const FontChoice& choice) {
+    cairo_set_font_face(cr, fontFace(choice));
+    cairo_set_font_size(cr, std::max(1, choice.pixelHeight));
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -492,7 +492,7 @@ void Canvas::framePolygon(const int* xy, int count, Rgb color) {
     setPen(savedPen, savedWidth);
 }
 
-void Canvas::drawText(std::string_view text, const FontSpec& font, Rgb color, int left, int top,
+void Canvas::drawText(std::string_view text, const FontChoice& font, Rgb color, int left, int top,
                       int right, int bottom, int flags) {
     if (!cr_ || text.empty()) return;
     cairo_t* cr = static_cast<cairo_t*>(cr_);
@@ -516,7 +516,7 @@ void Canvas::drawText(std::string_view text, const FontSpec& font, Rgb color, in
     cairo_restore(cr);
 }
 
-int Canvas::textWidth(std::string_view text, const FontSpec& font) {
+int Canvas::textWidth(std::string_view text, const FontChoice& font) {
     if (!cr_ || text.empty()) return 0;
     cairo_t* cr = static_cast<cairo_t*>(cr_);
     cairo_save(cr);
@@ -528,7 +528,7 @@ int Canvas::textWidth(std::string_view text, const FontSpec& font) {
     return static_cast<int>(std::ceil(widest));
 }
 
-int Canvas::textHeight(std::string_view text, const FontSpec& font) {
+int Canvas::textHeight(std::string_view text, const FontChoice& font) {
     if (!cr_) return 0;
     cairo_t* cr = static_cast<cairo_t*>(cr_);
     cairo_save(cr);

@@ -46,12 +46,12 @@ class Surface {
 
 // A face for interface text: a family as the user names it ("Arial" gives a metric-compatible
 // face when the named one is not installed), a pixel height and a weight.
-struct FontSpec {
+struct FontChoice {
     std::string family;
     int pixelHeight = 11;
     bool bold = false;
     bool italic = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontChoice&) const = default;
 };
 
 // The family fontconfig resolves a requested family to ("Arial" -> "Liberation Sans").
@@ -108,10 +108,10 @@ class Canvas {
     void fillPolygon(const int* xy, int count, Rgb color);
     void framePolygon(const int* xy, int count, Rgb color);
     // Text laid out in the rectangle, lines broken at '\n' (and at words with kTextWrap).
-    void drawText(std::string_view text, const FontSpec& font, Rgb color, int left, int top,
+    void drawText(std::string_view text, const FontChoice& font, Rgb color, int left, int top,
                   int right, int bottom, int flags);
-    int textWidth(std::string_view text, const FontSpec& font);
-    int textHeight(std::string_view text, const FontSpec& font);
+    int textWidth(std::string_view text, const FontChoice& font);
+    int textHeight(std::string_view text, const FontChoice& font);
     // Copies a surface's pixels with their top left at (x, y).
     void copyFrom(const Surface& source, int srcX, int srcY, int x, int y, int width, int height);
 

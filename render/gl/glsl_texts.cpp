@@ -243,10 +243,10 @@ void main()
                     float r = max(0.0, dot(R, E));
                     float k = 0.25 * gl_FrontMaterial.shininess;
                     // A rational curve in place of a power, as the software renderer shades.
-                    float spec = r / (k - k * r + r) * f * as;
-                    if (spec > 0.0) {
-                        S.rgb += spec * diffuse.a * diffuse.rgb;
-                        S.a += spec * diffuse.a;
+                    float highlight = r / (k - k * r + r) * f * as;
+                    if (highlight > 0.0) {
+                        S.rgb += highlight * diffuse.a * diffuse.rgb;
+                        S.a += highlight * diffuse.a;
                     }
                 }
             }

@@ -51,22 +51,22 @@ TEST_F(VlFileBrowserTest, NavigatesAndChooses) {
     ASSERT_TRUE(browser.up());
     EXPECT_EQ(names(browser), (std::vector<std::string>{"art/"}));
 
-    vlFileSpec spec;
+    vlFileSpec target;
     // A typed folder opens it; a typed file is chosen; a missing one cannot be opened.
-    EXPECT_EQ(browser.accept("art/old", spec, false), vlFileBrowser::Result::navigated);
-    EXPECT_EQ(browser.accept("a.ai", spec, false), vlFileBrowser::Result::chosen);
-    EXPECT_EQ(spec.fileName(), "a.ai");
-    EXPECT_EQ(spec.path(), browser.folder() + "/a.ai");
-    EXPECT_EQ(browser.accept("none.ai", spec, false), vlFileBrowser::Result::none);
-    EXPECT_EQ(spec.fileName(), "a.ai");
+    EXPECT_EQ(browser.accept("art/old", target, false), vlFileBrowser::Result::navigated);
+    EXPECT_EQ(browser.accept("a.ai", target, false), vlFileBrowser::Result::chosen);
+    EXPECT_EQ(target.fileName(), "a.ai");
+    EXPECT_EQ(target.path(), browser.folder() + "/a.ai");
+    EXPECT_EQ(browser.accept("none.ai", target, false), vlFileBrowser::Result::none);
+    EXPECT_EQ(target.fileName(), "a.ai");
 
     // Saving: a name without an extension gets the filter's.
-    EXPECT_EQ(browser.accept("new", spec, true), vlFileBrowser::Result::chosen);
-    EXPECT_EQ(spec.fileName(), "new.ai");
-    EXPECT_EQ(browser.accept(path("art/nowhere/x.ai"), spec, true), vlFileBrowser::Result::none);
+    EXPECT_EQ(browser.accept("new", target, true), vlFileBrowser::Result::chosen);
+    EXPECT_EQ(target.fileName(), "new.ai");
+    EXPECT_EQ(browser.accept(path("art/nowhere/x.ai"), target, true), vlFileBrowser::Result::none);
     browser.setFilter(1);
-    EXPECT_EQ(browser.accept("plain", spec, true), vlFileBrowser::Result::chosen);
-    EXPECT_EQ(spec.fileName(), "plain");
+    EXPECT_EQ(browser.accept("plain", target, true), vlFileBrowser::Result::chosen);
+    EXPECT_EQ(target.fileName(), "plain");
 }
 
 TEST_F(VlFileBrowserTest, AFileIsNoFolderToOpen) {

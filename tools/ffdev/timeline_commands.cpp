@@ -161,9 +161,9 @@ std::string framePath(const std::string& pattern, int frame) {
         }
         // Checked: a flag, a width of at most two digits and 'd'.
         const size_t end = pattern.find('d', i);
-        const std::string spec = pattern.substr(i, end - i + 1);
+        const std::string conversion = pattern.substr(i, end - i + 1);
         char number[128];
-        std::snprintf(number, sizeof number, spec.c_str(), frame);
+        std::snprintf(number, sizeof number, conversion.c_str(), frame);
         out += number;
         i = end;
     }

@@ -15,7 +15,7 @@ using namespace software_test_support;
 
 namespace {
 
-struct LightSpec {
+struct LightSetup {
     int type;  // 0 point, 1 directional, 2 spot, 3 ambient
     double intensity;
 };
@@ -24,7 +24,7 @@ struct LightSpec {
 // listed lights (the studio's own ambient light switched off).
 class LitSquare {
   public:
-    explicit LitSquare(const std::vector<LightSpec>& lights) {
+    explicit LitSquare(const std::vector<LightSetup>& lights) {
         studio.ambient->setIntensity(0.0);
         studio.ambient->setVisible(false);
         for (size_t i = 0; i < lights.size(); ++i) {
@@ -85,7 +85,7 @@ TEST(SceneLights, AmbientKeepsLightZeroAndOthersTakeOneToSeven) {
 
 TEST_F(GLTest, FirstSceneLightLightsTheObject) {
     struct Case {
-        std::vector<LightSpec> lights;
+        std::vector<LightSetup> lights;
         bool lit;
     };
     const Case cases[] = {

@@ -1,4 +1,4 @@
-#include "toolkit/vl_file_spec.h"
+#include "toolkit/vl_file_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,23 +7,23 @@
 #include "core/file_types.h"
 #include "tests/support/test_files.h"
 
-namespace vl_file_spec_test {
+namespace vl_file_dialogs_test {
 
-class VlFileSpecTest : public ff_test::TempFolderTest {};
+class VlFileDialogsTest : public ff_test::TempFolderTest {};
 
-TEST_F(VlFileSpecTest, PathsNamesAndExistence) {
+TEST_F(VlFileDialogsTest, PathsNamesAndExistence) {
     // Past the 260 characters that paths were once held in.
     const std::string longName(240, 'x');
-    vlFileSpec spec(path(std::string(200, 'f') + "/" + longName + ".vlp"));
-    EXPECT_GT(spec.path().size(), 440u);
-    EXPECT_EQ(spec.fileName(), longName + ".vlp");
-    EXPECT_FALSE(spec.exists());
-    put(spec.path(), "x");
-    EXPECT_TRUE(spec.exists());
+    vlFileSpec target(path(std::string(200, 'f') + "/" + longName + ".vlp"));
+    EXPECT_GT(target.path().size(), 440u);
+    EXPECT_EQ(target.fileName(), longName + ".vlp");
+    EXPECT_FALSE(target.exists());
+    put(target.path(), "x");
+    EXPECT_TRUE(target.exists());
     EXPECT_FALSE(vlFileSpec().exists());
     EXPECT_EQ(vlFileSpec("C:\\a\\b.ai").slashPath(), "C:/a/b.ai");
-    EXPECT_FALSE(spec.clear());
-    EXPECT_TRUE(spec.path().empty() && spec.fileName().empty());
+    EXPECT_FALSE(target.clear());
+    EXPECT_TRUE(target.path().empty() && target.fileName().empty());
 
     std::string ext = "kept";
     EXPECT_TRUE(vlFileSpec::extensionForType(14, ext));
@@ -34,7 +34,7 @@ TEST_F(VlFileSpecTest, PathsNamesAndExistence) {
     EXPECT_EQ(ext, ".*");
 }
 
-TEST_F(VlFileSpecTest, FiltersMatchNamesByTheirPatterns) {
+TEST_F(VlFileDialogsTest, FiltersMatchNamesByTheirPatterns) {
     const auto filters = fileFiltersForTypes({kFileTypeJpeg, kFileTypeIllustrator});
     ASSERT_EQ(filters.size(), 2u);
     EXPECT_EQ(filters[1].pattern, fileTypeFilter(kFileTypeIllustrator));
@@ -58,7 +58,7 @@ TEST_F(VlFileSpecTest, FiltersMatchNamesByTheirPatterns) {
         EXPECT_EQ(fileNameMatches(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
 }
 
-TEST_F(VlFileSpecTest, ModelDialogsPickFiltersAndExtensions) {
+TEST_F(VlFileDialogsTest, ModelDialogsPickFiltersAndExtensions) {
     EXPECT_EQ(modelFormats().size(), 9u);
     // The last row with the code wins: "Autocad" shares code 0 with the object format.
     EXPECT_EQ(modelFilterIndexForCode(0, 0), 8);
@@ -78,4 +78,4 @@ TEST_F(VlFileSpecTest, ModelDialogsPickFiltersAndExtensions) {
     EXPECT_DOUBLE_EQ(scale, 1.0);
 }
 
-}  // namespace vl_file_spec_test
+}  // namespace vl_file_dialogs_test

@@ -1,5 +1,7 @@
 #pragma once
 
+// The file dialogs' record of a chosen file and the file-type filters and tables they list.
+
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "toolkit/vl_file_spec.h"
+#include "toolkit/vl_file_dialogs.h"
 
 #include <cctype>
 #include <charconv>
@@ -61,7 +61,7 @@ std::vector<vlFileFilter> fileFiltersForTypes(const std::vector<int>& typeIds) {
     return out;
 }
 
-namespace vl_file_spec_detail {
+namespace vl_file_dialogs_detail {
 
 bool wildcardMatch(std::string_view name, std::string_view pattern) {
     // Iterative match with one backtrack point for the last '*': linear in practice.
@@ -89,7 +89,7 @@ bool wildcardMatch(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-}  // namespace vl_file_spec_detail
+}  // namespace vl_file_dialogs_detail
 
 bool fileNameMatches(std::string_view name, std::string_view pattern) {
     size_t start = 0;
@@ -97,7 +97,7 @@ bool fileNameMatches(std::string_view name, std::string_view pattern) {
         const size_t end = std::min(pattern.find(';', start), pattern.size());
         const std::string_view one = pattern.substr(start, end - start);
         // "*.*" is every file, as on the system the patterns come from.
-        if (one == "*.*" || (!one.empty() && vl_file_spec_detail::wildcardMatch(name, one)))
+        if (one == "*.*" || (!one.empty() && vl_file_dialogs_detail::wildcardMatch(name, one)))
             return true;
         start = end + 1;
     }
