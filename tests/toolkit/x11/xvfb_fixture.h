@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,15 +22,23 @@
 class XvfbEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        // Servers started at the same moment by other test programs can race for one display
-        // number; the loser exits, so a start that gives no usable display is tried again.
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            if (startOnce()) return;
+        // A server that dies under a new connection must fail the connection, not end the
+        // program with SIGPIPE.
+        signal(SIGPIPE, SIG_IGN);
+        // Test programs start their servers one at a time: Xvfb's own choice of a free display
+        // races when two start at the same moment, and the loser exits.
+        const int lock = open("/tmp/facetforge-xvfb-start.lock", O_RDWR | O_CREAT, 0666);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        bool started = false;
+        for (int attempt = 0; attempt < 8 && !started; ++attempt) {
+            started = startOnce();
+            if (started) break;
             stopServer();
             std::this_thread::sleep_for(
                 std::chrono::milliseconds(50 + 97 * attempt + getpid() % 89));
         }
-        FAIL() << "Xvfb did not start: the package xvfb provides /usr/bin/Xvfb";
+        if (lock >= 0) close(lock);
+        if (!started) FAIL() << "Xvfb did not start: the package xvfb provides /usr/bin/Xvfb";
     }
     void TearDown() override {
         plat::closeDisplay();
