@@ -18,14 +18,17 @@ int64_t areaOf(const vlRect& r) {
 }  // namespace vl_frame_detail
 
 vlFrame::vlFrame(const vlRect& bounds, vlFrameHost* holder) : holder_(holder) {
+    if (holder_ != nullptr) holder_->frameMade(this);
     setFrameBounds(bounds);
 }
 
+// The panels leave before the frame's window goes, which would take their windows with it.
 vlFrame::~vlFrame() {
     for (vlFramePanel* panel : panels_) {
         panel->setShown(false);
         if (holder_ != nullptr) holder_->parkPanel(panel);
     }
+    if (holder_ != nullptr) holder_->frameGone(this);
 }
 
 int32_t vlFrame::tabWidth(int index) const {
@@ -122,12 +125,14 @@ void vlFrame::placePanels() {
 
 void vlFrame::setFrameBounds(const vlRect& r) {
     bounds_ = r;
+    if (holder_ != nullptr) holder_->framePlaced(this);
     layoutTabs();
     placePanels();
 }
 
 void vlFrame::addPanel(vlFramePanel* panel, bool select) {
     if (panel == nullptr) return;
+    if (holder_ != nullptr) holder_->panelJoined(this, panel);
     panels_.push_back(panel);
     if (select) selectTab(panelCount() - 1, false);
     layoutTabs();
@@ -186,7 +191,14 @@ void vlFrame::removePanel(vlFramePanel* panel) {
 }
 
 void vlFrame::setHolder(vlFrameHost* holder) {
+    vlFrameHost* old = holder_;
     holder_ = holder;
+    if (holder_ != nullptr && holder_ != old) {
+        holder_->frameMade(this);
+        for (vlFramePanel* panel : panels_)
+            holder_->panelJoined(this, panel);
+    }
+    if (old != nullptr && old != holder_) old->frameGone(this);
     setFrameBounds(bounds_);
     visible = true;
     for (int i = 0; i < panelCount(); ++i)

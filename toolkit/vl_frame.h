@@ -105,7 +105,10 @@ class vlFrame {
     void draw(vlFrameCanvas& canvas);
 
     // Asks for a redraw (the window counts and honours it in its next paint).
-    void requestRedraw() { ++redrawRequests; }
+    void requestRedraw() {
+        ++redrawRequests;
+        if (holder_ != nullptr) holder_->frameRedraw(this);
+    }
 
     int32_t selectedTab = -1;
     int32_t tabStripWidth = 0;

@@ -61,6 +61,13 @@ class vlFrameHost {
     virtual void refreshChangedFrames() {}
     // The pointer's shape: a program cursor id, 0 for the arrow.
     virtual void setCursor(int) {}
+    // The windows follow the frames: a frame is made, placed (or hidden, when no longer
+    // visible), asks to be drawn, takes a panel as its child, or goes.
+    virtual void frameMade(vlFrame*) {}
+    virtual void framePlaced(vlFrame*) {}
+    virtual void frameRedraw(vlFrame*) {}
+    virtual void panelJoined(vlFrame*, vlFramePanel*) {}
+    virtual void frameGone(vlFrame*) {}
 };
 
 // The application's table of panels by number.

@@ -318,6 +318,7 @@ void vlFrameTree::selectPanel(vlFramePanel* panel) {
 void vlFrameTree::retireWindow(std::unique_ptr<vlFrame> frame) {
     if (!frame) return;
     frame->visible = false;
+    if (frame->holder() != nullptr) frame->holder()->framePlaced(frame.get());
     retiredWindows.push_back(std::move(frame));
 }
 

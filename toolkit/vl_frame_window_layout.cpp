@@ -115,9 +115,9 @@ void vlFrameWindowLayout::drawHolder(vlFrameCanvas& canvas) const {
     canvas.fillRect(strip, kHighlightRed, kHighlightGreen, kHighlightBlue);
 }
 
-void vlFrameWindowLayout::drawBars(vlFrameCanvas& canvas) {
+void vlFrameWindowLayout::drawBars(vlFrameCanvas& canvas, bool deleteRetired) {
     // Frames taken out during an event are deleted here, outside their own handlers.
-    tree_->deleteRetiredWindows();
+    if (deleteRetired) tree_->deleteRetiredWindows();
     if (topBarHeight_ > 0) canvas.drawPicture(22022, 0, 0, clientWidth_);
     canvas.drawPicture(22020, 0, clientHeight_ - bottomBarHeight_, clientWidth_);
 }

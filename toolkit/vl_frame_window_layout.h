@@ -99,8 +99,9 @@ class vlFrameWindowLayout : public vlFrameHost {
 
     // The holder's drawing (its 4-pixel border and the dock strip), in holder coordinates.
     void drawHolder(vlFrameCanvas& canvas) const;
-    // The bars of the window, in its client coordinates; the retired frames go first.
-    void drawBars(vlFrameCanvas& canvas);
+    // The bars of the window, in its client coordinates; the retired frames go first unless a
+    // frame's handler is still running.
+    void drawBars(vlFrameCanvas& canvas, bool deleteRetired = true);
 
     bool isNearOuterEdge(const vlPoint& p) const override;
     void trackDockSide(const vlPoint& p);

@@ -48,6 +48,28 @@ void vlPanel::setLayoutValues(double left, double top, double right, double bott
     layoutValues_[3] = bottom;
 }
 
+int32_t vlPanel::contentWidth() const {
+    return content_ ? content_->contentWidth() : 0;
+}
+
+int32_t vlPanel::contentHeight() const {
+    return content_ ? content_->contentHeight() : 0;
+}
+
+// The content goes with its panel.
+void vlPanel::setShown(bool shown) {
+    if (shown) {
+        show();
+        if (content_) content_->show();
+    } else {
+        hide();
+    }
+}
+
+void vlPanel::onTabActivated() {
+    if (content_) content_->onTabActivated(0);
+}
+
 void vlPanel::layout() {
     vlRect r;
     bounds(&r);

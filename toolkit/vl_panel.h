@@ -5,14 +5,15 @@
 
 #include "core/command_enabler.h"
 #include "toolkit/vl_control.h"
+#include "toolkit/vl_frame_panel.h"
 #include "toolkit/vl_scrollbar_base.h"
 
 class vlPanelChild;
 
 // A docked panel: the scrollable window that a frame of the layout shows. It owns its content
 // and two scroll bars that appear only when the content is larger than the panel; one scroll
-// step is 20 pixels.
-class vlPanel : public vlTabbedWindow {
+// step is 20 pixels. Frames hold it as their tab.
+class vlPanel : public vlTabbedWindow, public vlFramePanel {
   public:
     static constexpr int kHorizontalBarId = 1010;
     static constexpr int kVerticalBarId = 1011;
@@ -27,19 +28,27 @@ class vlPanel : public vlTabbedWindow {
     vlPanelChild* content() const { return content_; }
     void setScrollBars(bool horizontal, bool vertical);
     void layout();
-    void layoutIn(const vlRect& rect, bool visible);
+    void layoutIn(const vlRect& rect, bool visible) override;
     void resetScroll();
 
     bool onCommand(vlEvent& event) override;
     bool onMouseWheel(double dx, float dy) override;
     bool draw(vlEvent& event) override;
 
-    int32_t panelNumber() const { return panelNumber_; }
+    int32_t panelNumber() const override { return panelNumber_; }
     bool layoutFlag() const { return layoutFlag_; }
     void setLayoutFlag(bool on) { layoutFlag_ = on; }
     double layoutValue(int i) const { return layoutValues_[i & 3]; }
-    void setLayoutValues(double left, double top, double right, double bottom);
-    int32_t titleWidth() const { return titleWidth_; }
+    void setLayoutValues(double left, double top, double right, double bottom) override;
+    int32_t titleWidth() const override { return titleWidth_; }
+
+    // vlFramePanel
+    std::string panelName() const override { return name(); }
+    int32_t contentWidth() const override;
+    int32_t contentHeight() const override;
+    void setShown(bool shown) override;
+    bool isShown() const override { return !isHidden(); }
+    void onTabActivated() override;
     vlScrollbarBase* horizontalBar() const { return horizontalBar_; }
     vlScrollbarBase* verticalBar() const { return verticalBar_; }
 

@@ -13,8 +13,7 @@
 
 namespace {
 
-XvfbEnvironment* gXvfb =
-    static_cast<XvfbEnvironment*>(::testing::AddGlobalTestEnvironment(new XvfbEnvironment));
+XvfbEnvironment* gXvfb = xvfbEnvironment();
 
 // Handles what the X server sent, with the loops' idle work, until the condition holds.
 bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {

@@ -83,6 +83,13 @@ class XvfbEnvironment : public ::testing::Environment {
     std::string display_;
 };
 
+// The program's one server, registered on first use; each test file of the program asks for it.
+inline XvfbEnvironment* xvfbEnvironment() {
+    static XvfbEnvironment* env =
+        static_cast<XvfbEnvironment*>(::testing::AddGlobalTestEnvironment(new XvfbEnvironment));
+    return env;
+}
+
 // Runs an outside tool against the test server; its exit status. The tools come from the
 // packages xdotool, x11-utils (xwininfo) and xclip.
 inline int runTool(const std::string& command) {

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/vl_rect.h"
+#include "toolkit/vl_control.h"
+#include "toolkit/vl_frame_canvas.h"
+#include "toolkit/vl_frame_window_layout.h"
+#include "toolkit/vl_panel.h"
+
+class vlDevice;
+class vlFrame;
+class vlFrameWindow;
+
+// Draws the frames' pictures, fills, tab titles and lines through a toolkit device.
+class vlDeviceFrameCanvas : public vlFrameCanvas {
+  public:
+    explicit vlDeviceFrameCanvas(vlDevice& device);
+    void fillRect(const vlRect& r, uint8_t red, uint8_t green, uint8_t blue) override;
+    void drawPicture(int resourceId, int32_t x, int32_t y, int32_t length) override;
+    void drawText(const std::string& text, const vlRect& r) override;
+    void horizontalLine(int32_t x0, int32_t x1, int32_t y) override;
+
+  private:
+    vlDevice& device_;
+};
+
+// The window between a frame window's bars that holds the frames and the panels waiting out of
+// any frame. It paints only its 4-pixel border and the dock strip.
+class vlFrameHolderWindow : public vlPanel {
+  public:
+    vlFrameHolderWindow(const vlRect& bounds, vlWindow* parent);
+    ~vlFrameHolderWindow() override;
+    std::string className() const override { return "vlFrameHolderWindow"; }
+    bool draw(vlEvent& event) override;
+};
+
+// The window of one frame of the layout: it draws the frame and hands it the mouse. The frame
+// itself lives in the layout tree; when it goes, the window waits for the frame window's next
+// paint to be deleted, so that no handler runs on a deleted window.
+class vlFrameControl : public vlControl {
+  public:
+    vlFrameControl(vlFrame* frame, vlWindow* holder);
+    ~vlFrameControl() override = default;
+    std::string className() const override { return "vlFrame"; }
+    vlFrame* frame() const { return frame_; }
+    void forgetFrame() { frame_ = nullptr; }
+
+    bool draw(vlEvent& event) override;
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
+    bool onDoubleClick(vlEvent& event) override { return onMouseDown(event); }
+
+  private:
+    vlFrame* frame_;
+};
+
+// The document window that shows the docked panels: an optional top bar, the frame holder with
+// the frames of the current layout, and the bottom bar. The layout, the workspace commands and
+// the geometry are vlFrameWindowLayout's; this class gives them windows.
+class vlFrameWindow : public vlWindow {
+  public:
+    vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name, bool showTopBar,
+                  bool popup, vlWorkspaceManager* manager = nullptr,
+                  vlWorkspacePrompts* prompts = nullptr);
+    ~vlFrameWindow() override;
+    std::string className() const override { return "vlFrameWindow"; }
+
+    vlFrameWindowLayout& layout();
+    const vlFrameWindowLayout& layout() const;
+    vlFrameHolderWindow* holder() const { return holder_.get(); }
+    vlFrameTree* currentTree();
+    vlRect rootFrameRect() const;
+    // The window of a live frame; null for none.
+    vlFrameControl* windowOf(const vlFrame* frame) const;
+    // Every frame window of the layout, in the tree's order.
+    std::vector<vlFrameControl*> frameWindows();
+
+    bool holdsPanel(const vlFramePanel* panel, bool* isSelected);
+    void selectPanel(vlFramePanel* panel);
+    void removePanel(vlFramePanel* panel);
+    void reinsertPanel(vlPanel* panel);
+    // Shows a stored workspace scaled into the holder, with the source's panels.
+    void useTree(vlFrameTree& stored, vlPanelSource* panels, int panelCount);
+    void refreshFrames();
+
+    bool onCommand(vlEvent& event) override;
+    bool draw(vlEvent& event) override;
+    bool onSize(vlEvent& event) override;
+    bool onMouseDown(vlEvent& event) override { return onMouseMove(event); }
+    bool onMouseMove(vlEvent&) override { return false; }
+    bool onMouseUp(vlEvent&) override {
+        markForRedraw();
+        return false;
+    }
+
+  private:
+    class Host;
+    friend class Host;
+    void redrawAll();
+    void deleteGoneWindows();
+
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<vlFrameHolderWindow> holder_;
+    std::map<const vlFrame*, std::unique_ptr<vlFrameControl>> frames_;
+    std::vector<std::unique_ptr<vlFrameControl>> gone_;
+};
