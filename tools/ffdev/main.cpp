@@ -55,6 +55,7 @@
 #include "text/text_block.h"
 #include "text/text_services.h"
 #include "tools/ffdev/timeline_commands.h"
+#include "tools/ffdev/toolkit_commands.h"
 
 namespace {
 
@@ -1119,6 +1120,7 @@ const Subcommand kSubcommands[] = {
     {"render-frames", "render-frames SCENE CAMERA WIDTH HEIGHT FIRST LAST OUT", cmdRenderFrames},
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
+    {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},
 };
 
 int usage() {
