@@ -33,7 +33,7 @@ class vlModalDialog : public vlTabbedWindow {
     // What a test sees and does: an item's text, whether it shows, a press, typing.
     std::string itemText(int id) const;
     bool isItemVisible(int id) const;
-    void press(int id);
+    virtual void press(int id);
     void setItemText(int id, const std::string& text);
     // The answer a press of the item gives; by default the item's id.
     virtual int answerFor(int id) { return id; }

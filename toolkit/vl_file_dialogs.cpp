@@ -1,5 +1,6 @@
 #include "toolkit/vl_file_dialogs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <system_error>
 
 #include "core/file_types.h"
+#include "toolkit/vl_file_dialog_window.h"
 
 vlFileSpec::vlFileSpec(std::string_view path) : path_(path) {
     const size_t slash = path_.rfind('/');
@@ -162,4 +164,27 @@ bool scaleFromPercentText(std::string_view text, double& scale) {
     if (ec != std::errc() || end == text.data()) return false;
     scale = percent / 100.0;
     return true;
+}
+
+bool vlFileSpec::chooseOpenFile(int count, const int* typeIds, const char* prompt,
+                                const char* title) {
+    // Without a type there is nothing the user could pick: nothing is chosen.
+    if (count < 1 || typeIds == nullptr) return clear();
+    vlFileDialog dialog(false, fileFiltersForTypes(std::vector<int>(typeIds, typeIds + count)), 0,
+                        fileDialogFolder(), prompt, title, nullptr);
+    return dialog.choose(*this);
+}
+
+bool vlFileSpec::chooseSaveFile(int count, const int* typeIds, const char* prompt,
+                                const char* initialName, int* chosenType, int* filterIndex) {
+    if (count < 1 || typeIds == nullptr) return clear();
+    const std::vector<int> types(typeIds, typeIds + count);
+    const int first = filterIndex != nullptr ? std::clamp(*filterIndex, 0, count - 1) : 0;
+    vlFileDialog dialog(true, fileFiltersForTypes(types), first, fileDialogFolder(), prompt,
+                        nullptr, initialName);
+    const bool ok = dialog.choose(*this);
+    const int index = ok ? dialog.browser().filterIndex() : 0;
+    if (chosenType != nullptr) *chosenType = types[static_cast<size_t>(index)];
+    if (filterIndex != nullptr) *filterIndex = index;
+    return ok;
 }

@@ -23,6 +23,14 @@ class vlFileSpec {
     bool clear();
     // The path with every backslash turned into '/'.
     std::string slashPath() const;
+    // The open dialog over the filters of the file types: true with the chosen file; false with
+    // both emptied on Cancel or without types. The title is the dialog's caption when given.
+    virtual bool chooseOpenFile(int count, const int* typeIds, const char* prompt,
+                                const char* title);
+    // The save dialog: the initial name, the filter preselected by the index when one is passed.
+    // OK gives the chosen filter's type and index; Cancel the first type and index 0.
+    virtual bool chooseSaveFile(int count, const int* typeIds, const char* prompt,
+                                const char* initialName, int* chosenType, int* filterIndex);
     // ".bmp", ".ai" or ".*" for the image, Illustrator and all-files types; false otherwise.
     static bool extensionForType(int type, std::string& out);
 

@@ -1,0 +1,141 @@
+#include "toolkit/vl_file_dialog_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/file_types.h"
+#include "tests/support/test_files.h"
+
+namespace vl_file_dialog_window_test {
+
+using Lines = std::vector<std::string>;
+
+// The dialogs answer through the modal dialog hook: each test says what the user does in the file
+// dialog, and what the user answers to alerts.
+class VlFileDialogWindowTest : public ff_test::TempFolderTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempFolderTest::SetUp());
+        for (const char* f : {"art/logo.ai", "art/Banner.AI", "art/notes.txt", "art/.hidden.ai",
+                              "art/old/a.ai", "art/Zeta/b.ai", "art/photo.jpg", "art/pic.png"})
+            put(path(f), "x");
+        art = std::filesystem::weakly_canonical(path("art")).string();
+        setFileDialogFolder(art);
+        setModalDialogHook([this](vlModalDialog& d) {
+            if (auto* f = dynamic_cast<vlFileDialog*>(&d)) {
+                user(*f);
+            } else {
+                alerts.push_back(d.itemText(11));
+                d.press(alertAnswers.empty() ? 2 : alertAnswers.front());
+                if (!alertAnswers.empty()) alertAnswers.erase(alertAnswers.begin());
+            }
+        });
+    }
+    void TearDown() override { setModalDialogHook(nullptr); }
+
+    std::string art;
+    std::function<void(vlFileDialog&)> user;
+    std::vector<int> alertAnswers;
+    std::vector<std::string> alerts;
+};
+
+TEST_F(VlFileDialogWindowTest, OpenListsNavigatesAndChooses) {
+    Lines seen, inside;
+    user = [&](vlFileDialog& d) {
+        seen = d.listLines();
+        EXPECT_EQ(d.itemText(vlFileDialog::kFolderItem), art);
+        EXPECT_EQ(d.itemText(vlFileDialog::kPromptItem), "Pick artwork");
+        d.clickLine(1, true);  // "old/", twice
+        inside = d.listLines();
+        d.clickLine(1, false);  // a.ai once: its name goes to the name line
+        EXPECT_EQ(d.itemText(vlFileDialog::kNameItem), "a.ai");
+        d.press(1);
+    };
+    const int types[] = {kFileTypeIllustrator, kFileTypeAllFiles};
+    vlFileSpec spec;
+    ASSERT_TRUE(spec.chooseOpenFile(2, types, "Pick artwork", "Open Artwork"));
+    EXPECT_EQ(seen, (Lines{"..", "old/", "Zeta/", "Banner.AI", "logo.ai"}));
+    EXPECT_EQ(inside, (Lines{"..", "a.ai"}));
+    EXPECT_EQ(spec.path(), art + "/old/a.ai");
+    EXPECT_EQ(spec.fileName(), "a.ai");
+    // The next dialog opens where this one ended.
+    EXPECT_EQ(fileDialogFolder(), art + "/old");
+}
+
+TEST_F(VlFileDialogWindowTest, TypedNamesGoUpIntoFoldersAndMissingFilesAreNotTaken) {
+    user = [&](vlFileDialog& d) {
+        for (const char* typed : {"..", "art/Zeta", "missing.ai", "b.ai"}) {
+            d.setItemText(vlFileDialog::kNameItem, typed);
+            d.press(1);
+            EXPECT_EQ(d.ended(), std::string(typed) == "b.ai") << typed;
+        }
+    };
+    const int types[] = {kFileTypeIllustrator};
+    vlFileSpec spec;
+    ASSERT_TRUE(spec.chooseOpenFile(1, types, nullptr, nullptr));
+    EXPECT_EQ(spec.path(), art + "/Zeta/b.ai");
+}
+
+TEST_F(VlFileDialogWindowTest, CancelAndNoTypesChooseNothing) {
+    user = [&](vlFileDialog& d) { d.press(2); };
+    const int types[] = {kFileTypeIllustrator};
+    vlFileSpec spec(art + "/logo.ai");
+    EXPECT_FALSE(spec.chooseOpenFile(1, types, nullptr, nullptr));
+    EXPECT_EQ(spec.path(), "");
+    EXPECT_EQ(spec.fileName(), "");
+    int type = -5, index = 2;
+    EXPECT_FALSE(spec.chooseSaveFile(1, types, nullptr, "x", &type, &index));
+    EXPECT_EQ(type, kFileTypeIllustrator);
+    EXPECT_EQ(index, 0);
+    // No dialog without a type: nothing is chosen.
+    bool shown = false;
+    user = [&](vlFileDialog& d) {
+        shown = true;
+        d.press(1);
+    };
+    vlFileSpec none(art + "/logo.ai");
+    EXPECT_FALSE(none.chooseOpenFile(0, types, nullptr, nullptr));
+    EXPECT_FALSE(none.chooseSaveFile(0, types, nullptr, nullptr, &type, &index));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(none.path(), "");
+}
+
+TEST_F(VlFileDialogWindowTest, SaveTakesTheChosenFilterAndAsksBeforeReplacing) {
+    const int types[] = {kFileTypeJpeg, kFileTypePng, kFileTypeAllFiles};
+    // The second filter, and a name without an extension, which takes the filter's.
+    user = [&](vlFileDialog& d) {
+        EXPECT_EQ(d.itemText(vlFileDialog::kNameItem), "Untitled");
+        d.press(vlFileDialog::kFilterItem);
+        EXPECT_EQ(d.listLines(), (Lines{"..", "old/", "Zeta/", "pic.png"}));
+        d.setItemText(vlFileDialog::kNameItem, "render");
+        d.press(1);
+    };
+    vlFileSpec spec;
+    int type = 0, index = 0;
+    ASSERT_TRUE(spec.chooseSaveFile(3, types, "Save the picture", "Untitled", &type, &index));
+    EXPECT_EQ(type, kFileTypePng);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(spec.path(), art + "/render.png");
+    EXPECT_TRUE(alerts.empty());
+
+    // An existing file: "No" keeps the dialog open, "Yes" takes the file.
+    alertAnswers = {2, 1};
+    int tries = 0;
+    user = [&](vlFileDialog& d) {
+        EXPECT_EQ(d.browser().filterIndex(), 1);  // preselected from the index passed in
+        d.setItemText(vlFileDialog::kNameItem, "pic.png");
+        for (tries = 1; !d.ended() && tries <= 3; ++tries)
+            d.press(1);
+    };
+    ASSERT_TRUE(spec.chooseSaveFile(3, types, nullptr, nullptr, &type, &index));
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(alerts, (Lines{"pic.png already exists.\rDo you want to replace it?",
+                             "pic.png already exists.\rDo you want to replace it?"}));
+    EXPECT_EQ(spec.path(), art + "/pic.png");
+}
+
+}  // namespace vl_file_dialog_window_test

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "core/file_types.h"
+#include "tests/support/test_files.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_file_dialog_window.h"
+
+namespace vl_file_dialog_window_x11_test {
+
+XvfbEnvironment* gDialogServer = xvfbEnvironment();
+
+class FileDialogX11Test : public ff_test::TempFolderTest {};
+
+// The open dialog on a real folder tree, driven by X input while its own loop runs: a folder's
+// name typed and Enter open it, a double click on a file chooses it.
+TEST_F(FileDialogX11Test, TypedFolderAndDoubleClickedFile) {
+    for (const char* f : {"art/old/a.ai", "art/old/b.ai", "art/logo.ai"})
+        put(path(f), "x");
+    const std::string art = std::filesystem::weakly_canonical(path("art")).string();
+    setFileDialogFolder(art);
+    // The dialog (460 x 340) is centred on the 1280 x 1024 screen: its list starts at (420, 390),
+    // one line every 16 pixels below a 2-pixel margin; line 1 is the first file.
+    std::atomic<bool> done{false};
+    std::thread user([&done] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        runTool("xdotool type --delay 40 old");
+        runTool("xdotool key Return");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        runTool("xdotool mousemove 440 416 click --repeat 2 --delay 80 1");
+        // Should the dialog still be open, Escape ends it rather than the test hanging.
+        for (int i = 0; i < 50 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) runTool("xdotool key Escape");
+    });
+    const int types[] = {kFileTypeIllustrator};
+    vlFileSpec spec;
+    const bool chosen = spec.chooseOpenFile(1, types, "Pick artwork", nullptr);
+    done = true;
+    user.join();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(spec.path(), art + "/old/a.ai");
+}
+
+}  // namespace vl_file_dialog_window_x11_test
