@@ -718,6 +718,10 @@ bool hasDisplay() {
     return st().display != nullptr;
 }
 
+void syncDisplay() {
+    if (st().display != nullptr) XSync(st().display, False);
+}
+
 int screenWidth() {
     State& s = st();
     return s.display ? DisplayWidth(s.display, DefaultScreen(s.display)) : 1920;

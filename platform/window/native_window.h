@@ -16,6 +16,9 @@ namespace plat {
 bool openDisplay(const char* name);
 void closeDisplay();
 bool hasDisplay();
+// Waits until the server has taken every request made so far (before another connection uses
+// our windows).
+void syncDisplay();
 // Screen size in pixels (1920 x 1080 without a display).
 int screenWidth();
 int screenHeight();

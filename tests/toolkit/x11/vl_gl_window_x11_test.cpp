@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "platform/gl/egl_window_surface.h"
+#include "platform/gl/gl_context.h"
+#include "platform/window/native_window.h"
+#include "render/gl/gl_calls.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/offscreen_target.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_gl_window.h"
+
+namespace vl_gl_window_x11_test {
+
+XvfbEnvironment* gGLServer = xvfbEnvironment();
+
+void handleEvents(int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        plat::Message m;
+        while (plat::peekMessage(&m, true))
+            plat::dispatchMessage(m);
+        plat::waitMessage(10);
+    }
+}
+
+class GLWindowX11Test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        host = std::make_unique<vlWindow>(vlRect(100, 100, 400, 300), nullptr, "GL host", true,
+                                          false, false, false, false, false, false);
+        ASSERT_EQ(host->create(), 0);
+        for (int i = 0; i < 300 && !plat::isViewable(host->handle()); ++i)
+            handleEvents(10);
+        ASSERT_TRUE(plat::isViewable(host->handle()));
+    }
+    void TearDown() override {
+        host.reset();
+        handleEvents(20);
+    }
+    std::unique_ptr<vlWindow> host;
+};
+
+TEST_F(GLWindowX11Test, ContextsAreMadeOnRequestKeptAndShared) {
+    vlGLWindow lazy(host.get(), vlRect(10, 10, 110, 90), "lazy", 0, false);
+    EXPECT_FALSE(lazy.hasContext());
+    plat::GLWindowSurface* first = lazy.context();
+    ASSERT_NE(first, nullptr) << lazy.contextError();
+    EXPECT_EQ(first->width(), 100);
+    EXPECT_EQ(first->height(), 80);
+    // Hiding and showing keeps the context.
+    lazy.hide();
+    lazy.show();
+    EXPECT_EQ(lazy.context(), first);
+
+    // A second window has its own context, and a texture made in one is drawn in the other.
+    vlGLWindow eager(host.get(), vlRect(120, 10, 220, 90), "eager", 0, true);
+    ASSERT_TRUE(eager.hasContext()) << eager.contextError();
+    EXPECT_NE(eager.context(), first);
+    GLuint texture = 0;
+    ASSERT_TRUE(first->beginDrawing());
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const unsigned char red[4] = {255, 0, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, red);
+    glFinish();
+    first->endDrawing(false);
+    ASSERT_TRUE(eager.context()->beginDrawing());
+    EXPECT_EQ(glIsTexture(texture), GL_TRUE);
+    glDeleteTextures(1, &texture);
+    eager.context()->endDrawing(false);
+}
+
+TEST_F(GLWindowX11Test, ARendererFrameShowsInTheWindow) {
+    // The renderer draws a frame off screen in its master context: blue with an orange middle.
+    std::string why;
+    ASSERT_TRUE(loadGLExtensions(&why)) << why;
+    plat::GLContext* master = makeSharedCurrent();
+    ASSERT_NE(master, nullptr);
+    OffscreenTarget target;
+    ASSERT_TRUE(target.create(160, 120, 8, true, 0));
+    target.begin(true);
+    glClearColor(0.2f, 0.4f, 0.8f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(40, 30, 80, 60);
+    glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    std::vector<unsigned char> pixels(160 * 120 * 4);
+    glReadPixels(0, 0, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    target.end();
+
+    // The window shows it through its own surface; the master is current again afterwards.
+    vlGLWindow view(host.get(), vlRect(20, 30, 180, 150), "view", 0, true);
+    plat::GLWindowSurface* surface = view.context();
+    ASSERT_NE(surface, nullptr) << view.contextError();
+    handleEvents(100);
+    ASSERT_TRUE(surface->beginDrawing());
+    glViewport(0, 0, 160, 120);
+    glRasterPos2f(-1.0f, -1.0f);
+    glDrawPixels(160, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    surface->endDrawing(true);
+    EXPECT_EQ(plat::GLContext::current(), master);
+    handleEvents(100);
+
+    int x = 0, y = 0;
+    plat::screenPosition(view.handle(), &x, &y);
+    plat::Surface shot(1, 1);
+    ASSERT_TRUE(plat::captureScreen(x, y, 160, 120, &shot));
+    const struct {
+        int x, y;
+        plat::Rgb colour;
+    } probes[] = {{5, 5, {51, 102, 204}},
+                  {155, 115, {51, 102, 204}},
+                  {80, 60, {255, 128, 0}},
+                  {45, 35, {255, 128, 0}}};
+    for (const auto& p : probes) {
+        const plat::Rgb c = shot.pixel(p.x, p.y);
+        EXPECT_NEAR(c.r, p.colour.r, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(c.g, p.colour.g, 2) << p.x << "," << p.y;
+        EXPECT_NEAR(c.b, p.colour.b, 2) << p.x << "," << p.y;
+    }
+}
+
+}  // namespace vl_gl_window_x11_test

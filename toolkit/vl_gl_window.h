@@ -1,0 +1,37 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "toolkit/vl_control.h"
+
+namespace plat {
+class GLWindowSurface;
+}
+
+// A control with a window of its own and an OpenGL context that draws into it: the scene views
+// and viewers draw through the renderer, which makes the context current for one drawing, draws
+// and shows it. The context is made on request or on first use and kept until the window goes.
+class vlGLWindow : public vlControl {
+  public:
+    vlGLWindow(vlWindow* parent, const vlRect& bounds, const char* name, int32_t commandId,
+               bool makeContextNow);
+    ~vlGLWindow() override;
+    std::string className() const override { return "vlGLWindow"; }
+
+    // The window's context with its surface, made when there is none; null when it cannot be
+    // made (contextError says why), and the renderer then draws nothing here.
+    plat::GLWindowSurface* context();
+    bool hasContext() const { return surface_ != nullptr; }
+    const std::string& contextError() const { return error_; }
+    void destroyContext();
+    // Nothing to give back on this platform.
+    void releaseContext() {}
+    void hide() override;
+    // The picture comes from OpenGL; the toolkit paints nothing over it.
+    bool draw(vlEvent&) override { return false; }
+
+  private:
+    std::unique_ptr<plat::GLWindowSurface> surface_;
+    std::string error_;
+};
