@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "platform/window/native_window.h"
+#include "toolkit/vl_accelerator_table.h"
 #include "toolkit/vl_tooltip.h"
 #include "toolkit/vl_window.h"
 
@@ -12,6 +13,7 @@ namespace {
 struct LoopState {
     plat::Window frame = nullptr;
     plat::Window mdiClient = nullptr;
+    const vlAcceleratorTable* accelerators = nullptr;
     std::vector<vlWindow*> documents;
     vlWindow* loopWindow = nullptr;
     int modalDepth = 0;
@@ -68,9 +70,11 @@ bool isMouseMessage(uint32_t m) {
 
 }  // namespace
 
-void setAppWindows(plat::Window frame, plat::Window mdiClient) {
+void setAppWindows(plat::Window frame, plat::Window mdiClient,
+                   const vlAcceleratorTable* accelerators) {
     ls().frame = frame;
     ls().mdiClient = mdiClient;
+    ls().accelerators = accelerators;
 }
 
 plat::Window frameWindowHandle() {
@@ -148,6 +152,10 @@ int runMainLoop(vlWindow* window) {
             return static_cast<int>(static_cast<int64_t>(m.wParam));
         }
         result = static_cast<int>(m.wParam);
+        // A shortcut goes to the frame window as its command instead of to the focused window.
+        if (s.accelerators != nullptr && s.frame != nullptr &&
+            s.accelerators->translate(m, s.frame))
+            continue;
         plat::dispatchMessage(m);
         runIdleTasks();
     }

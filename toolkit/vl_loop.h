@@ -5,11 +5,14 @@
 
 #include "platform/window/message.h"
 
+class vlAcceleratorTable;
 class vlWindow;
 
-// The application's windows handed to the toolkit once: the main frame and the client window
-// that holds the document windows (accelerators are the application's own and stay with it).
-void setAppWindows(plat::Window frame, plat::Window mdiClient);
+// The application's windows handed to the toolkit once: the main frame, the client window that
+// holds the document windows, and the shortcuts the main loop translates into the frame's
+// commands (the table stays the caller's; null for none).
+void setAppWindows(plat::Window frame, plat::Window mdiClient,
+                   const vlAcceleratorTable* accelerators = nullptr);
 plat::Window frameWindowHandle();
 plat::Window mdiClientWindow();
 

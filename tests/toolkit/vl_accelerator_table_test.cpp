@@ -1,0 +1,83 @@
+#include "toolkit/vl_accelerator_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/window/native_window.h"
+#include "tests/toolkit/vl_test_support.h"
+#include "toolkit/vl_loop.h"
+
+namespace vl_accelerator_table_test {
+
+using plat::key::kLetterA;
+
+uint32_t letter(char c) {
+    return kLetterA + static_cast<uint32_t>(c - 'A');
+}
+
+const vlAcceleratorTable& table() {
+    static const vlAcceleratorTable t({{letter('R'), true, false, false, 1014},
+                                       {letter('Z'), true, false, false, 2001},
+                                       {letter('P'), true, false, false, 3005}});
+    return t;
+}
+
+TEST(VlAcceleratorTableTest, OnlyTheExactModifiersMatch) {
+    namespace mod = plat::mod;
+    const struct {
+        char key;
+        uint32_t modifiers;
+        int32_t command;
+    } cases[] = {{'R', mod::kControl, 1014},
+                 {'P', mod::kControl, 3005},
+                 {'R', mod::kControl | mod::kShift, -1},
+                 {'R', mod::kControl | mod::kAlt, -1},
+                 {'R', 0, -1},
+                 {'X', mod::kControl, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(table().commandFor(letter(c.key), c.modifiers), c.command) << c.key;
+}
+
+// Keys typed into a focused window while the main loop runs: shortcuts arrive at the frame as its
+// commands and nowhere else; other keys, Control+Shift+C and Control+X among them, reach the
+// focused window as they always do.
+TEST(VlAcceleratorTableTest, TheMainLoopSendsShortcutsToTheFrame) {
+    RecordingWindow frame(vlRect(0, 0, 300, 200), nullptr);
+    ASSERT_EQ(frame.create(), 0);
+    RecordingWindow focused(vlRect(0, 0, 100, 100), nullptr);
+    ASSERT_EQ(focused.create(), 0);
+    focused.takeFocus(nullptr);
+    setAppWindows(frame.handle(), nullptr, &table());
+    const struct {
+        char key;
+        bool control, shift;
+        const char* text;
+    } typed[] = {{'R', true, false, "\x12"},
+                 {'C', true, true, "\x03"},
+                 {'X', true, false, "\x18"},
+                 {'R', false, false, "r"},
+                 {'Z', true, false, "\x1a"}};
+    for (const auto& t : typed) {
+        if (t.control) plat::injectKey(plat::key::kControl, true, "");
+        if (t.shift) plat::injectKey(plat::key::kShift, true, "");
+        plat::injectKey(letter(t.key), true, t.text);
+        plat::injectKey(letter(t.key), false, "");
+        if (t.shift) plat::injectKey(plat::key::kShift, false, "");
+        if (t.control) plat::injectKey(plat::key::kControl, false, "");
+    }
+    plat::postQuitMessage(0);
+    runMainLoop(&frame);
+    setAppWindows(nullptr, nullptr, nullptr);
+    std::vector<std::string> commands, keys;
+    for (const auto& c : frame.calls)
+        if (c.rfind("cmd", 0) == 0 || c.rfind("key", 0) == 0) commands.push_back(c);
+    for (const auto& c : focused.calls)
+        if (c.rfind("key", 0) == 0 || c.rfind("cmd", 0) == 0) keys.push_back(c);
+    // A shortcut's command carries no value: the event keeps its unset value.
+    EXPECT_EQ(commands, (std::vector<std::string>{"cmd 1014=-10000", "cmd 2001=-10000"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"key 99", "key 120", "key 114"}));
+}
+
+}  // namespace vl_accelerator_table_test
