@@ -9,6 +9,7 @@
 #include "core/alert_message.h"
 #include "platform/cursor.h"
 #include "platform/window/native_window.h"
+#include "toolkit/vl_cursor_pictures.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
@@ -201,7 +202,15 @@ std::map<int, int>& cursorShapes() {
 
 void cursorChanged(int cursorId) {
     auto it = cursorShapes().find(cursorId);
-    plat::setPointerShape(it != cursorShapes().end() ? it->second : plat::pointer::kArrow);
+    if (it == cursorShapes().end()) {
+        // The program's own pictures are made into pointer shapes the first time they are asked
+        // for; ids without one show the arrow.
+        const plat::PointerPicture picture = cursorPictureForId(cursorId);
+        const int shape =
+            picture.cells.empty() ? plat::pointer::kArrow : plat::addPointerPicture(picture);
+        it = cursorShapes().emplace(cursorId, shape < 0 ? plat::pointer::kArrow : shape).first;
+    }
+    plat::setPointerShape(it->second);
 }
 
 }  // namespace

@@ -87,6 +87,9 @@ struct State {
     bool ownsClipboard = false;
     int pointerShape = pointer::kArrow;
     std::array<Cursor, pointer::kCount> cursors{};
+    // The program's own pointer pictures (shapes kCount and above) and their X cursors.
+    std::vector<PointerPicture> pictures;
+    std::vector<Cursor> pictureCursors;
 };
 
 State& st() {
@@ -175,9 +178,47 @@ int ignoreXError(Display*, XErrorEvent* e) {
     return 0;
 }
 
+// An X cursor of two colours from a picture: black cells are the source, every cell that is not
+// clear the mask. Bitmap rows are padded to whole bytes, least significant bit first.
+Cursor pictureCursor(Display* display, const PointerPicture& p) {
+    const int stride = (p.width + 7) / 8;
+    std::vector<char> source(static_cast<size_t>(stride * p.height), 0);
+    std::vector<char> mask(source.size(), 0);
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const uint8_t cell = p.cells[static_cast<size_t>(y * p.width + x)];
+            const size_t byte = static_cast<size_t>(y * stride + x / 8);
+            const char bit = static_cast<char>(1 << (x % 8));
+            if (cell == 1) source[byte] = static_cast<char>(source[byte] | bit);
+            if (cell != 0) mask[byte] = static_cast<char>(mask[byte] | bit);
+        }
+    }
+    const ::Window root = DefaultRootWindow(display);
+    Pixmap src = XCreateBitmapFromData(display, root, source.data(), static_cast<unsigned>(p.width),
+                                       static_cast<unsigned>(p.height));
+    Pixmap msk = XCreateBitmapFromData(display, root, mask.data(), static_cast<unsigned>(p.width),
+                                       static_cast<unsigned>(p.height));
+    XColor black{}, white{};
+    white.red = white.green = white.blue = 0xFFFF;
+    black.flags = white.flags = DoRed | DoGreen | DoBlue;
+    const Cursor c =
+        XCreatePixmapCursor(display, src, msk, &black, &white, static_cast<unsigned>(p.hotX),
+                            static_cast<unsigned>(p.hotY));
+    XFreePixmap(display, src);
+    XFreePixmap(display, msk);
+    return c;
+}
+
 Cursor cursorFor(int shape) {
     State& s = st();
     if (!s.display) return None;
+    if (shape >= pointer::kCount && shape < pointer::kCount + static_cast<int>(s.pictures.size())) {
+        const size_t i = static_cast<size_t>(shape - pointer::kCount);
+        if (s.pictureCursors.size() < s.pictures.size()) s.pictureCursors.resize(s.pictures.size());
+        if (s.pictureCursors[i] == None)
+            s.pictureCursors[i] = pictureCursor(s.display, s.pictures[i]);
+        return s.pictureCursors[i];
+    }
     if (shape < 0 || shape >= pointer::kCount) shape = pointer::kArrow;
     static const unsigned int kGlyphs[pointer::kCount] = {
         XC_left_ptr,          XC_watch, XC_crosshair, XC_xterm, XC_hand2, XC_sb_h_double_arrow,
@@ -709,6 +750,10 @@ void closeDisplay() {
         if (c != None) XFreeCursor(s.display, c);
         c = None;
     }
+    for (Cursor& c : s.pictureCursors) {
+        if (c != None) XFreeCursor(s.display, c);
+        c = None;
+    }
     XCloseDisplay(s.display);
     s.display = nullptr;
     s.ownsClipboard = false;
@@ -1134,9 +1179,21 @@ void ringBell() {
     }
 }
 
+int addPointerPicture(const PointerPicture& picture) {
+    if (picture.width < 1 || picture.height < 1 || picture.width > 256 || picture.height > 256 ||
+        picture.cells.size() != static_cast<size_t>(picture.width * picture.height) ||
+        picture.hotX < 0 || picture.hotX >= picture.width || picture.hotY < 0 ||
+        picture.hotY >= picture.height)
+        return -1;
+    State& s = st();
+    s.pictures.push_back(picture);
+    return pointer::kCount + static_cast<int>(s.pictures.size()) - 1;
+}
+
 void setPointerShape(int shape) {
     State& s = st();
-    if (shape < 0 || shape >= pointer::kCount) shape = pointer::kArrow;
+    if (shape < 0 || shape >= pointer::kCount + static_cast<int>(s.pictures.size()))
+        shape = pointer::kArrow;
     s.pointerShape = shape;
     if (!s.display) return;
     const Cursor c = cursorFor(shape);

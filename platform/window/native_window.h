@@ -131,6 +131,19 @@ constexpr int kSizeUpDown = 6;
 constexpr int kMove = 7;
 constexpr int kCount = 8;
 }  // namespace pointer
+// A pointer picture of the program's own: width x height cells row by row from the top, each 0
+// clear, 1 black or 2 white, and the hot spot.
+struct PointerPicture {
+    int width = 0;
+    int height = 0;
+    int hotX = 0;
+    int hotY = 0;
+    std::vector<uint8_t> cells;
+};
+// Keeps the picture for the program's life; the shape number setPointerShape takes for it
+// (pointer::kCount and above), or -1 when the cells do not match the size or the hot spot lies
+// outside.
+int addPointerPicture(const PointerPicture& picture);
 // Other values give the arrow.
 void setPointerShape(int shape);
 int pointerShape();

@@ -5,9 +5,11 @@
 #include <memory>
 #include <string>
 
+#include "core/alert_message.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_frame.h"
 #include "toolkit/vl_frame_tree.h"
 #include "toolkit/vl_frame_window.h"
@@ -151,6 +153,12 @@ TEST_F(FrameWindowX11Test, TabsClickedAndRailsDraggedWithTheMouse) {
     settle();
     EXPECT_TRUE(plat::isViewable(panels[0]->handle()));
     EXPECT_FALSE(plat::isViewable(panels[1]->handle()));
+
+    // Over the border the pointer shows the program's own left-right picture.
+    registerToolkitServices();
+    ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*leftWindow) + " 394 300"), 0);
+    EXPECT_TRUE(pump([] { return plat::pointerShape() >= plat::pointer::kCount; }));
+    setAlertMessageHandler(nullptr);
 
     // The left frame's right border, dragged 120 pixels to the right, takes the rail along.
     ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*leftWindow) +
