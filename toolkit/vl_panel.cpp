@@ -3,6 +3,8 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_frame.h"
+#include "toolkit/vl_frame_window.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ vlPanel::vlPanel(const vlRect& bounds, vlWindow* parent, const char* name, int32
 }
 
 vlPanel::~vlPanel() {
+    // A panel deleted while a frame shows it leaves the frame first: the frame would otherwise
+    // keep a dangling tab.
+    if (auto* frameWindow = dynamic_cast<vlFrameControl*>(parent())) {
+        if (vlFrame* frame = frameWindow->frame()) frame->removePanel(this);
+    }
     delete content_;
     delete horizontalBar_;
     delete verticalBar_;
