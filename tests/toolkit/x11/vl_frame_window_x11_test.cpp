@@ -142,6 +142,24 @@ TEST_F(FrameWindowX11Test, BarsHolderFramesAndPanelsOnTheScreen) {
     expectGrey(s, 200, 25 + 550 - 4, 197);
 }
 
+TEST_F(FrameWindowX11Test, AResizedWindowLaysItsFramesOutAgain) {
+    ASSERT_EQ(runTool("xdotool windowsize " + xid(*window) + " 1000 700"), 0);
+    ASSERT_TRUE(pump([&] { return window->layout().holderRect().right() == 1000; }));
+    settle();
+    // Holder (0, 25)-(1000, 680): the rail at 396 of 792 scales to 496 of 992, the outer edges
+    // stay on the margin.
+    EXPECT_EQ(str(window->layout().holderRect()), str(vlRect(0, 25, 1000, 680)));
+    vlFrame* left = frameAt(100, 100);
+    vlFrame* right = frameAt(900, 100);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(str(left->bounds()), str(vlRect(4, 4, 500, 651)));
+    EXPECT_EQ(str(right->bounds()), str(vlRect(500, 4, 996, 651)));
+    vlRect placed;
+    window->windowOf(right)->bounds(&placed);
+    EXPECT_EQ(str(placed), str(right->bounds()));
+}
+
 TEST_F(FrameWindowX11Test, TabsClickedAndRailsDraggedWithTheMouse) {
     vlFrame* left = frameAt(100, 100);
     ASSERT_NE(left, nullptr);
