@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "anim/sim_records.h"
+#include "core/math_constants.h"
 #include "geometry/packed_obj_db.h"
 #include "objects/object_ports.h"
 #include "scene/node_transform.h"
@@ -24,10 +25,30 @@ double component(const Vector3& v, int axis) {
     return axis == 2 ? v.y : (axis == 3 ? v.z : v.x);
 }
 
+// A turn about one axis, equal to fromEuler with the other two angles 0 without the two
+// identity turns and products it would build per vertex.
 Matrix4 rotationAbout(int axis, double degrees) {
-    if (axis == 2) return Matrix4::fromEuler(0.0, degrees, 0.0);
-    if (axis == 3) return Matrix4::fromEuler(0.0, 0.0, degrees);
-    return Matrix4::fromEuler(degrees, 0.0, 0.0);
+    const double angle = degrees * kDegreePi / 180.0;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    Matrix4 r = Matrix4::identity();
+    if (axis == 2) {
+        r.m[0] = c;
+        r.m[2] = -s;
+        r.m[8] = s;
+        r.m[10] = c;
+    } else if (axis == 3) {
+        r.m[0] = c;
+        r.m[1] = s;
+        r.m[4] = -s;
+        r.m[5] = c;
+    } else {
+        r.m[5] = c;
+        r.m[6] = s;
+        r.m[9] = -s;
+        r.m[10] = c;
+    }
+    return r;
 }
 
 Matrix4 translation(const Vector3& v) {
@@ -494,13 +515,8 @@ int applyWarps(const WarpUnit& unit, const WarpInstance& warp, PackedObjDB& targ
     // One matrix per vertex of the mesh as it is now: a list left from a mesh of another size
     // would be read past its end.
     const auto count = static_cast<size_t>(std::max(0, target.vertexCount()));
-    if (local && elementMatrices.size() != count) {
-        elementMatrices.resize(count);
-        const auto n = static_cast<int64_t>(count);
-#pragma omp parallel for schedule(static)
-        for (int64_t i = 0; i < n; ++i)
-            elementMatrices[static_cast<size_t>(i)] = Matrix4::identity();
-    }
+    if (local && elementMatrices.size() != count)
+        elementMatrices.assign(count, Matrix4::identity());
 
     const bool own = warp.OverrideWarpUnitValues;
     const bool pairA = warp.extents[0] != 0.0 || warp.extents[1] != 0.0;
