@@ -1,5 +1,6 @@
 #include "anim/sim_records.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,20 @@ int readIntField(CommandIO* io, CommandEnabler* self) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
     static_cast<C*>(self)->*M = value;
+    return 0;
+}
+
+// A count held to [Lo, Hi], with a message when the file asked for more: slice counts multiply
+// into the number of pieces over the levels.
+template <typename C, int32_t C::*M, int32_t Lo, int32_t Hi>
+int readCountField(CommandIO* io, CommandEnabler* self) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0) return -1;
+    const int32_t kept = std::clamp<int32_t>(value, Lo, Hi);
+    if (kept != value)
+        std::fprintf(stderr, "%s: %d slices is outside %d to %d; %d is used\n", self->className(),
+                     value, Lo, Hi, kept);
+    static_cast<C*>(self)->*M = kept;
     return 0;
 }
 
@@ -197,7 +212,8 @@ NameTable& ChopParams::commandTable() {
 void ChopParams::registerChopCommands() {
     using C = ChopParams;
     registerCommand("Enabled", sim_records_detail::readFlagField<C, &C::Enabled>);
-    registerCommand("NumSlices", sim_records_detail::readIntField<C, &C::NumSlices>);
+    registerCommand("NumSlices",
+                    sim_records_detail::readCountField<C, &C::NumSlices, -kMaxSlices, kMaxSlices>);
     registerCommand("CenterOffset", sim_records_detail::readVectorField<C, &C::CenterOffset>);
     registerCommand("PositionOffsetStyle",
                     sim_records_detail::readNameField<C, &C::PositionOffsetStyle,
@@ -327,7 +343,10 @@ void FragmentationParams::registerFragmentationCommands() {
                     sim_records_detail::readNameField<C, &C::DivisionType,
                                                       sim_records_detail::divisionFromName>);
     registerCommand("TrackFrame", sim_records_detail::readDoubleField<C, &C::TrackFrame>);
-    registerCommand("SliceIncrease", sim_records_detail::readIntField<C, &C::SliceIncrease>);
+    registerCommand(
+        "SliceIncrease",
+        sim_records_detail::readCountField<C, &C::SliceIncrease, -ChopParams::kMaxSlices,
+                                           ChopParams::kMaxSlices>);
     registerCommand("CenterOffset", sim_records_detail::readVectorField<C, &C::CenterOffset>);
     registerCommand("begin", readBegin);
     registerCommand("end", readEnd);

@@ -116,7 +116,7 @@ void runPass(const Context& c, const Deform& deform) {
     if (c.local) n = std::min(n, c.source.vertexCount());
     const bool geo = c.whatToWarp < 2 || c.whatToWarp > 4;
     const Vector3 pivotInWarp = Matrix4::transformPoint(c.toWarp, c.pivot);
-#pragma omp parallel for schedule(static) if (n > 8192)
+#pragma omp parallel for schedule(static) if (n > 65536)
     for (int i = 0; i < n; ++i) {
         const Vector3 base = c.local ? c.source.vertex(i) : c.target.vertex(i);
         const Vector3 w = geo ? Matrix4::transformPoint(c.toWarp, base) : pivotInWarp;
@@ -435,7 +435,7 @@ void adventure(const Context& c, const WarpInstance& w) {
     const double angle = low ? 20.0 * a : 5.0 - 2.0 * over;
     const Matrix4 turn = product(c.toWarp, rotationAbout(3, angle), c.fromWarp);
     const int n = c.target.vertexCount();
-#pragma omp parallel for schedule(static) if (n > 8192)
+#pragma omp parallel for schedule(static) if (n > 65536)
     for (int i = 0; i < n; ++i)
         c.target.setVertexPosition(i, Matrix4::transformPoint(turn, c.target.vertex(i)));
 }

@@ -140,6 +140,31 @@ TEST(FragmentationParams, DamagedValuesFailAndKeepTheField) {
     }
 }
 
+TEST(FragmentationParams, SliceCountsFromFilesAreHeldToTheLimit) {
+    struct Case {
+        const char* body;
+        int32_t slices, increase;
+        bool message;
+    };
+    const Case cases[] = {
+        {"Style Linear\nbegin ChopParams\nNumSlices 1000000\nend ChopParams\n", 100, 0, true},
+        {"Style Linear\nbegin ChopParams\nNumSlices -2147483647\nend ChopParams\n", -100, 0, true},
+        {"Style Linear\nbegin ChopParams\nNumSlices 100\nend ChopParams\n", 100, 0, false},
+        {"SliceIncrease 99999\n", 3, 100, true},
+        {"SliceIncrease -10\n", 3, -10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        FragmentationParams params;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(loadRecordLines(params, c.body), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(params.levels[0].NumSlices, c.slices);
+        EXPECT_EQ(params.SliceIncrease, c.increase);
+        EXPECT_EQ(said.find("is outside") != std::string::npos, c.message) << said;
+    }
+}
+
 TEST(WarpInstance, DefaultsWriteNoTargetUntilOneIsRead) {
     WarpInstance warp;
     const std::string defaults =
