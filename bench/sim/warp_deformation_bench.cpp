@@ -1,6 +1,7 @@
 // One warp of every style (BendFromCenter .. Adventure) on grids of 10k, 100k and 1M vertices,
 // local warping with its per-vertex matrices, on all cores. The list of per-vertex matrices is
-// kept between iterations, so a first run that must fault in its 128 MB at 1M is not measured.
+// kept between iterations and faulted in before them: at 1M its first fill (128 MB) costs more
+// than the warp.
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +40,9 @@ void BM_WarpStyle(benchmark::State& state) {
     for (double& e : warp.extents)
         e = 200.0;
     std::vector<Matrix4> elements;
+    // One untimed pass faults in the target and the matrix list.
+    applyWarps(defaultWarpUnit(), warp, target, source, elements, Matrix4::identity(),
+               Matrix4::identity(), Vector3{});
     for (auto _ : state) {
         elements.clear();
         applyWarps(defaultWarpUnit(), warp, target, source, elements, Matrix4::identity(),
