@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <omp.h>
 
 #include "anim/sim_records.h"
 #include "geometry/packed_obj_db.h"
@@ -13,6 +14,10 @@
 namespace warp_deformation_test {
 
 constexpr double kPi = 3.14159265358979;
+
+Vector3 at(double x, double y, double z) {
+    return Vector3{x, y, z};
+}
 
 // Vertices only: the deformation never looks at the elements.
 PackedObjDB meshOf(const std::vector<Vector3>& points) {
@@ -154,13 +159,13 @@ TEST(applyWarps, TwistAndFoldAngles) {
         EXPECT_NEAR(turnAboutY(out[1]), -top, 1e-3);
         EXPECT_NEAR(turnAboutY(out[2]), top / 2.0, 1e-3);
         EXPECT_NEAR(out[0].y, 100.0, 1e-4);
-        EXPECT_EQ(out[3], Vector3(10, 0, 0));
+        EXPECT_EQ(out[3], at(10, 0, 0));
     }
     // FoldOneSide at 100 turns the q > 0 half by 90 degrees and leaves the rest.
     WarpInstance fold = warpOf(5, 2, 100.0, 100.0);
     const std::vector<Vector3> out = warped(fold, {{20, 0, 0}, {-20, 0, 0}});
     EXPECT_NEAR(std::fabs(turnAboutY(out[0])), 90.0, 1e-3);
-    EXPECT_NEAR((out[1] - Vector3(-20, 0, 0)).length(), 0.0, 1e-6);
+    EXPECT_NEAR((out[1] - at(-20, 0, 0)).length(), 0.0, 1e-6);
 }
 
 TEST(applyWarps, WaveMovesTheQuarterWavelengthVertexByTheAmount) {
@@ -169,7 +174,7 @@ TEST(applyWarps, WaveMovesTheQuarterWavelengthVertexByTheAmount) {
     const std::vector<Vector3> out = warped(w, {{10, 0, 0}, {0, 0, 0}, {250, 0, 0}, {-10, 3, 0}});
     EXPECT_NEAR(out[0].y, -7.0, 1e-4);
     EXPECT_NEAR(out[1].y, 0.0, 1e-4);
-    EXPECT_EQ(out[2], Vector3(250, 0, 0));
+    EXPECT_EQ(out[2], at(250, 0, 0));
     EXPECT_NEAR(out[3].y, 3.0 + 7.0, 1e-4);
 
     // Radial: the distance counts in all three dimensions.
@@ -182,10 +187,10 @@ TEST(applyWarps, WaveMovesTheQuarterWavelengthVertexByTheAmount) {
     // No wave length, no wave; a ripple that has not started moves nothing.
     WarpInstance flat = w;
     flat.WaveLength = 0.0;
-    EXPECT_EQ(warped(flat, {{10, 0, 0}})[0], Vector3(10, 0, 0));
+    EXPECT_EQ(warped(flat, {{10, 0, 0}})[0], at(10, 0, 0));
     WarpInstance ripple = w;
     ripple.UseRippleControls = true;
-    EXPECT_EQ(warped(ripple, {{10, 0, 0}})[0], Vector3(10, 0, 0));
+    EXPECT_EQ(warped(ripple, {{10, 0, 0}})[0], at(10, 0, 0));
     // With propagation 1 only the first wave length from the start (-Limits) moves.
     ripple.Propagation = 1.0;
     const std::vector<Vector3> rp = warped(ripple, {{-190, 0, 0}, {-150, 0, 0}});
@@ -288,6 +293,35 @@ TEST(applyWarps, SpherifyStaysOnItsSphere) {
         // No two points further apart than the sphere's diameter.
         EXPECT_LE(hi, 4.0 * 60.0 + 1e-2) << axis;
         EXPECT_GT(hi, 60.0) << axis;
+    }
+}
+
+TEST(applyWarps, SameResultOnOneThreadAndOnAll) {
+    // Large enough for the parallel path.
+    std::vector<Vector3> grid;
+    for (int j = 0; j < 260; ++j)
+        for (int i = 0; i < 260; ++i)
+            grid.push_back({i - 130.0, j - 130.0, 0.25 * i});
+    for (int style : {7, 13, 17}) {
+        WarpInstance w = warpOf(style, 2, 35.0, 120.0);
+        w.GlobLoc = 1;
+        w.Smoothing = 0.3;
+        std::vector<std::vector<Vector3>> results;
+        for (int threads : {1, 0}) {
+            const int before = omp_get_max_threads();
+            if (threads > 0) omp_set_num_threads(threads);
+            PackedObjDB source = meshOf(grid);
+            PackedObjDB target = meshOf(grid);
+            std::vector<Matrix4> elements;
+            applyWarps(defaultWarpUnit(), w, target, source, elements, Matrix4::identity(),
+                       Matrix4::identity(), Vector3{});
+            omp_set_num_threads(before);
+            std::vector<Vector3> out;
+            for (int i = 0; i < target.vertexCount(); ++i)
+                out.push_back(target.vertex(i));
+            results.push_back(out);
+        }
+        EXPECT_TRUE(results[0] == results[1]) << style;
     }
 }
 
