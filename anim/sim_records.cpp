@@ -1,11 +1,22 @@
 #include "anim/sim_records.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/command_io.h"
 
 namespace sim_records_detail {
+
+// The shortest text that reads back as the same double: "%g" kept only six digits.
+std::string exact(double value) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
 
 // Field readers shared by the three records: each reads one value into a member of class C.
 template <typename C, double C::*M>
@@ -18,6 +29,20 @@ int readIntField(CommandIO* io, CommandEnabler* self) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
     static_cast<C*>(self)->*M = value;
+    return 0;
+}
+
+// A count held to [Lo, Hi], with a message when the file asked for more: slice counts multiply
+// into the number of pieces over the levels.
+template <typename C, int32_t C::*M, int32_t Lo, int32_t Hi>
+int readCountField(CommandIO* io, CommandEnabler* self) {
+    int value = 0;
+    if (io->readOnOff(&value) != 0) return -1;
+    const int32_t kept = std::clamp<int32_t>(value, Lo, Hi);
+    if (kept != value)
+        std::fprintf(stderr, "%s: %d slices is outside %d to %d; %d is used\n", self->className(),
+                     value, Lo, Hi, kept);
+    static_cast<C*>(self)->*M = kept;
     return 0;
 }
 
@@ -187,7 +212,8 @@ NameTable& ChopParams::commandTable() {
 void ChopParams::registerChopCommands() {
     using C = ChopParams;
     registerCommand("Enabled", sim_records_detail::readFlagField<C, &C::Enabled>);
-    registerCommand("NumSlices", sim_records_detail::readIntField<C, &C::NumSlices>);
+    registerCommand("NumSlices",
+                    sim_records_detail::readCountField<C, &C::NumSlices, -kMaxSlices, kMaxSlices>);
     registerCommand("CenterOffset", sim_records_detail::readVectorField<C, &C::CenterOffset>);
     registerCommand("PositionOffsetStyle",
                     sim_records_detail::readNameField<C, &C::PositionOffsetStyle,
@@ -212,21 +238,25 @@ void ChopParams::registerChopCommands() {
 int ChopParams::writeCommands(CommandIO* io) {
     io->printLine("Enabled %d\n", Enabled ? 1 : 0);
     io->printLine("NumSlices %d\n", NumSlices);
-    io->printLine("CenterOffset %g %g %g\n", CenterOffset.x, CenterOffset.y, CenterOffset.z);
+    io->printLine("CenterOffset %s %s %s\n", sim_records_detail::exact(CenterOffset.x).c_str(),
+                  sim_records_detail::exact(CenterOffset.y).c_str(),
+                  sim_records_detail::exact(CenterOffset.z).c_str());
     io->printLine("PositionOffsetStyle %s\n",
                   sim_records_detail::offsetStyleName(PositionOffsetStyle));
-    io->printLine("PositionOffset %g\n", PositionOffset);
-    io->printLine("PositionOffset2 %g\n", PositionOffset2);
+    io->printLine("PositionOffset %s\n", sim_records_detail::exact(PositionOffset).c_str());
+    io->printLine("PositionOffset2 %s\n", sim_records_detail::exact(PositionOffset2).c_str());
     // Seeds are 32-bit values written as unsigned decimals.
     io->printLine("PositionOffsetSeed %u\n", PositionOffsetSeed);
     io->printLine("RotationOffsetStyle %s\n",
                   sim_records_detail::offsetStyleName(RotationOffsetStyle));
-    io->printLine("RotationOffset %g\n", RotationOffset);
-    io->printLine("RotationOffset2 %g\n", RotationOffset2);
+    io->printLine("RotationOffset %s\n", sim_records_detail::exact(RotationOffset).c_str());
+    io->printLine("RotationOffset2 %s\n", sim_records_detail::exact(RotationOffset2).c_str());
     io->printLine("RotationOffsetSeed %u\n", RotationOffsetSeed);
-    io->printLine("SliceSkip %g\n", SliceSkip);
+    io->printLine("SliceSkip %s\n", sim_records_detail::exact(SliceSkip).c_str());
     io->printLine("SliceSkipSeed %u\n", SliceSkipSeed);
-    io->printLine("Direction %g %g %g\n", Direction.x, Direction.y, Direction.z);
+    io->printLine("Direction %s %s %s\n", sim_records_detail::exact(Direction.x).c_str(),
+                  sim_records_detail::exact(Direction.y).c_str(),
+                  sim_records_detail::exact(Direction.z).c_str());
     return 0;
 }
 
@@ -313,7 +343,10 @@ void FragmentationParams::registerFragmentationCommands() {
                     sim_records_detail::readNameField<C, &C::DivisionType,
                                                       sim_records_detail::divisionFromName>);
     registerCommand("TrackFrame", sim_records_detail::readDoubleField<C, &C::TrackFrame>);
-    registerCommand("SliceIncrease", sim_records_detail::readIntField<C, &C::SliceIncrease>);
+    registerCommand(
+        "SliceIncrease",
+        sim_records_detail::readCountField<C, &C::SliceIncrease, -ChopParams::kMaxSlices,
+                                           ChopParams::kMaxSlices>);
     registerCommand("CenterOffset", sim_records_detail::readVectorField<C, &C::CenterOffset>);
     registerCommand("begin", readBegin);
     registerCommand("end", readEnd);
@@ -354,9 +387,11 @@ int FragmentationParams::writeCommands(CommandIO* io) {
     io->printLine("ShellSolid %s\n", ShellSolid == 2 ? "Solid" : "Shell");
     io->printLine("SolidMtlIdx %d\n", SolidMtlIdx);
     io->printLine("DivisionType %s\n", sim_records_detail::divisionName(DivisionType));
-    io->printLine("TrackFrame %g\n", TrackFrame);
+    io->printLine("TrackFrame %s\n", sim_records_detail::exact(TrackFrame).c_str());
     io->printLine("SliceIncrease %d\n", SliceIncrease);
-    io->printLine("CenterOffset %g %g %g\n", CenterOffset.x, CenterOffset.y, CenterOffset.z);
+    io->printLine("CenterOffset %s %s %s\n", sim_records_detail::exact(CenterOffset.x).c_str(),
+                  sim_records_detail::exact(CenterOffset.y).c_str(),
+                  sim_records_detail::exact(CenterOffset.z).c_str());
     int result = 0;
     for (int i = 0; i < kLevelCount; ++i) {
         ChopParams level = i < static_cast<int>(levels.size())
@@ -390,7 +425,14 @@ int readWarpTargetMatrix(CommandIO* io, CommandEnabler* self) {
     Matrix4 m = warp->targetMatrix;
     if (io->readMatrix(m.m) != 0) return -1;
     warp->targetMatrix = m;
-    warp->inverseTargetMatrix = Matrix4::inverseOf(m);
+    // A singular matrix has no inverse: warping through a partly reduced one would throw the
+    // objects anywhere.
+    Matrix4 inverse = m;
+    if (inverse.invert() != 0) {
+        std::fprintf(stderr, "WarpTargetMatrix cannot be inverted; the identity is used\n");
+        inverse = Matrix4::identity();
+    }
+    warp->inverseTargetMatrix = inverse;
     warp->hasTarget = true;
     return 0;
 }
@@ -477,22 +519,26 @@ void WarpInstance::registerWarpCommands() {
 
 int WarpInstance::writeCommands(CommandIO* io) {
     if (hasTarget) {
-        io->printLine("WarpTargetFrame %g\n", targetFrame);
+        io->printLine("WarpTargetFrame %s\n", sim_records_detail::exact(targetFrame).c_str());
         io->printLine("WarpTargetMatrix\n");
         for (int r = 0; r < 4; ++r)
-            io->printLine("\t %g %g %g %g\n", targetMatrix(r, 0), targetMatrix(r, 1),
-                          targetMatrix(r, 2), targetMatrix(r, 3));
+            io->printLine("\t %s %s %s %s\n", sim_records_detail::exact(targetMatrix(r, 0)).c_str(),
+                          sim_records_detail::exact(targetMatrix(r, 1)).c_str(),
+                          sim_records_detail::exact(targetMatrix(r, 2)).c_str(),
+                          sim_records_detail::exact(targetMatrix(r, 3)).c_str());
     }
     io->printLine("Style \"%s\"\n", warpStyleName(Style));
     io->printLine("Axis \"%s\"\n", sim_records_detail::nameOr(Axis, sim_records_detail::kAxes, 3));
-    io->printLine("Amount %g\n", Amount);
-    io->printLine("Limits %g\n", Limits);
-    io->printLine("Smoothing %g\n", Smoothing);
-    io->printLine("WaveLength %g\n", WaveLength);
-    io->printLine("Propagation %g\n", Propagation);
-    io->printLine("Center %g %g %g\n", Center.x, Center.y, Center.z);
-    io->printLine("Direction %g\n", Direction);
-    io->printLine("Rotation %g\n", Rotation);
+    io->printLine("Amount %s\n", sim_records_detail::exact(Amount).c_str());
+    io->printLine("Limits %s\n", sim_records_detail::exact(Limits).c_str());
+    io->printLine("Smoothing %s\n", sim_records_detail::exact(Smoothing).c_str());
+    io->printLine("WaveLength %s\n", sim_records_detail::exact(WaveLength).c_str());
+    io->printLine("Propagation %s\n", sim_records_detail::exact(Propagation).c_str());
+    io->printLine("Center %s %s %s\n", sim_records_detail::exact(Center.x).c_str(),
+                  sim_records_detail::exact(Center.y).c_str(),
+                  sim_records_detail::exact(Center.z).c_str());
+    io->printLine("Direction %s\n", sim_records_detail::exact(Direction).c_str());
+    io->printLine("Rotation %s\n", sim_records_detail::exact(Rotation).c_str());
     io->printLine("OverrideWarpUnitValues %d\n", OverrideWarpUnitValues ? 1 : 0);
     io->printLine("GlobLoc \"%s\"\n",
                   sim_records_detail::nameOr(GlobLoc, sim_records_detail::kWarpSpaces, 2));
@@ -501,8 +547,10 @@ int WarpInstance::writeCommands(CommandIO* io) {
     io->printLine("UseRippleControls %d\n", UseRippleControls ? 1 : 0);
     io->printLine("NumWaves %d\n", NumWaves);
     io->printLine("FadeWaves %d\n", FadeWaves);
-    io->printLine("SpherifyCustomWidth %g\n", SpherifyCustomWidth);
-    io->printLine("SpherifyCustomHeight %g\n", SpherifyCustomHeight);
+    io->printLine("SpherifyCustomWidth %s\n",
+                  sim_records_detail::exact(SpherifyCustomWidth).c_str());
+    io->printLine("SpherifyCustomHeight %s\n",
+                  sim_records_detail::exact(SpherifyCustomHeight).c_str());
     return 0;
 }
 

@@ -15,6 +15,10 @@
 // One level of slicing of a fragmentation.
 class ChopParams : public CommandEnabler {
   public:
+    // Slices a level may ask for (and a slice increase may add or take away); a file asking for
+    // more is held to it.
+    static constexpr int32_t kMaxSlices = 100;
+
     ChopParams();
     ChopParams(const ChopParams& other);
     ChopParams& operator=(const ChopParams& other);

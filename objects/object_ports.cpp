@@ -419,10 +419,12 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     NodeTransform& local = object_->localTransform();
     const Matrix4 localMatrix = local.matrix();
     const Vector3 pivot = local.translate() + local.origin();
+    std::vector<Matrix4> elementMatrices;
     for (int i = 0; i < request->warps.count(); ++i) {
         const WarpSetting* warp = request->warps.at(i);
         if (warp == nullptr) continue;
-        services.applyWarps(*warp, mesh_, *source, request->matrix, world, localMatrix, pivot);
+        services.applyWarps(*warp, mesh_, *source, elementMatrices, request->matrix, world,
+                            localMatrix, pivot);
     }
     mesh_.computeNormals(hardShadingAngleDefault(), false);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
@@ -155,10 +156,11 @@ class Object::ObjectDynPort : public OutputPort {
 // What the ObjectDyn port needs from the deformers.
 struct ObjectPortServices {
     // applyWarps: the warp deforms mesh from source with the request's matrix, the world and local
-    // matrices and the pivot (absent: warps change nothing and the normals stay).
+    // matrices and the pivot; elementMatrices is the per-vertex scratch list shared by the warps
+    // of one mesh, empty before the first (absent: warps change nothing and the normals stay).
     void (*applyWarps)(const WarpSetting& warp, PackedObjDB& mesh, const PackedObjDB& source,
-                       const Matrix4& matrix, const Matrix4& world, const Matrix4& local,
-                       const Vector3& pivot) = nullptr;
+                       std::vector<Matrix4>& elementMatrices, const Matrix4& matrix,
+                       const Matrix4& world, const Matrix4& local, const Vector3& pivot) = nullptr;
     // buildObjectKdTree: the ray tracer's kd-tree over the object's element boxes (absent: no
     // tree).
     KdTree* (*buildObjectKdTree)(Object* object, const Settings* settings) = nullptr;

@@ -32,6 +32,7 @@
 #include "scene/primitive_factory.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_services.h"
+#include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -83,6 +84,8 @@ void registerLibraries() {
     registerAnimTransitionClass();
     static TrackSceneAnimation animation;
     setSceneAnimation(&animation);
+    // sim
+    installWarpDeformation();
     // toolkit
     registerToolkitServices();
     // app/controls

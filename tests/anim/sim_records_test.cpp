@@ -140,6 +140,31 @@ TEST(FragmentationParams, DamagedValuesFailAndKeepTheField) {
     }
 }
 
+TEST(FragmentationParams, SliceCountsFromFilesAreHeldToTheLimit) {
+    struct Case {
+        const char* body;
+        int32_t slices, increase;
+        bool message;
+    };
+    const Case cases[] = {
+        {"Style Linear\nbegin ChopParams\nNumSlices 1000000\nend ChopParams\n", 100, 0, true},
+        {"Style Linear\nbegin ChopParams\nNumSlices -2147483647\nend ChopParams\n", -100, 0, true},
+        {"Style Linear\nbegin ChopParams\nNumSlices 100\nend ChopParams\n", 100, 0, false},
+        {"SliceIncrease 99999\n", 3, 100, true},
+        {"SliceIncrease -10\n", 3, -10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        FragmentationParams params;
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(loadRecordLines(params, c.body), 0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(params.levels[0].NumSlices, c.slices);
+        EXPECT_EQ(params.SliceIncrease, c.increase);
+        EXPECT_EQ(said.find("is outside") != std::string::npos, c.message) << said;
+    }
+}
+
 TEST(WarpInstance, DefaultsWriteNoTargetUntilOneIsRead) {
     WarpInstance warp;
     const std::string defaults =
@@ -186,6 +211,52 @@ TEST(WarpInstance, EveryFieldChangedRoundTripsByteForByte) {
     EXPECT_EQ(savedRecordLines(back), first);
     EXPECT_TRUE(back == warp);
     EXPECT_DOUBLE_EQ(back.inverseTargetMatrix(3, 0), -1.0);
+}
+
+TEST(WarpInstance, FullPrecisionAndTheTargetMatrixReadBackExactly) {
+    WarpInstance warp;
+    warp.hasTarget = true;
+    warp.targetFrame = 12.000000001;
+    warp.Amount = 0.1 + 0.2;
+    warp.Limits = 123456789.125;
+    warp.Center = Vector3{1e-7, -2.5e-12, 3.0000001};
+    for (int i = 0; i < 16; ++i)
+        warp.targetMatrix.m[i] = i % 5 == 0 ? 1.0 + i * 1e-9 : i * 0.1234567891;
+    const std::string saved = savedRecordLines(warp);
+    WarpInstance read;
+    ASSERT_EQ(loadRecordLines(read, saved), 0);
+    EXPECT_EQ(read.targetFrame, warp.targetFrame);
+    EXPECT_EQ(read.Amount, warp.Amount);
+    EXPECT_EQ(read.Limits, warp.Limits);
+    EXPECT_EQ(read.Center, warp.Center);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(read.targetMatrix.m[i], warp.targetMatrix.m[i]) << i;
+    EXPECT_EQ(savedRecordLines(read), saved);
+
+    FragmentationParams params;
+    params.TrackFrame = 1.0 / 3.0;
+    params.levels[1].PositionOffset = 2.0 / 3.0;
+    params.levels[2].Direction = Vector3{0.1, 1e-9, 359.999999999};
+    FragmentationParams readParams;
+    const std::string lines = savedRecordLines(params);
+    ASSERT_EQ(loadRecordLines(readParams, lines), 0);
+    EXPECT_EQ(readParams.TrackFrame, params.TrackFrame);
+    EXPECT_EQ(readParams.levels[1].PositionOffset, params.levels[1].PositionOffset);
+    EXPECT_EQ(readParams.levels[2].Direction, params.levels[2].Direction);
+}
+
+TEST(WarpInstance, SingularTargetMatrixGivesTheIdentityInverse) {
+    WarpInstance warp;
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(loadRecordLines(warp, "WarpTargetMatrix 1 0 0 0 0 0 0 0 0 0 1 0 0 0 0 1\n"), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("WarpTargetMatrix"), std::string::npos);
+    EXPECT_TRUE(warp.hasTarget);
+    EXPECT_EQ(warp.inverseTargetMatrix, Matrix4::identity());
+    EXPECT_EQ(warp.targetMatrix(1, 1), 0.0);
+
+    WarpInstance scaled;
+    ASSERT_EQ(loadRecordLines(scaled, "WarpTargetMatrix 2 0 0 0 0 4 0 0 0 0 8 0 1 2 3 1\n"), 0);
+    EXPECT_DOUBLE_EQ(scaled.inverseTargetMatrix(1, 1), 0.25);
 }
 
 TEST(WarpInstance, UnknownNamesReadAsOneAndWriteTheFirstName) {
