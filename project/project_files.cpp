@@ -206,8 +206,8 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache) {
     manager.animatedCameraStateValid = false;
 }
 
-int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache,
-               bool skipDefaults) {
+int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache, bool skipDefaults,
+               bool* opened) {
     manager.renderFilePath.clear();
     manager.motionPathQuestionAsked = false;
     manager.resetFileVersion();
@@ -254,14 +254,17 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
         }
         if (failed) status = -1;
     }
+    bool usable = path != nullptr && !failed;
     if (manager.scene() == nullptr || manager.scene()->findCamera("dflt_cam") == nullptr ||
         failed) {
+        usable = false;
         manager.deleteScenes();
         status = 0;
         manager.setScene(buildDefaultScene("Untitled", true));
         manager.setLightBinScene(new SceneX(kLightBinSceneName));
         applyDefaultRenderSettings(manager);
     }
+    if (opened != nullptr) *opened = usable;
     manager.scene()->clearSelection(false);
     warnOlderProject(manager, path == nullptr);
     return status;

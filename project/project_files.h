@@ -34,7 +34,8 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache);
 // Starts a project: the startup project and the "Prefs" file (unless skipDefaults), then the
 // project at path when given. Without a usable project the default "Untitled" project is built.
 // 0, or the error of the preference file or of the project.
+// opened, when given, tells whether the project at path was read.
 int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache,
-               bool skipDefaults = false);
+               bool skipDefaults = false, bool* opened = nullptr);
 // The activation after a load: undo depth, batch reset for a new file, the older-project notice.
 void warnOlderProject(LumiSceneManager& manager, bool newFile);
