@@ -131,7 +131,7 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes) {
     }
     if (result == 0 || result == -3) {
         manager.fixUpProjectScene();
-        manager.scene()->purgeUnused(1, false);
+        manager.scene()->purgeUnused(1, true);
     }
     return result;
 }
@@ -140,7 +140,7 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
     SceneX* scene = manager.scene();
     if (scene != nullptr) {
         if (!keepHistory) clearUndoHistory(scene);
-        scene->purgeUnused(1, false);
+        scene->purgeUnused(1, true);
         scene->markForWrite(manager.writingPrefs ? 0 : 1, true);
     }
     AFileIO io(&manager, false);
@@ -190,7 +190,7 @@ void savePrefs(LumiSceneManager& manager) {
 }
 
 int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool keepHistory) {
-    if (manager.scene() != nullptr) manager.scene()->purgeUnused(1, false);
+    if (manager.scene() != nullptr) manager.scene()->purgeUnused(1, true);
     return writeProjectFile(manager, projectSaveName(chosenPath).c_str(), keepHistory);
 }
 

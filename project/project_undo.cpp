@@ -289,7 +289,7 @@ int loadProjectStream(LumiSceneManager& manager, plat::MemoryBlock& block, bool 
     }
     manager.fixUpProjectScene();
     if (activate) {
-        manager.scene()->purgeUnused(1, false);
+        manager.scene()->purgeUnused(1, true);
         warnOlderProject(manager, false);
     }
     return 0;
