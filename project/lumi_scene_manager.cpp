@@ -578,6 +578,14 @@ int LumiSceneManager::writeCommands(CommandIO* io) {
     return r;
 }
 
+void LumiSceneManager::loadTextSubstitutionFile() {
+    textVariableRows = readTextSubstitutionFile(textVariableFile);
+}
+
+const std::vector<std::string>& LumiSceneManager::textRowAt(int index) const {
+    return textRow(textVariableRows, index, textVariableBatchNumber);
+}
+
 void LumiSceneManager::setScene(SceneX* scene) {
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     scene_.reset(scene);

@@ -67,6 +67,10 @@ class LumiSceneManager : public CommandEnabler {
     void resetFileVersion();
 
     int textVariableRowCount() const { return static_cast<int>(textVariableRows.size()); }
+    // Replaces the rows with those of the file at textVariableFile (none when it cannot be read).
+    void loadTextSubstitutionFile();
+    // The row of the index, or of the current batch for a negative index (textRow rules).
+    const std::vector<std::string>& textRowAt(int index) const;
 
     // Settings of the project kept outside the scene.
     bool windowRectLoaded = false;

@@ -130,6 +130,13 @@ TEST_F(SceneManagerTest, KeywordLinesFollowTheirRules) {
     EXPECT_EQ(m.textVariableRowCount(), 2);
     EXPECT_EQ(readText(" TextVariableFile \"other.txt\"\n"), 0);
     EXPECT_EQ(m.textVariableRowCount(), 0);
+    // The rows of the file itself, and the current batch's row.
+    put(path("rows.txt"), "# names\nAlice\tParis\nBob\n");
+    m.textVariableFile = path("rows.txt");
+    m.loadTextSubstitutionFile();
+    EXPECT_EQ(m.textVariableRowCount(), 2);
+    m.textVariableBatchNumber = 5;
+    EXPECT_EQ(m.textRowAt(-1), (std::vector<std::string>{"Bob"}));
 
     // Lines after the manager's own end are not read.
     EXPECT_EQ(readText(" end LumiSceneManager\n ViewerTool \"ROLL\"\n"), 0);
