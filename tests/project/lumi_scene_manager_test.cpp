@@ -138,6 +138,14 @@ TEST_F(SceneManagerTest, KeywordLinesFollowTheirRules) {
     m.textVariableBatchNumber = 5;
     EXPECT_EQ(m.textRowAt(-1), (std::vector<std::string>{"Bob"}));
 
+    // A scene block that fails fails the file instead of passing for a loaded project.
+    alerts().clear();
+    EXPECT_NE(readText(" begin SceneX\n  begin NoSuchMember \"x\"\n  end NoSuchMember\n"
+                       " end SceneX\n ViewerTool \"ROLL\"\n"),
+              0);
+    EXPECT_EQ(m.viewerTool, 12);
+    EXPECT_FALSE(alerts().empty());
+
     // Lines after the manager's own end are not read.
     EXPECT_EQ(readText(" end LumiSceneManager\n ViewerTool \"ROLL\"\n"), 0);
     EXPECT_EQ(m.viewerTool, 12);
