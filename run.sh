@@ -169,3 +169,43 @@ if [ -n "$decode" ]; then
   exit 1
 fi
 echo "one video stream, 50 frames at 30 frames per second; ffmpeg decodes it silently"
+
+echo
+echo "== The animated title as a project rendered through the batch queue -> $out/queue"
+# The title saved as a project with a text substitution file of three rows, rendering frames
+# 40..43; one queue entry renders it once per row: three sets of numbered stills, each checked by
+# identify, and three render logs. User folders stay inside $out.
+queue_dir="$out/queue"
+rm -rf "$queue_dir"
+mkdir -p "$queue_dir/out"
+printf '# one row per text batch\nAlpha\nBeta\nGamma\n' > "$queue_dir/rows.txt"
+FACETFORGE_HOME="$queue_dir/home" "$ffdev" save-project examples/anim_title.vlscene "|CamAlt1" \
+  "$queue_dir/title.vlp" 320 180 40 43 "$queue_dir/rows.txt" 2> /dev/null
+cat > "$queue_dir/queue" <<QUEUE
+begin RenderItemUnit
+ RenderStatus NotRendered
+ ProjectPath "$queue_dir/title.vlp"
+ OutputPath "$queue_dir/out/title"
+ OutputType PNG
+ VariableIndex -1
+end RenderItemUnit
+QUEUE
+FACETFORGE_HOME="$queue_dir/home" "$ffdev" render-queue "$queue_dir/queue" 2>&1 |
+  grep -E '^(entry|title_)' | sed 's/ - [0-9.]* seconds//'
+for batch in 1 2 3; do
+  for frame in 0040 0041 0042 0043; do
+    still="$queue_dir/out/title_${batch}_$frame.png"
+    if [ "$(identify -format '%m %wx%h' "$still")" != "PNG 320x180" ]; then
+      echo "identify does not read $still as a 320x180 PNG picture" >&2
+      exit 1
+    fi
+  done
+  log="$queue_dir/out/title_${batch}_####.log"
+  if [ "$(grep -c '^Frame ' "$log")" != 4 ]; then
+    echo "$log does not list the four frames" >&2
+    exit 1
+  fi
+done
+grep -q 'CompletedRenderStatus RenderedOK' "$queue_dir/queue"
+echo "12 stills of 320x180 read by identify, three logs of four frames; the first log:"
+sed 's/[0-9.]* seconds/N seconds/' "$queue_dir/out/title_1_####.log"

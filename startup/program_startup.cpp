@@ -19,6 +19,7 @@
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/movie/movie.h"
+#include "project/project_services.h"
 #include "render/images/image_services_install.h"
 #include "render/output/batch_queue.h"
 #include "render/output/scene_animation.h"
@@ -86,6 +87,8 @@ void registerLibraries() {
     setSceneAnimation(&animation);
     // sim
     installWarpDeformation();
+    // project
+    registerProjectServices();
     // toolkit
     registerToolkitServices();
     // app/controls

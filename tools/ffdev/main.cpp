@@ -54,6 +54,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
+#include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
 
@@ -868,6 +869,14 @@ bool prepareSceneForRender(const char* in, const char* cameraName, SceneX& scene
     return true;
 }
 
+int cmdSaveProject(int argc, char** argv) {
+    return saveProjectCommand(argc, argv, [](const char* in, const char* cameraName) {
+        auto scene = std::make_unique<SceneX>();
+        if (!prepareSceneForRender(in, cameraName, *scene)) scene.reset();
+        return scene;
+    });
+}
+
 int cmdRenderFrames(int argc, char** argv) {
     return renderFramesCommand(argc, argv, [](const char* in, const char* cameraName) {
         auto scene = std::make_unique<SceneX>();
@@ -1118,6 +1127,9 @@ const Subcommand kSubcommands[] = {
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
     {"render", "render [--gl|--software] SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
     {"render-frames", "render-frames SCENE CAMERA WIDTH HEIGHT FIRST LAST OUT", cmdRenderFrames},
+    {"save-project", "save-project SCENE CAMERA OUT WIDTH HEIGHT FIRST LAST [ROWS]",
+     cmdSaveProject},
+    {"render-queue", "render-queue QUEUE", renderQueueCommand},
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
     {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/command_enabler.h"
+#include "project/version_signature.h"
+#include "scene/camera_state.h"
+
+class Camera;
+class CommandIO;
+class ImageCache;
+class LumiSceneRenderer;
+class SceneMember;
+class SceneX;
+
+// The name of the scene that holds the members of light swatches.
+inline constexpr char kLightBinSceneName[] = "##Lumenbright Light Bin Scene##";
+
+// The current project: its scene, the light-bin scene, the image cache, the scene renderer with
+// the render settings, and the settings kept outside the scene. It is the root object of project
+// and "Prefs" files: its keyword table and writer make up their format. Main thread only.
+class LumiSceneManager : public CommandEnabler {
+  public:
+    // Viewer modes and tools as stored in viewerMode and viewerTool.
+    enum ViewerMode { kCameraMode = 0, kObjectMode = 1, kLightMode = 3 };
+
+    LumiSceneManager();
+    ~LumiSceneManager() override;
+    LumiSceneManager(const LumiSceneManager&) = delete;
+    LumiSceneManager& operator=(const LumiSceneManager&) = delete;
+
+    // The project writer: project mode unless writingPrefs is set (Part of savePrefs).
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "LumiSceneManager"; }
+
+    SceneX* scene() const { return scene_.get(); }
+    SceneX* lightBinScene() const { return lightBinScene_.get(); }
+    // Replaces the scenes (the manager takes them); a null scene deletes the old one.
+    void setScene(SceneX* scene);
+    void setLightBinScene(SceneX* scene);
+    // Releases both scenes, the light-bin scene first, after emptying the undo history.
+    void deleteScenes();
+    ImageCache* imageCache() const { return imageCache_.get(); }
+    LumiSceneRenderer& sceneRenderer() const { return *sceneRenderer_; }
+
+    // Camera 0 of the scene, or none.
+    Camera* mainCamera() const;
+    // The scene's "defaultBGImageMap", or none.
+    SceneMember* backgroundImageMap() const;
+    // Creates missing scenes, default members and the eight internal cameras.
+    void fixUpProjectScene();
+    // Points the renderer's background at "defaultBGImageMap" when the scene has it.
+    void linkBackgroundMedia();
+
+    void enterCameraAnimation(Camera& camera);
+    void leaveCameraAnimation(Camera& camera);
+    void storeAnimatedCamera(Camera& camera);
+    void applyAnimatedCamera(Camera& camera);
+
+    // The reader of the Version keyword's value (also used by tests): parses, sets the older and
+    // legacy flags and reports a newer major version of this product once per line.
+    void readVersion(const std::string& signature);
+    // Takes the program's own signature into the file-version fields.
+    void resetFileVersion();
+
+    int textVariableRowCount() const { return static_cast<int>(textVariableRows.size()); }
+    // Replaces the rows with those of the file at textVariableFile (none when it cannot be read).
+    void loadTextSubstitutionFile();
+    // The row of the index, or of the current batch for a negative index (textRow rules).
+    const std::vector<std::string>& textRowAt(int index) const;
+
+    // Settings of the project kept outside the scene.
+    bool windowRectLoaded = false;
+    bool offscreenChecked = false;
+    bool loadingPrefs = false;
+    bool writingPrefs = false;  // the writer's preference mode, set only while "Prefs" is saved
+    bool motionPathQuestionAsked = false;
+    bool projectIsOlder = false;
+    CameraState userCameraState;
+    CameraState animatedCameraState;
+    bool cameraAnimationOn = false;
+    bool animatedCameraStateValid = false;
+    int viewerMode = kCameraMode;
+    int viewerTool = 4;
+    bool objectAxisMode = false;
+    bool multiThreadedRendering = true;
+    VersionSignature fileVersion;
+    bool fileIsLegacy = false;
+    std::string legacySignature;
+    bool animationWindowIsAdvanced = false;
+    int outerWindowRect[4] = {0, 0, 0, 0};
+    int fragDialogPos[2] = {0, 0};
+    int innerWindowMaximized = 0;
+    std::string textVariableFile;
+    int textVariableBatchNumber = 1;
+    std::vector<std::vector<std::string>> textVariableRows;
+    // The render-to-file path of the Output panel, emptied by newProject.
+    std::string renderFilePath;
+
+  private:
+    void registerManagerCommands();
+
+    std::unique_ptr<ImageCache> imageCache_;
+    std::unique_ptr<SceneX> scene_;
+    std::unique_ptr<SceneX> lightBinScene_;
+    std::unique_ptr<LumiSceneRenderer> sceneRenderer_;
+};
+
+// The application's scene manager once started, or none.
+LumiSceneManager* sceneManager();
+void setSceneManager(LumiSceneManager* manager);

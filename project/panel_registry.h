@@ -1,0 +1,41 @@
+#pragma once
+
+// The panels of the frame window by number, as the project commands and undo reach them. The
+// interface registers each panel it builds; a panel that is not built is skipped.
+
+// Panel numbers of the frame window.
+enum PanelNumber : int {
+    kPreviewPanel = 1,
+    kTimelinePanel = 2,
+    kAnimationControlsPanel = 3,
+    kObjectControlsPanel = 4,
+    kObjectStyleSwatchesPanel = 5,
+    kMaterialEditorPanel = 6,
+    kMaterialDocksPanel = 7,
+    kLightEditorPanel = 9,
+    kLightingStylePanel = 11,
+    kObjectDrawingPanel = 14,
+    kObjectListPanel = 15,
+};
+
+// What a refresh asks of a panel; each panel does the steps that apply to it.
+enum class PanelStep {
+    refresh,        // redraw from the scene (argument: the refresh flag)
+    update,         // the panel's update operation (argument: its flag)
+    reloadEdited,   // Material Editor / Light Editor: show the edited material or light again
+    resetView,      // Object Drawing: reset and redraw its 2D view
+    rebuildLayers,  // Object List: rebuild its layer rows (argument: the flag)
+    showFrame,      // Timeline: show the current frame (argument: the flag)
+};
+
+class ProjectPanel {
+  public:
+    virtual ~ProjectPanel() = default;
+    virtual void run(PanelStep step, int argument) = 0;
+    virtual bool isHidden() const { return false; }
+};
+
+// The panel of that number, or none when it is not built.
+ProjectPanel* projectPanel(int number);
+// Registers (or, with none, removes) the panel of that number; not owned.
+void registerProjectPanel(int number, ProjectPanel* panel);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+class LumiSceneManager;
+
+// The startup project "Velloran Lumenbright Startup" in the program's folder.
+std::string startupProjectPath();
+// The per-user "Prefs" file of this version in the application-data folder.
+std::string prefsFilePath();
+// The file name a project is saved under: ".vlp" appended when no "." stands among the last
+// four characters.
+std::string projectSaveName(const std::string& path);
+
+// Reads a project or "Prefs" file into the manager's scenes. With freshScenes the old project
+// is closed and new empty scenes made first. A first command that fails gives the not-a-project
+// message; later failures and warnings show the stream's text. On success the scene is fixed up
+// and purged. 0 or -3 on success, -1 when the file cannot be opened, else the failing result.
+int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes);
+
+// Writes the project (or, with the manager's writingPrefs, the preferences) as a safe save: the
+// old file is replaced only when every byte was written and synced. Unless keepHistory, the undo
+// history is emptied and a project other than the startup and preference files goes to the
+// front of the recent projects, then the preferences are saved. 0, or -1 after an alert naming
+// the file and the reason.
+int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHistory);
+// Saves the preferences to prefsFilePath(); an alert when it cannot be written.
+void savePrefs(LumiSceneManager& manager);
+// Saves the project under the chosen name (projectSaveName); the writer's result.
+int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool keepHistory);
+
+// Empties the undo history and releases both scenes.
+void closeProject(LumiSceneManager& manager, bool clearImageCache);
+// Starts a project: the startup project and the "Prefs" file (unless skipDefaults), then the
+// project at path when given. Without a usable project the default "Untitled" project is built.
+// 0, or the error of the preference file or of the project.
+// opened, when given, tells whether the project at path was read.
+int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache,
+               bool skipDefaults = false, bool* opened = nullptr);
+// The activation after a load: undo depth, batch reset for a new file, the older-project notice.
+void warnOlderProject(LumiSceneManager& manager, bool newFile);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/vector3.h"
+
+// The user preferences that project and "Prefs" files carry besides the render settings, with
+// the process-wide switches they set. The preferences dialog of the interface edits this record.
+struct ProjectPrefs {
+    static constexpr int kMaxRecentProjects = 10;  // read from a "Prefs" file
+    static constexpr int kKeptRecentProjects = 9;  // after a save moves a project to the front
+
+    int numberUndos = 30;
+    Vector3 duplicationOffset{20.0, -20.0, 0.0};
+    int groundPlane = 1;
+    int groundPlaneValue = 0;
+    int shaderTextureWidth = 256;
+    int shaderTextureHeight = 256;
+    int advancedGLLighting = 1;
+    int showTexturesSetup = 1;
+    int saveMode = 1;  // 1 ASCII, 0 binary thumbnails
+    int realtimeSliders = 1;
+    int alertUsersOfOffscreenWindows = 1;
+    int doIAlertAboutTweaks = 1;
+    int timelineSync = 1;
+    int showToolTips = 1;
+    int showNativeFonts = 0;
+    double hardShadingAngle = 30.0;
+    int defaultGroup = 0;
+    int gradientEditorPos = 0;
+    int showTexturesECW = 1;
+    int showTexturesComp = 1;
+    int highQualityGLTextures = 1;
+    int hideGLRenderWindows = 1;
+    int retainTexturesBetweenRenders = 0;
+    int saveRenderLogs = 1;
+    std::vector<std::string> recentProjects;
+
+    // Appends while fewer than kMaxRecentProjects are listed (reading a "Prefs" file).
+    void appendRecentScene(const std::string& path);
+    // Moves or puts the path at the front and keeps at most kKeptRecentProjects.
+    void addRecentScene(const std::string& path);
+};
+
+// The application's preferences; main thread only.
+ProjectPrefs& projectPrefs();

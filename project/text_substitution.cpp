@@ -1,0 +1,83 @@
+#include "project/text_substitution.h"
+
+#include <fstream>
+
+namespace text_substitution_detail {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\r' || c == '\n' || c == '\1';
+}
+
+}  // namespace text_substitution_detail
+
+using namespace text_substitution_detail;
+
+bool splitTabbedLine(std::string_view line, TextRow& fields) {
+    size_t i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    if (i == line.size()) {
+        fields.emplace_back();
+        return true;
+    }
+    if (line[i] == '#') return false;
+    std::string field;
+    bool started = false;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '\t') {
+            fields.push_back(std::move(field));
+            field.clear();
+            started = false;
+        } else if (started || !isBlank(c)) {
+            field.push_back(c);
+            started = true;
+        }
+    }
+    fields.push_back(std::move(field));
+    return true;
+}
+
+std::vector<TextRow> readTextSubstitutionFile(const std::string& path) {
+    std::vector<TextRow> rows;
+    if (path.empty()) return rows;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return rows;
+    // Lines end with CR, LF or both; a line is kept whole however long it is.
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        if (end > start) {
+            TextRow row;
+            if (splitTabbedLine(std::string_view(text).substr(start, end - start), row))
+                rows.push_back(std::move(row));
+        }
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::string joinTabbedRow(const TextRow& row) {
+    std::string out;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (i > 0) out.push_back('\t');
+        out += row[i];
+    }
+    return out;
+}
+
+const TextRow& textRow(const std::vector<TextRow>& rows, int index, int currentBatch) {
+    static const TextRow empty;
+    const int count = static_cast<int>(rows.size());
+    if (count == 0) return empty;
+    int i = index;
+    if (i < 0) {
+        i = currentBatch - 1;
+        if (i > count - 1) i = count - 1;
+        if (i < 0) i = 0;
+    }
+    if (i >= count) i = count - 1;
+    return rows[static_cast<size_t>(i)];
+}

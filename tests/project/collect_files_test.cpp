@@ -1,0 +1,121 @@
+#include "project/collect_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "materials/images/image_file.h"
+#include "project/lumi_scene_manager.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "scene/member_class_registry.h"
+#include "scene/scene_x.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+
+namespace collect_files_test {
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void recordAlert(const char* text, vlWindow*) {
+    alerts().emplace_back(text);
+}
+
+class CollectFilesTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+        started_program::start();
+        alerts().clear();
+        setAlertMessageHandler(recordAlert);
+        projectPrefs() = ProjectPrefs{};
+        newProject(manager, nullptr, true, true);
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        projectPrefs() = ProjectPrefs{};
+        TempHomeTest::TearDown();
+    }
+    // An image file member of the project naming the path; kept by every write.
+    void addImage(const char* member, const std::string& file) {
+        SceneMember* m =
+            MemberClassRegistry::instance().create("ImageFile", manager.scene(), member);
+        ASSERT_NE(m, nullptr);
+        static_cast<ImageFile*>(m)->setPath(file.c_str());
+        m->setAlwaysMark(1);
+    }
+    std::string saved(const std::string& name) {
+        const std::string file = path(name);
+        EXPECT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+        return file;
+    }
+
+    LumiSceneManager manager;
+};
+
+TEST_F(CollectFilesTest, SameNamesStayDistinctUnlessEqual) {
+    put(path("a/wood.jpg"), "grain A");
+    put(path("b/wood.jpg"), "grain B");
+    put(path("c/wood.jpg"), "grain A");
+    put(path("rows.txt"), "Alice\nBob\n");
+    addImage("w1", path("a/wood.jpg"));
+    addImage("w2", path("b/wood.jpg"));
+    addImage("w3", path("c/wood.jpg"));
+    addImage("w4", "|internal");
+    manager.textVariableFile = path("rows.txt");
+    const std::string project = saved("my.vlp");
+    const std::string folder = proposedCollectFolder(project);
+    EXPECT_EQ(folder, path("my Folder"));
+
+    ASSERT_EQ(collectFiles(manager, project, folder), 0);
+    const std::string files = folder + "/Velloran Files/";
+    EXPECT_EQ(get(files + "wood.jpg"), "grain A");
+    EXPECT_EQ(get(files + "wood_2.jpg"), "grain B");
+    EXPECT_FALSE(std::filesystem::exists(files + "wood_3.jpg"));
+    EXPECT_EQ(get(files + "rows.txt"), "Alice\nBob\n");
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_EQ(alerts().back(), "Files were successfully collected in the folder:\r" + folder +
+                                   "\r\rThis project has external map references that were not "
+                                   "collected.");
+    const std::string collected = get(folder + "/my.vlp");
+    EXPECT_NE(collected.find(files + "wood_2.jpg"), std::string::npos);
+    EXPECT_NE(collected.find(files + "rows.txt"), std::string::npos);
+    // The open project is the saved one again, naming the originals.
+    EXPECT_EQ(manager.textVariableFile, path("rows.txt"));
+    EXPECT_EQ(get(project).find("Velloran Files"), std::string::npos);
+}
+
+TEST_F(CollectFilesTest, FilesAlreadyInPlaceAreNotCopiedOntoThemselves) {
+    const std::string folder = path("done");
+    put(folder + "/Velloran Files/sky.png", "sky pixels");
+    // The same file under another spelling of its path.
+    addImage("sky", folder + "/./Velloran Files/../Velloran Files/sky.png");
+    const std::string project = saved("p.vlp");
+    ASSERT_EQ(collectFiles(manager, project, folder), 0);
+    EXPECT_EQ(get(folder + "/Velloran Files/sky.png"), "sky pixels");
+}
+
+TEST_F(CollectFilesTest, FailuresAreReported) {
+    EXPECT_EQ(collectFiles(manager, "", path("x")), -1);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0], "You must save your scene before Collecting Files.");
+
+    alerts().clear();
+    addImage("gone", path("missing/gone.png"));
+    const std::string project = saved("p.vlp");
+    EXPECT_EQ(collectFiles(manager, project, path("out")), -1);
+    ASSERT_FALSE(alerts().empty());
+    EXPECT_EQ(alerts()[0],
+              "Collection failed.\r\rUnable to copy the file: " + path("missing/gone.png"));
+    EXPECT_FALSE(std::filesystem::exists(path("out/p.vlp")));
+    EXPECT_FALSE(std::filesystem::exists(path("out/Velloran Files/gone.png.part")));
+}
+
+}  // namespace collect_files_test

@@ -1,0 +1,244 @@
+#include "project/lumi_scene_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "render/output/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+
+namespace lumi_scene_manager_test {
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void recordAlert(const char* text, vlWindow*) {
+    alerts().emplace_back(text);
+}
+
+// A manager with a default project, user folders in the test's home, alerts recorded.
+class SceneManagerTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        started_program::start();
+        alerts().clear();
+        setAlertMessageHandler(recordAlert);
+        projectPrefs() = ProjectPrefs{};
+        manager = std::make_unique<LumiSceneManager>();
+        manager->setScene(buildDefaultScene("Untitled", true));
+        manager->setLightBinScene(new SceneX(kLightBinSceneName));
+        manager->fixUpProjectScene();
+    }
+    void TearDown() override {
+        manager.reset();
+        setAlertMessageHandler(nullptr);
+        projectPrefs() = ProjectPrefs{};
+        TempHomeTest::TearDown();
+    }
+    // Reads the text as a file into the current scenes; the loader's result.
+    int readText(const std::string& text) {
+        const std::string file = path("in.vlp");
+        put(file, text);
+        return loadProject(*manager, file.c_str(), false);
+    }
+    std::string saved(LumiSceneManager& m, const char* name) {
+        const std::string file = path(name);
+        EXPECT_EQ(writeProjectFile(m, file.c_str(), true), 0);
+        return get(file);
+    }
+
+    std::unique_ptr<LumiSceneManager> manager;
+};
+
+TEST_F(SceneManagerTest, ProjectRoundTripKeepsSettingsAndBytes) {
+    LumiSceneManager& m = *manager;
+    m.viewerMode = LumiSceneManager::kLightMode;
+    m.viewerTool = 12;
+    m.objectAxisMode = true;
+    m.multiThreadedRendering = false;
+    m.textVariableFile = "/data/names.txt";
+    m.textVariableBatchNumber = 3;
+    m.textVariableRows = {{"Alice", "Paris"}, {"Bob", "", "Rome"}, {std::string(1500, 'q')}};
+    m.outerWindowRect[0] = 10;
+    m.outerWindowRect[1] = 20;
+    m.outerWindowRect[2] = 800;
+    m.outerWindowRect[3] = 600;
+    m.innerWindowMaximized = 1;
+    m.sceneRenderer().settings().view.outputWidth = 720;
+    m.sceneRenderer().settings().view.outputHeight = 405;
+    const std::string first = saved(m, "a.vlp");
+    EXPECT_EQ(first.rfind(" Version \"Facetforge (Win 32-Bit) v", 0), 0u) << first.substr(0, 80);
+    EXPECT_NE(first.find(" begin SceneX\n"), std::string::npos);
+
+    LumiSceneManager other;
+    ASSERT_EQ(loadProject(other, path("a.vlp").c_str(), true), 0)
+        << (alerts().empty() ? "" : alerts()[0]);
+    EXPECT_EQ(other.viewerMode, LumiSceneManager::kLightMode);
+    EXPECT_EQ(other.viewerTool, 12);
+    EXPECT_TRUE(other.objectAxisMode);
+    EXPECT_FALSE(other.multiThreadedRendering);
+    EXPECT_EQ(other.textVariableFile, "/data/names.txt");
+    EXPECT_EQ(other.textVariableBatchNumber, 3);
+    EXPECT_EQ(other.textVariableRows, m.textVariableRows);
+    EXPECT_EQ(other.outerWindowRect[2], 800);
+    EXPECT_EQ(other.innerWindowMaximized, 1);
+    EXPECT_EQ(other.sceneRenderer().settings().view.outputWidth, 720);
+    ASSERT_NE(other.scene(), nullptr);
+    EXPECT_NE(other.scene()->findCamera("dflt_cam"), nullptr);
+    EXPECT_EQ(saved(other, "b.vlp"), first);
+    EXPECT_TRUE(alerts().empty()) << alerts()[0];
+}
+
+TEST_F(SceneManagerTest, KeywordLinesFollowTheirRules) {
+    LumiSceneManager& m = *manager;
+    EXPECT_EQ(readText(" ViewerTool \"PICK\"\n"), 0);
+    EXPECT_EQ(m.viewerTool, 12);
+    EXPECT_EQ(m.viewerMode, 0);
+
+    alerts().clear();
+    EXPECT_EQ(readText(" ViewerMode \"GROUP\"\n"), -1);
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(readText(" ViewerTool \"SPIN\"\n"), -1);
+    EXPECT_EQ(m.viewerTool, 12);
+
+    EXPECT_EQ(readText(" RenderMethod \"0\"\n RenderFields 0\n NumShadowRays \"36\"\n"), 0);
+    EXPECT_EQ(m.sceneRenderer().settings().view.renderType, 1);
+    EXPECT_EQ(m.sceneRenderer().settings().view.numShadowRays, 36);
+
+    EXPECT_EQ(readText(" OuterWindowPos -20000 15\n"), 0);
+    EXPECT_EQ(m.outerWindowRect[0], 0);
+    EXPECT_EQ(m.outerWindowRect[1], 15);
+    EXPECT_TRUE(m.windowRectLoaded);
+
+    EXPECT_EQ(readText(" InnerWindowState NORMAL\n"), 0);
+    EXPECT_EQ(m.innerWindowMaximized, 1);
+
+    EXPECT_EQ(readText(" TextVariableFile \"rows.txt\"\n TextVariableFileBatch \"a\tb\"\n"
+                       " TextVariableFileBatch \"#skip\"\n TextVariableFileBatch \"c\"\n"),
+              0);
+    EXPECT_EQ(m.textVariableRowCount(), 2);
+    EXPECT_EQ(readText(" TextVariableFile \"other.txt\"\n"), 0);
+    EXPECT_EQ(m.textVariableRowCount(), 0);
+    // The rows of the file itself, and the current batch's row.
+    put(path("rows.txt"), "# names\nAlice\tParis\nBob\n");
+    m.textVariableFile = path("rows.txt");
+    m.loadTextSubstitutionFile();
+    EXPECT_EQ(m.textVariableRowCount(), 2);
+    m.textVariableBatchNumber = 5;
+    EXPECT_EQ(m.textRowAt(-1), (std::vector<std::string>{"Bob"}));
+
+    // A scene block that fails fails the file instead of passing for a loaded project.
+    alerts().clear();
+    EXPECT_NE(readText(" begin SceneX\n  begin NoSuchMember \"x\"\n  end NoSuchMember\n"
+                       " end SceneX\n ViewerTool \"ROLL\"\n"),
+              0);
+    EXPECT_EQ(m.viewerTool, 12);
+    EXPECT_FALSE(alerts().empty());
+
+    // Lines after the manager's own end are not read.
+    EXPECT_EQ(readText(" end LumiSceneManager\n ViewerTool \"ROLL\"\n"), 0);
+    EXPECT_EQ(m.viewerTool, 12);
+
+    // An unknown block: its keywords warn, and its end line stops the load.
+    alerts().clear();
+    EXPECT_NE(readText(" begin Mystery\n  colour 3\n end Mystery\n ViewerTool \"ROLL\"\n"), 0);
+    EXPECT_EQ(m.viewerTool, 12);
+    EXPECT_FALSE(alerts().empty());
+}
+
+TEST_F(SceneManagerTest, VersionLineWarnsOnlyForANewerMajorOfThisProduct) {
+    struct Case {
+        std::string signature;
+        size_t alerts;
+        bool older;
+        bool legacy;
+    };
+    const std::vector<Case> cases = {
+        {"Facetforge (Win 32-Bit) v99.0.0", 1, false, false},
+        {"Facetforge (Win 32-Bit) v6.9.0", 0, false, false},
+        {"Stridemaker (Win 32-Bit) v99.1.0", 0, false, false},
+        {"Lumenbright WIN32-Pro Scene Format 4.0", 0, true, true},
+        {"Whatever", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signature);
+        LumiSceneManager m;
+        alerts().clear();
+        m.readVersion(c.signature);
+        EXPECT_EQ(alerts().size(), c.alerts);
+        EXPECT_EQ(m.projectIsOlder, c.older);
+        EXPECT_EQ(m.fileIsLegacy, c.legacy);
+        EXPECT_EQ(m.legacySignature, c.legacy ? c.signature : "");
+    }
+    LumiSceneManager m;
+    m.loadingPrefs = true;
+    alerts().clear();
+    m.readVersion("Facetforge (Win 32-Bit) v99.0.0");
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].rfind("\rPrefs file version error. The 'Velloran Facetforge ", 0), 0u);
+}
+
+TEST_F(SceneManagerTest, PreferenceModeWritesUserSettingsOnly) {
+    LumiSceneManager& m = *manager;
+    for (int i = 0; i < 12; ++i)
+        projectPrefs().recentProjects.push_back("/p/" + std::to_string(i) + ".vlp");
+    m.sceneRenderer().settings().view.useBackgroundMedia = 1;
+    savePrefs(m);
+    const std::string text = get(prefsFilePath());
+    EXPECT_EQ(text.find("Version"), std::string::npos);
+    EXPECT_NE(text.find(" UseBackgroundMedia 0\n"), std::string::npos);
+    EXPECT_NE(text.find(" CompBackgroundMedia 0\n"), std::string::npos);
+    EXPECT_NE(text.find(" begin SceneX\n"), std::string::npos);
+    EXPECT_EQ(text.find("dflt_cam"), std::string::npos);
+    EXPECT_EQ(text.find("MultiThreadedRendering"), std::string::npos);
+
+    projectPrefs().recentProjects.clear();
+    m.loadingPrefs = true;
+    EXPECT_EQ(loadProject(m, prefsFilePath().c_str(), false), 0);
+    EXPECT_EQ(projectPrefs().recentProjects.size(), 10u);
+    EXPECT_EQ(projectPrefs().recentProjects[9], "/p/9.vlp");
+    EXPECT_EQ(m.sceneRenderer().settings().view.useBackgroundMedia, 0);
+}
+
+TEST_F(SceneManagerTest, FixUpCreatesEachInternalCameraOnce) {
+    LumiSceneManager& m = *manager;
+    m.setScene(new SceneX());
+    m.fixUpProjectScene();
+    SceneX& scene = *m.scene();
+    EXPECT_EQ(scene.cameraCount(), 8);
+    EXPECT_NE(scene.findMaterial("defaultMtl"), nullptr);
+    EXPECT_NE(scene.findObjectStyle("defaultObjXStyle"), nullptr);
+    // Each side camera stands on its own side.
+    EXPECT_GT(scene.findCamera("|CamRight")->eye().x, 0.0);
+    EXPECT_LT(scene.findCamera("|CamLeft")->eye().x, 0.0);
+    m.fixUpProjectScene();
+    EXPECT_EQ(scene.cameraCount(), 8);
+}
+
+// The manager's own lines of a new project and of its "Prefs" file, up to the scene block.
+TEST_F(SceneManagerTest, GoldenKeywordLines) {
+    const std::string project = saved(*manager, "golden.vlp");
+    savePrefs(*manager);
+    const std::string prefs = get(prefsFilePath());
+    auto head = [](const std::string& text) { return text.substr(0, text.find(" begin SceneX")); };
+    const std::string data = std::string(FF_TEST_DATA_DIR) + "/project/";
+    std::string expected = get(data + "golden_project_head.txt");
+    // The signature carries the build's version.
+    const std::string mark = "@SIGNATURE@";
+    expected.replace(expected.find(mark), mark.size(), buildSignature());
+    EXPECT_EQ(head(project), expected);
+    EXPECT_EQ(head(prefs), get(data + "golden_prefs_head.txt"));
+}
+
+}  // namespace lumi_scene_manager_test

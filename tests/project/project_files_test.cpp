@@ -1,0 +1,189 @@
+#include "project/project_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "project/lumi_scene_manager.h"
+#include "project/project_prefs.h"
+#include "render/output/scene_renderer.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+
+namespace project_files_test {
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void recordAlert(const char* text, vlWindow*) {
+    alerts().emplace_back(text);
+}
+
+// User folders and the program folder in the test's own folder; alerts recorded.
+class ProjectFilesTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+        std::filesystem::create_directories(path("program"));
+        started_program::start();
+        alerts().clear();
+        setAlertMessageHandler(recordAlert);
+        projectPrefs() = ProjectPrefs{};
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        projectPrefs() = ProjectPrefs{};
+        TempHomeTest::TearDown();
+    }
+    size_t alertsContaining(const std::string& part) const {
+        size_t n = 0;
+        for (const std::string& text : alerts())
+            n += text.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+
+    LumiSceneManager manager;
+};
+
+TEST_F(ProjectFilesTest, NothingToReadGivesTheDefaultProject) {
+    EXPECT_EQ(newProject(manager, nullptr, true), 0);
+    ASSERT_NE(manager.scene(), nullptr);
+    EXPECT_STREQ(manager.scene()->name(), "Untitled");
+    EXPECT_NE(manager.scene()->findCamera("dflt_cam"), nullptr);
+    EXPECT_NE(manager.lightBinScene(), nullptr);
+    const RenderView& view = manager.sceneRenderer().settings().view;
+    EXPECT_EQ(view.outputWidth, 640);
+    EXPECT_EQ(view.outputHeight, 480);
+    EXPECT_EQ(view.shadowMapSize, 512);
+    EXPECT_NEAR(view.backgroundColor[0], 0.898, 0.001);
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(ProjectFilesTest, BadOrMissingProjectsLeaveTheDefaultProject) {
+    const std::string junk = path("junk.vlp");
+    put(junk, "\x89PNG not a project at all\n");
+    newProject(manager, junk.c_str(), true);
+    EXPECT_EQ(alertsContaining("This doesn't seem to be a valid Facetforge file."), 1u);
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_STREQ(manager.scene()->name(), "Untitled");
+    EXPECT_NE(manager.scene()->findCamera("dflt_cam"), nullptr);
+
+    alerts().clear();
+    const std::string empty = path("empty.vlp");
+    put(empty, "");
+    newProject(manager, empty.c_str(), true);
+    EXPECT_EQ(alertsContaining("This doesn't seem to be a valid Facetforge file."), 1u);
+    EXPECT_EQ(alerts().size(), 1u);
+
+    alerts().clear();
+    const std::string missing = path("missing.vlp");
+    newProject(manager, missing.c_str(), true);
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0], "\rUnable to open:\r" + missing);
+    EXPECT_STREQ(manager.scene()->name(), "Untitled");
+}
+
+TEST_F(ProjectFilesTest, SavedProjectOpensUnderItsNameAndIsRemembered) {
+    newProject(manager, nullptr, true);
+    manager.viewerTool = 8;
+    const std::string saved = path("Logo.vlp");
+    ASSERT_EQ(saveProjectAs(manager, path("Logo"), false), 0);
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+    ASSERT_FALSE(projectPrefs().recentProjects.empty());
+    EXPECT_EQ(projectPrefs().recentProjects[0], saved);
+    // The save rewrote the preferences with the project at the front.
+    EXPECT_NE(get(prefsFilePath()).find(" RecentProject \"" + saved + "\"\n"), std::string::npos);
+
+    LumiSceneManager other;
+    EXPECT_EQ(newProject(other, saved.c_str(), true), 0);
+    EXPECT_STREQ(other.scene()->name(), "Logo.vlp");
+    EXPECT_EQ(other.viewerTool, 8);
+    EXPECT_TRUE(alerts().empty()) << alerts()[0];
+}
+
+TEST_F(ProjectFilesTest, StartupProjectIsReadAndStaysInPlace) {
+    LumiSceneManager seed;
+    newProject(seed, nullptr, true);
+    seed.viewerTool = 9;
+    const std::string startup = startupProjectPath();
+    ASSERT_EQ(writeProjectFile(seed, startup.c_str(), true), 0);
+    const std::string before = get(startup);
+
+    newProject(manager, nullptr, true);
+    EXPECT_EQ(manager.viewerTool, 9);
+    EXPECT_TRUE(std::filesystem::is_regular_file(startup));
+    EXPECT_EQ(get(startup), before);
+    // The preferences now carry what the startup project set.
+    EXPECT_TRUE(std::filesystem::is_regular_file(prefsFilePath()));
+}
+
+TEST_F(ProjectFilesTest, FailedSaveIsReportedAndKeepsTheOldFile) {
+    newProject(manager, nullptr, true);
+    const std::string file = path("kept.vlp");
+    put(file, "old contents\n");
+    {
+        ff_test::ScopedFileSizeLimit limit(64);
+        EXPECT_EQ(writeProjectFile(manager, file.c_str(), true), -1);
+    }
+    EXPECT_EQ(get(file), "old contents\n");
+    EXPECT_EQ(alertsContaining("\rUnable to save:\r" + file), 1u);
+    // No temporary file is left beside it.
+    for (const std::string& name : entries())
+        EXPECT_EQ(name.find("kept.vlp."), std::string::npos) << name;
+
+    alerts().clear();
+    EXPECT_EQ(saveProjectAs(manager, path("no/such/folder/x"), false), -1);
+    EXPECT_EQ(alerts().size(), 1u);
+}
+
+TEST_F(ProjectFilesTest, EverySaveEmptiesTheUndoHistory) {
+    newProject(manager, nullptr, true);
+    SceneX* scene = manager.scene();
+    for (bool prefs : {false, true}) {
+        SCOPED_TRACE(prefs);
+        ASSERT_EQ(checkpointSceneContent(scene, true), 0);
+        int position = 0, redo = 0;
+        undoState(scene, position, redo);
+        ASSERT_GT(position, 0);
+        if (prefs)
+            savePrefs(manager);
+        else
+            ASSERT_EQ(writeProjectFile(manager, path("u.vlp").c_str(), false), 0);
+        undoState(scene, position, redo);
+        EXPECT_EQ(position, 0);
+    }
+}
+
+TEST(ProjectSaveName, AppendsTheExtensionWhenTheNameHasNone) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Logo", "Logo.vlp"},     {"Logo.final", "Logo.final.vlp"},
+        {"Logo.vlp", "Logo.vlp"}, {"a/b.c/Logo", "a/b.c/Logo.vlp"},
+        {"L.ab", "L.ab"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(projectSaveName(in), out) << in;
+}
+
+TEST(RecentProjects, ReadingKeepsTenAndSavingNine) {
+    ProjectPrefs prefs;
+    for (int i = 0; i < 12; ++i)
+        prefs.appendRecentScene(std::to_string(i));
+    EXPECT_EQ(prefs.recentProjects.size(), 10u);
+    prefs.addRecentScene("5");
+    EXPECT_EQ(prefs.recentProjects.size(), 9u);
+    EXPECT_EQ(prefs.recentProjects[0], "5");
+    EXPECT_EQ(prefs.recentProjects[1], "0");
+    prefs.addRecentScene("new");
+    EXPECT_EQ(prefs.recentProjects[0], "new");
+    EXPECT_EQ(prefs.recentProjects.size(), 9u);
+}
+
+}  // namespace project_files_test

@@ -1,0 +1,194 @@
+#include "project/render_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "project/lumi_scene_manager.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "render/output/batch_queue.h"
+#include "render/output/scene_renderer.h"
+#include "scene/scene_x.h"
+#include "tests/support/movie_tools.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+#include "timeline/track_manager.h"
+
+namespace render_queue_test {
+
+using ff_test::decodeErrors;
+using ff_test::haveFfmpegTools;
+using ff_test::probeVideo;
+using ff_test::quoted;
+using ff_test::runCommand;
+
+TEST(RenderQueueNames, StillsMoviesAndLogs) {
+    EXPECT_EQ(queueStillPath("/o/title", false, 0, 7), "/o/title_0007");
+    EXPECT_EQ(queueStillPath("/o/title", true, 2, 30), "/o/title_2_0030");
+    EXPECT_EQ(queueStillPath("title", false, 0, 12345), "title_12345");
+    EXPECT_EQ(queueMoviePath("/o/clip", false, 0, ".mov"), "/o/clip.mov");
+    EXPECT_EQ(queueMoviePath("/o/clip.mov", false, 0, ".mov"), "/o/clip.mov");
+    EXPECT_EQ(queueMoviePath("/o/clip", true, 2, ".mov"), "/o/clip_2.mov");
+    // The whole frame number gives way to "####", also past frame 9999.
+    EXPECT_EQ(hashedStillPath("/o/t_0030.png"), "/o/t_####.png");
+    EXPECT_EQ(hashedStillPath("/o/t_1_10000.png"), "/o/t_1_####.png");
+    EXPECT_EQ(queueLogPath("/o/t_10000.png", true), "/o/t_####.log");
+    EXPECT_EQ(queueLogPath("/o/clip_2.mov", false), "/o/clip_2.log");
+    EXPECT_EQ(queueLogPath("/o.d/clip", false), "/o.d/clip.log");
+}
+
+TEST(RenderQueueNames, LogText) {
+    EXPECT_EQ(renderLogText("/o/t_####.png", 0, {}, {}),
+              "*** Output File: /o/t_####.png\n\n** Total Render Time: \n\n");
+    const std::string text = renderLogText("x", 2000, {3, 4, 5}, {500, 200, 900});
+    EXPECT_NE(text.find("* Fastest Frame: 4 0.200 seconds\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("* Slowest Frame: 5 0.900 seconds\n\n"), std::string::npos);
+    EXPECT_NE(text.find("* Per Frame Average: 0.533 seconds\n\n"), std::string::npos);
+    EXPECT_NE(text.find("Frame 3 - 0.500 seconds\nFrame 4 - 0.200 seconds\n"), std::string::npos);
+}
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void recordAlert(const char* text, vlWindow*) {
+    alerts().emplace_back(text);
+}
+
+// A tiny project rendering frames 0..2 at 24 x 18, saved in the test's folder.
+class RenderQueueTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
+        started_program::start();
+        setAlertMessageHandler(recordAlert);
+        alerts().clear();
+        projectPrefs() = ProjectPrefs{};
+        std::filesystem::create_directories(path("out"));
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        projectPrefs() = ProjectPrefs{};
+        TempHomeTest::TearDown();
+    }
+    std::string saveProject(const std::vector<TextRow>& rows) {
+        LumiSceneManager m;
+        newProject(m, nullptr, true, true);
+        SceneX* scene = m.scene();
+        LumiTrackManager tracks;
+        tracks.setSceneSource([scene] { return scene; });
+        EXPECT_NE(tracks.sceneGlobals(), nullptr);
+        tracks.setSceneWorkFrameStart(0);
+        tracks.setSceneWorkFrameEnd(2);
+        RenderView& view = m.sceneRenderer().renderView();
+        view.outputWidth = 24;
+        view.outputHeight = 18;
+        view.renderWhat = 1;
+        m.textVariableRows = rows;
+        const std::string file = path("p.vlp");
+        EXPECT_EQ(writeProjectFile(m, file.c_str(), true), 0);
+        return file;
+    }
+    RenderItemUnit entry(const std::string& project, int type, int variableIndex = -1) {
+        RenderItemUnit item;
+        item.projectPath.assign(project.c_str(), false);
+        item.outputPath.assign(path("out/title").c_str(), false);
+        item.outputType = type;
+        item.variableIndex = variableIndex;
+        return item;
+    }
+    bool exists(const std::string& name) const {
+        return std::filesystem::is_regular_file(path("out/" + name));
+    }
+
+    LumiSceneManager manager;
+};
+
+TEST_F(RenderQueueTest, StillsAndALogPerBatch) {
+    const RenderItemUnit item = entry(saveProject({}), kOutputPng);
+    std::vector<std::string> titles;
+    ASSERT_EQ(renderQueueItem(manager, item, nullptr,
+                              [&titles](const std::string& t) { titles.push_back(t); }),
+              0);
+    for (const char* name : {"title_0000.png", "title_0001.png", "title_0002.png"}) {
+        EXPECT_TRUE(exists(name)) << name;
+        EXPECT_EQ(runCommand("identify -format '%m %wx%h' " + quoted(path("out/") + name)),
+                  "PNG 24x18");
+    }
+    ASSERT_EQ(titles.size(), 3u);
+    EXPECT_EQ(titles[2].rfind("title_0002.png - Frame 2 of 2 - ", 0), 0u) << titles[2];
+    const std::string log = get(path("out/title_####.log"));
+    EXPECT_EQ(log.rfind("*** Output File: " + path("out/title_####.png") + "\n\n", 0), 0u);
+    EXPECT_NE(log.find("\nFrame 2 - "), std::string::npos);
+
+    // With text rows: one pass per row, or only the batch asked for (a number past the rows
+    // names its files after itself).
+    const std::string rows = saveProject({{"a"}, {"b"}, {"c"}});
+    ASSERT_EQ(renderQueueItem(manager, entry(rows, kOutputPng), nullptr), 0);
+    for (int b = 1; b <= 3; ++b)
+        EXPECT_TRUE(exists("title_" + std::to_string(b) + "_0001.png")) << b;
+    EXPECT_TRUE(exists("title_2_####.log"));
+    titles.clear();
+    ASSERT_EQ(renderQueueItem(manager, entry(rows, kOutputPng, 5), nullptr,
+                              [&titles](const std::string& t) { titles.push_back(t); }),
+              0);
+    EXPECT_TRUE(exists("title_5_0000.png"));
+    ASSERT_FALSE(titles.empty());
+    EXPECT_NE(titles[0].find(" - Text Batch 5 - Frame 0 of 2"), std::string::npos) << titles[0];
+    EXPECT_EQ(manager.textVariableBatchNumber, 5);
+}
+
+TEST_F(RenderQueueTest, StoppingKeepsTheFramesBefore) {
+    const RenderItemUnit item = entry(saveProject({}), kOutputPng);
+    volatile uint8_t keepRunning = 1;
+    int shown = 0;
+    // Stop while the second frame is shown: it is logged but not written.
+    EXPECT_EQ(renderQueueItem(manager, item, &keepRunning,
+                              [&](const std::string&) {
+                                  if (++shown == 2) keepRunning = 0;
+                              }),
+              -3);
+    EXPECT_TRUE(exists("title_0000.png"));
+    EXPECT_FALSE(exists("title_0001.png"));
+    EXPECT_FALSE(exists("title_0002.png"));
+    const std::string log = get(path("out/title_####.log"));
+    EXPECT_NE(log.find("\nFrame 1 - "), std::string::npos) << log;
+    EXPECT_EQ(log.find("\nFrame 2 - "), std::string::npos);
+}
+
+TEST_F(RenderQueueTest, FirstFailedSaveIsTheResult) {
+    const RenderItemUnit item = entry(saveProject({}), kOutputPng);
+    // A folder where the first still should go: only that save fails.
+    std::filesystem::create_directories(path("out/title_0000.png"));
+    EXPECT_NE(renderQueueItem(manager, item, nullptr), 0);
+    EXPECT_TRUE(exists("title_0001.png"));
+    EXPECT_TRUE(exists("title_0002.png"));
+}
+
+TEST_F(RenderQueueTest, MissingProjectStopsAtOnce) {
+    EXPECT_EQ(renderQueueItem(manager, entry(path("none.vlp"), kOutputPng), nullptr), -3);
+    EXPECT_FALSE(exists("title_0000.png"));
+}
+
+TEST_F(RenderQueueTest, MoviesHoldEveryFrame) {
+    ASSERT_TRUE(haveFfmpegTools()) << "ffmpeg and ffprobe (package ffmpeg) are needed";
+    const std::string project = saveProject({});
+    for (int type : {kOutputMov, kOutputAvi}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(renderQueueItem(manager, entry(project, type), nullptr), 0);
+        const std::string movie = path(type == kOutputMov ? "out/title.mov" : "out/title.avi");
+        const auto probe = probeVideo(movie, "nb_read_frames,width,height");
+        EXPECT_EQ(probe.at("nb_read_frames"), "3");
+        EXPECT_EQ(probe.at("width"), "24");
+        EXPECT_EQ(decodeErrors(movie), "");
+        EXPECT_TRUE(exists("title.log"));
+    }
+}
+
+}  // namespace render_queue_test

@@ -1,0 +1,123 @@
+// ffdev commands of the scene manager: projects and the batch render queue.
+#include "tools/ffdev/project_commands.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "project/lumi_scene_manager.h"
+#include "project/project_files.h"
+#include "project/render_queue.h"
+#include "project/text_substitution.h"
+#include "render/output/batch_queue.h"
+#include "render/output/scene_renderer.h"
+#include "scene/scene_x.h"
+#include "timeline/track_manager.h"
+
+namespace {
+
+volatile uint8_t gKeepRunning = 1;
+
+void requestStop(int) {
+    gKeepRunning = 0;
+}
+
+bool parseInt(const char* text, int& out) {
+    const char* end = text + std::strlen(text);
+    auto [ptr, ec] = std::from_chars(text, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
+    if (argc != 7 && argc != 8) {
+        std::fprintf(stderr,
+                     "usage: ffdev save-project SCENE CAMERA OUT WIDTH HEIGHT FIRST LAST [ROWS]\n");
+        return 2;
+    }
+    int width = 0, height = 0, first = 0, last = 0;
+    if (!parseInt(argv[3], width) || !parseInt(argv[4], height) || width < 1 || height < 1 ||
+        !parseInt(argv[5], first) || !parseInt(argv[6], last) || last < first) {
+        std::fprintf(stderr, "ffdev: give a size of at least 1 x 1 and FIRST not after LAST\n");
+        return 1;
+    }
+    std::unique_ptr<SceneX> scene = load(argv[0], argv[1]);
+    if (scene == nullptr) return 1;
+    LumiSceneManager manager;
+    manager.setScene(scene.release());
+    manager.setLightBinScene(new SceneX(kLightBinSceneName));
+    manager.fixUpProjectScene();
+    SceneX& current = *manager.scene();
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&current] { return &current; });
+    if (tracks.sceneGlobals() == nullptr) {
+        std::fprintf(stderr, "ffdev: %s holds no animation settings\n", argv[0]);
+        return 1;
+    }
+    tracks.setSceneWorkFrameStart(first);
+    tracks.setSceneWorkFrameEnd(last);
+    RenderView& view = manager.sceneRenderer().renderView();
+    view.outputWidth = width;
+    view.outputHeight = height;
+    view.renderWhat = 1;
+    view.cameraName = argv[1];
+    if (argc == 8) {
+        manager.textVariableFile = argv[7];
+        manager.textVariableRows = readTextSubstitutionFile(argv[7]);
+        if (manager.textVariableRows.empty()) {
+            std::fprintf(stderr, "ffdev: %s holds no text rows\n", argv[7]);
+            return 1;
+        }
+    }
+    if (writeProjectFile(manager, argv[2], true) != 0) return 1;
+    std::printf("%s: frames %d to %d at %d x %d, %d text rows\n", argv[2], first, last, width,
+                height, manager.textVariableRowCount());
+    return 0;
+}
+
+int renderQueueCommand(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: ffdev render-queue QUEUE\n");
+        return 2;
+    }
+    BatchRenderQueue queue;
+    if (queue.readQueue(argv[0]) != 0 || queue.count() == 0) {
+        std::fprintf(stderr, "ffdev: %s holds no queue entries\n", argv[0]);
+        return 1;
+    }
+    gKeepRunning = 1;
+    auto oldHandler = std::signal(SIGINT, requestStop);
+    const bool terminal = isatty(STDERR_FILENO) != 0;
+    int failures = 0;
+    LumiSceneManager manager;
+    setSceneManager(&manager);
+    for (int i = 0; i < queue.count() && gKeepRunning != 0; ++i) {
+        RenderItemUnit& item = *queue.item(i);
+        std::fprintf(stderr, "entry %d of %d: %s\n", i + 1, queue.count(),
+                     item.projectPath.c_str());
+        const int result =
+            renderQueueItem(manager, item, &gKeepRunning, [terminal](const std::string& title) {
+                std::fprintf(stderr, terminal ? "\r%s" : "%s\n", title.c_str());
+                std::fflush(stderr);
+            });
+        if (terminal) std::fprintf(stderr, "\n");
+        item.completedRenderStatus = result == -3  ? kRenderedPartial
+                                     : result == 0 ? kRenderedOK
+                                                   : kRenderedError;
+        item.renderStatus = kRenderNotQueued;
+        if (result != 0) {
+            ++failures;
+            std::fprintf(stderr, "ffdev: entry %d ended with %d\n", i + 1, result);
+        }
+    }
+    setSceneManager(nullptr);
+    std::signal(SIGINT, oldHandler);
+    queue.writeQueue(argv[0]);
+    return failures == 0 ? 0 : 1;
+}
