@@ -185,3 +185,112 @@ TEST_F(GLTest, SameSceneTwiceGivesTheSameBytes) {
     ASSERT_EQ(square.renderer.renderToImage(second, square.studio.scene, view), 0);
     EXPECT_EQ(first.rgba, second.rgba);
 }
+
+namespace {
+
+struct PassCase {
+    const char* what;
+    int style;
+    double transparency;  // of the material
+    double opacity;       // of the object
+    bool finalRender;
+    bool depth, opaque, transparent;
+};
+
+}  // namespace
+
+TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
+    const PassCase cases[] = {
+        {"standard", kStyleStandard, 0.0, 1.0, true, false, true, false},
+        {"hidden line", kStyleHiddenLine, 0.0, 1.0, false, true, true, false},
+        {"matte, final", kStyleMatte, 0.0, 1.0, true, true, true, false},
+        {"matte, editor", kStyleMatte, 0.0, 1.0, false, false, true, false},
+        {"see-through material", kStyleStandard, 0.4, 1.0, true, false, true, true},
+        {"see-through object", kStyleStandard, 0.0, 0.5, true, false, true, true},
+        {"object opacity in an editor", kStyleStandard, 0.0, 0.5, false, false, true, false},
+        {"see-through matte", kStyleMatte, 0.4, 1.0, true, true, true, false},
+        {"shadow catcher", kStyleShadowCatcher, 0.0, 1.0, true, false, true, true},
+    };
+    for (const PassCase& c : cases) {
+        Studio studio;
+        MaterialX* m = studio.addMaterial("m", c.style, 1.0f, 1.0f, 1.0f);
+        m->setTransparency(c.transparency);
+        Object* o = studio.addObject("o", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), m);
+        o->setOpacity(c.opacity);
+        RenderView view;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        const ObjectPasses passes = sortObjectsIntoPasses({o}, view, kQualityRender);
+        EXPECT_EQ(!passes.depth.empty(), c.depth) << c.what;
+        EXPECT_EQ(!passes.opaque.empty(), c.opaque) << c.what;
+        EXPECT_EQ(!passes.transparent.empty(), c.transparent) << c.what;
+    }
+}
+
+TEST(ScenePasses, OpaqueNearestFirstTransparentFarthestFirst) {
+    Studio studio;
+    MaterialX* glass = studio.addMaterial("glass", kStyleStandard, 1.0f, 1.0f, 1.0f);
+    glass->setTransparency(0.5);
+    std::vector<Object*> objects;
+    for (const double z : {-50.0, 40.0, 0.0}) {
+        Object* o = studio.addObject(("o" + std::to_string(objects.size())).c_str(),
+                                     makeGrid(-5.0, -5.0, 5.0, 5.0, z, 1, 1), glass);
+        objects.push_back(o);
+    }
+    RenderView view;
+    view.isFinalRender = 1;
+    view.eyePosition = Vector3{0.0, 0.0, 100.0};
+    ObjectPasses passes = sortObjectsIntoPasses(objects, view, kQualityRender);
+    EXPECT_EQ(passes.opaque, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(passes.transparent, (std::vector<int>{0, 2, 1}));
+    // The shadow depth pass (the camera's aspect kept) draws everything in its depth pass only.
+    view.keepCameraAspect = 1;
+    passes = sortObjectsIntoPasses(objects, view, kQualityRender);
+    EXPECT_EQ(passes.depth, (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(passes.opaque.empty());
+    // A 2D view keeps the list's order.
+    view.keepCameraAspect = 0;
+    view.is2DView = 1;
+    passes = sortObjectsIntoPasses(objects, view, kQualityRender);
+    EXPECT_EQ(passes.opaque, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
+    struct Case {
+        const char* what;
+        int style;
+        bool fillMaterial;
+        float red, green, blue;  // the centre pixel
+    };
+    // A red square at the back and the case's square over it; the background is black.
+    const Case cases[] = {
+        {"hidden line with a fill colour", kStyleHiddenLine, true, 0.0f, 0.0f, 1.0f},
+        {"hidden line without", kStyleHiddenLine, false, 0.0f, 0.0f, 0.0f},
+        {"matte in a final render", kStyleMatte, false, 0.0f, 0.0f, 0.0f},
+        {"standard", kStyleAbsolute, false, 1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        studio.addObject("back", makeGrid(-60.0, -60.0, 60.0, 60.0, -10.0, 1, 1), red);
+        MaterialX* front = studio.addMaterial("frontMtl", c.style, 1.0f, 1.0f, 1.0f);
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        front->setHiddenFillColor(blue);
+        front->setUseHiddenFillMaterial(c.fillMaterial);
+        studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        // Off the square's diagonal, where its two triangles' edges (the lines) do not pass.
+        const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
+        EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
+        EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
+        EXPECT_NEAR(p[2], c.blue, 0.02f) << c.what;
+    }
+}
