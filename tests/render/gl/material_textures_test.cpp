@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
+#include "materials/material_channel_bump.h"
 #include "materials/material_x.h"
 #include "render/gl/gl_context_family.h"
 #include "render/gl/multi_pass_renderer.h"
@@ -143,4 +145,35 @@ TEST_F(GLTest, MaterialTexturesAreSampledOnceAndNeverDrawnStale) {
     const int live = glLiveObjectCount();
     square.renderer.release();
     EXPECT_LT(glLiveObjectCount(), live);
+}
+
+TEST_F(GLTest, BumpTextureReachesTheProgram) {
+    // A lit plate whose bump channel holds a grid: with an amount the grid's edges shade the
+    // plate; without one the plate is even.
+    std::vector<float> pictures[2];
+    for (int amount = 0; amount < 2; ++amount) {
+        Studio studio;
+        studio.ambient->setIntensity(0.2);
+        auto* sun = new LightX(&studio.scene, "sun");
+        sun->setType(1);
+        sun->localTransform().setTranslate(0.0, 0.0, 200.0);
+        MaterialX* m = studio.addMaterial("bumpy", kStyleStandard, 0.8f, 0.6f, 0.3f);
+        m->bumpChannel(0).addGridLayer();
+        m->setBumpAmount(amount);
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), m);
+        const int before = materialTextureSamplings();
+        RenderView view;
+        view.viewWidth = view.viewHeight = 64;
+        view.cameraName = "cam";
+        view.isFinalRender = 1;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        EXPECT_EQ(materialTextureSamplings() - before, 2);  // colour and bump
+        pictures[amount] = frame.rgba;
+    }
+    int changed = 0;
+    for (size_t i = 0; i < pictures[0].size(); i += 4)
+        changed += std::fabs(pictures[0][i] - pictures[1][i]) > 0.1f ? 1 : 0;
+    EXPECT_GT(changed, 64 * 64 / 20);
 }
