@@ -532,6 +532,48 @@ double eyeDistance(Object& object, const RenderView& view, int quality) {
 
 }  // namespace
 
+namespace {
+
+bool selectedParent(const Object& object) {
+    const DAGNode* parent = object.parent();
+    return parent != nullptr && parent->isSelected();
+}
+
+// Text-block nulls and top-level primitives carry a marker only when all pivots are shown.
+bool markerExcluded(Object& object, const RenderView& view) {
+    return view.showAllPivots == 0 && (isTextBlockNull(&object) || object.isTopLevelPrimitive());
+}
+
+}  // namespace
+
+std::vector<PivotMarkerPlan> pivotMarkers(Scene& scene, const std::vector<Object*>& collected,
+                                          const RenderView& view, bool playing) {
+    std::vector<PivotMarkerPlan> plan;
+    if (playing) return plan;
+    if (view.showHelpers != 0 && view.showNullMarkers != 0 &&
+        (view.isProfileView == 0 || view.editingOutline != 0)) {
+        for (Object* object : collected) {
+            if (!isNullObject(object) || !object->isSelected() || selectedParent(*object)) continue;
+            if (object->childCount(false) == 0 && object->isTopLevel()) continue;
+            if (markerExcluded(*object, view)) continue;
+            plan.push_back({object, true, 1.0, true, false});
+        }
+    }
+    if (view.isFinalRender == 0 && view.pivotObjectName.c_str()[0] != '\0') {
+        Object* object = scene.findObject(view.pivotObjectName.c_str());
+        if (object != nullptr && !selectedParent(*object))
+            plan.push_back({object, false, 5.0, object->isSelected(), false});
+    }
+    if (view.showHelpers != 0 && view.showPivots != 0) {
+        for (Object* object : collected) {
+            if (!object->isSelected() || selectedParent(*object) || markerExcluded(*object, view))
+                continue;
+            plan.push_back({object, false, 1.0, true, false});
+        }
+    }
+    return plan;
+}
+
 bool needsDepthPrePass(unsigned styles, const RenderView& view) {
     return (styles & (1u << kStyleHiddenLine)) != 0 ||
            (view.isFinalRender != 0 && (styles & (1u << kStyleMatte)) != 0);
@@ -734,6 +776,24 @@ int drawScene(Scene& scene, RenderView& view) {
     for (int i = 0; i < scene.objectCount() && boxes; ++i) {
         Object* object = scene.object(i);
         if (object != nullptr) drawObjectSelectionBox(*object, view, c.quality, false);
+    }
+    // Pivot crosses over every drawn object, nulls included.
+    std::vector<Object*> markable;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object != nullptr && (view.is2DView != 0 || object->isDrawn()))
+            markable.push_back(object);
+    }
+    for (const PivotMarkerPlan& m : pivotMarkers(scene, markable, view, false)) {
+        Box3 box;
+        if (isNullObject(m.object))
+            m.object->hierarchyBounds(box, kQualityPreview, false);
+        else
+            m.object->worldBounds(box, kQualityPreview);
+        const Matrix4 matrix =
+            view.drawInLocalSpace != 0 ? Matrix4::identity() : m.object->worldMatrix();
+        drawPivotMarker(view, matrix, Vector3{}, pivotMarkerHalfSize(box, m.large, m.scale),
+                        m.thick, selectedParent(*m.object));
     }
     if (view.showWind != 0 && view.isFinalRender == 0) drawWindIndicator(view, view.windDirection);
     if (view.is2DView != 0) drawEditedShape(view, false);

@@ -58,6 +58,21 @@ bool needsDepthPrePass(unsigned styles, const RenderView& view);
 // materials are neither mattes nor shadow catchers.
 bool needsTransparentPass(unsigned styles, bool objectSeeThrough, const RenderView& view);
 
+// One pivot cross the view marks.
+struct PivotMarkerPlan {
+    Object* object = nullptr;
+    bool large = false;
+    double scale = 1.0;
+    bool thick = true;
+    bool parentSelected = false;
+};
+// The pivot crosses of a picture over the collected objects: selected nulls with children or
+// below another node (large), the view's pivot object (small, five times the size, thick when
+// selected) and selected objects whose parent is not selected (small); text-block nulls and
+// top-level primitives only with showAllPivots. None while the timeline plays.
+std::vector<PivotMarkerPlan> pivotMarkers(Scene& scene, const std::vector<Object*>& collected,
+                                          const RenderView& view, bool playing);
+
 // GL light numbers the scene's lights take: light 0 carries only the ambient term, so the
 // scene's non-ambient lights take 1..7 in list order; -1 for an ambient light or one past the
 // seventh.

@@ -294,3 +294,105 @@ TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
         EXPECT_NEAR(p[2], c.blue, 0.02f) << c.what;
     }
 }
+
+TEST(PivotMarkers, WhichPivotsAViewMarks) {
+    // A null "group" holding a square, a top-level null, a top-level square and a
+    // text-block-free child square, in several selections and view switches.
+    struct Case {
+        const char* what;
+        std::vector<const char*> selected;
+        bool nullMarkers, pivots, allPivots, finalRender, playing;
+        const char* pivotObject;
+        std::vector<std::string> marks;  // name:l(arge)/s(mall):scale:thick
+    };
+    const Case cases[] = {
+        {"selected null with a child",
+         {"group"},
+         true,
+         false,
+         true,
+         false,
+         false,
+         "",
+         {"group:l:1:1"}},
+        {"a top-level null needs all pivots", {"group"}, true, false, false, false, false, "", {}},
+        {"lone top-level null: no marker", {"lone"}, true, false, true, false, false, "", {}},
+        {"null markers off", {"group"}, false, false, false, false, false, "", {}},
+        {"pivots of selected objects",
+         {"child", "square"},
+         false,
+         true,
+         false,
+         false,
+         false,
+         "",
+         {"child:s:1:1"}},
+        {"all pivots take the top-level primitive",
+         {"square"},
+         false,
+         true,
+         true,
+         false,
+         false,
+         "",
+         {"square:s:1:1"}},
+        {"a child under a selected parent",
+         {"group", "child"},
+         false,
+         true,
+         true,
+         false,
+         false,
+         "",
+         {"group:s:1:1"}},
+        {"the view's pivot object",
+         {},
+         false,
+         false,
+         false,
+         false,
+         false,
+         "square",
+         {"square:s:5:0"}},
+        {"the pivot object selected is thick",
+         {"square"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         "square",
+         {"square:s:5:1"}},
+        {"no pivot object in a final render", {}, false, false, false, true, false, "square", {}},
+        {"nothing while playing", {"group"}, true, true, false, false, true, "square", {}},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        auto* group = new ObjectP(&studio.scene, "group");
+        group->setPrimitiveType(kPrimitiveNull);
+        auto* lone = new ObjectP(&studio.scene, "lone");
+        lone->setPrimitiveType(kPrimitiveNull);
+        Object* child =
+            studio.addObject("child", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+        child->setParentByName("group");
+        studio.addObject("square", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+        for (const char* name : c.selected)
+            studio.scene.addToSelection(studio.scene.findObject(name), false, false, false);
+        RenderView view;
+        view.showHelpers = 1;
+        view.showNullMarkers = c.nullMarkers ? 1 : 0;
+        view.showPivots = c.pivots ? 1 : 0;
+        view.showAllPivots = c.allPivots ? 1 : 0;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        view.pivotObjectName = c.pivotObject;
+        std::vector<Object*> all;
+        for (int i = 0; i < studio.scene.objectCount(); ++i)
+            all.push_back(studio.scene.object(i));
+        std::vector<std::string> marks;
+        for (const PivotMarkerPlan& m : pivotMarkers(studio.scene, all, view, c.playing))
+            marks.push_back(std::string(m.object->name()) + (m.large ? ":l:" : ":s:") +
+                            std::to_string(static_cast<int>(m.scale)) + ":" +
+                            (m.thick ? "1" : "0"));
+        EXPECT_EQ(marks, c.marks) << c.what;
+    }
+}
