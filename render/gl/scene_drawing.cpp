@@ -9,11 +9,14 @@
 
 #include "core/box3.h"
 #include "geometry/packed_obj_db.h"
+#include "geometry/profile_geometry.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_channel_highlight.h"
 #include "materials/material_stack.h"
 #include "materials/material_stack_item.h"
 #include "materials/material_x.h"
+#include "objects/object_x.h"
+#include "objects/profile.h"
 #include "render/gl/background_plane.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/editor_marks.h"
@@ -371,6 +374,40 @@ bool bindReflectionTexture(const DrawContext& c, const ElementMaterial& m, const
     return true;
 }
 
+// The 2D view's line over an extruded object: its flattened outline, twice as wide when the
+// object is selected and in its ghost opacity; a selected object also shows its curve points.
+void drawObjectOutline(const DrawContext& c, Object& object) {
+    auto* extruded = dynamic_cast<ObjectX*>(&object);
+    if (extruded == nullptr) return;
+    Profile* profile = extruded->outlineProfile();
+    ProfileGeometry* outline = extruded->flattenedOutline(true, true);
+    if (profile == nullptr || outline == nullptr) return;
+    const RenderView& view = *c.view;
+    const bool selected = object.isSelected();
+    const DAGNode* parent = object.parent();
+    const bool parentSelected = parent != nullptr && parent->isSelected();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    if (c.shaders) stopShaderProgram();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    // The line lies in the face's plane and shows over the object's own surfaces.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(selected ? 2.0f : 1.0f);
+    const double opacity = selected ? view.ghostOpacitySelected : view.ghostOpacity;
+    drawFlatOutline(profile->outline(), *outline, view, opacity, false, object.isFirstSelected(),
+                    parentSelected);
+    if (view.showCurvePoints != 0 && selected) {
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glLineWidth(1.0f);
+        drawCurvePoints(view, profile->outline(), false, false);
+    }
+    glPopAttrib();
+}
+
 // Draws the polygons of one object in one pass, one material run at a time. Indices and counts
 // out of the mesh's range are skipped. Returns whether a material of the object asks for the
 // fixed-function reflection pass.
@@ -479,6 +516,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         }
         glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
+    if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);

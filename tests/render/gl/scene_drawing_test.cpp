@@ -4,10 +4,15 @@
 
 #include <memory>
 
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_i.h"
 #include "render/gl/camera_projection.h"
+#include "render/gl/gl_calls.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "scene/render_view.h"
+#include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
 
@@ -395,4 +400,44 @@ TEST(PivotMarkers, WhichPivotsAViewMarks) {
                             (m.thick ? "1" : "0"));
         EXPECT_EQ(marks, c.marks) << c.what;
     }
+}
+
+TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
+    // A 40-unit square face extruded flat, seen in the 2D view on white: its outline is drawn
+    // in the outline colour (black) over the object's edge, twice as wide when selected.
+    int edge[2] = {0, 0};
+    for (int selected = 0; selected < 2; ++selected) {
+        Studio studio;
+        auto* face = new ProfileI(&studio.scene, "square");
+        face->profilePort()->setOutline(
+            curve_builders::outlineOf({curve_builders::square(-20, -20, 40)}));
+        auto* flat = new ObjectXStyle(&studio.scene, "flat", ObjectXStyle::kAllParts);
+        flat->setDepth(10.0);
+        auto* letter = new ObjectX(&studio.scene, "letter");
+        letter->setFace("square");
+        letter->setStyle("flat");
+        letter->pushPortSettings();
+        if (selected != 0) studio.scene.select(letter, false);
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(64, 64, 8, true, 0));
+        RenderView view;
+        view.viewWidth = view.viewHeight = 64;
+        view.cameraName = "cam";
+        view.is2DView = 1;
+        view.glRenderMode = 1;
+        view.clearBackground = 1;
+        for (float& k : view.clearColor)
+            k = 1.0f;
+        target.begin(true);
+        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
+        std::vector<unsigned char> pixels(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        target.end();
+        // The square spans x -20..20 of the 100-unit view: its left edge in pixel 19 of the
+        // middle row, between white and the grey object.
+        for (int x = 14; x <= 24; ++x)
+            edge[selected] += pixels[(32 * 64 + x) * 4 + 1] < 100 ? 1 : 0;
+    }
+    EXPECT_EQ(edge[0], 1);
+    EXPECT_EQ(edge[1], 2);
 }
