@@ -847,6 +847,9 @@ int drawScene(Scene& scene, RenderView& view) {
         HudTexts hud;
         hud.label =
             hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
+        HudClockReading reading;
+        if (HudClockReader read = hudClockReader(); read != nullptr && read(scene, reading))
+            hudTimeLines(view, reading, hud);
         drawHud(view, hud);
     }
     glPopAttrib();
