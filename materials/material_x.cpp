@@ -1,6 +1,7 @@
 #include "materials/material_x.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "core/command_io.h"
@@ -249,6 +250,7 @@ MaterialX::MaterialX(Scene* scene, const char* name) : Material(scene, name) {
     registerMaterialCommands();
     createChannels();
     resetToDefaults();
+    noteChanged();
 }
 
 MaterialX::MaterialX(Scene* scene, const char* name, const MaterialX& source)
@@ -258,6 +260,7 @@ MaterialX::MaterialX(Scene* scene, const char* name, const MaterialX& source)
     copyChannels(source, 2);
     clearMapImages();
     markMapsChanged(false);
+    noteChanged();
 }
 
 MaterialX::MaterialX(Scene* scene, const MaterialX& source, MergeMode mode)
@@ -267,6 +270,7 @@ MaterialX::MaterialX(Scene* scene, const MaterialX& source, MergeMode mode)
     copyChannels(source, mode);
     clearMapImages();
     markMapsChanged(false);
+    noteChanged();
 }
 
 MaterialX::~MaterialX() {
@@ -372,6 +376,7 @@ MaterialX& MaterialX::assign(const MaterialX& other) {
     }
     releaseSlots(false);
     clearMapImages();
+    noteChanged();
     return *this;
 }
 
@@ -389,6 +394,7 @@ void MaterialX::resetToDefaults() {
         channel->reset();
     releaseSlots(false);
     clearMapImages();
+    noteChanged();
 }
 
 // --- writing ---
@@ -459,11 +465,13 @@ void MaterialX::updateRangeScale() {
 void MaterialX::setFresnelStart(double v) {
     fresnelStart_ = v;
     updateRangeScale();
+    noteChanged();
 }
 
 void MaterialX::setFresnelEnd(double v) {
     fresnelEnd_ = v;
     updateRangeScale();
+    noteChanged();
 }
 
 void MaterialX::hiddenFillColor(float out[4]) const {
@@ -475,10 +483,12 @@ void MaterialX::setHiddenFillColor(const vlColor& c) {
     hiddenFillColor_[1] = static_cast<float>(c.rgbGreen() / 65535.0);
     hiddenFillColor_[2] = static_cast<float>(c.rgbBlue() / 65535.0);
     hiddenFillColor_[3] = 1.0f;
+    noteChanged();
 }
 
 void MaterialX::setHiddenFillColor(const float rgba[4]) {
     std::copy(rgba, rgba + 4, hiddenFillColor_);
+    noteChanged();
 }
 
 void MaterialX::color(float out[4]) const {
@@ -491,6 +501,7 @@ void MaterialX::color(float out[4]) const {
 
 void MaterialX::setColor(const float rgba[4]) {
     colorChannel(0).setColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+    noteChanged();
 }
 
 void MaterialX::specular(double& sharpness, double& brightness, bool set0) const {
@@ -502,6 +513,7 @@ void MaterialX::specular(double& sharpness, double& brightness, bool set0) const
 void MaterialX::setSpecular(double sharpness, double brightness) {
     specularChannel(0).sharpness = sharpness;
     specularChannel(0).brightness = brightness;
+    noteChanged();
 }
 
 double MaterialX::transparency(bool set0) const {
@@ -511,6 +523,7 @@ double MaterialX::transparency(bool set0) const {
 
 void MaterialX::setTransparency(double amount) {
     transparencyChannel(0).amount = amount;
+    noteChanged();
 }
 
 double MaterialX::reflectivity(bool set0) const {
@@ -519,6 +532,7 @@ double MaterialX::reflectivity(bool set0) const {
 
 void MaterialX::setReflectivity(double amount) {
     reflectivityChannel(0).amount = amount;
+    noteChanged();
 }
 
 double MaterialX::bumpAmount(bool set0) const {
@@ -527,6 +541,7 @@ double MaterialX::bumpAmount(bool set0) const {
 
 void MaterialX::setBumpAmount(double amount) {
     bumpChannel(0).amount = amount;
+    noteChanged();
 }
 
 bool MaterialX::hasReflectionLayers(bool set0) const {
@@ -703,6 +718,7 @@ void MaterialX::clampRayCounts(int maximum) {
 void MaterialX::relinkChannels() {
     for (auto& channel : channels_)
         channel->relinkMedia(scene());
+    noteChanged();
 }
 
 // --- texture slots ---
@@ -721,7 +737,17 @@ void handBack(ImageMedia* entry) {
     if (auto remove = imageServices().removeEntry) remove(entry);
 }
 
+// Change stamps are handed out once each, process-wide.
+uint64_t nextChangeStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace material_x_detail
+
+void MaterialX::noteChanged() {
+    changeStamp_ = nextChangeStamp();
+}
 
 void MaterialX::setSlot(int slotKind, bool set0, ImageMedia* entry) {
     const int set = set0 ? 0 : 1;
@@ -768,6 +794,7 @@ void MaterialX::clearMapImages() {
 }
 
 void MaterialX::markMapsChanged(bool changed) {
+    if (changed) noteChanged();
     for (auto& kind : slotDirty_) {
         kind[0] = changed;
         kind[1] = changed;

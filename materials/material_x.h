@@ -133,7 +133,10 @@ class MaterialX : public Material {
     // --- settings ---
 
     int32_t materialStyle() const { return materialStyle_; }
-    void setMaterialStyle(int32_t style) { materialStyle_ = style; }
+    void setMaterialStyle(int32_t style) {
+        materialStyle_ = style;
+        noteChanged();
+    }
     double fresnelStart() const { return fresnelStart_; }
     double fresnelEnd() const { return fresnelEnd_; }
     double fresnelRangeScale() const { return fresnelRangeScale_; }
@@ -141,23 +144,36 @@ class MaterialX : public Material {
     // The two setters recompute the range scale: 1 / (end - start), 1 when they are equal.
     void setFresnelStart(double v);
     void setFresnelEnd(double v);
-    void setFresnelBlend(double v) { fresnelBlend_ = v; }
+    void setFresnelBlend(double v) {
+        fresnelBlend_ = v;
+        noteChanged();
+    }
     int32_t shaderTextureWidth() const { return shaderTextureWidth_; }
     int32_t shaderTextureHeight() const { return shaderTextureHeight_; }
     void setShaderTextureSize(int32_t width, int32_t height) {
         shaderTextureWidth_ = width;
         shaderTextureHeight_ = height;
+        noteChanged();
     }
     double lineWidth() const { return lineWidth_; }
-    void setLineWidth(double w) { lineWidth_ = w; }
+    void setLineWidth(double w) {
+        lineWidth_ = w;
+        noteChanged();
+    }
     bool useHiddenFillMaterial() const { return useHiddenFillMaterial_; }
-    void setUseHiddenFillMaterial(bool on) { useHiddenFillMaterial_ = on; }
+    void setUseHiddenFillMaterial(bool on) {
+        useHiddenFillMaterial_ = on;
+        noteChanged();
+    }
     void hiddenFillColor(float out[4]) const;
     // From 16-bit channels; alpha 1.
     void setHiddenFillColor(const vlColor& c);
     void setHiddenFillColor(const float rgba[4]);
     bool lightingOff() const { return lightingOff_; }
-    void setLightingOff(bool off) { lightingOff_ = off; }
+    void setLightingOff(bool off) {
+        lightingOff_ = off;
+        noteChanged();
+    }
 
     // The Color channel's colour when it uses its base colour, else transparent black.
     void color(float out[4]) const;
@@ -233,10 +249,18 @@ class MaterialX : public Material {
     // The image cache drops the entry: the first slot of each set that holds it is emptied.
     void forgetMapImage(const ImageMedia* entry);
     void clearMapImages();
+    // Sets (true: and takes a new change stamp) or clears every slot's dirty byte; whoever edits
+    // a channel through its reference calls it with true.
     void markMapsChanged(bool changed);
     bool hasMapImages() const;
+    // A process-wide unique number, taken anew by each change made through this class's setters
+    // and by markMapsChanged(true). A new material takes a number no material had before, so what
+    // is stamped with it (the OpenGL textures sampled from the material) is never taken for the
+    // picture of a changed material, nor of another material made at the same address.
+    uint64_t changeStamp() const { return changeStamp_; }
 
   private:
+    void noteChanged();
     static NameTable& materialTable();
     void registerMaterialCommands();
     void createChannels();
@@ -264,6 +288,7 @@ class MaterialX : public Material {
     // Slots: Color, Specular, Bump, Reflectivity, each for set 0 and set 1.
     ImageMedia* slots_[4][2] = {};
     bool slotDirty_[4][2] = {{true, true}, {true, true}, {true, true}, {true, true}};
+    uint64_t changeStamp_ = 0;
 };
 
 // Registers "MaterialX" with the scene's member factory, cloning and merging; call at start-up.

@@ -27,6 +27,7 @@ void setLayerMapLayer(Shader* shader, int layer);
 void MaterialX::attachImageMap(int channelIndex, const char* name, double value, bool newLayer,
                                bool resetLayers) {
     if (channelIndex < 0 || channelIndex > 4) return;
+    markMapsChanged(true);
     if (channelIndex == 2) bumpChannel(0).amount = value;
     if (channelIndex == 4) reflectivityChannel(0).amount = value;
     MaterialChannel* target = channel(channelIndex);
@@ -67,6 +68,7 @@ void MaterialX::makePreviewImageMaterial() {
 }
 
 void MaterialX::setPreviewGrid() {
+    markMapsChanged(true);
     ShaderBlock& layer = colorChannel(0).addGridLayer();
     auto* grid = dynamic_cast<ShaderGrid*>(layer.rgbShader());
     if (grid == nullptr) return;

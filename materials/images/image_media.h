@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class SceneMember;
 
 // One cached medium (a still image, or the current frame of a movie) as image maps and shaders
@@ -62,6 +64,10 @@ class ImageMedia {
     // Makes sure the image (loading it when absent) and the summed-area table exist, so that the
     // const operations need nothing more. Building the table may free an owned image.
     virtual void prepare() = 0;
+    // The OpenGL texture of the image, made and uploaded in the current context on first use and
+    // kept until the frame changes; 0 when there is no image or no OpenGL. Media without OpenGL
+    // answer 0.
+    virtual uint32_t texture() { return 0; }
     // The ImageFile (kind 7) or material (kind 8) that holds the medium.
     virtual SceneMember* owner() const = 0;
     virtual void setOwner(SceneMember* owner) = 0;

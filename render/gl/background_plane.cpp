@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "materials/images/image_map.h"
+#include "materials/images/image_media.h"
+#include "materials/images/image_services.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
 #include "scene/camera.h"
 #include "scene/render_view.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -106,20 +110,40 @@ void backgroundPlaneCorners(const RenderView& view, Camera& camera, Vector3 (&ou
                                          Vector3{kSigns[i][0] * w, kSigns[i][1] * h, -9000.0});
 }
 
+unsigned bindImageMapTexture(ImageMap& map) {
+    const ImageServices& services = imageServices();
+    if (services.lookupMedia == nullptr) return 0;
+    ImageMedia* media = services.lookupMedia(&map, sceneTimeSeconds(), true);
+    const unsigned name = media != nullptr ? media->texture() : 0;
+    if (name != 0) glBindTexture(GL_TEXTURE_2D, name);
+    return name;
+}
+
 void drawBackgroundPlane(Scene& scene, const RenderView& view) {
-    if (view.showBackground == 0 || view.renderAlphaCheckers == 0) return;
-    if (view.useBackgroundMedia != 0) return;  // the media road draws the picture instead
-    if (view.opaqueLetterbox != 0) return;
+    if (view.showBackground == 0) return;
+    if (view.renderAlphaCheckers == 0 && view.useBackgroundMedia == 0) return;
+    if (view.renderAlphaCheckers != 0 && view.useBackgroundMedia == 0 && view.opaqueLetterbox != 0)
+        return;
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return;
+    auto* map = dynamic_cast<ImageMap*>(scene.findImageMap(view.backgroundMedia.name()));
+    const bool media = map != nullptr && view.useBackgroundMedia != 0;
     const int width = static_cast<int>(view.viewWidth) - 2 * view.letterboxX;
     const int height = static_cast<int>(view.viewHeight) - 2 * view.letterboxY;
-    if (width <= 0 || height <= 0) return;
+    if (!media && (view.renderAlphaCheckers == 0 || width <= 0 || height <= 0)) return;
+    if (media && map->imageFileName()[0] != '\0' &&
+        (view.backgroundMediaWidth <= 0 || view.backgroundMediaHeight <= 0))
+        return;
     Vector3 corners[4];
     backgroundPlaneCorners(view, *camera, corners);
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
                  GL_TEXTURE_BIT);
-    checkerTexture(width, height, view.backgroundColor);
+    if (!media) {
+        checkerTexture(width, height, view.backgroundColor);
+    } else if (bindImageMapTexture(*map) == 0) {
+        glPopAttrib();
+        return;
+    }
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_LEQUAL, 1.0f);
     glEnable(GL_BLEND);

@@ -21,6 +21,11 @@ unsigned checkerTexture(int width, int height, const float color[4]);
 // placed by backgroundPlacement.
 void backgroundPlaneCorners(const RenderView& view, Camera& camera, Vector3 (&out)[4]);
 
-// The alpha checkerboard behind the objects when the view asks for it and shows no media. Media
-// pictures come with the image cache's textures.
+// The background plane behind the objects: the view's background media (the image map's picture
+// from the image cache at the current media time) when it uses them, else the alpha checkerboard
+// when the view asks for it.
 void drawBackgroundPlane(Scene& scene, const RenderView& view);
+// Binds the texture of the map's medium at the current media time (made on first use); its name,
+// 0 when there is none.
+class ImageMap;
+unsigned bindImageMapTexture(ImageMap& map);

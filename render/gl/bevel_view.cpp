@@ -160,3 +160,31 @@ void drawBevelOutline(const Shape2DB& flattened, int flags, const RenderView& vi
     glEnd();
     glPopAttrib();
 }
+
+bool bevelSideEdited(const BevelEditState& state, int side, int sideFlags) {
+    return state.editedSide == side && (sideFlags & (side == 0 ? 1 : 2)) != 0;
+}
+
+bool onAnchor(const std::vector<double>& anchors, double fraction) {
+    for (const double a : anchors) {
+        if (a == fraction) return true;
+        if (a > fraction) break;
+    }
+    return false;
+}
+
+int draggedSplitArrowMode(const BevelEditState& state, int side) {
+    if (state.selectedShape < 0 || !(state.dragFraction > 0.0)) return 2;
+    const auto& shapes = state.anchorFractions[side == 0 ? 0 : 1];
+    const auto shape = static_cast<size_t>(state.selectedShape);
+    if (shape < shapes.size() && onAnchor(shapes[shape], state.dragFraction)) return 0;
+    return 1;
+}
+
+Vector2 carriedBadgePosition(const BevelEditState& state, int side, double worldPerPixel,
+                             bool liftWithoutTarget) {
+    const double step = 6.5 * worldPerPixel;
+    Vector2 at{state.pointer.x + (side == 0 ? step : -step), state.pointer.y - step};
+    if (liftWithoutTarget && state.dropTarget == 0) at.y += 8.0 * worldPerPixel;
+    return at;
+}

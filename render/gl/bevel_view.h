@@ -59,3 +59,37 @@ class Shape2DB;
 // The flattened bevel as lines at z 0 in the wire colour (halved without kBevelFullColor), x placed
 // per the flags, stippled with kBevelStippled; closed contours keep their closing segment.
 void drawBevelOutline(const Shape2DB& flattened, int flags, const RenderView& view);
+
+// What the bevel view's editor holds while the user works in it; the viewer window fills it and
+// the drawing reads it.
+struct BevelEditState {
+    double flattenTolerance = 1.0;
+    int displayFlags =
+        0;               // 1 anchor points, 2 material splits, 4 split dragged, 8 material dragged
+    int editedSide = 2;  // 0 perimeter, 1 holes, 2 neither
+    Vector2 pointer;
+    Vector2 dragDirection;
+    double dragFraction = 0.0;  // along the shape, of the dragged split
+    int selectedShape = -1;
+    int splitIndex = 0;
+    int draggedMaterial = -1;
+    int dropTarget = 0;  // 0 none, 1 front face, 2 back face, 3 a bevel section
+    // Per side, per shape: the sorted fractions of the shape's anchor points.
+    std::vector<std::vector<double>> anchorFractions[2];
+    // The y range the last drawing used, for hit tests.
+    double yMin = 0.0;
+    double yMax = 0.0;
+};
+
+// Whether the side (0 perimeter, 1 holes) is the one being edited: side 0 with draw flag 1 set,
+// side 1 with draw flag 2 set (the side's own flags as passed to the drawing).
+bool bevelSideEdited(const BevelEditState& state, int side, int sideFlags);
+// Whether the fraction is one of the sorted anchor fractions.
+bool onAnchor(const std::vector<double>& anchors, double fraction);
+// The arrow under the pointer during a split drag: 2 with no shape selected or the fraction not
+// above 0; else 0 on an anchor of the selected shape, 1 elsewhere.
+int draggedSplitArrowMode(const BevelEditState& state, int side);
+// Where a badge carried under the pointer goes: 6.5 pixels right (side 0) or left (side 1) and
+// down, 8 pixels further up with no drop target; `worldPerPixel` scales the pixels.
+Vector2 carriedBadgePosition(const BevelEditState& state, int side, double worldPerPixel,
+                             bool liftWithoutTarget);

@@ -41,6 +41,31 @@ std::string hudWindLine(double speed) {
     return text;
 }
 
+namespace {
+
+HudClockReader& clockReader() {
+    static HudClockReader reader = nullptr;
+    return reader;
+}
+
+}  // namespace
+
+void setHudClockReader(HudClockReader reader) {
+    clockReader() = reader;
+}
+
+HudClockReader hudClockReader() {
+    return clockReader();
+}
+
+void hudTimeLines(const RenderView& view, const HudClockReading& reading, HudTexts& texts) {
+    if (view.showWind == 0 || view.isFinalRender != 0) return;
+    const int frame = static_cast<int>(std::trunc(reading.frame));
+    texts.time = "Time: " + reading.timecode;
+    texts.frame = hudFrameLine(frame, reading.endFrame);
+    texts.wind = hudWindLine(reading.windVariation + view.windSpeed);
+}
+
 std::vector<HudLine> hudLayout(const RenderView& view, int height, const HudTexts& texts) {
     const double x = view.letterboxX + 5.0;
     const double bottom = height - view.letterboxY;

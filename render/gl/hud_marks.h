@@ -24,6 +24,19 @@ std::string hudLabel(const RenderView& view, bool playing, const std::string& se
 std::string hudFrameLine(int frame, int endFrame);
 std::string hudWindLine(double speed);
 
+class Scene;
+// The scene's time as the heads-up lines show it, read from whoever keeps it (the track manager
+// installs the reader); without a reader the time lines stay off.
+struct HudClockReading {
+    double frame = 0.0;
+    std::string timecode;  // of the frame truncated toward zero
+    int endFrame = 0;
+    double windVariation = 0.0;  // of the flag's wind at that frame
+};
+using HudClockReader = bool (*)(Scene& scene, HudClockReading& out);
+void setHudClockReader(HudClockReader reader);
+HudClockReader hudClockReader();
+
 // The texts of a view's heads-up display; empty ones are not drawn.
 struct HudTexts {
     std::string label;
@@ -36,6 +49,10 @@ struct HudLine {
     double x = 0.0;  // pixels from the left of the view
     double y = 0.0;  // pixels from the top
 };
+// The time, frame and wind lines of a reading, only for views that show the wind outside final
+// renders: "Time: " and the timecode, "Frame: f of end", "Wind Speed: " and the wind (variation
+// plus the view's windSpeed) with two decimals.
+void hudTimeLines(const RenderView& view, const HudClockReading& reading, HudTexts& texts);
 // Where each text goes in a view `height` pixels high, inside the letterbox.
 std::vector<HudLine> hudLayout(const RenderView& view, int height, const HudTexts& texts);
 void drawHud(const RenderView& view, const HudTexts& texts);

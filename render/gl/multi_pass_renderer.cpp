@@ -8,6 +8,7 @@
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
 #include "render/gl/gl_shadow_map.h"
+#include "render/gl/material_textures.h"
 #include "render/gl/scene_drawing.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -360,9 +361,6 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
         if (why != nullptr) *why = "frame-buffer objects are not supported";
         return -1;
     }
-    // Material textures live for one frame: a material changed or freed since the last frame
-    // must not be drawn from a stale texture.
-    releaseMaterialTextures();
     RenderView view = source;
     if (view.viewWidth < 1.0 || view.viewHeight < 1.0) {
         if (why != nullptr) *why = "the frame has no pixels";
@@ -400,5 +398,7 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
         if (time_.evaluateAt != nullptr) time_.evaluateAt(time_.context, scene, base);
     }
     frame = std::move(first);
+    // Textures of materials this frame did not draw (freed ones among them) go.
+    dropUnusedMaterialTextures();
     return 0;
 }

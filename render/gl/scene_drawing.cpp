@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/box3.h"
 #include "geometry/packed_obj_db.h"
+#include "geometry/profile_geometry.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_channel_highlight.h"
 #include "materials/material_stack.h"
+#include "materials/material_stack_item.h"
 #include "materials/material_x.h"
+#include "objects/object_x.h"
+#include "objects/profile.h"
 #include "render/gl/background_plane.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/editor_marks.h"
@@ -22,6 +27,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
+#include "render/gl/material_textures.h"
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
 #include "render/gl/wireframe_edges.h"
@@ -32,8 +38,6 @@
 #include "scene/scene.h"
 
 namespace {
-
-constexpr int kMaterialTextureSide = 64;
 
 void uniformMatrix(GLuint program, const char* name, const Matrix4& m);
 void uniform1f(GLuint program, const char* name, double value);
@@ -78,50 +82,6 @@ void bindShadowUniforms(GLuint program, bool finalRender) {
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, b->depthTexture);
     glActiveTexture(GL_TEXTURE0);
-}
-
-struct MaterialTexture {
-    GLuint texture = 0;
-    int generation = 0;
-};
-
-std::unordered_map<const MaterialX*, MaterialTexture>& materialTextures() {
-    static std::unordered_map<const MaterialX*, MaterialTexture> cache;
-    return cache;
-}
-
-// The colour channel sampled over the unit square, straight RGBA: the texture the program reads
-// as the material's colour.
-GLuint materialColorTexture(const MaterialX& material) {
-    MaterialTexture& entry = materialTextures()[&material];
-    if (entry.texture != 0 && entry.generation == glFamilyGeneration()) return entry.texture;
-    entry.texture = genTexture();
-    entry.generation = glFamilyGeneration();
-    const MaterialChannel& channel = material.colorChannel(0);
-    std::vector<float> texels(static_cast<size_t>(kMaterialTextureSide * kMaterialTextureSide) * 4);
-    float flat[4];
-    material.color(flat);
-    const bool plain = channel.isEmpty();
-    for (int y = 0; y < kMaterialTextureSide; ++y) {
-        for (int x = 0; x < kMaterialTextureSide; ++x) {
-            float* out = texels.data() + (static_cast<size_t>(y) * kMaterialTextureSide + x) * 4;
-            if (plain) {
-                std::copy(flat, flat + 4, out);
-                continue;
-            }
-            const double u = (x + 0.5) / kMaterialTextureSide;
-            const double v = (y + 0.5) / kMaterialTextureSide;
-            channel.evaluateAtTexCoord(out, false, u, v, -10.0);
-        }
-    }
-    glBindTexture(GL_TEXTURE_2D, entry.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, kMaterialTextureSide, kMaterialTextureSide, 0,
-                 GL_RGBA, GL_FLOAT, texels.data());
-    return entry.texture;
 }
 
 void loadMatrix(const Matrix4& m) {
@@ -224,11 +184,45 @@ struct DrawContext {
     int quality = kQualityPreview;
 };
 
-// Material state of one run of elements: the program's uniforms and the colour texture, or a
-// flat colour for materials drawn unlit.
-void bindMaterial(const DrawContext& c, const MaterialX* material, const Object& object) {
+// The first set's uniforms of a texture-dependent channel and the edge set's (suffix "2").
+void bindSetUniforms(GLuint program, const MaterialX& material, bool set0) {
+    const char* suffix = set0 ? "" : "2";
+    const int base = set0 ? 0 : MaterialX::kSetSize;
+    auto name = [suffix](const char* stem) { return std::string(stem) + suffix; };
+    double sharpness = 0.0;
+    double brightness = 0.0;
+    material.specular(sharpness, brightness, set0);
+    uniform1f(program, name("opacity_amount").c_str(), 1.0 - material.transparency(set0));
+    uniform1f(program, name("specular_amount").c_str(),
+              material.specularChannel(set0 ? 0 : 1).active() ? brightness : 0.0);
+    uniform1f(program, name("specular_texture_amount").c_str(),
+              findMaterialTexture(material, base + 1) != nullptr ? 1.0 : 0.0);
+    const MaterialTexture* bump = findMaterialTexture(material, base + 2);
+    const float offset[2] = {bump != nullptr ? 1.0f / static_cast<float>(bump->width) : 0.0f,
+                             bump != nullptr ? 1.0f / static_cast<float>(bump->height) : 0.0f};
+    glUniform2fv(glGetUniformLocation(program, name("bump_offset").c_str()), 1, offset);
+    uniform1f(program, name("bump_amount").c_str(),
+              offset[0] != 0.0f ? material.bumpAmount(set0) : 0.0);
+    uniform1f(program, name("reflection_amount").c_str(),
+              material.hasReflectionLayers(set0) ? material.reflectivity(set0) : 0.0);
+}
+
+// The four textures of a set on four units from the first.
+void bindSetTextures(const MaterialStackItem& item, const MaterialX& material, bool set0,
+                     int firstUnit) {
+    const int base = set0 ? 0 : MaterialX::kSetSize;
+    constexpr int channels[4] = {0, 1, 2, 4};
+    for (int k = 0; k < 4; ++k)
+        bindMaterialTextureUnit(firstUnit + k, item,
+                                findMaterialTexture(material, base + channels[k]));
+}
+
+// Material state of one run of elements: the program's uniforms and textures, the colour texture
+// under fixed-function lighting, or a flat colour for materials drawn unlit.
+void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const MaterialX* material,
+                  const Object& object) {
     const double v = c.view->isFinalRender != 0 ? object.opacity() : 1.0;
-    if (material == nullptr) {
+    if (material == nullptr || item == nullptr) {
         if (c.shaders) stopShaderProgram();
         glDisable(GL_TEXTURE_2D);
         glEnable(GL_LIGHTING);
@@ -254,20 +248,35 @@ void bindMaterial(const DrawContext& c, const MaterialX* material, const Object&
             glDisable(GL_LIGHTING);
             const float a = color[3];
             glColor4d(color[0] * a, color[1] * a, color[2] * a, v);
-        } else {
-            glEnable(GL_LIGHTING);
+            return;
+        }
+        glEnable(GL_LIGHTING);
+        const float ambient[4] = {c.ambient[0], c.ambient[1], c.ambient[2],
+                                  static_cast<float>(opacity * v)};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        prepareMaterialTextures(*item, *material, false);
+        const MaterialTexture* texture = findMaterialTexture(*material, 0);
+        if (c.view->is2DView != 0 || c.view->glRenderMode != 2 || texture == nullptr) {
             const float diffuse[4] = {color[0], color[1], color[2],
                                       static_cast<float>(opacity * v)};
             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-            const float ambient[4] = {c.ambient[0], c.ambient[1], c.ambient[2], diffuse[3]};
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+            return;
         }
+        // The colour comes from the texture, modulated by white lit material.
+        const float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glColor4d(1.0, 1.0, 1.0, v);
+        glEnable(GL_TEXTURE_2D);
+        bindMaterialTextureUnit(kColorUnit, *item, texture);
         return;
     }
+    prepareMaterialTextures(*item, *material, true);
     linkShaderProgram(false);
     const GLuint program = shaderProgram();
     glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, materialColorTexture(*material));
+    bindSetTextures(*item, *material, true, kColorUnit);
+    if (style == kStyleFresnel) bindSetTextures(*item, *material, false, kEdgeColorUnit);
+    glActiveTexture(GL_TEXTURE0);
     const float ambient[4] = {c.anyAmbient ? c.ambient[0] : 0.0f,
                               c.anyAmbient ? c.ambient[1] : 0.0f,
                               c.anyAmbient ? c.ambient[2] : 0.0f, static_cast<float>(opacity * v)};
@@ -283,25 +292,135 @@ void bindMaterial(const DrawContext& c, const MaterialX* material, const Object&
     uniform1i(program, "lighting_amount", responds ? 1 : 0);
     uniform1f(program, "object_visibility", v);
     uniform1f(program, "color_amount", style == 4 ? (c.view->isFinalRender != 0 ? 0.0 : 0.5) : 1.0);
-    uniform1f(program, "opacity_amount", opacity);
-    uniform1f(program, "specular_amount", material->specularChannel(0).active() ? brightness : 0.0);
-    uniform1f(program, "specular_texture_amount", 0.0);
-    uniform1f(program, "bump_amount", 0.0);
-    uniform1f(program, "reflection_amount", 0.0);
-    uniform1f(program, "fresnel_falloff_start", -1.0);
+    bindSetUniforms(program, *material, true);
+    if (style == kStyleFresnel) {
+        uniform1f(program, "fresnel_falloff_start", material->fresnelStart());
+        uniform1f(program, "fresnel_falloff_end", material->fresnelEnd());
+        uniform1f(program, "fresnel_falloff_tightness", material->fresnelBlend());
+        bindSetUniforms(program, *material, false);
+    } else {
+        uniform1f(program, "fresnel_falloff_start", -1.0);
+    }
     uniform1f(program, "shadOffset", glslSettings().shadowOffset);
     bindShadowUniforms(program, c.view->isFinalRender != 0);
 }
 
-// Draws the polygons of one object, one material run at a time. Indices and counts out of the
-// mesh's range are skipped.
-void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
+// The passes an object is drawn in.
+enum DrawPass {
+    kShadowDepth = 0,
+    kDepthPrePass = 2,
+    kOpaquePass = 3,
+    kTransparentPass = 4,
+    kReflectionPass = 5
+};
+
+// The material of the first item of each distinct stack the object's elements use.
+struct ElementMaterial {
+    const MaterialStackItem* item = nullptr;
+    const MaterialX* material = nullptr;
+};
+
+ElementMaterial elementMaterial(Object& object, int element, int quality) {
+    const auto* stack =
+        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, true, quality));
+    ElementMaterial m;
+    if (stack == nullptr || stack->itemCount() < 1) return m;
+    m.item = stack->item(0);
+    if (m.item != nullptr && m.item->active)
+        m.material = dynamic_cast<const MaterialX*>(m.item->material());
+    return m;
+}
+
+// The styles the object's materials use, one bit each, and this bit for a see-through material.
+constexpr int kSeeThroughBit = 31;
+
+unsigned objectStyles(Object& object, int quality) {
+    PackedObjDB* mesh = object.geometryAt(quality, nullptr);
+    if (mesh == nullptr) return 0;
+    unsigned styles = 0;
+    const PartMaterialStack* last = nullptr;
+    for (int e = 0; e < mesh->elementCount(); ++e) {
+        const PartMaterialStack* stack = object.materialStackOfElement(e, true, quality);
+        if (stack == last || stack == nullptr) continue;
+        last = stack;
+        const auto* items = dynamic_cast<const MaterialStack*>(stack);
+        for (int i = 0; items != nullptr && i < items->itemCount(); ++i) {
+            const auto* m = dynamic_cast<const MaterialX*>(items->item(i)->material());
+            if (m == nullptr) continue;
+            if (m->materialStyle() >= 0 && m->materialStyle() < kSeeThroughBit)
+                styles |= 1u << m->materialStyle();
+            if (m->transparency(true) > 0.0) styles |= 1u << kSeeThroughBit;
+        }
+    }
+    return styles;
+}
+
+// The fixed-function reflection of a material's reflection texture, for the materials the GLSL
+// program does not reflect itself; false when there is nothing to reflect.
+bool bindReflectionTexture(const DrawContext& c, const ElementMaterial& m, const Object& object) {
+    if (m.material == nullptr) return false;
+    const int style = m.material->materialStyle();
+    const bool programReflects = style == kStyleStandard || style == kStyleAbsolute ||
+                                 style == kStyleFresnel || style == kStyleShadowCatcher;
+    if (c.view->is2DView == 0 && programReflects && c.shaders) return false;
+    prepareMaterialTextures(*m.item, *m.material, c.shaders);
+    const MaterialTexture* texture = findMaterialTexture(*m.material, 4);
+    if (texture == nullptr) return false;
+    glEnable(GL_TEXTURE_2D);
+    const double v = c.view->isFinalRender != 0 ? object.opacity() : 1.0;
+    const double r = m.material->reflectivity(true) * v;
+    glColor4d(r, r, r, r);
+    bindMaterialTextureUnit(kColorUnit, *m.item, texture);
+    return true;
+}
+
+// The 2D view's line over an extruded object: its flattened outline, twice as wide when the
+// object is selected and in its ghost opacity; a selected object also shows its curve points.
+void drawObjectOutline(const DrawContext& c, Object& object) {
+    auto* extruded = dynamic_cast<ObjectX*>(&object);
+    if (extruded == nullptr) return;
+    Profile* profile = extruded->outlineProfile();
+    ProfileGeometry* outline = extruded->flattenedOutline(true, true);
+    if (profile == nullptr || outline == nullptr) return;
+    const RenderView& view = *c.view;
+    const bool selected = object.isSelected();
+    const DAGNode* parent = object.parent();
+    const bool parentSelected = parent != nullptr && parent->isSelected();
+    glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT);
+    if (c.shaders) stopShaderProgram();
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    // The line lies in the face's plane and shows over the object's own surfaces.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glLineWidth(selected ? 2.0f : 1.0f);
+    const double opacity = selected ? view.ghostOpacitySelected : view.ghostOpacity;
+    drawFlatOutline(profile->outline(), *outline, view, opacity, false, object.isFirstSelected(),
+                    parentSelected);
+    if (view.showCurvePoints != 0 && selected) {
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glLineWidth(1.0f);
+        drawCurvePoints(view, profile->outline(), false, false);
+    }
+    glPopAttrib();
+}
+
+// Draws the polygons of one object in one pass, one material run at a time. Indices and counts
+// out of the mesh's range are skipped. Returns whether a material of the object asks for the
+// fixed-function reflection pass.
+bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     PackedObjDB* mesh = object.geometryAt(c.quality, nullptr);
-    if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return;
+    if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return false;
     const Matrix4 world = object.worldMatrix();
+    const bool binds = pass == kOpaquePass || pass == kTransparentPass;
+    const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
+    const double opacity = finalRender ? object.opacity() : 1.0;
     glPushMatrix();
     glMultMatrixd(world.m);
-    if (c.shaders && !depthOnly) {
+    if (c.shaders && binds) {
         linkShaderProgram(false);
         const GLuint program = shaderProgram();
         uniformMatrix(program, "modelview_matrix", world);
@@ -315,8 +434,10 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
     const DynArray<int32_t>& indices = mesh->indexList();
     const int vertexCount = mesh->vertexCount();
     const PartMaterialStack* bound = nullptr;
-    const MaterialX* boundMaterial = nullptr;
+    ElementMaterial boundMaterial;
+    bool accepted = true;
     bool first = true;
+    bool reflection = false;
     for (int e = 0; e < mesh->elementCount(); ++e) {
         const PackedElement* element = mesh->elementRecord(e);
         if (element == nullptr || element->kind != 0 || element->count < 3 || element->first < 0 ||
@@ -327,24 +448,58 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
         for (int k = 0; k < element->count; ++k)
             bad |= run[k] < 0 || run[k] >= vertexCount;
         if (bad) continue;
-        const PartMaterialStack* stack =
-            depthOnly ? nullptr : object.materialStackOfElement(e, true, c.quality);
-        if (!depthOnly && (first || stack != bound)) {
-            first = false;
-            bound = stack;
-            const auto* materials = dynamic_cast<const MaterialStack*>(stack);
-            const MaterialX* material =
-                materials != nullptr ? dynamic_cast<const MaterialX*>(materials->firstMaterial())
-                                     : nullptr;
-            bindMaterial(c, material, object);
-            boundMaterial = material;
+        if (pass != kShadowDepth) {
+            const PartMaterialStack* stack = object.materialStackOfElement(e, true, c.quality);
+            if (first || stack != bound) {
+                first = false;
+                bound = stack;
+                boundMaterial = elementMaterial(object, e, c.quality);
+                accepted = true;
+                if (binds) {
+                    bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
+                    reflection |= c.view->glRenderMode == 2 && boundMaterial.material != nullptr &&
+                                  boundMaterial.material->hasReflectionLayers(true);
+                } else if (pass == kReflectionPass) {
+                    accepted = bindReflectionTexture(c, boundMaterial, object);
+                }
+            }
         }
-        const int style = boundMaterial != nullptr ? boundMaterial->materialStyle() : 0;
-        if (!depthOnly && (style == 5 || style == 6)) {
+        if (!accepted) continue;
+        const MaterialX* material = boundMaterial.material;
+        const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
+        // See-through surfaces wait for the blended pass; so does a shadow catcher under the
+        // program, which only darkens what lies beneath it.
+        if (pass == kOpaquePass && material != nullptr &&
+            (opacity < 1.0 || material->transparency(true) > 0.0 ||
+             (style == kStyleShadowCatcher && c.shaders)))
+            continue;
+        // A Matte surface of a final render only hides what lies behind it.
+        if (style == kStyleMatte && finalRender && pass != kDepthPrePass && pass != kShadowDepth)
+            continue;
+        if (pass == kDepthPrePass && style == kStyleHiddenLine) {
+            // The fill that hides the lines behind it, pushed back so that its own lines show.
+            const bool fill = material->useHiddenFillMaterial();
+            if (fill) {
+                float colour[4];
+                material->hiddenFillColor(colour);
+                glDisable(GL_LIGHTING);
+                glColor4fv(colour);
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            } else {
+                glColor4d(1.0, 1.0, 1.0, 1.0);
+            }
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.0f, 2.0f);
+            glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            continue;
+        }
+        if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
             // Line styles draw the polygon's edges; each line takes its first vertex's normal.
             const std::vector<uint32_t> pairs =
                 wireframeEdgePairs(*element, indices.data(), indices.count(), vertexCount, nullptr);
-            glLineWidth(static_cast<float>(boundMaterial->lineWidth()));
+            glLineWidth(static_cast<float>(material->lineWidth()));
             glBegin(GL_LINES);
             for (size_t k = 0; k < pairs.size(); k += 2) {
                 const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
@@ -361,17 +516,144 @@ void drawObject(const DrawContext& c, Object& object, bool depthOnly = false) {
         }
         glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
+    if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glPopMatrix();
+    return reflection;
+}
+
+// The reflection pass of one object: its reflection texture as a sphere map added over the
+// surfaces the opaque pass drew.
+void drawObjectReflectionPass(const DrawContext& c, Object& object) {
+    GLint texture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT |
+                 GL_CURRENT_BIT);
+    glDepthFunc(GL_EQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    drawObject(c, object, kReflectionPass);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glPopAttrib();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
 }
 
 bool seeThrough(Object& object, const RenderView& view) {
     return view.isFinalRender != 0 && object.opacity() < 1.0;
 }
 
+// Distance from the eye to the centre of the object's bounds; 0 in a 2D view, which keeps
+// collection order.
+double eyeDistance(Object& object, const RenderView& view, int quality) {
+    if (view.is2DView != 0) return 0.0;
+    Box3 box;
+    if (view.drawInLocalSpace != 0)
+        object.localBounds(box, quality);
+    else
+        object.worldBounds(box, quality);
+    const Vector3 centre{(box.xMin + box.xMax) / 2.0, (box.yMin + box.yMax) / 2.0,
+                         (box.zMin + box.zMax) / 2.0};
+    const Vector3 d{centre.x - view.eyePosition.x, centre.y - view.eyePosition.y,
+                    centre.z - view.eyePosition.z};
+    const double squared = d.x * d.x + d.y * d.y + d.z * d.z;
+    return squared > 0.0 ? std::sqrt(squared) : 0.0;
+}
+
 }  // namespace
+
+namespace {
+
+bool selectedParent(const Object& object) {
+    const DAGNode* parent = object.parent();
+    return parent != nullptr && parent->isSelected();
+}
+
+// Text-block nulls and top-level primitives carry a marker only when all pivots are shown.
+bool markerExcluded(Object& object, const RenderView& view) {
+    return view.showAllPivots == 0 && (isTextBlockNull(&object) || object.isTopLevelPrimitive());
+}
+
+}  // namespace
+
+std::vector<PivotMarkerPlan> pivotMarkers(Scene& scene, const std::vector<Object*>& collected,
+                                          const RenderView& view, bool playing) {
+    std::vector<PivotMarkerPlan> plan;
+    if (playing) return plan;
+    if (view.showHelpers != 0 && view.showNullMarkers != 0 &&
+        (view.isProfileView == 0 || view.editingOutline != 0)) {
+        for (Object* object : collected) {
+            if (!isNullObject(object) || !object->isSelected() || selectedParent(*object)) continue;
+            if (object->childCount(false) == 0 && object->isTopLevel()) continue;
+            if (markerExcluded(*object, view)) continue;
+            plan.push_back({object, true, 1.0, true, false});
+        }
+    }
+    if (view.isFinalRender == 0 && view.pivotObjectName.c_str()[0] != '\0') {
+        Object* object = scene.findObject(view.pivotObjectName.c_str());
+        if (object != nullptr && !selectedParent(*object))
+            plan.push_back({object, false, 5.0, object->isSelected(), false});
+    }
+    if (view.showHelpers != 0 && view.showPivots != 0) {
+        for (Object* object : collected) {
+            if (!object->isSelected() || selectedParent(*object) || markerExcluded(*object, view))
+                continue;
+            plan.push_back({object, false, 1.0, true, false});
+        }
+    }
+    return plan;
+}
+
+bool needsDepthPrePass(unsigned styles, const RenderView& view) {
+    return (styles & (1u << kStyleHiddenLine)) != 0 ||
+           (view.isFinalRender != 0 && (styles & (1u << kStyleMatte)) != 0);
+}
+
+bool needsTransparentPass(unsigned styles, bool objectSeeThrough, const RenderView& view) {
+    const bool catcher = (styles & (1u << kStyleShadowCatcher)) != 0;
+    if (catcher && shadersEnabledFor(view.isFinalRender != 0)) return true;
+    const bool seeThrough = objectSeeThrough || (styles & (1u << kSeeThroughBit)) != 0;
+    return seeThrough && !catcher && (styles & (1u << kStyleMatte)) == 0;
+}
+
+ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const RenderView& view,
+                                   int quality) {
+    ObjectPasses passes;
+    if (view.glRenderMode == 0) {
+        for (size_t i = 0; i < objects.size(); ++i)
+            passes.opaque.push_back(static_cast<int>(i));
+        return passes;
+    }
+    std::vector<double> distance(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Object& object = *objects[i];
+        distance[i] = eyeDistance(object, view, quality);
+        const int index = static_cast<int>(i);
+        const unsigned styles = objectStyles(object, quality);
+        if (view.keepCameraAspect != 0 || needsDepthPrePass(styles, view))
+            passes.depth.push_back(index);
+        if (view.keepCameraAspect != 0) continue;
+        passes.opaque.push_back(index);
+        if (needsTransparentPass(styles, seeThrough(object, view), view))
+            passes.transparent.push_back(index);
+    }
+    auto nearer = [&distance](int a, int b) {
+        return distance[static_cast<size_t>(a)] < distance[static_cast<size_t>(b)];
+    };
+    std::stable_sort(passes.depth.begin(), passes.depth.end(), nearer);
+    std::stable_sort(passes.opaque.begin(), passes.opaque.end(), nearer);
+    std::stable_sort(passes.transparent.begin(), passes.transparent.end(),
+                     [&nearer](int a, int b) { return nearer(b, a); });
+    return passes;
+}
 
 bool isCulled(Camera& camera, Object& object, const RenderView& view, int quality) {
     Box3 box;
@@ -471,9 +753,10 @@ int drawScene(Scene& scene, RenderView& view) {
             c.lightTypes[index] = static_cast<int>(light->lightType());
     }
 
-    // Objects: opaque ones first with depth writes, then the see-through ones blended.
-    std::vector<Object*> opaque;
-    std::vector<Object*> transparent;
+    // Objects into their passes: a depth pre-pass for hidden-line fills and final-render mattes,
+    // opaque ones nearest first with depth writes, then the see-through ones blended, farthest
+    // first.
+    std::vector<Object*> collected;
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
         if (object == nullptr || isNullObject(object)) continue;
@@ -481,24 +764,45 @@ int drawScene(Scene& scene, RenderView& view) {
         if (view.is2DView == 0 && view.isProfileView == 0 &&
             isCulled(*camera, *object, view, c.quality))
             continue;
-        (seeThrough(*object, view) && view.glRenderMode != 0 ? transparent : opaque)
-            .push_back(object);
+        collected.push_back(object);
     }
+    const ObjectPasses passes = sortObjectsIntoPasses(collected, view, c.quality);
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        for (Object* object : opaque)
-            drawObject(c, *object);
-        if (!transparent.empty()) {
+        if (!passes.depth.empty()) {
+            if (c.shaders) stopShaderProgram();
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            for (const int i : passes.depth)
+                drawObject(c, *collected[static_cast<size_t>(i)], kDepthPrePass);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        std::vector<char> reflects(collected.size(), 0);
+        for (const int i : passes.opaque)
+            reflects[static_cast<size_t>(i)] =
+                drawObject(c, *collected[static_cast<size_t>(i)], kOpaquePass) ? 1 : 0;
+        if (!passes.transparent.empty()) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
-            for (Object* object : transparent)
-                drawObject(c, *object);
+            for (const int i : passes.transparent)
+                drawObject(c, *collected[static_cast<size_t>(i)], kTransparentPass);
         }
         if (c.shaders) stopShaderProgram();
+        bool first = true;
+        for (const int i : passes.opaque) {
+            if (reflects[static_cast<size_t>(i)] == 0) continue;
+            if (first) {
+                glDisable(GL_ALPHA_TEST);
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+                glEnable(GL_DEPTH_TEST);
+                first = false;
+            }
+            drawObjectReflectionPass(c, *collected[static_cast<size_t>(i)]);
+        }
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_ALPHA_TEST);
@@ -510,6 +814,24 @@ int drawScene(Scene& scene, RenderView& view) {
     for (int i = 0; i < scene.objectCount() && boxes; ++i) {
         Object* object = scene.object(i);
         if (object != nullptr) drawObjectSelectionBox(*object, view, c.quality, false);
+    }
+    // Pivot crosses over every drawn object, nulls included.
+    std::vector<Object*> markable;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object != nullptr && (view.is2DView != 0 || object->isDrawn()))
+            markable.push_back(object);
+    }
+    for (const PivotMarkerPlan& m : pivotMarkers(scene, markable, view, false)) {
+        Box3 box;
+        if (isNullObject(m.object))
+            m.object->hierarchyBounds(box, kQualityPreview, false);
+        else
+            m.object->worldBounds(box, kQualityPreview);
+        const Matrix4 matrix =
+            view.drawInLocalSpace != 0 ? Matrix4::identity() : m.object->worldMatrix();
+        drawPivotMarker(view, matrix, Vector3{}, pivotMarkerHalfSize(box, m.large, m.scale),
+                        m.thick, selectedParent(*m.object));
     }
     if (view.showWind != 0 && view.isFinalRender == 0) drawWindIndicator(view, view.windDirection);
     if (view.is2DView != 0) drawEditedShape(view, false);
@@ -525,6 +847,9 @@ int drawScene(Scene& scene, RenderView& view) {
         HudTexts hud;
         hud.label =
             hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
+        HudClockReading reading;
+        if (HudClockReader read = hudClockReader(); read != nullptr && read(scene, reading))
+            hudTimeLines(view, reading, hud);
         drawHud(view, hud);
     }
     glPopAttrib();
@@ -582,18 +907,7 @@ void drawSceneDepth(Scene& scene, const GLShadowMap& map) {
         if (object == nullptr || isNullObject(object) || !object->isRenderable() ||
             !object->isDrawn())
             continue;
-        drawObject(c, *object, true);
+        drawObject(c, *object, kShadowDepth);
     }
     glPopAttrib();
-}
-
-void releaseMaterialTextures() {
-    auto& cache = materialTextures();
-    if (cache.empty()) return;
-    GLContextScope scope;
-    const bool current = makeSharedCurrent() != nullptr;
-    for (auto& [material, entry] : cache) {
-        if (current && entry.generation == glFamilyGeneration()) deleteTexture(entry.texture);
-    }
-    cache.clear();
 }

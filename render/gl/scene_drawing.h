@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Scene;
 struct GLShadowMap;
@@ -39,11 +40,40 @@ class Camera;
 class Object;
 bool isCulled(Camera& camera, Object& object, const RenderView& view, int quality);
 
+// The objects of a picture sorted into the depth pre-pass (hidden-line fills and, in a final
+// render, mattes; every object when the view keeps the camera's aspect), the opaque pass (nearest
+// first) and the transparent pass (see-through objects, farthest first), as indices into the list.
+// A 2D view keeps list order; glRenderMode 0 draws everything in the opaque pass.
+struct ObjectPasses {
+    std::vector<int> depth;
+    std::vector<int> opaque;
+    std::vector<int> transparent;
+};
+ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const RenderView& view,
+                                   int quality);
+// Whether materials of these styles (one bit per style) need the depth pre-pass in the view.
+bool needsDepthPrePass(unsigned styles, const RenderView& view);
+// Whether the object is drawn in the transparent pass: a shadow catcher under the GLSL program, or
+// a see-through object (its opacity, or bit 31 of the styles for a see-through material) whose
+// materials are neither mattes nor shadow catchers.
+bool needsTransparentPass(unsigned styles, bool objectSeeThrough, const RenderView& view);
+
+// One pivot cross the view marks.
+struct PivotMarkerPlan {
+    Object* object = nullptr;
+    bool large = false;
+    double scale = 1.0;
+    bool thick = true;
+    bool parentSelected = false;
+};
+// The pivot crosses of a picture over the collected objects: selected nulls with children or
+// below another node (large), the view's pivot object (small, five times the size, thick when
+// selected) and selected objects whose parent is not selected (small); text-block nulls and
+// top-level primitives only with showAllPivots. None while the timeline plays.
+std::vector<PivotMarkerPlan> pivotMarkers(Scene& scene, const std::vector<Object*>& collected,
+                                          const RenderView& view, bool playing);
+
 // GL light numbers the scene's lights take: light 0 carries only the ambient term, so the
 // scene's non-ambient lights take 1..7 in list order; -1 for an ambient light or one past the
 // seventh.
 int glLightIndexOfSceneLight(Scene& scene, int lightIndex);
-
-// The textures sampled from materials are kept across pictures; this frees them (in the master
-// context).
-void releaseMaterialTextures();

@@ -7,6 +7,8 @@
 
 #include "materials/images/image_file.h"
 #include "materials/images/image_services.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/texture_functions.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "render/images/summed_area_table.h"
@@ -55,6 +57,49 @@ std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromPath(const char* path, boo
     return entry;
 }
 
+std::unique_ptr<ImageCacheEntry> ImageCacheEntry::fromTexture(uint32_t texture, int width,
+                                                              int height, bool movie, bool owns) {
+    std::unique_ptr<ImageCacheEntry> entry(new ImageCacheEntry());
+    entry->ownsMedia_ = owns;
+    entry->isMovie_ = movie;
+    entry->frameTime_ = sceneTimeSeconds();
+    entry->setTexture(texture, width, height);
+    return entry;
+}
+
+void ImageCacheEntry::setTexture(uint32_t name, int width, int height) {
+    texture_ = name;
+    textureGeneration_ = glFamilyGeneration();
+    madeTexture_ = false;
+    if (name == 0) return;
+    width_ = width;
+    height_ = height;
+}
+
+uint32_t ImageCacheEntry::texture() {
+    // A texture of a context family that has since been rebuilt died with it.
+    if (texture_ != 0 && textureGeneration_ != glFamilyGeneration()) texture_ = 0;
+    if (texture_ != 0) return texture_;
+    RasterImage* picture = image(true);
+    if (picture == nullptr || picture->pixels() == nullptr) return 0;
+    const uint32_t name = genImageTexture();
+    if (name == 0) return 0;
+    textureGeneration_ = glFamilyGeneration();
+    texture_ = name;
+    madeTexture_ = true;
+    uploadMipmappedTexture(name, picture->width(), picture->height(), picture->format() == 0,
+                           picture->pixels());
+    return texture_;
+}
+
+void ImageCacheEntry::dropTexture() {
+    if (ownsMedia_ || madeTexture_)
+        deleteImageTexture(texture_, textureGeneration_);
+    else
+        texture_ = 0;
+    madeTexture_ = false;
+}
+
 ImageCacheEntry::~ImageCacheEntry() {
     if (owner_ != nullptr && owner_->name()[0] != '\0') {
         if (owner_->typeId() == kMemberImageFile) {
@@ -65,6 +110,7 @@ ImageCacheEntry::~ImageCacheEntry() {
         }
     }
     if (ownsMedia_) delete image_;
+    dropTexture();
 }
 
 void ImageCacheEntry::openMedia(const char* path) {
@@ -192,6 +238,7 @@ SummedAreaTable* ImageCacheEntry::summedAreaTable() {
 }
 
 void ImageCacheEntry::dropFrame() {
+    dropTexture();
     if (table_ != nullptr)
         table_.reset();
     else if (ownsMedia_)
@@ -204,6 +251,11 @@ int ImageCacheEntry::loadFrame(double time) {
     // also when that frame gave way to its table.
     if (time < 0.0 && movie_ != nullptr && (image_ != nullptr || table_ != nullptr)) return 0;
     if (time < 0.0) time = duration_ * 0.5;
+    // An entry made from a texture has no frames of its own to read.
+    if (image_ == nullptr && time >= 0.0 && texture_ != 0 && movie_ == nullptr) {
+        frameTime_ = time;
+        return 0;
+    }
     frameTime_ = time;
     const bool still = movie_ == nullptr && !isMovie_ && !(duration_ > 0.0);
     // A loaded still, or a still whose image gave way to its table, has nothing to do.

@@ -25,6 +25,10 @@ class ImageCacheEntry : public ImageMedia {
     static std::unique_ptr<ImageCacheEntry> fromImageFile(ImageFile* file, bool premultiply);
     // Opens a path.
     static std::unique_ptr<ImageCacheEntry> fromPath(const char* path, bool owns);
+    // An entry over a texture made elsewhere (in the current context family), freed with the
+    // entry when owned.
+    static std::unique_ptr<ImageCacheEntry> fromTexture(uint32_t texture, int width, int height,
+                                                        bool movie, bool owns);
     // As fromImageFile for a movie already open for the file (the reader of the entry this one
     // replaces, which keeps its place in the stream); with no reader, fromImageFile.
     static std::unique_ptr<ImageCacheEntry> fromImageFile(ImageFile* file, bool premultiply,
@@ -57,6 +61,9 @@ class ImageCacheEntry : public ImageMedia {
     bool tableHasAlpha() const override;
     int tableChannelValue(const float rgba[4], int channel, float& value) const override;
     void prepare() override;
+    // Made from the image (loading it when absent) on first use; an entry made from a texture
+    // answers that one.
+    uint32_t texture() override;
     SceneMember* owner() const override { return owner_; }
     void setOwner(SceneMember* owner) override { owner_ = owner; }
 
@@ -81,6 +88,10 @@ class ImageCacheEntry : public ImageMedia {
     // Why the medium could not be opened ("" when it was).
     const std::string& openMessage() const { return openMessage_; }
 
+    // Sets the texture name and, for a name other than 0, the size.
+    void setTexture(uint32_t name, int width, int height);
+    bool hasTexture() const { return texture_ != 0; }
+
     // How an owning material (kind 8) forgets an entry that goes; the materials library sets it.
     static void (*materialForgetsEntry)(SceneMember* material, ImageMedia* entry);
 
@@ -89,6 +100,7 @@ class ImageCacheEntry : public ImageMedia {
     void openMedia(const char* path);
     void adoptMovie(std::unique_ptr<plat::MovieReader> movie);
     void dropFrame();
+    void dropTexture();
     int readMovieFrame(double time);
 
     FilePath path_;
@@ -106,4 +118,7 @@ class ImageCacheEntry : public ImageMedia {
     bool isMovie_ = false;
     SceneMember* owner_ = nullptr;
     std::string openMessage_;
+    uint32_t texture_ = 0;
+    int textureGeneration_ = 0;
+    bool madeTexture_ = false;  // by texture(), and so freed by the entry
 };

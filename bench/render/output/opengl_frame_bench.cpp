@@ -2,7 +2,9 @@
 // same run: a title ("Facetforge" in DejaVu Sans Bold, "Bevel, Medium", the default scene's
 // material and lights) from scene to PNG at 1920 x 1080 with 3 x 3 anti-aliasing; the 144-pass
 // final render (motion blur 4, depth of field 2, anti-aliasing 3) of the same title at 640 x 360;
-// and an interactive viewport picture of 100 bevelled letters at 1080p in frames per second.
+// an interactive viewport picture of 100 bevelled letters at 1080p in frames per second; and a
+// procedural material's OpenGL textures made ready for a frame, kept (range 0) or sampled anew
+// after a change (range 1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,8 +15,10 @@
 
 #include "bench/support/bold_text.h"
 #include "materials/material_services.h"
+#include "materials/material_stack.h"
 #include "materials/material_x.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/material_textures.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/images/image_file_io.h"
 #include "render/images/image_services_install.h"
@@ -152,5 +156,25 @@ void BM_ViewportHundredLetters(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ViewportHundredLetters)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+
+void BM_MaterialTexturesForAFrame(benchmark::State& state) {
+    LetterScene& s = title();
+    if (!loadGLExtensions() || makeSharedCurrent() == nullptr) {
+        state.SkipWithError("OpenGL did not start");
+        return;
+    }
+    auto* grid = new MaterialX(s.scene.get(), "benchGrid");
+    grid->setPreviewGrid();
+    const std::unique_ptr<MaterialStack> stack = MaterialStack::ofMaterial(grid);
+    const MaterialStackItem& item = *stack->item(0);
+    prepareMaterialTextures(item, *grid, true);
+    for (auto _ : state) {
+        if (state.range(0) == 1) grid->markMapsChanged(true);
+        prepareMaterialTextures(item, *grid, true);
+    }
+    releaseMaterialTextures();
+    delete grid;
+}
+BENCHMARK(BM_MaterialTexturesForAFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

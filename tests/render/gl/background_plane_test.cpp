@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "materials/images/image_map.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "scene/camera.h"
 #include "scene/render_view.h"
@@ -80,4 +81,41 @@ TEST_F(GLTest, AlphaCheckersShowBehindTheScene) {
     // Background 0.9: light squares 0.9, dark ones 40/255 less, alternating every 8 pixels.
     EXPECT_NEAR(std::fabs(red(3, 3) - red(11, 3)), 40.0f / 255.0f, 3.0f / 255.0f);
     EXPECT_NEAR(red(3, 3), red(11, 11), 2.0f / 255.0f);
+}
+
+TEST_F(GLTest, BackgroundMediaFillTheFrameTheRightWayUp) {
+    // A 4 x 2 picture: red, green, blue, white over black, blue-grey, cyan, magenta.
+    software_test_support::Studio studio;
+    auto* map = new ImageMap(&studio.scene, "backdrop");
+    map->setImageFileName((std::string(FF_TEST_DATA_DIR) + "/images/swatch.ppm").c_str());
+    MultiPassRenderer renderer;
+    RenderView view;
+    view.viewWidth = view.viewHeight = 32;
+    view.outputWidth = view.outputHeight = 32;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.useBackgroundMedia = 1;
+    view.backgroundMedia = NameHandle(studio.scene.nameTable(), "backdrop");
+    view.backgroundMediaWidth = 4;
+    view.backgroundMediaHeight = 2;
+    GLFrame frame;
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    const auto expectPixel = [&](int x, int yFromTop, float r, float g, float b) {
+        const float* p = frame.rgba.data() + (static_cast<size_t>(yFromTop) * 32 + x) * 4;
+        EXPECT_NEAR(p[0], r, 0.1f) << x << "," << yFromTop;
+        EXPECT_NEAR(p[1], g, 0.1f) << x << "," << yFromTop;
+        EXPECT_NEAR(p[2], b, 0.1f) << x << "," << yFromTop;
+    };
+    // Near the texel centres: 8 pixels across, 16 down; the picture's top row at the top.
+    expectPixel(4, 8, 1.0f, 0.0f, 0.0f);
+    expectPixel(12, 8, 0.0f, 1.0f, 0.0f);
+    expectPixel(28, 24, 1.0f, 0.0f, 1.0f);
+    // The medium's texture is made once and stays with the image cache's entry.
+    const int live = glLiveObjectCount();
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_EQ(glLiveObjectCount(), live);
+    // Without the map there is nothing behind the scene but the clear colour.
+    view.backgroundMedia = NameHandle(studio.scene.nameTable(), "nothing");
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    expectPixel(4, 8, view.clearColor[0], view.clearColor[1], view.clearColor[2]);
 }

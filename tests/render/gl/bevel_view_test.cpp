@@ -118,3 +118,52 @@ TEST_F(GLTest, PerimeterBevelIsDrawnMirroredInTheWireColour) {
     EXPECT_NEAR(bytes[at + 2], wire[2] * 255.0f, 1.5f);
     EXPECT_EQ(bytes[(40u * 64u + 10u) * 4u + 3u], 0);  // nothing at the unmirrored place
 }
+
+TEST(BevelEditState, ArrowModeOfTheDraggedSplit) {
+    BevelEditState state;
+    state.anchorFractions[0] = {{0.0, 0.25, 0.5}, {0.0, 0.4}};
+    state.anchorFractions[1] = {{0.0, 0.3}};
+    struct Case {
+        int shape;
+        double fraction;
+        int side;
+        int mode;
+    };
+    const Case cases[] = {
+        {-1, 0.25, 0, 2},  // no shape selected
+        {0, 0.0, 0, 2},    // the fraction not above 0
+        {0, 0.25, 0, 0},   // on an anchor: outline only
+        {0, 0.3, 0, 1},    // between anchors: filled
+        {1, 0.4, 0, 0},    // the selected shape's own anchors
+        {0, 0.3, 1, 0},    // the hole side's anchors
+        {5, 0.3, 0, 1},    // a shape without anchor list
+    };
+    for (const Case& c : cases) {
+        state.selectedShape = c.shape;
+        state.dragFraction = c.fraction;
+        EXPECT_EQ(draggedSplitArrowMode(state, c.side), c.mode)
+            << c.shape << " " << c.fraction << " " << c.side;
+    }
+}
+
+TEST(BevelEditState, CarriedBadgeAndEditedSide) {
+    BevelEditState state;
+    state.pointer = Vector2{10.0, 20.0};
+    const Vector2 right = carriedBadgePosition(state, 0, 2.0, false);
+    EXPECT_DOUBLE_EQ(right.x, 23.0);
+    EXPECT_DOUBLE_EQ(right.y, 7.0);
+    const Vector2 left = carriedBadgePosition(state, 1, 2.0, true);  // no target: lifted
+    EXPECT_DOUBLE_EQ(left.x, -3.0);
+    EXPECT_DOUBLE_EQ(left.y, 23.0);
+    state.dropTarget = 3;
+    EXPECT_DOUBLE_EQ(carriedBadgePosition(state, 1, 2.0, true).y, 7.0);
+
+    state.editedSide = 0;
+    EXPECT_TRUE(bevelSideEdited(state, 0, kBevelPerimeter | kBevelNatural));
+    EXPECT_FALSE(bevelSideEdited(state, 1, kBevelNatural));
+    state.editedSide = 1;
+    EXPECT_TRUE(bevelSideEdited(state, 1, kBevelNatural));
+    EXPECT_FALSE(bevelSideEdited(state, 1, kBevelPerimeter));
+    state.editedSide = 2;
+    EXPECT_FALSE(bevelSideEdited(state, 0, kBevelPerimeter));
+}

@@ -47,6 +47,73 @@ TEST(HudMarks, LabelRulesAndTextsInOrder) {
     EXPECT_EQ(hudWindLine(-0.5), "Wind Speed: -0.50");
 }
 
+TEST(HudMarks, TimeLinesOnlyWithTheWindOutsideFinalRenders) {
+    HudClockReading reading;
+    reading.frame = 41.9;
+    reading.timecode = "00:00:01:11";
+    reading.endFrame = 300;
+    reading.windVariation = 0.25;
+    struct Case {
+        bool wind, finalRender;
+        const char* time;
+        const char* frame;
+        const char* speed;
+    };
+    const Case cases[] = {
+        {true, false, "Time: 00:00:01:11", "Frame: 41 of 300", "Wind Speed: 3.25"},
+        {false, false, "", "", ""},
+        {true, true, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        RenderView view;
+        view.showWind = c.wind ? 1 : 0;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        view.windSpeed = 3.0;
+        HudTexts texts;
+        hudTimeLines(view, reading, texts);
+        EXPECT_EQ(texts.time, c.time);
+        EXPECT_EQ(texts.frame, c.frame);
+        EXPECT_EQ(texts.wind, c.speed);
+    }
+}
+
+TEST_F(GLTest, SceneDrawingShowsTheClocksTimeLines) {
+    // A reader standing in for the track manager; the frame line lands 35 pixels above the
+    // bottom of the view, where the picture is otherwise the plain background.
+    setHudClockReader([](Scene&, HudClockReading& out) {
+        out.frame = 7.0;
+        out.timecode = "7";
+        out.endFrame = 9;
+        return true;
+    });
+    software_test_support::Studio studio;
+    MultiPassRenderer renderer;
+    RenderView view;
+    view.viewWidth = view.viewHeight = 64;
+    view.outputWidth = view.outputHeight = 64;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.showWind = 1;
+    view.showViewName = 1;
+    GLFrame frame;
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    setHudClockReader(nullptr);
+    int dark = 0;
+    for (int y = 64 - 35; y < 64 - 27; ++y) {
+        for (int x = 0; x < 64; ++x)
+            dark += frame.rgba[(static_cast<size_t>(y) * 64 + x) * 4] < 0.5f ? 1 : 0;
+    }
+    EXPECT_GT(dark, 20);
+    GLFrame plain;
+    ASSERT_EQ(renderer.renderToImage(plain, studio.scene, view), 0);
+    int plainDark = 0;
+    for (int y = 64 - 35; y < 64 - 27; ++y) {
+        for (int x = 0; x < 64; ++x)
+            plainDark += plain.rgba[(static_cast<size_t>(y) * 64 + x) * 4] < 0.5f ? 1 : 0;
+    }
+    EXPECT_EQ(plainDark, 0);
+}
+
 TEST(HudMarks, LayoutInsideTheLetterbox) {
     RenderView view;
     view.letterboxX = 10;

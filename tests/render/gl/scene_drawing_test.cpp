@@ -4,10 +4,15 @@
 
 #include <memory>
 
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_i.h"
 #include "render/gl/camera_projection.h"
+#include "render/gl/gl_calls.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "scene/render_view.h"
+#include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
 
@@ -184,4 +189,255 @@ TEST_F(GLTest, SameSceneTwiceGivesTheSameBytes) {
     ASSERT_EQ(square.renderer.renderToImage(first, square.studio.scene, view), 0);
     ASSERT_EQ(square.renderer.renderToImage(second, square.studio.scene, view), 0);
     EXPECT_EQ(first.rgba, second.rgba);
+}
+
+namespace {
+
+struct PassCase {
+    const char* what;
+    int style;
+    double transparency;  // of the material
+    double opacity;       // of the object
+    bool finalRender;
+    bool depth, opaque, transparent;
+};
+
+}  // namespace
+
+TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
+    const PassCase cases[] = {
+        {"standard", kStyleStandard, 0.0, 1.0, true, false, true, false},
+        {"hidden line", kStyleHiddenLine, 0.0, 1.0, false, true, true, false},
+        {"matte, final", kStyleMatte, 0.0, 1.0, true, true, true, false},
+        {"matte, editor", kStyleMatte, 0.0, 1.0, false, false, true, false},
+        {"see-through material", kStyleStandard, 0.4, 1.0, true, false, true, true},
+        {"see-through object", kStyleStandard, 0.0, 0.5, true, false, true, true},
+        {"object opacity in an editor", kStyleStandard, 0.0, 0.5, false, false, true, false},
+        {"see-through matte", kStyleMatte, 0.4, 1.0, true, true, true, false},
+        {"shadow catcher", kStyleShadowCatcher, 0.0, 1.0, true, false, true, true},
+    };
+    for (const PassCase& c : cases) {
+        Studio studio;
+        MaterialX* m = studio.addMaterial("m", c.style, 1.0f, 1.0f, 1.0f);
+        m->setTransparency(c.transparency);
+        Object* o = studio.addObject("o", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), m);
+        o->setOpacity(c.opacity);
+        RenderView view;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        const ObjectPasses passes = sortObjectsIntoPasses({o}, view, kQualityRender);
+        EXPECT_EQ(!passes.depth.empty(), c.depth) << c.what;
+        EXPECT_EQ(!passes.opaque.empty(), c.opaque) << c.what;
+        EXPECT_EQ(!passes.transparent.empty(), c.transparent) << c.what;
+    }
+}
+
+TEST(ScenePasses, OpaqueNearestFirstTransparentFarthestFirst) {
+    Studio studio;
+    MaterialX* glass = studio.addMaterial("glass", kStyleStandard, 1.0f, 1.0f, 1.0f);
+    glass->setTransparency(0.5);
+    std::vector<Object*> objects;
+    for (const double z : {-50.0, 40.0, 0.0}) {
+        Object* o = studio.addObject(("o" + std::to_string(objects.size())).c_str(),
+                                     makeGrid(-5.0, -5.0, 5.0, 5.0, z, 1, 1), glass);
+        objects.push_back(o);
+    }
+    RenderView view;
+    view.isFinalRender = 1;
+    view.eyePosition = Vector3{0.0, 0.0, 100.0};
+    ObjectPasses passes = sortObjectsIntoPasses(objects, view, kQualityRender);
+    EXPECT_EQ(passes.opaque, (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(passes.transparent, (std::vector<int>{0, 2, 1}));
+    // The shadow depth pass (the camera's aspect kept) draws everything in its depth pass only.
+    view.keepCameraAspect = 1;
+    passes = sortObjectsIntoPasses(objects, view, kQualityRender);
+    EXPECT_EQ(passes.depth, (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(passes.opaque.empty());
+    // A 2D view keeps the list's order.
+    view.keepCameraAspect = 0;
+    view.is2DView = 1;
+    passes = sortObjectsIntoPasses(objects, view, kQualityRender);
+    EXPECT_EQ(passes.opaque, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
+    struct Case {
+        const char* what;
+        int style;
+        bool fillMaterial;
+        float red, green, blue;  // the centre pixel
+    };
+    // A red square at the back and the case's square over it; the background is black.
+    const Case cases[] = {
+        {"hidden line with a fill colour", kStyleHiddenLine, true, 0.0f, 0.0f, 1.0f},
+        {"hidden line without", kStyleHiddenLine, false, 0.0f, 0.0f, 0.0f},
+        {"matte in a final render", kStyleMatte, false, 0.0f, 0.0f, 0.0f},
+        {"standard", kStyleAbsolute, false, 1.0f, 1.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        studio.addObject("back", makeGrid(-60.0, -60.0, 60.0, 60.0, -10.0, 1, 1), red);
+        MaterialX* front = studio.addMaterial("frontMtl", c.style, 1.0f, 1.0f, 1.0f);
+        const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        front->setHiddenFillColor(blue);
+        front->setUseHiddenFillMaterial(c.fillMaterial);
+        studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        // Off the square's diagonal, where its two triangles' edges (the lines) do not pass.
+        const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
+        EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
+        EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
+        EXPECT_NEAR(p[2], c.blue, 0.02f) << c.what;
+    }
+}
+
+TEST(PivotMarkers, WhichPivotsAViewMarks) {
+    // A null "group" holding a square, a top-level null, a top-level square and a
+    // text-block-free child square, in several selections and view switches.
+    struct Case {
+        const char* what;
+        std::vector<const char*> selected;
+        bool nullMarkers, pivots, allPivots, finalRender, playing;
+        const char* pivotObject;
+        std::vector<std::string> marks;  // name:l(arge)/s(mall):scale:thick
+    };
+    const Case cases[] = {
+        {"selected null with a child",
+         {"group"},
+         true,
+         false,
+         true,
+         false,
+         false,
+         "",
+         {"group:l:1:1"}},
+        {"a top-level null needs all pivots", {"group"}, true, false, false, false, false, "", {}},
+        {"lone top-level null: no marker", {"lone"}, true, false, true, false, false, "", {}},
+        {"null markers off", {"group"}, false, false, false, false, false, "", {}},
+        {"pivots of selected objects",
+         {"child", "square"},
+         false,
+         true,
+         false,
+         false,
+         false,
+         "",
+         {"child:s:1:1"}},
+        {"all pivots take the top-level primitive",
+         {"square"},
+         false,
+         true,
+         true,
+         false,
+         false,
+         "",
+         {"square:s:1:1"}},
+        {"a child under a selected parent",
+         {"group", "child"},
+         false,
+         true,
+         true,
+         false,
+         false,
+         "",
+         {"group:s:1:1"}},
+        {"the view's pivot object",
+         {},
+         false,
+         false,
+         false,
+         false,
+         false,
+         "square",
+         {"square:s:5:0"}},
+        {"the pivot object selected is thick",
+         {"square"},
+         false,
+         false,
+         false,
+         false,
+         false,
+         "square",
+         {"square:s:5:1"}},
+        {"no pivot object in a final render", {}, false, false, false, true, false, "square", {}},
+        {"nothing while playing", {"group"}, true, true, false, false, true, "square", {}},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        auto* group = new ObjectP(&studio.scene, "group");
+        group->setPrimitiveType(kPrimitiveNull);
+        auto* lone = new ObjectP(&studio.scene, "lone");
+        lone->setPrimitiveType(kPrimitiveNull);
+        Object* child =
+            studio.addObject("child", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+        child->setParentByName("group");
+        studio.addObject("square", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+        for (const char* name : c.selected)
+            studio.scene.addToSelection(studio.scene.findObject(name), false, false, false);
+        RenderView view;
+        view.showHelpers = 1;
+        view.showNullMarkers = c.nullMarkers ? 1 : 0;
+        view.showPivots = c.pivots ? 1 : 0;
+        view.showAllPivots = c.allPivots ? 1 : 0;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        view.pivotObjectName = c.pivotObject;
+        std::vector<Object*> all;
+        for (int i = 0; i < studio.scene.objectCount(); ++i)
+            all.push_back(studio.scene.object(i));
+        std::vector<std::string> marks;
+        for (const PivotMarkerPlan& m : pivotMarkers(studio.scene, all, view, c.playing))
+            marks.push_back(std::string(m.object->name()) + (m.large ? ":l:" : ":s:") +
+                            std::to_string(static_cast<int>(m.scale)) + ":" +
+                            (m.thick ? "1" : "0"));
+        EXPECT_EQ(marks, c.marks) << c.what;
+    }
+}
+
+TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
+    // A 40-unit square face extruded flat, seen in the 2D view on white: its outline is drawn
+    // in the outline colour (black) over the object's edge, twice as wide when selected.
+    int edge[2] = {0, 0};
+    for (int selected = 0; selected < 2; ++selected) {
+        Studio studio;
+        auto* face = new ProfileI(&studio.scene, "square");
+        face->profilePort()->setOutline(
+            curve_builders::outlineOf({curve_builders::square(-20, -20, 40)}));
+        auto* flat = new ObjectXStyle(&studio.scene, "flat", ObjectXStyle::kAllParts);
+        flat->setDepth(10.0);
+        auto* letter = new ObjectX(&studio.scene, "letter");
+        letter->setFace("square");
+        letter->setStyle("flat");
+        letter->pushPortSettings();
+        if (selected != 0) studio.scene.select(letter, false);
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(64, 64, 8, true, 0));
+        RenderView view;
+        view.viewWidth = view.viewHeight = 64;
+        view.cameraName = "cam";
+        view.is2DView = 1;
+        view.glRenderMode = 1;
+        view.clearBackground = 1;
+        for (float& k : view.clearColor)
+            k = 1.0f;
+        target.begin(true);
+        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
+        std::vector<unsigned char> pixels(64 * 64 * 4);
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        target.end();
+        // The square spans x -20..20 of the 100-unit view: its left edge in pixel 19 of the
+        // middle row, between white and the grey object.
+        for (int x = 14; x <= 24; ++x)
+            edge[selected] += pixels[(32 * 64 + x) * 4 + 1] < 100 ? 1 : 0;
+    }
+    EXPECT_EQ(edge[0], 1);
+    EXPECT_EQ(edge[1], 2);
 }

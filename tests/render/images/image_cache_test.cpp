@@ -17,6 +17,8 @@
 #include "materials/images/image_map.h"
 #include "materials/images/image_services.h"
 #include "materials/images/image_thumbnail.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/texture_functions.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
 #include "scene/scene_x.h"
@@ -316,6 +318,47 @@ TEST_F(ImageCacheTest, TableReplacesTheOwnedImage) {
     EXPECT_EQ(entry->loadFrame(1.0), 0);
     EXPECT_FALSE(entry->hasImage());
     EXPECT_TRUE(entry->hasTable());
+}
+
+}  // namespace image_cache_test
+
+namespace image_cache_test {
+
+// An entry's OpenGL texture is made once per frame: a still keeps it, a movie's next frame
+// replaces it, and the entry frees it when it goes.
+TEST_F(MovieCacheTest, TexturesFollowTheFrames) {
+    std::string why;
+    ASSERT_TRUE(loadGLExtensions(&why)) << "OpenGL through EGL did not start: " << why;
+    ASSERT_NE(makeSharedCurrent(), nullptr);
+    const int start = glLiveObjectCount();
+    ImageMap* still = map("still", fixture("swatch.ppm"));
+    ImageCacheEntry* picture = cache_.lookupImage(still, 0.0, false);
+    ASSERT_NE(picture, nullptr);
+    const uint32_t name = picture->texture();
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(cache_.lookupImage(still, 2.0, false)->texture(), name);
+
+    const std::string file = makeMovie("clip.mov", "-c:v png", "rgba");
+    ImageMap* movie = map("movie", file);
+    movie->setStartTime(0.0);
+    ImageCacheEntry* entry = cache_.lookupImage(movie, 1.0, false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(entry->texture(), 0u);
+    EXPECT_EQ(glLiveObjectCount(), start + 2);
+    entry = cache_.lookupImage(movie, 2.5, false);
+    EXPECT_FALSE(entry->hasTexture());  // the old frame's texture went with it
+    EXPECT_NE(entry->texture(), 0u);
+    EXPECT_EQ(glLiveObjectCount(), start + 2);
+
+    // An entry over a texture made elsewhere keeps it across frame times and frees it.
+    auto made = ImageCacheEntry::fromTexture(genImageTexture(), 64, 1, false, true);
+    EXPECT_EQ(made->width(), 64);
+    EXPECT_EQ(made->loadFrame(3.0), 0);
+    EXPECT_TRUE(made->hasTexture());
+    made.reset();
+    cache_.clearAll();
+    EXPECT_EQ(glLiveObjectCount(), start);
+    destroyGLContexts();
 }
 
 }  // namespace image_cache_test

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "render/gl/gl_context_family.h"
@@ -16,10 +17,10 @@ using namespace software_test_support;
 namespace {
 
 std::unique_ptr<RasterImage> renderBy(LumiSceneRenderer& renderer, Scene& scene, int type,
-                                      int antiAlias) {
+                                      int antiAlias, int size = 64) {
     RenderView view = renderer.renderView();
     view.renderType = type;
-    renderer.setupOutputView(view, 64, 64, 1.0);
+    renderer.setupOutputView(view, size, size, 1.0);
     view.cameraName = "cam";
     view.antiAliasLevel = antiAlias;
     view.unpremultiplyImage = 0;
@@ -61,4 +62,48 @@ TEST(OpenGLAgreement, FlatAbsoluteObjectWithinTwoLevels) {
         EXPECT_LE(worst, 2);
         destroyGLContexts();
     }
+}
+
+namespace {
+
+// The share (percent) of channel values of the two pictures within the tolerance.
+double shareWithin(const RasterImage& a, const RasterImage& b, int tolerance) {
+    int close = 0;
+    int total = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            float p[4];
+            float q[4];
+            a.getPixel(x, y, p);
+            b.getPixel(x, y, q);
+            bool near = true;
+            for (int ch = 0; ch < 4; ++ch)
+                near &= std::lround(std::fabs(p[ch] - q[ch]) * 255.0f) <= tolerance;
+            close += near ? 1 : 0;
+            ++total;
+        }
+    }
+    return total > 0 ? 100.0 * close / total : 0.0;
+}
+
+}  // namespace
+
+// A material whose look comes from its colour texture: a sharp-edged grid shown flat, at the
+// scale where a texel covers a pixel (256 texels over 213 pixels of the 120-unit plate in a
+// 100-unit view). Both renderers must agree as closely as on the title.
+TEST(OpenGLAgreement, TexturedMaterialAsCloseAsTheTitle) {
+    Studio studio;
+    MaterialX* grid = studio.addMaterial("grid", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+    grid->setPreviewGrid();
+    studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
+    LumiSceneRenderer renderer;
+    auto software = renderBy(renderer, studio.scene, 1, 1, 213);
+    auto gl = renderBy(renderer, studio.scene, 2, 1, 213);
+    ASSERT_NE(software, nullptr);
+    ASSERT_NE(gl, nullptr);
+    const double share = shareWithin(*software, *gl, 8);
+    std::printf("grid colour: %.1f%% of pixels within 8/255, %.1f%% within 24/255\n", share,
+                shareWithin(*software, *gl, 24));
+    EXPECT_GE(share, 95.0);
+    destroyGLContexts();
 }

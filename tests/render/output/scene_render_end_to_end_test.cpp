@@ -131,6 +131,42 @@ TEST_F(EndToEndTest, SoftnessBoxFiltersTheFinishedFrame) {
     }
 }
 
+TEST_F(EndToEndTest, OpenGLFramesAreBlurredAfterTheirPasses) {
+    // The OpenGL road softens the summed frame once, by a Gaussian over straight colour, as the
+    // software frames are softened.
+    started_program::start();
+    view.unpremultiplyImage = 0;
+    view.renderType = 2;
+    view.antiAliasLevel = 2;
+    view.antiAliasSoftness = 0.0;
+    std::unique_ptr<RasterImage> sharp = renderer.renderFrame(studio.scene, view);
+    std::unique_ptr<RasterImage> expected = renderer.renderFrame(studio.scene, view);
+    ASSERT_NE(sharp, nullptr);
+    ASSERT_NE(expected, nullptr);
+    expected->unpremultiplyAll();
+    gaussianBlur(*expected, 1.5f, nullptr);
+    expected->premultiplyAll();
+    view.antiAliasSoftness = 1.5;
+    std::unique_ptr<RasterImage> soft = renderer.renderFrame(studio.scene, view);
+    ASSERT_NE(soft, nullptr);
+    int differing = 0;
+    int softEdge = 0;  // pixels the blur changed
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            float want[4];
+            float got[4];
+            float before[4];
+            expected->getPixel(x, y, want);
+            soft->getPixel(x, y, got);
+            sharp->getPixel(x, y, before);
+            differing += std::memcmp(want, got, sizeof want) != 0 ? 1 : 0;
+            softEdge += std::memcmp(before, got, sizeof got) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GE(softEdge, 64);
+}
+
 TEST_F(EndToEndTest, AnOpaqueOutputLiesOnTheBackground) {
     view.flattenOntoBackground = 1;
     std::unique_ptr<RasterImage> image = renderer.renderFrame(studio.scene, view);
