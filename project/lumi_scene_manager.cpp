@@ -65,8 +65,8 @@ bool valueOf(const NamedValue (&table)[N], const char* name, int& value) {
     return false;
 }
 
-// The eight internal cameras the fix-up creates: lens preset and standard view. "|CamLeft"
-// stands at the left view (2) so that it sees what its name says; "|CamRight" at the right (1).
+// The eight internal cameras the fix-up creates: lens preset and standard view. "|CamLeft" and
+// "|CamRight" share view 1, as a new scene places them (saved projects rely on the two agreeing).
 struct InternalCamera {
     const char* name;
     int lensPreset;
@@ -74,7 +74,7 @@ struct InternalCamera {
 };
 constexpr InternalCamera kInternalCameras[] = {
     {"|CamAlt1", 3, 4}, {"|CamAlt2", 3, 6},  {"|CamFront", 0, 0}, {"|CamBack", 0, 8},
-    {"|CamLeft", 0, 2}, {"|CamRight", 0, 1}, {"|CamTop", 0, 3},   {"|CamBottom", 0, 9},
+    {"|CamLeft", 0, 1}, {"|CamRight", 0, 1}, {"|CamTop", 0, 3},   {"|CamBottom", 0, 9},
 };
 
 constexpr char kBackgroundMap[] = "defaultBGImageMap";
