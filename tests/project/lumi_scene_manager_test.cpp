@@ -220,8 +220,8 @@ TEST_F(SceneManagerTest, FixUpCreatesEachInternalCameraOnce) {
     EXPECT_NE(scene.findMaterial("defaultMtl"), nullptr);
     EXPECT_NE(scene.findObjectStyle("defaultObjXStyle"), nullptr);
     // The two side cameras stand where a new scene puts them: both at the same view.
-    const CameraX* left = scene.findCamera("|CamLeft");
-    const CameraX* right = scene.findCamera("|CamRight");
+    const auto* left = scene.findCamera("|CamLeft");
+    const auto* right = scene.findCamera("|CamRight");
     EXPECT_GT(right->eye().x, 0.0);
     EXPECT_EQ(left->eye().x, right->eye().x);
     EXPECT_EQ(left->eye().z, right->eye().z);
