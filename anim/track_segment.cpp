@@ -312,6 +312,16 @@ int AnimTrackSegment::readEnd(CommandIO* io, CommandEnabler* self) {
         if (frames < 1 || frames > INT32_MAX) return -1;
         segment->length_ = static_cast<int32_t>(frames);
     }
+    // A new segment whose block never gave its end would cover no frame and be saved as an end
+    // before its start, which no read accepts: it covers its first frame, and the read says so.
+    if (segment->length_ < 1) {
+        segment->length_ = 1;
+        std::snprintf(commandErrorText, sizeof commandErrorText,
+                      "Warning: No frameEnd for <<%.60s>> starting at frame %d before byte %d; it "
+                      "covers that one frame.",
+                      self->className(), static_cast<int>(segment->startFrame_),
+                      io->bytePosition());
+    }
     io->popObject();
     return 0;
 }

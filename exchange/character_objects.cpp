@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/alert_message.h"
 #include "core/box3.h"
@@ -16,7 +18,9 @@
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
 #include "scene/dag_node.h"
+#include "scene/merge_mode.h"
 #include "scene/root.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "text/character_objects.h"
 #include "text/fonts/font.h"
@@ -31,6 +35,141 @@ constexpr uint32_t kHasFragments = 0x20;
 constexpr uint32_t kCopiedFromReference = 0x80;
 
 TextLayoutHook gLayoutHook = nullptr;
+CharacterBuildStepHook gStepHook = nullptr;
+
+// The scene as it was before a build, so that a build that runs out of memory part way can put
+// it back: every member is copied into a scene of its own, and the lists' orders and the
+// selection are kept by name (a member deleted by the build comes back as a new copy).
+class SceneRollback {
+  public:
+    explicit SceneRollback(SceneX* scene) : scene_(scene) {
+        if (scene_ == nullptr) return;
+        for (int list = 0; list < SceneX::kListCount; ++list) {
+            for (SceneMember* member : scene_->memberList(list))
+                order_[list].emplace_back(member->name());
+        }
+        for (int i = 0; i < scene_->selectionCount(); ++i) {
+            if (SceneMember* member = scene_->selected(i)) selection_.emplace_back(member->name());
+        }
+        for (SceneMember* member : scene_->memberList(SceneX::kObjectList)) {
+            auto* node = dynamic_cast<DAGNode*>(member);
+            DAGNode* up = node != nullptr ? node->parent() : nullptr;
+            if (up != nullptr) parents_.emplace_back(member->name(), up->name());
+        }
+        // Mode 0 keeps every name, character faces included, and binds objects to the faces
+        // and styles copied before them.
+        copy_ = std::make_unique<SceneX>("rollback");
+        for (int list : kMergeOrder) {
+            for (SceneMember* member : scene_->memberList(list))
+                mergeMember(copy_.get(), member, 0, nullptr);
+        }
+    }
+
+    // Deletes what the build made, writes every kept member back in place and restores the
+    // lists' orders and the selection.
+    void restore() {
+        if (scene_ == nullptr) return;
+        scene_->clearSelection(false);
+        // Made by the build: first the objects, whose faces and styles go after them.
+        constexpr int kDeleteOrder[] = {
+            SceneX::kObjectList,      SceneX::kTextBlockList, SceneX::kProfileList,
+            SceneX::kObjectStyleList, SceneX::kMaterialList,  SceneX::kImageMapList,
+            SceneX::kImageFileList,   SceneX::kAnimTrackList, SceneX::kCameraList,
+            SceneX::kLightList,
+        };
+        for (int list : kDeleteOrder) {
+            const std::unordered_set<std::string> before(order_[list].begin(), order_[list].end());
+            std::vector<SceneMember*> made;
+            for (SceneMember* member : scene_->memberList(list)) {
+                if (before.count(member->name()) == 0) made.push_back(member);
+            }
+            // Styles and materials outlive a plain member deletion; nothing else refers to
+            // these once the objects made with them are gone.
+            for (auto it = made.rbegin(); it != made.rend(); ++it)
+                delete *it;
+        }
+        // Written back in place (mode 0 also assigns the faces and styles an object refers to);
+        // a member made anew stands under the root until its parent is given back.
+        for (int list : kMergeOrder) {
+            for (SceneMember* member : copy_->memberList(list))
+                mergeMember(scene_, member, 0, nullptr);
+        }
+        for (const auto& [name, parentName] : parents_) {
+            auto* node = dynamic_cast<DAGNode*>(scene_->findMember(name.c_str()));
+            auto* up = dynamic_cast<DAGNode*>(scene_->findMember(parentName.c_str()));
+            if (node != nullptr && up != nullptr && node->parent() != up)
+                node->reparent(up->nameHandle());
+        }
+        for (int list = 0; list < SceneX::kListCount; ++list)
+            reorder(list);
+        for (const std::string& name : selection_) {
+            if (SceneMember* member = scene_->findMember(name.c_str()))
+                scene_->addToSelection(member, true, true, true);
+        }
+    }
+
+  private:
+    // The way a scene merge goes: what others refer to first.
+    static constexpr int kMergeOrder[] = {
+        SceneX::kTextBlockList, SceneX::kCameraList,      SceneX::kLightList,
+        SceneX::kImageFileList, SceneX::kImageMapList,    SceneX::kMaterialList,
+        SceneX::kProfileList,   SceneX::kObjectStyleList, SceneX::kObjectList,
+        SceneX::kAnimTrackList,
+    };
+
+    // The list in its recorded order; anything not recorded keeps its place after those.
+    void reorder(int list) {
+        DynArray<SceneMember*>& members = scene_->memberList(list);
+        std::unordered_map<std::string, SceneMember*> byName;
+        std::vector<SceneMember*> rest;
+        for (SceneMember* member : members) {
+            if (!byName.emplace(member->name(), member).second) rest.push_back(member);
+        }
+        std::vector<SceneMember*> ordered;
+        ordered.reserve(static_cast<size_t>(members.count()));
+        for (const std::string& name : order_[list]) {
+            const auto it = byName.find(name);
+            if (it == byName.end()) continue;
+            ordered.push_back(it->second);
+            byName.erase(it);
+        }
+        for (SceneMember* member : members) {
+            if (byName.count(member->name()) != 0 && byName[member->name()] == member)
+                ordered.push_back(member);
+        }
+        ordered.insert(ordered.end(), rest.begin(), rest.end());
+        for (size_t i = 0; i < ordered.size(); ++i)
+            members[static_cast<int>(i)] = ordered[i];
+    }
+
+    SceneX* scene_;
+    std::vector<std::string> order_[SceneX::kListCount];
+    std::vector<std::string> selection_;
+    std::vector<std::pair<std::string, std::string>> parents_;  // object, parent
+    std::unique_ptr<SceneX> copy_;
+};
+
+// Runs a build; when it runs out of memory the scene is put back as it was, the user is told,
+// and the result is kCharacterBuildOutOfMemory.
+template <class Work>
+int withRollback(Scene* scene, Work&& work) {
+    std::unique_ptr<SceneRollback> rollback;
+    try {
+        rollback = std::make_unique<SceneRollback>(dynamic_cast<SceneX*>(scene));
+    } catch (const std::bad_alloc&) {
+        // Not even the copy fits: nothing was changed yet.
+        alertMessage(kTextOutOfMemoryMessage);
+        return kCharacterBuildOutOfMemory;
+    }
+    try {
+        return work();
+    } catch (const std::bad_alloc&) {
+        restoreArrowCursor();
+        rollback->restore();
+        alertMessage(kTextOutOfMemoryMessage);
+        return kCharacterBuildOutOfMemory;
+    }
+}
 
 // One previous character: its object as it was when the build started.
 struct Slot {
@@ -508,6 +647,7 @@ void Build::finishObject(int i, TextChar& c, ObjectX* object) {
 }
 
 void Build::buildCharacter(int i) {
+    if (gStepHook != nullptr) gStepHook(i);
     TextChar& c = *tb_.charAt(i);
     if (c.isBlank() && !createWhitespaces_) {
         if (o_.buildObjects) c.OrigIndex = -1;
@@ -609,8 +749,10 @@ int Build::run() {
 int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, ObjectXStyle* /*style*/,
                           const CharacterBuildOptions& options) {
     if (textBlock.scene() == nullptr) return 0;
-    character_build_detail::Build build(textBlock, previousBlock, options);
-    return build.run();
+    return character_build_detail::withRollback(textBlock.scene(), [&] {
+        character_build_detail::Build build(textBlock, previousBlock, options);
+        return build.run();
+    });
 }
 
 void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previousBlock,
@@ -635,7 +777,13 @@ TextLayoutHook textLayoutHook() {
     return character_build_detail::gLayoutHook;
 }
 
-int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
+void setCharacterBuildStepHook(CharacterBuildStepHook hook) {
+    character_build_detail::gStepHook = hook;
+}
+
+namespace character_build_detail {
+
+int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
     std::unique_ptr<TextBlock, void (*)(TextBlock*)> copy(
         TextBlock::copyOf(textBlock), [](TextBlock* b) { deleteSceneMember(b); });
     auto* scene = dynamic_cast<SceneX*>(textBlock.scene());
@@ -660,8 +808,17 @@ int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buil
     options.resetPlacement = resetPlacement;
     options.createWhitespaces = textBlock.createWhitespaces();
     options.buildObjects = buildObjects;
-    const int result = buildCharacterObjects(textBlock, *copy, style, options);
-    return result;
+    Build build(textBlock, *copy, options);
+    return build.run();
+}
+
+}  // namespace character_build_detail
+
+int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
+    // The block's copy is made and deleted inside, so that a rollback never meets it.
+    return character_build_detail::withRollback(textBlock.scene(), [&] {
+        return character_build_detail::rebuildUnguarded(textBlock, resetPlacement, buildObjects);
+    });
 }
 
 int rebuildTextObjects(Scene& scene, bool resetPlacement) {

@@ -41,10 +41,17 @@ inline constexpr char kMissingGlyphsMessage[] =
     "\rOne or more objects cannot be created because their characters are missing in the font "
     "file.  Placeholder objects will be substituted.";
 
+// A build that ran out of memory part way answers kCharacterBuildOutOfMemory, shows the message
+// and leaves the scene as it was before it.
+inline constexpr int kCharacterBuildOutOfMemory = -2;
+inline constexpr char kTextOutOfMemoryMessage[] =
+    "There was not enough memory to build the text; the scene was left as it was.";
+
 // Places every glyph of the laid-out block, reuses the objects of characters that survived an
 // edit (previousBlock is the block as it was before it: a snapshot copy, or the block itself),
 // creates objects for new characters and deletes those of removed ones. The fonts of the block
 // must be loaded. -1 when the block had no characters (the block is then deleted), else 0.
+// The scene is copied first (so that running out of memory can undo the build).
 int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, ObjectXStyle* style,
                           const CharacterBuildOptions& options);
 
@@ -64,6 +71,11 @@ TextLayoutHook textLayoutHook();
 // character objects against a snapshot of itself. Throws a null pointer when the scene has no
 // "defaultObjXStyle". The build's result.
 int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects);
+
+// Called before each character is built, with its index: a test throws std::bad_alloc from it to
+// run out of memory part way. None by default.
+using CharacterBuildStepHook = void (*)(int index);
+void setCharacterBuildStepHook(CharacterBuildStepHook hook);
 
 // Renumbers and rebuilds every text block of the scene that has an editor block (after undo and
 // redo); 0.

@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -104,6 +106,49 @@ static void BM_CommandStreamReadFile(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_CommandStreamReadFile)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the file read: the file read whole, split at white space and every short token
+// that starts like a number given to strtod. The read above does all this and builds the tree.
+static void BM_PlainSplitAndStrtodFile(benchmark::State& state) {
+    using namespace command_stream_bench;
+    const SampleFile& file = sampleFile();
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::string text;
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(file.path.c_str(), "rb");
+        if (f == nullptr) {
+            state.SkipWithError("cannot open the sample file");
+            return;
+        }
+        text.resize(static_cast<size_t>(file.size));
+        const size_t got = std::fread(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        text.resize(got);
+        double sum = 0.0;
+        int64_t tokens = 0;
+        std::string token;
+        size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && isSpace(text[i]))
+                ++i;
+            const size_t start = i;
+            while (i < text.size() && !isSpace(text[i]))
+                ++i;
+            if (i == start) continue;
+            ++tokens;
+            const char c = text[start];
+            // Numbers as written are short; a long run of digits is a blob's hexadecimal line.
+            if (((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') && i - start <= 64) {
+                token.assign(text, start, i - start);
+                sum += std::strtod(token.c_str(), nullptr);
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+BENCHMARK(BM_PlainSplitAndStrtodFile)->Unit(benchmark::kMillisecond);
 
 // The tokenizer alone over the same file.
 static void BM_CommandStreamTokenizeFile(benchmark::State& state) {

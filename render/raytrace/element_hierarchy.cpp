@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <exception>
 #include <new>
 
 #include <omp.h>
@@ -112,6 +113,31 @@ struct ElementHierarchy::Builder {
     std::vector<Node> nodes;
     std::vector<Pack> packs;
     std::atomic<bool> outOfMemory{false};
+
+    // The lists' memory between builds.
+    struct Scratch {
+        std::vector<Item> items;
+        std::vector<BinaryNode> binary;
+        std::vector<Node> nodes;
+        std::vector<Pack> packs;
+    };
+    // Takes the kept memory, emptied.
+    void take(Scratch& s) {
+        items.swap(s.items);
+        binary.swap(s.binary);
+        nodes.swap(s.nodes);
+        packs.swap(s.packs);
+        items.clear();
+        binary.clear();
+        nodes.clear();
+        packs.clear();
+    }
+    void giveBack(Scratch& s) {
+        items.swap(s.items);
+        binary.swap(s.binary);
+        nodes.swap(s.nodes);
+        packs.swap(s.packs);
+    }
 
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves.
@@ -316,17 +342,35 @@ void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<i
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || first.size() < boxes.size() + 1) return;
+    // The builder's working lists keep their memory from one build on a thread to the next: a
+    // large object's lists are fresh mappings of the C library otherwise, and filling them page
+    // by page costs more than the splitting.
+    thread_local Builder::Scratch scratch;
+    Builder builder{boxes, first, triangles, {}, {}, {}, {}};
+    builder.take(scratch);
+    // Short of memory, nothing is kept: the kd-tree built instead needs all there is.
+    struct GiveBack {
+        Builder& builder;
+        Builder::Scratch& scratch;
+        int unwinding;
+        ~GiveBack() {
+            if (std::uncaught_exceptions() > unwinding) {
+                scratch = Builder::Scratch{};
+            } else {
+                builder.giveBack(scratch);
+            }
+        }
+    } giveBack{builder, scratch, std::uncaught_exceptions()};
     try {
-        Builder builder{boxes, first, triangles, {}, {}, {}, {}};
-        builder.items.resize(static_cast<size_t>(n));
+        builder.items.reserve(static_cast<size_t>(n));
         for (int32_t e = 0; e < n; ++e) {
             const Box3& b = boxes[static_cast<size_t>(e)];
-            builder.items[static_cast<size_t>(e)] = {{b.xMin, b.yMin, b.zMin},
-                                                     {b.xMax, b.yMax, b.zMax},
-                                                     {static_cast<float>((b.xMin + b.xMax) * 0.5),
-                                                      static_cast<float>((b.yMin + b.yMax) * 0.5),
-                                                      static_cast<float>((b.zMin + b.zMax) * 0.5)},
-                                                     e};
+            builder.items.push_back({{b.xMin, b.yMin, b.zMin},
+                                     {b.xMax, b.yMax, b.zMax},
+                                     {static_cast<float>((b.xMin + b.xMax) * 0.5),
+                                      static_cast<float>((b.yMin + b.yMax) * 0.5),
+                                      static_cast<float>((b.zMin + b.zMax) * 0.5)},
+                                     e});
         }
         builder.binary.reserve(static_cast<size_t>(n) + 2);
         builder.binary.push_back({{}, {}, 0, n});

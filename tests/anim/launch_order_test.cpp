@@ -134,6 +134,29 @@ TEST(LaunchOrder, RandomRestartsAtSeedPlusOne) {
     EXPECT_EQ(launchOrdered(random, 2147483647, list), launchOrdered(random, 2147483647, list));
 }
 
+// The Random orders themselves, as the program has always given them: a slip in the shuffle (the
+// draw's scale, the swap partner, the first position, the seed's offset) moves some entry.
+TEST(LaunchOrder, RandomOrdersOfKnownSeeds) {
+    struct Case {
+        int32_t seed;
+        int count;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {5, 8, {6, 2, 0, 7, 1, 3, 4, 5}},
+        {6, 8, {6, 1, 3, 7, 5, 0, 4, 2}},
+        {1, 3, {0, 2, 1}},
+        {2147483647, 8, {2, 6, 1, 7, 3, 0, 5, 4}},
+        {-7, 12, {6, 11, 8, 7, 1, 9, 4, 5, 10, 3, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        std::vector<int> list(static_cast<size_t>(c.count));
+        std::iota(list.begin(), list.end(), 0);
+        EXPECT_EQ(launchOrdered(static_cast<int32_t>(LaunchType::Random), c.seed, list), c.order);
+    }
+}
+
 TEST(LaunchOrder, SpatialOrdersByExtent) {
     // Boxes at distinct places: element 0 left, low, front; 3 right, high, back; 1 and 2 between.
     const std::vector<int> list = {0, 1, 2, 3};

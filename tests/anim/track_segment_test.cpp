@@ -96,6 +96,7 @@ TEST(AnimTrackSegment, FrameSpanIsWorkedOutAtTheBlockEnd) {
         const char* body;
         bool accepted;
         int32_t start, length;
+        int32_t lengthBefore = 4;  // a segment read in place keeps its span; a new one has 0
     };
     const Case cases[] = {
         {"frameStart 5\nframeEnd 20\n", true, 5, 16},
@@ -104,13 +105,20 @@ TEST(AnimTrackSegment, FrameSpanIsWorkedOutAtTheBlockEnd) {
         {"frameStart 30\nframeEnd 20\n", false, 30, 4},  // an end before the start is refused
         {"frameStart 1e12\n", false, 0, 4},
         {"frameEnd soon\n", false, 0, 4},
+        {"frameStart 5\n", true, 5, 4},
+        // A new segment without its end covers its first frame, with a warning.
+        {"frameStart 5\n", true, 5, 1, 0},
+        {"", true, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         SceneX scene;
         PlainSegment segment(&scene);
-        segment.setLength(4);
+        segment.setLength(c.lengthBefore);
+        commandErrorText[0] = 0;
         EXPECT_EQ(loadRecordLines(segment, c.body) == 0, c.accepted);
+        EXPECT_EQ(std::string(commandErrorText).find("Warning: No frameEnd") == 0,
+                  c.lengthBefore == 0 && c.accepted);
         EXPECT_EQ(segment.startFrame(), c.start);
         EXPECT_EQ(segment.length(), c.length);
     }

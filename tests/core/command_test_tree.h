@@ -24,12 +24,13 @@ inline int readBlob(CommandIO* io, bool hex, std::vector<uint8_t>& out) {
     if (io->readOnOff(&count) != 0) return -1;
     int64_t remaining = io->bytesRemaining();
     if (count < 0 || (remaining >= 0 && count > remaining) || count > (1 << 26)) return -1;
-    std::vector<uint8_t> data(static_cast<size_t>(count));
     if (count == 0) {
         out.clear();
         return 0;
     }
+    std::vector<uint8_t> data;
     if (!hex) {
+        data.resize(static_cast<size_t>(count));
         if (io->readBytes(data.data(), count) != 0) return -1;
         int feeds = 0;
         while (feeds < count && feeds < 20 && data[static_cast<size_t>(feeds)] == '\n')
@@ -42,25 +43,29 @@ inline int readBlob(CommandIO* io, bool hex, std::vector<uint8_t>& out) {
         out = std::move(data);
         return 0;
     }
+    // The digits go through a buffer kept from blob to blob: only the decoded bytes are new.
+    thread_local std::vector<uint8_t> digits;
+    digits.resize(static_cast<size_t>(count));
     uint8_t c = ' ';
     do {
         if (io->readBytes(&c, 1) != 0) return -1;
     } while (c == ' ' || c == '\n' || c == '\r' || c == '\t');
-    data[0] = c;
-    if (count > 1 && io->readBytes(data.data() + 1, count - 1) != 0) return -1;
-    out.assign(static_cast<size_t>(count / 2), 0);
-    for (size_t i = 0; i < out.size(); ++i) {
+    digits[0] = c;
+    if (count > 1 && io->readBytes(digits.data() + 1, count - 1) != 0) return -1;
+    data.assign(static_cast<size_t>(count / 2), 0);
+    for (size_t i = 0; i < data.size(); ++i) {
         auto nibble = [](uint8_t d) {
             if (d >= '0' && d <= '9') return d - '0';
             if (d >= 'a' && d <= 'f') return d - 'a' + 10;
             if (d >= 'A' && d <= 'F') return d - 'A' + 10;
             return -1;
         };
-        int high = nibble(data[2 * i]);
-        int low = nibble(data[2 * i + 1]);
+        int high = nibble(digits[2 * i]);
+        int low = nibble(digits[2 * i + 1]);
         if (high < 0 || low < 0) return -1;
-        out[i] = static_cast<uint8_t>(high * 16 + low);
+        data[i] = static_cast<uint8_t>(high * 16 + low);
     }
+    out = std::move(data);
     return 0;
 }
 

@@ -1,12 +1,13 @@
 // The character objects of a text block built in the default scene with DejaVu Sans: names,
 // styles and faces of a first build, what an edit reuses, creates and deletes, placeholders for
-// missing glyphs, alignment shifts and centring.
+// missing glyphs, alignment shifts and centring; a build that runs out of memory part way.
 
 #include "exchange/character_objects.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/support/scene_files.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
 #include "text/character_objects.h"
@@ -36,7 +38,7 @@ std::vector<std::string>& alerts() {
     return shown;
 }
 
-class CharacterObjectsTest : public ::testing::Test {
+class CharacterObjectsTest : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
         text_scene::registerClassesOnce();
@@ -45,7 +47,10 @@ class CharacterObjectsTest : public ::testing::Test {
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
         scene_.reset(buildDefaultScene("Untitled", true));
     }
-    void TearDown() override { setAlertMessageHandler(nullptr); }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        setCharacterBuildStepHook(nullptr);
+    }
 
     // A block "T" holding the text in one run of DejaVu Sans.
     TextBlock* makeBlock(const std::u16string& text, int alignment = 0) {
@@ -297,6 +302,75 @@ TEST_F(CharacterObjectsTest, AnEmptyBlockIsDeleted) {
     const int blocks = scene_->textBlockCount();
     EXPECT_EQ(build(*block), -1);
     EXPECT_LT(scene_->textBlockCount(), blocks);
+}
+
+// The character whose build runs out of memory, or -1.
+int gFailAt = -1;
+void failAtCharacter(int index) {
+    if (index == gFailAt) throw std::bad_alloc();
+}
+
+// Running out of memory part way through a build fails the build with a message and leaves the
+// scene as it was: the saved scene is the same bytes, and the same build afterwards succeeds.
+TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
+    struct Case {
+        const char* name;
+        std::u16string firstText;  // built before; empty for none
+        int edit;                  // 0 none, 1 delete "B" and type a long tail, 2 rebuild all
+        int failAt;
+    };
+    const std::u16string longText(300, u'W');
+    const Case cases[] = {
+        {"first build of a long text", u"", 0, 250},
+        {"first build at its first letter", u"", 0, 0},
+        {"edit deleting and adding letters", u"AB C", 1, 150},
+        {"edit failing at the reused letter", u"AB C", 1, 0},
+        {"rebuilding every object", u"AB C", 2, 2},
+    };
+    setCharacterBuildStepHook(failAtCharacter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene_.reset(buildDefaultScene("Untitled", true));
+        ObjectP::createNullObject(scene_.get(), "T", 1);
+        TextBlock* block = makeBlock(c.edit == 0 ? longText : c.firstText);
+        gFailAt = -1;
+        if (c.edit != 0) {
+            ASSERT_EQ(build(*block), 0);
+            block->renumberChars();
+            scene_->addToSelection(objects(*block)[1], true, true, true);
+        }
+        if (c.edit == 1) {
+            block->deleteChar(1);
+            TextAttr attr;
+            attr.Name = "DejaVu Sans";
+            for (char16_t ch : longText)
+                block->insertChar(block->charCount(), static_cast<uint16_t>(ch), attr, false);
+        }
+        const std::string before = readAll(write(*scene_, "before.vlscene"));
+        const int objectsBefore = scene_->objectCount();
+        alerts().clear();
+        gFailAt = c.failAt;
+        int result = 0;
+        if (c.edit == 2) {
+            CharacterBuildOptions options;
+            options.rebuildAll = true;
+            loadTextBlockFonts(*block);
+            result = buildCharacterObjects(*block, *block, style(), options);
+        } else {
+            result = rebuildTextBlockObjects(*block, false, true);
+        }
+        EXPECT_EQ(result, kCharacterBuildOutOfMemory);
+        EXPECT_EQ(alerts(), std::vector<std::string>{kTextOutOfMemoryMessage});
+        EXPECT_EQ(scene_->objectCount(), objectsBefore);
+        // Compared as a flag: a difference would print two whole scenes.
+        EXPECT_TRUE(readAll(write(*scene_, "after.vlscene")) == before);
+        // The block and the scene are whole: the build goes through once memory suffices.
+        gFailAt = -1;
+        block = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("T"));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(rebuildTextBlockObjects(*block, false, true), 0);
+        EXPECT_EQ(objects(*block).size(), static_cast<size_t>(block->countVisibleChars()));
+    }
 }
 
 }  // namespace character_objects_test

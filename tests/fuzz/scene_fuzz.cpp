@@ -31,30 +31,17 @@
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/fuzz/scene_fuzz_support.h"
 #include "tests/scene/scene_test_members.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
 
 namespace scene_fuzz {
 
-void registerClasses() {
-    startProgramOrExit();
-    // A small library of profiles for the "load" lines of library profiles.
-    static SceneX* library = [] {
-        auto* scene = new SceneX("library");
-        const char* names[] = {"Basic, Flat Sides", "Bevel, Small Front", "Bevel, Small"};
-        for (const char* name : names) {
-            auto* entry = new ProfileI(scene, name);
-            entry->profilePort()->setOutline(InputProfile2::defaultSquareFrame());
-        }
-        return scene;
-    }();
-    defaultSceneServices().libraryScene = [] { return library; };
-    // The flag cluster's own library does not exist yet; the test cluster stands in for it so
-    // that cluster blocks still reach the cluster base.
-    MemberClassRegistry::instance().registerClass(kFlagClusterToken,
-                                                  scene_test_members::testClusterClass());
-}
+using scene_fuzz_support::canReadBack;
+using scene_fuzz_support::loaded;
+using scene_fuzz_support::registerClasses;
+using scene_fuzz_support::settleOneWayFields;
 
 void quiet(const char* /*text*/, vlWindow* /*owner*/) {}
 
@@ -93,46 +80,6 @@ std::string writeFile(SceneX& scene, fuzz_scratch::ScratchFile& scratch) {
         "ff_scenefuzz", [&](const char* path) { return writeSceneFile(path, &scene); });
     scratch.assign(text.data(), text.size());
     return text;
-}
-
-bool loaded(int result) {
-    return result == 0 || result == -3;
-}
-
-// Gives every field whose saved text reads back as another value that value, by applying to it
-// what reading its own line does, so that the first write already holds what a read makes of it:
-// an object's file type, whose name "Unknown" (and any unlisted name) reads as the own format, and
-// an extruded object's style, which reading replaces by "defaultObjXStyle" when it names nothing.
-void settleOneWayFields(SceneX& scene) {
-    for (int i = 0; i < scene.objectCount(); ++i) {
-        if (auto* object = dynamic_cast<ObjectP*>(scene.object(i))) {
-            char name[64];
-            object->fileTypeName(name, sizeof name);
-            object->setFileTypeName(name);
-        }
-        if (auto* object = dynamic_cast<ObjectX*>(scene.object(i))) {
-            if (object->style() == nullptr) object->setStyle(object->styleName().name());
-        }
-    }
-    // A text block whose links name nothing saves no link line, and reading such a block gives
-    // it a new editor partner.
-    for (int i = 0; i < scene.textBlockCount(); ++i) {
-        auto* block = dynamic_cast<TextBlock*>(scene.textBlock(i));
-        if (block != nullptr && block->editorTextBlock() == nullptr &&
-            block->objectTextBlock() == nullptr)
-            block->ensureEditorBlock(nullptr);
-    }
-}
-
-// A library profile keeps only its position and a "load" line, which fails for a position that
-// names no library entry: such a scene reads, but its written text cannot read back.
-bool canReadBack(SceneX& scene) {
-    for (int i = 0; i < scene.profileCount(); ++i) {
-        const auto* library = dynamic_cast<const ProfileL*>(scene.profile(i));
-        if (library != nullptr && ProfileL::libraryEntry(library->libIdx()) == nullptr)
-            return false;
-    }
-    return true;
 }
 
 fuzz_scratch::ScratchFile& scratch(int i) {

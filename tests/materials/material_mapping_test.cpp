@@ -436,6 +436,29 @@ TEST_F(StackSampling, AFootprintAcrossASeamIsShadedOnBothSides) {
     EXPECT_EQ(material->calls.size(), 1u);
 }
 
+// Each side of a seam weighs by its own share of the footprint: lengths along the axis that has
+// the seam (u or v), areas when both have one; red is the weighted ua, green va, blue ub.
+TEST_F(StackSampling, SidesOfASeamWeighByTheirShare) {
+    struct Case {
+        const char* name;
+        double u0, v0, u1, v1;
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {"v seam only, 1 : 3", 0.2, 0.9, 0.4, 1.3, 0.2f, 0.975f, 0.4f},
+        {"u seam only, 3 : 1", 0.7, 0.2, 1.1, 0.4, 0.775f, 0.2f, 1.025f},
+        {"u seam at 0, 3 : 1", -0.3, 0.2, 0.1, 0.4, -0.225f, 0.2f, 0.025f},
+        {"both seams, areas 1 : 2 : 1 : 2", 0.9, 0.6, 1.2, 1.4, 0.9666667f, 0.8f, 1.1333333f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<float> got = sampleMesh(c.u0, c.v0, c.u1, c.v1, true);
+        EXPECT_NEAR(got[0], c.r, 1e-6);
+        EXPECT_NEAR(got[1], c.g, 1e-6);
+        EXPECT_NEAR(got[2], c.b, 1e-6);
+    }
+}
+
 TEST_F(StackSampling, TilingOfTheFootprint) {
     // NoneClip: wholly right of 1 shows nothing, across 1 is clipped at 1.
     item.tilingStyle = kTilingNoneClip;

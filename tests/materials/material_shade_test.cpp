@@ -135,6 +135,37 @@ TEST_F(MaterialShade, AmbientAndDiffuseLimits) {
     expectRgba(masked, out[0], out[1], out[2], out[3], "mask 0x1f");
 }
 
+// The lit colour (diffuse light plus ambient light, times the colour) stops at the colour itself,
+// channel by channel, after the ambient part is added; below it the light scales it.
+TEST_F(MaterialShade, TheLitColourStopsAtTheColourItself) {
+    struct Case {
+        double diffuse;
+        float ambient;  // 0: no ambient light
+        float r, g, b;
+    };
+    const Case cases[] = {
+        {0.5, 0.0f, 0.4f, 0.2f, 0.1f},   {0.5, 0.25f, 0.6f, 0.3f, 0.15f},
+        {1.0, 0.0f, 0.8f, 0.4f, 0.2f},   {2.0, 0.0f, 0.8f, 0.4f, 0.2f},
+        {2.0, 0.25f, 0.8f, 0.4f, 0.2f},  {0.75, 0.5f, 0.8f, 0.4f, 0.2f},
+        {0.0, 0.25f, 0.2f, 0.1f, 0.05f},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            "diffuse " + std::to_string(c.diffuse) + " ambient " + std::to_string(c.ambient);
+        SceneX own;
+        auto* m = new MaterialX(&own, "m");
+        m->setMaterialStyle(kStyleStandard);
+        m->colorChannel(0).setColor(0.8f, 0.4f, 0.2f, 1.0f);
+        m->specularChannel(0).brightness = 0.0;
+        new FakeLight(&own, "key", LightType::point, c.diffuse, 1.0f);
+        if (c.ambient > 0.0f) new FakeLight(&own, "amb", LightType::ambient, 0.0, c.ambient);
+        float out[4];
+        ShadingRecord r = headOn();
+        m->shade(out, r, ShadeOptions{});
+        expectRgba(out, c.r, c.g, c.b, 1, what);
+    }
+}
+
 TEST_F(MaterialShade, CartoonBandsByLightSum) {
     struct Case {
         double sum;

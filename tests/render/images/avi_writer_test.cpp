@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,37 @@ TEST_F(AviWriterTest, FailedWriteIsReported) {
         closed = aviClose(writer);
     }
     EXPECT_EQ(closed, kAviErrFileWrite);
+}
+
+// The bytes of a movie frame: each component times 255, cut to a whole byte, with everything at
+// or below 0 (and NaN) as 0 and everything at or above 1 as 255; components in R, G, B, A order.
+// No codec or decoder stands between, so an off-by-one scale shows.
+TEST(MovieFrameFill, ComponentsBecomeBytesByTheirScale) {
+    struct Case {
+        float value;
+        uint8_t byte;
+    };
+    const Case cases[] = {
+        {0.0f, 0},     {-0.5f, 0},  {std::nanf(""), 0}, {0.002f, 0},  {0.004f, 1},
+        {0.25f, 63},   {0.5f, 127}, {0.502f, 128},      {0.75f, 191}, {0.996f, 253},
+        {0.999f, 254}, {1.0f, 255}, {1.7f, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        RasterImage image(1, 1, RasterImage::kFloat);
+        // The value in one channel at a time, the others at marks of their own.
+        for (int channel = 0; channel < 4; ++channel) {
+            float px[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+            px[channel] = c.value;
+            image.setPixel(0, 0, px);
+            plat::MovieFrame frame;
+            fillMovieFrame(image, frame);
+            ASSERT_EQ(frame.rgba.size(), 4u);
+            const uint8_t marks[4] = {25, 51, 76, 102};
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(frame.rgba[k], k == channel ? c.byte : marks[k]) << channel << " " << k;
+        }
+    }
 }
 
 }  // namespace avi_writer_test
