@@ -15,10 +15,12 @@ echo "== style and layering checks"
 ./tools/check_layering.sh
 
 # Every test runs once, in the build that suits it. Long, purely numeric cases (large sameness
-# comparisons against brute force or a whole scan, extreme mesh sizes) and the movie past 1 GB
-# (bulk writing) run in the optimised build; the sanitizer build runs everything else, readers,
-# parsers and fuzz targets included. The optimised build is still built whole: it is the GCC
-# build whose warnings stop the run, and run.sh and the benchmarks use it.
+# comparisons against brute force or a whole scan, extreme mesh sizes), the movie past 1 GB (bulk
+# writing) and the developers' tool run as a program (hundreds of program starts, each a process
+# that the sanitizers would slow tenfold) run in the optimised build; the sanitizer build runs
+# everything else, readers, parsers and fuzz targets included, and the tool's commands are the
+# libraries those tests check. The optimised build is still built whole: it is the GCC build whose
+# warnings stop the run, and run.sh and the benchmarks use it.
 numeric_only=$(paste -sd: <<'EOF'
 MovieTest.LargeAviContinuesInOpenDmlLists
 AmbientOcclusionTest.DistancesOfABlockingDome
@@ -37,22 +39,29 @@ CurveFit.StraightLineIsOneUnsplitSegment
 EOF
 )
 
+# lld links the test programs several times faster than the default linker.
+linker="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
+program_tests='^tools$'
+
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 # Line tables are all the sanitizer reports need, and cost far less to compile and link.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DFF_SANITIZE=ON -DFF_FUZZ=ON -DFF_BENCH=OFF -DFF_WERROR=ON \
-  -DFF_TEST_SHARDS="$shards" \
+  -DFF_TEST_SHARDS="$shards" "$linker" \
   "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only" >/dev/null
 cmake --build build/asan -j "$jobs"
-(cd build/asan && GTEST_FILTER="-$numeric_only" ctest -j "$jobs" --output-on-failure)
+(cd build/asan &&
+  GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure)
 
 echo "== release build and the numeric cases"
-# No debug information: the tests need none, and it is a third of the compile time.
+# No debug information: the tests need none, and it is a third of the compile time. The test
+# code itself is compiled at -O1 (a quarter less compile time); what it tests keeps -O2.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
-  -DFF_TEST_SHARDS="$shards" \
+  -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O1 "$linker" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
 cmake --build build/release -j "$jobs"
 cd build/release
 # Only the numeric cases: a program without any runs none and ends at once.
-GTEST_FILTER="$numeric_only" ctest -j "$jobs" --output-on-failure
+GTEST_FILTER="$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure
+ctest -j "$jobs" -L "$program_tests" --output-on-failure

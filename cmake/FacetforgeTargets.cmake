@@ -1,6 +1,10 @@
 # Shared build settings for every Facetforge target.
 
+# ff_target_settings(<target> [NO_COVERAGE]): NO_COVERAGE leaves out the fuzzers' coverage
+# instrumentation, which only the libraries and fuzz targets need (tests and benchmarks would only
+# compile and run slower with it).
 function(ff_target_settings target)
+  cmake_parse_arguments(ARG "NO_COVERAGE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                            -Wno-sign-conversion)
   if(FF_WERROR)
@@ -11,7 +15,7 @@ function(ff_target_settings target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
-  if(FF_FUZZ)
+  if(FF_FUZZ AND NOT ARG_NO_COVERAGE)
     # Coverage instrumentation in every library, so the fuzzers are guided by the code they test.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
   endif()
@@ -53,7 +57,12 @@ function(ff_test_folder folder)
   target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${tname} PRIVATE FF_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  ff_target_settings(${tname})
+  ff_target_settings(${tname} NO_COVERAGE)
+  # For example -O1 in an optimised build that runs few of the tests: the test code itself then
+  # compiles faster, the libraries it tests keep the build's own optimisation.
+  if(FF_TEST_COMPILE_OPTIONS)
+    target_compile_options(${tname} PRIVATE ${FF_TEST_COMPILE_OPTIONS})
+  endif()
   set(label ${folder})
   if(ARG_LABEL)
     list(APPEND label ${ARG_LABEL})

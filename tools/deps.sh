@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates
+  build-essential cmake ninja-build pkg-config git ca-certificates lld
   clang libclang-rt-dev clang-format libomp-dev llvm
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev zlib1g-dev libfreeimage-dev

@@ -6,16 +6,8 @@
 #include <cstring>
 #include <limits>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
-
 #include "platform/file_handle.h"
+#include "platform/movie/ffmpeg_library.h"
 
 namespace plat {
 
@@ -23,7 +15,7 @@ namespace movie_detail {
 
 std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ffmpeg().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -32,34 +24,38 @@ void setMessage(std::string* message, const std::string& text) {
 }
 
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { ffmpeg().av_frame_free(&f); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { ffmpeg().av_packet_free(&p); }
 };
 struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { ffmpeg().avcodec_free_context(&c); }
 };
 struct ScaleFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
+    void operator()(SwsContext* s) const { ffmpeg().sws_freeContext(s); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
 using ScalePtr = std::unique_ptr<SwsContext, ScaleFree>;
 
-// Quiet FFmpeg's own console output once: failures reach callers as messages.
-void quietLibrary() {
-    static const bool once = [] {
-        av_log_set_level(AV_LOG_QUIET);
-        return true;
+// Loads FFmpeg on first use and quiets its own console output: failures reach callers as
+// messages. False, with the reason in *message, when the libraries cannot be loaded.
+bool libraryReady(std::string* message) {
+    static const bool ready = [] {
+        const FfmpegLibrary* library = loadFfmpeg(nullptr);
+        if (library != nullptr) library->av_log_set_level(AV_LOG_QUIET);
+        return library != nullptr;
     }();
-    (void)once;
+    if (!ready) loadFfmpeg(message);
+    return ready;
 }
 
 bool sizeAllowed(int w, int h) {
-    return w >= 1 && h >= 1 && w <= kMovieMaxSide && h <= kMovieMaxSide &&
-           av_image_check_size(static_cast<unsigned>(w), static_cast<unsigned>(h), 0, nullptr) == 0;
+    return libraryReady(nullptr) && w >= 1 && h >= 1 && w <= kMovieMaxSide && h <= kMovieMaxSide &&
+           ffmpeg().av_image_check_size(static_cast<unsigned>(w), static_cast<unsigned>(h), 0,
+                                        nullptr) == 0;
 }
 
 }  // namespace movie_detail
@@ -67,10 +63,11 @@ bool sizeAllowed(int w, int h) {
 using namespace movie_detail;
 
 bool movieOutputAvailable() {
-    if (av_guess_format("mov", nullptr, nullptr) == nullptr) return false;
+    if (!libraryReady(nullptr)) return false;
+    if (ffmpeg().av_guess_format("mov", nullptr, nullptr) == nullptr) return false;
     for (AVCodecID id :
          {AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_MJPEG, AV_CODEC_ID_MPEG4, AV_CODEC_ID_PNG}) {
-        if (avcodec_find_encoder(id) != nullptr) return true;
+        if (ffmpeg().avcodec_find_encoder(id) != nullptr) return true;
     }
     return false;
 }
@@ -104,8 +101,8 @@ struct MovieWriter::State {
 
     ~State() {
         if (format != nullptr) {
-            if (format->pb != nullptr) avio_closep(&format->pb);
-            avformat_free_context(format);
+            if (format->pb != nullptr) ffmpeg().avio_closep(&format->pb);
+            ffmpeg().avformat_free_context(format);
         }
     }
 
@@ -118,12 +115,12 @@ struct MovieWriter::State {
     // Hands every packet the encoder has ready to the muxer.
     int drain() {
         for (;;) {
-            int rc = avcodec_receive_packet(codec.get(), packet.get());
+            int rc = ffmpeg().avcodec_receive_packet(codec.get(), packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return 0;
             if (rc < 0) return fail("the frame could not be encoded: " + errorText(rc));
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            ffmpeg().av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(format, packet.get());
+            rc = ffmpeg().av_interleaved_write_frame(format, packet.get());
             if (rc < 0) return fail("the frame could not be written: " + errorText(rc));
             if (format->pb != nullptr && format->pb->error < 0)
                 return fail("the frame could not be written: " + errorText(format->pb->error));
@@ -139,19 +136,22 @@ MovieWriter::~MovieWriter() {
 
 std::unique_ptr<MovieWriter> MovieWriter::create(const char* path, MovieContainer container,
                                                  std::string* message) {
-    quietLibrary();
     if (path == nullptr || path[0] == '\0') {
         setMessage(message, "no file name");
         return nullptr;
     }
+    if (std::string why; !libraryReady(&why)) {
+        setMessage(message, why);
+        return nullptr;
+    }
     auto state = std::make_unique<State>();
     const char* formatName = container == MovieContainer::avi ? "avi" : "mov";
-    int rc = avformat_alloc_output_context2(&state->format, nullptr, formatName, path);
+    int rc = ffmpeg().avformat_alloc_output_context2(&state->format, nullptr, formatName, path);
     if (rc < 0 || state->format == nullptr) {
         setMessage(message, "no movie format: " + errorText(rc));
         return nullptr;
     }
-    rc = avio_open(&state->format->pb, path, AVIO_FLAG_WRITE);
+    rc = ffmpeg().avio_open(&state->format->pb, path, AVIO_FLAG_WRITE);
     if (rc < 0) {
         setMessage(message, std::string(path) + ": the file cannot be created: " + errorText(rc));
         return nullptr;
@@ -193,15 +193,15 @@ int MovieWriter::beginVideo(const MovieVideoSettings& settings) {
             pixels = settings.alpha ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
             break;
     }
-    const AVCodec* encoder = avcodec_find_encoder(id);
+    const AVCodec* encoder = ffmpeg().avcodec_find_encoder(id);
     if (encoder == nullptr) return s.fail("the codec is not available");
     // Chroma-subsampled codecs take even sizes only.
     if (pixels == AV_PIX_FMT_YUV420P && (settings.width % 2 != 0 || settings.height % 2 != 0))
         return s.fail("this codec needs an even frame width and height");
 
-    s.codec.reset(avcodec_alloc_context3(encoder));
-    s.frame.reset(av_frame_alloc());
-    s.packet.reset(av_packet_alloc());
+    s.codec.reset(ffmpeg().avcodec_alloc_context3(encoder));
+    s.frame.reset(ffmpeg().av_frame_alloc());
+    s.packet.reset(ffmpeg().av_packet_alloc());
     if (s.codec == nullptr || s.frame == nullptr || s.packet == nullptr)
         return s.fail("not enough memory for the movie");
     AVCodecContext* c = s.codec.get();
@@ -222,25 +222,25 @@ int MovieWriter::beginVideo(const MovieVideoSettings& settings) {
     }
     if ((s.format->oformat->flags & AVFMT_GLOBALHEADER) != 0)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int rc = avcodec_open2(c, encoder, nullptr);
+    int rc = ffmpeg().avcodec_open2(c, encoder, nullptr);
     if (rc < 0) return s.fail("the codec cannot be opened: " + errorText(rc));
 
-    s.stream = avformat_new_stream(s.format, nullptr);
+    s.stream = ffmpeg().avformat_new_stream(s.format, nullptr);
     if (s.stream == nullptr) return s.fail("not enough memory for the movie");
     s.stream->time_base = c->time_base;
     s.stream->avg_frame_rate = c->framerate;
-    rc = avcodec_parameters_from_context(s.stream->codecpar, c);
+    rc = ffmpeg().avcodec_parameters_from_context(s.stream->codecpar, c);
     if (rc < 0) return s.fail("the stream cannot be set up: " + errorText(rc));
-    rc = avformat_write_header(s.format, nullptr);
+    rc = ffmpeg().avformat_write_header(s.format, nullptr);
     if (rc < 0) return s.fail("the movie header cannot be written: " + errorText(rc));
     s.headerWritten = true;
 
     s.frame->format = pixels;
     s.frame->width = settings.width;
     s.frame->height = settings.height;
-    rc = av_frame_get_buffer(s.frame.get(), 0);
+    rc = ffmpeg().av_frame_get_buffer(s.frame.get(), 0);
     if (rc < 0) return s.fail("not enough memory for the movie");
-    s.scale.reset(sws_getContext(
+    s.scale.reset(ffmpeg().sws_getContext(
         settings.width, settings.height, AV_PIX_FMT_RGBA, settings.width, settings.height, pixels,
         SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
     if (s.scale == nullptr) return s.fail("the pixel conversion cannot be set up");
@@ -258,14 +258,14 @@ int MovieWriter::writeFrame(const MovieFrame& frame) {
         return s.fail("the frame is " + std::to_string(frame.width) + " x " +
                       std::to_string(frame.height) + ", the movie " +
                       std::to_string(s.settings.width) + " x " + std::to_string(s.settings.height));
-    int rc = av_frame_make_writable(s.frame.get());
+    int rc = ffmpeg().av_frame_make_writable(s.frame.get());
     if (rc < 0) return s.fail("not enough memory for the movie");
     const uint8_t* source[1] = {frame.rgba.data()};
     const int sourceStride[1] = {frame.width * 4};
-    sws_scale(s.scale.get(), source, sourceStride, 0, frame.height, s.frame->data,
-              s.frame->linesize);
+    ffmpeg().sws_scale(s.scale.get(), source, sourceStride, 0, frame.height, s.frame->data,
+                       s.frame->linesize);
     s.frame->pts = s.frames;
-    rc = avcodec_send_frame(s.codec.get(), s.frame.get());
+    rc = ffmpeg().avcodec_send_frame(s.codec.get(), s.frame.get());
     if (rc < 0) return s.fail("the frame could not be encoded: " + errorText(rc));
     if (s.drain() != 0) return -1;
     ++s.frames;
@@ -277,21 +277,21 @@ int MovieWriter::finish() {
     if (s.finished) return s.failed ? -1 : 0;
     s.finished = true;
     if (s.headerWritten && !s.failed) {
-        int rc = avcodec_send_frame(s.codec.get(), nullptr);
+        int rc = ffmpeg().avcodec_send_frame(s.codec.get(), nullptr);
         if (rc < 0 && rc != AVERROR_EOF) s.fail("the encoder cannot be flushed: " + errorText(rc));
         if (!s.failed) s.drain();
     }
     // The index and the sizes go in even after a failed frame, so what was written stays
     // readable.
     if (s.headerWritten) {
-        int rc = av_write_trailer(s.format);
+        int rc = ffmpeg().av_write_trailer(s.format);
         if (rc < 0) s.fail("the movie index could not be written: " + errorText(rc));
     }
     if (s.format->pb != nullptr) {
-        avio_flush(s.format->pb);
+        ffmpeg().avio_flush(s.format->pb);
         if (s.format->pb->error < 0)
             s.fail("the movie could not be written: " + errorText(s.format->pb->error));
-        int rc = avio_closep(&s.format->pb);
+        int rc = ffmpeg().avio_closep(&s.format->pb);
         if (rc < 0) s.fail("the movie could not be closed: " + errorText(rc));
     }
     return s.failed ? -1 : 0;
@@ -342,7 +342,7 @@ struct MovieReader::State {
     std::string message;
 
     ~State() {
-        if (format != nullptr) avformat_close_input(&format);
+        if (format != nullptr) ffmpeg().avformat_close_input(&format);
     }
 
     int64_t stampOf(const AVFrame* f) {
@@ -357,10 +357,10 @@ struct MovieReader::State {
 
     // The next decoded frame in display order, none at the end or on an error.
     FramePtr decodeNext() {
-        FramePtr f(av_frame_alloc());
+        FramePtr f(ffmpeg().av_frame_alloc());
         if (f == nullptr) return nullptr;
         for (;;) {
-            int rc = avcodec_receive_frame(codec.get(), f.get());
+            int rc = ffmpeg().avcodec_receive_frame(codec.get(), f.get());
             if (rc == 0) return f;
             if (rc == AVERROR_EOF) {
                 ended = true;
@@ -375,18 +375,18 @@ struct MovieReader::State {
                 ended = true;
                 return nullptr;
             }
-            rc = av_read_frame(format, packet.get());
+            rc = ffmpeg().av_read_frame(format, packet.get());
             if (rc < 0) {
                 drained = true;
-                avcodec_send_packet(codec.get(), nullptr);
+                ffmpeg().avcodec_send_packet(codec.get(), nullptr);
                 continue;
             }
             if (packet->stream_index == streamIndex) {
-                rc = avcodec_send_packet(codec.get(), packet.get());
+                rc = ffmpeg().avcodec_send_packet(codec.get(), packet.get());
                 // A damaged packet is skipped; the decoder goes on with the next.
                 (void)rc;
             }
-            av_packet_unref(packet.get());
+            ffmpeg().av_packet_unref(packet.get());
         }
     }
 
@@ -420,10 +420,10 @@ struct MovieReader::State {
         // Nothing lies before the first frame; a container that cannot seek there by its index
         // is asked for its start.
         const int64_t to = std::max(target, origin);
-        if (av_seek_frame(format, streamIndex, to, AVSEEK_FLAG_BACKWARD) < 0)
-            avformat_seek_file(format, streamIndex, std::numeric_limits<int64_t>::min(), origin,
-                               origin, 0);
-        avcodec_flush_buffers(codec.get());
+        if (ffmpeg().av_seek_frame(format, streamIndex, to, AVSEEK_FLAG_BACKWARD) < 0)
+            ffmpeg().avformat_seek_file(format, streamIndex, std::numeric_limits<int64_t>::min(),
+                                        origin, origin, 0);
+        ffmpeg().avcodec_flush_buffers(codec.get());
         held.reset();
         ahead.reset();
         drained = false;
@@ -436,9 +436,9 @@ struct MovieReader::State {
         const auto source = static_cast<AVPixelFormat>(f->format);
         if (scale == nullptr || scaleFormat != source || scaleWidth != f->width ||
             scaleHeight != f->height) {
-            scale.reset(sws_getContext(f->width, f->height, source, width, height, AV_PIX_FMT_RGBA,
-                                       SWS_BICUBIC | SWS_FULL_CHR_H_INT, nullptr, nullptr,
-                                       nullptr));
+            scale.reset(ffmpeg().sws_getContext(f->width, f->height, source, width, height,
+                                                AV_PIX_FMT_RGBA, SWS_BICUBIC | SWS_FULL_CHR_H_INT,
+                                                nullptr, nullptr, nullptr));
             if (scale == nullptr) {
                 message = "the frame's pixels cannot be converted";
                 return -1;
@@ -447,7 +447,7 @@ struct MovieReader::State {
             scaleWidth = f->width;
             scaleHeight = f->height;
             // Full-range video (JPEG levels) must not be stretched again.
-            const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
+            const int* coefficients = ffmpeg().sws_getCoefficients(SWS_CS_DEFAULT);
             const int fullRange = f->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
             int* inv = nullptr;
             int* table = nullptr;
@@ -456,11 +456,11 @@ struct MovieReader::State {
             int brightness = 0;
             int contrast = 0;
             int saturation = 0;
-            if (sws_getColorspaceDetails(scale.get(), &inv, &srcRange, &table, &dstRange,
-                                         &brightness, &contrast, &saturation) >= 0 &&
+            if (ffmpeg().sws_getColorspaceDetails(scale.get(), &inv, &srcRange, &table, &dstRange,
+                                                  &brightness, &contrast, &saturation) >= 0 &&
                 fullRange != 0) {
-                sws_setColorspaceDetails(scale.get(), coefficients, 1, coefficients, dstRange,
-                                         brightness, contrast, saturation);
+                ffmpeg().sws_setColorspaceDetails(scale.get(), coefficients, 1, coefficients,
+                                                  dstRange, brightness, contrast, saturation);
             }
         }
         if (out.width != width || out.height != height) {
@@ -471,7 +471,7 @@ struct MovieReader::State {
         }
         uint8_t* target[1] = {out.rgba.data()};
         const int targetStride[1] = {width * 4};
-        sws_scale(scale.get(), f->data, f->linesize, 0, f->height, target, targetStride);
+        ffmpeg().sws_scale(scale.get(), f->data, f->linesize, 0, f->height, target, targetStride);
         return 0;
     }
 };
@@ -481,9 +481,12 @@ MovieReader::MovieReader(std::unique_ptr<State> state) : state_(std::move(state)
 MovieReader::~MovieReader() = default;
 
 std::unique_ptr<MovieReader> MovieReader::open(const char* path, std::string* message) {
-    quietLibrary();
     if (path == nullptr || path[0] == '\0') {
         setMessage(message, "no file name");
+        return nullptr;
+    }
+    if (std::string why; !libraryReady(&why)) {
+        setMessage(message, why);
         return nullptr;
     }
     // The demuxer would open a FIFO and wait for a writer for ever.
@@ -492,18 +495,18 @@ std::unique_ptr<MovieReader> MovieReader::open(const char* path, std::string* me
         return nullptr;
     }
     auto state = std::make_unique<State>();
-    int rc = avformat_open_input(&state->format, path, nullptr, nullptr);
+    int rc = ffmpeg().avformat_open_input(&state->format, path, nullptr, nullptr);
     if (rc < 0) {
         setMessage(message, std::string(path) + ": not a movie: " + errorText(rc));
         return nullptr;
     }
-    rc = avformat_find_stream_info(state->format, nullptr);
+    rc = ffmpeg().avformat_find_stream_info(state->format, nullptr);
     if (rc < 0) {
         setMessage(message, std::string(path) + ": not a movie: " + errorText(rc));
         return nullptr;
     }
     const AVCodec* decoder = nullptr;
-    rc = av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+    rc = ffmpeg().av_find_best_stream(state->format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (rc < 0 || decoder == nullptr) {
         setMessage(message, std::string(path) + ": the movie has no video it can show");
         return nullptr;
@@ -515,16 +518,16 @@ std::unique_ptr<MovieReader> MovieReader::open(const char* path, std::string* me
         if (static_cast<int>(i) != state->streamIndex)
             state->format->streams[i]->discard = AVDISCARD_ALL;
     }
-    state->codec.reset(avcodec_alloc_context3(decoder));
-    state->packet.reset(av_packet_alloc());
+    state->codec.reset(ffmpeg().avcodec_alloc_context3(decoder));
+    state->packet.reset(ffmpeg().av_packet_alloc());
     if (state->codec == nullptr || state->packet == nullptr) {
         setMessage(message, "not enough memory for the movie");
         return nullptr;
     }
-    rc = avcodec_parameters_to_context(state->codec.get(), stream->codecpar);
+    rc = ffmpeg().avcodec_parameters_to_context(state->codec.get(), stream->codecpar);
     if (rc >= 0) {
         state->codec->thread_count = 0;
-        rc = avcodec_open2(state->codec.get(), decoder, nullptr);
+        rc = ffmpeg().avcodec_open2(state->codec.get(), decoder, nullptr);
     }
     if (rc < 0) {
         setMessage(message, std::string(path) + ": the video cannot be decoded: " + errorText(rc));
@@ -539,7 +542,7 @@ std::unique_ptr<MovieReader> MovieReader::open(const char* path, std::string* me
         return nullptr;
     }
     const AVPixFmtDescriptor* desc =
-        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(stream->codecpar->format));
+        ffmpeg().av_pix_fmt_desc_get(static_cast<AVPixelFormat>(stream->codecpar->format));
     state->alpha = desc != nullptr && (desc->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
     if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
         state->frameRate = av_q2d(stream->avg_frame_rate);
