@@ -62,13 +62,6 @@ struct SceneServices {
     // ImageFile::resolve: 0 when found (absent: 0).
     int (*resolveImageFile)(SceneMember* file, ImageCache* cache, bool* missingOut,
                             bool report) = nullptr;
-    // MaterialX::remapMedia and MaterialX::markMapsChanged.
-    void (*remapMaterialMedia)(SceneMember* material) = nullptr;
-    void (*markMaterialMapsChanged)(SceneMember* material, bool flag) = nullptr;
-    // The material's image-cache shader test and its per-shader query (absent:
-    // false).
-    bool (*materialUsesImageCache)(SceneMember* material) = nullptr;
-    bool (*materialMatches)(SceneMember* material, int value) = nullptr;
 
     // --- rendering ---
 

@@ -12,6 +12,7 @@
 #include "scene/extruded_object_interface.h"
 #include "scene/group.h"
 #include "scene/light.h"
+#include "scene/material_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/profile_interface.h"
@@ -474,10 +475,9 @@ void SceneX::collectObjectStyles(const DynArray<SceneMember*>& members,
 
 void SceneX::collectMaterialsWithFlaggedShaders(DynArray<SceneMember*>& out) {
     out.setCount(0);
-    auto usesCache = sceneServices().materialUsesImageCache;
-    if (usesCache == nullptr) return;
     for (SceneMember* material : memberLists[kMaterialList]) {
-        if (usesCache(material)) out.append(material);
+        const auto* m = dynamic_cast<const MaterialInterface*>(material);
+        if (m != nullptr && m->usesImageCache()) out.append(material);
     }
 }
 
@@ -536,9 +536,10 @@ int SceneX::resolveSceneImages(ImageCache* cache, bool* missingOut, bool report,
         }
     }
     for (SceneMember* material : memberLists[kMaterialList]) {
-        if (services.remapMaterialMedia != nullptr) services.remapMaterialMedia(material);
-        if (reload && services.markMaterialMapsChanged != nullptr)
-            services.markMaterialMapsChanged(material, true);
+        auto* m = dynamic_cast<MaterialInterface*>(material);
+        if (m == nullptr) continue;
+        m->remapMedia();
+        if (reload) m->markMapsChanged(true);
     }
     return result;
 }
@@ -620,10 +621,9 @@ void SceneX::connectPortsOfList(const DynArray<SceneMember*>& list) {
 }
 
 bool SceneX::anyMaterialMatches(int value) {
-    auto matches = sceneServices().materialMatches;
-    if (matches == nullptr) return false;
     for (SceneMember* material : memberLists[kMaterialList]) {
-        if (matches(material, value)) return true;
+        const auto* m = dynamic_cast<const MaterialInterface*>(material);
+        if (m != nullptr && m->matches(value)) return true;
     }
     return false;
 }

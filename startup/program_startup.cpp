@@ -20,6 +20,7 @@
 #include "objects/object_ports.h"
 #include "platform/movie/movie.h"
 #include "render/images/image_services_install.h"
+#include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
 #include "render/output/scene_animation.h"
 #include "render/output/scene_renderer.h"
@@ -30,6 +31,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
+#include "scene/raster_image_factory.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_services.h"
 #include "text/illustrator/illustrator_reader.h"
@@ -71,6 +73,8 @@ void registerLibraries() {
     installMaterialServices();
     // render
     installImageServices();
+    static RasterImageMaker rasterImages;
+    setRasterImageFactory(&rasterImages);
     installSoftwareRayTracing();
     SoftwareRenderHooks hooks = softwareRenderHooks();
     hooks.blur = softenSoftwareFrame;
@@ -175,6 +179,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SoftwareRenderHooks, software, computeVertexAmbient),
         FF_SLOT(SoftwareRenderHooks, software, needsSecondaryRays),
         FF_SLOT(SoftwareRenderHooks, software, blur),
+        Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
         // anim
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},
         // app/controls

@@ -4,10 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "materials/material_x.h"
+#include "render/images/raster_image.h"
+#include "scene/default_scene_pictures.h"
+#include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/preview_scenes.h"
 #include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
@@ -49,6 +55,38 @@ TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
     EXPECT_EQ(missing, (std::vector<std::string>{"TextServices::installedFontCount",
                                                  "TextServices::installedFont"}));
     EXPECT_TRUE(missingRequiredServices().empty());
+}
+
+// The services the start-up unit wires reach the real members: the preview's environment
+// material turns Absolute, and the built-in pictures are raster images holding their tables.
+TEST(ProgramStartup, PreviewScenesAndBuiltInPicturesUseTheRealServices) {
+    started_program::start();
+    std::unique_ptr<SceneX> preview(buildMaterialPreviewScene("mtlScene", nullptr, true));
+    auto* environment = dynamic_cast<MaterialX*>(preview->findMember("envMtl"));
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->materialStyle(), kStyleAbsolute);
+    auto* background = dynamic_cast<MaterialX*>(preview->findMember("bkgdMtl"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->materialStyle(), kStyleStandard);
+
+    // The pictures come with a fresh library scene.
+    releaseBuiltinPictures();
+    ASSERT_EQ(createBuiltinPictures(), 0);
+    for (int i = 0; i < BuiltinPictureTable::kCount; ++i) {
+        const BuiltinPictureTable& table = BuiltinPictureTable::at(i);
+        const RasterImage* picture = builtinPicture(i);
+        ASSERT_NE(picture, nullptr) << i;
+        ASSERT_EQ(picture->width(), table.width);
+        ASSERT_EQ(picture->height(), table.height);
+        for (int p : {0, table.width + 3, table.width * table.height / 2 + 7}) {
+            float rgba[4];
+            ASSERT_EQ(picture->getPixel(p % table.width, p / table.width, rgba), 0);
+            EXPECT_FLOAT_EQ(rgba[0], static_cast<float>(table.luminance[p] / 255.0)) << i;
+            EXPECT_EQ(rgba[3], 1.0f);
+        }
+    }
+    releaseBuiltinPictures();
+    ASSERT_EQ(loadBuiltinLibrary(), 0);
 }
 
 }  // namespace program_startup_test
