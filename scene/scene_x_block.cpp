@@ -162,12 +162,13 @@ int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "AnimGlobals") == 0) {
         // The scene's own globals take the block; a scene without them knows no such class.
-        if (scene->animGlobals_ == nullptr) return -1;
+        if (scene->animGlobals_ == nullptr)
+            return io->failWith(CommandMessage::unknownClass, token);
         io->pushObject(scene->animGlobals_);
         return 0;
     }
     const scene_x_block_detail::FactoryEntry* entry = scene_x_block_detail::factoryEntry(token);
-    if (entry == nullptr) return -1;
+    if (entry == nullptr) return io->failWith(CommandMessage::unknownClass, token);
     ++defaultNameCounter;
     char name[SceneMember::kMaxName + 1];
     std::snprintf(name, sizeof name, "%s%d", entry->namePrefix, defaultNameCounter);
@@ -178,7 +179,7 @@ int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
         // A class that no library registered is read as an unknown class.
         member = MemberClassRegistry::instance().create(token, scene, name);
     }
-    if (member == nullptr) return -1;
+    if (member == nullptr) return io->failWith(CommandMessage::unknownClass, token);
     io->pushObject(member);
     return 0;
 }

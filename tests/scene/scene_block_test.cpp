@@ -216,8 +216,10 @@ TEST_F(SceneBlockTest, FactoryRefusesTokensItDoesNotKnow) {
             EXPECT_NE(scene.findMaterial("m"), nullptr);
             EXPECT_STREQ(scene.name(), "lost");
         } else {
-            EXPECT_NE(std::strstr(commandErrorText, "<<begin>> for class <<SceneX>>"), nullptr)
-                << commandErrorText;
+            // The message names the class nothing reads.
+            const std::string unknown =
+                std::string("Scene error: unknown class <<") + c.token + ">> in class <<SceneX>>";
+            EXPECT_NE(std::strstr(commandErrorText, unknown.c_str()), nullptr) << commandErrorText;
             EXPECT_STREQ(scene.name(), "kept");
         }
     }

@@ -8,15 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "core/command_io.h"
 #include "materials/material_x.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/preview_scenes.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 #include "text/text_services.h"
 
 namespace program_startup_test {
@@ -87,6 +90,44 @@ TEST(ProgramStartup, PreviewScenesAndBuiltInPicturesUseTheRealServices) {
     }
     releaseBuiltinPictures();
     ASSERT_EQ(loadBuiltinLibrary(), 0);
+}
+
+// Reading a scene with the program's classes: a block of a class nothing reads names that class,
+// and a value brought into its field's range warns with the field's name, once per field.
+class SceneReadingMessages : public ff_test::TempFolderTest {};
+
+TEST_F(SceneReadingMessages, NameTheUnknownClassAndTheFieldBroughtIntoRange) {
+    started_program::start();
+    struct Case {
+        const char* body;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" begin Brush\n name \"b\"\n end Brush\n", -1,
+         "Scene error: unknown class <<Brush>> in class <<SceneX>> at byte 22."},
+        {" begin MaterialX\n  name \"m\"\n  begin MaterialChannelGlow 0\n  end "
+         "MaterialChannelGlow\n end MaterialX\n",
+         -1,
+         "Scene error: unknown class <<MaterialChannelGlow>> in class <<MaterialX>> at byte 65."},
+        {" begin MaterialX\n  name \"m\"\n  begin MaterialStack\n  end MaterialStack\n end "
+         "MaterialX\n",
+         -1, "Scene error: unknown class <<MaterialStack>> in class <<MaterialX>> at byte 59."},
+        // Two materials, the same field out of range in both: one warning, for the first.
+        {" begin MaterialX\n  name \"m\"\n  begin MaterialChannelReflectivity 0\n  numRays "
+         "5000\n  end MaterialChannelReflectivity\n end MaterialX\n begin MaterialX\n  name "
+         "\"n\"\n  begin MaterialChannelReflectivity 0\n  numRays -4\n  end "
+         "MaterialChannelReflectivity\n end MaterialX\n",
+         0,
+         "Warning: Value <<5000>> for <<numRays>> in class <<MaterialChannelReflectivity>> "
+         "brought into range at byte 90."},
+    };
+    for (const Case& c : cases) {
+        put(path("s.vlscene"), std::string(" name \"s\"\n") + c.body + "end SceneX\n");
+        SceneX scene;
+        EXPECT_EQ(loadSceneFile(path("s.vlscene").c_str(), &scene, false), c.result) << c.body;
+        EXPECT_STREQ(commandErrorText, c.message) << c.body;
+    }
 }
 
 }  // namespace program_startup_test
