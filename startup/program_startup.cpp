@@ -22,7 +22,7 @@
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
-#include "render/output/scene_animation.h"
+#include "scene/scene_animation.h"
 #include "render/output/scene_renderer.h"
 #include "render/software/software_ray_tracing.h"
 #include "render/software/software_renderer.h"

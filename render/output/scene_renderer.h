@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/gl/render_settings.h"
-#include "render/output/scene_animation.h"
+#include "scene/scene_animation.h"
 #include "scene/render_view.h"
 
 class MultiPassRenderer;
