@@ -14,15 +14,6 @@ class SceneMember;
 // and the scene then takes the safe answer given with it (none, nothing,
 // false).
 struct SceneServices {
-    // --- animation model ---
-
-    // AnimGlobals::isSet: the globals were changed since they were created or
-    // copied (absent: false, so the block does not write them).
-    bool (*animGlobalsIsSet)(SceneMember* globals) = nullptr;
-    // The track's track node: the handle of the member the track animates
-    // (absent: none).
-    const NameHandle* (*animTrackNode)(SceneMember* track) = nullptr;
-
     // --- text ---
 
     // isTextCharacterObject: whether the member is an extruded object whose face

@@ -8,6 +8,7 @@
 
 #include "core/name_handle.h"
 #include "core/path_utils.h"
+#include "scene/anim_track_interface.h"
 #include "scene/camera.h"
 #include "scene/extruded_object_interface.h"
 #include "scene/group.h"
@@ -393,10 +394,10 @@ SceneMember* SceneX::findObjectStyle(const char* name) {
 }
 
 SceneMember* SceneX::findTrackForMember(const char* name) {
-    auto trackNode = sceneServices().animTrackNode;
-    if (name == nullptr || trackNode == nullptr) return nullptr;
+    if (name == nullptr) return nullptr;
     for (SceneMember* track : memberLists[kAnimTrackList]) {
-        const NameHandle* node = trackNode(track);
+        const auto* animated = dynamic_cast<const AnimTrackInterface*>(track);
+        const NameHandle* node = animated != nullptr ? animated->animatedNode() : nullptr;
         if (node != nullptr && node->target() != nullptr && std::strcmp(node->name(), name) == 0)
             return track;
     }

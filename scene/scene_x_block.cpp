@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/command_io.h"
+#include "scene/anim_globals_interface.h"
 #include "scene/dag_node.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_services.h"
@@ -139,9 +140,8 @@ int SceneX::writeCommands(CommandIO* io) {
     CommandIO::appendQuoted(line, sceneName);
     line += '\n';
     io->writeText(line);
-    auto isSet = sceneServices().animGlobalsIsSet;
-    if (animGlobals_ != nullptr && isSet != nullptr && isSet(animGlobals_))
-        animGlobals_->writeObject(io);
+    const auto* globals = dynamic_cast<const AnimGlobalsInterface*>(animGlobals_);
+    if (globals != nullptr && globals->isChanged()) animGlobals_->writeObject(io);
     for (int list :
          {kCameraList, kImageFileList, kImageMapList, kMaterialList, kTextBlockList,
           kObjectStyleList, kGroupList, kObjectList, kLightList, kProfileList, kAnimTrackList})

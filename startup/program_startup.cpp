@@ -123,8 +123,6 @@ std::vector<Requirement> requirements() {
     const SoftwareRenderHooks& software = softwareRenderHooks();
     return {
         // scene
-        FF_SLOT(SceneServices, scene, animGlobalsIsSet),
-        FF_SLOT(SceneServices, scene, animTrackNode),
         FF_SLOT(SceneServices, scene, isTextCharacterObject),
         FF_SLOT(SceneServices, scene, textBlockOfficialName),
         FF_SLOT(SceneServices, scene, textBlockIsLinked),

@@ -39,13 +39,13 @@ TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
     started_program::start();
     // Each row empties one slot and puts it back.
     SceneServices& scene = sceneServices();
-    const auto keptNode = scene.animTrackNode;
-    scene.animTrackNode = nullptr;
+    const auto keptIndex = scene.textCharIndex;
+    scene.textCharIndex = nullptr;
     std::vector<std::string> missing = missingRequiredServices();
-    scene.animTrackNode = keptNode;
-    ASSERT_EQ(missing, std::vector<std::string>{"SceneServices::animTrackNode"});
+    scene.textCharIndex = keptIndex;
+    ASSERT_EQ(missing, std::vector<std::string>{"SceneServices::textCharIndex"});
     EXPECT_EQ(missingServiceMessage(missing[0]),
-              "Start-up failed: the required service SceneServices::animTrackNode is missing.");
+              "Start-up failed: the required service SceneServices::textCharIndex is missing.");
 
     TextServices& text = textServices();
     const auto keptCount = text.installedFontCount;
