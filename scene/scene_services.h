@@ -53,13 +53,6 @@ struct SceneServices {
     // ImageFile::resolve: 0 when found (absent: 0).
     int (*resolveImageFile)(SceneMember* file, ImageCache* cache, bool* missingOut,
                             bool report) = nullptr;
-
-    // --- rendering ---
-
-    // buildSceneKdTree over the renderer's item list (absent: none), and freeing
-    // a tree.
-    KdTree* (*buildSceneKdTree)(Scene* scene, const void* items, void* statistics) = nullptr;
-    void (*deleteKdTree)(KdTree* tree) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

@@ -17,6 +17,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/profile_interface.h"
+#include "scene/ray_tree_builder.h"
 #include "scene/root.h"
 #include "scene/scene_services.h"
 #include "scene/undo_history.h"
@@ -583,13 +584,12 @@ Vector3 SceneX::boundsOfMembers(Vector3& centreOut, const DynArray<SceneMember*>
 
 void SceneX::buildRayTree(const void* items, void* statistics) {
     deleteRayTree();
-    if (sceneServices().buildSceneKdTree != nullptr)
-        rayTree_ = sceneServices().buildSceneKdTree(this, items, statistics);
+    if (RayTreeBuilder* builder = rayTreeBuilder())
+        rayTree_ = builder->buildSceneTree(this, items, statistics);
 }
 
 void SceneX::deleteRayTree() {
-    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr)
-        sceneServices().deleteKdTree(rayTree_);
+    freeRayTree(rayTree_);
     rayTree_ = nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
+#include "render/raytrace/kd_ray_tree_builder.h"
 #include "render/software/software_ray_tracing.h"
 #include "render/software/software_renderer.h"
 #include "scene/default_scene_services.h"
@@ -31,6 +32,7 @@
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
 #include "scene/raster_image_factory.h"
+#include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_services.h"
@@ -76,6 +78,8 @@ void registerLibraries() {
     static RasterImageMaker rasterImages;
     setRasterImageFactory(&rasterImages);
     installSoftwareRayTracing();
+    static KdRayTreeBuilder rayTrees;
+    setRayTreeBuilder(&rayTrees);
     SoftwareRenderHooks hooks = softwareRenderHooks();
     hooks.blur = softenSoftwareFrame;
     setSoftwareRenderHooks(hooks);
@@ -116,7 +120,6 @@ std::vector<Requirement> requirements() {
     const ObjectServices& objects = objectServices();
     const LightServices& lights = lightServices();
     const SceneMergeServices& merge = sceneMergeServices();
-    const ObjectPortServices& ports = objectPortServices();
     const TextServices& text = textServices();
     const ImageServices& images = imageServices();
     const MaterialRayServices& rays = materialRayServices();
@@ -139,8 +142,6 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SceneServices, scene, imageFileHasCacheEntry),
         FF_SLOT(SceneServices, scene, clearImageFileCacheEntry),
         FF_SLOT(SceneServices, scene, resolveImageFile),
-        FF_SLOT(SceneServices, scene, buildSceneKdTree),
-        FF_SLOT(SceneServices, scene, deleteKdTree),
         FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
         FF_SLOT(DefaultSceneServices, defaults, libraryScene),
         FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),
@@ -152,7 +153,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SceneMergeServices, merge, setTextBlockOfficialName),
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
-        FF_SLOT(ObjectPortServices, ports, buildObjectKdTree),
+        Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
         // text
         FF_SLOT(TextServices, text, installedFontCount),
         FF_SLOT(TextServices, text, findInstalledFont),
