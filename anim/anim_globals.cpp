@@ -7,7 +7,6 @@
 
 #include "core/command_io.h"
 #include "scene/member_class_registry.h"
-#include "scene/scene_services.h"
 
 namespace anim_globals_detail {
 
@@ -96,11 +95,6 @@ int readGlobalsEnd(CommandIO* io, CommandEnabler* self) {
 
 void assignGlobals(AnimGlobals& to, const AnimGlobals& from, MergeMode /*mode*/) {
     to = from;
-}
-
-bool globalsAreSet(SceneMember* member) {
-    const auto* g = dynamic_cast<const AnimGlobals*>(member);
-    return g != nullptr && g->isChanged();
 }
 
 // Longest digit run that is read as a field; a longer run reads as its value capped here, which
@@ -351,7 +345,6 @@ void registerAnimGlobalsClass(MemberClassRegistry& registry) {
         return 0;
     };
     registry.registerClass("AnimGlobals", entry);
-    sceneServices().animGlobalsIsSet = globalsAreSet;
 }
 
 void registerAnimGlobalsClass() {

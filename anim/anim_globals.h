@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scene/anim_globals_interface.h"
 #include "scene/merge_mode.h"
 #include "scene/scene_member.h"
 
@@ -15,7 +16,7 @@ class MemberClassRegistry;
 //
 // `changed` is set by every setter and keyword; while it is clear the scene writes no globals
 // block and member copying leaves another scene's globals alone.
-class AnimGlobals : public SceneMember {
+class AnimGlobals : public SceneMember, public AnimGlobalsInterface {
   public:
     AnimGlobals(Scene* scene, const char* name);
     // Under a new name with every setting of other, `changed` included.
@@ -47,7 +48,7 @@ class AnimGlobals : public SceneMember {
     bool displayAsFrames() const { return displayAsFrames_ != 0; }
     int motionBlurPasses() const { return motionBlurPasses_; }
     double motionBlurShutter() const { return motionBlurShutter_; }
-    bool isChanged() const { return changed_ != 0; }
+    bool isChanged() const override { return changed_ != 0; }
 
     // Each setter sets `changed` and returns 0. The work start follows the frame start when they
     // were equal.

@@ -15,7 +15,6 @@
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/root.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 
 namespace anim_track_detail {
@@ -73,11 +72,6 @@ const char* animTypeName(int32_t v) {
 
 SceneMember* memberOf(const NameHandle& handle) {
     return static_cast<SceneMember*>(handle.target());
-}
-
-const NameHandle* trackNodeOf(SceneMember* member) {
-    auto* t = dynamic_cast<AnimTrack*>(member);
-    return t != nullptr ? &t->trackNode() : nullptr;
 }
 
 void writeQuoted(CommandIO* io, const char* keyword, const char* text) {
@@ -534,7 +528,6 @@ void registerAnimTrackClass(MemberClassRegistry& registry) {
         return 0;
     };
     registry.registerClass("AnimTrack", entry);
-    sceneServices().animTrackNode = anim_track_detail::trackNodeOf;
 }
 
 void registerAnimTrackClass() {

@@ -89,6 +89,7 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     // Renames the node to newName and the track to newName + "_AnimTrack"; without a node, the
     // track alone takes newName.
     void rename(const char* newName) override;
+    const NameHandle* animatedNode() const override { return &trackNode_; }
 
     const std::vector<NameHandle>& associatedObjects() const { return associatedObjects_; }
     const std::vector<NameHandle>& cameraList() const { return cameraList_; }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/matrix4.h"
-#include "render/output/scene_animation.h"
+#include "scene/scene_animation.h"
 
 // The scene's own tracks as the scene renderer's animation: the current frame is the one the
 // scene's animation settings hold, and moving the scene to a frame evaluates every track there

@@ -42,7 +42,7 @@ int CommandEnabler::processCommand(CommandIO* io) {
                 auto handler = reinterpret_cast<CommandHandler>(entry->value);
                 io->setCurrentKeyword(token);
                 int result = handler(io, this);
-                if (result == -1) {
+                if (result == -1 && !io->takeHandlerFailure()) {
                     setCommandError(CommandMessage::handlerFailed, token, className(),
                                     io->bytePosition());
                 }

@@ -509,6 +509,10 @@ void setCommandError(CommandMessage message, const char* token, const char* clas
             middle = "";
             hasToken = false;
             break;
+        case CommandMessage::unknownClass:
+            head = "Scene error: unknown class <<";
+            middle = ">> in class <<";
+            break;
         case CommandMessage::zeroByte:
             head = "Warning: Ignoring zero byte in scene data";
             middle = "";
@@ -674,6 +678,27 @@ void CommandIO::warnUnreadableValue(const char* value) {
                   "%d.",
                   value != nullptr ? value : "", currentKeyword_.c_str(),
                   top != nullptr ? top->className() : "", bytePosition());
+}
+
+int CommandIO::failWith(CommandMessage message, const char* token) {
+    const CommandEnabler* top = topObject();
+    setCommandError(message, token, top != nullptr ? top->className() : "", bytePosition());
+    handlerFailed_ = true;
+    return -1;
+}
+
+void CommandIO::warnBroughtIntoRange(double value) {
+    const CommandEnabler* top = topObject();
+    const char* className = top != nullptr ? top->className() : "";
+    if (!rangeWarned_.insert(std::string(className) + ' ' + currentKeyword_).second) return;
+    // The value as read, shortest exact text, whatever the locale.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text - 1, value);
+    *written.ptr = 0;
+    std::snprintf(commandErrorText, sizeof commandErrorText,
+                  "Warning: Value <<%s>> for <<%.60s>> in class <<%.60s>> brought into range at "
+                  "byte %d.",
+                  text, currentKeyword_.c_str(), className, bytePosition());
 }
 
 int CommandIO::processNext() {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -32,6 +34,7 @@ enum class CommandMessage {
     unknownCommand,  // 100 tokens without a known keyword
     unexpectedEnd,   // the input ended inside a block (no token)
     zeroByte,        // a zero byte in the text (no token, no class)
+    unknownClass,    // a block of a class no library reads (the token is that class)
 };
 void setCommandError(CommandMessage message, const char* token, const char* className,
                      int position);
@@ -134,6 +137,15 @@ class CommandIO {
     // warning naming the value, the keyword, the class and the byte goes to commandErrorText, so
     // that the load says it repaired something.
     void warnUnreadableValue(const char* value);
+    // A handler fails with a message of its own instead of the general "Error processing scene
+    // command" one: sets commandErrorText and returns -1 for the handler to return.
+    int failWith(CommandMessage message, const char* token);
+    // True once, after a handler failed through failWith (the dispatcher keeps its message).
+    bool takeHandlerFailure() { return std::exchange(handlerFailed_, false); }
+    // A handler brought a value read for the current keyword into the field's range: a warning
+    // naming the value, the field, the class and the byte goes to commandErrorText, once per field
+    // and class in this stream (a damaged file does not repeat it for every block).
+    void warnBroughtIntoRange(double value);
     // The first warning a command left in commandErrorText while this stream was read (a skipped
     // unknown keyword, a value kept), which later commands clear; empty when there was none.
     const std::string& firstWarning() const { return firstWarning_; }
@@ -209,6 +221,9 @@ class CommandIO {
     ReadBudget* budget_ = nullptr;
     std::string currentKeyword_;
     std::string firstWarning_;
+    // "class keyword" of every field brought into range so far.
+    std::unordered_set<std::string> rangeWarned_;
+    bool handlerFailed_ = false;
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
     bool cutShort_ = false;

@@ -12,8 +12,8 @@ class TextBlock;
 // character, each with its own style and a character profile holding the placed glyph outline.
 //
 // Choosing, making and filling a character's track, snapshotting and re-basing its poses and
-// refreshing the text's element groups are the track manager's steps, which comes later: they
-// are left out here, and each is marked where it belongs.
+// refreshing the text's element groups are steps of the track manager (timeline/) that are not
+// joined to these commands yet: they are left out here, and each is marked where it belongs.
 
 struct CharacterBuildOptions {
     // Reset every processed object's transform to identity about its own centre.

@@ -309,7 +309,8 @@ int MaterialChannel::readActive(CommandIO* io, CommandEnabler* self) {
 int MaterialChannel::readBegin(CommandIO* io, CommandEnabler* self) {
     char token[64];
     if (io->readToken(token, sizeof(token)) != 0) return -1;
-    if (std::strcmp(token, "ShaderBlock") != 0) return -1;
+    if (std::strcmp(token, "ShaderBlock") != 0)
+        return io->failWith(CommandMessage::unknownClass, token);
     ShaderBlock& layer = static_cast<MaterialChannel*>(self)->appendLayer(nullptr);
     io->pushObject(&layer);
     return 0;

@@ -5,6 +5,10 @@
 #include "core/command_io.h"
 #include "materials/material_channel.h"
 
+inline int clampChannelRays(int count) {
+    return std::clamp(count, 1, kMaxChannelRays);
+}
+
 // Keyword handlers shared by the channel kinds. A value that cannot be read fails (-1) and leaves
 // the field as it was.
 
@@ -19,6 +23,7 @@ template <class C>
 int readChannelRayCount(CommandIO* io, CommandEnabler* self) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
+    if (value != clampChannelRays(value)) io->warnBroughtIntoRange(value);
     static_cast<C*>(self)->setNumRays(value);
     return 0;
 }
@@ -29,8 +34,4 @@ int readChannelSpread(CommandIO* io, CommandEnabler* self) {
     if (io->readDouble(&value) != 0) return -1;
     static_cast<C*>(self)->setSpread(value);
     return 0;
-}
-
-inline int clampChannelRays(int count) {
-    return std::clamp(count, 1, kMaxChannelRays);
 }

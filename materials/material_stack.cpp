@@ -55,7 +55,8 @@ int MaterialStack::writeCommands(CommandIO* io) {
 int MaterialStack::readBegin(CommandIO* io, CommandEnabler* self) {
     char name[64];
     if (io->readToken(name, sizeof name) != 0) return -1;
-    if (std::strcmp(name, "MaterialStackItem") != 0) return -1;
+    if (std::strcmp(name, "MaterialStackItem") != 0)
+        return io->failWith(CommandMessage::unknownClass, name);
     io->pushObject(&material_stack_detail::stackOf(self)->appendItem());
     return 0;
 }

@@ -67,18 +67,17 @@ int readTextureHeight(CommandIO* io, CommandEnabler* object) {
 int readBeginChannel(CommandIO* io, CommandEnabler* object) {
     char token[64];
     if (io->readToken(token, sizeof token) != 0) return -1;
+    int kind = 0;
+    while (kind < MaterialX::kSetSize && std::strcmp(token, kChannelClasses[kind]) != 0)
+        ++kind;
+    if (kind == MaterialX::kSetSize) return io->failWith(CommandMessage::unknownClass, token);
     int set = 0;
     if (io->readOnOff(&set) != 0) return -1;
-    for (int kind = 0; kind < MaterialX::kSetSize; ++kind) {
-        if (std::strcmp(token, kChannelClasses[kind]) != 0) continue;
-        MaterialChannel* channel =
-            self(object)->channel(kind + (set > 0 ? MaterialX::kSetSize : 0));
-        // A channel the block contains is rebuilt from it; one it leaves out keeps its values.
-        channel->reset();
-        io->pushObject(channel);
-        return 0;
-    }
-    return -1;
+    MaterialChannel* channel = self(object)->channel(kind + (set > 0 ? MaterialX::kSetSize : 0));
+    // A channel the block contains is rebuilt from it; one it leaves out keeps its values.
+    channel->reset();
+    io->pushObject(channel);
+    return 0;
 }
 
 int readEndMaterial(CommandIO* io, CommandEnabler* object) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "materials/material_channel.h"
+#include "scene/material_interface.h"
 #include "scene/scene_member.h"
 
 class ImageFile;
@@ -93,7 +94,7 @@ class Material : public SceneMember {
 // Transparency, Reflectivity; set 1 is the edge of the Fresnel style), the Fresnel blend, the
 // line and hidden-fill settings of the line styles, the size of its OpenGL textures and the eight
 // texture slots holding them.
-class MaterialX : public Material {
+class MaterialX : public Material, public MaterialInterface {
   public:
     static constexpr int kChannelCount = 10;
     static constexpr int kSetSize = 5;
@@ -133,7 +134,7 @@ class MaterialX : public Material {
     // --- settings ---
 
     int32_t materialStyle() const { return materialStyle_; }
-    void setMaterialStyle(int32_t style) {
+    void setMaterialStyle(int32_t style) override {
         materialStyle_ = style;
         noteChanged();
     }

@@ -13,6 +13,7 @@
 #include "objects/ray_record.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
+#include "scene/ray_tree_builder.h"
 #include "scene/scene_services.h"
 
 namespace object_geometry_detail {
@@ -89,9 +90,7 @@ KdTree* Object::buildRayTree(const Settings* settings) {
     updateRayTransforms();
     PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return nullptr;
-    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
-        sceneServices().deleteKdTree(rayTree_);
-    }
+    freeRayTree(rayTree_);
     rayTree_ = nullptr;
     const int n = mesh->vertexCount();
     mesh->worldVertices().setCount(n);
@@ -100,8 +99,8 @@ KdTree* Object::buildRayTree(const Settings* settings) {
         mark = 0;
     elementBoxes_.setCount(0);
     buildElementBoxes();
-    if (objectPortServices().buildObjectKdTree != nullptr) {
-        rayTree_ = objectPortServices().buildObjectKdTree(this, settings);
+    if (RayTreeBuilder* builder = rayTreeBuilder()) {
+        rayTree_ = builder->buildObjectTree(this, settings);
     }
     return rayTree_;
 }
@@ -164,7 +163,7 @@ void Object::buildElementBoxes() {
 
 void Object::dropRayTree() {
     if (rayTree_ != nullptr) {
-        if (sceneServices().deleteKdTree != nullptr) sceneServices().deleteKdTree(rayTree_);
+        freeRayTree(rayTree_);
         PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
         if (mesh != nullptr) {
             mesh->worldVertices().setCount(0);

@@ -256,7 +256,8 @@ int ObjectP::readBegin(CommandIO* io, CommandEnabler* self) {
         io->pushObject(object->pendingGeometryReader_.get());
         return 0;
     }
-    if (std::strcmp(name, "MaterialStack") != 0) return -1;
+    if (std::strcmp(name, "MaterialStack") != 0)
+        return io->failWith(CommandMessage::unknownClass, name);
     int index = -1;
     if (io->readOnOff(&index) != 0) return -1;
     // Stacks exist for parts 0 to 5 only; a larger index from a damaged file would grow the list

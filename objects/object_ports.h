@@ -161,9 +161,6 @@ struct ObjectPortServices {
     void (*applyWarps)(const WarpSetting& warp, PackedObjDB& mesh, const PackedObjDB& source,
                        std::vector<Matrix4>& elementMatrices, const Matrix4& matrix,
                        const Matrix4& world, const Matrix4& local, const Vector3& pivot) = nullptr;
-    // buildObjectKdTree: the ray tracer's kd-tree over the object's element boxes (absent: no
-    // tree).
-    KdTree* (*buildObjectKdTree)(Object* object, const Settings* settings) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

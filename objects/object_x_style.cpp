@@ -70,7 +70,9 @@ int readDoubleInto(CommandIO* io, CommandEnabler* object, void (ObjectXStyle::*s
 int readSlotInto(CommandIO* io, CommandEnabler* object, void (ObjectXStyle::*setter)(int32_t)) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
-    (self(object)->*setter)(value < 0 ? 0 : (value > kMaxSlot ? kMaxSlot : value));
+    const int slot = value < 0 ? 0 : (value > kMaxSlot ? kMaxSlot : value);
+    if (slot != value) io->warnBroughtIntoRange(value);
+    (self(object)->*setter)(slot);
     return 0;
 }
 
@@ -528,7 +530,8 @@ int ObjectXStyle::readBegin(CommandIO* io, CommandEnabler* self) {
         io->pushObject(&style->holeProperties_);
         return 0;
     }
-    if (std::strcmp(token, "MaterialStack") != 0) return -1;
+    if (std::strcmp(token, "MaterialStack") != 0)
+        return io->failWith(CommandMessage::unknownClass, token);
     int index = -1;
     if (io->readOnOff(&index) != 0) return -1;
     // Slots run from 0 to 5; a larger index from a damaged file would grow the

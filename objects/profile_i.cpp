@@ -154,7 +154,8 @@ int ProfileI::readLayer(CommandIO* io, CommandEnabler* self) {
 int ProfileI::readBegin(CommandIO* io, CommandEnabler* self) {
     char token[64];
     if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, "InputProfile2") != 0) return -1;
+    if (std::strcmp(token, "InputProfile2") != 0)
+        return io->failWith(CommandMessage::unknownClass, token);
     // The block reads straight into the stored outline; its end marks the outline changed.
     io->pushObject(&static_cast<ProfileI*>(self)->profilePort()->outline);
     return 0;

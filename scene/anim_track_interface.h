@@ -1,5 +1,7 @@
 #pragma once
 
+class NameHandle;
+
 // What the scene asks of an animation track, which the animation library builds (AnimTrack).
 class AnimTrackInterface {
   public:
@@ -8,6 +10,8 @@ class AnimTrackInterface {
     // Renames the node the track animates to newName and the track after it; without a node,
     // the track alone takes newName.
     virtual void rename(const char* newName) = 0;
+    // The handle of the member the track animates, or none.
+    virtual const NameHandle* animatedNode() const = 0;
 
   protected:
     AnimTrackInterface() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "scene/default_scene_services.h"
+#include "scene/raster_image_factory.h"
 
 namespace default_scene_pictures_detail {
 
@@ -86,14 +87,13 @@ constexpr int kFloatPixels = 0;
 constexpr int kBytePixels = 1;
 
 RasterImage* makePicture(const BuiltinPictureTable& table) {
-    const DefaultSceneServices& services = defaultSceneServices();
-    if (services.createRasterImage == nullptr) return nullptr;
-    RasterImage* image = services.createRasterImage(table.width, table.height);
+    RasterImageFactory* factory = rasterImageFactory();
+    if (factory == nullptr) return nullptr;
+    RasterImage* image = factory->createImage(table.width, table.height);
     if (image == nullptr) return nullptr;
-    const int format =
-        services.rasterPixelFormat != nullptr ? services.rasterPixelFormat(image) : -1;
-    auto setter = format == kFloatPixels  ? services.setPixelFloat
-                  : format == kBytePixels ? services.setPixel8
+    const int format = factory->pixelFormat(image);
+    auto setter = format == kFloatPixels  ? &RasterImageFactory::setPixelFloat
+                  : format == kBytePixels ? &RasterImageFactory::setPixel8
                                           : nullptr;
     // Other pixel layouts are left as the image made them.
     if (setter == nullptr) return image;
@@ -102,7 +102,7 @@ RasterImage* makePicture(const BuiltinPictureTable& table) {
             const float grey =
                 static_cast<float>(table.luminance[y * table.width + x] * 0.00392156862745098);
             const float rgba[4] = {grey, grey, grey, 1.0f};
-            setter(image, x, y, rgba);
+            (factory->*setter)(image, x, y, rgba);
         }
     }
     return image;
@@ -110,8 +110,8 @@ RasterImage* makePicture(const BuiltinPictureTable& table) {
 
 void deletePicture(int index) {
     RasterImage*& picture = pictures[index];
-    auto destroy = defaultSceneServices().deleteRasterImage;
-    if (picture != nullptr && destroy != nullptr) destroy(picture);
+    RasterImageFactory* factory = rasterImageFactory();
+    if (picture != nullptr && factory != nullptr) factory->deleteImage(picture);
     picture = nullptr;
 }
 

@@ -4,7 +4,6 @@
 
 class ImageCache;
 class Object;
-class RasterImage;
 class Scene;
 class SceneMember;
 class SceneX;
@@ -32,16 +31,6 @@ struct DefaultSceneServices {
     // scene manager exists: nothing is reset).
     void (*resetShaderImages)(SceneMember* style, int flag) = nullptr;
 
-    // --- materials ---
-
-    // The material's style field (1 ABSOLUTE ...).
-    void (*setMaterialStyle)(SceneMember* material, int style) = nullptr;
-    // MaterialX::makePreviewBackground, MaterialX::makePreviewEnvironment and
-    // MaterialX::forgetImageLinks.
-    void (*makePreviewBackground)(SceneMember* material) = nullptr;
-    void (*makePreviewEnvironment)(SceneMember* material) = nullptr;
-    void (*forgetImageLinks)(SceneMember* material) = nullptr;
-
     // --- scene manager ---
 
     // The current scene (absent: none).
@@ -60,19 +49,6 @@ struct DefaultSceneServices {
     // was pressed, the edited text (at most maxLength characters) then in the buffer, which holds
     // maxLength + 1 bytes (absent: cancelled, -1).
     int (*runInputDialog)(const char* prompt, char* buffer, int maxLength) = nullptr;
-
-    // --- raster images ---
-
-    // RasterImage::RasterImage (width, height, 0, 0, 0), or none (absent: none), and its
-    // destructor.
-    RasterImage* (*createRasterImage)(int width, int height) = nullptr;
-    void (*deleteRasterImage)(RasterImage* image) = nullptr;
-    // The pixel store's format field: 0 float RGBA, 1 8-bit RGBA, others other layouts (absent:
-    // -1).
-    int (*rasterPixelFormat)(RasterImage* image) = nullptr;
-    // PixelStore::setPixelFloat and PixelStore::setPixel8: four floats in 0-1.
-    int (*setPixelFloat)(RasterImage* image, int x, int y, const float rgba[4]) = nullptr;
-    int (*setPixel8)(RasterImage* image, int x, int y, const float rgba[4]) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

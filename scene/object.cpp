@@ -7,6 +7,7 @@
 
 #include "core/command_io.h"
 #include "scene/output_port.h"
+#include "scene/ray_tree_builder.h"
 #include "scene/scene.h"
 #include "scene/scene_services.h"
 
@@ -54,9 +55,7 @@ Object::~Object() {
     // Reverse order of construction: later ports may read earlier ones as they go.
     while (!ownPorts_.empty())
         ownPorts_.pop_back();
-    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
-        sceneServices().deleteKdTree(rayTree_);
-    }
+    freeRayTree(rayTree_);
     rayTree_ = nullptr;
 }
 
@@ -199,9 +198,7 @@ void Object::assignObject(const Object& other) {
     opacity_ = other.opacity_;
     objectFlags_ = other.objectFlags_;
     // The tree belongs to the other object's geometry.
-    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr) {
-        sceneServices().deleteKdTree(rayTree_);
-    }
+    freeRayTree(rayTree_);
     rayTree_ = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/group.h"
 #include "scene/light_x.h"
+#include "scene/material_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/primitive_factory.h"
@@ -150,24 +151,20 @@ SceneX* buildMaterialPreviewScene(const char* name, Scene* lightSource, bool wit
     camera->frameAllObjects(0.1, false, false, true);
 
     if (withBackground) {
-        const DefaultSceneServices& services = defaultSceneServices();
         PrimitiveFactory* primitives = primitiveFactory();
         Object* plane =
             primitives != nullptr ? primitives->createPlane(scene, "bkgd", 2.25, 2.25, 0) : nullptr;
         if (plane != nullptr) plane->localTransform().setTranslate(0.0, 0.0, -1.5);
         SceneMember* background = materialNamed(scene, "bkgdMtl");
-        if (background != nullptr && services.makePreviewBackground != nullptr)
-            services.makePreviewBackground(background);
+        if (auto* m = dynamic_cast<MaterialInterface*>(background)) m->makePreviewBackground();
         wear(plane, background);
 
         Object* sphere =
             primitives != nullptr ? primitives->createSphere(scene, "env", 4.0) : nullptr;
         SceneMember* environment = materialNamed(scene, "envMtl");
-        if (environment != nullptr) {
-            if (services.setMaterialStyle != nullptr)
-                services.setMaterialStyle(environment, kAbsoluteStyle);
-            if (services.makePreviewEnvironment != nullptr)
-                services.makePreviewEnvironment(environment);
+        if (auto* m = dynamic_cast<MaterialInterface*>(environment)) {
+            m->setMaterialStyle(kAbsoluteStyle);
+            m->makePreviewEnvironment();
         }
         wear(sphere, environment);
     }

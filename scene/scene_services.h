@@ -14,15 +14,6 @@ class SceneMember;
 // and the scene then takes the safe answer given with it (none, nothing,
 // false).
 struct SceneServices {
-    // --- animation model ---
-
-    // AnimGlobals::isSet: the globals were changed since they were created or
-    // copied (absent: false, so the block does not write them).
-    bool (*animGlobalsIsSet)(SceneMember* globals) = nullptr;
-    // The track's track node: the handle of the member the track animates
-    // (absent: none).
-    const NameHandle* (*animTrackNode)(SceneMember* track) = nullptr;
-
     // --- text ---
 
     // isTextCharacterObject: whether the member is an extruded object whose face
@@ -62,20 +53,6 @@ struct SceneServices {
     // ImageFile::resolve: 0 when found (absent: 0).
     int (*resolveImageFile)(SceneMember* file, ImageCache* cache, bool* missingOut,
                             bool report) = nullptr;
-    // MaterialX::remapMedia and MaterialX::markMapsChanged.
-    void (*remapMaterialMedia)(SceneMember* material) = nullptr;
-    void (*markMaterialMapsChanged)(SceneMember* material, bool flag) = nullptr;
-    // The material's image-cache shader test and its per-shader query (absent:
-    // false).
-    bool (*materialUsesImageCache)(SceneMember* material) = nullptr;
-    bool (*materialMatches)(SceneMember* material, int value) = nullptr;
-
-    // --- rendering ---
-
-    // buildSceneKdTree over the renderer's item list (absent: none), and freeing
-    // a tree.
-    KdTree* (*buildSceneKdTree)(Scene* scene, const void* items, void* statistics) = nullptr;
-    void (*deleteKdTree)(KdTree* tree) = nullptr;
 };
 
 // The process-wide hooks; filled in at start-up, main thread only.

@@ -15,6 +15,7 @@
 #include "scene/dag_node.h"
 #include "scene/default_scene_services.h"
 #include "scene/extruded_object_interface.h"
+#include "scene/material_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/scene_loader.h"
@@ -226,9 +227,9 @@ int relinkSceneImages(SceneX* scene, ImageCache* first, bool* second, bool ask, 
         declined = 0;
         const DefaultSceneServices& services = defaultSceneServices();
         if (SceneX* current = currentScene()) {
-            if (services.forgetImageLinks != nullptr) {
-                for (int i = 0; i < current->materialCount(); ++i)
-                    services.forgetImageLinks(current->material(i));
+            for (int i = 0; i < current->materialCount(); ++i) {
+                if (auto* m = dynamic_cast<MaterialInterface*>(current->material(i)))
+                    m->forgetImageLinks();
             }
             if (services.resetShaderImages != nullptr) {
                 for (int i = 0; i < current->objectStyleCount(); ++i)

@@ -8,13 +8,16 @@
 
 #include "core/name_handle.h"
 #include "core/path_utils.h"
+#include "scene/anim_track_interface.h"
 #include "scene/camera.h"
 #include "scene/extruded_object_interface.h"
 #include "scene/group.h"
 #include "scene/light.h"
+#include "scene/material_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/profile_interface.h"
+#include "scene/ray_tree_builder.h"
 #include "scene/root.h"
 #include "scene/scene_services.h"
 #include "scene/undo_history.h"
@@ -392,10 +395,10 @@ SceneMember* SceneX::findObjectStyle(const char* name) {
 }
 
 SceneMember* SceneX::findTrackForMember(const char* name) {
-    auto trackNode = sceneServices().animTrackNode;
-    if (name == nullptr || trackNode == nullptr) return nullptr;
+    if (name == nullptr) return nullptr;
     for (SceneMember* track : memberLists[kAnimTrackList]) {
-        const NameHandle* node = trackNode(track);
+        const auto* animated = dynamic_cast<const AnimTrackInterface*>(track);
+        const NameHandle* node = animated != nullptr ? animated->animatedNode() : nullptr;
         if (node != nullptr && node->target() != nullptr && std::strcmp(node->name(), name) == 0)
             return track;
     }
@@ -474,10 +477,9 @@ void SceneX::collectObjectStyles(const DynArray<SceneMember*>& members,
 
 void SceneX::collectMaterialsWithFlaggedShaders(DynArray<SceneMember*>& out) {
     out.setCount(0);
-    auto usesCache = sceneServices().materialUsesImageCache;
-    if (usesCache == nullptr) return;
     for (SceneMember* material : memberLists[kMaterialList]) {
-        if (usesCache(material)) out.append(material);
+        const auto* m = dynamic_cast<const MaterialInterface*>(material);
+        if (m != nullptr && m->usesImageCache()) out.append(material);
     }
 }
 
@@ -536,9 +538,10 @@ int SceneX::resolveSceneImages(ImageCache* cache, bool* missingOut, bool report,
         }
     }
     for (SceneMember* material : memberLists[kMaterialList]) {
-        if (services.remapMaterialMedia != nullptr) services.remapMaterialMedia(material);
-        if (reload && services.markMaterialMapsChanged != nullptr)
-            services.markMaterialMapsChanged(material, true);
+        auto* m = dynamic_cast<MaterialInterface*>(material);
+        if (m == nullptr) continue;
+        m->remapMedia();
+        if (reload) m->markMapsChanged(true);
     }
     return result;
 }
@@ -581,13 +584,12 @@ Vector3 SceneX::boundsOfMembers(Vector3& centreOut, const DynArray<SceneMember*>
 
 void SceneX::buildRayTree(const void* items, void* statistics) {
     deleteRayTree();
-    if (sceneServices().buildSceneKdTree != nullptr)
-        rayTree_ = sceneServices().buildSceneKdTree(this, items, statistics);
+    if (RayTreeBuilder* builder = rayTreeBuilder())
+        rayTree_ = builder->buildSceneTree(this, items, statistics);
 }
 
 void SceneX::deleteRayTree() {
-    if (rayTree_ != nullptr && sceneServices().deleteKdTree != nullptr)
-        sceneServices().deleteKdTree(rayTree_);
+    freeRayTree(rayTree_);
     rayTree_ = nullptr;
 }
 
@@ -620,10 +622,9 @@ void SceneX::connectPortsOfList(const DynArray<SceneMember*>& list) {
 }
 
 bool SceneX::anyMaterialMatches(int value) {
-    auto matches = sceneServices().materialMatches;
-    if (matches == nullptr) return false;
     for (SceneMember* material : memberLists[kMaterialList]) {
-        if (matches(material, value)) return true;
+        const auto* m = dynamic_cast<const MaterialInterface*>(material);
+        if (m != nullptr && m->matches(value)) return true;
     }
     return false;
 }

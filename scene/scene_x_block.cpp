@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/command_io.h"
+#include "scene/anim_globals_interface.h"
 #include "scene/dag_node.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_services.h"
@@ -139,9 +140,8 @@ int SceneX::writeCommands(CommandIO* io) {
     CommandIO::appendQuoted(line, sceneName);
     line += '\n';
     io->writeText(line);
-    auto isSet = sceneServices().animGlobalsIsSet;
-    if (animGlobals_ != nullptr && isSet != nullptr && isSet(animGlobals_))
-        animGlobals_->writeObject(io);
+    const auto* globals = dynamic_cast<const AnimGlobalsInterface*>(animGlobals_);
+    if (globals != nullptr && globals->isChanged()) animGlobals_->writeObject(io);
     for (int list :
          {kCameraList, kImageFileList, kImageMapList, kMaterialList, kTextBlockList,
           kObjectStyleList, kGroupList, kObjectList, kLightList, kProfileList, kAnimTrackList})
@@ -162,12 +162,13 @@ int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "AnimGlobals") == 0) {
         // The scene's own globals take the block; a scene without them knows no such class.
-        if (scene->animGlobals_ == nullptr) return -1;
+        if (scene->animGlobals_ == nullptr)
+            return io->failWith(CommandMessage::unknownClass, token);
         io->pushObject(scene->animGlobals_);
         return 0;
     }
     const scene_x_block_detail::FactoryEntry* entry = scene_x_block_detail::factoryEntry(token);
-    if (entry == nullptr) return -1;
+    if (entry == nullptr) return io->failWith(CommandMessage::unknownClass, token);
     ++defaultNameCounter;
     char name[SceneMember::kMaxName + 1];
     std::snprintf(name, sizeof name, "%s%d", entry->namePrefix, defaultNameCounter);
@@ -178,7 +179,7 @@ int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
         // A class that no library registered is read as an unknown class.
         member = MemberClassRegistry::instance().create(token, scene, name);
     }
-    if (member == nullptr) return -1;
+    if (member == nullptr) return io->failWith(CommandMessage::unknownClass, token);
     io->pushObject(member);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/command_io.h"
 #include "core/dyn_array.h"
 #include "core/name_table.h"
+#include "scene/anim_globals_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/object_c.h"
@@ -396,9 +397,9 @@ MergeDecision copyMembersInto(SceneX* target, SceneX* source, MergeClashCallback
                                                   carried.decision, keep));
     };
 
-    auto globalsSet = sceneServices().animGlobalsIsSet;
     SceneMember* globals = source->animGlobals();
-    if (globals != nullptr && globalsSet != nullptr && globalsSet(globals)) {
+    const auto* settings = dynamic_cast<const AnimGlobalsInterface*>(globals);
+    if (settings != nullptr && settings->isChanged()) {
         mergeMemberWithPolicy(target, source, override, callback, takenMember(override, globals),
                               kMergeApplyToAll | kMergeReplaceOld, keep);
     }

@@ -18,9 +18,8 @@ bool isCurrentScene(SceneX* scene) {
 
 // The member a track animates, when that is a live member of the track's scene.
 SceneMember* animatedMember(SceneMember* track) {
-    auto trackNode = sceneServices().animTrackNode;
-    if (trackNode == nullptr) return nullptr;
-    const NameHandle* handle = trackNode(track);
+    const auto* animated = dynamic_cast<const AnimTrackInterface*>(track);
+    const NameHandle* handle = animated != nullptr ? animated->animatedNode() : nullptr;
     return handle != nullptr ? static_cast<SceneMember*>(handle->target()) : nullptr;
 }
 

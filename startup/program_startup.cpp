@@ -21,9 +21,10 @@
 #include "platform/movie/movie.h"
 #include "project/project_services.h"
 #include "render/images/image_services_install.h"
+#include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
-#include "render/output/scene_animation.h"
 #include "render/output/scene_renderer.h"
+#include "render/raytrace/kd_ray_tree_builder.h"
 #include "render/software/software_ray_tracing.h"
 #include "render/software/software_renderer.h"
 #include "scene/default_scene_services.h"
@@ -31,6 +32,9 @@
 #include "scene/member_class_registry.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
+#include "scene/raster_image_factory.h"
+#include "scene/ray_tree_builder.h"
+#include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_services.h"
 #include "sim/warp_deformation.h"
@@ -73,7 +77,11 @@ void registerLibraries() {
     installMaterialServices();
     // render
     installImageServices();
+    static RasterImageMaker rasterImages;
+    setRasterImageFactory(&rasterImages);
     installSoftwareRayTracing();
+    static KdRayTreeBuilder rayTrees;
+    setRayTreeBuilder(&rayTrees);
     SoftwareRenderHooks hooks = softwareRenderHooks();
     hooks.blur = softenSoftwareFrame;
     setSoftwareRenderHooks(hooks);
@@ -118,15 +126,12 @@ std::vector<Requirement> requirements() {
     const ObjectServices& objects = objectServices();
     const LightServices& lights = lightServices();
     const SceneMergeServices& merge = sceneMergeServices();
-    const ObjectPortServices& ports = objectPortServices();
     const TextServices& text = textServices();
     const ImageServices& images = imageServices();
     const MaterialRayServices& rays = materialRayServices();
     const SoftwareRenderHooks& software = softwareRenderHooks();
     return {
         // scene
-        FF_SLOT(SceneServices, scene, animGlobalsIsSet),
-        FF_SLOT(SceneServices, scene, animTrackNode),
         FF_SLOT(SceneServices, scene, isTextCharacterObject),
         FF_SLOT(SceneServices, scene, textBlockOfficialName),
         FF_SLOT(SceneServices, scene, textBlockIsLinked),
@@ -143,8 +148,6 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SceneServices, scene, imageFileHasCacheEntry),
         FF_SLOT(SceneServices, scene, clearImageFileCacheEntry),
         FF_SLOT(SceneServices, scene, resolveImageFile),
-        FF_SLOT(SceneServices, scene, buildSceneKdTree),
-        FF_SLOT(SceneServices, scene, deleteKdTree),
         FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
         FF_SLOT(DefaultSceneServices, defaults, libraryScene),
         FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),
@@ -156,7 +159,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SceneMergeServices, merge, setTextBlockOfficialName),
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
-        FF_SLOT(ObjectPortServices, ports, buildObjectKdTree),
+        Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
         // text
         FF_SLOT(TextServices, text, installedFontCount),
         FF_SLOT(TextServices, text, findInstalledFont),
@@ -181,6 +184,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(SoftwareRenderHooks, software, computeVertexAmbient),
         FF_SLOT(SoftwareRenderHooks, software, needsSecondaryRays),
         FF_SLOT(SoftwareRenderHooks, software, blur),
+        Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
         // anim
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},
         // app/controls

@@ -64,6 +64,7 @@ int readPointSmooth(CommandIO* io, double* value) {
     const auto r = std::from_chars(token, token + std::strlen(token), v);
     // A number too large for a double is as smooth as the slider goes.
     *value = r.ec == std::errc() ? clampToRange(v, 0.0, 1.0) : 1.0;
+    if (r.ec == std::errc() && *value != v) io->warnBroughtIntoRange(v);
     return 0;
 }
 
@@ -73,6 +74,7 @@ int readGamma(CommandIO* io, double* value) {
         return -1;
     }
     *value = clampToRange(v, -1.0, 1.0);
+    if (*value != v) io->warnBroughtIntoRange(v);
     return 0;
 }
 

@@ -50,6 +50,7 @@ int readComplexity(CommandIO* io, double* value) {
     // Octaves beyond the slider would only stall sampling; below one octave the noise is flat,
     // which is harmless and kept.
     *value = clampToRange(v, 0.0, kMaxComplexity);
+    if (*value != v) io->warnBroughtIntoRange(v);
     return 0;
 }
 
@@ -60,6 +61,7 @@ int readPersistence(CommandIO* io, double* value) {
     }
     // 0 makes the octave step infinite, large values overflow the octave weights.
     *value = clampToRange(v, kMinPersistence, kMaxPersistence);
+    if (*value != v) io->warnBroughtIntoRange(v);
     return 0;
 }
 

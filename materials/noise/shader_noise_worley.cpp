@@ -51,6 +51,7 @@ int readCount(CommandIO* io, int32_t* value) {
         return -1;
     }
     *value = clampInt(v, 1, Max);
+    if (*value != v) io->warnBroughtIntoRange(v);
     return 0;
 }
 

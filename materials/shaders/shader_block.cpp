@@ -79,7 +79,7 @@ struct ShaderBlockReading {
         int index = 0;
         if (io->readOnOff(&index) != 0) return -1;
         Shader* shader = createShaderByClassName(name);
-        if (shader == nullptr) return -1;
+        if (shader == nullptr) return io->failWith(CommandMessage::unknownClass, name);
         ShaderBlock* block = shader_block_detail::self(object);
         if (index == 0) {
             block->setRgbShader(shader);

@@ -14,6 +14,7 @@
 #include "scene/light.h"
 #include "scene/render_view.h"
 #include "scene/scene.h"
+#include "scene/scene_animation.h"
 
 namespace {
 
@@ -104,20 +105,20 @@ MotionBlurMultiPassGL::MotionBlurMultiPassGL(int w, int h, int countX, const GLS
     : MultiPassGL(w, h, countX, 1), time_(time) {}
 
 void MotionBlurMultiPassGL::begin(Scene& scene, RenderView& view) {
-    start_ = time_->currentFrame != nullptr ? time_->currentFrame(time_->context, scene) : 0.0;
+    start_ = time_->animation != nullptr ? time_->animation->currentFrame(scene) : 0.0;
     if (view.currentTimeHook != nullptr) start_ = view.currentTimeHook(view.timeHookUser);
 }
 
 void MotionBlurMultiPassGL::setupPass(Scene& scene, RenderView& view, int i, int) {
     const double t =
         view.motionBlurOffset + start_ + static_cast<double>(i) / nx * view.motionBlurShutter;
-    if (time_->evaluateAt != nullptr) time_->evaluateAt(time_->context, scene, t);
+    if (time_->animation != nullptr) time_->animation->updateAnimation(scene, t);
     if (view.setMediaTimeHook != nullptr)
         view.setMediaTimeHook(view.timeHookUser, t / time_->framesPerSecond);
 }
 
 void MotionBlurMultiPassGL::end(Scene& scene, RenderView& view) {
-    if (time_->setCurrentFrame != nullptr) time_->setCurrentFrame(time_->context, scene, start_);
+    if (time_->animation != nullptr) time_->animation->setCurrentFrame(scene, start_);
     if (view.setMediaTimeHook != nullptr)
         view.setMediaTimeHook(view.timeHookUser, start_ / time_->framesPerSecond);
 }
@@ -375,9 +376,9 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
     readComposite(first);
     if (view.renderFields != 4) {
         // The second field half a frame later; alternate rows come from it.
-        const double base =
-            time_.currentFrame != nullptr ? time_.currentFrame(time_.context, scene) : 0.0;
-        if (time_.evaluateAt != nullptr) time_.evaluateAt(time_.context, scene, base + 0.5);
+        SceneAnimation* animation = time_.animation;
+        const double base = animation != nullptr ? animation->currentFrame(scene) : 0.0;
+        if (animation != nullptr) animation->updateAnimation(scene, base + 0.5);
         if (!render(scene, view)) {
             release();
             if (why != nullptr) *why = "the off-screen targets could not be made";
@@ -394,8 +395,10 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
                       second.rgba.begin() + static_cast<std::ptrdiff_t>(at + rowFloats),
                       first.rgba.begin() + static_cast<std::ptrdiff_t>(at));
         }
-        if (time_.setCurrentFrame != nullptr) time_.setCurrentFrame(time_.context, scene, base);
-        if (time_.evaluateAt != nullptr) time_.evaluateAt(time_.context, scene, base);
+        if (animation != nullptr) {
+            animation->setCurrentFrame(scene, base);
+            animation->updateAnimation(scene, base);
+        }
     }
     frame = std::move(first);
     // Textures of materials this frame did not draw (freed ones among them) go.

@@ -8,17 +8,13 @@
 #include "render/gl/offscreen_target.h"
 
 class Scene;
+class SceneAnimation;
 struct RenderView;
 
-// What the motion-blur and field passes need of the animation; every entry may be left empty,
-// and then the scene stays where it is.
+// What the motion-blur and field passes need of the animation: it moves the scene in time, and
+// without one (a still picture) the scene stays where it is.
 struct GLSceneTime {
-    void* context = nullptr;
-    double (*currentFrame)(void* context, Scene& scene) = nullptr;
-    // Sets the scene to a time in frames, evaluating its tracks.
-    void (*evaluateAt)(void* context, Scene& scene, double frame) = nullptr;
-    // Sets the current frame back without evaluating the tracks.
-    void (*setCurrentFrame)(void* context, Scene& scene, double frame) = nullptr;
+    SceneAnimation* animation = nullptr;
     double framesPerSecond = 30.0;
 };
 

@@ -70,18 +70,7 @@ int LumiSceneRenderer::renderOpenGLFrame(RasterImage& image, Scene& scene, const
     GLSceneTime time;
     time.framesPerSecond = framesPerSecond_;
     // The multi-pass renderer moves the scene in time for motion blur through the animation.
-    if (SceneAnimation* a = animation()) {
-        time.context = a;
-        time.currentFrame = [](void* context, Scene& s) {
-            return static_cast<SceneAnimation*>(context)->currentFrame(s);
-        };
-        time.evaluateAt = [](void* context, Scene& s, double frame) {
-            static_cast<SceneAnimation*>(context)->updateAnimation(s, frame);
-        };
-        time.setCurrentFrame = [](void* context, Scene& s, double frame) {
-            static_cast<SceneAnimation*>(context)->setCurrentFrame(s, frame);
-        };
-    }
+    time.animation = animation();
     multiPassRenderer_->setSceneTime(time);
     GLFrame frame;
     if (multiPassRenderer_->renderToImage(frame, scene, view, why) != 0) return -1;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "render/gl/render_settings.h"
-#include "render/output/scene_animation.h"
 #include "scene/render_view.h"
+#include "scene/scene_animation.h"
 
 class MultiPassRenderer;
 class RasterImage;

@@ -199,19 +199,6 @@ bool objectClip(void* context, int item, const KdBox& child, KdBox& out) {
                      out);
 }
 
-void deleteTree(KdTree* tree) {
-    delete tree;
-}
-
-KdTree* buildObjectTreeHook(Object* object, const Settings* /*settings*/) {
-    return buildObjectKdTree(object);
-}
-
-KdTree* buildSceneTreeHook(Scene* scene, const void* items, void* /*statistics*/) {
-    if (items == nullptr) return nullptr;
-    return buildSceneKdTree(scene, *static_cast<const DynArray<int>*>(items));
-}
-
 // Whether the exclusion list keeps the ray off the object: only objects that are not fully
 // opaque, listed themselves or, for fragments, through their parent.
 bool excluded(const Ray& ray, Object* object) {
@@ -340,9 +327,6 @@ void shadeShadowHit(const ShadowRay& shadow, float rgba[4]) {
 }  // namespace
 
 void installRayTracer() {
-    sceneServices().buildSceneKdTree = buildSceneTreeHook;
-    sceneServices().deleteKdTree = deleteTree;
-    objectPortServices().buildObjectKdTree = buildObjectTreeHook;
     MaterialRayServices rays = materialRayServices();
     rays.castRay = castSceneRay;
     setMaterialRayServices(rays);

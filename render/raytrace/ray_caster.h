@@ -15,12 +15,11 @@ class Scene;
 // Object::buildRayTree (which first brings the world copy and the element boxes up to date) through
 // the object hook installed here. Scene level: a tree over the objects of a frame, built by
 // SceneX::buildRayTree(items, statistics) with items pointing at a DynArray<int> of positions in
-// the scene's object list; objects without a tree of their own are left out. Both are freed by
-// the scene hook installed here.
+// the scene's object list; objects without a tree of their own are left out. The start-up unit
+// registers both builders (KdRayTreeBuilder), which also free the trees.
 
-// Fills in the ray-tracing hooks: the tree builders and deleter of the scene and object services,
-// castRay of the material rays and castRay / shadeSurfacePoint of the light services. Main
-// thread, before rendering starts; calling it again changes nothing.
+// Fills in the ray-tracing hooks: castRay of the material rays and castRay / shadeSurfacePoint
+// of the light services. Main thread, before rendering starts; calling it again changes nothing.
 void installRayTracer();
 
 // The scene tree over the listed object positions; none when no listed object has a tree.

@@ -237,8 +237,8 @@ TEST(AnimTrack, RegisteredClassIsCreatedByTheSceneAndAnswersItsNode) {
     EXPECT_EQ(track->typeId(), kMemberAnimTrack);
     EXPECT_EQ(scene.animTrackCount(), 1);
     track->setTrackNode(node->nameHandle());
-    ASSERT_NE(sceneServices().animTrackNode, nullptr);
-    EXPECT_EQ(sceneServices().animTrackNode(track)->target(), node);
+    const AnimTrackInterface* asked = track;
+    EXPECT_EQ(asked->animatedNode()->target(), node);
     EXPECT_EQ(scene.findTrackForMember("Logo"), track);
 }
 

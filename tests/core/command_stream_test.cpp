@@ -102,6 +102,21 @@ class Probe : public CommandEnabler {
         });
         registerCommand("fail", [](CommandIO*, CommandEnabler*) { return -1; });
         registerCommand("seven", [](CommandIO*, CommandEnabler*) { return 7; });
+        // A sub-block of a class the probe does not know.
+        registerCommand("begin", [](CommandIO* io, CommandEnabler*) {
+            char cls[64];
+            if (io->readToken(cls, sizeof cls) != 0) return -1;
+            return io->failWith(CommandMessage::unknownClass, cls);
+        });
+        // A value kept to 0..1.
+        registerCommand("unit", [](CommandIO* io, CommandEnabler* self) {
+            double v = 0;
+            if (io->readDouble(&v) != 0) return -1;
+            const double kept = std::clamp(v, 0.0, 1.0);
+            if (kept != v) io->warnBroughtIntoRange(v);
+            static_cast<Probe*>(self)->value = kept;
+            return 0;
+        });
         registerCommand("end", [](CommandIO* io, CommandEnabler* self) {
             char cls[64];
             if (io->readToken(cls, sizeof cls) != 0) return -1;
@@ -605,6 +620,12 @@ TEST_F(CommandStreamTest, DispatchMessagesNameTokenClassAndPosition) {
          "at byte 5."},
         {"seven\n", 7, ""},
         {"fail\n", -1, "Error processing scene command <<fail>> for class <<ObjectP>> at byte 4."},
+        // A handler's own message stands instead of the general one.
+        {"begin Brush\n", -1,
+         "Scene error: unknown class <<Brush>> in class <<ObjectP>> at byte 11."},
+        {"unit 2.5\n", 0,
+         "Warning: Value <<2.5>> for <<unit>> in class <<ObjectP>> brought into range at byte 8."},
+        {"unit 1\n", 0, ""},
         {"", 0, ""},
     };
     for (const Case& c : cases) {
@@ -619,6 +640,39 @@ TEST_F(CommandStreamTest, DispatchMessagesNameTokenClassAndPosition) {
         // A failing "end" leaves the stack as it was.
         EXPECT_EQ(io.stackDepth(), 2);
     }
+}
+
+// A field brought into range warns the first time only, for each class; other fields and other
+// classes warn on their own, and the first warning is kept for the end of the load.
+TEST_F(CommandStreamTest, ValuesBroughtIntoRangeWarnOncePerFieldAndClass) {
+    put(path("r.txt"), "unit -3\nunit 9\nunit 0.5\nunit 4\nunit 7\n");
+    TestRoot root;
+    Probe first("ObjectP");
+    Probe second("ObjectX");
+    AFileIO io(&root, false);
+    ASSERT_EQ(io.openRead(path("r.txt").c_str()), 0);
+    struct Step {
+        Probe* probe;
+        double value;
+        const char* message;
+    };
+    const Step steps[] = {
+        {&first, 0.0,
+         "Warning: Value <<-3>> for <<unit>> in class <<ObjectP>> brought into range at byte 7."},
+        {&first, 1.0, ""},
+        {&first, 0.5, ""},
+        {&second, 1.0,
+         "Warning: Value <<4>> for <<unit>> in class <<ObjectX>> brought into range at byte 30."},
+        {&first, 1.0, ""},
+    };
+    for (const Step& step : steps) {
+        io.pushObject(step.probe);
+        EXPECT_EQ(io.processNext(), 0);
+        io.popObject();
+        EXPECT_EQ(step.probe->value, step.value);
+        EXPECT_STREQ(commandErrorText, step.message) << step.value;
+    }
+    EXPECT_EQ(io.firstWarning(), std::string(steps[0].message));
 }
 
 TEST_F(CommandStreamTest, HundredUnknownTokensFail) {

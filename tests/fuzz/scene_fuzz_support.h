@@ -32,8 +32,8 @@ inline void registerClasses() {
         return scene;
     }();
     defaultSceneServices().libraryScene = [] { return library; };
-    // The flag cluster's own library does not exist yet; the test cluster stands in for it so
-    // that cluster blocks still reach the cluster base.
+    // The cloth library (sim/) does not register the flag object's cluster class yet; the test
+    // cluster stands in for it so that cluster blocks still reach the cluster base.
     MemberClassRegistry::instance().registerClass(kFlagClusterToken,
                                                   scene_test_members::testClusterClass());
 }

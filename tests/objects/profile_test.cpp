@@ -503,7 +503,7 @@ TEST_F(ProfileFileTest, StoredPathsAndBadLinesRead) {
         // The loader stops at a failing handler; what was read before it stays.
         {"load line", "filename \"x.ai\"\nload \"x.ai\"\n", -1, "x.ai",
          "<<load>> for class <<ProfileI>>"},
-        {"other block", "begin Curve2\n", -1, "", "<<begin>> for class <<ProfileI>>"},
+        {"other block", "begin Curve2\n", -1, "", "unknown class <<Curve2>> in class <<ProfileI>>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

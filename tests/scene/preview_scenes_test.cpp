@@ -14,8 +14,10 @@
 #include "scene/default_scene_services.h"
 #include "scene/group.h"
 #include "scene/light_x.h"
+#include "scene/material_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/primitive_factory.h"
+#include "scene/raster_image_factory.h"
 #include "scene/scene_x.h"
 #include "tests/scene/scene_test_members.h"
 
@@ -42,6 +44,20 @@ SceneMember* clonePreviewObject(Scene* scene, const char* name, SceneMember* sou
 }
 
 std::vector<std::string> calls;
+
+// A material that records the preview operations it is asked for.
+class RecordingMaterial : public TestMember, public MaterialInterface {
+  public:
+    RecordingMaterial(Scene* scene, const char* name)
+        : TestMember(scene, kMemberMaterial, name, "MaterialX") {}
+    void setMaterialStyle(int32_t style) override {
+        calls.push_back(std::string("style ") + name() + numberedName(" ", style));
+    }
+    void makePreviewBackground() override { calls.push_back(std::string("background ") + name()); }
+    void makePreviewEnvironment() override {
+        calls.push_back(std::string("environment ") + name());
+    }
+};
 
 // A library scene with the three sample objects, the object, material and primitive classes,
 // and records of the material hooks. Restores everything it replaced.
@@ -81,15 +97,6 @@ class PreviewTest : public ::testing::Test {
         s.libraryScene = [] { return libraryScene; };
         savedFactory_ = primitiveFactory();
         setPrimitiveFactory(&factory_);
-        s.makePreviewBackground = [](SceneMember* m) {
-            calls.push_back(std::string("background ") + m->name());
-        };
-        s.makePreviewEnvironment = [](SceneMember* m) {
-            calls.push_back(std::string("environment ") + m->name());
-        };
-        s.setMaterialStyle = [](SceneMember* m, int style) {
-            calls.push_back(std::string("style ") + m->name() + numberedName(" ", style));
-        };
     }
     void TearDown() override {
         defaultSceneServices() = saved_;
@@ -110,7 +117,7 @@ class PreviewTest : public ::testing::Test {
     static MemberClass materialClass() {
         MemberClass c;
         c.create = [](Scene* scene, const char* name) -> SceneMember* {
-            return new TestMember(scene, kMemberMaterial, name, "MaterialX");
+            return new RecordingMaterial(scene, name);
         };
         return c;
     }
@@ -290,31 +297,13 @@ class PicturesTest : public ::testing::Test {
         DefaultSceneServices& s = defaultSceneServices();
         s.loadBuiltinLibrary = [] { return libraryLoads++ == 0 ? 0 : -1; };
         s.releaseLibraryScene = [] { log.push_back("release library"); };
-        s.createRasterImage = [](int w, int h) {
-            auto* image = new FakeImage{w, h, format, std::vector<float>(w * h, -1.0f)};
-            return reinterpret_cast<RasterImage*>(image);
-        };
-        s.deleteRasterImage = [](RasterImage* image) {
-            auto* fake = reinterpret_cast<FakeImage*>(image);
-            log.push_back(numberedName("delete ", fake->width) + "x" +
-                          std::to_string(fake->height) + " " + std::to_string(fake->grey[0]));
-            delete fake;
-        };
-        s.rasterPixelFormat = [](RasterImage* image) {
-            return reinterpret_cast<FakeImage*>(image)->format;
-        };
-        s.setPixelFloat = [](RasterImage* image, int x, int y, const float rgba[4]) {
-            auto* fake = reinterpret_cast<FakeImage*>(image);
-            EXPECT_EQ(rgba[0], rgba[1]);
-            EXPECT_EQ(rgba[3], 1.0f);
-            fake->grey[static_cast<size_t>(y * fake->width + x)] = rgba[0];
-            return 0;
-        };
-        s.setPixel8 = s.setPixelFloat;
+        savedFactory_ = rasterImageFactory();
+        setRasterImageFactory(&factory_);
     }
     void TearDown() override {
         releaseBuiltinPictures();
         defaultSceneServices() = saved_;
+        setRasterImageFactory(savedFactory_);
     }
 
     static FakeImage* picture(int i) { return reinterpret_cast<FakeImage*>(builtinPicture(i)); }
@@ -324,7 +313,37 @@ class PicturesTest : public ::testing::Test {
     static inline int format = 0;
 
   private:
+    // Makes FakeImages in the test's pixel format.
+    class FakeFactory final : public RasterImageFactory {
+      public:
+        RasterImage* createImage(int w, int h) override {
+            auto* image = new FakeImage{w, h, format, std::vector<float>(w * h, -1.0f)};
+            return reinterpret_cast<RasterImage*>(image);
+        }
+        void deleteImage(RasterImage* image) override {
+            auto* fake = reinterpret_cast<FakeImage*>(image);
+            log.push_back(numberedName("delete ", fake->width) + "x" +
+                          std::to_string(fake->height) + " " + std::to_string(fake->grey[0]));
+            delete fake;
+        }
+        int pixelFormat(RasterImage* image) override {
+            return reinterpret_cast<FakeImage*>(image)->format;
+        }
+        int setPixelFloat(RasterImage* image, int x, int y, const float rgba[4]) override {
+            auto* fake = reinterpret_cast<FakeImage*>(image);
+            EXPECT_EQ(rgba[0], rgba[1]);
+            EXPECT_EQ(rgba[3], 1.0f);
+            fake->grey[static_cast<size_t>(y * fake->width + x)] = rgba[0];
+            return 0;
+        }
+        int setPixel8(RasterImage* image, int x, int y, const float rgba[4]) override {
+            return setPixelFloat(image, x, y, rgba);
+        }
+    };
+
     DefaultSceneServices saved_;
+    FakeFactory factory_;
+    RasterImageFactory* savedFactory_ = nullptr;
 };
 
 TEST(BuiltinPictureTables, SizesAndContents) {

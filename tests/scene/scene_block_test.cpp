@@ -8,6 +8,7 @@
 #include "core/a_file_io.h"
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "scene/anim_globals_interface.h"
 #include "scene/camera.h"
 #include "scene/group.h"
 #include "scene/root.h"
@@ -216,17 +217,28 @@ TEST_F(SceneBlockTest, FactoryRefusesTokensItDoesNotKnow) {
             EXPECT_NE(scene.findMaterial("m"), nullptr);
             EXPECT_STREQ(scene.name(), "lost");
         } else {
-            EXPECT_NE(std::strstr(commandErrorText, "<<begin>> for class <<SceneX>>"), nullptr)
-                << commandErrorText;
+            // The message names the class nothing reads.
+            const std::string unknown =
+                std::string("Scene error: unknown class <<") + c.token + ">> in class <<SceneX>>";
+            EXPECT_NE(std::strstr(commandErrorText, unknown.c_str()), nullptr) << commandErrorText;
             EXPECT_STREQ(scene.name(), "kept");
         }
     }
 }
 
+// Animation settings whose change flag the test sets.
+class FlaggedGlobals : public TestMember, public AnimGlobalsInterface {
+  public:
+    FlaggedGlobals(Scene* scene, const char* name)
+        : TestMember(scene, kMemberAnimGlobals, name, "AnimGlobals") {}
+    bool isChanged() const override { return changed; }
+    bool changed = false;
+};
+
 TEST_F(SceneBlockTest, AnimationGlobalsAreOneMemberWrittenOnlyWhenSet) {
     ScopedServices services;
     ScopedClass globals("AnimGlobals", MemberClass{[](Scene* s, const char* name) -> SceneMember* {
-                            return new TestMember(s, kMemberAnimGlobals, name, "AnimGlobals");
+                            return new FlaggedGlobals(s, name);
                         }});
     SceneX scene;
     ASSERT_NE(scene.animGlobals(), nullptr);
@@ -240,7 +252,7 @@ TEST_F(SceneBlockTest, AnimationGlobalsAreOneMemberWrittenOnlyWhenSet) {
     EXPECT_EQ(defaultNameCounter, counter);
 
     EXPECT_EQ(writeSceneToMemory(scene).find("AnimGlobals"), std::string::npos);
-    sceneServices().animGlobalsIsSet = [](SceneMember*) { return true; };
+    static_cast<FlaggedGlobals*>(scene.animGlobals())->changed = true;
     EXPECT_NE(writeSceneToMemory(scene).find("begin AnimGlobals"), std::string::npos);
 
     // Without a registered class the scene has no globals and the token is refused.

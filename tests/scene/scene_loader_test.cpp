@@ -114,7 +114,7 @@ TEST_F(SceneLoaderTest, ANewSceneIsMadeWhenNoneIsGivenAndDroppedOnFailure) {
     // A failing handler: the scene made here goes again (the sanitizer build checks the leak).
     TextReader reader("name \"x\"\nbegin Frobnicator\nend Frobnicator\nend SceneX\n", nullptr);
     EXPECT_EQ(loadScene(&reader.io, nullptr), nullptr);
-    EXPECT_TRUE(alerted("<<begin>> for class <<SceneX>>"));
+    EXPECT_TRUE(alerted("Scene error: unknown class <<Frobnicator>> in class <<SceneX>>"));
     EXPECT_TRUE(alerted("\rError loading scene data in file:\r  "));
 }
 
@@ -149,7 +149,7 @@ TEST_F(SceneLoaderTest, SceneFilesHoldTheSceneAsTheirRootUpToItsEndLine) {
         // Cut between two members, or inside one: what came before stays, the load fails.
         {one, -1, 1, "unexpected end of data in class <<SceneX>>"},
         {one + "begin Group\nname \"b\"\n", -1, 2, "unexpected end of data in class <<Group>>"},
-        {one + "begin Gizmo\nbegin Group\n", -1, 1, "<<begin>> for class <<SceneX>>"},
+        {one + "begin Gizmo\nbegin Group\n", -1, 1, "unknown class <<Gizmo>> in class <<SceneX>>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

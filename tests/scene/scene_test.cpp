@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/numbered_name.h"
+#include "scene/anim_track_interface.h"
 #include "scene/group.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
@@ -162,6 +163,14 @@ TEST(Scene, NamesAndBoundsOfTheScene) {
     EXPECT_EQ(centre.x, 5.0);
 }
 
+// A track that animates the member it names.
+class TestTrack : public TestMember, public AnimTrackInterface {
+  public:
+    TestTrack(Scene* scene, const char* name) : TestMember(scene, kMemberAnimTrack, name) {}
+    const NameHandle* animatedNode() const override { return &uses[0]; }
+    void rename(const char*) override {}
+};
+
 TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
     ScopedServices restore;
     SceneX scene;
@@ -169,21 +178,20 @@ TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
     auto* internalMap = new TestMember(&scene, kMemberImageMap, "|map");
     auto* map = new TestMember(&scene, kMemberImageMap, "map");
     auto* block = new TestMember(&scene, kMemberTextBlock, "Hello Block");
-    auto* track = new TestMember(&scene, kMemberAnimTrack, "track");
+    // A member in the track list that is no track animates nothing.
+    new TestMember(&scene, kMemberAnimTrack, "plain");
+    static_cast<TestMember*>(scene.findMember("plain"))->use("map");
+    auto* track = new TestTrack(&scene, "track");
     track->use("file");
     (void)file;
     (void)internalMap;
     // Without the services nothing is found.
     EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), nullptr);
     EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), nullptr);
-    EXPECT_EQ(scene.findTrackForMember("file"), nullptr);
 
     SceneServices& services = sceneServices();
     services.imageMapFileName = [](SceneMember*) -> const char* { return "/pics/a.png"; };
     services.textBlockOfficialName = [](SceneMember*) -> const char* { return "Hello"; };
-    services.animTrackNode = [](SceneMember* t) -> const NameHandle* {
-        return &static_cast<TestMember*>(t)->uses[0];
-    };
     EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), map);
     EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), block);
     EXPECT_EQ(scene.findTrackForMember("file"), track);

@@ -13,6 +13,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/extruded_object_interface.h"
 #include "scene/group.h"
+#include "scene/material_interface.h"
 #include "scene/progress.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
@@ -400,6 +401,15 @@ TEST_F(ProgressTest, CallbackSeesEveryReportAndCanStopTheLoop) {
 // Image relinking: the declined flag, the refresh of the current scene and the suppress flag.
 class RelinkTest : public ::testing::Test {
   protected:
+    // A material that records being told to forget its images.
+    class ForgettingMaterial : public TestMember, public MaterialInterface {
+      public:
+        ForgettingMaterial(Scene* scene, const char* name)
+            : TestMember(scene, kMemberMaterial, name, "MaterialX") {}
+        void setMaterialStyle(int32_t) override {}
+        void forgetImageLinks() override { calls.push_back(std::string("forget ") + name()); }
+    };
+
     void SetUp() override {
         savedDefault_ = defaultSceneServices();
         calls.clear();
@@ -411,9 +421,6 @@ class RelinkTest : public ::testing::Test {
         d.imagesDeclinedFlag = [] { return &declined; };
         d.suppressImageResolvingFlag = [] { return &suppressed; };
         d.currentScene = [] { return current; };
-        d.forgetImageLinks = [](SceneMember* m) {
-            calls.push_back(std::string("forget ") + m->name());
-        };
         d.resetShaderImages = [](SceneMember* s, int flag) {
             calls.push_back(std::string("reset ") + s->name() + numberedName(" ", flag));
         };
@@ -422,7 +429,7 @@ class RelinkTest : public ::testing::Test {
             return resolveResult;
         };
         new TestMember(&scene, kMemberImageFile, "file", "ImageFile");
-        new TestMember(&scene, kMemberMaterial, "mtl", "MaterialX");
+        new ForgettingMaterial(&scene, "mtl");
         new TestMember(&scene, kMemberObjectStyle, "style", "ObjectXStyle");
     }
     void TearDown() override {

@@ -7,6 +7,7 @@
 
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "scene/anim_globals_interface.h"
 #include "scene/camera_x.h"
 #include "scene/group.h"
 #include "scene/light_x.h"
@@ -106,6 +107,18 @@ SceneMember* createCopyMember(Scene* scene, const char* name) {
 }
 
 constexpr char kGlobalsToken[] = "AnimGlobals";
+
+// Animation settings that count as changed while their value is not 0.
+class CopyGlobals : public CopyMember, public AnimGlobalsInterface {
+  public:
+    CopyGlobals(Scene* scene, const char* name)
+        : CopyMember(scene, kMemberAnimGlobals, name, kGlobalsToken) {}
+    bool isChanged() const override { return value != 0; }
+};
+
+SceneMember* createCopyGlobals(Scene* scene, const char* name) {
+    return new CopyGlobals(scene, name);
+}
 
 MemberClass copyMemberClass(SceneMember* (*create)(Scene*, const char*) = nullptr) {
     return MemberClass{create, cloneCopyMember, copyCopyMember, assignCopyMember};
@@ -677,11 +690,7 @@ TEST_F(MergeTest, RenamingEveryClashKeepsTheNewNamesInTheSource) {
 }
 
 TEST_F(MergeTest, AnimationGlobalsAreReplacedWhenSetOnly) {
-    ScopedClass globals(kGlobalsToken,
-                        copyMemberClass(createCopyMember<kMemberAnimGlobals, kGlobalsToken>));
-    sceneServices().animGlobalsIsSet = [](SceneMember* g) {
-        return static_cast<CopyMember*>(g)->value != 0;
-    };
+    ScopedClass globals(kGlobalsToken, copyMemberClass(createCopyGlobals));
     SceneX source;
     SceneX target;
     auto* own = static_cast<CopyMember*>(target.animGlobals());

@@ -321,11 +321,10 @@ TEST(UndoRename, MovesTheMemberBetweenTheTwoNames) {
 }
 
 // A track that renames its node and itself, recording each rename.
-class RenamingTrack : public UndoMember, public AnimTrackInterface {
+class RenamingTrack : public UndoTrack {
   public:
     RenamingTrack(Scene* scene, const char* node)
-        : UndoMember(scene, kMemberAnimTrack, (std::string(node) + "_AnimTrack").c_str(),
-                     "AnimTrack") {
+        : UndoTrack(scene, (std::string(node) + "_AnimTrack").c_str()) {
         use(node);
     }
     void rename(const char* newName) override {

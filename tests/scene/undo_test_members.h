@@ -11,6 +11,7 @@
 
 #include "core/command_io.h"
 #include "core/name_table.h"
+#include "scene/anim_track_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
@@ -75,6 +76,18 @@ class UndoMember : public TestMember {
     int shade = 0;
 };
 
+// A track: it animates the member it names first, and renaming it renames that member.
+class UndoTrack : public UndoMember, public AnimTrackInterface {
+  public:
+    UndoTrack(Scene* scene, const char* name)
+        : UndoMember(scene, kMemberAnimTrack, name, "AnimTrack") {}
+    const NameHandle* animatedNode() const override { return uses.empty() ? nullptr : &uses[0]; }
+    void rename(const char* newName) override {
+        if (auto* node = uses.empty() ? nullptr : static_cast<SceneMember*>(uses[0].target()))
+            node->setName(newName);
+    }
+};
+
 class UndoObject : public TestObject {
   public:
     UndoObject(Scene* scene, const char* name, int subkind = 0)
@@ -102,8 +115,11 @@ inline SceneMember* copyMember(Scene* scene, SceneMember* source, MergeMode mode
     auto* from = dynamic_cast<UndoMember*>(source);
     if (from == nullptr) return nullptr;
     bringAlong(scene, from->uses, mode);
-    auto* copy =
-        new UndoMember(scene, from->typeField(), freeName(scene, *from).c_str(), from->className());
+    const std::string name = freeName(scene, *from);
+    UndoMember* copy =
+        from->typeField() == kMemberAnimTrack
+            ? new UndoTrack(scene, name.c_str())
+            : new UndoMember(scene, from->typeField(), name.c_str(), from->className());
     copy->copyValuesFrom(*from);
     return copy;
 }
@@ -147,13 +163,6 @@ using ScopedUndoServices = scene_test_members::ScopedHooks<UndoServices, undoSer
 // The copyable classes and the track service for the length of a test.
 class UndoClasses {
   public:
-    UndoClasses() {
-        sceneServices().animTrackNode = [](SceneMember* track) -> const NameHandle* {
-            auto* member = dynamic_cast<UndoMember*>(track);
-            return member != nullptr && !member->uses.empty() ? &member->uses[0] : nullptr;
-        };
-    }
-
   private:
     ScopedServices services_;
     ScopedUndoServices undo_;
@@ -171,8 +180,7 @@ inline UndoObject* addObject(SceneX& scene, const char* name, int shade = 0) {
 
 // A track named "<name>_AnimTrack" that animates the member.
 inline UndoMember* addTrack(SceneX& scene, const char* name) {
-    auto* track = new UndoMember(&scene, kMemberAnimTrack,
-                                 (std::string(name) + "_AnimTrack").c_str(), "AnimTrack");
+    auto* track = new UndoTrack(&scene, (std::string(name) + "_AnimTrack").c_str());
     track->use(name);
     return track;
 }

@@ -4,13 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/command_io.h"
+#include "materials/material_x.h"
+#include "render/images/raster_image.h"
+#include "scene/default_scene_pictures.h"
+#include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/preview_scenes.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 #include "text/text_services.h"
 
 namespace program_startup_test {
@@ -30,13 +39,13 @@ TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
     started_program::start();
     // Each row empties one slot and puts it back.
     SceneServices& scene = sceneServices();
-    const auto keptNode = scene.animTrackNode;
-    scene.animTrackNode = nullptr;
+    const auto keptIndex = scene.textCharIndex;
+    scene.textCharIndex = nullptr;
     std::vector<std::string> missing = missingRequiredServices();
-    scene.animTrackNode = keptNode;
-    ASSERT_EQ(missing, std::vector<std::string>{"SceneServices::animTrackNode"});
+    scene.textCharIndex = keptIndex;
+    ASSERT_EQ(missing, std::vector<std::string>{"SceneServices::textCharIndex"});
     EXPECT_EQ(missingServiceMessage(missing[0]),
-              "Start-up failed: the required service SceneServices::animTrackNode is missing.");
+              "Start-up failed: the required service SceneServices::textCharIndex is missing.");
 
     TextServices& text = textServices();
     const auto keptCount = text.installedFontCount;
@@ -49,6 +58,76 @@ TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
     EXPECT_EQ(missing, (std::vector<std::string>{"TextServices::installedFontCount",
                                                  "TextServices::installedFont"}));
     EXPECT_TRUE(missingRequiredServices().empty());
+}
+
+// The services the start-up unit wires reach the real members: the preview's environment
+// material turns Absolute, and the built-in pictures are raster images holding their tables.
+TEST(ProgramStartup, PreviewScenesAndBuiltInPicturesUseTheRealServices) {
+    started_program::start();
+    std::unique_ptr<SceneX> preview(buildMaterialPreviewScene("mtlScene", nullptr, true));
+    auto* environment = dynamic_cast<MaterialX*>(preview->findMember("envMtl"));
+    ASSERT_NE(environment, nullptr);
+    EXPECT_EQ(environment->materialStyle(), kStyleAbsolute);
+    auto* background = dynamic_cast<MaterialX*>(preview->findMember("bkgdMtl"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->materialStyle(), kStyleStandard);
+
+    // The pictures come with a fresh library scene.
+    releaseBuiltinPictures();
+    ASSERT_EQ(createBuiltinPictures(), 0);
+    for (int i = 0; i < BuiltinPictureTable::kCount; ++i) {
+        const BuiltinPictureTable& table = BuiltinPictureTable::at(i);
+        const RasterImage* picture = builtinPicture(i);
+        ASSERT_NE(picture, nullptr) << i;
+        ASSERT_EQ(picture->width(), table.width);
+        ASSERT_EQ(picture->height(), table.height);
+        for (int p : {0, table.width + 3, table.width * table.height / 2 + 7}) {
+            float rgba[4];
+            ASSERT_EQ(picture->getPixel(p % table.width, p / table.width, rgba), 0);
+            EXPECT_FLOAT_EQ(rgba[0], static_cast<float>(table.luminance[p] / 255.0)) << i;
+            EXPECT_EQ(rgba[3], 1.0f);
+        }
+    }
+    releaseBuiltinPictures();
+    ASSERT_EQ(loadBuiltinLibrary(), 0);
+}
+
+// Reading a scene with the program's classes: a block of a class nothing reads names that class,
+// and a value brought into its field's range warns with the field's name, once per field.
+class SceneReadingMessages : public ff_test::TempFolderTest {};
+
+TEST_F(SceneReadingMessages, NameTheUnknownClassAndTheFieldBroughtIntoRange) {
+    started_program::start();
+    struct Case {
+        const char* body;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {" begin Brush\n name \"b\"\n end Brush\n", -1,
+         "Scene error: unknown class <<Brush>> in class <<SceneX>> at byte 22."},
+        {" begin MaterialX\n  name \"m\"\n  begin MaterialChannelGlow 0\n  end "
+         "MaterialChannelGlow\n end MaterialX\n",
+         -1,
+         "Scene error: unknown class <<MaterialChannelGlow>> in class <<MaterialX>> at byte 65."},
+        {" begin MaterialX\n  name \"m\"\n  begin MaterialStack\n  end MaterialStack\n end "
+         "MaterialX\n",
+         -1, "Scene error: unknown class <<MaterialStack>> in class <<MaterialX>> at byte 59."},
+        // Two materials, the same field out of range in both: one warning, for the first.
+        {" begin MaterialX\n  name \"m\"\n  begin MaterialChannelReflectivity 0\n  numRays "
+         "5000\n  end MaterialChannelReflectivity\n end MaterialX\n begin MaterialX\n  name "
+         "\"n\"\n  begin MaterialChannelReflectivity 0\n  numRays -4\n  end "
+         "MaterialChannelReflectivity\n end MaterialX\n",
+         0,
+         "Warning: Value <<5000>> for <<numRays>> in class <<MaterialChannelReflectivity>> "
+         "brought into range at byte 90."},
+    };
+    for (const Case& c : cases) {
+        put(path("s.vlscene"), std::string(" name \"s\"\n") + c.body + "end SceneX\n");
+        SceneX scene;
+        EXPECT_EQ(loadSceneFile(path("s.vlscene").c_str(), &scene, false), c.result) << c.body;
+        EXPECT_STREQ(commandErrorText, c.message) << c.body;
+    }
 }
 
 }  // namespace program_startup_test

@@ -9,6 +9,7 @@
 #include "render/gl/gl_calls.h"
 #include "scene/camera_x.h"
 #include "scene/render_view.h"
+#include "scene/scene_animation.h"
 #include "scene/scene_x.h"
 #include "tests/render/gl/gl_fixture.h"
 
@@ -40,11 +41,19 @@ int recordPass(Scene&, RenderView& view) {
     return 0;
 }
 
+// An animation that only keeps the frame it was moved to.
+class RecordingAnimation final : public SceneAnimation {
+  public:
+    double currentFrame(Scene&) override { return recorder.frame; }
+    void setCurrentFrame(Scene&, double frame) override { recorder.frame = frame; }
+    void updateAnimation(Scene&, double frame) override { recorder.frame = frame; }
+    bool snapshotMoved(Scene&) override { return false; }
+};
+RecordingAnimation recordingAnimation;
+
 GLSceneTime recordingTime() {
     GLSceneTime t;
-    t.currentFrame = [](void*, Scene&) { return recorder.frame; };
-    t.evaluateAt = [](void*, Scene&, double frame) { recorder.frame = frame; };
-    t.setCurrentFrame = [](void*, Scene&, double frame) { recorder.frame = frame; };
+    t.animation = &recordingAnimation;
     return t;
 }
 

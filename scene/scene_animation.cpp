@@ -1,4 +1,4 @@
-#include "render/output/scene_animation.h"
+#include "scene/scene_animation.h"
 
 namespace scene_animation_detail {
 

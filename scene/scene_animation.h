@@ -2,10 +2,10 @@
 
 class Scene;
 
-// What the scene renderer asks of the animation: the frame a scene stands at, moving it to
-// another frame, and whether that moved anything. The animation library implements it from the
-// scene's tracks and the start-up unit registers it; the track manager's solo and hide switches
-// come later.
+// What the renderers ask of the animation: the frame a scene stands at, moving it to another
+// frame, and whether that moved anything. The animation library implements it from the scene's
+// tracks and the start-up unit registers it; the track manager's solo and hide switches come
+// later.
 class SceneAnimation {
   public:
     virtual ~SceneAnimation() = default;
@@ -19,7 +19,8 @@ class SceneAnimation {
     // Notes where the cameras and objects are now; true when some moved since the last note.
     virtual bool snapshotMoved(Scene& scene) = 0;
     // Whether the animation shows the object at that position of the scene's object list.
-    // Optional until the track manager exists: every object is shown.
+    // Optional until the track manager is handed the scene it animates (the scene manager's
+    // step): every object is shown.
     virtual bool isObjectShown(Scene& /*scene*/, int /*objectIndex*/) { return true; }
 
   protected:
