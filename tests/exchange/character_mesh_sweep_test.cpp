@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -166,24 +167,15 @@ class CharacterMeshSweepTest : public ::testing::Test {
         installedFontList().clear();
     }
 
-    std::unique_ptr<LumiTextManager> manager_;
-    std::unique_ptr<SceneX> scene_;
-};
-
-TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
-    const struct {
+    struct Letters {
         const char* font;
         std::vector<uint16_t> text;
-    } cases[] = {
-        // Overlapping contours: t, f, O slash, AE, ampersand.
-        {"Inter Regular", {'t', 'f', 0xD8, 0xC6, '&', 0x416}},
-        {"DejaVu Sans", {'A', 'g', 0x3A9, 0x20AC, 0x416, '8'}},
-        {"Noto Sans CJK SC", {0x4E00, 0x6C38, 0x4E2D, 0x5B57, 'B'}},
-        {"Noto Serif Regular", {'W', 0x3B6, 0x42F, '@'}},
-        {"DancingScript", {'S', 'k', 'y'}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.font);
+
+    // The character objects of the text set in the font, in a block of its own (letters are
+    // found by the name of their block); fails naming the package when the font is missing.
+    std::vector<ObjectX*> buildLetters(const Letters& c) {
+        std::vector<ObjectX*> letters;
         bool found = false;
         findInstalledFont(c.font, &found);
         if (!found) {
@@ -191,10 +183,11 @@ TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
             for (const InstalledFont& e : installedFontList())
                 if (e.fullName.find(std::string(c.font).substr(0, 4)) != std::string::npos)
                     near += " \"" + e.fullName + "\"";
-            FAIL() << c.font << " is not installed (tools/deps.sh installs it); like it:" << near;
+            ADD_FAILURE() << c.font
+                          << " is not installed (tools/deps.sh installs it); like it:" << near;
+            return letters;
         }
-        // A block of its own name: letters are found by the name of their block.
-        const std::string name = "T" + std::to_string(&c - cases);
+        const std::string name = "T" + std::to_string(++blocks_);
         auto* block = new TextBlock(scene_.get(), (name + " Block").c_str());
         block->setOfficialName(name.c_str());
         TextAttr attr;
@@ -205,12 +198,21 @@ TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
         TextLayout::layoutText(*block, block->lines(), block->maxWidth(), fresh);
         loadTextBlockFonts(*block);
         CharacterBuildOptions options;
-        ASSERT_EQ(buildCharacterObjects(*block, *block, nullptr, options), 0);
-        std::vector<ObjectX*> letters;
+        EXPECT_EQ(buildCharacterObjects(*block, *block, nullptr, options), 0);
         collectCharObjects(*block, letters);
-        ASSERT_EQ(letters.size(), c.text.size());
+        EXPECT_EQ(letters.size(), c.text.size());
+        if (letters.size() != c.text.size()) letters.clear();
+        return letters;
+    }
+
+    // Every letter one closed solid whose triangles do not cut through each other.
+    void expectClosedSolids(const Letters& c) {
+        SCOPED_TRACE(c.font);
+        const std::vector<ObjectX*> letters = buildLetters(c);
         for (size_t k = 0; k < letters.size(); ++k) {
-            SCOPED_TRACE("U+" + std::to_string(c.text[k]));
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "U+%04X", c.text[k]);
+            SCOPED_TRACE(hex);
             const PackedObjDB* mesh = letters[k]->geometryAt(kQualityRender, nullptr);
             ASSERT_NE(mesh, nullptr);
             const Welded welded = weld(*mesh);
@@ -219,6 +221,33 @@ TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
             EXPECT_EQ(crossingPairs(welded), 0);
         }
     }
+
+    void setBevel(const char* profile) {
+        auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
+        ASSERT_NE(style, nullptr);
+        style->setPerimProfile(profile);
+    }
+
+    int blocks_ = 0;
+    std::unique_ptr<LumiTextManager> manager_;
+    std::unique_ptr<SceneX> scene_;
+};
+
+TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
+    const Letters cases[] = {
+        // Overlapping contours: t, f, O slash, AE, ampersand.
+        {"Inter Regular", {'t', 'f', 0xD8, 0xC6, '&', 0x416}},
+        {"DejaVu Sans", {'A', 'g', 0x3A9, 0x20AC, 0x416, '8'}},
+        // Stroke tips just under other strokes (dragon, pheasant, school) and dense letters.
+        {"Noto Sans CJK SC",
+         {0x4E00, 0x6C38, 0x4E2D, 0x5B57, 'B', 0x9F8D, 0x9F98, 0x9B31, 0x7E8C, 0x5B78, 0x3042,
+          0xAC00}},
+        {"Noto Serif CJK SC Bold", {0x9F8D, 0x9F98, 0x5B78, 0x6C38}},
+        {"Noto Serif Regular", {'W', 0x3B6, 0x42F, '@'}},
+        {"DancingScript", {'S', 'k', 'y'}},
+    };
+    for (const Letters& c : cases)
+        expectClosedSolids(c);
 }
 
 }  // namespace character_mesh_sweep_test
