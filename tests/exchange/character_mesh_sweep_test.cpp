@@ -102,8 +102,30 @@ bool segmentPiercesTriangle(const Vector3& p, const Vector3& q, const Tri& t) {
     return true;
 }
 
-// Pairs of triangles sharing no corner of which one's edge passes through the other.
-int crossingPairs(const Welded& mesh) {
+// The connected piece (triangles joined through shared corners) of every triangle.
+std::vector<int> piecesOf(const Welded& mesh) {
+    std::vector<int> parent(mesh.points.size());
+    for (size_t i = 0; i < parent.size(); ++i)
+        parent[i] = static_cast<int>(i);
+    auto root = [&parent](int v) {
+        while (parent[static_cast<size_t>(v)] != v)
+            v = parent[static_cast<size_t>(v)] =
+                parent[static_cast<size_t>(parent[static_cast<size_t>(v)])];
+        return v;
+    };
+    for (const auto& t : mesh.triangles)
+        for (int k = 1; k < 3; ++k)
+            parent[static_cast<size_t>(root(t[static_cast<size_t>(k)]))] = root(t[0]);
+    std::vector<int> pieces;
+    for (const auto& t : mesh.triangles)
+        pieces.push_back(root(t[0]));
+    return pieces;
+}
+
+// Pairs of triangles sharing no corner of which one's edge passes through the other; with
+// withinPieces only pairs of one connected piece count.
+int crossingPairs(const Welded& mesh, bool withinPieces = false) {
+    const std::vector<int> pieces = piecesOf(mesh);
     const size_t n = mesh.triangles.size();
     std::vector<Tri> tris(n);
     std::vector<std::array<double, 6>> boxes(n);
@@ -132,7 +154,7 @@ int crossingPairs(const Welded& mesh) {
             bool apart = false;
             for (size_t a = 1; a < 3; ++a)
                 apart = apart || boxes[j][a] > boxes[i][a + 3] || boxes[i][a] > boxes[j][a + 3];
-            if (apart) continue;
+            if (apart || (withinPieces && pieces[i] != pieces[j])) continue;
             bool shared = false;
             for (int a : mesh.triangles[i])
                 for (int b : mesh.triangles[j])
@@ -205,8 +227,9 @@ class CharacterMeshSweepTest : public ::testing::Test {
         return letters;
     }
 
-    // Every letter one closed solid whose triangles do not cut through each other.
-    void expectClosedSolids(const Letters& c) {
+    // Every letter closed, its triangles not cutting through each other; with withinPieces only
+    // triangles of one connected piece are compared.
+    void expectClosedSolids(const Letters& c, bool withinPieces = false) {
         SCOPED_TRACE(c.font);
         const std::vector<ObjectX*> letters = buildLetters(c);
         for (size_t k = 0; k < letters.size(); ++k) {
@@ -218,7 +241,7 @@ class CharacterMeshSweepTest : public ::testing::Test {
             const Welded welded = weld(*mesh);
             EXPECT_GE(welded.triangles.size(), 12u);  // a box of a letter has 12
             EXPECT_EQ(openEdges(welded), 0);
-            EXPECT_EQ(crossingPairs(welded), 0);
+            EXPECT_EQ(crossingPairs(welded, withinPieces), 0);
         }
     }
 
@@ -248,6 +271,27 @@ TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
     };
     for (const Letters& c : cases)
         expectClosedSolids(c);
+}
+
+// With the default bevel ("Bevel, Medium", widening the sides by a fifth of the depth) the
+// letters stay closed and no contour's solid cuts through itself. Each contour is widened on its
+// own, so the solids of two strokes closer than twice the bevel's width do run into each other
+// (the dot and the bar of the CJK letter for "eternal"): only crossings within one connected
+// piece are counted. A bevel wider than half a gap within one contour folds its rings against
+// the far side of the gap, which the offset's repair leaves as it is ("no fan"): the bold serif
+// letter for "school" does that, so it is not in this table.
+TEST_F(CharacterMeshSweepTest, BevelledLettersAreClosedSolidsThatDoNotCutThemselves) {
+    setBevel("Bevel, Medium");
+    const Letters cases[] = {
+        {"Inter Regular", {'t', 'f', 0xD8, '&', 'B'}},
+        {"DejaVu Sans", {'A', 'g', 0x3A9, '8'}},
+        {"Noto Sans CJK SC", {0x6C38, 0x4E00, 0x4E2D, 0x9F8D}},
+        {"Noto Serif CJK SC Bold", {0x6C38, 0x4E2D}},
+        {"Noto Serif Regular", {'W', 0x3B6, '@'}},
+        {"DancingScript", {'S', 'k'}},
+    };
+    for (const Letters& c : cases)
+        expectClosedSolids(c, true);
 }
 
 }  // namespace character_mesh_sweep_test
