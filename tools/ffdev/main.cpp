@@ -22,6 +22,7 @@
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "core/parallel_threads.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "geometry/element_lists.h"
@@ -1158,6 +1159,8 @@ int main(int argc, char** argv) {
     // Every command starts the whole program first: a scene is read only once every class its
     // blocks may name is registered.
     startProgramOrExit();
+    // On a busy machine all threads would be slower than one: only idle processors get one.
+    fitThreadsToIdleProcessors();
     for (const auto& s : kSubcommands) {
         if (std::strcmp(argv[1], s.name) != 0) continue;
         // Running out of memory ends the command with a message, never an abort; outputs are
