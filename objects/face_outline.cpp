@@ -103,6 +103,10 @@ int uniteCrossingLoops(PolyShape2& face) {
             std::reverse(loop.begin(), loop.end());
     }
     PolyShape2::fromPointLoops(loops, face);
+    // Contours that touch (shared corners, common in CJK letters) share one vertex first: the
+    // union would otherwise nudge the two copies apart at random and lose track of which edges
+    // bound the region.
+    face.mergeCloseVertices(d::kWeldDistance, 0.0);
     face.resolveOverlaps();
     return 1;
 }
@@ -141,6 +145,10 @@ int offsetFaceLoops(PolyShape2& face, double offset, double shadingAngle) {
     // Weld, drop points on straight runs, and renumber so that entry k starts at point k.
     rebuilt.mergeCloseVertices(d::kWeldDistance, 0.0);
     rebuilt.removeCollinear(d::kWeldDistance);
+    // The fold repair mends only folds against nearby edges: a sharp corner grown across a far
+    // part of its own or another loop (a stroke tip close under another stroke) would still cut
+    // through the sides, so what crosses is united once more.
+    uniteCrossingLoops(rebuilt);
     PointLoopList loops;
     rebuilt.toPointLoops(loops);
     face.clear();

@@ -28,7 +28,8 @@ int buildFaceLoops(const Geo2Interface* outline, const FaceLoopRequest& request,
 // counter-clockwise). Returns 1 when it united, 0 when nothing crossed.
 int uniteCrossingLoops(PolyShape2& face);
 
-// Step of buildFaceLoops: offsets, cleans, welds and doubles the sharp corners of the loops.
+// Step of buildFaceLoops: offsets, cleans, welds (uniting loops the offset made cross) and
+// doubles the sharp corners of the loops.
 int offsetFaceLoops(PolyShape2& face, double offset, double shadingAngle);
 
 // The points of the loop through entry start, in chain order; stops at a broken or repeated link.

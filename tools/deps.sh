@@ -12,7 +12,7 @@ packages=(
   assimp-utils
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   fonts-liberation2 fonts-noto-core fonts-freefont-otf fonts-lmodern fonts-texgyre
-  fonts-linuxlibertine fonts-inter fonts-dancingscript lmodern
+  fonts-linuxlibertine fonts-inter fonts-inter-variable fonts-dancingscript lmodern
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev glslang-tools
   jpeginfo

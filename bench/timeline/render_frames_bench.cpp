@@ -14,13 +14,15 @@
 namespace render_frames_bench_detail {
 
 void BM_RenderFramesOfTheAnimatedTitle(benchmark::State& state) {
+    // -1: the program's own choice (the processors other programs leave idle).
     const int threads = state.range(0) > 0 ? static_cast<int>(state.range(0))
                                            : static_cast<int>(std::thread::hardware_concurrency());
     const std::string out = "/tmp/ff_render_frames_bench_" + std::to_string(getpid()) + ".avi";
-    const std::string command = "OMP_NUM_THREADS=" + std::to_string(threads) + " '" +
-                                FF_FFDEV_PATH + "' render-frames '" + FF_EXAMPLES_DIR +
-                                "/anim_title.vlscene' '|CamAlt1' 320 180 30 59 '" + out +
-                                "' >/dev/null 2>&1";
+    const std::string chosen =
+        state.range(0) < 0 ? std::string() : "OMP_NUM_THREADS=" + std::to_string(threads) + " ";
+    const std::string command =
+        chosen + "'" + FF_FFDEV_PATH + "' render-frames '" + FF_EXAMPLES_DIR +
+        "/anim_title.vlscene' '|CamAlt1' 320 180 30 59 '" + out + "' >/dev/null 2>&1";
     for (auto _ : state) {
         const int status = std::system(command.c_str());
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -30,12 +32,13 @@ void BM_RenderFramesOfTheAnimatedTitle(benchmark::State& state) {
     }
     std::remove(out.c_str());
     state.SetItemsProcessed(state.iterations() * 30);
-    state.counters["threads"] = threads;
+    state.counters["threads"] = state.range(0) < 0 ? 0 : threads;
 }
-// 0: every thread of the machine.
+// 0: every thread of the machine; -1: as many as ffdev itself takes.
 BENCHMARK(BM_RenderFramesOfTheAnimatedTitle)
     ->Arg(1)
     ->Arg(0)
+    ->Arg(-1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

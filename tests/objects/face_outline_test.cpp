@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace face_outline_test {
@@ -57,6 +58,12 @@ TEST(FaceOutline, CrossingContoursAreUnitedByTheNonZeroRule) {
          0,
          2,
          12.0},
+        {"squares sharing a side, crossed by a bar",
+         {rect(0, 0, 2, 2), rect(2, 0, 4, 2), rect(1, 1.5, 3, 3)},
+         true,
+         1,
+         1,
+         10.0},
         {"touching squares are welded later, not united",
          {rect(0, 0, 1, 1), rect(1, 0, 2, 1)},
          false,
@@ -78,6 +85,57 @@ TEST(FaceOutline, CrossingContoursAreUnitedByTheNonZeroRule) {
         for (const DynArray<Vector2>& loop : loops)
             area += signedArea(loop);
         EXPECT_NEAR(std::fabs(area), c.area, 0.01);
+    }
+}
+
+double crossOf(const Vector2& o, const Vector2& a, const Vector2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Pairs of edges of the loops that cross inside both.
+int crossingEdgePairs(const PointLoopList& loops) {
+    std::vector<std::pair<Vector2, Vector2>> edges;
+    for (const DynArray<Vector2>& loop : loops)
+        for (int i = 0, j = loop.count() - 1; i < loop.count(); j = i++)
+            edges.emplace_back(loop[j], loop[i]);
+    int crossings = 0;
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t k = i + 1; k < edges.size(); ++k) {
+            const auto& [a0, a1] = edges[i];
+            const auto& [b0, b1] = edges[k];
+            if (crossOf(a0, a1, b0) * crossOf(a0, a1, b1) < 0 &&
+                crossOf(b0, b1, a0) * crossOf(b0, b1, a1) < 0)
+                ++crossings;
+        }
+    return crossings;
+}
+
+// A sharp corner grown by the face offset across a part of the outline too far along it for the
+// fold repair (a stroke tip just under another stroke, as in CJK letters) must not leave loops
+// that cross: the sides built on them would cut through each other.
+TEST(FaceOutline, OffsetLoopsThatComeToCrossAreUnited) {
+    // A C-shape whose lower arm ends in a spike 0.07 under the upper arm; the edge it meets is
+    // more than five points further along the loop.
+    const Loop hook = {{0, 0}, {10, 0}, {10, 1}, {8, 3.93}, {7, 1},  {6, 1},  {5, 1}, {4, 1},
+                       {3, 1}, {2, 1},  {1, 1},  {1, 4},    {10, 4}, {10, 5}, {0, 5}};
+    for (const bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "drawn clockwise" : "drawn counter-clockwise");
+        PolyShape2 face;
+        face.addLoop(pointsOf(hook, clockwise), DynArray<Vector2>());
+        ASSERT_EQ(offsetFaceLoops(face, 0.03, 40.0), 0);
+        PointLoopList loops;
+        ASSERT_EQ(face.toPointLoops(loops), 0);
+        EXPECT_EQ(crossingEdgePairs(loops), 0);
+        // The tip closes the gap to its left into a hole of the grown face.
+        ASSERT_EQ(loops.count(), 2);
+        double outer = 0.0;
+        double hole = 0.0;
+        for (const DynArray<Vector2>& loop : loops) {
+            const double a = signedArea(loop);
+            (a > 0 ? outer : hole) += a;
+        }
+        EXPECT_GT(outer, 10.0 + 3.0 + 10.0 + 2.93);
+        EXPECT_LT(hole, -3.0);
     }
 }
 

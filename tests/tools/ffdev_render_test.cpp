@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,40 @@ TEST_F(FfdevRenderTest, TitleMatchesTheGoldenPictureOnAnyThreadCount) {
         covered += p[i] == 255 ? 1 : 0;
     EXPECT_GT(covered, 160 * 90 / 20);
     EXPECT_LT(covered, 160 * 90 / 2);
+}
+
+// A text scene's default camera sees the whole text, however long and deep its bevel: no letter
+// touches the frame's edge, and the letters reach across most of it.
+TEST_F(FfdevRenderTest, TextSceneCameraFramesTheWholeText) {
+    const std::string text = path("text.vlscene");
+    const std::string out = path("text.png");
+    for (const char* letters : {"AB", "Facetforge titles", "WWWWWWWWWWWW"}) {
+        SCOPED_TRACE(letters);
+        Outcome r = ffdev({"text-scene", "DejaVu Sans", letters, text, "Bevel, Large"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        r = ffdev({"render", "--software", text, "dflt_cam", "320", "180", out});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Picture p;
+        std::string why;
+        ASSERT_TRUE(decode(out, p, why)) << why;
+        ASSERT_EQ(p.width, 320);
+        ASSERT_EQ(p.height, 180);
+        auto alphaAt = [&](int x, int y) {
+            return p.rgba[(static_cast<size_t>(y) * 320 + static_cast<size_t>(x)) * 4 + 3];
+        };
+        int onEdge = 0;
+        int left = 320;
+        int right = -1;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (alphaAt(x, y) == 0) continue;
+                if (x == 0 || y == 0 || x == 319 || y == 179) ++onEdge;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        EXPECT_EQ(onEdge, 0);
+        EXPECT_GT(right - left, 320 / 2) << left << ".." << right;
+    }
 }
 
 TEST_F(FfdevRenderTest, OpenGLTitleAgreesWithTheSoftwareTitle) {

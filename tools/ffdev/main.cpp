@@ -22,6 +22,7 @@
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/numbered_name.h"
+#include "core/parallel_threads.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "geometry/element_lists.h"
@@ -597,6 +598,29 @@ int cmdTextScene(int argc, char** argv) {
     std::unique_ptr<SceneX> scene =
         buildTextScene(argv[0], argv[1], argc == 4 ? argv[3] : nullptr, &block);
     if (!scene) return 1;
+    // The default camera stands where it sees a few letters; it is moved to see the whole text,
+    // however long and deep: the corners of the letters' built meshes, placed in the world.
+    if (Camera* camera = scene->findCamera("dflt_cam")) {
+        std::vector<ObjectX*> letters;
+        collectCharObjects(*block, letters);
+        ObjectX::buildGeometries(letters, kQualityRender, 0);
+        Box3 box;
+        DynArray<Vector3> corners;
+        for (ObjectX* letter : letters) {
+            const PackedObjDB* mesh = letter->geometryAt(kQualityRender, nullptr);
+            if (mesh == nullptr || mesh->vertexCount() == 0) continue;
+            Box3 local;
+            for (int v = 0; v < mesh->vertexCount(); ++v)
+                local.include(mesh->vertex(v));
+            const Matrix4 world = letter->worldMatrix();
+            for (const Vector3& corner : local.corners()) {
+                const Vector3 p = Matrix4::transformPoint(world, corner);
+                box.include(p);
+                corners.append(p);
+            }
+        }
+        camera->framePoints(box, corners, 0.1, false);
+    }
     scene->setWriteAll(true);
     std::string why;
     if (writeSceneFile(argv[2], scene.get(), &why) != 0) {
@@ -1149,6 +1173,8 @@ int main(int argc, char** argv) {
     // Every command starts the whole program first: a scene is read only once every class its
     // blocks may name is registered.
     startProgramOrExit();
+    // On a busy machine all threads would be slower than one: only idle processors get one.
+    fitThreadsToIdleProcessors();
     for (const auto& s : kSubcommands) {
         if (std::strcmp(argv[1], s.name) != 0) continue;
         // Running out of memory ends the command with a message, never an abort; outputs are

@@ -115,7 +115,9 @@ TEST(TrueTypeAgainstFreeType, InstalledTrueTypeFonts) {
     for (const char* path : {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf",
                              "/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
                              "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf",
-                             "/usr/share/fonts/truetype/noto/NotoSans-BoldItalic.ttf"}) {
+                             "/usr/share/fonts/truetype/noto/NotoSans-BoldItalic.ttf",
+                             // A variable font: its default outlines, contours overlapping.
+                             "/usr/share/fonts/truetype/inter-vf/Inter.var.ttf"}) {
         SCOPED_TRACE(path);
         expectSameAsFreeType(path);
     }

@@ -1,0 +1,71 @@
+#include "core/parallel_threads.h"
+
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/processors.h"
+
+namespace parallel_threads_test {
+
+// Threads of this process that stay runnable until stopped, as other programs' work would.
+class BusyThreads {
+  public:
+    explicit BusyThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyThreads() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+TEST(ParallelThreads, AtLeastOneAndNoMoreThanOpenMPAllows) {
+    const int most = omp_get_max_threads();
+    const int threads = idleProcessorThreads();
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, most);
+    EXPECT_GE(plat::runnableThreadCount(), 1);  // the asking thread itself
+}
+
+// Every processor kept busy by other work leaves one thread for ours, never more.
+TEST(ParallelThreads, ABusyMachineGetsOneThread) {
+    const BusyThreads load(plat::usableProcessorCount());
+    EXPECT_EQ(idleProcessorThreads(), 1);
+}
+
+// A count the user chose stays as it is.
+TEST(ParallelThreads, TheUsersThreadCountIsKept) {
+    const int before = omp_get_max_threads();
+    const char* saved = std::getenv("OMP_NUM_THREADS");
+    const std::string restore = saved != nullptr ? saved : "";
+    ASSERT_EQ(setenv("OMP_NUM_THREADS", "3", 1), 0);
+    omp_set_num_threads(3);
+    {
+        const BusyThreads load(plat::usableProcessorCount());
+        EXPECT_EQ(fitThreadsToIdleProcessors(), 3);
+    }
+    EXPECT_EQ(omp_get_max_threads(), 3);
+    if (saved != nullptr) {
+        setenv("OMP_NUM_THREADS", restore.c_str(), 1);
+    } else {
+        unsetenv("OMP_NUM_THREADS");
+    }
+    omp_set_num_threads(before);
+}
+
+}  // namespace parallel_threads_test
