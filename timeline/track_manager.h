@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/command_enabler.h"
+#include "core/name_handle.h"
 #include "scene/node_transform.h"
 #include "timeline/animation_presets.h"
 
@@ -214,6 +215,32 @@ class LumiTrackManager : public CommandEnabler {
     LumiTrackControl* singleSelectedRow() const;
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
+
+    // --- bookkeeping for object commands, undo and set-up ---
+    // Every track in scene order, then (withNodes) the node of every track that has one.
+    void collectTracksAndNodes(std::vector<SceneMember*>& out, bool withNodes) const;
+    // Takes the objects out of every track (a top-level object stays, its descendants go; an
+    // object's fragment children go with it); reparent moves each released object whose parent
+    // is a top-level object to the root, keeping its world placement: 0.
+    int releaseObjectsFromTracks(const std::vector<NameHandle>& handles, int unused, bool reparent);
+    // In set mode no track is an orphan: false, nothing changed.
+    bool removeOrphanTracks(bool ask);
+    int removeUnusedElementGroups();
+    // Every row deleted (the rows forget their tracks unless deleteTracks, which deletes each
+    // track with its node); without a timeline control only deleteTracks does anything.
+    void clearTimelineRows(bool deleteTracks);
+    // As clearTimelineRows, the scene selection taken by name and put back for what survived.
+    void clearTimelineRowsKeepingSelection(bool withTracks);
+
+    // --- placements of characters and fragments in poses ---
+    // Every pose of every track places the object with the transform and flags: 0.
+    int applyPlacementToAllPoses(Object* object, const NodeTransform& transform, bool asStart,
+                                 bool markGroup, bool asTweak, bool resetTweak);
+    // In every pose of the object's track holding it: fromFragments, the object takes its first
+    // child's tweak; otherwise each fragment child's start follows the object's placement.
+    void syncFragmentPlacements(Object* object, bool fromFragments);
+    // syncFragmentPlacements for each object that has fragments and shows them.
+    void syncFragmentPlacementsOf(const std::vector<Object*>& objects, bool fromFragments);
 
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
