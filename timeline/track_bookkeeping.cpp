@@ -5,10 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "anim/anim_group.h"
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
 #include "anim/track_segment.h"
+#include "objects/object_p.h"
+#include "scene/group.h"
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
@@ -203,4 +206,96 @@ void LumiTrackManager::syncFragmentPlacementsOf(const std::vector<Object*>& obje
         if (o != nullptr && o->hasFlag(ObjectFlags::hasFragments) &&
             o->hasFlag(ObjectFlags::fragmentsShown))
             syncFragmentPlacements(o, fromFragments);
+}
+
+// --- older projects: element groups become nulls ---
+
+namespace {
+
+// "Updated " and the group's name, the name cut (on a character boundary) to the name limit.
+std::string updatedName(const char* groupName) {
+    std::string name = std::string("Updated ") + (groupName != nullptr ? groupName : "");
+    const size_t limit = static_cast<size_t>(SceneMember::kMaxName);
+    if (name.size() > limit) {
+        size_t cut = limit;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    return name;
+}
+
+int objectListIndex(SceneX& scene, const SceneMember* member) {
+    const auto& list = scene.memberList(SceneX::kObjectList);
+    for (int i = 0; i < list.count(); ++i)
+        if (list[i] == member) return i;
+    return -1;
+}
+
+// Whether the segment's elements are laid out as the previous segment's: the same count and
+// parent links, compared up to the first previous element without one.
+bool sameElementLayout(const AnimTrackSegment& previous, const AnimTrackSegment& segment) {
+    const auto& before = previous.elementCaches();
+    const auto& now = segment.elementCaches();
+    if (before.size() != now.size()) return false;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (before[i]->parentHandle().isEmpty()) break;
+        if (!(before[i]->parentHandle() == now[i]->parentHandle())) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int LumiTrackManager::convertElementGroups() {
+    SceneX* scene = mainScene();
+    if (scene == nullptr) return 0;
+    for (AnimTrack* track : sceneTracks()) {
+        if (track->trackType() != AnimTrack::kObjectTrack) continue;
+        const std::vector<AnimTrackSegment*> segments = track->segments();
+        for (size_t si = 0; si < segments.size(); ++si) {
+            AnimTrackSegment& s = *segments[si];
+            for (size_t ci = 0; ci < s.elementCaches().size(); ++ci) {
+                AnimElementCache& cache = *s.elementCaches()[ci];
+                Group* group = cache.group();
+                AnimGroup* record =
+                    group != nullptr ? AnimTrackSegment::findGroupByNode(s.groups(), group, nullptr)
+                                     : nullptr;
+                if (record == nullptr) continue;
+                const std::string name = updatedName(group->name());
+                Object* null = scene->findObject(name.c_str());
+                if (null == nullptr) null = ObjectP::createNullObject(scene, name.c_str(), 0);
+                if (null == nullptr) continue;
+                DynArray<Object*> members;
+                record->members(members);
+                Object* first = members.count() > 0 ? members[0] : nullptr;
+                // The null stands in the object list just below the group's first member.
+                if (first != nullptr && first != null) {
+                    Object* detached = scene->detachObject(null->name());
+                    if (detached != nullptr)
+                        scene->insertObject(detached, objectListIndex(*scene, first) + 1);
+                }
+                cache.setParent(null);
+                cache.setGroup(nullptr);
+                cache.setGroupType(record->groupType() == 1 ? 1 : 2);
+                track->insertMembers({null}, first, true);
+                for (int k = 0; k < members.count(); ++k) {
+                    Object* member = members[k];
+                    if (member == nullptr || member == null) continue;
+                    AnimElementCache* own =
+                        AnimTrackSegment::findElementCache(s.elementCaches(), member, nullptr);
+                    if (own == nullptr) continue;
+                    own->setParent(null);
+                    member->setParentByName(null->name());
+                }
+            }
+            s.groups().clear();
+            if (track->animType() == AnimTrack::kPerTrack && si > 0 &&
+                !sameElementLayout(*segments[si - 1], s)) {
+                track->setAnimType(AnimTrack::kPerSegment);
+                break;
+            }
+        }
+    }
+    return 0;
 }

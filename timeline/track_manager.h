@@ -232,6 +232,11 @@ class LumiTrackManager : public CommandEnabler {
     // As clearTimelineRows, the scene selection taken by name and put back for what survived.
     void clearTimelineRowsKeepingSelection(bool withTracks);
 
+    // Older projects: every element group a segment uses becomes a null named "Updated " and
+    // the group's name (one per group, shared by the segments), parent of the group's members;
+    // a per-track track whose segments then differ in their elements becomes per-segment: 0.
+    int convertElementGroups();
+
     // --- placements of characters and fragments in poses ---
     // Every pose of every track places the object with the transform and flags: 0.
     int applyPlacementToAllPoses(Object* object, const NodeTransform& transform, bool asStart,

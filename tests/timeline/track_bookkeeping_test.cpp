@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "anim/anim_group.h"
 #include "anim/anim_pose.h"
 #include "anim/element_cache.h"
+#include "scene/group.h"
 #include "scene/root.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/timeline_rows.h"
@@ -233,6 +235,82 @@ TEST(ApplyPlacementToAllPoses, EveryPoseOfEveryTrackTakesTheTransform) {
         ASSERT_NE(c, nullptr);
         EXPECT_NEAR(c->startTransform().translate().y, 4, 1e-9);
     }
+}
+
+}  // namespace track_bookkeeping_test
+
+namespace track_bookkeeping_test {
+
+// An older project's track: every segment has a group record for the group node and an element
+// naming the group, beside the elements of the group's members a and b.
+struct OldGroups : ManagerScene {
+    AnimTrack* track;
+    Group* node;
+    ObjectP* a;
+    ObjectP* b;
+    explicit OldGroups(const std::string& groupName = "G", int segments = 2) {
+        track = addTrack("Set", AnimTrack::kObjectTrack);
+        a = object("a");
+        b = object("b");
+        object("after");
+        node = new Group(&scene, groupName.c_str());
+        track->setMembers({a, b});
+        for (int i = 0; i < segments; ++i) {
+            AnimTrackSegment* s = i == 0 ? track->segmentAt(0) : track->appendPose();
+            s->addObjectElements({a, b});
+            s->addEmptyElement()->setGroup(node);
+            auto record = std::make_unique<AnimGroup>(&scene, groupName.c_str(), 1);
+            record->setGroupNode(node);
+            record->addMember(a);
+            record->addMember(b);
+            s->groups().push_back(std::move(record));
+        }
+    }
+    std::string objectOrder() {
+        std::string out;
+        for (SceneMember* m : scene.memberList(SceneX::kObjectList))
+            if (m != nullptr && m != track->node())
+                out += std::string(out.empty() ? "" : ",") + m->name();
+        return out;
+    }
+};
+
+TEST(ConvertElementGroups, OneNullPerGroupSharedBySegmentsParentOfTheMembers) {
+    OldGroups o;
+    EXPECT_EQ(o.manager.convertElementGroups(), 0);
+    Object* null = o.scene.findObject("Updated G");
+    ASSERT_NE(null, nullptr);
+    // Handed the place one below the first member's, after which the scene inserts.
+    EXPECT_EQ(o.objectOrder(), "a,b,Updated G,after");
+    EXPECT_EQ(o.a->parent(), null);
+    EXPECT_EQ(o.b->parent(), null);
+    EXPECT_EQ(memberNames(*o.track), "Set,a,Updated G,b");
+    for (AnimTrackSegment* s : o.track->segments()) {
+        EXPECT_TRUE(s->groups().empty());
+        for (const auto& c : s->elementCaches()) {
+            EXPECT_EQ(c->group(), nullptr);
+            EXPECT_EQ(c->parentMember(), null);
+        }
+        EXPECT_EQ(s->elementCaches()[2]->groupType(), 1);
+    }
+    EXPECT_EQ(o.track->animType(), AnimTrack::kPerTrack);
+}
+
+TEST(ConvertElementGroups, PerTrackTurnsPerSegmentWhenAnElementIsAdded) {
+    OldGroups o;
+    o.track->segmentAt(1)->addEmptyElement();
+    o.manager.convertElementGroups();
+    EXPECT_EQ(o.track->animType(), AnimTrack::kPerSegment);
+}
+
+TEST(ConvertElementGroups, UpdatedNamesOfLongGroupNamesFitTheNameLimit) {
+    const std::string longName(250, 'g');
+    OldGroups o(longName, 1);
+    o.manager.convertElementGroups();
+    const std::string expected = "Updated " + longName.substr(0, 247);
+    Object* null = o.scene.findObject(expected.c_str());
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(o.a->parent(), null);
 }
 
 }  // namespace track_bookkeeping_test
