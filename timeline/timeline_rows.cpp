@@ -1,6 +1,7 @@
 #include "timeline/timeline_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
@@ -140,4 +141,26 @@ void LumiMultiTrackControl::clearRows() {
 
 void LumiMultiTrackControl::removeRow(int i) {
     if (i >= 0 && i < rowCount()) rows_.erase(rows_.begin() + i);
+}
+
+bool LumiTrackControl::isSpanFree(int first, int last, int skipFrom, int skipTo) const {
+    for (int i = 0; i < barCount(); ++i) {
+        if (i >= skipFrom && i <= skipTo) continue;
+        const AnimTrackSegment* s = bars_[static_cast<size_t>(i)]->segment();
+        if (s != nullptr && s->startFrame() <= last && s->endFrame() >= first) return false;
+    }
+    return true;
+}
+
+void LumiMultiTrackControl::setGeometry(int firstVisibleFrame, double pixelsPerFrame) {
+    firstVisibleFrame_ = firstVisibleFrame;
+    if (pixelsPerFrame > 0.0 && std::isfinite(pixelsPerFrame)) pixelsPerFrame_ = pixelsPerFrame;
+}
+
+int LumiMultiTrackControl::frameAtPixel(int x) const {
+    return firstVisibleFrame_ + static_cast<int>(std::floor(x / pixelsPerFrame_));
+}
+
+int LumiMultiTrackControl::pixelOfFrame(int frame) const {
+    return static_cast<int>(std::lround((frame - firstVisibleFrame_) * pixelsPerFrame_));
 }

@@ -20,6 +20,7 @@ class AnimTrack;
 class Camera;
 class LumiMultiTrackControl;
 class LumiTrackControl;
+class LumiTrackSegmentControl;
 class Object;
 class SceneMember;
 class SceneX;
@@ -216,6 +217,47 @@ class LumiTrackManager : public CommandEnabler {
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
 
+    // --- moving and resizing segments ---
+    // A movement not yet decided by the bars of a multi-row drag.
+    static constexpr int kUndecided = -10000;
+    void setMarkerFrames(std::vector<int> frames) { markerFrames_ = std::move(frames); }
+    const std::vector<int>& markerFrames() const { return markerFrames_; }
+    // The nearest marker closer than a fiftieth of the visible span (the first of equally near
+    // ones), else the frame.
+    int snapToMarker(int frame) const;
+    // Every bar's segment rescaled: start and end times the factor, rounded: 0.
+    int scaleSegmentTimes(double factor);
+    // Drags: mode 0 none, 1 start edge, 2 end edge, 3 the whole segment (with the selected bars
+    // of other rows); edge drags carry other rows only with multiRow. Records where every taking
+    // part bar starts from: 0.
+    int beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode, bool multiRow);
+    // One step: the taking part bars agree on the movement of least magnitude, then apply it: 0.
+    int dragSegments(int pointerX, LumiTrackSegmentControl* clicked, bool multiRow);
+    // The start edge to a new frame (explicitStart, or the pointer offset in pixels from the
+    // drag start), limited by the segment's end, frame 0 and the previous neighbour, which
+    // follows when linked or pushed; scale rescales the row's selected run about its end.
+    // agreed: none, kUndecided (the movement is written, nothing changes) or the movement to
+    // apply. 0; -1 when no row holds the bar.
+    int moveSegmentStart(LumiTrackSegmentControl* bar, int startAt, int endAt, int previousStart,
+                         int previousEnd, bool linkedPrevious, bool pushPrevious, int offset,
+                         int explicitStart, bool snap, bool scale, int* agreed);
+    // The mirror of moveSegmentStart; explicitEnd is the frame after the new end.
+    int moveSegmentEnd(LumiTrackSegmentControl* bar, int startAt, int endAt, int nextStart,
+                       int nextEnd, bool linkedNext, bool pushNext, int offset, int explicitEnd,
+                       bool snap, bool scale, int* agreed);
+    // The bar's group (firstBar..lastBar) moved by the pointer offset, blocked by or pushing into
+    // its neighbours, or jumping over them into free room: 0; -1 when no row holds the bar.
+    int moveSegments(LumiTrackSegmentControl* bar, int startAt, int endAt,
+                     LumiTrackSegmentControl* firstBar, int firstIndex,
+                     LumiTrackSegmentControl* lastBar, int lastIndex, int offset,
+                     bool& linkedPrevious, int previousStart, int previousEnd, bool& linkedNext,
+                     int nextStart, int nextEnd, bool snap, int* agreed);
+    // The control panel's typed start and end of the row's current segment.
+    int setRowSegmentStart(LumiTrackSegmentControl* bar, int frame);
+    int setRowSegmentEnd(LumiTrackSegmentControl* bar, int frameAfterEnd);
+    // The movement several bars agree on: the least in magnitude, 0 when none decided.
+    static int combineDragAnswers(const std::vector<int>& answers);
+
     // --- bookkeeping for object commands, undo and set-up ---
     // Every track in scene order, then (withNodes) the node of every track that has one.
     void collectTracksAndNodes(std::vector<SceneMember*>& out, bool withNodes) const;
@@ -271,6 +313,9 @@ class LumiTrackManager : public CommandEnabler {
                   int evalMode);
     void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
     bool repairRow(LumiTrackControl& row);
+    LumiTrackControl* rowOfBar(const LumiTrackSegmentControl* bar, int* indexOut) const;
+    int scaleSelectedRun(LumiTrackControl& row, bool atStart, int offset, int* agreed);
+    int runDragHandler(LumiTrackSegmentControl* bar, int offset, bool multiRow, int* agreed);
     void recomputeOneTrack(AnimTrack& track, int segmentIndex,
                            std::unordered_set<const AnimTrack*>& done);
     int sceneTrackIndex(const AnimTrack* track) const;
@@ -295,6 +340,9 @@ class LumiTrackManager : public CommandEnabler {
     std::vector<std::vector<uint8_t>> capturedSegments_;
     std::vector<std::string> capturedSelection_;
     std::string presetRoot_ = animationPresetRoot();
+    std::vector<int> markerFrames_;
+    int dragAnchor_ = 0;
+    int dragMode_ = 0;
 };
 
 // Asks through the timeline's question service; without one the last button is the answer.
