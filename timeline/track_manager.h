@@ -15,6 +15,7 @@
 #include "scene/node_transform.h"
 #include "timeline/animation_presets.h"
 
+class AnimElementCache;
 class AnimGlobals;
 class AnimTrack;
 class Camera;
@@ -217,6 +218,34 @@ class LumiTrackManager : public CommandEnabler {
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
 
+    // --- selection between the scene and the timeline ---
+    // The object's element in its track's segment at the current frame (the first or last
+    // segment outside them); none without a track, segment or element.
+    AnimElementCache* elementCacheOfObject(Object* object) const;
+    // The first row whose track refers to the object over all frames, its index out.
+    LumiTrackControl* trackRowOfObject(Object* object, int* indexOut) const;
+    void addObjectToItsTrack(Object* object, bool regroup);
+    // The last of the track's members at the current frame hanging right under its node.
+    Object* memberUnderTrackNode(int trackIndex) const;
+    LumiTrackControl* trackRowByDisplayName(const std::string& name) const;
+    int indexOfRowByDisplayName(const std::string& name) const;
+    // The row the selection means and the object it stands for (walkUp: a character's text
+    // block, a fragment's object); else the first selected non-camera row (fallBackToRow); else,
+    // in set mode, the current set's row.
+    LumiTrackControl* trackOfSelectedObject(int* rowOut, Object** objectOut, bool fallBackToRow,
+                                            bool walkUp) const;
+    LumiTrackSegmentControl* firstCurrentSegmentBar() const;
+    // Every track's active flag; the bars of the row (of every row for none).
+    void clearTimelineSelection(LumiTrackControl* only);
+    // Selects the rows and the bars at the current frame of what the scene selection animates;
+    // the first such bar becomes current, else the one that was: 0.
+    int syncSelectionToTimeline();
+    // The scene selection becomes the members of the selected rows at the current frame (each
+    // toggled, last row first), less the given object: 0.
+    int selectObjectsOfSelectedRows(Object* except);
+    int selectObjectsOfTrack(AnimTrack* track, bool keep, bool includeFirst);
+    int currentSetIndex() const { return currentSetIndex_; }
+
     // --- moving and resizing segments ---
     // A movement not yet decided by the bars of a multi-row drag.
     static constexpr int kUndecided = -10000;
@@ -341,6 +370,7 @@ class LumiTrackManager : public CommandEnabler {
     std::vector<std::string> capturedSelection_;
     std::string presetRoot_ = animationPresetRoot();
     std::vector<int> markerFrames_;
+    int currentSetIndex_ = 0;
     int dragAnchor_ = 0;
     int dragMode_ = 0;
 };
