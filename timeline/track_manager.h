@@ -54,9 +54,18 @@ class LumiTrackManager : public CommandEnabler {
     bool keepInRange() const { return keepInRange_; }
     void setKeepInRange(bool on) { keepInRange_ = on; }
     bool simulationOn() const { return SimulationOn; }
-    void setSimulationOn(bool on) { SimulationOn = on; }
+    // A change marks every flag to rebuild.
+    void setSimulationOn(bool on);
+    void markFlagObjectsDirty();
     bool setMode() const { return setMode_; }
-    void setSetMode(bool on) { setMode_ = on; }
+    // On: the set index goes to 0 and the scene's first track becomes the "Objects" set (made
+    // when there is none, with a first segment of one second), given a null "Objects" as its
+    // node when it has none.
+    void setSetMode(bool on);
+    // Copies every member of the source into the main scene; the copied objects go under the
+    // first, in their order where the anchor stood (at the end without one). When the first copy
+    // is not the expected name everything the copy added is deleted again: -1 after a notice.
+    int importObjects(SceneX* source, Object* anchor, const char* expectedName);
     bool poseAdjustOption() const { return poseAdjustOption_; }
     void setPoseAdjustOption(bool on) { poseAdjustOption_ = on; }
     // The quality warp boxes are measured at: the renderer's while it renders, else preview.
