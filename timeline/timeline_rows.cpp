@@ -164,3 +164,24 @@ int LumiMultiTrackControl::frameAtPixel(int x) const {
 int LumiMultiTrackControl::pixelOfFrame(int frame) const {
     return static_cast<int>(std::lround((frame - firstVisibleFrame_) * pixelsPerFrame_));
 }
+
+void LumiTrackControl::selectSegmentBar(LumiTrackSegmentControl* bar, bool select, bool extend) {
+    const int at = indexOfSegmentControl(bar);
+    if (at < 0) return;
+    if (!extend) {
+        for (auto& b : bars_)
+            b->select(false);
+        bar->select(select);
+        return;
+    }
+    if (!select) {
+        bar->select(false);
+        return;
+    }
+    const int first = firstSelectedSegment();
+    const int last = lastSelectedSegment();
+    const int from = first < 0 ? at : std::min(first, at);
+    const int to = last < 0 ? at : std::max(last, at);
+    for (int i = from; i <= to; ++i)
+        bars_[static_cast<size_t>(i)]->select(true);
+}

@@ -68,6 +68,9 @@ class LumiTrackControl {
     // Clearing the row's own selection clears its bars' too.
     void setSelected(bool on);
     void selectAllBars(bool on);
+    // A click: without extend only the bar takes the select state; with extend and select the
+    // run from the row's selection to the bar is selected.
+    void selectSegmentBar(LumiTrackSegmentControl* bar, bool select, bool extend);
 
     // One bar per segment of the track, in segment order, keeping the segments' selection.
     void rebuildBars();

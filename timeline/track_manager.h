@@ -227,6 +227,19 @@ class LumiTrackManager : public CommandEnabler {
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
 
+    // --- row selection and segment navigation ---
+    // Selects the given row, or (extend) the range from the selected rows to it; none clears the
+    // row selection. selectObjects makes the rows' nodes the scene selection: 0.
+    int selectTrackRows(LumiTrackControl* row, int unused, bool extend, bool selectObjects);
+    int selectTrackRowAt(int index);
+    // A click on a bar: the bar (or, with extend, a run to it) selected, the current mark kept on
+    // a still-selected bar, else given to the row's first selected bar; none clears everything.
+    int selectSegment(LumiTrackSegmentControl* bar, bool select, bool extend, bool refreshControls);
+    // The selection stepped to the next (previous) bar at least a frame long; past the last
+    // such bar everything is cleared: 0.
+    int selectNextSegment(LumiTrackControl* row, bool extend);
+    int selectPreviousSegment(LumiTrackControl* row, bool extend);
+
     // --- selection between the scene and the timeline ---
     // The object's element in its track's segment at the current frame (the first or last
     // segment outside them); none without a track, segment or element.
@@ -351,6 +364,7 @@ class LumiTrackManager : public CommandEnabler {
                   int evalMode);
     void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
     bool repairRow(LumiTrackControl& row);
+    int stepSegmentSelection(LumiTrackControl* row, bool extend, int step);
     LumiTrackControl* rowOfBar(const LumiTrackSegmentControl* bar, int* indexOut) const;
     int scaleSelectedRun(LumiTrackControl& row, bool atStart, int offset, int* agreed);
     int runDragHandler(LumiTrackSegmentControl* bar, int offset, bool multiRow, int* agreed);
