@@ -493,3 +493,43 @@ int LumiTrackManager::dragSegments(int pointerX, LumiTrackSegmentControl* clicke
     }
     return 0;
 }
+
+int LumiTrackManager::endSegmentDrag(LumiTrackSegmentControl* clicked, bool multiRow) {
+    LumiTrackControl* clickedRow = rowOfBar(clicked, nullptr);
+    if (clickedRow == nullptr) return 0;
+    // A bar changed when its segment no longer has the span it had when the drag began.
+    auto moved = [](const LumiTrackSegmentControl* b) {
+        const AnimTrackSegment* s = b->segment();
+        return s != nullptr && (s->startFrame() != b->drag.start || s->endFrame() != b->drag.end);
+    };
+    bool changed = false;
+    if (dragMode_ == 3 || (dragMode_ != 0 && multiRow)) {
+        for (int r = 0; r < timelineControl_->rowCount(); ++r) {
+            LumiTrackControl* row = timelineControl_->row(r);
+            if (row != clickedRow && row->firstSelectedSegment() < 0) continue;
+            for (int i = 0; i < row->barCount(); ++i)
+                changed = changed || moved(row->segmentControl(i));
+            row->sortSegmentBars();
+        }
+    } else {
+        changed = moved(clicked);
+    }
+    if (changed) {
+        int first = -1;
+        int last = -1;
+        for (int r = 0; r < timelineControl_->rowCount(); ++r) {
+            if (!timelineControl_->row(r)->hasSelectedSegment()) continue;
+            if (first < 0) first = r;
+            last = r;
+        }
+        if (first < 0) {
+            recomputeTracks(clickedRow);
+        } else {
+            for (int r = first; r <= last; ++r)
+                recomputeTracks(timelineControl_->row(r));
+        }
+        updateAnimation(sceneCurrentFrame(), true, 0, true);
+    }
+    dragMode_ = 0;
+    return 0;
+}

@@ -303,6 +303,9 @@ class LumiTrackManager : public CommandEnabler {
                      LumiTrackSegmentControl* lastBar, int lastIndex, int offset,
                      bool& linkedPrevious, int previousStart, int previousEnd, bool& linkedNext,
                      int nextStart, int nextEnd, bool snap, int* agreed);
+    // The mouse up: the rows that took part put in time order; when a segment moved, the
+    // selected rows (or the clicked bar's row) recomputed and the scene re-evaluated: 0.
+    int endSegmentDrag(LumiTrackSegmentControl* clicked, bool multiRow);
     // The control panel's typed start and end of the row's current segment.
     int setRowSegmentStart(LumiTrackSegmentControl* bar, int frame);
     int setRowSegmentEnd(LumiTrackSegmentControl* bar, int frameAfterEnd);

@@ -192,3 +192,39 @@ TEST(SegmentDrag, WholeSegmentsPushLinkedNeighboursOrJumpIntoFreeRoom) {
 }
 
 }  // namespace segment_drag_test
+
+namespace segment_drag_test {
+
+TEST(EndSegmentDrag, RecomputesTheRowsThatTookPartOnlyWhenSomethingMoved) {
+    struct Case {
+        int mode;
+        bool select;  // the first bar of every row selected
+        int offset;
+        int recomputes;  // one per segment of each recomputed row
+    };
+    const Case cases[] = {
+        {1, false, 3, 1},  // one bar: its row alone (one segment)
+        {1, false, 0, 0},  // no movement: nothing
+        {3, true, 5, 1 + 2 + 3},
+        {3, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DragScene m;
+        m.trackOf("A", "P10-19");
+        m.trackOf("B", "P10-19 P40-49");
+        m.trackOf("C", "P10-19 P40-49 P60-69");
+        m.rebuild();
+        if (c.select)
+            for (int r = 0; r < 3; ++r)
+                m.selectBars(r, {0});
+        m.drag(0, 0, c.mode, c.offset);
+        timeline_test::segmentLog().clear();
+        EXPECT_EQ(m.manager.endSegmentDrag(m.bar(0, 0), false), 0);
+        int recomputes = 0;
+        for (const std::string& line : timeline_test::segmentLog())
+            recomputes += line.rfind("recompute", 0) == 0;
+        EXPECT_EQ(recomputes, c.recomputes) << c.mode << " by " << c.offset;
+    }
+}
+
+}  // namespace segment_drag_test
