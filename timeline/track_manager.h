@@ -312,6 +312,26 @@ class LumiTrackManager : public CommandEnabler {
     // The movement several bars agree on: the least in magnitude, 0 when none decided.
     static int combineDragAnswers(const std::vector<int>& answers);
 
+    // --- track membership ---
+    // Puts the objects into the track at the index (-1: a new "Object Track.1"), each next to
+    // the reference (then the object before it) under the parent the rules decide, taken out of
+    // the track that had it first: 0.
+    int addObjectsToTrack(int trackIndex, const std::vector<Object*>& objects, Object* reference,
+                          bool insertAfter, bool keepParent);
+    // The objects from the index to the end of the list get one new track (or one each),
+    // recomputed once, then the scene is evaluated: 0.
+    int ensureObjectTrack(int firstIndex, int option, bool onePerObject);
+    // Every selection-unit object without a track goes into one new track: 0.
+    int trackUntrackedObjects();
+    // The object joins the segments of the track that refers to it; that row is recomputed.
+    int extendTrackOfObject(Object* object);
+    // A duplicate next to the object at afterIndex (the last object when there is none).
+    int addDuplicateToTrack(Object* duplicate, int sourceIndex, int trackIndex, int afterIndex,
+                            bool insertAfter);
+    // Tracks of older projects: a null of the track's name as node (the track named with
+    // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
+    int giveTracksNodes();
+
     // --- bookkeeping for object commands, undo and set-up ---
     // Every track in scene order, then (withNodes) the node of every track that has one.
     void collectTracksAndNodes(std::vector<SceneMember*>& out, bool withNodes) const;
