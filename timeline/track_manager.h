@@ -18,6 +18,7 @@
 class AnimElementCache;
 class AnimGlobals;
 class AnimTrack;
+class AnimTrackSegment;
 class Camera;
 class LumiMultiTrackControl;
 class LumiTrackControl;
@@ -331,6 +332,18 @@ class LumiTrackManager : public CommandEnabler {
     // Tracks of older projects: a null of the track's name as node (the track named with
     // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
     int giveTracksNodes();
+
+    // --- creating segments on a row ---
+    // A segment of the kind over first..last in the row's track (a pose only where no segment
+    // lies under first, or inside a transition holding its whole span), with the track's warp,
+    // the parent of parentSource and the settings of the source bar's segment; bars made for it
+    // and for neighbours the track made: 0, or -1 when refused.
+    int insertSegment(LumiTrackControl* row, int kind, int first, int last,
+                      LumiTrackSegmentControl* sourceBar, bool select, bool copy,
+                      const AnimTrackSegment* parentSource);
+    int insertPose(LumiTrackControl* row, int first, int last, int sourceIndex, bool select);
+    int insertTransition(LumiTrackControl* row, int first, int last,
+                         const AnimTrackSegment* parentSource);
 
     // --- bookkeeping for object commands, undo and set-up ---
     // Every track in scene order, then (withNodes) the node of every track that has one.
