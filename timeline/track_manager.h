@@ -376,6 +376,40 @@ class LumiTrackManager : public CommandEnabler {
     // syncFragmentPlacements for each object that has fragments and shows them.
     void syncFragmentPlacementsOf(const std::vector<Object*>& objects, bool fromFragments);
 
+    // Single-segment presets: pose (settings and action), pose action, transition (sequence,
+    // path and action) and path action.
+    enum class SegmentPreset { Pose, PoseAction, Transition, PathAction };
+    // The row's first selected segment's blocks to the preset (nothing for a segment of the
+    // wrong kind): 0; -1 without a row or when the file could not be written (with a notice).
+    int saveSegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
+    int savePosePreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::Pose);
+    }
+    int savePoseActionPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::PoseAction);
+    }
+    int saveTransitionPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::Transition);
+    }
+    int savePathActionPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::PathAction);
+    }
+    // Reads the preset into fresh settings and gives them to the row's first selected segment
+    // when it is of the preset's kind: 0; -1 without a row or file; the reader's failing result.
+    int applySegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
+    int applyPosePreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::Pose);
+    }
+    int applyPoseActionPreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::PoseAction);
+    }
+    int applyTransitionPreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::Transition);
+    }
+    int applyPathActionPreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::PathAction);
+    }
+
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
 
