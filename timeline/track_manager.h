@@ -345,6 +345,14 @@ class LumiTrackManager : public CommandEnabler {
     int insertTransition(LumiTrackControl* row, int first, int last,
                          const AnimTrackSegment* parentSource);
 
+    // --- conversion to the current animation format ---
+    // The row (-1: the first selected) converted after asking when it is an object track of the
+    // older model: false only when the user cancelled.
+    bool confirmConvertTrack(int rowIndex);
+    // Every segment of the track's rows (of every row for none) brought to the current format,
+    // then every track recomputed: 0.
+    int convertTracks(AnimTrack* track);
+
     // --- bookkeeping for object commands, undo and set-up ---
     // Every track in scene order, then (withNodes) the node of every track that has one.
     void collectTracksAndNodes(std::vector<SceneMember*>& out, bool withNodes) const;
