@@ -1,6 +1,7 @@
 #include "timeline/timeline_rows.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
@@ -140,4 +141,47 @@ void LumiMultiTrackControl::clearRows() {
 
 void LumiMultiTrackControl::removeRow(int i) {
     if (i >= 0 && i < rowCount()) rows_.erase(rows_.begin() + i);
+}
+
+bool LumiTrackControl::isSpanFree(int first, int last, int skipFrom, int skipTo) const {
+    for (int i = 0; i < barCount(); ++i) {
+        if (i >= skipFrom && i <= skipTo) continue;
+        const AnimTrackSegment* s = bars_[static_cast<size_t>(i)]->segment();
+        if (s != nullptr && s->startFrame() <= last && s->endFrame() >= first) return false;
+    }
+    return true;
+}
+
+void LumiMultiTrackControl::setGeometry(int firstVisibleFrame, double pixelsPerFrame) {
+    firstVisibleFrame_ = firstVisibleFrame;
+    if (pixelsPerFrame > 0.0 && std::isfinite(pixelsPerFrame)) pixelsPerFrame_ = pixelsPerFrame;
+}
+
+int LumiMultiTrackControl::frameAtPixel(int x) const {
+    return firstVisibleFrame_ + static_cast<int>(std::floor(x / pixelsPerFrame_));
+}
+
+int LumiMultiTrackControl::pixelOfFrame(int frame) const {
+    return static_cast<int>(std::lround((frame - firstVisibleFrame_) * pixelsPerFrame_));
+}
+
+void LumiTrackControl::selectSegmentBar(LumiTrackSegmentControl* bar, bool select, bool extend) {
+    const int at = indexOfSegmentControl(bar);
+    if (at < 0) return;
+    if (!extend) {
+        for (auto& b : bars_)
+            b->select(false);
+        bar->select(select);
+        return;
+    }
+    if (!select) {
+        bar->select(false);
+        return;
+    }
+    const int first = firstSelectedSegment();
+    const int last = lastSelectedSegment();
+    const int from = first < 0 ? at : std::min(first, at);
+    const int to = last < 0 ? at : std::max(last, at);
+    for (int i = from; i <= to; ++i)
+        bars_[static_cast<size_t>(i)]->select(true);
 }

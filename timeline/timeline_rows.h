@@ -22,6 +22,30 @@ class LumiTrackSegmentControl {
     void setCurrent(bool on);
     bool isPose() const;
 
+    // What a drag starts from: the segment's frames, the moved group's first and last bars and
+    // their indices, the neighbours' frames and whether each touched the group, and the bar's
+    // running pixel offset.
+    struct DragStart {
+        int start = 0;
+        int end = -1;
+        LumiTrackSegmentControl* firstBar = nullptr;
+        int firstIndex = -1;
+        LumiTrackSegmentControl* lastBar = nullptr;
+        int lastIndex = -1;
+        int previousStart = -1;
+        int previousEnd = -1;
+        bool linkedPrevious = false;
+        int nextStart = -1;
+        int nextEnd = -1;
+        bool linkedNext = false;
+        int pixelOffset = 0;
+        bool freeMove = false;
+        bool blocked = false;
+        bool scale = false;
+        int mode = 0;
+    };
+    DragStart drag;
+
   private:
     AnimTrackSegment* segment_;
     bool selected_ = false;
@@ -44,6 +68,9 @@ class LumiTrackControl {
     // Clearing the row's own selection clears its bars' too.
     void setSelected(bool on);
     void selectAllBars(bool on);
+    // A click: without extend only the bar takes the select state; with extend and select the
+    // run from the row's selection to the bar is selected.
+    void selectSegmentBar(LumiTrackSegmentControl* bar, bool select, bool extend);
 
     // One bar per segment of the track, in segment order, keeping the segments' selection.
     void rebuildBars();
@@ -54,6 +81,11 @@ class LumiTrackControl {
     void deleteSegmentsInRange(int first, int last);
     // Puts the bars and the track's segments in start-frame order.
     void sortSegmentBars();
+    // Whether no segment of the row meets first..last, the bars from..to left out (none: -1).
+    bool isSpanFree(int first, int last, int skipFrom = -1, int skipTo = -1) const;
+    LumiTrackSegmentControl* firstSelectedBar() const {
+        return segmentControl(firstSelectedSegment());
+    }
 
   private:
     AnimTrack* track_;
@@ -62,6 +94,12 @@ class LumiTrackControl {
 
 class LumiMultiTrackControl {
   public:
+    // The frames under pixels and back: frame f begins at (f - first visible) x pixels per
+    // frame; a bar's right edge lies at the frame after its last.
+    void setGeometry(int firstVisibleFrame, double pixelsPerFrame);
+    int frameAtPixel(int x) const;
+    int pixelOfFrame(int frame) const;
+
     int rowCount() const { return static_cast<int>(rows_.size()); }
     LumiTrackControl* row(int i) const;
     int indexOfRow(const LumiTrackControl* row) const;
@@ -75,4 +113,6 @@ class LumiMultiTrackControl {
 
   private:
     std::vector<std::unique_ptr<LumiTrackControl>> rows_;
+    int firstVisibleFrame_ = 0;
+    double pixelsPerFrame_ = 1.0;
 };

@@ -4,6 +4,7 @@
 
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "core/name_table.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"

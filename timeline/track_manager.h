@@ -11,14 +11,18 @@
 #include <vector>
 
 #include "core/command_enabler.h"
+#include "core/name_handle.h"
 #include "scene/node_transform.h"
 #include "timeline/animation_presets.h"
 
+class AnimElementCache;
 class AnimGlobals;
 class AnimTrack;
+class AnimTrackSegment;
 class Camera;
 class LumiMultiTrackControl;
 class LumiTrackControl;
+class LumiTrackSegmentControl;
 class Object;
 class SceneMember;
 class SceneX;
@@ -51,9 +55,18 @@ class LumiTrackManager : public CommandEnabler {
     bool keepInRange() const { return keepInRange_; }
     void setKeepInRange(bool on) { keepInRange_ = on; }
     bool simulationOn() const { return SimulationOn; }
-    void setSimulationOn(bool on) { SimulationOn = on; }
+    // A change marks every flag to rebuild.
+    void setSimulationOn(bool on);
+    void markFlagObjectsDirty();
     bool setMode() const { return setMode_; }
-    void setSetMode(bool on) { setMode_ = on; }
+    // On: the set index goes to 0 and the scene's first track becomes the "Objects" set (made
+    // when there is none, with a first segment of one second), given a null "Objects" as its
+    // node when it has none.
+    void setSetMode(bool on);
+    // Copies every member of the source into the main scene; the copied objects go under the
+    // first, in their order where the anchor stood (at the end without one). When the first copy
+    // is not the expected name everything the copy added is deleted again: -1 after a notice.
+    int importObjects(SceneX* source, Object* anchor, const char* expectedName);
     bool poseAdjustOption() const { return poseAdjustOption_; }
     void setPoseAdjustOption(bool on) { poseAdjustOption_ = on; }
     // The quality warp boxes are measured at: the renderer's while it renders, else preview.
@@ -215,6 +228,196 @@ class LumiTrackManager : public CommandEnabler {
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
 
+    // --- row selection and segment navigation ---
+    // Selects the given row, or (extend) the range from the selected rows to it; none clears the
+    // row selection. selectObjects makes the rows' nodes the scene selection: 0.
+    int selectTrackRows(LumiTrackControl* row, int unused, bool extend, bool selectObjects);
+    int selectTrackRowAt(int index);
+    // A click on a bar: the bar (or, with extend, a run to it) selected, the current mark kept on
+    // a still-selected bar, else given to the row's first selected bar; none clears everything.
+    int selectSegment(LumiTrackSegmentControl* bar, bool select, bool extend, bool refreshControls);
+    // The selection stepped to the next (previous) bar at least a frame long; past the last
+    // such bar everything is cleared: 0.
+    int selectNextSegment(LumiTrackControl* row, bool extend);
+    int selectPreviousSegment(LumiTrackControl* row, bool extend);
+
+    // --- selection between the scene and the timeline ---
+    // The object's element in its track's segment at the current frame (the first or last
+    // segment outside them); none without a track, segment or element.
+    AnimElementCache* elementCacheOfObject(Object* object) const;
+    // The first row whose track refers to the object over all frames, its index out.
+    LumiTrackControl* trackRowOfObject(Object* object, int* indexOut) const;
+    void addObjectToItsTrack(Object* object, bool regroup);
+    // The last of the track's members at the current frame hanging right under its node.
+    Object* memberUnderTrackNode(int trackIndex) const;
+    LumiTrackControl* trackRowByDisplayName(const std::string& name) const;
+    int indexOfRowByDisplayName(const std::string& name) const;
+    // The row the selection means and the object it stands for (walkUp: a character's text
+    // block, a fragment's object); else the first selected non-camera row (fallBackToRow); else,
+    // in set mode, the current set's row.
+    LumiTrackControl* trackOfSelectedObject(int* rowOut, Object** objectOut, bool fallBackToRow,
+                                            bool walkUp) const;
+    LumiTrackSegmentControl* firstCurrentSegmentBar() const;
+    // Every track's active flag; the bars of the row (of every row for none).
+    void clearTimelineSelection(LumiTrackControl* only);
+    // Selects the rows and the bars at the current frame of what the scene selection animates;
+    // the first such bar becomes current, else the one that was: 0.
+    int syncSelectionToTimeline();
+    // The scene selection becomes the members of the selected rows at the current frame (each
+    // toggled, last row first), less the given object: 0.
+    int selectObjectsOfSelectedRows(Object* except);
+    int selectObjectsOfTrack(AnimTrack* track, bool keep, bool includeFirst);
+    int currentSetIndex() const { return currentSetIndex_; }
+
+    // --- moving and resizing segments ---
+    // A movement not yet decided by the bars of a multi-row drag.
+    static constexpr int kUndecided = -10000;
+    void setMarkerFrames(std::vector<int> frames) { markerFrames_ = std::move(frames); }
+    const std::vector<int>& markerFrames() const { return markerFrames_; }
+    // The nearest marker closer than a fiftieth of the visible span (the first of equally near
+    // ones), else the frame.
+    int snapToMarker(int frame) const;
+    // Every bar's segment rescaled: start and end times the factor, rounded: 0.
+    int scaleSegmentTimes(double factor);
+    // Drags: mode 0 none, 1 start edge, 2 end edge, 3 the whole segment (with the selected bars
+    // of other rows); edge drags carry other rows only with multiRow. Records where every taking
+    // part bar starts from: 0.
+    int beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode, bool multiRow);
+    // One step: the taking part bars agree on the movement of least magnitude, then apply it: 0.
+    int dragSegments(int pointerX, LumiTrackSegmentControl* clicked, bool multiRow);
+    // The start edge to a new frame (explicitStart, or the pointer offset in pixels from the
+    // drag start), limited by the segment's end, frame 0 and the previous neighbour, which
+    // follows when linked or pushed; scale rescales the row's selected run about its end.
+    // agreed: none, kUndecided (the movement is written, nothing changes) or the movement to
+    // apply. 0; -1 when no row holds the bar.
+    int moveSegmentStart(LumiTrackSegmentControl* bar, int startAt, int endAt, int previousStart,
+                         int previousEnd, bool linkedPrevious, bool pushPrevious, int offset,
+                         int explicitStart, bool snap, bool scale, int* agreed);
+    // The mirror of moveSegmentStart; explicitEnd is the frame after the new end.
+    int moveSegmentEnd(LumiTrackSegmentControl* bar, int startAt, int endAt, int nextStart,
+                       int nextEnd, bool linkedNext, bool pushNext, int offset, int explicitEnd,
+                       bool snap, bool scale, int* agreed);
+    // The bar's group (firstBar..lastBar) moved by the pointer offset, blocked by or pushing into
+    // its neighbours, or jumping over them into free room: 0; -1 when no row holds the bar.
+    int moveSegments(LumiTrackSegmentControl* bar, int startAt, int endAt,
+                     LumiTrackSegmentControl* firstBar, int firstIndex,
+                     LumiTrackSegmentControl* lastBar, int lastIndex, int offset,
+                     bool& linkedPrevious, int previousStart, int previousEnd, bool& linkedNext,
+                     int nextStart, int nextEnd, bool snap, int* agreed);
+    // The mouse up: the rows that took part put in time order; when a segment moved, the
+    // selected rows (or the clicked bar's row) recomputed and the scene re-evaluated: 0.
+    int endSegmentDrag(LumiTrackSegmentControl* clicked, bool multiRow);
+    // The control panel's typed start and end of the row's current segment.
+    int setRowSegmentStart(LumiTrackSegmentControl* bar, int frame);
+    int setRowSegmentEnd(LumiTrackSegmentControl* bar, int frameAfterEnd);
+    // The movement several bars agree on: the least in magnitude, 0 when none decided.
+    static int combineDragAnswers(const std::vector<int>& answers);
+
+    // --- track membership ---
+    // Puts the objects into the track at the index (-1: a new "Object Track.1"), each next to
+    // the reference (then the object before it) under the parent the rules decide, taken out of
+    // the track that had it first: 0.
+    int addObjectsToTrack(int trackIndex, const std::vector<Object*>& objects, Object* reference,
+                          bool insertAfter, bool keepParent);
+    // The objects from the index to the end of the list get one new track (or one each),
+    // recomputed once, then the scene is evaluated: 0.
+    int ensureObjectTrack(int firstIndex, int option, bool onePerObject);
+    // Every selection-unit object without a track goes into one new track: 0.
+    int trackUntrackedObjects();
+    // The object joins the segments of the track that refers to it; that row is recomputed.
+    int extendTrackOfObject(Object* object);
+    // A duplicate next to the object at afterIndex (the last object when there is none).
+    int addDuplicateToTrack(Object* duplicate, int sourceIndex, int trackIndex, int afterIndex,
+                            bool insertAfter);
+    // Tracks of older projects: a null of the track's name as node (the track named with
+    // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
+    int giveTracksNodes();
+
+    // --- creating segments on a row ---
+    // A segment of the kind over first..last in the row's track (a pose only where no segment
+    // lies under first, or inside a transition holding its whole span), with the track's warp,
+    // the parent of parentSource and the settings of the source bar's segment; bars made for it
+    // and for neighbours the track made: 0, or -1 when refused.
+    int insertSegment(LumiTrackControl* row, int kind, int first, int last,
+                      LumiTrackSegmentControl* sourceBar, bool select, bool copy,
+                      const AnimTrackSegment* parentSource);
+    int insertPose(LumiTrackControl* row, int first, int last, int sourceIndex, bool select);
+    int insertTransition(LumiTrackControl* row, int first, int last,
+                         const AnimTrackSegment* parentSource);
+
+    // --- conversion to the current animation format ---
+    // The row (-1: the first selected) converted after asking when it is an object track of the
+    // older model: false only when the user cancelled.
+    bool confirmConvertTrack(int rowIndex);
+    // Every segment of the track's rows (of every row for none) brought to the current format,
+    // then every track recomputed: 0.
+    int convertTracks(AnimTrack* track);
+
+    // --- bookkeeping for object commands, undo and set-up ---
+    // Every track in scene order, then (withNodes) the node of every track that has one.
+    void collectTracksAndNodes(std::vector<SceneMember*>& out, bool withNodes) const;
+    // Takes the objects out of every track (a top-level object stays, its descendants go; an
+    // object's fragment children go with it); reparent moves each released object whose parent
+    // is a top-level object to the root, keeping its world placement: 0.
+    int releaseObjectsFromTracks(const std::vector<NameHandle>& handles, int unused, bool reparent);
+    // In set mode no track is an orphan: false, nothing changed.
+    bool removeOrphanTracks(bool ask);
+    int removeUnusedElementGroups();
+    // Every row deleted (the rows forget their tracks unless deleteTracks, which deletes each
+    // track with its node); without a timeline control only deleteTracks does anything.
+    void clearTimelineRows(bool deleteTracks);
+    // As clearTimelineRows, the scene selection taken by name and put back for what survived.
+    void clearTimelineRowsKeepingSelection(bool withTracks);
+
+    // Older projects: every element group a segment uses becomes a null named "Updated " and
+    // the group's name (one per group, shared by the segments), parent of the group's members;
+    // a per-track track whose segments then differ in their elements becomes per-segment: 0.
+    int convertElementGroups();
+
+    // --- placements of characters and fragments in poses ---
+    // Every pose of every track places the object with the transform and flags: 0.
+    int applyPlacementToAllPoses(Object* object, const NodeTransform& transform, bool asStart,
+                                 bool markGroup, bool asTweak, bool resetTweak);
+    // In every pose of the object's track holding it: fromFragments, the object takes its first
+    // child's tweak; otherwise each fragment child's start follows the object's placement.
+    void syncFragmentPlacements(Object* object, bool fromFragments);
+    // syncFragmentPlacements for each object that has fragments and shows them.
+    void syncFragmentPlacementsOf(const std::vector<Object*>& objects, bool fromFragments);
+
+    // Single-segment presets: pose (settings and action), pose action, transition (sequence,
+    // path and action) and path action.
+    enum class SegmentPreset { Pose, PoseAction, Transition, PathAction };
+    // The row's first selected segment's blocks to the preset (nothing for a segment of the
+    // wrong kind): 0; -1 without a row or when the file could not be written (with a notice).
+    int saveSegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
+    int savePosePreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::Pose);
+    }
+    int savePoseActionPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::PoseAction);
+    }
+    int saveTransitionPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::Transition);
+    }
+    int savePathActionPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::PathAction);
+    }
+    // Reads the preset into fresh settings and gives them to the row's first selected segment
+    // when it is of the preset's kind: 0; -1 without a row or file; the reader's failing result.
+    int applySegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
+    int applyPosePreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::Pose);
+    }
+    int applyPoseActionPreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::PoseAction);
+    }
+    int applyTransitionPreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::Transition);
+    }
+    int applyPathActionPreset(LumiTrackControl* row, const std::string& name) {
+        return applySegmentPreset(row, name, SegmentPreset::PathAction);
+    }
+
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
 
@@ -239,6 +442,10 @@ class LumiTrackManager : public CommandEnabler {
                   int evalMode);
     void bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, double frame);
     bool repairRow(LumiTrackControl& row);
+    int stepSegmentSelection(LumiTrackControl* row, bool extend, int step);
+    LumiTrackControl* rowOfBar(const LumiTrackSegmentControl* bar, int* indexOut) const;
+    int scaleSelectedRun(LumiTrackControl& row, bool atStart, int offset, int* agreed);
+    int runDragHandler(LumiTrackSegmentControl* bar, int offset, bool multiRow, int* agreed);
     void recomputeOneTrack(AnimTrack& track, int segmentIndex,
                            std::unordered_set<const AnimTrack*>& done);
     int sceneTrackIndex(const AnimTrack* track) const;
@@ -263,6 +470,10 @@ class LumiTrackManager : public CommandEnabler {
     std::vector<std::vector<uint8_t>> capturedSegments_;
     std::vector<std::string> capturedSelection_;
     std::string presetRoot_ = animationPresetRoot();
+    std::vector<int> markerFrames_;
+    int currentSetIndex_ = 0;
+    int dragAnchor_ = 0;
+    int dragMode_ = 0;
 };
 
 // Asks through the timeline's question service; without one the last button is the answer.

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <cstdio>
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "anim/anim_globals.h"
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
+#include "core/alert_message.h"
 #include "objects/object_p.h"
 #include "scene/scene_x.h"
 #include "tests/anim/anim_track_test_support.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -80,6 +87,55 @@ struct ManagerScene {
             const int end = std::stoi(line.substr(dots + 2));
             if (!out.empty()) out += ' ';
             out += std::to_string(end - 100);
+        }
+        return out;
+    }
+};
+
+// A manager scene with a timeline control; alerts are captured.
+struct TimelineScene : ManagerScene {
+    LumiMultiTrackControl control;
+    TimelineScene() {
+        manager.setTimelineControl(&control);
+        alert().clear();
+        setAlertMessageHandler(captureAlert);
+    }
+    ~TimelineScene() { setAlertMessageHandler(nullptr); }
+    static std::string& alert() {
+        static std::string text;
+        return text;
+    }
+    static void captureAlert(const char* text, vlWindow*) { alert() = text; }
+    TimelineScene(const TimelineScene&) = delete;
+    TimelineScene& operator=(const TimelineScene&) = delete;
+
+    // A track of segments over the spans, "P" poses and "T" transitions ("P0-9 T10-19 P20-29").
+    AnimTrack* trackOf(const char* name, const std::string& spans) {
+        AnimTrack* t = addTrack(name, AnimTrack::kObjectTrack);
+        t->removeSegmentAt(0);
+        std::istringstream in(spans);
+        std::string s;
+        while (in >> s) {
+            int first = 0;
+            int last = 0;
+            std::sscanf(s.c_str() + 1, "%d-%d", &first, &last);
+            AnimTrackSegment* seg = s[0] == 'T' ? t->appendTransition() : t->appendPose();
+            seg->setStartFrame(first);
+            seg->setLength(last - first + 1);
+        }
+        return t;
+    }
+    void rebuild() { ASSERT_EQ(manager.rebuildTimeline(), 0); }
+    void selectBars(int row, std::initializer_list<int> bars) {
+        for (int b : bars)
+            control.row(row)->segmentControl(b)->select(true);
+    }
+    static std::string spans(const AnimTrack* t) {
+        std::string out;
+        for (const AnimTrackSegment* s : t->segments()) {
+            if (!out.empty()) out += ' ';
+            out += (s->isTransition() != 0 ? "T" : "P") + std::to_string(s->startFrame()) + "-" +
+                   std::to_string(s->endFrame());
         }
         return out;
     }

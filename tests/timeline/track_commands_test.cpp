@@ -19,54 +19,7 @@ namespace track_commands_test {
 
 using timeline_test::ManagerScene;
 
-std::string gAlert;
-void captureAlert(const char* text, vlWindow*) {
-    gAlert = text;
-}
-
-// A manager scene with a timeline control; alerts are captured.
-struct TimelineScene : ManagerScene {
-    LumiMultiTrackControl control;
-    TimelineScene() {
-        manager.setTimelineControl(&control);
-        gAlert.clear();
-        setAlertMessageHandler(captureAlert);
-    }
-    ~TimelineScene() { setAlertMessageHandler(nullptr); }
-    TimelineScene(const TimelineScene&) = delete;
-    TimelineScene& operator=(const TimelineScene&) = delete;
-
-    // A track of segments over the spans, "P" poses and "T" transitions ("P0-9 T10-19 P20-29").
-    AnimTrack* trackOf(const char* name, const std::string& spans) {
-        AnimTrack* t = addTrack(name, AnimTrack::kObjectTrack);
-        t->removeSegmentAt(0);
-        std::istringstream in(spans);
-        std::string s;
-        while (in >> s) {
-            int first = 0;
-            int last = 0;
-            std::sscanf(s.c_str() + 1, "%d-%d", &first, &last);
-            AnimTrackSegment* seg = s[0] == 'T' ? t->appendTransition() : t->appendPose();
-            seg->setStartFrame(first);
-            seg->setLength(last - first + 1);
-        }
-        return t;
-    }
-    void rebuild() { ASSERT_EQ(manager.rebuildTimeline(), 0); }
-    void selectBars(int row, std::initializer_list<int> bars) {
-        for (int b : bars)
-            control.row(row)->segmentControl(b)->select(true);
-    }
-    static std::string spans(const AnimTrack* t) {
-        std::string out;
-        for (const AnimTrackSegment* s : t->segments()) {
-            if (!out.empty()) out += ' ';
-            out += (s->isTransition() != 0 ? "T" : "P") + std::to_string(s->startFrame()) + "-" +
-                   std::to_string(s->endFrame());
-        }
-        return out;
-    }
-};
+using timeline_test::TimelineScene;
 
 TEST(TimelineRows, RowIShowsTrackIAfterRebuildAndCameraRowsComeFirst) {
     TimelineScene m;
@@ -208,7 +161,8 @@ TEST(SegmentDeletion, AOnlyTransitionSelectionIsRefusedInEveryRow) {
     m.selectBars(0, {0});
     m.selectBars(1, {1});
     m.manager.deleteSelectedSegments(false);
-    EXPECT_EQ(gAlert, "\rBefore deleting, you must select more than just a transition in track: B");
+    EXPECT_EQ(TimelineScene::alert(),
+              "\rBefore deleting, you must select more than just a transition in track: B");
     EXPECT_EQ(a->segmentCount(), 3);
     EXPECT_EQ(b->segmentCount(), 3);
 }
@@ -246,7 +200,7 @@ TEST(FlipSegments, SelectedRunsPlayBackwardsFromWhereTheyBegan) {
             m.selectBars(0, {b});
         EXPECT_EQ(m.manager.flipSelectedSegments(), c.result) << c.before;
         EXPECT_EQ(TimelineScene::spans(t), c.after) << c.before;
-        EXPECT_EQ(!gAlert.empty(), c.result != 0);
+        EXPECT_EQ(!TimelineScene::alert().empty(), c.result != 0);
         EXPECT_TRUE(m.manager.rowsMatchTracks());
     }
 }

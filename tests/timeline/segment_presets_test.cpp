@@ -1,0 +1,134 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "anim/anim_pose.h"
+#include "anim/anim_transition.h"
+#include "tests/support/scene_files.h"
+#include "tests/timeline/timeline_test_support.h"
+#include "timeline/animation_presets.h"
+
+namespace segment_presets_test {
+
+using Kind = LumiTrackManager::SegmentPreset;
+using timeline_test::TimelineScene;
+
+std::string readAll(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Real poses and transitions (the logging stand-ins have no settings blocks) on one row
+// "P0-9 T10-19 P20-29 T30-39 P40-49"; the first pose and transition carry settings that differ
+// from the defaults.
+struct PresetRow : TimelineScene {
+    AnimTrack* track;
+    explicit PresetRow(const std::string& root) {
+        registerAnimPoseClass();
+        registerAnimTransitionClass();
+        manager.setPresetRoot(root);
+        track = trackOf("A", "P0-9 T10-19 P20-29 T30-39 P40-49");
+        rebuild();
+        pose(0)->poseSettings.spread = 30;
+        pose(0)->pathAction.actionType = kActionSpin;
+        pose(0)->pathAction.endTime = 80;
+        transition(1)->sequence.overlap = 40;
+        // Chosen seeds: a seed of 0 is chosen afresh when the segment is recomputed.
+        pose(0)->poseSettings.shuffleSeed = 7;
+        pose(0)->poseSettings.distributeSeed = 7;
+        pose(0)->poseSettings.randomizeSeed = 7;
+        transition(1)->sequence.launchSeed = 7;
+        transition(1)->pathAction.startTime = 10;
+    }
+    AnimPose* pose(int i) { return dynamic_cast<AnimPose*>(track->segmentAt(i)); }
+    AnimTransition* transition(int i) { return dynamic_cast<AnimTransition*>(track->segmentAt(i)); }
+    LumiTrackControl* row() { return control.row(0); }
+    void selectOnly(int bar) {
+        row()->selectAllBars(false);
+        row()->segmentControl(bar)->select(true);
+    }
+};
+
+class SegmentPresets : public scene_files::WithSceneFiles<> {
+  protected:
+    std::string file(const char* category, const char* name) {
+        return path("Animator Presets") + "/" + category + "/" + name;
+    }
+};
+
+TEST_F(SegmentPresets, WrittenBlockByBlockAndReadBackIntoAnotherSegment) {
+    struct Case {
+        Kind kind;
+        const char* category;
+        int source;
+        int target;
+        const char* endLines;  // the blocks that close with an end line
+    };
+    const Case cases[] = {
+        {Kind::Pose, kPosePresets, 0, 2, "end AnimPoseSettings\n\n"},
+        {Kind::PoseAction, kPoseActionPresets, 0, 4, ""},
+        {Kind::Transition, kTransitionPresets, 1, 3, "end AnimSequenceParams\n\nend AnimPath\n\n"},
+        {Kind::PathAction, kPathActionPresets, 1, 3, ""},
+    };
+    for (const Case& c : cases) {
+        PresetRow m(path("Animator Presets"));
+        m.selectOnly(c.source);
+        ASSERT_EQ(m.manager.saveSegmentPreset(m.row(), "Mine", c.kind), 0);
+        const std::string saved = readAll(file(c.category, "Mine"));
+        ASSERT_FALSE(saved.empty()) << c.category;
+        // Block lines take one space; the end lines are the listed ones, the last block has none.
+        std::string ends;
+        std::istringstream lines(saved);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("end ", 0) == 0) {
+                ends += line + "\n\n";
+            } else if (!line.empty()) {
+                EXPECT_EQ(line[0], ' ') << c.category << ": " << line;
+            }
+        }
+        EXPECT_EQ(ends, c.endLines) << c.category;
+        // Applied to another segment of the kind, that segment saves the same bytes.
+        m.selectOnly(c.target);
+        EXPECT_EQ(m.manager.applySegmentPreset(m.row(), "Mine", c.kind), 0);
+        ASSERT_EQ(m.manager.saveSegmentPreset(m.row(), "Copy", c.kind), 0);
+        EXPECT_EQ(readAll(file(c.category, "Copy")), saved) << c.category;
+    }
+}
+
+TEST_F(SegmentPresets, TheWrongKindOfSegmentWritesAndTakesNothing) {
+    PresetRow m(path("Animator Presets"));
+    m.selectOnly(1);
+    EXPECT_EQ(m.manager.savePosePreset(m.row(), "Pose"), 0);
+    EXPECT_FALSE(std::filesystem::exists(file(kPosePresets, "Pose")));
+    m.selectOnly(1);
+    ASSERT_EQ(m.manager.saveTransitionPreset(m.row(), "T"), 0);
+    m.selectOnly(0);
+    EXPECT_EQ(m.manager.applyTransitionPreset(m.row(), "T"), 0);
+    EXPECT_DOUBLE_EQ(m.pose(0)->poseSettings.spread, 30);
+    EXPECT_EQ(m.manager.applyPosePreset(m.row(), "missing"), -1);
+    EXPECT_EQ(m.manager.applyPosePreset(nullptr, "T"), -1);
+    EXPECT_EQ(m.manager.savePosePreset(nullptr, "T"), -1);
+}
+
+TEST_F(SegmentPresets, APosePresetWithoutItsActionGivesTheDefaultAction) {
+    PresetRow m(path("Animator Presets"));
+    m.selectOnly(0);
+    ASSERT_EQ(m.manager.savePosePreset(m.row(), "Full"), 0);
+    const std::string full = readAll(file(kPosePresets, "Full"));
+    const size_t end = full.find("end AnimPoseSettings\n\n");
+    ASSERT_NE(end, std::string::npos);
+    std::ofstream(file(kPosePresets, "Short"), std::ios::binary)
+        << full.substr(0, end + std::string("end AnimPoseSettings\n\n").size());
+    m.selectOnly(0);
+    EXPECT_EQ(m.manager.applyPosePreset(m.row(), "Short"), 0);
+    EXPECT_DOUBLE_EQ(m.pose(0)->poseSettings.spread, 30);
+    EXPECT_EQ(m.pose(0)->pathAction.actionType, AnimPathAction().actionType);
+    EXPECT_DOUBLE_EQ(m.pose(0)->pathAction.endTime, 100);
+}
+
+}  // namespace segment_presets_test

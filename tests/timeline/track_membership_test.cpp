@@ -1,0 +1,111 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "anim/element_cache.h"
+#include "tests/timeline/timeline_test_support.h"
+
+namespace track_membership_test {
+
+using anim_track_test::memberNames;
+using timeline_test::TimelineScene;
+
+int recomputeCount() {
+    int n = 0;
+    for (const std::string& line : timeline_test::segmentLog())
+        n += line.rfind("recompute", 0) == 0;
+    return n;
+}
+
+std::string trackNames(const LumiTrackManager& manager) {
+    std::string out;
+    for (AnimTrack* t : manager.sceneTracks())
+        out += std::string(out.empty() ? "" : ",") + t->displayName();
+    return out;
+}
+
+TEST(EnsureObjectTrack, OneTrackPerObjectOrOneForAllEachRecomputedOnce) {
+    struct Case {
+        bool onePerObject;
+        const char* tracks;
+        int recomputes;
+    };
+    for (const Case& c : {Case{true, "Object Track.1,Object Track.2,Object Track.3", 3},
+                          Case{false, "Object Track.1", 1}}) {
+        TimelineScene m;
+        m.object("before");
+        for (const char* name : {"a", "b", "c"})
+            m.object(name);
+        timeline_test::segmentLog().clear();
+        EXPECT_EQ(m.manager.ensureObjectTrack(1, 0, c.onePerObject), 0);
+        EXPECT_EQ(trackNames(m.manager), c.tracks);
+        EXPECT_EQ(recomputeCount(), c.recomputes);
+        EXPECT_TRUE(m.manager.rowsMatchTracks());
+    }
+}
+
+TEST(AddObjectsToTrack, TakesTheObjectOutOfItsFormerTrack) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    AnimTrack* b = m.trackOf("B", "P0-29");
+    ObjectP* x = m.object("x");
+    ObjectP* y = m.object("y");
+    b->setMembers({x, y});
+    b->segmentAt(0)->addObjectElements({x, y});
+    m.rebuild();
+    EXPECT_EQ(m.manager.addObjectsToTrack(0, {x}, nullptr, true, false), 0);
+    EXPECT_EQ(memberNames(*b), "B,y");
+    EXPECT_EQ(b->segmentAt(0)->elementCaches().size(), 1u);
+    EXPECT_EQ(memberNames(*a), "A,x");
+    for (AnimTrackSegment* s : a->segments())
+        EXPECT_NE(AnimTrackSegment::findElementCache(s->elementCaches(), x, nullptr), nullptr);
+    EXPECT_EQ(x->parent(), a->node());
+    EXPECT_TRUE(m.control.row(0)->hasSelectedSegment());
+}
+
+TEST(AddObjectsToTrack, APlainNullJoinsOnlyTheSegmentAtTheCurrentFrameOfAPerSegmentTrack) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    a->setAnimType(AnimTrack::kPerSegment);
+    m.rebuild();
+    m.manager.setSceneCurrentFrame(25);
+    ObjectP* null = ObjectP::createNullObject(&m.scene, "n", 0);
+    m.manager.addObjectsToTrack(0, {null}, nullptr, true, false);
+    std::string holders;
+    for (int i = 0; i < a->segmentCount(); ++i)
+        if (AnimTrackSegment::findElementCache(a->segmentAt(i)->elementCaches(), null, nullptr))
+            holders += std::to_string(i);
+    EXPECT_EQ(holders, "2");
+}
+
+TEST(AddDuplicateToTrack, WithoutItsSourceTheDuplicateGoesToTheEnd) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-29");
+    ObjectP* x = m.object("x");
+    a->setMembers({x});
+    m.rebuild();
+    ObjectP* copy = m.object("x copy");
+    EXPECT_EQ(m.manager.addDuplicateToTrack(copy, 99, 0, -1, false), 0);
+    EXPECT_EQ(memberNames(*a), "A,x,x copy");
+}
+
+TEST(GiveTracksNodes, AnOldTrackGetsANullOfItsNameAndTheSuffix) {
+    TimelineScene m;
+    auto* old = new AnimTrack(&m.scene, "Logo", AnimTrack::kObjectTrack);
+    ObjectP* x = m.object("x");
+    old->setMembers({x});
+    AnimTrackSegment* s = old->appendPose();
+    s->setStartFrame(0);
+    s->setLength(30);
+    s->addObjectElements({x});
+    m.rebuild();
+    EXPECT_EQ(m.manager.giveTracksNodes(), 0);
+    EXPECT_STREQ(old->name(), "Logo_AnimTrack");
+    ASSERT_NE(old->node(), nullptr);
+    EXPECT_STREQ(old->node()->name(), "Logo");
+    EXPECT_EQ(x->parent(), old->node());
+    EXPECT_EQ(s->elementCaches().back()->parentMember(), old->node());
+}
+
+}  // namespace track_membership_test

@@ -1,0 +1,246 @@
+// How objects enter object tracks: new objects get tracks of their own, objects move into a
+// track next to a reference object, duplicates join their source's track, and tracks of older
+// projects get their nodes.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "anim/anim_track.h"
+#include "anim/element_cache.h"
+#include "anim/track_segment.h"
+#include "objects/object_p.h"
+#include "objects/primitive_settings.h"
+#include "scene/object.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
+
+namespace membership_detail {
+
+constexpr const char* kNewTrackName = "Object Track.1";
+
+bool isPlainNull(const Object* o) {
+    const auto* p = dynamic_cast<const ObjectP*>(o);
+    return p != nullptr &&
+           (p->primitiveType() == kPrimitiveNull || p->primitiveType() == kPrimitiveGroupNull) &&
+           p->nullType() != 1;
+}
+
+bool isNull(const Object* o) {
+    const auto* p = dynamic_cast<const ObjectP*>(o);
+    return p != nullptr &&
+           (p->primitiveType() == kPrimitiveNull || p->primitiveType() == kPrimitiveGroupNull);
+}
+
+}  // namespace membership_detail
+
+using namespace membership_detail;
+
+int LumiTrackManager::addObjectsToTrack(int trackIndex, const std::vector<Object*>& objects,
+                                        Object* reference, bool insertAfter, bool keepParent) {
+    SceneX* scene = mainScene();
+    if (scene == nullptr || objects.empty()) return 0;
+    DAGNode* root = scene->root();
+    Object* const firstReference = reference;
+    if (trackIndex < 0) {
+        if (timelineControl_ == nullptr) return 0;
+        std::vector<DAGNode*> oldParents;
+        for (Object* o : objects) {
+            oldParents.push_back(o->parent());
+            Object* p = asObject(o->parent());
+            if (p != nullptr && trackOfObject(p) != nullptr) o->reparent(root->nameHandle());
+        }
+        std::vector<SceneMember*> members(objects.begin(), objects.end());
+        AnimTrack* made =
+            newTrack(kNewTrackName, members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+        if (made == nullptr) return 0;
+        trackIndex = sceneTrackIndex(made);
+        for (size_t i = 0; i < objects.size(); ++i) {
+            DAGNode* old = oldParents[i];
+            Object* oldObject = asObject(old);
+            const bool back = old != nullptr &&
+                              (oldObject == nullptr || made->refersTo(oldObject, nullptr, -1.0));
+            DAGNode* to = back ? old : made->node();
+            if (to != nullptr && objects[i]->parent() != to) objects[i]->reparent(to->nameHandle());
+        }
+    }
+    AnimTrack* track = sceneTrackAt(trackIndex);
+    if (track == nullptr) return 0;
+    DAGNode* node = track->node();
+    if (!(keepParent && reference != nullptr)) {
+        std::vector<NameHandle> handles;
+        for (Object* o : objects)
+            handles.push_back(o->nameHandle());
+        releaseObjectsFromTracks(handles, 0, false);
+    }
+    const int frame = static_cast<int>(std::trunc(sceneCurrentFrame()));
+    for (Object* o : objects) {
+        DAGNode* parent = o->parent();
+        DAGNode* chosen = node;
+        if (parent != nullptr && parent != root && parent->parent() != root &&
+            asObject(parent) != nullptr && track->refersTo(asObject(parent), nullptr, -1.0))
+            chosen = parent;
+        DAGNode* decided = nullptr;
+        if (chosen == o) {
+            // The track's node itself: its parent stays, and it anchors nothing.
+            reference = nullptr;
+            insertAfter = false;
+        } else {
+            if (keepParent && reference != nullptr) {
+                decided = parent == root || parent == nullptr ? chosen : parent;
+                if (decided != nullptr && decided->parent() == root) decided = chosen;
+            } else if (reference != nullptr && asObject(reference->parent()) != nullptr) {
+                decided = reference->parent();
+            } else {
+                decided = chosen;
+            }
+            if (decided != nullptr && o->parent() != decided) o->setParentByName(decided->name());
+        }
+        // The track that had it loses it and is recomputed.
+        if (LumiTrackControl* had = trackRowOfObject(o, nullptr)) {
+            had->track()->removeObjects({o});
+            recomputeTracks(had);
+        }
+        if (!isNull(o) && !o->hasFlag(ObjectFlags::isFragment)) o->addDirtyBits(0x40);
+        AnimTrackSegment* only = nullptr;
+        if (isPlainNull(o) && track->animType() == AnimTrack::kPerSegment)
+            only = track->segmentAtFrame(frame, true, nullptr, nullptr);
+        for (AnimTrackSegment* s : track->segments()) {
+            if (only != nullptr && s != only) continue;
+            const auto& caches = s->elementCaches();
+            Object* anchor = nullptr;
+            SceneMember* elementParent = decided;
+            if (AnimElementCache* r = reference != nullptr ? AnimTrackSegment::findElementCache(
+                                                                 caches, reference, nullptr)
+                                                           : nullptr) {
+                anchor = reference;
+                bool parentIsElement = false;
+                for (const auto& c : caches)
+                    parentIsElement = parentIsElement || c->object() == elementParent;
+                if (!parentIsElement) elementParent = r->parentMember();
+            } else if (!insertAfter && !caches.empty() && caches[0]->object() != nullptr) {
+                anchor = caches[0]->object();
+                elementParent = caches[0]->parentMember();
+            } else {
+                elementParent = caches.empty() ? nullptr : caches[0]->object();
+            }
+            const int at = s->addElementCacheFor(o, anchor, insertAfter, false);
+            if (elementParent != nullptr && at >= 0 && at < static_cast<int>(caches.size()))
+                caches[static_cast<size_t>(at)]->setParent(elementParent);
+        }
+        reference = o;
+    }
+    track->insertMembers(objects, firstReference, true);
+    if (LumiTrackControl* row = rowOfTrack(track)) {
+        row->rebuildBars();
+        row->setSelected(true);
+    }
+    return 0;
+}
+
+int LumiTrackManager::ensureObjectTrack(int firstIndex, int option, bool onePerObject) {
+    (void)option;
+    SceneX* scene = mainScene();
+    if (scene == nullptr || firstIndex < 0 || firstIndex >= scene->objectCount()) return 0;
+    std::vector<SceneMember*> objects;
+    const auto& list = scene->memberList(SceneX::kObjectList);
+    for (int i = firstIndex; i < list.count(); ++i)
+        objects.push_back(list[i]);
+    auto make = [this](std::vector<SceneMember*> members) {
+        AnimTrack* t =
+            newTrack(kNewTrackName, members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+        if (t != nullptr) recomputeTracks(rowOfTrack(t));
+    };
+    if (onePerObject) {
+        for (SceneMember* o : objects)
+            make({o});
+    } else {
+        make(objects);
+    }
+    updateAnimation(sceneCurrentFrame(), true, 0, true);
+    return 0;
+}
+
+int LumiTrackManager::trackUntrackedObjects() {
+    SceneX* scene = mainScene();
+    if (scene == nullptr) return 0;
+    std::vector<SceneMember*> untracked;
+    for (SceneMember* m : scene->memberList(SceneX::kObjectList)) {
+        Object* o = asObject(m);
+        if (o != nullptr && o->hasFlag(ObjectFlags::selectionOwner) && trackOfObject(o) == nullptr)
+            untracked.push_back(o);
+    }
+    if (!untracked.empty())
+        newTrack(kNewTrackName, untracked, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    return 0;
+}
+
+int LumiTrackManager::extendTrackOfObject(Object* object) {
+    LumiTrackControl* row = trackRowOfObject(object, nullptr);
+    if (row == nullptr) return 0;
+    row->track()->addObjectAtFrame(object, sceneCurrentFrame(), false);
+    return recomputeTracks(row);
+}
+
+int LumiTrackManager::addDuplicateToTrack(Object* duplicate, int sourceIndex, int trackIndex,
+                                          int afterIndex, bool insertAfter) {
+    SceneX* scene = mainScene();
+    if (scene == nullptr || duplicate == nullptr) return 0;
+    const auto& list = scene->memberList(SceneX::kObjectList);
+    auto at = [&list](int i) { return i >= 0 && i < list.count() ? asObject(list[i]) : nullptr; };
+    Object* source = at(sourceIndex);
+    Object* after = at(afterIndex);
+    if (after == nullptr && list.count() > 0) {
+        after = asObject(list[list.count() - 1]);
+        insertAfter = true;
+    }
+    if (source == nullptr && afterIndex < 0)
+        return addObjectsToTrack(trackIndex, {duplicate}, nullptr, true, false);
+    return addObjectsToTrack(trackIndex, {duplicate}, after, insertAfter, false);
+}
+
+int LumiTrackManager::giveTracksNodes() {
+    SceneX* scene = mainScene();
+    if (scene == nullptr) return 0;
+    const std::vector<AnimTrack*> tracks = sceneTracks();
+    for (size_t k = 0; k < tracks.size(); ++k) {
+        AnimTrack* track = tracks[k];
+        if (track->node() == nullptr) {
+            std::vector<Object*> members;
+            track->collectMembers(members, sceneCurrentFrame(), false);
+            Object* first = members.empty() ? nullptr : members.front();
+            const std::string oldName = track->name();
+            track->setName((oldName + AnimTrack::kTrackNameSuffix).c_str());
+            ObjectP* null = ObjectP::createNullObject(scene, oldName.c_str(), 0);
+            if (null == nullptr) continue;
+            null->setVisible(track->visState() == 0);
+            null->setSolo(track->soloState() == 0);
+            null->setSoloGhost(track->soloState() == 2);
+            null->setLocked(track->lockState() == 0);
+            // Just before the first member in the object list, else at the front.
+            if (Object* detached = scene->detachObject(null->name())) {
+                const auto& list = scene->memberList(SceneX::kObjectList);
+                int position = 0;
+                for (int i = 0; i < list.count(); ++i)
+                    if (list[i] == first) position = i;
+                scene->insertObject(detached, position - 1);
+            }
+            track->setTrackNode(null->nameHandle());
+            null->setOpenHierarchy(true);
+            addObjectsToTrack(static_cast<int>(k), {null}, first, false, true);
+        }
+        DAGNode* node = track->node();
+        for (AnimTrackSegment* s : track->segments()) {
+            for (const auto& c : s->elementCaches()) {
+                Object* o = c->object();
+                SceneMember* parent = c->parentMember();
+                if (o == nullptr || o == node || node == nullptr) continue;
+                if (parent != nullptr && parent != scene->root()) continue;
+                o->reparent(node->nameHandle());
+                c->setParent(node);
+            }
+        }
+    }
+    return 0;
+}
