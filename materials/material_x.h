@@ -252,7 +252,7 @@ class MaterialX : public Material, public MaterialInterface {
     void clearMapImages();
     // Sets (true: and takes a new change stamp) or clears every slot's dirty byte; whoever edits
     // a channel through its reference calls it with true.
-    void markMapsChanged(bool changed);
+    void markMapsChanged(bool changed) override;
     bool hasMapImages() const;
     // A process-wide unique number, taken anew by each change made through this class's setters
     // and by markMapsChanged(true). A new material takes a number no material had before, so what
