@@ -10,6 +10,7 @@
 #include "objects/object_p.h"
 #include "scene/scene_x.h"
 #include "tests/anim/track_segment_test_io.h"
+#include "tests/support/started_program.h"
 
 namespace anim_track_test {
 
@@ -66,11 +67,13 @@ using TestPose = LoggingSegment<false>;
 using TestTransition = LoggingSegment<true>;
 
 // Registers the test kinds under the real class names while it lives, and puts back what was
-// registered before.
+// registered before. The program is started first, so that what it puts back are the real
+// classes whichever test ran before (a start after it would be overwritten with nothing).
 class TestKinds {
   public:
     TestKinds()
-        : pose_(findSegmentClass("AnimPose")), transition_(findSegmentClass("AnimTransition")) {
+        : pose_((started_program::start(), findSegmentClass("AnimPose"))),
+          transition_(findSegmentClass("AnimTransition")) {
         anim_record_test::prepareObjectClasses();
         registerSegmentClass("AnimPose", TestPose::make);
         registerSegmentClass("AnimTransition", TestTransition::make);
