@@ -294,3 +294,28 @@ TEST_F(EditFieldTest, DisabledFieldTakesNoInput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditFieldTest, DrawsSelectionOnlyWhileFocused) {
+    std::unique_ptr<vlEditField> field(makeField(&parent, {}));
+    field->setText("MMMM");
+    auto highlighted = [&]() {
+        plat::Surface* s = paintedSurface(field.get());
+        int blue = 0;
+        for (int x = 0; x < 100; ++x)
+            for (int y = 0; y < 16; ++y)
+                blue += s->pixel(x, y) == plat::Rgb{51, 153, 255} ? 1 : 0;
+        return blue;
+    };
+    EXPECT_EQ(highlighted(), 0);
+    field->focus();  // selects everything
+    EXPECT_GT(highlighted(), 20);
+    plat::Surface* s = paintedSurface(field.get());
+    EXPECT_EQ(s->pixel(0, 8), (plat::Rgb{128, 128, 128}));  // the sunken edge
+    EXPECT_EQ(s->pixel(90, 8), (plat::Rgb{255, 255, 255}));
+    parent.takeFocus(&parent);
+    EXPECT_EQ(highlighted(), 0);
+}
+
+}  // namespace
