@@ -21,6 +21,7 @@ class vlCaption : public vlControl {
 
     // Sizes 0, 1, 2 give the interface font styles 0, 2, 3; other sizes leave the style.
     virtual void setSize(int32_t size);
+    using vlWindow::setSize;
     void setReportsHover(bool on) override;
     virtual void setBackground(const vlColor* color);
 
