@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
@@ -632,10 +633,14 @@ bool vlSlider::draw(vlEvent&) {
         return decimals_ == 0 ? std::to_string(static_cast<long long>(v))
                               : formatValue(v, decimals_);
     };
-    if (firstField_ && !firstField_->hasFocus())
-        firstField_->setText(fieldText(firstValue_).c_str());
-    if (secondField_ && !secondField_->hasFocus())
-        secondField_->setText(fieldText(secondValue_).c_str());
+    // A field being typed in keeps its text; an unchanged text is not set again (that would
+    // flag the field for another paint after every paint of the slider).
+    for (auto [field, value] :
+         {std::pair{firstField_.get(), firstValue_}, std::pair{secondField_.get(), secondValue_}}) {
+        if (!field || field->hasFocus()) continue;
+        const std::string text = fieldText(value);
+        if (field->getText() != text) field->setText(text.c_str());
+    }
     drawTrack(off);
     if (!isDisabled()) {
         if (dual_) {

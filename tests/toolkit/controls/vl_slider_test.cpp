@@ -184,6 +184,11 @@ TEST_F(SliderTest, DrawsTrackAndThumb) {
     EXPECT_EQ(surface->pixel(40, 20), (plat::Rgb{0, 0, 0}));         // the track at y 20
     EXPECT_EQ(surface->pixel(110, 24), (plat::Rgb{228, 228, 228}));  // inside the thumb
     EXPECT_EQ(surface->pixel(40, 10), (plat::Rgb{140, 140, 140}));
+    // A paint that finds the field's text unchanged leaves the field alone.
+    auto withField = makeSlider(&parent, 0, 1, 0.25, 2, true);
+    paintedSurface(withField.get());
+    EXPECT_EQ(withField->firstField()->getText(), "0.25");
+    EXPECT_FALSE(withField->firstField()->needsRedraw());
     s->disable();
     surface = paintedSurface(s.get());
     EXPECT_EQ(surface->pixel(110, 24), (plat::Rgb{140, 140, 140}));  // no thumb when disabled
