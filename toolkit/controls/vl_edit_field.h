@@ -5,6 +5,7 @@
 #include <string>
 
 #include "toolkit/vl_control.h"
+#include "toolkit/vl_event.h"
 
 // The text entry of panels and dialogs. Typed text is filtered (digits-only, upper case), taken
 // by Enter or Tab, put back by Escape, and reported to the parent under the field's window id:
