@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/window/native_window.h"
+#include "tests/toolkit/controls/controls_test_support.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/vl_loop.h"
+
+namespace {
+
+XvfbEnvironment* gXvfb = xvfbEnvironment();
+
+bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        plat::Message m;
+        while (plat::peekMessage(&m, true))
+            plat::dispatchMessage(m);
+        runIdleTasks();
+        if (done()) return true;
+        plat::waitMessage(10);
+    }
+    return done();
+}
+
+void pumpFor(int ms) {
+    pumpUntil([] { return false; }, ms);
+}
+
+TEST(EditFieldX11Test, TypingAndTheClipboardThroughTheXServer) {
+    ReportingParent parent(vlRect(100, 80, 400, 200));
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
+    vlEditField field(vlRect(20, 20, 120, 36), &parent, 12, true, false, false, false, false, false,
+                      false, false, false);
+    field.setText("0");
+    pumpFor(50);
+    field.focus();
+    pumpFor(50);
+    ASSERT_TRUE(field.hasFocus());
+
+    // Typed through the server: the letters and the comma never reach the digits-only field.
+    ASSERT_EQ(runTool("xdotool type --delay 20 '12ab,.5'"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return field.getText() == "12.5"; })) << field.getText();
+
+    ASSERT_EQ(runTool("xdotool key ctrl+a ctrl+c"), 0);
+    pumpFor(100);
+    EXPECT_EQ(toolOutput("xclip -selection clipboard -o", [] { pumpFor(5); }), "12.5");
+
+    ASSERT_EQ(runTool("printf '7x8' | xclip -selection clipboard -loops 1 -i"), 0);
+    ASSERT_EQ(runTool("xdotool key ctrl+a ctrl+v"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return field.getText() == "78"; })) << field.getText();
+
+    parent.reports.clear();
+    ASSERT_EQ(runTool("xdotool key Return"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return parent.reports.size() >= 3; }));
+    EXPECT_EQ(parent.reports, (std::vector<std::string>{"12=-12345", "12=1", "12=0"}));
+    EXPECT_EQ(field.acceptedText(), "78");
+    EXPECT_FALSE(field.hasFocus());
+}
+
+}  // namespace
