@@ -19,32 +19,13 @@
 #include "scene/camera_x.h"
 #include "scene/scene_x.h"
 #include "timeline/animation_presets.h"
+#include "timeline/preset_text_writer.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_elements.h"
 #include "timeline/track_manager.h"
 
 namespace {
-
-// A command stream that collects what is written, each line indented one space per open block.
-class TextWriter : public CommandIO {
-  public:
-    // The root stands on the stack: its keyword lines take one leading space.
-    TextWriter(CommandEnabler* root, bool createMissing) : CommandIO(root, createMissing) {}
-    int writeLine() override {
-        text.append(static_cast<size_t>(stackDepth()), ' ');
-        text += lineText();
-        return 0;
-    }
-    int writeBytes(const void* bytes, int n) override {
-        text.append(static_cast<const char*>(bytes), static_cast<size_t>(n));
-        return 0;
-    }
-    int bytePosition() override { return 0; }
-    int readTokenText(std::string&) override { return -3; }
-    int readBytes(void*, int) override { return -1; }
-    std::string text;
-};
 
 constexpr char kIncompatible[] =
     "The animation information in this file is incompatible with this version of the software.";
@@ -65,7 +46,7 @@ std::string LumiTrackManager::trackPresetText(const LumiTrackControl& row,
     std::string text;
     // Element references are written as list positions, so the preset fits other scenes.
     if (camera != nullptr) {
-        TextWriter out(camera, true);
+        PresetTextWriter out(camera, true);
         out.printLine("animVersion \"%d.%d\"\n", 5, 0);
         char lens[64] = {};
         camera->lensType(lens, sizeof lens);
@@ -74,12 +55,12 @@ std::string LumiTrackManager::trackPresetText(const LumiTrackControl& row,
         text += out.text + "end CameraX\n\n";
     }
     if (globals != nullptr) {
-        TextWriter out(globals, true);
+        PresetTextWriter out(globals, true);
         globals->writeCommands(&out);
         text += out.text + "end AnimGlobals\n\n";
     }
     AnimTrack* track = row.track();
-    TextWriter out(track, true);
+    PresetTextWriter out(track, true);
     out.printLine("name %s\n", CommandIO::quoted(track->name()).c_str());
     for (int i = 0; i < row.barCount(); ++i) {
         const LumiTrackSegmentControl* bar = row.segmentControl(i);

@@ -14,35 +14,17 @@
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "timeline/animation_presets.h"
+#include "timeline/preset_text_writer.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 
 namespace segment_presets_detail {
 
-// Collects one block's keyword lines, each with one leading space.
-class BlockWriter : public CommandIO {
-  public:
-    explicit BlockWriter(CommandEnabler* root) : CommandIO(root, false) {}
-    int writeLine() override {
-        text.append(static_cast<size_t>(stackDepth()), ' ');
-        text += lineText();
-        return 0;
-    }
-    int writeBytes(const void* bytes, int n) override {
-        text.append(static_cast<const char*>(bytes), static_cast<size_t>(n));
-        return 0;
-    }
-    int bytePosition() override { return 0; }
-    int readTokenText(std::string&) override { return -3; }
-    int readBytes(void*, int) override { return -1; }
-    std::string text;
-};
-
 // The blocks in order; every block but the last closes with its end line and an empty line.
 std::string presetText(const std::vector<std::pair<CommandEnabler*, const char*>>& blocks) {
     std::string text;
     for (size_t i = 0; i < blocks.size(); ++i) {
-        BlockWriter out(blocks[i].first);
+        PresetTextWriter out(blocks[i].first, false);
         blocks[i].first->writeCommands(&out);
         text += out.text;
         if (i + 1 < blocks.size()) text += std::string("end ") + blocks[i].second + "\n\n";

@@ -19,6 +19,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -53,10 +54,9 @@ void seed(AnimTrack& track) {
 class ScriptedSession : public scene_files::WithSceneFiles<> {};
 
 TEST_F(ScriptedSession, SavedSceneMatchesTheGoldenFile) {
-    static const bool once =
-        (registerObjectClasses(), registerAnimGlobalsClass(), registerAnimTrackClass(),
-         registerAnimPoseClass(), registerAnimTransitionClass(), true);
-    (void)once;
+    // The whole program, as a user's session has it (new objects take the default material),
+    // whichever tests ran before in this process.
+    started_program::start();
     setAlertMessageHandler(quiet);
     timelineServices().askQuestion = firstButton;
     SceneX scene;

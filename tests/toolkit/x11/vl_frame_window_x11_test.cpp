@@ -20,21 +20,8 @@ namespace vl_frame_window_x11_test {
 
 XvfbEnvironment* gServer = xvfbEnvironment();
 
-bool pump(const std::function<bool()>& done, int ms = 3000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        plat::Message m;
-        while (plat::peekMessage(&m, true))
-            plat::dispatchMessage(m);
-        runIdleTasks();
-        if (done()) return true;
-        plat::waitMessage(10);
-    }
-    return done();
-}
-
 void settle(int ms = 150) {
-    pump([] { return false; }, ms);
+    pumpUntil([] { return false; }, ms);
 }
 
 std::string str(const vlRect& r) {
@@ -63,7 +50,7 @@ class FrameWindowX11Test : public ::testing::Test {
         root->addPanelAndSelect(panels[1].get());
         tree->splitNode(4, tree->root(), panels[2].get(), 0.5);
         window->show();
-        ASSERT_TRUE(pump([&] { return plat::isViewable(window->handle()); }));
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(window->handle()); }));
         settle();
     }
     void TearDown() override {
@@ -144,7 +131,7 @@ TEST_F(FrameWindowX11Test, BarsHolderFramesAndPanelsOnTheScreen) {
 
 TEST_F(FrameWindowX11Test, AResizedWindowLaysItsFramesOutAgain) {
     ASSERT_EQ(runTool("xdotool windowsize " + xid(*window) + " 1000 700"), 0);
-    ASSERT_TRUE(pump([&] { return window->layout().holderRect().right() == 1000; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->layout().holderRect().right() == 1000; }));
     settle();
     // Holder (0, 25)-(1000, 680): the rail at 396 of 792 scales to 496 of 992, the outer edges
     // stay on the margin.
@@ -167,7 +154,7 @@ TEST_F(FrameWindowX11Test, TabsClickedAndRailsDraggedWithTheMouse) {
     ASSERT_NE(leftWindow, nullptr);
     // The first tab starts at x = 3 of the frame, its row at y = 5.
     ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*leftWindow) + " 30 12 click 1"), 0);
-    ASSERT_TRUE(pump([&] { return left->selectedTab == 0; }));
+    ASSERT_TRUE(pumpUntil([&] { return left->selectedTab == 0; }));
     settle();
     EXPECT_TRUE(plat::isViewable(panels[0]->handle()));
     EXPECT_FALSE(plat::isViewable(panels[1]->handle()));
@@ -175,7 +162,7 @@ TEST_F(FrameWindowX11Test, TabsClickedAndRailsDraggedWithTheMouse) {
     // Over the border the pointer shows the program's own left-right picture.
     registerToolkitServices();
     ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*leftWindow) + " 394 300"), 0);
-    EXPECT_TRUE(pump([] { return plat::pointerShape() >= plat::pointer::kCount; }));
+    EXPECT_TRUE(pumpUntil([] { return plat::pointerShape() >= plat::pointer::kCount; }));
     setAlertMessageHandler(nullptr);
 
     // The left frame's right border, dragged 120 pixels to the right, takes the rail along.
@@ -183,7 +170,7 @@ TEST_F(FrameWindowX11Test, TabsClickedAndRailsDraggedWithTheMouse) {
                       " 394 300 mousedown 1 sleep 0.05 mousemove_relative -- 60 0 sleep 0.05 "
                       "mousemove_relative -- 60 0 sleep 0.05 mouseup 1"),
               0);
-    ASSERT_TRUE(pump([&] { return left->bounds().right() == 520; })) << left->bounds().right();
+    ASSERT_TRUE(pumpUntil([&] { return left->bounds().right() == 520; })) << left->bounds().right();
     settle();
     vlFrame* right = frameAt(700, 100);
     ASSERT_NE(right, nullptr);
@@ -209,7 +196,7 @@ TEST_F(FrameWindowX11Test, ATabDroppedOnAnotherFrameTakesItsEmptyFrameAway) {
                       " 30 12 mousedown 1 sleep 0.05 mousemove_relative -- 0 60 sleep 0.05 "
                       "mousemove_relative -- -400 -60 sleep 0.05 mouseup 1"),
               0);
-    ASSERT_TRUE(pump([&] { return window->frameWindows().size() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return window->frameWindows().size() == 1; }));
     settle();
     vlFrame* only = window->frameWindows()[0]->frame();
     EXPECT_EQ(only->panelCount(), 3);

@@ -15,24 +15,6 @@ namespace {
 
 XvfbEnvironment* gXvfb = xvfbEnvironment();
 
-// Handles what the X server sent, with the loops' idle work, until the condition holds.
-bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        plat::Message m;
-        while (plat::peekMessage(&m, true))
-            plat::dispatchMessage(m);
-        runIdleTasks();
-        if (done()) return true;
-        plat::waitMessage(10);
-    }
-    return done();
-}
-
-void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
-
 std::string xid(const vlWindow& w) {
     return std::to_string(plat::nativeWindowId(w.handle()));
 }

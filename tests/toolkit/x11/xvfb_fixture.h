@@ -10,12 +10,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "platform/window/native_window.h"
+#include "toolkit/vl_loop.h"
 
 // One X server for the whole test program: Xvfb picks a free display itself and tells it through
 // a pipe; the server is ended when the program's tests are done.
@@ -88,6 +90,25 @@ inline XvfbEnvironment* xvfbEnvironment() {
     static XvfbEnvironment* env =
         static_cast<XvfbEnvironment*>(::testing::AddGlobalTestEnvironment(new XvfbEnvironment));
     return env;
+}
+
+// Handles what the X server sent, with the loops' idle work, until the condition holds or the
+// time is up; whether it holds.
+inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+        plat::Message m;
+        while (plat::peekMessage(&m, true))
+            plat::dispatchMessage(m);
+        runIdleTasks();
+        if (done()) return true;
+        plat::waitMessage(10);
+    }
+    return done();
+}
+
+inline void pumpFor(int ms) {
+    pumpUntil([] { return false; }, ms);
 }
 
 // Runs an outside tool against the test server; its exit status. The tools come from the

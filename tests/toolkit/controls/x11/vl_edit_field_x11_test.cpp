@@ -15,23 +15,6 @@ namespace {
 
 XvfbEnvironment* gXvfb = xvfbEnvironment();
 
-bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        plat::Message m;
-        while (plat::peekMessage(&m, true))
-            plat::dispatchMessage(m);
-        runIdleTasks();
-        if (done()) return true;
-        plat::waitMessage(10);
-    }
-    return done();
-}
-
-void pumpFor(int ms) {
-    pumpUntil([] { return false; }, ms);
-}
-
 TEST(EditFieldX11Test, TypingAndTheClipboardThroughTheXServer) {
     ReportingParent parent(vlRect(100, 80, 400, 200));
     ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
