@@ -61,9 +61,10 @@ cmake --build build/asan -j "$jobs"
 
 echo "== release build and the numeric cases"
 # No debug information: the tests need none, and it is a third of the compile time. The test
-# code itself is compiled at -O1 (a quarter less compile time); what it tests keeps -O2.
+# code itself is not optimised (under half the compile time of -O2, and the numeric cases run as
+# fast: their work is in the libraries, which keep -O2).
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
-  -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O1 "$linker" \
+  -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
 cmake --build build/release -j "$jobs"

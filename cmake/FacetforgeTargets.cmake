@@ -58,7 +58,7 @@ function(ff_test_folder folder)
   target_compile_definitions(${tname} PRIVATE FF_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   ff_target_settings(${tname} NO_COVERAGE)
-  # For example -O1 in an optimised build that runs few of the tests: the test code itself then
+  # For example -O0 in an optimised build that runs few of the tests: the test code itself then
   # compiles faster, the libraries it tests keep the build's own optimisation.
   if(FF_TEST_COMPILE_OPTIONS)
     target_compile_options(${tname} PRIVATE ${FF_TEST_COMPILE_OPTIONS})
