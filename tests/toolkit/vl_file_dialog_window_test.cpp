@@ -56,12 +56,12 @@ TEST_F(VlFileDialogWindowTest, OpenListsNavigatesAndChooses) {
         d.press(1);
     };
     const int types[] = {kFileTypeIllustrator, kFileTypeAllFiles};
-    vlFileSpec spec;
-    ASSERT_TRUE(spec.chooseOpenFile(2, types, "Pick artwork", "Open Artwork"));
+    vlFileSpec chooser;
+    ASSERT_TRUE(chooser.chooseOpenFile(2, types, "Pick artwork", "Open Artwork"));
     EXPECT_EQ(seen, (Lines{"..", "old/", "Zeta/", "Banner.AI", "logo.ai"}));
     EXPECT_EQ(inside, (Lines{"..", "a.ai"}));
-    EXPECT_EQ(spec.path(), art + "/old/a.ai");
-    EXPECT_EQ(spec.fileName(), "a.ai");
+    EXPECT_EQ(chooser.path(), art + "/old/a.ai");
+    EXPECT_EQ(chooser.fileName(), "a.ai");
     // The next dialog opens where this one ended.
     EXPECT_EQ(fileDialogFolder(), art + "/old");
 }
@@ -75,20 +75,20 @@ TEST_F(VlFileDialogWindowTest, TypedNamesGoUpIntoFoldersAndMissingFilesAreNotTak
         }
     };
     const int types[] = {kFileTypeIllustrator};
-    vlFileSpec spec;
-    ASSERT_TRUE(spec.chooseOpenFile(1, types, nullptr, nullptr));
-    EXPECT_EQ(spec.path(), art + "/Zeta/b.ai");
+    vlFileSpec chooser;
+    ASSERT_TRUE(chooser.chooseOpenFile(1, types, nullptr, nullptr));
+    EXPECT_EQ(chooser.path(), art + "/Zeta/b.ai");
 }
 
 TEST_F(VlFileDialogWindowTest, CancelAndNoTypesChooseNothing) {
     user = [&](vlFileDialog& d) { d.press(2); };
     const int types[] = {kFileTypeIllustrator};
-    vlFileSpec spec(art + "/logo.ai");
-    EXPECT_FALSE(spec.chooseOpenFile(1, types, nullptr, nullptr));
-    EXPECT_EQ(spec.path(), "");
-    EXPECT_EQ(spec.fileName(), "");
+    vlFileSpec chooser(art + "/logo.ai");
+    EXPECT_FALSE(chooser.chooseOpenFile(1, types, nullptr, nullptr));
+    EXPECT_EQ(chooser.path(), "");
+    EXPECT_EQ(chooser.fileName(), "");
     int type = -5, index = 2;
-    EXPECT_FALSE(spec.chooseSaveFile(1, types, nullptr, "x", &type, &index));
+    EXPECT_FALSE(chooser.chooseSaveFile(1, types, nullptr, "x", &type, &index));
     EXPECT_EQ(type, kFileTypeIllustrator);
     EXPECT_EQ(index, 0);
     // No dialog without a type: nothing is chosen.
@@ -114,12 +114,12 @@ TEST_F(VlFileDialogWindowTest, SaveTakesTheChosenFilterAndAsksBeforeReplacing) {
         d.setItemText(vlFileDialog::kNameItem, "render");
         d.press(1);
     };
-    vlFileSpec spec;
+    vlFileSpec chooser;
     int type = 0, index = 0;
-    ASSERT_TRUE(spec.chooseSaveFile(3, types, "Save the picture", "Untitled", &type, &index));
+    ASSERT_TRUE(chooser.chooseSaveFile(3, types, "Save the picture", "Untitled", &type, &index));
     EXPECT_EQ(type, kFileTypePng);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(spec.path(), art + "/render.png");
+    EXPECT_EQ(chooser.path(), art + "/render.png");
     EXPECT_TRUE(alerts.empty());
 
     // An existing file: "No" keeps the dialog open, "Yes" takes the file.
@@ -131,11 +131,11 @@ TEST_F(VlFileDialogWindowTest, SaveTakesTheChosenFilterAndAsksBeforeReplacing) {
         for (tries = 1; !d.ended() && tries <= 3; ++tries)
             d.press(1);
     };
-    ASSERT_TRUE(spec.chooseSaveFile(3, types, nullptr, nullptr, &type, &index));
+    ASSERT_TRUE(chooser.chooseSaveFile(3, types, nullptr, nullptr, &type, &index));
     EXPECT_EQ(tries, 3);
     EXPECT_EQ(alerts, (Lines{"pic.png already exists.\rDo you want to replace it?",
                              "pic.png already exists.\rDo you want to replace it?"}));
-    EXPECT_EQ(spec.path(), art + "/pic.png");
+    EXPECT_EQ(chooser.path(), art + "/pic.png");
 }
 
 }  // namespace vl_file_dialog_window_test

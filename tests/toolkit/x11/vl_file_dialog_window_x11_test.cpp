@@ -39,12 +39,12 @@ TEST_F(FileDialogX11Test, TypedFolderAndDoubleClickedFile) {
         if (!done) runTool("xdotool key Escape");
     });
     const int types[] = {kFileTypeIllustrator};
-    vlFileSpec spec;
-    const bool chosen = spec.chooseOpenFile(1, types, "Pick artwork", nullptr);
+    vlFileSpec chooser;
+    const bool chosen = chooser.chooseOpenFile(1, types, "Pick artwork", nullptr);
     done = true;
     user.join();
     ASSERT_TRUE(chosen);
-    EXPECT_EQ(spec.path(), art + "/old/a.ai");
+    EXPECT_EQ(chooser.path(), art + "/old/a.ai");
 }
 
 }  // namespace vl_file_dialog_window_x11_test
