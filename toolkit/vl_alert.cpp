@@ -106,7 +106,7 @@ class DialogEdit : public vlControl {
             while (!text_.empty() && (static_cast<unsigned char>(text_.back()) & 0xC0) == 0x80)
                 text_.pop_back();
             if (!text_.empty()) text_.pop_back();
-        } else if (e.key >= 32 && e.key < 1000 && e.key != 127) {
+        } else if (e.key >= 32 && e.key != 127 && (e.typed || e.key < 1000)) {
             if (selected_) text_.clear();
             appendUtf8(e.key);
         } else {
@@ -344,7 +344,7 @@ bool vlModalDialog::onKeyDown(vlEvent& event) {
         press(2);
         return false;
     }
-    if (event.key == kKeyTab) {
+    if (event.key == kKeyTab && !event.typed) {
         // Tab moves between the dialog's items.
         vlWindow* f = focusedWindow();
         vlEvent e(event);

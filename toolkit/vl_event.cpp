@@ -110,6 +110,7 @@ vlEvent::vlEvent(vlWindow* w, uint32_t msg, uint64_t wp, int64_t lp)
         case m::kSysKeyDown:
             kind = kEventKeyDown;
             key = static_cast<uint32_t>(wp);
+            typed = (lp & kTypedCharacter) != 0;
             break;
         case m::kKeyUp:
             kind = kEventKeyUp;
@@ -280,6 +281,7 @@ int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int
             if (wParam == plat::key::kTab && !control) return 0;
             if (control && wParam >= 1 && wParam <= 26) wParam += 96;
             message = m::kKeyDown;
+            lParam |= kTypedCharacter;
             break;
         case m::kCreate:
             if (lParam) plat::setWindowContext(handle, reinterpret_cast<void*>(lParam));
@@ -319,6 +321,7 @@ int64_t vlMDIWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, 
             for (const auto& entry : kLetters)
                 if (wParam == entry.code) wParam = static_cast<uint64_t>(entry.letter);
             message = m::kKeyDown;
+            lParam |= kTypedCharacter;
             break;
         }
         case m::kLeftUp:

@@ -50,6 +50,9 @@ constexpr uint32_t kKeyKeypadMultiply = 1106;
 // A message of the program itself to a window: kind 6 with value lParam and id the low word of
 // wParam.
 constexpr uint32_t kMessageAppCommand = plat::msg::kApp + 100;
+// Bit of a key event's lParam that marks a typed character: a character's code can equal a
+// navigation key's code (U+0410 "А" is 1040, the Down key's), so the two are told apart by it.
+constexpr int64_t kTypedCharacter = int64_t{1} << 40;
 // Bit of a command's lParam that marks it as the program's own.
 constexpr int64_t kCommandFromProgram = int64_t{1} << 27;
 
@@ -73,6 +76,8 @@ class vlEvent {
     bool shift = false;
     bool alt = false;
     uint32_t key = 0;
+    // The key event is a typed character, never a navigation key whatever its code.
+    bool typed = false;
     int32_t id = 0;
     int32_t value = -10000;
     int32_t result = 0;

@@ -370,7 +370,7 @@ bool vlEditField::onKeyDown(vlEvent& event) {
         revert();
         return false;
     }
-    if (key == kKeyTab) {
+    if (key == kKeyTab && !event.typed) {
         keyTab();
         return false;
     }
@@ -389,7 +389,8 @@ bool vlEditField::onKeyDown(vlEvent& event) {
         if (key == 'a') select(0, text_.size());
         return false;
     }
-    switch (key) {
+    // A typed character whose code equals a navigation key's is text, not that key.
+    switch (event.typed && key >= 1000 ? 0 : key) {
         case kBackspace:
             if (!hasSelection()) anchor_ = previousCharacter(caret_);
             replaceSelection("");

@@ -318,4 +318,18 @@ TEST_F(EditFieldTest, DrawsSelectionOnlyWhileFocused) {
     EXPECT_EQ(highlighted(), 0);
 }
 
+// Through the window procedure as the keyboard delivers them: Cyrillic letters whose codes equal
+// navigation keys' codes plus 1000 (А 1040 = Down, Ж 1046 = Delete, Љ 1033 = Page Up) are text,
+// and the real navigation keys still move the caret.
+TEST_F(EditFieldTest, TypedCharactersAreNeverNavigationKeys) {
+    std::unique_ptr<vlEditField> field(makeField(&parent, {}));
+    ASSERT_NE(field->handle(), nullptr);
+    for (uint64_t code : {0x410u, 0x416u, 0x409u, 0x3F1u})
+        plat::sendMessage(field->handle(), plat::msg::kChar, code, 0);
+    EXPECT_EQ(field->getText(), "\xD0\x90\xD0\x96\xD0\x89\xCF\xB1");
+    plat::sendMessage(field->handle(), plat::msg::kKeyDown, plat::key::kHome, 0);
+    plat::sendMessage(field->handle(), plat::msg::kKeyDown, plat::key::kDelete, 0);
+    EXPECT_EQ(field->getText(), "\xD0\x96\xD0\x89\xCF\xB1");
+}
+
 }  // namespace
