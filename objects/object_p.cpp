@@ -7,7 +7,7 @@
 #include "core/name_table.h"
 #include "objects/geometry_cmd.h"
 #include "scene/scene.h"
-#include "scene/scene_services.h"
+#include "scene/text_character_interface.h"
 
 namespace object_p_detail {
 
@@ -313,10 +313,7 @@ void ObjectP::setName(const char* name) {
     // The text block of the first character takes the group's name with " Block"; the name part
     // is cut so that the whole stays within the member-name limit.
     SceneMember* block = nullptr;
-    const SceneServices& services = sceneServices();
-    if (services.isTextCharacterObject != nullptr &&
-        services.isTextCharacterObject(child(0), &block) && block != nullptr &&
-        scene() != nullptr) {
+    if (isTextCharacterMember(child(0), &block) && block != nullptr && scene() != nullptr) {
         char buffer[SceneMember::kMaxName + 1];
         constexpr int kSuffix = 6;  // " Block"
         size_t n = std::strlen(name);

@@ -11,9 +11,9 @@
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
 #include "objects/profile_i.h"
+#include "objects/profile_t.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene.h"
-#include "scene/scene_services.h"
 
 namespace object_x_detail {
 
@@ -185,19 +185,14 @@ NameHandle ObjectX::carryStyle(const ObjectX& source, MergeMode mode) {
 }
 
 void ObjectX::carryTextCharacter(const ObjectX& source) {
-    const SceneServices& services = sceneServices();
-    if (services.isTextCharacterObject == nullptr || services.textCharIndex == nullptr ||
-        services.setTextCharIndex == nullptr)
-        return;
-    auto* from = const_cast<ObjectX*>(&source);
     SceneMember* fromBlock = nullptr;
     SceneMember* toBlock = nullptr;
-    if (!services.isTextCharacterObject(from, &fromBlock) || fromBlock == nullptr) return;
+    if (!source.textCharacterBlock(&fromBlock) || fromBlock == nullptr) return;
     // Within one scene the character itself would be duplicated in its block; that needs the
     // text block's own copy, so the copy keeps the index its face was made with.
     if (scene() == source.scene()) return;
-    if (!services.isTextCharacterObject(this, &toBlock) || toBlock == nullptr) return;
-    services.setTextCharIndex(this, services.textCharIndex(from));
+    if (!textCharacterBlock(&toBlock) || toBlock == nullptr) return;
+    setTextCharIndex(source.textCharIndex());
 }
 
 ObjectX& ObjectX::assignFrom(const ObjectX& source) {
@@ -336,6 +331,21 @@ bool ObjectX::isTextCharacter() const {
     return profile != nullptr && profile->kind() == kProfileT;
 }
 
+bool ObjectX::textCharacterBlock(SceneMember** blockOut) const {
+    const auto* face = dynamic_cast<const ProfileT*>(faceProfile());
+    if (blockOut != nullptr) *blockOut = face != nullptr ? face->textBlock() : nullptr;
+    return face != nullptr;
+}
+
+int ObjectX::textCharIndex() const {
+    const auto* face = dynamic_cast<const ProfileT*>(faceProfile());
+    return face != nullptr ? face->charIndex() : -1;
+}
+
+void ObjectX::setTextCharIndex(int index) {
+    if (auto* face = dynamic_cast<ProfileT*>(faceProfile())) face->setCharIndex(index);
+}
+
 Profile* ObjectX::newOutlineProfile(const std::string& wanted) {
     if (scene() == nullptr) return nullptr;
     char name[SceneMember::kMaxName + 1];
@@ -401,9 +411,7 @@ void ObjectX::convertExtrusionKind(const char* defaultBevel) {
 }
 
 bool ObjectX::hasEmptyOutline() {
-    const SceneServices& services = sceneServices();
-    if (isTextCharacter() && services.textCharIsBlank != nullptr && services.textCharIsBlank(this))
-        return false;
+    if (isTextCharacter() && memberTextCharIsBlank(this)) return false;
     Profile* profile = outlineProfile();
     InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
     if (outline == nullptr || outline->shapes.count() == 0) return true;

@@ -18,6 +18,7 @@
 #include "scene/output_port.h"
 #include "scene/port_input.h"
 #include "scene/settings.h"
+#include "scene/text_character_interface.h"
 
 class Geo2Interface;
 class ObjectXStyle;
@@ -31,7 +32,7 @@ struct RayHit;
 // turns the flattened face into loops (Face), flat caps (FrontBackGeometry), the whole extrusion
 // (Geometry) and the warped mesh (DynGeometry). Every setter ends by pushing fresh requests, and
 // a port recomputes only when its request or an input changed.
-class ObjectX : public Object, public ExtrudedObjectInterface {
+class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharacterInterface {
   public:
     // Change-mask bit that forces the Preview and Render geometry to rebuild (material changes).
     static constexpr uint32_t kChangeForceRebuild = 0x4;
@@ -289,6 +290,10 @@ class ObjectX : public Object, public ExtrudedObjectInterface {
     const NameHandle& styleName() const override { return style_; }
     bool isLathe() const override;
     bool isNoodle() const override;
+    // A face that is a text character (a ProfileT) answers for its character.
+    bool textCharacterBlock(SceneMember** blockOut) const override;
+    int textCharIndex() const override;
+    void setTextCharIndex(int index) override;
     // False without a style.
     bool isStandardExtrusion() const;
     // The profile the profile editor shows as the bevel: the face for a lathe (whose cross-section

@@ -91,15 +91,6 @@ MergeDecision copyMembersInto(SceneX* target, SceneX* source, MergeClashCallback
 // variant (cameras, lights, groups, profiles and images keep their names).
 void prepareImportNames(SceneX* source, SceneX* target);
 
-// What merging needs from the text library, filled in by it at start-up; an empty hook means the
-// service is absent and the step is left out.
-struct SceneMergeServices {
-    // TextBlock::setOfficialName, which also renames the block to the name followed by " Block".
-    void (*setTextBlockOfficialName)(SceneMember* block, const char* name) = nullptr;
-};
-// The process-wide hooks; main thread only.
-SceneMergeServices& sceneMergeServices();
-
 // --- set names ---
 
 // A buffer of this size holds every set name.

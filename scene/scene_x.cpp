@@ -20,6 +20,8 @@
 #include "scene/ray_tree_builder.h"
 #include "scene/root.h"
 #include "scene/scene_services.h"
+#include "scene/text_block_interface.h"
+#include "scene/text_character_interface.h"
 #include "scene/undo_history.h"
 
 int defaultNameCounter = 0;
@@ -381,10 +383,9 @@ SceneMember* SceneX::findTextBlock(const char* name) {
 }
 
 SceneMember* SceneX::findTextBlockByOfficialName(const char* text) {
-    auto officialName = sceneServices().textBlockOfficialName;
-    if (text == nullptr || officialName == nullptr) return nullptr;
+    if (text == nullptr) return nullptr;
     for (SceneMember* block : memberLists[kTextBlockList]) {
-        const char* name = officialName(block);
+        const char* name = textBlockOfficialName(block);
         if (name != nullptr && std::strcmp(name, text) == 0) return block;
     }
     return nullptr;
@@ -564,15 +565,12 @@ SceneMember* SceneX::ensureExternalImageMap(const char* path, DynString* nameOut
 
 Vector3 SceneX::boundsOfMembers(Vector3& centreOut, const DynArray<SceneMember*>& members,
                                 Box3* boxOut) {
-    const SceneServices& services = sceneServices();
     Box3 box;
     for (SceneMember* member : members) {
         Object* object = asObject(member);
         if (object == nullptr) continue;
         // Blank characters (spaces, line ends) of a text add no extent.
-        if (services.isTextCharacterObject != nullptr && services.textCharIsBlank != nullptr &&
-            services.isTextCharacterObject(member, nullptr) && services.textCharIsBlank(member))
-            continue;
+        if (memberTextCharIsBlank(member)) continue;
         Box3 b;
         object->snapBounds(b, 0);
         box.unite(b);

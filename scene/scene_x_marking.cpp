@@ -4,7 +4,8 @@
 
 #include "scene/dag_node.h"
 #include "scene/object.h"
-#include "scene/scene_services.h"
+#include "scene/text_block_interface.h"
+#include "scene/text_character_interface.h"
 
 namespace scene_x_marking_detail {
 
@@ -191,7 +192,6 @@ void SceneX::deleteUnmarked(DynArray<SceneMember*>& list) {
 }
 
 void SceneX::reduceToObjects(const DynArray<SceneMember*>& keep) {
-    const SceneServices& services = sceneServices();
     DynArray<SceneMember*>& objects = memberLists[kObjectList];
     for (int i = objects.count() - 1; i >= 0; --i) {
         if (i >= objects.count()) continue;
@@ -217,28 +217,24 @@ void SceneX::reduceToObjects(const DynArray<SceneMember*>& keep) {
             continue;
         }
         SceneMember* block = nullptr;
-        if (services.isTextCharacterObject != nullptr &&
-            services.isTextCharacterObject(member, &block) && block != nullptr) {
-            const int index =
-                services.textCharIndex != nullptr ? services.textCharIndex(member) : -1;
-            const bool empty = services.textBlockDeleteChar != nullptr &&
-                               services.textBlockDeleteChar(block, index);
+        if (isTextCharacterMember(member, &block) && block != nullptr) {
+            const int index = memberTextCharIndex(member);
+            TextBlockInterface* text = asTextBlock(block);
+            const bool empty = text != nullptr && text->deleteChar(index);
             if (empty) {
                 deleteSceneMember(block);
-            } else if (services.textCharIndex != nullptr) {
+            } else {
                 // The characters behind the deleted one move down by one.
                 for (int k = 0; k < objects.count(); ++k) {
                     SceneMember* other = objects[k];
                     SceneMember* otherBlock = nullptr;
-                    if (other == member || !services.isTextCharacterObject(other, &otherBlock) ||
+                    if (other == member || !isTextCharacterMember(other, &otherBlock) ||
                         otherBlock != block)
                         continue;
-                    const int charIndex = services.textCharIndex(other);
+                    const int charIndex = memberTextCharIndex(other);
                     if (charIndex <= index) continue;
-                    if (services.setTextCharIndex != nullptr)
-                        services.setTextCharIndex(other, charIndex - 1);
-                    if (services.lowerTextCharOrigIndex != nullptr)
-                        services.lowerTextCharOrigIndex(block, charIndex - 1);
+                    setMemberTextCharIndex(other, charIndex - 1);
+                    if (text != nullptr) text->lowerCharOrigIndex(charIndex - 1);
                 }
             }
         }

@@ -12,8 +12,9 @@
 #include "scene/object.h"
 #include "scene/object_c.h"
 #include "scene/scene_member.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
+#include "scene/text_block_interface.h"
+#include "scene/text_character_interface.h"
 
 namespace scene_x_merge_detail {
 
@@ -97,16 +98,13 @@ SceneMember* takenMember(SceneX* override, SceneMember* member) {
 }
 
 bool isTextCharacter(SceneMember* member, SceneMember** blockOut) {
-    *blockOut = nullptr;
-    auto test = sceneServices().isTextCharacterObject;
-    return test != nullptr && test(member, blockOut) && *blockOut != nullptr;
+    return isTextCharacterMember(member, blockOut) && *blockOut != nullptr;
 }
 
 // The text that names a block's character objects: its official name, or its member name while
 // the text library is absent.
 std::string blockNameForCharacters(SceneMember* block) {
-    auto official = sceneServices().textBlockOfficialName;
-    const char* text = official != nullptr ? official(block) : nullptr;
+    const char* text = textBlockOfficialName(block);
     return text != nullptr ? text : block->name();
 }
 
@@ -442,18 +440,14 @@ void prepareImportNames(SceneX* source, SceneX* target) {
     NameTable* names = target->nameTable();
 
     // Text blocks whose official name the target uses get one free in both scenes.
-    auto official = sceneServices().textBlockOfficialName;
-    auto setOfficial = sceneMergeServices().setTextBlockOfficialName;
-    if (official != nullptr && setOfficial != nullptr) {
-        for (int i = 0; i < source->textBlockCount(); ++i) {
-            SceneMember* block = source->textBlock(i);
-            const char* text = official(block);
-            if (text == nullptr || !names->contains(text, true, true)) continue;
-            char name[Scene::kNameBufferSize];
-            copyName(name, text);
-            target->makeUniqueName(source, name);
-            setOfficial(block, name);
-        }
+    for (int i = 0; i < source->textBlockCount(); ++i) {
+        TextBlockInterface* block = asTextBlock(source->textBlock(i));
+        const char* text = block != nullptr ? block->officialNameText() : nullptr;
+        if (text == nullptr || !names->contains(text, true, true)) continue;
+        char name[Scene::kNameBufferSize];
+        copyName(name, text);
+        target->makeUniqueName(source, name);
+        block->setOfficialNameAndRename(name);
     }
 
     DynArray<SceneMember*> members;
@@ -490,9 +484,4 @@ void prepareImportNames(SceneX* source, SceneX* target) {
         target->makeUniqueName(source, name);
         member->setName(name);
     }
-}
-
-SceneMergeServices& sceneMergeServices() {
-    static SceneMergeServices services;
-    return services;
 }

@@ -7,7 +7,8 @@
 #include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/root.h"
-#include "scene/scene_services.h"
+#include "scene/text_block_interface.h"
+#include "scene/text_character_interface.h"
 
 namespace scene_x_selection_detail {
 
@@ -60,20 +61,16 @@ void collectDescendants(DAGNode* node, bool postOrder, std::vector<DAGNode*>& ou
 // The text block of a text character object whose block does not keep its characters on their
 // own; none otherwise.
 SceneMember* linkedTextBlock(SceneMember* member) {
-    const SceneServices& services = sceneServices();
-    if (services.isTextCharacterObject == nullptr) return nullptr;
     SceneMember* block = nullptr;
-    if (!services.isTextCharacterObject(member, &block) || block == nullptr) return nullptr;
-    const int linked =
-        services.textBlockIsLinked != nullptr ? services.textBlockIsLinked(block) : 0;
+    if (!isTextCharacterMember(member, &block) || block == nullptr) return nullptr;
+    const TextBlockInterface* text = asTextBlock(block);
+    const int linked = text != nullptr ? text->isLinked() : 0;
     return linked != kCharactersOnTheirOwn ? block : nullptr;
 }
 
 // The object named by a text block's official name, or none.
 Object* blockObject(SceneX* scene, SceneMember* block) {
-    auto officialName = sceneServices().textBlockOfficialName;
-    if (officialName == nullptr) return nullptr;
-    const char* name = officialName(block);
+    const char* name = textBlockOfficialName(block);
     return name != nullptr ? scene->findObject(name) : nullptr;
 }
 

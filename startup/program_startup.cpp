@@ -125,21 +125,12 @@ std::vector<Requirement> requirements() {
     const DefaultSceneServices& defaults = defaultSceneServices();
     const ObjectServices& objects = objectServices();
     const LightServices& lights = lightServices();
-    const SceneMergeServices& merge = sceneMergeServices();
     const TextServices& text = textServices();
     const ImageServices& images = imageServices();
     const MaterialRayServices& rays = materialRayServices();
     const SoftwareRenderHooks& software = softwareRenderHooks();
     return {
         // scene
-        FF_SLOT(SceneServices, scene, isTextCharacterObject),
-        FF_SLOT(SceneServices, scene, textBlockOfficialName),
-        FF_SLOT(SceneServices, scene, textBlockIsLinked),
-        FF_SLOT(SceneServices, scene, textCharIsBlank),
-        FF_SLOT(SceneServices, scene, textCharIndex),
-        FF_SLOT(SceneServices, scene, setTextCharIndex),
-        FF_SLOT(SceneServices, scene, textBlockDeleteChar),
-        FF_SLOT(SceneServices, scene, lowerTextCharOrigIndex),
         FF_SLOT(SceneServices, scene, imageMapFile),
         FF_SLOT(SceneServices, scene, imageMapFileName),
         FF_SLOT(SceneServices, scene, setImageMapFileName),
@@ -156,7 +147,6 @@ std::vector<Requirement> requirements() {
         FF_SLOT(ObjectServices, objects, createObjectPorts),
         FF_SLOT(LightServices, lights, castRay),
         FF_SLOT(LightServices, lights, shadeSurfacePoint),
-        FF_SLOT(SceneMergeServices, merge, setTextBlockOfficialName),
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},

@@ -7,7 +7,6 @@
 #include "objects/profile_t.h"
 #include "scene/object.h"
 #include "scene/scene.h"
-#include "scene/scene_services.h"
 #include "text/text_block.h"
 #include "text/text_char.h"
 
@@ -80,24 +79,6 @@ bool lineBreakAmong(const TextBlock& block, int first, int last) {
         if (codeAt(block, i) == TextChar::kLineBreak) return true;
     }
     return false;
-}
-
-bool serviceIsCharacter(SceneMember* member, SceneMember** blockOut) {
-    TextBlock* block = nullptr;
-    const bool is = isTextCharacterObject(member, &block);
-    if (blockOut != nullptr) *blockOut = block;
-    return is;
-}
-
-void serviceSetCharIndex(SceneMember* member, int index) {
-    if (ProfileT* face = characterFace(member)) face->setCharIndex(index);
-}
-
-bool serviceCharIsBlank(SceneMember* member) {
-    TextBlock* block = nullptr;
-    if (!isTextCharacterObject(member, &block) || block == nullptr) return false;
-    const TextChar* c = block->charAt(charIndexOfObject(member));
-    return c != nullptr && c->isBlank();
 }
 
 }  // namespace character_objects_detail
@@ -241,13 +222,4 @@ bool nextWordGroup(const TextBlock& block, std::vector<ObjectX*>& group) {
         ++expected;
     }
     return true;
-}
-
-void registerCharacterObjectServices() {
-    using namespace character_objects_detail;
-    SceneServices& services = sceneServices();
-    services.isTextCharacterObject = serviceIsCharacter;
-    services.textCharIndex = charIndexOfObject;
-    services.setTextCharIndex = serviceSetCharIndex;
-    services.textCharIsBlank = serviceCharIsBlank;
 }

@@ -41,7 +41,3 @@ bool nextWordGroup(const TextBlock& block, std::vector<ObjectX*>& group);
 
 // The character index a character object's face records, or -1 for any other member.
 int charIndexOfObject(SceneMember* member);
-
-// Fills the scene's text hooks that need character objects (recognising them, their character
-// index and whether their character is blank). Called at start-up after registerTextClasses.
-void registerCharacterObjectServices();

@@ -508,6 +508,15 @@ int TextBlock::repairAttrIndices() {
 
 // --- character objects ---
 
+void TextBlock::lowerCharOrigIndex(int i) {
+    if (TextChar* c = charAt(i)) --c->OrigIndex;
+}
+
+bool TextBlock::isBlankChar(int i) const {
+    const TextChar* c = charAt(i);
+    return c != nullptr && c->isBlank();
+}
+
 bool TextBlock::deleteChar(int i) {
     if (!validChar(i)) return chars_.empty();
     if (TextBlock* editor = editorTextBlock(); editor != nullptr && editor != this) {

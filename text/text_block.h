@@ -9,6 +9,7 @@
 #include "core/name_handle.h"
 #include "core/vector3.h"
 #include "scene/scene_member.h"
+#include "scene/text_block_interface.h"
 #include "text/fonts/font.h"
 #include "text/text_attr.h"
 #include "text/text_char.h"
@@ -20,7 +21,7 @@
 // block (the text as typed, text-variable markers included) through EditorTextBlock; the editor
 // block names it back through ObjectTextBlock. Links are names, so they follow renames and
 // resolve to nothing once the partner is gone.
-class TextBlock : public SceneMember {
+class TextBlock : public SceneMember, public TextBlockInterface {
   public:
     static constexpr int kDefaultMaxWidth = 525;
     static constexpr char kEditorSuffix[] = " - Editor TextBlock";
@@ -81,7 +82,7 @@ class TextBlock : public SceneMember {
     std::string officialName(bool raw = false) const;
     void setOfficialName(const char* text) { OfficialName_ = text != nullptr ? text : ""; }
     // setOfficialName, then the member takes the text followed by " Block".
-    void setOfficialNameAndRename(const char* text);
+    void setOfficialNameAndRename(const char* text) override;
 
     // --- contents ---
 
@@ -116,7 +117,9 @@ class TextBlock : public SceneMember {
 
     // Removes character i here and the editor character mapped to it; true when this block has
     // no characters left.
-    bool deleteChar(int i);
+    bool deleteChar(int i) override;
+    void lowerCharOrigIndex(int i) override;
+    bool isBlankChar(int i) const override;
     // Every OrigIndex becomes the character's own index; the changed flags are cleared.
     void renumberChars();
     void clearOrigIndices();
@@ -176,7 +179,7 @@ class TextBlock : public SceneMember {
     bool isEmptyPlaceholder() const { return isEmptyPlaceholder_; }
     void setEmptyPlaceholder(bool on) { isEmptyPlaceholder_ = on; }
     // 0 not yet known, 1 linked to its objects, 2 not linked.
-    int isLinked() const { return IsLinked_; }
+    int isLinked() const override { return IsLinked_; }
     void setIsLinked(int value) { IsLinked_ = value; }
     // The level the block's animation moves its characters by: 1 whole block, 2 paragraph,
     // 3 line, 4 word, 5 character. Set from the element of the block's null; not saved.
@@ -241,5 +244,5 @@ class TextBlock : public SceneMember {
 
   public:
     // The official name kept for callers that need a lasting text (the scene's hooks).
-    const char* officialNameText() const;
+    const char* officialNameText() const override;
 };

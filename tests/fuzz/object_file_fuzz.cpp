@@ -42,7 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         registerSceneMemberClasses(MemberClassRegistry::instance());
         registerObjectClasses();
         registerTextClasses();
-        registerCharacterObjectServices();
         setAlertMessageHandler(quiet);
         fuzz_scratch::silenceStandardOutput();
         return true;

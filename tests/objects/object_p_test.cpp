@@ -7,8 +7,8 @@
 
 #include "objects/object_classes.h"
 #include "scene/member_class_registry.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
+#include "scene/text_character_interface.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/support/started_program.h"
 
@@ -250,24 +250,28 @@ TEST_F(ObjectPTest, NullObjectsHaveNoGeometryAndCustomGeometryOneMeshForBothQual
     EXPECT_EQ(custom->elementMaterial(1, false, 0), 3);
 }
 
-namespace object_p_test_hooks {
-SceneMember* gBlock = nullptr;
-bool isCharacter(SceneMember* /*member*/, SceneMember** blockOut) {
-    *blockOut = gBlock;
-    return gBlock != nullptr;
-}
-}  // namespace object_p_test_hooks
+// A character object whose face names the block.
+class CharacterOf : public ObjectP, public TextCharacterInterface {
+  public:
+    CharacterOf(Scene* scene, const char* name, SceneMember* block)
+        : ObjectP(scene, name), block_(block) {}
+    bool textCharacterBlock(SceneMember** blockOut) const override {
+        if (blockOut != nullptr) *blockOut = block_;
+        return true;
+    }
+    int textCharIndex() const override { return 0; }
+    void setTextCharIndex(int /*index*/) override {}
+
+  private:
+    SceneMember* block_;
+};
 
 TEST_F(ObjectPTest, RenamingATextBlockGroupRenamesItsBlockUniquely) {
     std::unique_ptr<ObjectP> group(ObjectP::createNullObject(&scene, "g", 1));
-    ObjectP character(&scene, "c");
     ObjectP block(&scene, "blk");
+    CharacterOf character(&scene, "c", &block);
     ObjectP taken(&scene, "Title Block");
     group->addChild(character.nameHandle());
-    object_p_test_hooks::gBlock = &block;
-    SceneServices& services = sceneServices();
-    const SceneServices saved = services;
-    services.isTextCharacterObject = object_p_test_hooks::isCharacter;
     group->setName("Title");
     EXPECT_STREQ(group->nameHandle().name(), "Title");
     EXPECT_NE(std::string(block.nameHandle().name()), "Title Block");
@@ -277,8 +281,6 @@ TEST_F(ObjectPTest, RenamingATextBlockGroupRenamesItsBlockUniquely) {
     plain->addChild(character.nameHandle());
     plain->setName("Other");
     EXPECT_EQ(std::string(block.nameHandle().name()).rfind("Title Block", 0), 0u);
-    services = saved;
-    object_p_test_hooks::gBlock = nullptr;
 }
 
 }  // namespace object_p_test

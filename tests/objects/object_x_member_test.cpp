@@ -10,12 +10,13 @@
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
+#include "objects/profile_t.h"
 #include "scene/member_class_registry.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/scene/keyword_lines.h"
 #include "tests/support/started_program.h"
+#include "text/text_block.h"
 
 namespace object_x_member_test {
 
@@ -452,10 +453,6 @@ class CharacterProfile : public ProfileI {
     const char* className() const override { return "ProfileT"; }
 };
 
-bool blankHook(SceneMember*) {
-    return true;
-}
-
 TEST_F(ObjectXMember, ConvertingACharacterMakesAnOutlineObject) {
     new ObjectXStyle(&source, "st", ObjectXStyle::kAllParts);
     auto* glyph = new CharacterProfile(&source, "glyph");
@@ -526,23 +523,27 @@ TEST_F(ObjectXMember, EmptyOutlines) {
     outline.shapes.append(CompositeCurve2());
     outline.shapes[0].baseCurves.append(Curve2());
     pointless->profilePort()->setOutline(outline);
-    new CharacterProfile(&source, "space");
+    // Characters of a text block: a blank one counts as filled, as the space holds its place.
+    auto* words = new TextBlock(&source, "Words Block");
+    words->addChar()->Char = ' ';
+    words->addChar()->Char = 'A';
+    new ProfileT(&source, "space", words, 0);
+    new ProfileT(&source, "letter", words, 1);
+    new ProfileT(&source, "past the end", words, 5);
+    new ProfileT(&source, "blockless", nullptr, 0);
     const struct {
         const char* face;
-        bool blankHook;
         bool empty;
     } cases[] = {
-        {"full", false, false},   {"none", false, true},  {"pointless", false, true},
-        {"missing", false, true}, {"space", true, false}, {"space", false, true},
+        {"full", false},  {"none", true},   {"pointless", true},    {"missing", true},
+        {"space", false}, {"letter", true}, {"past the end", true}, {"blockless", true},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
-        sceneServices().textCharIsBlank = c.blankHook ? blankHook : nullptr;
         ObjectX* x = object(&source, ("e" + std::to_string(n++)).c_str(), c.face, "st");
         EXPECT_EQ(x->hasEmptyOutline(), c.empty);
     }
-    sceneServices().textCharIsBlank = nullptr;
 }
 
 // The scene asks the extruded objects it holds for the styles they name.

@@ -196,37 +196,17 @@ TEST(Marking, ReducingToObjectsKeepsTheListedOnes) {
 }
 
 TEST(Marking, ReducingRenumbersTheCharactersOfATextBlock) {
-    ScopedServices restore;
     // Characters are objects "c<index>"; the block records deletions and lowered indices.
-    static std::vector<std::string> log;
-    log.clear();
-    SceneServices& services = sceneServices();
-    services.isTextCharacterObject = [](SceneMember* m, SceneMember** block) {
-        if (m->name()[0] != 'c') return false;
-        if (block != nullptr) *block = static_cast<SceneX*>(m->scene())->findTextBlock("text");
-        return true;
-    };
-    services.textCharIndex = [](SceneMember* m) { return std::atoi(m->name() + 1); };
-    services.textBlockDeleteChar = [](SceneMember*, int index) {
-        log.push_back(numberedName("delete ", index));
-        return false;
-    };
-    services.setTextCharIndex = [](SceneMember* m, int index) {
-        log.push_back(std::string(m->name()) + numberedName(" -> ", index));
-    };
-    services.lowerTextCharOrigIndex = [](SceneMember*, int index) {
-        log.push_back(numberedName("orig ", index));
-    };
     SceneX scene;
-    new TestMember(&scene, kMemberTextBlock, "text", "TextBlock");
-    for (const char* name : {"c0", "c1", "c2"})
-        new TestObject(&scene, name, "ObjectX");
+    auto* text = new TestTextBlock(&scene, "text", "text");
+    for (int i = 0; i < 3; ++i)
+        new TestCharacter(&scene, numberedName("c", i).c_str(), text, i);
     DynArray<SceneMember*> keep;
     SceneX job;
     keep.append(new TestObject(&job, "c0"));
     keep.append(new TestObject(&job, "c2"));
     scene.reduceToObjects(keep);
-    EXPECT_EQ(log, (std::vector<std::string>{"delete 1", "c2 -> 1", "orig 1"}));
+    EXPECT_EQ(text->log, (std::vector<std::string>{"delete 1", "c2 -> 1", "orig 1"}));
     EXPECT_EQ(scene.objectCount(), 2);
 }
 

@@ -177,7 +177,9 @@ TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
     auto* file = new TestMember(&scene, kMemberImageFile, "file");
     auto* internalMap = new TestMember(&scene, kMemberImageMap, "|map");
     auto* map = new TestMember(&scene, kMemberImageMap, "map");
-    auto* block = new TestMember(&scene, kMemberTextBlock, "Hello Block");
+    // A block answers for its official name; a member without the text interface has none.
+    new TestMember(&scene, kMemberTextBlock, "Hello");
+    auto* block = new TestTextBlock(&scene, "Hello Block", "Hello");
     // A member in the track list that is no track animates nothing.
     new TestMember(&scene, kMemberAnimTrack, "plain");
     static_cast<TestMember*>(scene.findMember("plain"))->use("map");
@@ -187,13 +189,12 @@ TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
     (void)internalMap;
     // Without the services nothing is found.
     EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), nullptr);
-    EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), nullptr);
+    EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), block);
+    EXPECT_EQ(scene.findTextBlockByOfficialName("Hello Block"), nullptr);
 
     SceneServices& services = sceneServices();
     services.imageMapFileName = [](SceneMember*) -> const char* { return "/pics/a.png"; };
-    services.textBlockOfficialName = [](SceneMember*) -> const char* { return "Hello"; };
     EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), map);
-    EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), block);
     EXPECT_EQ(scene.findTrackForMember("file"), track);
     EXPECT_EQ(scene.findTrackForMember("map"), nullptr);
 }

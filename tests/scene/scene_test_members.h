@@ -18,6 +18,8 @@
 #include "scene/object_c.h"
 #include "scene/scene_services.h"
 #include "scene/scene_x.h"
+#include "scene/text_block_interface.h"
+#include "scene/text_character_interface.h"
 
 namespace scene_test_members {
 
@@ -133,6 +135,54 @@ class TestObject : public Object {
   private:
     std::string token_;
     MaterialSet sets_[4];
+};
+
+// A text block as the text library makes it: its official name, its IsLinked value, and a log of
+// the character edits asked of it ("delete 1", "orig 1").
+class TestTextBlock : public TestMember, public TextBlockInterface {
+  public:
+    TestTextBlock(Scene* scene, const char* name, const char* official)
+        : TestMember(scene, kMemberTextBlock, name, "TextBlock"), official_(official) {}
+    const char* officialNameText() const override { return official_.c_str(); }
+    void setOfficialNameAndRename(const char* text) override {
+        official_ = text;
+        setName((official_ + " Block").c_str());
+    }
+    int isLinked() const override { return linked; }
+    bool deleteChar(int i) override {
+        log.push_back("delete " + std::to_string(i));
+        return false;
+    }
+    void lowerCharOrigIndex(int i) override { log.push_back("orig " + std::to_string(i)); }
+    bool isBlankChar(int /*i*/) const override { return false; }
+
+    int linked = 0;
+    std::vector<std::string> log;
+
+  private:
+    std::string official_;
+};
+
+// An object whose face is character index of the block (none for a face naming no block),
+// logging changes of its index ("c2 -> 1") into the block's log when it is a TestTextBlock.
+class TestCharacter : public TestObject, public TextCharacterInterface {
+  public:
+    TestCharacter(Scene* scene, const char* name, SceneMember* block, int index = 0)
+        : TestObject(scene, name), block_(block), index_(index) {}
+    bool textCharacterBlock(SceneMember** blockOut) const override {
+        if (blockOut != nullptr) *blockOut = block_;
+        return true;
+    }
+    int textCharIndex() const override { return index_; }
+    void setTextCharIndex(int index) override {
+        if (auto* text = dynamic_cast<TestTextBlock*>(block_))
+            text->log.push_back(std::string(name()) + " -> " + std::to_string(index));
+        index_ = index;
+    }
+
+  private:
+    SceneMember* block_;
+    int index_;
 };
 
 inline SceneMember* createTestObject(Scene* scene, const char* name) {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,15 @@
 #include "scene/member_class_registry.h"
 #include "scene/object_c.h"
 #include "scene/scene_loader.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
+#include "scene/text_block_interface.h"
 #include "tests/scene/scene_test_members.h"
 
 namespace scene_x_merge_test {
 
 using scene_test_members::ScopedClass;
 using scene_test_members::ScopedServices;
+using scene_test_members::TestCharacter;
 using scene_test_members::TestCluster;
 using scene_test_members::TestMember;
 
@@ -574,18 +574,27 @@ TEST_F(MergeTest, PolicyCopiesFreeNamesAndRenamesOtherClassesWithoutAsking) {
     EXPECT_NE(busy.findMember("Tin.2"), nullptr);
 }
 
-// Text objects and their blocks as the text library would report them.
-std::map<const SceneMember*, SceneMember*>& textBlockOf() {
-    static std::map<const SceneMember*, SceneMember*> map;
-    return map;
-}
+// A text block whose official name is its member name without " Block".
+class CopyTextBlock : public CopyMember, public TextBlockInterface {
+  public:
+    CopyTextBlock(Scene* scene, const char* name)
+        : CopyMember(scene, kMemberTextBlock, name, "TextBlock") {}
+    const char* officialNameText() const override {
+        const std::string name = this->name();
+        official_ = name.substr(0, name.find(" Block"));
+        return official_.c_str();
+    }
+    void setOfficialNameAndRename(const char* text) override {
+        setName((std::string(text) + " Block").c_str());
+    }
+    int isLinked() const override { return 0; }
+    bool deleteChar(int /*i*/) override { return false; }
+    void lowerCharOrigIndex(int /*i*/) override {}
+    bool isBlankChar(int /*i*/) const override { return false; }
 
-bool isTextCharacterObject(SceneMember* member, SceneMember** blockOut) {
-    auto it = textBlockOf().find(member);
-    if (it == textBlockOf().end()) return false;
-    *blockOut = it->second;
-    return true;
-}
+  private:
+    mutable std::string official_;
+};
 
 MergeDecision keepText(SceneMember* existing, SceneMember* /*incoming*/) {
     return existing == nullptr ? kMergeRenameNew : kMergeReplaceOld;
@@ -596,7 +605,6 @@ MergeDecision clearText(SceneMember* existing, SceneMember* /*incoming*/) {
 }
 
 TEST_F(MergeTest, WholeSceneMergeReplacesTextObjectsUnlessTheCallbackKeepsThem) {
-    sceneServices().isTextCharacterObject = isTextCharacterObject;
     struct Case {
         MergeClashCallback callback;
         bool kept;
@@ -608,16 +616,13 @@ TEST_F(MergeTest, WholeSceneMergeReplacesTextObjectsUnlessTheCallbackKeepsThem) 
         SceneX target;
         CopyMember* hello = member(target, kMemberTextBlock, "TextBlock", "Hello Block");
         CopyMember* other = member(target, kMemberTextBlock, "TextBlock", "Other Block");
-        auto* h = new scene_test_members::TestObject(&target, "Hello 1");
-        auto* o = new scene_test_members::TestObject(&target, "Other 1");
-        textBlockOf()[h] = hello;
-        textBlockOf()[o] = other;
+        auto* h = new TestCharacter(&target, "Hello 1", hello);
+        new TestCharacter(&target, "Other 1", other);
         target.select(h, false);
         copyMembersInto(&target, &source, c.callback, nullptr, false);
         EXPECT_EQ(target.findObject("Hello 1") != nullptr, c.kept);
         EXPECT_NE(target.findObject("Other 1"), nullptr);
         EXPECT_EQ(target.selectionCount(), 0);
-        textBlockOf().clear();
     }
 }
 
@@ -704,28 +709,11 @@ TEST_F(MergeTest, AnimationGlobalsAreReplacedWhenSetOnly) {
     EXPECT_EQ(own->value, 30);
 }
 
-const char* officialNameOf(SceneMember* block) {
-    const std::string name = block->name();
-    static std::string text;
-    text = name.substr(0, name.find(" Block"));
-    return text.c_str();
-}
-
-void setOfficialName(SceneMember* block, const char* name) {
-    block->setName((std::string(name) + " Block").c_str());
-}
-
 TEST_F(MergeTest, ImportNamesAvoidTheTargetAndFollowTextBlocks) {
-    sceneServices().isTextCharacterObject = isTextCharacterObject;
-    sceneServices().textBlockOfficialName = officialNameOf;
-    sceneMergeServices().setTextBlockOfficialName = setOfficialName;
-
     SceneX source;
-    CopyMember* block = member(source, kMemberTextBlock, "TextBlock", "Hello Block");
-    auto* letter = new scene_test_members::TestObject(&source, "Hello 1");
-    auto* bare = new scene_test_members::TestObject(&source, "HelloX");
-    textBlockOf()[letter] = block;
-    textBlockOf()[bare] = block;
+    auto* block = new CopyTextBlock(&source, "Hello Block");
+    auto* letter = new TestCharacter(&source, "Hello 1", block);
+    auto* bare = new TestCharacter(&source, "HelloX", block);
     CopyMember* gold = material(source, "Gold");
     CopyMember* defaultMtl = material(source, "defaultMtl");
     CopyMember* track = member(source, kMemberAnimTrack, "AnimTrack", "Track");
@@ -750,8 +738,6 @@ TEST_F(MergeTest, ImportNamesAvoidTheTargetAndFollowTextBlocks) {
     EXPECT_STREQ(track->name(), "Track.1");
     EXPECT_STREQ(cube->name(), "Cube.1");
     EXPECT_STREQ(camera->name(), "Cam");
-    textBlockOf().clear();
-    sceneMergeServices() = SceneMergeServices{};
 }
 
 }  // namespace scene_x_merge_test

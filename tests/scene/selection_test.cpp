@@ -28,20 +28,12 @@ TestObject* objectUnder(SceneX& scene, const char* name, const char* parent) {
     return object;
 }
 
-// The text services: objects named "char..." are characters of the block "Word Block", whose
-// official name is "Word" and whose IsLinked value the test sets.
-int gIsLinked = 0;
-
-void installTextServices() {
-    SceneServices& services = sceneServices();
-    services.isTextCharacterObject = [](SceneMember* member, SceneMember** blockOut) {
-        if (std::strncmp(member->name(), "char", 4) != 0) return false;
-        auto* scene = static_cast<SceneX*>(member->scene());
-        if (blockOut != nullptr) *blockOut = scene->findTextBlock("Word Block");
-        return true;
-    };
-    services.textBlockIsLinked = [](SceneMember*) { return gIsLinked; };
-    services.textBlockOfficialName = [](SceneMember*) -> const char* { return "Word"; };
+// A character of a block under a parent object.
+TestCharacter* characterUnder(SceneX& scene, const char* name, SceneMember* block,
+                              const char* parent) {
+    auto* character = new TestCharacter(&scene, name, block);
+    character->setParentByName(parent);
+    return character;
 }
 
 TEST(Selection, ClickingAPartSelectsItsSelectionOwner) {
@@ -72,25 +64,22 @@ TEST(Selection, ClickingAPartSelectsItsSelectionOwner) {
 }
 
 TEST(Selection, LinkedTextCharactersSelectTheirBlocksObject) {
-    ScopedServices restore;
-    installTextServices();
     SceneX scene;
-    new TestMember(&scene, kMemberTextBlock, "Word Block");
+    auto* block = new TestTextBlock(&scene, "Word Block", "Word");
     objectUnder(scene, "Word", nullptr);
-    auto* first = objectUnder(scene, "char W", "Word");
-    objectUnder(scene, "char o", "Word");
-    gIsLinked = 0;
+    auto* first = characterUnder(scene, "char W", block, "Word");
+    characterUnder(scene, "char o", block, "Word");
     scene.select(first, true);
     EXPECT_EQ(selectedNames(scene), (Names{"Word", "char W", "char o"}));
     EXPECT_TRUE(first->isSelected());
     EXPECT_FALSE(first->isFirstSelected());
     EXPECT_TRUE(scene.findObject("Word")->isFirstSelected());
     // IsLinked 2 keeps the character on its own.
-    gIsLinked = 2;
+    block->linked = 2;
     scene.select(first, true);
     EXPECT_EQ(selectedNames(scene), Names{"char W"});
     // Without the block's object the character stays too.
-    gIsLinked = 0;
+    block->linked = 0;
     delete scene.findObject("Word");
     scene.select(first, true);
     EXPECT_EQ(selectedNames(scene), Names{"char W"});

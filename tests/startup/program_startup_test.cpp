@@ -38,16 +38,15 @@ TEST(ProgramStartup, StartsWithEveryRequiredServiceAndEveryClass) {
 TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
     started_program::start();
     // Each row empties one slot and puts it back.
-    SceneServices& scene = sceneServices();
-    const auto keptIndex = scene.textCharIndex;
-    scene.textCharIndex = nullptr;
-    std::vector<std::string> missing = missingRequiredServices();
-    scene.textCharIndex = keptIndex;
-    ASSERT_EQ(missing, std::vector<std::string>{"SceneServices::textCharIndex"});
-    EXPECT_EQ(missingServiceMessage(missing[0]),
-              "Start-up failed: the required service SceneServices::textCharIndex is missing.");
-
     TextServices& text = textServices();
+    const auto keptList = text.ensureFontList;
+    text.ensureFontList = nullptr;
+    std::vector<std::string> missing = missingRequiredServices();
+    text.ensureFontList = keptList;
+    ASSERT_EQ(missing, std::vector<std::string>{"TextServices::ensureFontList"});
+    EXPECT_EQ(missingServiceMessage(missing[0]),
+              "Start-up failed: the required service TextServices::ensureFontList is missing.");
+
     const auto keptCount = text.installedFontCount;
     const auto keptFont = text.installedFont;
     text.installedFontCount = nullptr;
