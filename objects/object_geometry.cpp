@@ -14,7 +14,6 @@
 #include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/ray_tree_builder.h"
-#include "scene/scene_services.h"
 
 namespace object_geometry_detail {
 

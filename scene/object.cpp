@@ -9,7 +9,6 @@
 #include "scene/output_port.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/scene.h"
-#include "scene/scene_services.h"
 
 namespace object_detail {
 

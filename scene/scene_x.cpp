@@ -12,6 +12,8 @@
 #include "scene/camera.h"
 #include "scene/extruded_object_interface.h"
 #include "scene/group.h"
+#include "scene/image_file_interface.h"
+#include "scene/image_map_interface.h"
 #include "scene/light.h"
 #include "scene/material_interface.h"
 #include "scene/member_class_registry.h"
@@ -19,7 +21,6 @@
 #include "scene/profile_interface.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/root.h"
-#include "scene/scene_services.h"
 #include "scene/text_block_interface.h"
 #include "scene/text_character_interface.h"
 #include "scene/undo_history.h"
@@ -343,11 +344,11 @@ SceneMember* SceneX::findMaterial(const char* name) {
 }
 
 SceneMember* SceneX::findImageMapByFile(const char* path) {
-    auto fileName = sceneServices().imageMapFileName;
-    if (path == nullptr || fileName == nullptr) return nullptr;
+    if (path == nullptr) return nullptr;
     for (SceneMember* map : memberLists[kImageMapList]) {
         if (map->name()[0] == '|') continue;
-        const char* mapPath = fileName(map);
+        const auto* image = dynamic_cast<const ImageMapInterface*>(map);
+        const char* mapPath = image != nullptr ? image->imageFileName() : nullptr;
         if (mapPath != nullptr && std::strcmp(mapPath, path) == 0) return map;
     }
     return nullptr;
@@ -495,45 +496,42 @@ void SceneX::refreshProfiles() {
     }
 }
 
-int SceneX::resolveSceneImages(ImageCache* cache, bool* missingOut, bool report, bool reload) {
+int SceneX::resolveSceneImages(ImageCache* /*cache*/, bool* missingOut, bool report, bool reload) {
     using scene_x_detail::indexIn;
-    const SceneServices& services = sceneServices();
     if (missingOut != nullptr) *missingOut = false;
     DynArray<SceneMember*>& files = memberLists[kImageFileList];
+    const auto pathOf = [](SceneMember* file) -> const char* {
+        const auto* image = dynamic_cast<const ImageFileInterface*>(file);
+        return image != nullptr ? image->pathText() : nullptr;
+    };
     // Files of the same path are merged into the first; movies stay apart.
-    if (services.imageFilePath != nullptr) {
-        DynArray<SceneMember*> doomed;
-        for (int i = 0; i < files.count(); ++i) {
-            const char* path = services.imageFilePath(files[i]);
-            if (path == nullptr || isMovFile(path)) continue;
-            for (int j = files.count() - 1; j > i; --j) {
-                const char* other = services.imageFilePath(files[j]);
-                if (other == nullptr || std::strcmp(path, other) != 0) continue;
-                if (services.imageMapFile != nullptr &&
-                    services.setImageMapFileByMember != nullptr) {
-                    for (SceneMember* map : memberLists[kImageMapList]) {
-                        if (services.imageMapFile(map) == files[j])
-                            services.setImageMapFileByMember(map, files[i]->name());
-                    }
-                }
-                doomed.appendUnique(files[j]);
+    DynArray<SceneMember*> doomed;
+    for (int i = 0; i < files.count(); ++i) {
+        const char* path = pathOf(files[i]);
+        if (path == nullptr || isMovFile(path)) continue;
+        for (int j = files.count() - 1; j > i; --j) {
+            const char* other = pathOf(files[j]);
+            if (other == nullptr || std::strcmp(path, other) != 0) continue;
+            for (SceneMember* map : memberLists[kImageMapList]) {
+                auto* image = dynamic_cast<ImageMapInterface*>(map);
+                if (image != nullptr && image->imageFileMember() == files[j])
+                    image->setImageFileByName(files[i]->name());
             }
+            doomed.appendUnique(files[j]);
         }
-        for (int k = doomed.count() - 1; k >= 0; --k) {
-            const int at = indexIn(files, doomed[k]);
-            if (at >= 0) scene_x_detail::removeAt(files, at);
-            delete doomed[k];
-        }
+    }
+    for (int k = doomed.count() - 1; k >= 0; --k) {
+        const int at = indexIn(files, doomed[k]);
+        if (at >= 0) scene_x_detail::removeAt(files, at);
+        delete doomed[k];
     }
     int result = 0;
     for (int i = 0; i < files.count(); ++i) {
-        SceneMember* file = files[i];
-        if (reload && services.imageFileHasCacheEntry != nullptr &&
-            services.clearImageFileCacheEntry != nullptr && services.imageFileHasCacheEntry(file))
-            services.clearImageFileCacheEntry(file);
-        if (services.resolveImageFile == nullptr) continue;
+        auto* file = dynamic_cast<ImageFileInterface*>(files[i]);
+        if (file == nullptr) continue;
+        if (reload && file->hasCacheEntry()) file->dropCacheEntry();
         // Only the first missing image is reported.
-        if (services.resolveImageFile(file, cache, missingOut, report) != 0) {
+        if (file->resolveFile(missingOut, report) != 0) {
             result = -1;
             report = false;
         }
@@ -557,8 +555,8 @@ SceneMember* SceneX::ensureExternalImageMap(const char* path, DynString* nameOut
     NameTable::cutName(name.c_str(), stored);
     SceneMember* map = findMember(stored);
     if (map == nullptr) map = MemberClassRegistry::instance().create("ImageMap", this, stored);
-    if (map != nullptr && sceneServices().setImageMapFileName != nullptr)
-        sceneServices().setImageMapFileName(map, path != nullptr ? path : "");
+    if (auto* image = dynamic_cast<ImageMapInterface*>(map))
+        image->setImageFileName(path != nullptr ? path : "");
     if (nameOut != nullptr) *nameOut = stored;
     return map;
 }

@@ -12,7 +12,6 @@
 #include "scene/anim_globals_interface.h"
 #include "scene/dag_node.h"
 #include "scene/member_class_registry.h"
-#include "scene/scene_services.h"
 
 namespace scene_x_block_detail {
 

@@ -4,7 +4,6 @@
 
 #include "core/name_handle.h"
 #include "scene/scene_member.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 
 namespace undo_services_detail {

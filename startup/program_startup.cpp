@@ -36,7 +36,6 @@
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
-#include "scene/scene_services.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
@@ -121,7 +120,6 @@ struct Requirement {
     }
 
 std::vector<Requirement> requirements() {
-    const SceneServices& scene = sceneServices();
     const DefaultSceneServices& defaults = defaultSceneServices();
     const ObjectServices& objects = objectServices();
     const LightServices& lights = lightServices();
@@ -131,14 +129,6 @@ std::vector<Requirement> requirements() {
     const SoftwareRenderHooks& software = softwareRenderHooks();
     return {
         // scene
-        FF_SLOT(SceneServices, scene, imageMapFile),
-        FF_SLOT(SceneServices, scene, imageMapFileName),
-        FF_SLOT(SceneServices, scene, setImageMapFileName),
-        FF_SLOT(SceneServices, scene, setImageMapFileByMember),
-        FF_SLOT(SceneServices, scene, imageFilePath),
-        FF_SLOT(SceneServices, scene, imageFileHasCacheEntry),
-        FF_SLOT(SceneServices, scene, clearImageFileCacheEntry),
-        FF_SLOT(SceneServices, scene, resolveImageFile),
         FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
         FF_SLOT(DefaultSceneServices, defaults, libraryScene),
         FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),

@@ -104,6 +104,13 @@ void ImageFile::detachCacheEntry() {
     cacheEntry_ = nullptr;
 }
 
+void ImageFile::dropCacheEntry() {
+    ImageMedia* entry = cacheEntry_;
+    if (entry == nullptr) return;
+    detachCacheEntry();
+    if (imageServices().removeEntry != nullptr) imageServices().removeEntry(entry);
+}
+
 void ImageFile::copyFrom(const ImageFile& other) {
     missing_ = other.missing_;
     path_ = other.path_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/file_path.h"
+#include "scene/image_file_interface.h"
 #include "scene/merge_mode.h"
 #include "scene/scene_member.h"
 
@@ -12,7 +13,7 @@ class ImageThumbnail;
 
 // An image or movie file of the scene (member kind 7): its path, a small thumbnail, whether the
 // file could not be found, and the image-cache entry that holds its loaded media.
-class ImageFile : public SceneMember {
+class ImageFile : public SceneMember, public ImageFileInterface {
   public:
     // What refreshThumbnail asks of the scene when a file cannot be opened: it may change the
     // path and fill the thumbnail. 0 when the file was located, -3 when the user gave up.
@@ -63,6 +64,14 @@ class ImageFile : public SceneMember {
     int refreshThumbnail(LocateCallback locate, bool* missingOut, bool mayAsk);
 
     ImageMedia* cacheEntry() const { return cacheEntry_; }
+    const char* pathText() const override { return path_.c_str(); }
+    bool hasCacheEntry() const override { return cacheEntry_ != nullptr; }
+    // A reload: the cache drops the entry, so the next lookup reads the file again.
+    void dropCacheEntry() override;
+    // refreshThumbnail without a locate callback.
+    int resolveFile(bool* missingOut, bool report) override {
+        return refreshThumbnail(nullptr, missingOut, report);
+    }
     // The image cache sets and clears it.
     void setCacheEntry(ImageMedia* entry) { cacheEntry_ = entry; }
     // Forgets the entry (which stays in the cache without this file as its owner).

@@ -244,6 +244,10 @@ ImageFile* ImageMap::imageFile() const {
     return fileOf(imageFile_);
 }
 
+SceneMember* ImageMap::imageFileMember() const {
+    return imageFile();
+}
+
 const char* ImageMap::imageFileName() const {
     const ImageFile* file = imageFile();
     return file != nullptr ? file->path().c_str() : nullptr;

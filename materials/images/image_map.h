@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/name_handle.h"
+#include "scene/image_map_interface.h"
 #include "scene/merge_mode.h"
 #include "scene/node_transform.h"
 #include "scene/scene_member.h"
@@ -19,7 +20,7 @@ class ImageThumbnail;
 // medium, so render threads may call them at once after prepareMedia() ran on the main thread
 // for the time they render. Without prepareMedia the first sample loads the medium, which is
 // main-thread work.
-class ImageMap : public SceneMember {
+class ImageMap : public SceneMember, public ImageMapInterface {
   public:
     ImageMap(Scene* scene, const char* name);
     // A new map under the name with the other's link, domain, placement and timing.
@@ -50,13 +51,14 @@ class ImageMap : public SceneMember {
     // The linked ImageFile, or none when the name resolves to no image file.
     ImageFile* imageFile() const;
     // The linked file's path, or none.
-    const char* imageFileName() const;
+    const char* imageFileName() const override;
+    SceneMember* imageFileMember() const override;
     const NameHandle& imageFileHandle() const { return imageFile_; }
     // Links by member name (interned when new); none or "" unlinks.
-    void setImageFileByName(const char* memberName);
+    void setImageFileByName(const char* memberName) override;
     // Links to the scene's image file of that path, creating one (named from "ImageFile") when
     // none has it; every use of a ".mov" file gets a file of its own.
-    void setImageFileName(const char* path);
+    void setImageFileName(const char* path) override;
 
     // The linked file's thumbnail picture (none when unlinked or without one).
     ImageThumbnail* thumbnail() const;

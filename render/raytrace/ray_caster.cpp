@@ -22,7 +22,6 @@
 #include "scene/dag_node.h"
 #include "scene/light_services.h"
 #include "scene/object.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 
 namespace {

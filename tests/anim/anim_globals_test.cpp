@@ -6,7 +6,6 @@
 #include <string>
 
 #include "scene/member_class_registry.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/anim/anim_globals_test_support.h"
 #include "tests/scene/scene_test_members.h"
@@ -17,11 +16,9 @@ using anim_test_io::blockBody;
 using anim_test_io::linesOf;
 using anim_test_io::loadLines;
 using scene_test_members::ScopedClass;
-using scene_test_members::ScopedServices;
 
 class AnimGlobalsTest : public ::testing::Test {
   protected:
-    ScopedServices services_;
     ScopedClass class_{"AnimGlobals", registerAnimGlobalsClass};
     SceneX scene_;
     AnimGlobals& globals() { return *dynamic_cast<AnimGlobals*>(scene_.animGlobals()); }

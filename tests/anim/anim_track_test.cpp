@@ -10,7 +10,6 @@
 #include "core/command_io.h"
 #include "scene/group.h"
 #include "scene/member_class_registry.h"
-#include "scene/scene_services.h"
 #include "scene/undo_services.h"
 #include "tests/anim/anim_track_test_support.h"
 #include "tests/support/started_program.h"

@@ -171,7 +171,6 @@ TEST(Marking, DeleteSceneMemberDeletesOnlyDeletableKinds) {
 }
 
 TEST(Marking, ReducingToObjectsKeepsTheListedOnes) {
-    ScopedServices restore;
     SceneX job;
     new TestObject(&job, "holder");
     new TestObject(&job, "kept");

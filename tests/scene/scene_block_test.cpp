@@ -236,7 +236,6 @@ class FlaggedGlobals : public TestMember, public AnimGlobalsInterface {
 };
 
 TEST_F(SceneBlockTest, AnimationGlobalsAreOneMemberWrittenOnlyWhenSet) {
-    ScopedServices services;
     ScopedClass globals("AnimGlobals", MemberClass{[](Scene* s, const char* name) -> SceneMember* {
                             return new FlaggedGlobals(s, name);
                         }});

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,12 +170,14 @@ class TestTrack : public TestMember, public AnimTrackInterface {
     void rename(const char*) override {}
 };
 
-TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
-    ScopedServices restore;
+TEST(Scene, LookupsThroughTheInterfacesOfLaterSubsystems) {
     SceneX scene;
-    auto* file = new TestMember(&scene, kMemberImageFile, "file");
-    auto* internalMap = new TestMember(&scene, kMemberImageMap, "|map");
-    auto* map = new TestMember(&scene, kMemberImageMap, "map");
+    new TestImageFile(&scene, "/pics/a.png#1");
+    new TestImageFile(&scene, "/pics/b.png#1");
+    // Internal maps are never found by file, nor are members without the map interface.
+    new TestImageMap(&scene, "|map", "/pics/b.png#1");
+    new TestMember(&scene, kMemberImageMap, "plain map");
+    auto* map = new TestImageMap(&scene, "map", "/pics/a.png#1");
     // A block answers for its official name; a member without the text interface has none.
     new TestMember(&scene, kMemberTextBlock, "Hello");
     auto* block = new TestTextBlock(&scene, "Hello Block", "Hello");
@@ -184,59 +185,40 @@ TEST(Scene, LookupsThroughTheServicesOfLaterSubsystems) {
     new TestMember(&scene, kMemberAnimTrack, "plain");
     static_cast<TestMember*>(scene.findMember("plain"))->use("map");
     auto* track = new TestTrack(&scene, "track");
-    track->use("file");
-    (void)file;
-    (void)internalMap;
-    // Without the services nothing is found.
-    EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), nullptr);
+    track->use("/pics/a.png#1");
+
+    EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), map);
+    EXPECT_EQ(scene.findImageMapByFile("/pics/b.png"), nullptr);
+    EXPECT_EQ(scene.findImageMapByFile("/pics/c.png"), nullptr);
     EXPECT_EQ(scene.findTextBlockByOfficialName("Hello"), block);
     EXPECT_EQ(scene.findTextBlockByOfficialName("Hello Block"), nullptr);
-
-    SceneServices& services = sceneServices();
-    services.imageMapFileName = [](SceneMember*) -> const char* { return "/pics/a.png"; };
-    EXPECT_EQ(scene.findImageMapByFile("/pics/a.png"), map);
-    EXPECT_EQ(scene.findTrackForMember("file"), track);
+    EXPECT_EQ(scene.findTrackForMember("/pics/a.png#1"), track);
     EXPECT_EQ(scene.findTrackForMember("map"), nullptr);
 }
 
 TEST(Scene, ImageFilesOfOnePathAreMergedExceptMovies) {
-    ScopedServices restore;
-    SceneX scene;
-    // Each file's path is its member name up to a '#'.
-    for (const char* name : {"a.png#1", "b.png#1", "a.png#2", "c.mov#1", "c.mov#2"})
-        new TestMember(&scene, kMemberImageFile, name);
-    auto* map = new TestMember(&scene, kMemberImageMap, "map");
-    map->use("a.png#2");
-    SceneServices& services = sceneServices();
-    services.imageFilePath = [](SceneMember* file) -> const char* {
-        static std::map<SceneMember*, std::string> paths;
-        std::string& path = paths[file];
-        path = file->name();
-        path = path.substr(0, path.find('#'));
-        return path.c_str();
-    };
-    services.imageMapFile = [](SceneMember* m) -> SceneMember* {
-        return static_cast<SceneMember*>(static_cast<TestMember*>(m)->uses[0].target());
-    };
-    services.setImageMapFileByMember = [](SceneMember* m, const char* name) {
-        static_cast<TestMember*>(m)->uses[0] = NameHandle(m->scene()->nameTable(), name);
-    };
-    static int resolved;
-    resolved = 0;
-    services.resolveImageFile = [](SceneMember* f, ImageCache*, bool* missing, bool) {
-        ++resolved;
-        if (std::strncmp(f->name(), "b.png", 5) != 0) return 0;
-        if (missing != nullptr) *missing = true;
-        return 1;
-    };
-    bool missing = false;
-    EXPECT_EQ(scene.resolveSceneImages(nullptr, &missing, false, false), -1);
-    EXPECT_TRUE(missing);
-    EXPECT_EQ(scene.imageFileCount(), 4);
-    EXPECT_EQ(scene.findImageFile("a.png#2"), nullptr);
-    EXPECT_STREQ(map->uses[0].name(), "a.png#1");
-    EXPECT_NE(scene.findImageFile("c.mov#2"), nullptr);
-    EXPECT_EQ(resolved, 4);
+    for (const bool reload : {false, true}) {
+        SCOPED_TRACE(reload);
+        SceneX scene;
+        std::vector<std::string> log;
+        // Each file's path is its member name up to a '#'; "b.png" is missing.
+        for (const char* name : {"a.png#1", "b.png#1", "a.png#2", "c.mov#1", "c.mov#2"})
+            new TestImageFile(&scene, name, &log);
+        static_cast<TestImageFile*>(scene.findImageFile("c.mov#1"))->cached = true;
+        auto* map = new TestImageMap(&scene, "map", "a.png#2");
+        bool missing = false;
+        EXPECT_EQ(scene.resolveSceneImages(nullptr, &missing, true, reload), -1);
+        EXPECT_TRUE(missing);
+        EXPECT_EQ(scene.imageFileCount(), 4);
+        EXPECT_EQ(scene.findImageFile("a.png#2"), nullptr);
+        EXPECT_STREQ(map->uses[0].name(), "a.png#1");
+        EXPECT_NE(scene.findImageFile("c.mov#2"), nullptr);
+        // Only the first missing file may ask; a reload drops the cached entries first.
+        std::vector<std::string> expected = {"resolve asking a.png#1", "resolve asking b.png#1",
+                                             "resolve quiet c.mov#1", "resolve quiet c.mov#2"};
+        if (reload) expected.insert(expected.begin() + 2, "drop c.mov#1");
+        EXPECT_EQ(log, expected);
+    }
 }
 
 TEST(Scene, AnimationGlobalsComeFromTheirClass) {

@@ -13,10 +13,11 @@
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
 #include "scene/dag_node.h"
+#include "scene/image_file_interface.h"
+#include "scene/image_map_interface.h"
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/object_c.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "scene/text_block_interface.h"
 #include "scene/text_character_interface.h"
@@ -135,6 +136,61 @@ class TestObject : public Object {
   private:
     std::string token_;
     MaterialSet sets_[4];
+};
+
+// An image file whose path is its member name up to a '#', logging what is asked of it ("drop
+// a.png#1", "resolve asking b.png#1"); a file whose path starts with "b" is missing until the
+// test says otherwise.
+class TestImageFile : public TestMember, public ImageFileInterface {
+  public:
+    TestImageFile(Scene* scene, const char* name, std::vector<std::string>* log = nullptr)
+        : TestMember(scene, kMemberImageFile, name, "ImageFile"), log_(log) {
+        path_ = name;
+        path_ = path_.substr(0, path_.find('#'));
+        missing = path_[0] == 'b';
+    }
+    const char* pathText() const override { return path_.c_str(); }
+    bool hasCacheEntry() const override { return cached; }
+    void dropCacheEntry() override {
+        cached = false;
+        if (log_ != nullptr) log_->push_back(std::string("drop ") + name());
+    }
+    int resolveFile(bool* missingOut, bool report) override {
+        if (log_ != nullptr)
+            log_->push_back(std::string(report ? "resolve asking " : "resolve quiet ") + name());
+        if (!missing) return 0;
+        if (missingOut != nullptr) *missingOut = true;
+        return -1;
+    }
+
+    bool cached = false;
+    bool missing = false;
+
+  private:
+    std::string path_;
+    std::vector<std::string>* log_;
+};
+
+// An image map linked to an image file by member name.
+class TestImageMap : public TestMember, public ImageMapInterface {
+  public:
+    TestImageMap(Scene* scene, const char* name, const char* file)
+        : TestMember(scene, kMemberImageMap, name, "ImageMap") {
+        use(file);
+    }
+    SceneMember* imageFileMember() const override {
+        return static_cast<SceneMember*>(uses[0].target());
+    }
+    const char* imageFileName() const override {
+        const auto* file = dynamic_cast<const ImageFileInterface*>(imageFileMember());
+        return file != nullptr ? file->pathText() : nullptr;
+    }
+    void setImageFileName(const char* path) override {
+        uses[0] = NameHandle(scene()->nameTable(), path);
+    }
+    void setImageFileByName(const char* memberName) override {
+        uses[0] = NameHandle(scene()->nameTable(), memberName);
+    }
 };
 
 // A text block as the text library makes it: its official name, its IsLinked value, and a log of
@@ -307,8 +363,6 @@ class ScopedHooks {
   private:
     Hooks saved_;
 };
-
-using ScopedServices = ScopedHooks<SceneServices, sceneServices>;
 
 // A memory stream reading a text, with root at the bottom of its stack.
 class TextReader {

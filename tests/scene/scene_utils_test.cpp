@@ -415,7 +415,6 @@ class RelinkTest : public ::testing::Test {
         calls.clear();
         declined = 0;
         suppressed = 0;
-        resolveResult = -1;
         current = &scene;
         DefaultSceneServices& d = defaultSceneServices();
         d.imagesDeclinedFlag = [] { return &declined; };
@@ -424,11 +423,7 @@ class RelinkTest : public ::testing::Test {
         d.resetShaderImages = [](SceneMember* s, int flag) {
             calls.push_back(std::string("reset ") + s->name() + numberedName(" ", flag));
         };
-        sceneServices().resolveImageFile = [](SceneMember*, ImageCache*, bool*, bool report) {
-            calls.push_back(report ? "resolve asking" : "resolve quiet");
-            return resolveResult;
-        };
-        new TestMember(&scene, kMemberImageFile, "file", "ImageFile");
+        file = new TestImageFile(&scene, "b.png", &calls);
         new ForgettingMaterial(&scene, "mtl");
         new TestMember(&scene, kMemberObjectStyle, "style", "ObjectXStyle");
     }
@@ -440,11 +435,10 @@ class RelinkTest : public ::testing::Test {
     static inline std::vector<std::string> calls;
     static inline uint8_t declined = 0;
     static inline uint8_t suppressed = 0;
-    static inline int resolveResult = -1;
     static inline SceneX* current = nullptr;
 
-    ScopedServices savedScene_;
     SceneX scene;
+    TestImageFile* file = nullptr;
 
   private:
     DefaultSceneServices savedDefault_;
@@ -454,12 +448,13 @@ TEST_F(RelinkTest, DecliningStopsTheQuestionsUntilARefresh) {
     EXPECT_EQ(relinkSceneImages(&scene, nullptr, nullptr, true, false, false), -1);
     EXPECT_EQ(declined, 1);
     EXPECT_EQ(relinkSceneImages(&scene, nullptr, nullptr, true, false, false), -1);
-    EXPECT_EQ(calls, (std::vector<std::string>{"resolve asking", "resolve quiet"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"resolve asking b.png", "resolve quiet b.png"}));
 
     calls.clear();
-    resolveResult = 0;
+    file->missing = false;
     EXPECT_EQ(relinkSceneImages(&scene, nullptr, nullptr, true, false, true), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"forget mtl", "reset style 1", "resolve asking"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"forget mtl", "reset style 1", "resolve asking b.png"}));
     EXPECT_EQ(declined, 0);
 
     // Not asking counts as declining.

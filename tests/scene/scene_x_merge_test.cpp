@@ -20,7 +20,6 @@
 namespace scene_x_merge_test {
 
 using scene_test_members::ScopedClass;
-using scene_test_members::ScopedServices;
 using scene_test_members::TestCharacter;
 using scene_test_members::TestCluster;
 using scene_test_members::TestMember;
@@ -139,7 +138,6 @@ class MergeTest : public ::testing::Test {
         return m;
     }
 
-    ScopedServices services;
     ScopedClass materials{"MaterialX", copyMemberClass()};
     ScopedClass libraryProfiles{"ProfileL", copyMemberClass()};
     ScopedClass textProfiles{"ProfileT", copyMemberClass()};

@@ -21,7 +21,6 @@
 namespace undo_test_members {
 
 using scene_test_members::ScopedClass;
-using scene_test_members::ScopedServices;
 using scene_test_members::TestMember;
 using scene_test_members::TestObject;
 
@@ -164,7 +163,6 @@ using ScopedUndoServices = scene_test_members::ScopedHooks<UndoServices, undoSer
 class UndoClasses {
   public:
   private:
-    ScopedServices services_;
     ScopedUndoServices undo_;
     ScopedClass objects_{"ObjectX", objectClass()};
     ScopedClass tracks_{"AnimTrack", memberClass()};

@@ -16,7 +16,6 @@
 #include "scene/member_class_registry.h"
 #include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
-#include "scene/scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
