@@ -16,9 +16,9 @@ namespace {
 std::atomic<int32_t> pollCounter{0};
 std::atomic<int64_t> lastPollMillis{0};
 
-MaterialRayServices& raySlot() {
-    static MaterialRayServices services;
-    return services;
+const MaterialRayCaster*& registeredCaster() {
+    static const MaterialRayCaster* caster = nullptr;
+    return caster;
 }
 
 // True when the user asked to abort.
@@ -56,17 +56,17 @@ Vector3 transmittedDirection(const Vector3& d, Vector3 n, double index, const Ve
 
 }  // namespace
 
-const MaterialRayServices& materialRayServices() {
-    return raySlot();
+const MaterialRayCaster* materialRayCaster() {
+    return registeredCaster();
 }
 
-void setMaterialRayServices(const MaterialRayServices& services) {
-    raySlot() = services;
+void setMaterialRayCaster(const MaterialRayCaster* caster) {
+    registeredCaster() = caster;
 }
 
 bool castRay(Ray& ray, Scene* scene, double maxDistance) {
-    const auto cast = raySlot().castRay;
-    return cast != nullptr && cast(ray, scene, maxDistance);
+    const MaterialRayCaster* caster = registeredCaster();
+    return caster != nullptr && caster->castRay(ray, scene, maxDistance);
 }
 
 void resetSecondaryRayPoll() {

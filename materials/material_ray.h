@@ -36,16 +36,25 @@ struct Ray {
     DynArray<Object*> exclusion{0, 10};
 };
 
-// What the secondary rays of the channels need from the ray tracer, which lives in a later
-// library. Filled in at start-up, before any render thread runs; read concurrently afterwards.
-struct MaterialRayServices {
+// Casts the secondary rays of the channels; the ray tracer builds it and the start-up unit
+// registers it before any render thread runs. Render threads call it concurrently.
+class MaterialRayCaster {
+  public:
+    virtual ~MaterialRayCaster() = default;
+
     // Finds the nearest hit within maxDistance (0 or less: unlimited): true with the hit fields
-    // set. Absent: nothing is ever hit, so secondary rays see the background (nothing).
-    bool (*castRay)(Ray& ray, Scene* scene, double maxDistance) = nullptr;
+    // set.
+    virtual bool castRay(Ray& ray, Scene* scene, double maxDistance) const = 0;
+
+  protected:
+    MaterialRayCaster() = default;
+    MaterialRayCaster(const MaterialRayCaster&) = default;
+    MaterialRayCaster& operator=(const MaterialRayCaster&) = default;
 };
 
-const MaterialRayServices& materialRayServices();
-// Main thread, before rendering starts.
-void setMaterialRayServices(const MaterialRayServices& services);
-// Through the hook; false without one.
+// The registered caster, or none (nothing is ever hit, so secondary rays see the background).
+// Set on the main thread before rendering starts.
+const MaterialRayCaster* materialRayCaster();
+void setMaterialRayCaster(const MaterialRayCaster* caster);
+// Through the registered caster; false without one.
 bool castRay(Ray& ray, Scene* scene, double maxDistance);

@@ -4,34 +4,19 @@
 
 namespace light_services_detail {
 
-// Without a ray tracer there is no scene tree, and a ray into no tree hits nothing.
-bool noRayHit(ShadowRay& /*ray*/, Scene* /*scene*/, double /*maxDistance*/) {
-    return false;
-}
-
-void opaqueSurface(const ShadowRay& /*ray*/, float rgba[4]) {
-    rgba[0] = 0.0f;
-    rgba[1] = 0.0f;
-    rgba[2] = 0.0f;
-    rgba[3] = 1.0f;
-}
-
-LightServices& installed() {
-    static LightServices services{noRayHit, opaqueSurface};
-    return services;
+const ShadowRayCaster*& registered() {
+    static const ShadowRayCaster* caster = nullptr;
+    return caster;
 }
 
 }  // namespace light_services_detail
 
-const LightServices& lightServices() {
-    return light_services_detail::installed();
+const ShadowRayCaster* shadowRayCaster() {
+    return light_services_detail::registered();
 }
 
-void setLightServices(const LightServices& services) {
-    LightServices& target = light_services_detail::installed();
-    target.castRay = services.castRay ? services.castRay : light_services_detail::noRayHit;
-    target.shadeSurfacePoint = services.shadeSurfacePoint ? services.shadeSurfacePoint
-                                                          : light_services_detail::opaqueSurface;
+void setShadowRayCaster(const ShadowRayCaster* caster) {
+    light_services_detail::registered() = caster;
 }
 
 bool colorsNearlyEqual(const float a[4], const float b[4]) {

@@ -8,9 +8,8 @@
 class Object;
 class Scene;
 
-// What a light's shadow factor needs from the renderers, which live in later libraries. Every hook
-// has a safe default here (no map, no ray hit, opaque blockers), so a scene without a renderer
-// shades as if nothing blocked its lights.
+// What a light's shadow factor needs from the renderers, which live in later libraries: shadow
+// maps and a shadow-ray caster. Without them a scene shades as if nothing blocked its lights.
 
 // The per-frame depth image of one light. The shadow pass of a renderer derives its maps from
 // this, attaches one to the light for the frame (Light::setShadowMap) and destroys it afterwards;
@@ -55,19 +54,28 @@ struct ShadowRay {
     Vector3 hitTexCoord;
 };
 
-// Filled in by the ray tracer at start-up, before any render thread runs; read concurrently later.
-struct LightServices {
-    // Casts the ray through the scene's kd-tree: true on a hit within maxDistance (0 or less: no
-    // limit), with the hit fields of the ray set. The hook keeps and frees its own hit list.
-    bool (*castRay)(ShadowRay& ray, Scene* scene, double maxDistance) = nullptr;
+// Casts the shadow rays of lights through the scene's ray tree and shades what they hit; the ray
+// tracer builds it and the start-up unit registers it before any render thread runs. Render
+// threads call it concurrently.
+class ShadowRayCaster {
+  public:
+    virtual ~ShadowRayCaster() = default;
+
+    // True on a hit within maxDistance (0 or less: no limit), with the hit fields of the ray set.
+    virtual bool castShadowRay(ShadowRay& ray, Scene* scene, double maxDistance) const = 0;
     // The colour of the surface a ray hit, as material shading sees it; alpha is its opacity.
-    void (*shadeSurfacePoint)(const ShadowRay& ray, float rgba[4]) = nullptr;
+    virtual void shadeShadowHit(const ShadowRay& ray, float rgba[4]) const = 0;
+
+  protected:
+    ShadowRayCaster() = default;
+    ShadowRayCaster(const ShadowRayCaster&) = default;
+    ShadowRayCaster& operator=(const ShadowRayCaster&) = default;
 };
 
-// The hooks in force; a member left null keeps its default (no hit; an opaque black surface).
-const LightServices& lightServices();
-// Call on the main thread before rendering starts.
-void setLightServices(const LightServices& services);
+// The registered caster, or none: lights then shade as if nothing blocked them (no ray hits, and
+// a hit surface would count as opaque black). Set on the main thread before rendering starts.
+const ShadowRayCaster* shadowRayCaster();
+void setShadowRayCaster(const ShadowRayCaster* caster);
 
 // Two RGBA colours within 0.001 per channel, each difference taken in single precision.
 bool colorsNearlyEqual(const float a[4], const float b[4]);

@@ -373,7 +373,7 @@ float LightX::shadowFromRays(const Vector3& point, const Vector3& normal) const 
     const double spread = 5.0 * shadowSoftness_;
     const Matrix4& world = shadingPlacement_;
     const Vector3 lightPosition = world.translation();
-    const LightServices& services = lightServices();
+    const ShadowRayCaster* caster = shadowRayCaster();
     double sum = 0.0;
     for (int k = 0; k < n; ++k) {
         Vector3 lightPoint = lightPosition;
@@ -405,7 +405,7 @@ float LightX::shadowFromRays(const Vector3& point, const Vector3& normal) const 
         ray.direction = l;
         ray.options[1] = ShadowsHaveTransparency ? 0 : 1;
         double value = 1.0;
-        if (services.castRay(ray, scene(), limit)) {
+        if (caster != nullptr && caster->castShadowRay(ray, scene(), limit)) {
             const double t = ray.hitDistance;
             if (type_ == LightType::directional) {
                 value = 1.0 - shadowDarkness_;
@@ -413,9 +413,10 @@ float LightX::shadowFromRays(const Vector3& point, const Vector3& normal) const 
                 value = (1.0 - shadowDarkness_) * cone;
             }
         }
+        // Only a hit lowers the value, so the caster exists here.
         if (value < 1.0 && ShadowsHaveTransparency) {
             float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-            services.shadeSurfacePoint(ray, rgba);
+            caster->shadeShadowHit(ray, rgba);
             const double alpha = rgba[3];
             value = alpha <= 0.0 ? 1.0 : value + (1.0 - value) * (1.0 - alpha);
         }

@@ -25,8 +25,7 @@
 #include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
 #include "render/raytrace/kd_ray_tree_builder.h"
-#include "render/software/software_ray_tracing.h"
-#include "render/software/software_renderer.h"
+#include "render/raytrace/ray_caster.h"
 #include "scene/default_scene_services.h"
 #include "scene/light_services.h"
 #include "scene/member_class_registry.h"
@@ -78,12 +77,11 @@ void registerLibraries() {
     installImageServices();
     static RasterImageMaker rasterImages;
     setRasterImageFactory(&rasterImages);
-    installSoftwareRayTracing();
     static KdRayTreeBuilder rayTrees;
     setRayTreeBuilder(&rayTrees);
-    SoftwareRenderHooks hooks = softwareRenderHooks();
-    hooks.blur = softenSoftwareFrame;
-    setSoftwareRenderHooks(hooks);
+    static SceneRayCaster rays;
+    setMaterialRayCaster(&rays);
+    setShadowRayCaster(&rays);
     setMovieOutputAvailable(plat::movieOutputAvailable());
     // anim
     registerAnimGlobalsClass();
@@ -122,11 +120,8 @@ struct Requirement {
 std::vector<Requirement> requirements() {
     const DefaultSceneServices& defaults = defaultSceneServices();
     const ObjectServices& objects = objectServices();
-    const LightServices& lights = lightServices();
     const TextServices& text = textServices();
     const ImageServices& images = imageServices();
-    const MaterialRayServices& rays = materialRayServices();
-    const SoftwareRenderHooks& software = softwareRenderHooks();
     return {
         // scene
         FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
@@ -135,8 +130,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(ObjectServices, objects, newMaterialStack),
         FF_SLOT(ObjectServices, objects, stackOfMaterial),
         FF_SLOT(ObjectServices, objects, createObjectPorts),
-        FF_SLOT(LightServices, lights, castRay),
-        FF_SLOT(LightServices, lights, shadeSurfacePoint),
+        Requirement{"ShadowRayCaster", shadowRayCaster() != nullptr},
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
@@ -155,15 +149,8 @@ std::vector<Requirement> requirements() {
         FF_SLOT(ImageServices, images, isLoadableImageFile),
         FF_SLOT(ImageServices, images, makeThumbnail),
         FF_SLOT(ImageServices, images, previewPictureFile),
-        FF_SLOT(MaterialRayServices, rays, castRay),
+        Requirement{"MaterialRayCaster", materialRayCaster() != nullptr},
         // render
-        FF_SLOT(SoftwareRenderHooks, software, gatherRayTrees),
-        FF_SLOT(SoftwareRenderHooks, software, renderRayTraced),
-        FF_SLOT(SoftwareRenderHooks, software, ambientOcclusionFactor),
-        FF_SLOT(SoftwareRenderHooks, software, prepareAmbientOcclusion),
-        FF_SLOT(SoftwareRenderHooks, software, computeVertexAmbient),
-        FF_SLOT(SoftwareRenderHooks, software, needsSecondaryRays),
-        FF_SLOT(SoftwareRenderHooks, software, blur),
         Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
         // anim
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},

@@ -42,21 +42,11 @@ void setViewportAids(RenderView& view, uint8_t on) {
 
 }  // namespace
 
-void softenSoftwareFrame(RasterImage& image, float radius) {
-    boxFilter(image, radius, nullptr, FilterRed | FilterGreen | FilterBlue | FilterAlpha);
-}
-
 int renderSoftwareFrameOfView(RasterImage& image, Scene& scene, const RenderView& view) {
     return renderSoftwareFrame(image, scene, view, softwareOptionsFromView(view));
 }
 
-LumiSceneRenderer::LumiSceneRenderer() : softwareFrame_(renderSoftwareFrameOfView) {
-    SoftwareRenderHooks hooks = softwareRenderHooks();
-    if (hooks.blur != softenSoftwareFrame) {
-        hooks.blur = softenSoftwareFrame;
-        setSoftwareRenderHooks(hooks);
-    }
-}
+LumiSceneRenderer::LumiSceneRenderer() : softwareFrame_(renderSoftwareFrameOfView) {}
 
 LumiSceneRenderer::~LumiSceneRenderer() = default;
 

@@ -28,7 +28,6 @@ using BackgroundSampler = bool (*)(void* context, Scene& scene, double u0, doubl
 // settings and the presets and set-ups built from them. Main thread only.
 class LumiSceneRenderer {
   public:
-    // Installs softenSoftwareFrame as the software frame's blur.
     LumiSceneRenderer();
     virtual ~LumiSceneRenderer();
     LumiSceneRenderer(const LumiSceneRenderer&) = delete;
@@ -114,11 +113,6 @@ class LumiSceneRenderer {
     void* backgroundContext_ = nullptr;
     double framesPerSecond_ = 30.0;
 };
-
-// Softens a finished software frame: one box filter of the radius over red, green, blue and alpha.
-// Every scene renderer installs it as the software frame's blur, which applies it when the view's
-// anti-alias softness is above 0.
-void softenSoftwareFrame(RasterImage& image, float radius);
 
 // The system's software renderer (or ray tracer) for one pass, with the frame settings taken from
 // the view.

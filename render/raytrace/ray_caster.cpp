@@ -325,14 +325,16 @@ void shadeShadowHit(const ShadowRay& shadow, float rgba[4]) {
 
 }  // namespace
 
-void installRayTracer() {
-    MaterialRayServices rays = materialRayServices();
-    rays.castRay = castSceneRay;
-    setMaterialRayServices(rays);
-    LightServices lights;
-    lights.castRay = castShadowRay;
-    lights.shadeSurfacePoint = shadeShadowHit;
-    setLightServices(lights);
+bool SceneRayCaster::castRay(Ray& ray, Scene* scene, double maxDistance) const {
+    return castSceneRay(ray, scene, maxDistance);
+}
+
+bool SceneRayCaster::castShadowRay(ShadowRay& ray, Scene* scene, double maxDistance) const {
+    return ::castShadowRay(ray, scene, maxDistance);
+}
+
+void SceneRayCaster::shadeShadowHit(const ShadowRay& ray, float rgba[4]) const {
+    ::shadeShadowHit(ray, rgba);
 }
 
 KdTree* buildObjectKdTree(Object* object) {

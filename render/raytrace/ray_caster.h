@@ -4,6 +4,7 @@
 
 #include "core/dyn_array.h"
 #include "materials/material_ray.h"
+#include "scene/light_services.h"
 
 class KdTree;
 class Object;
@@ -18,9 +19,14 @@ class Scene;
 // the scene's object list; objects without a tree of their own are left out. The start-up unit
 // registers both builders (KdRayTreeBuilder), which also free the trees.
 
-// Fills in the ray-tracing hooks: castRay of the material rays and castRay / shadeSurfacePoint
-// of the light services. Main thread, before rendering starts; calling it again changes nothing.
-void installRayTracer();
+// The rays of materials and lights through the scene's tree (castSceneRay below); the start-up
+// unit registers it as both casters.
+class SceneRayCaster : public MaterialRayCaster, public ShadowRayCaster {
+  public:
+    bool castRay(Ray& ray, Scene* scene, double maxDistance) const override;
+    bool castShadowRay(ShadowRay& ray, Scene* scene, double maxDistance) const override;
+    void shadeShadowHit(const ShadowRay& ray, float rgba[4]) const override;
+};
 
 // The scene tree over the listed object positions; none when no listed object has a tree.
 KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices);

@@ -24,6 +24,8 @@ bool sameMatrix(const Matrix4& a, const Matrix4& b) {
     return true;
 }
 
+}  // namespace
+
 // Object trees for the listed objects (kept from earlier frames unless the object moved), then
 // the scene's tree over them. Built on this thread: building reads the objects' ports.
 int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
@@ -53,7 +55,7 @@ int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
 }
 
 int renderRayTraced(RasterImage& image, Scene& scene, const RenderView& view,
-                    const SoftwareRenderOptions& options, const RasterCamera&) {
+                    const SoftwareRenderOptions& options) {
     auto* sceneX = dynamic_cast<SceneX*>(&scene);
     if (sceneX == nullptr) return -1;
     RayTraceSettings settings;
@@ -74,12 +76,8 @@ double ambientFactor(int rayCount, double maxDistance, Object* object, const Vec
     return ambientOcclusionFactor(rayCount, maxDistance, object, point, normal, element);
 }
 
-void prepareAmbient() {
-    (void)ambientDirectionTables();
-}
-
 // Whether a material that the listed objects show (front or back) casts secondary rays.
-bool needsRays(Scene& scene, const std::vector<int>& objects) {
+bool needsSecondaryRays(Scene& scene, const std::vector<int>& objects) {
     std::unordered_set<const void*> seen;
     for (int index : objects) {
         Object* object = scene.object(index);
@@ -97,18 +95,4 @@ bool needsRays(Scene& scene, const std::vector<int>& objects) {
         }
     }
     return false;
-}
-
-}  // namespace
-
-void installSoftwareRayTracing() {
-    installRayTracer();
-    SoftwareRenderHooks hooks = softwareRenderHooks();
-    hooks.gatherRayTrees = gatherRayTrees;
-    hooks.renderRayTraced = renderRayTraced;
-    hooks.ambientOcclusionFactor = ambientFactor;
-    hooks.prepareAmbientOcclusion = prepareAmbient;
-    hooks.computeVertexAmbient = computeVertexAmbient;
-    hooks.needsSecondaryRays = needsRays;
-    setSoftwareRenderHooks(hooks);
 }

@@ -8,7 +8,10 @@
 #include "core/global_settings.h"
 #include "materials/material_mapping.h"
 #include "materials/material_x.h"
+#include "render/effects/image_filters.h"
 #include "render/images/raster_image.h"
+#include "render/raytrace/ambient_occlusion.h"
+#include "render/software/software_ray_tracing.h"
 #include "render/software/software_shadow_map.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -24,11 +27,6 @@
 #endif
 
 namespace {
-
-SoftwareRenderHooks& hookStore() {
-    static SoftwareRenderHooks hooks;
-    return hooks;
-}
 
 int processorCount() {
 #ifdef _OPENMP
@@ -152,7 +150,6 @@ void resolveTile(const FrameJob& job, int index) {
 int renderFragments(RasterImage& image, Scene& scene, const RenderView& view,
                     const SoftwareRenderOptions& options, Camera& camera,
                     const std::vector<int>& objects, int threads) {
-    const SoftwareRenderHooks& hooks = softwareRenderHooks();
     RasterSettings raster;
     raster.width = image.width();
     raster.height = image.height();
@@ -175,18 +172,19 @@ int renderFragments(RasterImage& image, Scene& scene, const RenderView& view,
     context.numAmbientRays = options.numAmbientRays;
     context.ambientDistance = options.ambientDistance;
     context.ambientDarkness = options.ambientDarkness;
-    context.ambientFactor = hooks.ambientOcclusionFactor;
+    context.ambientFactor = ambientFactor;
     context.defaultMaterial = findDefaultMaterial(&scene, options.libraryScene);
     warmUpMaterials(rasterizer.objects(), context.defaultMaterial);
 
     std::atomic<int> status{0};
-    if (hooks.prepareAmbientOcclusion != nullptr) hooks.prepareAmbientOcclusion();
-    if (hooks.computeVertexAmbient != nullptr) {
+    // The direction tables exist before the parallel loops read them.
+    (void)ambientDirectionTables();
+    {
         const int count = static_cast<int>(objects.size());
         for (int k = 0; k < count && status.load() == 0; ++k) {
-            hooks.computeVertexAmbient(scene.object(objects[static_cast<size_t>(k)]),
-                                       options.ambientOcclusion == 2, options.numAmbientRays,
-                                       options.ambientDistance);
+            computeVertexAmbient(scene.object(objects[static_cast<size_t>(k)]),
+                                 options.ambientOcclusion == 2, options.numAmbientRays,
+                                 options.ambientDistance);
             if (reportProgress(k, count)) status.store(-1);
         }
     }
@@ -254,14 +252,6 @@ SoftwareRenderOptions softwareOptionsFromView(const RenderView& view) {
     return o;
 }
 
-const SoftwareRenderHooks& softwareRenderHooks() {
-    return hookStore();
-}
-
-void setSoftwareRenderHooks(const SoftwareRenderHooks& hooks) {
-    hookStore() = hooks;
-}
-
 Camera* findRenderCamera(Scene& scene, const std::string& name) {
     Camera* camera = name.empty() ? nullptr : scene.findCamera(name.c_str());
     if (camera == nullptr) camera = scene.findCamera("dflt_cam");
@@ -272,17 +262,14 @@ Camera* findRenderCamera(Scene& scene, const std::string& name) {
 int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
                         const SoftwareRenderOptions& options) {
     if (!image.hasStore() || image.width() <= 0 || image.height() <= 0) return -1;
-    const SoftwareRenderHooks& hooks = softwareRenderHooks();
     setProgressAbort(false, 0);
     int status = 0;
     const int threads = options.threads > 0 ? options.threads : processorCount();
 
     const std::vector<int> objects = objectsToRender(scene, view);
-    const bool rays =
-        RayTraceShadows || options.ambientOcclusion != 1 || options.renderType == 3 ||
-        (hooks.needsSecondaryRays != nullptr && hooks.needsSecondaryRays(scene, objects));
-    if (rays && hooks.gatherRayTrees != nullptr && hooks.gatherRayTrees(scene, objects) != 0)
-        status = -1;
+    const bool rays = RayTraceShadows || options.ambientOcclusion != 1 || options.renderType == 3 ||
+                      needsSecondaryRays(scene, objects);
+    if (rays && gatherRayTrees(scene, objects) != 0) status = -1;
     if (reportProgress(0, 0)) status = -1;
 
     // Lights: directions captured here, on the calling thread; a map for each shadow caster.
@@ -320,10 +307,7 @@ int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view
     if (camera == nullptr) status = -1;
     if (status == 0) {
         if (options.renderType == 3) {
-            status =
-                hooks.renderRayTraced != nullptr
-                    ? hooks.renderRayTraced(image, scene, view, options, RasterCamera::of(*camera))
-                    : -1;
+            status = renderRayTraced(image, scene, view, options);
         } else {
             status = renderFragments(image, scene, view, options, *camera, objects, threads);
         }
@@ -334,7 +318,9 @@ int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view
         if (Light* light = scene.light(i)) light->setShadowMap(nullptr);
     }
     maps.clear();
-    if (status == 0 && options.antiAliasSoftness > 0.0 && hooks.blur != nullptr)
-        hooks.blur(image, static_cast<float>(options.antiAliasSoftness));
+    // Softening: one box filter of the radius over red, green, blue and alpha.
+    if (status == 0 && options.antiAliasSoftness > 0.0)
+        boxFilter(image, static_cast<float>(options.antiAliasSoftness), nullptr,
+                  FilterRed | FilterGreen | FilterBlue | FilterAlpha);
     return status;
 }

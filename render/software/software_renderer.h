@@ -43,31 +43,6 @@ struct SoftwareRenderOptions {
 // keep their defaults.
 SoftwareRenderOptions softwareOptionsFromView(const RenderView& view);
 
-// What the ray tracer library installs: the frame runs without them (no ray trees, no ambient
-// occlusion, no ray-traced frames) until it does. Set on the main thread before rendering.
-struct SoftwareRenderHooks {
-    // Builds the object and scene ray trees over the listed objects (positions in the scene's
-    // object list); 0, or -1 when aborted.
-    int (*gatherRayTrees)(Scene& scene, const std::vector<int>& objects) = nullptr;
-    // Renders the frame by primary rays through the camera; 0, or -1.
-    int (*renderRayTraced)(RasterImage& image, Scene& scene, const RenderView& view,
-                           const SoftwareRenderOptions& options,
-                           const RasterCamera& camera) = nullptr;
-    AmbientOcclusionFn ambientOcclusionFactor = nullptr;
-    // Makes the direction tables of ambient occlusion exist (called before parallel loops).
-    void (*prepareAmbientOcclusion)() = nullptr;
-    // Fills (on) or clears the per-vertex ambient values of the object's Render mesh.
-    void (*computeVertexAmbient)(Object* object, bool on, int rayCount,
-                                 double maxDistance) = nullptr;
-    // Whether any material of the listed objects casts secondary rays.
-    bool (*needsSecondaryRays)(Scene& scene, const std::vector<int>& objects) = nullptr;
-    // Softens the finished frame by a blur of that radius.
-    void (*blur)(RasterImage& image, float radius) = nullptr;
-};
-
-const SoftwareRenderHooks& softwareRenderHooks();
-void setSoftwareRenderHooks(const SoftwareRenderHooks& hooks);
-
 // Renders one pass of the scene into the image (already sized; its size is the frame's): the
 // lights' shadow maps, then the fragment lists resolved and shaded in parallel, or the ray
 // tracer. A pixel that no surface covers keeps its value. 0, or -1 on failure or abort. The view

@@ -73,7 +73,23 @@ void expectRgba(const float* got, float r, float g, float b, float a, const std:
 
 class MaterialShade : public ::testing::Test {
   protected:
-    void TearDown() override { setMaterialRayServices(MaterialRayServices{}); }
+    // Test casters stand in for the ray tracer while the test runs.
+    void SetUp() override { kept_ = materialRayCaster(); }
+    void TearDown() override { setMaterialRayCaster(kept_); }
+
+    // A caster answering through a function.
+    class FunctionCaster : public MaterialRayCaster {
+      public:
+        explicit FunctionCaster(bool (*cast)(Ray&, Scene*, double)) : cast_(cast) {}
+        bool castRay(Ray& ray, Scene* scene, double maxDistance) const override {
+            return cast_(ray, scene, maxDistance);
+        }
+
+      private:
+        bool (*cast_)(Ray&, Scene*, double);
+    };
+
+    const MaterialRayCaster* kept_ = nullptr;
 
     MaterialX& material(int32_t style, float r = 0.8f, float g = 0.4f, float b = 0.2f) {
         auto* m = new MaterialX(&scene, "m");
@@ -284,7 +300,8 @@ bool countRays(Ray& /*ray*/, Scene* /*scene*/, double /*maxDistance*/) {
 }
 
 TEST_F(MaterialShade, TransmissionRaysFollowTheSettings) {
-    setMaterialRayServices(MaterialRayServices{countRays});
+    const FunctionCaster caster(countRays);
+    setMaterialRayCaster(&caster);
     struct Case {
         const char* what;
         bool rayTraced;
@@ -363,7 +380,8 @@ bool recordRay(Ray& ray, Scene* /*scene*/, double /*maxDistance*/) {
 }
 
 TEST_F(MaterialShade, SecondaryRayDirections) {
-    setMaterialRayServices(MaterialRayServices{recordRay});
+    const FunctionCaster caster(recordRay);
+    setMaterialRayCaster(&caster);
     std::vector<Seen> seen;
     seenRays = &seen;
     struct Case {

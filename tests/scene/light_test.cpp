@@ -73,15 +73,29 @@ class FlatShadowMap : public ShadowMap {
     mutable double lastDepth = 0.0;
 };
 
+// The shadow rays answered by the log.
+class RecordingCaster : public ShadowRayCaster {
+  public:
+    bool castShadowRay(ShadowRay& ray, Scene* scene, double maxDistance) const override {
+        return recordCast(ray, scene, maxDistance);
+    }
+    void shadeShadowHit(const ShadowRay& ray, float rgba[4]) const override {
+        shadeBlocker(ray, rgba);
+    }
+};
+
 class LightTest : public ::testing::Test {
   protected:
+    RecordingCaster caster;
+    const ShadowRayCaster* kept = nullptr;
     void SetUp() override {
         saved = {RenderShadows, RayTraceShadows, ShadowsHaveTransparency, NumShadowRays};
         activeLog = &log;
-        setLightServices({recordCast, shadeBlocker});
+        kept = shadowRayCaster();
+        setShadowRayCaster(&caster);
     }
     void TearDown() override {
-        setLightServices({});
+        setShadowRayCaster(kept);
         activeLog = nullptr;
         RenderShadows = saved.render;
         RayTraceShadows = saved.rayTrace;

@@ -163,15 +163,10 @@ TEST(SoftwareFrame, FallbacksOfMaterialAndCamera) {
     image.getPixel(3, 3, rgba);
     EXPECT_FLOAT_EQ(rgba[0], 0.5f);
     EXPECT_FLOAT_EQ(rgba[3], 1.0f);
-    // Without a ray tracer that frame fails.
-    const SoftwareRenderHooks kept = softwareRenderHooks();
-    SoftwareRenderHooks withoutTracer = kept;
-    withoutTracer.renderRayTraced = nullptr;
-    setSoftwareRenderHooks(withoutTracer);
+    // The ray tracer is part of the renderer: a ray-traced frame renders.
     SoftwareRenderOptions traced = optionsFor("cam", 1);
     traced.renderType = 3;
-    EXPECT_EQ(renderSoftwareFrame(image, studio.scene, view, traced), -1);
-    setSoftwareRenderHooks(kept);
+    EXPECT_EQ(renderSoftwareFrame(image, studio.scene, view, traced), 0);
 }
 
 TEST(SoftwareFrame, TransparentLayerShowsWhatLiesBehind) {
