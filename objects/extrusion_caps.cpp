@@ -1,5 +1,6 @@
 #include "objects/extrusion_caps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -72,8 +73,10 @@ int tagOf(const TileGrid& g, const DynArray<Vector2>& points, int first,
 
 // Spikes collapse, repeated positions go, and a closing repeat of the first point is dropped.
 // Slivers of no area go too unless they are kept: a tiled cap's pieces may close on a straight
-// run of outline points, and dropping such a piece would open the edges it shares.
-void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers) {
+// run of outline points, and dropping such a piece would open the edges it shares. A dropped
+// sliver's cleaned points are left in dropped when it is given.
+void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers,
+                  DynArray<int>* dropped = nullptr) {
     for (int i = 0; i + 2 < ids.count(); ++i) {
         if (ids[i] == ids[i + 2]) ids[i + 1] = ids[i];
     }
@@ -98,8 +101,76 @@ void cleanPolygon(DynArray<int>& ids, const PolyShape2& shape, bool keepSlivers)
         const Vector2& q = shape.vertices[out[(i + 1) % out.count()]];
         area += p.x * q.y - q.x * p.y;
     }
-    if (!keepSlivers && !(std::fabs(area) > kMinPolygonArea2)) out.setCount(0);
+    if (!keepSlivers && !(std::fabs(area) > kMinPolygonArea2)) {
+        if (dropped != nullptr) *dropped = out;
+        out.setCount(0);
+    }
     ids = out;
+}
+
+uint64_t edgeKey(int from, int to) {
+    return (uint64_t{static_cast<uint32_t>(from)} << 32) | static_cast<uint32_t>(to);
+}
+
+// A sliver dropped from the cap may have a point on the far side of its long edge (an outline
+// corner a rounding error off the line of a diagonal): the sides and the sliver's short-edge
+// neighbour end there, while the piece across the long edge runs straight past it, which leaves
+// a crack. That piece takes the sliver's points lying on the edge they share, in order.
+void joinSliverPoints(DynArray<DynArray<int>>& polygons, const DynArray<DynArray<int>>& slivers,
+                      const PolyShape2& shape) {
+    if (slivers.isEmpty()) return;
+    std::unordered_map<uint64_t, int> pieceOfEdge;  // directed edge -> polygon holding it
+    for (int k = 0; k < polygons.count(); ++k) {
+        const DynArray<int>& ids = polygons[k];
+        for (int i = 0; i < ids.count(); ++i)
+            pieceOfEdge[edgeKey(ids[i], ids[(i + 1) % ids.count()])] = k;
+    }
+    struct OnEdge {
+        double t;
+        int id;
+    };
+    std::vector<OnEdge> between;
+    for (const DynArray<int>& sliver : slivers) {
+        const int n = sliver.count();
+        for (int i = 0; i < n; ++i) {
+            const int from = sliver[i];
+            const int to = sliver[(i + 1) % n];
+            const auto across = pieceOfEdge.find(edgeKey(to, from));
+            if (across == pieceOfEdge.end()) continue;
+            const Vector2 a = shape.vertices[from];
+            const Vector2 ab = shape.vertices[to] - a;
+            const double length2 = Vector2::dot(ab, ab);
+            if (!(length2 > 0.0)) continue;
+            between.clear();
+            for (int j = 0; j < n; ++j) {
+                const int id = sliver[j];
+                if (id == from || id == to) continue;
+                const double t = Vector2::dot(shape.vertices[id] - a, ab) / length2;
+                if (t > 0.0 && t < 1.0) between.push_back({t, id});
+            }
+            if (between.empty()) continue;
+            DynArray<int>& piece = polygons[across->second];
+            if (piece.count() + static_cast<int>(between.size()) > kMaxPolygon) continue;
+            // The piece runs to -> from: the points go in from to's end.
+            std::sort(between.begin(), between.end(),
+                      [](const OnEdge& l, const OnEdge& r) { return l.t > r.t; });
+            int at = 0;
+            while (at < piece.count() &&
+                   (piece[at] != to || piece[(at + 1) % piece.count()] != from))
+                ++at;
+            if (at == piece.count()) continue;
+            // The piece starts at the first point taken, so that its fan has no flat triangle.
+            DynArray<int> joined;
+            for (const OnEdge& p : between)
+                joined.append(p.id);
+            for (int k = 1; k <= piece.count(); ++k)
+                joined.append(piece[(at + k) % piece.count()]);
+            pieceOfEdge.erase(edgeKey(to, from));
+            for (int k = 0; k < joined.count(); ++k)
+                pieceOfEdge[edgeKey(joined[k], joined[(k + 1) % joined.count()])] = across->second;
+            piece = joined;
+        }
+    }
 }
 
 // The polygons of the shape's loops, as vertex lists: convex pieces while the triangulator gives
@@ -521,8 +592,14 @@ void triangulateCap(const CapRequest& r, const PolyShape2& face, bool rings, Cap
     } else {
         capPolygons(shape, polygons);
     }
-    for (DynArray<int>& ids : polygons)
-        cleanPolygon(ids, shape, tiled);
+    DynArray<DynArray<int>> slivers;
+    DynArray<int> dropped;
+    for (DynArray<int>& ids : polygons) {
+        dropped.setCount(0);
+        cleanPolygon(ids, shape, tiled, &dropped);
+        if (dropped.count() >= 3) slivers.append(dropped);
+    }
+    joinSliverPoints(polygons, slivers, shape);
 }
 
 void placeCap(const CapRequest& r, const CapPieces& pieces, const CapPlacement& place, double z,

@@ -343,9 +343,7 @@ TEST_F(CharacterMeshSweepTest, LettersAreClosedSolidsThatDoNotCutThemselves) {
 TEST_F(CharacterMeshSweepTest, VariableFontLettersMatchFreeTypeAndAreClosed) {
     expectFreeTypeBoundsAndAdvances({"Inter", {'t', 'f', 0xD8, 0xC6, '&', 'A', 'R', '$', 'g'}},
                                     ".var.ttf");
-    // O slash, A and the dollar sign are left out: their united outlines put a corner of the
-    // outer loop on the line of a hole's edge, and the cap's triangles pass it by (a crack).
-    expectClosedSolids({"Inter", {'t', 'f', 0xC6, '&', 'R', 'g', 'k', 'x'}});
+    expectClosedSolids({"Inter", {'t', 'f', 0xD8, 0xC6, '&', 'A', 'R', '$', 'g', 'k', 'x'}});
 }
 
 // With the default bevel ("Bevel, Medium", widening the sides by a fifth of the depth) the

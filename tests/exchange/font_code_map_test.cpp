@@ -21,8 +21,8 @@ bool sameRecord(const GlyphRecord& a, const GlyphRecord& b) {
         a.contours.count() != b.contours.count())
         return false;
     for (int c = 0; c < a.contours.count(); ++c) {
-        const GlyphContour& p = a.contours[c];
-        const GlyphContour& q = b.contours[c];
+        const auto p = a.contours[c];
+        const auto q = b.contours[c];
         if (p.count() != q.count()) return false;
         for (int k = 0; k < p.count(); ++k) {
             if (p[k].x != q[k].x || p[k].y != q[k].y || p[k].onCurve != q[k].onCurve) return false;

@@ -1,5 +1,6 @@
 #include "text/fonts/cff_font_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -113,7 +114,12 @@ CffFontReader::~CffFontReader() = default;
 const uint8_t* CffFontReader::bytesAt(int64_t at, int64_t n) const {
     if (at < 0 || n < 0) return nullptr;
     const auto from = static_cast<uint64_t>(at);
-    return bytes_.fits(from, static_cast<uint64_t>(n)) ? bytes_.data() + from : nullptr;
+    if (!bytes_.fits(from, static_cast<uint64_t>(n))) return nullptr;
+    if (inParserFile_) {
+        return parser_->fileBytes(static_cast<uint64_t>(tableOffset_) + from,
+                                  static_cast<uint64_t>(n));
+    }
+    return bytes_.data() + from;
 }
 
 int32_t CffFontReader::biasFor(int32_t count) {
@@ -144,7 +150,9 @@ bool CffFontReader::readIndex(int32_t at, Index& index) const {
     index.dataStart = static_cast<int32_t>(at + 3 + arrayBytes);
     // The data must start at offset 1 and end inside the table.
     const uint32_t last = index.offsets[index.count];
-    if (index.offsets[0] != 1 || last < 1 || bytesAt(index.dataStart, last - 1) == nullptr)
+    // Checked, not read: the items are read one by one as they are used.
+    if (index.offsets[0] != 1 || last < 1 ||
+        !bytes_.fits(static_cast<uint64_t>(index.dataStart), uint64_t{last} - 1))
         return false;
     index.end = static_cast<int32_t>(index.dataStart + (last - 1));
     return true;
@@ -363,11 +371,22 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
     // The table's length is not handed over: keep the bytes up to the end of the file.
     table_ = DynArray<uint8_t>();
     bytes_ = CheckedReader();
-    if (tableOffset < 0 || stream.seek(tableOffset) != 0) return false;
+    inParserFile_ = false;
+    const uint64_t fileSize = parser_ != nullptr ? parser_->fileSize() : 0;
+    if (tableOffset >= 0 && static_cast<uint64_t>(tableOffset) < fileSize) {
+        // The table is read where the parser holds the file, from the offset to its end.
+        inParserFile_ = true;
+        const uint64_t size =
+            std::min<uint64_t>(fileSize - static_cast<uint64_t>(tableOffset), 0x7FFFFFFF);
+        const uint8_t* first = parser_->fileBytes(static_cast<uint64_t>(tableOffset), 1);
+        if (first == nullptr) return false;
+        bytes_ = CheckedReader(first, size);
+    }
+    if (!inParserFile_ && (tableOffset < 0 || stream.seek(tableOffset) != 0)) return false;
     // The rest of the file in one read when its size is known; else in growing steps, so a
     // small table costs little and a large one few passes.
-    const bool sized = sizeHint_ > 0 && sizeHint_ < 0x7FFFFFFF;
-    if (sized) {
+    const bool sized = inParserFile_ || (sizeHint_ > 0 && sizeHint_ < 0x7FFFFFFF);
+    if (sized && !inParserFile_) {
         table_.setCount(static_cast<int32_t>(sizeHint_));
         const int32_t got = stream.read(table_.data(), table_.count());
         table_.setCount(got > 0 ? got : 0);
@@ -382,7 +401,8 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
         if (got < chunk) break;
         if (chunk < (1 << 24)) chunk *= 2;
     }
-    bytes_ = CheckedReader(table_.data(), static_cast<uint64_t>(table_.count()));
+    if (!inParserFile_)
+        bytes_ = CheckedReader(table_.data(), static_cast<uint64_t>(table_.count()));
 
     // Header: major, minor, hdrSize, offSize.
     const uint8_t* header = bytesAt(0, 4);
@@ -541,8 +561,11 @@ bool CffFontReader::readGlyphs(ByteStream& /*stream*/) {
 void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     currentGlyph_ = glyph;
     currentFd_ = topDict_.isCidKeyed ? fdOfGlyph(glyph) : -1;
+    // The glyph is drawn into a record kept between glyphs, whose storage has grown to the
+    // largest glyph so far, then copied out at its size.
     CharstringState state;
-    state.record = &record;
+    scratch_.contours.clear();
+    state.record = &scratch_;
     std::memset(transient_, 0, sizeof transient_);
     budget_ = kMaxGlyphBytes;
     const uint8_t* code = nullptr;
@@ -553,6 +576,7 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     hintCount_ = 0;
     runCharstring(code, length, state, 0);
     closeContour(state);
+    record.contours = scratch_.contours;
 }
 
 void CffFontReader::storedPoint(int64_t fixedX, int64_t fixedY, int32_t& x, int32_t& y) const {
@@ -573,14 +597,13 @@ void CffFontReader::closeContour(CharstringState& state) {
     int32_t sy = 0;
     storedPoint(state.startX, state.startY, sx, sy);
     if (state.startSet && state.contourOpen && (state.x != sx || state.y != sy)) {
-        GlyphContour& contour = state.contour();
-        contour.append(GlyphPoint{state.x, state.y, 0});
-        contour.append(GlyphPoint{sx, sy, 0});
-        contour.append(GlyphPoint{sx, sy, 1});
+        GlyphContours& contours = state.record->contours;
+        contours.appendPoint(GlyphPoint{state.x, state.y, 0});
+        contours.appendPoint(GlyphPoint{sx, sy, 0});
+        contours.appendPoint(GlyphPoint{sx, sy, 1});
     }
     // A move that nothing drew from leaves no contour.
-    if (state.contourOpen && state.contour().count() < 2)
-        state.record->contours.removeAt(state.record->contours.count() - 1);
+    if (state.contourOpen && state.contour().count() < 2) state.record->contours.removeLast();
     state.startSet = false;
     state.contourOpen = false;
 }

@@ -140,8 +140,9 @@ class CffFontReader {
 
     velloran::TrueTypeFontParser* parser_;
     int32_t tableOffset_ = 0;
-    DynArray<uint8_t> table_;  // the table's bytes up to the end of the file
-    CheckedReader bytes_;      // every range of table_ is checked through it
+    DynArray<uint8_t> table_;    // the table's bytes up to the end of the file
+    CheckedReader bytes_;        // every range of the table is checked through it
+    bool inParserFile_ = false;  // the table lies in the parser's file, not in table_
     CffTopDict topDict_;
     CffPrivateDict privateDict_;
     bool widthPending_ = false;
@@ -163,5 +164,6 @@ class CffFontReader {
     Matrix4 fontMatrix_;
     int32_t transient_[32] = {};  // put / get storage of one glyph
     uint32_t randomState_ = 1;
-    int32_t budget_ = 0;  // charstring bytes the glyph may still run
+    int32_t budget_ = 0;   // charstring bytes the glyph may still run
+    GlyphRecord scratch_;  // the glyph being drawn
 };

@@ -58,7 +58,9 @@ struct CharstringState {
     // Appends an empty contour to the record and opens it.
     void openContour();
     // The open contour: the record's last.
-    GlyphContour& contour() { return record->contours[record->contours.count() - 1]; }
+    GlyphContourSpan<GlyphPoint> contour() {
+        return record->contours[record->contours.count() - 1];
+    }
     // Lays out one path step in the open contour, the current point having just moved from
     // (fromX, fromY) to (x, y): a move puts the new point on the outline (replacing the point of
     // a move just before it); a line or a curve's first point starts an empty contour with the

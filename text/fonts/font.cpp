@@ -161,8 +161,6 @@ void Font::assign(const Font& other) {
     charList = other.charList;
     listSorted_ = other.listSorted_;
     glyphs_ = other.glyphs_;
-    points_ = other.points_;
-    contourStarts_ = other.contourStarts_;
     scale_ = other.scale_;
     scaledType_ = other.scaledType_;
     advances = other.advances;
@@ -204,12 +202,8 @@ InputProfile2 Font::glyphOutline(uint16_t code) const {
 
 InputProfile2 Font::slotOutline(int slot) const {
     InputProfile2 outline;
-    if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].count <= 0) return outline;
-    const SlotGlyph glyph = glyphs_[slot];
-    // scaleGlyphs closes the contour list with the end of the last one.
-    FF_CHECK_LT(glyph.first + glyph.count, contourStarts_.count());
-    glyphToCurves(scaledType_, points_.data(), contourStarts_.data() + glyph.first, glyph.count,
-                  outline, scale_);
+    if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].isEmpty()) return outline;
+    glyphToCurves(scaledType_, glyphs_[slot], outline, scale_);
     return outline;
 }
 
@@ -230,26 +224,13 @@ int Font::scaleGlyphs() {
     bboxHeight = static_cast<float>(yMax - yMin) * s;
     bboxWidth = static_cast<float>(xMax - xMin) * s;
     const int slotTotal = glyphs_.count();
-    glyphs_ = DynArray<SlotGlyph>();  // fresh storage is zero-filled: no slot has a glyph
+    glyphs_ = DynArray<GlyphContours>();  // no slot has a glyph until a record fills it
     glyphs_.setCount(slotTotal);
-    points_ = DynArray<GlyphPoint>();
-    contourStarts_ = DynArray<int32_t>();
     scale_ = s;
     scaledType_ = fontType;
-    // The points of every record go into one list, sized at once.
-    int64_t points = 0;
-    int64_t contours = 0;
-    for (const GlyphRecord& record : glyphRecords) {
-        contours += record.contours.count();
-        for (const GlyphContour& contour : record.contours)
-            points += contour.count();
-    }
-    constexpr int64_t kMaxList = std::numeric_limits<int32_t>::max() - 1;
-    points_.reserve(static_cast<int>(std::min(points, kMaxList)));
-    contourStarts_.reserve(static_cast<int>(std::min(contours + 1, kMaxList)));
     const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});
     for (int k = 0; k < glyphRecords.count(); ++k) {
-        const GlyphRecord& record = glyphRecords[k];
+        GlyphRecord& record = glyphRecords[k];
         // The TrueType and CFF readers make one record per slot, in slot order.
         int slot = -1;
         if (hasCharList && k < charList.count() && charList[k] == record.code) {
@@ -258,23 +239,11 @@ int Font::scaleGlyphs() {
             slot = slotOf(record.code);
         }
         if (slot < 0 || slot >= slots) continue;
-        glyphs_[slot] = SlotGlyph{0, 0};
         advances[slot] = static_cast<float>(record.advance) * s;
         leftBearings[slot] = static_cast<float>(record.leftBearing) * s;
-        // A list that would pass the largest array leaves the rest of the glyphs empty.
-        int64_t glyphPoints = 0;
-        for (const GlyphContour& contour : record.contours)
-            glyphPoints += contour.count();
-        if (points_.count() + glyphPoints > kMaxList ||
-            contourStarts_.count() + int64_t{record.contours.count()} > kMaxList - 1)
-            continue;
-        glyphs_[slot] = SlotGlyph{contourStarts_.count(), record.contours.count()};
-        for (const GlyphContour& contour : record.contours) {
-            contourStarts_.append(points_.count());
-            points_.appendAll(contour);
-        }
+        // The records go once scaled: their points move into the slots rather than being copied.
+        glyphs_[slot] = std::move(record.contours);
     }
-    contourStarts_.append(points_.count());
     const int m = slotOf(kLetterM);
     if (m >= 0 && m < slots) mWidth = static_cast<double>(leftBearings[m] + advances[m]);
     glyphRecords = DynArray<GlyphRecord>();

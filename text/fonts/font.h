@@ -25,11 +25,103 @@ struct GlyphPoint {
 
 using GlyphContour = DynArray<GlyphPoint>;
 
+// The points of one contour inside a glyph's list.
+template <typename Point>
+class GlyphContourSpan {
+  public:
+    GlyphContourSpan(Point* data, int count) : data_(data), count_(count) {}
+    int count() const { return count_; }
+    Point* data() const { return data_; }
+    Point& operator[](int i) const { return data_[i]; }
+    Point* begin() const { return data_; }
+    Point* end() const { return data_ + count_; }
+
+  private:
+    Point* data_;
+    int count_;
+};
+
+// A glyph's contours in one list of points (one allocation for the points, one for the
+// contours' ends, however many contours): a font of tens of thousands of glyphs is read without
+// an allocation per contour. Readers open a contour and append points to the last one.
+class GlyphContours {
+  public:
+    template <typename Owner, typename Point>
+    class Iterator {
+      public:
+        Iterator(Owner* owner, int at) : owner_(owner), at_(at) {}
+        GlyphContourSpan<Point> operator*() const { return (*owner_)[at_]; }
+        Iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+      private:
+        Owner* owner_;
+        int at_;
+    };
+
+    int count() const { return ends_.count(); }
+    bool isEmpty() const { return ends_.isEmpty(); }
+    int pointCount() const { return points_.count(); }
+    GlyphContourSpan<const GlyphPoint> operator[](int c) const {
+        return {points_.data() + start(c), ends_[c] - start(c)};
+    }
+    GlyphContourSpan<GlyphPoint> operator[](int c) {
+        return {points_.data() + start(c), ends_[c] - start(c)};
+    }
+    Iterator<const GlyphContours, const GlyphPoint> begin() const { return {this, 0}; }
+    Iterator<const GlyphContours, const GlyphPoint> end() const { return {this, count()}; }
+    Iterator<GlyphContours, GlyphPoint> begin() { return {this, 0}; }
+    Iterator<GlyphContours, GlyphPoint> end() { return {this, count()}; }
+    // Where contour c starts in points().
+    int start(int c) const { return c > 0 ? ends_[c - 1] : 0; }
+    // Every point of every contour, in order.
+    const DynArray<GlyphPoint>& points() const { return points_; }
+    DynArray<GlyphPoint>& points() { return points_; }
+
+    // Empties the list, keeping its storage (a reader's scratch glyph).
+    void clear() {
+        points_.setCount(0);
+        ends_.setCount(0);
+    }
+    // A new, empty last contour.
+    void openContour() { ends_.append(points_.count()); }
+    // Appends to the last contour (opened first when there is none).
+    void appendPoint(const GlyphPoint& p) {
+        if (ends_.isEmpty()) openContour();
+        points_.append(p);
+        ends_[ends_.count() - 1] = points_.count();
+    }
+    // A whole contour after the others.
+    void append(GlyphContourSpan<const GlyphPoint> contour) {
+        openContour();
+        for (const GlyphPoint& p : contour)
+            appendPoint(p);
+    }
+    void append(const GlyphContour& contour) { append({contour.data(), contour.count()}); }
+    // Drops the last contour and its points.
+    void removeLast() {
+        if (ends_.isEmpty()) return;
+        ends_.setCount(ends_.count() - 1);
+        points_.setCount(ends_.isEmpty() ? 0 : ends_[ends_.count() - 1]);
+    }
+    // Room for this many more points without a new allocation.
+    void reservePoints(int more) {
+        if (points_.count() + more > points_.capacity()) points_.reserve(points_.count() + more);
+    }
+
+  private:
+    DynArray<GlyphPoint> points_;
+    DynArray<int32_t> ends_;  // one past the last point of each contour
+};
+
 // One glyph as a reader produced it, in font units.
 struct GlyphRecord {
     uint32_t code = 0;  // the slot's code (TrueType, OpenType) or the encoded code (Type 1)
     std::string name;   // Type 1 glyph name without its leading "/"; empty otherwise
-    DynArray<GlyphContour> contours;
+    GlyphContours contours;
     int32_t leftBearing = 0;
     int32_t advance = 0;
 };
@@ -104,22 +196,14 @@ class Font : public CommandEnabler {
     int slotOf(uint32_t code) const;
 
   private:
-    // A slot's glyph: its count contours start at contourStarts_[first]; count 0 for no glyph.
-    struct SlotGlyph {
-        int32_t first;
-        int32_t count;
-    };
-
     void registerKeywords();
 
     bool listSorted_ = true;  // a sorted list is searched by halves
-    // The scaled glyphs: every slot's points, in font units, in one list; an outline is built
-    // from them each time it is asked for. Callers ask for the few characters they set, and
-    // thousands of curve arrays kept for every glyph cost more to build and free than reading the
-    // whole file.
-    DynArray<SlotGlyph> glyphs_;
-    DynArray<GlyphPoint> points_;
-    DynArray<int32_t> contourStarts_;      // start of each contour, then the end of the last
+    // The scaled glyphs: every slot's points, in font units, taken over from its record; an
+    // outline is built from them each time it is asked for. Callers ask for the few characters
+    // they set, and thousands of curve arrays kept for every glyph cost more to build and free
+    // than reading the whole file.
+    DynArray<GlyphContours> glyphs_;
     float scale_ = 0.0f;                   // em units per font unit
     FontFileType scaledType_ = kFontNone;  // the file type the points were read as
 };

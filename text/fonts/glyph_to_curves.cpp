@@ -275,13 +275,14 @@ void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& o
         outline, s, true);
 }
 
-void glyphToCurves(FontFileType type, const GlyphPoint* points, const int32_t* contourStarts,
-                   int contours, InputProfile2& outline, float s) {
+void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfile2& outline,
+                   float s) {
     contoursToCurves(
-        type, contours,
+        type, contours.count(),
         [&](int k, int& n) {
-            n = contourStarts[k + 1] - contourStarts[k];
-            return points + contourStarts[k];
+            const auto contour = contours[k];
+            n = contour.count();
+            return contour.data();
         },
         outline, s, false);
 }

@@ -13,11 +13,10 @@ namespace velloran {
 // with the lengths of the raised quadratics deferred (Curve2::deferLength) until the outline is
 // copied.
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s);
-// The same for contours held in one list of points: contour k is points[contourStarts[k]] up to
-// (not including) points[contourStarts[k + 1]]. Every length is computed at once: the outline
-// goes to a caller as it is, not into a store that is only copied from.
-void glyphToCurves(FontFileType type, const GlyphPoint* points, const int32_t* contourStarts,
-                   int contours, InputProfile2& outline, float s);
+// The same for a font's kept contours of one glyph. Every length is computed at once: the
+// outline goes to a caller as it is, not into a store that is only copied from.
+void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfile2& outline,
+                   float s);
 
 // The two forms on their own.
 void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s);

@@ -289,8 +289,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     const Table cff = findTable(kTagCff);
     if (cff.present) {
         cffOutlines_ = true;
-        // The CFF reader reads its table through the stream, at offsets of its own.
-        ensureRead(0, size_);
+        // The CFF reader reads the file's bytes where they lie, each range as it first needs it:
+        // a text of a few characters of a large CJK font reads a small part of the file.
         CffFontReader reader(this);
         reader.setUnitsPerEm(font->unitsPerEm);
         reader.setSizeHint(size_ - cff.offset);
@@ -666,8 +666,7 @@ void TrueTypeFontParser::readLoca(const Table& loca) {
     }
 }
 
-int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load,
-                                  DynArray<GlyphContour>& out) {
+int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out) {
     if (g >= static_cast<uint32_t>(glyphLocations.count())) return 0;
     const GlyphLocation location = glyphLocations[static_cast<int>(g)];
     if (location.length < 1) return 0;
@@ -753,12 +752,12 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load,
         size_t first = 0;
         for (size_t c = 0; c < nc; ++c) {
             const size_t last = load.ends[c];
-            GlyphContour contour(static_cast<int>(last - first + 2), 16);
+            out.reservePoints(static_cast<int>(last - first + 2));
+            out.openContour();
             for (size_t i = first; i <= last; ++i)
-                contour.append(GlyphPoint{load.xs[i], load.ys[i], load.flags[i] & 1u});
+                out.appendPoint(GlyphPoint{load.xs[i], load.ys[i], load.flags[i] & 1u});
             // Stored closed: the first point again at the end.
-            contour.append(contour[0]);
-            out.append(std::move(contour));
+            out.appendPoint(GlyphPoint{load.xs[first], load.ys[first], load.flags[first] & 1u});
             first = last + 1;
         }
         load.points += static_cast<int>(points + nc);
@@ -912,10 +911,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             origin = 0;
         }
         if (origin != 0) {
-            for (GlyphContour& contour : record.contours) {
-                for (GlyphPoint& p : contour)
-                    p.x -= origin;
-            }
+            for (GlyphPoint& p : record.contours.points())
+                p.x -= origin;
         }
     }
     restoreArrowCursor();

@@ -53,6 +53,16 @@ class TrueTypeFontParser : public Font::Parser {
     // Points one glyph may hold in all.
     static constexpr int kMaxGlyphPoints = 1 << 20;
 
+    // The bytes at..at + n of the file being parsed, read first when they are not yet; null
+    // when the range is not in the file (or no file is being parsed).
+    const uint8_t* fileBytes(uint64_t at, uint64_t n) const {
+        if (data_ == nullptr || !inFile(at, n)) return nullptr;
+        ensureRead(at, n);
+        return data_ + at;
+    }
+    // Size of the file being parsed, 0 when none is.
+    uint64_t fileSize() const { return data_ != nullptr ? size_ : 0; }
+
   private:
     struct TableEntry {
         uint32_t tag = 0;
@@ -77,7 +87,7 @@ class TrueTypeFontParser : public Font::Parser {
     bool originOffset(uint32_t g, int32_t& offset) const;
     // Glyph g's contours appended to out (closing copies included); the number of the file's
     // own points appended, which point-matched components count by.
-    int loadGlyph(uint32_t g, int depth, GlyphLoad& load, DynArray<GlyphContour>& out);
+    int loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out);
 
     // Big-endian reads that answer 0 outside the file.
     uint16_t u16(uint64_t at) const;

@@ -490,7 +490,7 @@ void Type1FontParser::addPoint(CharstringState& state, int32_t kind, int32_t dx,
 void Type1FontParser::closePath(CharstringState& state) {
     GlyphRecord& record = *state.record;
     if (state.contourOpen && record.contours.count() > 0) {
-        const GlyphContour& contour = record.contours[record.contours.count() - 1];
+        const auto contour = record.contours[record.contours.count() - 1];
         if (contour.count() > 1) {
             const GlyphPoint first = contour[0];
             const GlyphPoint last = contour[contour.count() - 1];
@@ -731,7 +731,7 @@ void Type1FontParser::applySeacAccents() {
         const int32_t target = firstWithCode(r.code);
         if (target < 0) continue;
         const int32_t base = r.bchar >= 0 ? firstWithCode(r.bchar) : -1;
-        if (base >= 0) records[target].contours = DynArray<GlyphContour>(records[base].contours);
+        if (base >= 0) records[target].contours = GlyphContours(records[base].contours);
         const char* accentName = nullptr;
         for (const EncodingEntry* e = standardAccents(); e->code != -1; ++e) {
             if (e->code == r.achar) accentName = e->name;
@@ -739,14 +739,14 @@ void Type1FontParser::applySeacAccents() {
         if (accentName == nullptr) continue;
         for (int32_t i = 0; i < records.count(); ++i) {
             if (records[i].name != accentName) continue;
-            const DynArray<GlyphContour> accent = records[i].contours;
-            for (const GlyphContour& contour : accent) {
-                GlyphContour moved = contour;
-                for (GlyphPoint& p : moved) {
-                    p.x = static_cast<int32_t>(int64_t{p.x} + r.adx);
-                    p.y = static_cast<int32_t>(int64_t{p.y} + r.ady);
+            const GlyphContours accent = records[i].contours;
+            for (const auto contour : accent) {
+                records[target].contours.openContour();
+                for (const GlyphPoint& p : contour) {
+                    records[target].contours.appendPoint(
+                        GlyphPoint{static_cast<int32_t>(int64_t{p.x} + r.adx),
+                                   static_cast<int32_t>(int64_t{p.y} + r.ady), p.onCurve});
                 }
-                records[target].contours.append(moved);
             }
             break;
         }

@@ -11,7 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -120,6 +124,44 @@ void BM_FontLoadCjk_TwentyCharacters(benchmark::State& state) {
     state.counters["contours"] = static_cast<double>(shapes);
 }
 
+// The first glyph of a CJK font from a fresh process: opening the font for one character (its
+// character map read) and building its outline. Each iteration runs in a child process of its
+// own, which times itself and reports through a pipe, so nothing a former load left in memory
+// helps it (the file itself stays in the system's cache).
+void BM_FontLoadCjk_FirstGlyphFreshProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = fork();
+        if (child == 0) {
+            close(fds[0]);
+            const auto start = std::chrono::steady_clock::now();
+            DynArray<uint16_t> list;
+            list.append(0x9F8D);
+            velloran::Font font(false, kFontOpenType, kNotoCjkFace, kNotoCjk, &list);
+            const int shapes = font.glyphOutline(0x9F8D).shapes.count();
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double report = shapes > 0 ? seconds : -1.0;
+            const bool sent = write(fds[1], &report, sizeof report) == sizeof report;
+            _exit(sent ? 0 : 1);
+        }
+        close(fds[1]);
+        double seconds = -1.0;
+        const bool got = child > 0 && read(fds[0], &seconds, sizeof seconds) == sizeof seconds;
+        close(fds[0]);
+        if (child > 0) waitpid(child, nullptr, 0);
+        if (!got || seconds < 0.0) {
+            state.SkipWithError("the child built no outline (font not installed?)");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 int moveTo(const FT_Vector* p, void* user) {
     *static_cast<long*>(user) += p->x;
     return 0;
@@ -189,3 +231,4 @@ BENCHMARK(BM_FontLoadNimbus_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_TwentyCharacters)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadCjk_FirstGlyphFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -56,7 +56,7 @@ int64_t loadCff(const char* path) {
     reader.readGlyphs(stream);
     int64_t points = 0;
     for (const GlyphRecord& r : font.glyphRecords)
-        for (const GlyphContour& c : r.contours)
+        for (const auto c : r.contours)
             points += c.count();
     return points;
 }
@@ -67,7 +67,7 @@ int64_t loadType1(const char* path) {
     parser.parse(path, false);
     int64_t points = 0;
     for (const GlyphRecord& r : font.glyphRecords)
-        for (const GlyphContour& c : r.contours)
+        for (const auto c : r.contours)
             points += c.count();
     return points;
 }

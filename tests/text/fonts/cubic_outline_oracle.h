@@ -33,7 +33,7 @@ using Contours = std::vector<std::vector<Pt>>;
 
 inline Contours fromRecord(const GlyphRecord& record) {
     Contours out;
-    for (const GlyphContour& contour : record.contours) {
+    for (const auto contour : record.contours) {
         std::vector<Pt> points;
         for (const GlyphPoint& p : contour)
             points.push_back(Pt{p.x, p.y, (p.onCurve & 0xFF) == 1});

@@ -95,7 +95,9 @@ inline void closeLonePiece(CompositeCurve2& shape) {
 
 }  // namespace detail
 
-inline void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s) {
+// Contour: a GlyphContour or a contour of a glyph's list.
+template <typename Contour>
+inline void convertCubicContour(const Contour& contour, InputProfile2& outline, float s) {
     using namespace detail;
     const int n = contour.count();
     if (n == 0) return;
@@ -119,7 +121,8 @@ inline void convertCubicContour(const GlyphContour& contour, InputProfile2& outl
     closeLonePiece(shape);
 }
 
-inline void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
+template <typename Contour>
+inline void convertSplineContour(const Contour& contour, InputProfile2& outline, float s,
                                  bool groupCubics) {
     using namespace detail;
     const int n = contour.count();
@@ -205,7 +208,7 @@ inline void convertSplineContour(const GlyphContour& contour, InputProfile2& out
 inline void glyphToCurves(FontFileType fontType, const GlyphRecord& record, InputProfile2& outline,
                           float s) {
     outline.shapes.reserve(outline.shapes.count() + record.contours.count());
-    for (const GlyphContour& contour : record.contours) {
+    for (const auto contour : record.contours) {
         if (fontType == kFontType1) {
             convertCubicContour(contour, outline, s);
         } else if (fontType == kFontTrueType || fontType == kFontOpenType) {

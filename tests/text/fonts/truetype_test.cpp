@@ -58,7 +58,7 @@ void expectSameAsFreeType(const char* path) {
         ASSERT_EQ(record.contours.count(), outline.n_contours);
         int first = 0;
         for (int c = 0; c < outline.n_contours; ++c) {
-            const GlyphContour& contour = record.contours[c];
+            const auto contour = record.contours[c];
             const int last = outline.contours[c];
             ASSERT_EQ(contour.count(), last - first + 2);
             EXPECT_EQ(contour[0].x, contour[contour.count() - 1].x);
@@ -207,7 +207,7 @@ const GlyphRecord& recordOf(const Font& font, uint16_t code) {
 
 std::vector<std::pair<int, int>> points(const GlyphRecord& r) {
     std::vector<std::pair<int, int>> out;
-    for (const GlyphContour& c : r.contours) {
+    for (const auto c : r.contours) {
         for (const GlyphPoint& p : c)
             out.emplace_back(p.x, p.y);
     }
