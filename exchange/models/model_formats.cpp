@@ -15,8 +15,8 @@ const ModelFormat kFormats[] = {
     {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", nullptr, nullptr},
     {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", nullptr, nullptr},
     {kModelFbx, ".fbx", "FBX Scenes (*.fbx)", "*.fbx", "Unknown", nullptr, nullptr},
-    {kModelAll, "", "All formats", "*.vlo;*.obj;*.3ds;*.lwo;*.fac;*.c4d;*.dxf", "Unknown",
-     nullptr, nullptr},
+    {kModelAll, "", "All formats", "*.vlo;*.obj;*.3ds;*.lwo;*.fac;*.c4d;*.dxf", "Unknown", nullptr,
+     nullptr},
 };
 
 }  // namespace

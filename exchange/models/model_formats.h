@@ -24,10 +24,10 @@ enum ModelTypeCode : int {
 
 // What every writer is handed besides the path and the objects.
 struct ModelExportOptions {
-    int quality = 1;                   // 1 Render (export quality Best), 0 Preview (Draft)
-    bool bake = true;                  // world coordinates (Bake Transforms)
-    float hardShadingAngle = 40.0f;    // degrees, the preference's export angle
-    const char* lineEnd = "\r\n";      // OBJ and DXF text lines
+    int quality = 1;                 // 1 Render (export quality Best), 0 Preview (Draft)
+    bool bake = true;                // world coordinates (Bake Transforms)
+    float hardShadingAngle = 40.0f;  // degrees, the preference's export angle
+    const char* lineEnd = "\r\n";    // OBJ and DXF text lines
 };
 
 // One reader: creates ObjectPs under parent (in parent's scene), appends each to list in creation
