@@ -5,12 +5,22 @@
 
 namespace {
 
+// The table's uniform entries over the entry points' own arguments.
+int readOBJEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importOBJ(path, parent, list);
+}
+int writeOBJEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportOBJ(path, list, options.quality, options.bake, options.lineEnd);
+}
+
 // Filled in as each format's reader and writer are joined.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
     {kModelFact, ".fac", "ElectricImage Models (*.fac)", "*.fac", "FACT", nullptr, nullptr},
     {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", nullptr, nullptr},
-    {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", nullptr, nullptr},
+    {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", readOBJEntry,
+     writeOBJEntry},
     {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", nullptr, nullptr},
     {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", nullptr, nullptr},
     {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", nullptr, nullptr},
