@@ -7,6 +7,7 @@
 #include "objects/profile.h"
 #include "objects/profile_m.h"
 #include "scene/object.h"
+#include "scene/object_services.h"
 
 void ExportPass::setWorld(const Matrix4& matrix) {
     bake = true;
@@ -92,5 +93,16 @@ void forEachExportPass(const DynArray<Object*>& list, int quality, bool bake,
         }
         if (frames) setProfileFrame(savedFrame);
         if (!go) return;
+    }
+}
+
+void partMaterialNames(Object* object, std::string names[6]) {
+    for (int part = 0; part < 6; ++part)
+        names[part].clear();
+    if (object == nullptr) return;
+    MaterialSet& set = object->materialSet(true);
+    for (int part = 0; part < 6 && part < set.count(); ++part) {
+        const PartMaterialStack* stack = set.at(part);
+        if (stack != nullptr && stack->itemCount() > 0) names[part] = stack->materialName(0);
     }
 }

@@ -47,3 +47,6 @@ int elementPart(const PackedObjDB& mesh, int element);
 // after each of them. visit returns false to stop.
 void forEachExportPass(const DynArray<Object*>& list, int quality, bool bake,
                        const std::function<bool(const ExportPass&)>& visit);
+
+// The first material of each part 0-5 of the object ("" for none or no object).
+void partMaterialNames(Object* object, std::string names[6]);

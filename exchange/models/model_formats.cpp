@@ -14,6 +14,15 @@ int writeOBJEntry(const char* path, const DynArray<Object*>& list,
     return exportOBJ(path, list, options.quality, options.bake, options.lineEnd);
 }
 
+int read3DSEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double angle) {
+    return import3DS(path, parent, list, &angle);
+}
+int write3DSEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    DynArray<Object*> copy = list;
+    return export3DS(path, &copy, options.hardShadingAngle, options.bake, options.quality);
+}
+
 // Filled in as each format's reader and writer are joined.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
@@ -23,7 +32,7 @@ const ModelFormat kFormats[] = {
      writeOBJEntry},
     {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", nullptr, nullptr},
     {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", nullptr, nullptr},
-    {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", nullptr, nullptr},
+    {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", read3DSEntry, write3DSEntry},
     {kModelFbx, ".fbx", "FBX Scenes (*.fbx)", "*.fbx", "Unknown", nullptr, nullptr},
     {kModelAll, "", "All formats", "*.vlo;*.obj;*.3ds;*.lwo;*.fac;*.c4d;*.dxf", "Unknown", nullptr,
      nullptr},

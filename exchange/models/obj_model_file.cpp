@@ -312,7 +312,8 @@ void OBJModelWriter::group(const ExportPass& pass, const std::string& name, int 
     const PackedObjDB& mesh = *pass.mesh;
     line("#");
     out_ += "g ";
-    line(withUnderscores(name).c_str());
+    out_ += withUnderscores(name);  // as a string: a name may hold any byte
+    out_ += lineEnd_;
     line("#");
     const bool tex = mesh.texCoordCount() > 0;
     const bool normals = mesh.normalCount() > 0;
