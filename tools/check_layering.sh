@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 order=(platform core scene geometry objects text materials render/gl render anim timeline sim
-       project exchange toolkit toolkit/controls app app/vectoredit app/controls app/panels
+       project exchange/models exchange toolkit toolkit/controls app app/vectoredit app/controls app/panels
        app/animpanels app/dialogs startup)
 
 rank_of() {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exchange/models/export_pass.h"
+#include "exchange/models/imported_piece.h"
+
+// The 3DS chunk format of the model exchange, apart from the scene.
+
+// A material as a 3DS file carries it: colours 0-1, shininess and transparency 0-1.
+struct Material3DS {
+    std::string name = "unknown";
+    float diffuse[3] = {0.0f, 0.0f, 0.0f};
+    double shininess = 0.0;
+    double transparency = 0.0;
+};
+
+// What a 3DS file yields: its materials in file order, and one piece per mesh and material used
+// (the piece's materialName names the file's material; faces of no known material take the
+// first). False when the file does not start with a main or editor chunk; the pieces are then
+// empty.
+struct Model3DS {
+    std::vector<Material3DS> materials;
+    std::vector<ImportedPiece> pieces;
+};
+bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model);
+
+// A texture coordinate folded into 0..1 as the reader stores it: 1.0 stays, 2.5 gives 0.5,
+// -0.25 gives 0.75, and beyond +-1e10 (or not a number) 0.
+float wrap3DSTexCoord(double value);
+
+// The name a pass is written under: at most 10 characters, the frame counted from 1 appended
+// (twice over in a frame pass, as the format's other readers expect).
+std::string name3DSObject(const std::string& name, int frame, int passCount);
+
+// Builds a 3DS file in memory: the materials first, then one named object per pass.
+class Model3DSWriter {
+  public:
+    // Takes the pass unless its triangles or vertices do not fit the format's 16-bit counts:
+    // false then (the file must not be written). partMaterials name each part's material
+    // (null or "" for none); materials must hold every name used.
+    bool add(const ExportPass& pass, const std::string partMaterials[6]);
+    // Adds a material before the objects, once per name.
+    void addMaterial(const Material3DS& material);
+    // The whole file.
+    std::vector<uint8_t> finish() const;
+
+  private:
+    std::vector<uint8_t> materials_;
+    std::vector<std::string> materialNames_;
+    std::vector<uint8_t> objects_;
+};

@@ -1,0 +1,34 @@
+#include <cstdio>
+#include <vector>
+
+#include "exchange/models/model_file_io.h"
+#include "exchange/models/model_formats.h"
+#include "exchange/models/obj_model_file.h"
+#include "scene/object.h"
+
+int importOBJ(const char* path, DAGNode* parent, DynArray<Object*>& list) {
+    std::vector<uint8_t> bytes;
+    if (!readModelFileBytes(path, bytes)) return -1;
+    std::vector<ImportedPiece> pieces;
+    bool fileNormals = false;
+    parseOBJModel(bytes.data(), bytes.size(), pieces, fileNormals);
+    ImportTarget target;
+    target.path = path;
+    target.parent = parent;
+    target.list = &list;
+    target.fileType = kModelObj;
+    target.hardShadingAngle = hardShadingAngleDefault();
+    addImportedPieces(pieces, target);
+    std::printf("OBJ import done.\n");
+    return 0;
+}
+
+int exportOBJ(const char* path, DynArray<Object*> list, int quality, bool bake,
+              const char* lineEnd) {
+    OBJModelWriter writer(lineEnd);
+    forEachExportPass(list, quality, bake, [&](const ExportPass& pass) {
+        writer.add(pass);
+        return true;
+    });
+    return writeModelFileBytes(path, writer.text()) ? 0 : -1;
+}
