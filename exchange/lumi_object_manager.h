@@ -9,6 +9,7 @@
 
 class DAGNode;
 class LumiTrackManager;
+struct ModelFormat;
 class NodeTransform;
 class Object;
 class ObjectX;
@@ -54,6 +55,10 @@ class LumiObjectManager {
     // unlocked and shown.
     void setTrackManager(LumiTrackManager* tracks) { tracks_ = tracks; }
     LumiTrackManager* trackManager() const { return tracks_; }
+    // Where the model commands find a type's reader, writer and tag; by default the model
+    // library's table.
+    using FormatLookup = std::function<const ModelFormat*(int code)>;
+    void setFormatLookup(FormatLookup lookup) { formatLookup_ = std::move(lookup); }
 
     // --- caches ---
 
@@ -129,12 +134,41 @@ class LumiObjectManager {
     // Builds every object's mesh at the quality before a render.
     void rebuildGeometry(int quality);
 
+    // --- model import and export (lumi_object_manager_models.cpp) ---
+
+    // The import dialog: 0 with a file of a known type, 209 on Cancel, 204 (after the extension
+    // message) for any other extension.
+    int chooseModelFile(std::string& path, int& type);
+    // Reads the file with the type's reader into parent's scene; -1 with the tag "Unknown" for a
+    // type without a reader. A failed read leaves the scene as it was: whatever the reader made
+    // is deleted again and the list comes back empty.
+    int readModelFile(int type, std::string& tag, const char* path, DAGNode* parent,
+                      std::vector<Object*>& list);
+    // The Import 3D Model command: the dialog, then importModelFile.
+    int importModelObject(std::string& path, int& type);
+    // Reads the file into the current scene's Root, reports an unreadable or empty file, then
+    // selects the new objects and scales those under the Root by the import scale. 0 with
+    // objects, -1 otherwise.
+    int importModelFile(const char* path, int type, std::vector<Object*>* created = nullptr);
+    // Export 3D Model: the dialog, then exportModelTo. 0 also on Cancel.
+    int exportModel();
+    // Writes the objects of the remembered export set to path in the type its extension names:
+    // 203 when no object qualifies, -1 for an unknown extension, a type that cannot be written
+    // (after the "not supported" message) or a failed writer, else the writer's 0. The Root's
+    // scale carries the export scale only while the writer runs.
+    int exportModelTo(const std::string& path);
+    // The objects an export of the set takes (0 all, 1 selected, 2 visible).
+    std::vector<Object*> exportObjects(int set) const;
+
   private:
     void readCurrentObject();
     void refreshSelection(bool force, bool fromStored);
     bool isUnlockedAndShown(Object* object, bool visible) const;
 
+    const ModelFormat* formatOf(int code) const;
+
     SceneSource sceneSource_;
+    FormatLookup formatLookup_;
     LumiTrackManager* tracks_ = nullptr;
     bool refreshedOnce_ = false;
     std::vector<MemberRef> cachedSelection_;
@@ -145,6 +179,51 @@ class LumiObjectManager {
     std::vector<MemberRef> storedObjects_;
     std::vector<NameHandle> selectionUnits_;
 };
+
+// The remembered settings of the model dialogs, for the run of the program.
+struct ModelImportSettings {
+    int type = 9;  // All formats
+    bool moveToCenter = true;
+    double scale = 1.0;
+};
+struct ModelExportSettings {
+    int type = 0;     // the program's object files
+    int set = 0;      // 0 All Objects, 1 Selected Objects, 2 Visible Objects
+    int quality = 0;  // 0 Best, 1 Draft
+    bool bake = true;
+    double scale = 1.0;
+    float hardShadingAngle = 40.0f;  // the preference's, handed to the writers
+};
+ModelImportSettings& modelImportSettings();
+ModelExportSettings& modelExportSettings();
+
+// The file dialogs of the model commands, filled in by the window toolkit. Each gets the
+// remembered settings to show and store back; an empty hook answers Cancel.
+struct ModelDialogServices {
+    // true with the chosen path on OK.
+    bool (*chooseImportFile)(const char* title, ModelImportSettings& settings,
+                             std::string& path) = nullptr;
+    // true with the chosen path (its extension the chosen filter's) on OK.
+    bool (*chooseExportFile)(const char* title, ModelExportSettings& settings,
+                             std::string& path) = nullptr;
+};
+ModelDialogServices& modelDialogServices();
+
+// Result codes of the object commands.
+inline constexpr int kNothingToExport = 203;
+inline constexpr int kUnknownImportExtension = 204;
+inline constexpr int kCancelledByUser = 209;
+
+inline constexpr char kUnknownExtensionMessage[] =
+    "\rUnable to open file with extension: %s\r\rBe sure to select the correct file type\rin the "
+    "import dialog.\r";
+inline constexpr char kNoValidObjectsMessage[] =
+    "\rNo valid objects were found in this file.\rPerhaps the wrong format was selected,\ror the "
+    "file is of an unsupported version.";
+inline constexpr char kUnableToImportMessage[] =
+    "\rThis %s file was unable to be imported.\rPerhaps the wrong format was selected,\ror the "
+    "file is of an unsupported version.";
+inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
 
 // The program's object manager, or none before start-up made one.
 LumiObjectManager* objectManager();
