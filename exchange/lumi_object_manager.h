@@ -134,6 +134,27 @@ class LumiObjectManager {
     // Builds every object's mesh at the quality before a render.
     void rebuildGeometry(int quality);
 
+    // --- object creation (lumi_object_manager_create.cpp) ---
+    //
+    // Each command clears the selection, makes a uniquely named object (and its companion
+    // members) under the scene's Root, puts it on a track when it is added to the scene and a
+    // track manager exists, selects it and refreshes the panels. A null scene is the current
+    // one. outObject receives the object only once the command succeeded.
+
+    // 0, or -1 when the object could not be put on a track (it is then deleted).
+    int createPrimitiveObject(SceneX* scene, bool addToScene, int primitiveType, bool newTrack,
+                              bool undoCheckpoint, Object** outObject = nullptr,
+                              const char* name = nullptr);
+    int createNullObject(SceneX* scene, bool addToScene, bool newTrack, bool undoCheckpoint);
+    int createGroupNullObject(SceneX* scene, bool addToScene, bool newTrack, bool undoCheckpoint);
+    int createNoodleObject(SceneX* scene, bool addToScene, bool newTrack);
+    // A vector (or lathe) object; sized gives its face a width x height rounded rectangle.
+    int createExtrudedObject(bool isLathe, SceneX* scene, bool addToScene, ObjectX* styleSource,
+                             bool defaultShape, bool newTrack, bool undoCheckpoint, bool sized,
+                             double width, double height, ObjectX** outObject = nullptr);
+    // The common tail of every command that added objects: 0.
+    int finishObjectCreation(bool checkLayers, bool checkFragments);
+
     // --- model import and export (lumi_object_manager_models.cpp) ---
 
     // The import dialog: 0 with a file of a known type, 209 on Cancel, 204 (after the extension
@@ -166,6 +187,14 @@ class LumiObjectManager {
     bool isUnlockedAndShown(Object* object, bool visible) const;
 
     const ModelFormat* formatOf(int code) const;
+    // Steps of the creation commands.
+    struct TrackTarget {
+        int index = -1;
+        Object* animated = nullptr;
+    };
+    TrackTarget beginCreation(bool undoCheckpoint, bool walkUp);
+    int attachToTrack(Object* object, const TrackTarget& target, bool newTrack);
+    void selectCreated(Object* object);
 
     SceneSource sceneSource_;
     FormatLookup formatLookup_;
