@@ -209,3 +209,35 @@ done
 grep -q 'CompletedRenderStatus RenderedOK' "$queue_dir/queue"
 echo "12 stills of 320x180 read by identify, three logs of four frames; the first log:"
 sed 's/[0-9.]* seconds/N seconds/' "$queue_dir/out/title_1_####.log"
+
+echo
+echo "== The animated title's letters exported in every model format this build writes, and read back"
+# Objects under a track's node are exported; each file is read back by ffdev import and, for the
+# formats assimp knows, by assimp info.
+models_dir="$out/models"
+mkdir -p "$models_dir"
+for format in obj 3ds lwo dxf fac c4d; do
+  status=0
+  written=$("$ffdev" export examples/anim_title.vlscene "$format" "$models_dir/title" 2> /dev/null) ||
+    status=$?
+  if [ "$status" = 3 ]; then
+    echo "$format: no writer in this build"
+    continue
+  elif [ "$status" != 0 ]; then
+    echo "ffdev export failed for $format" >&2
+    exit 1
+  fi
+  objects=$("$ffdev" import "$written" "$models_dir/title_$format.vlscene" 2> /dev/null | head -n 1)
+  line="$format: $(basename "$written") read back as $objects"
+  case "$format" in
+    obj | 3ds | lwo | dxf)
+      faces=$(assimp info "$written" -r | sed -n 's/^Faces: *//p')
+      if [ -z "$faces" ]; then
+        echo "assimp does not read $written" >&2
+        exit 1
+      fi
+      line="$line; assimp reads $faces faces"
+      ;;
+  esac
+  echo "$line"
+done

@@ -14,6 +14,7 @@ enum PanelNumber : int {
     kMaterialDocksPanel = 7,
     kLightEditorPanel = 9,
     kLightingStylePanel = 11,
+    kMaterialSplitsPanel = 12,
     kObjectDrawingPanel = 14,
     kObjectListPanel = 15,
 };
@@ -26,6 +27,8 @@ enum class PanelStep {
     resetView,      // Object Drawing: reset and redraw its 2D view
     rebuildLayers,  // Object List: rebuild its layer rows (argument: the flag)
     showFrame,      // Timeline: show the current frame (argument: the flag)
+    setStyle,       // Material Splits / Object Drawing: show the object manager's current style
+    refreshTools,   // Object Drawing: refresh its tools for the current style
 };
 
 class ProjectPanel {

@@ -1,6 +1,7 @@
 #include "scene/scene_member.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,6 +34,11 @@ void copyBounded(char* out, const char* text, int max) {
 }
 
 }  // namespace scene_member_detail
+
+uint64_t SceneMember::nextSerial() {
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 SceneMember::SceneMember(Scene* scene, int32_t typeField, const char* name)
     : scene_(scene), typeField_(typeField) {

@@ -112,6 +112,10 @@ class SceneMember : public CommandEnabler {
     bool isSelected() const;
     bool isFirstSelected() const;
 
+    // A number no other member of the run bears: tells a member from a later one that took the
+    // same name (and perhaps the same memory) after it was deleted.
+    uint64_t serial() const { return serial_; }
+
   protected:
     // Registers "name"; derived classes register their own keywords after it.
     void registerCommands();
@@ -127,6 +131,9 @@ class SceneMember : public CommandEnabler {
     // two at least twice the record count: objects look their ports up by name while wiring.
     DynArray<int32_t> portSlots_;
     uint8_t saved_ = 1;
+    uint64_t serial_ = nextSerial();
+
+    static uint64_t nextSerial();
 
     // The slot of portName in portSlots_: the one naming it, or the free one it would take.
     int portSlot(const char* portName) const;

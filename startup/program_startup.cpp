@@ -11,6 +11,7 @@
 #include "anim/track_scene_animation.h"
 #include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
+#include "exchange/lumi_object_manager.h"
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
 #include "materials/material_services.h"
@@ -94,6 +95,8 @@ void registerLibraries() {
     installWarpDeformation();
     // project
     registerProjectServices();
+    // exchange
+    installObjectManager();
     // toolkit
     registerToolkitServices();
     // app/controls

@@ -38,6 +38,10 @@ const char* stepName(PanelStep step) {
             return "rebuildLayers";
         case PanelStep::showFrame:
             return "showFrame";
+        case PanelStep::setStyle:
+            return "setStyle";
+        case PanelStep::refreshTools:
+            return "refreshTools";
     }
     return "?";
 }

@@ -55,6 +55,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
+#include "tools/ffdev/exchange_commands.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
@@ -1133,6 +1134,13 @@ int cmdEvaluate(int argc, char** argv) {
     return 0;
 }
 
+int cmdExportModel(int argc, char** argv) {
+    return exportModelCommand(argc, argv, [](const char* in, SceneX& scene) {
+        bool block = false;
+        return loadSceneForTool(in, scene, block);
+    });
+}
+
 struct Subcommand {
     const char* name;
     const char* usage;
@@ -1157,6 +1165,8 @@ const Subcommand kSubcommands[] = {
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
     {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},
+    {"export", "export SCENE FORMAT OUT", cmdExportModel},
+    {"import", "import FILE OUT.vlscene", importModelCommand},
 };
 
 int usage() {

@@ -1,0 +1,261 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/name_handle.h"
+
+class DAGNode;
+class LumiTrackManager;
+struct ModelFormat;
+class NodeTransform;
+class Object;
+class ObjectX;
+class ObjectXStyle;
+class SceneMember;
+class SceneX;
+class TextBlock;
+
+// The application's one object manager: the selection commands and their iteration, the cache of
+// what was selected at the last panel refresh, and the queries the settings panels make about the
+// current object. The selection itself belongs to the current scene.
+//
+// Every remembered member is kept as a name handle, never as a pointer: a member deleted between
+// two refreshes resolves to nothing, and a new member that happens to reuse a deleted member's
+// memory is never mistaken for it.
+class LumiObjectManager {
+  public:
+    // A remembered member: its name and the serial of the member that bore it then.
+    class MemberRef {
+      public:
+        MemberRef() = default;
+        explicit MemberRef(SceneMember* member);
+        // The member, or none once it was deleted (also when another took its name since).
+        SceneMember* get() const;
+        bool operator==(const MemberRef& other) const { return get() == other.get(); }
+
+      private:
+        NameHandle handle_;
+        uint64_t serial_ = 0;
+    };
+
+    using SceneSource = std::function<SceneX*()>;
+
+    LumiObjectManager();
+    virtual ~LumiObjectManager();
+    LumiObjectManager(const LumiObjectManager&) = delete;
+    LumiObjectManager& operator=(const LumiObjectManager&) = delete;
+
+    // Where the current scene comes from; by default the scene manager's, none without one.
+    void setSceneSource(SceneSource source) { sceneSource_ = std::move(source); }
+    SceneX* currentScene() const;
+    // The track manager asked about locked and hidden tracks; none: every object counts as
+    // unlocked and shown.
+    void setTrackManager(LumiTrackManager* tracks) { tracks_ = tracks; }
+    LumiTrackManager* trackManager() const { return tracks_; }
+    // Where the model commands find a type's reader, writer and tag; by default the model
+    // library's table.
+    using FormatLookup = std::function<const ModelFormat*(int code)>;
+    void setFormatLookup(FormatLookup lookup) { formatLookup_ = std::move(lookup); }
+
+    // --- caches ---
+
+    // Forgets the panel cache, the stored objects and the current object and style.
+    void resetSelectionCache();
+    // The first selected object and its panel style as the latest selectionChanged read them;
+    // none once they were deleted.
+    Object* currentObject() const;
+    ObjectXStyle* currentStyle() const;
+
+    // --- selection commands ---
+
+    void deselectAll();
+    // Select All (true, false) and Select Invisible (false, false).
+    void selectAll(bool visible, bool includeTopLevel);
+    void selectDescendants(Object* object, bool clearFirst);
+    // 1 when it acted; 0 for an unknown name or an object whose track is locked.
+    int selectObjectByName(const char* name, bool toggle);
+    // True when anything was added.
+    bool selectWholeTextBlocks(bool withTextNull);
+    void selectFragments(Object* parent);
+
+    // --- selection iteration ---
+
+    // The next selected selection unit (a cursor of 0 restarts the walk), or none at the end or
+    // when a walked member was deleted.
+    Object* nextSelectedObject(int* cursor);
+    ObjectXStyle* nextSelectedStyle(int* cursor);
+    Object* firstSelectedObject();
+    // False with an empty name when nothing is selected.
+    bool firstSelectedObjectName(std::string& out);
+    int selectedObjectCount();
+    std::vector<NameHandle> expandToHandles(const std::vector<SceneMember*>& members,
+                                            bool withDescendants, bool all) const;
+    std::vector<SceneMember*> expandToMembers(const std::vector<SceneMember*>& members,
+                                              bool withDescendants, bool all) const;
+    // Every object of the list with all its descendants, deepest first, each once.
+    std::vector<NameHandle> expandWithDescendants(const std::vector<SceneMember*>& members) const;
+    // The scene's selection list as it stands.
+    std::vector<SceneMember*> selectionList() const;
+
+    // --- text character collections ---
+
+    // For each character index of counted, the first character object of block with it.
+    void collectCharacterObjects(TextBlock* block, TextBlock* counted,
+                                 std::vector<ObjectX*>& list) const;
+    void collectTextObjects(TextBlock* block, std::vector<ObjectX*>& list) const;
+    // Character objects whose block bears the same name (a copy in another scene matches).
+    void collectTextBlockObjects(std::vector<ObjectX*>& list, TextBlock* block) const;
+
+    // --- the panel object ---
+
+    // The object whose settings stand for the given one: the first character object of a text
+    // block null that has any, else the object itself.
+    Object* representativeObject(Object* object) const;
+    Object* panelObject() const { return representativeObject(currentObject()); }
+    bool currentObjectTransform(NodeTransform& out) const;
+    bool currentObjectMeshing(bool draft, double tileResolution[2], double& edgeMeshing,
+                              bool& meshingOn) const;
+    bool currentObjectHardShadingAngle(double& out) const;
+    // The base name and extension of the file the current object came from; false when there
+    // is no current object or it has no source.
+    bool currentObjectSourceFileName(std::string& out) const;
+
+    // --- panel refresh ---
+
+    // Re-reads the selection and, when it or the selected object's style changed (or force),
+    // tells the open panels in their fixed order.
+    void selectionChanged(bool force);
+    void storeSelection();
+    void selectStoredObjects();
+    void refreshPanelsAfterCreation(bool viewNew, int mode);
+    // Builds every object's mesh at the quality before a render.
+    void rebuildGeometry(int quality);
+
+    // --- object creation (lumi_object_manager_create.cpp) ---
+    //
+    // Each command clears the selection, makes a uniquely named object (and its companion
+    // members) under the scene's Root, puts it on a track when it is added to the scene and a
+    // track manager exists, selects it and refreshes the panels. A null scene is the current
+    // one. outObject receives the object only once the command succeeded.
+
+    // 0, or -1 when the object could not be put on a track (it is then deleted).
+    int createPrimitiveObject(SceneX* scene, bool addToScene, int primitiveType, bool newTrack,
+                              bool undoCheckpoint, Object** outObject = nullptr,
+                              const char* name = nullptr);
+    int createNullObject(SceneX* scene, bool addToScene, bool newTrack, bool undoCheckpoint);
+    int createGroupNullObject(SceneX* scene, bool addToScene, bool newTrack, bool undoCheckpoint);
+    int createNoodleObject(SceneX* scene, bool addToScene, bool newTrack);
+    // A vector (or lathe) object; sized gives its face a width x height rounded rectangle.
+    int createExtrudedObject(bool isLathe, SceneX* scene, bool addToScene, ObjectX* styleSource,
+                             bool defaultShape, bool newTrack, bool undoCheckpoint, bool sized,
+                             double width, double height, ObjectX** outObject = nullptr);
+    // The common tail of every command that added objects: 0.
+    int finishObjectCreation(bool checkLayers, bool checkFragments);
+
+    // --- model import and export (lumi_object_manager_models.cpp) ---
+
+    // The import dialog: 0 with a file of a known type, 209 on Cancel, 204 (after the extension
+    // message) for any other extension.
+    int chooseModelFile(std::string& path, int& type);
+    // Reads the file with the type's reader into parent's scene; -1 with the tag "Unknown" for a
+    // type without a reader. A failed read leaves the scene as it was: whatever the reader made
+    // is deleted again and the list comes back empty.
+    int readModelFile(int type, std::string& tag, const char* path, DAGNode* parent,
+                      std::vector<Object*>& list);
+    // The Import 3D Model command: the dialog, then importModelFile.
+    int importModelObject(std::string& path, int& type);
+    // Reads the file into the current scene's Root, reports an unreadable or empty file, then
+    // selects the new objects and scales those under the Root by the import scale. 0 with
+    // objects, -1 otherwise.
+    int importModelFile(const char* path, int type, std::vector<Object*>* created = nullptr);
+    // Export 3D Model: the dialog, then exportModelTo. 0 also on Cancel.
+    int exportModel();
+    // Writes the objects of the remembered export set to path in the type its extension names:
+    // 203 when no object qualifies, -1 for an unknown extension, a type that cannot be written
+    // (after the "not supported" message) or a failed writer, else the writer's 0. The Root's
+    // scale carries the export scale only while the writer runs.
+    int exportModelTo(const std::string& path);
+    // The objects an export of the set takes (0 all, 1 selected, 2 visible).
+    std::vector<Object*> exportObjects(int set) const;
+
+  private:
+    void readCurrentObject();
+    void refreshSelection(bool force, bool fromStored);
+    bool isUnlockedAndShown(Object* object, bool visible) const;
+
+    const ModelFormat* formatOf(int code) const;
+    // Steps of the creation commands.
+    struct TrackTarget {
+        int index = -1;
+        Object* animated = nullptr;
+    };
+    TrackTarget beginCreation(bool undoCheckpoint, bool walkUp);
+    int attachToTrack(Object* object, const TrackTarget& target, bool newTrack);
+    void selectCreated(Object* object);
+
+    SceneSource sceneSource_;
+    FormatLookup formatLookup_;
+    LumiTrackManager* tracks_ = nullptr;
+    bool refreshedOnce_ = false;
+    std::vector<MemberRef> cachedSelection_;
+    MemberRef lastObject_;
+    MemberRef lastStyle_;
+    MemberRef currentObject_;
+    MemberRef currentStyle_;
+    std::vector<MemberRef> storedObjects_;
+    std::vector<NameHandle> selectionUnits_;
+};
+
+// The remembered settings of the model dialogs, for the run of the program.
+struct ModelImportSettings {
+    int type = 9;  // All formats
+    bool moveToCenter = true;
+    double scale = 1.0;
+};
+struct ModelExportSettings {
+    int type = 0;     // the program's object files
+    int set = 0;      // 0 All Objects, 1 Selected Objects, 2 Visible Objects
+    int quality = 0;  // 0 Best, 1 Draft
+    bool bake = true;
+    double scale = 1.0;
+    float hardShadingAngle = 40.0f;  // the preference's, handed to the writers
+};
+ModelImportSettings& modelImportSettings();
+ModelExportSettings& modelExportSettings();
+
+// The file dialogs of the model commands, filled in by the window toolkit. Each gets the
+// remembered settings to show and store back; an empty hook answers Cancel.
+struct ModelDialogServices {
+    // true with the chosen path on OK.
+    bool (*chooseImportFile)(const char* title, ModelImportSettings& settings,
+                             std::string& path) = nullptr;
+    // true with the chosen path (its extension the chosen filter's) on OK.
+    bool (*chooseExportFile)(const char* title, ModelExportSettings& settings,
+                             std::string& path) = nullptr;
+};
+ModelDialogServices& modelDialogServices();
+
+// Result codes of the object commands.
+inline constexpr int kNothingToExport = 203;
+inline constexpr int kUnknownImportExtension = 204;
+inline constexpr int kCancelledByUser = 209;
+
+inline constexpr char kUnknownExtensionMessage[] =
+    "\rUnable to open file with extension: %s\r\rBe sure to select the correct file type\rin the "
+    "import dialog.\r";
+inline constexpr char kNoValidObjectsMessage[] =
+    "\rNo valid objects were found in this file.\rPerhaps the wrong format was selected,\ror the "
+    "file is of an unsupported version.";
+inline constexpr char kUnableToImportMessage[] =
+    "\rThis %s file was unable to be imported.\rPerhaps the wrong format was selected,\ror the "
+    "file is of an unsupported version.";
+inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
+
+// The program's object manager, or none before start-up made one.
+LumiObjectManager* objectManager();
+void setObjectManager(LumiObjectManager* manager);
+// Makes the program's manager (current scene from the scene manager) and joins it to undo.
+void installObjectManager();

@@ -1,0 +1,301 @@
+// The object creation commands of the object manager: primitives and nulls, noodles, vector and
+// lathe objects, and the tail that every command adding objects shares.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/matrix4.h"
+#include "exchange/lumi_object_manager.h"
+#include "geometry/input_profile2.h"
+#include "objects/builtin_shapes.h"
+#include "objects/object_p.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/primitive_settings.h"
+#include "objects/profile_i.h"
+#include "project/panel_registry.h"
+#include "scene/object.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "timeline/track_manager.h"
+
+namespace lumi_object_manager_create_detail {
+
+// Extrusion styles of a style.
+constexpr int kNoodleExtrusion = 1;
+constexpr int kLatheExtrusion = 2;
+// The lathe's build axis: Y.
+constexpr int kLatheBuildAxis = kBuildAxisY;
+// Built-in face shapes.
+constexpr int kShapeRectangle = 1;
+constexpr int kShapeRoundedRectangle = 5;
+constexpr int kShapeEllipse = 6;
+// Change mask bit of a freshly created object.
+constexpr uint32_t kCreatedChange = 0x20;
+
+// The wanted name, or a free variant of it when the scene already holds it.
+std::string freeName(SceneX* scene, const std::string& wanted) {
+    if (scene->findMember(wanted.c_str()) == nullptr && !NameTable::isTooLong(wanted.c_str()))
+        return wanted;
+    char buffer[Scene::kNameBufferSize];
+    NameTable::cutName(wanted.c_str(), buffer);
+    scene->makeUniqueNameInPlace(buffer);
+    return buffer;
+}
+
+// The defaults a new primitive of the type starts with (0 leaves a value as it is).
+void setPrimitiveDefaults(ObjectP& object, int type) {
+    struct Defaults {
+        double v1, v2, v3;
+    };
+    Defaults d{0, 0, 0};
+    switch (type) {
+        case kPrimitiveSphere:
+            d = {50, 0, 0};
+            break;
+        case kPrimitivePlane:
+        case kPrimitiveFloor:
+        case kPrimitivePyramid3:
+        case kPrimitivePyramid4:
+            d = {100, 100, 0};
+            break;
+        case kPrimitiveCube:
+            d = {100, 100, 100};
+            break;
+        case kPrimitiveSlab:
+            d = {100, 5, 100};
+            break;
+        case kPrimitiveCylinder:
+        case kPrimitiveCone:
+            d = {50, 100, 0};
+            break;
+        case kPrimitiveTorus:
+            d = {50, 50, 12};
+            break;
+        case kPrimitiveNull:
+        case kPrimitiveGroupNull:
+            object.setPrimVal1(0.0);
+            return;
+        default:
+            return;
+    }
+    if (d.v1 != 0) object.setPrimVal1(d.v1);
+    if (d.v2 != 0) object.setPrimVal2(d.v2);
+    if (d.v3 != 0) object.setPrimVal3(d.v3);
+}
+
+const char* wantedPrimitiveName(int type) {
+    if (type == kPrimitiveNull) return "Null.1";
+    if (type == kPrimitiveGroupNull) return "Group.1";
+    return "Primitive.1";
+}
+
+// A style for the object: a copy of the style source's when it extrudes the same way as the
+// default, else of "defaultObjXStyle".
+// The scene's default extrusion style; a scene without it cannot make extruded objects, and the
+// command is abandoned before it made anything.
+ObjectXStyle* requireDefaultStyle(SceneX* scene) {
+    auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+    if (style == nullptr) throw static_cast<void*>(nullptr);
+    return style;
+}
+
+ObjectXStyle* cloneStyle(SceneX* scene, const std::string& name, ObjectX* styleSource) {
+    ObjectXStyle* fallback = requireDefaultStyle(scene);
+    const ObjectXStyle* source = fallback;
+    if (styleSource != nullptr) {
+        ObjectXStyle* own = styleSource->style();
+        if (own != nullptr && own->extrusionStyle() == fallback->extrusionStyle()) source = own;
+    }
+    return ObjectXStyle::cloneNamed(scene, name.c_str(), *source);
+}
+
+void runCreationPanel(int number, PanelStep step, int argument) {
+    if (ProjectPanel* panel = projectPanel(number)) panel->run(step, argument);
+}
+
+void deleteMembers(SceneX* scene, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (SceneMember* member = scene->findMember(name.c_str())) deleteSceneMember(member);
+    }
+}
+
+}  // namespace lumi_object_manager_create_detail
+
+using namespace lumi_object_manager_create_detail;
+
+LumiObjectManager::TrackTarget LumiObjectManager::beginCreation(bool undoCheckpoint, bool walkUp) {
+    SceneX* current = currentScene();
+    if (undoCheckpoint && current != nullptr) checkpointSelection(current);
+    TrackTarget target;
+    if (tracks_ != nullptr) {
+        int row = -1;
+        Object* animated = nullptr;
+        if (tracks_->trackOfSelectedObject(&row, &animated, false, walkUp) != nullptr) {
+            target.index = row;
+            target.animated = animated;
+        }
+    }
+    if (current != nullptr) current->clearSelection(true);
+    currentObject_ = MemberRef();
+    currentStyle_ = MemberRef();
+    return target;
+}
+
+int LumiObjectManager::attachToTrack(Object* object, const TrackTarget& target, bool newTrack) {
+    if (tracks_ == nullptr) return 0;
+    const int index = newTrack ? -1 : target.index;
+    return tracks_->addObjectsToTrack(index, {object}, target.animated, true, false) == 0 ? 0 : -1;
+}
+
+void LumiObjectManager::selectCreated(Object* object) {
+    SceneX* current = currentScene();
+    if (current == nullptr) return;
+    current->clearSelection(true);
+    current->addToSelection(object, true, true, true);
+}
+
+int LumiObjectManager::createPrimitiveObject(SceneX* scene, bool addToScene, int primitiveType,
+                                             bool newTrack, bool undoCheckpoint, Object** outObject,
+                                             const char* name) {
+    if (scene == nullptr) scene = currentScene();
+    if (scene == nullptr) return -1;
+    const TrackTarget target = beginCreation(undoCheckpoint, true);
+    const std::string chosen =
+        name != nullptr ? std::string(name) : freeName(scene, wantedPrimitiveName(primitiveType));
+    auto* object = new ObjectP(scene, chosen.c_str());
+    object->setPrimitiveType(primitiveType);
+    setPrimitiveDefaults(*object, primitiveType);
+    object->setOrigName("");
+    object->setFilename("");
+    object->setParentByName(scene->root()->name());
+    if (addToScene && attachToTrack(object, target, newTrack) != 0) {
+        deleteSceneMember(object);
+        return -1;
+    }
+    selectCreated(object);
+    const bool nullKind = primitiveType == kPrimitiveNull || primitiveType == kPrimitiveGroupNull;
+    finishObjectCreation(!nullKind, true);
+    refreshPanelsAfterCreation(false, 0);
+    selectionChanged(false);
+    if (outObject != nullptr) *outObject = object;
+    return 0;
+}
+
+int LumiObjectManager::createNullObject(SceneX* scene, bool addToScene, bool newTrack,
+                                        bool undoCheckpoint) {
+    return createPrimitiveObject(scene, addToScene, kPrimitiveNull, newTrack, undoCheckpoint);
+}
+
+int LumiObjectManager::createGroupNullObject(SceneX* scene, bool addToScene, bool newTrack,
+                                             bool undoCheckpoint) {
+    return createPrimitiveObject(scene, addToScene, kPrimitiveGroupNull, newTrack, undoCheckpoint);
+}
+
+int LumiObjectManager::createNoodleObject(SceneX* scene, bool addToScene, bool newTrack) {
+    if (scene == nullptr) scene = currentScene();
+    if (scene == nullptr) return -1;
+    requireDefaultStyle(scene);
+    const TrackTarget target = beginCreation(true, true);
+    const std::string name = freeName(scene, "Noodle.1");
+    auto* object = new ObjectX(scene, name.c_str());
+    ObjectXStyle* style = cloneStyle(scene, freeName(scene, name + "-style"), nullptr);
+    object->setStyle(style->name());
+    object->setExtrusionStyle(kNoodleExtrusion);
+    object->setParentByName(scene->root()->name());
+    if (addToScene) {
+        object->setHardShadingAngle(hardShadingAngleDefault(), true);
+        object->updateBounds(kQualityPreview);
+        // A noodle's style stays in the scene when the track refuses the object.
+        if (attachToTrack(object, target, newTrack) != 0) {
+            deleteSceneMember(object);
+            return -1;
+        }
+    }
+    object->addDirtyBits(kCreatedChange);
+    selectCreated(object);
+    finishObjectCreation(true, true);
+    refreshPanelsAfterCreation(false, 0);
+    selectionChanged(false);
+    return 0;
+}
+
+int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool addToScene,
+                                            ObjectX* styleSource, bool defaultShape, bool newTrack,
+                                            bool undoCheckpoint, bool sized, double width,
+                                            double height, ObjectX** outObject) {
+    if (scene == nullptr) scene = currentScene();
+    if (scene == nullptr) return -1;
+    requireDefaultStyle(scene);
+    const TrackTarget target = beginCreation(undoCheckpoint, true);
+    const std::string name = freeName(scene, isLathe ? "Lathe Object.1" : "Vector Object.1");
+    auto* object = new ObjectX(scene, name.c_str());
+    std::vector<std::string> made{name};
+
+    const std::string faceName = freeName(scene, name + "-faceProfile");
+    auto* face = new ProfileI(scene, faceName.c_str());
+    made.push_back(faceName);
+    object->setFace(faceName.c_str());
+    if (sized) {
+        makeBuiltinShape(face, kShapeRoundedRectangle, static_cast<int>(width),
+                         static_cast<int>(height));
+    } else if (isLathe) {
+        makeBuiltinShape(face, kShapeEllipse, 50, 50);
+    } else if (defaultShape) {
+        makeBuiltinShape(face, kShapeEllipse, 100, 100);
+    }
+
+    const std::string styleName = freeName(scene, name + "-style");
+    ObjectXStyle* style = cloneStyle(scene, styleName, styleSource);
+    made.push_back(styleName);
+    if (sized) style->setDepth(0.0);
+    object->setStyle(styleName.c_str());
+    if (isLathe) {
+        object->setExtrusionStyle(kLatheExtrusion);
+        if (defaultShape) {
+            const std::string perimName = freeName(scene, name + "-perimProfile");
+            auto* perimeter = new ProfileI(scene, perimName.c_str());
+            made.push_back(perimName);
+            makeBuiltinShape(perimeter, kShapeRectangle, 20, 100);
+            if (InputProfile2* outline = perimeter->outline()) outline->mirror = 1;
+            perimeter->transform(Matrix4::translationMatrix(10.0, 0.0, 0.0));
+            style->setPerimProfile(perimName.c_str());
+        }
+        style->setBuildAxis(kLatheBuildAxis);
+    }
+    object->setParentByName(scene->root()->name());
+    if (addToScene) {
+        object->setHardShadingAngle(hardShadingAngleDefault(), true);
+        object->updateBounds(kQualityPreview);
+        if (attachToTrack(object, target, newTrack) != 0) {
+            // The members this command made go with the object it could not place.
+            deleteMembers(scene, made);
+            return -1;
+        }
+    }
+    object->addDirtyBits(kCreatedChange);
+    selectCreated(object);
+    finishObjectCreation(true, true);
+    runCreationPanel(kObjectControlsPanel, PanelStep::update, 0);
+    runCreationPanel(kObjectDrawingPanel, PanelStep::update, 0);
+    if (tracks_ != nullptr) tracks_->syncSelectionToTimeline();
+    selectionChanged(false);
+    if (outObject != nullptr) *outObject = object;
+    return 0;
+}
+
+int LumiObjectManager::finishObjectCreation(bool checkLayers, bool checkFragments) {
+    (void)checkFragments;
+    runCreationPanel(kObjectListPanel, PanelStep::rebuildLayers, 0);
+    runCreationPanel(kAnimationControlsPanel, PanelStep::refresh, 0);
+    bool changed = false;
+    if (checkLayers && tracks_ != nullptr) changed = tracks_->removeOrphanTracks(false);
+    if (changed) runCreationPanel(kObjectListPanel, PanelStep::rebuildLayers, 0);
+    runCreationPanel(kPreviewPanel, PanelStep::update, 0);
+    runCreationPanel(kTimelinePanel, PanelStep::refresh, 0);
+    selectionChanged(false);
+    if (tracks_ != nullptr) tracks_->updateAnimation(tracks_->sceneCurrentFrame(), false, 0, true);
+    return 0;
+}

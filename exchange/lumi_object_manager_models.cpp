@@ -1,0 +1,227 @@
+// Model import and export of the object manager: the choice of the type by extension, the
+// dispatch to the model library's readers and writers, and the objects and scale of an export.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "core/dyn_array.h"
+#include "exchange/lumi_object_manager.h"
+#include "exchange/model_formats_source.h"
+#include "objects/object_p.h"
+#include "scene/node_transform.h"
+#include "scene/object.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+
+namespace lumi_object_manager_models_detail {
+
+// The extension of a path's file name: from its last dot, "" without one.
+std::string extensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+    return path.substr(dot);
+}
+
+// The known type of an extension, or -1.
+int typeOfExtension(const std::string& extension) {
+    const ModelFormat* format = modelFormatByExtension(extension.c_str());
+    return format != nullptr ? format->code : -1;
+}
+
+std::string formatted(const char* pattern, const std::string& value) {
+    const int size = std::snprintf(nullptr, 0, pattern, value.c_str());
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, value.c_str());
+    return text;
+}
+
+// Gives the Root its scale back however the export ends.
+class RootScaleGuard {
+  public:
+    RootScaleGuard(Root* root, double factor) : root_(root) {
+        if (root_ == nullptr) return;
+        NodeTransform& transform = root_->localTransform();
+        saved_ = transform.scale();
+        transform.setScale(saved_.x * factor, saved_.y * factor, saved_.z * factor);
+    }
+    ~RootScaleGuard() {
+        if (root_ != nullptr) root_->localTransform().setScale(saved_.x, saved_.y, saved_.z);
+    }
+    RootScaleGuard(const RootScaleGuard&) = delete;
+    RootScaleGuard& operator=(const RootScaleGuard&) = delete;
+
+  private:
+    Root* root_;
+    Vector3 saved_{1.0, 1.0, 1.0};
+};
+
+}  // namespace lumi_object_manager_models_detail
+
+using namespace lumi_object_manager_models_detail;
+
+ModelImportSettings& modelImportSettings() {
+    static ModelImportSettings settings;
+    return settings;
+}
+
+ModelExportSettings& modelExportSettings() {
+    static ModelExportSettings settings;
+    return settings;
+}
+
+ModelDialogServices& modelDialogServices() {
+    static ModelDialogServices services;
+    return services;
+}
+
+const ModelFormat* LumiObjectManager::formatOf(int code) const {
+    return formatLookup_ ? formatLookup_(code) : modelFormatByCode(code);
+}
+
+int LumiObjectManager::chooseModelFile(std::string& path, int& type) {
+    ModelImportSettings chosen = modelImportSettings();
+    std::string picked;
+    auto dialog = modelDialogServices().chooseImportFile;
+    if (dialog == nullptr || !dialog("Select 3D Object to Import", chosen, picked))
+        return kCancelledByUser;
+    // The check box and the scale are stored back on OK, whatever the file.
+    modelImportSettings().moveToCenter = chosen.moveToCenter;
+    modelImportSettings().scale = chosen.scale;
+    const std::string extension = extensionOf(picked);
+    const int code = typeOfExtension(extension);
+    if (code < 0) {
+        alertMessage(formatted(kUnknownExtensionMessage, extension).c_str());
+        return kUnknownImportExtension;
+    }
+    modelImportSettings().type = code;
+    path = picked;
+    type = code;
+    return 0;
+}
+
+int LumiObjectManager::readModelFile(int type, std::string& tag, const char* path, DAGNode* parent,
+                                     std::vector<Object*>& list) {
+    const ModelFormat* format = formatOf(type);
+    tag = format != nullptr && format->reader != nullptr ? format->tag : "Unknown";
+    if (format == nullptr || format->reader == nullptr || parent == nullptr) return -1;
+    DynArray<Object*> read;
+    const int result = format->reader(path, parent, read, hardShadingAngleDefault());
+    // The reader names its objects; a read that failed takes back what it made on the way, so
+    // that an unreadable file leaves the scene as it was.
+    std::vector<NameHandle> made;
+    for (int i = 0; i < read.count(); ++i) {
+        if (read[i] != nullptr) made.push_back(read[i]->nameHandle());
+    }
+    if (result != 0) {
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            if (auto* member = static_cast<SceneMember*>(it->target())) deleteSceneMember(member);
+        }
+        return result;
+    }
+    for (const NameHandle& handle : made) {
+        Object* object = asObject(static_cast<SceneMember*>(handle.target()));
+        if (object == nullptr) continue;
+        if (auto* custom = dynamic_cast<ObjectP*>(object)) custom->addSphericalTexCoords();
+        list.push_back(object);
+    }
+    return 0;
+}
+
+int LumiObjectManager::importModelObject(std::string& path, int& type) {
+    const int chosen = chooseModelFile(path, type);
+    if (chosen != 0) return chosen;
+    return importModelFile(path.c_str(), type);
+}
+
+int LumiObjectManager::importModelFile(const char* path, int type, std::vector<Object*>* created) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr || scene->root() == nullptr) return -1;
+    std::string tag;
+    std::vector<Object*> objects;
+    const int result = readModelFile(type, tag, path, scene->root(), objects);
+    if (result != 0) {
+        alertMessage(formatted(kUnableToImportMessage, tag).c_str());
+        return -1;
+    }
+    if (objects.empty()) {
+        alertMessage(kNoValidObjectsMessage);
+        return -1;
+    }
+    deselectAll();
+    for (Object* object : objects)
+        scene->addToSelection(object, true, true, false);
+    const double scale = modelImportSettings().scale;
+    if (scale != 1.0) {
+        for (Object* object : objects) {
+            if (object->parent() != scene->root()) continue;
+            NodeTransform& transform = object->localTransform();
+            const Vector3 s = transform.scale();
+            const Vector3 t = transform.translate();
+            transform.setScale(s.x * scale, s.y * scale, s.z * scale);
+            transform.setTranslate(t.x * scale, t.y * scale, t.z * scale);
+        }
+    }
+    if (created != nullptr) *created = objects;
+    return 0;
+}
+
+std::vector<Object*> LumiObjectManager::exportObjects(int set) const {
+    std::vector<Object*> objects;
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return objects;
+    Root* root = scene->root();
+    auto take = [&](SceneMember* member) {
+        Object* object = asObject(member);
+        // Objects outside every track hang directly under the Root and are left out.
+        if (object == nullptr || object->parent() == root) return;
+        if (set == 2 && !object->isVisibleInherited()) return;
+        objects.push_back(object);
+    };
+    if (set == 1) {
+        for (int i = 0; i < scene->selectionCount(); ++i)
+            take(scene->selected(i));
+    } else {
+        for (int i = 0; i < scene->objectCount(); ++i)
+            take(scene->object(i));
+    }
+    return objects;
+}
+
+int LumiObjectManager::exportModel() {
+    ModelExportSettings chosen = modelExportSettings();
+    std::string path;
+    auto dialog = modelDialogServices().chooseExportFile;
+    if (dialog == nullptr || !dialog("Export 3D Objects to:", chosen, path)) return 0;
+    modelExportSettings() = chosen;
+    return exportModelTo(path);
+}
+
+int LumiObjectManager::exportModelTo(const std::string& path) {
+    const int code = typeOfExtension(extensionOf(path));
+    if (code < 0) return -1;
+    ModelExportSettings& settings = modelExportSettings();
+    settings.type = code;
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return -1;
+    const std::vector<Object*> objects = exportObjects(settings.set);
+    if (objects.empty()) return kNothingToExport;
+    const ModelFormat* format = formatOf(code);
+    if (format == nullptr || format->writer == nullptr) {
+        // A listed type without a writer must not report a file that was never written.
+        alertMessage(formatted(kExportNotSupportedMessage, extensionOf(path)).c_str());
+        return -1;
+    }
+    const RootScaleGuard scaled(scene->root(), settings.scale);
+    DynArray<Object*> list;
+    for (Object* object : objects)
+        list.append(object);
+    ModelExportOptions options;
+    options.quality = settings.quality == 0 ? kQualityRender : kQualityPreview;
+    options.bake = settings.bake;
+    options.hardShadingAngle = settings.hardShadingAngle;
+    options.lineEnd = "\r\n";
+    return format->writer(path.c_str(), list, options);
+}
