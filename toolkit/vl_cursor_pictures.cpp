@@ -148,6 +148,7 @@ plat::PointerPicture cursorPictureForId(int id) {
             c.box(6, 14, 25, 17);
             return c.done();
         }
+        case 208:    // the picking eyedropper of the colour controls
         case 218: {  // an eyedropper; the tip picks the colour
             Cells c(1, 30);
             c.line(1, 29, 19, 11, 2);

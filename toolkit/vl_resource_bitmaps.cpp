@@ -124,7 +124,7 @@ bool drawResourceBitmap(int id, vlPicture& out) {
         out = std::move(picture);
         return true;
     }
-    return false;
+    return drawControlBitmap(id, out);
 }
 
 vlPicture* pictureForResource(int id) {

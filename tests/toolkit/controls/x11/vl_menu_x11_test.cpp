@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/window/native_window.h"
+#include "tests/toolkit/controls/controls_test_support.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_popup_menu.h"
+
+namespace {
+
+XvfbEnvironment* gMenuXvfb = xvfbEnvironment();
+
+std::string at(const vlRect& r) {
+    return std::to_string(r.left() + 8) + " " + std::to_string(r.top() + 6);
+}
+
+// A menu opened near the screen's bottom right corner through the X server: it stays on the
+// screen, its submenu opens under the pointer, and a click in the submenu chooses.
+TEST(MenuX11Test, PointerChoosesInACascadeNearTheScreenEdge) {
+    ReportingParent parent(vlRect(0, 0, 120, 50));
+    parent.moveTo(plat::screenWidth() - 130, plat::screenHeight() - 60);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
+    vlMenu menu(vlRect(5, 10, 115, 26), &parent, 40, false, false, false, nullptr, true);
+    menu.addItem("Plain", 1);
+    auto* colours =
+        new vlMenu(vlRect(0, 0, 10, 10), &parent, 41, false, false, true, nullptr, true);
+    colours->addItem("Crimson red", 11);
+    colours->addItem("Deep sea green", 12);
+    menu.addSubmenu("Colours", colours);
+    menu.selectIndex(0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(menu.handle()); }));
+
+    std::vector<vlRect> panels;
+    std::thread tool;
+    int x = 10, y = 5;
+    plat::mapPoint(menu.handle(), nullptr, &x, &y);
+    // While the menu tracks, the test reads where the submenu went and clicks its second item.
+    std::thread clicker;
+    bool clicked = false;
+    setPopupMenuHook([&](vlPopupMenuTracker& t) {
+        for (int i = 0; i < t.panelCount(); ++i)
+            panels.push_back(t.panelRect(i));
+        const vlRect colourItem = t.itemRect(0, 1);
+        clicker = std::thread([&, colourItem] {
+            runTool("sleep 0.3; xdotool mousemove " + at(colourItem));
+            clicked = true;
+        });
+        // Pump the tracker by hand until the submenu is open, then click in it.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (t.panelCount() < 2 && std::chrono::steady_clock::now() < until) {
+            plat::Message m;
+            while (plat::peekMessage(&m, true))
+                t.handle(m);
+            plat::waitMessage(10);
+        }
+        clicker.join();
+        ASSERT_EQ(t.panelCount(), 2);
+        panels.push_back(t.panelRect(1));
+        const vlRect target = t.itemRect(1, 1);
+        tool = std::thread([target] { runTool("xdotool mousemove " + at(target) + " click 1"); });
+    });
+    ASSERT_EQ(
+        runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"),
+        0);
+    ASSERT_TRUE(pumpUntil([&] { return !parent.reports.empty(); }, 8000));
+    if (tool.joinable()) tool.join();
+    setPopupMenuHook(nullptr);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(parent.reports, std::vector<std::string>{"40=12"});
+    EXPECT_EQ(menu.shownText(), "Deep sea green");
+    const vlRect screen(0, 0, plat::screenWidth(), plat::screenHeight());
+    ASSERT_GE(panels.size(), 2u);
+    for (const vlRect& p : panels) {
+        EXPECT_GE(p.left(), 0);
+        EXPECT_GE(p.top(), 0);
+        EXPECT_LE(p.right(), screen.right());
+        EXPECT_LE(p.bottom(), screen.bottom());
+    }
+    // No room below the button: the menu ends at its bottom edge, where it would otherwise have
+    // begun; no room right: the submenu went left.
+    EXPECT_EQ(panels[0].bottom(), y - 5 + 16);
+    EXPECT_LT(panels.back().left(), panels[0].left());
+}
+
+// Keys typed through the server walk the open menu and choose.
+TEST(MenuX11Test, KeysChooseInTheOpenMenu) {
+    ReportingParent parent(vlRect(100, 100, 300, 200));
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
+    vlMenu menu(vlRect(5, 10, 115, 26), &parent, 50, false, false, false, nullptr, true);
+    menu.addItem("One", 1);
+    menu.addSeparator();
+    menu.addItem("Two", 2);
+    menu.addItem("Three", 3);
+    menu.selectIndex(0);
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(menu.handle()); }));
+    std::thread tool;
+    setPopupMenuHook([&](vlPopupMenuTracker&) {
+        tool = std::thread([] { runTool("sleep 0.3; xdotool key Down Down Down Return"); });
+    });
+    int x = 10, y = 5;
+    plat::mapPoint(menu.handle(), nullptr, &x, &y);
+    ASSERT_EQ(
+        runTool("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"),
+        0);
+    ASSERT_TRUE(pumpUntil([&] { return !parent.reports.empty(); }, 8000));
+    if (tool.joinable()) tool.join();
+    setPopupMenuHook(nullptr);
+    EXPECT_EQ(parent.reports, std::vector<std::string>{"50=3"});
+}
+
+}  // namespace
