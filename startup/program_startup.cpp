@@ -15,6 +15,7 @@
 #include "materials/material_ray.h"
 #include "materials/material_services.h"
 #include "materials/material_x.h"
+#include "objects/flag_cluster.h"
 #include "objects/object_classes.h"
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
@@ -37,6 +38,7 @@
 #include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_services.h"
+#include "sim/flag_cloth.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
@@ -44,6 +46,7 @@
 #include "text/text_classes.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
+#include "timeline/timeline_services.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -95,6 +98,7 @@ void registerLibraries() {
     setSceneAnimation(&animation);
     // sim
     installWarpDeformation();
+    installFlagObjects();
     // project
     registerProjectServices();
     // toolkit
@@ -130,6 +134,7 @@ std::vector<Requirement> requirements() {
     const ImageServices& images = imageServices();
     const MaterialRayServices& rays = materialRayServices();
     const SoftwareRenderHooks& software = softwareRenderHooks();
+    const TimelineServices& timeline = timelineServices();
     return {
         // scene
         FF_SLOT(SceneServices, scene, isTextCharacterObject),
@@ -187,6 +192,11 @@ std::vector<Requirement> requirements() {
         Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
         // anim
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},
+        // sim
+        Requirement{"FlagClothMaker", flagClothMaker() != nullptr},
+        FF_SLOT(TimelineServices, timeline, simulateToFrame),
+        FF_SLOT(TimelineServices, timeline, isFlag),
+        FF_SLOT(TimelineServices, timeline, setWarpMatrix),
         // app/controls
         Requirement{"textLayoutHook", textLayoutHook() != nullptr},
     };
