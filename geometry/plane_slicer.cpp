@@ -259,6 +259,57 @@ double extentOf(double lo, double hi) {
     return e == 0.0 ? 1.0 : e;
 }
 
+// Gives cap element i its flat normal and texture coordinates and turns it to face along
+// facingOut, or, without one, away from the centre.
+void finishCap(PackedObjDB& store, int i, const Vector3* centre, const Vector3* facingOut) {
+    DynArray<PackedVertex>& vertices = store.vertices();
+    const DynArray<int32_t>& indices = store.indexList();
+    const PackedElement& e = *store.elementRecord(i);
+    if (e.cap == 0 || e.count < 3 || !runIsSound(store, e)) return;
+    DynArray<Vector3> points;
+    Box3 box;
+    for (int k = 0; k < e.count; ++k) {
+        const Vector3 p = positionOf(vertices[indices[e.first + k]]);
+        points.append(p);
+        box.include(p);
+    }
+    Plane facing;
+    planeOfPoints(facing, points);
+    Vector3 normal{facing.a, facing.b, facing.c};
+    const Vector3 outward = facingOut != nullptr ? *facingOut : (points[0] - *centre).normalized();
+    if (Vector3::dot(normal, outward) < 0.0) {
+        normal = -normal;
+        for (int lo = 0, hi = e.count - 1; lo < hi; ++lo, --hi)
+            std::swap(vertices[indices[e.first + lo]], vertices[indices[e.first + hi]]);
+    }
+    // Map across the two widest axes of the cap's own box.
+    const double ex = box.xMax - box.xMin;
+    const double ey = box.yMax - box.yMin;
+    const double ez = box.zMax - box.zMin;
+    const int dropped = (ez <= ex && ez <= ey) ? 2 : ((ey < ex || ex > ez) ? 1 : 0);
+    const double sx = extentOf(box.xMin, box.xMax);
+    const double sy = extentOf(box.yMin, box.yMax);
+    const double sz = extentOf(box.zMin, box.zMax);
+    for (int k = 0; k < e.count; ++k) {
+        PackedVertex& v = vertices[indices[e.first + k]];
+        const double x = (v.x - box.xMin) / sx;
+        const double y = (v.y - box.yMin) / sy;
+        const double z = (v.z - box.zMin) / sz;
+        double u = x;
+        double w = y;
+        if (dropped == 1) {
+            w = 1.0 - z;
+        } else if (dropped == 0) {
+            u = z;
+        }
+        v.u = static_cast<float>(u);
+        v.v = static_cast<float>(w);
+        v.nx = static_cast<float>(normal.x);
+        v.ny = static_cast<float>(normal.y);
+        v.nz = static_cast<float>(normal.z);
+    }
+}
+
 }  // namespace plane_slicer
 
 bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t capMaterial,
@@ -284,66 +335,30 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
         }
         if (splitElement(source, e, plane, cutPoints, positive, negative)) crossed = true;
     }
-    if (caps) buildCaps(cutPoints, capMaterial, positive, negative);
-    finishCaps(positive);
-    finishCaps(negative);
+    if (!caps) return crossed;
+    const int positiveCount = positive.elementCount();
+    const int negativeCount = negative.elementCount();
+    buildCaps(cutPoints, capMaterial, positive, negative);
+    // The new caps face out of their halves: the positive half's against the plane's normal.
+    // Caps already in the source keep the facing they were given when they were cut. (The
+    // centre of a half's box can lie in a cap's plane or beyond it for an oblique cut.)
+    const Vector3 normal{plane.a, plane.b, plane.c};
+    const Vector3 against = -normal;
+    for (int i = positiveCount; i < positive.elementCount(); ++i)
+        finishCap(positive, i, nullptr, &against);
+    for (int i = negativeCount; i < negative.elementCount(); ++i)
+        finishCap(negative, i, nullptr, &normal);
     return crossed;
 }
 
 void PlaneSlicer::finishCaps(PackedObjDB& store) {
     using namespace plane_slicer;
-    DynArray<PackedVertex>& vertices = store.vertices();
-    const DynArray<int32_t>& indices = store.indexList();
     Box3 all;
-    for (const PackedVertex& v : vertices)
+    for (const PackedVertex& v : store.vertices())
         all.include(positionOf(v));
     const Vector3 centre = all.center();
-    for (int i = 0; i < store.elementCount(); ++i) {
-        const PackedElement& e = *store.elementRecord(i);
-        if (e.cap == 0 || e.count < 3 || !runIsSound(store, e)) continue;
-        DynArray<Vector3> points;
-        Box3 box;
-        for (int k = 0; k < e.count; ++k) {
-            const Vector3 p = positionOf(vertices[indices[e.first + k]]);
-            points.append(p);
-            box.include(p);
-        }
-        Plane facing;
-        planeOfPoints(facing, points);
-        Vector3 normal{facing.a, facing.b, facing.c};
-        const Vector3 outward = (points[0] - centre).normalized();
-        if (Vector3::dot(normal, outward) < 0.0) {
-            normal = -normal;
-            for (int lo = 0, hi = e.count - 1; lo < hi; ++lo, --hi)
-                std::swap(vertices[indices[e.first + lo]], vertices[indices[e.first + hi]]);
-        }
-        // Map across the two widest axes of the cap's own box.
-        const double ex = box.xMax - box.xMin;
-        const double ey = box.yMax - box.yMin;
-        const double ez = box.zMax - box.zMin;
-        const int dropped = (ez <= ex && ez <= ey) ? 2 : ((ey < ex || ex > ez) ? 1 : 0);
-        const double sx = extentOf(box.xMin, box.xMax);
-        const double sy = extentOf(box.yMin, box.yMax);
-        const double sz = extentOf(box.zMin, box.zMax);
-        for (int k = 0; k < e.count; ++k) {
-            PackedVertex& v = vertices[indices[e.first + k]];
-            const double x = (v.x - box.xMin) / sx;
-            const double y = (v.y - box.yMin) / sy;
-            const double z = (v.z - box.zMin) / sz;
-            double u = x;
-            double w = y;
-            if (dropped == 1) {
-                w = 1.0 - z;
-            } else if (dropped == 0) {
-                u = z;
-            }
-            v.u = static_cast<float>(u);
-            v.v = static_cast<float>(w);
-            v.nx = static_cast<float>(normal.x);
-            v.ny = static_cast<float>(normal.y);
-            v.nz = static_cast<float>(normal.z);
-        }
-    }
+    for (int i = 0; i < store.elementCount(); ++i)
+        finishCap(store, i, &centre, nullptr);
 }
 
 bool PackedObjDB::sliceByPlane(bool caps, int16_t capMaterial, const Plane& plane,

@@ -70,6 +70,7 @@ class ObjectC : public Object {
     // The same with the material sets copied in mode 1.
     ObjectC& assignClusterShared(const ObjectC& other);
     const DynArray<NameHandle>& memberList() const { return members_; }
+    void clearMembers() { members_ = DynArray<NameHandle>{0, 10}; }
     // Appends a handle to the name (the member need not exist yet). A name that is the cluster's
     // own, or that of an existing node above it, is refused with a warning: 0 or -1.
     int addMember(const char* name);

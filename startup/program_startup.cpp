@@ -16,6 +16,7 @@
 #include "materials/material_ray.h"
 #include "materials/material_services.h"
 #include "materials/material_x.h"
+#include "objects/flag_cluster.h"
 #include "objects/object_classes.h"
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
@@ -36,6 +37,7 @@
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
+#include "sim/flag_cloth.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
@@ -43,6 +45,7 @@
 #include "text/text_classes.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
+#include "timeline/timeline_services.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -93,6 +96,7 @@ void registerLibraries() {
     setSceneAnimation(&animation);
     // sim
     installWarpDeformation();
+    installFlagObjects();
     // project
     registerProjectServices();
     // exchange
@@ -125,6 +129,7 @@ std::vector<Requirement> requirements() {
     const ObjectServices& objects = objectServices();
     const TextServices& text = textServices();
     const ImageServices& images = imageServices();
+    const TimelineServices& timeline = timelineServices();
     return {
         // scene
         FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
@@ -157,6 +162,11 @@ std::vector<Requirement> requirements() {
         Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
         // anim
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},
+        // sim
+        Requirement{"FlagClothMaker", flagClothMaker() != nullptr},
+        FF_SLOT(TimelineServices, timeline, simulateToFrame),
+        FF_SLOT(TimelineServices, timeline, isFlag),
+        FF_SLOT(TimelineServices, timeline, setWarpMatrix),
         // app/controls
         Requirement{"textLayoutHook", textLayoutHook() != nullptr},
     };

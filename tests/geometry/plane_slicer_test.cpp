@@ -424,3 +424,25 @@ TEST(FinishCaps, LeavesOtherElementsAlone) {
 }
 
 }  // namespace plane_slicer_test
+
+namespace plane_slicer_test {
+
+// An oblique cut whose plane passes through the centre of one half's box: the cap still faces
+// out of its half, so both halves stay closed.
+TEST(PlaneSlicer, ObliqueCutsGiveClosedHalvesWhateverTheBoxCentre) {
+    struct Case {
+        double a, b, c, d;
+    };
+    const PackedObjDB source = cube(-10.0, 10.0);
+    for (const Case& c : {Case{1, 1, 0, 1}, Case{1, 2, 3, 1}, Case{-1, 1, 0, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.c << " " << c.d);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        ASSERT_TRUE(
+            PlaneSlicer::sliceByPlane(source, true, 9, planeOf(c.a, c.b, c.c, c.d), pos, neg));
+        expectWatertight(pos);
+        expectWatertight(neg);
+    }
+}
+
+}  // namespace plane_slicer_test

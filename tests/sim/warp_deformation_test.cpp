@@ -351,3 +351,60 @@ TEST(WarpUnit, DefaultsResetAndCopies) {
 }
 
 }  // namespace warp_deformation_test
+
+namespace warp_deformation_test {
+
+// The centre of the sphere through four points (not in one plane).
+Vector3 sphereCentre(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3) {
+    // |c - pi|^2 = |c - p0|^2  ->  2 (pi - p0) . c = |pi|^2 - |p0|^2, solved by Cramer's rule.
+    const Vector3 a = (p1 - p0) * 2.0;
+    const Vector3 b = (p2 - p0) * 2.0;
+    const Vector3 c = (p3 - p0) * 2.0;
+    const double l0 = Vector3::dot(p0, p0);
+    const Vector3 r{Vector3::dot(p1, p1) - l0, Vector3::dot(p2, p2) - l0,
+                    Vector3::dot(p3, p3) - l0};
+    const double det = Vector3::dot(a, Vector3::cross(b, c));
+    const Vector3 bc = Vector3::cross(b, c);
+    const Vector3 ca = Vector3::cross(c, a);
+    const Vector3 ab = Vector3::cross(a, b);
+    return (bc * r.x + ca * r.y + ab * r.z) * (1.0 / det);
+}
+
+// The centre of the circle through three points, in their plane.
+Vector3 circleCentre(const Vector3& p0, const Vector3& p1, const Vector3& p2) {
+    const Vector3 u = p1 - p0;
+    const Vector3 v = p2 - p0;
+    const Vector3 w = Vector3::cross(u, v);
+    const Vector3 t =
+        Vector3::cross(w, u) * Vector3::dot(v, v) + Vector3::cross(v, w) * Vector3::dot(u, u);
+    return p0 + t * (1.0 / (2.0 * Vector3::dot(w, w)));
+}
+
+TEST(applyWarps, SpherifyRadiusAtFullAmountAndHalfWay) {
+    // A flat 800 x 600 window of points: at amount 100 every one lies on the sphere of radius
+    // 2 * Limits.
+    const double limits = 60.0;
+    std::vector<Vector3> grid;
+    for (int j = -3; j <= 3; ++j)
+        for (int i = -4; i <= 4; ++i)
+            grid.push_back({i * 90.0, j * 80.0, 0.0});
+    for (int axis : {1, 2}) {
+        const std::vector<Vector3> out = warped(warpOf(15, axis, 100.0, limits), grid);
+        const Vector3 c = sphereCentre(out[0], out[8], out[40], out[31]);
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_NEAR((out[i] - c).length(), 2.0 * limits, 1e-3) << axis << " " << i;
+    }
+
+    // Half-way (axis Y), the middle row y = 0 is bent by the full-circle bend alone: a circle of
+    // radius rho = rho0 (1 - l) + 2 Limits / k * l with l = 0.5, k = 0.5, rho0 = 400 / pi / k.
+    const std::vector<Vector3> half = warped(warpOf(15, 2, 50.0, limits), grid);
+    const size_t row = 3 * 9;  // j = 0
+    const Vector3 c = circleCentre(half[row], half[row + 4], half[row + 8]);
+    const double rho = 400.0 * 0.3183098 / 0.5 * 0.5 + 2.0 * limits / 0.5 * 0.5;
+    for (size_t i = row; i < row + 9; ++i) {
+        EXPECT_NEAR((half[i] - c).length(), rho, 1e-2) << i;
+        EXPECT_NEAR(half[i].y, half[row].y, 1e-6) << i;
+    }
+}
+
+}  // namespace warp_deformation_test

@@ -1,0 +1,110 @@
+#include "sim/flag_cloth.h"
+
+#include <cmath>
+
+#include "scene/object.h"
+#include "sim/flag_unit_manager.h"
+#include "sim/forces_manager.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+
+FlagEnvironment& flagEnvironment() {
+    static LumiFlagUnitManager flagUnits;
+    static LumiForcesManager forces;
+    static FlagEnvironment environment{&flagUnits, &forces, nullptr};
+    return environment;
+}
+
+void SimFlagCloth::assignSettings(const FlagClothModel& other) {
+    if (const auto* o = dynamic_cast<const SimFlagCloth*>(&other))
+        coupling.unit.assign(o->coupling.unit);
+    coupling.cloth.reset();
+}
+
+FlagLayout SimFlagCloth::layout() const {
+    const FlagUnit& u = coupling.unit;
+    FlagLayout l;
+    l.width = u.Width;
+    l.height = u.Height;
+    l.poleRadius = u.FlagpoleRadius;
+    l.poleLength = u.FlagpoleLength;
+    l.pivotY = u.PolePivot.y;
+    l.nudgeX = u.FlagNudge.x;
+    l.nudgeY = u.FlagNudge.y;
+    l.lockEdge = u.LockEdge;
+    l.showPole = u.ShowFlagpole;
+    l.poleType = u.FlagpoleType;
+    l.showCap = u.ShowFlagpoleCap;
+    l.topCapStyle = u.FlagpoleTopCapStyle;
+    l.topCapScale = u.FlagpoleTopCapScale;
+    l.bottomCapStyle = u.FlagpoleBottomCapStyle;
+    l.bottomCapScale = u.FlagpoleBottomCapScale;
+    l.meshType = u.MeshType;
+    l.nu = u.Nu;
+    l.nv = u.Nv;
+    return l;
+}
+
+void SimFlagCloth::releaseCurrent() {
+    flagEnvironment().flagUnits->setCurrent(nullptr, nullptr);
+}
+
+bool SimFlagCloth::prepareCloth(bool rebuild) {
+    return coupling.ensureCloth(rebuild, *flagEnvironment().flagUnits);
+}
+
+void SimFlagCloth::recordAndPreRoll(Object& flagObject) {
+    FlagEnvironment& env = flagEnvironment();
+    LumiTrackManager* tracks = env.tracks;
+    const int index = tracks != nullptr ? tracks->trackIndexOfObject(&flagObject) : -1;
+    if (index < 0) {
+        coupling.placeWithoutTrack();
+        return;
+    }
+    const double current = std::trunc(tracks->sceneCurrentFrame());
+    auto transformAt = [&](int frame) {
+        tracks->evaluateOneTrackAt(frame, index);
+        return flagObject.localTransform().copy();
+    };
+    coupling.recordAndPreRoll(tracks->sceneFrameStart(), tracks->sceneFrameEnd(), transformAt,
+                              *env.forces, tracks->simulationOn());
+    tracks->updateAnimation(current, true, 0, true);
+}
+
+void SimFlagCloth::handToManager() {
+    flagEnvironment().flagUnits->setCurrent(&coupling.unit, coupling.cloth.get());
+}
+
+SimFlagCloth* simFlagClothOf(Object& object) {
+    auto* flag = dynamic_cast<FlagCluster*>(&object);
+    return flag != nullptr ? dynamic_cast<SimFlagCloth*>(&flag->unit()) : nullptr;
+}
+
+namespace flag_cloth_detail {
+
+std::unique_ptr<FlagClothModel> makeCloth() {
+    return std::make_unique<SimFlagCloth>();
+}
+
+void simulateToFrame(Object& object, double frame, bool simulationOn) {
+    if (auto* flag = dynamic_cast<FlagCluster*>(&object)) flag->setTime(frame, simulationOn);
+}
+
+bool isFlag(const Object& object) {
+    return dynamic_cast<const FlagCluster*>(&object) != nullptr;
+}
+
+void setWarpMatrix(Object& object, const Matrix4& matrix) {
+    object.setAnimationMatrix(matrix);
+}
+
+}  // namespace flag_cloth_detail
+
+void installFlagObjects() {
+    setFlagClothMaker(flag_cloth_detail::makeCloth);
+    registerFlagClusterClass();
+    TimelineServices& services = timelineServices();
+    services.simulateToFrame = flag_cloth_detail::simulateToFrame;
+    services.isFlag = flag_cloth_detail::isFlag;
+    services.setWarpMatrix = flag_cloth_detail::setWarpMatrix;
+}

@@ -1,0 +1,326 @@
+#include "sim/flag_cloth.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "anim/anim_track.h"
+#include "anim/sim_records.h"
+#include "anim/track_segment.h"
+#include "geometry/packed_obj_db.h"
+#include "objects/flag_cluster.h"
+#include "objects/object_p.h"
+#include "scene/scene_x.h"
+#include "sim/flag_unit.h"
+#include "sim/flag_unit_manager.h"
+#include "sim/vl_flag.h"
+#include "tests/scene/scene_test_members.h"
+#include "tests/support/started_program.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+
+namespace flag_cloth_test {
+
+FlagUnit& unitOf(FlagCluster& flag) {
+    return simFlagClothOf(flag)->coupling.unit;
+}
+
+// A flag object in a scene of its own, on a small cloth so that rebuilds stay quick.
+struct FlagScene {
+    FlagScene() { started_program::start(); }
+    SceneX scene;
+    FlagCluster* flag = nullptr;
+
+    FlagCluster& make(int lockEdge = 2) {
+        flag = new FlagCluster(&scene, "Flag.1");
+        FlagUnit& u = unitOf(*flag);
+        u.Nu = 6;
+        u.Nv = 5;
+        u.PreRollFrames = 12;
+        u.LockEdge = lockEdge;
+        return *flag;
+    }
+    ObjectP* member(const char* suffix) {
+        return dynamic_cast<ObjectP*>(scene.findObject(flag->memberName(suffix).c_str()));
+    }
+    Vector3 at(const char* suffix) {
+        ObjectP* m = member(suffix);
+        return m != nullptr ? m->localTransform().translate() : Vector3{-1e9, -1e9, -1e9};
+    }
+};
+
+bool sameBits(const std::vector<vlParticle>& a, const std::vector<vlParticle>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::memcmp(&a[i].position, &b[i].position, sizeof(Vector3)) != 0) return false;
+        if (std::memcmp(&a[i].previousPosition, &b[i].previousPosition, sizeof(Vector3)) != 0)
+            return false;
+    }
+    return true;
+}
+
+TEST(FlagCluster, NewFlagHasDefaultsAndEveryChangeBit) {
+    FlagScene s;
+    FlagCluster* flag = new FlagCluster(&s.scene, "Flag.1");
+    EXPECT_STREQ(flag->className(), "ObjectC-FlagCluster");
+    EXPECT_EQ(flag->clusterType(), kClusterFlag);
+    const FlagUnit& u = unitOf(*flag);
+    EXPECT_EQ(u.Name, "FlagCluster");
+    EXPECT_EQ(u.Width, 64.0);
+    EXPECT_EQ(u.Height, 48.0);
+    EXPECT_FALSE(flag->unit().hasCloth());
+    for (uint32_t bit : {0x20u, 0x400u, 0x800u, 0x1000u})
+        EXPECT_TRUE(flag->hasChangeBits(bit)) << bit;
+    EXPECT_TRUE(flag->needsRebuild(0));
+
+    // 0x20 alone brings 0x400 with it; with other bits it does not.
+    struct Case {
+        uint32_t add;
+        bool refresh;
+    };
+    for (const Case c : {Case{0x20, true}, Case{0x820, false}, Case{0x1000, false}}) {
+        flag->clearChangeBits(~0u);
+        flag->addDirtyBits(c.add);
+        EXPECT_TRUE(flag->hasChangeBits(c.add));
+        EXPECT_EQ(flag->hasChangeBits(0x400), c.refresh) << c.add;
+    }
+    // The member factory makes flags from the class token.
+    SceneMember* made = newClusterFromToken("ObjectC-FlagCluster", &s.scene, "Flag.2");
+    EXPECT_NE(dynamic_cast<FlagCluster*>(made), nullptr);
+}
+
+TEST(FlagCluster, RebuildMakesAndPlacesTheDefaultMembers) {
+    FlagScene s;
+    FlagCluster& flag = s.make();
+    ASSERT_EQ(flag.rebuild(0), 0);
+    const FlagUnit& u = unitOf(flag);
+    ASSERT_DOUBLE_EQ(u.FlagpoleRadius, 0.96);
+    ASSERT_DOUBLE_EQ(u.FlagpoleLength, 96.0);
+
+    EXPECT_NEAR((s.at("Flag") - Vector3{32.96, 48, 0}).length(), 0.0, 1e-9);
+    EXPECT_NEAR((s.at("Pole1") - Vector3{0, 48, 0}).length(), 0.0, 1e-9);
+    EXPECT_NEAR((s.at("Cap1") - Vector3{0, 96, 0}).length(), 0.0, 1e-9);
+    ObjectP* pole = s.member("Pole1");
+    ASSERT_NE(pole, nullptr);
+    EXPECT_EQ(pole->primitiveType(), 6);
+    EXPECT_DOUBLE_EQ(pole->primVal1(), 0.96);
+    EXPECT_DOUBLE_EQ(pole->primVal2(), 96.0);
+    // The bottom cap style is None; the other poles are not wanted for a left edge.
+    for (const char* absent : {"Cap3", "Pole2", "Pole3", "Pole4", "Cap2", "Cap4"})
+        EXPECT_EQ(s.member(absent), nullptr) << absent;
+
+    // The flag plane has one vertex per particle; members hang under the flag in order.
+    ObjectP* plane = s.member("Flag");
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->subdivisionsX(), 5);
+    EXPECT_EQ(plane->subdivisionsY(), 4);
+    EXPECT_TRUE(plane->flipV());
+    ASSERT_EQ(flag.memberList().count(), 3);
+    EXPECT_STREQ(flag.memberList()[0].name(), "Flag.1|Flag");
+    EXPECT_STREQ(flag.memberList()[1].name(), "Flag.1|Pole1");
+    EXPECT_STREQ(flag.memberList()[2].name(), "Flag.1|Cap1");
+    EXPECT_EQ(plane->parent(), &flag);
+    EXPECT_FALSE(flag.needsRebuild(0));
+    EXPECT_TRUE(flag.unit().hasCloth());
+
+    // Without a track the cloth is placed by the flag's own settings and copied into the
+    // plane, scaled back by 1 / ScaleX.
+    PackedObjDB* mesh = plane->dynGeometry(0, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertexCount(), 30);
+    const vlFlag& cloth = *simFlagClothOf(flag)->coupling.cloth;
+    const vlParticle& p = cloth.particles[7];
+    EXPECT_NEAR((mesh->vertex(7) - p.previousPosition * (1.0 / u.ScaleX)).length(), 0.0, 1e-4);
+}
+
+TEST(FlagCluster, PolesAndCapsFollowTheLockedEdgeAndKind) {
+    FlagScene s;
+    FlagCluster& flag = s.make(8);  // All: a frame of four poles around the flag
+    FlagUnit& u = unitOf(flag);
+    u.FlagpoleBottomCapStyle = 2;
+    flag.rebuild(0);
+    const double t = 0.96;
+    for (const char* side : {"Pole1", "Pole2"})
+        EXPECT_DOUBLE_EQ(s.member(side)->primVal2(), 2 * t + 48.0) << side;
+    for (const char* side : {"Pole3", "Pole4"}) {
+        EXPECT_DOUBLE_EQ(s.member(side)->primVal2(), 2 * t + 64.0) << side;
+        EXPECT_DOUBLE_EQ(s.member(side)->localTransform().rotate().z, 90.0) << side;
+    }
+    const double angles[4] = {45, 315, 315, 45};
+    const char* caps[4] = {"Cap1", "Cap2", "Cap3", "Cap4"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(s.member(caps[i])->localTransform().rotate().z, angles[i]) << caps[i];
+    EXPECT_NEAR((s.at("Cap2") - Vector3{32.96, 24.96, 0}).length(), 0.0, 1e-9);
+
+    // A cube pole replaces the cylinder, 2R wide and deep; a new radius changes both.
+    u.FlagpoleType = 3;
+    flag.addDirtyBits(FlagCluster::kPolesCapsChanged);
+    flag.rebuild(0);
+    EXPECT_EQ(s.member("Pole1")->primitiveType(), 4);
+    u.FlagpoleRadius = 2.0;
+    flag.addDirtyBits(FlagCluster::kPolesCapsChanged);
+    flag.rebuild(0);
+    EXPECT_DOUBLE_EQ(s.member("Pole1")->primVal1(), 4.0);
+    EXPECT_DOUBLE_EQ(s.member("Pole1")->primVal3(), 4.0);
+
+    // Pole kind None deletes every pole while the caps stay.
+    u.FlagpoleType = 1;
+    flag.addDirtyBits(FlagCluster::kPolesCapsChanged);
+    flag.rebuild(0);
+    for (const char* pole : {"Pole1", "Pole2", "Pole3", "Pole4"})
+        EXPECT_EQ(s.member(pole), nullptr) << pole;
+    EXPECT_NE(s.member("Cap1"), nullptr);
+
+    // Left_Right with a nudge of 5 moves the right pole 10 further out.
+    u.FlagpoleType = 2;
+    u.LockEdge = 6;
+    u.setFlagNudge(5, 0, 0);
+    flag.addDirtyBits(FlagCluster::kPolesCapsChanged);
+    flag.rebuild(0);
+    EXPECT_NEAR(s.at("Pole2").x, 32.0 + 2.0 + 10.0, 1e-9);
+    EXPECT_NEAR(s.at("Cap4").x, 32.0 + 2.0 + 10.0, 1e-9);
+    EXPECT_EQ(s.member("Pole3"), nullptr);
+}
+
+TEST(FlagCluster, PartsOfMembersMapToFlagParts) {
+    FlagScene s;
+    FlagCluster& flag = s.make(8);
+    unitOf(flag).FlagpoleBottomCapStyle = 2;
+    flag.rebuild(0);
+    struct Case {
+        const char* member;
+        int part, want;
+    };
+    for (const Case c : {Case{"Flag", 1, 1}, Case{"Flag", 0, 0}, Case{"Flag", 4, 0},
+                         Case{"Pole3", 5, 2}, Case{"Pole1", 0, 2}, Case{"Cap4", 1, 3}})
+        EXPECT_EQ(flag.clusterPartOf(s.member(c.member), c.part), c.want) << c.member << c.part;
+    ObjectP other(&s.scene, "Other");
+    EXPECT_EQ(flag.clusterPartOf(&other, 4), 4);
+    EXPECT_EQ(flag.clusterPartOf(nullptr, 2), 2);
+    EXPECT_EQ(flag.flagMaterialStack(6, true, false), nullptr);
+    ASSERT_NE(flag.flagMaterialStack(5, true, false), nullptr);
+    EXPECT_STREQ(flag.flagMaterialStack(5, true, false)->materialName(0), "defaultMtl");
+}
+
+TEST(FlagCluster, BlockReadsBackWithItsSettingsAndRefusesForeignTokens) {
+    FlagScene s;
+    FlagCluster& flag = s.make();
+    unitOf(flag).Width = 80.5;
+    unitOf(flag).topCapName = "Brass \"Knob\"";
+    unitOf(flag).FlagpoleTopCapStyle = 3;
+    s.scene.markForWrite(1, true);
+    const std::string text = scene_test_members::writeSceneToMemory(s.scene);
+    EXPECT_NE(text.find("begin FlagUnit"), std::string::npos) << text;
+
+    SceneX back;
+    ASSERT_EQ(scene_test_members::readSceneFromMemory(back, text), 0);
+    auto* read = dynamic_cast<FlagCluster*>(back.findObject("Flag.1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(unitOf(*read).Width, 80.5);
+    EXPECT_EQ(unitOf(*read).Nu, 6);
+    EXPECT_EQ(unitOf(*read).topCapName, "Brass \"Knob\"");
+    EXPECT_LT(unitOf(*read).FlagpoleTopCapStyle, 0);
+    EXPECT_FALSE(read->unit().hasCloth());
+    EXPECT_TRUE(read->hasChangeBits(0x1403));
+    back.markForWrite(1, true);
+    EXPECT_EQ(scene_test_members::writeSceneToMemory(back), text);
+
+    // A stack index beyond the six parts, or an unknown block, fails the load.
+    for (const char* bad : {"begin MaterialStack 4000000", "begin Unknown"}) {
+        std::string damaged = text;
+        damaged.insert(damaged.find("begin FlagUnit"), std::string(bad) + "\n");
+        SceneX refused;
+        EXPECT_NE(scene_test_members::readSceneFromMemory(refused, damaged), 0) << bad;
+    }
+}
+
+// A flag on an animation track in the main scene of a track manager.
+struct TrackedFlag : FlagScene {
+    LumiTrackManager tracks;
+    AnimTrack* track = nullptr;
+    TrackedFlag() {
+        tracks.setSceneSource([this] { return &scene; });
+        flagEnvironment().tracks = &tracks;
+        make();
+        std::string name = std::string("Flag.1") + AnimTrack::kTrackNameSuffix;
+        track = new AnimTrack(&scene, name.c_str(), AnimTrack::kObjectTrack);
+        track->setTrackNode(flag->nameHandle());
+        AnimTrackSegment* pose = track->appendPose();
+        pose->setStartFrame(0);
+        pose->setLength(101);
+    }
+    ~TrackedFlag() { flagEnvironment().tracks = nullptr; }
+    TrackedFlag(const TrackedFlag&) = delete;
+    TrackedFlag& operator=(const TrackedFlag&) = delete;
+};
+
+TEST(FlagCluster, TrackManagerSimulatesTheFlagAsSteppingByHand) {
+    TrackedFlag s;
+    FlagCluster& flag = *s.flag;
+    flag.rebuild(0);
+    FlagUnit& u = unitOf(flag);
+    // The frame range is recorded without its last frame.
+    ASSERT_EQ(static_cast<int>(u.windSpeedRecords.size()),
+              s.tracks.sceneFrameEnd() - s.tracks.sceneFrameStart());
+    ASSERT_TRUE(timelineServices().isFlag(flag));
+    s.tracks.updateAnimation(9.5, true, 0, true);
+    EXPECT_TRUE(flag.hasChangeBits(FlagCluster::kRefreshFlagGeometry));
+    EXPECT_DOUBLE_EQ(flag.subFrame(), 0.5);
+
+    // The same settings and records stepped by hand reach the same cloth bit for bit.
+    FlagCoupling hand;
+    hand.unit.assign(u);
+    LumiFlagUnitManager manager;
+    hand.ensureCloth(true, manager);
+    const NodeTransform placed = flag.localTransform().copy();
+    hand.recordAndPreRoll(
+        s.tracks.sceneFrameStart(), s.tracks.sceneFrameEnd(), [&](int) { return placed.copy(); },
+        *flagEnvironment().forces, true);
+    hand.setTime(9.5, true);
+    EXPECT_TRUE(sameBits(hand.cloth->particles, simFlagClothOf(flag)->coupling.cloth->particles));
+
+    // The next geometry request copies the blended cloth into the plane.
+    ASSERT_TRUE(flag.needsRebuild(0));
+    flag.rebuild(0);
+    PackedObjDB* mesh = s.member("Flag")->dynGeometry(0, nullptr);
+    const vlParticle& p = hand.cloth->particles[12];
+    const Vector3 mid = (p.position + p.previousPosition) * (0.5 / u.ScaleX);
+    const Vector3 want =
+        Matrix4::transformPoint(Matrix4::inverseOf(placed.copy().matrix()), mid * u.ScaleX) *
+        (1.0 / u.ScaleX);
+    EXPECT_NEAR((mesh->vertex(12) - want).length(), 0.0, 1e-3);
+}
+
+TEST(FlagCluster, WarpTrackGivesItsObjectTheFrameMatrix) {
+    started_program::start();
+    SceneX scene;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&] { return &scene; });
+    auto* node = new ObjectP(&scene, "Word");
+    node->localTransform().setTranslate(3.0, 4.0, 5.0);
+    auto* member = ObjectP::createSphere(&scene, "Letter", 2.0);
+    auto* objectTrack = new AnimTrack(&scene, "Word_AnimTrack", AnimTrack::kObjectTrack);
+    objectTrack->setTrackNode(node->nameHandle());
+    objectTrack->appendPose()->setLength(50);
+    objectTrack->setMembers({member});
+    auto* warpTrack = new AnimTrack(&scene, "Bend_AnimTrack", AnimTrack::kWarpTrack);
+    auto* warpNode = new ObjectP(&scene, "Bend");
+    warpTrack->setTrackNode(warpNode->nameHandle());
+    warpTrack->appendPose()->setLength(50);
+    auto warp = std::make_unique<WarpInstance>();
+    warp->Style = 2;
+    warp->Amount = 50.0;
+    warpTrack->setWarpInstance(std::move(warp));
+
+    tracks.updateAnimation(5.0, true, 0, true);
+    ASSERT_EQ(member->warpInstances().count(), 1);
+    const Matrix4 want = node->worldMatrix();
+    const Matrix4& got = member->animationMatrix();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(got.m[i], want.m[i]) << i;
+    EXPECT_NE(got.m[12] + got.m[13] + got.m[14], 0.0);
+}
+
+}  // namespace flag_cloth_test

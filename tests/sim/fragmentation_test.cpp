@@ -1,0 +1,258 @@
+#include "sim/fragmentation.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "anim/sim_records.h"
+#include "geometry/packed_element.h"
+#include "geometry/packed_vertex.h"
+
+namespace fragmentation_test {
+
+using Point = std::tuple<double, double, double>;
+
+void addFace(PackedObjDB& db, const std::vector<Point>& face) {
+    std::vector<int> idx;
+    for (const auto& [x, y, z] : face)
+        idx.push_back(db.addPackedVertex(static_cast<float>(x), static_cast<float>(y),
+                                         static_cast<float>(z), 0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    db.appendElement(0, 0, static_cast<int>(idx.size()), idx.data(), 0);
+}
+
+// The cube [-h, h]^3, faces counter-clockwise seen from outside.
+PackedObjDB cube(double h = 1.0) {
+    PackedObjDB db;
+    const double l = -h;
+    addFace(db, {{h, l, l}, {h, h, l}, {h, h, h}, {h, l, h}});
+    addFace(db, {{l, l, l}, {l, l, h}, {l, h, h}, {l, h, l}});
+    addFace(db, {{l, h, l}, {l, h, h}, {h, h, h}, {h, h, l}});
+    addFace(db, {{l, l, l}, {h, l, l}, {h, l, h}, {l, l, h}});
+    addFace(db, {{l, l, h}, {h, l, h}, {h, h, h}, {l, h, h}});
+    addFace(db, {{l, l, l}, {l, h, l}, {h, h, l}, {h, l, l}});
+    return db;
+}
+
+std::vector<Vector3> polygon(const PackedObjDB& db, int e) {
+    const PackedElement& r = *db.elementRecord(e);
+    std::vector<Vector3> out;
+    for (int k = 0; k < r.count; ++k) {
+        const PackedVertex& v = db.vertices()[db.indexList()[r.first + k]];
+        out.push_back({v.x, v.y, v.z});
+    }
+    return out;
+}
+
+// Signed volume enclosed by the polygons (fan triangles against the origin).
+double volumeOf(const PackedObjDB& db) {
+    double v = 0.0;
+    for (int e = 0; e < db.elementCount(); ++e) {
+        const std::vector<Vector3> p = polygon(db, e);
+        for (size_t k = 1; k + 1 < p.size(); ++k)
+            v += Vector3::dot(p[0], Vector3::cross(p[k], p[k + 1])) / 6.0;
+    }
+    return v;
+}
+
+using Key = std::tuple<long, long, long>;
+Key keyOf(const Vector3& v) {
+    return {std::lround(v.x * 1000.0), std::lround(v.y * 1000.0), std::lround(v.z * 1000.0)};
+}
+
+// Edges used once in one direction without their reverse: 0 for a closed, consistently
+// oriented piece.
+int openEdges(const PackedObjDB& db) {
+    std::map<std::pair<Key, Key>, int> edges;
+    for (int e = 0; e < db.elementCount(); ++e) {
+        const std::vector<Vector3> p = polygon(db, e);
+        for (size_t k = 0; k < p.size(); ++k) {
+            const Key a = keyOf(p[k]);
+            const Key b = keyOf(p[(k + 1) % p.size()]);
+            if (a != b) ++edges[{a, b}];
+        }
+    }
+    int open = 0;
+    for (const auto& [edge, n] : edges) {
+        const auto back = edges.find({edge.second, edge.first});
+        if (n != 1 || back == edges.end() || back->second != 1) ++open;
+    }
+    return open;
+}
+
+Box3 boxOf(const PackedObjDB& db) {
+    Box3 box;
+    for (const PackedVertex& v : db.vertices())
+        box.include({v.x, v.y, v.z});
+    return box;
+}
+
+Vector3 centreOf(const PackedObjDB& db) {
+    return boxOf(db).center();
+}
+
+std::vector<PackedObjDB> run(FragmentationParams& params, const PackedObjDB& mesh,
+                             bool* complete = nullptr) {
+    std::vector<PackedObjDB> out;
+    FragmentationRequest request;
+    request.box = boxOf(mesh);
+    request.centre = request.box.center();
+    const bool done = fragmentObject(params, mesh, out, request);
+    if (complete != nullptr) *complete = done;
+    return out;
+}
+
+TEST(fragmentObject, DefaultLinearCutsACubeIntoSixteenClosedPiecesInSlabOrder) {
+    FragmentationParams params;
+    params.Enabled = true;
+    const std::vector<PackedObjDB> pieces = run(params, cube());
+    ASSERT_EQ(pieces.size(), 16u);
+    double volume = 0.0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_EQ(openEdges(pieces[i]), 0) << i;
+        EXPECT_NEAR(volumeOf(pieces[i]), 0.5, 1e-4) << i;
+        volume += volumeOf(pieces[i]);
+    }
+    EXPECT_NEAR(volume, 8.0, 1e-4);
+    // Slab by slab across x, low side first; the four rows of a slab one after another.
+    for (size_t slab = 0; slab < 4; ++slab) {
+        for (size_t row = 0; row < 4; ++row) {
+            const Vector3 c = centreOf(pieces[slab * 4 + row]);
+            EXPECT_NEAR(c.x, -0.75 + 0.5 * static_cast<double>(slab), 1e-4);
+            if (row > 0) {
+                EXPECT_NE(c.y, centreOf(pieces[slab * 4 + row - 1]).y);
+            }
+        }
+    }
+}
+
+TEST(fragmentObject, PieceCountsFollowTheLevelSettings) {
+    struct Case {
+        const char* what;
+        void (*set)(FragmentationParams&);
+        size_t pieces;
+    };
+    const Case cases[] = {
+        {"no slices",
+         [](FragmentationParams& p) {
+             for (auto& l : p.levels)
+                 l.NumSlices = 0;
+         },
+         1},
+        {"every plane skipped",
+         [](FragmentationParams& p) {
+             for (auto& l : p.levels)
+                 l.SliceSkip = 1.0;
+         },
+         1},
+        {"slice increase -10", [](FragmentationParams& p) { p.SliceIncrease = -10; }, 1},
+        {"slice increase 1", [](FragmentationParams& p) { p.SliceIncrease = 1; }, 25},
+        {"level 0 only", [](FragmentationParams& p) { p.levels[1].Enabled = false; }, 4},
+        {"three levels", [](FragmentationParams& p) { p.levels[2].Enabled = true; }, 64},
+        {"brick", [](FragmentationParams& p) { p.DivisionType = 2; }, 18},
+        {"recursive", [](FragmentationParams& p) { p.DivisionType = 3; }, 16},
+        {"radial 2 without sub-levels",
+         [](FragmentationParams& p) {
+             p.Style = 2;
+             p.levels[0].NumSlices = 2;
+             p.levels[1].Enabled = false;
+         },
+         4},
+        {"random", [](FragmentationParams& p) { p.Style = 3; }, 0},
+        {"seeds at their largest",
+         [](FragmentationParams& p) {
+             p.Style = 3;
+             for (auto& l : p.levels) {
+                 l.RotationOffsetSeed = l.PositionOffsetSeed = l.SliceSkipSeed = 4294967295u;
+                 l.SliceSkip = 0.25;
+             }
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        FragmentationParams params;
+        params.Enabled = true;
+        c.set(params);
+        const std::vector<PackedObjDB> pieces = run(params, cube(10.0));
+        if (c.pieces != 0) {
+            EXPECT_EQ(pieces.size(), c.pieces) << c.what;
+        }
+        double volume = 0.0;
+        for (const PackedObjDB& piece : pieces) {
+            EXPECT_EQ(openEdges(piece), 0) << c.what;
+            volume += volumeOf(piece);
+        }
+        EXPECT_NEAR(volume, 8000.0, 1e-2) << c.what;
+        // The same settings give the same pieces again.
+        const std::vector<PackedObjDB> again = run(params, cube(10.0));
+        ASSERT_EQ(again.size(), pieces.size()) << c.what;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            EXPECT_EQ(centreOf(again[i]), centreOf(pieces[i])) << c.what;
+    }
+}
+
+TEST(fragmentObject, RadialWedgesComeOutInAngleOrder) {
+    FragmentationParams params;
+    params.Enabled = true;
+    params.Style = 2;
+    params.levels[0].NumSlices = 2;
+    params.levels[1].Enabled = false;
+    const std::vector<PackedObjDB> pieces = run(params, cube());
+    ASSERT_EQ(pieces.size(), 4u);
+    // The first plane's wedge (x <= 0) re-cut by the second plane, then the two wedges of the
+    // rest: the same side of the second plane first each time.
+    Vector3 c[4];
+    for (int i = 0; i < 4; ++i) {
+        c[i] = centreOf(pieces[static_cast<size_t>(i)]);
+        EXPECT_NEAR(volumeOf(pieces[static_cast<size_t>(i)]), 2.0, 1e-4) << i;
+    }
+    EXPECT_LT(c[0].x, 0.0);
+    EXPECT_LT(c[1].x, 0.0);
+    EXPECT_GT(c[2].x, 0.0);
+    EXPECT_GT(c[3].x, 0.0);
+    EXPECT_EQ(c[0].y, -c[1].y);
+    EXPECT_EQ(c[2].y, c[0].y);
+    EXPECT_EQ(c[3].y, c[1].y);
+}
+
+TEST(fragmentObject, ShellPiecesStayOpenAlongTheCuts) {
+    FragmentationParams params;
+    params.Enabled = true;
+    params.ShellSolid = 1;
+    params.levels[1].Enabled = false;
+    const std::vector<PackedObjDB> pieces = run(params, cube());
+    ASSERT_EQ(pieces.size(), 4u);
+    for (const PackedObjDB& piece : pieces)
+        EXPECT_GT(openEdges(piece), 0);
+}
+
+TEST(fragmentObject, PiecesAreCappedAndShortLevelListsCompleted) {
+    FragmentationParams params;
+    params.Enabled = true;
+    for (ChopParams& level : params.levels) {
+        level.Enabled = true;
+        level.NumSlices = ChopParams::kMaxSlices;
+    }
+    bool complete = true;
+    // Big enough that the thinnest slices stay above the cutter's merging distance.
+    const std::vector<PackedObjDB> pieces = run(params, cube(100.0), &complete);
+    EXPECT_FALSE(complete);
+    // Meshes still in flight when the limit is reached come out whole.
+    EXPECT_LE(pieces.size(), static_cast<size_t>(kMaxPieces + 3 * (ChopParams::kMaxSlices + 1)));
+    double volume = 0.0;
+    for (const PackedObjDB& piece : pieces)
+        volume += volumeOf(piece);
+    EXPECT_NEAR(volume, 8e6, 1.0);
+
+    // A list left short by a reader is completed with default levels.
+    FragmentationParams shortList;
+    shortList.Enabled = true;
+    shortList.levels.resize(1);
+    EXPECT_EQ(run(shortList, cube()).size(), 16u);
+    EXPECT_EQ(shortList.levels.size(), 3u);
+}
+
+}  // namespace fragmentation_test
