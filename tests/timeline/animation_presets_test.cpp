@@ -8,6 +8,7 @@
 #include "core/alert_message.h"
 #include "scene/camera_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/animation_presets.h"
 #include "timeline/timeline_rows.h"
@@ -57,6 +58,8 @@ class PresetFiles : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
         gAlert.clear();
+        // Start-up installs the interface's alert handler: start first, then catch alerts.
+        started_program::start();
         setAlertMessageHandler(captureAlert);
         root_ = path("Animator Presets");
         std::filesystem::create_directories(root_ + "/" + kPosePresets + "/Keep");

@@ -6,6 +6,7 @@
 #include "core/alert_message.h"
 #include "scene/camera_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/timeline_rows.h"
 
@@ -34,6 +35,8 @@ constexpr char kPreset[] =
 class ApplyPreset : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
+        // Start-up installs the interface's alert handler: start first, then catch alerts.
+        started_program::start();
         setAlertMessageHandler(captureAlert);
         file_ = path("preset");
         std::ofstream(file_, std::ios::binary) << kPreset;
