@@ -56,6 +56,7 @@
 #include "text/text_block.h"
 #include "text/text_services.h"
 #include "tools/ffdev/project_commands.h"
+#include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
 
@@ -901,6 +902,11 @@ int cmdSaveProject(int argc, char** argv) {
     });
 }
 
+bool loadForSimCommand(const char* in, SceneX& scene) {
+    bool block = false;
+    return loadSceneForTool(in, scene, block);
+}
+
 int cmdRenderFrames(int argc, char** argv) {
     return renderFramesCommand(argc, argv, [](const char* in, const char* cameraName) {
         auto scene = std::make_unique<SceneX>();
@@ -1157,6 +1163,12 @@ const Subcommand kSubcommands[] = {
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
     {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},
+    {"sim-example", "sim-example IN OUT",
+     [](int c, char** v) { return simExampleCommand(c, v, loadForSimCommand); }},
+    {"flag-mesh", "flag-mesh SCENE FRAME OUT.obj",
+     [](int c, char** v) { return flagMeshCommand(c, v, loadForSimCommand); }},
+    {"fragment", "fragment SCENE OUT.obj",
+     [](int c, char** v) { return fragmentCommand(c, v, loadForSimCommand); }},
 };
 
 int usage() {
