@@ -128,6 +128,12 @@ int simExampleCommand(int argc, char** argv, ToolSceneLoader load) {
                      argv[0]);
         return 1;
     }
+    for (const char* name : {"Bend", "Flag.1"}) {
+        if (scene.findObject(name) != nullptr) {
+            std::fprintf(stderr, "ffdev: %s already has an object named \"%s\"\n", argv[0], name);
+            return 1;
+        }
+    }
     const int last = globals->frameEnd();
     std::vector<Object*> members;
     title->collectMembers(members, last, false);
