@@ -336,6 +336,11 @@ void FlagCluster::applyMaterialToPart(int part, const char* name, bool front) {
     }
 }
 
+Object* FlagCluster::loadCapScene(bool top, const char* memberName) {
+    if (scene() != nullptr) deleteObjectTree(scene()->findObject(memberName));
+    return unit_->loadCap(*this, top, memberName);
+}
+
 void FlagCluster::removeCaps(bool top) {
     using namespace flag_cluster_detail;
     const int first = top ? 0 : 2;
@@ -408,7 +413,8 @@ void FlagCluster::placeCaps(const FlagLayout& l, double x, double y, Object* cap
         if (caps[i] == nullptr && style == 2)
             caps[i] = ball =
                 ObjectP::createSphere(scene(), memberName(kCapSuffix[i]).c_str(), 2 * s);
-        // A named cap comes from the cap libraries; one that is not in the scene is absent.
+        if (caps[i] == nullptr && named)
+            caps[i] = loadCapScene(top, memberName(kCapSuffix[i]).c_str());
         Object* cap = caps[i];
         if (cap == nullptr) continue;
         NodeTransform& t = cap->localTransform();

@@ -10,6 +10,8 @@ class CommandIO;
 class PackedObjDB;
 struct Matrix4;
 
+class FlagCluster;
+
 // The settings a flag object reads to make, size and place its members.
 struct FlagLayout {
     double width = 64.0;
@@ -63,6 +65,10 @@ class FlagClothModel {
     virtual int copyInto(PackedObjDB& mesh, const Matrix4& savedTransform) const = 0;
     // The flag-unit manager takes this flag as its current one.
     virtual void handToManager() = 0;
+    // Reads the top or bottom cap file the settings name from the cap libraries into the flag's
+    // scene, its first object under the member name and the others under it: that object, or
+    // none when there is no such file or it holds no object.
+    virtual Object* loadCap(FlagCluster& flag, bool top, const char* memberName) = 0;
 };
 
 // Makes the settings and cloth of a new flag object; set at start-up by the simulation library.
@@ -120,6 +126,9 @@ class FlagCluster : public ObjectC {
     void applyMaterialToPart(int part, const char* name, bool front);
     // The flag's stack of a part (made with "defaultMtl" when missing), none above part 5.
     PartMaterialStack* flagMaterialStack(int part, bool front, bool checkCaps);
+    // Replaces the member of that name by the top or bottom cap from the cap libraries: the new
+    // cap, or none.
+    Object* loadCapScene(bool top, const char* memberName);
     // Deletes caps 1 and 2 (top) or 3 and 4 with their descendants.
     void removeCaps(bool top);
 

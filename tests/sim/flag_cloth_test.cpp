@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,16 +11,20 @@
 #include "anim/anim_track.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
+#include "core/file_path.h"
+#include "core/folders.h"
 #include "geometry/packed_obj_db.h"
 #include "materials/material_x.h"
 #include "objects/flag_cluster.h"
 #include "objects/object_p.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "sim/flag_unit.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/vl_flag.h"
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -357,6 +362,50 @@ TEST(FlagCluster, SameClothWhateverTheOrderOfFramesAndAfterReloading) {
         tracks.updateAnimation(20.0, true, 0, true);
         EXPECT_TRUE(sameBits(direct, simFlagClothOf(*read)->coupling.cloth->particles));
         flagEnvironment().tracks = &s.tracks;
+    }
+}
+
+class FlagCapFiles : public ff_test::TempHomeTest {};
+
+TEST_F(FlagCapFiles, NamedCapsComeFromTheCapLibraryWithTheirOwnTree) {
+    TrackedFlag s;
+    FilePath folder;
+    librariesFolder(folder, "Libraries", "Flagpole Top Caps", true);
+    std::filesystem::create_directories(folder.c_str());
+    {
+        // A cap file of two objects: a knob and a spike under it.
+        SceneX file;
+        ObjectP::createSphere(&file, "Knob", 1.0);
+        ObjectP::createCone(&file, "Spike", 0.5, 2.0)->setParentByName("Knob");
+        file.setWriteAll(true);
+        const std::string path = std::string(folder.c_str()) + "/Brass.vlo";
+        ASSERT_EQ(writeSceneFile(path.c_str(), &file), 0);
+    }
+    FlagUnit& u = unitOf(*s.flag);
+    u.FlagpoleTopCapStyle = 3;
+    u.FlagpoleTopCapScale = 2.0;
+    u.topCapName = "Brass";
+    s.flag->rebuild(0);
+    ObjectP* cap = s.member("Cap1");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->primitiveType(), 1);
+    EXPECT_EQ(cap->localTransform().scale().x, 0.96 * 2.0);
+    ASSERT_EQ(s.flag->memberList().count(), 4);
+    EXPECT_STREQ(s.flag->memberList()[3].name(), "Spike");
+    // Kept from rebuild to rebuild until removed.
+    s.flag->addDirtyBits(FlagCluster::kPolesCapsChanged);
+    s.flag->rebuild(0);
+    EXPECT_EQ(s.member("Cap1"), cap);
+    s.flag->removeCaps(true);
+    EXPECT_EQ(s.member("Cap1"), nullptr);
+    EXPECT_EQ(s.scene.findObject("Spike"), nullptr);
+
+    // A missing file, or a name that would leave the library folder, gives no cap.
+    for (const char* name : {"Missing", "../Flagpole Top Caps/Brass", ".."}) {
+        u.topCapName = name;
+        s.flag->addDirtyBits(FlagCluster::kPolesCapsChanged);
+        s.flag->rebuild(0);
+        EXPECT_EQ(s.member("Cap1"), nullptr) << name;
     }
 }
 
