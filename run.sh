@@ -241,3 +241,39 @@ for format in obj 3ds lwo dxf fac c4d; do
   esac
   echo "$line"
 done
+
+echo
+echo "== A waving flag and a bent, shattered word: examples/sim_example.vlscene -> $out/sim"
+# examples/sim_example.vlscene (tools/make_sim_example.sh): the title bent by a warp track, a flag
+# on a pole below it whose cloth is pre-rolled over the frame range, and a fragmentation on the
+# title's track. Three frames are rendered (the flag moves between them), the flag's cloth at
+# frame 70 and the word's fragments are written as OBJ files that assimp reads back.
+sim="$out/sim"
+mkdir -p "$sim"
+"$ffdev" render-frames examples/sim_example.vlscene "|CamAlt1" 480 270 70 72 "$sim/flag_%04d.png" \
+  2> /dev/null
+for frame in 0070 0071 0072; do
+  if [ "$(identify -format '%m %wx%h' "$sim/flag_$frame.png")" != "PNG 480x270" ]; then
+    echo "identify does not read $sim/flag_$frame.png as a 480x270 PNG picture" >&2
+    exit 1
+  fi
+done
+if cmp -s "$sim/flag_0070.png" "$sim/flag_0071.png"; then
+  echo "frames 70 and 71 are the same picture: the flag does not move" >&2
+  exit 1
+fi
+echo "frames 70, 71 and 72 rendered, each different"
+for step in "flag-mesh examples/sim_example.vlscene 70 $sim/flag.obj" \
+            "fragment examples/sim_example.vlscene $sim/fragments.obj"; do
+  # shellcheck disable=SC2086
+  counts=$("$ffdev" $step 2> /dev/null)
+  file=${step##* }
+  echo "$file: $counts"
+  faces=${counts##* }
+  read_back=$(assimp info "$file" -r | sed -n 's/^Faces: *//p')
+  if [ "$read_back" != "$faces" ]; then
+    echo "assimp reads ${read_back:-no} faces in $file, ffdev wrote $faces" >&2
+    exit 1
+  fi
+  echo "assimp reads the same $read_back faces"
+done

@@ -298,6 +298,49 @@ PartMaterialStack* FlagCluster::flagMaterialStack(int part, bool front, bool che
     return set.at(part);
 }
 
+void FlagCluster::applyMaterialToPart(int part, const char* name, bool front) {
+    using namespace flag_cluster_detail;
+    const int own = part >= 1 && part <= 3 ? part : 0;
+    Object* flag = findMember("Flag");
+    if (own == 0 && flag != nullptr && front) {
+        // Read before the front changes: a back that follows the front goes on following it.
+        const std::string back = firstMaterial(flag->materialSet(true).at(1));
+        const std::string frontName = firstMaterial(flag->materialSet(true).at(0));
+        if (back.empty() || back == kDefaultMaterialName || back == frontName) {
+            ObjectC::setMaterialByName(1, name, true);
+            flag->setMaterialByName(1, name, true);
+        }
+    }
+    ObjectC::setMaterialByName(own, name, true);
+    switch (own) {
+        case 1:
+            if (flag != nullptr) flag->setMaterialByName(1, name, true);
+            break;
+        case 2:
+            for (const char* suffix : kPoleSuffix) {
+                if (Object* pole = findMember(suffix))
+                    for (int p = 0; p <= kMaxPartIndex; ++p)
+                        pole->setMaterialByName(p, name, front);
+            }
+            break;
+        case 3:
+            for (const char* suffix : kCapSuffix) {
+                for (Object* o : treeOf(findMember(suffix)))
+                    for (int p = 0; p <= kMaxPartIndex; ++p)
+                        o->setMaterialByName(p, name, front);
+            }
+            break;
+        default:
+            if (flag != nullptr) flag->setMaterialByName(0, name, front);
+            break;
+    }
+}
+
+Object* FlagCluster::loadCapScene(bool top, const char* memberName) {
+    if (scene() != nullptr) deleteObjectTree(scene()->findObject(memberName));
+    return unit_->loadCap(*this, top, memberName);
+}
+
 void FlagCluster::removeCaps(bool top) {
     using namespace flag_cluster_detail;
     const int first = top ? 0 : 2;
@@ -370,7 +413,8 @@ void FlagCluster::placeCaps(const FlagLayout& l, double x, double y, Object* cap
         if (caps[i] == nullptr && style == 2)
             caps[i] = ball =
                 ObjectP::createSphere(scene(), memberName(kCapSuffix[i]).c_str(), 2 * s);
-        // A named cap comes from the cap libraries; one that is not in the scene is absent.
+        if (caps[i] == nullptr && named)
+            caps[i] = loadCapScene(top, memberName(kCapSuffix[i]).c_str());
         Object* cap = caps[i];
         if (cap == nullptr) continue;
         NodeTransform& t = cap->localTransform();

@@ -10,6 +10,8 @@ class CommandIO;
 class PackedObjDB;
 struct Matrix4;
 
+class FlagCluster;
+
 // The settings a flag object reads to make, size and place its members.
 struct FlagLayout {
     double width = 64.0;
@@ -63,6 +65,10 @@ class FlagClothModel {
     virtual int copyInto(PackedObjDB& mesh, const Matrix4& savedTransform) const = 0;
     // The flag-unit manager takes this flag as its current one.
     virtual void handToManager() = 0;
+    // Reads the top or bottom cap file the settings name from the cap libraries into the flag's
+    // scene, its first object under the member name and the others under it: that object, or
+    // none when there is no such file or it holds no object.
+    virtual Object* loadCap(FlagCluster& flag, bool top, const char* memberName) = 0;
 };
 
 // Makes the settings and cloth of a new flag object; set at start-up by the simulation library.
@@ -95,6 +101,10 @@ class FlagCluster : public ObjectC {
     void registerCommands() override;
     void* gradients(int /*quality*/) override { return nullptr; }
     int mapPartIndexOfChild(Object* child, int part) override { return clusterPartOf(child, part); }
+    // A material dropped on a member: see applyMaterialToPart.
+    void setMaterialOfChild(Object* /*child*/, int part, const char* name, bool front) override {
+        applyMaterialToPart(part, name, front);
+    }
     PartMaterialStack* materialStack(int part, bool front) override {
         return flagMaterialStack(part, front, false);
     }
@@ -104,13 +114,21 @@ class FlagCluster : public ObjectC {
 
     // The merge's assignment: object settings, flag settings, change mask (plus bit 2), both
     // material sets, smoothness and angle; the cloth is dropped.
+    using DAGNode::assignFrom;
     void assignFrom(const FlagCluster& source);
     void setTime(double frame, bool simulationOn);
     // A member's part as a part of the flag: the flag member's back is 1, its other parts 0;
     // poles 2; caps 3; anything else keeps its part.
     int clusterPartOf(Object* member, int part);
+    // The flag's own stack of the part (1 back, 2 poles, 3 caps, any other the front) takes the
+    // material, and so do the members showing that part. A front drop also colours the back
+    // while the back shows "defaultMtl" or the front's material.
+    void applyMaterialToPart(int part, const char* name, bool front);
     // The flag's stack of a part (made with "defaultMtl" when missing), none above part 5.
     PartMaterialStack* flagMaterialStack(int part, bool front, bool checkCaps);
+    // Replaces the member of that name by the top or bottom cap from the cap libraries: the new
+    // cap, or none.
+    Object* loadCapScene(bool top, const char* memberName);
     // Deletes caps 1 and 2 (top) or 3 and 4 with their descendants.
     void removeCaps(bool top);
 

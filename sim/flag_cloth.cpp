@@ -1,8 +1,14 @@
 #include "sim/flag_cloth.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
 
+#include "core/file_path.h"
+#include "core/folders.h"
 #include "scene/object.h"
+#include "scene/scene_loader.h"
+#include "scene/scene_x.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/forces_manager.h"
 #include "timeline/timeline_services.h"
@@ -73,6 +79,26 @@ void SimFlagCloth::recordAndPreRoll(Object& flagObject) {
 
 void SimFlagCloth::handToManager() {
     flagEnvironment().flagUnits->setCurrent(&coupling.unit, coupling.cloth.get());
+}
+
+Object* SimFlagCloth::loadCap(FlagCluster& flag, bool top, const char* memberName) {
+    const std::string& name = top ? coupling.unit.topCapName : coupling.unit.bottomCapName;
+    // The name comes from a file: it names a file inside the library folder or nothing.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return nullptr;
+    LumiTrackManager* tracks = flagEnvironment().tracks;
+    if (tracks == nullptr || tracks->mainScene() == nullptr ||
+        static_cast<Scene*>(tracks->mainScene()) != flag.scene())
+        return nullptr;
+    FilePath folder;
+    librariesFolder(folder, "Libraries", top ? "Flagpole Top Caps" : "Flagpole Bottom Caps", true);
+    const std::string path = std::string(folder.c_str()) + "/" + name + ".vlo";
+    std::unique_ptr<SceneX> caps(SceneX::withName(top ? "Top Cap Scene" : "Bottom Cap Scene"));
+    const int read = loadSceneFile(path.c_str(), caps.get(), false);
+    if ((read != 0 && read != -3) || caps->objectCount() == 0) return nullptr;
+    caps->object(0)->setName(memberName);
+    if (tracks->importObjects(caps.get(), &flag, memberName) != 0) return nullptr;
+    return flag.scene()->findObject(memberName);
 }
 
 SimFlagCloth* simFlagClothOf(Object& object) {

@@ -38,6 +38,9 @@ class SimFlagCloth : public FlagClothModel {
         return coupling.copyInto(mesh, savedTransform);
     }
     void handToManager() override;
+    // Only through the track manager of the flag's scene, which imports the file's objects; a
+    // name that would leave the library folder is refused.
+    Object* loadCap(FlagCluster& flag, bool top, const char* memberName) override;
 
     FlagCoupling coupling;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "anim/sim_records.h"
 #include "core/matrix4.h"
@@ -52,8 +53,8 @@ double draw() {
     return static_cast<double>(randomUniform(0));
 }
 
-void emit(Context& c, const PackedObjDB& piece, Wedge w = {}) {
-    c.out.push_back(piece);
+void emit(Context& c, PackedObjDB piece, Wedge w = {}) {
+    c.out.push_back(std::move(piece));
     c.wedges.push_back(w);
 }
 
@@ -73,12 +74,12 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
               int level, int sliceIndex, double angleLow, double angleHigh);
 
 // Hands the mesh to the next level, or emits it when there is none.
-void next(Context& c, const PackedObjDB& mesh, const Vector3& centre, const Box3& box, int level,
+void next(Context& c, PackedObjDB&& mesh, const Vector3& centre, const Box3& box, int level,
           int sliceIndex, bool parallel, Wedge w) {
     if (parallel && level < 2)
         fragment(c, mesh, centre, box, level + 1, sliceIndex, 0.0, 0.0);
     else
-        emit(c, mesh, w);
+        emit(c, std::move(mesh), w);
 }
 
 void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const Box3& box,
@@ -184,7 +185,8 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
         const bool last = i == count - 1;
         if (!sk.empty() && sk[static_cast<size_t>(i)] <= chop.SliceSkip) {
             if (last && cur.vertexCount() > 0)
-                next(c, cur, centre, box, level, i, parallel, {i * step, i * step, double(i)});
+                next(c, std::move(cur), centre, box, level, i, parallel,
+                     {i * step, i * step, double(i)});
             continue;
         }
         const double pos = start + i * step;
@@ -290,8 +292,8 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
                     removed.push_back(j);
                     const Wedge wa{theta + 180.0, w.end, w.ordinal + 1.0};
                     const Wedge wb{prev + 180.0, theta + 180.0, w.ordinal};
-                    emit(c, a, wa);
-                    emit(c, b, wb);
+                    emit(c, std::move(a), wa);
+                    emit(c, std::move(b), wb);
                 } else {
                     if (!da && (w.start == prev || w.start == prev + 180.0))
                         w.start = theta + 180.0;
@@ -312,13 +314,14 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
             cleanUp(a);
             const Wedge w = i == 0 ? Wedge{prev, prev + 180.0, double(c.out.size())}
                                    : Wedge{prev, theta, double(i - 1)};
-            next(c, a, centre, box, level, i, parallel, w);
+            next(c, std::move(a), centre, box, level, i, parallel, w);
         }
         if (last) {
             if (b.vertexCount() > 0) {
                 cleanUp(b);
                 const double a0 = theta + prev2 - prev;
-                next(c, b, centre, box, level, i + 1, parallel, {a0, theta + a0 - prev, double(i)});
+                next(c, std::move(b), centre, box, level, i + 1, parallel,
+                     {a0, theta + a0 - prev, double(i)});
             }
         } else {
             cur = std::move(b);
@@ -330,7 +333,8 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
         // Every wedge is cut further by the sub-levels, which append behind; then the wedges go.
         const size_t k = c.out.size();
         for (size_t j = c.base; j < k; ++j) {
-            const PackedObjDB wedge = c.out[j];
+            // The list grows behind; the wedge itself is dropped afterwards.
+            const PackedObjDB wedge = std::move(c.out[j]);
             const Wedge w = c.wedges[j];
             fragment(c, wedge, centre, box, 1, static_cast<int>(w.ordinal), w.start, w.end);
         }

@@ -2,22 +2,29 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "anim/anim_track.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
+#include "core/file_path.h"
+#include "core/folders.h"
 #include "geometry/packed_obj_db.h"
+#include "materials/material_x.h"
 #include "objects/flag_cluster.h"
 #include "objects/object_p.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "sim/flag_unit.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/vl_flag.h"
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -204,6 +211,39 @@ TEST(FlagCluster, PartsOfMembersMapToFlagParts) {
     EXPECT_STREQ(flag.flagMaterialStack(5, true, false)->materialName(0), "defaultMtl");
 }
 
+TEST(FlagCluster, DroppedMaterialsReachTheMembersOfTheirPart) {
+    FlagScene s;
+    FlagCluster& flag = s.make();
+    new MaterialX(&s.scene, "Red");
+    new MaterialX(&s.scene, "Blue");
+    new MaterialX(&s.scene, "Brass");
+    flag.rebuild(0);
+    auto shown = [&](const char* member, int part) {
+        const PartMaterialStack* stack = s.member(member)->materialSet(true).at(part);
+        return std::string(stack != nullptr ? stack->materialName(0) : "");
+    };
+    // The back shows the default material: a front drop colours both sides.
+    flag.applyMaterialToPart(0, "Red", true);
+    EXPECT_EQ(shown("Flag", 0), "Red");
+    EXPECT_EQ(shown("Flag", 1), "Red");
+    // Once the back has its own material, only the front changes.
+    flag.applyMaterialToPart(1, "Blue", true);
+    flag.applyMaterialToPart(0, "Brass", true);
+    EXPECT_EQ(shown("Flag", 0), "Brass");
+    EXPECT_EQ(shown("Flag", 1), "Blue");
+    // Poles take it on every part, caps on their whole tree; the flag keeps its own stacks.
+    flag.applyMaterialToPart(2, "Blue", true);
+    flag.applyMaterialToPart(3, "Red", true);
+    for (int p = 0; p <= 5; ++p)
+        EXPECT_EQ(shown("Pole1", p), "Blue") << p;
+    EXPECT_EQ(shown("Cap1", 0), "Red");
+    EXPECT_STREQ(flag.flagMaterialStack(2, true, false)->materialName(0), "Blue");
+    ASSERT_NE(flag.flagMaterialStack(3, true, true), nullptr);
+    // A cap showing a material of its own makes the caps stack ambiguous.
+    s.member("Cap1")->setMaterialByName(2, "Brass", true);
+    EXPECT_EQ(flag.flagMaterialStack(3, true, true), nullptr);
+}
+
 TEST(FlagCluster, BlockReadsBackWithItsSettingsAndRefusesForeignTokens) {
     FlagScene s;
     FlagCluster& flag = s.make();
@@ -291,6 +331,82 @@ TEST(FlagCluster, TrackManagerSimulatesTheFlagAsSteppingByHand) {
         Matrix4::transformPoint(Matrix4::inverseOf(placed.copy().matrix()), mid * u.ScaleX) *
         (1.0 / u.ScaleX);
     EXPECT_NEAR((mesh->vertex(12) - want).length(), 0.0, 1e-3);
+}
+
+TEST(FlagCluster, SameClothWhateverTheOrderOfFramesAndAfterReloading) {
+    std::vector<vlParticle> direct;
+    {
+        TrackedFlag s;
+        s.flag->rebuild(0);
+        s.tracks.updateAnimation(20.0, true, 0, true);
+        direct = simFlagClothOf(*s.flag)->coupling.cloth->particles;
+
+        // Past the frame and back again (from the step cache), then from a fresh start.
+        s.tracks.updateAnimation(47.0, true, 0, true);
+        s.tracks.updateAnimation(20.0, true, 0, true);
+        EXPECT_TRUE(sameBits(direct, simFlagClothOf(*s.flag)->coupling.cloth->particles));
+        s.tracks.updateAnimation(0.0, true, 0, true);
+        s.tracks.updateAnimation(20.0, true, 0, true);
+        EXPECT_TRUE(sameBits(direct, simFlagClothOf(*s.flag)->coupling.cloth->particles));
+
+        s.scene.markForWrite(1, true);
+        const std::string text = scene_test_members::writeSceneToMemory(s.scene);
+        SceneX back;
+        ASSERT_EQ(scene_test_members::readSceneFromMemory(back, text), 0);
+        LumiTrackManager tracks;
+        tracks.setSceneSource([&back] { return &back; });
+        flagEnvironment().tracks = &tracks;
+        auto* read = dynamic_cast<FlagCluster*>(back.findObject("Flag.1"));
+        ASSERT_NE(read, nullptr);
+        read->rebuild(0);
+        tracks.updateAnimation(20.0, true, 0, true);
+        EXPECT_TRUE(sameBits(direct, simFlagClothOf(*read)->coupling.cloth->particles));
+        flagEnvironment().tracks = &s.tracks;
+    }
+}
+
+class FlagCapFiles : public ff_test::TempHomeTest {};
+
+TEST_F(FlagCapFiles, NamedCapsComeFromTheCapLibraryWithTheirOwnTree) {
+    TrackedFlag s;
+    FilePath folder;
+    librariesFolder(folder, "Libraries", "Flagpole Top Caps", true);
+    std::filesystem::create_directories(folder.c_str());
+    {
+        // A cap file of two objects: a knob and a spike under it.
+        SceneX file;
+        ObjectP::createSphere(&file, "Knob", 1.0);
+        ObjectP::createCone(&file, "Spike", 0.5, 2.0)->setParentByName("Knob");
+        file.setWriteAll(true);
+        const std::string path = std::string(folder.c_str()) + "/Brass.vlo";
+        ASSERT_EQ(writeSceneFile(path.c_str(), &file), 0);
+    }
+    FlagUnit& u = unitOf(*s.flag);
+    u.FlagpoleTopCapStyle = 3;
+    u.FlagpoleTopCapScale = 2.0;
+    u.topCapName = "Brass";
+    s.flag->rebuild(0);
+    ObjectP* cap = s.member("Cap1");
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(cap->primitiveType(), 1);
+    EXPECT_EQ(cap->localTransform().scale().x, 0.96 * 2.0);
+    ASSERT_EQ(s.flag->memberList().count(), 4);
+    EXPECT_STREQ(s.flag->memberList()[3].name(), "Spike");
+    // Kept from rebuild to rebuild until removed.
+    s.flag->addDirtyBits(FlagCluster::kPolesCapsChanged);
+    s.flag->rebuild(0);
+    EXPECT_EQ(s.member("Cap1"), cap);
+    s.flag->removeCaps(true);
+    EXPECT_EQ(s.member("Cap1"), nullptr);
+    EXPECT_EQ(s.scene.findObject("Spike"), nullptr);
+
+    // A missing file, or a name that would leave the library folder, gives no cap.
+    for (const char* name : {"Missing", "../Flagpole Top Caps/Brass", ".."}) {
+        u.topCapName = name;
+        s.flag->addDirtyBits(FlagCluster::kPolesCapsChanged);
+        s.flag->rebuild(0);
+        EXPECT_EQ(s.member("Cap1"), nullptr) << name;
+    }
 }
 
 TEST(FlagCluster, WarpTrackGivesItsObjectTheFrameMatrix) {

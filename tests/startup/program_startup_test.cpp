@@ -26,8 +26,9 @@ namespace program_startup_test {
 TEST(ProgramStartup, StartsWithEveryRequiredServiceAndEveryClass) {
     started_program::start();
     EXPECT_TRUE(missingRequiredServices().empty());
-    for (const char* name : {"ObjectX", "ObjectP", "ProfileL", "ObjectXStyle", "TextBlock",
-                             "MaterialX", "ImageFile", "AnimGlobals", "AnimTrack"})
+    for (const char* name :
+         {"ObjectX", "ObjectP", "ProfileL", "ObjectXStyle", "TextBlock", "MaterialX", "ImageFile",
+          "AnimGlobals", "AnimTrack", "ObjectC-FlagCluster"})
         EXPECT_TRUE(MemberClassRegistry::instance().find(name) != nullptr) << name;
     // A new scene gets its animation settings from the registered class.
     SceneX scene;

@@ -57,6 +57,7 @@
 #include "text/text_services.h"
 #include "tools/ffdev/exchange_commands.h"
 #include "tools/ffdev/project_commands.h"
+#include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
 
@@ -902,6 +903,11 @@ int cmdSaveProject(int argc, char** argv) {
     });
 }
 
+bool loadForSimCommand(const char* in, SceneX& scene) {
+    bool block = false;
+    return loadSceneForTool(in, scene, block);
+}
+
 int cmdRenderFrames(int argc, char** argv) {
     return renderFramesCommand(argc, argv, [](const char* in, const char* cameraName) {
         auto scene = std::make_unique<SceneX>();
@@ -1167,6 +1173,12 @@ const Subcommand kSubcommands[] = {
     {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},
     {"export", "export SCENE FORMAT OUT", cmdExportModel},
     {"import", "import FILE OUT.vlscene", importModelCommand},
+    {"sim-example", "sim-example IN OUT",
+     [](int c, char** v) { return simExampleCommand(c, v, loadForSimCommand); }},
+    {"flag-mesh", "flag-mesh SCENE FRAME OUT.obj",
+     [](int c, char** v) { return flagMeshCommand(c, v, loadForSimCommand); }},
+    {"fragment", "fragment SCENE OUT.obj",
+     [](int c, char** v) { return fragmentCommand(c, v, loadForSimCommand); }},
 };
 
 int usage() {

@@ -20,6 +20,7 @@
 #include "render/output/scene_renderer.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
+#include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
 
 namespace {
@@ -213,6 +214,13 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
     SceneX& scene = *loaded;
     LumiTrackManager manager;
     manager.setSceneSource([&scene] { return &scene; });
+    // Flags record their forces and pre-roll through the manager of the scene they are in.
+    struct FlagTracks {
+        explicit FlagTracks(LumiTrackManager* m) { flagEnvironment().tracks = m; }
+        ~FlagTracks() { flagEnvironment().tracks = nullptr; }
+        FlagTracks(const FlagTracks&) = delete;
+        FlagTracks& operator=(const FlagTracks&) = delete;
+    } flagTracks(&manager);
     if (manager.sceneGlobals() == nullptr) {
         std::fprintf(stderr, "ffdev: %s holds no animation settings\n", in);
         return 1;

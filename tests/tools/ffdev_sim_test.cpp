@@ -1,0 +1,95 @@
+// "ffdev sim-example", "flag-mesh" and "fragment" run as programs: the bundled simulation example
+// is what the command makes from the animated title, the counts printed describe the OBJ files
+// (read back by assimp), and bad arguments are refused with a reason.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/tools/ffdev_command.h"
+
+namespace ffdev_sim_test {
+
+const std::string kExamples = FF_EXAMPLES_DIR;
+
+class FfdevSimTest : public ffdev_command::WithCommands {
+  protected:
+    // Each test reads its own copies: an open file is locked against other opens.
+    void SetUp() override {
+        for (const char* name : {"anim_title.vlscene", "sim_example.vlscene"})
+            std::filesystem::copy_file(kExamples + "/" + name, path(name));
+    }
+    std::string ffdev(const std::string& args) { return std::string(FF_FFDEV_PATH) + " " + args; }
+    // The face count assimp reads in the OBJ file.
+    std::string assimpFaces(const std::string& obj) {
+        const std::string assimp = FF_ASSIMP_PATH;
+        EXPECT_FALSE(assimp.empty() || assimp.find("NOTFOUND") != std::string::npos)
+            << "the assimp program is missing: tools/deps.sh installs it (then configure again)";
+        std::string out;
+        std::string err;
+        run("'" + assimp + "' info '" + obj + "' -r", out, err);
+        const size_t at = out.find("Faces:");
+        if (at == std::string::npos) return "";
+        const size_t digits = out.find_first_of("0123456789", at);
+        return out.substr(digits, out.find('\n', digits) - digits);
+    }
+};
+
+TEST_F(FfdevSimTest, TheBundledExampleIsWhatTheCommandMakes) {
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(ffdev("sim-example '" + path("anim_title.vlscene") + "' '" +
+                        path("made.vlscene") + "'"),
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(readAll(path("made.vlscene")), readAll(path("sim_example.vlscene")))
+        << "examples/sim_example.vlscene is out of date: run tools/make_sim_example.sh";
+    // The example itself cannot take a second flag and bend.
+    EXPECT_EQ(run(ffdev("sim-example '" + path("sim_example.vlscene") + "' '" + path("x") + "'"),
+                  out, err),
+              1);
+    EXPECT_NE(err.find("already has an object"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(path("x")));
+}
+
+TEST_F(FfdevSimTest, FlagClothAndFragmentsAreWrittenAsObjFiles) {
+    struct Case {
+        std::string args;
+        std::string obj;
+        std::string counts;
+    };
+    const std::string scene = "'" + path("sim_example.vlscene") + "'";
+    for (const Case& c :
+         {Case{"flag-mesh " + scene + " 70", "flag.obj", "vertices 475 faces 864"},
+          Case{"fragment " + scene, "fragments.obj", "objects 10 pieces 58 faces 4331"}}) {
+        std::string out;
+        std::string err;
+        ASSERT_EQ(run(ffdev(c.args + " '" + path(c.obj) + "'"), out, err), 0) << err;
+        EXPECT_EQ(out, c.counts + "\n");
+        EXPECT_EQ(assimpFaces(path(c.obj)), c.counts.substr(c.counts.rfind(' ') + 1)) << c.obj;
+    }
+}
+
+TEST_F(FfdevSimTest, BadArgumentsAreRefused) {
+    struct Case {
+        std::string args;
+        int code;
+        std::string says;
+    };
+    const std::string scene = "'" + path("sim_example.vlscene") + "'";
+    const std::string title = "'" + path("anim_title.vlscene") + "'";
+    for (const Case& c : {Case{"flag-mesh " + scene, 2, "usage"},
+                          Case{"flag-mesh " + scene + " soon x.obj", 1, "bad frame"},
+                          Case{"flag-mesh " + title + " 3 x.obj", 1, "holds no flag"},
+                          Case{"fragment " + title + " x.obj", 1, "fragments its objects"},
+                          Case{"fragment " + scene + " /nonexistent/dir/x.obj", 1, "failed"}}) {
+        std::string out;
+        std::string err;
+        EXPECT_EQ(run(ffdev(c.args), out, err), c.code) << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+    }
+}
+
+}  // namespace ffdev_sim_test
