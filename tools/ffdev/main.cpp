@@ -55,6 +55,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
+#include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/timeline_commands.h"
 #include "tools/ffdev/toolkit_commands.h"
@@ -1157,6 +1158,8 @@ const Subcommand kSubcommands[] = {
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
     {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},
+    {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
+    {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
 };
 
 int usage() {
