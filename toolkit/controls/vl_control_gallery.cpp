@@ -17,6 +17,7 @@
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/controls/vl_tabs.h"
 #include "toolkit/controls/vl_text_list.h"
+#include "toolkit/controls/vl_twirly_pane.h"
 #include "toolkit/controls/vl_width_marker.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -169,6 +170,16 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
         {"width-marker", 100, 12,
          [](vlWindow* p, const vlRect& r) -> Made {
              return std::make_unique<vlWidthMarker>(r, p, 1, 0, 100, 40);
+         }},
+        {"pane", 170, 70,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto pane = std::make_unique<vlTwirlyPane>(r, p, 1, "Bevel", true, false, 0);
+             pane->addLabel(5, 5, "Depth");
+             pane->addEditField(50, 5, 2, "12.5", 0);
+             pane->addHorizontalDivider(5, 26, 150);
+             pane->addCheckbox(5, 32, 3, "Round corners", true);
+             pane->show();
+             return pane;
          }},
         {"tabs", 49, 16,
          [](vlWindow* p, const vlRect& r) -> Made {
