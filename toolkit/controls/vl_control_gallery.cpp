@@ -12,6 +12,9 @@
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_menu_slider.h"
 #include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_picture_chooser.h"
+#include "toolkit/controls/vl_picture_frame.h"
+#include "toolkit/controls/vl_picture_slider.h"
 #include "toolkit/controls/vl_popup_menu.h"
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/controls/vl_slider.h"
@@ -22,6 +25,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
 
 namespace {
 
@@ -180,6 +184,24 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              pane->addCheckbox(5, 32, 3, "Round corners", true);
              pane->show();
              return pane;
+         }},
+        {"picture-chooser", 64, 48,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlPictureChooser>(r, p, 1, true, "Image: ");
+         }},
+        {"picture-frame", 40, 30,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto f = std::make_unique<vlPictureFrame>(r, p, 1);
+             const vlPicture marble(358);
+             f->setPicture(&marble);
+             f->setBorderWidth(2);
+             return f;
+         }},
+        {"picture-slider", 111, 20,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto s = std::make_unique<vlPictureSlider>(r, p, 1, 0, 100, 30, false);
+             s->setPicture1(22008);
+             return s;
          }},
         {"tabs", 49, 16,
          [](vlWindow* p, const vlRect& r) -> Made {

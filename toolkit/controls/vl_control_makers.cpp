@@ -7,6 +7,7 @@
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
 
 namespace {
@@ -19,6 +20,11 @@ vlRect at(int x, int y, int width, int height) {
 
 vlColor paneLineColor() {
     return vlColor(26214, 26214, 26214, vlColor::kModelRGB);
+}
+
+vlPictureFrame* makePictureFrame(vlWindow* parent, int x, int y, int width, int height,
+                                 int32_t commandId) {
+    return new vlPictureFrame(at(x, y, width, height), parent, commandId);
 }
 
 vlPictureButton* makePictureButton(vlWindow* parent, int x, int y, int width, int height,

@@ -11,6 +11,7 @@ class vlDivider;
 class vlEditField;
 class vlMenu;
 class vlPictureButton;
+class vlPictureFrame;
 class vlSlider;
 class vlWindow;
 
@@ -20,6 +21,8 @@ class vlWindow;
 // The grey of the dividers the makers build (16-bit channels 26214).
 vlColor paneLineColor();
 
+vlPictureFrame* makePictureFrame(vlWindow* parent, int x, int y, int width, int height,
+                                 int32_t commandId);
 vlPictureButton* makePictureButton(vlWindow* parent, int x, int y, int width, int height,
                                    int32_t commandId);
 // Height 15, text left and centred vertically.

@@ -8,6 +8,7 @@
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -256,6 +257,11 @@ T* vlTwirlyPane::add(T* control) {
     control->setBackgroundColor(paneContentsColor(), false);
     items_.emplace_back(control);
     return control;
+}
+
+vlPictureFrame* vlTwirlyPane::addPictureFrame(int x, int y, int width, int height,
+                                              int32_t commandId) {
+    return add(makePictureFrame(contents_.get(), x, y, width, height, commandId));
 }
 
 vlPictureButton* vlTwirlyPane::addPictureButton(int x, int y, int width, int height,

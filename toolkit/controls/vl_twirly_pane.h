@@ -15,6 +15,7 @@ class vlDivider;
 class vlEditField;
 class vlMenu;
 class vlPictureButton;
+class vlPictureFrame;
 class vlSlider;
 class vlTwirlyPane;
 
@@ -71,6 +72,7 @@ class vlTwirlyPane : public vlControl {
 
     // The adders: each makes a control in the contents at a place with its fixed size, gives it
     // the contents' colour and keeps it.
+    vlPictureFrame* addPictureFrame(int x, int y, int width, int height, int32_t commandId);
     vlPictureButton* addPictureButton(int x, int y, int width, int height, int32_t commandId);
     vlCaption* addLabel(int x, int y, const char* text);
     // Width 33 when 0 or less; digits only; height 16.
