@@ -197,6 +197,28 @@ bool Surface::writePng(const std::string& path) const {
     return cairo_surface_write_to_png(cs(surface_), path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+bool Surface::readPng(const std::string& path) {
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    if (cairo_surface_status(png) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(png);
+        return false;
+    }
+    const int w = cairo_image_surface_get_width(png), h = cairo_image_surface_get_height(png);
+    resize(w, h);
+    if (!surface_) {
+        cairo_surface_destroy(png);
+        return false;
+    }
+    cairo_t* cr = cairo_create(cs(surface_));
+    cairo_set_source_surface(cr, png, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(cs(surface_));
+    cairo_surface_destroy(png);
+    return true;
+}
+
 // ---- Canvas ----
 
 struct Canvas::ClipState {

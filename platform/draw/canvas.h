@@ -36,6 +36,9 @@ class Surface {
     void resize(int width, int height);
     // Writes the pixels as a PNG file; false when it cannot.
     bool writePng(const std::string& path) const;
+    // Replaces the pixels by those of a PNG file (alpha dropped); false, leaving the surface as it
+    // was, when the file cannot be read as a PNG.
+    bool readPng(const std::string& path);
     void* nativeHandle() const { return surface_; }
 
   private:

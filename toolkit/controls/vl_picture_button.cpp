@@ -34,6 +34,8 @@ void paintThrough(vlWindow* window, Draw&& drawInto) {
         return;
     }
     vlOffscreenDevice off(window);
+    // The off-screen pixels start black: the window's own ground goes under the picture.
+    window->drawBackground(off);
     drawInto(off);
     off.copyTo(&paint);
 }
@@ -301,6 +303,7 @@ void vlScrollButton::releaseOwnedPicture() {
 
 bool vlScrollButton::draw(vlEvent&) {
     vlPaintDevice paint(this);
+    drawBackground(paint);
     vlPicture* p = isDisabled()        ? pictures_[kDisabled]
                    : pressedHalf_ == 1 ? upper_.get()
                    : pressedHalf_ == 2 ? lower_.get()

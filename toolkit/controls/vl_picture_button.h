@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/vl_color.h"
+#include "platform/draw/canvas.h"
 #include "toolkit/vl_drag_ctl.h"
 
 class vlDevice;

@@ -75,6 +75,8 @@ class vlPopupMenuTracker {
     // Handles one message as the tracking loop does; false once tracking has ended.
     bool handle(const plat::Message& message);
     bool finished() const { return finished_; }
+    // The window the menu was opened for (null for none).
+    plat::Window owner() const { return owner_; }
     int32_t result() const { return result_; }
 
   private:

@@ -118,8 +118,11 @@ bool vlTextList::draw(vlEvent&) {
     for (int i = 0; i < visibleLines_; ++i) {
         const int index = top + i;
         if (index < 0 || index >= count) continue;
-        const vlRect row(5 - shift, kRowHeight * i, 5 - shift + W + shift, kRowHeight * (i + 1));
-        d.drawTextInRect(lines_[index].c_str(), row, 0, true);
+        // One line a row: the box is as wide as the widest line, so a long line runs on to the
+        // right (where the horizontal bar reaches it) instead of breaking into the rows below.
+        const int boxWidth = std::max(W + shift, maxLineWidth_ + 8);
+        const vlRect row(5 - shift, kRowHeight * i, 5 - shift + boxWidth, kRowHeight * (i + 1));
+        d.drawTextInRect(lines_[index].c_str(), row, 0, false);
     }
     ink.deselect();
     font.deselect();

@@ -55,6 +55,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
+#include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
@@ -1179,6 +1180,8 @@ const Subcommand kSubcommands[] = {
      [](int c, char** v) { return flagMeshCommand(c, v, loadForSimCommand); }},
     {"fragment", "fragment SCENE OUT.obj",
      [](int c, char** v) { return fragmentCommand(c, v, loadForSimCommand); }},
+    {"controls-gallery", "controls-gallery OUT.png", controlsGalleryCommand},
+    {"controls-goldens", "controls-goldens DIR", controlsGoldensCommand},
 };
 
 int usage() {

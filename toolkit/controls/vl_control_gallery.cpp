@@ -1,0 +1,320 @@
+#include "toolkit/controls/vl_control_gallery.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/window/native_window.h"
+#include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_caption.h"
+#include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_divider.h"
+#include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/controls/vl_menu_slider.h"
+#include "toolkit/controls/vl_picture_button.h"
+#include "toolkit/controls/vl_picture_chooser.h"
+#include "toolkit/controls/vl_picture_frame.h"
+#include "toolkit/controls/vl_picture_slider.h"
+#include "toolkit/controls/vl_popup_menu.h"
+#include "toolkit/controls/vl_scrollbar.h"
+#include "toolkit/controls/vl_slider.h"
+#include "toolkit/controls/vl_tabs.h"
+#include "toolkit/controls/vl_text_list.h"
+#include "toolkit/controls/vl_twirly_pane.h"
+#include "toolkit/controls/vl_width_marker.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
+#include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+
+using Made = std::unique_ptr<vlControl>;
+
+vlMenu* fontMenu(vlMenu* m) {
+    m->addItem("Arial", 1);
+    m->addItem("Courier", 2);
+    m->addSeparator();
+    m->addItem("Preset:Gold", 3);
+    m->selectIndex(3);
+    return m;
+}
+
+// A window that holds one control while it is drawn.
+class GalleryHost : public vlWindow {
+  public:
+    GalleryHost(int width, int height)
+        : vlWindow(vlRect(0, 0, width, height), nullptr, "gallery", true, false, false, false,
+                   false, false, false) {
+        setCenterOnCreate(false);
+        create();
+        setBackgroundColor(defaultWindowColor(), false);
+    }
+    bool onCommand(vlEvent&) override { return true; }
+};
+
+// Copies a window's pixels and those of its child windows into the canvas.
+void compose(vlWindow* w, plat::Canvas& canvas, int x, int y) {
+    if (w->isHidden()) return;
+    if (w->handle()) {
+        if (plat::Surface* s = plat::windowSurface(w->handle()); s && !s->empty())
+            canvas.copyFrom(*s, 0, 0, x, y, s->width(), s->height());
+    }
+    for (vlWindow* child : w->children()) {
+        vlRect b;
+        child->bounds(&b);
+        compose(child, canvas, x + b.left(), y + b.top());
+    }
+}
+
+void capture(GalleryHost& host, plat::Surface* out) {
+    host.markTreeForRedraw();
+    host.redrawTree(true);
+    vlRect r;
+    host.bounds(&r);
+    out->resize(r.width(), r.height());
+    plat::Canvas canvas(out);
+    canvas.fillRect(0, 0, r.width(), r.height(), {140, 140, 140});
+    compose(&host, canvas, 0, 0);
+}
+
+}  // namespace
+
+const char* controlLookName(vlControlLook look) {
+    switch (look) {
+        case vlControlLook::kNormal:
+            return "normal";
+        case vlControlLook::kHot:
+            return "hot";
+        case vlControlLook::kPressed:
+            return "pressed";
+        case vlControlLook::kDisabled:
+            return "disabled";
+    }
+    return "normal";
+}
+
+const std::vector<vlGalleryEntry>& controlGalleryEntries() {
+    // One line a control.
+    static const std::vector<vlGalleryEntry> entries = {
+        {"button", 62, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlButton>(r, p, "Apply", 1, false, nullptr);
+         }},
+        {"caption", 90, 15,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlCaption>(r, p, "Bevel depth", 0, 5, nullptr, false, 0, 0,
+                                                nullptr, 0);
+         }},
+        {"checkbox", 90, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlCheckbox>(r, p, "Shadows", 1, true, false, nullptr, false);
+         }},
+        {"edit-field", 60, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto f = std::make_unique<vlEditField>(r, p, 1, true, false, false, false, false,
+                                                    false, false, false, false);
+             f->setText("12.5");
+             return f;
+         }},
+        {"slider", 142, 28,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlSlider>("Depth", r, p, 1, 0.0, 100.0, 40.0, 0, 1, true,
+                                               false, 0.0, false, false, 0, false, false);
+         }},
+        {"scrollbar", 120, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto s = std::make_unique<vlScrollbar>(r, p, 1, false, 0, 100, 30);
+             s->setPageStep(20);
+             return s;
+         }},
+        {"picture-button", 24, 20,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto b = std::make_unique<vlPictureButton>(r, p, 1, 0, 0, 0, 0, 0);
+             b->setPicture1(1073);
+             b->setPicture4(20636);
+             b->setPicture5(1075);
+             b->setPicture6(20637);
+             return b;
+         }},
+        {"spin-arrows", 11, 17,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlScrollButton>(r, p, 1, nullptr, 1, -1, 10, -10);
+         }},
+        {"dropper", 16, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlDropper>(r, p, 1, vlDropper::Target{});
+         }},
+        {"menu", 110, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return Made(fontMenu(new vlMenu(r, p, 1, false, false, false, nullptr, false)));
+         }},
+        {"menu-slider", 120, 31,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto m = std::make_unique<vlMenuSlider>(r, p, 1, 0, 100, 30, true, true);
+             fontMenu(m->menu());
+             m->setValue(70, false);
+             return m;
+         }},
+        {"text-list", 160, 90,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlTextList>(
+                 r, p, 1,
+                 std::vector<std::string>{"Vertices: 1024", "Faces: 2040",
+                                          "Materials: 3 (face, bevel, side)", "Bevel: round",
+                                          "Depth: 12.5"});
+         }},
+        {"divider", 100, 2,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlDivider>(
+                 r, p, vlColor(26214, 26214, 26214, vlColor::kModelRGB), true);
+         }},
+        {"width-marker", 100, 12,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlWidthMarker>(r, p, 1, 0, 100, 40);
+         }},
+        {"pane", 170, 70,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto pane = std::make_unique<vlTwirlyPane>(r, p, 1, "Bevel", true, false, 0);
+             pane->addLabel(5, 5, "Depth");
+             pane->addEditField(50, 5, 2, "12.5", 0);
+             pane->addHorizontalDivider(5, 26, 150);
+             pane->addCheckbox(5, 32, 3, "Round corners", true);
+             pane->show();
+             return pane;
+         }},
+        {"picture-chooser", 64, 48,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlPictureChooser>(r, p, 1, true, "Image: ");
+         }},
+        {"picture-frame", 40, 30,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto f = std::make_unique<vlPictureFrame>(r, p, 1);
+             const vlPicture marble(358);
+             f->setPicture(&marble);
+             f->setBorderWidth(2);
+             return f;
+         }},
+        {"picture-slider", 111, 20,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto s = std::make_unique<vlPictureSlider>(r, p, 1, 0, 100, 30, false);
+             s->setPicture1(22008);
+             return s;
+         }},
+        {"tabs", 49, 16,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto t = std::make_unique<vlTabs>(r, p, 1);
+             t->addTab(22005, 24);
+             t->addTab(22008, 25);
+             t->setSelectedTab(0);
+             return t;
+         }},
+    };
+    return entries;
+}
+
+bool drawControlLook(const vlGalleryEntry& entry, vlControlLook look, plat::Surface* out) {
+    if (!out || !entry.make) return false;
+    plat::resetInputState();
+    GalleryHost host(entry.width + 2 * kMargin, entry.height + 2 * kMargin);
+    Made control =
+        entry.make(&host, vlRect(kMargin, kMargin, kMargin + entry.width, kMargin + entry.height));
+    if (!control) return false;
+    // The part under the control's centre takes the pointer (a menu slider's menu).
+    const int cx = entry.width / 2, cy = entry.height / 2;
+    vlWindow* target = deepestChildAt(control.get(), cx, cy);
+    auto* part = dynamic_cast<vlControl*>(target ? target : control.get());
+    if (!part) part = control.get();
+    vlPoint at(cx, cy);
+    control->mapPointTo(&at, part);
+    vlEvent e(part, 0, 0, 0);
+    e.point = at;
+    bool captured = false;
+    switch (look) {
+        case vlControlLook::kNormal:
+            break;
+        case vlControlLook::kHot:
+            part->onMouseMove(e);
+            break;
+        case vlControlLook::kPressed:
+            // A menu shows pressed while its popup is open: it is drawn from inside the popup.
+            setPopupMenuHook([&](vlPopupMenuTracker& t) {
+                capture(host, out);
+                captured = true;
+                plat::postMessage(t.panelWindow(0), plat::msg::kKeyDown, plat::key::kEscape, 1);
+            });
+            part->onMouseDown(e);
+            setPopupMenuHook(nullptr);
+            break;
+        case vlControlLook::kDisabled:
+            control->disable();
+            if (part != control.get()) part->disable();
+            break;
+    }
+    if (!captured) capture(host, out);
+    part->releaseMouse();
+    return !out->empty();
+}
+
+bool drawControlGallery(plat::Surface* out) {
+    const auto& entries = controlGalleryEntries();
+    int nameWidth = 100, cellWidth = 0;
+    for (const vlGalleryEntry& e : entries)
+        cellWidth = std::max(cellWidth, e.width + 2 * kMargin);
+    cellWidth += 12;
+    const int headerHeight = 20;
+    int height = headerHeight;
+    for (const vlGalleryEntry& e : entries)
+        height += e.height + 2 * kMargin + 8;
+    out->resize(nameWidth + kControlLookCount * cellWidth, height + 4);
+    if (out->empty()) return false;
+    plat::Canvas canvas(out);
+    canvas.fillRect(0, 0, out->width(), out->height(), {200, 200, 200});
+    vlDevice device(&canvas);
+    vlFont font(0);
+    font.select(&device);
+    vlBrush ink(0, 0, 0);
+    ink.select(&device);
+    for (int k = 0; k < kControlLookCount; ++k) {
+        const int x = nameWidth + k * cellWidth;
+        device.drawTextInRect(controlLookName(static_cast<vlControlLook>(k)),
+                              vlRect(x, 4, x + cellWidth, headerHeight), 0, false);
+    }
+    int y = headerHeight;
+    bool ok = true;
+    for (const vlGalleryEntry& e : entries) {
+        const int rowHeight = e.height + 2 * kMargin + 8;
+        device.drawTextInRect(e.name, vlRect(6, y + 4, nameWidth, y + rowHeight), 0, false);
+        for (int k = 0; k < kControlLookCount; ++k) {
+            plat::Surface look(1, 1);
+            if (!drawControlLook(e, static_cast<vlControlLook>(k), &look)) {
+                ok = false;
+                continue;
+            }
+            canvas.copyFrom(look, 0, 0, nameWidth + k * cellWidth, y, look.width(), look.height());
+        }
+        y += rowHeight;
+    }
+    ink.deselect();
+    font.deselect();
+    return ok;
+}
+
+bool picturesAgree(const plat::Surface& a, const plat::Surface& b, int channelTolerance,
+                   double maxOffShare, int* offPixels) {
+    if (offPixels) *offPixels = 0;
+    if (a.width() != b.width() || a.height() != b.height()) return false;
+    int off = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const plat::Rgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(p.r - q.r) > channelTolerance || std::abs(p.g - q.g) > channelTolerance ||
+                std::abs(p.b - q.b) > channelTolerance)
+                ++off;
+        }
+    }
+    if (offPixels) *offPixels = off;
+    return off <= maxOffShare * a.width() * a.height();
+}

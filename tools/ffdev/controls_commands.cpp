@@ -1,0 +1,48 @@
+#include "tools/ffdev/controls_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/draw/canvas.h"
+#include "toolkit/controls/vl_control_gallery.h"
+
+int controlsGalleryCommand(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: ffdev controls-gallery OUT.png\n");
+        return 2;
+    }
+    plat::Surface gallery(1, 1);
+    const bool drawn = drawControlGallery(&gallery);
+    if (!gallery.writePng(argv[0])) {
+        std::fprintf(stderr, "ffdev controls-gallery: could not write %s\n", argv[0]);
+        return 1;
+    }
+    if (!drawn) {
+        std::fprintf(stderr, "ffdev controls-gallery: some controls could not be drawn\n");
+        return 1;
+    }
+    return 0;
+}
+
+int controlsGoldensCommand(int argc, char** argv) {
+    if (argc != 1) {
+        std::fprintf(stderr, "usage: ffdev controls-goldens DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[0];
+    int written = 0;
+    for (const vlGalleryEntry& e : controlGalleryEntries()) {
+        for (int k = 0; k < kControlLookCount; ++k) {
+            const auto look = static_cast<vlControlLook>(k);
+            plat::Surface picture(1, 1);
+            const std::string path = dir + "/" + e.name + "-" + controlLookName(look) + ".png";
+            if (!drawControlLook(e, look, &picture) || !picture.writePng(path)) {
+                std::fprintf(stderr, "ffdev controls-goldens: could not write %s\n", path.c_str());
+                return 1;
+            }
+            ++written;
+        }
+    }
+    std::printf("%d pictures written to %s\n", written, dir.c_str());
+    return 0;
+}
