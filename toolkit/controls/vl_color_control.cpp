@@ -1,5 +1,6 @@
 #include "toolkit/controls/vl_color_control.h"
 
+#include "toolkit/controls/vl_color_dialog.h"
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -12,7 +13,7 @@ constexpr uint32_t kPalette[20] = {0xFFFFFF, 0xEEEEEE, 0xB4B4B4, 0xCCCCCC, 0xBBB
                                    0x555555, 0x444444, 0x222222, 0x000000, 0x333333,
                                    0x111111, 0xFFCCCC, 0xFF9999, 0xCC6666, 0x993333};
 
-ColorDialogRunner gColorDialog = nullptr;
+ColorDialogRunner gColorDialog = &runColorDialog;
 
 }  // namespace
 
@@ -23,7 +24,7 @@ uint32_t uiPaletteColor(int8_t index) {
 }
 
 void setColorDialogRunner(ColorDialogRunner runner) {
-    gColorDialog = runner;
+    gColorDialog = runner ? runner : &runColorDialog;
 }
 
 std::array<uint32_t, 16>& colorDialogCustomColors() {

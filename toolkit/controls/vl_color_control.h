@@ -13,7 +13,7 @@ uint32_t uiPaletteColor(int8_t index);
 
 // The modal colour chooser a swatch opens: starts at `initial` with the run's shared custom
 // colours (which it may change), and answers true with `chosen` when the user accepts. The
-// program installs one; without it every request is cancelled.
+// toolkit's colour dialog unless another is set; null puts it back.
 using ColorDialogRunner = bool (*)(vlWindow* owner, plat::Rgb initial,
                                    std::array<uint32_t, 16>& customColors, plat::Rgb* chosen);
 void setColorDialogRunner(ColorDialogRunner runner);

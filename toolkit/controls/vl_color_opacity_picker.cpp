@@ -106,14 +106,12 @@ void vlColorOpacityPicker::resetFields() {
     hue_ = transparency_ = saturation_ = darkness_ = 0;
 }
 
-void vlColorOpacityPicker::dropPictures() {
-    huePicture_.reset();
-    svPicture_.reset();
-    opacityPicture_.reset();
-}
-
 void vlColorOpacityPicker::setFromColor(vlColor colour, bool setHue, bool setSaturationValue) {
-    if (setHue) hue_ = colour.hue() / 65535.0;
+    if (setHue) {
+        const double h = colour.hue() / 65535.0;
+        if (h != hue_) svPicture_.reset();
+        hue_ = h;
+    }
     if (setSaturationValue) {
         saturation_ = colour.saturation() / 65535.0;
         darkness_ = 1 - colour.value() / 65535.0;
@@ -144,6 +142,13 @@ void vlColorOpacityPicker::setOpacity(double opacity) {
 }
 
 void vlColorOpacityPicker::setActiveParts(bool colorActive, bool opacityActive) {
+    // Each picture depends only on its part's state (and the square on the hue, dropped where
+    // the hue changes): one kept across a drag step is the one a new rendering would give.
+    if (colorActive != colorActive_) {
+        huePicture_.reset();
+        svPicture_.reset();
+    }
+    if (opacityActive != opacityActive_) opacityPicture_.reset();
     colorActive_ = colorActive;
     opacityActive_ = opacityActive;
     if (!colorActive_) {
@@ -151,7 +156,6 @@ void vlColorOpacityPicker::setActiveParts(bool colorActive, bool opacityActive) 
             if (f) f->setText("");
     }
     if (!opacityActive_ && opacityField_) opacityField_->setText("");
-    dropPictures();
 }
 
 void vlColorOpacityPicker::setFieldMode(int mode) {

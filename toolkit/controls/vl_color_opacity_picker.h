@@ -72,7 +72,6 @@ class vlColorOpacityPicker : public vlControl {
     bool onMouseMove(vlEvent& event) override;
 
   private:
-    void dropPictures();
     void renderHue(vlPicture& p) const;
     void renderSquare(vlPicture& p) const;
     void renderOpacity(vlPicture& p) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 
 #include "platform/draw/canvas.h"
 
@@ -99,7 +100,9 @@ void cube(vlPicture& p, int part) {
 
 }  // namespace
 
-vlPicture dialPicture(int id) {
+namespace {
+
+vlPicture drawDialPicture(int id) {
     switch (id) {
         case 28130:
         case 28131:
@@ -130,4 +133,14 @@ vlPicture dialPicture(int id) {
         default:
             return vlPicture();
     }
+}
+
+}  // namespace
+
+vlPicture dialPicture(int id) {
+    // Drawn once per id: every knob, trackball and cube shares the same faces.
+    static std::map<int, vlPicture> cache;
+    auto it = cache.find(id);
+    if (it == cache.end()) it = cache.emplace(id, drawDialPicture(id)).first;
+    return it->second;
 }

@@ -94,7 +94,16 @@ void vlDirectionKnob::makeFields(bool both) {
         return field;
     };
     firstField_ = make(10);
-    if (both) secondField_ = make(45);
+    if (both) {
+        // An id of its own, so the tab order takes it beside the first field (two entries of one
+        // id are refused, and Tab would never reach it); its reports still come here, and the
+        // knob reports them under its own id.
+        auto second =
+            std::make_unique<vlEditField>(vlRect(45, 20, 75, 36), this, commandId() + 1, true,
+                                          false, false, false, false, false, false, false, false);
+        addToTabOrder(second.get());
+        secondField_ = std::move(second);
+    }
 }
 
 void vlDirectionKnob::dropFields() {

@@ -137,6 +137,12 @@ TEST_F(DirectionKnobTest, FieldsShowDecimalsAndTakeOnlyTheTypedAngle) {
     EXPECT_EQ(k.firstField()->getText(), "10.5");
     k.setTwoHandles(true);
     EXPECT_EQ(k.secondField()->getText(), "90");
+    // Tab from the first field reaches the second.
+    ASSERT_EQ(k.tabOrder().size(), 2u);
+    k.firstField()->focus();
+    ASSERT_TRUE(k.firstField()->hasFocus());
+    k.sendCommand(k.firstField()->windowId(), vlEditField::kTabbed, kEventOther);
+    EXPECT_TRUE(k.secondField()->hasFocus());
 }
 
 }  // namespace

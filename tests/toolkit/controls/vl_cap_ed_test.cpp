@@ -1,0 +1,68 @@
+#include "toolkit/controls/vl_cap_ed.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/controls/controls_test_support.h"
+#include "toolkit/vl_control.h"
+
+namespace {
+
+// A parent with a tab order, as panels are.
+class TabbedParent : public vlTabbedWindow {
+  public:
+    TabbedParent()
+        : vlTabbedWindow(vlRect(0, 0, 300, 200), nullptr, "panel", true, false, false, false, false,
+                         false, false) {
+        create();
+    }
+};
+
+vlRect boundsOf(const vlWindow* w) {
+    vlRect r;
+    w->bounds(&r);
+    return r;
+}
+
+TEST(CapEdTest, CaptionPlacedAboveOrLeft) {
+    TabbedParent parent;
+    vlCapEd above(&parent, 7, "Depth", true, 50, 40, 60, 1.5, 1, 10, 48, true);
+    EXPECT_EQ(boundsOf(above.caption()).top(), 26);
+    EXPECT_EQ(boundsOf(above.caption()).left(), 50);
+    EXPECT_EQ(above.caption()->alignment(), vlCaption::kCenterX);
+    EXPECT_EQ(above.field()->getText(), "1.5");
+    EXPECT_EQ(above.field()->bigStep(), 10);
+    EXPECT_TRUE(above.field()->spaceToParent());
+    above.moveTo(50, 40);
+    EXPECT_EQ(boundsOf(above.caption()).top(), 22);  // the move puts it 18 above, not 14
+
+    vlCapEd left(&parent, 8, "X", false, 100, 80, 8, 0, 10, 50, 48, true);
+    const vlRect c = boundsOf(left.caption());
+    const vlRect f = boundsOf(left.field());
+    EXPECT_EQ(c.right(), f.left());
+    EXPECT_EQ(c.top(), f.top() + 2);
+    EXPECT_EQ(f.width(), 48);
+    EXPECT_EQ(f.height(), 17);
+    left.moveTo(120, 100);
+    EXPECT_EQ(boundsOf(left.caption()).right(), 120);
+    EXPECT_EQ(boundsOf(left.field()).top(), 100);
+    EXPECT_EQ(parent.tabOrder().size(), 2u);
+}
+
+TEST(CapEdTest, SettingsReachTheParts) {
+    TabbedParent parent;
+    {
+        vlCapEd group(&parent, 7, "Depth", false, 50, 40, 40, 0, 1, 10, 48, true);
+        group.disable();
+        EXPECT_TRUE(group.caption()->isDisabled());
+        EXPECT_FALSE(group.field()->acceptsInput());
+        group.enable();
+        EXPECT_TRUE(group.field()->acceptsInput());
+        EXPECT_EQ(group.isHidden(), group.field()->isHidden());
+        group.field()->hide();
+        EXPECT_TRUE(group.isHidden());
+    }
+    // A group gone leaves no field behind in the parent's tab order.
+    EXPECT_TRUE(parent.tabOrder().empty());
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "toolkit/controls/vl_cap_ed.h"
+
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_event.h"
+
+vlCapEd::vlCapEd(vlWindow* parent, int32_t commandId, const char* captionText, bool captionAbove,
+                 int x, int y, int captionWidth, double value, double step, double bigStep,
+                 int fieldWidth, bool numericOnly)
+    : vlControl(vlRect(), parent, "", commandId) {
+    create();
+    captionAbove_ = captionAbove;
+    captionWidth_ = captionWidth;
+    fieldWidth_ = fieldWidth;
+    vlRect r;
+    if (captionAbove_) {
+        r.setXYWH(x, y - 14, captionWidth, 16);
+    } else {
+        r.setXYWH(x - captionWidth, y + 2, captionWidth, 16);
+    }
+    caption_ = std::make_unique<vlCaption>(r, parent, captionText, 0,
+                                           captionAbove_ ? vlCaption::kCenterX : 1, nullptr, false,
+                                           0, 0, nullptr, 0);
+    r.setXYWH(x, y, fieldWidth, 17);
+    field_ = std::make_unique<vlEditField>(r, parent, commandId, numericOnly, false, false, false,
+                                           false, false, false, false, false);
+    field_->setSpaceToParent(true);
+    field_->setDouble(value);
+    field_->setSteps(step, step * 0.1, bigStep);
+    if (auto* tabbed = dynamic_cast<vlTabbedWindow*>(parent)) tabbed->addToTabOrder(field_.get());
+}
+
+vlCapEd::~vlCapEd() {
+    // The parent's tab order must not keep a field that is gone.
+    if (auto* tabbed = dynamic_cast<vlTabbedWindow*>(parent()); tabbed && field_)
+        tabbed->removeFromTabOrder(field_.get());
+}
+
+void vlCapEd::moveTo(int32_t x, int32_t y) {
+    auto place = [](vlWindow* w, int px, int py) {
+        if (!w) return;
+        vlRect b;
+        w->bounds(&b);
+        b.moveTo(px, py);
+        w->setBounds(b);
+    };
+    if (captionAbove_) {
+        place(caption_.get(), x, y - 18);
+    } else {
+        place(caption_.get(), x - captionWidth_, y + 2);
+    }
+    place(field_.get(), x, y);
+    requestRedraw();
+}
+
+void vlCapEd::setTooltipBody(const char* text) {
+    if (caption_) caption_->setTooltipText(text, false);
+    if (field_) field_->setTooltipText(text, false);
+}
+
+void vlCapEd::setTooltip(const char* title, bool force) {
+    if (caption_) caption_->setTooltip(title, force);
+    if (field_) field_->setTooltip(title, force);
+}
+
+void vlCapEd::focus() {
+    if (field_) field_->focus();
+}
+
+bool vlCapEd::onCommand(vlEvent& event) {
+    if (vlWindow* p = parent()) return p->onCommand(event);
+    return true;
+}
+
+bool vlCapEd::isHidden() const {
+    return field_ ? field_->isHidden() : true;
+}
+
+bool vlCapEd::draw(vlEvent&) {
+    vlPaintDevice paint(this);
+    drawBackground(paint);
+    return true;
+}
+
+void vlCapEd::setBackgroundColor(const vlColor& color, bool all) {
+    vlControl::setBackgroundColor(color, all);
+    if (caption_) caption_->setBackgroundColor(color, false);
+    if (field_) field_->setBackgroundColor(color, false);
+}
+
+void vlCapEd::refresh() {
+    if (field_) field_->refresh();
+}
+
+void vlCapEd::disable() {
+    if (caption_) caption_->disable();
+    if (field_) field_->disable();
+}
+
+void vlCapEd::enable() {
+    if (caption_) caption_->enable();
+    if (field_) field_->enable();
+}
+
+bool vlCapEd::acceptTabFocus() {
+    return field_ && field_->acceptTabFocus();
+}
+
+bool vlCapEd::acceptBackTabFocus() {
+    return field_ && field_->acceptBackTabFocus();
+}
