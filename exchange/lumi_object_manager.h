@@ -155,6 +155,15 @@ class LumiObjectManager {
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
 
+    // --- diagnostics (lumi_object_manager_stats.cpp) ---
+
+    // The description of the first selected object's preview mesh: counts, bounds and the first
+    // 20 elements with their vertices ("\r" line breaks); false without a selected object or
+    // mesh.
+    bool objectStatsText(std::string& out);
+    // Hands the description to the text viewer titled "Object Stats", in memory.
+    void dumpObjectStats();
+
     // --- model import and export (lumi_object_manager_models.cpp) ---
 
     // The import dialog: 0 with a file of a known type, 209 on Cancel, 204 (after the extension
@@ -237,6 +246,14 @@ struct ModelDialogServices {
                              std::string& path) = nullptr;
 };
 ModelDialogServices& modelDialogServices();
+
+// The windows the object commands open, filled in by the window toolkit; an empty hook shows
+// nothing.
+struct ObjectCommandServices {
+    // A modal text viewer with the title over the text.
+    void (*showText)(const char* title, const std::string& text) = nullptr;
+};
+ObjectCommandServices& objectCommandServices();
 
 // Result codes of the object commands.
 inline constexpr int kNothingToExport = 203;
