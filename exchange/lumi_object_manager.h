@@ -155,6 +155,18 @@ class LumiObjectManager {
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
 
+    // --- duplication (lumi_object_manager_duplicate.cpp) ---
+
+    // Copies the selected texts, each as a new text block whose characters are moved by the
+    // offset (none: the preferences' duplication offset); one selected character stands for its
+    // whole text. The new character objects are selected. 0, or -1 when nothing was copied.
+    int duplicateSelection(const double* offset);
+    // One text block copied as a new block "TextBlock.N" at the source's origin moved by dx and
+    // dy, its character objects paired one to one with the source's (copied again with the
+    // opposite whitespace setting when their numbers differ); each copy gets a style of its own
+    // and the source character's placement moved by the offset. The copies, in order.
+    std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3]);
+
     // --- diagnostics (lumi_object_manager_stats.cpp) ---
 
     // The description of the first selected object's preview mesh: counts, bounds and the first
