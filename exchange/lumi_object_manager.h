@@ -155,7 +155,12 @@ class LumiObjectManager {
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
 
-    // --- duplication (lumi_object_manager_duplicate.cpp) ---
+    // --- deletion and duplication (lumi_object_manager_duplicate.cpp) ---
+
+    // Deletes the selected objects with their descendants (an undo level first when asked),
+    // then, with withTracks and a track manager, the tracks left without objects; the cache
+    // forgets them, and the panels are refreshed whatever happened.
+    void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint);
 
     // Copies the selected texts, each as a new text block whose characters are moved by the
     // offset (none: the preferences' duplication offset); one selected character stands for its

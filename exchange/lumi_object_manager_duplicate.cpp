@@ -12,12 +12,14 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "project/panel_registry.h"
 #include "project/project_prefs.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
 #include "text/text_block.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_detail {
 
@@ -113,6 +115,23 @@ std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
         to->localTransform().assign(placed);
     }
     return copies;
+}
+
+void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) {
+    // Characters leave their text blocks through the scene's own deletion.
+    (void)withText;
+    SceneX* scene = currentScene();
+    if (scene != nullptr && scene->selectionCount() > 0) {
+        if (undoCheckpoint) checkpointSceneContentBeforeDelete(scene, true);
+        scene->deleteSelected(true);
+        scene->clearSelection(false);
+        if (tracks_ != nullptr) tracks_->removeOrphanTracks(withTracks);
+    }
+    currentObject_ = MemberRef();
+    currentStyle_ = MemberRef();
+    if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::rebuildLayers, 0);
+    finishObjectCreation(true, false);
+    selectionChanged(false);
 }
 
 int LumiObjectManager::duplicateSelection(const double* offset) {
