@@ -172,6 +172,15 @@ class LumiObjectManager {
     // and the source character's placement moved by the offset. The copies, in order.
     std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3]);
 
+    // --- settings applied to the selection (lumi_object_manager_settings.cpp) ---
+
+    // Gives part `part` (0 to 5) of every selected object the material: an extruded object
+    // through its style, any other object through its selection unit. With ask, objects whose
+    // materials differ first ask "Replace the material in dock number %d for all selected
+    // objects?"; No, or a question closed without an answer, changes nothing. The undo level is
+    // taken only once the edit goes ahead. True when an object changed.
+    bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
+
     // --- diagnostics (lumi_object_manager_stats.cpp) ---
 
     // The description of the first selected object's preview mesh: counts, bounds and the first
@@ -267,6 +276,8 @@ ModelDialogServices& modelDialogServices();
 // The windows the object commands open, filled in by the window toolkit; an empty hook shows
 // nothing.
 struct ObjectCommandServices {
+    // A question with Yes and No: 1 Yes, 2 No, -1 when it was closed without an answer.
+    int (*askYesNo)(const char* text) = nullptr;
     // A modal text viewer with the title over the text.
     void (*showText)(const char* title, const std::string& text) = nullptr;
 };
@@ -286,6 +297,8 @@ inline constexpr char kNoValidObjectsMessage[] =
 inline constexpr char kUnableToImportMessage[] =
     "\rThis %s file was unable to be imported.\rPerhaps the wrong format was selected,\ror the "
     "file is of an unsupported version.";
+inline constexpr char kReplaceDockMaterialQuestion[] =
+    "\rReplace the material in dock number %d for all selected objects?";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
 
 // The program's object manager, or none before start-up made one.
