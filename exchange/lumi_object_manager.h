@@ -155,6 +155,41 @@ class LumiObjectManager {
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
 
+    // --- deletion and duplication (lumi_object_manager_duplicate.cpp) ---
+
+    // Deletes the selected objects with their descendants (an undo level first when asked),
+    // then, with withTracks and a track manager, the tracks left without objects; the cache
+    // forgets them, and the panels are refreshed whatever happened.
+    void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint);
+
+    // Copies the selected texts, each as a new text block whose characters are moved by the
+    // offset (none: the preferences' duplication offset); one selected character stands for its
+    // whole text. The new character objects are selected. 0, or -1 when nothing was copied.
+    int duplicateSelection(const double* offset);
+    // One text block copied as a new block "TextBlock.N" at the source's origin moved by dx and
+    // dy, its character objects paired one to one with the source's (copied again with the
+    // opposite whitespace setting when their numbers differ); each copy gets a style of its own
+    // and the source character's placement moved by the offset. The copies, in order.
+    std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3]);
+
+    // --- settings applied to the selection (lumi_object_manager_settings.cpp) ---
+
+    // Gives part `part` (0 to 5) of every selected object the material: an extruded object
+    // through its style, any other object through its selection unit. With ask, objects whose
+    // materials differ first ask "Replace the material in dock number %d for all selected
+    // objects?"; No, or a question closed without an answer, changes nothing. The undo level is
+    // taken only once the edit goes ahead. True when an object changed.
+    bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
+
+    // --- diagnostics (lumi_object_manager_stats.cpp) ---
+
+    // The description of the first selected object's preview mesh: counts, bounds and the first
+    // 20 elements with their vertices ("\r" line breaks); false without a selected object or
+    // mesh.
+    bool objectStatsText(std::string& out);
+    // Hands the description to the text viewer titled "Object Stats", in memory.
+    void dumpObjectStats();
+
     // --- model import and export (lumi_object_manager_models.cpp) ---
 
     // The import dialog: 0 with a file of a known type, 209 on Cancel, 204 (after the extension
@@ -238,6 +273,16 @@ struct ModelDialogServices {
 };
 ModelDialogServices& modelDialogServices();
 
+// The windows the object commands open, filled in by the window toolkit; an empty hook shows
+// nothing.
+struct ObjectCommandServices {
+    // A question with Yes and No: 1 Yes, 2 No, -1 when it was closed without an answer.
+    int (*askYesNo)(const char* text) = nullptr;
+    // A modal text viewer with the title over the text.
+    void (*showText)(const char* title, const std::string& text) = nullptr;
+};
+ObjectCommandServices& objectCommandServices();
+
 // Result codes of the object commands.
 inline constexpr int kNothingToExport = 203;
 inline constexpr int kUnknownImportExtension = 204;
@@ -252,6 +297,8 @@ inline constexpr char kNoValidObjectsMessage[] =
 inline constexpr char kUnableToImportMessage[] =
     "\rThis %s file was unable to be imported.\rPerhaps the wrong format was selected,\ror the "
     "file is of an unsupported version.";
+inline constexpr char kReplaceDockMaterialQuestion[] =
+    "\rReplace the material in dock number %d for all selected objects?";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
 
 // The program's object manager, or none before start-up made one.

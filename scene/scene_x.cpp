@@ -157,7 +157,7 @@ SceneX::~SceneX() {
     // second occurrence).
     for (DynArray<SceneMember*>& members : memberLists)
         dropRepeats(members);
-    selection.setCount(0);
+    emptySelection();
     delete undoHistoryPointer;
     undoHistoryPointer = nullptr;
     delete animGlobals_;
@@ -191,6 +191,7 @@ SceneX::~SceneX() {
     delete root_;
     root_ = nullptr;
     selection = DynArray<SceneMember*>();
+    selectedSet_.clear();
     pendingParents_ = DynArray<PendingParent>();
 }
 

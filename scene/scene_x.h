@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/box3.h"
@@ -284,6 +285,12 @@ class SceneX : public Scene {
     char sceneName[256] = "scene";
     Root* root_ = nullptr;
     DynArray<SceneMember*> selection{0, 10};
+    // The members of the selection list, so that asking whether a member is selected does not
+    // search the list (Select All asks once per object).
+    std::unordered_set<const SceneMember*> selectedSet_;
+    void appendToSelection(SceneMember* member);
+    void removeFromSelectionAt(int index);
+    void emptySelection();
     NameTable memberNames{kNameTableBuckets};
     DynArray<SceneMember*> memberLists[kListCount];
     SceneMember* animGlobals_ = nullptr;

@@ -108,13 +108,29 @@ SceneMember* selectionTarget(SceneMember* member) {
     return member;
 }
 
+void SceneX::appendToSelection(SceneMember* member) {
+    selection.append(member);
+    selectedSet_.insert(member);
+}
+
+void SceneX::removeFromSelectionAt(int index) {
+    selectedSet_.erase(selection[index]);
+    scene_x_selection_detail::removeAt(selection, index);
+}
+
+void SceneX::emptySelection() {
+    selection.setCount(0);
+    selectedSet_.clear();
+}
+
 bool SceneX::isSelected(const SceneMember* member) const {
-    return member != nullptr && scene_x_selection_detail::indexIn(selection, member) >= 0;
+    return member != nullptr && selectedSet_.count(member) != 0;
 }
 
 void SceneX::forgetMember(const SceneMember* member) {
+    if (!isSelected(member)) return;
     const int at = scene_x_selection_detail::indexIn(selection, member);
-    if (at >= 0) scene_x_selection_detail::removeAt(selection, at);
+    if (at >= 0) removeFromSelectionAt(at);
 }
 
 void SceneX::select(SceneMember* member, bool notify) {
@@ -122,9 +138,9 @@ void SceneX::select(SceneMember* member, bool notify) {
     SceneMember* target = selectionTarget(member);
     for (int i = 0; i < selection.count(); ++i)
         deselectHook(selection[i]);
-    selection.setCount(0);
+    emptySelection();
     if (target != nullptr) {
-        selection.append(target);
+        appendToSelection(target);
         selectHook(target, notify);
     }
     normalizeSelection();
@@ -139,10 +155,10 @@ void SceneX::toggleSelect(SceneMember* member, bool notify, bool resolve) {
         deselectHook(member);
         // The hook may have changed the selection.
         const int now = indexIn(selection, member);
-        if (now >= 0) removeAt(selection, now);
+        if (now >= 0) removeFromSelectionAt(now);
         return;
     }
-    selection.append(member);
+    appendToSelection(member);
     selectHook(member, notify);
     normalizeSelection();
 }
@@ -151,7 +167,7 @@ void SceneX::addToSelection(SceneMember* member, bool notify, bool resolve, bool
     using namespace scene_x_selection_detail;
     if (resolve) member = selectionTarget(member);
     if (member != nullptr && !isSelected(member)) {
-        selection.append(member);
+        appendToSelection(member);
         selectHook(member, notify);
     }
     if (normalise) normalizeSelection();
@@ -176,6 +192,7 @@ void SceneX::moveToFrontOfSelection(SceneMember* member) {
         scene_x_selection_detail::moveToFront(selection, at);
     } else if (at < 0) {
         selection.insertAfter(target, -1);
+        selectedSet_.insert(target);
     }
 }
 
@@ -184,7 +201,7 @@ void SceneX::clearSelection(bool notify) {
         for (int i = 0; i < selection.count(); ++i)
             scene_x_selection_detail::deselectHook(selection[i]);
     }
-    selection.setCount(0);
+    emptySelection();
 }
 
 bool SceneX::normalizeSelection() {
@@ -205,7 +222,7 @@ bool SceneX::normalizeSelection() {
             continue;
         }
         --budget;
-        removeAt(selection, i);
+        removeFromSelectionAt(i);
         changed = true;
         std::vector<DAGNode*> below;
         if (DAGNode* node = dynamic_cast<DAGNode*>(replacement))
@@ -214,7 +231,7 @@ bool SceneX::normalizeSelection() {
         added.insert(added.end(), below.begin(), below.end());
         for (SceneMember* each : added) {
             if (isSelected(each)) continue;
-            selection.append(each);
+            appendToSelection(each);
             deselectHook(each);
             selectHook(each, true);
         }
@@ -258,4 +275,5 @@ void SceneX::deleteSelected(bool allLevels) {
         }
     }
     selection = DynArray<SceneMember*>(0, 10);
+    selectedSet_.clear();
 }

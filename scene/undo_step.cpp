@@ -49,9 +49,12 @@ void selectedNames(SceneX* scene, DynArray<NameHandle>& out) {
 
 // Adds the member to the selection the way a recorded selection is restored; a member that is
 // selected already stays selected (toggling would drop it).
+// Selects the member (its selection target) when it is not selected yet. The caller normalises the
+// selection once when all are back: normalising after each member would go over the growing list
+// once per member.
 void reselect(SceneX* scene, SceneMember* member) {
     if (member == nullptr || scene->isSelected(selectionTarget(member))) return;
-    scene->toggleSelect(member, true, true);
+    scene->addToSelection(member, true, true, false);
 }
 
 // The lists the scene merge walks.
@@ -172,6 +175,7 @@ class StepApplier {
         deselectAllMembers(scene_);
         for (const NameHandle& name : level_->names)
             reselect(scene_, static_cast<SceneMember*>(name.target()));
+        scene_->normalizeSelection();
         return kUndoResultSelection;
     }
 
@@ -197,6 +201,7 @@ class StepApplier {
         for (++i; i < names.count(); ++i) {
             if (!names[i].isEmpty()) reselect(scene_, scene_->findMember(names[i].name()));
         }
+        scene_->normalizeSelection();
         return kUndoResultContent;
     }
 

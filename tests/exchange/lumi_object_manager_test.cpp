@@ -231,6 +231,25 @@ TEST_F(ObjectManagerTest, DeletedMembersNeverLingerInTheCache) {
     EXPECT_EQ(selectedNames(), Names({"Other"}));
 }
 
+// Deleting the selection takes the objects with their descendants, forgets the current object and
+// leaves the others; an empty selection only refreshes.
+TEST_F(ObjectManagerTest, DeleteSelectedObjectsForgetsThem) {
+    primitive("Keep");
+    primitive("Gone");
+    primitive("Below", "Gone");
+    scene_->select(scene_->findObject("Gone"), true);
+    manager_.selectionChanged(false);
+    ASSERT_NE(manager_.currentObject(), nullptr);
+    manager_.deleteSelectedObjects(false, false, true);
+    EXPECT_EQ(scene_->findObject("Gone"), nullptr);
+    EXPECT_EQ(scene_->findObject("Below"), nullptr);
+    EXPECT_NE(scene_->findObject("Keep"), nullptr);
+    EXPECT_EQ(manager_.currentObject(), nullptr);
+    EXPECT_EQ(scene_->selectionCount(), 0);
+    manager_.deleteSelectedObjects(false, false, true);
+    EXPECT_NE(scene_->findObject("Keep"), nullptr);
+}
+
 TEST_F(ObjectManagerTest, CurrentObjectQueries) {
     std::string name = "stale";
     EXPECT_FALSE(manager_.firstSelectedObjectName(name));

@@ -16,6 +16,7 @@
 #include "objects/object_classes.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/profile.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"

@@ -1,0 +1,168 @@
+// Duplication of selected texts: a copy of each text block with character objects of their own,
+// paired one to one with the source's.
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "exchange/character_objects.h"
+#include "exchange/lumi_object_manager.h"
+#include "exchange/text_block_fonts.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_t.h"
+#include "project/panel_registry.h"
+#include "project/project_prefs.h"
+#include "scene/node_transform.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "text/character_objects.h"
+#include "text/text_block.h"
+#include "timeline/track_manager.h"
+
+namespace lumi_object_manager_duplicate_detail {
+
+// A free variant of the name in the scene (the name itself when free).
+std::string freeMemberName(SceneX* scene, const std::string& wanted) {
+    if (scene->findMember(wanted.c_str()) == nullptr && !NameTable::isTooLong(wanted.c_str()))
+        return wanted;
+    char buffer[Scene::kNameBufferSize];
+    NameTable::cutName(wanted.c_str(), buffer);
+    scene->makeUniqueNameInPlace(buffer);
+    return buffer;
+}
+
+// The copy's character objects built the given way; the copy block is made here.
+TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& official,
+                     const double offset[3], bool whitespace, int trackIndex) {
+    const std::string memberName = freeMemberName(scene, official + " Block");
+    TextBlock* copy = TextBlock::cloneNamed(scene, memberName.c_str(), source);
+    copy->setOfficialName(official.c_str());
+    // The block moves in its own plane only: the z of the offset goes to the characters.
+    const Vector3 origin = source.origin();
+    copy->setOrigin({origin.x + offset[0], origin.y + offset[1], origin.z});
+    copy->setCreateWhitespaces(whitespace);
+    copy->clearOrigIndices();
+    if (TextLayoutHook layout = textLayoutHook()) layout(*copy, copy->maxWidth());
+    loadTextBlockFonts(*copy);
+    auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
+    CharacterBuildOptions options;
+    options.createWhitespaces = whitespace;
+    options.trackIndex = trackIndex;
+    buildCharacterObjects(*copy, *copy, style, options);
+    return copy;
+}
+
+// Deletes a copy that did not pair up, with its character objects.
+void deleteCopy(SceneX* scene, TextBlock* copy) {
+    std::vector<ObjectX*> objects;
+    collectCharObjects(*copy, objects);
+    std::vector<NameHandle> names;
+    for (ObjectX* object : objects)
+        names.push_back(object->nameHandle());
+    names.push_back(copy->nameHandle());
+    if (Object* null = scene->findObject(copy->officialName().c_str()))
+        names.push_back(null->nameHandle());
+    for (const NameHandle& name : names) {
+        if (auto* member = static_cast<SceneMember*>(name.target())) deleteSceneMember(member);
+    }
+}
+
+}  // namespace lumi_object_manager_duplicate_detail
+
+std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
+                                                            const double offset[3]) {
+    using namespace lumi_object_manager_duplicate_detail;
+    std::vector<ObjectX*> copies;
+    auto* scene = dynamic_cast<SceneX*>(source.scene());
+    if (scene == nullptr) return copies;
+    std::vector<ObjectX*> originals;
+    collectCharObjects(source, originals);
+    const std::string official = freeMemberName(scene, "TextBlock");
+    bool whitespace = source.createWhitespaces();
+    TextBlock* copy = buildCopy(scene, source, official, offset, whitespace, -1);
+    collectCharObjects(*copy, copies);
+    if (copies.size() != originals.size()) {
+        // Deleted blanks and the like: the other whitespace setting may match the source.
+        scene->clearSelection(true);
+        deleteCopy(scene, copy);
+        whitespace = !whitespace;
+        copy = buildCopy(scene, source, official, offset, whitespace, -1);
+        copies.clear();
+        collectCharObjects(*copy, copies);
+    }
+    // Pairs only as far as both lists go: a copy that still differs in number keeps the
+    // characters it has without reading past the shorter list.
+    const size_t pairs = std::min(copies.size(), originals.size());
+    for (size_t i = 0; i < pairs; ++i) {
+        ObjectX* from = originals[i];
+        ObjectX* to = copies[i];
+        if (ObjectXStyle* style = from->style()) {
+            const std::string styleName = freeMemberName(scene, style->name());
+            ObjectXStyle* own = ObjectXStyle::cloneNamed(scene, styleName.c_str(), *style);
+            to->setStyle(own->name());
+        }
+        auto* fromFace = dynamic_cast<ProfileT*>(from->faceProfile());
+        auto* toFace = dynamic_cast<ProfileT*>(to->faceProfile());
+        if (fromFace != nullptr && toFace != nullptr) {
+            toFace->copyOutlineFrom(*fromFace);
+            toFace->updateAutoHandles();
+        }
+        NodeTransform placed = from->localTransform();
+        const Vector3 t = placed.translate();
+        placed.setTranslate(t.x + offset[0], t.y + offset[1], t.z + offset[2]);
+        to->localTransform().assign(placed);
+    }
+    return copies;
+}
+
+void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) {
+    // Characters leave their text blocks through the scene's own deletion.
+    (void)withText;
+    SceneX* scene = currentScene();
+    if (scene != nullptr && scene->selectionCount() > 0) {
+        if (undoCheckpoint) checkpointSceneContentBeforeDelete(scene, true);
+        scene->deleteSelected(true);
+        scene->clearSelection(false);
+        if (tracks_ != nullptr) tracks_->removeOrphanTracks(withTracks);
+    }
+    currentObject_ = MemberRef();
+    currentStyle_ = MemberRef();
+    if (ProjectPanel* list = projectPanel(kObjectListPanel)) list->run(PanelStep::rebuildLayers, 0);
+    finishObjectCreation(true, false);
+    selectionChanged(false);
+}
+
+int LumiObjectManager::duplicateSelection(const double* offset) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr || currentObject() == nullptr) return -1;
+    const Vector3 preferred = projectPrefs().duplicationOffset;
+    const double shift[3] = {offset != nullptr ? offset[0] : preferred.x,
+                             offset != nullptr ? offset[1] : preferred.y,
+                             offset != nullptr ? offset[2] : preferred.z};
+    // One selected character stands for its whole text; each text is copied once.
+    std::vector<TextBlock*> blocks;
+    std::unordered_set<TextBlock*> seen;
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        TextBlock* block = nullptr;
+        if (isTextCharacterObject(scene->selected(i), &block) && block != nullptr &&
+            seen.insert(block).second)
+            blocks.push_back(block);
+    }
+    if (blocks.empty()) return -1;
+    checkpointSelection(scene);
+    scene->clearSelection(true);
+    currentObject_ = MemberRef();
+    currentStyle_ = MemberRef();
+    std::vector<ObjectX*> made;
+    for (TextBlock* block : blocks) {
+        std::vector<ObjectX*> copies = duplicateTextBlock(*block, shift);
+        made.insert(made.end(), copies.begin(), copies.end());
+    }
+    for (ObjectX* object : made)
+        scene->addToSelection(object, true, true, false);
+    finishObjectCreation(true, true);
+    selectionChanged(false);
+    return made.empty() ? -1 : 0;
+}

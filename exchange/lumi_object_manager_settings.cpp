@@ -1,0 +1,81 @@
+// Settings the panels apply to every selected object at once.
+
+#include <cstdio>
+#include <vector>
+
+#include "core/dyn_array.h"
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_p.h"
+#include "objects/primitive_settings.h"
+#include "project/panel_registry.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+
+namespace lumi_object_manager_settings_detail {
+
+constexpr int kExtrudedKind = 2;
+// Answers of the Yes/No question.
+constexpr int kAnswerNo = 2;
+constexpr int kNoAnswer = -1;
+
+bool isNullKind(Object* object) {
+    auto* primitive = dynamic_cast<ObjectP*>(object);
+    return primitive != nullptr && (primitive->primitiveType() == kPrimitiveNull ||
+                                    primitive->primitiveType() == kPrimitiveGroupNull);
+}
+
+}  // namespace lumi_object_manager_settings_detail
+
+bool LumiObjectManager::applyMaterialToPart(int part, const char* materialName, bool undo,
+                                            bool ask) {
+    using namespace lumi_object_manager_settings_detail;
+    if (part < 0 || part > 5) return false;
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return false;
+    std::vector<Object*> objects;
+    int cursor = 0;
+    while (Object* object = nextSelectedObject(&cursor))
+        objects.push_back(object);
+    if (ask) {
+        Object* reference = nullptr;
+        for (Object* object : objects) {
+            if (isNullKind(object)) continue;
+            if (reference == nullptr) {
+                reference = object;
+                continue;
+            }
+            if (object->subkind() == reference->subkind() && object->hasSameMaterials(1, reference))
+                continue;
+            char text[160];
+            std::snprintf(text, sizeof text, kReplaceDockMaterialQuestion, part + 1);
+            auto askYesNo = objectCommandServices().askYesNo;
+            const int answer = askYesNo != nullptr ? askYesNo(text) : kNoAnswer;
+            // A question closed without an answer is a Cancel, never a Yes.
+            if (answer == kAnswerNo || answer == kNoAnswer) {
+                if (ProjectPanel* docks = projectPanel(kMaterialDocksPanel))
+                    docks->run(PanelStep::update, 0);
+                return false;
+            }
+            break;
+        }
+    }
+    if (objects.empty()) return false;
+    if (undo) {
+        DynArray<SceneMember*> selected;
+        for (int i = 0; i < scene->selectionCount(); ++i)
+            selected.append(scene->selected(i));
+        checkpointMemberList(selected, false);
+    }
+    const char* name = materialName != nullptr ? materialName : "";
+    for (Object* object : objects) {
+        Object* unit = object;
+        if (object->subkind() != kExtrudedKind) {
+            if (Object* target = asObject(selectionTarget(object))) unit = target;
+        }
+        // Extruded objects take their materials from their style.
+        unit->setMaterialByName(part, name, true);
+        unit->addDirtyBits(ObjectChange::geometrySettings);
+    }
+    return true;
+}
