@@ -23,6 +23,14 @@ int write3DSEntry(const char* path, const DynArray<Object*>& list,
     return export3DS(path, &copy, options.hardShadingAngle, options.bake, options.quality);
 }
 
+int readDXFEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importDXF(path, parent, list);
+}
+int writeDXFEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportDXF(path, list, options.bake, options.quality, options.lineEnd);
+}
+
 // Filled in as each format's reader and writer are joined.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
@@ -30,7 +38,7 @@ const ModelFormat kFormats[] = {
     {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", nullptr, nullptr},
     {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", readOBJEntry,
      writeOBJEntry},
-    {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", nullptr, nullptr},
+    {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", readDXFEntry, writeDXFEntry},
     {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", nullptr, nullptr},
     {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", read3DSEntry, write3DSEntry},
     {kModelFbx, ".fbx", "FBX Scenes (*.fbx)", "*.fbx", "Unknown", nullptr, nullptr},
