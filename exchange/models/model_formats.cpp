@@ -31,6 +31,14 @@ int writeDXFEntry(const char* path, const DynArray<Object*>& list,
     return exportDXF(path, list, options.bake, options.quality, options.lineEnd);
 }
 
+int readLWOEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double angle) {
+    return importLWO(path, parent, list, &angle);
+}
+int writeLWOEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportLWO(path, list, options.hardShadingAngle, options.bake, options.quality);
+}
+
 // Filled in as each format's reader and writer are joined.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
@@ -39,7 +47,7 @@ const ModelFormat kFormats[] = {
     {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", readOBJEntry,
      writeOBJEntry},
     {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", readDXFEntry, writeDXFEntry},
-    {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", nullptr, nullptr},
+    {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", readLWOEntry, writeLWOEntry},
     {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", read3DSEntry, write3DSEntry},
     {kModelFbx, ".fbx", "FBX Scenes (*.fbx)", "*.fbx", "Unknown", nullptr, nullptr},
     {kModelAll, "", "All formats", "*.vlo;*.obj;*.3ds;*.lwo;*.fac;*.c4d;*.dxf", "Unknown", nullptr,
