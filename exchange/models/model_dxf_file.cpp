@@ -286,6 +286,8 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model) {
         const std::vector<PieceMeshBuilder::TexPair> noTex;
         const std::vector<Vector3f> noNormals;
         PieceMeshBuilder builder(positions, noTex, noNormals);
+        const auto polygonCount = static_cast<int>(polygons.size());
+        piece.mesh.reserve(0, 4 * polygonCount, polygonCount);
         builder.begin(&piece.mesh);
         std::vector<int> packed;
         for (const auto& polygon : polygons) {

@@ -274,6 +274,10 @@ void LWOReader::build(ModelLWO& model) {
             model.smoothingAngles.push_back(own != surfaceSmoothing.end() ? own->second
                                                                           : layer.smoothing);
             PieceMeshBuilder builder(layer.points, layer.uv, noNormals);
+            int triangles = 0;
+            for (size_t p : found->second)
+                triangles += static_cast<int>(layer.polygons[p].size()) - 2;
+            piece.mesh.reserve(0, 3 * triangles, triangles);
             builder.begin(&piece.mesh);
             for (size_t p : found->second) {
                 const std::vector<int>& corners = layer.polygons[p];
@@ -327,6 +331,7 @@ void LWOModelWriter::layer(const ExportPass& pass, int part, const std::string& 
         }
     }
     IffBytes out;
+    out.bytes().reserve(used.size() * 22 + elements.size() * 16 + 256);
     size_t chunk = out.begin("LAYR");
     out.u16(static_cast<uint32_t>(layerCount_++));
     out.u16(0);
@@ -353,26 +358,28 @@ void LWOModelWriter::layer(const ExportPass& pass, int part, const std::string& 
         out.f32(b);
     out.patch(chunk);
     // Polygons past the 10-bit corner count go as fans of triangles.
-    std::vector<std::vector<uint32_t>> polygons;
-    for (int e : elements) {
-        const PackedElement* record = mesh.elementRecord(e);
-        std::vector<uint32_t> corners;
-        for (int c = 0; c < record->count; ++c)
-            corners.push_back(
-                static_cast<uint32_t>(fileIndex[static_cast<size_t>(indices[record->first + c])]));
-        if (corners.size() <= kLWOCountMask) {
-            polygons.push_back(std::move(corners));
-            continue;
-        }
-        for (size_t k = 1; k + 1 < corners.size(); ++k)
-            polygons.push_back({corners[0], corners[k], corners[k + 1]});
-    }
+    const auto fileCorner = [&](const PackedElement* record, int c) {
+        return static_cast<uint32_t>(fileIndex[static_cast<size_t>(indices[record->first + c])]);
+    };
+    uint32_t polygonCount = 0;
     chunk = out.begin("POLS");
     out.id("FACE");
-    for (const auto& corners : polygons) {
-        out.u16(static_cast<uint32_t>(corners.size()));
-        for (auto c = corners.rbegin(); c != corners.rend(); ++c)
-            out.vx(*c);
+    for (int e : elements) {
+        const PackedElement* record = mesh.elementRecord(e);
+        if (static_cast<uint32_t>(record->count) <= kLWOCountMask) {
+            out.u16(record->count);
+            for (int c = record->count - 1; c >= 0; --c)
+                out.vx(fileCorner(record, c));
+            ++polygonCount;
+            continue;
+        }
+        for (int k = 1; k + 1 < record->count; ++k) {
+            out.u16(3);
+            out.vx(fileCorner(record, k + 1));
+            out.vx(fileCorner(record, k));
+            out.vx(fileCorner(record, 0));
+            ++polygonCount;
+        }
     }
     out.patch(chunk);
     uint32_t tag = 0;
@@ -383,8 +390,8 @@ void LWOModelWriter::layer(const ExportPass& pass, int part, const std::string& 
     }
     chunk = out.begin("PTAG");
     out.id("SURF");
-    for (size_t p = 0; p < polygons.size(); ++p) {
-        out.vx(static_cast<uint32_t>(p));
+    for (uint32_t p = 0; p < polygonCount; ++p) {
+        out.vx(p);
         out.u16(tag);
     }
     out.patch(chunk);
