@@ -39,10 +39,19 @@ int writeLWOEntry(const char* path, const DynArray<Object*>& list,
     return exportLWO(path, list, options.hardShadingAngle, options.bake, options.quality);
 }
 
+int readFACTEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importFACT(path, parent, list);
+}
+int writeFACTEntry(const char* path, const DynArray<Object*>& list,
+                   const ModelExportOptions& options) {
+    return exportFACT(path, list, options.quality);
+}
+
 // Filled in as each format's reader and writer are joined.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
-    {kModelFact, ".fac", "ElectricImage Models (*.fac)", "*.fac", "FACT", nullptr, nullptr},
+    {kModelFact, ".fac", "ElectricImage Models (*.fac)", "*.fac", "FACT", readFACTEntry,
+     writeFACTEntry},
     {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", nullptr, nullptr},
     {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", readOBJEntry,
      writeOBJEntry},
