@@ -47,12 +47,20 @@ int writeFACTEntry(const char* path, const DynArray<Object*>& list,
     return exportFACT(path, list, options.quality);
 }
 
-// Filled in as each format's reader and writer are joined.
+int readC4DEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importC4D(path, parent, list);
+}
+int writeC4DEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportC4D(path, list, options.hardShadingAngle, options.quality);
+}
+
+// The table; VLO files belong to the object-file code, FBX has neither reader nor writer.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
     {kModelFact, ".fac", "ElectricImage Models (*.fac)", "*.fac", "FACT", readFACTEntry,
      writeFACTEntry},
-    {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", nullptr, nullptr},
+    {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", readC4DEntry, writeC4DEntry},
     {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", readOBJEntry,
      writeOBJEntry},
     {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", readDXFEntry, writeDXFEntry},
