@@ -6,6 +6,7 @@
 #include "objects/object_x.h"
 #include "objects/profile.h"
 #include "objects/profile_m.h"
+#include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/object_services.h"
 
@@ -88,7 +89,9 @@ void forEachExportPass(const DynArray<Object*>& list, int quality, bool bake,
             item.name = object->name();
             item.frame = frames ? pass : -1;
             item.passCount = passes;
-            if (bake) item.setWorld(object->worldMatrix());
+            const Matrix4 world = object->worldMatrix();
+            if (bake) item.setWorld(world);
+            item.pivot = Matrix4::transformPoint(world, object->localTransform().origin());
             go = visit(item);
         }
         if (frames) setProfileFrame(savedFrame);

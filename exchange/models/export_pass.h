@@ -22,6 +22,7 @@ struct ExportPass {
     bool bake = false;  // positions and normals go through the world matrices
     Matrix4 world = Matrix4::identity();
     Matrix4 normalMatrix = Matrix4::identity();  // inverse transpose, translation removed
+    Vector3 pivot{};                             // the object's pivot in world space
 
     // Sets bake and both matrices from a world matrix.
     void setWorld(const Matrix4& matrix);

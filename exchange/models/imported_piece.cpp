@@ -97,6 +97,18 @@ int addImportedPieces(std::vector<ImportedPiece>& pieces, const ImportTarget& ta
         object->markGeometryChanged();
         if (!piece.materialName.empty())
             object->setMaterialByName(0, piece.materialName.c_str(), true);
+        if (piece.placed) {
+            // local = world * parent's inverse; the pivot moves without moving the object.
+            NodeTransform& transform = object->localTransform();
+            transform.setMatrix(
+                Matrix4::multiply(piece.world, Matrix4::inverseOf(target.parent->worldMatrix())));
+            const Matrix4 kept = transform.matrix();
+            transform.setOrigin(piece.pivot.x, piece.pivot.y, piece.pivot.z);
+            transform.setMatrix(kept);
+            if (target.list != nullptr) target.list->append(object);
+            ++created;
+            continue;
+        }
         // The pivot goes to the middle of the box; the matrix is given back so nothing moves.
         Box3 box;
         object->snapBounds(box, 1);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/dyn_array.h"
+#include "core/matrix4.h"
+#include "core/vector3.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/vector3f.h"
 
@@ -19,6 +21,11 @@ struct ImportedPiece {
     PackedObjDB mesh;
     bool fileNormals = false;  // the file gave the normals; otherwise they are computed
     std::string materialName;  // a scene material put on part 0, when not empty
+    // A file that places its objects: their world matrix and pivot (the mesh is then in the
+    // object's own coordinates and the pivot is not moved to the box centre).
+    bool placed = false;
+    Matrix4 world = Matrix4::identity();
+    Vector3 pivot{};
 };
 
 // Packs one piece's corners, each a (position, texture, normal) triple of indices into the

@@ -298,7 +298,7 @@ void Reader3DS::build(Model3DS& model) {
         }
         used.assign(static_cast<size_t>(materialCount), 0);
         for (const Face& face : faces)
-            used[static_cast<size_t>(face.material)] = 1;
+            used[static_cast<size_t>(face.material)] += 1;
         const std::vector<Vector3f> noNormals;
         PieceMeshBuilder builder(record.positions, record.texCoords, noNormals);
         for (int m = 0; m < materialCount; ++m) {
@@ -310,6 +310,8 @@ void Reader3DS::build(Model3DS& model) {
             if (static_cast<size_t>(m) < materials_.size()) {
                 piece.materialName = materials_[static_cast<size_t>(m)].name;
             }
+            const int count = used[static_cast<size_t>(m)];
+            piece.mesh.reserve(0, 3 * count, count);
             builder.begin(&piece.mesh);
             for (const Face& face : faces) {
                 if (face.material != m) continue;

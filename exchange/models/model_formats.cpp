@@ -23,15 +23,48 @@ int write3DSEntry(const char* path, const DynArray<Object*>& list,
     return export3DS(path, &copy, options.hardShadingAngle, options.bake, options.quality);
 }
 
-// Filled in as each format's reader and writer are joined.
+int readDXFEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importDXF(path, parent, list);
+}
+int writeDXFEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportDXF(path, list, options.bake, options.quality, options.lineEnd);
+}
+
+int readLWOEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double angle) {
+    return importLWO(path, parent, list, &angle);
+}
+int writeLWOEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportLWO(path, list, options.hardShadingAngle, options.bake, options.quality);
+}
+
+int readFACTEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importFACT(path, parent, list);
+}
+int writeFACTEntry(const char* path, const DynArray<Object*>& list,
+                   const ModelExportOptions& options) {
+    return exportFACT(path, list, options.quality);
+}
+
+int readC4DEntry(const char* path, DAGNode* parent, DynArray<Object*>& list, double) {
+    return importC4D(path, parent, list);
+}
+int writeC4DEntry(const char* path, const DynArray<Object*>& list,
+                  const ModelExportOptions& options) {
+    return exportC4D(path, list, options.hardShadingAngle, options.quality);
+}
+
+// The table; VLO files belong to the object-file code, FBX has neither reader nor writer.
 const ModelFormat kFormats[] = {
     {kModelVlo, ".vlo", "Velloran Objects (*.vlo)", "*.vlo", "VLO", nullptr, nullptr},
-    {kModelFact, ".fac", "ElectricImage Models (*.fac)", "*.fac", "FACT", nullptr, nullptr},
-    {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", nullptr, nullptr},
+    {kModelFact, ".fac", "ElectricImage Models (*.fac)", "*.fac", "FACT", readFACTEntry,
+     writeFACTEntry},
+    {kModelC4D, ".c4d", "Cinema 4D Models (*.c4d)", "*.c4d", "C4D", readC4DEntry, writeC4DEntry},
     {kModelObj, ".obj", "Maya/Wavefront Models (*.obj)", "*.obj", "OBJ", readOBJEntry,
      writeOBJEntry},
-    {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", nullptr, nullptr},
-    {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", nullptr, nullptr},
+    {kModelDxf, ".dxf", "Autocad Models (*.dxf)", "*.dxf", "DXF", readDXFEntry, writeDXFEntry},
+    {kModelLwo, ".lwo", "Lightwave Models (*.lwo)", "*.lwo", "LWO", readLWOEntry, writeLWOEntry},
     {kModel3ds, ".3ds", "3D Studio Models (*.3ds)", "*.3ds", "3DS", read3DSEntry, write3DSEntry},
     {kModelFbx, ".fbx", "FBX Scenes (*.fbx)", "*.fbx", "Unknown", nullptr, nullptr},
     {kModelAll, "", "All formats", "*.vlo;*.obj;*.3ds;*.lwo;*.fac;*.c4d;*.dxf", "Unknown", nullptr,

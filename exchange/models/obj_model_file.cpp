@@ -251,6 +251,11 @@ void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
         ImportedPiece& piece = pieces[g];
         piece.name = groups_[g];
         piece.fileNormals = fileNormals;
+        // Sizes known up front: each array grows once.
+        int cornerCount = 0;
+        for (int k = start[g]; k < start[g + 1]; ++k)
+            cornerCount += elements_[static_cast<size_t>(order[static_cast<size_t>(k)])].count;
+        piece.mesh.reserve(0, cornerCount, start[g + 1] - start[g]);
         builder.begin(&piece.mesh);
         for (int k = start[g]; k < start[g + 1]; ++k) {
             const Element& e = elements_[static_cast<size_t>(order[static_cast<size_t>(k)])];

@@ -1,0 +1,85 @@
+#include <vector>
+
+#include "exchange/models/imported_piece.h"
+#include "exchange/models/model_fact_file.h"
+#include "exchange/models/model_file_io.h"
+#include "exchange/models/model_formats.h"
+#include "materials/material_x.h"
+#include "objects/object_x.h"
+#include "scene/dag_node.h"
+#include "scene/node_transform.h"
+#include "scene/object.h"
+#include "scene/scene.h"
+
+int importFACT(const char* path, DAGNode* parent, DynArray<Object*>& list) {
+    std::vector<uint8_t> bytes;
+    if (!readModelFileBytes(path, bytes)) return -1;
+    if (parent == nullptr || parent->scene() == nullptr) return -1;
+    ModelFACT model;
+    if (!parseFACTModel(bytes.data(), bytes.size(), model)) return 0;
+    // Each group's material, named after the group as the scene names it.
+    for (size_t i = 0; i < model.pieces.size(); ++i) {
+        ImportedPiece& piece = model.pieces[i];
+        if (piece.materialName.empty() || piece.mesh.elementCount() == 0) continue;
+        for (const Material3DS& record : model.materials) {
+            if (record.name != piece.materialName) continue;
+            const std::string name = uniqueMemberName(parent, record.name, true);
+            auto* material = new MaterialX(parent->scene(), name.c_str());
+            const float rgba[4] = {record.diffuse[0], record.diffuse[1], record.diffuse[2], 1.0f};
+            material->setColor(rgba);
+            material->setTransparency(record.transparency);
+            piece.materialName = name;
+            break;
+        }
+    }
+    ImportTarget target;
+    target.path = path;
+    target.parent = parent;
+    target.list = &list;
+    target.fileType = kModelFact;
+    target.hardShadingAngle = hardShadingAngleDefault();
+    target.pointAfterDigit = true;
+    addImportedPieces(model.pieces, target);
+    return 0;
+}
+
+int exportFACT(const char* path, DynArray<Object*> list, int quality) {
+    FACTModelWriter writer;
+    forEachExportPass(list, quality, false, [&](const ExportPass& pass) {
+        FACTPlacement placement;
+        Material3DS records[6];
+        const Material3DS* materials[6] = {};
+        if (pass.object != nullptr) {
+            NodeTransform& transform = pass.object->localTransform();
+            placement.world = pass.object->worldMatrix();
+            placement.local = transform.matrix();
+            placement.origin = transform.origin();
+            placement.translate = transform.translate();
+            placement.scale = transform.scale();
+            placement.local.toEuler("yxz", placement.rotationYXZ.x, placement.rotationYXZ.y,
+                                    placement.rotationYXZ.z);
+            std::string names[6];
+            partMaterialNames(pass.object, names);
+            for (int part = 0; part < 6; ++part) {
+                SceneMember* member = !names[part].empty()
+                                          ? pass.object->scene()->findMaterial(names[part].c_str())
+                                          : nullptr;
+                auto* material = dynamic_cast<MaterialX*>(member);
+                if (material == nullptr) continue;
+                float rgba[4] = {};
+                material->color(rgba);
+                for (int k = 0; k < 3; ++k)
+                    records[part].diffuse[k] = rgba[k];
+                double sharpness = 0.0;
+                material->specular(sharpness, records[part].shininess, true);
+                records[part].transparency = material->transparency(true);
+                records[part].name = names[part];
+                materials[part] = &records[part];
+            }
+        }
+        writer.add(pass, placement, materials, dynamic_cast<ObjectX*>(pass.object) != nullptr);
+        return true;
+    });
+    const std::vector<uint8_t> bytes = writer.finish();
+    return writeModelFileBytes(path, bytes.data(), bytes.size()) ? 0 : -1;
+}
