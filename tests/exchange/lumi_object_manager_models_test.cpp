@@ -11,7 +11,7 @@
 
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
-#include "exchange/model_formats_source.h"
+#include "exchange/models/model_formats.h"
 #include "objects/object_p.h"
 #include "scene/group.h"
 #include "scene/node_transform.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "exchange/lumi_object_manager.h"
-#include "exchange/model_formats_source.h"
+#include "exchange/models/model_formats.h"
 #include "scene/default_scene.h"
 #include "scene/object.h"
 #include "scene/scene_loader.h"
