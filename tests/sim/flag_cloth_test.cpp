@@ -36,7 +36,11 @@ FlagUnit& unitOf(FlagCluster& flag) {
 
 // A flag object in a scene of its own, on a small cloth so that rebuilds stay quick.
 struct FlagScene {
-    FlagScene() { started_program::start(); }
+    // Started before the scene is made: the scene takes its animation globals from the classes
+    // that start-up registers.
+    struct Started {
+        Started() { started_program::start(); }
+    } started;
     SceneX scene;
     FlagCluster* flag = nullptr;
 
