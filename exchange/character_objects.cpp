@@ -37,39 +37,51 @@ constexpr uint32_t kCopiedFromReference = 0x80;
 TextLayoutHook gLayoutHook = nullptr;
 CharacterBuildStepHook gStepHook = nullptr;
 
-// The scene as it was before a build, so that a build that runs out of memory part way can put
-// it back: every member is copied into a scene of its own, and the lists' orders and the
-// selection are kept by name (a member deleted by the build comes back as a new copy).
+// An undo log of what a text build touches, so that a build that runs out of memory part way
+// can put the scene back: the members the build may change or delete (the block, its group and
+// the group's descendants, the character objects with their faces and styles) are copied into a
+// scene of their own; of everything else only the lists' orders, the selection and the
+// pointers are kept. Members the build makes are found at restore time as those not listed
+// before. The cost follows the text, not the scene: nothing outside the block is copied.
 class SceneRollback {
   public:
-    explicit SceneRollback(SceneX* scene) : scene_(scene) {
+    SceneRollback(SceneX* scene, TextBlock* block) : scene_(scene) {
         if (scene_ == nullptr) return;
-        for (int list = 0; list < SceneX::kListCount; ++list) {
-            for (SceneMember* member : scene_->memberList(list))
-                order_[list].emplace_back(member->name());
-        }
+        for (int list = 0; list < SceneX::kListCount; ++list)
+            order_[list] = scene_->memberList(list);
         for (int i = 0; i < scene_->selectionCount(); ++i) {
-            if (SceneMember* member = scene_->selected(i)) selection_.emplace_back(member->name());
+            if (SceneMember* member = scene_->selected(i)) selection_.push_back(member);
         }
-        for (SceneMember* member : scene_->memberList(SceneX::kObjectList)) {
-            auto* node = dynamic_cast<DAGNode*>(member);
-            DAGNode* up = node != nullptr ? node->parent() : nullptr;
-            if (up != nullptr) parents_.emplace_back(member->name(), up->name());
-        }
+        if (block != nullptr) collectTouched(*block);
         // Mode 0 keeps every name, character faces included, and binds objects to the faces
         // and styles copied before them.
         copy_ = std::make_unique<SceneX>("rollback");
         for (int list : kMergeOrder) {
-            for (SceneMember* member : scene_->memberList(list))
-                mergeMember(copy_.get(), member, 0, nullptr);
+            for (const Touched& t : touched_) {
+                if (t.list == list) mergeMember(copy_.get(), t.member, 0, nullptr);
+            }
         }
     }
 
-    // Deletes what the build made, writes every kept member back in place and restores the
-    // lists' orders and the selection.
+    // Deletes what the build made, writes every touched member back in place and restores the
+    // lists' orders, the parents and the selection.
     void restore() {
         if (scene_ == nullptr) return;
         scene_->clearSelection(false);
+        std::unordered_set<const SceneMember*> before;
+        for (const DynArray<SceneMember*>& list : order_)
+            before.insert(list.begin(), list.end());
+        std::unordered_map<const SceneMember*, const std::string*> touchedName;
+        for (const Touched& t : touched_)
+            touchedName.emplace(t.member, &t.name);
+        // A member is the build's when it was not listed before, or when it stands where a
+        // touched member stood under another name (the old one was deleted and its storage
+        // reused).
+        const auto madeByBuild = [&](SceneMember* member) {
+            if (before.count(member) == 0) return true;
+            const auto it = touchedName.find(member);
+            return it != touchedName.end() && *it->second != member->name();
+        };
         // Made by the build: first the objects, whose faces and styles go after them.
         constexpr int kDeleteOrder[] = {
             SceneX::kObjectList,      SceneX::kTextBlockList, SceneX::kProfileList,
@@ -78,10 +90,9 @@ class SceneRollback {
             SceneX::kLightList,
         };
         for (int list : kDeleteOrder) {
-            const std::unordered_set<std::string> before(order_[list].begin(), order_[list].end());
             std::vector<SceneMember*> made;
             for (SceneMember* member : scene_->memberList(list)) {
-                if (before.count(member->name()) == 0) made.push_back(member);
+                if (madeByBuild(member)) made.push_back(member);
             }
             // Styles and materials outlive a plain member deletion; nothing else refers to
             // these once the objects made with them are gone.
@@ -100,15 +111,25 @@ class SceneRollback {
             if (node != nullptr && up != nullptr && node->parent() != up)
                 node->reparent(up->nameHandle());
         }
+        // A touched member is now found by its name: it may have been made anew.
+        const auto now = [&](SceneMember* member) -> SceneMember* {
+            const auto it = touchedName.find(member);
+            return it == touchedName.end() ? member : scene_->findMember(it->second->c_str());
+        };
         for (int list = 0; list < SceneX::kListCount; ++list)
-            reorder(list);
-        for (const std::string& name : selection_) {
-            if (SceneMember* member = scene_->findMember(name.c_str()))
-                scene_->addToSelection(member, true, true, true);
+            reorder(list, now);
+        for (SceneMember* member : selection_) {
+            if (SceneMember* kept = now(member)) scene_->addToSelection(kept, true, true, true);
         }
     }
 
   private:
+    struct Touched {
+        SceneMember* member;
+        std::string name;
+        int list;
+    };
+
     // The way a scene merge goes: what others refer to first.
     static constexpr int kMergeOrder[] = {
         SceneX::kTextBlockList, SceneX::kCameraList,      SceneX::kLightList,
@@ -117,34 +138,67 @@ class SceneRollback {
         SceneX::kAnimTrackList,
     };
 
-    // The list in its recorded order; anything not recorded keeps its place after those.
-    void reorder(int list) {
-        DynArray<SceneMember*>& members = scene_->memberList(list);
-        std::unordered_map<std::string, SceneMember*> byName;
-        std::vector<SceneMember*> rest;
-        for (SceneMember* member : members) {
-            if (!byName.emplace(member->name(), member).second) rest.push_back(member);
+    void touch(SceneMember* member, int list) {
+        if (member == nullptr || !seen_.insert(member).second) return;
+        touched_.push_back(Touched{member, member->name(), list});
+    }
+
+    // An object the build may move, change or delete, with its faces and style.
+    void touchObject(Object* object) {
+        if (object == nullptr || seen_.count(object) != 0) return;
+        touch(object, SceneX::kObjectList);
+        if (DAGNode* up = object->parent(); up != nullptr)
+            parents_.emplace_back(object->name(), up->name());
+        if (auto* x = dynamic_cast<ObjectX*>(object)) {
+            touch(x->faceProfile(), SceneX::kProfileList);
+            touch(x->outlineProfile(), SceneX::kProfileList);
+            touch(x->style(), SceneX::kObjectStyleList);
         }
+    }
+
+    // The object and every object below it (fragments, a text's characters under its group).
+    void touchTree(Object* object) {
+        if (object == nullptr || seen_.count(object) != 0) return;
+        touchObject(object);
+        DynArray<NameHandle> below(0, 16);
+        object->collectDescendants(below, false);
+        for (const NameHandle& handle : below)
+            touchObject(dynamic_cast<Object*>(scene_->findMember(handle.name())));
+    }
+
+    void collectTouched(TextBlock& block) {
+        touch(&block, SceneX::kTextBlockList);
+        touchTree(scene_->findObject(block.officialName(false).c_str()));
+        std::vector<ObjectX*> characters;
+        collectCharObjects(block, characters);
+        for (ObjectX* object : characters)
+            touchTree(object);
+    }
+
+    // The list in its recorded order (touched members by their names); anything not recorded
+    // keeps its place after those.
+    template <class Now>
+    void reorder(int list, Now now) {
+        DynArray<SceneMember*>& members = scene_->memberList(list);
+        std::unordered_set<SceneMember*> present(members.begin(), members.end());
         std::vector<SceneMember*> ordered;
         ordered.reserve(static_cast<size_t>(members.count()));
-        for (const std::string& name : order_[list]) {
-            const auto it = byName.find(name);
-            if (it == byName.end()) continue;
-            ordered.push_back(it->second);
-            byName.erase(it);
+        for (SceneMember* recorded : order_[list]) {
+            SceneMember* member = now(recorded);
+            if (member != nullptr && present.erase(member) != 0) ordered.push_back(member);
         }
         for (SceneMember* member : members) {
-            if (byName.count(member->name()) != 0 && byName[member->name()] == member)
-                ordered.push_back(member);
+            if (present.count(member) != 0) ordered.push_back(member);
         }
-        ordered.insert(ordered.end(), rest.begin(), rest.end());
         for (size_t i = 0; i < ordered.size(); ++i)
             members[static_cast<int>(i)] = ordered[i];
     }
 
     SceneX* scene_;
-    std::vector<std::string> order_[SceneX::kListCount];
-    std::vector<std::string> selection_;
+    DynArray<SceneMember*> order_[SceneX::kListCount];
+    std::vector<SceneMember*> selection_;
+    std::vector<Touched> touched_;
+    std::unordered_set<const SceneMember*> seen_;
     std::vector<std::pair<std::string, std::string>> parents_;  // object, parent
     std::unique_ptr<SceneX> copy_;
 };
@@ -152,10 +206,10 @@ class SceneRollback {
 // Runs a build; when it runs out of memory the scene is put back as it was, the user is told,
 // and the result is kCharacterBuildOutOfMemory.
 template <class Work>
-int withRollback(Scene* scene, Work&& work) {
+int withRollback(TextBlock& block, Work&& work) {
     std::unique_ptr<SceneRollback> rollback;
     try {
-        rollback = std::make_unique<SceneRollback>(dynamic_cast<SceneX*>(scene));
+        rollback = std::make_unique<SceneRollback>(dynamic_cast<SceneX*>(block.scene()), &block);
     } catch (const std::bad_alloc&) {
         // Not even the copy fits: nothing was changed yet.
         alertMessage(kTextOutOfMemoryMessage);
@@ -749,7 +803,7 @@ int Build::run() {
 int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, ObjectXStyle* /*style*/,
                           const CharacterBuildOptions& options) {
     if (textBlock.scene() == nullptr) return 0;
-    return character_build_detail::withRollback(textBlock.scene(), [&] {
+    return character_build_detail::withRollback(textBlock, [&] {
         character_build_detail::Build build(textBlock, previousBlock, options);
         return build.run();
     });
@@ -816,7 +870,7 @@ int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObject
 
 int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
     // The block's copy is made and deleted inside, so that a rollback never meets it.
-    return character_build_detail::withRollback(textBlock.scene(), [&] {
+    return character_build_detail::withRollback(textBlock, [&] {
         return character_build_detail::rebuildUnguarded(textBlock, resetPlacement, buildObjects);
     });
 }

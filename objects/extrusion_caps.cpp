@@ -149,7 +149,8 @@ void joinSliverPoints(DynArray<DynArray<int>>& polygons, const DynArray<DynArray
                 if (t > 0.0 && t < 1.0) between.push_back({t, id});
             }
             if (between.empty()) continue;
-            DynArray<int>& piece = polygons[across->second];
+            const int pieceIndex = across->second;
+            DynArray<int>& piece = polygons[pieceIndex];
             if (piece.count() + static_cast<int>(between.size()) > kMaxPolygon) continue;
             // The piece runs to -> from: the points go in from to's end.
             std::sort(between.begin(), between.end(),
@@ -167,7 +168,7 @@ void joinSliverPoints(DynArray<DynArray<int>>& polygons, const DynArray<DynArray
                 joined.append(piece[(at + k) % piece.count()]);
             pieceOfEdge.erase(edgeKey(to, from));
             for (int k = 0; k < joined.count(); ++k)
-                pieceOfEdge[edgeKey(joined[k], joined[(k + 1) % joined.count()])] = across->second;
+                pieceOfEdge[edgeKey(joined[k], joined[(k + 1) % joined.count()])] = pieceIndex;
             piece = joined;
         }
     }

@@ -275,6 +275,9 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     Vector3 elementNormal(int element, int quality) override;
     bool needsRebuild(int quality) override;
     void boundsAtQuality(Box3& out, int quality) override;
+    // The mesh's box at the quality (built when it is not yet), so that views frame, pick and
+    // snap extruded objects by what they show.
+    void localBounds(Box3& out, int quality) override { boundsAtQuality(out, quality); }
     void setSmoothness(double v) override;
     void setSmoothnessPreview(double v) override;
     void setSmoothnessRender(double v) override;

@@ -29,8 +29,11 @@ OutputPort::OutputPort(const char* name, SceneMember* owner)
 
 OutputPort::~OutputPort() {
     // Consumers that still link here must not keep a pointer to a dead port.
-    for (PortInput* input : dependents_)
+    for (PortInput* input : dependents_) {
+        if (input == nullptr) continue;
         input->sourcePort_ = nullptr;
+        input->dependentSlot_ = -1;
+    }
 }
 
 void OutputPort::releaseOutput() {}
@@ -123,6 +126,7 @@ void OutputPort::addInput(PortInput* input) {
 }
 
 void OutputPort::addDependent(PortInput* input) {
+    input->dependentSlot_ = dependents_.count();
     dependents_.append(input);
 }
 
@@ -143,7 +147,28 @@ void removeFrom(DynArray<PortInput*>& list, PortInput* input) {
 }  // namespace output_port_detail
 
 void OutputPort::removeDependent(PortInput* input) {
-    output_port_detail::removeFrom(dependents_, input);
+    const int slot = input->dependentSlot_;
+    input->dependentSlot_ = -1;
+    if (slot < 0 || slot >= dependents_.count() || dependents_[slot] != input) {
+        compactDependents();
+        output_port_detail::removeFrom(dependents_, input);
+        compactDependents();
+        return;
+    }
+    dependents_[slot] = nullptr;
+    ++dependentHoles_;
+    if (2 * dependentHoles_ > dependents_.count()) compactDependents();
+}
+
+void OutputPort::compactDependents() const {
+    int kept = 0;
+    for (PortInput* input : dependents_) {
+        if (input == nullptr) continue;
+        input->dependentSlot_ = kept;
+        dependents_[kept++] = input;
+    }
+    dependents_.setCount(kept);
+    dependentHoles_ = 0;
 }
 
 void OutputPort::removeInput(PortInput* input) {

@@ -84,7 +84,10 @@ class OutputPort {
     // Asks for a recompute on the next pull.
     void markDirty() { dirty_ = 1; }
     // Inputs currently linked to this port (the consumers' inputs), in the order they linked.
-    const DynArray<PortInput*>& dependents() const { return dependents_; }
+    const DynArray<PortInput*>& dependents() const {
+        if (dependentHoles_ != 0) compactDependents();
+        return dependents_;
+    }
 
   protected:
     // For ports that forward to another port (a frame-switched profile's port).
@@ -98,6 +101,8 @@ class OutputPort {
     void removeInput(PortInput* input);
     void addDependent(PortInput* input);
     void removeDependent(PortInput* input);
+    // Closes the holes removals left in the dependents, keeping their order.
+    void compactDependents() const;
 
     DynString name_;
     std::unique_ptr<Settings> settings_;
@@ -105,7 +110,12 @@ class OutputPort {
     uint64_t timestamp_ = 0;
     DynArray<PortInput*> inputs_;  // not owned: fields of the derived port
     SceneMember* owner_ = nullptr;
-    DynArray<PortInput*> dependents_;  // inputs linked to this port; unlinked when it dies
+    // Inputs linked to this port, unlinked when it dies. A removal leaves a hole (null) in
+    // O(1), found through the input's slot: a port shared by thousands of members (a style's
+    // bevel) would otherwise shift its whole list for each member deleted. The holes are closed
+    // once they are half the list, or when the list is read.
+    mutable DynArray<PortInput*> dependents_;
+    mutable int dependentHoles_ = 0;
     // Guards against wiring that loops back on itself (a member naming itself as its source).
     bool computing_ = false;
     bool touching_ = false;

@@ -51,5 +51,6 @@ class PortInput {
     DynString name_;
     NameHandle sourceMember_;
     OutputPort* sourcePort_ = nullptr;
+    int dependentSlot_ = -1;  // where the source port lists this input among its dependents
     std::unique_ptr<Settings> settings_;
 };

@@ -22,6 +22,7 @@
 #include "geometry/packed_obj_db.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "tests/support/text_scene.h"
@@ -365,6 +366,33 @@ TEST_F(CharacterMeshSweepTest, BevelledLettersAreClosedSolidsThatDoNotCutThemsel
     };
     for (const Letters& c : cases)
         expectClosedSolids(c, true);
+}
+
+// A camera framed on the letters of a text centres on their meshes' box (the letters' world
+// corners), not on the points where the letters stand: extruded objects give their bounds.
+TEST_F(CharacterMeshSweepTest, CameraFramesExtrudedLettersByTheirMeshes) {
+    const std::vector<ObjectX*> letters = buildLetters({"DejaVu Sans", {'H', 'i', 'g'}});
+    ASSERT_EQ(letters.size(), 3u);
+    DynArray<DAGNode*> nodes;
+    Box3 expected;
+    for (ObjectX* letter : letters) {
+        nodes.append(letter);
+        const PackedObjDB* mesh = letter->geometryAt(kQualityPreview, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_GT(mesh->vertexCount(), 0);
+        const Matrix4 world = letter->worldMatrix();
+        for (int v = 0; v < mesh->vertexCount(); ++v)
+            expected.include(Matrix4::transformPoint(world, mesh->vertex(v)));
+    }
+    // The descender of g and the dot of i reach well off the baseline where the letters stand.
+    ASSERT_GT(expected.yMax - expected.yMin, 10.0);
+    CameraX camera(scene_.get(), "framing");
+    camera.frameObjects(nodes, 0.0, false, false, nullptr);
+    const Vector3 centre = expected.center();
+    const double tolerance = 1e-4 * (expected.xMax - expected.xMin);
+    EXPECT_NEAR(camera.target().x, centre.x, tolerance);
+    EXPECT_NEAR(camera.target().y, centre.y, tolerance);
+    EXPECT_NEAR(camera.target().z, centre.z, tolerance);
 }
 
 }  // namespace character_mesh_sweep_test

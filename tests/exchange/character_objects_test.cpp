@@ -318,6 +318,9 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         std::u16string firstText;  // built before; empty for none
         int edit;                  // 0 none, 1 delete "B" and type a long tail, 2 rebuild all
         int failAt;
+        // Members the build must not touch: another text's letters, an object under the
+        // text's group, an unrelated object selected.
+        bool others = false;
     };
     const std::u16string longText(300, u'W');
     const Case cases[] = {
@@ -326,14 +329,29 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         {"edit deleting and adding letters", u"AB C", 1, 150},
         {"edit failing at the reused letter", u"AB C", 1, 0},
         {"rebuilding every object", u"AB C", 2, 2},
+        {"first build beside another text", u"", 0, 40, true},
+        {"edit among another text and a child of the group", u"AB C", 1, 150, true},
     };
     setCharacterBuildStepHook(failAtCharacter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene_.reset(buildDefaultScene("Untitled", true));
         ObjectP::createNullObject(scene_.get(), "T", 1);
-        TextBlock* block = makeBlock(c.edit == 0 ? longText : c.firstText);
         gFailAt = -1;
+        if (c.others) {
+            auto* other = new TextBlock(scene_.get(), "U Block");
+            other->setOfficialName("U");
+            TextAttr attr;
+            attr.Name = "DejaVu Sans";
+            for (char16_t ch : std::u16string(u"Other"))
+                other->insertChar(other->charCount(), static_cast<uint16_t>(ch), attr, false);
+            ASSERT_EQ(build(*other), 0);
+            ObjectP* kept = ObjectP::createNullObject(scene_.get(), "Kept", 1);
+            kept->setParentByName("T");
+            scene_->addToSelection(ObjectP::createNullObject(scene_.get(), "Apart", 1), true, true,
+                                   true);
+        }
+        TextBlock* block = makeBlock(c.edit == 0 ? longText : c.firstText);
         if (c.edit != 0) {
             ASSERT_EQ(build(*block), 0);
             block->renumberChars();

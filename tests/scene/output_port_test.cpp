@@ -313,6 +313,49 @@ TEST_F(OutputPortTest, WiringByNameSurvivesRenamesAndDeletedSourcesAreUnlinked) 
     EXPECT_TRUE(reborn->port.dependents().isEmpty());
 }
 
+// A port many members depend on (a shared bevel) forgets its consumers as they die, in any
+// order, keeping the others in the order they linked; relinking and the port's own death after
+// removals leave no stale entry.
+TEST_F(OutputPortTest, DependentsLeaveInAnyOrderAndTheRestKeepTheirOrder) {
+    PortMember* shared = member("shared");
+    std::vector<PortMember*> consumers;
+    for (int i = 0; i < 9; ++i)
+        consumers.push_back(consumerOf(("c" + std::to_string(i)).c_str(), "shared"));
+    const auto order = [&] {
+        std::vector<int> out;
+        for (PortInput* input : shared->port.dependents()) {
+            for (size_t k = 0; k < consumers.size(); ++k) {
+                if (consumers[k] != nullptr && &consumers[k]->port.input(0) == input)
+                    out.push_back(static_cast<int>(k));
+            }
+        }
+        return out;
+    };
+    for (int k : {0, 4, 8, 1}) {
+        delete consumers[static_cast<size_t>(k)];
+        consumers[static_cast<size_t>(k)] = nullptr;
+    }
+    EXPECT_EQ(order(), (std::vector<int>{2, 3, 5, 6, 7}));
+    // One relinks elsewhere and back: it goes to the end.
+    PortMember* other = member("other");
+    consumers[3]->sources = {NameHandle(scene.nameTable(), "other")};
+    consumers[3]->connectPorts();
+    EXPECT_EQ(other->port.dependents().count(), 1);
+    consumers[3]->sources = {NameHandle(scene.nameTable(), "shared")};
+    consumers[3]->connectPorts();
+    EXPECT_TRUE(other->port.dependents().isEmpty());
+    EXPECT_EQ(order(), (std::vector<int>{2, 5, 6, 7, 3}));
+    delete consumers[6];
+    consumers[6] = nullptr;
+    // The port dies with holes in its list: every input still linked is unlinked.
+    delete shared;
+    for (PortMember* c : consumers) {
+        if (c != nullptr) {
+            EXPECT_EQ(c->port.input(0).sourcePort(), nullptr);
+        }
+    }
+}
+
 TEST_F(OutputPortTest, WiringThatLoopsBackFailsInsteadOfRecursing) {
     PortMember* a = member("a", 1);
     PortMember* b = member("b", 1);
