@@ -63,6 +63,9 @@ TEST_F(ViewClockGL, StartedProgramsViewShowsTimeLinesOnlyWithWind) {
     view.showWind = 1;
     ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
     EXPECT_GT(darkInFrameLine(frame), 20);
+    // The same frame again gives the same lines.
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_GT(darkInFrameLine(frame), 20);
     view.showWind = 0;
     ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
     EXPECT_EQ(darkInFrameLine(frame), 0);

@@ -100,6 +100,11 @@ TEST_F(GLTest, SceneDrawingShowsTheClocksTimeLines) {
     view.showViewName = 1;
     GLFrame frame;
     ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    // The same renderer again gives the same bytes: the composite's texture mode left in the
+    // context once turned the next picture's labels white.
+    GLFrame again;
+    ASSERT_EQ(renderer.renderToImage(again, studio.scene, view), 0);
+    EXPECT_EQ(again.rgba, frame.rgba);
     setHudClockReader(nullptr);
     int dark = 0;
     for (int y = 64 - 35; y < 64 - 27; ++y) {
