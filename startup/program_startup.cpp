@@ -46,6 +46,7 @@
 #include "text/text_manager.h"
 #include "text/text_services.h"
 #include "timeline/timeline_services.h"
+#include "timeline/view_clock.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -94,6 +95,8 @@ void registerLibraries() {
     registerAnimTransitionClass();
     static TrackSceneAnimation animation;
     setSceneAnimation(&animation);
+    // timeline
+    installViewClock();
     // sim
     installWarpDeformation();
     installFlagObjects();

@@ -6,6 +6,7 @@
 
 #include "materials/images/image_services.h"
 #include "materials/material_mapping.h"
+#include "materials/material_shading.h"
 #include "materials/material_stack_item.h"
 #include "materials/material_x.h"
 #include "render/gl/gl_calls.h"
@@ -53,10 +54,33 @@ void freeEntry(MaterialEntry& entry) {
         freeSlot(entry, slot);
 }
 
+// The Cartoon colour: the material's three-tone ramp as a one-dimensional texture that the
+// vertices' light coordinate indexes, nearest entries so the bands stay hard.
+void buildCartoonRamp(MaterialTexture& t, const MaterialX& material) {
+    float color[4];
+    material.color(color);
+    float ramp[kCartoonRampSize * 3];
+    cartoonRamp(color, kCartoonRampSize, ramp);
+    t.texture = genTexture();
+    t.width = kCartoonRampSize;
+    t.height = 1;
+    t.oneDimensional = true;
+    glBindTexture(GL_TEXTURE_1D, t.texture);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, kCartoonRampSize, 0, GL_RGB, GL_FLOAT, ramp);
+    glBindTexture(GL_TEXTURE_1D, 0);
+}
+
 // Samples the channel into a new mipmapped 8-bit texture; an empty slot when the channel has no
 // picture.
 void buildSlot(MaterialEntry& entry, int slot, const MaterialStackItem& item,
                const MaterialX& material, int channel) {
+    if (channel == 0 && material.materialStyle() == kStyleCartoon) {
+        buildCartoonRamp(entry.slots[slot], material);
+        return;
+    }
     int width = 0;
     int height = 0;
     material.textureSizeFor(width, height, channel);
@@ -135,6 +159,7 @@ void prepareMaterialTextures(const MaterialStackItem& item, const MaterialX& mat
         freeSlot(entry, slotOfChannel(channel));
     for (const int channel : plan.build) {
         const int slot = slotOfChannel(channel);
+        if (slot < 0) continue;
         if (entry.slots[slot].texture == 0) buildSlot(entry, slot, item, material, channel);
     }
 }

@@ -42,7 +42,10 @@ struct MaterialTexture {
     uint32_t texture = 0;
     int width = 0;
     int height = 0;
+    bool oneDimensional = false;  // the Cartoon colour ramp
 };
+// Entries of the Cartoon colour ramp.
+inline constexpr int kCartoonRampSize = 64;
 
 // Makes sure the item's material has the textures its style needs in the current context of the
 // family (sampled when missing, stale or when its media have moved on in time by more than a

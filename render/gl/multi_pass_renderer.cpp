@@ -325,6 +325,8 @@ bool MultiPassRenderer::render(Scene& scene, RenderView& view) {
     mainTarget_->bindAsTexture();
     drawQuad(w, h);
     glDisable(GL_TEXTURE_RECTANGLE);
+    // The context outlives this picture: the next one starts from the default mode.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     composeTarget_->end();
     return true;
 }

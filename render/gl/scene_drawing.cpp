@@ -15,6 +15,8 @@
 #include "materials/material_stack.h"
 #include "materials/material_stack_item.h"
 #include "materials/material_x.h"
+#include "objects/display_geometry.h"
+#include "objects/object_ports.h"
 #include "objects/object_x.h"
 #include "objects/profile.h"
 #include "render/gl/background_plane.h"
@@ -182,6 +184,8 @@ struct DrawContext {
     int lightTypes[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     Vector3 eye;
     int quality = kQualityPreview;
+    // Where Cartoon materials take their light from (object meshes' cartoon coordinates).
+    Vector3 cartoonLight{0.0, 0.0, 1.0};
 };
 
 // The first set's uniforms of a texture-dependent channel and the edge set's (suffix "2").
@@ -225,6 +229,7 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
     if (material == nullptr || item == nullptr) {
         if (c.shaders) stopShaderProgram();
         glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_1D);
         glEnable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
         glColor4d(0.8, 0.8, 0.8, v);
@@ -243,7 +248,25 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
     if (unlit || !glsl) {
         if (c.shaders) stopShaderProgram();
         glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_1D);
         glDisable(GL_COLOR_MATERIAL);
+        if (unlit && style == kStyleCartoon && c.view->glRenderMode != 0 && c.view->is2DView == 0) {
+            // The colour is the ramp's entry at the vertices' light coordinate.
+            prepareMaterialTextures(*item, *material, c.shaders);
+            const MaterialTexture* ramp = findMaterialTexture(*material, 0);
+            if (ramp != nullptr && ramp->oneDimensional) {
+                glDisable(GL_LIGHTING);
+                const float o = static_cast<float>(opacity * v);
+                const float white[4] = {1.0f, 1.0f, 1.0f, o};
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+                glColor4fv(white);
+                glEnable(GL_TEXTURE_1D);
+                glBindTexture(GL_TEXTURE_1D, ramp->texture);
+                glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                return;
+            }
+        }
         if (unlit) {
             glDisable(GL_LIGHTING);
             const float a = color[3];
@@ -408,11 +431,41 @@ void drawObjectOutline(const DrawContext& c, Object& object) {
     glPopAttrib();
 }
 
+// Whether a part of the object is drawn with a Cartoon material.
+bool usesCartoon(Object& object, int quality) {
+    PackedObjDB* mesh = object.geometryAt(quality, nullptr);
+    if (mesh == nullptr) return false;
+    const PartMaterialStack* last = nullptr;
+    for (int e = 0; e < mesh->elementCount(); ++e) {
+        const PartMaterialStack* stack = object.materialStackOfElement(e, true, quality);
+        if (stack == nullptr || stack == last) continue;
+        if (stack->usesMaterialStyle(kStyleCartoon)) return true;
+        last = stack;
+    }
+    return false;
+}
+
+// The mesh an object is drawn from: for Cartoon materials in lit views, the display copy whose
+// vertices carry the cartoon coordinate of the light as their texture coordinate.
+PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
+    if (c.view != nullptr && c.view->glRenderMode != 0 && c.view->is2DView == 0 &&
+        usesCartoon(object, c.quality)) {
+        Object::DisplayGeometrySettings request;
+        request.flags = Object::DisplayGeometrySettings::kCartoon;
+        request.lightDirection = c.cartoonLight;
+        // Normals turn into world space by the inverse of the world matrix's rows.
+        request.normalMatrix = Matrix4::inverseOf(object.worldMatrix());
+        DisplayGeometry* geometry = object.displayGeometry(c.quality, &request);
+        if (geometry != nullptr && geometry->activeMesh != nullptr) return geometry->activeMesh;
+    }
+    return object.geometryAt(c.quality, nullptr);
+}
+
 // Draws the polygons of one object in one pass, one material run at a time. Indices and counts
 // out of the mesh's range are skipped. Returns whether a material of the object asks for the
 // fixed-function reflection pass.
 bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
-    PackedObjDB* mesh = object.geometryAt(c.quality, nullptr);
+    PackedObjDB* mesh = drawnMesh(c, object);
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return false;
     const Matrix4 world = object.worldMatrix();
     const bool binds = pass == kOpaquePass || pass == kTransparentPass;
@@ -734,6 +787,12 @@ int drawScene(Scene& scene, RenderView& view) {
     c.eye = camera->worldMatrix().translation();
     c.quality = view.is2DView != 0 ? kQualityPreview2D
                                    : (view.isFinalRender != 0 ? kQualityRender : kQualityPreview);
+    // With two lights or more, Cartoon materials are lit along the second light's z axis.
+    if (scene.lightCount() >= 2 && scene.light(1) != nullptr) {
+        const Vector3 d =
+            Matrix4::transformPoint(scene.light(1)->worldMatrix(), Vector3{0.0, 0.0, 1.0});
+        c.cartoonLight = d.length() != 0.0 ? d.normalized() : d;
+    }
     for (int i = 0; i < 8; ++i)
         glDisable(static_cast<GLenum>(GL_LIGHT0 + i));
     for (int i = 0; i < scene.lightCount(); ++i) {

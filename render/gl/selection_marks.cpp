@@ -10,6 +10,8 @@
 #include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/render_view.h"
+#include "scene/scene.h"
+#include "scene/text_block_interface.h"
 
 namespace {
 
@@ -315,35 +317,72 @@ void drawSelectionBox(const RenderView& view, const double (&box)[6], const Vect
     drawTransformFrame(view, corners, pivot, matrix, playing);
 }
 
-void drawObjectSelectionBox(Object& object, const RenderView& view, int quality, bool playing) {
-    if (view.is2DView != 0) return;
-    if (object.hasFlag(ObjectFlags::warpMediaA) && object.hasFlag(ObjectFlags::warpMediaB)) return;
-    if (view.isFinalRender != 0 && !object.isRenderable()) return;
-    bool ancestorSelected = false;
-    for (const DAGNode* p = object.parent(); p != nullptr && !ancestorSelected; p = p->parent())
-        ancestorSelected = p->isSelected();
-    if (!object.isSelected() && !ancestorSelected) return;
-    if (ancestorSelected && !object.hasFlag(ObjectFlags::selectionOwner)) return;
+namespace {
 
+// The IsLinked value of a text-block null's block; -1 for any other node or a null whose block
+// is gone.
+int blockLink(const DAGNode* node) {
+    if (node == nullptr || !isTextBlockNull(node)) return -1;
+    Scene* scene = node->scene();
+    if (scene == nullptr) return -1;
+    const TextBlockInterface* block = asTextBlock(scene->findTextBlockByOfficialName(node->name()));
+    return block != nullptr ? block->isLinked() : -1;
+}
+
+}  // namespace
+
+SelectionBoxPlan selectionBoxPlan(Object& object, const RenderView& view) {
+    SelectionBoxPlan plan;
+    if (view.is2DView != 0) return plan;
+    if (object.hasFlag(ObjectFlags::warpMediaA) && object.hasFlag(ObjectFlags::warpMediaB))
+        return plan;
+    if (view.isFinalRender != 0 && !object.isRenderable()) return plan;
+    bool ancestorSelected = false;
+    // The nearest text-block null above, and whether the selection reaches down through it.
+    const DAGNode* blockNull = nullptr;
+    bool throughBlock = false;
+    for (const DAGNode* p = object.parent(); p != nullptr; p = p->parent()) {
+        if (blockNull == nullptr && blockLink(p) >= 0) blockNull = p;
+        if (p->isSelected()) {
+            ancestorSelected = true;
+            if (blockNull != nullptr) throughBlock = true;
+        }
+    }
+    if (!object.isSelected() && !ancestorSelected) return plan;
+    const int link = blockLink(&object);
+    plan.asTextBlock = link >= 0 && link != 2;
+    if (throughBlock && blockLink(blockNull) != 2) return plan;
+    if (ancestorSelected && !plan.asTextBlock && !object.hasFlag(ObjectFlags::selectionOwner))
+        return plan;
+    plan.drawn = true;
+    plan.color = ancestorSelected           ? DrawingColor::childSelection
+                 : object.isFirstSelected() ? DrawingColor::primarySelection
+                                            : DrawingColor::secondarySelection;
+    return plan;
+}
+
+void drawObjectSelectionBox(Object& object, const RenderView& view, int quality, bool playing) {
+    const SelectionBoxPlan plan = selectionBoxPlan(object, view);
+    if (!plan.drawn) return;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glPushMatrix();
     Box3 box;
-    if (view.drawInLocalSpace != 0) {
+    if (plan.asTextBlock) {
+        // The block's characters in world space: drawn without the null's matrix.
+        object.hierarchyBounds(box, quality, false);
+    } else if (view.drawInLocalSpace != 0) {
         object.worldBounds(box, quality);
     } else {
         const Matrix4 world = object.worldMatrix();
         glMultMatrixd(world.m);
         object.localBounds(box, quality);
     }
-    const DrawingColor color = ancestorSelected           ? DrawingColor::childSelection
-                               : object.isFirstSelected() ? DrawingColor::primarySelection
-                                                          : DrawingColor::secondarySelection;
-    glColor4fv(view.drawingColor(color));
+    glColor4fv(view.drawingColor(plan.color));
     double corners[6] = {box.xMin, box.xMax, box.yMin, box.yMax, box.zMin, box.zMax};
-    if (isNullObject(&object)) {
+    if (isNullObject(&object) && !plan.asTextBlock) {
         // A null's box sits around its pivot.
         const Vector3 o = object.localTransform().origin();
         for (int i = 0; i < 6; ++i)

@@ -74,6 +74,17 @@ void drawCheckBox(const RenderView& view, double s, const char* caption, const V
                   bool ticked);
 
 class Object;
+enum class DrawingColor : int;
+// Whether and how an object is boxed. A text-block null whose block is not linked (IsLinked other
+// than 2) is boxed as a text block: its hierarchy's world box, without its matrix, even when
+// selected through an ancestor. A character selected through its text-block null is boxed only
+// when that block is linked.
+struct SelectionBoxPlan {
+    bool drawn = false;
+    bool asTextBlock = false;
+    DrawingColor color{};
+};
+SelectionBoxPlan selectionBoxPlan(Object& object, const RenderView& view);
 // The selection box of one object when it or an ancestor is selected: the first selected object
 // in the primary colour, the others in the secondary one, objects selected through an ancestor
 // in the child colour (and then only selection owners get a box). Nothing in the 2D view, for

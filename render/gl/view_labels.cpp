@@ -63,7 +63,10 @@ bool drawable(unsigned char code) {
 }
 
 void beginGlyphs(const float* rgba) {
+    glActiveTexture(GL_TEXTURE0);
     glyphTexture();
+    // The glyphs' alpha tints the label colour, whatever mode the last picture left.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);

@@ -11,6 +11,7 @@
 #include "scene/render_view.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
+#include "tests/support/started_program.h"
 
 TEST(HudMarks, SelectionLabelNamesTheFirstOrCountsTopLevelOnes) {
     struct Case {
@@ -80,6 +81,8 @@ TEST(HudMarks, TimeLinesOnlyWithTheWindOutsideFinalRenders) {
 TEST_F(GLTest, SceneDrawingShowsTheClocksTimeLines) {
     // A reader standing in for the track manager; the frame line lands 35 pixels above the
     // bottom of the view, where the picture is otherwise the plain background.
+    started_program::start();
+    const HudClockReader installed = hudClockReader();
     setHudClockReader([](Scene&, HudClockReading& out) {
         out.frame = 7.0;
         out.timecode = "7";
@@ -97,6 +100,11 @@ TEST_F(GLTest, SceneDrawingShowsTheClocksTimeLines) {
     view.showViewName = 1;
     GLFrame frame;
     ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    // The same renderer again gives the same bytes: the composite's texture mode left in the
+    // context once turned the next picture's labels white.
+    GLFrame again;
+    ASSERT_EQ(renderer.renderToImage(again, studio.scene, view), 0);
+    EXPECT_EQ(again.rgba, frame.rgba);
     setHudClockReader(nullptr);
     int dark = 0;
     for (int y = 64 - 35; y < 64 - 27; ++y) {
@@ -112,6 +120,7 @@ TEST_F(GLTest, SceneDrawingShowsTheClocksTimeLines) {
             plainDark += plain.rgba[(static_cast<size_t>(y) * 64 + x) * 4] < 0.5f ? 1 : 0;
     }
     EXPECT_EQ(plainDark, 0);
+    setHudClockReader(installed);
 }
 
 TEST(HudMarks, LayoutInsideTheLetterbox) {

@@ -9,6 +9,7 @@
 #include "materials/material_x.h"
 #include "render/gl/gl_context_family.h"
 #include "render/gl/multi_pass_renderer.h"
+#include "scene/light_x.h"
 #include "scene/render_view.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
@@ -145,6 +146,35 @@ TEST_F(GLTest, MaterialTexturesAreSampledOnceAndNeverDrawnStale) {
     const int live = glLiveObjectCount();
     square.renderer.release();
     EXPECT_LT(glLiveObjectCount(), live);
+}
+
+TEST_F(GLTest, CartoonColourComesFromItsRampAtTheLightCoordinate) {
+    // Red: dark tone (0.75, 0, 0), the colour, light tone (1, 0.5, 0.5). The square faces +z;
+    // with one light the ramp is read along +z (light tone), with two along the second light's z
+    // axis through its placement, here nearly +x (dark tone).
+    struct Case {
+        bool secondLight;
+        float rgb[3];
+    };
+    const Case cases[] = {{false, {1.0f, 0.5f, 0.5f}}, {true, {0.75f, 0.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        TexturedSquare square;
+        square.material->setMaterialStyle(kStyleCartoon);
+        if (c.secondLight) {
+            auto* light = new LightX(&square.studio.scene, "side");
+            light->setType(1);
+            light->localTransform().setTranslate(100.0, 0.0, 0.0);
+        }
+        const std::vector<float> p = square.centre();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[static_cast<size_t>(k)], c.rgb[k], 2.5f / 255.0f)
+                << "second light " << c.secondLight << " component " << k;
+        const MaterialTexture* ramp = findMaterialTexture(*square.material, 0);
+        ASSERT_NE(ramp, nullptr);
+        EXPECT_TRUE(ramp->oneDimensional);
+        EXPECT_EQ(ramp->width, kCartoonRampSize);
+        EXPECT_EQ(ramp->height, 1);
+    }
 }
 
 TEST_F(GLTest, BumpTextureReachesTheProgram) {

@@ -5,10 +5,15 @@
 #include <cmath>
 #include <vector>
 
+#include "objects/object_p.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/offscreen_target.h"
+#include "scene/object.h"
 #include "scene/render_view.h"
+#include "scene/scene_x.h"
 #include "tests/render/gl/gl_fixture.h"
+#include "tests/support/started_program.h"
+#include "text/text_block.h"
 
 namespace {
 
@@ -235,5 +240,56 @@ TEST_F(GLTest, BoxesHideDuringPlaybackUnlessMarkersAreShown) {
         target.end();
         const MarkPixels p = readMarks(target);
         EXPECT_EQ(p.at(30, 10)[0] == 255, c.drawn) << c.playing << int(c.markers);
+    }
+}
+
+TEST(SelectionMarks, TextBlockNullsAndTheirCharactersFollowTheBlocksLink) {
+    // A group holding the text-block null "T" of block "T Block", which holds one character
+    // object that clicks select as its owner (object flag 8).
+    struct Case {
+        const char* what;
+        int isLinked;
+        bool selectGroup;
+        bool selectNull;
+        bool nullDrawn;
+        bool nullAsBlock;
+        bool charDrawn;
+    };
+    const Case cases[] = {
+        {"group selected, unlinked", 0, true, false, true, true, false},
+        {"group selected, linked", 2, true, false, false, false, true},
+        {"null selected, unlinked", 0, false, true, true, true, false},
+        {"null selected, linked", 2, false, true, true, false, true},
+        {"nothing selected", 0, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        started_program::start();
+        SceneX scene;
+        ObjectP* group = ObjectP::createNullObject(&scene, "G", 0);
+        ObjectP* textNull = ObjectP::createNullObject(&scene, "T", 1);
+        auto* block = new TextBlock(&scene, "T Block");
+        block->setOfficialName("T");
+        block->setIsLinked(c.isLinked);
+        ObjectP* character = ObjectP::createNullObject(&scene, "T_a", 0);
+        character->setFlag(ObjectFlags::selectionOwner, true);
+        // Without the owner flag only the text-block rule can box the null under its group.
+        textNull->setFlag(ObjectFlags::selectionOwner, false);
+        textNull->setParentByName("G");
+        character->setParentByName("T");
+        ASSERT_TRUE(isTextBlockNull(textNull)) << c.what;
+        if (c.selectGroup) scene.addToSelection(group, false, false, false);
+        if (c.selectNull) scene.addToSelection(textNull, false, false, false);
+        RenderView view;
+        const SelectionBoxPlan forNull = selectionBoxPlan(*textNull, view);
+        EXPECT_EQ(forNull.drawn, c.nullDrawn) << c.what;
+        EXPECT_EQ(forNull.asTextBlock, c.nullAsBlock) << c.what;
+        if (c.selectGroup && c.nullDrawn) {
+            EXPECT_EQ(forNull.color, DrawingColor::childSelection) << c.what;
+        }
+        const SelectionBoxPlan forChar = selectionBoxPlan(*character, view);
+        EXPECT_EQ(forChar.drawn, c.charDrawn) << c.what;
+        if (c.charDrawn) {
+            EXPECT_EQ(forChar.color, DrawingColor::childSelection) << c.what;
+        }
     }
 }

@@ -1,0 +1,31 @@
+#include "timeline/view_clock.h"
+
+#include <cmath>
+
+#include "anim/anim_globals.h"
+#include "render/gl/hud_marks.h"
+#include "scene/scene_x.h"
+
+namespace {
+
+// The drawn scene's own settings: the current frame truncated toward zero, its full timecode and
+// the end frame. A scene without settings has no clock, so the time lines stay off.
+bool readSceneClock(Scene& scene, HudClockReading& out) {
+    auto* sceneX = dynamic_cast<SceneX*>(&scene);
+    const auto* globals =
+        sceneX != nullptr ? dynamic_cast<const AnimGlobals*>(sceneX->animGlobals()) : nullptr;
+    if (globals == nullptr) return false;
+    out.frame = globals->currFrame();
+    char text[32];
+    globals->formatTimecode(static_cast<int>(std::trunc(out.frame)), text, sizeof text, true);
+    out.timecode = text;
+    out.endFrame = globals->frameEnd();
+    out.windVariation = 0.0;
+    return true;
+}
+
+}  // namespace
+
+void installViewClock() {
+    setHudClockReader(readSceneClock);
+}
