@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <exception>
 #include <new>
 
 #include <omp.h>
@@ -97,9 +96,9 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
 }
 
 struct ElementHierarchy::Builder {
-    const std::vector<Box3>& boxes;
-    const std::vector<int32_t>& first;
-    const std::vector<Triangle>& triangles;
+    std::span<const Box3> boxes;
+    std::span<const int32_t> first;
+    std::span<const Triangle> triangles;
     // An element's box and centre beside it, moved with the element as the nodes group them, so
     // that each split reads its elements in one run.
     struct Item {
@@ -108,48 +107,22 @@ struct ElementHierarchy::Builder {
         float centre[3];
         int32_t element;
     };
-    std::vector<Item> items;  // the elements, grouped by binary node
-    std::vector<BinaryNode> binary;
-    std::vector<Node> nodes;
-    std::vector<Pack> packs;
+    List<Item> items;  // the elements, grouped by binary node
+    List<BinaryNode> binary;
+    List<Node> nodes;
+    List<Pack> packs;
     std::atomic<bool> outOfMemory{false};
-
-    // The lists' memory between builds.
-    struct Scratch {
-        std::vector<Item> items;
-        std::vector<BinaryNode> binary;
-        std::vector<Node> nodes;
-        std::vector<Pack> packs;
-    };
-    // Takes the kept memory, emptied.
-    void take(Scratch& s) {
-        items.swap(s.items);
-        binary.swap(s.binary);
-        nodes.swap(s.nodes);
-        packs.swap(s.packs);
-        items.clear();
-        binary.clear();
-        nodes.clear();
-        packs.clear();
-    }
-    void giveBack(Scratch& s) {
-        items.swap(s.items);
-        binary.swap(s.binary);
-        nodes.swap(s.nodes);
-        packs.swap(s.packs);
-    }
 
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves.
-    void split(std::vector<BinaryNode>& tree, int32_t node, int depth);
+    void split(List<BinaryNode>& tree, int32_t node, int depth);
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
-    void splitApart(std::vector<BinaryNode>& tree, int32_t child, int depth,
-                    std::vector<BinaryNode>& own);
+    void splitApart(List<BinaryNode>& tree, int32_t child, int depth, List<BinaryNode>& own);
 };
 
-void ElementHierarchy::Builder::splitApart(std::vector<BinaryNode>& tree, int32_t child, int depth,
-                                           std::vector<BinaryNode>& own) {
+void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
+                                           List<BinaryNode>& own) {
     try {
         const BinaryNode& root = tree[static_cast<size_t>(child)];
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
@@ -162,7 +135,7 @@ void ElementHierarchy::Builder::splitApart(std::vector<BinaryNode>& tree, int32_
     }
 }
 
-void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t node, int depth) {
+void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth) {
     const int32_t begin = tree[static_cast<size_t>(node)].begin;
     const int32_t end = tree[static_cast<size_t>(node)].end;
     double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
@@ -290,7 +263,7 @@ void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t nod
         return;
     }
     // Large halves are built side by side; each subtree's nodes then follow the list's own.
-    std::vector<BinaryNode> halves[2];
+    List<BinaryNode> halves[2];
     for (int h = 0; h < 2; ++h) {
 #pragma omp task default(shared) firstprivate(h)
         splitApart(tree, left + h, depth + 1, halves[h]);
@@ -299,7 +272,7 @@ void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t nod
     if (outOfMemory) throw std::bad_alloc();
     tree.reserve(tree.size() + halves[0].size() + halves[1].size());
     for (int h = 0; h < 2; ++h) {
-        const std::vector<BinaryNode>& own = halves[h];
+        const List<BinaryNode>& own = halves[h];
         // Node i > 0 of a subtree's list lands at base + i - 1; its node 0 is the child itself.
         const auto base = static_cast<int32_t>(tree.size());
         auto target = [&](int32_t i) { return i == 0 ? left + h : base + i - 1; };
@@ -337,30 +310,12 @@ void ElementHierarchy::place(const Builder& builder) {
     packs_ = packs;
 }
 
-void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<int32_t>& first,
-                             const std::vector<Triangle>& triangles) {
+void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
+                             std::span<const Triangle> triangles) {
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || first.size() < boxes.size() + 1) return;
-    // The builder's working lists keep their memory from one build on a thread to the next: a
-    // large object's lists are fresh mappings of the C library otherwise, and filling them page
-    // by page costs more than the splitting.
-    thread_local Builder::Scratch scratch;
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
-    builder.take(scratch);
-    // Short of memory, nothing is kept: the kd-tree built instead needs all there is.
-    struct GiveBack {
-        Builder& builder;
-        Builder::Scratch& scratch;
-        int unwinding;
-        ~GiveBack() {
-            if (std::uncaught_exceptions() > unwinding) {
-                scratch = Builder::Scratch{};
-            } else {
-                builder.giveBack(scratch);
-            }
-        }
-    } giveBack{builder, scratch, std::uncaught_exceptions()};
     try {
         builder.items.reserve(static_cast<size_t>(n));
         for (int32_t e = 0; e < n; ++e) {
@@ -436,7 +391,7 @@ void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<i
 }
 
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
-    std::vector<Pack>& packs = builder.packs;
+    List<Pack>& packs = builder.packs;
     const auto firstPack = static_cast<int32_t>(packs.size());
     size_t lane = packs.size() * 4;
     for (int32_t i = node.begin; i < node.end; ++i) {
@@ -490,7 +445,7 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[best] = opened;
         kids[n++] = opened + 1;
     }
-    std::vector<Node>& nodes = builder.nodes;
+    List<Node>& nodes = builder.nodes;
     const auto index = static_cast<int32_t>(nodes.size());
     nodes.emplace_back();
     for (int k = 0; k < 4; ++k) {
