@@ -29,7 +29,8 @@ class ElementHierarchy {
     };
 
     // Builds over the elements' boxes; element e owns the fan triangles [first[e], first[e + 1])
-    // in fan order. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
+    // in fan order. The boxes are read again by every cast: they must stay, unchanged, until the
+    // next build or clear. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
     void build(std::span<const Box3> boxes, std::span<const int32_t> first,
                std::span<const Triangle> triangles);
     void clear();
@@ -88,7 +89,7 @@ class ElementHierarchy {
     plat::MemoryBlock block_;      // the nodes, then the packs
     const Node* nodes_ = nullptr;  // node 0 is the root
     const Pack* packs_ = nullptr;
-    List<Box3> laneBoxes_;  // by pack lane: the box of the lane's element
+    std::span<const Box3> boxes_;  // the elements' boxes, the builder's caller's
     double rootLo_[3] = {0.0, 0.0, 0.0};
     double rootHi_[3] = {0.0, 0.0, 0.0};
     double rootScale_ = 0.0;  // the largest coordinate or extent of the root box
