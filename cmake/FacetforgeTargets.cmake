@@ -44,6 +44,46 @@ function(ff_library name)
   ff_target_settings(${name})
 endfunction()
 
+# The compile settings of all test code.
+function(ff_test_code_settings target)
+  target_compile_definitions(${target} PRIVATE FF_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  ff_target_settings(${target} NO_COVERAGE)
+  # For example -O0 in an optimised build that runs few of the tests: the test code itself then
+  # compiles faster, the libraries it tests keep the build's own optimisation.
+  if(FF_TEST_COMPILE_OPTIONS)
+    target_compile_options(${target} PRIVATE ${FF_TEST_COMPILE_OPTIONS})
+  endif()
+endfunction()
+
+# The precompiled header every test program shares: GoogleTest and the standard headers most
+# tests include, which otherwise cost more to compile than most test files themselves. A
+# compiler launcher (ccache) caches whole compiles instead, and would not cache these.
+if(CMAKE_CXX_COMPILER_LAUNCHER OR DEFINED ENV{CMAKE_CXX_COMPILER_LAUNCHER})
+  set(ff_test_pch_default OFF)
+else()
+  set(ff_test_pch_default ON)
+endif()
+option(FF_TEST_PCH "Compile the test programs with one shared precompiled header"
+       ${ff_test_pch_default})
+
+function(ff_add_test_pch)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/ff_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The shared precompiled header's own compile.\n")
+  add_library(ff_test_pch OBJECT ${source})
+  target_link_libraries(ff_test_pch PRIVATE ff_core GTest::gtest)
+  ff_test_code_settings(ff_test_pch)
+  target_precompile_headers(ff_test_pch PRIVATE
+    <gtest/gtest.h>
+    <algorithm> <any> <array> <atomic> <bit> <cassert> <cctype> <cerrno> <cfloat> <chrono>
+    <climits> <clocale> <cmath> <compare> <concepts> <condition_variable> <cstddef> <cstdint>
+    <cstdio> <cstdlib> <cstring> <ctime> <deque> <exception> <filesystem> <fstream> <functional>
+    <future> <initializer_list> <iomanip> <ios> <iosfwd> <iostream> <istream> <iterator> <limits>
+    <locale> <map> <memory> <mutex> <new> <numbers> <numeric> <optional> <ostream> <random>
+    <ratio> <set> <span> <sstream> <stdexcept> <stop_token> <string> <string_view>
+    <system_error> <thread> <tuple> <type_traits> <typeinfo> <unordered_map> <unordered_set>
+    <utility> <variant> <vector>)
+endfunction()
+
 # ff_test_folder(<folder> DEPS <libs>... [SANITIZER_ENV <VAR=value>...]): one GoogleTest
 # executable per source folder; SANITIZER_ENV is set for its runs in the sanitizer build.
 function(ff_test_folder folder)
@@ -55,13 +95,16 @@ function(ff_test_folder folder)
   string(REPLACE "/" "_" tname "ff_${folder}_tests")
   add_executable(${tname} ${sources})
   target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  target_compile_definitions(${tname} PRIVATE FF_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  ff_test_code_settings(${tname})
   set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-  ff_target_settings(${tname} NO_COVERAGE)
-  # For example -O0 in an optimised build that runs few of the tests: the test code itself then
-  # compiles faster, the libraries it tests keep the build's own optimisation.
-  if(FF_TEST_COMPILE_OPTIONS)
-    target_compile_options(${tname} PRIVATE ${FF_TEST_COMPILE_OPTIONS})
+  if(FF_TEST_PCH)
+    if(NOT TARGET ff_test_pch)
+      ff_add_test_pch()
+    endif()
+    # The core library's usage requirements (OpenMP among them) for every program, so that all
+    # compile with the same flags and can share the one precompiled header.
+    target_link_libraries(${tname} PRIVATE ff_core)
+    target_precompile_headers(${tname} REUSE_FROM ff_test_pch)
   endif()
   set(label ${folder})
   if(ARG_LABEL)

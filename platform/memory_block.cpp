@@ -109,6 +109,11 @@ class RetainedMappings {
             munmap(dropped[i].data, dropped[i].bytes);
     }
 
+    std::size_t total() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return total_;
+    }
+
     void releaseAll() {
         while (unmapOldest()) {
         }
@@ -120,7 +125,8 @@ class RetainedMappings {
         std::size_t bytes = 0;
     };
     static constexpr std::size_t kBudget = std::size_t{1} << 30;
-    static constexpr std::size_t kMaxKept = 8;
+    // A ray structure's build alone drops about ten large lists.
+    static constexpr std::size_t kMaxKept = 16;
 
     bool unmapOldest() {
         Mapping oldest;
@@ -260,6 +266,26 @@ bool MemoryBlock::resize(std::size_t newSize) {
     if (newSize > size_) std::memset(data_ + size_, 0, newSize - size_);
     size_ = newSize;
     return true;
+}
+
+void* allocateWorkingMemory(std::size_t bytes) noexcept {
+    if (bytes > MemoryBlock::kMaxSize) return nullptr;
+    if (bytes < MemoryBlock::kMappedFrom) return std::malloc(bytes == 0 ? 1 : bytes);
+    bool fresh = false;
+    return acquireMapping(mappingBytes(bytes), fresh);
+}
+
+void freeWorkingMemory(void* data, std::size_t bytes) noexcept {
+    if (data == nullptr) return;
+    if (bytes < MemoryBlock::kMappedFrom) {
+        std::free(data);
+        return;
+    }
+    RetainedMappings::instance().give(static_cast<unsigned char*>(data), mappingBytes(bytes));
+}
+
+std::size_t retainedMappingBytes() noexcept {
+    return RetainedMappings::instance().total();
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace plat {
 
@@ -62,6 +63,36 @@ class MemoryBlock {
     // Bytes of the page mapping that holds a large block; 0 for a block from the heap.
     std::size_t mapped_ = 0;
     int locks_ = 0;
+};
+
+// Memory for large working lists that a computation fills and drops again (the build of a ray
+// structure): at least MemoryBlock::kMappedFrom bytes come from the same kept huge-page mappings as
+// large blocks, so a build after a build writes pages that are already there, and what stays kept
+// in between is the pool's, bounded for the whole process. Smaller sizes come from the heap.
+// Null when the memory cannot be had; free with the size asked for.
+void* allocateWorkingMemory(std::size_t bytes) noexcept;
+void freeWorkingMemory(void* data, std::size_t bytes) noexcept;
+// The bytes of freed large blocks and working lists kept for reuse.
+std::size_t retainedMappingBytes() noexcept;
+
+// A standard-library allocator over allocateWorkingMemory.
+template <class T>
+struct WorkingAllocator {
+    using value_type = T;
+    WorkingAllocator() noexcept = default;
+    template <class U>
+    WorkingAllocator(const WorkingAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > MemoryBlock::kMaxSize / sizeof(T)) throw std::bad_alloc();
+        void* p = allocateWorkingMemory(n * sizeof(T));
+        if (p == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept { freeWorkingMemory(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const WorkingAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 }  // namespace plat

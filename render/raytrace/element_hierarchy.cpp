@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cfloat>
 #include <cmath>
-#include <exception>
 #include <new>
 
 #include <omp.h>
@@ -97,9 +96,9 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
 }
 
 struct ElementHierarchy::Builder {
-    const std::vector<Box3>& boxes;
-    const std::vector<int32_t>& first;
-    const std::vector<Triangle>& triangles;
+    std::span<const Box3> boxes;
+    std::span<const int32_t> first;
+    std::span<const Triangle> triangles;
     // An element's box and centre beside it, moved with the element as the nodes group them, so
     // that each split reads its elements in one run.
     struct Item {
@@ -108,53 +107,38 @@ struct ElementHierarchy::Builder {
         float centre[3];
         int32_t element;
     };
-    std::vector<Item> items;  // the elements, grouped by binary node
-    std::vector<BinaryNode> binary;
-    std::vector<Node> nodes;
-    std::vector<Pack> packs;
+    List<Item> items;  // the elements, grouped by binary node
+    List<BinaryNode> binary;
+    List<Node> nodes;
+    List<Pack> packs;
     std::atomic<bool> outOfMemory{false};
-
-    // The lists' memory between builds.
-    struct Scratch {
-        std::vector<Item> items;
-        std::vector<BinaryNode> binary;
-        std::vector<Node> nodes;
-        std::vector<Pack> packs;
-    };
-    // Takes the kept memory, emptied.
-    void take(Scratch& s) {
-        items.swap(s.items);
-        binary.swap(s.binary);
-        nodes.swap(s.nodes);
-        packs.swap(s.packs);
-        items.clear();
-        binary.clear();
-        nodes.clear();
-        packs.clear();
-    }
-    void giveBack(Scratch& s) {
-        items.swap(s.items);
-        binary.swap(s.binary);
-        nodes.swap(s.nodes);
-        packs.swap(s.packs);
-    }
 
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves.
-    void split(std::vector<BinaryNode>& tree, int32_t node, int depth);
+    // The box of a node's elements and the box of their centres.
+    struct Bounds {
+        double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+        double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+        float cLo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+        float cHi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    };
+    // The bounds of elements [begin, end), by a pass over them (only the root's: the children's
+    // come from the bins of their parent's split).
+    Bounds boundsOf(int32_t begin, int32_t end) const;
+    void split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
-    void splitApart(std::vector<BinaryNode>& tree, int32_t child, int depth,
-                    std::vector<BinaryNode>& own);
+    void splitApart(List<BinaryNode>& tree, int32_t child, int depth, const Bounds& bounds,
+                    List<BinaryNode>& own);
 };
 
-void ElementHierarchy::Builder::splitApart(std::vector<BinaryNode>& tree, int32_t child, int depth,
-                                           std::vector<BinaryNode>& own) {
+void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
+                                           const Bounds& bounds, List<BinaryNode>& own) {
     try {
         const BinaryNode& root = tree[static_cast<size_t>(child)];
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
         own.push_back(root);
-        split(own, 0, depth);
+        split(own, 0, depth, bounds);
     } catch (const std::bad_alloc&) {
         // Exceptions do not cross a task; the build reports it when the tasks are done.
         outOfMemory = true;
@@ -162,25 +146,29 @@ void ElementHierarchy::Builder::splitApart(std::vector<BinaryNode>& tree, int32_
     }
 }
 
-void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t node, int depth) {
-    const int32_t begin = tree[static_cast<size_t>(node)].begin;
-    const int32_t end = tree[static_cast<size_t>(node)].end;
-    double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-    double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-    float cLo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-    float cHi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+ElementHierarchy::Builder::Bounds ElementHierarchy::Builder::boundsOf(int32_t begin,
+                                                                      int32_t end) const {
+    Bounds b;
     for (int32_t i = begin; i < end; ++i) {
         const Item& item = items[static_cast<size_t>(i)];
-        const double* bl = item.lo;
-        const double* bh = item.hi;
         for (int a = 0; a < 3; ++a) {
-            lo[a] = std::min(lo[a], bl[a]);
-            hi[a] = std::max(hi[a], bh[a]);
-            const float c = item.centre[a];
-            cLo[a] = std::min(cLo[a], c);
-            cHi[a] = std::max(cHi[a], c);
+            b.lo[a] = std::min(b.lo[a], item.lo[a]);
+            b.hi[a] = std::max(b.hi[a], item.hi[a]);
+            b.cLo[a] = std::min(b.cLo[a], item.centre[a]);
+            b.cHi[a] = std::max(b.cHi[a], item.centre[a]);
         }
     }
+    return b;
+}
+
+void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
+                                      const Bounds& bounds) {
+    const int32_t begin = tree[static_cast<size_t>(node)].begin;
+    const int32_t end = tree[static_cast<size_t>(node)].end;
+    const double* lo = bounds.lo;
+    const double* hi = bounds.hi;
+    const float* cLo = bounds.cLo;
+    const float* cHi = bounds.cHi;
     for (int a = 0; a < 3; ++a) {
         tree[static_cast<size_t>(node)].lo[a] = lo[a];
         tree[static_cast<size_t>(node)].hi[a] = hi[a];
@@ -200,13 +188,16 @@ void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t nod
         live[a] = extent > 0.0;
         scales[a] = live[a] ? kBins / extent : 0.0;
     }
-    double bins[3][kBins][6];  // per axis and bin: the minima, then the maxima
+    double bins[3][kBins][6];    // per axis and bin: the minima, then the maxima
+    float centres[3][kBins][6];  // the same for the centres
     int counts[3][kBins] = {};
-    for (auto& axis : bins) {
-        for (auto& bin : axis) {
+    for (int a = 0; a < 3; ++a) {
+        for (int k = 0; k < kBins; ++k) {
             for (int c = 0; c < 3; ++c) {
-                bin[c] = DBL_MAX;
-                bin[3 + c] = -DBL_MAX;
+                bins[a][k][c] = DBL_MAX;
+                bins[a][k][3 + c] = -DBL_MAX;
+                centres[a][k][c] = FLT_MAX;
+                centres[a][k][3 + c] = -FLT_MAX;
             }
         }
     }
@@ -219,9 +210,12 @@ void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t nod
             const float c = item.centre[a];
             const int k = std::clamp(static_cast<int>((c - cLo[a]) * scales[a]), 0, kBins - 1);
             double* bin = bins[a][k];
+            float* cb = centres[a][k];
             for (int d = 0; d < 3; ++d) {
                 bin[d] = std::min(bin[d], l[d]);
                 bin[3 + d] = std::max(bin[3 + d], h[d]);
+                cb[d] = std::min(cb[d], item.centre[d]);
+                cb[3 + d] = std::max(cb[3 + d], item.centre[d]);
             }
             ++counts[a][k];
         }
@@ -284,22 +278,35 @@ void ElementHierarchy::Builder::split(std::vector<BinaryNode>& tree, int32_t nod
     tree.push_back({{}, {}, begin, cut});
     tree.push_back({{}, {}, cut, end});
     tree[static_cast<size_t>(node)].left = left;
+    // The halves' bounds are those of their bins: every element lies in one bin of the axis.
+    Bounds halfBounds[2];
+    for (int k = 0; k < kBins; ++k) {
+        Bounds& b = halfBounds[k <= bestBin ? 0 : 1];
+        const double* bin = bins[bestAxis][k];
+        const float* cb = centres[bestAxis][k];
+        for (int d = 0; d < 3; ++d) {
+            b.lo[d] = std::min(b.lo[d], bin[d]);
+            b.hi[d] = std::max(b.hi[d], bin[3 + d]);
+            b.cLo[d] = std::min(b.cLo[d], cb[d]);
+            b.cHi[d] = std::max(b.cHi[d], cb[3 + d]);
+        }
+    }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
-        split(tree, left, depth + 1);
-        split(tree, left + 1, depth + 1);
+        split(tree, left, depth + 1, halfBounds[0]);
+        split(tree, left + 1, depth + 1, halfBounds[1]);
         return;
     }
     // Large halves are built side by side; each subtree's nodes then follow the list's own.
-    std::vector<BinaryNode> halves[2];
+    List<BinaryNode> halves[2];
     for (int h = 0; h < 2; ++h) {
 #pragma omp task default(shared) firstprivate(h)
-        splitApart(tree, left + h, depth + 1, halves[h]);
+        splitApart(tree, left + h, depth + 1, halfBounds[h], halves[h]);
     }
 #pragma omp taskwait
     if (outOfMemory) throw std::bad_alloc();
     tree.reserve(tree.size() + halves[0].size() + halves[1].size());
     for (int h = 0; h < 2; ++h) {
-        const std::vector<BinaryNode>& own = halves[h];
+        const List<BinaryNode>& own = halves[h];
         // Node i > 0 of a subtree's list lands at base + i - 1; its node 0 is the child itself.
         const auto base = static_cast<int32_t>(tree.size());
         auto target = [&](int32_t i) { return i == 0 ? left + h : base + i - 1; };
@@ -318,7 +325,7 @@ void ElementHierarchy::clear() {
     block_.free();
     nodes_ = nullptr;
     packs_ = nullptr;
-    laneBoxes_ = {};
+    boxes_ = {};
 }
 
 void ElementHierarchy::place(const Builder& builder) {
@@ -337,30 +344,12 @@ void ElementHierarchy::place(const Builder& builder) {
     packs_ = packs;
 }
 
-void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<int32_t>& first,
-                             const std::vector<Triangle>& triangles) {
+void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
+                             std::span<const Triangle> triangles) {
     clear();
     const auto n = static_cast<int32_t>(boxes.size());
     if (n == 0 || first.size() < boxes.size() + 1) return;
-    // The builder's working lists keep their memory from one build on a thread to the next: a
-    // large object's lists are fresh mappings of the C library otherwise, and filling them page
-    // by page costs more than the splitting.
-    thread_local Builder::Scratch scratch;
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
-    builder.take(scratch);
-    // Short of memory, nothing is kept: the kd-tree built instead needs all there is.
-    struct GiveBack {
-        Builder& builder;
-        Builder::Scratch& scratch;
-        int unwinding;
-        ~GiveBack() {
-            if (std::uncaught_exceptions() > unwinding) {
-                scratch = Builder::Scratch{};
-            } else {
-                builder.giveBack(scratch);
-            }
-        }
-    } giveBack{builder, scratch, std::uncaught_exceptions()};
     try {
         builder.items.reserve(static_cast<size_t>(n));
         for (int32_t e = 0; e < n; ++e) {
@@ -380,14 +369,12 @@ void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<i
 #pragma omp single
         {
             try {
-                builder.split(builder.binary, 0, 0);
+                builder.split(builder.binary, 0, 0, builder.boundsOf(0, n));
             } catch (const std::bad_alloc&) {
                 builder.outOfMemory = true;
             }
         }
         if (builder.outOfMemory) throw std::bad_alloc();
-        // A leaf's last pack may be partly empty: at most one lane box per triangle and per leaf.
-        laneBoxes_.reserve(triangles.size() + builder.binary.size() * 2 + 4);
 
         const BinaryNode& root = builder.binary[0];
         double scale = 0.0;
@@ -429,6 +416,7 @@ void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<i
             gather(builder, 0);
         }
         place(builder);
+        boxes_ = boxes;
     } catch (...) {
         clear();
         throw;
@@ -436,7 +424,7 @@ void ElementHierarchy::build(const std::vector<Box3>& boxes, const std::vector<i
 }
 
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
-    std::vector<Pack>& packs = builder.packs;
+    List<Pack>& packs = builder.packs;
     const auto firstPack = static_cast<int32_t>(packs.size());
     size_t lane = packs.size() * 4;
     for (int32_t i = node.begin; i < node.end; ++i) {
@@ -449,7 +437,6 @@ int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_
                 for (int32_t& element : empty.element)
                     element = -1;
                 packs.push_back(empty);
-                laneBoxes_.resize(lane + 4);
             }
             const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
             Pack& pack = packs[lane / 4];
@@ -460,7 +447,6 @@ int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_
                 pack.e1[c][j] = tri.e1[c];
                 pack.e2[c][j] = tri.e2[c];
             }
-            laneBoxes_[lane] = builder.boxes[static_cast<size_t>(e)];
         }
     }
     count = static_cast<uint32_t>(static_cast<int32_t>(packs.size()) - firstPack);
@@ -490,7 +476,7 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[best] = opened;
         kids[n++] = opened + 1;
     }
-    std::vector<Node>& nodes = builder.nodes;
+    List<Node>& nodes = builder.nodes;
     const auto index = static_cast<int32_t>(nodes.size());
     nodes.emplace_back();
     for (int k = 0; k < 4; ++k) {
@@ -711,7 +697,6 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
             // Leaf: its triangles four at a time; each element is decided by its first fan
             // triangle the ray meets.
             const Pack* pack = packs_ + ~ref;
-            const auto firstLane = static_cast<size_t>(~ref) * 4;
             int32_t decided = -1;
             for (uint32_t p = 0; p < count; ++p, ++pack) {
                 float t[4];
@@ -725,7 +710,7 @@ int ElementHierarchy::nearest(const Vector3& origin, const Vector3& direction,
                     const double te = t[k];
                     if (nearestT < 1000000.0 && te > nearestT) continue;
                     if (!insideTriangleBox(*pack, k, origin, direction, te, margin)) {
-                        const Box3& box = laneBoxes_[firstLane + 4 * p + static_cast<size_t>(k)];
+                        const Box3& box = boxes_[static_cast<size_t>(e)];
                         if (!segmentHitsBox(box, origin, segmentEnd)) continue;
                     }
                     element = e;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/box3.h"
@@ -14,6 +15,11 @@
 // element test keeps them one element after another, so the nearest element found is the same.
 class ElementHierarchy {
   public:
+    // Lists as large as the mesh: their memory comes back from one build to the next through the
+    // process's kept mappings instead of as fresh pages.
+    template <class T>
+    using List = std::vector<T, plat::WorkingAllocator<T>>;
+
     // One fan triangle of an element as the element test computes it from the world copy: the
     // first corner and the two edges from it, in single precision.
     struct Triangle {
@@ -23,9 +29,10 @@ class ElementHierarchy {
     };
 
     // Builds over the elements' boxes; element e owns the fan triangles [first[e], first[e + 1])
-    // in fan order. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
-    void build(const std::vector<Box3>& boxes, const std::vector<int32_t>& first,
-               const std::vector<Triangle>& triangles);
+    // in fan order. The boxes are read again by every cast: they must stay, unchanged, until the
+    // next build or clear. Memory failure throws std::bad_alloc and leaves the hierarchy empty.
+    void build(std::span<const Box3> boxes, std::span<const int32_t> first,
+               std::span<const Triangle> triangles);
     void clear();
     bool empty() const { return nodes_ == nullptr; }
 
@@ -82,7 +89,7 @@ class ElementHierarchy {
     plat::MemoryBlock block_;      // the nodes, then the packs
     const Node* nodes_ = nullptr;  // node 0 is the root
     const Pack* packs_ = nullptr;
-    std::vector<Box3> laneBoxes_;  // by pack lane: the box of the lane's element
+    std::span<const Box3> boxes_;  // the elements' boxes, the builder's caller's
     double rootLo_[3] = {0.0, 0.0, 0.0};
     double rootHi_[3] = {0.0, 0.0, 0.0};
     double rootScale_ = 0.0;  // the largest coordinate or extent of the root box

@@ -173,9 +173,9 @@ class ObjectKdTree : public KdTree {
     ElementHierarchy hierarchy_;
     KdBox bounds_;
     Object* object_;
-    std::vector<Box3> boxes_;
-    std::vector<int32_t> first_;  // per element its first triangle, then the end
-    std::vector<Triangle> triangles_;
+    ElementHierarchy::List<Box3> boxes_;
+    ElementHierarchy::List<int32_t> first_;  // per element its first triangle, then the end
+    ElementHierarchy::List<Triangle> triangles_;
     bool single_ = false;  // one triangle per element, at the element's index
 };
 

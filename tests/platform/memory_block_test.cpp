@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -166,6 +167,48 @@ TEST(MemoryBlockTest, MovingHandsOverALargeBlock) {
     c.unlock();
     ASSERT_TRUE(c.resize(kLarge + 1));
     EXPECT_EQ(static_cast<unsigned char*>(c.lock())[kLarge - 1], 42);
+}
+
+// Working lists: a large one freed is taken again by the next of its size without fresh pages,
+// small ones never enter the kept mappings, and however many large ones are freed, what stays
+// kept is bounded.
+TEST(MemoryBlockTest, WorkingListsReuseKeptMappingsWithinABound) {
+    constexpr std::size_t kLarge = plat::MemoryBlock::kMappedFrom;
+    plat::MemoryBlock::releaseRetainedMemory();
+    ASSERT_EQ(plat::retainedMappingBytes(), 0u);
+
+    void* small = plat::allocateWorkingMemory(kLarge - 1);
+    ASSERT_NE(small, nullptr);
+    std::memset(small, 1, kLarge - 1);
+    plat::freeWorkingMemory(small, kLarge - 1);
+    EXPECT_EQ(plat::retainedMappingBytes(), 0u);
+
+    {
+        std::vector<int, plat::WorkingAllocator<int>> list(3 * kLarge / sizeof(int), 7);
+        EXPECT_EQ(list.back(), 7);
+    }
+    EXPECT_EQ(plat::retainedMappingBytes(), 3 * kLarge);
+    void* first = plat::allocateWorkingMemory(3 * kLarge);
+    EXPECT_EQ(plat::retainedMappingBytes(), 0u);
+    plat::freeWorkingMemory(first, 3 * kLarge);
+    EXPECT_EQ(plat::allocateWorkingMemory(3 * kLarge), first);
+    plat::freeWorkingMemory(first, 3 * kLarge);
+
+    // Never written, so they cost address space only.
+    constexpr std::size_t kList = std::size_t{64} << 20;
+    std::vector<void*> lists;
+    for (int i = 0; i < 24; ++i) {
+        lists.push_back(plat::allocateWorkingMemory(kList));
+        ASSERT_NE(lists.back(), nullptr);
+    }
+    for (void* p : lists)
+        plat::freeWorkingMemory(p, kList);
+    EXPECT_LE(plat::retainedMappingBytes(), std::size_t{1} << 30);
+    EXPECT_EQ(plat::allocateWorkingMemory(plat::MemoryBlock::kMaxSize + 1), nullptr);
+    EXPECT_THROW(plat::WorkingAllocator<double>().allocate(plat::MemoryBlock::kMaxSize),
+                 std::bad_alloc);
+    plat::MemoryBlock::releaseRetainedMemory();
+    EXPECT_EQ(plat::retainedMappingBytes(), 0u);
 }
 
 }  // namespace memory_block_test
