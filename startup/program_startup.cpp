@@ -91,7 +91,8 @@ void registerLibraries() {
     static TrackSceneAnimation animation;
     setSceneAnimation(&animation);
     // sim
-    installWarpDeformation();
+    static WarpDeformation warps;
+    setWarpDeformer(&warps);
     // project
     registerProjectServices();
     // toolkit
@@ -134,6 +135,7 @@ std::vector<Requirement> requirements() {
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
+        Requirement{"WarpDeformer", warpDeformer() != nullptr},
         // text
         FF_SLOT(TextServices, text, installedFontCount),
         FF_SLOT(TextServices, text, findInstalledFont),
