@@ -119,8 +119,19 @@ QualityPortName::QualityPortName(int quality, const char* kind) {
     text_[n] = 0;
 }
 
+namespace object_ports_detail {
+
+// Every object gets the fifteen ports of the extruded-object library.
+class PortMaker : public ObjectPortFactory {
+  public:
+    void createPorts(Object& object) const override { createObjectPorts(&object); }
+};
+
+}  // namespace object_ports_detail
+
 void registerObjectPorts() {
-    objectServices().createObjectPorts = object_ports_detail::createObjectPorts;
+    static const object_ports_detail::PortMaker maker;
+    setObjectPortFactory(&maker);
 }
 
 const WarpDeformer*& registeredWarpDeformer() {

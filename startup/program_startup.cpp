@@ -119,18 +119,13 @@ struct Requirement {
     }
 
 std::vector<Requirement> requirements() {
-    const DefaultSceneServices& defaults = defaultSceneServices();
-    const ObjectServices& objects = objectServices();
     const TextServices& text = textServices();
     const ImageServices& images = imageServices();
     return {
         // scene
-        FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
-        FF_SLOT(DefaultSceneServices, defaults, libraryScene),
-        FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),
-        FF_SLOT(ObjectServices, objects, newMaterialStack),
-        FF_SLOT(ObjectServices, objects, stackOfMaterial),
-        FF_SLOT(ObjectServices, objects, createObjectPorts),
+        Requirement{"LibrarySceneSource", librarySceneSource() != nullptr},
+        Requirement{"MaterialStackFactory", materialStackFactory() != nullptr},
+        Requirement{"ObjectPortFactory", objectPortFactory() != nullptr},
         Requirement{"ShadowRayCaster", shadowRayCaster() != nullptr},
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
