@@ -120,7 +120,6 @@ struct Requirement {
 
 std::vector<Requirement> requirements() {
     const TextServices& text = textServices();
-    const ImageServices& images = imageServices();
     return {
         // scene
         Requirement{"LibrarySceneSource", librarySceneSource() != nullptr},
@@ -138,14 +137,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(TextServices, text, ensureFontList),
         FF_SLOT(TextServices, text, substituteFont),
         // materials
-        FF_SLOT(ImageServices, images, lookupMedia),
-        FF_SLOT(ImageServices, images, mediaSize),
-        FF_SLOT(ImageServices, images, findExternal),
-        FF_SLOT(ImageServices, images, layerMapProxy),
-        FF_SLOT(ImageServices, images, removeEntry),
-        FF_SLOT(ImageServices, images, isLoadableImageFile),
-        FF_SLOT(ImageServices, images, makeThumbnail),
-        FF_SLOT(ImageServices, images, previewPictureFile),
+        Requirement{"ImageMediaCache", imageMediaCache() != nullptr},
         Requirement{"MaterialRayCaster", materialRayCaster() != nullptr},
         // render
         Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
