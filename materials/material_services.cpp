@@ -6,13 +6,16 @@
 
 namespace material_services_detail {
 
-std::unique_ptr<PartMaterialStack> newStack() {
-    return std::make_unique<MaterialStack>();
-}
-
-std::unique_ptr<PartMaterialStack> stackOfMaterial(const SceneMember* material) {
-    return MaterialStack::ofMaterial(material);
-}
+// Every stack an object makes is a MaterialStack.
+class StackMaker : public MaterialStackFactory {
+  public:
+    std::unique_ptr<PartMaterialStack> newStack() const override {
+        return std::make_unique<MaterialStack>();
+    }
+    std::unique_ptr<PartMaterialStack> stackOfMaterial(const SceneMember* material) const override {
+        return MaterialStack::ofMaterial(material);
+    }
+};
 
 float* sampleItem(const MaterialStackItem& item, ShadingRecord& record, const ShadeOptions& options,
                   bool meshOnly, float out[4]) {
@@ -22,8 +25,7 @@ float* sampleItem(const MaterialStackItem& item, ShadingRecord& record, const Sh
 }  // namespace material_services_detail
 
 void installMaterialServices() {
-    ObjectServices& services = objectServices();
-    services.newMaterialStack = material_services_detail::newStack;
-    services.stackOfMaterial = material_services_detail::stackOfMaterial;
+    static const material_services_detail::StackMaker stacks;
+    setMaterialStackFactory(&stacks);
     setStackItemSampler(material_services_detail::sampleItem);
 }

@@ -733,7 +733,7 @@ int slotKindOf(int channelIndex) {
 }
 
 void handBack(ImageMedia* entry) {
-    if (auto remove = imageServices().removeEntry) remove(entry);
+    if (ImageMediaCache* cache = imageMediaCache()) cache->removeEntry(entry);
 }
 
 // Change stamps are handed out once each, process-wide.

@@ -53,15 +53,14 @@ void MaterialX::makePreviewImageMaterial() {
     std::strcpy(name, "ImageMap.1");
     owner->makeUniqueNameInPlace(name);
     setMaterialStyle(kStyleAbsolute);
-    const ImageServices& services = imageServices();
-    const std::string path = services.previewPictureFile ? services.previewPictureFile() : "";
+    ImageMediaCache* cache = imageMediaCache();
+    const std::string path = cache != nullptr ? cache->previewPictureFile() : "";
     auto* map = new ImageMap(owner, name);
     if (!path.empty()) {
         map->setImageFileName(path.c_str());
         ImageThumbnail thumbnail;
-        if (services.makeThumbnail &&
-            services.makeThumbnail(path.c_str(), ImageFile::kThumbnailWidth,
-                                   ImageFile::kThumbnailHeight, thumbnail))
+        if (cache->makeThumbnail(path.c_str(), ImageFile::kThumbnailWidth,
+                                 ImageFile::kThumbnailHeight, thumbnail))
             map->setThumbnail(&thumbnail, true);
     }
     attachImageMap(0, name, 0.0, false, false);

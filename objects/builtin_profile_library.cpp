@@ -43,9 +43,19 @@ void releaseBuiltinProfileLibrary() {
     library = nullptr;
 }
 
+namespace builtin_profile_library_detail {
+
+// The library scene the default scene and the profiles read their bevels from.
+class Source : public LibrarySceneSource {
+  public:
+    int load() override { return loadBuiltinProfileLibrary(); }
+    SceneX* scene() override { return builtinProfileLibrary(); }
+    void release() override { releaseBuiltinProfileLibrary(); }
+};
+
+}  // namespace builtin_profile_library_detail
+
 void installBuiltinProfileLibrary() {
-    DefaultSceneServices& services = defaultSceneServices();
-    services.loadBuiltinLibrary = loadBuiltinProfileLibrary;
-    services.libraryScene = builtinProfileLibrary;
-    services.releaseLibraryScene = releaseBuiltinProfileLibrary;
+    static builtin_profile_library_detail::Source source;
+    setLibrarySceneSource(&source);
 }

@@ -20,5 +20,5 @@ int loadBuiltinProfileLibrary();
 SceneX* builtinProfileLibrary();
 // Deletes the library scene; loading may then build it again.
 void releaseBuiltinProfileLibrary();
-// Makes the library the one the default scene services serve (load, scene, release).
+// Registers the library as the program's library scene source (load, scene, release).
 void installBuiltinProfileLibrary();

@@ -6,6 +6,7 @@
 #include "scene/object.h"
 #include "scene/object_c.h"
 #include "scene/scene.h"
+#include "scene/scene_animation.h"
 
 namespace object_picking_detail {
 
@@ -24,8 +25,8 @@ bool isLive(Object* object) {
 bool isPickable(Object* object) {
     if (!isLive(object)) return false;
     if (!object->isVisible(true) || !object->isRenderable()) return false;
-    const PickingServices& services = pickingServices();
-    if (services.isObjectShown != nullptr && !services.isObjectShown(object)) return false;
+    SceneAnimation* animation = sceneAnimation();
+    if (animation != nullptr && !animation->isObjectDrawn(*object)) return false;
     return object->isDrawn();
 }
 
@@ -65,11 +66,6 @@ Vector3 turnedByRotationOf(const Matrix4& m, const Vector3& v) {
 }
 
 }  // namespace object_picking_detail
-
-PickingServices& pickingServices() {
-    static PickingServices services;
-    return services;
-}
 
 bool pickObjectAt(const RenderView& view, Camera* camera, int width, int height, int x, int y,
                   Object** objectOut, int* elementOut, bool fitAspect,

@@ -12,16 +12,6 @@ class Scene;
 // pixel against the objects the view shows. A given candidate list replaces every other source of
 // candidates.
 
-// What picking needs from the track manager.
-struct PickingServices {
-    // LumiTrackManager::isObjectShown: not faded out, not hidden by solo (absent: every object is
-    // shown).
-    bool (*isObjectShown)(Object* object) = nullptr;
-};
-
-// The process-wide hooks; filled in at start-up, main thread only.
-PickingServices& pickingServices();
-
 // True with the object and element hit at pixel (x, y) of a width x height view. A view less than
 // two pixels wide or high has no pixel grid to map and picks nothing. With fitAspect the camera's
 // aspect is set to the view's for the pick and restored afterwards.

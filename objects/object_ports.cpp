@@ -1,4 +1,5 @@
 #include "objects/object_ports.h"
+#include "objects/warp_deformer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,13 +119,32 @@ QualityPortName::QualityPortName(int quality, const char* kind) {
     text_[n] = 0;
 }
 
+namespace object_ports_detail {
+
+// Every object gets the fifteen ports of the extruded-object library.
+class PortMaker : public ObjectPortFactory {
+  public:
+    void createPorts(Object& object) const override { createObjectPorts(&object); }
+};
+
+}  // namespace object_ports_detail
+
 void registerObjectPorts() {
-    objectServices().createObjectPorts = object_ports_detail::createObjectPorts;
+    static const object_ports_detail::PortMaker maker;
+    setObjectPortFactory(&maker);
 }
 
-ObjectPortServices& objectPortServices() {
-    static ObjectPortServices services;
-    return services;
+const WarpDeformer*& registeredWarpDeformer() {
+    static const WarpDeformer* deformer = nullptr;
+    return deformer;
+}
+
+const WarpDeformer* warpDeformer() {
+    return registeredWarpDeformer();
+}
+
+void setWarpDeformer(const WarpDeformer* deformer) {
+    registeredWarpDeformer() = deformer;
 }
 
 // --- settings ---
@@ -394,11 +414,11 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     PackedObjDB* source = object_ports_detail::sourceMesh(geometryInput_);
     if (source == nullptr) return false;
     const auto* request = static_cast<const ObjectDynSettings*>(settings);
-    const ObjectPortServices& services = objectPortServices();
+    const WarpDeformer* deformer = warpDeformer();
     // Only a request that says so lets the port go without a mesh of its own.
     const bool keepOwn = request == nullptr || request->keepOwnMesh;
     const bool warped = object_ != nullptr && object_->isDrawn() && request != nullptr &&
-                        !request->warps.isEmpty() && services.applyWarps != nullptr;
+                        !request->warps.isEmpty() && deformer != nullptr;
     if (!keepOwn && !warped) {
         // Nothing to change: hand out the source's mesh rather than a copy of a large mesh.
         mesh_.clear();
@@ -423,7 +443,7 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     for (int i = 0; i < request->warps.count(); ++i) {
         const WarpSetting* warp = request->warps.at(i);
         if (warp == nullptr) continue;
-        services.applyWarps(*warp, mesh_, *source, elementMatrices, request->matrix, world,
+        deformer->applyWarp(*warp, mesh_, *source, elementMatrices, request->matrix, world,
                             localMatrix, pivot);
     }
     mesh_.computeNormals(hardShadingAngleDefault(), false);

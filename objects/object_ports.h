@@ -153,19 +153,6 @@ class Object::ObjectDynPort : public OutputPort {
     PackedObjDB* output_ = &mesh_;  // mesh_, or the source's mesh when nothing changes it
 };
 
-// What the ObjectDyn port needs from the deformers.
-struct ObjectPortServices {
-    // applyWarps: the warp deforms mesh from source with the request's matrix, the world and local
-    // matrices and the pivot; elementMatrices is the per-vertex scratch list shared by the warps
-    // of one mesh, empty before the first (absent: warps change nothing and the normals stay).
-    void (*applyWarps)(const WarpSetting& warp, PackedObjDB& mesh, const PackedObjDB& source,
-                       std::vector<Matrix4>& elementMatrices, const Matrix4& matrix,
-                       const Matrix4& world, const Matrix4& local, const Vector3& pivot) = nullptr;
-};
-
-// The process-wide hooks; filled in at start-up, main thread only.
-ObjectPortServices& objectPortServices();
-
 // Installs the port factory, so that every object created afterwards gets its fifteen ports.
 // Start-up code and tests call it once, before objects are made.
 void registerObjectPorts();

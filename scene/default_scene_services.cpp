@@ -7,19 +7,35 @@ DefaultSceneServices& defaultSceneServices() {
     return services;
 }
 
+namespace default_scene_services_detail {
+
+LibrarySceneSource*& registeredLibrary() {
+    static LibrarySceneSource* source = nullptr;
+    return source;
+}
+
+}  // namespace default_scene_services_detail
+
+LibrarySceneSource* librarySceneSource() {
+    return default_scene_services_detail::registeredLibrary();
+}
+
+void setLibrarySceneSource(LibrarySceneSource* source) {
+    default_scene_services_detail::registeredLibrary() = source;
+}
+
 int loadBuiltinLibrary() {
-    auto hook = defaultSceneServices().loadBuiltinLibrary;
-    return hook != nullptr ? hook() : -1;
+    LibrarySceneSource* source = librarySceneSource();
+    return source != nullptr ? source->load() : -1;
 }
 
 SceneX* libraryScene() {
-    auto hook = defaultSceneServices().libraryScene;
-    return hook != nullptr ? hook() : nullptr;
+    LibrarySceneSource* source = librarySceneSource();
+    return source != nullptr ? source->scene() : nullptr;
 }
 
 void releaseLibraryScene() {
-    auto hook = defaultSceneServices().releaseLibraryScene;
-    if (hook != nullptr) hook();
+    if (LibrarySceneSource* source = librarySceneSource()) source->release();
 }
 
 Object* findLibraryObject(const char* name) {

@@ -8,23 +8,36 @@ class Scene;
 class SceneMember;
 class SceneX;
 
-// What the default scene, the preview scenes and the scene utilities need from the libraries
-// above the scene: the built-in library scene of the application shell, the profile, extrusion
-// style and primitive operations of the extruded-object library, the material operations, the
-// scene manager's state and swatch libraries, the toolkit's input dialog and the raster images of
-// the renderer. Each hook is filled in by its library at start-up; an empty hook (null) means the
-// service is absent and the caller takes the safe answer given with it.
-struct DefaultSceneServices {
-    // --- application shell: the built-in library scene ---
+// The built-in library scene new scenes copy their bevels, styles and objects from; the
+// extruded-object library builds it and the start-up unit registers it (required).
+class LibrarySceneSource {
+  public:
+    virtual ~LibrarySceneSource() = default;
 
     // Builds the library scene from the program's built-in scene text: -1 when it exists already
-    // or cannot be built, 0 otherwise (absent: -1).
-    int (*loadBuiltinLibrary)() = nullptr;
-    // The library scene, or none (absent: none).
-    SceneX* (*libraryScene)() = nullptr;
-    // Deletes the library scene and forgets it (absent: nothing).
-    void (*releaseLibraryScene)() = nullptr;
+    // or cannot be built, 0 otherwise.
+    virtual int load() = 0;
+    // The library scene, or none before loading and after release.
+    virtual SceneX* scene() = 0;
+    // Deletes the library scene and forgets it.
+    virtual void release() = 0;
 
+  protected:
+    LibrarySceneSource() = default;
+    LibrarySceneSource(const LibrarySceneSource&) = default;
+    LibrarySceneSource& operator=(const LibrarySceneSource&) = default;
+};
+
+// The registered source, or none (no library: loading answers -1, the scene is none). Main
+// thread.
+LibrarySceneSource* librarySceneSource();
+void setLibrarySceneSource(LibrarySceneSource* source);
+
+// What the default scene and the scene utilities need of services the program does not have
+// yet: the scene manager's state and swatch libraries, and the toolkit's input dialog as the
+// scene utilities call it. Every slot is optional, filled by nothing today; the callers take the
+// safe answer given with each.
+struct DefaultSceneServices {
     // --- extruded objects ---
 
     // ObjectXStyle::resetShaderImages on the scene manager's current scene (optional until the
@@ -54,7 +67,7 @@ struct DefaultSceneServices {
 // The process-wide hooks; filled in at start-up, main thread only.
 DefaultSceneServices& defaultSceneServices();
 
-// The built-in library scene, through the hooks.
+// The built-in library scene, through the registered source.
 int loadBuiltinLibrary();
 SceneX* libraryScene();
 void releaseLibraryScene();

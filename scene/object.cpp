@@ -59,7 +59,7 @@ Object::~Object() {
 }
 
 void Object::createOwnPorts() {
-    if (objectServices().createObjectPorts != nullptr) objectServices().createObjectPorts(this);
+    if (const ObjectPortFactory* factory = objectPortFactory()) factory->createPorts(*this);
 }
 
 void Object::adoptPort(std::unique_ptr<OutputPort> port) {
@@ -206,9 +206,8 @@ PackedObjDB* Object::setHardShadingAngle(double angle, bool recomputeNow) {
     PackedObjDB* preview = nullptr;
     if (recomputeNow) {
         preview = geometryAt(kQualityPreview, nullptr);
-        if (preview != nullptr && objectServices().computeNormals != nullptr) {
-            objectServices().computeNormals(preview, angle);
-        }
+        const ObjectPortFactory* factory = objectPortFactory();
+        if (preview != nullptr && factory != nullptr) factory->computeNormals(*preview, angle);
     }
     updateSettings();
     addDirtyBits(ObjectChange::geometrySettings);

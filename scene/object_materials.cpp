@@ -20,9 +20,8 @@ bool hasTopItem(const PartMaterialStack* stack) {
 }  // namespace object_materials_detail
 
 std::unique_ptr<PartMaterialStack> makeSingleMaterialStack(const SceneMember* material) {
-    if (objectServices().stackOfMaterial != nullptr) {
-        return objectServices().stackOfMaterial(material);
-    }
+    if (const MaterialStackFactory* factory = materialStackFactory())
+        return factory->stackOfMaterial(material);
     std::unique_ptr<PartMaterialStack> stack = newMaterialStack();
     stack->setMaterialAt(0, material != nullptr ? material->nameHandle() : NameHandle());
     return stack;

@@ -186,14 +186,39 @@ void mappingProjectionSize(int style, const Box3& box, int& widthOut, int& heigh
     }
 }
 
-ObjectServices& objectServices() {
-    static ObjectServices services;
-    return services;
+namespace object_services_detail {
+
+const MaterialStackFactory*& stackFactory() {
+    static const MaterialStackFactory* factory = nullptr;
+    return factory;
+}
+
+const ObjectPortFactory*& portFactory() {
+    static const ObjectPortFactory* factory = nullptr;
+    return factory;
+}
+
+}  // namespace object_services_detail
+
+const MaterialStackFactory* materialStackFactory() {
+    return object_services_detail::stackFactory();
+}
+
+void setMaterialStackFactory(const MaterialStackFactory* factory) {
+    object_services_detail::stackFactory() = factory;
+}
+
+const ObjectPortFactory* objectPortFactory() {
+    return object_services_detail::portFactory();
+}
+
+void setObjectPortFactory(const ObjectPortFactory* factory) {
+    object_services_detail::portFactory() = factory;
 }
 
 std::unique_ptr<PartMaterialStack> newMaterialStack() {
-    if (objectServices().newMaterialStack != nullptr) {
-        std::unique_ptr<PartMaterialStack> stack = objectServices().newMaterialStack();
+    if (const MaterialStackFactory* factory = materialStackFactory()) {
+        std::unique_ptr<PartMaterialStack> stack = factory->newStack();
         if (stack != nullptr) return stack;
     }
     return std::make_unique<object_services_detail::BasicMaterialStack>();

@@ -20,9 +20,9 @@ class SceneMember;
 
 // What the object base and the cluster object need from the libraries above the scene: the
 // part-material stacks of the materials library, the deformer settings of the simulation library
-// and a few mesh operations of the geometry kernel. Each is an interface or a hook that the
-// supplying library fills in at start-up; until then the object base works with the safe
-// stand-ins below.
+// and the output ports of the extruded-object library. Each is an interface that the supplying
+// library implements and the start-up unit registers; until then the object base works with the
+// safe stand-ins below.
 
 // Mapping styles of a material stack item.
 enum MappingStyle : int {
@@ -209,23 +209,52 @@ using MaterialSet = CloneList<PartMaterialStack>;
 bool sameMaterialStacks(const MaterialSet& a, const MaterialSet& b);
 using WarpList = CloneList<WarpSetting>;
 
-// The hooks. Every one may be empty; the object base then takes the answer given with it.
-struct ObjectServices {
-    // MaterialStack::MaterialStack: a new empty stack (absent: a basic stack that keeps one
-    // material name and mapping style per item and writes no lines of its own).
-    std::unique_ptr<PartMaterialStack> (*newMaterialStack)() = nullptr;
-    // MaterialStack::ofMaterial: a new stack whose item 0 names the material with mapping style UV
-    // (absent: the basic stack).
-    std::unique_ptr<PartMaterialStack> (*stackOfMaterial)(const SceneMember* material) = nullptr;
-    // PackedObjDB::computeNormals (angle, 1) (absent: nothing).
-    void (*computeNormals)(PackedObjDB* mesh, double angle) = nullptr;
-    // Creates the object's fifteen output ports in their order and hands each to
-    // Object::adoptPort (absent: the object has none, and its port queries answer none).
-    void (*createObjectPorts)(Object* object) = nullptr;
+// Makes the part-material stacks objects hold; the materials library builds MaterialStacks and
+// the start-up unit registers it.
+class MaterialStackFactory {
+  public:
+    virtual ~MaterialStackFactory() = default;
+
+    // A new empty stack.
+    virtual std::unique_ptr<PartMaterialStack> newStack() const = 0;
+    // A new stack whose item 0 names the material with mapping style UV.
+    virtual std::unique_ptr<PartMaterialStack> stackOfMaterial(
+        const SceneMember* material) const = 0;
+
+  protected:
+    MaterialStackFactory() = default;
+    MaterialStackFactory(const MaterialStackFactory&) = default;
+    MaterialStackFactory& operator=(const MaterialStackFactory&) = default;
 };
 
-// The process-wide hooks; filled in at start-up, main thread only.
-ObjectServices& objectServices();
+// The registered factory, or none: objects then make basic stacks that keep one material name
+// and mapping style per item and write no lines of their own. Main thread.
+const MaterialStackFactory* materialStackFactory();
+void setMaterialStackFactory(const MaterialStackFactory* factory);
 
-// A new empty stack, through the hook or the basic stand-in.
+// Makes every object's output ports; the extruded-object library builds them and the start-up
+// unit registers it.
+class ObjectPortFactory {
+  public:
+    virtual ~ObjectPortFactory() = default;
+
+    // Creates the object's fifteen output ports in their order and hands each to
+    // Object::adoptPort.
+    virtual void createPorts(Object& object) const = 0;
+    // Optional: recomputes the normals of a preview mesh at the hard-shading angle (default:
+    // nothing; the mesh keeps its normals until its port next computes them).
+    virtual void computeNormals(PackedObjDB& /*mesh*/, double /*angle*/) const {}
+
+  protected:
+    ObjectPortFactory() = default;
+    ObjectPortFactory(const ObjectPortFactory&) = default;
+    ObjectPortFactory& operator=(const ObjectPortFactory&) = default;
+};
+
+// The registered factory, or none (objects then have no ports, and their port queries answer
+// none). Main thread.
+const ObjectPortFactory* objectPortFactory();
+void setObjectPortFactory(const ObjectPortFactory* factory);
+
+// A new empty stack, through the registered factory or the basic stand-in.
 std::unique_ptr<PartMaterialStack> newMaterialStack();

@@ -1,5 +1,6 @@
 #pragma once
 
+class Object;
 class Scene;
 
 // What the renderers ask of the animation: the frame a scene stands at, moving it to another
@@ -22,6 +23,9 @@ class SceneAnimation {
     // Optional until the track manager is handed the scene it animates (the scene manager's
     // step): every object is shown.
     virtual bool isObjectShown(Scene& /*scene*/, int /*objectIndex*/) { return true; }
+    // Whether the views draw the object (not faded out, not hidden by solo): picking skips what
+    // is not drawn. Optional for the same reason: every object is drawn.
+    virtual bool isObjectDrawn(Object& /*object*/) { return true; }
 
   protected:
     SceneAnimation() = default;

@@ -479,15 +479,6 @@ void deformStyle(const Context& c, const WarpInstance& w) {
     }
 }
 
-// The ports' hook: the warp list's items are warp instances.
-void applyForPort(const WarpSetting& setting, PackedObjDB& mesh, const PackedObjDB& source,
-                  std::vector<Matrix4>& elements, const Matrix4& matrix, const Matrix4& world,
-                  const Matrix4& /*local*/, const Vector3& pivot) {
-    const auto* warp = dynamic_cast<const WarpInstance*>(&setting);
-    if (warp == nullptr) return;
-    applyWarps(defaultWarpUnit(), *warp, mesh, source, elements, matrix, world, pivot);
-}
-
 }  // namespace warp_deformation_detail
 
 int applyWarps(const WarpUnit& unit, const WarpInstance& warp, PackedObjDB& target,
@@ -546,6 +537,11 @@ const WarpUnit& defaultWarpUnit() {
     return unit;
 }
 
-void installWarpDeformation() {
-    objectPortServices().applyWarps = warp_deformation_detail::applyForPort;
+void WarpDeformation::applyWarp(const WarpSetting& setting, PackedObjDB& mesh,
+                                const PackedObjDB& source, std::vector<Matrix4>& elements,
+                                const Matrix4& matrix, const Matrix4& world,
+                                const Matrix4& /*local*/, const Vector3& pivot) const {
+    const auto* warp = dynamic_cast<const WarpInstance*>(&setting);
+    if (warp == nullptr) return;
+    applyWarps(defaultWarpUnit(), *warp, mesh, source, elements, matrix, world, pivot);
 }

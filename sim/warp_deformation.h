@@ -4,6 +4,7 @@
 
 #include "core/matrix4.h"
 #include "core/vector3.h"
+#include "objects/warp_deformer.h"
 
 class PackedObjDB;
 class WarpInstance;
@@ -24,5 +25,11 @@ int applyWarps(const WarpUnit& unit, const WarpInstance& warp, PackedObjDB& targ
 // The process-wide default unit that the objects' warped-geometry ports deform with.
 const WarpUnit& defaultWarpUnit();
 
-// Lets the objects' ports deform through applyWarps.
-void installWarpDeformation();
+// The objects' ports deform through applyWarps with the default unit; the warp lists' items are
+// warp instances (other settings change nothing).
+class WarpDeformation : public WarpDeformer {
+  public:
+    void applyWarp(const WarpSetting& setting, PackedObjDB& mesh, const PackedObjDB& source,
+                   std::vector<Matrix4>& elements, const Matrix4& matrix, const Matrix4& world,
+                   const Matrix4& local, const Vector3& pivot) const override;
+};

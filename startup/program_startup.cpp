@@ -98,7 +98,8 @@ void registerLibraries() {
     // timeline
     installViewClock();
     // sim
-    installWarpDeformation();
+    static WarpDeformation warps;
+    setWarpDeformer(&warps);
     installFlagObjects();
     // project
     registerProjectServices();
@@ -128,23 +129,18 @@ struct Requirement {
     }
 
 std::vector<Requirement> requirements() {
-    const DefaultSceneServices& defaults = defaultSceneServices();
-    const ObjectServices& objects = objectServices();
     const TextServices& text = textServices();
-    const ImageServices& images = imageServices();
     const TimelineServices& timeline = timelineServices();
     return {
         // scene
-        FF_SLOT(DefaultSceneServices, defaults, loadBuiltinLibrary),
-        FF_SLOT(DefaultSceneServices, defaults, libraryScene),
-        FF_SLOT(DefaultSceneServices, defaults, releaseLibraryScene),
-        FF_SLOT(ObjectServices, objects, newMaterialStack),
-        FF_SLOT(ObjectServices, objects, stackOfMaterial),
-        FF_SLOT(ObjectServices, objects, createObjectPorts),
+        Requirement{"LibrarySceneSource", librarySceneSource() != nullptr},
+        Requirement{"MaterialStackFactory", materialStackFactory() != nullptr},
+        Requirement{"ObjectPortFactory", objectPortFactory() != nullptr},
         Requirement{"ShadowRayCaster", shadowRayCaster() != nullptr},
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
+        Requirement{"WarpDeformer", warpDeformer() != nullptr},
         // text
         FF_SLOT(TextServices, text, installedFontCount),
         FF_SLOT(TextServices, text, findInstalledFont),
@@ -152,14 +148,7 @@ std::vector<Requirement> requirements() {
         FF_SLOT(TextServices, text, ensureFontList),
         FF_SLOT(TextServices, text, substituteFont),
         // materials
-        FF_SLOT(ImageServices, images, lookupMedia),
-        FF_SLOT(ImageServices, images, mediaSize),
-        FF_SLOT(ImageServices, images, findExternal),
-        FF_SLOT(ImageServices, images, layerMapProxy),
-        FF_SLOT(ImageServices, images, removeEntry),
-        FF_SLOT(ImageServices, images, isLoadableImageFile),
-        FF_SLOT(ImageServices, images, makeThumbnail),
-        FF_SLOT(ImageServices, images, previewPictureFile),
+        Requirement{"ImageMediaCache", imageMediaCache() != nullptr},
         Requirement{"MaterialRayCaster", materialRayCaster() != nullptr},
         // render
         Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},

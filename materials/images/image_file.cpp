@@ -94,7 +94,7 @@ ImageFile::~ImageFile() {
         ImageMedia* entry = cacheEntry_;
         cacheEntry_ = nullptr;
         entry->setOwner(nullptr);
-        if (imageServices().removeEntry != nullptr) imageServices().removeEntry(entry);
+        if (ImageMediaCache* cache = imageMediaCache()) cache->removeEntry(entry);
     }
 }
 
@@ -108,7 +108,7 @@ void ImageFile::dropCacheEntry() {
     ImageMedia* entry = cacheEntry_;
     if (entry == nullptr) return;
     detachCacheEntry();
-    if (imageServices().removeEntry != nullptr) imageServices().removeEntry(entry);
+    if (ImageMediaCache* cache = imageMediaCache()) cache->removeEntry(entry);
 }
 
 void ImageFile::copyFrom(const ImageFile& other) {
@@ -180,8 +180,9 @@ bool ImageFile::hasPlaceholderThumbnail() const {
 
 void ImageFile::makeThumbnailFromFile() {
     auto picture = std::make_unique<ImageThumbnail>(kThumbnailWidth, kThumbnailHeight);
-    auto make = imageServices().makeThumbnail;
-    if (make != nullptr && make(path_.c_str(), kThumbnailWidth, kThumbnailHeight, *picture))
+    ImageMediaCache* cache = imageMediaCache();
+    if (cache != nullptr &&
+        cache->makeThumbnail(path_.c_str(), kThumbnailWidth, kThumbnailHeight, *picture))
         thumbnail_ = std::move(picture);
     else
         thumbnail_.reset();

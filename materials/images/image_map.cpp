@@ -350,19 +350,20 @@ double ImageMap::mediaTimeFor(double sceneTime, double duration, double heldFram
 void ImageMap::mediaSize(int& width, int& height, bool substitute) const {
     width = 0;
     height = 0;
-    auto size = imageServices().mediaSize;
-    if (size == nullptr) return;
+    ImageMediaCache* cache = imageMediaCache();
+    if (cache == nullptr) return;
     int w = 0;
     int h = 0;
-    if (size(const_cast<ImageMap*>(this), sceneTimeSeconds(), w, h, substitute)) {
+    if (cache->mediaSize(const_cast<ImageMap*>(this), sceneTimeSeconds(), w, h, substitute)) {
         width = w;
         height = h;
     }
 }
 
 ImageMedia* ImageMap::media(double sceneTime) const {
-    auto lookup = imageServices().lookupMedia;
-    return lookup != nullptr ? lookup(const_cast<ImageMap*>(this), sceneTime, true) : nullptr;
+    ImageMediaCache* cache = imageMediaCache();
+    return cache != nullptr ? cache->lookupMedia(const_cast<ImageMap*>(this), sceneTime, true)
+                            : nullptr;
 }
 
 ImageMedia* ImageMap::prepareMedia(double sceneTime) {

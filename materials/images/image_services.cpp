@@ -7,11 +7,19 @@ namespace image_services_detail {
 // Set on the main thread between frames, read by render threads.
 std::atomic<double> gSceneTime{0.0};
 
+ImageMediaCache*& registeredCache() {
+    static ImageMediaCache* cache = nullptr;
+    return cache;
+}
+
 }  // namespace image_services_detail
 
-ImageServices& imageServices() {
-    static ImageServices services;
-    return services;
+ImageMediaCache* imageMediaCache() {
+    return image_services_detail::registeredCache();
+}
+
+void setImageMediaCache(ImageMediaCache* cache) {
+    image_services_detail::registeredCache() = cache;
 }
 
 double sceneTimeSeconds() {

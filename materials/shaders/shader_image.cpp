@@ -54,12 +54,11 @@ bool movieName(const char* path) {
 // name), and a still really decodes, so that a text file named ".png" is refused before the scene
 // gets a member for it.
 bool readable(const std::string& path) {
-    const ImageServices& services = imageServices();
-    if (services.isLoadableImageFile == nullptr || !services.isLoadableImageFile(path.c_str()))
-        return false;
-    if (movieName(path.c_str()) || services.makeThumbnail == nullptr) return true;
+    ImageMediaCache* cache = imageMediaCache();
+    if (cache == nullptr || !cache->isLoadableImageFile(path.c_str())) return false;
+    if (movieName(path.c_str())) return true;
     ImageThumbnail picture;
-    return services.makeThumbnail(path.c_str(), 1, 1, picture);
+    return cache->makeThumbnail(path.c_str(), 1, 1, picture);
 }
 
 Scene* currentScene() {

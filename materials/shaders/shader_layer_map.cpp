@@ -17,8 +17,8 @@ int readIndex(CommandIO* io, CommandEnabler* object) {
 }
 
 const ImageMedia* proxy() {
-    auto get = imageServices().layerMapProxy;
-    return get != nullptr ? get() : nullptr;
+    ImageMediaCache* cache = imageMediaCache();
+    return cache != nullptr ? cache->layerMapProxy() : nullptr;
 }
 
 // The pixel column (or row) of a coordinate on an image n pixels wide: trunc(u (n - 1)) inside
@@ -51,8 +51,8 @@ ShaderLayerMap::ShaderLayerMap() {
     (void)registered;
     // The proxy is shared by every layer map and sampled from render threads: loaded and given
     // its table here, on the main thread, once.
-    auto get = imageServices().layerMapProxy;
-    if (ImageMedia* p = get != nullptr ? get() : nullptr) p->prepare();
+    ImageMediaCache* cache = imageMediaCache();
+    if (ImageMedia* p = cache != nullptr ? cache->layerMapProxy() : nullptr) p->prepare();
 }
 
 ShaderLayerMap::ShaderLayerMap(const ShaderLayerMap& other)
@@ -104,15 +104,16 @@ void ShaderLayerMap::setLayerIndex(int index) {
 }
 
 void ShaderLayerMap::relinkMedia(Scene*) {
-    auto find = imageServices().findExternal;
-    if (ImageMedia* entry = find != nullptr ? find(layerIndex_, true) : nullptr) entry->prepare();
+    ImageMediaCache* cache = imageMediaCache();
+    if (ImageMedia* entry = cache != nullptr ? cache->findExternal(layerIndex_, true) : nullptr)
+        entry->prepare();
 }
 
 void ShaderLayerMap::textureSize(int& width, int& height) const {
     width = 0;
     height = 0;
-    auto find = imageServices().findExternal;
-    const ImageMedia* entry = find != nullptr ? find(layerIndex_, true) : nullptr;
+    ImageMediaCache* cache = imageMediaCache();
+    const ImageMedia* entry = cache != nullptr ? cache->findExternal(layerIndex_, true) : nullptr;
     if (entry != nullptr && entry->hasImage()) {
         width = entry->imageWidth();
         height = entry->imageHeight();
@@ -125,9 +126,9 @@ void ShaderLayerMap::textureSize(int& width, int& height) const {
 float* ShaderLayerMap::evaluate(float* out, bool grey, double x0, double y0, double x1, double y1,
                                 double, bool pointSample, int32_t, int32_t) const {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
-    auto find = imageServices().findExternal;
-    if (find == nullptr) return out;
-    const ImageMedia* entry = find(layerIndex_, true);
+    ImageMediaCache* cache = imageMediaCache();
+    if (cache == nullptr) return out;
+    const ImageMedia* entry = cache->findExternal(layerIndex_, true);
     float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     if (entry == nullptr || (pointSample && (entry->hasImage() || !entry->hasTable()))) {
         const ImageMedia* image = pointSample && entry != nullptr && entry->hasImage()

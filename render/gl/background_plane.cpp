@@ -111,9 +111,9 @@ void backgroundPlaneCorners(const RenderView& view, Camera& camera, Vector3 (&ou
 }
 
 unsigned bindImageMapTexture(ImageMap& map) {
-    const ImageServices& services = imageServices();
-    if (services.lookupMedia == nullptr) return 0;
-    ImageMedia* media = services.lookupMedia(&map, sceneTimeSeconds(), true);
+    ImageMediaCache* cache = imageMediaCache();
+    if (cache == nullptr) return 0;
+    ImageMedia* media = cache->lookupMedia(&map, sceneTimeSeconds(), true);
     const unsigned name = media != nullptr ? media->texture() : 0;
     if (name != 0) glBindTexture(GL_TEXTURE_2D, name);
     return name;

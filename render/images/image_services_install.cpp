@@ -104,17 +104,40 @@ ImageCache* imageCache() {
     return image_services_install_detail::cacheSlot().get();
 }
 
+namespace image_services_install_detail {
+
+// The materials' view of this library's process-wide cache.
+class CacheServices : public ImageMediaCache {
+  public:
+    ImageMedia* lookupMedia(ImageMap* map, double sceneTime, bool useDefaults) override {
+        return image_services_install_detail::lookupMedia(map, sceneTime, useDefaults);
+    }
+    bool mediaSize(ImageMap* map, double sceneTime, int& width, int& height,
+                   bool useDefaults) override {
+        return image_services_install_detail::mediaSize(map, sceneTime, width, height, useDefaults);
+    }
+    ImageMedia* findExternal(int number, bool useDefault) override {
+        return image_services_install_detail::findExternal(number, useDefault);
+    }
+    ImageMedia* layerMapProxy() override { return image_services_install_detail::layerMapProxy(); }
+    void removeEntry(ImageMedia* entry) override {
+        image_services_install_detail::removeEntry(entry);
+    }
+    bool isLoadableImageFile(const char* path) override { return ::isLoadableImageFile(path); }
+    bool makeThumbnail(const char* path, int width, int height, ImageThumbnail& picture) override {
+        return image_services_install_detail::makeThumbnail(path, width, height, picture);
+    }
+    std::string previewPictureFile() override {
+        return image_services_install_detail::previewPictureFile();
+    }
+};
+
+}  // namespace image_services_install_detail
+
 void installImageServices() {
     using namespace image_services_install_detail;
     registerImageMemberClasses();
     if (cacheSlot() == nullptr) cacheSlot() = std::make_unique<ImageCache>();
-    ImageServices& services = imageServices();
-    services.lookupMedia = lookupMedia;
-    services.mediaSize = mediaSize;
-    services.findExternal = findExternal;
-    services.layerMapProxy = layerMapProxy;
-    services.removeEntry = removeEntry;
-    services.isLoadableImageFile = isLoadableImageFile;
-    services.makeThumbnail = makeThumbnail;
-    services.previewPictureFile = previewPictureFile;
+    static CacheServices services;
+    setImageMediaCache(&services);
 }

@@ -2,10 +2,10 @@
 
 class ImageCache;
 
-// Registers the image-file and image-map member classes and fills in the image hooks of the
-// materials (imageServices) with the process-wide image cache of this library. Called once at
+// Registers the image-file and image-map member classes and this library's process-wide image
+// cache as the materials' ImageMediaCache. Called once at
 // start-up, before scenes are read; calling it again changes nothing.
 void installImageServices();
 
-// The process-wide cache the hooks use (made by installImageServices).
+// The process-wide cache (made by installImageServices).
 ImageCache* imageCache();

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Without a toolkit there is no Escape key to read and no message queue to pump; the toolkit
-// replaces this when it exists.
+// The renderer reads no key and pumps no message queue: the toolkit sits above it, and Escape
+// reaches a render only through a progress callback its caller sets (without one the render runs
+// to its end).
 void escapeAbortCallback(void*, int, int) {}
 
 // The float RGBA block the passes are summed over; none for an 8-bit picture.

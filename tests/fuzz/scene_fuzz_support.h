@@ -31,7 +31,7 @@ inline void registerClasses() {
         }
         return scene;
     }();
-    defaultSceneServices().libraryScene = [] { return library; };
+    static scene_test_members::ScopedLibrary served(library);
     // The cloth library (sim/) does not register the flag object's cluster class yet; the test
     // cluster stands in for it so that cluster blocks still reach the cluster base.
     MemberClassRegistry::instance().registerClass(kFlagClusterToken,

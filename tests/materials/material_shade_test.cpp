@@ -81,8 +81,8 @@ class MaterialShade : public ::testing::Test {
     class FunctionCaster : public MaterialRayCaster {
       public:
         explicit FunctionCaster(bool (*cast)(Ray&, Scene*, double)) : cast_(cast) {}
-        bool castRay(Ray& ray, Scene* scene, double maxDistance) const override {
-            return cast_(ray, scene, maxDistance);
+        bool castRay(Ray& ray, Scene* target, double maxDistance) const override {
+            return cast_(ray, target, maxDistance);
         }
 
       private:

@@ -57,7 +57,7 @@ TEST_F(PreviewImageMaterialTest, ShowsThePreviewPictureOnAnAbsoluteColourChannel
     EXPECT_EQ(std::string(map->imageFileName()).rfind(path("home"), 0), 0u);
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(imageServices().mediaSize(map, 0.0, width, height, false));
+    ASSERT_TRUE(imageMediaCache()->mediaSize(map, 0.0, width, height, false));
     EXPECT_EQ(width, 128);
     EXPECT_EQ(height, 128);
     ASSERT_NE(map->thumbnail(), nullptr);
@@ -80,17 +80,17 @@ TEST_F(PreviewImageMaterialTest, ADamagedPictureFileIsWrittenAgain) {
     m.makePreviewImageMaterial();
     const std::string file = shownMap(m)->imageFileName();
     put(file, "not a picture");
-    const std::string again = imageServices().previewPictureFile();
+    const std::string again = imageMediaCache()->previewPictureFile();
     EXPECT_EQ(again, file);
     EXPECT_EQ(ImageCacheEntry::fromPath(file.c_str(), true)->width(), 128);
 }
 
 TEST_F(PreviewImageMaterialTest, WithoutImageServicesTheMapIsAttachedUnlinked) {
-    const ImageServices saved = imageServices();
-    imageServices() = ImageServices{};
+    ImageMediaCache* saved = imageMediaCache();
+    setImageMediaCache(nullptr);
     MaterialX m(&scene, "preview");
     m.makePreviewImageMaterial();
-    imageServices() = saved;
+    setImageMediaCache(saved);
     ImageMap* map = shownMap(m);
     ASSERT_NE(map, nullptr);
     EXPECT_STREQ(map->name(), "ImageMap.1");

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "scene/camera_x.h"
 #include "scene/member_class_registry.h"
+#include "scene/scene_animation.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/scene/scene_test_members.h"
@@ -17,6 +20,16 @@ using mesh_object::MeshObject;
 // Index of the -z face of makeBox.
 constexpr int kBackFace = 5;
 
+// An animation whose solo switch hides the object named "front" from the views.
+class FrontHidden : public SceneAnimation {
+  public:
+    double currentFrame(Scene& /*scene*/) override { return 0.0; }
+    void setCurrentFrame(Scene& /*scene*/, double /*frame*/) override {}
+    void updateAnimation(Scene& /*scene*/, double /*frame*/) override {}
+    bool snapshotMoved(Scene& /*scene*/) override { return false; }
+    bool isObjectDrawn(Object& object) override { return std::string(object.name()) != "front"; }
+};
+
 // A camera at (0, 0, 100) looking down -z, a box at the origin and one behind it at z = -20.
 class PickingTest : public ::testing::Test {
   protected:
@@ -26,12 +39,13 @@ class PickingTest : public ::testing::Test {
         view.outputHeight = 101;
         view.pixelAspect = 1.0;
     }
-    ~PickingTest() override { pickingServices() = PickingServices{}; }
+    ~PickingTest() override { setSceneAnimation(kept_); }
 
     bool pickCentre(Object** object, int* element, const DynArray<Object*>* list = nullptr) {
         return pickObjectAt(view, &camera, 101, 101, 50, 50, object, element, false, list);
     }
 
+    SceneAnimation* kept_ = sceneAnimation();
     // The port factory must be in place before the boxes below are made.
     bool portsRegistered = (registerObjectPorts(), true);
     SceneX scene;
@@ -102,14 +116,13 @@ TEST_F(PickingTest, CandidatesComeFromTheListTheViewListOrTheScene) {
 }
 
 TEST_F(PickingTest, TheTrackManagerHidesObjectsAndEqualHitsKeepTheFirstCandidate) {
-    pickingServices().isObjectShown = [](Object* object) {
-        return std::string(object->name()) != "front";
-    };
+    FrontHidden hiding;
+    setSceneAnimation(&hiding);
     Object* object = nullptr;
     int element = -1;
     ASSERT_TRUE(pickCentre(&object, &element));
     EXPECT_EQ(object, &behind);
-    pickingServices() = PickingServices{};
+    setSceneAnimation(kept_);
 
     MeshObject twin(&scene, "twin", makeBox({0, 0, 0}, 1.0));
     DynArray<Object*> list;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -24,6 +25,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/scene/scene_test_members.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
 
@@ -41,10 +43,6 @@ InputProfile2 openLine(std::vector<Vector2> pts) {
 // test and removed after it.
 class ProfileLTest : public scene_files::WithSceneFiles<> {
   protected:
-    static SceneX* installed;
-    // The program's own library service, put back after the test.
-    SceneX* (*programLibrary)() = nullptr;
-
     void SetUp() override {
         started_program::start();
         library = new SceneX("library");
@@ -53,13 +51,10 @@ class ProfileLTest : public scene_files::WithSceneFiles<> {
               openLine({{0, -0.0049}, {10, 10.0049}, {10, 99.996101}, {0, 99.996101}}));
         entry(library, "Bevel, Small",
               openLine({{0, -0.0049}, {10, 10.0049}, {10, 89.995102}, {0, 99.996101}}));
-        installed = library;
-        programLibrary = defaultSceneServices().libraryScene;
-        defaultSceneServices().libraryScene = [] { return installed; };
+        served = std::make_unique<scene_test_members::ScopedLibrary>(library);
     }
     void TearDown() override {
-        defaultSceneServices().libraryScene = programLibrary;
-        installed = nullptr;
+        served.reset();
         delete library;
     }
     static void entry(SceneX* s, const char* name, const InputProfile2& outline) {
@@ -75,10 +70,9 @@ class ProfileLTest : public scene_files::WithSceneFiles<> {
     }
 
     SceneX* library = nullptr;
+    std::unique_ptr<scene_test_members::ScopedLibrary> served;
     SceneX scene;
 };
-
-SceneX* ProfileLTest::installed = nullptr;
 
 TEST_F(ProfileLTest, NewProfileIsKindTwoWithNoEntryAndLibraryDefaults) {
     auto* p = new ProfileL(&scene, "lib");
@@ -130,7 +124,7 @@ TEST_F(ProfileLTest, SetLibIdxStampsWithoutFetchingAndLoadCopiesTheEntry) {
         EXPECT_EQ(p->loadFromLibrary(), -1);
         EXPECT_EQ(pointCount(p), 4);
     }
-    defaultSceneServices().libraryScene = nullptr;
+    served->serve(nullptr);
     EXPECT_EQ(ProfileL::libraryEntry(0), nullptr);
     p->setLibIdx(0);
     EXPECT_EQ(p->loadFromLibrary(), -1);

@@ -40,13 +40,14 @@ struct Library {
         for (const char* name : profiles)
             new TestMember(scene, kMemberProfile, name, "ProfileL");
         calls.clear();
-        defaultSceneServices().libraryScene = [] { return scene; };
+        served.serve(scene);
     }
     ~Library() {
         delete scene;
         scene = nullptr;
     }
     Library(const Library&) = delete;
+    ScopedLibrary served;
     Library& operator=(const Library&) = delete;
 };
 

@@ -91,17 +91,13 @@ class PreviewTest : public ::testing::Test {
         icon->box = {-2, 2, 0, 30, -1, 3};
         auto* sample = new PreviewObject(library_.get(), "defaultObjXStyleObject", "ObjectX");
         sample->box = {0, 10, 2, 4, -6, 0};
-        libraryScene = library_.get();
-
-        DefaultSceneServices& s = defaultSceneServices();
-        s.libraryScene = [] { return libraryScene; };
+        served_.serve(library_.get());
         savedFactory_ = primitiveFactory();
         setPrimitiveFactory(&factory_);
     }
     void TearDown() override {
         defaultSceneServices() = saved_;
         setPrimitiveFactory(savedFactory_);
-        libraryScene = nullptr;
     }
 
     static MemberClass objectClass() {
@@ -122,7 +118,7 @@ class PreviewTest : public ::testing::Test {
         return c;
     }
 
-    static inline SceneX* libraryScene = nullptr;
+    ScopedLibrary served_;
     ScopedClass primitives_{"ObjectP", objectClass()};
     ScopedClass extruded_{"ObjectX", objectClass()};
     ScopedClass materials_{"MaterialX", materialClass()};
@@ -292,11 +288,8 @@ class PicturesTest : public ::testing::Test {
     void SetUp() override {
         saved_ = defaultSceneServices();
         log.clear();
-        libraryLoads = 0;
+        library_.log = &log;
         format = 0;
-        DefaultSceneServices& s = defaultSceneServices();
-        s.loadBuiltinLibrary = [] { return libraryLoads++ == 0 ? 0 : -1; };
-        s.releaseLibraryScene = [] { log.push_back("release library"); };
         savedFactory_ = rasterImageFactory();
         setRasterImageFactory(&factory_);
     }
@@ -309,7 +302,7 @@ class PicturesTest : public ::testing::Test {
     static FakeImage* picture(int i) { return reinterpret_cast<FakeImage*>(builtinPicture(i)); }
 
     static inline std::vector<std::string> log;
-    static inline int libraryLoads = 0;
+    scene_test_members::ScopedLibrary library_;
     static inline int format = 0;
 
   private:
@@ -399,11 +392,11 @@ TEST_F(PicturesTest, CreatedOnceFromTheirTablesAndReleasedInOrder) {
 }
 
 TEST_F(PicturesTest, NoLibraryNoPicturesAndForeignPixelLayoutsAreSkipped) {
-    libraryLoads = 1;
+    library_.loads = 1;
     EXPECT_EQ(createBuiltinPictures(), -1);
     EXPECT_EQ(builtinPicture(0), nullptr);
 
-    libraryLoads = 0;
+    library_.loads = 0;
     format = 7;
     EXPECT_EQ(createBuiltinPictures(), 0);
     ASSERT_NE(picture(1), nullptr);

@@ -13,6 +13,7 @@
 #include "core/mem_cmd_io.h"
 #include "platform/memory_block.h"
 #include "scene/dag_node.h"
+#include "scene/default_scene_services.h"
 #include "scene/image_file_interface.h"
 #include "scene/image_map_interface.h"
 #include "scene/member_class_registry.h"
@@ -362,6 +363,33 @@ class ScopedHooks {
 
   private:
     Hooks saved_;
+};
+
+// Serves a given scene as the library scene for the length of a test: the first load succeeds,
+// later ones answer -1, releases are logged ("release library") when a log is given; the source
+// registered before is put back after.
+class ScopedLibrary : public LibrarySceneSource {
+  public:
+    explicit ScopedLibrary(SceneX* scene = nullptr) : scene_(scene), kept_(librarySceneSource()) {
+        setLibrarySceneSource(this);
+    }
+    ~ScopedLibrary() override { setLibrarySceneSource(kept_); }
+    ScopedLibrary(const ScopedLibrary&) = delete;
+    ScopedLibrary& operator=(const ScopedLibrary&) = delete;
+
+    int load() override { return loads++ == 0 ? 0 : -1; }
+    SceneX* scene() override { return scene_; }
+    void release() override {
+        if (log != nullptr) log->push_back("release library");
+    }
+    void serve(SceneX* scene) { scene_ = scene; }
+
+    int loads = 0;
+    std::vector<std::string>* log = nullptr;
+
+  private:
+    SceneX* scene_;
+    LibrarySceneSource* kept_;
 };
 
 // A memory stream reading a text, with root at the bottom of its stack.

@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "core/command_io.h"
+#include "materials/images/image_services.h"
+#include "materials/material_ray.h"
 #include "materials/material_x.h"
+#include "objects/warp_deformer.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
+#include "scene/light_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/object_services.h"
 #include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
@@ -56,6 +61,35 @@ TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
     text.installedFont = keptFont;
     EXPECT_EQ(missing, (std::vector<std::string>{"TextServices::installedFontCount",
                                                  "TextServices::installedFont"}));
+    EXPECT_TRUE(missingRequiredServices().empty());
+}
+
+// Each registered service interface is on the required list under its own name.
+template <typename Service>
+std::vector<std::string> missingWithout(Service* (*get)(), void (*set)(Service*)) {
+    Service* kept = get();
+    set(nullptr);
+    std::vector<std::string> missing = missingRequiredServices();
+    set(kept);
+    return missing;
+}
+
+TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
+    started_program::start();
+    const struct {
+        const char* name;
+        std::vector<std::string> missing;
+    } cases[] = {
+        {"ShadowRayCaster", missingWithout(shadowRayCaster, setShadowRayCaster)},
+        {"MaterialRayCaster", missingWithout(materialRayCaster, setMaterialRayCaster)},
+        {"MaterialStackFactory", missingWithout(materialStackFactory, setMaterialStackFactory)},
+        {"ObjectPortFactory", missingWithout(objectPortFactory, setObjectPortFactory)},
+        {"LibrarySceneSource", missingWithout(librarySceneSource, setLibrarySceneSource)},
+        {"WarpDeformer", missingWithout(warpDeformer, setWarpDeformer)},
+        {"ImageMediaCache", missingWithout(imageMediaCache, setImageMediaCache)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.missing, std::vector<std::string>{c.name});
     EXPECT_TRUE(missingRequiredServices().empty());
 }
 

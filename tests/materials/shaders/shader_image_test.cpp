@@ -544,10 +544,10 @@ TEST_F(LayerMapTest, AbsentLayersShowTheProxy) {
     EXPECT_GT(w, 1);
     EXPECT_GT(h, 1);
     // Without an image cache there is nothing to show.
-    const ImageServices saved = imageServices();
-    imageServices() = ImageServices();
+    ImageMediaCache* saved = imageMediaCache();
+    setImageMediaCache(nullptr);
     expectNear(sample(layer, false, 0.5, 0.5, 0.5, 0.5, true), rgba(0, 0, 0, 0), "no cache");
-    imageServices() = saved;
+    setImageMediaCache(saved);
 }
 
 // --- threads ---

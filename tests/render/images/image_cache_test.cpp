@@ -246,8 +246,8 @@ TEST_F(MovieCacheTest, MoviesPlayAtTheirMediaTime) {
 TEST_F(MovieCacheTest, MovieThumbnailShowsTheMiddleFrame) {
     const std::string file = makeMovie("thumb.mov", "-c:v png", "rgba");
     ImageThumbnail picture;
-    ASSERT_NE(imageServices().makeThumbnail, nullptr);
-    ASSERT_TRUE(imageServices().makeThumbnail(file.c_str(), 40, 30, picture));
+    ASSERT_NE(imageMediaCache(), nullptr);
+    ASSERT_TRUE(imageMediaCache()->makeThumbnail(file.c_str(), 40, 30, picture));
     ASSERT_EQ(picture.width(), 40);
     const uint8_t* top = picture.pixels() + (2 * 40 + 20) * 4;
     const uint8_t* bottom = picture.pixels() + (27 * 40 + 20) * 4;
