@@ -12,10 +12,11 @@
 #include "toolkit/vl_picture.h"
 
 std::unique_ptr<vlPicture> loadPictureFile(const std::string& path, int width, int height) {
-    auto makeThumbnail = imageServices().makeThumbnail;
-    if (!makeThumbnail || width < 1 || height < 1) return nullptr;
+    ImageMediaCache* cache = imageMediaCache();
+    if (!cache || width < 1 || height < 1) return nullptr;
     ImageThumbnail thumb(width, height);
-    if (!thumb.hasPixels() || !makeThumbnail(path.c_str(), width, height, thumb)) return nullptr;
+    if (!thumb.hasPixels() || !cache->makeThumbnail(path.c_str(), width, height, thumb))
+        return nullptr;
     auto picture = std::make_unique<vlPicture>(width, height);
     if (!picture->hasPixels()) return nullptr;
     std::memcpy(picture->pixels(), thumb.pixels(), static_cast<size_t>(width) * height * 4);
@@ -109,8 +110,8 @@ bool vlPictureChooser::onMouseUp(vlEvent& event) {
     const std::string chosen = selectImageFile(prompt_.c_str(), offerImages_, path_, &picture_);
     dropPath();
     if (!chosen.empty()) {
-        auto loadable = imageServices().isLoadableImageFile;
-        if (loadable && loadable(chosen.c_str())) {
+        ImageMediaCache* cache = imageMediaCache();
+        if (cache && cache->isLoadableImageFile(chosen.c_str())) {
             path_ = chosen;
             hasPath_ = true;
         } else {
