@@ -333,6 +333,18 @@ class LumiTrackManager : public CommandEnabler {
     // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
     int giveTracksNodes();
 
+    // --- adjusting at a pose ---
+    // Hand moves written into the pose under the time marker of every affected track (objects:
+    // only these, transforms one per object); where a transition lies there, one notice when
+    // warn. In set mode object moves take capturePosesAtFrame instead. The adjusted tracks are
+    // recomputed from their poses and the scene re-evaluated: 0.
+    int adjustAtPose(bool camerasMoved, bool objectsMoved, bool allMembers,
+                     const std::vector<Object*>* objects,
+                     const std::vector<NodeTransform>* transforms, bool warn);
+    // Every track's pose at the current frame takes its elements' placements as starts, their
+    // tweaks cleared; every track recomputed: 0.
+    int capturePosesAtFrame();
+
     // --- creating segments on a row ---
     // A segment of the kind over first..last in the row's track (a pose only where no segment
     // lies under first, or inside a transition holding its whole span), with the track's warp,
@@ -422,6 +434,9 @@ class LumiTrackManager : public CommandEnabler {
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
 
   private:
+    int currentWholeFrame() const;
+    bool trackAffectedByAdjust(const AnimTrack& track, bool camerasMoved, bool objectsMoved,
+                               bool allMembers, const std::vector<Object*>* objects) const;
     // The tracks of the scene and, per object, the first track that refers to it; built once
     // per call of the operations that ask for many objects.
     struct TrackLookup {
