@@ -43,6 +43,12 @@ int LumiTrackManager::insertSegment(LumiTrackControl* row, int kind, int first, 
         made->setLength(length);
         made->setDirty(true);
         if (!copy) made->setDescription("");
+        // A pose made from another takes its settings, then where its members stand now.
+        if (kind == 0 && !copy) {
+            recomputeTrack(&track, -1);
+            evaluateOneTrackAt(first, sceneTrackIndex(&track));
+            adjustAtPose(true, true, true, nullptr, nullptr, false);
+        }
     }
     // A bar for every segment, the new one and any neighbour the track had to make included.
     row->rebuildBars();
@@ -66,4 +72,19 @@ int LumiTrackManager::insertPose(LumiTrackControl* row, int first, int last, int
 int LumiTrackManager::insertTransition(LumiTrackControl* row, int first, int last,
                                        const AnimTrackSegment* parentSource) {
     return insertSegment(row, 1, first, last, nullptr, false, false, parentSource);
+}
+
+int LumiTrackManager::copySegmentToSpan(LumiTrackControl* row, LumiTrackSegmentControl* bar,
+                                        bool copy) {
+    if (row == nullptr || bar == nullptr || bar->segment() == nullptr ||
+        row->indexOfSegmentControl(bar) < 0)
+        return -1;
+    AnimTrackSegment& dragged = *bar->segment();
+    const int first = dragged.startFrame();
+    const int last = dragged.endFrame();
+    // The dragged segment goes back where it was; the copy takes the span it was dropped on.
+    dragged.setStartFrame(bar->drag.start);
+    dragged.setLength(bar->drag.end - bar->drag.start + 1);
+    return insertSegment(row, dragged.isTransition() != 0 ? 1 : 0, first, last, bar, false, copy,
+                         nullptr);
 }

@@ -356,6 +356,9 @@ class LumiTrackManager : public CommandEnabler {
     int insertPose(LumiTrackControl* row, int first, int last, int sourceIndex, bool select);
     int insertTransition(LumiTrackControl* row, int first, int last,
                          const AnimTrackSegment* parentSource);
+    // A bar dropped as a copy: its segment back on the span the drag started from, a segment of
+    // its kind and settings over the span it was dropped on: 0, or -1 when refused.
+    int copySegmentToSpan(LumiTrackControl* row, LumiTrackSegmentControl* bar, bool copy);
 
     // --- conversion to the current animation format ---
     // The row (-1: the first selected) converted after asking when it is an object track of the
