@@ -1,6 +1,7 @@
 // Creating poses and transitions on a timeline row.
 #include <vector>
 
+#include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_segment.h"
@@ -29,6 +30,10 @@ int LumiTrackManager::insertSegment(LumiTrackControl* row, int kind, int first, 
     AnimTrackSegment* made = track.segmentAt(index);
     if (made == nullptr) return -1;
     if (kind == 0 && track.warpInstance() != nullptr) made->setWarp(*track.warpInstance());
+    // Seeds drawn now and saved: left at 0, every copy (undo, redo, paste) would draw new ones
+    // and lay the pose out differently.
+    if (auto* pose = dynamic_cast<AnimPose*>(made))
+        pose->setPoseSettings(AnimPoseSettings(pose->poseSettings));
     if (parentSource != nullptr) made->copyParentFrom(*parentSource);
     if (auto* transition = dynamic_cast<AnimTransition*>(made);
         transition != nullptr && track.trackType() != AnimTrack::kObjectTrack)
