@@ -332,6 +332,10 @@ class LumiTrackManager : public CommandEnabler {
     // Tracks of older projects: a null of the track's name as node (the track named with
     // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
     int giveTracksNodes();
+    // After object commands changed the objects: the fragmented ones split again, track by
+    // track, and their rows (every track when no row holds them) recomputed, keeping the
+    // timeline selection: 0.
+    int recomputeTracksOfObjects(const std::vector<Object*>& objects);
 
     // --- adjusting at a pose ---
     // Hand moves written into the pose under the time marker of every affected track (objects:
