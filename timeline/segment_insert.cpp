@@ -1,6 +1,7 @@
 // Creating poses and transitions on a timeline row.
 #include <vector>
 
+#include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_segment.h"
@@ -29,6 +30,10 @@ int LumiTrackManager::insertSegment(LumiTrackControl* row, int kind, int first, 
     AnimTrackSegment* made = track.segmentAt(index);
     if (made == nullptr) return -1;
     if (kind == 0 && track.warpInstance() != nullptr) made->setWarp(*track.warpInstance());
+    // Seeds drawn now and saved: left at 0, every copy (undo, redo, paste) would draw new ones
+    // and lay the pose out differently.
+    if (auto* pose = dynamic_cast<AnimPose*>(made))
+        pose->setPoseSettings(AnimPoseSettings(pose->poseSettings));
     if (parentSource != nullptr) made->copyParentFrom(*parentSource);
     if (auto* transition = dynamic_cast<AnimTransition*>(made);
         transition != nullptr && track.trackType() != AnimTrack::kObjectTrack)
@@ -43,6 +48,12 @@ int LumiTrackManager::insertSegment(LumiTrackControl* row, int kind, int first, 
         made->setLength(length);
         made->setDirty(true);
         if (!copy) made->setDescription("");
+        // A pose made from another takes its settings, then where its members stand now.
+        if (kind == 0 && !copy) {
+            recomputeTrack(&track, -1);
+            evaluateOneTrackAt(first, sceneTrackIndex(&track));
+            adjustAtPose(true, true, true, nullptr, nullptr, false);
+        }
     }
     // A bar for every segment, the new one and any neighbour the track had to make included.
     row->rebuildBars();
@@ -66,4 +77,19 @@ int LumiTrackManager::insertPose(LumiTrackControl* row, int first, int last, int
 int LumiTrackManager::insertTransition(LumiTrackControl* row, int first, int last,
                                        const AnimTrackSegment* parentSource) {
     return insertSegment(row, 1, first, last, nullptr, false, false, parentSource);
+}
+
+int LumiTrackManager::copySegmentToSpan(LumiTrackControl* row, LumiTrackSegmentControl* bar,
+                                        bool copy) {
+    if (row == nullptr || bar == nullptr || bar->segment() == nullptr ||
+        row->indexOfSegmentControl(bar) < 0)
+        return -1;
+    AnimTrackSegment& dragged = *bar->segment();
+    const int first = dragged.startFrame();
+    const int last = dragged.endFrame();
+    // The dragged segment goes back where it was; the copy takes the span it was dropped on.
+    dragged.setStartFrame(bar->drag.start);
+    dragged.setLength(bar->drag.end - bar->drag.start + 1);
+    return insertSegment(row, dragged.isTransition() != 0 ? 1 : 0, first, last, bar, false, copy,
+                         nullptr);
 }

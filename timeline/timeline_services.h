@@ -32,6 +32,9 @@ struct TimelineServices {
     // Asks the user a question with count buttons: the index of the chosen one, -1 when closed.
     // Empty: the last button (Cancel, No) is the answer, so nothing is changed or lost.
     int (*askQuestion)(const char* text, const char* const* buttons, int count) = nullptr;
+    // Splits the fragmented objects again after they changed (the object manager's rebuild).
+    // Empty: the fragments stay as they are.
+    void (*rebuildFragments)(Object* const* objects, int count) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
 };

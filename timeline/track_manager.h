@@ -332,6 +332,22 @@ class LumiTrackManager : public CommandEnabler {
     // Tracks of older projects: a null of the track's name as node (the track named with
     // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
     int giveTracksNodes();
+    // After object commands changed the objects: the fragmented ones split again, track by
+    // track, and their rows (every track when no row holds them) recomputed, keeping the
+    // timeline selection: 0.
+    int recomputeTracksOfObjects(const std::vector<Object*>& objects);
+
+    // --- adjusting at a pose ---
+    // Hand moves written into the pose under the time marker of every affected track (objects:
+    // only these, transforms one per object); where a transition lies there, one notice when
+    // warn. In set mode object moves take capturePosesAtFrame instead. The adjusted tracks are
+    // recomputed from their poses and the scene re-evaluated: 0.
+    int adjustAtPose(bool camerasMoved, bool objectsMoved, bool allMembers,
+                     const std::vector<Object*>* objects,
+                     const std::vector<NodeTransform>* transforms, bool warn);
+    // Every track's pose at the current frame takes its elements' placements as starts, their
+    // tweaks cleared; every track recomputed: 0.
+    int capturePosesAtFrame();
 
     // --- creating segments on a row ---
     // A segment of the kind over first..last in the row's track (a pose only where no segment
@@ -344,6 +360,9 @@ class LumiTrackManager : public CommandEnabler {
     int insertPose(LumiTrackControl* row, int first, int last, int sourceIndex, bool select);
     int insertTransition(LumiTrackControl* row, int first, int last,
                          const AnimTrackSegment* parentSource);
+    // A bar dropped as a copy: its segment back on the span the drag started from, a segment of
+    // its kind and settings over the span it was dropped on: 0, or -1 when refused.
+    int copySegmentToSpan(LumiTrackControl* row, LumiTrackSegmentControl* bar, bool copy);
 
     // --- conversion to the current animation format ---
     // The row (-1: the first selected) converted after asking when it is an object track of the
@@ -422,6 +441,9 @@ class LumiTrackManager : public CommandEnabler {
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
 
   private:
+    int currentWholeFrame() const;
+    bool trackAffectedByAdjust(const AnimTrack& track, bool camerasMoved, bool objectsMoved,
+                               bool allMembers, const std::vector<Object*>* objects) const;
     // The tracks of the scene and, per object, the first track that refers to it; built once
     // per call of the operations that ask for many objects.
     struct TrackLookup {

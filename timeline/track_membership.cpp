@@ -1,6 +1,7 @@
 // How objects enter object tracks: new objects get tracks of their own, objects move into a
 // track next to a reference object, duplicates join their source's track, and tracks of older
 // projects get their nodes.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "scene/root.h"
 #include "scene/scene_x.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace membership_detail {
@@ -242,5 +244,37 @@ int LumiTrackManager::giveTracksNodes() {
             }
         }
     }
+    return 0;
+}
+
+int LumiTrackManager::recomputeTracksOfObjects(const std::vector<Object*>& objects) {
+    captureTimelineSelection();
+    // Bit 64: the change the object commands leave for this pass.
+    for (Object* object : objects)
+        if (object != nullptr) object->clearChangeBits(64);
+    struct Fragmented {
+        AnimTrack* track;
+        std::vector<Object*> objects;
+    };
+    std::vector<Fragmented> byTrack;
+    for (Object* object : objects) {
+        if (object == nullptr || !object->hasFlag(ObjectFlags::hasFragments)) continue;
+        AnimTrack* track = trackOfObject(object);
+        if (track == nullptr) continue;
+        auto it = std::find_if(byTrack.begin(), byTrack.end(),
+                               [track](const Fragmented& f) { return f.track == track; });
+        if (it == byTrack.end()) {
+            byTrack.push_back({track, {}});
+            it = byTrack.end() - 1;
+        }
+        it->objects.push_back(object);
+    }
+    for (const Fragmented& f : byTrack) {
+        if (timelineServices().rebuildFragments != nullptr)
+            timelineServices().rebuildFragments(f.objects.data(),
+                                                static_cast<int>(f.objects.size()));
+        recomputeTracks(trackRowOfObject(f.objects.front(), nullptr));
+    }
+    restoreTimelineSelection();
     return 0;
 }

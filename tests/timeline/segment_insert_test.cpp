@@ -81,4 +81,45 @@ TEST(InsertSegment, TransitionsOfCameraTracksSmoothThemselves) {
     }
 }
 
+TEST(CopySegmentToSpan, TheDraggedBarGoesBackAndItsCopyLandsOnTheDrop) {
+    struct Case {
+        int bar;
+        int dropFirst;
+        int dropLast;
+        bool copy;
+        const char* spans;
+        const char* copiedLabel;
+    };
+    const Case cases[] = {
+        {2, 40, 49, true, "P0-9 T10-19 P20-29 P40-49", "Wave"},
+        {2, 40, 49, false, "P0-9 T10-19 P20-29 P40-49", ""},
+        {0, 22, 25, true, "P0-9 T10-19 P20-29", nullptr},  // a pose dropped onto a pose
+    };
+    for (const Case& c : cases) {
+        TimelineScene m;
+        AnimTrack* t = m.trackOf("A", "P0-9 T10-19 P20-29");
+        t->segmentAt(c.bar)->setDescription("Wave");
+        m.rebuild();
+        LumiTrackSegmentControl* bar = m.control.row(0)->segmentControl(c.bar);
+        AnimTrackSegment* dragged = bar->segment();
+        bar->drag.start = dragged->startFrame();
+        bar->drag.end = dragged->endFrame();
+        dragged->setStartFrame(c.dropFirst);
+        dragged->setLength(c.dropLast - c.dropFirst + 1);
+        EXPECT_EQ(m.manager.copySegmentToSpan(m.control.row(0), bar, c.copy),
+                  c.copiedLabel != nullptr ? 0 : -1);
+        EXPECT_EQ(TimelineScene::spans(t), c.spans) << c.dropFirst;
+        EXPECT_TRUE(m.manager.rowsMatchTracks());
+        if (c.copiedLabel == nullptr) continue;
+        EXPECT_EQ(std::string(t->segmentAt(t->segmentCount() - 1)->description()), c.copiedLabel);
+        EXPECT_EQ(std::string(t->segmentAt(c.bar)->description()), "Wave");
+    }
+    TimelineScene m;
+    m.trackOf("A", "P0-9");
+    m.rebuild();
+    LumiTrackSegmentControl stray(nullptr);
+    EXPECT_EQ(m.manager.copySegmentToSpan(m.control.row(0), &stray, true), -1);
+    EXPECT_EQ(m.manager.copySegmentToSpan(nullptr, m.control.row(0)->segmentControl(0), true), -1);
+}
+
 }  // namespace segment_insert_test

@@ -108,4 +108,53 @@ TEST(GiveTracksNodes, AnOldTrackGetsANullOfItsNameAndTheSuffix) {
     EXPECT_EQ(s->elementCaches().back()->parentMember(), old->node());
 }
 
+namespace {
+std::string& rebuiltFragments() {
+    static std::string calls;
+    return calls;
+}
+void noteRebuild(Object* const* objects, int count) {
+    rebuiltFragments() += '[';
+    for (int i = 0; i < count; ++i)
+        rebuiltFragments() += std::string(i > 0 ? " " : "") + objects[i]->name();
+    rebuiltFragments() += ']';
+}
+}  // namespace
+
+TEST(RecomputeTracksOfObjects, SplitsFragmentedObjectsTrackByTrackKeepingTheSelection) {
+    timeline_test::TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    AnimTrack* b = m.trackOf("B", "P0-29");
+    AnimTrack* c = m.trackOf("C", "P0-29");
+    ObjectP* a1 = m.object("a1");
+    ObjectP* a2 = m.object("a2");
+    ObjectP* b1 = m.object("b1");
+    ObjectP* c1 = m.object("c1");
+    a->setMembers({a1, a2});
+    b->setMembers({b1});
+    c->setMembers({c1});
+    for (ObjectP* o : {a1, a2, b1})
+        o->setFlag(ObjectFlags::hasFragments, true);
+    for (ObjectP* o : {a1, a2, b1, c1})
+        o->addDirtyBits(64 | 1);
+    m.rebuild();
+    m.control.row(0)->segmentControl(2)->select(true);
+    rebuiltFragments().clear();
+    timelineServices().rebuildFragments = noteRebuild;
+    anim_track_test::segmentLog().clear();
+    EXPECT_EQ(m.manager.recomputeTracksOfObjects({c1, a1, b1, a2, nullptr}), 0);
+    EXPECT_EQ(rebuiltFragments(), "[a1 a2][b1]");
+    for (ObjectP* o : {a1, a2, b1, c1}) {
+        EXPECT_FALSE(o->hasChangeBits(64)) << o->name();
+        EXPECT_TRUE(o->hasChangeBits(1)) << o->name();
+    }
+    EXPECT_TRUE(m.control.row(0)->segmentControl(2)->isSelected());
+    EXPECT_TRUE(m.manager.rowsMatchTracks());
+    // Without the rebuild service nothing is split, the tracks are still recomputed.
+    timelineServices().rebuildFragments = nullptr;
+    rebuiltFragments().clear();
+    EXPECT_EQ(m.manager.recomputeTracksOfObjects({a1}), 0);
+    EXPECT_EQ(rebuiltFragments(), "");
+}
+
 }  // namespace track_membership_test

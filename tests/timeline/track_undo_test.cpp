@@ -90,6 +90,13 @@ class TrackUndo : public scene_files::WithSceneFiles<> {
         undoState(scene_.get(), position, redo);
         return position;
     }
+    void redoAndRebuild() {
+        DynArray<SceneMember*> list;
+        EXPECT_EQ(redoStep(scene_.get(), list), kUndoResultContent);
+        manager_.clearTimelineRows(false);
+        manager_.rebuildTimeline();
+        manager_.updateAnimation(-1.0, true, 0, true);
+    }
     void undoAndRebuild() {
         DynArray<SceneMember*> list;
         EXPECT_EQ(undoStep(scene_.get(), list), kUndoResultContent);
@@ -139,6 +146,103 @@ TEST_F(TrackUndo, ARefusedCommandLeavesNoUndoLevel) {
     manager_.deleteSelectedSegments(true);
     EXPECT_EQ(manager_.flipSelectedSegments(), -1);
     EXPECT_EQ(undoLevels(), levels);
+}
+
+// Commands whose snapshot the timeline panel takes before calling them (the panel is not built
+// yet, so the table takes it), and the ones that take their own: each is one undo level, undo
+// gives back the bytes before it and redo the bytes after.
+TEST_F(TrackUndo, EveryTrackCommandUndoesAndRedoesToTheSameBytes) {
+    using Command = int (*)(LumiTrackManager&, LumiMultiTrackControl&);
+    struct Step {
+        const char* name;
+        std::vector<int> bars;
+        bool panelSnapshots;
+        Command run;
+    };
+    const Step steps[] = {
+        {"delete",
+         {2},
+         false,
+         [](LumiTrackManager& m, LumiMultiTrackControl&) {
+             return m.deleteSelectedSegments(true);
+         }},
+        {"flip",
+         {0, 4},
+         false,
+         [](LumiTrackManager& m, LumiMultiTrackControl&) { return m.flipSelectedSegments(); }},
+        {"insert pose",
+         {},
+         true,
+         [](LumiTrackManager& m, LumiMultiTrackControl& c) {
+             return m.insertPose(c.row(0), 60, 69, 0, true);
+         }},
+        {"insert pose in a transition",
+         {},
+         true,
+         [](LumiTrackManager& m, LumiMultiTrackControl& c) {
+             return m.insertPose(c.row(0), 12, 15, -1, false);
+         }},
+        {"copy a dropped bar",
+         {},
+         true,
+         [](LumiTrackManager& m, LumiMultiTrackControl& c) {
+             LumiTrackSegmentControl* bar = c.row(0)->segmentControl(4);
+             bar->drag.start = 40;
+             bar->drag.end = 49;
+             bar->segment()->setStartFrame(70);
+             return m.copySegmentToSpan(c.row(0), bar, true);
+         }},
+        {"typed segment start",
+         {},
+         true,
+         [](LumiTrackManager& m, LumiMultiTrackControl& c) {
+             return m.setRowSegmentStart(c.row(0)->segmentControl(2), 23);
+         }},
+        {"adjust at pose",
+         {},
+         true,
+         [](LumiTrackManager& m, LumiMultiTrackControl&) {
+             SceneX* scene = m.mainScene();
+             auto* a = dynamic_cast<Object*>(scene->findMember("a"));
+             scene->addToSelection(a, false, false, false);
+             m.setSceneCurrentFrame(25);
+             a->localTransform().setTranslate(3, 4, 5);
+             return m.adjustAtPose(false, true, false, nullptr, nullptr, true);
+         }},
+    };
+    for (const Step& s : steps) {
+        // A fresh scene for every command.
+        TearDown();
+        control_.clearRows();
+        SetUp();
+        const int levels = undoLevels();
+        for (int b : s.bars)
+            control_.row(0)->segmentControl(b)->select(true);
+        manager_.updateAnimation(-1.0, true, 0, true);
+        const std::string before = saved("before.vlscene");
+        const double frame = manager_.sceneCurrentFrame();
+        if (s.panelSnapshots) manager_.takeUndoLevel();
+        EXPECT_EQ(s.run(manager_, control_), 0) << s.name;
+        EXPECT_EQ(undoLevels(), levels + 1) << s.name;
+        manager_.updateAnimation(-1.0, true, 0, true);
+        const std::string after = saved("after.vlscene");
+        EXPECT_TRUE(after != before) << s.name;
+        // The time marker is not part of an undo level.
+        const double frameAfter = manager_.sceneCurrentFrame();
+        undoAndRebuild();
+        manager_.setSceneCurrentFrame(frame);
+        manager_.updateAnimation(-1.0, true, 0, true);
+        EXPECT_TRUE(saved("undone.vlscene") == before)
+            << s.name << "\n"
+            << difference("before.vlscene", "undone.vlscene");
+        redoAndRebuild();
+        manager_.setSceneCurrentFrame(frameAfter);
+        manager_.updateAnimation(-1.0, true, 0, true);
+        EXPECT_TRUE(saved("redone.vlscene") == after)
+            << s.name << "\n"
+            << difference("after.vlscene", "redone.vlscene");
+        EXPECT_TRUE(manager_.rowsMatchTracks()) << s.name;
+    }
 }
 
 }  // namespace track_undo_test

@@ -1,0 +1,240 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "anim/element_cache.h"
+
+#include "tests/timeline/timeline_test_support.h"
+
+namespace adjust_at_pose_test {
+
+using anim_track_test::segmentLog;
+using timeline_test::TimelineScene;
+
+// A pose that notes which span took a hand adjustment and for how many members.
+class RecordingPose : public anim_track_test::TestPose {
+  public:
+    using anim_track_test::TestPose::LoggingSegment;
+    void storeTransforms(double, const std::vector<Object*>& objects,
+                         const std::vector<NodeTransform>*, bool) override {
+        segmentLog().push_back("store " + std::to_string(startFrame()) + " " +
+                               std::to_string(objects.size()));
+    }
+    static AnimTrackSegment* make(SceneX* scene, AnimTrack* track, int32_t trackType) {
+        return new RecordingPose(scene, track, trackType);
+    }
+};
+
+struct AdjustScene : TimelineScene {
+    AdjustScene() { registerSegmentClass("AnimPose", RecordingPose::make); }
+    // A track of the type over the spans ("P0-9 T10-19"), its one member object of the name.
+    AnimTrack* track(const char* name, int type, const std::string& spans) {
+        AnimTrack* t = addTrack(name, type);
+        t->removeSegmentAt(0);
+        ObjectP* member = object((std::string(name) + "m").c_str());
+        std::istringstream in(spans);
+        std::string s;
+        while (in >> s) {
+            int first = 0;
+            int last = 0;
+            std::sscanf(s.c_str() + 1, "%d-%d", &first, &last);
+            AnimTrackSegment* seg = s[0] == 'T' ? t->appendTransition() : t->appendPose();
+            seg->setStartFrame(first);
+            seg->setLength(last - first + 1);
+        }
+        t->setMembers({member});
+        for (AnimTrackSegment* seg : t->segments())
+            if (seg->elementCaches().empty()) seg->addObjectElements({member});
+        return t;
+    }
+    void selectMember(const char* name) {
+        scene.addToSelection(scene.findMember(name), false, false, false);
+    }
+    std::string stores() const {
+        std::string out;
+        for (const std::string& line : segmentLog())
+            if (line.rfind("store", 0) == 0) out += (out.empty() ? "" : ", ") + line;
+        return out;
+    }
+};
+
+TEST(AdjustAtPose, WhichPosesTakeTheMoveAndWhichNoticeIsShown) {
+    constexpr int O = AnimTrack::kObjectTrack;
+    constexpr int C = AnimTrack::kCameraTrack;
+    constexpr int L = AnimTrack::kLightTrack;
+    constexpr int W = AnimTrack::kWarpTrack;
+    struct Track {
+        int type;
+        const char* spans;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Track> tracks;
+        double frame;
+        bool cameras;
+        bool objects;
+        bool offline;
+        const char* select;  // member names, "" for none
+        const char* stores;
+        const char* notice;  // "C" camera, "O" object, "" none
+    };
+    const Case cases[] = {
+        {"a transition under the marker on two object tracks: one notice, no pose changed",
+         {{O, "P0-9 T10-19 P20-29"}, {O, "P0-9 T10-19 P20-29"}},
+         15,
+         false,
+         true,
+         false,
+         "Am Bm",
+         "",
+         "O"},
+        {"a camera moved after the last pose: that pose takes it",
+         {{C, "P0-9 T10-19 P20-29"}},
+         40,
+         true,
+         false,
+         false,
+         "",
+         "store 20 0",
+         ""},
+        {"the offline camera: nothing, no notice",
+         {{C, "P0-9 T10-19 P20-29"}},
+         25,
+         true,
+         false,
+         true,
+         "",
+         "",
+         ""},
+        {"an empty selection: the camera and light tracks only",
+         {{O, "P0-29"}, {C, "P0-29"}, {L, "P0-29"}},
+         5,
+         true,
+         true,
+         false,
+         "",
+         "store 0 0, store 0 0",
+         ""},
+        {"a camera notice ends the visit",
+         {{C, "P0-9 T10-19"}, {L, "P0-19"}},
+         15,
+         true,
+         false,
+         false,
+         "",
+         "",
+         "C"},
+        {"an object notice does not",
+         {{O, "P0-9 T10-19"}, {O, "P0-19"}},
+         15,
+         false,
+         true,
+         false,
+         "Am Bm",
+         "store 0 2",
+         "O"},
+        {"object tracks need a selected member of theirs",
+         {{O, "P0-19"}, {O, "P0-19"}},
+         5,
+         false,
+         true,
+         false,
+         "Bm",
+         "store 0 1",
+         ""},
+        {"warp tracks never, camera tracks not for object moves",
+         {{W, "P0-19"}, {C, "P0-19"}},
+         5,
+         false,
+         true,
+         false,
+         "Am",
+         "",
+         ""},
+        {"a fraction of a frame counts as the frame it is in",
+         {{O, "P0-9 T10-19"}},
+         9.75,
+         false,
+         true,
+         false,
+         "Am",
+         "store 0 1",
+         ""},
+    };
+    for (const Case& c : cases) {
+        AdjustScene m;
+        const char* names[] = {"A", "B", "C"};
+        for (size_t i = 0; i < c.tracks.size(); ++i)
+            m.track(names[i], c.tracks[i].type, c.tracks[i].spans);
+        m.rebuild();
+        std::istringstream in(c.select);
+        for (std::string name; in >> name;)
+            m.selectMember(name.c_str());
+        ASSERT_EQ(m.manager.setSceneCurrentFrame(c.frame), 0) << c.what;
+        setOfflineCamera(c.offline);
+        segmentLog().clear();
+        EXPECT_EQ(m.manager.adjustAtPose(c.cameras, c.objects, false, nullptr, nullptr, true), 0);
+        EXPECT_EQ(m.stores(), c.stores) << c.what;
+        const std::string notice = TimelineScene::alert();
+        const std::string expected = *c.notice == 'C'   ? "\rCamera positions"
+                                     : *c.notice == 'O' ? "\rObject positions"
+                                                        : "";
+        EXPECT_EQ(notice.substr(0, expected.size()), expected) << c.what;
+        if (expected.empty()) {
+            EXPECT_EQ(notice, "") << c.what;
+        }
+    }
+}
+
+TEST(AdjustAtPose, WithoutWarnNoNoticeAndAGivenListIsHandedThrough) {
+    AdjustScene m;
+    m.track("A", AnimTrack::kObjectTrack, "P0-9 T10-19");
+    AnimTrack* b = m.track("B", AnimTrack::kObjectTrack, "P0-19");
+    m.rebuild();
+    m.selectMember("Am");
+    ASSERT_EQ(m.manager.setSceneCurrentFrame(15), 0);
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.adjustAtPose(false, true, false, nullptr, nullptr, false), 0);
+    EXPECT_EQ(TimelineScene::alert(), "");
+    // Only the listed object's track, with the whole list, even with nothing selected.
+    m.scene.clearSelection(false);
+    std::vector<Object*> list{dynamic_cast<Object*>(m.scene.findMember("Bm"))};
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.adjustAtPose(false, true, false, &list, nullptr, true), 0);
+    EXPECT_EQ(m.stores(), "");  // an empty selection skips object tracks
+    m.selectMember("Am");
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.adjustAtPose(false, true, false, &list, nullptr, true), 0);
+    EXPECT_EQ(m.stores(), "store 0 1");
+    EXPECT_EQ(m.manager.trackOfObject(list[0]), b);
+}
+
+TEST(AdjustAtPose, SetModeCapturesStartsWithoutNotices) {
+    AdjustScene m;
+    AnimTrack* a = m.track("A", AnimTrack::kObjectTrack, "P0-9 T10-19 P20-29");
+    m.rebuild();
+    m.manager.setSetMode(true);
+    auto* member = dynamic_cast<Object*>(m.scene.findMember("Am"));
+    ASSERT_NE(member, nullptr);
+    m.selectMember("Am");
+    for (const double frame : {15.0, 5.0, 40.0}) {
+        ASSERT_EQ(m.manager.setSceneCurrentFrame(frame), 0);
+        member->localTransform().setTranslate(frame, 2, 3);
+        segmentLog().clear();
+        EXPECT_EQ(m.manager.adjustAtPose(false, true, false, nullptr, nullptr, true), 0);
+        EXPECT_EQ(TimelineScene::alert(), "") << frame;
+        EXPECT_EQ(m.stores(), "") << frame;
+        // The pose at the frame (the last one after all of them) took the placement; a
+        // transition under the marker changes nothing.
+        const int pose = frame == 5.0 ? 0 : 2;
+        if (frame == 15.0) continue;
+        ASSERT_EQ(a->segmentAt(pose)->elementCaches().size(), 1u);
+        const AnimElementCache& cache = *a->segmentAt(pose)->elementCaches().front();
+        EXPECT_DOUBLE_EQ(cache.startTransform().translate().x, frame);
+        EXPECT_DOUBLE_EQ(cache.tweakTransform().translate().x, 0.0);
+    }
+}
+
+}  // namespace adjust_at_pose_test

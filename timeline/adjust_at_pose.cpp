@@ -1,0 +1,138 @@
+// Hand moves written back into the pose under the time marker.
+#include <cmath>
+#include <vector>
+
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
+#include "core/alert_message.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
+
+namespace {
+
+constexpr const char* kAdjustCameraNotice =
+    "\rCamera positions can only be adjusted at Poses. Move the Time Marker over the Pose you "
+    "want to change, then make adjustments.";
+constexpr const char* kAdjustObjectNotice =
+    "\rObject positions can only be adjusted at Poses. Move the Time Marker over the Pose you "
+    "want to change, then make adjustments.";
+
+// The covering segment; else the one that ended before the frame (the first before them all);
+// else the first one after it.
+AnimTrackSegment* segmentForAdjust(const AnimTrack& track, int frame, int* indexOut) {
+    AnimTrackSegment* s = track.segmentAtFrame(frame, true, indexOut, nullptr);
+    if (s == nullptr) s = track.segmentAtFrame(frame, false, indexOut, nullptr);
+    return s;
+}
+
+}  // namespace
+
+int LumiTrackManager::currentWholeFrame() const {
+    return static_cast<int>(std::trunc(sceneCurrentFrame()));
+}
+
+bool LumiTrackManager::trackAffectedByAdjust(const AnimTrack& track, bool camerasMoved,
+                                             bool objectsMoved, bool allMembers,
+                                             const std::vector<Object*>* objects) const {
+    switch (track.trackType()) {
+        case AnimTrack::kObjectTrack: {
+            if (!objectsMoved) return false;
+            if (objects != nullptr) {
+                for (Object* object : *objects)
+                    if (trackOfObject(object) == &track) return true;
+                return false;
+            }
+            if (allMembers) return true;
+            SceneX* scene = mainScene();
+            for (int i = 0; i < scene->selectionCount(); ++i) {
+                SceneMember* m = scene->selected(i);
+                if (m == nullptr) continue;
+                if (m->typeId() == kMemberGroup) return true;
+                if (auto* object = dynamic_cast<Object*>(m);
+                    object && trackOfObject(object) == &track)
+                    return true;
+            }
+            return false;
+        }
+        case AnimTrack::kCameraTrack:
+        case AnimTrack::kLightTrack:
+            return camerasMoved;
+        case AnimTrack::kWarpTrack:
+            return false;
+        default:
+            return true;
+    }
+}
+
+int LumiTrackManager::adjustAtPose(bool camerasMoved, bool objectsMoved, bool allMembers,
+                                   const std::vector<Object*>* objects,
+                                   const std::vector<NodeTransform>* transforms, bool warn) {
+    SceneX* scene = mainScene();
+    if (scene == nullptr) return 0;
+    // A camera moved in the offline camera belongs to no track.
+    if (camerasMoved && offlineCamera()) return 0;
+    if (objectsMoved && setMode_) return capturePosesAtFrame();
+    const int frame = currentWholeFrame();
+    bool noticeShown = false;
+    struct Adjusted {
+        AnimTrack* track;
+        int pose;
+    };
+    std::vector<Adjusted> adjusted;
+    for (AnimTrack* track : sceneTracks()) {
+        if (track == nullptr ||
+            !trackAffectedByAdjust(*track, camerasMoved, objectsMoved, allMembers, objects))
+            continue;
+        int index = -1;
+        AnimTrackSegment* segment = segmentForAdjust(*track, frame, &index);
+        if (segment == nullptr || segment->isTransition() != 0) {
+            if (warn && !noticeShown && track->segmentCount() > 0) {
+                noticeShown = true;
+                if (camerasMoved && !objectsMoved) {
+                    alertMessage(kAdjustCameraNotice);
+                    break;
+                }
+                alertMessage(kAdjustObjectNotice);
+            }
+            continue;
+        }
+        const bool cameraOrLight = track->trackType() == AnimTrack::kCameraTrack ||
+                                   track->trackType() == AnimTrack::kLightTrack;
+        if (!cameraOrLight && scene->selectionCount() == 0) continue;
+        std::vector<Object*> members;
+        if (objects != nullptr) {
+            members = *objects;
+        } else if (allMembers && !cameraOrLight) {
+            track->collectMembers(members, frame, false);
+        } else if (!allMembers) {
+            for (int i = 0; i < scene->selectionCount(); ++i)
+                if (auto* object = dynamic_cast<Object*>(scene->selected(i)))
+                    members.push_back(object);
+        }
+        // A camera or light pose keeps its own node's settings; the member list names objects.
+        segment->storeTransforms(frame, members, transforms, true);
+        syncFragmentPlacementsOf(members, false);
+        adjusted.push_back({track, index});
+    }
+    for (const Adjusted& a : adjusted)
+        recomputeTrack(a.track, a.pose);
+    updateAnimation(-1, true, 0, true);
+    return 0;
+}
+
+int LumiTrackManager::capturePosesAtFrame() {
+    if (mainScene() == nullptr) return 0;
+    const int frame = currentWholeFrame();
+    for (AnimTrack* track : sceneTracks()) {
+        if (track == nullptr) continue;
+        AnimTrackSegment* segment = segmentForAdjust(*track, frame, nullptr);
+        if (segment != nullptr && segment->isTransition() == 0) segment->captureStartTransforms();
+    }
+    recomputeTracks(nullptr);
+    updateAnimation(-1, true, 0, true);
+    return 0;
+}
