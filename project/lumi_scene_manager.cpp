@@ -617,6 +617,9 @@ void LumiSceneManager::fixUpProjectScene() {
         registry.create("MaterialX", scene_.get(), "defaultMtl");
     if (scene_->findObjectStyle("defaultObjXStyle") == nullptr)
         registry.create("ObjectXStyle", scene_.get(), "defaultObjXStyle");
+    // As after any scene load, the defaults outlive purges: text rebuilds need the style.
+    if (SceneMember* material = scene_->findMaterial("defaultMtl")) material->setAlwaysMark(1);
+    if (SceneMember* style = scene_->findObjectStyle("defaultObjXStyle")) style->setAlwaysMark(1);
     if (SceneMember* map = backgroundImageMap()) map->setAlwaysMark(1);
     for (const InternalCamera& c : kInternalCameras) {
         if (scene_->findCamera(c.name) != nullptr) continue;
