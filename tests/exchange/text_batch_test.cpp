@@ -81,6 +81,9 @@ TEST_F(TextBatchTest, EachRowReplacesTheTextAndItsCharacterObjects) {
         EXPECT_EQ(textOf(*block), c.text);
         EXPECT_EQ(objectNames(*block), c.objects);
     }
+    // Malformed UTF-8 keeps each byte as a character; a four-byte sequence becomes a pair.
+    EXPECT_EQ(applyTextBatch(*scene_, {"a\xFF", "\xF0\x9F\x98\x80\xC3"}), 1);
+    EXPECT_EQ(textOf(*block), u"a\u00FF\U0001F600\u00C3");
 }
 
 TEST_F(TextBatchTest, BlocksWithoutVariablesKeepTheirText) {
