@@ -179,7 +179,19 @@ queue_dir="$out/queue"
 rm -rf "$queue_dir"
 mkdir -p "$queue_dir/out"
 printf '# one row per text batch\nAlpha\nBeta\nGamma\n' > "$queue_dir/rows.txt"
-FACETFORGE_HOME="$queue_dir/home" "$ffdev" save-project examples/anim_title.vlscene "|CamAlt1" \
+# The title's editor text becomes the variable <<1>>, so each row renders its own word.
+awk '
+/^  begin TextAttr$/ && attr == "" { grab = 1 }
+grab { attr = attr $0 "\n"; if ($0 == "  end TextAttr") grab = 0 }
+/^  ObjectTextBlock "TextBlock Block"$/ { editor = 1 }
+editor && $0 == " end TextBlock" {
+  printf "%s", attr
+  n = split("60 60 49 62 62", codes, " ")
+  for (k = 1; k <= n; ++k) printf "  begin TextChar\n   Char %s\n   AttrIndex 0\n  end TextChar\n", codes[k]
+  editor = 0
+}
+{ print }' examples/anim_title.vlscene > "$queue_dir/title.vlscene"
+FACETFORGE_HOME="$queue_dir/home" "$ffdev" save-project "$queue_dir/title.vlscene" "|CamAlt1" \
   "$queue_dir/title.vlp" 320 180 40 43 "$queue_dir/rows.txt" 2> /dev/null
 cat > "$queue_dir/queue" <<QUEUE
 begin RenderItemUnit
@@ -207,6 +219,12 @@ for batch in 1 2 3; do
   fi
 done
 grep -q 'CompletedRenderStatus RenderedOK' "$queue_dir/queue"
+if cmp -s "$queue_dir/out/title_1_0043.png" "$queue_dir/out/title_2_0043.png" ||
+  cmp -s "$queue_dir/out/title_2_0043.png" "$queue_dir/out/title_3_0043.png"; then
+  echo "the text batches rendered the same picture: the rows did not reach the title" >&2
+  exit 1
+fi
+echo "the three batches render different words (Alpha, Beta, Gamma)"
 echo "12 stills of 320x180 read by identify, three logs of four frames; the first log:"
 sed 's/[0-9.]* seconds/N seconds/' "$queue_dir/out/title_1_####.log"
 

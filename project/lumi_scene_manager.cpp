@@ -18,6 +18,7 @@
 #include "scene/member_class_registry.h"
 #include "scene/object.h"
 #include "scene/scene_loader.h"
+#include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
@@ -617,6 +618,8 @@ void LumiSceneManager::fixUpProjectScene() {
         registry.create("MaterialX", scene_.get(), "defaultMtl");
     if (scene_->findObjectStyle("defaultObjXStyle") == nullptr)
         registry.create("ObjectXStyle", scene_.get(), "defaultObjXStyle");
+    // As after any scene load, the defaults outlive purges: text rebuilds need the style.
+    markDefaultsAlwaysWritten(scene_.get());
     if (SceneMember* map = backgroundImageMap()) map->setAlwaysMark(1);
     for (const InternalCamera& c : kInternalCameras) {
         if (scene_->findCamera(c.name) != nullptr) continue;

@@ -21,6 +21,7 @@
 #include "render/output/frame_render_driver.h"
 #include "render/output/render_saving.h"
 #include "render/output/scene_renderer.h"
+#include "scene/camera.h"
 #include "scene/light_x.h"
 #include "scene/progress.h"
 #include "scene/scene_x.h"
@@ -237,6 +238,9 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             }
             setProgressAbort(false, 0);
             RenderView frameView = renderer.renderView();
+            // The queue looks through the current camera, the scene's first, whatever camera
+            // the saved render view names.
+            if (Camera* camera = manager.mainCamera()) frameView.cameraName = camera->name();
             renderer.setupOutputView(frameView, width, height, frameView.pixelAspect);
             frameView.showProgress = 0;
             if (animation != nullptr) animation->updateAnimation(scene, frame);

@@ -12,6 +12,7 @@
 #include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
+#include "exchange/text_batch.h"
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
 #include "materials/material_services.h"
@@ -105,6 +106,7 @@ void registerLibraries() {
     registerProjectServices();
     // exchange
     installObjectManager();
+    installTextBatchHook();
     // toolkit
     registerToolkitServices();
     // app/controls

@@ -229,6 +229,21 @@ TEST_F(SceneManagerTest, FixUpCreatesEachInternalCameraOnce) {
     EXPECT_EQ(scene.cameraCount(), 8);
 }
 
+// Saving and loading purge unused members; the default material and extrusion style, which nothing
+// refers to, must survive it (rebuilding text needs the style) and be saved again.
+TEST_F(SceneManagerTest, DefaultsSurviveTheLoadPurgeAndAreSaved) {
+    manager->setScene(new SceneX());  // defaults made by the fix-up, not by a scene load
+    manager->fixUpProjectScene();
+    const std::string first = saved(*manager, "first.vlp");
+    ASSERT_EQ(loadProject(*manager, path("first.vlp").c_str(), false), 0);
+    EXPECT_NE(manager->scene()->findMaterial("defaultMtl"), nullptr);
+    EXPECT_NE(manager->scene()->findObjectStyle("defaultObjXStyle"), nullptr);
+    const std::string again = saved(*manager, "again.vlp");
+    EXPECT_NE(again.find("name \"defaultObjXStyle\""), std::string::npos);
+    EXPECT_NE(again.find("name \"defaultMtl\""), std::string::npos);
+    EXPECT_EQ(again, first);
+}
+
 // The manager's own lines of a new project and of its "Prefs" file, up to the scene block.
 TEST_F(SceneManagerTest, GoldenKeywordLines) {
     const std::string project = saved(*manager, "golden.vlp");

@@ -12,6 +12,7 @@
 #include "project/project_prefs.h"
 #include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
+#include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "tests/support/movie_tools.h"
 #include "tests/support/started_program.h"
@@ -142,6 +143,41 @@ TEST_F(RenderQueueTest, StillsAndALogPerBatch) {
     ASSERT_FALSE(titles.empty());
     EXPECT_NE(titles[0].find(" - Text Batch 5 - Frame 0 of 2"), std::string::npos) << titles[0];
     EXPECT_EQ(manager.textVariableBatchNumber, 5);
+}
+
+// The queue renders through the scene's first camera: a project whose saved render view names
+// another camera gives the same picture as one naming none.
+TEST_F(RenderQueueTest, RendersThroughTheFirstCamera) {
+    const std::string example =
+        (std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "examples" /
+         "anim_title.vlscene")
+            .string();
+    std::string stills[2];
+    const char* cameras[2] = {"", "|CamBack"};
+    for (int k = 0; k < 2; ++k) {
+        LumiSceneManager m;
+        m.setScene(openSceneFile(example.c_str()));
+        ASSERT_NE(m.scene(), nullptr) << example;
+        m.setLightBinScene(new SceneX(kLightBinSceneName));
+        m.fixUpProjectScene();
+        SceneX* scene = m.scene();
+        LumiTrackManager tracks;
+        tracks.setSceneSource([scene] { return scene; });
+        ASSERT_NE(tracks.sceneGlobals(), nullptr);
+        tracks.setSceneWorkFrameStart(40);
+        tracks.setSceneWorkFrameEnd(40);
+        RenderView& view = m.sceneRenderer().renderView();
+        view.outputWidth = 32;
+        view.outputHeight = 18;
+        view.renderWhat = 1;
+        view.cameraName = cameras[k];
+        const std::string file = path("cam.vlp");
+        ASSERT_EQ(writeProjectFile(m, file.c_str(), true), 0);
+        ASSERT_EQ(renderQueueItem(manager, entry(file, kOutputPng), nullptr), 0);
+        stills[k] = get(path("out/title_0040.png"));
+        ASSERT_FALSE(stills[k].empty());
+    }
+    EXPECT_TRUE(stills[0] == stills[1]) << "the render view's camera was used";
 }
 
 TEST_F(RenderQueueTest, StoppingKeepsTheFramesBefore) {

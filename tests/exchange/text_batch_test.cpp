@@ -1,0 +1,103 @@
+// Rows of the text substitution file applied to the text blocks of a scene: the object text and
+// the character objects follow each row; blocks without variables keep their text.
+
+#include "exchange/text_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "objects/object_x.h"
+#include "project/lumi_scene_manager.h"
+#include "project/render_queue.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "tests/support/text_scene.h"
+#include "tests/text/text_fixture.h"
+#include "text/character_objects.h"
+#include "text/text_attr.h"
+#include "text/text_block.h"
+#include "text/text_variables.h"
+
+namespace text_batch_test {
+
+std::u16string textOf(const TextBlock& b) {
+    std::u16string s;
+    for (int i = 0; i < b.charCount(); ++i)
+        s += static_cast<char16_t>(b.charAt(i)->Char);
+    return s;
+}
+
+class TextBatchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        text_scene::registerClassesOnce();
+        setTextLayoutHook(text_scene::layoutAfresh);
+        scene_.reset(buildDefaultScene("Untitled", true));
+    }
+    // An object block named T whose editor text is the given one, in DejaVu Sans.
+    TextBlock* makeBlock(const char* name, const std::u16string& editorText) {
+        auto* block = new TextBlock(scene_.get(), (std::string(name) + " Block").c_str());
+        block->setOfficialName(name);
+        TextAttr attr;
+        attr.Name = "DejaVu Sans";
+        for (char16_t c : editorText)
+            block->editorTextBlock()->insertChar(block->editorTextBlock()->charCount(),
+                                                 static_cast<uint16_t>(c), attr, false);
+        return block;
+    }
+    std::vector<std::string> objectNames(const TextBlock& block) {
+        std::vector<ObjectX*> list;
+        collectCharObjects(block, list);
+        std::vector<std::string> out;
+        for (ObjectX* o : list)
+            out.emplace_back(o->name());
+        std::sort(out.begin(), out.end());  // reused objects keep their place in the scene
+        return out;
+    }
+
+    text_fixture::InstalledFonts fonts_{text_fixture::dejaVuFaces()};
+    std::unique_ptr<SceneX> scene_;
+};
+
+TEST_F(TextBatchTest, EachRowReplacesTheTextAndItsCharacterObjects) {
+    TextBlock* block = makeBlock("T", u"<<1>><<2>>");
+    struct Case {
+        std::vector<std::string> row;
+        std::u16string text;
+        std::vector<std::string> objects;
+    };
+    const Case cases[] = {
+        {{"AB", "C"}, u"ABC", {"T A", "T B", "T C"}},
+        {{"Q"}, u"Q", {"T Q"}},  // a missing field places nothing
+        {{"x\xC3\x85", "!"}, u"x\u00C5!", {"T !", "T Char.1", "T x"}},  // UTF-8 fields
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row[0]);
+        EXPECT_EQ(applyTextBatch(*scene_, c.row), 1);
+        EXPECT_EQ(textOf(*block), c.text);
+        EXPECT_EQ(objectNames(*block), c.objects);
+    }
+    // Malformed UTF-8 keeps each byte as a character; a four-byte sequence becomes a pair.
+    EXPECT_EQ(applyTextBatch(*scene_, {"a\xFF", "\xF0\x9F\x98\x80\xC3"}), 1);
+    EXPECT_EQ(textOf(*block), u"a\u00FF\U0001F600\u00C3");
+}
+
+TEST_F(TextBatchTest, BlocksWithoutVariablesKeepTheirText) {
+    TextBlock* plain = makeBlock("P", u"Plain");
+    std::u16string pending;
+    ASSERT_TRUE(substituteVariables(*plain, {}, pending));
+    ASSERT_EQ(applyTextBatch(*scene_, {}), 0);
+    EXPECT_EQ(textOf(*plain), u"Plain");
+    EXPECT_EQ(applyTextBatch(*scene_, {"Other"}), 0);
+    EXPECT_EQ(textOf(*plain), u"Plain");
+}
+
+TEST_F(TextBatchTest, TheStartedProgramFillsTheQueueStep) {
+    EXPECT_NE(queueRenderHooks().applyTextBatch, nullptr);
+}
+
+}  // namespace text_batch_test
