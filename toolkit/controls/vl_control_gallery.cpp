@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/window/native_window.h"
+#include "toolkit/controls/vl_background_chooser.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -268,6 +269,13 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
         {"transform", 260, 105,
          [](vlWindow* p, const vlRect& r) -> Made {
              return std::make_unique<vlTransform>(r, p, 1, false, false);
+         }},
+        {"background-chooser", 82, 27,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto c = std::make_unique<vlBackgroundChooser>(r, p, 1, true);
+             c->setColor(0.2f, 0.4f, 0.8f);
+             c->setImageOpacity(0.6f);
+             return c;
          }},
     };
     return entries;
