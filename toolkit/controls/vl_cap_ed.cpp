@@ -27,6 +27,13 @@ vlCapEd::vlCapEd(vlWindow* parent, int32_t commandId, const char* captionText, b
     field_->setDouble(value);
     field_->setSteps(step, step * 0.1, bigStep);
     if (auto* tabbed = dynamic_cast<vlTabbedWindow*>(parent)) tabbed->addToTabOrder(field_.get());
+    r.setXYWH(x + fieldWidth, y, 14, 17);
+    arrows_ = std::make_unique<vlScrollButton>(r, parent, commandId + 10000, field_.get(), step,
+                                               -step, bigStep, -bigStep);
+    arrows_->setPicture1(1087);
+    arrows_->setUpperPicture(1088);
+    arrows_->setLowerPicture(1089);
+    arrows_->setPicture6(20635);
 }
 
 vlCapEd::~vlCapEd() {
@@ -49,17 +56,20 @@ void vlCapEd::moveTo(int32_t x, int32_t y) {
         place(caption_.get(), x - captionWidth_, y + 2);
     }
     place(field_.get(), x, y);
+    place(arrows_.get(), x + fieldWidth_, y);
     requestRedraw();
 }
 
 void vlCapEd::setTooltipBody(const char* text) {
     if (caption_) caption_->setTooltipText(text, false);
     if (field_) field_->setTooltipText(text, false);
+    if (arrows_) arrows_->setTooltipText(text, false);
 }
 
 void vlCapEd::setTooltip(const char* title, bool force) {
     if (caption_) caption_->setTooltip(title, force);
     if (field_) field_->setTooltip(title, force);
+    if (arrows_) arrows_->setTooltip(title, force);
 }
 
 void vlCapEd::focus() {
@@ -85,6 +95,7 @@ void vlCapEd::setBackgroundColor(const vlColor& color, bool all) {
     vlControl::setBackgroundColor(color, all);
     if (caption_) caption_->setBackgroundColor(color, false);
     if (field_) field_->setBackgroundColor(color, false);
+    if (arrows_) arrows_->setBackgroundColor(color, false);
 }
 
 void vlCapEd::refresh() {
@@ -94,11 +105,13 @@ void vlCapEd::refresh() {
 void vlCapEd::disable() {
     if (caption_) caption_->disable();
     if (field_) field_->disable();
+    if (arrows_) arrows_->disable();
 }
 
 void vlCapEd::enable() {
     if (caption_) caption_->enable();
     if (field_) field_->enable();
+    if (arrows_) arrows_->enable();
 }
 
 bool vlCapEd::acceptTabFocus() {

@@ -5,11 +5,13 @@
 
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_control.h"
 
-// A labelled numeric entry made in one call: a caption left of or above an edit field, both
-// children of the given parent beside this control of zero size, which owns them, places them
-// together and passes settings on. The field reports its edits to the parent itself.
+// A labelled numeric entry made in one call: a caption left of or above an edit field and the
+// up/down arrows right of it that step the field, all children of the given parent beside this
+// control of zero size, which owns them, places them together and passes settings on. The field
+// reports its edits to the parent itself.
 class vlCapEd : public vlControl {
   public:
     // (x, y) is the field's top-left corner in the parent's client coordinates.
@@ -24,6 +26,7 @@ class vlCapEd : public vlControl {
 
     vlCaption* caption() const { return caption_.get(); }
     vlEditField* field() const { return field_.get(); }
+    vlScrollButton* arrows() const { return arrows_.get(); }
     bool captionAbove() const { return captionAbove_; }
 
     std::string className() const override { return "vlCapEd"; }
@@ -45,4 +48,6 @@ class vlCapEd : public vlControl {
     int fieldWidth_ = 0;
     std::unique_ptr<vlCaption> caption_;
     std::unique_ptr<vlEditField> field_;
+    // After the field, which the arrows step: they go first.
+    std::unique_ptr<vlScrollButton> arrows_;
 };

@@ -67,17 +67,37 @@ vlColorOpacityPicker::vlColorOpacityPicker(vlRect& bounds, vlWindow* parent, int
     vlRect r;
     r.setXYWH(-100, -100, 26, 20);
     swatch_ = std::make_unique<vlColorControl>(r, this, "", kDropperId, vlColor(10));
+    r.setXYWH(8, b + 4, 20, 20);
+    vlColorControl* swatch = swatch_.get();
+    dropper_ = std::make_unique<vlDropper>(
+        r, this, kDropperId,
+        vlDropper::Target{[swatch](const vlColor& c) { swatch->setColor(c); },
+                          [swatch] { return swatch->color(); }});
+    // Nothing is being edited yet: the colour parts start inactive.
+    dropper_->disable();
+    // Each arrow: the normal picture, then the pressed one.
+    auto arrow = [&](size_t slot, int left, int top, int id, int normal, int pressed) {
+        r.setXYWH(left, top, 14, 9);
+        arrows_[slot] = std::make_unique<vlPictureButton>(r, this, id, 0, 0, 0, 0, 0);
+        arrows_[slot]->setPicture1(normal);
+        arrows_[slot]->setPicture5(pressed);
+    };
     const char* letters[] = {"R", "G", "B"};
     for (int i = 0; i < 3; ++i) {
         r.setXYWH(x - 74 + 60 * i, b + 8, 10, 15);
         captions_[static_cast<size_t>(i)] =
             std::make_unique<vlCaption>(r, this, letters[i], 0, 1, nullptr, true, 0, 0, nullptr, 0);
         fields_[static_cast<size_t>(i)].reset(makeField(x - 64 + 60 * i, b + 6, 2 + 3 * i));
+        const auto slot = static_cast<size_t>(2 * i);
+        arrow(slot, x - 32 + 60 * i, b + 6, 3 + 3 * i, 1170, 1171);
+        arrow(slot + 1, x - 32 + 60 * i, b + 14, 4 + 3 * i, 1172, 1173);
     }
     r.setXYWH(opacityRect_.left(), b + 8, 9, 15);
     opacityCaption_ =
         std::make_unique<vlCaption>(r, this, "A", 0, 1, nullptr, true, 0, 0, nullptr, 0);
     opacityField_.reset(makeField(opacityRect_.left() + 9, b + 6, kOpacityFieldId));
+    arrow(6, opacityRect_.left() + 41, b + 6, 12, 1170, 1171);
+    arrow(7, opacityRect_.left() + 41, b + 14, 13, 1172, 1173);
     setFieldMode(fieldMode_);
 }
 
@@ -90,6 +110,12 @@ vlEditField* vlColorOpacityPicker::makeField(int x, int y, int id) {
         new vlEditField(r, this, id, true, false, false, false, false, false, false, false, false);
     f->setRange(0, 255);
     return f;
+}
+
+vlPictureButton* vlColorOpacityPicker::arrowButton(int id) const {
+    // Ids run 3, 4, 6, 7, 9, 10, 12, 13: two of every three.
+    if (id < 3 || id > 13 || id % 3 == 2) return nullptr;
+    return arrows_[static_cast<size_t>((id / 3 - 1) * 2 + (id % 3 == 1 ? 1 : 0))].get();
 }
 
 vlEditField* vlColorOpacityPicker::field(int n) const {
@@ -116,6 +142,9 @@ void vlColorOpacityPicker::setFromColor(vlColor colour, bool setHue, bool setSat
         saturation_ = colour.saturation() / 65535.0;
         darkness_ = 1 - colour.value() / 65535.0;
     }
+    // The hidden swatch holds the colour shown: the dropper's click, which reads it back, and
+    // an Escape during its pick, which restores it, leave the colour as it was.
+    if (swatch_) swatch_->setColorValue(colour);
     const int shown[3] = {fieldMode_ == 0 ? colour.rgbRed() : colour.hue(),
                           fieldMode_ == 0 ? colour.rgbGreen() : colour.saturation(),
                           fieldMode_ == 0 ? colour.rgbBlue() : colour.value()};
@@ -151,6 +180,12 @@ void vlColorOpacityPicker::setActiveParts(bool colorActive, bool opacityActive) 
     if (opacityActive != opacityActive_) opacityPicture_.reset();
     colorActive_ = colorActive;
     opacityActive_ = opacityActive;
+    if (dropper_) {
+        if (colorActive_)
+            dropper_->enable();
+        else
+            dropper_->disable();
+    }
     if (!colorActive_) {
         for (auto& f : fields_)
             if (f) f->setText("");
@@ -374,7 +409,9 @@ bool vlColorOpacityPicker::onCommand(vlEvent& event) {
         notifyParent(kChangeBegins, kEventOther);
         return true;
     }
-    if (colorActive_) {
+    // The dropper's colour is in the swatch: reading the fields back first would put the
+    // shown colour over the picked one.
+    if (event.id != kDropperId && colorActive_) {
         vlColor c(0, 0, 0, vlColor::kModelRGB);
         const uint16_t a = typedChannel(fields_[0]->intValue());
         const uint16_t b = typedChannel(fields_[1]->intValue());
@@ -385,13 +422,13 @@ bool vlColorOpacityPicker::onCommand(vlEvent& event) {
             c.setHSV(a, b, d);
         }
         setFromColor(c, true, true);
-    } else {
+    } else if (event.id != kDropperId) {
         for (auto& f : fields_)
             f->setText("");
     }
-    if (opacityActive_) {
+    if (event.id != kDropperId && opacityActive_) {
         setOpacity(opacityField_->intValue() / 255.0);
-    } else {
+    } else if (event.id != kDropperId) {
         opacityField_->setText("");
     }
     vlWindow* p = parent();

@@ -9,6 +9,7 @@
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_color_control.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_control.h"
 #include "toolkit/vl_picture.h"
 
@@ -57,6 +58,9 @@ class vlColorOpacityPicker : public vlControl {
     vlEditField* field(int n) const;
     vlCaption* channelCaption(int n) const { return captions_[static_cast<size_t>(n)].get(); }
     vlColorControl* swatch() const { return swatch_.get(); }
+    vlDropper* dropper() const { return dropper_.get(); }
+    // The arrow buttons by command id (3, 4, 6, 7, 9, 10, 12, 13); null for other ids.
+    vlPictureButton* arrowButton(int id) const;
 
     // The cached pictures, rendered on demand: hue strip, square and opacity strip.
     const vlPicture& huePicture();
@@ -87,6 +91,10 @@ class vlColorOpacityPicker : public vlControl {
     std::array<std::unique_ptr<vlCaption>, 3> captions_;
     std::unique_ptr<vlCaption> opacityCaption_;
     std::unique_ptr<vlColorControl> swatch_;
+    // After the swatch: the dropper's target is the swatch, so the dropper goes first.
+    std::unique_ptr<vlDropper> dropper_;
+    // Up and down of channels 1 to 3, then of the opacity.
+    std::array<std::unique_ptr<vlPictureButton>, 8> arrows_;
     std::array<std::unique_ptr<vlEditField>, 3> fields_;
     std::unique_ptr<vlEditField> opacityField_;
     vlRect hueRect_, hueHitRect_;

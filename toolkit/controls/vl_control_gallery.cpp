@@ -4,11 +4,18 @@
 #include <cstdlib>
 
 #include "platform/window/native_window.h"
+#include "toolkit/controls/vl_background_chooser.h"
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_color_control.h"
+#include "toolkit/controls/vl_color_opacity_picker.h"
+#include "toolkit/controls/vl_direction.h"
+#include "toolkit/controls/vl_direction_knob.h"
 #include "toolkit/controls/vl_divider.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_menu_slider.h"
 #include "toolkit/controls/vl_picture_button.h"
@@ -16,10 +23,14 @@
 #include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_picture_slider.h"
 #include "toolkit/controls/vl_popup_menu.h"
+#include "toolkit/controls/vl_rotation.h"
+#include "toolkit/controls/vl_scale.h"
 #include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/controls/vl_tabs.h"
 #include "toolkit/controls/vl_text_list.h"
+#include "toolkit/controls/vl_timeline.h"
+#include "toolkit/controls/vl_transform.h"
 #include "toolkit/controls/vl_twirly_pane.h"
 #include "toolkit/controls/vl_width_marker.h"
 #include "toolkit/vl_device.h"
@@ -211,6 +222,61 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              t->setSelectedTab(0);
              return t;
          }},
+        {"time-ruler", 312, 30,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlTimeline>("", r, p, 1, 45, 0, 300, 15, 240, 0, 150, false,
+                                                 30.0, true);
+         }},
+        {"color-swatch", 30, 22,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlColorControl>(
+                 r, p, "", 1, vlColor(52428, 26214, 13107, vlColor::kModelRGB));
+         }},
+        {"fill", 40, 12,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlFill>(r, p, vlColor(13107, 26214, 52428, vlColor::kModelRGB),
+                                             false);
+         }},
+        {"color-picker", 300, 170,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             vlRect bounds = r;
+             auto c = std::make_unique<vlColorOpacityPicker>(bounds, p, 1, 2);
+             c->setFromColor(vlColor(52428, 26214, 13107, vlColor::kModelRGB), true, true);
+             return c;
+         }},
+        {"cap-ed", 120, 17,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             // The field's corner is given: the caption goes left of it, the arrows right.
+             return std::make_unique<vlCapEd>(p, 1, "Depth", false, r.left() + 50, r.top(), 50,
+                                              12.5, 1, 10, 48, true);
+         }},
+        {"direction", 100, 100,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlDirection>("", r, p, 1, 30, 45, true);
+         }},
+        {"direction-knob", 135, 40,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlDirectionKnob>("Angle", r, p, 1, 30, 0, false, true, false);
+         }},
+        {"rotation", 140, 160,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlRotation>("Rotate", r, p, 1, 20, 30, 0, 40, true);
+         }},
+        {"scale", 120, 100,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlScale>("Scale", r, p, 1, 1, 1.5, 1, true);
+         }},
+        {"transform", 260, 105,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return std::make_unique<vlTransform>(r, p, 1, false, false);
+         }},
+        {"background-chooser", 82, 27,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             auto c = std::make_unique<vlBackgroundChooser>(r, p, 1, true);
+             c->setColor(0.2f, 0.4f, 0.8f);
+             c->setImageOpacity(0.6f);
+             return c;
+         }},
     };
     return entries;
 }
@@ -249,12 +315,17 @@ bool drawControlLook(const vlGalleryEntry& entry, vlControlLook look, plat::Surf
             setPopupMenuHook(nullptr);
             break;
         case vlControlLook::kDisabled:
+            // Drawn once enabled first: a control that paints nothing while disabled keeps the
+            // face it had, as it does on screen.
+            capture(host, out);
             control->disable();
             if (part != control.get()) part->disable();
             break;
     }
     if (!captured) capture(host, out);
     part->releaseMouse();
+    // A press the gallery never releases leaves no scrub behind for the next picture.
+    setTimeRulerScrubbing(false);
     return !out->empty();
 }
 

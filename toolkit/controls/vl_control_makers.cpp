@@ -1,14 +1,18 @@
 #include "toolkit/controls/vl_control_makers.h"
 
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
+#include "toolkit/controls/vl_direction_knob.h"
 #include "toolkit/controls/vl_divider.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
+#include "toolkit/controls/vl_transform.h"
 
 namespace {
 
@@ -88,4 +92,27 @@ vlDivider* makeVerticalDivider(vlWindow* parent, int x, int y, int height) {
 
 vlDivider* makeHorizontalDivider(vlWindow* parent, int x, int y, int width) {
     return new vlDivider(at(x, y, width, 2), parent, paneLineColor(), true);
+}
+
+vlTransform* makeTransform(vlWindow* parent, int x, int y, int width, int32_t commandId,
+                           bool hasPivot, bool percentMode) {
+    return new vlTransform(at(x, y, width, percentMode ? 85 : 105), parent, commandId, hasPivot,
+                           percentMode);
+}
+
+vlCapEd* makeCapEd(vlWindow* parent, int x, int y, int captionWidth, int fieldWidth,
+                   int32_t commandId, const char* captionText, double value, double step,
+                   double bigStep) {
+    return new vlCapEd(parent, commandId, captionText, false, x, y, captionWidth, value, step,
+                       bigStep, fieldWidth, true);
+}
+
+vlDirectionKnob* makeKnob(vlWindow* parent, int x, int y, int32_t commandId, const char* name,
+                          double angle, double secondAngle, bool twoHandles) {
+    return new vlDirectionKnob(name, at(x, y, 135, 40), parent, commandId, angle, secondAngle,
+                               twoHandles, true, true);
+}
+
+vlFill* makeFill(vlWindow* parent, int x, int y, int width, int height) {
+    return new vlFill(at(x, y, width, height), parent, paneLineColor(), true);
 }

@@ -5,14 +5,18 @@
 #include "core/vl_color.h"
 
 class vlButton;
+class vlCapEd;
 class vlCaption;
 class vlCheckbox;
+class vlDirectionKnob;
 class vlDivider;
 class vlEditField;
+class vlFill;
 class vlMenu;
 class vlPictureButton;
 class vlPictureFrame;
 class vlSlider;
+class vlTransform;
 class vlWindow;
 
 // The standard controls of panels at their fixed sizes, built at a point in any parent. Each
@@ -25,6 +29,9 @@ vlPictureFrame* makePictureFrame(vlWindow* parent, int x, int y, int width, int 
                                  int32_t commandId);
 vlPictureButton* makePictureButton(vlWindow* parent, int x, int y, int width, int height,
                                    int32_t commandId);
+// Height 85 in percent form, else 105.
+vlTransform* makeTransform(vlWindow* parent, int x, int y, int width, int32_t commandId,
+                           bool hasPivot, bool percentMode);
 // Height 15, text left and centred vertically.
 vlCaption* makeLabel(vlWindow* parent, int x, int y, int width, const char* text);
 // Text placed 5 pixels right and down from the corner.
@@ -32,6 +39,10 @@ vlCaption* makeCaption(vlWindow* parent, int x, int y, int width, int height, co
 // Height 16 when height is 0; the text is set when one is given.
 vlEditField* makeEditField(vlWindow* parent, int x, int y, int width, int32_t commandId,
                            const char* text, bool numericOnly, int height);
+// The field's corner at (x, y), the caption left of it; numbers only.
+vlCapEd* makeCapEd(vlWindow* parent, int x, int y, int captionWidth, int fieldWidth,
+                   int32_t commandId, const char* captionText, double value, double step,
+                   double bigStep);
 // Height 16, small font.
 vlMenu* makeMenu(vlWindow* parent, int x, int y, int width, int32_t commandId);
 // Height 28, with its field; decimals truncated toward zero.
@@ -48,3 +59,8 @@ vlButton* makeButton(vlWindow* parent, int x, int y, int width, int32_t commandI
 // Two pixels thick, in the line grey and its darker shade.
 vlDivider* makeVerticalDivider(vlWindow* parent, int x, int y, int height);
 vlDivider* makeHorizontalDivider(vlWindow* parent, int x, int y, int width);
+// 135 x 40, with its fields and the alternative pictures.
+vlDirectionKnob* makeKnob(vlWindow* parent, int x, int y, int32_t commandId, const char* name,
+                          double angle, double secondAngle, bool twoHandles);
+// An outline in the line grey.
+vlFill* makeFill(vlWindow* parent, int x, int y, int width, int height);

@@ -415,9 +415,9 @@ void vlDropper::sample(const vlPoint& p) {
     }
     plat::Rgb c;
     if (!gScreenPixelReader(x, y, &c)) return;
-    // Each 8-bit channel becomes the high byte of a 16-bit one.
-    const vlColor color(static_cast<uint16_t>(c.r << 8), static_cast<uint16_t>(c.g << 8),
-                        static_cast<uint16_t>(c.b << 8), vlColor::kModelRGB);
+    // Times 257, so 255 becomes full 65535: a picked white shows 255 again, not 254.
+    const vlColor color(static_cast<uint16_t>(c.r * 257), static_cast<uint16_t>(c.g * 257),
+                        static_cast<uint16_t>(c.b * 257), vlColor::kModelRGB);
     if (target_.setColor) target_.setColor(color);
 }
 

@@ -37,9 +37,22 @@ vlTransform::vlTransform(const vlRect& bounds, vlWindow* parent, int32_t command
               b + 154, kScaleX, 100, 1, 5, kScaleReset, 87 - up, "Reset scale values to 100%");
     for (int id = kScaleX; id < kScaleX + 3; ++id)
         if (vlEditField* f = fieldOf(id)) f->setRange(0.1, 10000);
-    // The lock's picture button joins here (id 25 at (b + 203, 0), 11 x 15); its state is kept
-    // by the control so the scale edits can follow it.
+    vlRect r;
+    r.setXYWH(b + 203, 0, 11, 15);
+    auto lock = std::make_unique<vlPictureButton>(r, this, kLock, 0, 0, 0, 0, 0);
+    lock->setKind(5);
+    lock->setPicture2(20641);
+    lock->setPicture1(20642);
+    lock->setTooltip("Lock the proportions of the image", false);
+    lock->setTooltipText(
+        "The ratio of X to Y will be locked at the\rtime the lock button is "
+        "clicked.  You can\rthen change one value and the other will\rtrack "
+        "along with it.",
+        false);
     lockDown_ = gScaleLockOn;
+    if (lockDown_) lock->setDown();
+    lockButton_ = lock.get();
+    children_.push_back(std::move(lock));
 }
 
 vlTransform::~vlTransform() {
@@ -187,6 +200,12 @@ bool vlTransform::onCommand(vlEvent& event) {
             notifyParent(kChangeBegins, kEventOther);
             lockDown_ = !lockDown_;
             gScaleLockOn = lockDown_;
+            if (lockButton_) {
+                if (lockDown_)
+                    lockButton_->setDown();
+                else
+                    lockButton_->setUp();
+            }
             break;
         case kScaleX:
         case kScaleX + 1:

@@ -7,6 +7,7 @@
 #include "core/vector3.h"
 #include "scene/node_transform.h"
 #include "toolkit/controls/vl_cap_ed.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_control.h"
 
 // Shared by every transform control for the run: the lock of the scale's proportions starts in
@@ -36,6 +37,7 @@ class vlTransform : public vlControl {
     // The edit field of a labelled field by its command id; null when there is none.
     vlEditField* fieldOf(int id) const;
     bool isLockDown() const { return lockDown_; }
+    vlPictureButton* lockButton() const { return lockButton_; }
     const Vector3& lockReference() const { return lockReference_; }
     bool percentMode() const { return percentMode_; }
 
@@ -62,4 +64,5 @@ class vlTransform : public vlControl {
     bool lockCaptured_ = false;
     Vector3 lockReference_{1, 1, 1};
     std::vector<std::unique_ptr<vlWindow>> children_;
+    vlPictureButton* lockButton_ = nullptr;
 };

@@ -1,15 +1,19 @@
 #include "toolkit/controls/vl_twirly_pane.h"
 
 #include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_control_makers.h"
+#include "toolkit/controls/vl_direction_knob.h"
 #include "toolkit/controls/vl_divider.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
+#include "toolkit/controls/vl_transform.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
@@ -267,6 +271,34 @@ vlPictureFrame* vlTwirlyPane::addPictureFrame(int x, int y, int width, int heigh
 vlPictureButton* vlTwirlyPane::addPictureButton(int x, int y, int width, int height,
                                                 int32_t commandId) {
     return add(makePictureButton(contents_.get(), x, y, width, height, commandId));
+}
+
+vlTransform* vlTwirlyPane::addTransform(int x, int y, int width, int32_t commandId, bool hasPivot,
+                                        bool percentMode) {
+    return add(makeTransform(contents_.get(), x, y, width, commandId, hasPivot, percentMode));
+}
+
+vlCapEd* vlTwirlyPane::addCapEd(int x, int y, int captionWidth, int32_t commandId,
+                                const char* captionText, double value, double step,
+                                double bigStep) {
+    return add(makeCapEd(contents_.get(), x, y, captionWidth, 33, commandId, captionText, value,
+                         step, bigStep));
+}
+
+vlCapEd* vlTwirlyPane::addWideCapEd(int x, int y, int captionWidth, int32_t commandId,
+                                    const char* captionText, double value, double step,
+                                    double bigStep) {
+    return add(makeCapEd(contents_.get(), x, y, captionWidth, 48, commandId, captionText, value,
+                         step, bigStep));
+}
+
+vlDirectionKnob* vlTwirlyPane::addKnob(int x, int y, int32_t commandId, const char* name,
+                                       double angle, double secondAngle, bool twoHandles) {
+    return add(makeKnob(contents_.get(), x, y, commandId, name, angle, secondAngle, twoHandles));
+}
+
+vlFill* vlTwirlyPane::addFill(int x, int y, int width, int height) {
+    return add(makeFill(contents_.get(), x, y, width, height));
 }
 
 vlCaption* vlTwirlyPane::addLabel(int x, int y, const char* text) {

@@ -8,15 +8,19 @@
 #include "toolkit/vl_control.h"
 
 class vlButton;
+class vlCapEd;
 class vlCaption;
 class vlCheckbox;
 class vlDevice;
+class vlDirectionKnob;
 class vlDivider;
 class vlEditField;
+class vlFill;
 class vlMenu;
 class vlPictureButton;
 class vlPictureFrame;
 class vlSlider;
+class vlTransform;
 class vlTwirlyPane;
 
 // Sizes and colours of the collapsible panes.
@@ -74,9 +78,16 @@ class vlTwirlyPane : public vlControl {
     // the contents' colour and keeps it.
     vlPictureFrame* addPictureFrame(int x, int y, int width, int height, int32_t commandId);
     vlPictureButton* addPictureButton(int x, int y, int width, int height, int32_t commandId);
+    vlTransform* addTransform(int x, int y, int width, int32_t commandId, bool hasPivot,
+                              bool percentMode);
     vlCaption* addLabel(int x, int y, const char* text);
     // Width 33 when 0 or less; digits only; height 16.
     vlEditField* addEditField(int x, int y, int32_t commandId, const char* text, int width);
+    // Field width 33 (wide: 48), the caption left of the field.
+    vlCapEd* addCapEd(int x, int y, int captionWidth, int32_t commandId, const char* captionText,
+                      double value, double step, double bigStep);
+    vlCapEd* addWideCapEd(int x, int y, int captionWidth, int32_t commandId,
+                          const char* captionText, double value, double step, double bigStep);
     vlMenu* addMenu(int x, int y, int32_t commandId, int width);
     // Width 142.
     vlSlider* addSlider(int x, int y, int32_t commandId, const char* name, double minimum,
@@ -86,8 +97,11 @@ class vlTwirlyPane : public vlControl {
                                 bool startChecked);
     // 135 wide when wide, else 62.
     vlButton* addButton(int x, int y, int32_t commandId, const char* label, bool wide);
+    vlDirectionKnob* addKnob(int x, int y, int32_t commandId, const char* name, double angle,
+                             double secondAngle, bool twoHandles);
     vlDivider* addVerticalDivider(int x, int y, int height);
     vlDivider* addHorizontalDivider(int x, int y, int width);
+    vlFill* addFill(int x, int y, int width, int height);
     vlCaption* addBoxedLabel(int x, int y, int width, int height, const char* text);
     // Keeps a control made in the contents by the owner (a control kind the adders lack).
     template <typename T>

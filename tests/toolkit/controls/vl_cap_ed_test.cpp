@@ -65,4 +65,36 @@ TEST(CapEdTest, SettingsReachTheParts) {
     EXPECT_TRUE(parent.tabOrder().empty());
 }
 
+TEST(CapEdTest, ArrowsBesideTheFieldStepItAndReportUnderItsId) {
+    ReportingParent parent(vlRect(0, 0, 300, 200));
+    vlCapEd group(&parent, 7, "Depth", false, 50, 40, 40, 2.5, 1, 10, 48, true);
+    ASSERT_NE(group.arrows(), nullptr);
+    EXPECT_TRUE(boundsOf(group.arrows()).equals(vlRect(98, 40, 112, 57)));
+    EXPECT_EQ(group.arrows()->commandId(), 10007);
+    EXPECT_EQ(group.arrows()->pictureIdAt(vlPictureButton::kNormal), 1087);
+    EXPECT_EQ(group.arrows()->pictureIdAt(vlPictureButton::kDisabled), 20635);
+    // A click on each half: the upper adds the step, the lower takes it away.
+    const struct {
+        int y;
+        const char* text;
+    } clicks[] = {{3, "3.5"}, {3, "4.5"}, {14, "3.5"}};
+    for (const auto& c : clicks) {
+        parent.reports.clear();
+        vlEvent e = mouseAt(group.arrows(), 7, c.y);
+        group.arrows()->onMouseDown(e);
+        group.arrows()->onMouseUp(e);
+        EXPECT_EQ(group.field()->getText(), c.text) << c.y;
+        ASSERT_FALSE(parent.reports.empty());
+        for (const std::string& r : parent.reports)
+            EXPECT_EQ(r.substr(0, 2), "7=") << r;
+    }
+    // The arrows move, disable and enable with the group.
+    group.moveTo(60, 50);
+    EXPECT_TRUE(boundsOf(group.arrows()).equals(vlRect(108, 50, 122, 67)));
+    group.disable();
+    EXPECT_TRUE(group.arrows()->isDisabled());
+    group.enable();
+    EXPECT_FALSE(group.arrows()->isDisabled());
+}
+
 }  // namespace

@@ -214,4 +214,87 @@ TEST_F(ColorPickerTest, PicturesFollowTheActivePart) {
     EXPECT_EQ(s->pixel(8, 10), (plat::Rgb{0x88, 0x88, 0x88}));  // grey frame: inactive
 }
 
+TEST_F(ColorPickerTest, ClicksOnTheArrowButtonsRequestSteps) {
+    auto p = make();
+    p->setFromColor(rgb8(10, 20, 30), true, true);
+    // Id, the channel and amount asked for; the arrows sit right of their fields, up above down.
+    const struct {
+        int id, left, top, channel;
+        double amount;
+    } cases[] = {{3, 46, 125, 1, 1},   {4, 46, 133, 1, -1},  {6, 106, 125, 2, 1},
+                 {7, 106, 133, 2, -1}, {9, 166, 125, 3, 1},  {10, 166, 133, 3, -1},
+                 {12, 195, 125, 7, 1}, {13, 195, 133, 7, -1}};
+    for (const auto& c : cases) {
+        vlPictureButton* b = p->arrowButton(c.id);
+        ASSERT_NE(b, nullptr) << c.id;
+        vlRect r;
+        b->bounds(&r);
+        EXPECT_EQ(r.left(), c.left) << c.id;
+        EXPECT_EQ(r.top(), c.top) << c.id;
+        parent.reports.clear();
+        vlEvent e = mouseAt(b, 7, 4);
+        b->onMouseDown(e);
+        b->onMouseUp(e);
+        EXPECT_EQ(p->stepChannel(), c.channel) << c.id;
+        EXPECT_EQ(p->stepAmount(), c.amount) << c.id;
+        EXPECT_EQ(parent.reports, (Reports{"31=0"})) << c.id;
+    }
+    EXPECT_EQ(p->arrowButton(5), nullptr);
+    EXPECT_EQ(p->field(1)->getText(), "20");
+}
+
+class ColorPickerDropperTest : public ColorPickerTest {
+  protected:
+    void SetUp() override {
+        vlDropper::setScreenPixelReader([](int, int, plat::Rgb* out) {
+            *out = {255, 255, 255};
+            return true;
+        });
+    }
+    void TearDown() override { vlDropper::setScreenPixelReader(nullptr); }
+    static void click(vlWindow* w) {
+        vlEvent e = mouseAt(w, 5, 5);
+        w->onMouseDown(e);
+        w->onMouseUp(e);
+    }
+};
+
+TEST_F(ColorPickerDropperTest, PickedWhiteShows255AndIsReported) {
+    auto p = make();
+    vlDropper* dropper = p->dropper();
+    ASSERT_NE(dropper, nullptr);
+    vlRect r;
+    dropper->bounds(&r);
+    EXPECT_TRUE(r.equals(vlRect(8, 123, 28, 143)));
+    // Nothing edited yet, or an opacity edited: the dropper is off.
+    EXPECT_TRUE(dropper->isDisabled());
+    p->setFromColor(rgb8(10, 20, 30), true, true);
+    EXPECT_FALSE(dropper->isDisabled());
+    click(dropper);
+    ASSERT_TRUE(dropper->isPicking());
+    parent.reports.clear();
+    click(dropper);
+    EXPECT_FALSE(dropper->isPicking());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(p->field(i)->getText(), "255") << i;
+    EXPECT_EQ(p->swatch()->color().rgbRed(), 65535);
+    EXPECT_EQ(parent.reports, (Reports{"31=0", "30=0"}));
+    p->setOpacity(0.5);
+    EXPECT_TRUE(dropper->isDisabled());
+}
+
+TEST_F(ColorPickerDropperTest, EscapeKeepsTheColourBeforeThePick) {
+    auto p = make();
+    p->setFromColor(rgb8(10, 20, 30), true, true);
+    click(p->dropper());
+    vlEvent press = mouseAt(p->dropper(), 5, 5);
+    p->dropper()->onMouseDown(press);
+    vlEvent esc(p->dropper(), 0, 0, 0);
+    esc.key = plat::key::kEscape;
+    p->dropper()->onKeyDown(esc);
+    EXPECT_FALSE(p->dropper()->isPicking());
+    EXPECT_EQ(p->field(0)->getText(), "10");
+    EXPECT_EQ(p->swatch()->color().rgbRed(), 10 * 257);
+}
+
 }  // namespace

@@ -239,17 +239,17 @@ TEST_F(DropperTest, PickFollowsTheHeldButtonAndReportsAtTheEnd) {
     vlEvent roam = mouseAt(&dropper, 30, 40);
     dropper.onMouseMove(roam);
     EXPECT_EQ(colour.rgbRed(), 1000);
-    // Held: every move picks the screen pixel under the pointer; each 8-bit channel becomes a
-    // high byte.
+    // Held: every move picks the screen pixel under the pointer; each 8-bit channel is taken
+    // times 257, so 255 is full.
     int sx = 70, sy = 80;
     plat::mapPoint(dropper.handle(), nullptr, &sx, &sy);
     vlEvent press = mouseAt(&dropper, 50, 60);
     dropper.onMouseDown(press);
     vlEvent move = mouseAt(&dropper, 70, 80);
     dropper.onMouseMove(move);
-    EXPECT_EQ(colour.rgbRed(), (sx & 0xFF) << 8);
-    EXPECT_EQ(colour.rgbGreen(), (sy & 0xFF) << 8);
-    EXPECT_EQ(colour.rgbBlue(), 200 << 8);
+    EXPECT_EQ(colour.rgbRed(), (sx & 0xFF) * 257);
+    EXPECT_EQ(colour.rgbGreen(), (sy & 0xFF) * 257);
+    EXPECT_EQ(colour.rgbBlue(), 200 * 257);
     EXPECT_TRUE(parent.reports.empty());
     dropper.onMouseUp(move);
     EXPECT_FALSE(dropper.isPicking());
@@ -265,7 +265,7 @@ TEST_F(DropperTest, EscapeCancelsAndGivesTheColourBack) {
     parent.reports.clear();
     vlEvent press = mouseAt(&dropper, 50, 60);
     dropper.onMouseDown(press);
-    EXPECT_EQ(colour.rgbBlue(), 200 << 8);
+    EXPECT_EQ(colour.rgbBlue(), 200 * 257);
     vlEvent esc(&dropper, 0, 0, 0);
     esc.key = plat::key::kEscape;
     dropper.onKeyDown(esc);

@@ -139,4 +139,27 @@ TEST_F(TransformTest, ResetsAndTheLock) {
     EXPECT_TRUE(make()->isLockDown());
 }
 
+TEST_F(TransformTest, ClickOnTheLockButtonTogglesItAndTheSharedLock) {
+    auto t = make();
+    vlPictureButton* lock = t->lockButton();
+    ASSERT_NE(lock, nullptr);
+    vlRect b;
+    lock->bounds(&b);
+    EXPECT_TRUE(b.equals(vlRect(16 + 203, 0, 16 + 214, 15)));
+    EXPECT_EQ(lock->pictureIdAt(vlPictureButton::kDown), 20641);
+    EXPECT_EQ(lock->pictureIdAt(vlPictureButton::kNormal), 20642);
+    EXPECT_TRUE(lock->isDown());
+    for (bool down : {false, true}) {
+        parent.reports.clear();
+        vlEvent e = mouseAt(lock, 5, 7);
+        lock->onMouseDown(e);
+        lock->onMouseUp(e);
+        EXPECT_EQ(lock->isDown(), down);
+        EXPECT_EQ(t->isLockDown(), down);
+        EXPECT_EQ(scaleLockOn(), down);
+        EXPECT_EQ(make()->lockButton()->isDown(), down);
+        EXPECT_EQ(parent.reports, (Reports{"40=-12345", "40=0"}));
+    }
+}
+
 }  // namespace
