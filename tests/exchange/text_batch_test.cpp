@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/character_objects.h"
 #include "objects/object_x.h"
 #include "project/lumi_scene_manager.h"
 #include "project/render_queue.h"
