@@ -134,6 +134,19 @@ class LumiObjectManager {
     // Builds every object's mesh at the quality before a render.
     void rebuildGeometry(int quality);
 
+    // --- selection edits (lumi_object_manager_selection.cpp) ---
+
+    // Moves the top selected objects (none below another selected one; a text block null's
+    // characters instead of the null) so that the centre of their combined bounds lies at the
+    // origin; keepDepth leaves z alone. An undo level of the tracks and the selection first when
+    // a track manager exists.
+    void moveSelectionToCenter(bool keepDepth);
+    // Shows or hides every selected object after an undo level of the selection; nothing without
+    // a current object.
+    void setSelectionVisible(bool visible);
+    // One undo level of every track with its nodes, then every selected object.
+    void checkpointSelectionAndTracks();
+
     // --- object creation (lumi_object_manager_create.cpp) ---
     //
     // Each command clears the selection, makes a uniquely named object (and its companion
