@@ -9,6 +9,7 @@
 
 class DAGNode;
 class LumiTrackManager;
+class MaterialX;
 struct ModelFormat;
 class NodeTransform;
 class Object;
@@ -146,6 +147,15 @@ class LumiObjectManager {
     void setSelectionVisible(bool visible);
     // One undo level of every track with its nodes, then every selected object.
     void checkpointSelectionAndTracks();
+
+    // --- image objects (lumi_object_manager_images.cpp) ---
+
+    // For each picture: a material "ImageMaterial.N" (a copy of the template, or a Standard one)
+    // with an image map "ImageMap.N" of the picture as its colour map, and a flat vector object
+    // "Image.N" of the picture's proportions wearing it. A file that is no picture, or has no
+    // size, is skipped and leaves nothing behind. The objects made, in order.
+    std::vector<ObjectX*> importImageFiles(const std::vector<std::string>& paths,
+                                           const MaterialX* templateMaterial);
 
     // --- object creation (lumi_object_manager_create.cpp) ---
     //
@@ -313,6 +323,13 @@ inline constexpr char kUnableToImportMessage[] =
 inline constexpr char kReplaceDockMaterialQuestion[] =
     "\rReplace the material in dock number %d for all selected objects?";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
+
+// The size of an image object for a picture of width x height pixels: 200 along the longer
+// side, the other side in proportion with its fraction dropped.
+void imageObjectSize(int width, int height, double& objectWidth, double& objectHeight);
+// The files of a folder that an image import takes: names beginning with "." left out, in name
+// order.
+std::vector<std::string> imageFolderPaths(const std::string& folder);
 
 // The program's object manager, or none before start-up made one.
 LumiObjectManager* objectManager();
