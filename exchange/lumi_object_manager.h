@@ -8,6 +8,7 @@
 #include "core/name_handle.h"
 
 class DAGNode;
+class FlagClothModel;
 class LumiTrackManager;
 class MaterialX;
 struct ModelFormat;
@@ -175,6 +176,11 @@ class LumiObjectManager {
     int createExtrudedObject(bool isLathe, SceneX* scene, bool addToScene, ObjectX* styleSource,
                              bool defaultShape, bool newTrack, bool undoCheckpoint, bool sized,
                              double width, double height, ObjectX** outObject = nullptr);
+    // A flag "Flag.N" (an undo level always first) with the settings of flagUnit copied when
+    // given; its ScaleX and ScaleY become size, never below 0.01. 0, or -1 when it could not be
+    // put on a track (it is then deleted).
+    int createFlagObject(SceneX* scene, bool addToScene, bool newTrack, double size,
+                         const FlagClothModel* flagUnit = nullptr, Object** outObject = nullptr);
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
 
