@@ -157,6 +157,10 @@ class LumiObjectManager {
     // size, is skipped and leaves nothing behind. The objects made, in order.
     std::vector<ObjectX*> importImageFiles(const std::vector<std::string>& paths,
                                            const MaterialX* templateMaterial);
+    // The Import Image Object command: a picture (or with folder, a folder of them) from the
+    // chooser, then unless useEditorMaterial the question whether the Material Editor's material
+    // is the template. 0 with objects made, 209 on Cancel, -1 when no file was a picture.
+    int importImages(bool folder, bool useEditorMaterial);
 
     // --- object creation (lumi_object_manager_create.cpp) ---
     //
@@ -309,6 +313,12 @@ struct ObjectCommandServices {
     int (*askYesNo)(const char* text) = nullptr;
     // A modal text viewer with the title over the text.
     void (*showText)(const char* title, const std::string& text) = nullptr;
+    // A question with Yes, No and Cancel: 1 Yes, 2 No, 3 Cancel, -1 when it was closed.
+    int (*askYesNoCancel)(const char* text) = nullptr;
+    // The image chooser: true with the chosen file (or folder) on OK.
+    bool (*chooseImageSource)(bool folder, std::string& path) = nullptr;
+    // The Material Editor's current material, none without one.
+    const MaterialX* (*editorMaterial)() = nullptr;
 };
 ObjectCommandServices& objectCommandServices();
 
@@ -328,6 +338,10 @@ inline constexpr char kUnableToImportMessage[] =
     "file is of an unsupported version.";
 inline constexpr char kReplaceDockMaterialQuestion[] =
     "\rReplace the material in dock number %d for all selected objects?";
+inline constexpr char kImageTemplateQuestion[] =
+    "Would you like to use the material in the Material Editor as a template when creating the "
+    "material for the imported image(s)? This will add the material editor's transparency, "
+    "specular, reflectivity, and bump channels (but not the color) to the new imported picture.";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
 
 // The size of an image object for a picture of width x height pixels: 200 along the longer

@@ -112,3 +112,30 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
     if (!made.empty()) finishObjectCreation(true, true);
     return made;
 }
+
+int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return -1;
+    const ObjectCommandServices& services = objectCommandServices();
+    std::string chosen;
+    if (services.chooseImageSource == nullptr || !services.chooseImageSource(folder, chosen))
+        return kCancelledByUser;
+    bool useTemplate = useEditorMaterial;
+    if (!useEditorMaterial) {
+        // A question closed without an answer is a Cancel, never a No.
+        const int answer = services.askYesNoCancel != nullptr
+                               ? services.askYesNoCancel(kImageTemplateQuestion)
+                               : -1;
+        if (answer != 1 && answer != 2) return kCancelledByUser;
+        useTemplate = answer == 1;
+    }
+    const MaterialX* editor =
+        services.editorMaterial != nullptr ? services.editorMaterial() : nullptr;
+    // Asked for a template while the editor has none: a default material stands in.
+    const MaterialX* templateMaterial = useTemplate ? editor : nullptr;
+    checkpointSelection(scene);
+    chosen = withForwardSlashes(chosen);
+    const std::vector<std::string> paths =
+        folder ? imageFolderPaths(chosen) : std::vector<std::string>{chosen};
+    return importImageFiles(paths, templateMaterial).empty() ? -1 : 0;
+}

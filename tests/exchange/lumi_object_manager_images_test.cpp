@@ -101,4 +101,42 @@ TEST_F(ImageObjectsTest, UnreadablePictureLeavesNothing) {
     EXPECT_EQ(counts(), before);
 }
 
+// Cancel in the chooser, Cancel at the question and a closed question make nothing; Yes and No
+// both import the chosen folder.
+TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
+    picture("a.png", 20, 10);
+    struct Case {
+        bool chosen;
+        int answer;
+        int result;
+        int objects;
+    };
+    const Case cases[] = {{false, 1, kCancelledByUser, 0},
+                          {true, 3, kCancelledByUser, 0},
+                          {true, -1, kCancelledByUser, 0},
+                          {true, 2, 0, 1},
+                          {true, 1, 0, 2}};
+    static const Case* current = nullptr;
+    static std::string chosenFolder;
+    chosenFolder = folder_;
+    ObjectCommandServices& services = objectCommandServices();
+    services.chooseImageSource = [](bool folder, std::string& path) {
+        EXPECT_TRUE(folder);
+        path = chosenFolder;
+        return current->chosen;
+    };
+    services.askYesNoCancel = [](const char* text) {
+        EXPECT_STREQ(text, kImageTemplateQuestion);
+        return current->answer;
+    };
+    const int before = scene_->objectCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        current = &c;
+        EXPECT_EQ(manager_.importImages(true, false), c.result);
+        EXPECT_EQ(scene_->objectCount() - before, c.objects);
+    }
+    objectCommandServices() = ObjectCommandServices();
+}
+
 }  // namespace lumi_object_manager_images_test
