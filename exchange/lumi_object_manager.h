@@ -148,6 +148,9 @@ class LumiObjectManager {
     void setSelectionVisible(bool visible);
     // One undo level of every track with its nodes, then every selected object.
     void checkpointSelectionAndTracks();
+    // The part as its selection unit sees it: unchanged for a unit or below a non-object, else
+    // translated by the nearest unit above.
+    int partThroughSelectionUnit(Object* object, int part);
 
     // --- image objects (lumi_object_manager_images.cpp) ---
 

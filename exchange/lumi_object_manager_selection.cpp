@@ -67,3 +67,14 @@ void LumiObjectManager::setSelectionVisible(bool visible) {
     while (Object* object = nextSelectedObject(&cursor))
         object->setVisible(visible);
 }
+
+int LumiObjectManager::partThroughSelectionUnit(Object* object, int part) {
+    if (object == nullptr || object->hasFlag(ObjectFlags::selectionOwner)) return part;
+    for (DAGNode* up = object->parent(); up != nullptr; up = up->parent()) {
+        Object* unit = asObject(up);
+        if (unit == nullptr) return part;
+        if (unit->hasFlag(ObjectFlags::selectionOwner))
+            return unit->mapPartIndexOfChild(object, part);
+    }
+    return part;
+}

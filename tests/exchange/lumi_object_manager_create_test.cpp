@@ -141,4 +141,17 @@ TEST_F(CreateObjectsTest, FlagScaleIsTheSizeButAtLeastAHundredth) {
     }
 }
 
+// A part of a flag's pole is seen by the flag as its pole part; the flag itself, a selection
+// unit, keeps the part it was given.
+TEST_F(CreateObjectsTest, PolePartsAreTranslatedByTheFlag) {
+    Object* flag = nullptr;
+    ASSERT_EQ(manager_.createFlagObject(nullptr, false, false, 1.0, nullptr, &flag), 0);
+    EXPECT_EQ(manager_.partThroughSelectionUnit(flag, 4), 4);
+    // A pole as the flag names its own, a part of the flag rather than a unit of its own.
+    auto* pole = new ObjectP(scene_.get(), (std::string(flag->name()) + "|Pole1").c_str());
+    pole->reparent(flag->nameHandle());
+    pole->setFlag(ObjectFlags::selectionOwner | ObjectFlags::materialOwner, false);
+    EXPECT_EQ(manager_.partThroughSelectionUnit(pole, 0), 2);
+}
+
 }  // namespace lumi_object_manager_create_test
