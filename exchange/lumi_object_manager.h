@@ -8,7 +8,9 @@
 #include "core/name_handle.h"
 
 class DAGNode;
+class FlagClothModel;
 class LumiTrackManager;
+class MaterialX;
 struct ModelFormat;
 class NodeTransform;
 class Object;
@@ -134,6 +136,35 @@ class LumiObjectManager {
     // Builds every object's mesh at the quality before a render.
     void rebuildGeometry(int quality);
 
+    // --- selection edits (lumi_object_manager_selection.cpp) ---
+
+    // Moves the top selected objects (none below another selected one; a text block null's
+    // characters instead of the null) so that the centre of their combined bounds lies at the
+    // origin; keepDepth leaves z alone. An undo level of the tracks and the selection first when
+    // a track manager exists.
+    void moveSelectionToCenter(bool keepDepth);
+    // Shows or hides every selected object after an undo level of the selection; nothing without
+    // a current object.
+    void setSelectionVisible(bool visible);
+    // One undo level of every track with its nodes, then every selected object.
+    void checkpointSelectionAndTracks();
+    // The part as its selection unit sees it: unchanged for a unit or below a non-object, else
+    // translated by the nearest unit above.
+    int partThroughSelectionUnit(Object* object, int part);
+
+    // --- image objects (lumi_object_manager_images.cpp) ---
+
+    // For each picture: a material "ImageMaterial.N" (a copy of the template, or a Standard one)
+    // with an image map "ImageMap.N" of the picture as its colour map, and a flat vector object
+    // "Image.N" of the picture's proportions wearing it. A file that is no picture, or has no
+    // size, is skipped and leaves nothing behind. The objects made, in order.
+    std::vector<ObjectX*> importImageFiles(const std::vector<std::string>& paths,
+                                           const MaterialX* templateMaterial);
+    // The Import Image Object command: a picture (or with folder, a folder of them) from the
+    // chooser, then unless useEditorMaterial the question whether the Material Editor's material
+    // is the template. 0 with objects made, 209 on Cancel, -1 when no file was a picture.
+    int importImages(bool folder, bool useEditorMaterial);
+
     // --- object creation (lumi_object_manager_create.cpp) ---
     //
     // Each command clears the selection, makes a uniquely named object (and its companion
@@ -152,6 +183,11 @@ class LumiObjectManager {
     int createExtrudedObject(bool isLathe, SceneX* scene, bool addToScene, ObjectX* styleSource,
                              bool defaultShape, bool newTrack, bool undoCheckpoint, bool sized,
                              double width, double height, ObjectX** outObject = nullptr);
+    // A flag "Flag.N" (an undo level always first) with the settings of flagUnit copied when
+    // given; its ScaleX and ScaleY become size, never below 0.01. 0, or -1 when it could not be
+    // put on a track (it is then deleted).
+    int createFlagObject(SceneX* scene, bool addToScene, bool newTrack, double size,
+                         const FlagClothModel* flagUnit = nullptr, Object** outObject = nullptr);
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
 
@@ -280,6 +316,12 @@ struct ObjectCommandServices {
     int (*askYesNo)(const char* text) = nullptr;
     // A modal text viewer with the title over the text.
     void (*showText)(const char* title, const std::string& text) = nullptr;
+    // A question with Yes, No and Cancel: 1 Yes, 2 No, 3 Cancel, -1 when it was closed.
+    int (*askYesNoCancel)(const char* text) = nullptr;
+    // The image chooser: true with the chosen file (or folder) on OK.
+    bool (*chooseImageSource)(bool folder, std::string& path) = nullptr;
+    // The Material Editor's current material, none without one.
+    const MaterialX* (*editorMaterial)() = nullptr;
 };
 ObjectCommandServices& objectCommandServices();
 
@@ -299,7 +341,18 @@ inline constexpr char kUnableToImportMessage[] =
     "file is of an unsupported version.";
 inline constexpr char kReplaceDockMaterialQuestion[] =
     "\rReplace the material in dock number %d for all selected objects?";
+inline constexpr char kImageTemplateQuestion[] =
+    "Would you like to use the material in the Material Editor as a template when creating the "
+    "material for the imported image(s)? This will add the material editor's transparency, "
+    "specular, reflectivity, and bump channels (but not the color) to the new imported picture.";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
+
+// The size of an image object for a picture of width x height pixels: 200 along the longer
+// side, the other side in proportion with its fraction dropped.
+void imageObjectSize(int width, int height, double& objectWidth, double& objectHeight);
+// The files of a folder that an image import takes: names beginning with "." left out, in name
+// order.
+std::vector<std::string> imageFolderPaths(const std::string& folder);
 
 // The program's object manager, or none before start-up made one.
 LumiObjectManager* objectManager();

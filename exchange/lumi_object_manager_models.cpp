@@ -153,6 +153,7 @@ int LumiObjectManager::importModelFile(const char* path, int type, std::vector<O
     deselectAll();
     for (Object* object : objects)
         scene->addToSelection(object, true, true, false);
+    if (modelImportSettings().moveToCenter) moveSelectionToCenter(false);
     const double scale = modelImportSettings().scale;
     if (scale != 1.0) {
         for (Object* object : objects) {

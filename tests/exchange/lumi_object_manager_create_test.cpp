@@ -16,6 +16,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "sim/flag_cloth.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_create_test {
@@ -117,6 +118,40 @@ TEST_F(CreateObjectsTest, NoDefaultStyleAbandonsTheCommand) {
     EXPECT_THROW(manager_.createNoodleObject(nullptr, false, false), void*);
     EXPECT_EQ(scene_->objectCount(), 0);
     EXPECT_EQ(scene_->profileCount(), 0);
+}
+
+// A flag takes the next free "Flag.N" and the size as its scale, never below 0.01.
+TEST_F(CreateObjectsTest, FlagScaleIsTheSizeButAtLeastAHundredth) {
+    struct Case {
+        double size;
+        const char* name;
+        double scale;
+    };
+    const Case cases[] = {{0.0, "Flag.1", 0.01}, {-3.0, "Flag.2", 0.01}, {2.5, "Flag.3", 2.5}};
+    for (const Case& c : cases) {
+        Object* flag = nullptr;
+        ASSERT_EQ(manager_.createFlagObject(nullptr, false, false, c.size, nullptr, &flag), 0);
+        ASSERT_NE(flag, nullptr);
+        EXPECT_STREQ(flag->name(), c.name);
+        SimFlagCloth* cloth = simFlagClothOf(*flag);
+        ASSERT_NE(cloth, nullptr);
+        EXPECT_EQ(cloth->coupling.unit.ScaleX, c.scale);
+        EXPECT_EQ(cloth->coupling.unit.ScaleY, c.scale);
+        EXPECT_EQ(firstSelected(), c.name);
+    }
+}
+
+// A part of a flag's pole is seen by the flag as its pole part; the flag itself, a selection
+// unit, keeps the part it was given.
+TEST_F(CreateObjectsTest, PolePartsAreTranslatedByTheFlag) {
+    Object* flag = nullptr;
+    ASSERT_EQ(manager_.createFlagObject(nullptr, false, false, 1.0, nullptr, &flag), 0);
+    EXPECT_EQ(manager_.partThroughSelectionUnit(flag, 4), 4);
+    // A pole as the flag names its own, a part of the flag rather than a unit of its own.
+    auto* pole = new ObjectP(scene_.get(), (std::string(flag->name()) + "|Pole1").c_str());
+    pole->reparent(flag->nameHandle());
+    pole->setFlag(ObjectFlags::selectionOwner | ObjectFlags::materialOwner, false);
+    EXPECT_EQ(manager_.partThroughSelectionUnit(pole, 0), 2);
 }
 
 }  // namespace lumi_object_manager_create_test

@@ -173,6 +173,7 @@ TEST_F(ModelCommandsTest, ImportLeavesTheSceneAsItWasUnlessObjectsWereRead) {
     EXPECT_EQ(scene_->objectCount(), before);
 
     recorder().objectsToMake = 2;
+    modelImportSettings().moveToCenter = false;
     modelImportSettings().scale = 2.0;
     std::vector<Object*> created;
     ASSERT_EQ(manager_.importModelFile("good.obj", kModelObj, &created), 0);
@@ -180,6 +181,21 @@ TEST_F(ModelCommandsTest, ImportLeavesTheSceneAsItWasUnlessObjectsWereRead) {
     EXPECT_EQ(scene_->selectionCount(), 2);
     EXPECT_EQ(created[1]->localTransform().scale().y, 2.0);
     EXPECT_EQ(created[1]->localTransform().translate().z, 6.0);
+}
+
+// With Move Objects to Center on, the new objects are centred before the import scale applies.
+TEST_F(ModelCommandsTest, ImportMovesTheNewObjectsToTheCentre) {
+    modelImportSettings().scale = 2.0;
+    std::vector<Object*> created;
+    ASSERT_EQ(manager_.importModelFile("good.obj", kModelObj, &created), 0);
+    ASSERT_EQ(created.size(), 2u);
+    for (Object* object : created) {
+        const Vector3 at = object->localTransform().translate();
+        EXPECT_NEAR(at.x, 0.0, 1e-9);
+        EXPECT_NEAR(at.y, 0.0, 1e-9);
+        EXPECT_NEAR(at.z, 0.0, 1e-9);
+        EXPECT_EQ(object->localTransform().scale().x, 2.0);
+    }
 }
 
 // Only objects under a track's node are exported; the writer sees the Root at the export scale,

@@ -1,0 +1,141 @@
+// Image objects: each picture becomes a material wearing it as its colour map and a flat vector
+// object of the picture's proportions wearing that material.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "exchange/lumi_object_manager.h"
+#include "materials/images/image_map.h"
+#include "materials/images/image_services.h"
+#include "materials/material_x.h"
+#include "objects/object_x.h"
+#include "platform/file_system.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+
+namespace lumi_object_manager_images_detail {
+
+std::string freeMemberName(SceneX* scene, const char* wanted) {
+    char buffer[Scene::kNameBufferSize];
+    NameTable::cutName(wanted, buffer);
+    scene->makeUniqueNameInPlace(buffer);
+    return buffer;
+}
+
+std::string withForwardSlashes(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+}  // namespace lumi_object_manager_images_detail
+
+using namespace lumi_object_manager_images_detail;
+
+void imageObjectSize(int width, int height, double& objectWidth, double& objectHeight) {
+    if (width >= height) {
+        objectWidth = 200.0;
+        objectHeight = static_cast<double>((200LL * height) / width);
+    } else {
+        objectHeight = 200.0;
+        objectWidth = static_cast<double>((200LL * width) / height);
+    }
+}
+
+std::vector<std::string> imageFolderPaths(const std::string& folder) {
+    std::vector<std::string> paths;
+    const std::string base = withForwardSlashes(folder);
+    std::string name;
+    bool opened = false;
+    for (int n = 1; plat::folderEntry(base.c_str(), n, name, &opened); ++n) {
+        if (name.empty() || name[0] == '.') continue;
+        const std::string path =
+            base.empty() || base.back() == '/' ? base + name : base + "/" + name;
+        if (!plat::isFolder(path.c_str())) paths.push_back(path);
+    }
+    // The file system's order is arbitrary; the objects are numbered in name order.
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std::string>& paths,
+                                                          const MaterialX* templateMaterial) {
+    std::vector<ObjectX*> made;
+    SceneX* scene = currentScene();
+    // Without the default extrusion style no object can be made: nothing is made at all.
+    if (scene == nullptr || scene->findObjectStyle("defaultObjXStyle") == nullptr) return made;
+    for (const std::string& given : paths) {
+        const std::string path = withForwardSlashes(given);
+        // A file that is no picture is skipped before anything is made for it.
+        const auto loadable = imageServices().isLoadableImageFile;
+        if (loadable != nullptr && !loadable(path.c_str())) continue;
+        const std::string materialName = freeMemberName(scene, "ImageMaterial.1");
+        MaterialX* material = templateMaterial != nullptr
+                                  ? new MaterialX(scene, materialName.c_str(), *templateMaterial)
+                                  : new MaterialX(scene, materialName.c_str());
+        if (templateMaterial == nullptr) material->setMaterialStyle(0);
+        const std::string mapName = freeMemberName(scene, "ImageMap.1");
+        auto* map = new ImageMap(scene, mapName.c_str());
+        const int filesBefore = scene->imageFileCount();
+        map->setImageFileName(path.c_str());
+        // The image file member the link made goes too when the picture has no size.
+        SceneMember* newFile =
+            scene->imageFileCount() > filesBefore ? map->imageFileMember() : nullptr;
+        int width = 0;
+        int height = 0;
+        map->mediaSize(width, height, false);
+        if (width < 1 || height < 1) {
+            delete map;
+            delete material;
+            delete newFile;
+            continue;
+        }
+        material->attachImageMap(0, mapName.c_str(), 0.0, true, true);
+        double objectWidth = 0.0;
+        double objectHeight = 0.0;
+        imageObjectSize(width, height, objectWidth, objectHeight);
+        ObjectX* object = nullptr;
+        if (createExtrudedObject(false, scene, true, nullptr, false, false, false, true,
+                                 objectWidth, objectHeight, &object) != 0 ||
+            object == nullptr) {
+            delete map;
+            delete material;
+            continue;
+        }
+        const std::string objectName = freeMemberName(scene, "Image.1");
+        object->setName(objectName.c_str());
+        object->addDirtyBits(3);
+        object->setMaterialByName(0, materialName.c_str(), true);
+        made.push_back(object);
+    }
+    selectionChanged(true);
+    if (!made.empty()) finishObjectCreation(true, true);
+    return made;
+}
+
+int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return -1;
+    const ObjectCommandServices& services = objectCommandServices();
+    std::string chosen;
+    if (services.chooseImageSource == nullptr || !services.chooseImageSource(folder, chosen))
+        return kCancelledByUser;
+    bool useTemplate = useEditorMaterial;
+    if (!useEditorMaterial) {
+        // A question closed without an answer is a Cancel, never a No.
+        const int answer = services.askYesNoCancel != nullptr
+                               ? services.askYesNoCancel(kImageTemplateQuestion)
+                               : -1;
+        if (answer != 1 && answer != 2) return kCancelledByUser;
+        useTemplate = answer == 1;
+    }
+    const MaterialX* editor =
+        services.editorMaterial != nullptr ? services.editorMaterial() : nullptr;
+    // Asked for a template while the editor has none: a default material stands in.
+    const MaterialX* templateMaterial = useTemplate ? editor : nullptr;
+    checkpointSelection(scene);
+    chosen = withForwardSlashes(chosen);
+    const std::vector<std::string> paths =
+        folder ? imageFolderPaths(chosen) : std::vector<std::string>{chosen};
+    return importImageFiles(paths, templateMaterial).empty() ? -1 : 0;
+}

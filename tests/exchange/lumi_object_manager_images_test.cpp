@@ -1,0 +1,142 @@
+// Image objects: the object's size from the picture's proportions, a folder of pictures making
+// named objects with their materials and maps, and files that are no picture leaving nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exchange/lumi_object_manager.h"
+#include "objects/object_x.h"
+#include "platform/draw/canvas.h"
+#include "platform/file_system.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "tests/support/started_program.h"
+
+namespace lumi_object_manager_images_test {
+
+TEST(ImageObjectSizeTest, LongerSideIsTwoHundred) {
+    struct Case {
+        int w, h;
+        double width, height;
+    };
+    const Case cases[] = {
+        {800, 600, 200, 150}, {600, 800, 150, 200}, {64, 64, 200, 200},
+        {3, 1000, 0, 200},    {7, 3, 200, 85},
+    };
+    for (const Case& c : cases) {
+        double width = -1.0;
+        double height = -1.0;
+        imageObjectSize(c.w, c.h, width, height);
+        EXPECT_EQ(width, c.width) << c.w << "x" << c.h;
+        EXPECT_EQ(height, c.height) << c.w << "x" << c.h;
+    }
+}
+
+class ImageObjectsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        folder_ = ::testing::TempDir() + "image_objects_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        plat::removeTree(folder_.c_str());
+        plat::makeFolders(folder_.c_str());
+        scene_.reset(buildDefaultScene("Untitled", true));
+        manager_.setSceneSource([this] { return scene_.get(); });
+    }
+    void TearDown() override { plat::removeTree(folder_.c_str()); }
+    std::string picture(const char* name, int w, int h) {
+        const std::string path = folder_ + "/" + name;
+        plat::Surface surface(w, h);
+        EXPECT_TRUE(surface.writePng(path));
+        return path;
+    }
+    std::string text(const char* name) {
+        const std::string path = folder_ + "/" + name;
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fputs("no picture here", file);
+        std::fclose(file);
+        return path;
+    }
+
+    std::string folder_;
+    std::unique_ptr<SceneX> scene_;
+    LumiObjectManager manager_;
+};
+
+TEST_F(ImageObjectsTest, FolderMakesOneSizedObjectPerPicture) {
+    picture("a.png", 80, 60);
+    picture("b.png", 60, 80);
+    picture("c.png", 10, 10);
+    picture(".hidden.png", 10, 10);
+    text("notes.txt");
+    const std::vector<std::string> paths = imageFolderPaths(folder_);
+    ASSERT_EQ(paths.size(), 4u);  // the dot file is left out; the text file is skipped later
+    const std::vector<ObjectX*> made = manager_.importImageFiles(paths, nullptr);
+    ASSERT_EQ(made.size(), 3u);
+    const char* names[] = {"Image.1", "Image.2", "Image.3"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(made[i]->name(), names[i]);
+        EXPECT_EQ(scene_->findObject(names[i]), made[i]);
+    }
+    for (const char* member : {"ImageMaterial.1", "ImageMaterial.2", "ImageMaterial.3",
+                               "ImageMap.1", "ImageMap.2", "ImageMap.3"})
+        EXPECT_NE(scene_->findMember(member), nullptr) << member;
+    EXPECT_EQ(scene_->findMember("ImageMaterial.4"), nullptr);
+    EXPECT_EQ(scene_->findMember("ImageMap.4"), nullptr);
+}
+
+// A file that is no picture leaves no material, image map, image file or object behind.
+TEST_F(ImageObjectsTest, UnreadablePictureLeavesNothing) {
+    const std::string bad = text("broken.png");
+    const auto counts = [this] {
+        return std::vector<int>{scene_->objectCount(), scene_->materialCount(),
+                                scene_->imageMapCount(), scene_->imageFileCount()};
+    };
+    const std::vector<int> before = counts();
+    EXPECT_TRUE(manager_.importImageFiles({bad, folder_ + "/missing.png"}, nullptr).empty());
+    EXPECT_EQ(counts(), before);
+}
+
+// Cancel in the chooser, Cancel at the question and a closed question make nothing; Yes and No
+// both import the chosen folder.
+TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
+    picture("a.png", 20, 10);
+    struct Case {
+        bool chosen;
+        int answer;
+        int result;
+        int objects;
+    };
+    const Case cases[] = {{false, 1, kCancelledByUser, 0},
+                          {true, 3, kCancelledByUser, 0},
+                          {true, -1, kCancelledByUser, 0},
+                          {true, 2, 0, 1},
+                          {true, 1, 0, 2}};
+    static const Case* current = nullptr;
+    static std::string chosenFolder;
+    chosenFolder = folder_;
+    ObjectCommandServices& services = objectCommandServices();
+    services.chooseImageSource = [](bool folder, std::string& path) {
+        EXPECT_TRUE(folder);
+        path = chosenFolder;
+        return current->chosen;
+    };
+    services.askYesNoCancel = [](const char* text) {
+        EXPECT_STREQ(text, kImageTemplateQuestion);
+        return current->answer;
+    };
+    const int before = scene_->objectCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        current = &c;
+        EXPECT_EQ(manager_.importImages(true, false), c.result);
+        EXPECT_EQ(scene_->objectCount() - before, c.objects);
+    }
+    objectCommandServices() = ObjectCommandServices();
+}
+
+}  // namespace lumi_object_manager_images_test
