@@ -1,8 +1,10 @@
 #include "anim/anim_vis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
@@ -23,6 +25,10 @@ int readVisType(CommandIO* io, CommandEnabler* self) {
     char name[256];
     if (io->readToken(name, sizeof name) != 0) return -1;
     vis(self)->visType = AnimVis::typeOfName(name);
+    // An unknown name falls back to On, and the load says it repaired something.
+    const bool known = std::any_of(std::begin(kTypeNames), std::end(kTypeNames),
+                                   [&](const char* n) { return std::strcmp(name, n) == 0; });
+    if (!known) io->warnUnreadableValue(name);
     return 0;
 }
 

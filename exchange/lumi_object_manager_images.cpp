@@ -67,8 +67,8 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
     for (const std::string& given : paths) {
         const std::string path = withForwardSlashes(given);
         // A file that is no picture is skipped before anything is made for it.
-        const auto loadable = imageServices().isLoadableImageFile;
-        if (loadable != nullptr && !loadable(path.c_str())) continue;
+        ImageMediaCache* cache = imageMediaCache();
+        if (cache != nullptr && !cache->isLoadableImageFile(path.c_str())) continue;
         const std::string materialName = freeMemberName(scene, "ImageMaterial.1");
         MaterialX* material = templateMaterial != nullptr
                                   ? new MaterialX(scene, materialName.c_str(), *templateMaterial)

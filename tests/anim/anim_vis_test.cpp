@@ -8,6 +8,7 @@
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "tests/anim/anim_globals_test_support.h"
+#include "tests/support/text_command_stream.h"
 
 namespace anim_vis_test {
 
@@ -98,9 +99,14 @@ TEST(AnimVisTest, ReadsNamesAndSinglePrecisionTimes) {
     for (const Case& c : cases) {
         AnimVis vis;
         vis.visType = AnimVis::kFadeOff;
-        ASSERT_EQ(loadLines(vis, std::string(c.lines) + "end AnimVis\n"), 0) << c.lines;
+        text_command_stream::TextIO io(std::string(c.lines) + "end AnimVis\n");
+        ASSERT_EQ(io.loadObject(&vis), 0) << c.lines;
         if (std::string(c.lines).rfind("visType", 0) == 0) {
             EXPECT_EQ(vis.visType, c.type) << c.lines;
+            // A name that is none of the types is named in a warning.
+            const bool unknown = c.type == AnimVis::kOn;
+            EXPECT_EQ(io.firstWarning().find("Warning") != std::string::npos, unknown)
+                << c.lines << io.firstWarning();
         }
         EXPECT_EQ(vis.startTime, c.start) << c.lines;
     }
