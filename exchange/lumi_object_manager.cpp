@@ -286,9 +286,11 @@ Object* LumiObjectManager::nextSelectedObject(int* cursor) {
     while (*cursor >= 0 && *cursor < static_cast<int>(selectionUnits_.size())) {
         auto* member = static_cast<SceneMember*>(selectionUnits_[*cursor].target());
         ++*cursor;
-        if (member == nullptr) return nullptr;
+        if (member == nullptr) break;
         if (Object* object = asObject(member)) return object;
     }
+    // The walk is over: its handles go now, while their scene is sure to be alive.
+    selectionUnits_.clear();
     return nullptr;
 }
 
@@ -297,15 +299,18 @@ ObjectXStyle* LumiObjectManager::nextSelectedStyle(int* cursor) {
     while (*cursor >= 0 && *cursor < static_cast<int>(selectionUnits_.size())) {
         auto* member = static_cast<SceneMember*>(selectionUnits_[*cursor].target());
         ++*cursor;
-        if (member == nullptr) return nullptr;
+        if (member == nullptr) break;
         if (ObjectX* object = asExtruded(member)) return object->style();
     }
+    selectionUnits_.clear();
     return nullptr;
 }
 
 Object* LumiObjectManager::firstSelectedObject() {
     int cursor = 0;
-    return nextSelectedObject(&cursor);
+    Object* first = nextSelectedObject(&cursor);
+    selectionUnits_.clear();
+    return first;
 }
 
 bool LumiObjectManager::firstSelectedObjectName(std::string& out) {
