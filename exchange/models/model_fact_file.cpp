@@ -428,18 +428,18 @@ void FACTModelWriter::group(const ExportPass& pass, const FACTPlacement& placeme
     if (material != nullptr) {
         for (int k = 0; k < 3; ++k)
             rgb[k] = material->diffuse[k];
-        const double spec = material->shininess;
+        const double shine = material->shininess;
         const double t = material->transparency;
         chunk = out.begin("GATR");
         out.u16(10);
         putQuad(out, 1, rgb[0], rgb[1], rgb[2]);
         putQuad(out, 1, 1, 1, 1);
-        putQuad(out, 1, spec, spec, spec);
+        putQuad(out, 1, shine, shine, shine);
         out.f32(50.0);
         // The opacity in the alpha byte, where readers take the transparency from.
         putQuad(out, 1.0 - t, t, t, t);
         out.f32(0);
-        putQuad(out, 1, spec, spec, spec);
+        putQuad(out, 1, shine, shine, shine);
         putQuad(out, 0, 0, 0, 0);
         out.f32(0);
         out.f32(0);

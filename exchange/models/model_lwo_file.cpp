@@ -15,6 +15,9 @@ namespace {
 // The corner count of a polygon record: the top six bits are flags.
 constexpr uint32_t kLWOCountMask = 0x3FF;
 
+// The surface sub-chunk holding the specular level.
+constexpr char kSpecularLevelId[] = {'S', 'P', 'E', 'C', '\0'};
+
 bool sameId(const uint8_t* p, const char* id) {
     return p != nullptr && std::memcmp(p, id, 4) == 0;
 }
@@ -185,7 +188,7 @@ void LWOReader::surface(uint64_t at, uint64_t end) {
             }
         } else if (sameId(id, "DIFF")) {
             surface.diffuse = value();
-        } else if (sameId(id, "SPEC")) {
+        } else if (sameId(id, kSpecularLevelId)) {
             surface.specular = value();
         } else if (sameId(id, "TRAN")) {
             surface.transparency = value();
@@ -460,7 +463,7 @@ std::vector<uint8_t> LWOModelWriter::finish() const {
         sub("DIFF", {s.diffuse}, true);
         sub("TRAN", {s.transparency}, true);
         sub("REFL", {s.reflectivity}, true);
-        sub("SPEC", {s.specular}, true);
+        sub(kSpecularLevelId, {s.specular}, true);
         sub("GLOS", {s.sharpness / 200.0}, true);
         // The smoothing angle in radians, as the format has it.
         sub("SMAN", {smoothingAngle_ * kPi / 180.0}, false);

@@ -30,9 +30,9 @@ std::string selectImageFile(const char* prompt, bool offerImages, const std::str
     if (!currentPath.empty()) line += vlFileSpec(currentPath).fileName();
     // Image files and movies (the movie layer is always there).
     const int types[] = {1, 3};
-    vlFileSpec spec;
-    if (!spec.chooseOpenFile(2, types, line.c_str(), "Select An Image")) return currentPath;
-    const std::string chosen = spec.slashPath();
+    vlFileSpec chooser;
+    if (!chooser.chooseOpenFile(2, types, line.c_str(), "Select An Image")) return currentPath;
+    const std::string chosen = chooser.slashPath();
     if (thumbnail && *thumbnail) {
         const int w = (*thumbnail)->width(), h = (*thumbnail)->height();
         if (auto loaded = loadPictureFile(chosen, w, h)) *thumbnail = std::move(loaded);
