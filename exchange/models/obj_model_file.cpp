@@ -76,7 +76,6 @@ class Parser {
 
     std::vector<Vector3f> positions_;
     std::vector<PieceMeshBuilder::TexPair> texCoords_;
-    std::vector<float> texW_;
     std::vector<Vector3f> normals_;
     std::vector<std::string> groups_;
     std::unordered_map<std::string, int> groupIndex_;
