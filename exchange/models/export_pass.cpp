@@ -2,13 +2,16 @@
 
 #include <cmath>
 
+#include "exchange/models/model_3ds_file.h"
 #include "geometry/packed_obj_db.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/profile.h"
 #include "objects/profile_m.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/object_services.h"
+#include "scene/scene.h"
 
 void ExportPass::setWorld(const Matrix4& matrix) {
     bake = true;
@@ -108,4 +111,27 @@ void partMaterialNames(Object* object, std::string names[6]) {
         const PartMaterialStack* stack = set.at(part);
         if (stack != nullptr && stack->itemCount() > 0) names[part] = stack->materialName(0);
     }
+}
+
+void partMaterials(Object* object, const std::string names[6], MaterialX* materials[6]) {
+    Scene* scene = object != nullptr ? object->scene() : nullptr;
+    for (int part = 0; part < 6; ++part) {
+        SceneMember* member = scene != nullptr && !names[part].empty()
+                                  ? scene->findMaterial(names[part].c_str())
+                                  : nullptr;
+        materials[part] = dynamic_cast<MaterialX*>(member);
+    }
+}
+
+Material3DS material3DSRecord(MaterialX& material) {
+    Material3DS record;
+    record.name = material.name();
+    float rgba[4] = {};
+    material.color(rgba);
+    for (int k = 0; k < 3; ++k)
+        record.diffuse[k] = rgba[k];
+    double sharpness = 0.0;
+    material.specular(sharpness, record.shininess, true);
+    record.transparency = material.transparency(true);
+    return record;
 }

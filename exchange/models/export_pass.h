@@ -7,8 +7,10 @@
 #include "core/matrix4.h"
 #include "core/vector3.h"
 
+class MaterialX;
 class Object;
 class PackedObjDB;
+struct Material3DS;
 
 // One mesh an export writes: an object's mesh at the export quality, once per object or, for an
 // extruded object whose face is a frame-switched profile, once per profile frame. Writers take
@@ -51,3 +53,9 @@ void forEachExportPass(const DynArray<Object*>& list, int quality, bool bake,
 
 // The first material of each part 0-5 of the object ("" for none or no object).
 void partMaterialNames(Object* object, std::string names[6]);
+// The object's scene material of each of those names: null where a part names none, or names no
+// material of the program's own kind.
+void partMaterials(Object* object, const std::string names[6], MaterialX* materials[6]);
+// A material's colour, shininess and transparency as the 3DS and FACT files keep them, under the
+// material's name.
+Material3DS material3DSRecord(MaterialX& material);

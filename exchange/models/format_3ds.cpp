@@ -24,19 +24,6 @@ void createMaterials(const std::vector<Material3DS>& materials, DAGNode* parent)
     }
 }
 
-Material3DS materialRecord(MaterialX& material) {
-    Material3DS record;
-    record.name = material.name();
-    float rgba[4] = {};
-    material.color(rgba);
-    for (int k = 0; k < 3; ++k)
-        record.diffuse[k] = rgba[k];
-    double sharpness = 0.0;
-    material.specular(sharpness, record.shininess, true);
-    record.transparency = material.transparency(true);
-    return record;
-}
-
 }  // namespace
 
 int import3DS(const char* path, DAGNode* parent, DynArray<Object*>& list,
@@ -64,17 +51,14 @@ int export3DS(const char* path, DynArray<Object*>* list, float /*hardShadingAngl
               int quality) {
     if (list == nullptr) return -1;
     Model3DSWriter writer;
-    Scene* scene = list->count() > 0 && (*list)[0] != nullptr ? (*list)[0]->scene() : nullptr;
     bool fits = true;
     forEachExportPass(*list, quality, bake, [&](const ExportPass& pass) {
         std::string parts[6];
+        MaterialX* materials[6];
         partMaterialNames(pass.object, parts);
-        for (const std::string& name : parts) {
-            SceneMember* member =
-                scene != nullptr && !name.empty() ? scene->findMaterial(name.c_str()) : nullptr;
-            if (auto* material = dynamic_cast<MaterialX*>(member)) {
-                writer.addMaterial(materialRecord(*material));
-            }
+        partMaterials(pass.object, parts, materials);
+        for (MaterialX* material : materials) {
+            if (material != nullptr) writer.addMaterial(material3DSRecord(*material));
         }
         fits = writer.add(pass, parts);
         return fits;

@@ -50,13 +50,13 @@ int exportC4D(const char* path, DynArray<Object*> list, float hardShadingAngle, 
             partMaterialNames(pass.object, names);
         }
         if (extruded) {
-            for (const std::string& name : names) {
-                SceneMember* member =
-                    !name.empty() ? pass.object->scene()->findMaterial(name.c_str()) : nullptr;
-                auto* material = dynamic_cast<MaterialX*>(member);
+            MaterialX* materials[6];
+            partMaterials(pass.object, names, materials);
+            for (int part = 0; part < 6; ++part) {
+                MaterialX* material = materials[part];
                 if (material == nullptr) continue;
                 MaterialC4D record;
-                record.name = name;
+                record.name = names[part];
                 float rgba[4] = {};
                 material->color(rgba);
                 for (int k = 0; k < 3; ++k)

@@ -50,14 +50,12 @@ int exportDXF(const char* path, DynArray<Object*> list, bool bake, int quality,
     forEachExportPass(list, quality, bake, [&](const ExportPass& pass) {
         std::string names[6];
         partMaterialNames(pass.object, names);
+        MaterialX* materials[6];
+        partMaterials(pass.object, names, materials);
         float colours[6][4] = {};
         const float* partColours[6] = {};
         for (int part = 0; part < 6; ++part) {
-            Scene* scene = pass.object != nullptr ? pass.object->scene() : nullptr;
-            SceneMember* member = scene != nullptr && !names[part].empty()
-                                      ? scene->findMaterial(names[part].c_str())
-                                      : nullptr;
-            if (auto* material = dynamic_cast<MaterialX*>(member)) {
+            if (MaterialX* material = materials[part]) {
                 material->color(colours[part]);
                 partColours[part] = colours[part];
             }

@@ -59,20 +59,12 @@ int exportFACT(const char* path, DynArray<Object*> list, int quality) {
             placement.local.toEuler("yxz", placement.rotationYXZ.x, placement.rotationYXZ.y,
                                     placement.rotationYXZ.z);
             std::string names[6];
+            MaterialX* found[6];
             partMaterialNames(pass.object, names);
+            partMaterials(pass.object, names, found);
             for (int part = 0; part < 6; ++part) {
-                SceneMember* member = !names[part].empty()
-                                          ? pass.object->scene()->findMaterial(names[part].c_str())
-                                          : nullptr;
-                auto* material = dynamic_cast<MaterialX*>(member);
-                if (material == nullptr) continue;
-                float rgba[4] = {};
-                material->color(rgba);
-                for (int k = 0; k < 3; ++k)
-                    records[part].diffuse[k] = rgba[k];
-                double sharpness = 0.0;
-                material->specular(sharpness, records[part].shininess, true);
-                records[part].transparency = material->transparency(true);
+                if (found[part] == nullptr) continue;
+                records[part] = material3DSRecord(*found[part]);
                 records[part].name = names[part];
                 materials[part] = &records[part];
             }

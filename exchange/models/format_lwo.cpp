@@ -69,17 +69,16 @@ int exportLWO(const char* path, DynArray<Object*> list, float hardShadingAngle, 
     LWOModelWriter writer(hardShadingAngle);
     forEachExportPass(list, quality, bake, [&](const ExportPass& pass) {
         std::string names[6];
+        MaterialX* materials[6];
         partMaterialNames(pass.object, names);
+        partMaterials(pass.object, names, materials);
         const PartFaceCounts counts = countFacesByPart(*pass.mesh);
-        Scene* scene = pass.object != nullptr ? pass.object->scene() : nullptr;
         for (int part = 0; part < 6; ++part) {
             // The default material only where it is used.
             if (names[part].empty() || (names[part] == "defaultMtl" && counts.faces[part] == 0)) {
                 continue;
             }
-            SceneMember* member =
-                scene != nullptr ? scene->findMaterial(names[part].c_str()) : nullptr;
-            if (auto* material = dynamic_cast<MaterialX*>(member)) {
+            if (MaterialX* material = materials[part]) {
                 writer.addSurface(surfaceOf(*material));
             } else {
                 SurfaceLWO plain;
