@@ -450,30 +450,22 @@ void FACTModelWriter::group(const ExportPass& pass, const FACTPlacement& placeme
         out.patch(chunk);
     }
     out.patch(ghdr);
-    chunk = out.begin("CORD");
-    for (int v : used) {
-        const Vector3 p = mesh.vertex(v);
-        out.f32(p.x);
-        out.f32(p.y);
-        out.f32(-p.z);
-    }
-    out.patch(chunk);
-    chunk = out.begin("NVRT");
-    for (int v : used) {
-        const Vector3 n = mesh.normalCount() > 0 ? mesh.normal(v) : Vector3{};
-        out.f32(n.x);
-        out.f32(n.y);
-        out.f32(-n.z);
-    }
-    out.patch(chunk);
-    chunk = out.begin("TVRT");
-    for (int v : used) {
-        const Vector3 t = mesh.texCoordCount() > 0 ? mesh.texCoord(v) : Vector3{};
-        out.f32(t.x);
-        out.f32(t.y);
-        out.f32(t.z);
-    }
-    out.patch(chunk);
+    // Positions and normals mirror z into the file's frame; texture coordinates go as they are.
+    const auto vectors = [&](const char* id, double zSign, auto valueOf) {
+        const size_t at = out.begin(id);
+        for (int v : used) {
+            const Vector3 value = valueOf(v);
+            out.f32(value.x);
+            out.f32(value.y);
+            out.f32(zSign * value.z);
+        }
+        out.patch(at);
+    };
+    vectors("CORD", -1.0, [&](int v) { return mesh.vertex(v); });
+    vectors("NVRT", -1.0,
+            [&](int v) { return mesh.normalCount() > 0 ? mesh.normal(v) : Vector3{}; });
+    vectors("TVRT", 1.0,
+            [&](int v) { return mesh.texCoordCount() > 0 ? mesh.texCoord(v) : Vector3{}; });
     chunk = out.begin("ELEM");
     const size_t n = used.size();
     const int width = n < 256 ? 1 : n < 65536 ? 2 : n <= 16777215 ? 3 : 4;
