@@ -35,14 +35,8 @@ int import3DS(const char* path, DAGNode* parent, DynArray<Object*>& list,
     // A file that is not a 3DS file gives nothing, and is no failure to read.
     if (!parse3DSModel(bytes.data(), bytes.size(), model)) return 0;
     createMaterials(model.materials, parent);
-    ImportTarget target;
-    target.path = path;
-    target.parent = parent;
-    target.list = &list;
-    target.fileType = kModel3ds;
-    target.hardShadingAngle =
-        hardShadingAngle != nullptr ? *hardShadingAngle : hardShadingAngleDefault();
-    target.pointAfterDigit = true;
+    ImportTarget target(path, parent, list, kModel3ds, true);
+    if (hardShadingAngle != nullptr) target.hardShadingAngle = *hardShadingAngle;
     addImportedPieces(model.pieces, target);
     return 0;
 }

@@ -25,12 +25,7 @@ int importC4D(const char* path, DAGNode* parent, DynArray<Object*>& list) {
         material->setTransparency(record.transparency);
         material->setSpecular(record.sharpness, record.amount);
     }
-    ImportTarget target;
-    target.path = path;
-    target.parent = parent;
-    target.list = &list;
-    target.fileType = kModelC4D;
-    target.hardShadingAngle = hardShadingAngleDefault();
+    ImportTarget target(path, parent, list, kModelC4D, false);
     addImportedPieces(model.pieces, target);
     return 0;
 }

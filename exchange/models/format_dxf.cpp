@@ -33,12 +33,7 @@ int importDXF(const char* path, DAGNode* parent, DynArray<Object*>& list) {
         }
         piece.materialName = found->second;
     }
-    ImportTarget target;
-    target.path = path;
-    target.parent = parent;
-    target.list = &list;
-    target.fileType = kModelDxf;
-    target.hardShadingAngle = hardShadingAngleDefault();
+    ImportTarget target(path, parent, list, kModelDxf, false);
     addImportedPieces(model.pieces, target);
     return 0;
 }

@@ -32,13 +32,7 @@ int importFACT(const char* path, DAGNode* parent, DynArray<Object*>& list) {
             break;
         }
     }
-    ImportTarget target;
-    target.path = path;
-    target.parent = parent;
-    target.list = &list;
-    target.fileType = kModelFact;
-    target.hardShadingAngle = hardShadingAngleDefault();
-    target.pointAfterDigit = true;
+    ImportTarget target(path, parent, list, kModelFact, true);
     addImportedPieces(model.pieces, target);
     return 0;
 }

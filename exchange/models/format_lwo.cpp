@@ -28,14 +28,9 @@ int importLWO(const char* path, DAGNode* parent, DynArray<Object*>& list,
         material->setTransparency(surface.transparency);
         material->setSpecular(surface.sharpness, surface.specular);
     }
+    ImportTarget target(path, parent, list, kModelLwo, true);
     const double fallback =
-        hardShadingAngle != nullptr ? *hardShadingAngle : hardShadingAngleDefault();
-    ImportTarget target;
-    target.path = path;
-    target.parent = parent;
-    target.list = &list;
-    target.fileType = kModelLwo;
-    target.pointAfterDigit = true;
+        hardShadingAngle != nullptr ? *hardShadingAngle : target.hardShadingAngle;
     // Pieces go one by one: each layer brings its own smoothing angle.
     for (size_t i = 0; i < model.pieces.size(); ++i) {
         std::vector<ImportedPiece> one;

@@ -1,6 +1,7 @@
 #include "exchange/models/imported_piece.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/box3.h"
 #include "core/name_table.h"
@@ -54,6 +55,15 @@ void PieceMeshBuilder::end() {
     mesh_->setFlags(flags);
 }
 
+ImportTarget::ImportTarget(const char* file, DAGNode* under, DynArray<Object*>& created,
+                           int typeCode, bool pointAfterFinalDigit)
+    : path(file),
+      parent(under),
+      list(&created),
+      fileType(typeCode),
+      hardShadingAngle(hardShadingAngleDefault()),
+      pointAfterDigit(pointAfterFinalDigit) {}
+
 std::string uniqueMemberName(DAGNode* parent, const std::string& name, bool pointAfterDigit) {
     Scene* scene = parent != nullptr ? parent->scene() : nullptr;
     if (scene == nullptr || scene->nameTable() == nullptr) return name;
@@ -92,7 +102,8 @@ int addImportedPieces(std::vector<ImportedPiece>& pieces, const ImportTarget& ta
             object->setHardShadingAngle(-1.0, false);
         else
             object->setHardShadingAngle(target.hardShadingAngle, false);
-        object->customGeometryPort().mesh().assign(mesh);
+        // The piece is spent here: its mesh moves into the object rather than being copied.
+        object->customGeometryPort().mesh() = std::move(mesh);
         object->customGeometryPort().stamp();
         object->markGeometryChanged();
         if (!piece.materialName.empty())

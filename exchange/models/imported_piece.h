@@ -69,18 +69,23 @@ class PieceMeshBuilder {
 
 // Where imported pieces go.
 struct ImportTarget {
-    const char* path = nullptr;
-    DAGNode* parent = nullptr;
-    DynArray<Object*>* list = nullptr;
-    int fileType = 8;                // the model type code kept by the object
-    double hardShadingAngle = 40.0;  // degrees, for pieces without file normals
-    bool pointAfterDigit = false;    // "." between a final digit and the unique number
+    // The smoothing angle starts as the preference's.
+    ImportTarget(const char* file, DAGNode* under, DynArray<Object*>& created, int typeCode,
+                 bool pointAfterFinalDigit);
+
+    const char* path;
+    DAGNode* parent;
+    DynArray<Object*>* list;
+    int fileType;             // the model type code kept by the object
+    double hardShadingAngle;  // degrees, for pieces without file normals
+    bool pointAfterDigit;     // "." between a final digit and the unique number
 };
 
 // Creates one ObjectP per piece with a mesh (pieces without elements or vertices make none): its
 // name made unique in the parent's scene, its name in the file kept, the path as its source, its
 // pivot at its box centre without moving it, normals computed when the file gave none; appended
-// to the list in order. The number of objects created.
+// to the list in order; each piece's mesh is moved into its object. The number of objects
+// created.
 int addImportedPieces(std::vector<ImportedPiece>& pieces, const ImportTarget& target);
 
 // The name as given, or made unique in the scene when a member has exactly that name.

@@ -12,12 +12,7 @@ int importOBJ(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     std::vector<ImportedPiece> pieces;
     bool fileNormals = false;
     parseOBJModel(bytes.data(), bytes.size(), pieces, fileNormals);
-    ImportTarget target;
-    target.path = path;
-    target.parent = parent;
-    target.list = &list;
-    target.fileType = kModelObj;
-    target.hardShadingAngle = hardShadingAngleDefault();
+    ImportTarget target(path, parent, list, kModelObj, false);
     addImportedPieces(pieces, target);
     std::printf("OBJ import done.\n");
     return 0;
