@@ -52,7 +52,8 @@ TEST_F(FfdevTextMeshTest, WritesTheLettersAsOneObjFile) {
         EXPECT_GT(faces, 0);
 
         const std::string assimp = FF_ASSIMP_PATH;
-        if (assimp.empty() || assimp.find("NOTFOUND") != std::string::npos) continue;
+        ASSERT_FALSE(assimp.empty() || assimp.find("NOTFOUND") != std::string::npos)
+            << "the assimp program is missing: tools/deps.sh installs it (then configure again)";
         std::string info;
         ASSERT_EQ(run(assimp + " info '" + obj + "' -r", info, err), 0) << err;
         const size_t at = info.find("Faces:");
