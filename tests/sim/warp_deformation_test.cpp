@@ -448,9 +448,8 @@ TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
             const double v = c.halfCircle == 1 ? p.y : p.x;
             const double lat = kPi / 2.0 * u / h;
             const double lon = kPi * v / h;
-            const Vector3 dir =
-                (c.front * std::cos(lon) + c.side * std::sin(lon)) * std::cos(lat) +
-                c.pole * std::sin(lat);
+            const Vector3 dir = (c.front * std::cos(lon) + c.side * std::sin(lon)) * std::cos(lat) +
+                                c.pole * std::sin(lat);
             const Vector3 expected = c.centre + dir * (2.0 * limits - p.z);
             EXPECT_NEAR((out[k] - expected).length(), 0.0, 2e-3)
                 << "axis " << c.axis << " at " << p.x << " " << p.y << " " << p.z;
