@@ -410,7 +410,8 @@ TEST(applyWarps, SpherifyRadiusAtFullAmountAndHalfWay) {
 TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
     // The surface of a cube of half size h, 5 x 5 points a face, spherified at amount 100 with the
     // cube's own extents: one coordinate spans a half circle (latitude 90 u / h), the other a full
-    // circle (longitude 180 v / h), and depth z sinks the point to radius 2 Limits - z.
+    // circle (longitude 180 v / h), and depth z sinks the point to radius 2 Limits - z. Amount -100
+    // wraps it the other way: the sphere behind the cube, depth z raising the radius.
     const double h = 40.0;
     const double limits = 60.0;
     std::vector<Vector3> cube;
@@ -425,6 +426,7 @@ TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
         }
     }
     struct Case {
+        double amount;
         int axis;
         int halfCircle;  // 1 x, 2 y: the coordinate spanning the half circle
         Vector3 centre;
@@ -433,12 +435,15 @@ TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
         Vector3 side;   // towards v = h / 2
     };
     const Case cases[] = {
-        {1, 1, at(0, 0, 120), at(0, 0, -1), at(1, 0, 0), at(0, 1, 0)},
-        {2, 2, at(0, 0, 120), at(0, 0, -1), at(0, 1, 0), at(1, 0, 0)},
-        {3, 1, at(0, 0, 0), at(1, 0, 0), at(0, 0, 1), at(0, 1, 0)},
+        {100, 1, 1, at(0, 0, 120), at(0, 0, -1), at(1, 0, 0), at(0, 1, 0)},
+        {100, 2, 2, at(0, 0, 120), at(0, 0, -1), at(0, 1, 0), at(1, 0, 0)},
+        {100, 3, 1, at(0, 0, 0), at(1, 0, 0), at(0, 0, 1), at(0, 1, 0)},
+        {-100, 1, 1, at(0, 0, -120), at(0, 0, 1), at(1, 0, 0), at(0, 1, 0)},
+        {-100, 2, 2, at(0, 0, -120), at(0, 0, 1), at(0, 1, 0), at(1, 0, 0)},
+        {-100, 3, 1, at(0, 0, 0), at(-1, 0, 0), at(0, 0, 1), at(0, 1, 0)},
     };
     for (const Case& c : cases) {
-        WarpInstance w = warpOf(14, c.axis, 100.0, limits);
+        WarpInstance w = warpOf(14, c.axis, c.amount, limits);
         for (double& e : w.extents)
             e = h;
         const std::vector<Vector3> out = warped(w, cube);
@@ -450,9 +455,11 @@ TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
             const double lon = kPi * v / h;
             const Vector3 dir = (c.front * std::cos(lon) + c.side * std::sin(lon)) * std::cos(lat) +
                                 c.pole * std::sin(lat);
-            const Vector3 expected = c.centre + dir * (2.0 * limits - p.z);
+            const double depth = c.amount > 0.0 ? p.z : -p.z;
+            const Vector3 expected = c.centre + dir * (2.0 * limits - depth);
             EXPECT_NEAR((out[k] - expected).length(), 0.0, 2e-3)
-                << "axis " << c.axis << " at " << p.x << " " << p.y << " " << p.z;
+                << "amount " << c.amount << " axis " << c.axis << " at " << p.x << " " << p.y << " "
+                << p.z;
         }
     }
 }
