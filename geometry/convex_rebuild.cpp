@@ -17,8 +17,9 @@ namespace convex_rebuild {
 constexpr double kClose = 0.001;
 // Largest piece asked of the shape at a time.
 constexpr int kMaxPiece = 4096;
-// Below this many elements, starting a thread team costs more than the check.
-constexpr int kParallelElements = 1024;
+// Below this many elements, a thread team costs more than the check: its threads spin on between
+// the many rebuilds of a fragmentation (three to six times the CPU time of one thread at 50k).
+constexpr int kParallelElements = 65536;
 
 // A run of e that lies inside an index list of n entries.
 bool runInside(const PackedElement& e, int n) {

@@ -259,14 +259,6 @@ int PolyShape2::gridItemNaming(int entry) const {
     return first < itemsOfVertexStart_[v + 1] ? itemsOfVertex_[first] : -1;
 }
 
-int PolyShape2::lateEntryOf(int vertex, int firstLate, DynArray<int>& scratch) {
-    links_.entriesOf(prec, vertex, scratch);
-    for (const int e : scratch)
-        if (e >= firstLate && prec[e].next >= 0 && poly_shape2_detail::hasVertex(*this, e))
-            return e;
-    return -1;
-}
-
 bool PolyShape2::cornerContains(int e, const Vector2& d) {
     using poly_shape2_detail::angleBetween;
     using poly_shape2_detail::hasVertex;
@@ -292,6 +284,7 @@ int PolyShape2::entryFacing(int entry, const Vector2& d, DynArray<int>& scratch)
         if (prec[i].next < 0) continue;
         ++live;
         if (found < 0 && cornerContains(i, d)) found = i;
+        if (found >= 0 && live > 1) break;
     }
     return live > 1 && found >= 0 ? found : entry;
 }
@@ -577,9 +570,9 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
     DynArray<Vector2>& edgeEnds = chainEdgeEnds_;  // the chain's edges as pairs of ends
     DynArray<int>& items = candidates_;
     DynArray<int>& scratch = entryScratch_;
-    links_.sync(prec, vertices.count());
     const int firstLate =
         gridEntries.isEmpty() ? prec.count() : gridEntries[gridEntries.count() - 1] + 1;
+    links_.sync(prec, vertices.count(), firstLate);
     noteLateEntries(firstLate);
     bool lateStale = true;
     int s = 0;
@@ -693,7 +686,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                         continue;
                     int entry = gridEntries[item];
                     if (!poly_shape2_detail::hasVertex(*this, entry)) {
-                        entry = lateEntryOf(gridVertexIDs_[item], firstLate, scratch);
+                        entry = links_.firstLateEntryOf(prec, gridVertexIDs_[item]);
                         if (entry < 0) continue;
                     }
                     const Vector2 v = vertices[prec[entry].vertexID];

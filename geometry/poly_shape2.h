@@ -183,8 +183,6 @@ class PolyShape2 {
     // A gridded point at the vertex of entry: its own, or for an entry added by bridging one of
     // its vertex; -1 for none.
     int gridItemNaming(int entry) const;
-    // Lowest live entry from firstLate on that names the vertex, or -1.
-    int lateEntryOf(int vertex, int firstLate, DynArray<int>& scratch);
     // Of the live entries naming the vertex of entry, the one whose corner faces d.
     int entryFacing(int entry, const Vector2& d, DynArray<int>& scratch);
     // True when direction d from the vertex of entry e points into the corner it encloses.

@@ -9,15 +9,20 @@ void PrecLinkIndex::reset() {
     vertexHead_.setCount(0);
     vertexTail_.setCount(0);
     vertexLink_.setCount(0);
+    lateHead_.setCount(0);
+    lateTail_.setCount(0);
+    lateLink_.setCount(0);
 }
 
-void PrecLinkIndex::sync(const DynArray<PrecEntry>& prec, int vertexCount) {
-    if (indexed_ > prec.count()) reset();
+void PrecLinkIndex::sync(const DynArray<PrecEntry>& prec, int vertexCount, int lateFrom) {
+    if (indexed_ > prec.count() || lateFrom != lateFrom_) reset();
+    lateFrom_ = lateFrom;
     // Every entry gets its list heads first, so that an entry can be filed under a later one.
     while (predHead_.count() < prec.count()) {
         predHead_.append(-1);
         predLink_.append(-1);
         vertexLink_.append(-1);
+        lateLink_.append(-1);
     }
     while (indexed_ < prec.count())
         add(prec, indexed_++, vertexCount);
@@ -31,13 +36,21 @@ void PrecLinkIndex::add(const DynArray<PrecEntry>& prec, int entry, int vertexCo
     while (vertexHead_.count() <= v) {
         vertexHead_.append(-1);
         vertexTail_.append(-1);
+        lateHead_.append(-1);
+        lateTail_.append(-1);
     }
-    // Entries come in index order, so appending keeps the vertex's list ascending.
+    // Entries come in index order, so appending keeps the vertex's lists ascending.
     if (vertexTail_[v] < 0)
         vertexHead_[v] = entry;
     else
         vertexLink_[vertexTail_[v]] = entry;
     vertexTail_[v] = entry;
+    if (entry < lateFrom_) return;
+    if (lateTail_[v] < 0)
+        lateHead_[v] = entry;
+    else
+        lateLink_[lateTail_[v]] = entry;
+    lateTail_[v] = entry;
 }
 
 void PrecLinkIndex::addPredecessor(const DynArray<PrecEntry>& prec, int entry, int next) {
@@ -85,7 +98,7 @@ void PrecLinkIndex::setNext(DynArray<PrecEntry>& prec, int entry, int next) {
 
 int PrecLinkIndex::append(DynArray<PrecEntry>& prec, const PrecEntry& e, int vertexCount) {
     const int entry = prec.append(e);
-    sync(prec, vertexCount);
+    sync(prec, vertexCount, lateFrom_);
     return entry;
 }
 
@@ -107,4 +120,19 @@ void PrecLinkIndex::entriesOf(const DynArray<PrecEntry>& prec, int vertex, DynAr
         if (following < 0) vertexTail_[vertex] = previous;
         e = following;
     }
+}
+
+int PrecLinkIndex::firstLateEntryOf(const DynArray<PrecEntry>& prec, int vertex) {
+    if (vertex < 0 || vertex >= lateHead_.count()) return -1;
+    // Deleted entries at the front go for good; a later entry is found behind them next time too.
+    int& head = lateHead_[vertex];
+    while (head >= 0 && prec[head].vertexID != vertex)
+        head = lateLink_[head];
+    if (head < 0) {
+        lateTail_[vertex] = -1;
+        return -1;
+    }
+    for (int e = head; e >= 0; e = lateLink_[e])
+        if (prec[e].vertexID == vertex && prec[e].next >= 0) return e;
+    return -1;
 }

@@ -11,6 +11,7 @@
 #include "scene/scene_x.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/forces_manager.h"
+#include "sim/view_wind.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -133,4 +134,5 @@ void installFlagObjects() {
     services.simulateToFrame = flag_cloth_detail::simulateToFrame;
     services.isFlag = flag_cloth_detail::isFlag;
     services.setWarpMatrix = flag_cloth_detail::setWarpMatrix;
+    installViewWind();
 }

@@ -49,5 +49,6 @@ class SimFlagCloth : public FlagClothModel {
 SimFlagCloth* simFlagClothOf(Object& object);
 
 // Flag objects with their cloth, and the track manager's hooks for flags and warps: a flag is
-// brought to the frame, answers that it is one, and a warped object deforms in the frame matrix.
+// brought to the frame, answers that it is one, and a warped object deforms in the frame matrix;
+// the views' clock reading carries the current flag's wind variation.
 void installFlagObjects();

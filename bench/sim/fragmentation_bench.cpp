@@ -1,6 +1,6 @@
 // Fragmentation of a closed sphere of about 50k and 100k triangles: 4 x 4 x 4 = 64 and
-// 11 x 11 x 11 = 1,331 Linear pieces, and Radial with 8 planes (16 wedges, each cut 3 times
-// again), Solid (every cut capped).
+// 11 x 11 x 11 = 1,331 Linear pieces, and Radial with 8 and 16 planes (16 or 32 wedges, each cut
+// by 3 rings and 8 or 16 planes again), Solid (every cut capped).
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +78,7 @@ BENCHMARK(BM_Fragment)
     ->Args({100000, 1, 3})
     ->Args({100000, 1, 10})
     ->Args({100000, 2, 8})
+    ->Args({50000, 2, 16})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -407,4 +407,61 @@ TEST(applyWarps, SpherifyRadiusAtFullAmountAndHalfWay) {
     }
 }
 
+TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
+    // The surface of a cube of half size h, 5 x 5 points a face, spherified at amount 100 with the
+    // cube's own extents: one coordinate spans a half circle (latitude 90 u / h), the other a full
+    // circle (longitude 180 v / h), and depth z sinks the point to radius 2 Limits - z. Amount -100
+    // wraps it the other way: the sphere behind the cube, depth z raising the radius.
+    const double h = 40.0;
+    const double limits = 60.0;
+    std::vector<Vector3> cube;
+    for (int face = 0; face < 6; ++face) {
+        const double w = face % 2 == 0 ? h : -h;
+        for (int j = -2; j <= 2; ++j) {
+            for (int i = -2; i <= 2; ++i) {
+                const double u = i * h / 2.0;
+                const double v = j * h / 2.0;
+                cube.push_back(face < 2 ? at(u, v, w) : face < 4 ? at(w, u, v) : at(u, w, v));
+            }
+        }
+    }
+    struct Case {
+        double amount;
+        int axis;
+        int halfCircle;  // 1 x, 2 y: the coordinate spanning the half circle
+        Vector3 centre;
+        Vector3 front;  // where the cube's centre lands, seen from the sphere's centre
+        Vector3 pole;   // towards u = h
+        Vector3 side;   // towards v = h / 2
+    };
+    const Case cases[] = {
+        {100, 1, 1, at(0, 0, 120), at(0, 0, -1), at(1, 0, 0), at(0, 1, 0)},
+        {100, 2, 2, at(0, 0, 120), at(0, 0, -1), at(0, 1, 0), at(1, 0, 0)},
+        {100, 3, 1, at(0, 0, 0), at(1, 0, 0), at(0, 0, 1), at(0, 1, 0)},
+        {-100, 1, 1, at(0, 0, -120), at(0, 0, 1), at(1, 0, 0), at(0, 1, 0)},
+        {-100, 2, 2, at(0, 0, -120), at(0, 0, 1), at(0, 1, 0), at(1, 0, 0)},
+        {-100, 3, 1, at(0, 0, 0), at(-1, 0, 0), at(0, 0, 1), at(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        WarpInstance w = warpOf(14, c.axis, c.amount, limits);
+        for (double& e : w.extents)
+            e = h;
+        const std::vector<Vector3> out = warped(w, cube);
+        for (size_t k = 0; k < cube.size(); ++k) {
+            const Vector3& p = cube[k];
+            const double u = c.halfCircle == 1 ? p.x : p.y;
+            const double v = c.halfCircle == 1 ? p.y : p.x;
+            const double lat = kPi / 2.0 * u / h;
+            const double lon = kPi * v / h;
+            const Vector3 dir = (c.front * std::cos(lon) + c.side * std::sin(lon)) * std::cos(lat) +
+                                c.pole * std::sin(lat);
+            const double depth = c.amount > 0.0 ? p.z : -p.z;
+            const Vector3 expected = c.centre + dir * (2.0 * limits - depth);
+            EXPECT_NEAR((out[k] - expected).length(), 0.0, 2e-3)
+                << "amount " << c.amount << " axis " << c.axis << " at " << p.x << " " << p.y << " "
+                << p.z;
+        }
+    }
+}
+
 }  // namespace warp_deformation_test
