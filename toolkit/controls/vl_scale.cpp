@@ -13,10 +13,9 @@
 
 vlScale::vlScale(const char* name, const vlRect& bounds, vlWindow* parent, int32_t commandId,
                  double x, double y, double z, bool hasFields)
-    : vlControl(bounds, parent, name, commandId) {
+    : vlAxisDial(name, bounds, parent, commandId, x, y, z) {
     for (int i = 0; i < 5; ++i)
         pictures_[static_cast<size_t>(i)] = dialPicture(28120 + i);
-    defaults_ = current_ = {x, y, z};
     boundsWidth_ = bounds.width();
     create();
     vlRect r;
@@ -38,8 +37,7 @@ vlScale::vlScale(const char* name, const vlRect& bounds, vlWindow* parent, int32
         for (int i = 0; i < 3; ++i) {
             vlRect f;
             f.setXYWH(fieldsLeft_, fieldsTop_ + 20 * i, 30, 16);
-            fields_[static_cast<size_t>(i)] = std::make_unique<vlEditField>(
-                f, this, commandId, true, false, false, false, false, false, false, false, false);
+            makeField(i, f, commandId);
         }
         writeFields();
     }
@@ -48,49 +46,8 @@ vlScale::vlScale(const char* name, const vlRect& bounds, vlWindow* parent, int32
 vlScale::~vlScale() = default;
 
 void vlScale::resetFields() {
-    vlControl::resetFields();
-    defaults_ = current_ = {0, 0, 0};
+    vlAxisDial::resetFields();
     boundsWidth_ = fieldsLeft_ = fieldsTop_ = cubeSize_ = cubeX_ = cubeY_ = 0;
-    dragPart_ = 0;
-}
-
-void vlScale::writeFields() {
-    for (size_t i = 0; i < 3; ++i) {
-        if (!fields_[i] || fields_[i]->hasFocus()) continue;
-        shown_[i] = numberText(current_[i]);
-        if (fields_[i]->getText() != shown_[i]) fields_[i]->setText(shown_[i].c_str());
-    }
-}
-
-void vlScale::focusFirstField() {
-    if (fields_[0] && !isDisabled()) fields_[0]->focus();
-}
-
-Vector3 vlScale::values(Vector3* out) const {
-    const Vector3 v{current_[0], current_[1], current_[2]};
-    if (out) *out = v;
-    return v;
-}
-
-void vlScale::setX(double v) {
-    current_[0] = v;
-    refresh();
-    writeFields();
-}
-void vlScale::setY(double v) {
-    current_[1] = v;
-    refresh();
-    writeFields();
-}
-void vlScale::setZ(double v) {
-    current_[2] = v;
-    refresh();
-    writeFields();
-}
-void vlScale::setValues(double x, double y, double z) {
-    current_ = {x, y, z};
-    refresh();
-    writeFields();
 }
 
 double vlScale::dragFactor(int d) {
@@ -184,28 +141,8 @@ bool vlScale::draw(vlEvent&) {
     return true;
 }
 
-bool vlScale::onMouseDown(vlEvent& event) {
-    if (isDisabled()) return false;
-    notifyParent(kChangeBegins, kEventOther);
-    pressX_ = lastX_ = event.point.x();
-    pressY_ = lastY_ = event.point.y();
-    start_ = current_;
-    moved_ = false;
-    dragPart_ = partUnderPointer();
-    vlControl::onMouseDown(event);
-    onMouseMove(event);
-    return false;
-}
-
 bool vlScale::onMouseMove(vlEvent& event) {
-    if (isDisabled()) return false;
-    vlControl::onMouseMove(event);
-    if (!isPressed()) return false;
-    const int px = event.point.x();
-    const int py = event.point.y();
-    moved_ = moved_ || px != pressX_ || py != pressY_;
-    lastX_ = px;
-    lastY_ = py;
+    if (!followDrag(event)) return false;
     const int mx = lastX_ - pressX_;
     const int my = pressY_ - lastY_;
     int d = 0;
@@ -242,39 +179,4 @@ bool vlScale::onMouseMove(vlEvent& event) {
     writeFields();
     if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
     return false;
-}
-
-bool vlScale::onMouseUp(vlEvent& event) {
-    dragPart_ = kNone;
-    if (isDisabled()) return false;
-    const bool wasArmed = isArmed();
-    vlControl::onMouseUp(event);
-    if (realtimeSliders() && event.shift) {
-        notifyParent(kClick, kEventOther);
-    } else if (!wasArmed && moved_) {
-        notifyParent(kClick, kEventOther);
-    }
-    return false;
-}
-
-bool vlScale::onDoubleClick(vlEvent& event) {
-    if (!isDisabled()) {
-        notifyParent(kChangeBegins, kEventOther);
-        current_ = defaults_;
-        refresh();
-        writeFields();
-        notifyParent(kClick, kEventOther);
-    }
-    onMouseUp(event);
-    return false;
-}
-
-bool vlScale::acceptTabFocus() {
-    vlEditField* const f[3] = {fields_[0].get(), fields_[1].get(), fields_[2].get()};
-    return offerAxisFieldFocus(f, true);
-}
-
-bool vlScale::acceptBackTabFocus() {
-    vlEditField* const f[3] = {fields_[0].get(), fields_[1].get(), fields_[2].get()};
-    return offerAxisFieldFocus(f, false);
 }
