@@ -57,10 +57,8 @@ void vlAxisDial::setValues(double x, double y, double z) {
 bool vlAxisDial::onMouseDown(vlEvent& event) {
     if (isDisabled()) return false;
     notifyParent(kChangeBegins, kEventOther);
-    pressX_ = lastX_ = event.point.x();
-    pressY_ = lastY_ = event.point.y();
+    drag_.press(event.point.x(), event.point.y());
     start_ = current_;
-    moved_ = false;
     dragPart_ = partUnderPointer();
     vlControl::onMouseDown(event);
     onMouseMove(event);
@@ -71,11 +69,7 @@ bool vlAxisDial::followDrag(vlEvent& event) {
     if (isDisabled()) return false;
     vlControl::onMouseMove(event);
     if (!isPressed()) return false;
-    const int px = event.point.x();
-    const int py = event.point.y();
-    moved_ = moved_ || px != pressX_ || py != pressY_;
-    lastX_ = px;
-    lastY_ = py;
+    drag_.follow(event.point.x(), event.point.y());
     return true;
 }
 
@@ -86,7 +80,7 @@ bool vlAxisDial::onMouseUp(vlEvent& event) {
     vlControl::onMouseUp(event);
     if (realtimeSliders() && event.shift) {
         notifyParent(kClick, kEventOther);
-    } else if (!wasArmed && moved_) {
+    } else if (!wasArmed && drag_.moved) {
         notifyParent(kClick, kEventOther);
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include "core/vector3.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_pointer_drag.h"
 #include "toolkit/vl_control.h"
 
 // What the trackball of rotations and the cube of scale factors share: three values, one per
@@ -57,11 +58,7 @@ class vlAxisDial : public vlControl {
     std::array<double, 3> current_{};
     // The values at the press, and the pointer's place then and now.
     std::array<double, 3> start_{};
-    bool moved_ = false;
-    int pressX_ = 0;
-    int pressY_ = 0;
-    int lastX_ = 0;
-    int lastY_ = 0;
+    vlPointerDrag drag_;
     int dragPart_ = kNone;
 
   private:

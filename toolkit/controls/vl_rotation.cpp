@@ -41,8 +41,8 @@ void vlRotation::resetFields() {
 }
 
 int vlRotation::partUnderPointer() const {
-    const double dx = lastX_ - centreX_;
-    const double dy = lastY_ - centreY_;
+    const double dx = drag_.lastX - centreX_;
+    const double dy = drag_.lastY - centreY_;
     const double r = radius_;
     const double dist = std::sqrt(dx * dx + dy * dy);
     if (dist > 1.1 * r) return kNone;
@@ -114,9 +114,9 @@ bool vlRotation::draw(vlEvent&) {
 
 bool vlRotation::onMouseMove(vlEvent& event) {
     if (!followDrag(event)) return false;
-    if (!moved_ || dragPart_ == kNone) return false;
-    const double mx = lastX_ - pressX_;
-    const double my = lastY_ - pressY_;
+    if (!drag_.moved || dragPart_ == kNone) return false;
+    const double mx = drag_.lastX - drag_.pressX;
+    const double my = drag_.lastY - drag_.pressY;
     switch (dragPart_) {
         case kFree:
             if (event.control) {

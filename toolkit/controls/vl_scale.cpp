@@ -56,7 +56,7 @@ double vlScale::dragFactor(int d) {
 }
 
 int vlScale::partUnderPointer() const {
-    const int x = lastX_, y = lastY_;
+    const int x = drag_.lastX, y = drag_.lastY;
     const auto& c = corners_;
     auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
     auto within = [](int v, int lo, int hi) { return lo <= v && v <= hi; };
@@ -143,8 +143,8 @@ bool vlScale::draw(vlEvent&) {
 
 bool vlScale::onMouseMove(vlEvent& event) {
     if (!followDrag(event)) return false;
-    const int mx = lastX_ - pressX_;
-    const int my = pressY_ - lastY_;
+    const int mx = drag_.lastX - drag_.pressX;
+    const int my = drag_.pressY - drag_.lastY;
     int d = 0;
     if (dragPart_ == kXPart) {
         d = mx;
@@ -156,7 +156,7 @@ bool vlScale::onMouseMove(vlEvent& event) {
         d = mx == 0 ? my : std::min(mx, my);
     }
     const double f = dragFactor(d);
-    if (!moved_ || dragPart_ == kNone) return false;
+    if (!drag_.moved || dragPart_ == kNone) return false;
     switch (dragPart_) {
         case kInside:
             if (event.control) {
