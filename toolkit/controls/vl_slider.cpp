@@ -5,14 +5,13 @@
 #include <cmath>
 #include <utility>
 
+#include "core/global_settings.h"
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
 
 namespace {
-
-bool gRealtimeSliders = true;
 
 plat::Rgb rgbOfRef(uint32_t ref) {
     return {static_cast<uint8_t>(ref >> 16), static_cast<uint8_t>(ref >> 8),
