@@ -347,7 +347,7 @@ bool vlDirectionKnob::onMouseMove(vlEvent& event) {
     }
     refresh();
     writeFields();
-    if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }
 

@@ -138,6 +138,6 @@ bool vlRotation::onMouseMove(vlEvent& event) {
     }
     refresh();
     writeFields();
-    if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }

@@ -177,6 +177,6 @@ bool vlScale::onMouseMove(vlEvent& event) {
     }
     refresh();
     writeFields();
-    if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }

@@ -529,7 +529,7 @@ bool vlSlider::onMouseMove(vlEvent& event) {
         reportedStart_ = true;
         notifyParent(1, kEventOther);
     }
-    if (realtime(event.shift)) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }
 
@@ -539,7 +539,7 @@ bool vlSlider::onMouseUp(vlEvent& event) {
     setSuppressClick(true);
     vlControl::onMouseUp(event);
     setSuppressClick(false);
-    if (!realtime(event.shift)) notifyParent(kClick, kEventOther);
+    if (!reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }
 
