@@ -244,6 +244,11 @@ vlIllustratorFileDialog::vlIllustratorFileDialog(const vlIllustratorOptions& opt
 
 vlIllustratorFileDialog::~vlIllustratorFileDialog() = default;
 
+vlControl* vlIllustratorFileDialog::previewWindow() const {
+    const auto it = panel_.find(kPreview);
+    return it == panel_.end() ? nullptr : it->second.get();
+}
+
 void vlIllustratorFileDialog::showOptions() {
     const std::pair<int, bool> states[] = {{kOpenAsLayers, options_.openAsLayers},
                                            {kLayerCycle, options_.layerCycle},
@@ -268,7 +273,7 @@ void vlIllustratorFileDialog::optionChanged(int id) {
 
 void vlIllustratorFileDialog::selectionChanged(const std::string& path) {
     preview_ = path.empty() ? nullptr : readIllustratorThumbnail(path);
-    if (auto it = panel_.find(kPreview); it != panel_.end()) it->second->requestRedraw();
+    if (vlControl* view = previewWindow()) view->requestRedraw();
 }
 
 vlExportFileDialog::vlExportFileDialog(const vlExportOptions& options, int filterIndex,

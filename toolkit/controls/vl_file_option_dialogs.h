@@ -97,6 +97,8 @@ class vlIllustratorFileDialog : public vlOptionFileDialog {
     const vlIllustratorOptions& options() const { return options_; }
     // The picture the preview shows; null without one.
     const vlPicture* preview() const { return preview_.get(); }
+    // The window that draws it.
+    vlControl* previewWindow() const;
 
   protected:
     void optionChanged(int id) override;

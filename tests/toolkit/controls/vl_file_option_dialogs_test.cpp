@@ -10,6 +10,7 @@
 
 #include "core/file_types.h"
 #include "tests/support/test_files.h"
+#include "tests/toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/vl_picture.h"
@@ -258,6 +259,7 @@ TEST_F(FileOptionDialogsTest, IllustratorPreviewFollowsTheSelectionAndOptionsCom
     setFileDialogFolder(root + "/art");
     int previewWidth = 0;
     bool previewAfterPlain = true;
+    std::vector<plat::Rgb> shown;
     user = [&](vlOptionFileDialog& d) {
         auto& ai = dynamic_cast<vlIllustratorFileDialog&>(d);
         EXPECT_TRUE(checked(d, kOpenAsLayers));
@@ -266,6 +268,10 @@ TEST_F(FileOptionDialogsTest, IllustratorPreviewFollowsTheSelectionAndOptionsCom
         EXPECT_FALSE(d.box(kLayerCycle)->isHidden());
         d.clickLine(1, false);  // logo.ai
         if (ai.preview()) previewWidth = ai.preview()->width();
+        // Framed black, white inside, the 2 x 1 picture centred in the 126 pixels inside.
+        plat::Surface* s = paintedSurface(ai.previewWindow());
+        for (auto [x, y] : {std::pair{0, 0}, {10, 10}, {63, 63}, {64, 63}})
+            shown.push_back(s->pixel(x, y));
         d.clickLine(2, false);  // plain.ai has no thumbnail
         previewAfterPlain = ai.preview() != nullptr;
         d.clickLine(1, false);
@@ -281,6 +287,8 @@ TEST_F(FileOptionDialogsTest, IllustratorPreviewFollowsTheSelectionAndOptionsCom
     ASSERT_TRUE(
         chooseIllustratorFile(spec, false, true, &layers, &cycle, &colors, &dismantle, &center));
     EXPECT_EQ(previewWidth, 2);
+    EXPECT_EQ(shown,
+              (std::vector<plat::Rgb>{{0, 0, 0}, {255, 255, 255}, {3, 252, 7}, {4, 251, 7}}));
     EXPECT_FALSE(previewAfterPlain);
     EXPECT_EQ(spec.path(), root + "/art/logo.ai");
     EXPECT_FALSE(layers);
