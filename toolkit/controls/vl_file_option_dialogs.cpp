@@ -212,7 +212,8 @@ void vlOptionFileDialog::clickOption(int id) {
 }
 
 bool vlOptionFileDialog::onCommand(vlEvent& event) {
-    if (panel_.count(event.id) != 0 && event.id > 0) {
+    // Tab from the scale field moves the focus like Tab from any item.
+    if (panel_.count(event.id) != 0 && event.id > 0 && event.value != vlEditField::kTabbed) {
         // A box reports its click as a change beginning and then done; a field its commit.
         if (event.value == vlControl::kClick) optionChanged(event.id);
         return false;
