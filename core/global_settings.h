@@ -8,6 +8,10 @@
 // bytes ("JPEGBinaryThumbnail"). Memory snapshots clear it while they write.
 extern bool gAsciiSaveMode;
 
+// On: sliders and the other dragging controls report every step of a drag; off: only its end.
+// Holding Shift reverses it for one drag. Starts on; the "RealtimeSliders" key sets it.
+extern bool gRealtimeSliders;
+
 // Off makes every shadow factor 1.
 extern bool RenderShadows;
 // On: shadows by rays; off: shadow maps.

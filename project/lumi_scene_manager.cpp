@@ -234,6 +234,14 @@ int readSaveMode(CommandIO* io, CommandEnabler*) {
     return 0;
 }
 
+int readRealtimeSliders(CommandIO* io, CommandEnabler*) {
+    int v = 0;
+    if (readInt(io, v) != 0) return 0;
+    projectPrefs().realtimeSliders = v != 0 ? 1 : 0;
+    gRealtimeSliders = v != 0;
+    return 0;
+}
+
 int readAnimationWindowIsAdvanced(CommandIO* io, CommandEnabler* object) {
     int v = 0;
     if (readInt(io, v) == 0) self(object)->animationWindowIsAdvanced = v != 0;
@@ -410,7 +418,7 @@ void LumiSceneManager::registerManagerCommands() {
     registerCommand("FinalGLShaders", readGLSLSwitch<&GLSLSettings::finalShaders>);
     registerCommand("FinalGLShaderShadows", readGLSLSwitch<&GLSLSettings::finalShaderShadows>);
     registerCommand("SaveMode", readSaveMode);
-    registerCommand("RealtimeSliders", readPrefSwitch<&ProjectPrefs::realtimeSliders>);
+    registerCommand("RealtimeSliders", readRealtimeSliders);
     registerCommand("AlertUsersOfOffscreenWindows",
                     readPrefSwitch<&ProjectPrefs::alertUsersOfOffscreenWindows>);
     registerCommand("DoIAlertAboutTweaks", readPrefSwitch<&ProjectPrefs::doIAlertAboutTweaks>);

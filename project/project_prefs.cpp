@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "core/global_settings.h"
+
+ProjectPrefs::ProjectPrefs() {
+    gRealtimeSliders = true;
+}
+
 void ProjectPrefs::appendRecentScene(const std::string& path) {
     if (static_cast<int>(recentProjects.size()) < kMaxRecentProjects)
         recentProjects.push_back(path);

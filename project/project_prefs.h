@@ -11,6 +11,9 @@ struct ProjectPrefs {
     static constexpr int kMaxRecentProjects = 10;  // read from a "Prefs" file
     static constexpr int kKeptRecentProjects = 9;  // after a save moves a project to the front
 
+    // Fresh preferences turn the realtime-sliders switch back on, as the field below starts.
+    ProjectPrefs();
+
     int numberUndos = 30;
     Vector3 duplicationOffset{20.0, -20.0, 0.0};
     int groundPlane = 1;

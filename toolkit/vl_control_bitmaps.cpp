@@ -64,6 +64,74 @@ void placeholder(vlPicture& p, uint8_t ground, uint8_t line) {
     }
 }
 
+// A small arrow of five rows, its point at row `tipY`, pointing up or down, centred on column
+// `cx`.
+void arrowHead(vlPicture& p, int cx, int tipY, bool up, uint8_t ink) {
+    for (int row = 0; row < 4; ++row) {
+        const int y = up ? tipY + row : tipY - row;
+        for (int x = cx - row; x <= cx + row; ++x)
+            put(p, x, y, ink, ink, ink);
+    }
+}
+
+// A bevelled face filling the rectangle: light top and left edge, dark bottom and right edge,
+// or the other way round when pressed in.
+void face(vlPicture& p, int top, int bottom, uint8_t ground, bool pressed) {
+    const uint8_t light = pressed ? 90 : 235, dark = pressed ? 235 : 90;
+    const int w = p.width();
+    for (int y = top; y <= bottom; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool outer = x == 0 || x == w - 1 || y == top || y == bottom;
+            const bool hi = x == 1 || y == top + 1;
+            const bool lo = x == w - 2 || y == bottom - 1;
+            const uint8_t v = outer ? 40 : lo ? dark : hi ? light : ground;
+            put(p, x, y, v, v, v);
+        }
+}
+
+// The spin arrows beside a number field, 14 x 17: an up half over a down half. `pressed` is the
+// half shown pressed in (0 none, 1 upper, 2 lower); disabled arrows are grey.
+void spinArrows(vlPicture& p, int pressed, bool disabled) {
+    const uint8_t ground = disabled ? 185 : 200;
+    const uint8_t ink = disabled ? 140 : 0;
+    face(p, 0, 8, pressed == 1 ? 150 : ground, pressed == 1);
+    face(p, 8, 16, pressed == 2 ? 150 : ground, pressed == 2);
+    arrowHead(p, 6, 2, true, ink);
+    arrowHead(p, 6, 14, false, ink);
+}
+
+// One arrow button of the colour picker's number fields, 14 x 9.
+void stepArrow(vlPicture& p, bool up, bool pressed) {
+    face(p, 0, 8, pressed ? 150 : 200, pressed);
+    arrowHead(p, 6, up ? 2 : 6, up, 0);
+}
+
+// A padlock of 11 x 15 on the grey of the panels: a shackle over a body with a keyhole; an open
+// lock lifts its shackle and swings its right leg free.
+void padlock(vlPicture& p, bool locked) {
+    fill(p, 140);
+    const uint8_t ink = 0, body = locked ? 230 : 200;
+    const int lift = locked ? 0 : 2;
+    // The shackle: an arch of two columns' thickness from row 1 (or 0 when open) to the body.
+    for (int y = 1 - lift / 2; y < 8; ++y) {
+        const bool top = y == 1 - lift / 2;
+        for (int x = 2; x <= 8; ++x) {
+            const bool leg = x == 2 || x == 8;
+            if (!top && !leg) continue;
+            if (!locked && x == 8 && y >= 5) continue;
+            if (top && (x == 2 || x == 8)) continue;
+            put(p, x, y, ink, ink, ink);
+        }
+    }
+    for (int y = 7; y < 15; ++y)
+        for (int x = 0; x < 11; ++x) {
+            const bool edge = x == 0 || x == 10 || y == 7 || y == 14;
+            const bool hole = x == 5 && y >= 9 && y <= 12;
+            const uint8_t v = edge || hole ? ink : body;
+            put(p, x, y, v, v, v);
+        }
+}
+
 }  // namespace
 
 bool drawControlBitmap(int id, vlPicture& out) {
@@ -71,9 +139,11 @@ bool drawControlBitmap(int id, vlPicture& out) {
         int id, width, height;
     };
     static constexpr Size kSizes[] = {
-        {323, 16, 16},   {324, 16, 16},   {1507, 16, 16},  {1073, 10, 10},
-        {1075, 10, 10},  {20636, 10, 10}, {20637, 10, 10}, {28100, 64, 48},
-        {28103, 32, 24}, {358, 64, 48},   {360, 32, 24},
+        {323, 16, 16},   {324, 16, 16},   {1507, 16, 16},  {1073, 10, 10},  {1075, 10, 10},
+        {20636, 10, 10}, {20637, 10, 10}, {28100, 64, 48}, {28103, 32, 24}, {358, 64, 48},
+        {360, 32, 24},   {1087, 14, 17},  {1088, 14, 17},  {1089, 14, 17},  {20635, 14, 17},
+        {1170, 14, 9},   {1171, 14, 9},   {1172, 14, 9},   {1173, 14, 9},   {1650, 11, 15},
+        {1651, 11, 15},  {20641, 11, 15}, {20642, 11, 15},
     };
     for (const Size& s : kSizes) {
         if (s.id != id) continue;
@@ -99,6 +169,30 @@ bool drawControlBitmap(int id, vlPicture& out) {
                 break;
             case 20637:
                 twirl(p, 127, true);
+                break;
+            case 1087:
+            case 1088:
+            case 1089:
+                spinArrows(p, id - 1087, false);
+                break;
+            case 20635:
+                spinArrows(p, 0, true);
+                break;
+            case 1170:
+            case 1171:
+                stepArrow(p, true, id == 1171);
+                break;
+            case 1172:
+            case 1173:
+                stepArrow(p, false, id == 1173);
+                break;
+            case 1650:
+            case 20641:
+                padlock(p, true);
+                break;
+            case 1651:
+            case 20642:
+                padlock(p, false);
                 break;
             case 28100:
             case 28103:

@@ -22,6 +22,9 @@ std::string& lastFolder() {
 std::string filterText(const vlFileBrowser& b) {
     if (b.filters().empty()) return "All files (*.*)";
     const vlFileFilter& f = b.filters()[static_cast<size_t>(b.filterIndex())];
+    // Descriptions that already name their pattern show once.
+    if (f.pattern.empty() || f.description.find(f.pattern) != std::string::npos)
+        return f.description;
     return f.description + " (" + f.pattern + ")";
 }
 
@@ -104,8 +107,8 @@ void setFileDialogFolder(const std::string& folder) {
 
 vlFileDialog::vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int filterIndex,
                            const std::string& folder, const char* prompt, const char* title,
-                           const char* initialName)
-    : vlModalDialog(vlRect(0, 0, kWidth, kHeight),
+                           const char* initialName, int optionsHeight)
+    : vlModalDialog(vlRect(0, 0, kWidth, kHeight + std::max(0, optionsHeight)),
                     title && *title ? title : (forSave ? "Save As" : "Open"), nullptr),
       forSave_(forSave),
       browser_(std::move(filters), filterIndex) {
@@ -117,8 +120,10 @@ vlFileDialog::vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int 
     addEdit(kNameItem, initialName ? initialName : "", vlRect(80, 258, 450, 276));
     addText(1106, "Files of type:", vlRect(10, 284, 78, 300));
     addButton(kFilterItem, filterText(browser_).c_str(), vlRect(80, 282, 450, 300), false);
-    addButton(1, forSave ? "Save" : "Open", vlRect(290, 308, 365, 330), true);
-    addButton(2, "Cancel", vlRect(375, 308, 450, 330), false);
+    const int extra = std::max(0, optionsHeight);
+    if (extra > 0) optionsArea_ = vlRect(5, 304, kWidth - 5, 304 + extra);
+    addButton(1, forSave ? "Save" : "Open", vlRect(290, 308 + extra, 365, 330 + extra), true);
+    addButton(2, "Cancel", vlRect(375, 308 + extra, 450, 330 + extra), false);
     showFolder();
 }
 
@@ -147,17 +152,28 @@ void vlFileDialog::clickLine(int index, bool twice) {
     list_->selected = index;
     list_->requestRedraw();
     if (index == 0) {
+        selectionChanged(std::string());
         if (twice && browser_.up()) showFolder();
         return;
     }
     const vlFileEntry entry = browser_.entries()[static_cast<size_t>(index - 1)];
-    if (!entry.isFolder) setItemText(kNameItem, entry.name);
+    if (!entry.isFolder || namesFolders_) setItemText(kNameItem, entry.name);
+    selectionChanged(entry.isFolder
+                         ? std::string()
+                         : (browser_.folder() == "/" ? "" : browser_.folder()) + "/" + entry.name);
     if (!twice) return;
     if (entry.isFolder) {
+        if (namesFolders_) setItemText(kNameItem, "");
         if (browser_.enter(entry.name)) showFolder();
         return;
     }
     press(1);
+}
+
+void vlFileDialog::finish(const vlFileSpec& chosen) {
+    chosen_ = chosen;
+    setFileDialogFolder(browser_.folder());
+    vlModalDialog::press(1);
 }
 
 void vlFileDialog::press(int id) {
@@ -165,6 +181,7 @@ void vlFileDialog::press(int id) {
         const int n = static_cast<int>(browser_.filters().size());
         if (n > 1) browser_.setFilter((browser_.filterIndex() + 1) % n);
         showFolder();
+        filterChanged();
         return;
     }
     if (id != 1) {
@@ -189,9 +206,7 @@ void vlFileDialog::press(int id) {
             candidate.fileName() + " already exists.\rDo you want to replace it?";
         if (alertDialog(this, question.c_str(), "Yes", "No", nullptr, 0, name()) != 1) return;
     }
-    chosen_ = candidate;
-    setFileDialogFolder(browser_.folder());
-    vlModalDialog::press(1);
+    finish(candidate);
 }
 
 bool vlFileDialog::choose(vlFileSpec& target) {
@@ -199,4 +214,41 @@ bool vlFileDialog::choose(vlFileSpec& target) {
     if (run() != 1) return target.clear();
     target = chosen_;
     return true;
+}
+
+vlFolderDialog::vlFolderDialog(const std::string& folder, const char* title)
+    // A filter that no file passes leaves the folders.
+    : vlFileDialog(false, {{"Folders", ""}}, 0, folder, nullptr,
+                   title && *title ? title : "Browse for Folder", nullptr) {
+    namesFolders_ = true;
+    setItemText(1, "OK");
+    setItemText(1105, "Folder:");
+    setItemText(kFilterItem, "Folders");
+}
+
+void vlFolderDialog::press(int id) {
+    if (id == kFilterItem) return;
+    if (id != 1) {
+        vlFileDialog::press(id);
+        return;
+    }
+    namespace fs = std::filesystem;
+    const std::string typed = itemText(kNameItem);
+    const std::string& here = browser().folder();
+    std::string full = typed.empty()          ? here
+                       : typed.front() == '/' ? typed
+                       : here == "/"          ? "/" + typed
+                                              : here + "/" + typed;
+    std::error_code ec;
+    if (!fs::is_directory(fs::path(full), ec)) {
+        plat::beep();
+        return;
+    }
+    const std::string canonical = fs::weakly_canonical(fs::path(full), ec).string();
+    if (!ec && !canonical.empty()) full = canonical;
+    if (full.size() > 1 && full.back() == '/') full.pop_back();
+    const size_t slash = full.rfind('/');
+    vlFileSpec chosen;
+    chosen.set(full, full == "/" ? full : full.substr(slash + 1));
+    finish(chosen);
 }

@@ -24,9 +24,10 @@ class vlFileDialog : public vlModalDialog {
     static constexpr int kNameItem = 1102;
     static constexpr int kFilterItem = 1103;
 
+    // `optionsHeight` makes room for a panel of options between the filter and the buttons.
     vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int filterIndex,
                  const std::string& folder, const char* prompt, const char* title,
-                 const char* initialName);
+                 const char* initialName, int optionsHeight = 0);
     ~vlFileDialog() override;
     std::string className() const override { return "vlFileDialog"; }
 
@@ -38,14 +39,36 @@ class vlFileDialog : public vlModalDialog {
     // A click on line i of the list, or two.
     void clickLine(int index, bool twice);
     void press(int id) override;
+    // The place of the options panel in the dialog; empty without one.
+    const vlRect& optionsArea() const { return optionsArea_; }
+
+  protected:
+    // After the user picks another filter.
+    virtual void filterChanged() {}
+    // After a click picks a line: the full path of a file, or empty for a folder or "..".
+    virtual void selectionChanged(const std::string& path) { (void)path; }
+    // Ends the dialog with OK and this choice.
+    void finish(const vlFileSpec& chosen);
+    // A single click on a folder puts its name into the name line (a folder browser).
+    bool namesFolders_ = false;
 
   private:
     void showFolder();
 
+    vlRect optionsArea_;
     bool forSave_;
     vlFileBrowser browser_;
     vlFileSpec chosen_;
     std::unique_ptr<vlFileList> list_;
+};
+
+// The folder browser: folders only; OK chooses the folder named in the name line (a click names
+// it), or the folder in view when the line is empty.
+class vlFolderDialog : public vlFileDialog {
+  public:
+    vlFolderDialog(const std::string& folder, const char* title);
+    std::string className() const override { return "vlFolderDialog"; }
+    void press(int id) override;
 };
 
 // The folder the next file dialog opens in: the one the last dialog ended in, at first the

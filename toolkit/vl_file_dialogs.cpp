@@ -188,3 +188,10 @@ bool vlFileSpec::chooseSaveFile(int count, const int* typeIds, const char* promp
     if (filterIndex != nullptr) *filterIndex = index;
     return ok;
 }
+
+bool vlFileSpec::chooseFolder(const char* title, bool startAtCurrent) {
+    std::error_code ec;
+    const bool here = startAtCurrent && !path_.empty() && std::filesystem::is_directory(path_, ec);
+    vlFolderDialog dialog(here ? path_ : fileDialogFolder(), title);
+    return dialog.choose(*this);
+}

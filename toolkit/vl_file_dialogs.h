@@ -31,6 +31,10 @@ class vlFileSpec {
     // OK gives the chosen filter's type and index; Cancel the first type and index 0.
     virtual bool chooseSaveFile(int count, const int* typeIds, const char* prompt,
                                 const char* initialName, int* chosenType, int* filterIndex);
+    // The folder browser, at the folder of the path when asked and the path names one, else
+    // where the last dialog ended: true with the folder's path and name; false, emptied, on
+    // Cancel.
+    virtual bool chooseFolder(const char* title, bool startAtCurrent);
     // ".bmp", ".ai" or ".*" for the image, Illustrator and all-files types; false otherwise.
     static bool extensionForType(int type, std::string& out);
 

@@ -334,6 +334,9 @@ bool vlFrameWindow::onCommand(vlEvent& event) {
     if (event.value == vlControl::kChangeBegins) return false;
     const bool handled =
         host_->onCommand(event.id, event.value, event.control, event.shift, event.alt);
+    // The workspace buttons answer false yet may have changed their labels.
+    if (handled || (event.id >= 500 && event.id < 500 + vlFrameWindowLayout::kButtonCount))
+        barsChanged();
     if (handled) redrawAll();
     return handled;
 }
@@ -358,6 +361,7 @@ bool vlFrameWindow::onSize(vlEvent&) {
     storeBounds(vlRect(b.left(), b.top(), b.left() + client.width(), b.top() + client.height()));
     host_->onSize(client.width(), client.height());
     holder_->place(host_->holderRect(), this);
+    barsChanged();
     redrawAll();
     return true;
 }

@@ -98,6 +98,11 @@ class vlFrameWindow : public vlWindow {
         return false;
     }
 
+  protected:
+    // After a size change or a handled command: the bars' controls of a derived window follow
+    // the layout's places, menu and button labels.
+    virtual void barsChanged() {}
+
   private:
     class Host;
     friend class Host;

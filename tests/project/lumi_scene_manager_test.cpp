@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/global_settings.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "render/output/scene_renderer.h"
@@ -155,6 +156,20 @@ TEST_F(SceneManagerTest, KeywordLinesFollowTheirRules) {
     EXPECT_NE(readText(" begin Mystery\n  colour 3\n end Mystery\n ViewerTool \"ROLL\"\n"), 0);
     EXPECT_EQ(m.viewerTool, 12);
     EXPECT_FALSE(alerts().empty());
+}
+
+// The key sets the preference and the switch the dragging controls read; fresh preferences turn
+// the switch back on.
+TEST_F(SceneManagerTest, RealtimeSlidersKeySetsTheProcessWideSwitch) {
+    EXPECT_EQ(readText(" RealtimeSliders 0\n"), 0);
+    EXPECT_EQ(projectPrefs().realtimeSliders, 0);
+    EXPECT_FALSE(gRealtimeSliders);
+    EXPECT_EQ(readText(" RealtimeSliders 7\n"), 0);
+    EXPECT_EQ(projectPrefs().realtimeSliders, 1);
+    EXPECT_TRUE(gRealtimeSliders);
+    EXPECT_EQ(readText(" RealtimeSliders 0\n"), 0);
+    projectPrefs() = ProjectPrefs{};
+    EXPECT_TRUE(gRealtimeSliders);
 }
 
 TEST_F(SceneManagerTest, VersionLineWarnsOnlyForANewerMajorOfThisProduct) {

@@ -181,7 +181,7 @@ void vlColorOpacityPicker::setActiveParts(bool colorActive, bool opacityActive) 
     colorActive_ = colorActive;
     opacityActive_ = opacityActive;
     if (dropper_) {
-        if (colorActive_)
+        if (colorActive_ && !isDisabled())
             dropper_->enable();
         else
             dropper_->disable();
@@ -191,6 +191,41 @@ void vlColorOpacityPicker::setActiveParts(bool colorActive, bool opacityActive) 
             if (f) f->setText("");
     }
     if (!opacityActive_ && opacityField_) opacityField_->setText("");
+}
+
+void vlColorOpacityPicker::setPartsDisabled(bool disabled) {
+    auto follow = [disabled](vlControl* part) {
+        if (!part) return;
+        if (disabled)
+            part->disable();
+        else
+            part->enable();
+    };
+    for (auto& c : captions_)
+        follow(c.get());
+    follow(opacityCaption_.get());
+    for (auto& f : fields_)
+        follow(f.get());
+    follow(opacityField_.get());
+    for (auto& a : arrows_)
+        follow(a.get());
+    follow(swatch_.get());
+    if (dropper_) {
+        if (disabled || !colorActive_)
+            dropper_->disable();
+        else
+            dropper_->enable();
+    }
+}
+
+void vlColorOpacityPicker::disable() {
+    vlControl::disable();
+    setPartsDisabled(true);
+}
+
+void vlColorOpacityPicker::enable() {
+    vlControl::enable();
+    setPartsDisabled(false);
 }
 
 void vlColorOpacityPicker::setFieldMode(int mode) {

@@ -69,6 +69,10 @@ class vlColorOpacityPicker : public vlControl {
 
     std::string className() const override { return "vlColorOpacityPicker"; }
     void resetFields() override;
+    // Its captions, fields, arrows and dropper follow it; the dropper comes back only where the
+    // colour is being edited.
+    void disable() override;
+    void enable() override;
     bool onCommand(vlEvent& event) override;
     bool draw(vlEvent& event) override;
     bool onMouseDown(vlEvent& event) override;
@@ -76,6 +80,7 @@ class vlColorOpacityPicker : public vlControl {
     bool onMouseMove(vlEvent& event) override;
 
   private:
+    void setPartsDisabled(bool disabled);
     void renderHue(vlPicture& p) const;
     void renderSquare(vlPicture& p) const;
     void renderOpacity(vlPicture& p) const;

@@ -150,9 +150,15 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              b->setPicture6(20637);
              return b;
          }},
-        {"spin-arrows", 11, 17,
+        {"spin-arrows", 14, 17,
          [](vlWindow* p, const vlRect& r) -> Made {
-             return std::make_unique<vlScrollButton>(r, p, 1, nullptr, 1, -1, 10, -10);
+             // With the pictures every number field's arrows have.
+             auto arrows = std::make_unique<vlScrollButton>(r, p, 1, nullptr, 1, -1, 10, -10);
+             arrows->setPicture1(1087);
+             arrows->setUpperPicture(1088);
+             arrows->setLowerPicture(1089);
+             arrows->setPicture6(20635);
+             return arrows;
          }},
         {"dropper", 16, 16,
          [](vlWindow* p, const vlRect& r) -> Made {

@@ -188,7 +188,7 @@ bool vlDirection::onMouseMove(vlEvent& event) {
                 elevation_ = std::clamp(startElevation_ - dy, -90.0, 90.0);
             }
             refresh();
-            if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+            if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
         }
     }
     vlControl::onMouseMove(event);

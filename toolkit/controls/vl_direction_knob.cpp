@@ -156,12 +156,12 @@ void vlDirectionKnob::setTwoHandles(bool on) {
 }
 
 double vlDirectionKnob::mouseAngle() const {
-    const double dx = lastX_ - centreX_;
-    const double dy = centreY_ - lastY_;
+    const double dx = drag_.lastX - centreX_;
+    const double dy = centreY_ - drag_.lastY;
     const double len = std::sqrt(dx * dx + dy * dy);
     const double uy = len > 0 ? dy / len : 0;
     double m = std::acos(std::clamp(uy, -1.0, 1.0)) * kDegrees;
-    if (lastX_ < centreX_) m = 360 - m;
+    if (drag_.lastX < centreX_) m = 360 - m;
     return m;
 }
 
@@ -253,10 +253,8 @@ bool vlDirectionKnob::draw(vlEvent&) {
 bool vlDirectionKnob::onMouseDown(vlEvent& event) {
     if (isDisabled()) return false;
     notifyParent(kChangeBegins, kEventOther);
-    pressX_ = lastX_ = event.point.x();
-    pressY_ = lastY_ = event.point.y();
+    drag_.press(event.point.x(), event.point.y());
     grabOffset_ = 0;
-    moved_ = false;
     dragMode_ = kNoDrag;
     const double m = mouseAngle();
     const double p1 = normalizeDegrees(angle_);
@@ -264,13 +262,13 @@ bool vlDirectionKnob::onMouseDown(vlEvent& event) {
     if (twoHandles_ && near(m, p2)) {
         grabOffset_ = wrappedOffset(m - secondAngle_);
         dragMode_ = kSecondHandle;
-        moved_ = true;
+        drag_.moved = true;
     }
     // Tested after the second, so the first handle wins where both are near.
     if (near(m, p1)) {
         grabOffset_ = wrappedOffset(m - angle_);
         dragMode_ = kFirstHandle;
-        moved_ = true;
+        drag_.moved = true;
     }
     if (dragMode_ == kNoDrag) {
         const int i1 = static_cast<int>(signedDifference(m, p1));
@@ -298,7 +296,7 @@ bool vlDirectionKnob::onMouseDown(vlEvent& event) {
                 }
             }
         }
-        moved_ = true;
+        drag_.moved = true;
     }
     vlControl::onMouseDown(event);
     onMouseMove(event);
@@ -337,12 +335,8 @@ bool vlDirectionKnob::onMouseMove(vlEvent& event) {
     if (isDisabled()) return false;
     vlControl::onMouseMove(event);
     if (!isPressed()) return false;
-    const int x = event.point.x();
-    const int y = event.point.y();
-    moved_ = moved_ || x != pressX_ || y != pressY_;
-    lastX_ = x;
-    lastY_ = y;
-    if (!moved_ || dragMode_ == kNoDrag) return false;
+    drag_.follow(event.point.x(), event.point.y());
+    if (!drag_.moved || dragMode_ == kNoDrag) return false;
     const bool snap = !event.shift;
     if (dragMode_ == kFirstHandle) {
         dragHandle(true, snap);
@@ -353,7 +347,7 @@ bool vlDirectionKnob::onMouseMove(vlEvent& event) {
     }
     refresh();
     writeFields();
-    if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }
 
@@ -363,7 +357,7 @@ bool vlDirectionKnob::onMouseUp(vlEvent& event) {
     vlControl::onMouseUp(event);
     if (realtimeSliders() && event.shift) {
         notifyParent(kClick, kEventOther);
-    } else if (!wasArmed && moved_) {
+    } else if (!wasArmed && drag_.moved) {
         notifyParent(kClick, kEventOther);
     }
     writeFields();

@@ -5,6 +5,7 @@
 
 #include "core/vl_rect.h"
 #include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_pointer_drag.h"
 #include "toolkit/vl_control.h"
 #include "toolkit/vl_picture.h"
 
@@ -83,11 +84,7 @@ class vlDirectionKnob : public vlControl {
     int centreX_ = 0;
     int centreY_ = 0;
     int radius_ = 0;
-    bool moved_ = false;
-    int pressX_ = 0;
-    int pressY_ = 0;
-    int lastX_ = 0;
-    int lastY_ = 0;
+    vlPointerDrag drag_;
     int dragMode_ = 0;
     double grabOffset_ = 0;
 };

@@ -106,10 +106,6 @@ void vlPictureSlider::setTooltip(const char* title, bool force) {
     if (chooser_) chooser_->setTooltip(title, force);
 }
 
-bool vlPictureSlider::reportsLive(const vlEvent& event) const {
-    return realtimeSliders() != event.shift;
-}
-
 bool vlPictureSlider::onMouseDown(vlEvent& event) {
     if (isDisabled()) return false;
     notifyParent(kChangeBegins, kEventOther);
@@ -144,7 +140,7 @@ bool vlPictureSlider::onMouseMove(vlEvent& event) {
         lastX_ = event.point.x();
         if (value_ != before) {
             refresh();
-            if (reportsLive(event)) notifyParent(kClick, kEventOther);
+            if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
         }
     }
     if (chooser_) chooser_->refresh();
@@ -158,7 +154,7 @@ bool vlPictureSlider::onMouseUp(vlEvent& event) {
     setSuppressClick(true);
     vlControl::onMouseUp(event);
     setSuppressClick(was);
-    if (active_ && !reportsLive(event)) notifyParent(kClick, kEventOther);
+    if (active_ && !reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     if (chooser_) chooser_->refresh();
     return false;
 }

@@ -49,7 +49,6 @@ class vlPictureSlider : public vlPictureButton {
     bool onMouseMove(vlEvent& event) override;
 
   private:
-    bool reportsLive(const vlEvent& event) const;
     std::unique_ptr<vlPictureChooser> chooser_;
     double minimum_ = 0;
     double maximum_ = 0;

@@ -12,10 +12,9 @@
 
 vlRotation::vlRotation(const char* name, const vlRect& bounds, vlWindow* parent, int32_t commandId,
                        double x, double y, double z, int labelWidth, bool hasFields)
-    : vlControl(bounds, parent, name, commandId) {
+    : vlAxisDial(name, bounds, parent, commandId, x, y, z) {
     for (int i = 0; i < 5; ++i)
         pictures_[static_cast<size_t>(i)] = dialPicture(28110 + i);
-    defaults_ = current_ = {x, y, z};
     labelWidth_ = labelWidth;
     create();
     vlRect r;
@@ -28,8 +27,7 @@ vlRotation::vlRotation(const char* name, const vlRect& bounds, vlWindow* parent,
         for (int i = 0; i < 3; ++i) {
             vlRect f;
             f.setXYWH(centreX_ - 15, centreY_ + radius_ + 4 + 18 * i, 37, 16);
-            fields_[static_cast<size_t>(i)] = std::make_unique<vlEditField>(
-                f, this, commandId, true, false, false, false, false, false, false, false, false);
+            makeField(i, f, commandId);
         }
         writeFields();
     }
@@ -38,51 +36,13 @@ vlRotation::vlRotation(const char* name, const vlRect& bounds, vlWindow* parent,
 vlRotation::~vlRotation() = default;
 
 void vlRotation::resetFields() {
-    vlControl::resetFields();
-    defaults_ = current_ = {0, 0, 0};
+    vlAxisDial::resetFields();
     labelWidth_ = radius_ = centreX_ = centreY_ = 0;
-    dragPart_ = 0;
-}
-
-void vlRotation::writeFields() {
-    for (size_t i = 0; i < 3; ++i) {
-        // A field being typed in keeps its text until it is taken.
-        if (!fields_[i] || fields_[i]->hasFocus()) continue;
-        shown_[i] = numberText(current_[i]);
-        if (fields_[i]->getText() != shown_[i]) fields_[i]->setText(shown_[i].c_str());
-    }
-}
-
-void vlRotation::focusFirstField() {
-    if (fields_[0] && !isDisabled()) fields_[0]->focus();
-}
-
-Vector3 vlRotation::values(Vector3* out) const {
-    const Vector3 v{current_[0], current_[1], current_[2]};
-    if (out) *out = v;
-    return v;
-}
-
-void vlRotation::setX(double v) {
-    current_[0] = v;
-    refresh();
-}
-void vlRotation::setY(double v) {
-    current_[1] = v;
-    refresh();
-}
-void vlRotation::setZ(double v) {
-    current_[2] = v;
-    refresh();
-}
-void vlRotation::setValues(double x, double y, double z) {
-    current_ = {x, y, z};
-    refresh();
 }
 
 int vlRotation::partUnderPointer() const {
-    const double dx = lastX_ - centreX_;
-    const double dy = lastY_ - centreY_;
+    const double dx = drag_.lastX - centreX_;
+    const double dy = drag_.lastY - centreY_;
     const double r = radius_;
     const double dist = std::sqrt(dx * dx + dy * dy);
     if (dist > 1.1 * r) return kNone;
@@ -152,31 +112,11 @@ bool vlRotation::draw(vlEvent&) {
     return true;
 }
 
-bool vlRotation::onMouseDown(vlEvent& event) {
-    if (isDisabled()) return false;
-    notifyParent(kChangeBegins, kEventOther);
-    pressX_ = lastX_ = event.point.x();
-    pressY_ = lastY_ = event.point.y();
-    start_ = current_;
-    moved_ = false;
-    dragPart_ = partUnderPointer();
-    vlControl::onMouseDown(event);
-    onMouseMove(event);
-    return false;
-}
-
 bool vlRotation::onMouseMove(vlEvent& event) {
-    if (isDisabled()) return false;
-    vlControl::onMouseMove(event);
-    if (!isPressed()) return false;
-    const int px = event.point.x();
-    const int py = event.point.y();
-    moved_ = moved_ || px != pressX_ || py != pressY_;
-    lastX_ = px;
-    lastY_ = py;
-    if (!moved_ || dragPart_ == kNone) return false;
-    const double mx = lastX_ - pressX_;
-    const double my = lastY_ - pressY_;
+    if (!followDrag(event)) return false;
+    if (!drag_.moved || dragPart_ == kNone) return false;
+    const double mx = drag_.lastX - drag_.pressX;
+    const double my = drag_.lastY - drag_.pressY;
     switch (dragPart_) {
         case kFree:
             if (event.control) {
@@ -198,41 +138,6 @@ bool vlRotation::onMouseMove(vlEvent& event) {
     }
     refresh();
     writeFields();
-    if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
-}
-
-bool vlRotation::onMouseUp(vlEvent& event) {
-    dragPart_ = kNone;
-    if (isDisabled()) return false;
-    const bool wasArmed = isArmed();
-    vlControl::onMouseUp(event);
-    if (realtimeSliders() && event.shift) {
-        notifyParent(kClick, kEventOther);
-    } else if (!wasArmed && moved_) {
-        notifyParent(kClick, kEventOther);
-    }
-    return false;
-}
-
-bool vlRotation::onDoubleClick(vlEvent& event) {
-    if (!isDisabled()) {
-        notifyParent(kChangeBegins, kEventOther);
-        current_ = defaults_;
-        refresh();
-        writeFields();
-        notifyParent(kClick, kEventOther);
-    }
-    onMouseUp(event);
-    return false;
-}
-
-bool vlRotation::acceptTabFocus() {
-    vlEditField* const f[3] = {fields_[0].get(), fields_[1].get(), fields_[2].get()};
-    return offerAxisFieldFocus(f, true);
-}
-
-bool vlRotation::acceptBackTabFocus() {
-    vlEditField* const f[3] = {fields_[0].get(), fields_[1].get(), fields_[2].get()};
-    return offerAxisFieldFocus(f, false);
 }

@@ -13,10 +13,9 @@
 
 vlScale::vlScale(const char* name, const vlRect& bounds, vlWindow* parent, int32_t commandId,
                  double x, double y, double z, bool hasFields)
-    : vlControl(bounds, parent, name, commandId) {
+    : vlAxisDial(name, bounds, parent, commandId, x, y, z) {
     for (int i = 0; i < 5; ++i)
         pictures_[static_cast<size_t>(i)] = dialPicture(28120 + i);
-    defaults_ = current_ = {x, y, z};
     boundsWidth_ = bounds.width();
     create();
     vlRect r;
@@ -38,8 +37,7 @@ vlScale::vlScale(const char* name, const vlRect& bounds, vlWindow* parent, int32
         for (int i = 0; i < 3; ++i) {
             vlRect f;
             f.setXYWH(fieldsLeft_, fieldsTop_ + 20 * i, 30, 16);
-            fields_[static_cast<size_t>(i)] = std::make_unique<vlEditField>(
-                f, this, commandId, true, false, false, false, false, false, false, false, false);
+            makeField(i, f, commandId);
         }
         writeFields();
     }
@@ -48,49 +46,8 @@ vlScale::vlScale(const char* name, const vlRect& bounds, vlWindow* parent, int32
 vlScale::~vlScale() = default;
 
 void vlScale::resetFields() {
-    vlControl::resetFields();
-    defaults_ = current_ = {0, 0, 0};
+    vlAxisDial::resetFields();
     boundsWidth_ = fieldsLeft_ = fieldsTop_ = cubeSize_ = cubeX_ = cubeY_ = 0;
-    dragPart_ = 0;
-}
-
-void vlScale::writeFields() {
-    for (size_t i = 0; i < 3; ++i) {
-        if (!fields_[i] || fields_[i]->hasFocus()) continue;
-        shown_[i] = numberText(current_[i]);
-        if (fields_[i]->getText() != shown_[i]) fields_[i]->setText(shown_[i].c_str());
-    }
-}
-
-void vlScale::focusFirstField() {
-    if (fields_[0] && !isDisabled()) fields_[0]->focus();
-}
-
-Vector3 vlScale::values(Vector3* out) const {
-    const Vector3 v{current_[0], current_[1], current_[2]};
-    if (out) *out = v;
-    return v;
-}
-
-void vlScale::setX(double v) {
-    current_[0] = v;
-    refresh();
-    writeFields();
-}
-void vlScale::setY(double v) {
-    current_[1] = v;
-    refresh();
-    writeFields();
-}
-void vlScale::setZ(double v) {
-    current_[2] = v;
-    refresh();
-    writeFields();
-}
-void vlScale::setValues(double x, double y, double z) {
-    current_ = {x, y, z};
-    refresh();
-    writeFields();
 }
 
 double vlScale::dragFactor(int d) {
@@ -99,7 +56,7 @@ double vlScale::dragFactor(int d) {
 }
 
 int vlScale::partUnderPointer() const {
-    const int x = lastX_, y = lastY_;
+    const int x = drag_.lastX, y = drag_.lastY;
     const auto& c = corners_;
     auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
     auto within = [](int v, int lo, int hi) { return lo <= v && v <= hi; };
@@ -184,30 +141,10 @@ bool vlScale::draw(vlEvent&) {
     return true;
 }
 
-bool vlScale::onMouseDown(vlEvent& event) {
-    if (isDisabled()) return false;
-    notifyParent(kChangeBegins, kEventOther);
-    pressX_ = lastX_ = event.point.x();
-    pressY_ = lastY_ = event.point.y();
-    start_ = current_;
-    moved_ = false;
-    dragPart_ = partUnderPointer();
-    vlControl::onMouseDown(event);
-    onMouseMove(event);
-    return false;
-}
-
 bool vlScale::onMouseMove(vlEvent& event) {
-    if (isDisabled()) return false;
-    vlControl::onMouseMove(event);
-    if (!isPressed()) return false;
-    const int px = event.point.x();
-    const int py = event.point.y();
-    moved_ = moved_ || px != pressX_ || py != pressY_;
-    lastX_ = px;
-    lastY_ = py;
-    const int mx = lastX_ - pressX_;
-    const int my = pressY_ - lastY_;
+    if (!followDrag(event)) return false;
+    const int mx = drag_.lastX - drag_.pressX;
+    const int my = drag_.pressY - drag_.lastY;
     int d = 0;
     if (dragPart_ == kXPart) {
         d = mx;
@@ -219,7 +156,7 @@ bool vlScale::onMouseMove(vlEvent& event) {
         d = mx == 0 ? my : std::min(mx, my);
     }
     const double f = dragFactor(d);
-    if (!moved_ || dragPart_ == kNone) return false;
+    if (!drag_.moved || dragPart_ == kNone) return false;
     switch (dragPart_) {
         case kInside:
             if (event.control) {
@@ -240,41 +177,6 @@ bool vlScale::onMouseMove(vlEvent& event) {
     }
     refresh();
     writeFields();
-    if (realtimeSliders() != event.shift) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
-}
-
-bool vlScale::onMouseUp(vlEvent& event) {
-    dragPart_ = kNone;
-    if (isDisabled()) return false;
-    const bool wasArmed = isArmed();
-    vlControl::onMouseUp(event);
-    if (realtimeSliders() && event.shift) {
-        notifyParent(kClick, kEventOther);
-    } else if (!wasArmed && moved_) {
-        notifyParent(kClick, kEventOther);
-    }
-    return false;
-}
-
-bool vlScale::onDoubleClick(vlEvent& event) {
-    if (!isDisabled()) {
-        notifyParent(kChangeBegins, kEventOther);
-        current_ = defaults_;
-        refresh();
-        writeFields();
-        notifyParent(kClick, kEventOther);
-    }
-    onMouseUp(event);
-    return false;
-}
-
-bool vlScale::acceptTabFocus() {
-    vlEditField* const f[3] = {fields_[0].get(), fields_[1].get(), fields_[2].get()};
-    return offerAxisFieldFocus(f, true);
-}
-
-bool vlScale::acceptBackTabFocus() {
-    vlEditField* const f[3] = {fields_[0].get(), fields_[1].get(), fields_[2].get()};
-    return offerAxisFieldFocus(f, false);
 }

@@ -5,14 +5,13 @@
 #include <cmath>
 #include <utility>
 
+#include "core/global_settings.h"
 #include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
 
 namespace {
-
-bool gRealtimeSliders = true;
 
 plat::Rgb rgbOfRef(uint32_t ref) {
     return {static_cast<uint8_t>(ref >> 16), static_cast<uint8_t>(ref >> 8),
@@ -530,7 +529,7 @@ bool vlSlider::onMouseMove(vlEvent& event) {
         reportedStart_ = true;
         notifyParent(1, kEventOther);
     }
-    if (realtime(event.shift)) notifyParent(kClick, kEventOther);
+    if (reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }
 
@@ -540,7 +539,7 @@ bool vlSlider::onMouseUp(vlEvent& event) {
     setSuppressClick(true);
     vlControl::onMouseUp(event);
     setSuppressClick(false);
-    if (!realtime(event.shift)) notifyParent(kClick, kEventOther);
+    if (!reportsEveryStep(event.shift)) notifyParent(kClick, kEventOther);
     return false;
 }
 

@@ -10,6 +10,10 @@
 // holding Shift during a drag reverses it. The preferences set it; it starts on.
 bool realtimeSliders();
 void setRealtimeSliders(bool on);
+// Whether a drag with Shift held or not reports each step (else only its end).
+inline bool reportsEveryStep(bool shift) {
+    return realtimeSliders() != shift;
+}
 
 // The power part of a slider's split mapping: the upper half of the track covers the range above
 // the middle value along t to the power `exponent`.
@@ -109,7 +113,6 @@ class vlSlider : public vlControl {
     std::unique_ptr<vlEditField> makeField(int x);
     void applyFieldRange(vlEditField* field) const;
     void applySpan(bool moveSecond);
-    bool realtime(bool shift) const { return realtimeSliders() != shift; }
 
     int fieldWidth_ = 37;
     std::unique_ptr<vlEditField> firstField_;

@@ -60,7 +60,7 @@ void vlTimeline::resetFields() {
     fps_ = 30;
     current_ = rangeStart_ = inPoint_ = viewStart_ = 0;
     rangeEnd_ = outPoint_ = viewEnd_ = 150;
-    moved_ = false;
+    drag_.moved = false;
     dragPart_ = grabOffset_ = 0;
 }
 
@@ -285,7 +285,7 @@ void vlTimeline::setView(int32_t first, int32_t last) {
 int32_t vlTimeline::partUnderPointer() {
     vlRect r;
     rulerRect(&r);
-    const int32_t dx = lastX_ - r.left();
+    const int32_t dx = drag_.lastX - r.left();
     grabOffset_ = 0;
     auto inView = [this](int32_t f) { return viewStart_ <= f && f <= viewEnd_; };
     if (inView(current_)) {
@@ -318,7 +318,7 @@ int32_t vlTimeline::partUnderPointer() {
             return kOutPart;
         }
     }
-    current_ = xToFrame(lastX_);
+    current_ = xToFrame(drag_.lastX);
     return kCurrentPart;
 }
 
@@ -332,12 +332,9 @@ bool vlTimeline::onCommand(vlEvent& event) {
 
 bool vlTimeline::onMouseDown(vlEvent& event) {
     if (isDisabled()) return false;
-    pressX_ = lastX_ = event.point.x();
-    pressY_ = lastY_ = event.point.y();
-    moved_ = false;
-    dragPart_ = 0;
+    drag_.press(event.point.x(), event.point.y());
     dragPart_ = partUnderPointer();
-    moved_ = true;
+    drag_.moved = true;
     gTimeRulerScrubbing = true;
     vlControl::onMouseDown(event);
     onMouseMove(event);
@@ -348,15 +345,11 @@ bool vlTimeline::onMouseMove(vlEvent& event) {
     if (isDisabled()) return false;
     vlControl::onMouseMove(event);
     if (!isPressed()) return false;
-    const int32_t x = event.point.x();
-    const int32_t y = event.point.y();
-    if (moved_ || x != pressX_ || y != pressY_) moved_ = true;
-    lastX_ = x;
-    lastY_ = y;
-    if (!moved_) return false;
+    drag_.follow(event.point.x(), event.point.y());
+    if (!drag_.moved) return false;
     const int32_t vs0 = viewStart_;
     const int32_t ve0 = viewEnd_;
-    const int32_t f = xToFrame(lastX_ - grabOffset_);
+    const int32_t f = xToFrame(drag_.lastX - grabOffset_);
     const int32_t limit = truncated(2 * fps_ + scrollLimit_ + 0.5);
     switch (dragPart_) {
         case kCurrentPart: {
@@ -406,7 +399,7 @@ bool vlTimeline::onMouseUp(vlEvent& event) {
     // application believing the user still scrubs.
     dragPart_ = 0;
     grabOffset_ = 0;
-    moved_ = false;
+    drag_.moved = false;
     gTimeRulerScrubbing = false;
     return false;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/vl_rect.h"
+#include "toolkit/controls/vl_pointer_drag.h"
 #include "toolkit/vl_control.h"
 
 class vlDevice;
@@ -99,11 +100,7 @@ class vlTimeline : public vlControl {
     int32_t outPoint_ = 150;
     int32_t viewStart_ = 0;
     int32_t viewEnd_ = 150;
-    bool moved_ = false;
-    int32_t pressX_ = 0;
-    int32_t pressY_ = 0;
-    int32_t lastX_ = 0;
-    int32_t lastY_ = 0;
+    vlPointerDrag drag_;
     int32_t dragPart_ = 0;
     int32_t grabOffset_ = 0;
 };

@@ -9,6 +9,7 @@
 
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
+#include "toolkit/controls/vl_workspace_frame_window.h"
 #include "toolkit/vl_frame.h"
 #include "toolkit/vl_frame_tree.h"
 #include "toolkit/vl_frame_window.h"
@@ -31,8 +32,9 @@ void pumpFor(int ms) {
 
 bool saveWorkspaceDemo(const std::string& out) {
     constexpr int kWidth = 960, kHeight = 600;
-    auto window = std::make_unique<vlFrameWindow>(vlRect(0, 0, kWidth, kHeight), nullptr,
-                                                  "Workspace", true, false);
+    auto window = std::make_unique<vlWorkspaceFrameWindow>(vlRect(0, 0, kWidth, kHeight), nullptr,
+                                                           "Workspace", true, false);
+    window->buildWorkspaceMenu();
     setDocumentWindows({window.get()});
     const char* names[] = {"Objects", "Materials", "Lights", "Animation", "Layers"};
     std::vector<std::unique_ptr<vlPanel>> panels;

@@ -128,6 +128,39 @@ TEST_F(ColorPickerTest, OneActivePartAtATime) {
     EXPECT_FALSE(p->opacityActive());
 }
 
+TEST_F(ColorPickerTest, DisablingReachesEveryPart) {
+    auto p = make();
+    auto parts = [&] {
+        std::vector<vlControl*> all = {p->swatch(), p->channelCaption(0), p->channelCaption(1),
+                                       p->channelCaption(2)};
+        for (int id : {3, 4, 6, 7, 9, 10, 12, 13})
+            all.push_back(p->arrowButton(id));
+        return all;
+    };
+    p->setFromColor(rgb8(10, 20, 30), true, true);
+    ASSERT_FALSE(p->dropper()->isDisabled());
+    p->disable();
+    for (vlControl* part : parts())
+        EXPECT_TRUE(part->isDisabled()) << part->className();
+    for (int n = 0; n < 4; ++n)
+        EXPECT_FALSE(p->field(n)->acceptsInput()) << n;
+    EXPECT_TRUE(p->dropper()->isDisabled());
+    // Editing a colour while disabled does not wake the dropper.
+    p->setFromColor(rgb8(40, 50, 60), true, true);
+    EXPECT_TRUE(p->dropper()->isDisabled());
+    p->enable();
+    for (vlControl* part : parts())
+        EXPECT_FALSE(part->isDisabled()) << part->className();
+    for (int n = 0; n < 4; ++n)
+        EXPECT_TRUE(p->field(n)->acceptsInput()) << n;
+    EXPECT_FALSE(p->dropper()->isDisabled());
+    // With only the opacity being edited, enabling leaves the dropper off.
+    p->disable();
+    p->setOpacity(0.5);
+    p->enable();
+    EXPECT_TRUE(p->dropper()->isDisabled());
+}
+
 TEST_F(ColorPickerTest, DragsClampAtTheEdgesAndReport) {
     auto p = make();
     p->setFromColor(rgb8(255, 0, 0), true, true);

@@ -112,6 +112,29 @@ TEST_F(RotationTest, ReportsOfADragAndADoubleClick) {
     EXPECT_EQ(r.z(), 30);
 }
 
+// A setter shows its angle at once, also while the control is disabled and draws nothing.
+TEST_F(RotationTest, SettersShowTheirAnglesInTheFields) {
+    const struct {
+        const char* name;
+        void (*set)(vlRotation&);
+        int axis;
+        const char* shown;
+    } cases[] = {
+        {"x", [](vlRotation& r) { r.setX(12.5); }, 0, "12.5"},
+        {"y", [](vlRotation& r) { r.setY(-90); }, 1, "-90"},
+        {"z", [](vlRotation& r) { r.setZ(1.0 / 3); }, 2, "0.333"},
+        {"all", [](vlRotation& r) { r.setValues(7, 8, 9); }, 2, "9"},
+    };
+    for (const auto& c : cases) {
+        for (bool disabled : {false, true}) {
+            vlRotation r = make(1, 2, 3);
+            if (disabled) r.disable();
+            c.set(r);
+            EXPECT_EQ(r.field(c.axis)->getText(), c.shown) << c.name << " disabled " << disabled;
+        }
+    }
+}
+
 TEST_F(RotationTest, TypedValueChangesOnlyItsOwnAxis) {
     vlRotation r = make(10.25, 20.75, -5.5);
     // Fields show the angles as they are, not cut to whole degrees.
