@@ -30,6 +30,7 @@
 #include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
 #include "render/gl/material_textures.h"
+#include "render/gl/motion_paths.h"
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
 #include "render/gl/wireframe_edges.h"
@@ -777,7 +778,7 @@ int drawScene(Scene& scene, RenderView& view) {
 
     drawBackgroundPlane(scene, view);
     if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
-    if (view.showHelpers != 0) drawFloor(view);
+    if (view.showHelpers != 0) drawHelperGeometry(scene, view);
     drawRenderCameraIcon(scene, view);
 
     DrawContext c;
