@@ -106,7 +106,8 @@ void uniform1i(GLuint program, const char* name, int value) {
     glUniform1i(glGetUniformLocation(program, name), value);
 }
 
-// Fixed state and clear of a frame.
+}  // namespace
+
 void setupFrameState(const RenderView& view) {
     float clear[4];
     frameClearColor(view, clear);
@@ -124,6 +125,8 @@ void setupFrameState(const RenderView& view) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
     glDisable(GL_TEXTURE_RECTANGLE);
 }
+
+namespace {
 
 void setupGLLight(Light* light, int index, const RenderView& view, bool shaders) {
     const GLenum id = static_cast<GLenum>(GL_LIGHT0 + index);
