@@ -49,12 +49,19 @@ struct BevelLabel {
     double x = 0.0;
     double y = 0.0;
     bool vertical = false;
+    double scale = 1.0;  // the glyphs' size, shrunk with the view
 };
 // "HOLES", "OUTSIDE", "FRONT" and "BACK" (a lathe: "FRONT" and "BACK") placed for the view's
 // worldPerPixel and the y range, their size kept readable in a narrow view.
 std::vector<BevelLabel> bevelViewLabels(const RenderView& view, bool lathe, double yMin,
                                         double yMax);
 
+class Camera;
+class ObjectX;
+class ObjectXStyle;
+class OffscreenTarget;
+class Profile;
+class Scene;
 class Shape2DB;
 // The flattened bevel as lines at z 0 in the wire colour (halved without kBevelFullColor), x placed
 // per the flags, stippled with kBevelStippled; closed contours keep their closing segment.
@@ -63,6 +70,7 @@ void drawBevelOutline(const Shape2DB& flattened, int flags, const RenderView& vi
 // What the bevel view's editor holds while the user works in it; the viewer window fills it and
 // the drawing reads it.
 struct BevelEditState {
+    ObjectXStyle* style = nullptr;  // the extrusion style shown
     double flattenTolerance = 1.0;
     int displayFlags =
         0;               // 1 anchor points, 2 material splits, 4 split dragged, 8 material dragged
@@ -93,3 +101,31 @@ int draggedSplitArrowMode(const BevelEditState& state, int side);
 // down, 8 pixels further up with no drop target; `worldPerPixel` scales the pixels.
 Vector2 carriedBadgePosition(const BevelEditState& state, int side, double worldPerPixel,
                              bool liftWithoutTarget);
+
+// One badge with its lower left corner at `position` (x placed per the flags); state 1 highlights
+// the drop target over one section of the selected shape (or a face), state 2 over the two
+// sections around the dragged split.
+void drawMaterialBadge(Profile& profile, const BevelEditState& state, const Vector2& position,
+                       int materialIndex, int badgeState, int flags, double yMin, double yMax);
+// Anchor marks, split arrows, section badges, face badges and drag feedback of one side.
+void drawBevelSplits(Profile& profile, const BevelEditState& state, double pixelSize, int flags,
+                     double yMin, double yMax, double faceWidth);
+// The badge that follows a material carried over no bevel section.
+void drawDraggedBadge(Profile& profile, const BevelEditState& state, double pixelSize, int flags,
+                      double yMin, double yMax);
+
+// The y range the view shows: 0 to 100, or for a lathe the style's perimeter profile's bevel ends
+// (truncated; its bounds when it has none), widened by 25 on each side.
+void bevelViewRange(const ObjectXStyle* style, bool lathe, double& yMin, double& yMax);
+
+// The whole bevel view through the (orthographic) camera into the bound frame buffer: the
+// perimeter bevel mirrored left of the face, the hole bevel right of it (a lathe: the perimeter
+// again, shifted), labels, guides and the edit state's marks; the y range goes back into the
+// state. 0; nothing drawn or cleared without a camera.
+int drawBevelView(Scene& scene, RenderView& view, Camera* camera, ObjectX* object,
+                  BevelEditState& state);
+// The bevel viewer window's drawing, into an off-screen target here: the view takes the target's
+// size, the view is drawn, the colour cleared when it fails; the context current before is
+// current again afterwards.
+int drawBevelViewInTarget(OffscreenTarget& target, Scene& scene, RenderView& view, Camera* camera,
+                          ObjectX* object, BevelEditState& state);

@@ -1,7 +1,18 @@
 #include "render/gl/motion_paths.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/clock.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
+#include "render/gl/frame_overlays.h"
 #include "render/gl/gl_calls.h"
+#include "scene/camera.h"
+#include "scene/camera_state.h"
+#include "scene/progress.h"
 #include "scene/render_view.h"
+#include "scene/scene.h"
 
 bool pathShowsDots(int type) {
     return type == 1 || type == 3 || type == 5;
@@ -35,4 +46,164 @@ void drawMotionPath(const RenderView& view, const std::vector<Vector3>& position
         glEnd();
     }
     glPopAttrib();
+}
+
+PathElementPlan planPathElement(const PathElementFacts& e, int index, bool showAllPivots,
+                                bool perGroup, bool& perGroupSeen) {
+    PathElementPlan plan;
+    // The first element stands for the whole animated set: it counts as alone exactly when every
+    // pivot is shown.
+    const bool alone = index == 0 ? showAllPivots : e.standsAlone;
+    if (!e.hasCamera && !alone) {
+        plan.draw = e.hasPositions;
+    } else if (perGroup && perGroupSeen) {
+        plan.cleared = true;
+    } else {
+        if (perGroup) perGroupSeen = true;
+        if (e.hasGroup) {
+            if (e.groupVisible)
+                plan.sample = !e.hasPositions;
+            else
+                plan.draw = e.hasPositions;
+        } else if (e.hasObject && !e.objectVisible) {
+            plan.draw = e.hasPositions;
+        } else {
+            plan.sample = !e.hasPositions;
+        }
+    }
+    if (plan.sample) plan.draw = true;
+    return plan;
+}
+
+namespace {
+
+MotionPathTracks* installedTracks = nullptr;
+
+// The progress callback while paths are sampled: Escape stops the sampling.
+void escapeAbortCheck(void* /*context*/, int /*done*/, int /*total*/) {
+    if (plat::isKeyDown(plat::key::kEscape, true)) setProgressAbort(true, 0);
+}
+
+struct PathPass {
+    MotionPathTracks& tracks;
+    RenderView& view;
+    int64_t t0;
+    bool abandoned = false;
+
+    void stop() {
+        tracks.hidePaths();
+        view.showMotionPaths = 0;
+        abandoned = true;
+    }
+
+    // Samples what segment k of the row lacks; false when the sampling was stopped.
+    void sampleSegment(int row, int k) {
+        const int n = tracks.elementCount(row, k);
+        std::vector<uint8_t> sample(static_cast<size_t>(std::max(n, 0)), 0);
+        std::vector<uint8_t> draw(sample.size(), 0);
+        const bool perGroup = view.displayPathType == static_cast<int>(PathDisplay::perGroup);
+        bool perGroupSeen = false;
+        bool anySample = false;
+        for (int i = 0; i < n; ++i) {
+            const PathElementPlan plan = planPathElement(
+                tracks.elementFacts(row, k, i), i, view.showAllPivots != 0, perGroup, perGroupSeen);
+            if (plan.cleared) tracks.clearElementPath(row, k, i);
+            sample[static_cast<size_t>(i)] = plan.sample ? 1 : 0;
+            draw[static_cast<size_t>(i)] = plan.draw ? 1 : 0;
+            anySample = anySample || plan.sample;
+        }
+        // Recorded paths are drawn again from the elements; the scene is only moved through the
+        // segment's frames when some element still lacks its path.
+        if (!anySample) return;
+        const double current = std::trunc(tracks.currentFrame());
+        int first = 0;
+        int length = 0;
+        tracks.segmentFrames(row, k, first, length);
+        for (int f = first; f < first + length; ++f) {
+            if (f % 10 == 0 && plat::steadyMillis() - t0 > 1000 && reportProgress(0, 0)) {
+                stop();
+                break;
+            }
+            tracks.setFrame(f);
+            if (!tracks.recordFrame(row, k, f, sample, draw, perGroup)) {
+                stop();
+                break;
+            }
+        }
+        if (abandoned)
+            tracks.clearSegmentPaths(row, k);
+        else
+            tracks.setFrame(current);
+    }
+};
+
+}  // namespace
+
+MotionPathTracks* motionPathTracks() {
+    return installedTracks;
+}
+
+void setMotionPathTracks(MotionPathTracks* tracks) {
+    installedTracks = tracks;
+}
+
+void drawMotionPaths(Scene& scene, RenderView& view) {
+    MotionPathTracks* tracks = installedTracks;
+    if (tracks == nullptr || view.showMotionPaths == 0 ||
+        view.displayPathType == static_cast<int>(PathDisplay::none))
+        return;
+    if (view.showPathsDuringPlayback == 0 && tracks->playing()) return;
+    const int64_t started = plat::steadyMillis();
+    // Evaluating other frames moves the cameras too.
+    Camera* camera = scene.findCamera(view.cameraName.c_str());
+    CameraState cameraState;
+    if (camera != nullptr) cameraState.fromCamera(*camera);
+    bool anySoloed = false;
+    bool anyGhosted = false;
+    tracks->soloSummary(anySoloed, anyGhosted);
+
+    glPushMatrix();
+    setProgressCallback(escapeAbortCheck, nullptr);
+    setProgressAbort(false, 0);
+    PathPass pass{*tracks, view, started};
+    const int rows = tracks->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        int solo = 0;
+        int vis = 0;
+        int segments = 0;
+        if (!tracks->rowTrack(row, solo, vis, segments)) continue;
+        if (anySoloed && !anyGhosted && solo == 1) continue;
+        if (vis == 1) continue;
+        for (int k = 0; k < segments; ++k) {
+            if (!tracks->segmentShowsPath(row, k)) continue;
+            if (pass.abandoned) {
+                tracks->clearSegmentPaths(row, k);
+                continue;
+            }
+            pass.sampleSegment(row, k);
+            if (pass.abandoned) continue;
+            const int n = tracks->elementCount(row, k);
+            for (int i = 0; i < n; ++i) {
+                bool highlighted = false;
+                if (tracks->elementDrawn(row, k, i, highlighted))
+                    drawMotionPath(view, tracks->elementPath(row, k, i), highlighted);
+            }
+        }
+    }
+    if (camera != nullptr) cameraState.applyToCamera(*camera);
+    glPopMatrix();
+    setProgressCallback(nullptr, nullptr);
+    setProgressAbort(false, 0);
+
+    if (plat::steadyMillis() - started > 5000 && tracks->askToHidePaths()) {
+        tracks->hidePaths();
+        view.showMotionPaths = 0;
+    }
+    if (pass.abandoned) view.redrawRequested = 1;
+}
+
+void drawHelperGeometry(Scene& scene, RenderView& view) {
+    drawMotionPaths(scene, view);
+    MotionPathTracks* tracks = installedTracks;
+    if (tracks == nullptr || !tracks->playing()) drawFloor(view);
 }

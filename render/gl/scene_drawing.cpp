@@ -30,6 +30,7 @@
 #include "render/gl/hud_marks.h"
 #include "render/gl/light_icons.h"
 #include "render/gl/material_textures.h"
+#include "render/gl/motion_paths.h"
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
 #include "render/gl/wireframe_edges.h"
@@ -105,7 +106,8 @@ void uniform1i(GLuint program, const char* name, int value) {
     glUniform1i(glGetUniformLocation(program, name), value);
 }
 
-// Fixed state and clear of a frame.
+}  // namespace
+
 void setupFrameState(const RenderView& view) {
     float clear[4];
     frameClearColor(view, clear);
@@ -123,6 +125,8 @@ void setupFrameState(const RenderView& view) {
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
     glDisable(GL_TEXTURE_RECTANGLE);
 }
+
+namespace {
 
 void setupGLLight(Light* light, int index, const RenderView& view, bool shaders) {
     const GLenum id = static_cast<GLenum>(GL_LIGHT0 + index);
@@ -777,7 +781,7 @@ int drawScene(Scene& scene, RenderView& view) {
 
     drawBackgroundPlane(scene, view);
     if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
-    if (view.showHelpers != 0) drawFloor(view);
+    if (view.showHelpers != 0) drawHelperGeometry(scene, view);
     drawRenderCameraIcon(scene, view);
 
     DrawContext c;

@@ -23,6 +23,10 @@ void setActiveShadow(const GLShadowBinding* binding);
 // bound frame buffer (its depth only).
 void drawSceneDepth(Scene& scene, const GLShadowMap& map);
 
+// The fixed state of a frame and its clear to the view's clear colour: depth test, smooth
+// shading, two-sided lighting under a white ambient model.
+void setupFrameState(const RenderView& view);
+
 // Draws one complete picture of the scene into the current context's bound frame buffer for the
 // view: clear and projection, lights, then the drawn objects lit by the GLSL program (or
 // fixed-function lighting when it is off) in a depth pre-pass, an opaque and a transparent pass.

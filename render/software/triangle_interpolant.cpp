@@ -20,6 +20,25 @@ void storeEdges(float out[3][3], const Vector3 p[3]) {
     }
 }
 
+// Unit vectors along which u and v grow over the triangle of world corners p (dP/du and dP/dv);
+// zero when the texture coordinates are degenerate there.
+void surfaceTangents(const Vector3 p[3], const PackedVertex& a, const PackedVertex& b,
+                     const PackedVertex& c, Vector3 out[2]) {
+    out[0] = out[1] = Vector3{};
+    const Vector3 e1 = p[1] - p[0];
+    const Vector3 e2 = p[2] - p[0];
+    const double du1 = static_cast<double>(b.u) - a.u;
+    const double dv1 = static_cast<double>(b.v) - a.v;
+    const double du2 = static_cast<double>(c.u) - a.u;
+    const double dv2 = static_cast<double>(c.v) - a.v;
+    const double det = du1 * dv2 - du2 * dv1;
+    if (std::fabs(det) < 1e-12) return;
+    const Vector3 alongU = (e1 * dv2 - e2 * dv1) * (1.0 / det);
+    const Vector3 alongV = (e2 * du1 - e1 * du2) * (1.0 / det);
+    if (alongU.length() > 0.0) out[0] = alongU.normalized();
+    if (alongV.length() > 0.0) out[1] = alongV.normalized();
+}
+
 Vector3 blend(const float a[3][3], float u, float v) {
     float r[3];
     for (int k = 0; k < 3; ++k)
@@ -100,11 +119,22 @@ bool TriangleInterpolant::prepare(const RasterObject& object, int face, int fan,
     storeEdges(normal, worldNormals);
     storeEdges(objectNormal, localNormals);
 
-    if ((wanted & kTexCoords) != 0 && (mesh->flags() & PackedObjDB::kHasTexCoords) != 0) {
+    const bool hasUV = (mesh->flags() & PackedObjDB::kHasTexCoords) != 0;
+    if ((wanted & kTexCoords) != 0 && hasUV) {
         Vector3 uvs[3];
         for (int i = 0; i < 3; ++i)
             uvs[i] = {vertices[ids[i]].u, vertices[ids[i]].v, 0.0};
         storeEdges(uv, uvs);
+    }
+    if ((wanted & kTangents) != 0) {
+        // The directions in which u and v grow over the triangle, for the bump maps; none where
+        // the texture coordinates do not span the triangle.
+        Vector3 t[2];
+        if (hasUV) surfaceTangents(world, vertices[ids[0]], vertices[ids[1]], vertices[ids[2]], t);
+        const Vector3 ta[3] = {t[0], t[0], t[0]};
+        const Vector3 tb[3] = {t[1], t[1], t[1]};
+        storeEdges(tangentA, ta);
+        storeEdges(tangentB, tb);
     }
     const DynArray<double>& values = mesh->vertexValues();
     if (values.count() == vertices.count() && values.count() > 0) {

@@ -2,15 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "geometry/shape2_db.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_i.h"
+#include "objects/profile_property.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/offscreen_target.h"
 #include "render/gl/view_labels.h"
+#include "scene/camera_x.h"
 #include "scene/render_view.h"
+#include "scene/scene_x.h"
+#include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
+#include "tests/support/started_program.h"
 
 TEST(BevelView, FlagsPlaceXNaturalMirroredOrShifted) {
     struct Case {
@@ -166,4 +177,230 @@ TEST(BevelEditState, CarriedBadgeAndEditedSide) {
     EXPECT_FALSE(bevelSideEdited(state, 1, kBevelPerimeter));
     state.editedSide = 2;
     EXPECT_FALSE(bevelSideEdited(state, 0, kBevelPerimeter));
+}
+
+namespace {
+
+// A bevel profile of one open shape from (0, 0) out to (10, 50) and back to (0, 100), its
+// perimeter split at the middle (materials 0 and 2), seen through an orthographic camera 160
+// units wide centred on the face (-16.5, 50) in a 128 x 128 view: 1.25 units a pixel.
+struct BevelScene {
+    SceneX scene;
+    CameraX* camera;
+    ProfileI* bevel;
+    ObjectXStyle* style;
+    ObjectX* object;
+    BevelEditState state;
+
+    BevelScene() {
+        started_program::start();
+        camera = new CameraX(&scene, "bevelCam");
+        camera->setProjection(CameraProjection::orthographic);
+        camera->setOrthoWidth(160.0);
+        camera->setAspect(1.0);
+        camera->setMode(CameraMode::lookAt);
+        camera->setEye(Vector3{-16.5, 50.0, 100.0});
+        camera->setTarget(Vector3{-16.5, 50.0, 0.0});
+        camera->setClip(1.0, 1000.0);
+        bevel = new ProfileI(&scene, "bump");
+        bevel->profilePort()->setOutline(curve_builders::outlineOf(
+            {curve_builders::shapeOf({curve_builders::linear({{0, 0}, {10, 50}, {0, 100}})})}));
+        style = new ObjectXStyle(&scene, "bumped", ObjectXStyle::kAllParts);
+        style->setPerimProfile("bump");
+        style->setHoleProfile("bump");
+        style->setTrackProperties(false);
+        for (ProfileProperty* side : {&style->perimProperties(), &style->holeProperties()}) {
+            side->addShape(0);
+            ProfileProperty::Entry* entry = side->entryForShape(0);
+            ProfileProperty::splitAt(entry->intervals, 0.5);
+            entry->intervals[1].material = 2;
+        }
+        object = new ObjectX(&scene, "letter");
+        object->setStyle("bumped");
+        state.style = style;
+    }
+
+    // The picture on a clear mid-grey view; a camera of none keeps the target's old picture.
+    std::vector<unsigned char> draw(bool withCamera) {
+        OffscreenTarget target;
+        EXPECT_TRUE(target.create(128, 128, 8, true, 0));
+        target.begin(false);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        target.end();
+        RenderView view;
+        view.outputWidth = view.outputHeight = 128;
+        for (float& c : view.clearColor)
+            c = 0.5f;
+        EXPECT_EQ(drawBevelViewInTarget(target, scene, view, withCamera ? camera : nullptr, object,
+                                        state),
+                  0);
+        std::vector<unsigned char> rgba(128 * 128 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        glReadPixels(0, 0, 128, 128, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return rgba;
+    }
+};
+
+const unsigned char* pixel(const std::vector<unsigned char>& rgba, int x, int y) {
+    return &rgba[static_cast<size_t>((y * 128 + x) * 4)];
+}
+
+// Whether any pixel of the picture has the colour.
+bool shows(const std::vector<unsigned char>& rgba, int r, int g, int b) {
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        if (std::abs(rgba[i] - r) <= 2 && std::abs(rgba[i + 1] - g) <= 2 &&
+            std::abs(rgba[i + 2] - b) <= 2)
+            return true;
+    return false;
+}
+
+// Whether a pixel of the column band x0..x1 on row y differs from the clear grey.
+bool inked(const std::vector<unsigned char>& rgba, int x0, int x1, int y) {
+    for (int x = x0; x <= x1; ++x)
+        if (pixel(rgba, x, y)[0] != 128 || pixel(rgba, x, y)[1] != 128) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(GLTest, BevelViewMirrorsThePerimeterLeftOfTheFaceAndTheHoleRight) {
+    BevelScene s;
+    const std::vector<unsigned char> picture = s.draw(true);
+    // The bevel's tip (10, 50): mirrored to x -43 (pixel 42), natural at x 10 (pixel 85); row 64.
+    EXPECT_TRUE(inked(picture, 41, 44, 64));
+    EXPECT_TRUE(inked(picture, 84, 87, 64));
+    EXPECT_FALSE(inked(picture, 60, 68, 64));  // the face between them is empty
+    // Black face lines at y -25 and 125 (on the edges of rows 3 and 4, 123 and 124) between
+    // x -2 and -31.
+    for (int row : {3, 123}) {
+        const unsigned char* p = pixel(picture, 64, row);
+        const unsigned char* q = pixel(picture, 64, row + 1);
+        EXPECT_EQ(std::min(p[0] + p[1] + p[2], q[0] + q[1] + q[2]), 0) << row;
+    }
+    EXPECT_DOUBLE_EQ(s.state.yMin, -25.0);
+    EXPECT_DOUBLE_EQ(s.state.yMax, 125.0);
+}
+
+TEST_F(GLTest, BevelViewWithoutCameraLeavesThePictureAlone) {
+    BevelScene s;
+    const std::vector<unsigned char> picture = s.draw(false);
+    for (int xy : {0, 64, 127}) {
+        const unsigned char* p = pixel(picture, xy, xy);
+        EXPECT_EQ(p[1], 255);
+        EXPECT_EQ(p[0], 0);
+    }
+}
+
+TEST_F(GLTest, BevelViewShowsSplitsAnchorsAndBadgesAsTheEditorAsks) {
+    // Colours: split arrows (255, 51, 0), anchor marks (0, 77, 255).
+    struct Case {
+        int displayFlags;
+        bool trackProperties;
+        bool arrows;
+        bool anchors;
+    };
+    const Case cases[] = {
+        {0, false, false, false},
+        {1, false, false, true},
+        {2, false, true, false},
+        {3, true, true, true},
+    };
+    for (const Case& c : cases) {
+        BevelScene s;
+        s.style->setTrackProperties(c.trackProperties);
+        s.state.displayFlags = c.displayFlags;
+        const std::vector<unsigned char> picture = s.draw(true);
+        EXPECT_EQ(shows(picture, 255, 51, 0), c.arrows) << c.displayFlags;
+        EXPECT_EQ(shows(picture, 0, 77, 255), c.anchors) << c.displayFlags;
+    }
+}
+
+TEST_F(GLTest, SectionBadgesSitOutsideTheirSections) {
+    // With splits shown, the perimeter's two sections carry the badges "1" (lower) and "3"
+    // (upper) beside the mirrored bevel; the hole's the same beside the natural one.
+    BevelScene s;
+    s.state.displayFlags = 2;
+    const std::vector<unsigned char> picture = s.draw(true);
+    const std::vector<uint8_t> one = materialBadgePixels(0);
+    const std::vector<uint8_t> three = materialBadgePixels(2);
+    // Finds the badge image anywhere in the picture.
+    const auto found = [&](const std::vector<uint8_t>& badge, int x0, int x1) {
+        for (int y = 0; y + kBadgeSize <= 128; ++y) {
+            for (int x = x0; x + kBadgeSize <= x1; ++x) {
+                bool same = true;
+                for (int r = 0; r < kBadgeSize && same; ++r)
+                    for (int k = 0; k < kBadgeSize && same; ++k)
+                        for (int ch = 0; ch < 3 && same; ++ch)
+                            same = pixel(picture, x + k, y + r)[ch] ==
+                                   badge[static_cast<size_t>((r * kBadgeSize + k) * 3 + ch)];
+                if (same) return y;
+            }
+        }
+        return -1;
+    };
+    // Left of the face (perimeter) and right of it (holes): the lower section's badge below the
+    // upper one's.
+    for (const auto& band : {std::pair{0, 64}, std::pair{64, 128}}) {
+        const int lower = found(one, band.first, band.second);
+        const int upper = found(three, band.first, band.second);
+        EXPECT_GE(lower, 0) << band.first;
+        EXPECT_GT(upper, lower) << band.first;
+    }
+}
+
+TEST(BevelView, LatheRangeComesFromTheBevelEnds) {
+    struct Case {
+        std::vector<Vector2> points;
+        bool lathe;
+        double yMin;
+        double yMax;
+    };
+    const Case cases[] = {
+        {{{0, 10.7}, {8, 50}, {0, 90.2}}, true, -15.0, 115.0},
+        {{{0, 90.2}, {8, 50}, {0, 10.7}}, true, -15.0, 115.0},  // ends in either order
+        {{{0, 10.7}, {8, 50}, {0, 90.2}}, false, -25.0, 125.0},
+    };
+    for (const Case& c : cases) {
+        started_program::start();
+        SceneX scene;
+        auto* bevel = new ProfileI(&scene, "lathe");
+        bevel->profilePort()->setOutline(curve_builders::outlineOf(
+            {curve_builders::shapeOf({curve_builders::linear(c.points)})}));
+        ObjectXStyle style(&scene, "turned", ObjectXStyle::kAllParts);
+        style.setPerimProfile("lathe");
+        double yMin = 0.0;
+        double yMax = 0.0;
+        bevelViewRange(&style, c.lathe, yMin, yMax);
+        EXPECT_DOUBLE_EQ(yMin, c.yMin);
+        EXPECT_DOUBLE_EQ(yMax, c.yMax);
+    }
+}
+
+TEST_F(GLTest, BevelViewDragFeedback) {
+    {
+        // A split dragged with no shape selected: the pale arrow under the pointer.
+        BevelScene s;
+        s.state.displayFlags = 2 | 4;
+        s.state.editedSide = 0;
+        s.state.pointer = {-60.0, 50.0};
+        s.state.dragDirection = {1.0, 0.0};
+        EXPECT_TRUE(shows(s.draw(true), 243, 175, 175));
+    }
+    {
+        // A material carried onto the front face of a selected shape: the face's line lights up
+        // at y min, the carried badge follows the pointer.
+        BevelScene s;
+        s.state.displayFlags = 2 | 8;
+        s.state.editedSide = 0;
+        s.state.selectedShape = 0;
+        s.state.dropTarget = 1;
+        s.state.draggedMaterial = 4;
+        s.state.pointer = {-16.5, 20.0};
+        const std::vector<unsigned char> picture = s.draw(true);
+        const unsigned char* p = pixel(picture, 60, 3);
+        const unsigned char* q = pixel(picture, 60, 4);
+        EXPECT_TRUE((p[0] == 255 && p[1] == 51) || (q[0] == 255 && q[1] == 51));
+    }
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "materials/material_channel_bump.h"
+#include "materials/shaders/shader_grid.h"
 #include "render/gl/gl_context_family.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
@@ -106,4 +108,67 @@ TEST(OpenGLAgreement, TexturedMaterialAsCloseAsTheTitle) {
                 shareWithin(*software, *gl, 24));
     EXPECT_GE(share, 95.0);
     destroyGLContexts();
+}
+
+// A plate bumped by a grid of raised lines, lit from the side: the software renderer bumps it
+// along the surface's own u and v directions, as the OpenGL program does, so the lines show in
+// both pictures and in the same places.
+TEST(OpenGLAgreement, BumpMapShowsWhereOpenGLShowsIt) {
+    const auto render = [](bool bumped, int type) -> std::unique_ptr<RasterImage> {
+        Studio studio;
+        studio.ambient->setIntensity(0.2);
+        auto* sun = new LightX(&studio.scene, "sun");
+        sun->setType(1);
+        sun->setIntensity(0.8);
+        sun->localTransform().setRotate(-30.0, 30.0, 0.0);
+        MaterialX* bumpy = studio.addMaterial("bumpy", kStyleStandard, 0.8f, 0.8f, 0.8f);
+        if (bumped) {
+            ShaderBlock& layer = bumpy->bumpChannel(0).addGridLayer();
+            if (auto* grid = dynamic_cast<ShaderGrid*>(layer.rgbShader())) {
+                GridSettings& s = grid->settings();
+                s.hWidth = 6.0;
+                s.hSpacing = 25.0;
+                s.vWidth = 6.0;
+                s.vSpacing = 25.0;
+                s.hColor[3] = s.vColor[3] = 1.0f;
+                s.fillColor[3] = 0.0f;
+            }
+            bumpy->setBumpAmount(1.0);
+        }
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), bumpy);
+        LumiSceneRenderer renderer;
+        auto picture = renderBy(renderer, studio.scene, type, 1, 128);
+        destroyGLContexts();
+        return picture;
+    };
+    const auto software = render(true, 1);
+    const auto gl = render(true, 2);
+    const auto flatSoftware = render(false, 1);
+    const auto flatGl = render(false, 2);
+    ASSERT_TRUE(software && gl && flatSoftware && flatGl);
+    // Pixels the bump changes by more than 8/255 in the software picture, and how many of them
+    // it changes in the OpenGL picture too.
+    int bumpedSoftware = 0;
+    int bumpedBoth = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            float a[4];
+            float b[4];
+            float c[4];
+            float d[4];
+            software->getPixel(x, y, a);
+            flatSoftware->getPixel(x, y, b);
+            gl->getPixel(x, y, c);
+            flatGl->getPixel(x, y, d);
+            if (std::fabs(a[0] - b[0]) * 255.0f <= 8.0f) continue;
+            ++bumpedSoftware;
+            bumpedBoth += std::fabs(c[0] - d[0]) * 255.0f > 8.0f ? 1 : 0;
+        }
+    }
+    std::printf(
+        "bump: %d pixels bumped in software, %d of them in OpenGL; %.1f%% of pixels "
+        "within 8/255\n",
+        bumpedSoftware, bumpedBoth, shareWithin(*software, *gl, 8));
+    EXPECT_GT(bumpedSoftware, 128 * 128 / 100);
+    EXPECT_GE(bumpedBoth, bumpedSoftware * 9 / 10);
 }
