@@ -65,6 +65,21 @@ TEST_F(GradientPreviewTest, ShowTargetPaintsTheMaskGreen) {
 
 TEST_F(GradientPreviewTest, NothingIsWrittenWithoutAMaskOrWhenCancelled) {
     std::vector<float> target = image(kUntouched, 0, 0, 0, kPad);
+    // No image, or a unit whose size, repeats and oversampling came damaged from a file.
+    const std::vector<float> opaque = image(1, 1, 1, 1, 0);
+    EXPECT_EQ(manager_.render(opaque.data(), 0, target.data(), kPad, 0, kHeight, 1.0, false), -1);
+    EXPECT_EQ(manager_.render(opaque.data(), 0, target.data(), kPad, kWidth, -3, 1.0, false), -1);
+    EXPECT_EQ(pixel(target, 3, 3)[0], kUntouched);
+    GradientUnit damagedUnit;
+    damagedUnit.size = 0.0;
+    damagedUnit.scaleRepeats = -50.0;
+    damagedUnit.outerEdges = Gradient::edgeMirror;
+    damagedUnit.oversampling = 1 << 30;
+    manager_.setUnit(&damagedUnit);
+    std::vector<float> damaged = image(kUntouched, 0, 0, 0, kPad);
+    EXPECT_EQ(render(opaque, damaged, false), 0);
+    EXPECT_TRUE(std::isfinite(pixel(damaged, 3, 3)[3]));
+    manager_.setUnit(&unit_);
     // An alpha target over a transparent source masks nothing.
     EXPECT_EQ(render(image(1, 1, 1, 0, 0), target, false), 0);
     EXPECT_EQ(pixel(target, 3, 3)[0], kUntouched);
