@@ -1,7 +1,10 @@
 #include "exchange/text_batch.h"
 
 #include <memory>
+#include <unordered_set>
 
+#include "anim/anim_track.h"
+#include "anim/track_segment.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_x_style.h"
@@ -11,6 +14,7 @@
 #include "text/text_block.h"
 #include "text/text_char.h"
 #include "text/text_variables.h"
+#include "timeline/track_manager.h"
 
 namespace text_batch_detail {
 
@@ -63,6 +67,50 @@ bool holdsVariable(const TextBlock& block) {
     return false;
 }
 
+// The index of the track that holds the text (its group null or one of its letters), or -1.
+int textTrackIndex(SceneX& scene, const TextBlock& block, const std::vector<AnimTrack*>& all) {
+    auto referring = [&all](const Object* object) -> int {
+        for (size_t k = 0; k < all.size(); ++k)
+            if (all[k]->refersTo(object, nullptr, -1.0)) return static_cast<int>(k);
+        return -1;
+    };
+    int home = -1;
+    if (Object* null = scene.findObject(block.officialName().c_str())) home = referring(null);
+    std::vector<ObjectX*> letters;
+    collectCharObjects(block, letters);
+    for (size_t i = 0; home < 0 && i < letters.size(); ++i)
+        home = referring(letters[i]);
+    return home;
+}
+
+// New letters join the track that held their text before the row: the group null regroups its
+// letters, and a letter still outside goes in beside a kept one.
+void joinTextTrack(SceneX& scene, LumiTrackManager& tracks, const TextBlock& block,
+                   AnimTrack* track, int home) {
+    std::vector<ObjectX*> letters;
+    collectCharObjects(block, letters);
+    Object* null = scene.findObject(block.officialName().c_str());
+    if (null != nullptr && track->refersTo(null, nullptr, -1.0)) {
+        std::unordered_set<AnimTrackSegment*> done;
+        for (int i = 0; i < track->segmentCount(); ++i) {
+            std::vector<AnimTrackSegment*> reached;
+            const double frame = track->segmentAt(i)->startFrame();
+            track->segmentsAtFrame(frame, reached);
+            if (!reached.empty() && done.insert(reached.front()).second)
+                track->addObjectAtFrame(null, frame, true);
+        }
+    }
+    std::vector<Object*> outside;
+    Object* kept = nullptr;
+    for (ObjectX* letter : letters) {
+        if (track->refersTo(letter, nullptr, -1.0))
+            kept = letter;
+        else
+            outside.push_back(letter);
+    }
+    if (!outside.empty()) tracks.addObjectsToTrack(home, outside, kept, true, kept != nullptr);
+}
+
 void queueHook(LumiSceneManager& manager, const TextRow& row) {
     if (manager.scene() != nullptr) applyTextBatch(*manager.scene(), row);
 }
@@ -81,8 +129,13 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
             text_batch_detail::holdsVariable(*block))
             blocks.push_back(block);
     }
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&scene] { return &scene; });
+    const std::vector<AnimTrack*> all = tracks.sceneTracks();
+    std::unordered_set<AnimTrack*> touched;
     int rebuilt = 0;
     for (TextBlock* block : blocks) {
+        const int held = text_batch_detail::textTrackIndex(scene, *block, all);
         // The block as it was tells the build which character objects survive the new row.
         std::unique_ptr<TextBlock, void (*)(TextBlock*)> previous(
             TextBlock::copyOf(*block), [](TextBlock* b) { deleteSceneMember(b); });
@@ -99,7 +152,13 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
         options.createWhitespaces = block->createWhitespaces();
         buildCharacterObjects(*block, *previous, style, options);
         ++rebuilt;
+        if (held < 0) continue;
+        AnimTrack* track = all[static_cast<size_t>(held)];
+        text_batch_detail::joinTextTrack(scene, tracks, *block, track, held);
+        touched.insert(track);
     }
+    for (AnimTrack* track : touched)
+        track->recompute(-1);
     return rebuilt;
 }
 

@@ -4,13 +4,21 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/dyn_array.h"
 #include "core/file_path.h"
+#include "core/name_handle.h"
 #include "materials/images/image_file.h"
+#include "materials/material_channel.h"
+#include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
+#include "scene/object.h"
 #include "scene/scene_x.h"
 
 namespace collect_files_detail {
@@ -94,6 +102,37 @@ std::string collectOne(Destinations& destinations, const std::string& source) {
     return destination;
 }
 
+// The image shaders in the shader blocks of the materials the objects use (front and back
+// sets), colour and alpha alike, each material once.
+std::vector<ShaderImage*> objectImageShaders(SceneX& scene) {
+    std::vector<ShaderImage*> out;
+    std::unordered_set<const SceneMember*> seen;
+    DynArray<NameHandle> names;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object == nullptr) continue;
+        for (bool front : {true, false}) {
+            object->collectMaterialNames(names, front);
+            for (int n = 0; n < names.count(); ++n) {
+                auto* material =
+                    dynamic_cast<MaterialX*>(static_cast<SceneMember*>(names[n].target()));
+                if (material == nullptr || !seen.insert(material).second) continue;
+                for (int c = 0; c < MaterialX::kChannelCount; ++c) {
+                    const MaterialChannel* channel = material->channel(c);
+                    for (int l = 0; channel != nullptr && l < channel->layerCount(); ++l) {
+                        const ShaderBlock* block = channel->layerAt(l);
+                        if (block == nullptr) continue;
+                        for (Shader* shader : {block->rgbShader(), block->alphaShader()})
+                            if (auto* image = dynamic_cast<ShaderImage*>(shader))
+                                out.push_back(image);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace collect_files_detail
 
 using namespace collect_files_detail;
@@ -138,6 +177,21 @@ int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
             failed = true;
         else
             file->setPath(copy.c_str());
+    }
+    for (ShaderImage* image : failed ? std::vector<ShaderImage*>{} : objectImageShaders(scene)) {
+        const std::string path = image->path().c_str();
+        const std::string name = leafNameOf(path);
+        if (name.empty()) continue;
+        if (name[0] == '|') {
+            leftOut = true;
+            continue;
+        }
+        const std::string copy = collectOne(destinations, path);
+        if (copy.empty()) {
+            failed = true;
+            break;
+        }
+        image->setKey(copy.c_str());
     }
     if (!failed && !manager.textVariableFile.empty()) {
         const std::string copy = collectOne(destinations, manager.textVariableFile);

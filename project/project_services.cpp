@@ -1,6 +1,8 @@
 #include "project/project_services.h"
 
+#include "materials/images/image_file.h"
 #include "project/lumi_scene_manager.h"
+#include "project/missing_picture_locator.h"
 #include "scene/undo_services.h"
 
 void registerProjectServices() {
@@ -8,4 +10,5 @@ void registerProjectServices() {
         LumiSceneManager* manager = sceneManager();
         return manager != nullptr ? manager->scene() : nullptr;
     };
+    ImageFile::setDefaultLocator(locateMissingImage);
 }

@@ -188,6 +188,18 @@ void ImageFile::makeThumbnailFromFile() {
         thumbnail_.reset();
 }
 
+namespace {
+ImageFile::LocateCallback imageFileLocator = nullptr;
+}
+
+void ImageFile::setDefaultLocator(LocateCallback locate) {
+    imageFileLocator = locate;
+}
+
+ImageFile::LocateCallback ImageFile::defaultLocator() {
+    return imageFileLocator;
+}
+
 int ImageFile::refreshThumbnail(LocateCallback locate, bool* missingOut, bool mayAsk) {
     if (missing_ != 0 || path_.c_str()[0] == '|') return 0;
     if (!image_file_detail::canOpen(path_.c_str())) {

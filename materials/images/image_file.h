@@ -68,10 +68,13 @@ class ImageFile : public SceneMember, public ImageFileInterface {
     bool hasCacheEntry() const override { return cacheEntry_ != nullptr; }
     // A reload: the cache drops the entry, so the next lookup reads the file again.
     void dropCacheEntry() override;
-    // refreshThumbnail without a locate callback.
+    // refreshThumbnail with the program's locator (none until one is set).
     int resolveFile(bool* missingOut, bool report) override {
-        return refreshThumbnail(nullptr, missingOut, report);
+        return refreshThumbnail(defaultLocator(), missingOut, report);
     }
+    // The locator that re-resolving a scene's pictures uses; the projects library sets it.
+    static void setDefaultLocator(LocateCallback locate);
+    static LocateCallback defaultLocator();
     // The image cache sets and clears it.
     void setCacheEntry(ImageMedia* entry) { cacheEntry_ = entry; }
     // Forgets the entry (which stays in the cache without this file as its owner).

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "exchange/character_objects.h"
 #include "objects/object_x.h"
 #include "project/lumi_scene_manager.h"
@@ -22,6 +23,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_variables.h"
+#include "timeline/track_manager.h"
 
 namespace text_batch_test {
 
@@ -95,6 +97,37 @@ TEST_F(TextBatchTest, BlocksWithoutVariablesKeepTheirText) {
     EXPECT_EQ(textOf(*plain), u"Plain");
     EXPECT_EQ(applyTextBatch(*scene_, {"Other"}), 0);
     EXPECT_EQ(textOf(*plain), u"Plain");
+}
+
+// Letters a later row adds join the track that animates the text, with or without a group null
+// holding them, also when the row keeps none of the old letters.
+TEST_F(TextBatchTest, NewLettersJoinTheTextsTrack) {
+    TextBlock* block = makeBlock("T", u"<<1>>");
+    ASSERT_EQ(applyTextBatch(*scene_, {"Ab"}), 1);
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    std::vector<ObjectX*> letters;
+    collectCharObjects(*block, letters);
+    ASSERT_EQ(letters.size(), 2u);
+    Object* null = scene_->findObject("T");
+    std::vector<SceneMember*> members;
+    if (null != nullptr)
+        members.push_back(null);
+    else
+        members.assign(letters.begin(), letters.end());
+    AnimTrack* track =
+        tracks.newTrack("Letters", members, AnimTrack::kObjectTrack, true, false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+
+    for (const std::string& row : {std::string("Abcd"), std::string("xyzzy!"), std::string("Q")}) {
+        SCOPED_TRACE(row);
+        ASSERT_EQ(applyTextBatch(*scene_, {row}), 1);
+        letters.clear();
+        collectCharObjects(*block, letters);
+        ASSERT_EQ(letters.size(), row.size());
+        for (ObjectX* letter : letters)
+            EXPECT_EQ(tracks.trackOfObject(letter), track) << letter->name();
+    }
 }
 
 TEST_F(TextBatchTest, TheStartedProgramFillsTheQueueStep) {

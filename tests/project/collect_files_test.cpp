@@ -8,6 +8,11 @@
 
 #include "core/alert_message.h"
 #include "materials/images/image_file.h"
+#include "materials/material_channel.h"
+#include "materials/material_x.h"
+#include "materials/shaders/shader_block.h"
+#include "materials/shaders/shader_image.h"
+#include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
@@ -89,6 +94,36 @@ TEST_F(CollectFilesTest, SameNamesStayDistinctUnlessEqual) {
     EXPECT_NE(collected.find(files + "rows.txt"), std::string::npos);
     // The open project is the saved one again, naming the originals.
     EXPECT_EQ(manager.textVariableFile, path("rows.txt"));
+    EXPECT_EQ(get(project).find("Velloran Files"), std::string::npos);
+}
+
+// The pictures of image shaders in the objects' materials are collected too, each material once,
+// and the collected project names the copies.
+TEST_F(CollectFilesTest, ImageShadersOfTheObjectsMaterialsAreCollected) {
+    put(path("maps/bark.png"), "bark");
+    put(path("other/bark.png"), "other bark");
+    auto* material = new MaterialX(manager.scene(), "Wood");
+    const char* pictures[] = {"maps/bark.png", "other/bark.png"};
+    for (int c = 0; c < 2; ++c) {
+        material->channel(c)->appendLayer(nullptr);
+        ShaderBlock& block = material->channel(c)->ensureImageShader();
+        auto* image = dynamic_cast<ShaderImage*>(block.rgbShader());
+        ASSERT_NE(image, nullptr);
+        image->setKey(path(pictures[c]).c_str());
+    }
+    for (const char* name : {"Log", "Branch"}) {
+        auto* object = new ObjectP(manager.scene(), name);
+        object->setMaterialByName(0, "Wood", true);
+    }
+    const std::string project = saved("forest.vlp");
+    const std::string folder = proposedCollectFolder(project);
+    ASSERT_EQ(collectFiles(manager, project, folder), 0);
+    const std::string files = folder + "/Velloran Files/";
+    EXPECT_EQ(get(files + "bark.png"), "bark");
+    EXPECT_EQ(get(files + "bark_2.png"), "other bark");
+    const std::string collected = get(folder + "/forest.vlp");
+    EXPECT_NE(collected.find(files + "bark.png"), std::string::npos);
+    EXPECT_NE(collected.find(files + "bark_2.png"), std::string::npos);
     EXPECT_EQ(get(project).find("Velloran Files"), std::string::npos);
 }
 

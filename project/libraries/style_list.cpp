@@ -1,0 +1,252 @@
+#include "project/libraries/style_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/name_handle.h"
+
+LumiStyle* StyleList::find(const NameHandle& handle, int* indexOut) const {
+    const char* wanted = handle.name();
+    if (wanted == nullptr) wanted = "";
+    for (size_t i = 0; i < records_.size(); ++i) {
+        if (std::strcmp(records_[i]->name(), wanted) == 0) {
+            if (indexOut != nullptr) *indexOut = static_cast<int>(i);
+            return records_[i].get();
+        }
+    }
+    if (indexOut != nullptr) *indexOut = -1;
+    return nullptr;
+}
+
+LumiStyle* StyleList::positionUsed(int row, int column) const {
+    for (const auto& record : records_)
+        if (record->row() == row && record->column() == column) return record.get();
+    return nullptr;
+}
+
+void StyleList::firstFreePosition(int& row, int& column) const {
+    row = 0;
+    column = 0;
+    if (rowCount_ < 1) return;
+    std::unordered_set<int64_t> used;
+    for (const auto& record : records_)
+        if (record->inBin() && record->column() < columnCount_)
+            used.insert(key(record->row(), record->column()));
+    for (int r = 0; r < rowCount_; ++r) {
+        for (int c = 0; c < columnCount_; ++c) {
+            if (used.count(key(r, c)) == 0) {
+                row = r;
+                column = c;
+                return;
+            }
+        }
+    }
+    row = rowCount_;
+    column = 0;
+}
+
+LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
+    LumiStyle* existing = find(record->nameHandle());
+    if (row >= 0 && column >= 0) {
+        LumiStyle* occupant = positionUsed(row, column);
+        if (occupant != nullptr && occupant != record) occupant->setBinPosition(-1, -1);
+    }
+    if (row == -2 || column == -2) {
+        if (existing != nullptr && existing->inBin()) {
+            row = existing->row();
+            column = existing->column();
+        } else {
+            firstFreePosition(row, column);
+        }
+    }
+    LumiStyle* listed = record;
+    if (existing == nullptr) {
+        records_.emplace_back(record);
+        record->setBinPosition(row, column);
+    } else if (existing == record) {
+        record->setBinPosition(row, column);
+    } else {
+        existing->setNameHandle(record->nameHandle(), nullptr);
+        listed = existing;
+    }
+    updateRowCount();
+    return listed;
+}
+
+int StyleList::indexOf(const LumiStyle* record) const {
+    for (size_t i = 0; i < records_.size(); ++i)
+        if (records_[i].get() == record) return static_cast<int>(i);
+    return -1;
+}
+
+std::unique_ptr<LumiStyle> StyleList::release(LumiStyle* record) {
+    const int at = indexOf(record);
+    if (at < 0) return nullptr;
+    std::unique_ptr<LumiStyle> taken = std::move(records_[static_cast<size_t>(at)]);
+    records_.erase(records_.begin() + at);
+    if (taken->isSelected()) --selectedCount_;
+    return taken;
+}
+
+void StyleList::remove(LumiStyle* record) {
+    release(record);
+    records_.shrink_to_fit();
+}
+
+void StyleList::updateRowCount() {
+    int highest = -1;
+    for (const auto& record : records_)
+        highest = std::max(highest, static_cast<int>(record->row()));
+    rowCount_ = highest + 1;
+}
+
+void StyleList::sortByPosition() {
+    // Index i wants the record of cell i; when none stands at i or later, whatever is at i stays.
+    // The list is rebuilt front to back: the remaining records keep their order.
+    using Iterator = std::list<LumiStyle*>::iterator;
+    std::list<LumiStyle*> remaining;
+    std::unordered_map<int64_t, std::vector<Iterator>> byCell;
+    std::unordered_map<LumiStyle*, std::unique_ptr<LumiStyle>> owned;
+    for (auto& record : records_) {
+        LumiStyle* r = record.get();
+        const Iterator it = remaining.insert(remaining.end(), r);
+        if (r->inBin() && r->column() < columnCount_)
+            byCell[key(r->row(), r->column())].push_back(it);
+        owned.emplace(r, std::move(record));
+    }
+    std::unordered_set<LumiStyle*> taken;
+    std::unordered_map<int64_t, size_t> nextOfCell;
+    std::vector<std::unique_ptr<LumiStyle>> sorted;
+    sorted.reserve(owned.size());
+    for (int64_t i = 0; !remaining.empty(); ++i) {
+        LumiStyle* chosen = nullptr;
+        auto cell = byCell.find(i);
+        if (cell != byCell.end()) {
+            size_t& next = nextOfCell[i];
+            while (next < cell->second.size() && taken.count(*cell->second[next]) != 0)
+                ++next;
+            if (next < cell->second.size()) {
+                const Iterator it = cell->second[next];
+                chosen = *it;
+                remaining.erase(it);
+            }
+        }
+        if (chosen == nullptr) {
+            chosen = remaining.front();
+            remaining.pop_front();
+        }
+        taken.insert(chosen);
+        sorted.push_back(std::move(owned[chosen]));
+    }
+    records_ = std::move(sorted);
+}
+
+void StyleList::compact() {
+    // The grid of the used rows: the first record of each cell in list order.
+    const size_t cells = static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_);
+    std::vector<LumiStyle*> grid(cells, nullptr);
+    for (const auto& record : records_) {
+        if (!record->inBin() || record->column() >= columnCount_) continue;
+        LumiStyle*& slot = grid[static_cast<size_t>(key(record->row(), record->column()))];
+        if (slot == nullptr) slot = record.get();
+    }
+    // Every cell before the cursor is taken, so the first free cell only moves forward.
+    size_t freeCursor = 0;
+    bool gapSeen = false;
+    for (size_t cell = 0; cell < cells; ++cell) {
+        LumiStyle* record = grid[cell];
+        if (record == nullptr) {
+            gapSeen = true;
+            continue;
+        }
+        if (!gapSeen) continue;
+        while (freeCursor < cells && grid[freeCursor] != nullptr)
+            ++freeCursor;
+        if (freeCursor >= cell) continue;
+        grid[freeCursor] = record;
+        grid[cell] = nullptr;
+        record->setBinPosition(static_cast<int>(freeCursor) / columnCount_,
+                               static_cast<int>(freeCursor) % columnCount_);
+    }
+    updateRowCount();
+    sortByPosition();
+}
+
+void StyleList::cellAfterLast(int& row, int& column) const {
+    int64_t last = 0;
+    for (const auto& record : records_) {
+        if (!record->inBin() || record->row() >= rowCount_ || record->column() >= columnCount_)
+            continue;
+        last = std::max(last, key(record->row(), record->column()));
+    }
+    const int64_t next = last + 1;
+    row = static_cast<int>(next / columnCount_);
+    column = static_cast<int>(next % columnCount_);
+}
+
+void StyleList::moveToFront(LumiStyle* record) {
+    if (LumiStyle* same = find(record->nameHandle()); same != nullptr) {
+        std::unique_ptr<LumiStyle> dropped = release(same);
+        // The record itself is put back below; another record of the name goes for good.
+        if (same == record) (void)dropped.release();
+    }
+    records_.emplace(records_.begin(), record);
+    if (record->isSelected()) ++selectedCount_;
+    for (const auto& r : records_)
+        if (r->inBin()) r->setBinPosition(-2, -2);
+    record->setBinPosition(0, 0);
+    // The bin fills in list order after the record, so the last occupied cell is the last given.
+    int64_t cell = 0;
+    for (const auto& r : records_) {
+        if (r->row() != -2 || r->column() != -2) continue;
+        ++cell;
+        r->setBinPosition(static_cast<int>(cell / columnCount_),
+                          static_cast<int>(cell % columnCount_));
+    }
+    updateRowCount();
+}
+
+void StyleList::select(LumiStyle* record, bool extend) {
+    if (!extend) {
+        for (const auto& r : records_)
+            r->deselect();
+        selectedCount_ = 0;
+        if (record != nullptr) {
+            record->select();
+            selectedCount_ = 1;
+        }
+        return;
+    }
+    if (record == nullptr) return;
+    if (record->isSelected()) {
+        record->deselect();
+        for (const auto& r : records_) {
+            if (r->selection() == LumiStyle::kPrimary) break;
+            if (r->selection() == LumiStyle::kAdditional) {
+                r->select();
+                break;
+            }
+        }
+        --selectedCount_;
+        return;
+    }
+    if (selectedCount_ < 1)
+        record->select();
+    else
+        record->selectInAddition();
+    ++selectedCount_;
+}
+
+void StyleList::clear() {
+    records_.clear();
+    rowCount_ = 0;
+    selectedCount_ = 0;
+}
+
+void StyleList::deleteAll() {
+    clear();
+    records_.shrink_to_fit();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "project/libraries/lumi_style.h"
+
+class NameHandle;
+
+// The records of one swatch bin, in list order, with the bin's grid: every record in the bin has
+// a cell (row, column); the list finds free cells, closes gaps and keeps itself in reading order
+// (a cell precedes another when its row is smaller, or the rows are equal and its column is).
+// The list owns its records.
+class StyleList {
+  public:
+    explicit StyleList(int columnCount) : columnCount_(columnCount > 0 ? columnCount : 1) {}
+
+    int count() const { return static_cast<int>(records_.size()); }
+    LumiStyle* at(int i) const { return records_[static_cast<size_t>(i)].get(); }
+    int rowCount() const { return rowCount_; }
+    int columnCount() const { return columnCount_; }
+    int selectedCount() const { return selectedCount_; }
+
+    // The first record whose name equals the handle's, byte for byte ("" for an empty handle);
+    // its index goes to indexOut when given.
+    LumiStyle* find(const NameHandle& handle, int* indexOut = nullptr) const;
+    // The record at the cell, or none.
+    LumiStyle* positionUsed(int row, int column) const;
+    // The first cell of the used rows without a record, else the start of a new row.
+    void firstFreePosition(int& row, int& column) const;
+    // Puts the record into the bin at the cell ((-2, -2): the first free one, or the cell of a
+    // same-named record already in the bin). An occupant of a given cell leaves the bin. A
+    // same-named record already listed keeps its place and takes over the record's handle: the
+    // record is not added and stays the caller's. The record that the list now holds under the
+    // name.
+    LumiStyle* place(LumiStyle* record, int row, int column);
+    // Takes one record out by identity and deletes it.
+    void remove(LumiStyle* record);
+    // Takes one record out by identity and hands it back (none when not listed).
+    std::unique_ptr<LumiStyle> release(LumiStyle* record);
+
+    void updateRowCount();
+    // Closes every gap of the bin keeping the order, then sortByPosition.
+    void compact();
+    // Records in the bin first in reading order, as far as their cells follow one another.
+    void sortByPosition();
+    // The cell after the last occupied one in reading order.
+    void cellAfterLast(int& row, int& column) const;
+    // The record first in the list and at (0, 0), the other records of the bin laid out after it
+    // in list order; a same-named record is dropped.
+    void moveToFront(LumiStyle* record);
+
+    // Without extend only the record (if any) stays selected, as the primary selection; with
+    // extend the record's selection toggles.
+    void select(LumiStyle* record, bool extend);
+
+    // Deletes every record (clear keeps the list's storage).
+    void clear();
+    void deleteAll();
+
+  private:
+    int64_t key(int row, int column) const {
+        return static_cast<int64_t>(row) * columnCount_ + column;
+    }
+    int indexOf(const LumiStyle* record) const;
+
+    std::vector<std::unique_ptr<LumiStyle>> records_;
+    int rowCount_ = 0;
+    int columnCount_;
+    int selectedCount_ = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/file_path.h"
+
+class ImageThumbnail;
+
+// What the locate-file dialog shows: its title, prompt, the label of its Cancel button, the check
+// box and its notes, and the file types offered, in order.
+struct LocateFileRequest {
+    std::string title;
+    std::string prompt;
+    std::string skipLabel;
+    std::string skipAllLabel;
+    std::vector<std::string> notes;
+    std::vector<std::string> fileTypes;
+};
+
+// The user's answer: a chosen path, or a skip (with or without "Skip All").
+struct LocateFileAnswer {
+    bool skipped = true;
+    bool skipAll = false;
+    std::string path;
+};
+
+// Finds pictures that materials and object styles name but that are not where they were: the
+// folders of pictures the user located before, the project's folder and its "Velloran Files",
+// the libraries' environments and maps (with ".tga" for a name without an extension), then,
+// when allowed, the user through the locate-file dialog. One per program; the remembered
+// pictures last for the run.
+class MissingPictureLocator {
+  public:
+    using Dialog = std::function<LocateFileAnswer(const LocateFileRequest&)>;
+    using ProjectPath = std::function<std::string()>;
+
+    // The locate-file dialog; none answers every question with a skip.
+    void setDialog(Dialog dialog) { dialog_ = std::move(dialog); }
+    // The current project's path (empty without one).
+    void setProjectPath(ProjectPath source) { projectPath_ = std::move(source); }
+
+    // The picture named (a stored path: only its file name counts): 0 with the found path and,
+    // when the file can be read, its preview; -1 when not found or skipped; -3 after "Skip All".
+    int locate(const char* name, FilePath& found, std::unique_ptr<ImageThumbnail>& preview,
+               bool ask);
+
+    // Full paths of the pictures the user located, each once, in the order located.
+    const std::vector<std::string>& remembered() const { return remembered_; }
+    // The dialog's texts for the picture.
+    static LocateFileRequest request(const std::string& name);
+
+  private:
+    std::vector<std::string> remembered_;
+    Dialog dialog_;
+    ProjectPath projectPath_;
+};
+
+MissingPictureLocator& missingPictureLocator();
+
+// The locator in the shape the image files call it, so that re-resolving a scene's pictures
+// finds moved files.
+int locateMissingImage(const char* name, FilePath& found, std::unique_ptr<ImageThumbnail>& preview,
+                       bool ask);

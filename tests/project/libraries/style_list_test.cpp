@@ -1,0 +1,203 @@
+// The records of a swatch bin: free cells, placing (occupants leave the bin, same-named records
+// take over the handle), gaps closed in order, the reading order restored, a library's first
+// swatch moved to the front, and selection toggles; members in the bin are kept through purges.
+
+#include "project/libraries/style_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/name_table.h"
+#include "objects/object_p.h"
+#include "scene/scene_x.h"
+#include "tests/support/started_program.h"
+
+namespace style_list_test {
+
+using Cell = std::pair<int, int>;
+
+class StyleListTest : public ::testing::Test {
+  protected:
+    void SetUp() override { started_program::start(); }
+
+    LumiStyle* record(const char* name) {
+        auto* r = new LumiStyle(nullptr);
+        r->setNameHandle(NameHandle(&table_, name), nullptr);
+        return r;
+    }
+    // A list of the given columns with a record per cell, named "r<row>c<column>".
+    static std::string nameOf(Cell c) {
+        return "r" + std::to_string(c.first) + "c" + std::to_string(c.second);
+    }
+    void fill(StyleList& list, const std::vector<Cell>& cells) {
+        for (Cell c : cells)
+            list.place(record(nameOf(c).c_str()), c.first, c.second);
+    }
+    static std::vector<std::string> order(const StyleList& list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list.count(); ++i)
+            out.emplace_back(list.at(i)->name());
+        return out;
+    }
+    static std::vector<Cell> cells(const StyleList& list) {
+        std::vector<Cell> out;
+        for (int i = 0; i < list.count(); ++i)
+            out.emplace_back(list.at(i)->row(), list.at(i)->column());
+        return out;
+    }
+
+    NameTable table_{64};
+};
+
+TEST_F(StyleListTest, FirstFreeCellAndCellAfterLast) {
+    struct Case {
+        int columns;
+        std::vector<Cell> used;
+        Cell free;
+        Cell afterLast;
+    };
+    const Case cases[] = {
+        {5, {}, {0, 0}, {0, 1}},
+        {5, {{0, 0}, {0, 1}, {0, 3}}, {0, 2}, {0, 4}},
+        {5, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}, {1, 0}, {1, 0}},
+        {5, {{0, 0}, {1, 4}}, {0, 1}, {2, 0}},
+        {1, {{0, 0}, {2, 0}}, {1, 0}, {3, 0}},
+        {1, {{0, 0}, {-1, -1}}, {1, 0}, {1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " columns, " << c.used.size());
+        StyleList list(c.columns);
+        fill(list, c.used);
+        Cell got;
+        list.firstFreePosition(got.first, got.second);
+        EXPECT_EQ(got, c.free);
+        list.cellAfterLast(got.first, got.second);
+        EXPECT_EQ(got, c.afterLast);
+    }
+}
+
+TEST_F(StyleListTest, PlacingAskedFreeAndTakenCells) {
+    StyleList list(5);
+    fill(list, {{0, 0}, {0, 2}});
+    EXPECT_EQ(list.rowCount(), 1);
+
+    // (-2, -2) takes the first free cell.
+    LumiStyle* a = record("a");
+    EXPECT_EQ(list.place(a, -2, -2), a);
+    EXPECT_EQ(Cell(a->row(), a->column()), Cell(0, 1));
+    // A taken cell: its occupant stays listed but leaves the bin.
+    LumiStyle* b = record("b");
+    list.place(b, 0, 2);
+    LumiStyle* old = list.find(NameHandle(&table_, "r0c2"));
+    ASSERT_NE(old, nullptr);
+    EXPECT_FALSE(old->inBin());
+    EXPECT_EQ(list.count(), 4);
+    // A record already in the bin keeps its cell when asked for a free one.
+    EXPECT_EQ(list.place(a, -2, -2), a);
+    EXPECT_EQ(Cell(a->row(), a->column()), Cell(0, 1));
+    // Another record of a listed name is not added: the listed one keeps index and cell.
+    std::unique_ptr<LumiStyle> twin(record("a"));
+    int index = -1;
+    list.find(NameHandle(&table_, "a"), &index);
+    EXPECT_EQ(list.place(twin.get(), 3, 3), a);
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.at(index), a);
+    EXPECT_EQ(Cell(a->row(), a->column()), Cell(0, 1));
+    // Rows follow the highest record.
+    list.place(record("far"), 4, 0);
+    EXPECT_EQ(list.rowCount(), 5);
+    list.remove(list.find(NameHandle(&table_, "far")));
+    EXPECT_EQ(list.count(), 4);
+    list.updateRowCount();
+    EXPECT_EQ(list.rowCount(), 1);
+}
+
+TEST_F(StyleListTest, CompactClosesGapsInReadingOrder) {
+    struct Case {
+        int columns;
+        std::vector<Cell> placed;  // in list order
+        std::vector<std::string> order;
+        std::vector<Cell> cells;
+        int rows;
+    };
+    const Case cases[] = {
+        {5,
+         {{1, 2}, {0, 0}, {0, 3}, {-1, -1}},
+         {"r0c0", "r0c3", "r1c2", "r-1c-1"},
+         {{0, 0}, {0, 1}, {0, 2}, {-1, -1}},
+         1},
+        {1, {{3, 0}, {1, 0}}, {"r1c0", "r3c0"}, {{0, 0}, {1, 0}}, 2},
+        {5, {{0, 1}, {0, 0}}, {"r0c0", "r0c1"}, {{0, 0}, {0, 1}}, 1},
+        {5, {}, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " columns, " << c.placed.size());
+        StyleList list(c.columns);
+        fill(list, c.placed);
+        list.compact();
+        EXPECT_EQ(order(list), c.order);
+        EXPECT_EQ(cells(list), c.cells);
+        EXPECT_EQ(list.rowCount(), c.rows);
+    }
+}
+
+TEST_F(StyleListTest, MoveToFrontLaysTheBinOutAfterTheRecord) {
+    StyleList list(2);
+    fill(list, {{0, 1}, {-1, -1}, {1, 1}, {0, 0}});
+    LumiStyle* again = record("r1c1");  // a library's copy of a listed swatch
+    LumiStyle* fresh = record("fresh");
+    list.moveToFront(again);
+    EXPECT_EQ(order(list), (std::vector<std::string>{"r1c1", "r0c1", "r-1c-1", "r0c0"}));
+    EXPECT_EQ(cells(list), (std::vector<Cell>{{0, 0}, {0, 1}, {-1, -1}, {1, 0}}));
+    list.moveToFront(fresh);
+    EXPECT_EQ(order(list), (std::vector<std::string>{"fresh", "r1c1", "r0c1", "r-1c-1", "r0c0"}));
+    EXPECT_EQ(cells(list), (std::vector<Cell>{{0, 0}, {0, 1}, {1, 0}, {-1, -1}, {1, 1}}));
+    EXPECT_EQ(list.rowCount(), 2);
+}
+
+TEST_F(StyleListTest, SelectionTogglesAndHandsOnThePrimary) {
+    StyleList list(5);
+    fill(list, {{0, 0}, {0, 1}, {0, 2}});
+    LumiStyle* a = list.at(0);
+    LumiStyle* b = list.at(1);
+    LumiStyle* c = list.at(2);
+    list.select(b, true);
+    list.select(c, true);
+    list.select(a, true);
+    EXPECT_EQ(list.selectedCount(), 3);
+    EXPECT_EQ(b->selection(), LumiStyle::kPrimary);
+    EXPECT_EQ(c->selection(), LumiStyle::kAdditional);
+    // Dropping the primary hands it to the first additional record in list order.
+    list.select(b, true);
+    EXPECT_EQ(a->selection(), LumiStyle::kPrimary);
+    EXPECT_EQ(c->selection(), LumiStyle::kAdditional);
+    EXPECT_EQ(list.selectedCount(), 2);
+    list.select(c, false);
+    EXPECT_EQ(list.selectedCount(), 1);
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_EQ(c->selection(), LumiStyle::kPrimary);
+    list.remove(c);
+    EXPECT_EQ(list.selectedCount(), 0);
+    list.select(nullptr, false);
+    EXPECT_EQ(list.selectedCount(), 0);
+}
+
+TEST_F(StyleListTest, MembersInTheBinAreAlwaysKept) {
+    SceneX scene("Swatches");
+    auto* shown = new ObjectP(&scene, "Shown");
+    StyleList list(1);
+    auto* r = new LumiStyle(&scene);
+    r->setNameHandle(shown->nameHandle(), nullptr);
+    list.place(r, -2, -2);
+    EXPECT_EQ(r->member(), shown);
+    EXPECT_NE(shown->alwaysMark(), 0);
+    list.place(record("other"), 0, 0);
+    EXPECT_FALSE(r->inBin());
+    EXPECT_EQ(shown->alwaysMark(), 0);
+}
+
+}  // namespace style_list_test
