@@ -456,8 +456,9 @@ bool AnimTrackSegment::sampleElementPositions(double frame, const std::vector<ui
     auto& list = elementCaches();
     const int n = elementCount();
     if (!keep && std::trunc(frame) == static_cast<double>(startFrame())) {
-        // Each iteration touches its own element's samples only.
-#pragma omp parallel for schedule(dynamic, 10)
+        // Each iteration touches its own element's samples only; a thread team pays only for
+        // thousands of elements.
+#pragma omp parallel for schedule(dynamic, 10) if (n >= 4096)
         for (int i = 0; i < n; ++i)
             if (static_cast<size_t>(i) < resetMask.size() && resetMask[static_cast<size_t>(i)] != 0)
                 list[static_cast<size_t>(i)]->clearSamples();

@@ -123,7 +123,9 @@ void Object::buildElementBoxes() {
     const Matrix4 matrix = rayWorldMatrix_;
     const Matrix4 rotation = rayWorldRotation_;
     const DynArray<PackedVertex>& local = mesh->vertices();
-#pragma omp parallel for schedule(static)
+    // A letter's few hundred vertices cost less than waking a thread team.
+    constexpr int kParallelFrom = 4096;
+#pragma omp parallel for schedule(static) if (vertexCount >= kParallelFrom)
     for (int i = 0; i < vertexCount; ++i) {
         if (ready[i] != 0) continue;
         const PackedVertex& v = local[i];
@@ -143,7 +145,7 @@ void Object::buildElementBoxes() {
     const int elementCount = mesh->elementCount();
     elementBoxes_.setCount(elementCount);
     const DynArray<int32_t>& indexList = mesh->indexList();
-#pragma omp parallel for schedule(dynamic, 10)
+#pragma omp parallel for schedule(dynamic, 10) if (elementCount >= kParallelFrom)
     for (int e = 0; e < elementCount; ++e) {
         Box3 box;
         const PackedElement* record = mesh->elementRecord(e);

@@ -208,9 +208,12 @@ int renderFragments(RasterImage& image, Scene& scene, const RenderView& view,
         job.masks = &masks;
     }
     const int tiles = rasterizer.tileCount();
+    // No more threads than tiles: a small frame (one tile) then wakes no team whose idle
+    // threads would spin through the passes' serial parts.
+    const int team = std::max(1, std::min(threads, tiles));
     {
         const PortHold hold;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(threads)
+#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
         for (int i = 0; i < tiles; ++i) {
             if (status.load(std::memory_order_relaxed) != 0) continue;
             resolveTile(job, i);

@@ -276,7 +276,8 @@ std::unique_ptr<SoftwareShadowMap> buildSoftwareShadowMap(Scene& scene, Light& l
     const bool transparency = settings.transparency;
     // Inside the loop ports only hand out what they hold.
     portHoldOutputs = 1;
-#pragma omp parallel for schedule(dynamic, 1) num_threads(std::max(1, settings.threads))
+    const int team = std::max(1, std::min(settings.threads, tiles));
+#pragma omp parallel for schedule(dynamic, 1) num_threads(team)
     for (int i = 0; i < tiles; ++i) {
         if (status.load(std::memory_order_relaxed) != 0) continue;
         fillTile(rasterizer, i, *map, context, transparency, extents[static_cast<size_t>(i)],
