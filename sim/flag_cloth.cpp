@@ -51,6 +51,11 @@ FlagLayout SimFlagCloth::layout() const {
     return l;
 }
 
+SimFlagCloth::~SimFlagCloth() {
+    LumiFlagUnitManager& units = *flagEnvironment().flagUnits;
+    if (units.currentUnit() == &coupling.unit) units.setCurrent(nullptr, nullptr);
+}
+
 void SimFlagCloth::releaseCurrent() {
     flagEnvironment().flagUnits->setCurrent(nullptr, nullptr);
 }
@@ -124,13 +129,22 @@ void setWarpMatrix(Object& object, const Matrix4& matrix) {
     object.setAnimationMatrix(matrix);
 }
 
+// The gust of the flag built last, which the views' wind line shows; none without a flag.
+double windVariation(int frame) {
+    FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
+    return unit != nullptr ? unit->windVariationAt(frame) : 0.0;
+}
+
 }  // namespace flag_cloth_detail
 
 void installFlagObjects() {
+    // Made before any flag, so that the manager outlives every flag that names it current.
+    flagEnvironment();
     setFlagClothMaker(flag_cloth_detail::makeCloth);
     registerFlagClusterClass();
     TimelineServices& services = timelineServices();
     services.simulateToFrame = flag_cloth_detail::simulateToFrame;
     services.isFlag = flag_cloth_detail::isFlag;
     services.setWarpMatrix = flag_cloth_detail::setWarpMatrix;
+    services.windVariation = flag_cloth_detail::windVariation;
 }
