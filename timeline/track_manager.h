@@ -20,6 +20,7 @@ class AnimGlobals;
 class AnimTrack;
 class AnimTrackSegment;
 class Camera;
+class DAGNode;
 class LumiMultiTrackControl;
 class LumiTrackControl;
 class LumiTrackSegmentControl;
@@ -348,6 +349,13 @@ class LumiTrackManager : public CommandEnabler {
     // Every track's pose at the current frame takes its elements' placements as starts, their
     // tweaks cleared; every track recomputed: 0.
     int capturePosesAtFrame();
+    // Each selected object's pivot to the centre of its render box in its track's segments at
+    // the current frame (text-block nulls left out); then every track recomputed: 0.
+    int recenterSelectedPivots();
+    // The object under the new parent at the start of each of its track's poses, its world
+    // placement kept, and each pose adjusted to the new local placements of it and its
+    // descendants: 0; -1 when no track animates it.
+    int reparentAnimatedObject(DAGNode* newParent, Object* object);
 
     // --- creating segments on a row ---
     // A segment of the kind over first..last in the row's track (a pose only where no segment
