@@ -333,6 +333,10 @@ class LumiTrackManager : public CommandEnabler {
     // Tracks of older projects: a null of the track's name as node (the track named with
     // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
     int giveTracksNodes();
+    // Older projects in set mode: the scene's groups, last first, lose their transforms; groups 0
+    // and 1 become the contents of tracks 0 and 1 (with the objects loose under the root, track
+    // 0 also with the children of the other groups, which are deleted), then go.
+    void convertSetGroups();
     // After object commands changed the objects: the fragmented ones split again, track by
     // track, and their rows (every track when no row holds them) recomputed, keeping the
     // timeline selection: 0.
