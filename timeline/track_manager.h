@@ -282,9 +282,12 @@ class LumiTrackManager : public CommandEnabler {
     int scaleSegmentTimes(double factor);
     // Drags: mode 0 none, 1 start edge, 2 end edge, 3 the whole segment (with the selected bars
     // of other rows); edge drags carry other rows only with multiRow. Records where every taking
-    // part bar starts from: 0.
-    int beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode, bool multiRow);
-    // One step: the taking part bars agree on the movement of least magnitude, then apply it: 0.
+    // part bar starts from: 0. freeMove (a copy drag, whole segments only) puts the moving bars
+    // in free-move mode, blocked until they reach free frames.
+    int beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode, bool multiRow,
+                         bool freeMove = false);
+    // One step: the taking part bars agree on the movement of least magnitude, then apply it;
+    // with multiRow, one blocked bar blocks every bar in free-move mode: 0.
     int dragSegments(int pointerX, LumiTrackSegmentControl* clicked, bool multiRow);
     // The start edge to a new frame (explicitStart, or the pointer offset in pixels from the
     // drag start), limited by the segment's end, frame 0 and the previous neighbour, which
@@ -480,6 +483,7 @@ class LumiTrackManager : public CommandEnabler {
     LumiTrackControl* rowOfBar(const LumiTrackSegmentControl* bar, int* indexOut) const;
     int scaleSelectedRun(LumiTrackControl& row, bool atStart, int offset, int* agreed);
     int runDragHandler(LumiTrackSegmentControl* bar, int offset, bool multiRow, int* agreed);
+    void spreadBlockedMarks();
     void recomputeOneTrack(AnimTrack& track, int segmentIndex,
                            std::unordered_set<const AnimTrack*>& done);
     int sceneTrackIndex(const AnimTrack* track) const;
