@@ -419,8 +419,8 @@ class LumiTrackManager : public CommandEnabler {
     void syncFragmentPlacementsOf(const std::vector<Object*>& objects, bool fromFragments);
 
     // Single-segment presets: pose (settings and action), pose action, transition (sequence,
-    // path and action) and path action.
-    enum class SegmentPreset { Pose, PoseAction, Transition, PathAction };
+    // path and action), path action and the fragmentation settings of a segment of either kind.
+    enum class SegmentPreset { Pose, PoseAction, Transition, PathAction, Fragmentation };
     // The row's first selected segment's blocks to the preset (nothing for a segment of the
     // wrong kind): 0; -1 without a row or when the file could not be written (with a notice).
     int saveSegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
@@ -436,8 +436,12 @@ class LumiTrackManager : public CommandEnabler {
     int savePathActionPreset(LumiTrackControl* row, const std::string& name) {
         return saveSegmentPreset(row, name, SegmentPreset::PathAction);
     }
+    int saveFragmentationPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::Fragmentation);
+    }
     // Reads the preset into fresh settings and gives them to the row's first selected segment
-    // when it is of the preset's kind: 0; -1 without a row or file; the reader's failing result.
+    // when it is of the preset's kind: 0; -1 without a row or file (fragmentation presets have
+    // their own reader); the reader's failing result.
     int applySegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
     int applyPosePreset(LumiTrackControl* row, const std::string& name) {
         return applySegmentPreset(row, name, SegmentPreset::Pose);
@@ -451,6 +455,11 @@ class LumiTrackManager : public CommandEnabler {
     int applyPathActionPreset(LumiTrackControl* row, const std::string& name) {
         return applySegmentPreset(row, name, SegmentPreset::PathAction);
     }
+    // The preset's fragmentation settings, with the cap material of the row's first selected
+    // segment, to every segment of the row's track (nothing without a selected segment, a file,
+    // or when a command fails); rebuild then splits the members at the current frame again and
+    // re-evaluates the scene.
+    void applyFragmentationPreset(LumiTrackControl* row, const std::string& name, bool rebuild);
 
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
