@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/command_enabler.h"
+#include "core/matrix4.h"
 #include "core/name_handle.h"
+#include "core/vector3.h"
 #include "scene/node_transform.h"
 #include "timeline/animation_presets.h"
 
@@ -27,6 +29,7 @@ class LumiTrackSegmentControl;
 class Object;
 class SceneMember;
 class SceneX;
+class TextBlock;
 class WarpInstance;
 struct Box3;
 
@@ -460,6 +463,32 @@ class LumiTrackManager : public CommandEnabler {
     // or when a command fails); rebuild then splits the members at the current frame again and
     // re-evaluates the scene.
     void applyFragmentationPreset(LumiTrackControl* row, const std::string& name, bool rebuild);
+
+    // --- the tracks of a text block's characters ---
+    // The track a character build fills: the given index; else (in set mode, or unless
+    // ignoreSelectedTrack) the selected object's; else the track of the first character already
+    // built; else a new "Object Track.1" (the last track). -1 only when none could be made.
+    int trackForTextBlock(int trackIndex, bool ignoreSelectedTrack, Object* firstListed);
+    // The first character's placement in each pose of its track, noted before a rebuild: the
+    // start matrix about the origin, the start origin, the tweak, and whether start and tweak
+    // differ from a character's own placement.
+    struct TextPoseRecord {
+        Matrix4 start = Matrix4::identity();
+        Vector3 startOrigin;
+        Matrix4 tweak = Matrix4::identity();
+        bool startChanged = false;
+        bool tweakChanged = false;
+    };
+    std::vector<TextPoseRecord> snapshotTextPoses(Object* firstCharacter) const;
+    // After the rebuild, pose k of the characters' track gives every character the noted
+    // placement about its own origin (carry), or resets it to identity (without carry); in set
+    // mode the tweak goes into the start. The track is recomputed and the scene set to the frame
+    // again: 0.
+    int rebaseTextPoses(const std::vector<Object*>& characters,
+                        const std::vector<TextPoseRecord>& poses, bool carry);
+    // The element groups holding the block's characters centred again in every segment of the
+    // text's track, which is then recomputed: 0.
+    int refreshTextGroups(TextBlock* block);
 
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
