@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
 #include "core/box3.h"
@@ -173,6 +174,14 @@ int LumiTrackManager::reparentAnimatedObject(DAGNode* newParent, Object* object)
     AnimTrack* track = trackOfObject(object);
     if (track == nullptr) return -1;
     if (newParent == nullptr) return 0;
+    // Evaluating a segment hangs its elements under their recorded parents: each segment records
+    // the new one once it holds the new placement, or the object would fall back under the old
+    // parent keeping the new local placement.
+    auto recordParent = [&](AnimTrackSegment& segment) {
+        if (AnimElementCache* cache =
+                AnimTrackSegment::findElementCache(segment.elementCaches(), object, nullptr))
+            cache->setParent(newParent);
+    };
     // The segment list is copied: adjusting a pose may recompute the track, never reorder it.
     const std::vector<AnimTrackSegment*> segments = track->segments();
     for (AnimTrackSegment* segment : segments) {
@@ -186,6 +195,10 @@ int LumiTrackManager::reparentAnimatedObject(DAGNode* newParent, Object* object)
             if (Object* o = asObject(static_cast<SceneMember*>(handle.target())))
                 moved.push_back(o);
         adjustAtPose(false, true, false, &moved, nullptr, false);
+        recordParent(*segment);
     }
+    for (AnimTrackSegment* segment : segments)
+        if (segment->isTransition() != 0) recordParent(*segment);
+    recomputeTrack(track, -1);
     return 0;
 }

@@ -344,6 +344,11 @@ TEST(ReparentAnimatedObject, EachPoseAdjustedUnderTheNewParentForTheObjectAndIts
     // Both poses, not the transition, each with the object and its child, the object under the
     // new parent where it stood before.
     EXPECT_EQ(m.stores(), "store 0 2 under P at 3, store 20 2 under P at 3");
+    // Every segment hangs the object under the new parent from now on.
+    for (AnimTrackSegment* seg : m.manager.trackOfObject(member)->segments())
+        EXPECT_EQ(AnimTrackSegment::findElementCache(seg->elementCaches(), member, nullptr)
+                      ->parentMember(),
+                  parent);
 }
 
 }  // namespace adjust_at_pose_test
