@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "anim/element_cache.h"
+#include "anim/text_element_groups.h"
+#include "core/box3.h"
+#include "scene/group.h"
 #include "tests/timeline/timeline_test_support.h"
+#include "text/text_block.h"
 
 namespace text_tracks_test {
 
@@ -134,6 +138,47 @@ TEST(TextPoses, RebasingCarriesTheFirstCharactersPlacementOrResetsIt) {
             EXPECT_NEAR(tweak.m[i], expected.m[i], 1e-9) << c.what << " element " << i;
         EXPECT_NE(timeline_test::segmentLog().size(), 0u) << c.what;  // recomputed
     }
+}
+
+// A character whose box the test sets.
+class BoxObject : public ObjectP {
+  public:
+    using ObjectP::ObjectP;
+    Box3 box{0, 10, 0, 10, 0, 0};
+    void localBounds(Box3& out, int) override { out = box; }
+    void boundsAtQuality(Box3& out, int) override { out = box; }
+};
+
+TEST(RefreshTextGroups, TheTextsGroupsCentreOnWhatItsCharactersBecame) {
+    TimelineScene m;
+    AnimTrack* track = m.trackOf("Text", "P0-9 T10-19 P20-29");
+    ObjectP* textNull = m.object("Hi");
+    auto* h = new BoxObject(&m.scene, "Hi H");
+    auto* i = new BoxObject(&m.scene, "Hi i");
+    h->setParentByName("Hi");
+    i->setParentByName("Hi");
+    track->setMembers({textNull, h, i});
+    for (AnimTrackSegment* s : track->segments()) {
+        s->addObjectElements({textNull, h, i});
+        ASSERT_NE(makeGroup(*s, &m.scene, "Word", {h, i}, false), nullptr);
+    }
+    m.rebuild();
+    auto* block = new TextBlock(&m.scene, "Hi Block");
+    block->setOfficialName("Hi");
+    // The rebuild made the text wider.
+    i->box = Box3{10, 30, 0, 10, 0, 0};
+    timeline_test::segmentLog().clear();
+    EXPECT_EQ(m.manager.refreshTextGroups(block), 0);
+    auto* word = dynamic_cast<Group*>(m.scene.findMember("Word"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_DOUBLE_EQ(word->localTransform().origin().x, 15.0);
+    EXPECT_NE(timeline_test::segmentLog().size(), 0u);  // the text's track recomputed
+
+    // A block whose text object is gone changes nothing.
+    block->setOfficialName("Gone");
+    timeline_test::segmentLog().clear();
+    EXPECT_EQ(m.manager.refreshTextGroups(block), 0);
+    EXPECT_EQ(timeline_test::segmentLog().size(), 0u);
 }
 
 }  // namespace text_tracks_test
