@@ -9,6 +9,7 @@
 #include "core/box3.h"
 #include "core/matrix4.h"
 #include "core/name_handle.h"
+#include "core/vector3.h"
 #include "scene/anim_track_interface.h"
 #include "scene/merge_mode.h"
 #include "scene/node_transform.h"
@@ -184,6 +185,9 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     void cameras(std::vector<Camera*>& out) const;
     void lights(std::vector<Light*>& out) const;
     void setElementAnimatedAt(const Object* object, double frame, bool flag);
+    // The pivot (start origin) of the object's element becomes the point in the segments an
+    // edit at the frame reaches.
+    void setElementOrigin(const Object* object, const Vector3& point, double frame);
     // In the segments at the frame, the element at index records parent (none: the track node):
     // the last segment's result, -1 for an index outside its list.
     int setElementParentInSegments(int index, SceneMember* parent, double frame);

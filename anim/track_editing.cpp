@@ -360,6 +360,13 @@ void AnimTrack::setElementAnimatedAt(const Object* object, double frame, bool fl
     if (s != nullptr) s->setElementAnimated(object, flag);
 }
 
+void AnimTrack::setElementOrigin(const Object* object, const Vector3& point, double frame) {
+    std::vector<AnimTrackSegment*> reached;
+    segmentsAtFrame(frame, reached);
+    for (AnimTrackSegment* segment : reached)
+        segment->setElementStartOrigin(object, point, {});
+}
+
 void AnimTrack::refreshElementsOf(Object* object) {
     for (AnimTrackSegment* segment : segments_)
         segment->restartElements({object});

@@ -5,7 +5,7 @@
 namespace text_substitution_detail {
 
 bool isBlank(char c) {
-    return c == ' ' || c == '\r' || c == '\n' || c == '\1';
+    return c == ' ' || c == '\r' || c == '\n' || c == '\1' || c == '\0';
 }
 
 }  // namespace text_substitution_detail
@@ -25,6 +25,9 @@ bool splitTabbedLine(std::string_view line, TextRow& fields) {
     bool started = false;
     for (; i < line.size(); ++i) {
         const char c = line[i];
+        // No text can hold a NUL byte: kept, it would cut the row short where a project saves it
+        // and lose the rows after it.
+        if (c == '\0') continue;
         if (c == '\t') {
             fields.push_back(std::move(field));
             field.clear();

@@ -9,7 +9,8 @@ using TextRow = std::vector<std::string>;
 
 // Splits one line into fields at TAB characters: false for a comment line (first non-blank
 // character "#"), the fields untouched; otherwise true with the fields appended. Blanks (space,
-// CR, LF, code 1) at the start of the line and of each field are dropped, trailing ones kept.
+// CR, LF, code 1) at the start of the line and of each field are dropped, trailing ones kept;
+// NUL bytes are dropped wherever they stand.
 bool splitTabbedLine(std::string_view line, TextRow& fields);
 // The rows of a substitution file, whole lines whatever their length; empty when the file
 // cannot be read.

@@ -11,7 +11,6 @@
 #include "scene/scene_x.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/forces_manager.h"
-#include "sim/view_wind.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -50,6 +49,11 @@ FlagLayout SimFlagCloth::layout() const {
     l.nu = u.Nu;
     l.nv = u.Nv;
     return l;
+}
+
+SimFlagCloth::~SimFlagCloth() {
+    LumiFlagUnitManager& units = *flagEnvironment().flagUnits;
+    if (units.currentUnit() == &coupling.unit) units.setCurrent(nullptr, nullptr);
 }
 
 void SimFlagCloth::releaseCurrent() {
@@ -125,14 +129,22 @@ void setWarpMatrix(Object& object, const Matrix4& matrix) {
     object.setAnimationMatrix(matrix);
 }
 
+// The gust of the flag built last, which the views' wind line shows; none without a flag.
+double windVariation(int frame) {
+    FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
+    return unit != nullptr ? unit->windVariationAt(frame) : 0.0;
+}
+
 }  // namespace flag_cloth_detail
 
 void installFlagObjects() {
+    // Made before any flag, so that the manager outlives every flag that names it current.
+    flagEnvironment();
     setFlagClothMaker(flag_cloth_detail::makeCloth);
     registerFlagClusterClass();
     TimelineServices& services = timelineServices();
     services.simulateToFrame = flag_cloth_detail::simulateToFrame;
     services.isFlag = flag_cloth_detail::isFlag;
     services.setWarpMatrix = flag_cloth_detail::setWarpMatrix;
-    installViewWind();
+    services.windVariation = flag_cloth_detail::windVariation;
 }

@@ -22,6 +22,11 @@ FlagEnvironment& flagEnvironment();
 // A flag object's settings and cloth: a FlagUnit and its vlFlag.
 class SimFlagCloth : public FlagClothModel {
   public:
+    SimFlagCloth() = default;
+    // A flag that goes stops being the current one, which the views' wind line reads.
+    ~SimFlagCloth() override;
+    SimFlagCloth(const SimFlagCloth&) = delete;
+    SimFlagCloth& operator=(const SimFlagCloth&) = delete;
     CommandEnabler& settings() override { return coupling.unit; }
     void assignSettings(const FlagClothModel& other) override;
     FlagLayout layout() const override;
@@ -50,5 +55,5 @@ SimFlagCloth* simFlagClothOf(Object& object);
 
 // Flag objects with their cloth, and the track manager's hooks for flags and warps: a flag is
 // brought to the frame, answers that it is one, and a warped object deforms in the frame matrix;
-// the views' clock reading carries the current flag's wind variation.
+// the views' wind line reads the gust of the current flag.
 void installFlagObjects();

@@ -3,12 +3,17 @@
 #include <vector>
 
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
+#include "core/box3.h"
+#include "core/dyn_array.h"
+#include "objects/object_p.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -27,6 +32,14 @@ AnimTrackSegment* segmentForAdjust(const AnimTrack& track, int frame, int* index
     AnimTrackSegment* s = track.segmentAtFrame(frame, true, indexOut, nullptr);
     if (s == nullptr) s = track.segmentAtFrame(frame, false, indexOut, nullptr);
     return s;
+}
+
+// A null or group null standing for a text block's node.
+bool isTextBlockNull(const Object* object) {
+    const auto* p = dynamic_cast<const ObjectP*>(object);
+    return p != nullptr &&
+           (p->primitiveType() == kPrimitiveNull || p->primitiveType() == kPrimitiveGroupNull) &&
+           p->nullType() == 1;
 }
 
 }  // namespace
@@ -134,5 +147,58 @@ int LumiTrackManager::capturePosesAtFrame() {
     }
     recomputeTracks(nullptr);
     updateAnimation(-1, true, 0, true);
+    return 0;
+}
+
+int LumiTrackManager::recenterSelectedPivots() {
+    SceneX* scene = mainScene();
+    if (scene == nullptr) return 0;
+    const double frame = sceneCurrentFrame();
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        auto* member = dynamic_cast<Object*>(scene->selected(i));
+        // A text block's null only stands for the block: its pivot is the characters' business.
+        if (member == nullptr || isTextBlockNull(member)) continue;
+        LumiTrackControl* row = trackRowOfObject(member, nullptr);
+        if (row == nullptr || row->track() == nullptr) continue;
+        Box3 box;
+        member->qualityBounds(box, kQualityRender);
+        const Vector3 centre{(box.xMin + box.xMax) * 0.5, (box.yMin + box.yMax) * 0.5,
+                             (box.zMin + box.zMax) * 0.5};
+        row->track()->setElementOrigin(member, centre, frame);
+    }
+    recomputeTracks(nullptr);
+    return 0;
+}
+
+int LumiTrackManager::reparentAnimatedObject(DAGNode* newParent, Object* object) {
+    AnimTrack* track = trackOfObject(object);
+    if (track == nullptr) return -1;
+    if (newParent == nullptr) return 0;
+    // Evaluating a segment hangs its elements under their recorded parents: each segment records
+    // the new one once it holds the new placement, or the object would fall back under the old
+    // parent keeping the new local placement.
+    auto recordParent = [&](AnimTrackSegment& segment) {
+        if (AnimElementCache* cache =
+                AnimTrackSegment::findElementCache(segment.elementCaches(), object, nullptr))
+            cache->setParent(newParent);
+    };
+    // The segment list is copied: adjusting a pose may recompute the track, never reorder it.
+    const std::vector<AnimTrackSegment*> segments = track->segments();
+    for (AnimTrackSegment* segment : segments) {
+        if (segment->isTransition() != 0) continue;
+        updateAnimation(segment->startFrame(), false, 0, false);
+        object->reparent(newParent->nameHandle());
+        DynArray<NameHandle> descendants;
+        object->collectDescendants(descendants, false);
+        std::vector<Object*> moved = {object};
+        for (const NameHandle& handle : descendants)
+            if (Object* o = asObject(static_cast<SceneMember*>(handle.target())))
+                moved.push_back(o);
+        adjustAtPose(false, true, false, &moved, nullptr, false);
+        recordParent(*segment);
+    }
+    for (AnimTrackSegment* segment : segments)
+        if (segment->isTransition() != 0) recordParent(*segment);
+    recomputeTrack(track, -1);
     return 0;
 }

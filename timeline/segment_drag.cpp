@@ -303,6 +303,8 @@ int LumiTrackManager::moveSegments(LumiTrackSegmentControl* bar, int startAt, in
     AnimTrackSegment* lastSeg = row->segmentControl(li)->segment();
     const int ahead = s->startFrame() - firstSeg->startFrame();  // dragged start past the first
     const int behind = lastSeg->endFrame() - s->endFrame();      // last end past the dragged
+    // A copy drag: the group moves freely and only tells whether it would land on free frames.
+    const bool freeMove = bar->drag.freeMove;
     const bool inPlace = fi == firstIndex;
     const bool linkP = linkedPrevious && inPlace;
     const bool linkN = linkedNext && li == lastIndex;
@@ -317,7 +319,7 @@ int LumiTrackManager::moveSegments(LumiTrackSegmentControl* bar, int startAt, in
         if (snap) start = snapToMarker(start);
         start = std::max(start, ahead);
         unconstrained = start - s->startFrame();
-        if (previous != nullptr) {
+        if (previous != nullptr && !freeMove) {
             const int pose = previous->isPose() ? 1 : 0;
             const int limit = linkP ? previousStart + pose : previousEnd + pose;
             start = std::max(start, limit + ahead);
@@ -329,7 +331,7 @@ int LumiTrackManager::moveSegments(LumiTrackSegmentControl* bar, int startAt, in
             timelineControl_->frameAtPixel(timelineControl_->pixelOfFrame(endAt + 1) + offset) - 1;
         if (snap) end = snapToMarker(end - length) + length;
         unconstrained = end - s->endFrame();
-        if (next != nullptr) {
+        if (next != nullptr && !freeMove) {
             const int pose = next->isPose() ? 1 : 0;
             const int limit = linkN ? nextEnd - pose : nextStart - pose;
             end = std::min(end, limit - behind);
@@ -339,7 +341,7 @@ int LumiTrackManager::moveSegments(LumiTrackSegmentControl* bar, int startAt, in
     // Past a neighbour into free room, unless heading off an end of the row.
     bool jumped = false;
     const bool offEnd = (offset < 0 && fi == 0) || (offset > 0 && li == row->barCount() - 1);
-    if (movement != unconstrained && !offEnd && !decided(agreed) &&
+    if (!freeMove && movement != unconstrained && !offEnd && !decided(agreed) &&
         row->isSpanFree(firstSeg->startFrame() + unconstrained,
                         lastSeg->endFrame() + unconstrained)) {
         movement = unconstrained;
@@ -350,6 +352,13 @@ int LumiTrackManager::moveSegments(LumiTrackSegmentControl* bar, int startAt, in
         return 0;
     }
     if (decided(agreed)) movement = *agreed;
+    if (freeMove) {
+        // The group's own spans at drag start count as taken: the copied segments stay there.
+        const bool free =
+            row->isSpanFree(firstSeg->startFrame() + movement, lastSeg->endFrame() + movement);
+        for (int i = fi; i <= li; ++i)
+            row->segmentControl(i)->drag.blocked = !free;
+    }
     for (int i = fi; i <= li; ++i) {
         LumiTrackSegmentControl* b = row->segmentControl(i);
         b->segment()->setStartFrame(b->segment()->startFrame() + movement);
@@ -365,7 +374,7 @@ int LumiTrackManager::moveSegments(LumiTrackSegmentControl* bar, int startAt, in
         row->sortSegmentBars();
         return 0;
     }
-    if (inPlace) {
+    if (inPlace && !freeMove) {
         if (linkP && previous != nullptr)
             setSpan(previous->segment(), previous->segment()->startFrame(),
                     firstSeg->startFrame() - 1);
@@ -401,7 +410,7 @@ int LumiTrackManager::combineDragAnswers(const std::vector<int>& answers) {
 // --- the drag protocol ---
 
 int LumiTrackManager::beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode,
-                                       bool multiRow) {
+                                       bool multiRow, bool freeMove) {
     (void)multiRow;
     dragAnchor_ = pointerX;
     dragMode_ = mode;
@@ -440,7 +449,23 @@ int LumiTrackManager::beginSegmentDrag(int pointerX, LumiTrackSegmentControl* cl
             }
         }
     }
-    (void)clicked;
+    // A copy drag marks the bars that move: the clicked bar's group and, when the clicked bar is
+    // selected, the selected runs of the other rows. At the press the copies would land on the
+    // segments they copy, so they start blocked.
+    if (freeMove && mode == 3 && clicked != nullptr) {
+        LumiTrackControl* clickedRow = rowOfBar(clicked, nullptr);
+        for (int r = 0; r < timelineControl_->rowCount(); ++r) {
+            LumiTrackControl* row = timelineControl_->row(r);
+            if (row != clickedRow && !(clicked->isSelected() && row->firstSelectedSegment() >= 0))
+                continue;
+            const LumiTrackSegmentControl::DragStart& group =
+                row == clickedRow ? clicked->drag : row->firstSelectedBar()->drag;
+            for (int i = group.firstIndex; i <= group.lastIndex; ++i) {
+                row->segmentControl(i)->drag.freeMove = true;
+                row->segmentControl(i)->drag.blocked = true;
+            }
+        }
+    }
     return 0;
 }
 
@@ -479,7 +504,11 @@ int LumiTrackManager::dragSegments(int pointerX, LumiTrackSegmentControl* clicke
             if (LumiTrackSegmentControl* b = row->firstSelectedBar()) bars.push_back(b);
         }
     }
-    if (bars.size() == 1) return runDragHandler(clicked, offset, multiRow, nullptr);
+    if (bars.size() == 1) {
+        runDragHandler(clicked, offset, multiRow, nullptr);
+        if (multiRow) spreadBlockedMarks();
+        return 0;
+    }
     std::vector<int> answers;
     for (LumiTrackSegmentControl* b : bars) {
         int answer = kUndecided;
@@ -491,7 +520,25 @@ int LumiTrackManager::dragSegments(int pointerX, LumiTrackSegmentControl* clicke
         int value = agreed;
         runDragHandler(b, offset, multiRow, &value);
     }
+    if (multiRow) spreadBlockedMarks();
     return 0;
+}
+
+void LumiTrackManager::spreadBlockedMarks() {
+    bool any = false;
+    for (int r = 0; r < timelineControl_->rowCount() && !any; ++r) {
+        const LumiTrackControl* row = timelineControl_->row(r);
+        for (int i = 0; i < row->barCount() && !any; ++i)
+            any = row->segmentControl(i)->drag.blocked;
+    }
+    if (!any) return;
+    for (int r = 0; r < timelineControl_->rowCount(); ++r) {
+        const LumiTrackControl* row = timelineControl_->row(r);
+        for (int i = 0; i < row->barCount(); ++i) {
+            LumiTrackSegmentControl::DragStart& d = row->segmentControl(i)->drag;
+            if (d.freeMove) d.blocked = true;
+        }
+    }
 }
 
 int LumiTrackManager::endSegmentDrag(LumiTrackSegmentControl* clicked, bool multiRow) {

@@ -5,10 +5,12 @@
 
 #include "anim/anim_path.h"
 #include "anim/anim_pose.h"
+#include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/path_action.h"
 #include "anim/pose_settings.h"
 #include "anim/sequence_params.h"
+#include "anim/sim_records.h"
 #include "anim/track_segment.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -16,6 +18,7 @@
 #include "timeline/animation_presets.h"
 #include "timeline/preset_text_writer.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace segment_presets_detail {
@@ -91,6 +94,11 @@ int LumiTrackManager::saveSegmentPreset(LumiTrackControl* row, const std::string
             if (transition != nullptr)
                 text = presetText({{&transition->pathAction, "AnimPathAction"}});
             break;
+        case SegmentPreset::Fragmentation:
+            category = kFragmentationPresets;
+            if (segment != nullptr)
+                text = presetText({{&segment->fragmentation(), "FragmentationParams"}});
+            break;
     }
     // The wrong kind of segment, or none: nothing is written.
     if (text.empty()) return 0;
@@ -105,7 +113,7 @@ int LumiTrackManager::saveSegmentPreset(LumiTrackControl* row, const std::string
 
 int LumiTrackManager::applySegmentPreset(LumiTrackControl* row, const std::string& name,
                                          SegmentPreset kind) {
-    if (row == nullptr) return -1;
+    if (row == nullptr || kind == SegmentPreset::Fragmentation) return -1;
     const char* category = kind == SegmentPreset::Pose         ? kPosePresets
                            : kind == SegmentPreset::PoseAction ? kPoseActionPresets
                            : kind == SegmentPreset::Transition ? kTransitionPresets
@@ -154,4 +162,27 @@ int LumiTrackManager::applySegmentPreset(LumiTrackControl* row, const std::strin
         updateAnimation(sceneCurrentFrame(), false, 0, true);
     }
     return 0;
+}
+
+void LumiTrackManager::applyFragmentationPreset(LumiTrackControl* row, const std::string& name,
+                                                bool rebuild) {
+    if (row == nullptr || row->track() == nullptr) return;
+    const std::string path = animationPresetPath(presetRoot_, kFragmentationPresets, name, nullptr);
+    if (path.empty()) return;
+    // Fresh settings: a keyword missing from the file keeps its default.
+    FragmentationParams settings;
+    if (readPresetBlocks(path, {&settings}) != 0) return;
+    const LumiTrackSegmentControl* bar = row->firstSelectedBar();
+    if (bar == nullptr || bar->segment() == nullptr) return;
+    // The cap material is the segment's own, not the preset's.
+    settings.SolidMtlIdx = bar->segment()->fragmentation().SolidMtlIdx;
+    AnimTrack& track = *row->track();
+    track.setFragmentationOfAllSegments(settings);
+    if (!rebuild) return;
+    std::vector<Object*> members;
+    track.collectMembers(members, sceneCurrentFrame(), false);
+    std::erase(members, nullptr);
+    if (timelineServices().rebuildFragments != nullptr && !members.empty())
+        timelineServices().rebuildFragments(members.data(), static_cast<int>(members.size()));
+    updateAnimation(sceneCurrentFrame(), false, 0, true);
 }

@@ -146,8 +146,13 @@ void LumiMultiTrackControl::removeRow(int i) {
 bool LumiTrackControl::isSpanFree(int first, int last, int skipFrom, int skipTo) const {
     for (int i = 0; i < barCount(); ++i) {
         if (i >= skipFrom && i <= skipTo) continue;
-        const AnimTrackSegment* s = bars_[static_cast<size_t>(i)]->segment();
-        if (s != nullptr && s->startFrame() <= last && s->endFrame() >= first) return false;
+        const LumiTrackSegmentControl& bar = *bars_[static_cast<size_t>(i)];
+        const AnimTrackSegment* s = bar.segment();
+        if (s == nullptr) continue;
+        // A bar copied by a free move leaves its segment where the drag began.
+        const int start = bar.drag.freeMove ? bar.drag.start : s->startFrame();
+        const int end = bar.drag.freeMove ? bar.drag.end : s->endFrame();
+        if (start <= last && end >= first) return false;
     }
     return true;
 }

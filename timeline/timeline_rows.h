@@ -24,7 +24,8 @@ class LumiTrackSegmentControl {
 
     // What a drag starts from: the segment's frames, the moved group's first and last bars and
     // their indices, the neighbours' frames and whether each touched the group, and the bar's
-    // running pixel offset.
+    // running pixel offset. A copy drag moves its bars in free-move mode, blocked while their
+    // frames are taken; both marks stay until the next drag begins, for the bars' mouse-up.
     struct DragStart {
         int start = 0;
         int end = -1;
@@ -81,7 +82,8 @@ class LumiTrackControl {
     void deleteSegmentsInRange(int first, int last);
     // Puts the bars and the track's segments in start-frame order.
     void sortSegmentBars();
-    // Whether no segment of the row meets first..last, the bars from..to left out (none: -1).
+    // Whether no segment of the row meets first..last, the bars from..to left out (none: -1); a
+    // bar in free-move mode counts with its span at drag start.
     bool isSpanFree(int first, int last, int skipFrom = -1, int skipTo = -1) const;
     LumiTrackSegmentControl* firstSelectedBar() const {
         return segmentControl(firstSelectedSegment());

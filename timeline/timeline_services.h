@@ -35,6 +35,9 @@ struct TimelineServices {
     // Splits the fragmented objects again after they changed (the object manager's rebuild).
     // Empty: the fragments stay as they are.
     void (*rebuildFragments)(Object* const* objects, int count) = nullptr;
+    // The current flag's wind gust at a whole frame, which the views' wind line adds to their
+    // wind speed. Empty: no gust.
+    double (*windVariation)(int frame) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
 };

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/command_enabler.h"
+#include "core/matrix4.h"
 #include "core/name_handle.h"
+#include "core/vector3.h"
 #include "scene/node_transform.h"
 #include "timeline/animation_presets.h"
 
@@ -20,12 +22,14 @@ class AnimGlobals;
 class AnimTrack;
 class AnimTrackSegment;
 class Camera;
+class DAGNode;
 class LumiMultiTrackControl;
 class LumiTrackControl;
 class LumiTrackSegmentControl;
 class Object;
 class SceneMember;
 class SceneX;
+class TextBlock;
 class WarpInstance;
 struct Box3;
 
@@ -281,9 +285,12 @@ class LumiTrackManager : public CommandEnabler {
     int scaleSegmentTimes(double factor);
     // Drags: mode 0 none, 1 start edge, 2 end edge, 3 the whole segment (with the selected bars
     // of other rows); edge drags carry other rows only with multiRow. Records where every taking
-    // part bar starts from: 0.
-    int beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode, bool multiRow);
-    // One step: the taking part bars agree on the movement of least magnitude, then apply it: 0.
+    // part bar starts from: 0. freeMove (a copy drag, whole segments only) puts the moving bars
+    // in free-move mode, blocked until they reach free frames.
+    int beginSegmentDrag(int pointerX, LumiTrackSegmentControl* clicked, int mode, bool multiRow,
+                         bool freeMove = false);
+    // One step: the taking part bars agree on the movement of least magnitude, then apply it;
+    // with multiRow, one blocked bar blocks every bar in free-move mode: 0.
     int dragSegments(int pointerX, LumiTrackSegmentControl* clicked, bool multiRow);
     // The start edge to a new frame (explicitStart, or the pointer offset in pixels from the
     // drag start), limited by the segment's end, frame 0 and the previous neighbour, which
@@ -332,6 +339,10 @@ class LumiTrackManager : public CommandEnabler {
     // Tracks of older projects: a null of the track's name as node (the track named with
     // "_AnimTrack"), and elements hanging from the root moved under the node: 0.
     int giveTracksNodes();
+    // Older projects in set mode: the scene's groups, last first, lose their transforms; groups 0
+    // and 1 become the contents of tracks 0 and 1 (with the objects loose under the root, track
+    // 0 also with the children of the other groups, which are deleted), then go.
+    void convertSetGroups();
     // After object commands changed the objects: the fragmented ones split again, track by
     // track, and their rows (every track when no row holds them) recomputed, keeping the
     // timeline selection: 0.
@@ -348,6 +359,13 @@ class LumiTrackManager : public CommandEnabler {
     // Every track's pose at the current frame takes its elements' placements as starts, their
     // tweaks cleared; every track recomputed: 0.
     int capturePosesAtFrame();
+    // Each selected object's pivot to the centre of its render box in its track's segments at
+    // the current frame (text-block nulls left out); then every track recomputed: 0.
+    int recenterSelectedPivots();
+    // The object under the new parent at the start of each of its track's poses, its world
+    // placement kept, and each pose adjusted to the new local placements of it and its
+    // descendants: 0; -1 when no track animates it.
+    int reparentAnimatedObject(DAGNode* newParent, Object* object);
 
     // --- creating segments on a row ---
     // A segment of the kind over first..last in the row's track (a pose only where no segment
@@ -404,8 +422,8 @@ class LumiTrackManager : public CommandEnabler {
     void syncFragmentPlacementsOf(const std::vector<Object*>& objects, bool fromFragments);
 
     // Single-segment presets: pose (settings and action), pose action, transition (sequence,
-    // path and action) and path action.
-    enum class SegmentPreset { Pose, PoseAction, Transition, PathAction };
+    // path and action), path action and the fragmentation settings of a segment of either kind.
+    enum class SegmentPreset { Pose, PoseAction, Transition, PathAction, Fragmentation };
     // The row's first selected segment's blocks to the preset (nothing for a segment of the
     // wrong kind): 0; -1 without a row or when the file could not be written (with a notice).
     int saveSegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
@@ -421,8 +439,12 @@ class LumiTrackManager : public CommandEnabler {
     int savePathActionPreset(LumiTrackControl* row, const std::string& name) {
         return saveSegmentPreset(row, name, SegmentPreset::PathAction);
     }
+    int saveFragmentationPreset(LumiTrackControl* row, const std::string& name) {
+        return saveSegmentPreset(row, name, SegmentPreset::Fragmentation);
+    }
     // Reads the preset into fresh settings and gives them to the row's first selected segment
-    // when it is of the preset's kind: 0; -1 without a row or file; the reader's failing result.
+    // when it is of the preset's kind: 0; -1 without a row or file (fragmentation presets have
+    // their own reader); the reader's failing result.
     int applySegmentPreset(LumiTrackControl* row, const std::string& name, SegmentPreset kind);
     int applyPosePreset(LumiTrackControl* row, const std::string& name) {
         return applySegmentPreset(row, name, SegmentPreset::Pose);
@@ -436,6 +458,37 @@ class LumiTrackManager : public CommandEnabler {
     int applyPathActionPreset(LumiTrackControl* row, const std::string& name) {
         return applySegmentPreset(row, name, SegmentPreset::PathAction);
     }
+    // The preset's fragmentation settings, with the cap material of the row's first selected
+    // segment, to every segment of the row's track (nothing without a selected segment, a file,
+    // or when a command fails); rebuild then splits the members at the current frame again and
+    // re-evaluates the scene.
+    void applyFragmentationPreset(LumiTrackControl* row, const std::string& name, bool rebuild);
+
+    // --- the tracks of a text block's characters ---
+    // The track a character build fills: the given index; else (in set mode, or unless
+    // ignoreSelectedTrack) the selected object's; else the track of the first character already
+    // built; else a new "Object Track.1" (the last track). -1 only when none could be made.
+    int trackForTextBlock(int trackIndex, bool ignoreSelectedTrack, Object* firstListed);
+    // The first character's placement in each pose of its track, noted before a rebuild: the
+    // start matrix about the origin, the start origin, the tweak, and whether start and tweak
+    // differ from a character's own placement.
+    struct TextPoseRecord {
+        Matrix4 start = Matrix4::identity();
+        Vector3 startOrigin;
+        Matrix4 tweak = Matrix4::identity();
+        bool startChanged = false;
+        bool tweakChanged = false;
+    };
+    std::vector<TextPoseRecord> snapshotTextPoses(Object* firstCharacter) const;
+    // After the rebuild, pose k of the characters' track gives every character the noted
+    // placement about its own origin (carry), or resets it to identity (without carry); in set
+    // mode the tweak goes into the start. The track is recomputed and the scene set to the frame
+    // again: 0.
+    int rebaseTextPoses(const std::vector<Object*>& characters,
+                        const std::vector<TextPoseRecord>& poses, bool carry);
+    // The element groups holding the block's characters centred again in every segment of the
+    // text's track, which is then recomputed: 0.
+    int refreshTextGroups(TextBlock* block);
 
     // The snapshot entries (0 the current camera, i the object i - 1).
     const std::vector<NodeTransform>& transformSnapshot() const { return transformSnapshot_; }
@@ -468,6 +521,7 @@ class LumiTrackManager : public CommandEnabler {
     LumiTrackControl* rowOfBar(const LumiTrackSegmentControl* bar, int* indexOut) const;
     int scaleSelectedRun(LumiTrackControl& row, bool atStart, int offset, int* agreed);
     int runDragHandler(LumiTrackSegmentControl* bar, int offset, bool multiRow, int* agreed);
+    void spreadBlockedMarks();
     void recomputeOneTrack(AnimTrack& track, int segmentIndex,
                            std::unordered_set<const AnimTrack*>& done);
     int sceneTrackIndex(const AnimTrack* track) const;

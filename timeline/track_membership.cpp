@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "anim/anim_track.h"
@@ -11,6 +12,7 @@
 #include "anim/track_segment.h"
 #include "objects/object_p.h"
 #include "objects/primitive_settings.h"
+#include "scene/group.h"
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
@@ -277,4 +279,51 @@ int LumiTrackManager::recomputeTracksOfObjects(const std::vector<Object*>& objec
     }
     restoreTimelineSelection();
     return 0;
+}
+
+void LumiTrackManager::convertSetGroups() {
+    SceneX* scene = mainScene();
+    if (!setMode_ || scene == nullptr || scene->root() == nullptr) return;
+    Root* root = scene->root();
+    // Nodes of tracks are sets themselves, never loose objects to gather into another set.
+    std::unordered_set<const DAGNode*> trackNodes;
+    for (AnimTrack* track : sceneTracks())
+        if (track != nullptr && track->node() != nullptr) trackNodes.insert(track->node());
+    auto childrenOf = [](DAGNode* node) {
+        std::vector<DAGNode*> out;
+        for (int i = 0; i < node->childCount(false); ++i)
+            if (DAGNode* c = node->child(i)) out.push_back(c);
+        return out;
+    };
+    std::vector<Object*> leftovers;
+    for (int g = scene->groupCount() - 1; g >= 0; --g) {
+        Group* group = scene->group(g);
+        if (group == nullptr) continue;
+        group->localTransform() = NodeTransform("trs", "xyz");
+        if (g >= 2) {
+            for (DAGNode* child : childrenOf(group)) {
+                child->reparent(root->nameHandle());
+                if (Object* o = asObject(child)) leftovers.push_back(o);
+            }
+            deleteSceneMember(group);
+            continue;
+        }
+        std::vector<Object*> list;
+        for (DAGNode* child : childrenOf(group))
+            if (Object* o = asObject(child)) list.push_back(o);
+        if (g == 0) list.insert(list.end(), leftovers.begin(), leftovers.end());
+        AnimTrack* track = sceneTrackAt(g);
+        DAGNode* node = track != nullptr ? track->node() : nullptr;
+        if (node != nullptr) {
+            std::unordered_set<const Object*> listed(list.begin(), list.end());
+            for (DAGNode* child : childrenOf(root)) {
+                Object* o = asObject(child);
+                if (o != nullptr && !listed.count(o) && !trackNodes.count(o)) list.push_back(o);
+            }
+            for (Object* o : list)
+                if (o != node) o->reparent(node->nameHandle());
+        }
+        if (!list.empty()) addObjectsToTrack(g, list, nullptr, true, true);
+        deleteSceneMember(group);
+    }
 }

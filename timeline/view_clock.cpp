@@ -5,11 +5,13 @@
 #include "anim/anim_globals.h"
 #include "render/gl/hud_marks.h"
 #include "scene/scene_x.h"
+#include "timeline/timeline_services.h"
 
 namespace {
 
 // The drawn scene's own settings: the current frame truncated toward zero, its full timecode and
-// the end frame. A scene without settings has no clock, so the time lines stay off.
+// the end frame, with the current flag's wind gust at that frame. A scene without settings has no
+// clock, so the time lines stay off.
 bool readSceneClock(Scene& scene, HudClockReading& out) {
     auto* sceneX = dynamic_cast<SceneX*>(&scene);
     const auto* globals =
@@ -20,7 +22,8 @@ bool readSceneClock(Scene& scene, HudClockReading& out) {
     globals->formatTimecode(static_cast<int>(std::trunc(out.frame)), text, sizeof text, true);
     out.timecode = text;
     out.endFrame = globals->frameEnd();
-    out.windVariation = 0.0;
+    const auto gust = timelineServices().windVariation;
+    out.windVariation = gust != nullptr ? gust(static_cast<int>(std::trunc(out.frame))) : 0.0;
     return true;
 }
 

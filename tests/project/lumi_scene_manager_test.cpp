@@ -70,7 +70,11 @@ TEST_F(SceneManagerTest, ProjectRoundTripKeepsSettingsAndBytes) {
     m.multiThreadedRendering = false;
     m.textVariableFile = "/data/names.txt";
     m.textVariableBatchNumber = 3;
-    m.textVariableRows = {{"Alice", "Paris"}, {"Bob", "", "Rome"}, {std::string(1500, 'q')}};
+    m.textVariableRows = {{"Alice", "Paris"},
+                          {"Bob", "", "Rome"},
+                          {std::string(1500, 'q')},
+                          {"Привет", "日本語"},
+                          {"say \"hi\"", "C:\\dir\\"}};
     m.outerWindowRect[0] = 10;
     m.outerWindowRect[1] = 20;
     m.outerWindowRect[2] = 800;

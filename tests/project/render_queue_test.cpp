@@ -146,7 +146,8 @@ TEST_F(RenderQueueTest, StillsAndALogPerBatch) {
 }
 
 // The queue renders through the scene's first camera: a project whose saved render view names
-// another camera gives the same picture as one naming none.
+// another camera, rendered by a program that was looking through another camera, gives the same
+// picture as one naming none.
 TEST_F(RenderQueueTest, RendersThroughTheFirstCamera) {
     const std::string example =
         (std::filesystem::path(FF_TEST_DATA_DIR).parent_path().parent_path() / "examples" /
@@ -173,6 +174,9 @@ TEST_F(RenderQueueTest, RendersThroughTheFirstCamera) {
         view.cameraName = cameras[k];
         const std::string file = path("cam.vlp");
         ASSERT_EQ(writeProjectFile(m, file.c_str(), true), 0);
+        // Opening the project keeps the program's own camera choice, which the queue must not
+        // look through.
+        manager.sceneRenderer().renderView().cameraName = cameras[k];
         ASSERT_EQ(renderQueueItem(manager, entry(file, kOutputPng), nullptr), 0);
         stills[k] = get(path("out/title_0040.png"));
         ASSERT_FALSE(stills[k].empty());

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
 using Rows = std::vector<TextRow>;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 std::string writeTemp(const std::string& text) {
     char name[] = "/tmp/ff_text_rows_XXXXXX";
@@ -31,9 +34,26 @@ TEST(TextSubstitution, SplitsLinesIntoFields) {
         {" a \t b", true, {"a ", "b"}},
         {"   ", true, {""}},
         {"end\t", true, {"end", ""}},
+        {"Привет\t日本語", true, {"Привет", "日本語"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
+        TextRow fields;
+        EXPECT_EQ(splitTabbedLine(c.line, fields), c.row);
+        EXPECT_EQ(fields, c.fields);
+    }
+    // A damaged line's NUL bytes go, the rest of the line stays.
+    struct Damaged {
+        std::string_view line;
+        bool row;
+        TextRow fields;
+    } damaged[] = {
+        {"\377\376\0bad\tx"sv, true, {"\377\376bad", "x"}},
+        {"\0\0# note"sv, false, {}},
+        {"a\0\t\0 b\0"sv, true, {"a", "b"}},
+    };
+    for (const Damaged& c : damaged) {
+        SCOPED_TRACE(c.fields.empty() ? "" : c.fields[0]);
         TextRow fields;
         EXPECT_EQ(splitTabbedLine(c.line, fields), c.row);
         EXPECT_EQ(fields, c.fields);
@@ -51,6 +71,12 @@ TEST(TextSubstitution, ReadsFilesWithAnyLineEndsAndWholeLongLines) {
     // A long line stays one row rather than splitting at 1023 characters.
     EXPECT_EQ(rows[2], (TextRow{std::string(1500, 'z')}));
     EXPECT_TRUE(readTextSubstitutionFile("/nonexistent/rows.txt").empty());
+
+    // A damaged row keeps its place and the rows after it stay.
+    const std::string damaged = writeTemp("Привет\n\377\0bad\tx\nAlpha\n"s);
+    const Rows kept = readTextSubstitutionFile(damaged);
+    std::remove(damaged.c_str());
+    EXPECT_EQ(kept, (Rows{{"Привет"}, {"\377bad", "x"}, {"Alpha"}}));
 }
 
 TEST(TextSubstitution, ChoosesTheRowOfTheBatch) {

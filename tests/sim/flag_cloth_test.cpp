@@ -443,4 +443,43 @@ TEST(FlagCluster, WarpTrackGivesItsObjectTheFrameMatrix) {
     EXPECT_NE(got.m[12] + got.m[13] + got.m[14], 0.0);
 }
 
+// The views' wind line shows the gust of the flag built last, and none without one.
+TEST(FlagCluster, ViewsWindLineReadsTheCurrentFlagsGust) {
+    started_program::start();
+    const auto gust = timelineServices().windVariation;
+    ASSERT_NE(gust, nullptr) << "start-up gives the views the flags' gust";
+    LumiFlagUnitManager& units = *flagEnvironment().flagUnits;
+    FlagUnit* const keptUnit = units.currentUnit();
+    vlFlag* const keptCloth = units.currentCloth();
+    units.setCurrent(nullptr, nullptr);
+    EXPECT_EQ(gust(40), 0.0);
+
+    FlagUnit unit("F", 64, 48, 10);
+    FlagUnit same("F", 64, 48, 10);
+    for (FlagUnit* u : {&unit, &same}) {
+        u->WindVariation = 5.0;
+        u->WindVariationSeed = 777;
+    }
+    units.setCurrent(&unit, nullptr);
+    bool anyGust = false;
+    for (int frame : {-3, 0, 17, 40, 90}) {
+        const double expected = same.windVariationAt(frame);
+        EXPECT_EQ(gust(frame), expected) << frame;
+        anyGust = anyGust || expected != 0.0;
+    }
+    EXPECT_TRUE(anyGust);
+
+    // A flag that goes takes its gust with it.
+    {
+        SimFlagCloth gone;
+        gone.coupling.unit.assign(same);
+        gone.handToManager();
+        EXPECT_EQ(units.currentUnit(), &gone.coupling.unit);
+        EXPECT_EQ(gust(40), same.windVariationAt(40));
+    }
+    EXPECT_EQ(units.currentUnit(), nullptr);
+    EXPECT_EQ(gust(40), 0.0);
+    units.setCurrent(keptUnit, keptCloth);
+}
+
 }  // namespace flag_cloth_test

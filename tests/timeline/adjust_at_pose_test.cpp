@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "anim/element_cache.h"
+#include "core/box3.h"
+#include "objects/primitive_settings.h"
 
 #include "tests/timeline/timeline_test_support.h"
 
@@ -235,6 +237,118 @@ TEST(AdjustAtPose, SetModeCapturesStartsWithoutNotices) {
         EXPECT_DOUBLE_EQ(cache.startTransform().translate().x, frame);
         EXPECT_DOUBLE_EQ(cache.tweakTransform().translate().x, 0.0);
     }
+}
+
+// An object whose render box is set by the test (its outline as the bevel view left it).
+class BoxObject : public ObjectP {
+  public:
+    using ObjectP::ObjectP;
+    Box3 box{0, 10, 0, 4, 0, 2};
+    void localBounds(Box3& out, int) override { out = box; }
+};
+
+TEST(RecenterSelectedPivots, PivotsGoToTheBoxCentreInTheSegmentsTheFrameReaches) {
+    struct Case {
+        const char* what;
+        int animType;
+        bool textNull;
+        double frame;
+        double growTo;         // the box's new right side
+        const char* expected;  // each segment's element origin x
+    };
+    const Case cases[] = {
+        {"per track: every segment", AnimTrack::kPerTrack, false, 5, 10, "5 5 5"},
+        {"an outline grown right by 10: half of it", AnimTrack::kPerTrack, false, 5, 20,
+         "10 10 10"},
+        {"per segment: only the one at the frame", AnimTrack::kPerSegment, false, 5, 10, "5 -1 -1"},
+        {"per segment, in a gap after the last: the last one", AnimTrack::kPerSegment, false, 40,
+         10, "-1 -1 5"},
+        {"a text block's null is left alone", AnimTrack::kPerTrack, true, 5, 10, "-1 -1 -1"},
+    };
+    for (const Case& c : cases) {
+        AdjustScene m;
+        AnimTrack* t = m.track("A", AnimTrack::kObjectTrack, "P0-9 T10-19 P20-29");
+        auto* box = new BoxObject(&m.scene, "Box");
+        if (c.textNull) {
+            box->setPrimitiveType(kPrimitiveNull);
+            box->setNullType(1);
+        }
+        t->setAnimType(c.animType);
+        t->setMembers({box});
+        for (AnimTrackSegment* seg : t->segments()) {
+            seg->addObjectElements({box});
+            AnimTrackSegment::findElementCache(seg->elementCaches(), box, nullptr)
+                ->startTransform()
+                .setOrigin(-1, 0, 0);
+        }
+        m.rebuild();
+        box->box.xMax = c.growTo;
+        m.selectMember("Box");
+        ASSERT_EQ(m.manager.setSceneCurrentFrame(c.frame), 0);
+        EXPECT_EQ(m.manager.recenterSelectedPivots(), 0);
+        std::string origins;
+        for (AnimTrackSegment* seg : t->segments()) {
+            const AnimElementCache* cache =
+                AnimTrackSegment::findElementCache(seg->elementCaches(), box, nullptr);
+            ASSERT_NE(cache, nullptr) << c.what;
+            if (!origins.empty()) origins += ' ';
+            std::ostringstream x;
+            x << cache->startTransform().origin().x;
+            origins += x.str();
+            // The whole centre, not only its x.
+            if (cache->startTransform().origin().x != -1.0) {
+                EXPECT_DOUBLE_EQ(cache->startTransform().origin().y, 2.0) << c.what;
+                EXPECT_DOUBLE_EQ(cache->startTransform().origin().z, 1.0) << c.what;
+            }
+        }
+        EXPECT_EQ(origins, c.expected) << c.what;
+    }
+}
+
+// A pose that notes, when it takes a hand adjustment, where its first object hangs.
+class ParentNotingPose : public anim_track_test::TestPose {
+  public:
+    using anim_track_test::TestPose::LoggingSegment;
+    void storeTransforms(double, const std::vector<Object*>& objects,
+                         const std::vector<NodeTransform>*, bool) override {
+        std::ostringstream line;
+        Object* first = objects.empty() ? nullptr : objects.front();
+        first->updateWorldMatrix();
+        line << "store " << startFrame() << " " << objects.size() << " under "
+             << first->parent()->name() << " at " << first->cachedWorldMatrix()(3, 0);
+        segmentLog().push_back(line.str());
+    }
+    static AnimTrackSegment* make(SceneX* scene, AnimTrack* track, int32_t trackType) {
+        return new ParentNotingPose(scene, track, trackType);
+    }
+};
+
+TEST(ReparentAnimatedObject, EachPoseAdjustedUnderTheNewParentForTheObjectAndItsDescendants) {
+    AdjustScene m;
+    registerSegmentClass("AnimPose", ParentNotingPose::make);
+    m.track("A", AnimTrack::kObjectTrack, "P0-9 T10-19 P20-29");
+    m.rebuild();
+    auto* member = dynamic_cast<Object*>(m.scene.findMember("Am"));
+    ASSERT_NE(member, nullptr);
+    ObjectP* child = m.object("child");
+    child->setParentByName("Am");
+    ObjectP* parent = m.object("P");
+    parent->localTransform().setTranslate(10, 0, 0);
+    member->localTransform().setTranslate(3, 0, 0);
+    ObjectP* stray = m.object("stray");
+    m.selectMember("Am");
+
+    EXPECT_EQ(m.manager.reparentAnimatedObject(parent, stray), -1);
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.reparentAnimatedObject(parent, member), 0);
+    // Both poses, not the transition, each with the object and its child, the object under the
+    // new parent where it stood before.
+    EXPECT_EQ(m.stores(), "store 0 2 under P at 3, store 20 2 under P at 3");
+    // Every segment hangs the object under the new parent from now on.
+    for (AnimTrackSegment* seg : m.manager.trackOfObject(member)->segments())
+        EXPECT_EQ(AnimTrackSegment::findElementCache(seg->elementCaches(), member, nullptr)
+                      ->parentMember(),
+                  parent);
 }
 
 }  // namespace adjust_at_pose_test

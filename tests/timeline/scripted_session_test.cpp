@@ -1,6 +1,8 @@
 // A session of timeline commands on a small scene, saved and compared with a golden scene file:
 // a new track for two objects, a preset laid on it, a segment deleted and the sequence repaired,
-// then saved. Set FF_UPDATE_GOLDEN=1 to write the golden file after a change on purpose.
+// a text block's characters put into the track, segments moved and copied, a pivot re-centred,
+// an object reparented, a fragmentation preset applied, then saved. Set FF_UPDATE_GOLDEN=1 to
+// write the golden file after a change on purpose.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,13 +15,18 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "core/alert_message.h"
+#include "exchange/character_objects.h"
+#include "exchange/text_block_fonts.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
+#include "objects/object_x.h"
 #include "scene/camera_x.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
+#include "tests/support/text_scene.h"
+#include "tests/text/text_fixture.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -89,6 +96,66 @@ TEST_F(ScriptedSession, SavedSceneMatchesTheGoldenFile) {
     row->selectAllBars(false);
     row->segmentControl(1)->select(true);
     ASSERT_EQ(manager.deleteSelectedSegments(true), 0);
+    seed(*track);
+    manager.recomputeTrack(track, -1);
+    manager.updateAnimation(45, true, 0, true);
+    EXPECT_TRUE(manager.rowsMatchTracks());
+
+    // A text block "Hi" whose characters join the track, their poses rebased on the first one.
+    text_fixture::InstalledFonts fonts(text_fixture::dejaVuFaces());
+    setTextLayoutHook(text_scene::layoutAfresh);
+    auto* block = new TextBlock(&scene, "Hi Block");
+    block->setOfficialName("Hi");
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    for (char16_t c : std::u16string(u"Hi"))
+        block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
+    text_scene::layoutAfresh(*block, block->maxWidth());
+    loadTextBlockFonts(*block);
+    ASSERT_EQ(buildCharacterObjects(*block, *block, nullptr, CharacterBuildOptions()), 0);
+    std::vector<ObjectX*> built;
+    collectCharObjects(*block, built);
+    ASSERT_EQ(built.size(), 2u);
+    const std::vector<Object*> characters(built.begin(), built.end());
+    // The text joins the selected object's track.
+    scene.clearSelection(false);
+    scene.addToSelection(a, false, false, false);
+    const int textTrack = manager.trackForTextBlock(-1, false, nullptr);
+    ASSERT_EQ(textTrack, 0);
+    ASSERT_EQ(manager.addObjectsToTrack(textTrack, characters, b, true, false), 0);
+    const auto poses = manager.snapshotTextPoses(characters.front());
+    ASSERT_EQ(manager.rebaseTextPoses(characters, poses, true), 0);
+    ASSERT_EQ(manager.refreshTextGroups(block), 0);
+    seed(*track);
+
+    // The last pose dragged ten frames right, then copied twenty frames further on.
+    control.setGeometry(0, 1.0);
+    row->selectAllBars(false);
+    LumiTrackSegmentControl* last = row->segmentControl(row->barCount() - 1);
+    manager.beginSegmentDrag(1000, last, 3, false);
+    manager.dragSegments(1010, last, false);
+    manager.endSegmentDrag(last, false);
+    last = row->segmentControl(row->barCount() - 1);
+    manager.beginSegmentDrag(1000, last, 3, false, true);
+    manager.dragSegments(1020, last, false);
+    ASSERT_FALSE(last->drag.blocked);
+    ASSERT_EQ(manager.copySegmentToSpan(row, last, true), 0);
+    seed(*track);
+
+    // The first object's pivot to its centre, the second under a holder, a fragmentation preset.
+    scene.clearSelection(false);
+    scene.addToSelection(a, false, false, false);
+    ASSERT_EQ(manager.recenterSelectedPivots(), 0);
+    auto* holder = new ObjectP(&scene, "holder");
+    holder->localTransform().setTranslate(0, 5, 0);
+    ASSERT_EQ(manager.reparentAnimatedObject(holder, b), 0);
+    manager.setPresetRoot(path("Animator Presets"));
+    row->selectAllBars(false);
+    row->segmentControl(0)->select(true);
+    track->segmentAt(0)->fragmentation().Style = 3;
+    ASSERT_EQ(manager.saveFragmentationPreset(row, "Shards"), 0);
+    track->segmentAt(0)->fragmentation().Style = 1;
+    manager.applyFragmentationPreset(row, "Shards", false);
     seed(*track);
     manager.recomputeTrack(track, -1);
     manager.updateAnimation(45, true, 0, true);

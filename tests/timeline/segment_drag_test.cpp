@@ -191,6 +191,58 @@ TEST(SegmentDrag, WholeSegmentsPushLinkedNeighboursOrJumpIntoFreeRoom) {
     }
 }
 
+TEST(SegmentDrag, FreeMoveGoesAnywhereAndIsBlockedWhereFramesAreTaken) {
+    struct Case {
+        const char* spans;
+        int bar;
+        int offset;
+        const char* expected;
+        bool blocked;
+    };
+    const Case cases[] = {
+        // At the press the copy would lie on the segment it copies.
+        {"P0-9 P20-29 P40-49", 1, 0, "P0-9 P20-29 P40-49", true},
+        {"P0-9 P20-29 P40-49", 1, 5, "P0-9 P25-34 P40-49", true},
+        {"P0-9 P20-29 P40-49", 1, 25, "P0-9 P45-54 P40-49", true},
+        {"P0-9 P20-29 P40-49", 1, 35, "P0-9 P55-64 P40-49", false},
+        {"P0-9 P20-29 P40-49", 1, -15, "P0-9 P5-14 P40-49", true},
+        {"P0-9 P20-29 P40-49", 1, -40, "P0-9 P0-9 P40-49", true},
+        // A touching neighbour neither follows nor stops the move.
+        {"P0-9 P10-19 P40-49", 1, 15, "P0-9 P25-34 P40-49", false},
+    };
+    for (const Case& c : cases) {
+        DragScene m;
+        m.trackOf("A", c.spans);
+        m.rebuild();
+        m.manager.beginSegmentDrag(1000, m.bar(0, c.bar), 3, false, true);
+        m.manager.dragSegments(1000 + c.offset, m.bar(0, c.bar), false);
+        EXPECT_EQ(m.row(0), c.expected) << c.spans << " by " << c.offset;
+        EXPECT_EQ(m.bar(0, c.bar)->drag.blocked, c.blocked) << c.spans << " by " << c.offset;
+        // Only the moving bar is in free-move mode.
+        EXPECT_FALSE(m.bar(0, c.bar == 0 ? 1 : 0)->drag.freeMove);
+    }
+}
+
+TEST(SegmentDrag, OneBlockedRowBlocksEveryFreeMovingBarOnlyAcrossRows) {
+    for (const bool multiRow : {false, true}) {
+        DragScene m;
+        m.trackOf("A", "P0-9");
+        m.trackOf("B", "P0-9 P25-39");
+        m.rebuild();
+        m.selectBars(0, {0});
+        m.selectBars(1, {0});
+        m.manager.beginSegmentDrag(1000, m.bar(0, 0), 3, multiRow, true);
+        m.manager.dragSegments(1020, m.bar(0, 0), multiRow);
+        EXPECT_EQ(m.row(0), "P20-29");
+        EXPECT_EQ(m.row(1), "P20-29 P25-39");
+        EXPECT_TRUE(m.bar(1, 0)->drag.blocked);
+        EXPECT_EQ(m.bar(0, 0)->drag.blocked, multiRow) << multiRow;
+        // A later plain drag starts without the marks.
+        m.manager.beginSegmentDrag(1000, m.bar(0, 0), 3, multiRow);
+        EXPECT_FALSE(m.bar(0, 0)->drag.freeMove || m.bar(0, 0)->drag.blocked);
+    }
+}
+
 }  // namespace segment_drag_test
 
 namespace segment_drag_test {

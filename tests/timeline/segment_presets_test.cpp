@@ -2,11 +2,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "anim/anim_pose.h"
 #include "anim/anim_transition.h"
+#include "anim/sim_records.h"
 #include "tests/support/scene_files.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/animation_presets.h"
@@ -129,6 +131,64 @@ TEST_F(SegmentPresets, APosePresetWithoutItsActionGivesTheDefaultAction) {
     EXPECT_DOUBLE_EQ(m.pose(0)->poseSettings.spread, 30);
     EXPECT_EQ(m.pose(0)->pathAction.actionType, AnimPathAction().actionType);
     EXPECT_DOUBLE_EQ(m.pose(0)->pathAction.endTime, 100);
+}
+
+std::vector<Object*>& rebuiltFragments() {
+    static std::vector<Object*> objects;
+    return objects;
+}
+void noteRebuild(Object* const* objects, int count) {
+    rebuiltFragments().assign(objects, objects + count);
+}
+
+TEST_F(SegmentPresets, FragmentationPresetsCarryTheSettingsToEverySegmentButTheCapMaterial) {
+    PresetRow m(path("Animator Presets"));
+    FragmentationParams& source = m.transition(1)->fragmentation();
+    source.Enabled = true;
+    source.Style = 3;
+    source.SolidMtlIdx = 4;
+    source.levels.resize(FragmentationParams::kLevelCount);
+    source.levels[1].NumSlices = 7;
+    m.selectOnly(1);
+    ASSERT_EQ(m.manager.saveFragmentationPreset(m.row(), "Shards"), 0);
+    const std::string text = readAll(file(kFragmentationPresets, "Shards"));
+    // One block of keyword lines with its nested levels and no end line of its own.
+    EXPECT_EQ(text.rfind(" Enabled 1\n Style Random\n", 0), 0u) << text;
+    EXPECT_NE(text.find(" begin ChopParams\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("end FragmentationParams"), std::string::npos) << text;
+
+    struct Case {
+        const char* what;
+        const char* name;
+        int selected;  // -1 none
+        bool rebuild;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"a selected pose takes it, and so does every segment", "Shards", 2, false, true},
+        {"rebuilt: the members' fragments too", "Shards", 0, true, true},
+        {"nothing selected: nothing", "Shards", -1, true, false},
+        {"no such preset: nothing", "Nothing", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        PresetRow target(path("Animator Presets"));
+        ObjectP* member = target.object("member");
+        target.track->setMembers({member});
+        for (AnimTrackSegment* seg : target.track->segments())
+            seg->fragmentation().SolidMtlIdx = 2;
+        target.row()->selectAllBars(false);
+        if (c.selected >= 0) target.selectOnly(c.selected);
+        rebuiltFragments().clear();
+        timelineServices().rebuildFragments = noteRebuild;
+        target.manager.applyFragmentationPreset(target.row(), c.name, c.rebuild);
+        for (AnimTrackSegment* seg : target.track->segments()) {
+            const FragmentationParams& f = seg->fragmentation();
+            EXPECT_EQ(f.Style == 3 && f.Enabled && f.levels[1].NumSlices == 7, c.applied) << c.what;
+            EXPECT_EQ(f.SolidMtlIdx, 2) << c.what;
+        }
+        // The track's members at the frame: its node and the object.
+        EXPECT_EQ(rebuiltFragments().size(), c.applied && c.rebuild ? 2u : 0u) << c.what;
+    }
 }
 
 }  // namespace segment_presets_test

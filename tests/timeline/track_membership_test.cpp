@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/element_cache.h"
+#include "scene/group.h"
 #include "tests/timeline/timeline_test_support.h"
 
 namespace track_membership_test {
@@ -155,6 +156,52 @@ TEST(RecomputeTracksOfObjects, SplitsFragmentedObjectsTrackByTrackKeepingTheSele
     rebuiltFragments().clear();
     EXPECT_EQ(m.manager.recomputeTracksOfObjects({a1}), 0);
     EXPECT_EQ(rebuiltFragments(), "");
+}
+
+TEST(ConvertSetGroups, GroupsBecomeTheFirstTwoSetsAndGo) {
+    struct Case {
+        const char* what;
+        bool setMode;
+        const char* objects;  // the sets' members after the conversion, then the groups left
+        const char* groups;
+    };
+    const Case cases[] = {
+        {"set mode: groups 0 and 1 fill the sets, the others' children go to the first; the "
+         "loose object meets set 1 first",
+         true, "Objects,a,c,d|Set 1,b,e", ""},
+        {"outside set mode: nothing", false, "|", "G0,G1,G2"},
+    };
+    for (const Case& c : cases) {
+        TimelineScene m;
+        AnimTrack* objects = m.trackOf("Objects", "P0-29");
+        AnimTrack* set1 = m.trackOf("Set 1", "P0-29");
+        m.rebuild();
+        if (c.setMode) m.manager.setSetMode(true);
+        std::vector<Group*> groups;
+        for (const char* name : {"G0", "G1", "G2"}) {
+            groups.push_back(new Group(&m.scene, name));
+            groups.back()->setParentByName("Root");
+            groups.back()->localTransform().setTranslate(5, 0, 0);
+        }
+        const char* parents[][2] = {{"a", "G0"}, {"b", "G1"}, {"c", "G2"}, {"d", "G2"}};
+        for (const auto& p : parents)
+            m.object(p[0])->setParentByName(p[1]);
+        m.object("e");
+        m.manager.convertSetGroups();
+        EXPECT_EQ(memberNames(*objects) + "|" + memberNames(*set1), c.objects) << c.what;
+        std::string left;
+        for (int g = 0; g < m.scene.groupCount(); ++g)
+            left += std::string(left.empty() ? "" : ",") + m.scene.group(g)->name();
+        EXPECT_EQ(left, c.groups) << c.what;
+        if (!c.setMode) continue;
+        // Under the sets' nodes.
+        for (const char* name : {"a", "c"}) {
+            auto* o = dynamic_cast<Object*>(m.scene.findMember(name));
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->parent(), objects->node()) << name;
+        }
+        EXPECT_EQ(dynamic_cast<Object*>(m.scene.findMember("b"))->parent(), set1->node());
+    }
 }
 
 }  // namespace track_membership_test

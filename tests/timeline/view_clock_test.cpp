@@ -10,6 +10,7 @@
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
 #include "tests/support/started_program.h"
+#include "timeline/timeline_services.h"
 
 namespace {
 
@@ -42,6 +43,17 @@ TEST(ViewClock, ReadsTheDrawnScenesOwnSettings) {
     globals->formatTimecode(45, expected, sizeof expected, true);
     EXPECT_EQ(reading.timecode, expected);
     EXPECT_EQ(reading.timecode, "0:00:01:15");
+
+    // The wind line's gust is the flags' at the truncated frame; none without a flag service.
+    TimelineServices& services = timelineServices();
+    const auto keptGust = services.windVariation;
+    services.windVariation = [](int frame) { return frame * 0.25; };
+    ASSERT_TRUE(read(scene, reading));
+    EXPECT_EQ(reading.windVariation, 11.25);
+    services.windVariation = nullptr;
+    ASSERT_TRUE(read(scene, reading));
+    EXPECT_EQ(reading.windVariation, 0.0);
+    services.windVariation = keptGust;
 }
 
 using ViewClockGL = GLTest;
