@@ -14,6 +14,7 @@
 #include "materials/material_ray.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
+#include "platform/memory_block.h"
 #include "render/raytrace/kd_tree.h"
 #include "render/raytrace/ray_caster.h"
 #include "scene/scene_x.h"
@@ -279,6 +280,27 @@ BENCHMARK(BM_KdTreeBuild)
     ->Arg(200000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+
+// An object's first ray structure as a user's first render of it builds it: world copy, element
+// boxes and hierarchy, in a process whose kept mappings hold nothing (BM_KdTreeBuild rebuilds
+// into pages earlier builds left).
+void BM_FirstRayTree(benchmark::State& state) {
+    startProgramOrExit();
+    const PackedObjDB mesh = sphereMesh(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::MemoryBlock::releaseRetainedMemory();
+        auto scene = std::make_unique<SceneX>();
+        ObjectP* object = ObjectP::fromPackedGeometry(scene.get(), "sphere", mesh);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(object->buildRayTree(nullptr));
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = static_cast<double>(mesh.elementCount());
+}
+BENCHMARK(BM_FirstRayTree)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 #ifdef FF_HAVE_EMBREE3
 // Embree's scene commit over the same sphere meshes as BM_KdTreeBuild, on one thread and on all
