@@ -352,19 +352,27 @@ std::vector<InstalledFontFace>& fileFonts() {
     return fonts;
 }
 
-void installFileFont(const InstalledFontFace& face) {
-    fileFonts() = {face};
-    TextServices& s = textServices();
-    s.installedFontCount = [] { return static_cast<int>(fileFonts().size()); };
-    s.findInstalledFont = [](const char* name, bool* found) {
+// Serves the one font of a text-mesh run as the whole installed-font list; any other name takes
+// it without a notice.
+class FileFontService : public InstalledFontService {
+  public:
+    int installedFontCount() const override { return static_cast<int>(fileFonts().size()); }
+    int findInstalledFont(const char* name, bool* found) const override {
         const bool same = name != nullptr && fileFonts()[0].fullName == name;
         if (found != nullptr) *found = same;
         return 0;
-    };
-    s.installedFont = [](int i) -> const InstalledFontFace* {
+    }
+    const InstalledFontFace* installedFont(int i) override {
         return i == 0 ? &fileFonts()[0] : nullptr;
-    };
-    s.ensureFontList = [] {};
+    }
+    void ensureFontList() override {}
+    int substituteFont(const char*, std::string*) override { return -1; }
+};
+
+void installFileFont(const InstalledFontFace& face) {
+    fileFonts() = {face};
+    static FileFontService service;
+    setInstalledFontService(&service);
 }
 
 // The kind of a font file: by extension, and for other names by its first bytes (Debian's Type
