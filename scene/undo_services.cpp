@@ -16,8 +16,7 @@ Service*& registered() {
 
 // The managers speak for the current scene only.
 bool isCurrentScene(SceneX* scene) {
-    const CurrentSceneSource* source = currentSceneSource();
-    return scene != nullptr && source != nullptr && source->currentScene() == scene;
+    return scene != nullptr && currentProgramScene() == scene;
 }
 
 // The member a track animates, when that is a live member of the track's scene.
@@ -28,14 +27,6 @@ SceneMember* animatedMember(SceneMember* track) {
 }
 
 }  // namespace undo_services_detail
-
-CurrentSceneSource* currentSceneSource() {
-    return undo_services_detail::registered<CurrentSceneSource>();
-}
-
-void setCurrentSceneSource(CurrentSceneSource* source) {
-    undo_services_detail::registered<CurrentSceneSource>() = source;
-}
 
 ObjectSelectionService* objectSelectionService() {
     return undo_services_detail::registered<ObjectSelectionService>();
@@ -62,8 +53,7 @@ void setTimelinePlaybackService(TimelinePlaybackService* service) {
 }
 
 SceneX* currentUndoScene(SceneX* fallback) {
-    const CurrentSceneSource* source = currentSceneSource();
-    SceneX* current = source != nullptr ? source->currentScene() : nullptr;
+    SceneX* current = currentProgramScene();
     return current != nullptr ? current : fallback;
 }
 

@@ -1,29 +1,17 @@
 #pragma once
 
 #include "core/dyn_array.h"
+#include "scene/current_scene_source.h"
 
 class SceneMember;
 class SceneX;
 
 // What undo and redo need from the managers above the scene library, one interface per manager.
-// The scene manager's current scene and the object manager's selection are required: the start-up
-// unit registers them. The track manager's track list and the timeline panel's playback are
-// optional: until the program keeps them, the operations below do what the scene library can do
-// on its own. The operations speak for the current scene only; any other scene is served by the
-// scene library itself.
-
-// The scene manager's current scene.
-class CurrentSceneSource {
-  public:
-    virtual ~CurrentSceneSource() = default;
-    // The scene the user works on, or none.
-    virtual SceneX* currentScene() const = 0;
-
-  protected:
-    CurrentSceneSource() = default;
-    CurrentSceneSource(const CurrentSceneSource&) = default;
-    CurrentSceneSource& operator=(const CurrentSceneSource&) = default;
-};
+// The scene manager's current scene (CurrentSceneSource) and the object manager's selection are
+// required: the start-up unit registers them. The track manager's track list and the timeline
+// panel's playback are optional: until the program keeps them, the operations below do what the
+// scene library can do on its own. The operations speak for the current scene only; any other scene
+// is served by the scene library itself.
 
 // The object manager's selection of the current scene.
 class ObjectSelectionService {
@@ -68,8 +56,6 @@ class TimelinePlaybackService {
 };
 
 // The registered services, or none. Main thread.
-CurrentSceneSource* currentSceneSource();
-void setCurrentSceneSource(CurrentSceneSource* source);
 ObjectSelectionService* objectSelectionService();
 void setObjectSelectionService(ObjectSelectionService* service);
 TrackListService* trackListService();

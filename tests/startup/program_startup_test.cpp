@@ -13,6 +13,7 @@
 #include "materials/material_ray.h"
 #include "materials/material_x.h"
 #include "objects/warp_deformer.h"
+#include "project/lumi_scene_manager.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
@@ -92,6 +93,26 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});
     EXPECT_TRUE(missingRequiredServices().empty());
+}
+
+// Undo, the profile frames and the image relinking all ask the scene manager for its scene.
+TEST(ProgramStartup, TheCurrentSceneIsTheSceneManagers) {
+    started_program::start();
+    LumiSceneManager* kept = sceneManager();
+    {
+        LumiSceneManager manager;
+        setSceneManager(&manager);
+        EXPECT_EQ(currentProgramScene(), nullptr);
+        auto* scene = new SceneX;
+        manager.setScene(scene);
+        EXPECT_EQ(currentProgramScene(), scene);
+        SceneX other;
+        EXPECT_EQ(currentUndoScene(&other), scene);
+        setSceneManager(nullptr);
+        EXPECT_EQ(currentProgramScene(), nullptr);
+        EXPECT_EQ(currentUndoScene(&other), &other);
+    }
+    setSceneManager(kept);
 }
 
 // The services the start-up unit wires reach the real members: the preview's environment
