@@ -543,14 +543,27 @@ void setObjectManager(LumiObjectManager* manager) {
     managerSlot() = manager;
 }
 
+namespace lumi_object_manager_detail {
+
+// Undo and redo clear the current scene's selection through the program's manager.
+class ManagerSelection : public ObjectSelectionService {
+  public:
+    void deselectAll() override {
+        if (LumiObjectManager* m = objectManager()) m->deselectAll();
+    }
+};
+
+}  // namespace lumi_object_manager_detail
+
 void installObjectManager() {
     static LumiObjectManager manager;
     setObjectManager(&manager);
-    undoServices().deselectAll = [] {
+    static lumi_object_manager_detail::ManagerSelection selection;
+    setObjectSelectionService(&selection);
+    UndoRefreshHooks& hooks = undoRefreshHooks();
+    hooks.deselectAll = [] {
         if (LumiObjectManager* m = objectManager()) m->deselectAll();
     };
-    UndoRefreshHooks& hooks = undoRefreshHooks();
-    hooks.deselectAll = undoServices().deselectAll;
     hooks.selectionChanged = [](int force) {
         if (LumiObjectManager* m = objectManager()) m->selectionChanged(force != 0);
     };

@@ -7,6 +7,7 @@
 #include "materials/material_x.h"
 #include "materials/shading_record.h"
 #include "scene/object.h"
+#include "scene/scene.h"
 
 namespace material_shade_hit_detail {
 
@@ -43,9 +44,22 @@ void shadeSurfacePoint(Ray& ray, float result[4]) {
     if (object == nullptr) return;
     auto* stack = dynamic_cast<MaterialStack*>(
         object->materialStackOfElement(ray.hitElement, ray.frontFacing != 0, 1));
-    if (stack == nullptr || stack->itemCount() == 0) return;
-    const MaterialStackItem* item = stack->item(0);
-    if (item == nullptr) return;
+    const MaterialStackItem* item =
+        stack != nullptr && stack->itemCount() > 0 ? stack->item(0) : nullptr;
+    // Without a material the surface shows the scene's default material, else mid grey, as the
+    // fragment renderer shows it.
+    const Material* fallback = nullptr;
+    if (item == nullptr) {
+        Scene* scene = object->scene();
+        fallback = dynamic_cast<const Material*>(
+            scene != nullptr ? scene->findMaterial(kDefaultMaterialName) : nullptr);
+        if (fallback == nullptr) {
+            const auto fade = static_cast<float>(object->opacity());
+            result[0] = result[1] = result[2] = 0.5f * fade;
+            result[3] = fade;
+            return;
+        }
+    }
 
     ShadingRecord record;
     record.depth = ray.depth;
@@ -65,7 +79,7 @@ void shadeSurfacePoint(Ray& ray, float result[4]) {
     record.surfaceU = ray.surfaceU;
     record.surfaceV = ray.surfaceV;
     record.copyLayers();
-    if (item->mappingStyle >= 3 && item->mappingStyle <= 15) {
+    if (item != nullptr && item->mappingStyle >= 3 && item->mappingStyle <= 15) {
         record.objectPoint = Matrix4::transformPoint(object->rayInverseMatrix(), record.point);
         record.objectNormal = Matrix4::transformPoint(object->rayInverseRotation(), record.normal);
     }
@@ -83,7 +97,9 @@ void shadeSurfacePoint(Ray& ray, float result[4]) {
 
     const ShadeOptions options;
     const StackItemSampler sampler = samplerSlot();
-    if (sampler != nullptr)
+    if (item == nullptr)
+        fallback->shade(result, record, options);
+    else if (sampler != nullptr)
         sampler(*item, record, options, false, result);
     else
         sampleAtMeshCoordinates(*item, record, options, false, result);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "objects/hit_corners.h"
+#include "objects/object_texture_projection.h"
 
 namespace object_p_ports_detail {
 
@@ -79,7 +80,7 @@ bool ObjectP::PrimitivePort::imageSizeForPart(int part, int& width, int& height)
 }
 
 void ObjectP::PrimitivePort::applyMaterialMapping(PackedObjDB& mesh) const {
-    object_->projectTextureCoordinates(mesh);
+    projectTextureCoordinates(*object_, mesh);
 }
 
 ObjectP::CustomGeometryPort::CustomGeometryPort(const char* name, ObjectP* owner)
@@ -96,7 +97,7 @@ bool ObjectP::CustomGeometryPort::compute(Settings* settings) {
         for (int i = 0; i < mesh_.vertexCount(); ++i)
             mesh_.setTexCoord(i, unmapped[2 * i], unmapped[2 * i + 1]);
     }
-    object_->projectTextureCoordinates(mesh_);
+    projectTextureCoordinates(*object_, mesh_);
     if (request != nullptr && request->shadingAngle >= 0.0)
         mesh_.computeNormals(request->shadingAngle, false);
     object_->clearChangeBits(ObjectP::kChangeForceRebuild);
@@ -140,7 +141,7 @@ void ObjectP::rewirePorts() {
 void ObjectP::pushPortSettings() {
     using namespace object_p_ports_detail;
     if (primitivePorts_[0] == nullptr) return;
-    Object::ObjectDynSettings dyn;
+    ObjectDynSettings dyn;
     dyn.keepOwnMesh = false;
     dyn.matrix = animationMatrix();
     dyn.warps = warpInstances();
@@ -201,7 +202,7 @@ DynArray<Vector3f>* ObjectP::worldVertices(const Matrix4& matrix, int quality) {
     OutputPort* port =
         findPort(geometryQuality(quality) == 0 ? "PreviewWorldVertex" : "RenderWorldVertex");
     if (port == nullptr) return nullptr;
-    Object::WorldCoordinateSettings request;
+    ObjectWorldCoordinateSettings request;
     request.worldMatrix = matrix;
     request.hardShadingAngle = hardShadingAngle();
     port->setSettings(&request);
@@ -212,15 +213,15 @@ DynArray<Vector3f>* ObjectP::worldNormals(const Matrix4& matrix, int quality) {
     OutputPort* port =
         findPort(geometryQuality(quality) == 0 ? "PreviewWorldNormal" : "RenderWorldNormal");
     if (port == nullptr) return nullptr;
-    Object::WorldCoordinateSettings request;
+    ObjectWorldCoordinateSettings request;
     request.worldMatrix = matrix;
     request.hardShadingAngle = hardShadingAngle();
     port->setSettings(&request);
     return static_cast<DynArray<Vector3f>*>(port->getOutput());
 }
 
-bool ObjectP::worldSettingsDiffer(const Object::WorldCoordinateSettings& a,
-                                  const Object::WorldCoordinateSettings& b) {
+bool ObjectP::worldSettingsDiffer(const ObjectWorldCoordinateSettings& a,
+                                  const ObjectWorldCoordinateSettings& b) {
     if (std::isnan(a.hardShadingAngle) || std::isnan(b.hardShadingAngle) ||
         a.hardShadingAngle != b.hardShadingAngle)
         return true;
@@ -228,7 +229,7 @@ bool ObjectP::worldSettingsDiffer(const Object::WorldCoordinateSettings& a,
 }
 
 void ObjectP::prepareShading(int quality) {
-    Object::WorldCoordinateSettings request;
+    ObjectWorldCoordinateSettings request;
     request.worldMatrix = worldMatrix();
     request.hardShadingAngle = hardShadingAngle();
     ElementInterpPort& port = *interpPorts_[geometryQuality(quality) == 0 ? 0 : 1];

@@ -1,4 +1,5 @@
 #include "objects/object_ports.h"
+#include "objects/object_geometry.h"
 #include "objects/warp_deformer.h"
 
 #include <algorithm>
@@ -67,23 +68,23 @@ void createObjectPorts(Object* object) {
     static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     for (int q : kOrder) {
         object->adoptPort(
-            std::make_unique<Object::BoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
+            std::make_unique<ObjectBoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::DisplayGeometryPort>(
+        object->adoptPort(std::make_unique<ObjectDisplayGeometryPort>(
             QualityPortName(q, "DisplayGeometry").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::WorldVertexPort>(
+        object->adoptPort(std::make_unique<ObjectWorldVertexPort>(
             QualityPortName(q, "WorldVertex").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::WorldNormalPort>(
+        object->adoptPort(std::make_unique<ObjectWorldNormalPort>(
             QualityPortName(q, "WorldNormal").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<Object::GradientsPort>(
-            QualityPortName(q, "Gradients").c_str(), object));
+        object->adoptPort(
+            std::make_unique<ObjectGradientsPort>(QualityPortName(q, "Gradients").c_str(), object));
     }
 }
 
@@ -149,10 +150,10 @@ void setWarpDeformer(const WarpDeformer* deformer) {
 
 // --- settings ---
 
-bool Object::DisplayGeometrySettings::differs(const Settings& other) const {
+bool ObjectDisplayGeometrySettings::differs(const Settings& other) const {
     using namespace object_ports_detail;
     if ((flags & kForce) != 0) return true;
-    const auto& o = static_cast<const DisplayGeometrySettings&>(other);
+    const auto& o = static_cast<const ObjectDisplayGeometrySettings&>(other);
     if (flags != o.flags) return true;
     if ((flags & kCartoon) != 0) {
         if (vectorsDiffer(lightDirection, o.lightDirection)) return true;
@@ -166,20 +167,20 @@ bool Object::DisplayGeometrySettings::differs(const Settings& other) const {
     return false;
 }
 
-std::unique_ptr<Settings> Object::DisplayGeometrySettings::clone() const {
-    return std::make_unique<DisplayGeometrySettings>(*this);
+std::unique_ptr<Settings> ObjectDisplayGeometrySettings::clone() const {
+    return std::make_unique<ObjectDisplayGeometrySettings>(*this);
 }
 
-bool Object::WorldCoordinateSettings::differs(const Settings& other) const {
-    const auto& o = static_cast<const WorldCoordinateSettings&>(other);
+bool ObjectWorldCoordinateSettings::differs(const Settings& other) const {
+    const auto& o = static_cast<const ObjectWorldCoordinateSettings&>(other);
     return hardShadingAngle != o.hardShadingAngle || !(worldMatrix == o.worldMatrix);
 }
 
-std::unique_ptr<Settings> Object::WorldCoordinateSettings::clone() const {
-    return std::make_unique<WorldCoordinateSettings>(*this);
+std::unique_ptr<Settings> ObjectWorldCoordinateSettings::clone() const {
+    return std::make_unique<ObjectWorldCoordinateSettings>(*this);
 }
 
-bool Object::ObjectDynSettings::differs(const Settings& other) const {
+bool ObjectDynSettings::differs(const Settings& other) const {
     const auto& o = static_cast<const ObjectDynSettings&>(other);
     if (warps.count() != o.warps.count()) return true;
     if (warps.count() == 0) return false;
@@ -196,17 +197,17 @@ bool Object::ObjectDynSettings::differs(const Settings& other) const {
     return false;
 }
 
-std::unique_ptr<Settings> Object::ObjectDynSettings::clone() const {
+std::unique_ptr<Settings> ObjectDynSettings::clone() const {
     return std::make_unique<ObjectDynSettings>(*this);
 }
 
 // --- bounds ---
 
-Object::BoundsPort::BoundsPort(const char* name, Object* owner)
+ObjectBoundsPort::ObjectBoundsPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
-bool Object::BoundsPort::compute(Settings* /*settings*/) {
-    if (object_ != nullptr) object_->dropRayTree();
+bool ObjectBoundsPort::compute(Settings* /*settings*/) {
+    if (object_ != nullptr) dropRayTree(*object_);
     box_ = Box3{};
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
@@ -222,14 +223,14 @@ bool Object::BoundsPort::compute(Settings* /*settings*/) {
 
 // --- world vertices and normals ---
 
-Object::WorldVertexPort::WorldVertexPort(const char* name, Object* owner)
+ObjectWorldVertexPort::ObjectWorldVertexPort(const char* name, Object* owner)
     : OutputPort(name, owner) {}
 
-bool Object::WorldVertexPort::compute(Settings* settings) {
+bool ObjectWorldVertexPort::compute(Settings* settings) {
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
     const Matrix4 world = settings != nullptr
-                              ? static_cast<WorldCoordinateSettings*>(settings)->worldMatrix
+                              ? static_cast<ObjectWorldCoordinateSettings*>(settings)->worldMatrix
                               : Matrix4::identity();
     const int n = mesh->vertexCount();
     points_.setCount(n);
@@ -238,14 +239,14 @@ bool Object::WorldVertexPort::compute(Settings* settings) {
     return true;
 }
 
-Object::WorldNormalPort::WorldNormalPort(const char* name, Object* owner)
+ObjectWorldNormalPort::ObjectWorldNormalPort(const char* name, Object* owner)
     : OutputPort(name, owner) {}
 
-bool Object::WorldNormalPort::compute(Settings* settings) {
+bool ObjectWorldNormalPort::compute(Settings* settings) {
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
     const Matrix4 world = settings != nullptr
-                              ? static_cast<WorldCoordinateSettings*>(settings)->worldMatrix
+                              ? static_cast<ObjectWorldCoordinateSettings*>(settings)->worldMatrix
                               : Matrix4::identity();
     // Normals go through the inverse transpose, so they stay normal under non-uniform scale.
     const Matrix4 inverse = Matrix4::inverseOf(world);
@@ -264,14 +265,15 @@ bool Object::WorldNormalPort::compute(Settings* settings) {
 
 // --- texture gradients ---
 
-Object::GradientsPort::GradientsPort(const char* name, Object* owner) : OutputPort(name, owner) {}
+ObjectGradientsPort::ObjectGradientsPort(const char* name, Object* owner)
+    : OutputPort(name, owner) {}
 
-void Object::GradientsPort::releaseOutput() {
+void ObjectGradientsPort::releaseOutput() {
     uGradients_ = DynArray<Vector3f>();
     vGradients_ = DynArray<Vector3f>();
 }
 
-bool Object::GradientsPort::compute(Settings* /*settings*/) {
+bool ObjectGradientsPort::compute(Settings* /*settings*/) {
     using object_ports_detail::addTo;
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
@@ -364,11 +366,11 @@ void clampToUnitSquare(Vector3& uv) {
 
 // --- display geometry ---
 
-Object::DisplayGeometryPort::DisplayGeometryPort(const char* name, Object* owner)
+ObjectDisplayGeometryPort::ObjectDisplayGeometryPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
-bool Object::DisplayGeometryPort::compute(Settings* settings) {
-    using Request = DisplayGeometrySettings;
+bool ObjectDisplayGeometryPort::compute(Settings* settings) {
+    using Request = ObjectDisplayGeometrySettings;
     PackedObjDB* source = object_ports_detail::sourceMesh(geometryInput_);
     if (source == nullptr) return false;
     geometry_.release();
@@ -407,10 +409,10 @@ bool Object::DisplayGeometryPort::compute(Settings* settings) {
 
 // --- warps ---
 
-Object::ObjectDynPort::ObjectDynPort(const char* name, Object* owner)
+ObjectDynPort::ObjectDynPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
-bool Object::ObjectDynPort::compute(Settings* settings) {
+bool ObjectDynPort::compute(Settings* settings) {
     PackedObjDB* source = object_ports_detail::sourceMesh(geometryInput_);
     if (source == nullptr) return false;
     const auto* request = static_cast<const ObjectDynSettings*>(settings);
@@ -465,7 +467,7 @@ ElementInterpInputs pullElementInterpInputs(PortInput& geometry, PortInput& worl
     in.worldVertices = static_cast<DynArray<Vector3f>*>(outputs[1]);
     in.worldNormals = static_cast<DynArray<Vector3f>*>(outputs[2]);
     if (outputs[3] != nullptr) {
-        if (auto* port = dynamic_cast<Object::GradientsPort*>(gradients.sourcePort())) {
+        if (auto* port = dynamic_cast<ObjectGradientsPort*>(gradients.sourcePort())) {
             in.uGradients = &port->uGradients();
             in.vGradients = &port->vGradients();
         }

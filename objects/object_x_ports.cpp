@@ -11,6 +11,7 @@
 #include "objects/head_tail_caps.h"
 #include "objects/hit_corners.h"
 #include "objects/object_p.h"
+#include "objects/object_texture_projection.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -222,7 +223,7 @@ bool ObjectX::GeometryPort::compute(Settings* settings) {
     Inputs in;
     if (faces != nullptr && caps != nullptr) gather(*r, !faces->empty(), true, in);
     if (!build(*r, in, faces, caps)) return false;
-    object_->projectTextureCoordinates(mesh_);
+    projectTextureCoordinates(*object_, mesh_);
     return true;
 }
 
@@ -421,7 +422,7 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
 // --- shading ---
 
 void ObjectX::prepareShading(int quality) {
-    Object::WorldCoordinateSettings request;
+    ObjectWorldCoordinateSettings request;
     request.worldMatrix = worldMatrix();
     request.hardShadingAngle = hardShadingAngle();
     ElementInterpPort& port = interpPort(quality);
@@ -687,7 +688,7 @@ void ObjectX::pushPortSettings() {
         g.backMtlIdx = s->backMtlIdx();
         geometryPort(q).setSettings(&g);
     }
-    Object::ObjectDynSettings dyn;
+    ObjectDynSettings dyn;
     dyn.keepOwnMesh = false;
     dyn.matrix = animationMatrix();
     dyn.warps = warpInstances();

@@ -9,6 +9,7 @@
 #include "core/command_io.h"
 #include "core/file_path.h"
 #include "objects/profile_i.h"
+#include "scene/current_scene_source.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
@@ -139,8 +140,7 @@ int32_t sceneProfileFrameCount(const Scene* scene) {
 }
 
 void setProfileFrame(int32_t frame) {
-    const DefaultSceneServices& services = defaultSceneServices();
-    SceneX* current = services.currentScene != nullptr ? services.currentScene() : nullptr;
+    SceneX* current = currentProgramScene();
     if (frame >= 0) profile_m_detail::frame = std::min(frame, sceneProfileFrameCount(current));
     if (current == nullptr) return;
     for (int i = 0; i < current->profileCount(); ++i) {
@@ -151,8 +151,7 @@ void setProfileFrame(int32_t frame) {
 int setProfileFrameCount(int32_t n) {
     if (n < 0 || n > kMaxProfileFrameCount) return -1;
     profile_m_detail::startCount = n;
-    const DefaultSceneServices& services = defaultSceneServices();
-    SceneX* current = services.currentScene != nullptr ? services.currentScene() : nullptr;
+    SceneX* current = currentProgramScene();
     if (ProfileMFrames* record = profile_m_detail::liveRecord(current)) record->count = n;
     if (profile_m_detail::frame > n) profile_m_detail::frame = n;
     return 0;

@@ -86,10 +86,16 @@ class RetainedMappings {
         return found.data;
     }
 
-    // Keeps the mapping, or unmaps it when it is larger than the whole budget.
+    // Keeps the mapping, or unmaps it when it is larger than the whole budget. A kept mapping's
+    // pages serve the next block only while the system has memory to spare: under pressure it
+    // takes them back instead of swapping them out (nothing else returns the pool while the
+    // program runs).
     void give(unsigned char* data, std::size_t bytes) {
         Mapping dropped[kMaxKept + 1];
         std::size_t droppedCount = 0;
+#ifdef MADV_FREE
+        if (bytes <= kBudget) madvise(data, bytes, MADV_FREE);
+#endif
         {
             std::lock_guard<std::mutex> hold(lock_);
             if (bytes <= kBudget) {

@@ -44,10 +44,8 @@ struct DefaultSceneServices {
     // scene manager exists: nothing is reset).
     void (*resetShaderImages)(SceneMember* style, int flag) = nullptr;
 
-    // --- scene manager ---
+    // --- scene manager (its current scene: CurrentSceneSource) ---
 
-    // The current scene (absent: none).
-    SceneX* (*currentScene)() = nullptr;
     // The scene manager's byte flags: the user declined to locate missing images, and image
     // resolving is suppressed (absent: flags of this library's own, both clear to start with).
     uint8_t* (*imagesDeclinedFlag)() = nullptr;

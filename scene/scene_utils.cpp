@@ -12,6 +12,7 @@
 #include "core/command_io.h"
 #include "core/name_table.h"
 #include "core/path_utils.h"
+#include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
 #include "scene/default_scene_services.h"
 #include "scene/extruded_object_interface.h"
@@ -44,8 +45,7 @@ bool imageResolvingSuppressed() {
 }
 
 SceneX* currentScene() {
-    auto hook = defaultSceneServices().currentScene;
-    return hook != nullptr ? hook() : nullptr;
+    return currentProgramScene();
 }
 
 void copyName(char* buffer, const char* text) {

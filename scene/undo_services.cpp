@@ -8,11 +8,15 @@
 
 namespace undo_services_detail {
 
-// The hooks speak for the scene manager's current scene only; any other scene is served by the
-// scene library itself.
+template <typename Service>
+Service*& registered() {
+    static Service* service = nullptr;
+    return service;
+}
+
+// The managers speak for the current scene only.
 bool isCurrentScene(SceneX* scene) {
-    return scene != nullptr && undoServices().currentScene != nullptr &&
-           undoServices().currentScene() == scene;
+    return scene != nullptr && currentProgramScene() == scene;
 }
 
 // The member a track animates, when that is a live member of the track's scene.
@@ -24,33 +28,53 @@ SceneMember* animatedMember(SceneMember* track) {
 
 }  // namespace undo_services_detail
 
-UndoServices& undoServices() {
-    static UndoServices services;
-    return services;
+ObjectSelectionService* objectSelectionService() {
+    return undo_services_detail::registered<ObjectSelectionService>();
+}
+
+void setObjectSelectionService(ObjectSelectionService* service) {
+    undo_services_detail::registered<ObjectSelectionService>() = service;
+}
+
+TrackListService* trackListService() {
+    return undo_services_detail::registered<TrackListService>();
+}
+
+void setTrackListService(TrackListService* service) {
+    undo_services_detail::registered<TrackListService>() = service;
+}
+
+TimelinePlaybackService* timelinePlaybackService() {
+    return undo_services_detail::registered<TimelinePlaybackService>();
+}
+
+void setTimelinePlaybackService(TimelinePlaybackService* service) {
+    undo_services_detail::registered<TimelinePlaybackService>() = service;
 }
 
 SceneX* currentUndoScene(SceneX* fallback) {
-    SceneX* current =
-        undoServices().currentScene != nullptr ? undoServices().currentScene() : nullptr;
+    SceneX* current = currentProgramScene();
     return current != nullptr ? current : fallback;
 }
 
 void deselectAllMembers(SceneX* scene) {
-    if (undo_services_detail::isCurrentScene(scene) && undoServices().deselectAll != nullptr) {
-        undoServices().deselectAll();
+    ObjectSelectionService* selection = objectSelectionService();
+    if (undo_services_detail::isCurrentScene(scene) && selection != nullptr) {
+        selection->deselectAll();
     } else if (scene != nullptr) {
         scene->clearSelection(true);
     }
 }
 
 void stopTimelinePlayback() {
-    if (undoServices().stopPlayback != nullptr) undoServices().stopPlayback();
+    if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
 }
 
 void clearSceneTracks(SceneX* scene) {
     if (scene == nullptr) return;
-    if (undo_services_detail::isCurrentScene(scene) && undoServices().clearTracks != nullptr) {
-        undoServices().clearTracks(true);
+    TrackListService* tracks = trackListService();
+    if (undo_services_detail::isCurrentScene(scene) && tracks != nullptr) {
+        tracks->clearTracks(true);
         return;
     }
     for (int i = scene->animTrackCount() - 1; i >= 0; --i) {
@@ -72,9 +96,9 @@ void clearSceneTracks(SceneX* scene) {
 
 void collectSceneTracks(SceneX* scene, DynArray<SceneMember*>& list, bool withNodes) {
     if (scene == nullptr) return;
-    if (undo_services_detail::isCurrentScene(scene) &&
-        undoServices().collectTracksAndNodes != nullptr) {
-        undoServices().collectTracksAndNodes(list, withNodes);
+    TrackListService* tracks = trackListService();
+    if (undo_services_detail::isCurrentScene(scene) && tracks != nullptr) {
+        tracks->collectTracksAndNodes(list, withNodes);
         return;
     }
     for (int i = 0; i < scene->animTrackCount(); ++i) {

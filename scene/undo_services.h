@@ -1,33 +1,67 @@
 #pragma once
 
 #include "core/dyn_array.h"
+#include "scene/current_scene_source.h"
 
 class SceneMember;
 class SceneX;
 
-// What undo and redo need from the subsystems above the scene library: the scene manager's current
-// scene, the object manager's deselection, the timeline panel's playback, the track manager's track
-// list and the animation track's rename. Each hook is filled in by the subsystem that supplies it
-// when it starts; an empty hook (null) means the service is absent, and the operations below then
-// do what the scene library can do on its own.
-struct UndoServices {
-    // The scene manager's current scene (absent or none: the scene the operation was given).
-    SceneX* (*currentScene)() = nullptr;
-    // LumiObjectManager::deselectAll: clears the current scene's selection and forgets the cached
-    // selected object (absent: the scene's selection is cleared with notification).
-    void (*deselectAll)() = nullptr;
-    // LumiAnimTimelinePanel::stopPlayback on the Animation Timeline panel when it is open (absent:
-    // nothing).
-    void (*stopPlayback)() = nullptr;
-    // LumiTrackManager::clearTracks (absent: see clearSceneTracks).
-    void (*clearTracks)(bool deleteNodes) = nullptr;
-    // collectTracksAndNodes: the main scene's tracks and, when asked, their nodes (absent: the
-    // scene's own track list and the nodes the tracks animate).
-    void (*collectTracksAndNodes)(DynArray<SceneMember*>& list, bool withNodes) = nullptr;
+// What undo and redo need from the managers above the scene library, one interface per manager.
+// The scene manager's current scene (CurrentSceneSource) and the object manager's selection are
+// required: the start-up unit registers them. The track manager's track list and the timeline
+// panel's playback are optional: until the program keeps them, the operations below do what the
+// scene library can do on its own. The operations speak for the current scene only; any other scene
+// is served by the scene library itself.
+
+// The object manager's selection of the current scene.
+class ObjectSelectionService {
+  public:
+    virtual ~ObjectSelectionService() = default;
+    // LumiObjectManager::deselectAll: clears the current scene's selection and forgets the
+    // cached selected object.
+    virtual void deselectAll() = 0;
+
+  protected:
+    ObjectSelectionService() = default;
+    ObjectSelectionService(const ObjectSelectionService&) = default;
+    ObjectSelectionService& operator=(const ObjectSelectionService&) = default;
 };
 
-// The process-wide hooks; filled in at start-up, main thread only.
-UndoServices& undoServices();
+// The track manager's track list of the current scene (optional).
+class TrackListService {
+  public:
+    virtual ~TrackListService() = default;
+    // LumiTrackManager::clearTracks.
+    virtual void clearTracks(bool deleteNodes) = 0;
+    // The main scene's tracks and, when asked, their nodes, appended to the list.
+    virtual void collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) = 0;
+
+  protected:
+    TrackListService() = default;
+    TrackListService(const TrackListService&) = default;
+    TrackListService& operator=(const TrackListService&) = default;
+};
+
+// The Animation Timeline panel's playback (optional).
+class TimelinePlaybackService {
+  public:
+    virtual ~TimelinePlaybackService() = default;
+    // LumiAnimTimelinePanel::stopPlayback: ends a playback or drag in progress.
+    virtual void stopPlayback() = 0;
+
+  protected:
+    TimelinePlaybackService() = default;
+    TimelinePlaybackService(const TimelinePlaybackService&) = default;
+    TimelinePlaybackService& operator=(const TimelinePlaybackService&) = default;
+};
+
+// The registered services, or none. Main thread.
+ObjectSelectionService* objectSelectionService();
+void setObjectSelectionService(ObjectSelectionService* service);
+TrackListService* trackListService();
+void setTrackListService(TrackListService* service);
+TimelinePlaybackService* timelinePlaybackService();
+void setTimelinePlaybackService(TimelinePlaybackService* service);
 
 // The scene manager's current scene, or the fallback without one.
 SceneX* currentUndoScene(SceneX* fallback);

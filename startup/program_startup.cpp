@@ -38,6 +38,7 @@
 #include "scene/ray_tree_builder.h"
 #include "scene/scene_animation.h"
 #include "scene/scene_loader.h"
+#include "scene/undo_services.h"
 #include "sim/flag_cloth.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
@@ -116,6 +117,7 @@ void registerLibraries() {
     loadBuiltinLibrary();
     // Text blocks find their fonts by full name through the manager's list.
     textManager() = std::make_unique<LumiTextManager>();
+    setInstalledFontService(textManager().get());
     textManager()->buildFontList(nullptr, false);
 }
 
@@ -131,7 +133,6 @@ struct Requirement {
     }
 
 std::vector<Requirement> requirements() {
-    const TextServices& text = textServices();
     const TimelineServices& timeline = timelineServices();
     return {
         // scene
@@ -139,16 +140,14 @@ std::vector<Requirement> requirements() {
         Requirement{"MaterialStackFactory", materialStackFactory() != nullptr},
         Requirement{"ObjectPortFactory", objectPortFactory() != nullptr},
         Requirement{"ShadowRayCaster", shadowRayCaster() != nullptr},
+        Requirement{"CurrentSceneSource", currentSceneSource() != nullptr},
+        Requirement{"ObjectSelectionService", objectSelectionService() != nullptr},
         // objects
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
         Requirement{"WarpDeformer", warpDeformer() != nullptr},
         // text
-        FF_SLOT(TextServices, text, installedFontCount),
-        FF_SLOT(TextServices, text, findInstalledFont),
-        FF_SLOT(TextServices, text, installedFont),
-        FF_SLOT(TextServices, text, ensureFontList),
-        FF_SLOT(TextServices, text, substituteFont),
+        Requirement{"InstalledFontService", installedFontService() != nullptr},
         // materials
         Requirement{"ImageMediaCache", imageMediaCache() != nullptr},
         Requirement{"MaterialRayCaster", materialRayCaster() != nullptr},

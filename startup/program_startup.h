@@ -18,7 +18,7 @@ const std::string& startProgram();
 // programs that cannot do anything useful without the whole system.
 void startProgramOrExit();
 
-// The names of the required services that are empty now ("TextServices::ensureFontList"), in
+// The names of the required services that are empty now ("InstalledFontService"), in
 // subsystem order.
 std::vector<std::string> missingRequiredServices();
 

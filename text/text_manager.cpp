@@ -17,31 +17,26 @@ void stepBusyCursor(void* cursor) {
 // Where a new submenu control is made before the menu places it.
 const vlRect kSubmenuPlacement(-100, -100, -100 + 143, -100 + 18);
 
-// The manager that answers the text services, and what it hands out for an entry: the face
-// data of the installed-font list, copied when asked. A copy keeps its place until the list
-// changes size, so pointers to several entries can be held at once.
-LumiTextManager* gServingManager = nullptr;
+}  // namespace text_manager_detail
 
-std::vector<InstalledFontFace>& servedFaces() {
-    static std::vector<InstalledFontFace> faces;
-    return faces;
+LumiTextManager::~LumiTextManager() {
+    if (installedFontService() == this) setInstalledFontService(nullptr);
 }
 
-int servedFontCount() {
+int LumiTextManager::installedFontCount() const {
     return static_cast<int>(installedFontList().size());
 }
 
-int servedFindFont(const char* name, bool* found) {
-    return findInstalledFont(name, found);
+int LumiTextManager::findInstalledFont(const char* name, bool* found) const {
+    return ::findInstalledFont(name, found);
 }
 
-const InstalledFontFace* servedFont(int index) {
+const InstalledFontFace* LumiTextManager::installedFont(int index) {
     const std::vector<InstalledFont>& list = installedFontList();
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
-    std::vector<InstalledFontFace>& faces = servedFaces();
-    if (faces.size() != list.size()) faces.resize(list.size());
+    if (servedFaces_.size() != list.size()) servedFaces_.resize(list.size());
     const InstalledFont& entry = list[static_cast<size_t>(index)];
-    InstalledFontFace& face = faces[static_cast<size_t>(index)];
+    InstalledFontFace& face = servedFaces_[static_cast<size_t>(index)];
     face.kind = entry.kind;
     face.fullName = entry.fullName;
     face.faceName = entry.faceName;
@@ -51,34 +46,14 @@ const InstalledFontFace* servedFont(int index) {
     return &face;
 }
 
-int servedSubstitute(const char* name, std::string* message) {
+void LumiTextManager::ensureFontList() {
+    buildFontList(nullptr, false);
+}
+
+int LumiTextManager::substituteFont(const char* name, std::string* message) {
     InstalledFontChoice choice = findInstalledFontOrFallback(name);
     if (message != nullptr) *message = std::move(choice.message);
     return choice.index;
-}
-
-void servedEnsureFontList() {
-    if (gServingManager != nullptr) gServingManager->buildFontList(nullptr, false);
-}
-
-}  // namespace text_manager_detail
-
-LumiTextManager::LumiTextManager() {
-    using namespace text_manager_detail;
-    gServingManager = this;
-    TextServices& services = textServices();
-    services.installedFontCount = servedFontCount;
-    services.findInstalledFont = servedFindFont;
-    services.installedFont = servedFont;
-    services.ensureFontList = servedEnsureFontList;
-    services.substituteFont = servedSubstitute;
-}
-
-LumiTextManager::~LumiTextManager() {
-    using namespace text_manager_detail;
-    if (gServingManager != this) return;
-    gServingManager = nullptr;
-    textServices() = TextServices();
 }
 
 int LumiTextManager::writeCommands(CommandIO* /*io*/) {

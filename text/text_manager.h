@@ -8,6 +8,7 @@
 #include "text/favorite_fonts.h"
 #include "text/font_menu_sink.h"
 #include "text/installed_fonts.h"
+#include "text/text_services.h"
 
 class Scene;
 
@@ -15,14 +16,24 @@ class Scene;
 // user's favourite fonts, the font menu built from it, and the text dialog's placement and last
 // font.
 //
-// While it lives, the newest manager answers the text layer's questions about installed fonts
-// (text/text_services.h): text attributes and blocks reach the installed-font list through it.
-class LumiTextManager : public CommandEnabler {
+// It serves the installed-font list to text attributes and blocks (InstalledFontService); the
+// start-up unit registers the program's manager, and a registered manager withdraws itself when
+// it goes.
+class LumiTextManager : public CommandEnabler, public InstalledFontService {
   public:
-    LumiTextManager();
+    LumiTextManager() = default;
     ~LumiTextManager() override;
     LumiTextManager(const LumiTextManager&) = delete;
     LumiTextManager& operator=(const LumiTextManager&) = delete;
+
+    // InstalledFontService: the installed-font list itself (not the favourites); an entry's face
+    // data is copied when asked and keeps its place until the list changes size, so pointers to
+    // several entries can be held at once.
+    int installedFontCount() const override;
+    int findInstalledFont(const char* name, bool* found) const override;
+    const InstalledFontFace* installedFont(int index) override;
+    void ensureFontList() override;
+    int substituteFont(const char* name, std::string* message) override;
 
     // Writes nothing: the placement is saved by the preference and project files.
     int writeCommands(CommandIO* io) override;
@@ -67,5 +78,6 @@ class LumiTextManager : public CommandEnabler {
     int dialogHeight_ = 500;
     std::string lastFontUsed_;
     std::vector<InstalledFont> entries_;
+    std::vector<InstalledFontFace> servedFaces_;
     FavoriteFonts* favorites_ = nullptr;
 };

@@ -12,46 +12,55 @@ std::set<std::string>& reportedNames() {
     return names;
 }
 
+InstalledFontService*& registeredService() {
+    static InstalledFontService* service = nullptr;
+    return service;
+}
+
 }  // namespace text_services_detail
 
-TextServices& textServices() {
-    static TextServices services;
-    return services;
+InstalledFontService* installedFontService() {
+    return text_services_detail::registeredService();
+}
+
+void setInstalledFontService(InstalledFontService* service) {
+    text_services_detail::registeredService() = service;
 }
 
 int installedFontCount() {
-    auto count = textServices().installedFontCount;
-    return count != nullptr ? count() : 0;
+    const InstalledFontService* service = installedFontService();
+    return service != nullptr ? service->installedFontCount() : 0;
 }
 
 int installedFontIndex(const char* name, bool* found) {
     if (found != nullptr) *found = false;
-    auto find = textServices().findInstalledFont;
-    if (find == nullptr || name == nullptr) return 0;
+    const InstalledFontService* service = installedFontService();
+    if (service == nullptr || name == nullptr) return 0;
     bool hit = false;
-    const int index = find(name, &hit);
+    const int index = service->findInstalledFont(name, &hit);
     if (found != nullptr) *found = hit;
     return hit ? index : 0;
 }
 
 const InstalledFontFace* installedFontAt(int index) {
-    auto entry = textServices().installedFont;
-    if (entry == nullptr || index < 0 || index >= installedFontCount()) return nullptr;
-    return entry(index);
+    InstalledFontService* service = installedFontService();
+    if (service == nullptr || index < 0 || index >= installedFontCount()) return nullptr;
+    return service->installedFont(index);
 }
 
 void ensureInstalledFontList() {
-    if (auto ensure = textServices().ensureFontList) ensure();
+    if (InstalledFontService* service = installedFontService()) service->ensureFontList();
 }
 
 int installedFontForUse(const char* name, bool* substituted) {
     if (substituted != nullptr) *substituted = false;
     bool found = false;
     const int index = installedFontIndex(name, &found);
-    auto substitute = textServices().substituteFont;
-    if (found || substitute == nullptr || name == nullptr) return index;
+    InstalledFontService* service = installedFontService();
+    if (found || service == nullptr || name == nullptr) return index;
     std::string message;
-    const int standIn = substitute(name, &message);
+    const int standIn = service->substituteFont(name, &message);
+    if (standIn < 0) return index;
     if (substituted != nullptr) *substituted = standIn >= 0 && standIn < installedFontCount();
     if (!message.empty() && text_services_detail::reportedNames().insert(name).second)
         alertMessage(message.c_str());

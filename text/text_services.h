@@ -12,29 +12,37 @@ struct InstalledFontFace {
     bool italic = false;
 };
 
-// What text blocks and attributes need of the installed-font list and the text manager. The
-// installed-font list fills these hooks when it starts; an empty hook (null) means the service
-// is absent and the safe answer given with it is taken.
-struct TextServices {
-    // Entries in the installed-font list (absent: 0).
-    int (*installedFontCount)() = nullptr;
-    // The first entry whose full name equals the name, or 0 with found false when none does
-    // (absent: 0, found false).
-    int (*findInstalledFont)(const char* name, bool* found) = nullptr;
-    // The entry at the index, or none (absent: none).
-    const InstalledFontFace* (*installedFont)(int index) = nullptr;
+// What text blocks and attributes need of the installed-font list: the text manager serves it
+// and the start-up unit registers it.
+class InstalledFontService {
+  public:
+    virtual ~InstalledFontService() = default;
+
+    // Entries in the installed-font list.
+    virtual int installedFontCount() const = 0;
+    // The first entry whose full name equals the name, or 0 with found false when none does.
+    virtual int findInstalledFont(const char* name, bool* found) const = 0;
+    // The entry at the index, or none.
+    virtual const InstalledFontFace* installedFont(int index) = 0;
     // Builds the installed-font list when it does not exist yet, without forcing a rescan and
-    // without a menu (absent: nothing).
-    void (*ensureFontList)() = nullptr;
+    // without a menu.
+    virtual void ensureFontList() = 0;
     // The entry that stands in for a font that is not installed, with what the user is told
-    // about it; message empty when nothing is to be said (absent: entry 0, nothing said).
-    int (*substituteFont)(const char* name, std::string* message) = nullptr;
+    // about it (message empty when nothing is to be said); -1 when nothing stands in, the name
+    // then taking entry 0 without a notice.
+    virtual int substituteFont(const char* name, std::string* message) = 0;
+
+  protected:
+    InstalledFontService() = default;
+    InstalledFontService(const InstalledFontService&) = default;
+    InstalledFontService& operator=(const InstalledFontService&) = default;
 };
 
-// The process-wide hooks; main thread only.
-TextServices& textServices();
+// The registered service, or none (no fonts are installed then). Main thread.
+InstalledFontService* installedFontService();
+void setInstalledFontService(InstalledFontService* service);
 
-// The hooks' answers with their fallbacks.
+// The service's answers, with the safe ones when there is none.
 int installedFontCount();
 int installedFontIndex(const char* name, bool* found = nullptr);
 const InstalledFontFace* installedFontAt(int index);

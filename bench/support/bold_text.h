@@ -30,6 +30,21 @@ inline std::vector<InstalledFontFace>& fonts() {
     return list;
 }
 
+// The bold face as the whole installed-font list; any other name takes it without a notice.
+class BoldFontService : public InstalledFontService {
+  public:
+    int installedFontCount() const override { return 1; }
+    int findInstalledFont(const char* name, bool* found) const override {
+        *found = fonts()[0].fullName == name;
+        return 0;
+    }
+    const InstalledFontFace* installedFont(int i) override {
+        return i == 0 ? &fonts()[0] : nullptr;
+    }
+    void ensureFontList() override {}
+    int substituteFont(const char*, std::string*) override { return -1; }
+};
+
 inline void installBoldFont() {
     InstalledFontFace f;
     f.kind = 1;
@@ -38,16 +53,8 @@ inline void installBoldFont() {
     f.weight = 700;
     f.filePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     fonts() = {f};
-    TextServices& s = textServices();
-    s.installedFontCount = [] { return 1; };
-    s.findInstalledFont = [](const char* name, bool* found) {
-        *found = fonts()[0].fullName == name;
-        return 0;
-    };
-    s.installedFont = [](int i) -> const InstalledFontFace* {
-        return i == 0 ? &fonts()[0] : nullptr;
-    };
-    s.ensureFontList = [] {};
+    static BoldFontService service;
+    setInstalledFontService(&service);
 }
 
 // Scene, object and text classes and the built-in profile library, once per process.

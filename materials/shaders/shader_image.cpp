@@ -11,6 +11,7 @@
 #include "materials/images/image_media.h"
 #include "materials/images/image_services.h"
 #include "materials/images/image_thumbnail.h"
+#include "scene/current_scene_source.h"
 #include "scene/default_scene_services.h"
 #include "scene/scene.h"
 #include "scene/scene_x.h"
@@ -62,8 +63,7 @@ bool readable(const std::string& path) {
 }
 
 Scene* currentScene() {
-    auto current = defaultSceneServices().currentScene;
-    return current != nullptr ? current() : nullptr;
+    return currentProgramScene();
 }
 
 }  // namespace shader_image_detail

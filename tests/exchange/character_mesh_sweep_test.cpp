@@ -182,6 +182,7 @@ class CharacterMeshSweepTest : public ::testing::Test {
         text_scene::registerClassesOnce();
         installedFontList().clear();
         manager_ = std::make_unique<LumiTextManager>();
+        setInstalledFontService(manager_.get());
         manager_->buildFontList(nullptr, true);
         scene_.reset(buildDefaultScene("Untitled", true));
         // The letters' own outlines are what is checked: flat, without the default bevel.

@@ -45,6 +45,7 @@ class SystemTextFontsTest : public ::testing::Test {
         text_scene::registerClassesOnce();
         installedFontList().clear();
         manager_ = std::make_unique<LumiTextManager>();
+        setInstalledFontService(manager_.get());
         manager_->buildFontList(nullptr, true);
         forgetFontSubstitutionNotices();
         alerts().clear();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
+#include "tests/support/current_scene.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
 
@@ -76,16 +78,17 @@ class Consumer : public OutputPort {
 class ProfileMTest : public scene_files::WithSceneFiles<> {
   protected:
     static SceneX* current;
+    std::optional<current_scene::ScopedCurrentScene> serving_;
 
     void SetUp() override {
         started_program::start();
         current = &scene;
-        defaultSceneServices().currentScene = [] { return current; };
+        serving_.emplace(&current);
         ASSERT_EQ(setProfileFrameCount(30), 0);
         setProfileFrame(0);
     }
     void TearDown() override {
-        defaultSceneServices().currentScene = nullptr;
+        serving_.reset();
         current = nullptr;
         setProfileFrameCount(30);
         setProfileFrame(0);

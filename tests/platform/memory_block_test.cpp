@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -209,6 +211,39 @@ TEST(MemoryBlockTest, WorkingListsReuseKeptMappingsWithinABound) {
                  std::bad_alloc);
     plat::MemoryBlock::releaseRetainedMemory();
     EXPECT_EQ(plat::retainedMappingBytes(), 0u);
+}
+
+// The kept mappings hold on to their pages only while the system has memory to spare: freed, a
+// large block's written pages count as lazily freed, which the kernel takes back under pressure
+// instead of swapping them out.
+TEST(MemoryBlockTest, KeptPagesAreTheSystemsUnderPressure) {
+    const auto lazyFreeKiB = [] {
+        std::ifstream in("/proc/self/smaps_rollup");
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.rfind("LazyFree:", 0) == 0) return std::stol(line.substr(9));
+        }
+        return -1L;
+    };
+    ASSERT_GE(lazyFreeKiB(), 0) << "/proc/self/smaps_rollup has no LazyFree line";
+    constexpr std::size_t kLarge = 4 * plat::MemoryBlock::kMappedFrom;
+    plat::MemoryBlock::releaseRetainedMemory();
+    const long before = lazyFreeKiB();
+    plat::MemoryBlock block;
+    ASSERT_TRUE(block.allocate(kLarge));
+    std::memset(block.lock(), 0x5A, kLarge);
+    block.unlock();
+    block.free();
+    EXPECT_GE(lazyFreeKiB() - before, static_cast<long>(kLarge / 1024));
+    // Taken again, the block is still whole and zero-filled when asked.
+    ASSERT_TRUE(block.allocate(kLarge, true));
+    const auto* p = static_cast<const unsigned char*>(block.lock());
+    std::size_t nonZero = 0;
+    for (std::size_t i = 0; i < kLarge; ++i)
+        nonZero += p[i] != 0;
+    EXPECT_EQ(nonZero, 0u);
+    block.unlock();
+    plat::MemoryBlock::releaseRetainedMemory();
 }
 
 }  // namespace memory_block_test

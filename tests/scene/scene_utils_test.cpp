@@ -18,6 +18,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/scene/scene_test_members.h"
+#include "tests/support/current_scene.h"
 #include "tests/support/test_files.h"
 
 namespace scene_utils_test {
@@ -37,7 +38,6 @@ class PromptTest : public ::testing::Test {
         current = &scene;
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts.emplace_back(text); });
         DefaultSceneServices& s = defaultSceneServices();
-        s.currentScene = [] { return current; };
         s.runInputDialog = [](const char* prompt, char* text, int maxLength) {
             prompts.push_back(std::string(prompt) + "|" + text);
             if (answers.empty() || answers.front() == nullptr) {
@@ -74,6 +74,7 @@ class PromptTest : public ::testing::Test {
     static inline std::vector<std::string> prompts;
     static inline std::vector<std::string> swatches;
     static inline SceneX* current = nullptr;
+    current_scene::ScopedCurrentScene serving_{&current};
 
     SceneX scene;
     char buffer[Scene::kNameBufferSize];
@@ -419,7 +420,6 @@ class RelinkTest : public ::testing::Test {
         DefaultSceneServices& d = defaultSceneServices();
         d.imagesDeclinedFlag = [] { return &declined; };
         d.suppressImageResolvingFlag = [] { return &suppressed; };
-        d.currentScene = [] { return current; };
         d.resetShaderImages = [](SceneMember* s, int flag) {
             calls.push_back(std::string("reset ") + s->name() + numberedName(" ", flag));
         };
@@ -436,6 +436,7 @@ class RelinkTest : public ::testing::Test {
     static inline uint8_t declined = 0;
     static inline uint8_t suppressed = 0;
     static inline SceneX* current = nullptr;
+    current_scene::ScopedCurrentScene serving_{&current};
 
     SceneX scene;
     TestImageFile* file = nullptr;

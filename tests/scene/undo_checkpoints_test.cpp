@@ -161,20 +161,21 @@ TEST(UndoContent, TheTrackManagerAndObjectManagerServeTheCurrentScene) {
     SceneX scene;
     SceneX other;
     current = &scene;
-    UndoServices& services = undoServices();
-    services.currentScene = [] { return current; };
-    services.deselectAll = [] {
+    ScopedUndoServices& services = classes.services();
+    services.current = [] { return current; };
+    services.deselect = [] {
         calls.emplace_back("deselectAll");
         current->clearSelection(true);
     };
-    services.clearTracks = [](bool deleteNodes) {
+    services.clear = [](bool deleteNodes) {
         calls.emplace_back(deleteNodes ? "clearTracks(true)" : "clearTracks(false)");
         clearSceneTracks(nullptr);
     };
-    services.collectTracksAndNodes = [](DynArray<SceneMember*>&, bool withNodes) {
+    services.collect = [](DynArray<SceneMember*>&, bool withNodes) {
         calls.emplace_back(withNodes ? "collect(true)" : "collect(false)");
     };
-    services.stopPlayback = [] { calls.emplace_back("stopPlayback"); };
+    services.stop = [] { calls.emplace_back("stopPlayback"); };
+    services.serve();
     addObject(scene, "A");
     // The scene argument gives way to the current scene.
     ASSERT_EQ(checkpointSceneContent(&other, true), 0);
@@ -508,18 +509,20 @@ TEST(UndoSequences, WhatRunsInsideAStepCannotDisturbIt) {
     SceneX owner;
     scene = &owner;
     auto* light = new LightX(&owner, "Lamp");
-    undoServices().currentScene = [] { return scene; };
-    // The hooks try to apply, record and clear while the step runs.
-    undoServices().stopPlayback = [] {
+    ScopedUndoServices& services = classes.services();
+    services.current = [] { return scene; };
+    // The managers try to apply, record and clear while the step runs.
+    services.stop = [] {
         DynArray<SceneMember*> list;
         nestedResult = undoStep(scene, list);
     };
-    undoServices().deselectAll = [] {
+    services.deselect = [] {
         nestedCheckpoint = checkpointMember(scene->findMember("Lamp"), false);
         clearUndoHistory(scene);
         setUndoDepth(scene, 4);
         scene->clearSelection(true);
     };
+    services.serve();
     ASSERT_EQ(checkpointRename(&owner, "Lamp", "Sun"), 0);
     light->setName("Sun");
     nestedResult = nestedCheckpoint = 0;

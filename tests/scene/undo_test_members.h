@@ -6,6 +6,7 @@
 // tracks, text blocks, materials and extruded objects for the length of a test, with the track
 // service that names the member a track animates.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -157,11 +158,60 @@ inline MemberClass objectClass() {
     return c;
 }
 
-using ScopedUndoServices = scene_test_members::ScopedHooks<UndoServices, undoServices>;
+// Stand-ins for undo's managers for the length of a test: serve() registers each whose answer
+// is set, and the registrations found before are put back after.
+class ScopedUndoServices : public CurrentSceneSource,
+                           public ObjectSelectionService,
+                           public TrackListService,
+                           public TimelinePlaybackService {
+  public:
+    ScopedUndoServices()
+        : scene_(currentSceneSource()),
+          selection_(objectSelectionService()),
+          tracks_(trackListService()),
+          playback_(timelinePlaybackService()) {}
+    ~ScopedUndoServices() override {
+        setCurrentSceneSource(scene_);
+        setObjectSelectionService(selection_);
+        setTrackListService(tracks_);
+        setTimelinePlaybackService(playback_);
+    }
+    ScopedUndoServices(const ScopedUndoServices&) = delete;
+    ScopedUndoServices& operator=(const ScopedUndoServices&) = delete;
 
-// The copyable classes and the track service for the length of a test.
+    void serve() {
+        if (current) setCurrentSceneSource(this);
+        if (deselect) setObjectSelectionService(this);
+        if (clear && collect) setTrackListService(this);
+        if (stop) setTimelinePlaybackService(this);
+    }
+
+    SceneX* currentScene() const override { return current(); }
+    void deselectAll() override { deselect(); }
+    void clearTracks(bool deleteNodes) override { clear(deleteNodes); }
+    void collectTracksAndNodes(DynArray<SceneMember*>& list, bool withNodes) override {
+        collect(list, withNodes);
+    }
+    void stopPlayback() override { stop(); }
+
+    std::function<SceneX*()> current;
+    std::function<void()> deselect;
+    std::function<void(bool)> clear;
+    std::function<void(DynArray<SceneMember*>&, bool)> collect;
+    std::function<void()> stop;
+
+  private:
+    CurrentSceneSource* scene_;
+    ObjectSelectionService* selection_;
+    TrackListService* tracks_;
+    TimelinePlaybackService* playback_;
+};
+
+// The copyable classes and undo's managers for the length of a test.
 class UndoClasses {
   public:
+    ScopedUndoServices& services() { return undo_; }
+
   private:
     ScopedUndoServices undo_;
     ScopedClass objects_{"ObjectX", objectClass()};

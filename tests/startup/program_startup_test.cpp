@@ -13,6 +13,7 @@
 #include "materials/material_ray.h"
 #include "materials/material_x.h"
 #include "objects/warp_deformer.h"
+#include "project/lumi_scene_manager.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
@@ -22,6 +23,7 @@
 #include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "scene/undo_services.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "text/text_services.h"
@@ -40,30 +42,6 @@ TEST(ProgramStartup, StartsWithEveryRequiredServiceAndEveryClass) {
     EXPECT_NE(scene.animGlobals(), nullptr);
 }
 
-TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
-    started_program::start();
-    // Each row empties one slot and puts it back.
-    TextServices& text = textServices();
-    const auto keptList = text.ensureFontList;
-    text.ensureFontList = nullptr;
-    std::vector<std::string> missing = missingRequiredServices();
-    text.ensureFontList = keptList;
-    ASSERT_EQ(missing, std::vector<std::string>{"TextServices::ensureFontList"});
-    EXPECT_EQ(missingServiceMessage(missing[0]),
-              "Start-up failed: the required service TextServices::ensureFontList is missing.");
-
-    const auto keptCount = text.installedFontCount;
-    const auto keptFont = text.installedFont;
-    text.installedFontCount = nullptr;
-    text.installedFont = nullptr;
-    missing = missingRequiredServices();
-    text.installedFontCount = keptCount;
-    text.installedFont = keptFont;
-    EXPECT_EQ(missing, (std::vector<std::string>{"TextServices::installedFontCount",
-                                                 "TextServices::installedFont"}));
-    EXPECT_TRUE(missingRequiredServices().empty());
-}
-
 // Each registered service interface is on the required list under its own name.
 template <typename Service>
 std::vector<std::string> missingWithout(Service* (*get)(), void (*set)(Service*)) {
@@ -72,6 +50,26 @@ std::vector<std::string> missingWithout(Service* (*get)(), void (*set)(Service*)
     std::vector<std::string> missing = missingRequiredServices();
     set(kept);
     return missing;
+}
+
+TEST(ProgramStartup, AnEmptiedRequiredServiceIsNamed) {
+    started_program::start();
+    const std::vector<std::string> missing =
+        missingWithout(installedFontService, setInstalledFontService);
+    ASSERT_EQ(missing, std::vector<std::string>{"InstalledFontService"});
+    EXPECT_EQ(missingServiceMessage(missing[0]),
+              "Start-up failed: the required service InstalledFontService is missing.");
+
+    // Two at once are named in subsystem order, whichever went first.
+    InstalledFontService* fonts = installedFontService();
+    CurrentSceneSource* current = currentSceneSource();
+    setInstalledFontService(nullptr);
+    setCurrentSceneSource(nullptr);
+    const std::vector<std::string> both = missingRequiredServices();
+    setCurrentSceneSource(current);
+    setInstalledFontService(fonts);
+    EXPECT_EQ(both, (std::vector<std::string>{"CurrentSceneSource", "InstalledFontService"}));
+    EXPECT_TRUE(missingRequiredServices().empty());
 }
 
 TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
@@ -87,10 +85,34 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         {"LibrarySceneSource", missingWithout(librarySceneSource, setLibrarySceneSource)},
         {"WarpDeformer", missingWithout(warpDeformer, setWarpDeformer)},
         {"ImageMediaCache", missingWithout(imageMediaCache, setImageMediaCache)},
+        {"InstalledFontService", missingWithout(installedFontService, setInstalledFontService)},
+        {"CurrentSceneSource", missingWithout(currentSceneSource, setCurrentSceneSource)},
+        {"ObjectSelectionService",
+         missingWithout(objectSelectionService, setObjectSelectionService)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});
     EXPECT_TRUE(missingRequiredServices().empty());
+}
+
+// Undo, the profile frames and the image relinking all ask the scene manager for its scene.
+TEST(ProgramStartup, TheCurrentSceneIsTheSceneManagers) {
+    started_program::start();
+    LumiSceneManager* kept = sceneManager();
+    {
+        LumiSceneManager manager;
+        setSceneManager(&manager);
+        EXPECT_EQ(currentProgramScene(), nullptr);
+        auto* scene = new SceneX;
+        manager.setScene(scene);
+        EXPECT_EQ(currentProgramScene(), scene);
+        SceneX other;
+        EXPECT_EQ(currentUndoScene(&other), scene);
+        setSceneManager(nullptr);
+        EXPECT_EQ(currentProgramScene(), nullptr);
+        EXPECT_EQ(currentUndoScene(&other), &other);
+    }
+    setSceneManager(kept);
 }
 
 // The services the start-up unit wires reach the real members: the preview's environment

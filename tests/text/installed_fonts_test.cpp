@@ -403,6 +403,7 @@ TEST_F(InstalledFontsTest, TextUsesTheStandInAndTellsTheUserOncePerName) {
     {
         // The manager serves the text layer from the installed-font list.
         LumiTextManager manager;
+        setInstalledFontService(&manager);
         const int serifTwo = findInstalledFont("Serif Two");
         const std::string notice =
             "The font \"Times New Roman\" is not installed; \"Serif Two\" is used in its place.";

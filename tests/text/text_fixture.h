@@ -1,7 +1,7 @@
 #pragma once
 
 // A stand-in installed-font list for text tests: a few DejaVu faces from the Debian fonts
-// package, filled into the text hooks for the test's lifetime.
+// package, registered as the installed-font service for the test's lifetime.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -38,7 +38,7 @@ inline std::vector<InstalledFontFace> dejaVuFaces() {
 }
 
 // Installs the list (empty: no installed fonts at all) and removes it again.
-class InstalledFonts {
+class InstalledFonts : public InstalledFontService {
   public:
     explicit InstalledFonts(std::vector<InstalledFontFace> fonts) {
         // A missing font file would show only as wrong metrics further on.
@@ -50,33 +50,34 @@ class InstalledFonts {
         }
         // The program first, so that its own font list never replaces this one afterwards.
         started_program::start();
-        saved_ = textServices();
+        saved_ = installedFontService();
         fakeFonts() = std::move(fonts);
-        TextServices& s = textServices();
-        s.installedFontCount = [] { return static_cast<int>(fakeFonts().size()); };
-        s.findInstalledFont = [](const char* name, bool* found) {
-            for (size_t i = 0; i < fakeFonts().size(); ++i) {
-                if (fakeFonts()[i].fullName == name) {
-                    *found = true;
-                    return static_cast<int>(i);
-                }
-            }
-            *found = false;
-            return 0;
-        };
-        s.installedFont = [](int i) -> const InstalledFontFace* {
-            return &fakeFonts()[static_cast<size_t>(i)];
-        };
-        s.ensureFontList = [] { ++ensureCalls(); };
-        // No stand-ins among made-up fonts: a missing name takes entry 0 without a notice.
-        s.substituteFont = nullptr;
+        setInstalledFontService(this);
     }
-    ~InstalledFonts() {
-        textServices() = saved_;
+    ~InstalledFonts() override {
+        setInstalledFontService(saved_);
         fakeFonts().clear();
     }
     InstalledFonts(const InstalledFonts&) = delete;
     InstalledFonts& operator=(const InstalledFonts&) = delete;
+
+    int installedFontCount() const override { return static_cast<int>(fakeFonts().size()); }
+    int findInstalledFont(const char* name, bool* found) const override {
+        for (size_t i = 0; i < fakeFonts().size(); ++i) {
+            if (fakeFonts()[i].fullName == name) {
+                *found = true;
+                return static_cast<int>(i);
+            }
+        }
+        *found = false;
+        return 0;
+    }
+    const InstalledFontFace* installedFont(int i) override {
+        return &fakeFonts()[static_cast<size_t>(i)];
+    }
+    void ensureFontList() override { ++ensureCalls(); }
+    // No stand-ins among made-up fonts: a missing name takes entry 0 without a notice.
+    int substituteFont(const char*, std::string*) override { return -1; }
 
     static int& ensureCalls() {
         static int calls = 0;
@@ -84,7 +85,7 @@ class InstalledFonts {
     }
 
   private:
-    TextServices saved_;
+    InstalledFontService* saved_ = nullptr;
 };
 
 }  // namespace text_fixture

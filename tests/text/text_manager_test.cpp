@@ -207,9 +207,10 @@ TEST(TextManager, DialogPlacementAndIdentity) {
     EXPECT_EQ(manager.writeCommands(nullptr), 0);
 }
 
-TEST_F(TextManagerTest, TheNewestManagerAnswersTheTextServices) {
+TEST_F(TextManagerTest, ARegisteredManagerServesTheInstalledFontsUntilItGoes) {
     {
         LumiTextManager manager;
+        setInstalledFontService(&manager);
         EXPECT_EQ(installedFontCount(), 0);
         ensureInstalledFontList();  // a text block reading MaxWidth builds the list
         EXPECT_EQ(source_.listings, 1);

@@ -352,19 +352,27 @@ std::vector<InstalledFontFace>& fileFonts() {
     return fonts;
 }
 
-void installFileFont(const InstalledFontFace& face) {
-    fileFonts() = {face};
-    TextServices& s = textServices();
-    s.installedFontCount = [] { return static_cast<int>(fileFonts().size()); };
-    s.findInstalledFont = [](const char* name, bool* found) {
+// Serves the one font of a text-mesh run as the whole installed-font list; any other name takes
+// it without a notice.
+class FileFontService : public InstalledFontService {
+  public:
+    int installedFontCount() const override { return static_cast<int>(fileFonts().size()); }
+    int findInstalledFont(const char* name, bool* found) const override {
         const bool same = name != nullptr && fileFonts()[0].fullName == name;
         if (found != nullptr) *found = same;
         return 0;
-    };
-    s.installedFont = [](int i) -> const InstalledFontFace* {
+    }
+    const InstalledFontFace* installedFont(int i) override {
         return i == 0 ? &fileFonts()[0] : nullptr;
-    };
-    s.ensureFontList = [] {};
+    }
+    void ensureFontList() override {}
+    int substituteFont(const char*, std::string*) override { return -1; }
+};
+
+void installFileFont(const InstalledFontFace& face) {
+    fileFonts() = {face};
+    static FileFontService service;
+    setInstalledFontService(&service);
 }
 
 // The kind of a font file: by extension, and for other names by its first bytes (Debian's Type
@@ -922,18 +930,20 @@ int cmdRenderFrames(int argc, char** argv) {
 // names, and writes the picture with its alpha as a PNG file.
 int cmdRender(int argc, char** argv) {
     int method = 0;  // the settings' own
-    if (argc > 0 &&
-        (std::strcmp(argv[0], "--gl") == 0 || std::strcmp(argv[0], "--software") == 0)) {
-        method = argv[0][2] == 'g' ? 2 : 1;
+    if (argc > 0 && (std::strcmp(argv[0], "--gl") == 0 || std::strcmp(argv[0], "--software") == 0 ||
+                     std::strcmp(argv[0], "--raytrace") == 0)) {
+        method = argv[0][2] == 'g' ? 2 : (argv[0][2] == 'r' ? 3 : 1);
         --argc;
         ++argv;
     }
     if (argc != 5) {
-        std::fprintf(stderr,
-                     "usage: ffdev render [--gl|--software] SCENE CAMERA WIDTH HEIGHT OUT.png\n"
-                     "  WIDTH, HEIGHT: the picture's size in pixels, 1 to %d\n"
-                     "  --gl: OpenGL (the software renderer draws when OpenGL cannot start)\n",
-                     kMaxBakePixels);
+        std::fprintf(
+            stderr,
+            "usage: ffdev render [--gl|--software|--raytrace] SCENE CAMERA WIDTH HEIGHT OUT.png\n"
+            "  WIDTH, HEIGHT: the picture's size in pixels, 1 to %d\n"
+            "  --gl: OpenGL (the software renderer draws when OpenGL cannot start)\n"
+            "  --raytrace: the software renderer's ray tracer\n",
+            kMaxBakePixels);
         return 2;
     }
     const char* in = argv[0];
@@ -1164,7 +1174,7 @@ const Subcommand kSubcommands[] = {
     {"text-scene", "text-scene FONT TEXT OUT.vlscene [BEVEL]", cmdTextScene},
     {"bake", "bake SCENE MATERIAL SIZE OUT.png", cmdBake},
     {"bake-sheet", "bake-sheet SCENE SIZE OUT.png MATERIAL...", cmdBakeSheet},
-    {"render", "render [--gl|--software] SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
+    {"render", "render [--gl|--software|--raytrace] SCENE CAMERA WIDTH HEIGHT OUT.png", cmdRender},
     {"render-frames", "render-frames SCENE CAMERA WIDTH HEIGHT FIRST LAST OUT", cmdRenderFrames},
     {"save-project", "save-project SCENE CAMERA OUT WIDTH HEIGHT FIRST LAST [ROWS]",
      cmdSaveProject},

@@ -13,7 +13,9 @@
 #include "geometry/packed_obj_db.h"
 #include "materials/material_ray.h"
 #include "objects/object_classes.h"
+#include "objects/object_geometry.h"
 #include "objects/object_p.h"
+#include "platform/memory_block.h"
 #include "render/raytrace/kd_tree.h"
 #include "render/raytrace/ray_caster.h"
 #include "scene/scene_x.h"
@@ -119,7 +121,7 @@ struct SphereScene {
         mesh = sphereMesh(200000);
         ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
         DynArray<int> indices;
-        scene.object(0)->buildRayTree(nullptr);
+        buildRayTree(*scene.object(0), nullptr);
         indices.append(0);
         scene.buildRayTree(&indices, nullptr);
         rays = makeRays(1 << 16);
@@ -260,7 +262,7 @@ void BM_KdTreeBuild(benchmark::State& state) {
     SceneX scene;
     ObjectP* object =
         ObjectP::fromPackedGeometry(&scene, "sphere", sphereMesh(static_cast<int>(state.range(0))));
-    object->buildRayTree(nullptr);
+    buildRayTree(*object, nullptr);
     const int elements = object->elementBoxes().count();
     for (auto _ : state) {
         std::unique_ptr<KdTree> tree(buildObjectKdTree(object));
@@ -279,6 +281,27 @@ BENCHMARK(BM_KdTreeBuild)
     ->Arg(200000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond);
+
+// An object's first ray structure as a user's first render of it builds it: world copy, element
+// boxes and hierarchy, in a process whose kept mappings hold nothing (BM_KdTreeBuild rebuilds
+// into pages earlier builds left).
+void BM_FirstRayTree(benchmark::State& state) {
+    startProgramOrExit();
+    const PackedObjDB mesh = sphereMesh(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::MemoryBlock::releaseRetainedMemory();
+        auto scene = std::make_unique<SceneX>();
+        ObjectP* object = ObjectP::fromPackedGeometry(scene.get(), "sphere", mesh);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(buildRayTree(*object, nullptr));
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = static_cast<double>(mesh.elementCount());
+}
+BENCHMARK(BM_FirstRayTree)->Arg(200000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 #ifdef FF_HAVE_EMBREE3
 // Embree's scene commit over the same sphere meshes as BM_KdTreeBuild, on one thread and on all

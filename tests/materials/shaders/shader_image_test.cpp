@@ -23,6 +23,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/scene_x.h"
 #include "tests/materials/shaders/shader_lines.h"
+#include "tests/support/current_scene.h"
 #include "tests/support/started_program.h"
 
 namespace shader_image_test {
@@ -47,7 +48,6 @@ class ShaderImageTest : public ::testing::Test {
     }
     void TearDown() override {
         shaderEditorHooks() = ShaderEditorHooks();
-        defaultSceneServices().currentScene = nullptr;
         setAlertMessageHandler(nullptr);
         imageCache()->clearAll();
     }
@@ -362,7 +362,9 @@ TEST_F(ShaderImageTest, CopiesKeepTheLinkOnlyWithinOneScene) {
 
 TEST_F(ShaderImageTest, EditorOutcomes) {
     SceneX s;
-    defaultSceneServices().currentScene = [] { return static_cast<SceneX*>(nullptr); };
+    static SceneX* current;
+    current = nullptr;
+    current_scene::ScopedCurrentScene serving(&current);
     ShaderImage image;
     image.setKey(fixture("rgba.png").c_str());
     image.relinkMedia(&s);
@@ -403,10 +405,8 @@ TEST_F(ShaderImageTest, EditorOutcomes) {
                3e-3);
 
     // Without a map the current scene takes the file.
-    static SceneX* current = nullptr;
     SceneX other;
     current = &other;
-    defaultSceneServices().currentScene = [] { return current; };
     ShaderImage fresh;
     EXPECT_TRUE(fresh.edit(nullptr, 0, false, false));
     ASSERT_NE(fresh.imageMap(), nullptr);

@@ -1,4 +1,5 @@
 #include "render/raytrace/ray_caster.h"
+#include "objects/object_geometry.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -503,7 +504,7 @@ TEST_F(RayCasterTest, TreesAreAbsentWithoutElementsOrObjects) {
     EXPECT_FALSE(castSceneRay(ray, &scene, 0.0));
 
     ObjectP* empty = addObject("empty", PackedObjDB{});
-    EXPECT_EQ(empty->buildRayTree(nullptr), nullptr);
+    EXPECT_EQ(buildRayTree(*empty, nullptr), nullptr);
     DynArray<int> listed;
     listed.append(0);
     EXPECT_EQ(buildSceneKdTree(&scene, listed), nullptr);

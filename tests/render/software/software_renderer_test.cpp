@@ -163,10 +163,34 @@ TEST(SoftwareFrame, FallbacksOfMaterialAndCamera) {
     image.getPixel(3, 3, rgba);
     EXPECT_FLOAT_EQ(rgba[0], 0.5f);
     EXPECT_FLOAT_EQ(rgba[3], 1.0f);
-    // The ray tracer is part of the renderer: a ray-traced frame renders.
-    SoftwareRenderOptions traced = optionsFor("cam", 1);
-    traced.renderType = 3;
-    EXPECT_EQ(renderSoftwareFrame(image, studio.scene, view, traced), 0);
+    // The ray tracer is part of the renderer: a ray-traced frame renders, with the same
+    // fallbacks, into a frame that holds nothing yet.
+    RasterImage traced(8, 8, RasterImage::kFloat);
+    SoftwareRenderOptions tracedOptions = optionsFor("nope", 1);
+    tracedOptions.renderType = 3;
+    ASSERT_EQ(renderSoftwareFrame(traced, studio.scene, view, tracedOptions), 0);
+    traced.getPixel(3, 3, rgba);
+    EXPECT_FLOAT_EQ(rgba[0], 0.5f);
+    EXPECT_FLOAT_EQ(rgba[3], 1.0f);
+}
+
+TEST(SoftwareFrame, RayTracedObjectsWithoutMaterialsShowTheDefaultMaterial) {
+    // An object without a material stack shows the scene's "defaultMtl" (a new material is 0.8
+    // grey Standard) in both renderers.
+    Studio studio;
+    new MaterialX(&studio.scene, "defaultMtl");
+    studio.addObject("all", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), nullptr);
+    RenderView view;
+    for (int type : {1, 3}) {
+        RasterImage image(16, 16, RasterImage::kFloat);
+        SoftwareRenderOptions options = optionsFor("cam", 1);
+        options.renderType = type;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0) << type;
+        float rgba[4];
+        image.getPixel(8, 8, rgba);
+        EXPECT_NEAR(rgba[0], 0.8f, 0.01f) << type;
+        EXPECT_FLOAT_EQ(rgba[3], 1.0f) << type;
+    }
 }
 
 TEST(SoftwareFrame, TransparentLayerShowsWhatLiesBehind) {
