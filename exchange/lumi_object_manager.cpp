@@ -82,12 +82,13 @@ using namespace lumi_object_manager_detail;
 
 LumiObjectManager::MemberRef::MemberRef(SceneMember* member) {
     if (member == nullptr) return;
-    handle_ = member->nameHandle();
+    name_ = member->name();
     serial_ = member->serial();
 }
 
-SceneMember* LumiObjectManager::MemberRef::get() const {
-    auto* member = static_cast<SceneMember*>(handle_.target());
+SceneMember* LumiObjectManager::MemberRef::in(SceneX* scene) const {
+    if (scene == nullptr || serial_ == 0) return nullptr;
+    SceneMember* member = scene->findMember(name_.c_str());
     return member != nullptr && member->serial() == serial_ ? member : nullptr;
 }
 
@@ -102,15 +103,18 @@ SceneX* LumiObjectManager::currentScene() const {
 }
 
 Object* LumiObjectManager::currentObject() const {
-    return asObject(currentObject_.get());
+    return asObject(currentObject_.in(currentScene()));
 }
 
 ObjectXStyle* LumiObjectManager::currentStyle() const {
-    return dynamic_cast<ObjectXStyle*>(currentStyle_.get());
+    return dynamic_cast<ObjectXStyle*>(currentStyle_.in(currentScene()));
 }
 
 void LumiObjectManager::resetSelectionCache() {
     refreshedOnce_ = false;
+    cachedSelection_.clear();
+    lastObject_ = MemberRef();
+    lastStyle_ = MemberRef();
     storedObjects_.clear();
     currentObject_ = MemberRef();
     currentStyle_ = MemberRef();
@@ -461,11 +465,11 @@ void LumiObjectManager::refreshSelection(bool force, bool fromStored) {
     if (!fromStored && !refreshedOnce_) force = true;
     refreshedOnce_ = true;
     const std::vector<SceneMember*> live = selectionList();
-    if (!force && currentObject_ == lastObject_ && currentStyle_ == lastStyle_ &&
-        cachedSelection_.size() == live.size()) {
+    if (!force && currentObject_.in(scene) == lastObject_.in(scene) &&
+        currentStyle_.in(scene) == lastStyle_.in(scene) && cachedSelection_.size() == live.size()) {
         bool same = true;
         for (size_t i = 0; i < live.size() && same; ++i)
-            same = cachedSelection_[i].get() == live[i];
+            same = cachedSelection_[i].in(scene) == live[i];
         if (same) return;
     }
     if (current != nullptr) {
@@ -505,7 +509,7 @@ void LumiObjectManager::selectStoredObjects() {
     if (scene == nullptr) return;
     bool first = true;
     for (const MemberRef& stored : storedObjects_) {
-        SceneMember* member = stored.get();
+        SceneMember* member = stored.in(scene);
         if (member == nullptr) continue;
         if (first) {
             scene->select(member, true);

@@ -24,9 +24,10 @@ class TextBlock;
 // what was selected at the last panel refresh, and the queries the settings panels make about the
 // current object. The selection itself belongs to the current scene.
 //
-// Every remembered member is kept as a name handle, never as a pointer: a member deleted between
-// two refreshes resolves to nothing, and a new member that happens to reuse a deleted member's
-// memory is never mistaken for it.
+// Every remembered member is kept as its name and serial, never as a pointer or a handle, and is
+// looked up in the current scene when asked: a member deleted between two refreshes resolves to
+// nothing, a new member that happens to reuse a deleted member's name or memory is never mistaken
+// for it, and nothing remembered reaches into a scene that was replaced and freed meanwhile.
 class LumiObjectManager {
   public:
     // A remembered member: its name and the serial of the member that bore it then.
@@ -34,12 +35,11 @@ class LumiObjectManager {
       public:
         MemberRef() = default;
         explicit MemberRef(SceneMember* member);
-        // The member, or none once it was deleted (also when another took its name since).
-        SceneMember* get() const;
-        bool operator==(const MemberRef& other) const { return get() == other.get(); }
+        // The member in scene, or none once it was deleted, renamed or its scene replaced.
+        SceneMember* in(SceneX* scene) const;
 
       private:
-        NameHandle handle_;
+        std::string name_;
         uint64_t serial_ = 0;
     };
 
