@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/dyn_array.h"
+#include "core/name_table.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -179,9 +180,7 @@ int LumiObjectManager::selectObjectByName(const char* name, bool toggle) {
     return 1;
 }
 
-bool LumiObjectManager::selectWholeTextBlocks(bool withTextNull) {
-    SceneX* scene = currentScene();
-    if (scene == nullptr) return false;
+std::vector<TextBlock*> LumiObjectManager::selectedTextBlocks(SceneX* scene) {
     std::vector<TextBlock*> blocks;
     std::unordered_set<TextBlock*> seen;
     for (int i = 0; i < scene->selectionCount(); ++i) {
@@ -190,8 +189,23 @@ bool LumiObjectManager::selectWholeTextBlocks(bool withTextNull) {
             seen.insert(block).second)
             blocks.push_back(block);
     }
+    return blocks;
+}
+
+std::string freeMemberName(SceneX* scene, const std::string& wanted) {
+    if (scene->findMember(wanted.c_str()) == nullptr && !NameTable::isTooLong(wanted.c_str()))
+        return wanted;
+    char buffer[Scene::kNameBufferSize];
+    NameTable::cutName(wanted.c_str(), buffer);
+    scene->makeUniqueNameInPlace(buffer);
+    return buffer;
+}
+
+bool LumiObjectManager::selectWholeTextBlocks(bool withTextNull) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return false;
     bool added = false;
-    for (TextBlock* block : blocks) {
+    for (TextBlock* block : selectedTextBlocks(scene)) {
         std::vector<ObjectX*> characters;
         collectCharacterObjects(block, block, characters);
         if (withTextNull) {

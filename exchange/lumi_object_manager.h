@@ -253,6 +253,8 @@ class LumiObjectManager {
     std::vector<Object*> exportObjects(int set) const;
 
   private:
+    // The text blocks of the selected character objects, each once, in selection order.
+    static std::vector<TextBlock*> selectedTextBlocks(SceneX* scene);
     void readCurrentObject();
     void refreshSelection(bool force, bool fromStored);
     bool isUnlockedAndShown(Object* object, bool visible) const;
@@ -279,6 +281,9 @@ class LumiObjectManager {
     std::vector<MemberRef> storedObjects_;
     std::vector<NameHandle> selectionUnits_;
 };
+
+// The wanted member name, or a free variant of it when the scene already holds it.
+std::string freeMemberName(SceneX* scene, const std::string& wanted);
 
 // The remembered settings of the model dialogs, for the run of the program.
 struct ModelImportSettings {
