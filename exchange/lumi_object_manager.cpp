@@ -250,15 +250,18 @@ std::vector<SceneMember*> LumiObjectManager::selectionList() const {
 std::vector<NameHandle> LumiObjectManager::expandToHandles(const std::vector<SceneMember*>& members,
                                                            bool withDescendants, bool all) const {
     std::vector<NameHandle> result;
+    result.reserve(members.size());
     std::unordered_set<const NameEntry*> present;
+    present.reserve(members.size());
     std::vector<NameHandle> candidates;
+    DynArray<NameHandle> below;
     for (SceneMember* member : members) {
         Object* object = asObject(member);
         if (object == nullptr) continue;
         candidates.clear();
         candidates.push_back(object->nameHandle());
         if (withDescendants && (!all || object->subkind() == kClusterObject)) {
-            DynArray<NameHandle> below;
+            below.setCount(0);
             object->collectDescendants(below, false);
             appendHandles(candidates, below);
         }
