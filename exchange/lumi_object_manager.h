@@ -217,6 +217,21 @@ class LumiObjectManager {
     // taken only once the edit goes ahead. True when an object changed.
     bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
 
+    // --- conversion and styles (lumi_object_manager_styles.cpp) ---
+
+    // Convert To Lathe Object / Convert To Vector Object: after a Yes to the question, each
+    // selected extruded object that is no text character becomes the other kind (one undo level of
+    // the tracks and the objects); the reasons nothing was converted are told.
+    void convertObjects();
+    // Gives the selected non-lathe extruded objects a copy of the library style, an undo level
+    // first; true when an object took it (also when no such object was selected), false without a
+    // current object, a style or a copy of it in the scene.
+    bool applyObjectStyle(const ObjectXStyle* style, bool noExtraCopy);
+    // Each selected extruded object gets a style of its own ("<object>-style.1", made unique):
+    // a copy of its current style, or with the reset a copy of "defaultObjXStyle".
+    void makeSelectedStylesUnique();
+    void resetSelectedStylesToDefault();
+
     // --- diagnostics (lumi_object_manager_stats.cpp) ---
 
     // The description of the first selected object's preview mesh: counts, bounds and the first
@@ -351,6 +366,21 @@ inline constexpr char kImageTemplateQuestion[] =
     "material for the imported image(s)? This will add the material editor's transparency, "
     "specular, reflectivity, and bump channels (but not the color) to the new imported picture.";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
+inline constexpr char kNothingToConvertMessage[] =
+    "\rNothing to convert.\r\rSelect a Vector or Lathe object and try again.";
+inline constexpr char kTextCannotBeConvertedMessage[] =
+    "\rText objects cannot be converted.\r\rSelect a Vector or Lathe object and try again.";
+inline constexpr char kOnlyVectorAndLatheMessage[] =
+    "\rOnly Vector and Lathe objects can be converted.\r\rSelect a Vector or Lathe object and try "
+    "again.";
+inline constexpr char kConvertQuestion[] =
+    "\rConverting to a different object type may cause the loss of some of your settings for the "
+    "selected objects.\r\rContinue?";
+inline constexpr char kOthersConvertedMessage[] =
+    "\rText objects cannot be converted. The other non-text selected objects were converted.";
+inline constexpr char kNoStylesOnLatheMessage[] =
+    "\rObject Styles cannot be applied to Lathe Objects. Only materials can be applied to Lathe "
+    "Objects.";
 
 // The size of an image object for a picture of width x height pixels: 200 along the longer
 // side, the other side in proportion with its fraction dropped.
