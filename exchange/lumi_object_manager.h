@@ -217,6 +217,15 @@ class LumiObjectManager {
     // taken only once the edit goes ahead. True when an object changed.
     bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
 
+    // --- text block link-up (lumi_object_manager_text_links.cpp) ---
+
+    // Every text block of the current scene (last first) with an editor text gets its characters
+    // under a text group null named after it, at the place of its first character: a block
+    // without characters is deleted, one without an official name takes its member name, and
+    // characters that agree in rotation and scale hand them to the group once. The group joins
+    // the tracks that animate the characters. Blocks that could not be linked are told of once.
+    void linkTextBlocks(bool afterCreation);
+
     // --- conversion and styles (lumi_object_manager_styles.cpp) ---
 
     // Convert To Lathe Object / Convert To Vector Object: after a Yes to the question, each
@@ -366,6 +375,9 @@ inline constexpr char kImageTemplateQuestion[] =
     "material for the imported image(s)? This will add the material editor's transparency, "
     "specular, reflectivity, and bump channels (but not the color) to the new imported picture.";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
+inline constexpr char kTextBlocksNotLinkedMessage[] =
+    "Some Velloran Text Blocks could not be linked.\r\rEditing these text blocks may change their "
+    "positions.";
 inline constexpr char kNothingToConvertMessage[] =
     "\rNothing to convert.\r\rSelect a Vector or Lathe object and try again.";
 inline constexpr char kTextCannotBeConvertedMessage[] =
