@@ -241,6 +241,25 @@ class LumiObjectManager {
     void makeSelectedStylesUnique();
     void resetSelectedStylesToDefault();
 
+    // --- meshing, shading and transforms (lumi_object_manager_transforms.cpp) ---
+
+    // The current extruded object's meshing values that differ from these (tile resolutions by
+    // 0.000001 or more) go to every selected extruded object, one undo level first; nothing when
+    // none differs.
+    void setMeshingForSelection(bool draft, const double tileResolution[2], double edgeMeshing,
+                                bool meshingOn);
+    void setHardShadingForSelection(double angle);
+    // The components that differ by more than 0.001 from the reference (the object, else the
+    // current object; the translation against its world pivot) go to the object, or without one
+    // to every selected object, after one undo level of the tracks and those objects.
+    void applyTransform(const NodeTransform& transform, Object* object);
+    // The flagged rotation and scale components, and the translation by moving the pivot to the
+    // flagged world coordinates.
+    void applyTransformComponents(Object* object, const NodeTransform& transform,
+                                  const bool moved[3], const bool turned[3], const bool scaled[3]);
+    // Translation 0, rotation 0 and scale 1 for every selected object, one undo level first.
+    void resetSelectedTransforms();
+
     // --- diagnostics (lumi_object_manager_stats.cpp) ---
 
     // The description of the first selected object's preview mesh: counts, bounds and the first
@@ -289,6 +308,8 @@ class LumiObjectManager {
         int index = -1;
         Object* animated = nullptr;
     };
+    // One undo level of the tracks and the object (none: the selected members).
+    void checkpointTransformEdit(Object* object);
     TrackTarget beginCreation(bool undoCheckpoint, bool walkUp);
     int attachToTrack(Object* object, const TrackTarget& target, bool newTrack);
     void selectCreated(Object* object);
