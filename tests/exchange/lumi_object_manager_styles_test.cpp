@@ -88,6 +88,7 @@ class StyleCommandsTest : public ::testing::Test {
     }
     int undoPosition() { return scene_->undoHistory()->position(); }
 
+    std::unique_ptr<SceneX> library_;  // goes after the scene
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };
@@ -155,11 +156,13 @@ TEST_F(StyleCommandsTest, AStyleSkipsLathesButStylesTheRest) {
     ObjectX* lathe = makeExtruded(true);
     ASSERT_TRUE(vector && lathe && lathe->isLathe());
     const std::string latheStyle = lathe->style()->name();
-    // A style of another scene, as the style library holds them.
-    std::unique_ptr<SceneX> library(buildDefaultScene("Library", true));
+    // A style of another scene, as the style library holds them; the library outlives the
+    // scene, as the program's does.
+    library_.reset(buildDefaultScene("Library", true));
+    SceneX* library = library_.get();
     auto* source = dynamic_cast<ObjectXStyle*>(library->findObjectStyle("defaultObjXStyle"));
     ASSERT_NE(source, nullptr);
-    auto* chosen = ObjectXStyle::cloneNamed(library.get(), "Chrome Swatch", *source);
+    auto* chosen = ObjectXStyle::cloneNamed(library, "Chrome Swatch", *source);
 
     selectOnly({});
     EXPECT_FALSE(manager_.applyObjectStyle(chosen, false));
