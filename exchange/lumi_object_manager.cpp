@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "core/dyn_array.h"
+#include "core/name_table.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -82,12 +83,13 @@ using namespace lumi_object_manager_detail;
 
 LumiObjectManager::MemberRef::MemberRef(SceneMember* member) {
     if (member == nullptr) return;
-    handle_ = member->nameHandle();
+    name_ = member->name();
     serial_ = member->serial();
 }
 
-SceneMember* LumiObjectManager::MemberRef::get() const {
-    auto* member = static_cast<SceneMember*>(handle_.target());
+SceneMember* LumiObjectManager::MemberRef::in(SceneX* scene) const {
+    if (scene == nullptr || serial_ == 0) return nullptr;
+    SceneMember* member = scene->findMember(name_.c_str());
     return member != nullptr && member->serial() == serial_ ? member : nullptr;
 }
 
@@ -102,15 +104,18 @@ SceneX* LumiObjectManager::currentScene() const {
 }
 
 Object* LumiObjectManager::currentObject() const {
-    return asObject(currentObject_.get());
+    return asObject(currentObject_.in(currentScene()));
 }
 
 ObjectXStyle* LumiObjectManager::currentStyle() const {
-    return dynamic_cast<ObjectXStyle*>(currentStyle_.get());
+    return dynamic_cast<ObjectXStyle*>(currentStyle_.in(currentScene()));
 }
 
 void LumiObjectManager::resetSelectionCache() {
     refreshedOnce_ = false;
+    cachedSelection_.clear();
+    lastObject_ = MemberRef();
+    lastStyle_ = MemberRef();
     storedObjects_.clear();
     currentObject_ = MemberRef();
     currentStyle_ = MemberRef();
@@ -175,9 +180,7 @@ int LumiObjectManager::selectObjectByName(const char* name, bool toggle) {
     return 1;
 }
 
-bool LumiObjectManager::selectWholeTextBlocks(bool withTextNull) {
-    SceneX* scene = currentScene();
-    if (scene == nullptr) return false;
+std::vector<TextBlock*> LumiObjectManager::selectedTextBlocks(SceneX* scene) {
     std::vector<TextBlock*> blocks;
     std::unordered_set<TextBlock*> seen;
     for (int i = 0; i < scene->selectionCount(); ++i) {
@@ -186,8 +189,23 @@ bool LumiObjectManager::selectWholeTextBlocks(bool withTextNull) {
             seen.insert(block).second)
             blocks.push_back(block);
     }
+    return blocks;
+}
+
+std::string freeMemberName(SceneX* scene, const std::string& wanted) {
+    if (scene->findMember(wanted.c_str()) == nullptr && !NameTable::isTooLong(wanted.c_str()))
+        return wanted;
+    char buffer[Scene::kNameBufferSize];
+    NameTable::cutName(wanted.c_str(), buffer);
+    scene->makeUniqueNameInPlace(buffer);
+    return buffer;
+}
+
+bool LumiObjectManager::selectWholeTextBlocks(bool withTextNull) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return false;
     bool added = false;
-    for (TextBlock* block : blocks) {
+    for (TextBlock* block : selectedTextBlocks(scene)) {
         std::vector<ObjectX*> characters;
         collectCharacterObjects(block, block, characters);
         if (withTextNull) {
@@ -232,15 +250,18 @@ std::vector<SceneMember*> LumiObjectManager::selectionList() const {
 std::vector<NameHandle> LumiObjectManager::expandToHandles(const std::vector<SceneMember*>& members,
                                                            bool withDescendants, bool all) const {
     std::vector<NameHandle> result;
+    result.reserve(members.size());
     std::unordered_set<const NameEntry*> present;
+    present.reserve(members.size());
     std::vector<NameHandle> candidates;
+    DynArray<NameHandle> below;
     for (SceneMember* member : members) {
         Object* object = asObject(member);
         if (object == nullptr) continue;
         candidates.clear();
         candidates.push_back(object->nameHandle());
         if (withDescendants && (!all || object->subkind() == kClusterObject)) {
-            DynArray<NameHandle> below;
+            below.setCount(0);
             object->collectDescendants(below, false);
             appendHandles(candidates, below);
         }
@@ -461,11 +482,11 @@ void LumiObjectManager::refreshSelection(bool force, bool fromStored) {
     if (!fromStored && !refreshedOnce_) force = true;
     refreshedOnce_ = true;
     const std::vector<SceneMember*> live = selectionList();
-    if (!force && currentObject_ == lastObject_ && currentStyle_ == lastStyle_ &&
-        cachedSelection_.size() == live.size()) {
+    if (!force && currentObject_.in(scene) == lastObject_.in(scene) &&
+        currentStyle_.in(scene) == lastStyle_.in(scene) && cachedSelection_.size() == live.size()) {
         bool same = true;
         for (size_t i = 0; i < live.size() && same; ++i)
-            same = cachedSelection_[i].get() == live[i];
+            same = cachedSelection_[i].in(scene) == live[i];
         if (same) return;
     }
     if (current != nullptr) {
@@ -505,7 +526,7 @@ void LumiObjectManager::selectStoredObjects() {
     if (scene == nullptr) return;
     bool first = true;
     for (const MemberRef& stored : storedObjects_) {
-        SceneMember* member = stored.get();
+        SceneMember* member = stored.in(scene);
         if (member == nullptr) continue;
         if (first) {
             scene->select(member, true);

@@ -24,9 +24,10 @@ class TextBlock;
 // what was selected at the last panel refresh, and the queries the settings panels make about the
 // current object. The selection itself belongs to the current scene.
 //
-// Every remembered member is kept as a name handle, never as a pointer: a member deleted between
-// two refreshes resolves to nothing, and a new member that happens to reuse a deleted member's
-// memory is never mistaken for it.
+// Every remembered member is kept as its name and serial, never as a pointer or a handle, and is
+// looked up in the current scene when asked: a member deleted between two refreshes resolves to
+// nothing, a new member that happens to reuse a deleted member's name or memory is never mistaken
+// for it, and nothing remembered reaches into a scene that was replaced and freed meanwhile.
 class LumiObjectManager {
   public:
     // A remembered member: its name and the serial of the member that bore it then.
@@ -34,12 +35,11 @@ class LumiObjectManager {
       public:
         MemberRef() = default;
         explicit MemberRef(SceneMember* member);
-        // The member, or none once it was deleted (also when another took its name since).
-        SceneMember* get() const;
-        bool operator==(const MemberRef& other) const { return get() == other.get(); }
+        // The member in scene, or none once it was deleted, renamed or its scene replaced.
+        SceneMember* in(SceneX* scene) const;
 
       private:
-        NameHandle handle_;
+        std::string name_;
         uint64_t serial_ = 0;
     };
 
@@ -217,6 +217,49 @@ class LumiObjectManager {
     // taken only once the edit goes ahead. True when an object changed.
     bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
 
+    // --- text block link-up (lumi_object_manager_text_links.cpp) ---
+
+    // Every text block of the current scene (last first) with an editor text gets its characters
+    // under a text group null named after it, at the place of its first character: a block
+    // without characters is deleted, one without an official name takes its member name, and
+    // characters that agree in rotation and scale hand them to the group once. The group joins
+    // the tracks that animate the characters. Blocks that could not be linked are told of once.
+    void linkTextBlocks(bool afterCreation);
+
+    // --- conversion and styles (lumi_object_manager_styles.cpp) ---
+
+    // Convert To Lathe Object / Convert To Vector Object: after a Yes to the question, each
+    // selected extruded object that is no text character becomes the other kind (one undo level of
+    // the tracks and the objects); the reasons nothing was converted are told.
+    void convertObjects();
+    // Gives the selected non-lathe extruded objects a copy of the library style, an undo level
+    // first; true when an object took it (also when no such object was selected), false without a
+    // current object, a style or a copy of it in the scene.
+    bool applyObjectStyle(const ObjectXStyle* style, bool noExtraCopy);
+    // Each selected extruded object gets a style of its own ("<object>-style.1", made unique):
+    // a copy of its current style, or with the reset a copy of "defaultObjXStyle".
+    void makeSelectedStylesUnique();
+    void resetSelectedStylesToDefault();
+
+    // --- meshing, shading and transforms (lumi_object_manager_transforms.cpp) ---
+
+    // The current extruded object's meshing values that differ from these (tile resolutions by
+    // 0.000001 or more) go to every selected extruded object, one undo level first; nothing when
+    // none differs.
+    void setMeshingForSelection(bool draft, const double tileResolution[2], double edgeMeshing,
+                                bool meshingOn);
+    void setHardShadingForSelection(double angle);
+    // The components that differ by more than 0.001 from the reference (the object, else the
+    // current object; the translation against its world pivot) go to the object, or without one
+    // to every selected object, after one undo level of the tracks and those objects.
+    void applyTransform(const NodeTransform& transform, Object* object);
+    // The flagged rotation and scale components, and the translation by moving the pivot to the
+    // flagged world coordinates.
+    void applyTransformComponents(Object* object, const NodeTransform& transform,
+                                  const bool moved[3], const bool turned[3], const bool scaled[3]);
+    // Translation 0, rotation 0 and scale 1 for every selected object, one undo level first.
+    void resetSelectedTransforms();
+
     // --- diagnostics (lumi_object_manager_stats.cpp) ---
 
     // The description of the first selected object's preview mesh: counts, bounds and the first
@@ -253,6 +296,8 @@ class LumiObjectManager {
     std::vector<Object*> exportObjects(int set) const;
 
   private:
+    // The text blocks of the selected character objects, each once, in selection order.
+    static std::vector<TextBlock*> selectedTextBlocks(SceneX* scene);
     void readCurrentObject();
     void refreshSelection(bool force, bool fromStored);
     bool isUnlockedAndShown(Object* object, bool visible) const;
@@ -263,6 +308,8 @@ class LumiObjectManager {
         int index = -1;
         Object* animated = nullptr;
     };
+    // One undo level of the tracks and the object (none: the selected members).
+    void checkpointTransformEdit(Object* object);
     TrackTarget beginCreation(bool undoCheckpoint, bool walkUp);
     int attachToTrack(Object* object, const TrackTarget& target, bool newTrack);
     void selectCreated(Object* object);
@@ -279,6 +326,9 @@ class LumiObjectManager {
     std::vector<MemberRef> storedObjects_;
     std::vector<NameHandle> selectionUnits_;
 };
+
+// The wanted member name, or a free variant of it when the scene already holds it.
+std::string freeMemberName(SceneX* scene, const std::string& wanted);
 
 // The remembered settings of the model dialogs, for the run of the program.
 struct ModelImportSettings {
@@ -346,6 +396,24 @@ inline constexpr char kImageTemplateQuestion[] =
     "material for the imported image(s)? This will add the material editor's transparency, "
     "specular, reflectivity, and bump channels (but not the color) to the new imported picture.";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
+inline constexpr char kTextBlocksNotLinkedMessage[] =
+    "Some Velloran Text Blocks could not be linked.\r\rEditing these text blocks may change their "
+    "positions.";
+inline constexpr char kNothingToConvertMessage[] =
+    "\rNothing to convert.\r\rSelect a Vector or Lathe object and try again.";
+inline constexpr char kTextCannotBeConvertedMessage[] =
+    "\rText objects cannot be converted.\r\rSelect a Vector or Lathe object and try again.";
+inline constexpr char kOnlyVectorAndLatheMessage[] =
+    "\rOnly Vector and Lathe objects can be converted.\r\rSelect a Vector or Lathe object and try "
+    "again.";
+inline constexpr char kConvertQuestion[] =
+    "\rConverting to a different object type may cause the loss of some of your settings for the "
+    "selected objects.\r\rContinue?";
+inline constexpr char kOthersConvertedMessage[] =
+    "\rText objects cannot be converted. The other non-text selected objects were converted.";
+inline constexpr char kNoStylesOnLatheMessage[] =
+    "\rObject Styles cannot be applied to Lathe Objects. Only materials can be applied to Lathe "
+    "Objects.";
 
 // The size of an image object for a picture of width x height pixels: 200 along the longer
 // side, the other side in proportion with its fraction dropped.

@@ -35,16 +35,6 @@ constexpr int kShapeEllipse = 6;
 // Change mask bit of a freshly created object.
 constexpr uint32_t kCreatedChange = 0x20;
 
-// The wanted name, or a free variant of it when the scene already holds it.
-std::string freeName(SceneX* scene, const std::string& wanted) {
-    if (scene->findMember(wanted.c_str()) == nullptr && !NameTable::isTooLong(wanted.c_str()))
-        return wanted;
-    char buffer[Scene::kNameBufferSize];
-    NameTable::cutName(wanted.c_str(), buffer);
-    scene->makeUniqueNameInPlace(buffer);
-    return buffer;
-}
-
 // The defaults a new primitive of the type starts with (0 leaves a value as it is).
 void setPrimitiveDefaults(ObjectP& object, int type) {
     struct Defaults {
@@ -163,8 +153,9 @@ int LumiObjectManager::createPrimitiveObject(SceneX* scene, bool addToScene, int
     if (scene == nullptr) scene = currentScene();
     if (scene == nullptr) return -1;
     const TrackTarget target = beginCreation(undoCheckpoint, true);
-    const std::string chosen =
-        name != nullptr ? std::string(name) : freeName(scene, wantedPrimitiveName(primitiveType));
+    const std::string chosen = name != nullptr
+                                   ? std::string(name)
+                                   : freeMemberName(scene, wantedPrimitiveName(primitiveType));
     auto* object = new ObjectP(scene, chosen.c_str());
     object->setPrimitiveType(primitiveType);
     setPrimitiveDefaults(*object, primitiveType);
@@ -199,9 +190,9 @@ int LumiObjectManager::createNoodleObject(SceneX* scene, bool addToScene, bool n
     if (scene == nullptr) return -1;
     requireDefaultStyle(scene);
     const TrackTarget target = beginCreation(true, true);
-    const std::string name = freeName(scene, "Noodle.1");
+    const std::string name = freeMemberName(scene, "Noodle.1");
     auto* object = new ObjectX(scene, name.c_str());
-    ObjectXStyle* style = cloneStyle(scene, freeName(scene, name + "-style"), nullptr);
+    ObjectXStyle* style = cloneStyle(scene, freeMemberName(scene, name + "-style"), nullptr);
     object->setStyle(style->name());
     object->setExtrusionStyle(kNoodleExtrusion);
     object->setParentByName(scene->root()->name());
@@ -230,11 +221,11 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
     if (scene == nullptr) return -1;
     requireDefaultStyle(scene);
     const TrackTarget target = beginCreation(undoCheckpoint, true);
-    const std::string name = freeName(scene, isLathe ? "Lathe Object.1" : "Vector Object.1");
+    const std::string name = freeMemberName(scene, isLathe ? "Lathe Object.1" : "Vector Object.1");
     auto* object = new ObjectX(scene, name.c_str());
     std::vector<std::string> made{name};
 
-    const std::string faceName = freeName(scene, name + "-faceProfile");
+    const std::string faceName = freeMemberName(scene, name + "-faceProfile");
     auto* face = new ProfileI(scene, faceName.c_str());
     made.push_back(faceName);
     object->setFace(faceName.c_str());
@@ -247,7 +238,7 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
         makeBuiltinShape(face, kShapeEllipse, 100, 100);
     }
 
-    const std::string styleName = freeName(scene, name + "-style");
+    const std::string styleName = freeMemberName(scene, name + "-style");
     ObjectXStyle* style = cloneStyle(scene, styleName, styleSource);
     made.push_back(styleName);
     if (sized) style->setDepth(0.0);
@@ -255,7 +246,7 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
     if (isLathe) {
         object->setExtrusionStyle(kLatheExtrusion);
         if (defaultShape) {
-            const std::string perimName = freeName(scene, name + "-perimProfile");
+            const std::string perimName = freeMemberName(scene, name + "-perimProfile");
             auto* perimeter = new ProfileI(scene, perimName.c_str());
             made.push_back(perimName);
             makeBuiltinShape(perimeter, kShapeRectangle, 20, 100);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "exchange/character_objects.h"
@@ -22,16 +21,6 @@
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_detail {
-
-// A free variant of the name in the scene (the name itself when free).
-std::string freeMemberName(SceneX* scene, const std::string& wanted) {
-    if (scene->findMember(wanted.c_str()) == nullptr && !NameTable::isTooLong(wanted.c_str()))
-        return wanted;
-    char buffer[Scene::kNameBufferSize];
-    NameTable::cutName(wanted.c_str(), buffer);
-    scene->makeUniqueNameInPlace(buffer);
-    return buffer;
-}
 
 // The copy's character objects built the given way; the copy block is made here.
 TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& official,
@@ -142,14 +131,7 @@ int LumiObjectManager::duplicateSelection(const double* offset) {
                              offset != nullptr ? offset[1] : preferred.y,
                              offset != nullptr ? offset[2] : preferred.z};
     // One selected character stands for its whole text; each text is copied once.
-    std::vector<TextBlock*> blocks;
-    std::unordered_set<TextBlock*> seen;
-    for (int i = 0; i < scene->selectionCount(); ++i) {
-        TextBlock* block = nullptr;
-        if (isTextCharacterObject(scene->selected(i), &block) && block != nullptr &&
-            seen.insert(block).second)
-            blocks.push_back(block);
-    }
+    const std::vector<TextBlock*> blocks = selectedTextBlocks(scene);
     if (blocks.empty()) return -1;
     checkpointSelection(scene);
     scene->clearSelection(true);

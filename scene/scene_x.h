@@ -11,6 +11,7 @@
 #include "core/name_handle.h"
 #include "core/name_table.h"
 #include "core/vector3.h"
+#include "scene/member_pointer_set.h"
 #include "scene/scene.h"
 
 class CommandIO;
@@ -287,7 +288,7 @@ class SceneX : public Scene {
     DynArray<SceneMember*> selection{0, 10};
     // The members of the selection list, so that asking whether a member is selected does not
     // search the list (Select All asks once per object).
-    std::unordered_set<const SceneMember*> selectedSet_;
+    MemberPointerSet selectedSet_;
     void appendToSelection(SceneMember* member);
     void removeFromSelectionAt(int index);
     void emptySelection();

@@ -98,12 +98,19 @@ void selectHook(SceneMember* member, bool notify) {
 SceneMember* selectionTarget(SceneMember* member) {
     using namespace scene_x_selection_detail;
     Object* object = asObject(member);
-    if (object == nullptr) return member;
-    std::unordered_set<const Object*> seen;
-    for (Object* node = object; node != nullptr && seen.insert(node).second;) {
-        if (node->hasFlag(ObjectFlags::selectionOwner)) return node;
+    const auto objectAbove = [](Object* node) {
         DAGNode* up = node->parent();
-        node = up != nullptr ? asObject(up) : nullptr;
+        return up != nullptr ? asObject(up) : nullptr;
+    };
+    // Every selection passes here once per member: a chain of parents that loops (damaged data)
+    // is told by a second walker at half the pace meeting the first, with nothing allocated.
+    Object* slow = object;
+    int steps = 0;
+    for (Object* node = object; node != nullptr;) {
+        if (node->hasFlag(ObjectFlags::selectionOwner)) return node;
+        node = objectAbove(node);
+        if (++steps % 2 == 0) slow = objectAbove(slow);
+        if (node != nullptr && node == slow) break;
     }
     return member;
 }
@@ -124,7 +131,7 @@ void SceneX::emptySelection() {
 }
 
 bool SceneX::isSelected(const SceneMember* member) const {
-    return member != nullptr && selectedSet_.count(member) != 0;
+    return member != nullptr && selectedSet_.contains(member);
 }
 
 void SceneX::forgetMember(const SceneMember* member) {

@@ -74,13 +74,6 @@ bool alreadyCopied(SceneX* snapshot, const SceneMember* member) {
 }
 
 // Handles (in the scene's own table) of the selected members.
-void selectedNames(SceneX* scene, DynArray<NameHandle>& out) {
-    for (int i = 0; i < scene->selectionCount(); ++i) {
-        if (SceneMember* member = scene->selected(i))
-            out.append(NameHandle(scene->nameTable(), member->name()));
-    }
-}
-
 // The clash answer while an inverse snapshot is filled: a member already copied along with another
 // is the live member's copy, so it stays. Answering "rename new" would rename the live member the
 // copy is taken from.
@@ -185,6 +178,15 @@ int checkpointSceneContentBeforeDelete(SceneX* scene, bool push) {
                                                       kUndoSceneContentBeforeDelete, push);
 }
 
+void selectedMemberNames(SceneX* scene, DynArray<NameHandle>& out) {
+    // Reserved at once: grown step by step, every handle would be copied several times over.
+    const int needed = out.count() + scene->selectionCount();
+    if (needed > out.capacity()) out.reserve(needed);
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        if (SceneMember* member = scene->selected(i)) out.append(member->nameHandle());
+    }
+}
+
 int checkpointSelection(SceneX* scene) {
     if (scene == nullptr) return -1;
     return checkpointSelectionNames(scene->undoHistory(), scene, kUndoSelection, 1, true);
@@ -197,7 +199,7 @@ int checkpointSelectionNames(UndoHistory* history, SceneX* scene, int kind, int 
     try {
         std::unique_ptr<SceneX> none;
         DynArray<NameHandle> names(0, 10);
-        selectedNames(scene, names);
+        selectedMemberNames(scene, names);
         return install(history, push, kind, argument, false, none, names);
     } catch (const std::bad_alloc&) {
         return failRecording(history, push);

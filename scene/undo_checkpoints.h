@@ -54,6 +54,8 @@ int checkpointSceneContent(SceneX* scene, bool push);
 int checkpointSceneContentBeforeDelete(SceneX* scene, bool push);
 // Kind 2: the names of the selected members, in the scene's own name table.
 int checkpointSelection(SceneX* scene);
+// The names of the selected members, in selection order, appended to `out`.
+void selectedMemberNames(SceneX* scene, DynArray<NameHandle>& out);
 int checkpointSelectionNames(UndoHistory* history, SceneX* scene, int kind, int argument,
                              bool push);
 // Kind 3 with argument 1, in the history of the first member's scene: the members and, after each

@@ -40,21 +40,11 @@ enum class Outcome {
     kUnknown,  // a kind no recorder makes: nothing applied
 };
 
-void selectedNames(SceneX* scene, DynArray<NameHandle>& out) {
-    for (int i = 0; i < scene->selectionCount(); ++i) {
-        if (SceneMember* member = scene->selected(i))
-            out.append(NameHandle(scene->nameTable(), member->name()));
-    }
-}
-
-// Adds the member to the selection the way a recorded selection is restored; a member that is
-// selected already stays selected (toggling would drop it).
-// Selects the member (its selection target) when it is not selected yet. The caller normalises the
-// selection once when all are back: normalising after each member would go over the growing list
-// once per member.
+// Selects the member (its selection target) the way a recorded selection is restored; one that is
+// selected already stays selected. The caller normalises the selection once when all are back:
+// normalising after each member would go over the growing list once per member.
 void reselect(SceneX* scene, SceneMember* member) {
-    if (member == nullptr || scene->isSelected(selectionTarget(member))) return;
-    scene->addToSelection(member, true, true, false);
+    if (member != nullptr) scene->addToSelection(member, true, true, false);
 }
 
 // The lists the scene merge walks.
@@ -242,7 +232,7 @@ int applyStep(SceneX* scene, bool redo) {
     if (!redo) stopTimelinePlayback();
     if (redo ? history->redoCount() < 1 : history->position() < 1) return -1;
     DynArray<NameHandle> remembered(0, 10);
-    selectedNames(scene, remembered);
+    selectedMemberNames(scene, remembered);
     const int index = redo ? history->position() : history->position() - 1;
     UndoSlot* level = history->slot(index);
     if (level == nullptr) return -1;

@@ -1,6 +1,6 @@
-// Select All over 5,000 objects under one track's node, followed by the undo of the selection
-// level taken before it: the selection commands and the walk over the selection must stay linear
-// in the number of objects.
+// Select All over 1,000 to 20,000 objects under one track's node, followed by the undo of the
+// selection level taken before it: the selection commands and the walk over the selection must
+// stay linear in the number of objects.
 
 #include <benchmark/benchmark.h>
 
@@ -27,53 +27,61 @@ std::unique_ptr<SceneX> sceneOf(int objects) {
     return scene;
 }
 
-void BM_SelectAllAndUndo(benchmark::State& state) {
-    if (!startProgram().empty()) {
-        state.SkipWithError("the program did not start");
-        return;
+// A started program and a scene of `objects` objects under one track's node, with an object
+// manager working on it; `ready` is false (and the benchmark skipped) when the program did not
+// start.
+struct SelectionBench {
+    explicit SelectionBench(benchmark::State& state) : objects(static_cast<int>(state.range(0))) {
+        if (!startProgram().empty()) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        scene = sceneOf(objects);
+        manager.setSceneSource([this] { return scene.get(); });
+        ready = true;
     }
-    const int objects = static_cast<int>(state.range(0));
-    std::unique_ptr<SceneX> scene = sceneOf(objects);
+
+    int objects;
+    std::unique_ptr<SceneX> scene;
     LumiObjectManager manager;
-    manager.setSceneSource([&scene] { return scene.get(); });
+    bool ready = false;
+};
+
+void BM_SelectAllAndUndo(benchmark::State& state) {
+    SelectionBench bench(state);
+    if (!bench.ready) return;
     for (auto _ : state) {
-        checkpointSelection(scene.get());
-        manager.selectAll(true, false);
-        if (manager.selectedObjectCount() != objects) {
+        checkpointSelection(bench.scene.get());
+        bench.manager.selectAll(true, false);
+        if (bench.manager.selectedObjectCount() != bench.objects) {
             state.SkipWithError("Select All missed objects");
             return;
         }
         DynArray<SceneMember*> restored;
-        undoStep(scene.get(), restored);
-        benchmark::DoNotOptimize(scene->selectionCount());
+        undoStep(bench.scene.get(), restored);
+        benchmark::DoNotOptimize(bench.scene->selectionCount());
     }
-    state.SetItemsProcessed(state.iterations() * objects);
+    state.SetItemsProcessed(state.iterations() * bench.objects);
 }
-BENCHMARK(BM_SelectAllAndUndo)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllAndUndo)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-// Deselect All of 5,000 selected objects and its undo, which selects them all again.
+// Deselect All of every selected object and its undo, which selects them all again.
 void BM_UndoOfDeselectAll(benchmark::State& state) {
-    if (!startProgram().empty()) {
-        state.SkipWithError("the program did not start");
-        return;
-    }
-    const int objects = static_cast<int>(state.range(0));
-    std::unique_ptr<SceneX> scene = sceneOf(objects);
-    LumiObjectManager manager;
-    manager.setSceneSource([&scene] { return scene.get(); });
-    manager.selectAll(true, false);
+    SelectionBench bench(state);
+    if (!bench.ready) return;
+    bench.manager.selectAll(true, false);
     for (auto _ : state) {
-        checkpointSelection(scene.get());
-        manager.deselectAll();
+        checkpointSelection(bench.scene.get());
+        bench.manager.deselectAll();
         DynArray<SceneMember*> restored;
-        undoStep(scene.get(), restored);
-        if (scene->selectionCount() != objects) {
+        undoStep(bench.scene.get(), restored);
+        if (bench.scene->selectionCount() != bench.objects) {
             state.SkipWithError("the undo did not select every object again");
             return;
         }
     }
-    state.SetItemsProcessed(state.iterations() * objects);
+    state.SetItemsProcessed(state.iterations() * bench.objects);
 }
-BENCHMARK(BM_UndoOfDeselectAll)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UndoOfDeselectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

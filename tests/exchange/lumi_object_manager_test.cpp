@@ -231,6 +231,56 @@ TEST_F(ObjectManagerTest, DeletedMembersNeverLingerInTheCache) {
     EXPECT_EQ(selectedNames(), Names({"Other"}));
 }
 
+// Opening another scene replaces the current one while the manager still remembers members of the
+// old one (the panel cache, the current object and style, the stored objects). Nothing remembered
+// may reach into the freed scene, whatever is asked first (the sanitizer build sees any read), and
+// a member of the new scene bearing an old member's name is not taken for it.
+TEST_F(ObjectManagerTest, NothingRememberedOutlivesAReplacedScene) {
+    const struct {
+        const char* what;
+        void (*ask)(LumiObjectManager&);
+    } cases[] = {
+        {"current object", [](LumiObjectManager& m) { EXPECT_EQ(m.currentObject(), nullptr); }},
+        {"current style", [](LumiObjectManager& m) { EXPECT_EQ(m.currentStyle(), nullptr); }},
+        {"panel object", [](LumiObjectManager& m) { EXPECT_EQ(m.panelObject(), nullptr); }},
+        {"refresh", [](LumiObjectManager& m) { m.selectionChanged(false); }},
+        {"select stored", [](LumiObjectManager& m) { m.selectStoredObjects(); }},
+        {"store", [](LumiObjectManager& m) { m.storeSelection(); }},
+        {"reset", [](LumiObjectManager& m) { m.resetSelectionCache(); }},
+        {"deselect", [](LumiObjectManager& m) { m.deselectAll(); }},
+    };
+    CountingPanel controls;
+    registerProjectPanel(kObjectControlsPanel, &controls);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_.reset();
+        scene_ = std::make_unique<SceneX>("old");
+        new Group(scene_.get(), "Track Node");
+        auto* style = new ObjectXStyle(scene_.get(), "Style", 0);
+        scene_->select(extruded("Letter", style), true);
+        scene_->addToSelection(primitive("Other"), true, true, false);
+        manager_.selectionChanged(true);
+        manager_.storeSelection();
+        ASSERT_NE(manager_.currentStyle(), nullptr);
+
+        scene_.reset();
+        scene_ = std::make_unique<SceneX>("new");
+        new Group(scene_.get(), "Track Node");
+        ObjectP* letter = primitive("Letter");
+        primitive("Other");
+        c.ask(manager_);
+        EXPECT_EQ(manager_.currentObject(), nullptr);
+        EXPECT_EQ(scene_->selectionCount(), 0);
+
+        scene_->select(letter, true);
+        const size_t before = controls.calls.size();
+        manager_.selectionChanged(false);
+        EXPECT_EQ(controls.calls.size(), before + 1);
+        EXPECT_EQ(manager_.currentObject(), letter);
+        EXPECT_EQ(manager_.currentStyle(), nullptr);
+    }
+}
+
 // Deleting the selection takes the objects with their descendants, forgets the current object and
 // leaves the others; an empty selection only refreshes.
 TEST_F(ObjectManagerTest, DeleteSelectedObjectsForgetsThem) {
