@@ -1,17 +1,197 @@
 #include "text/fonts/font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "core/command_io.h"
 #include "core/invariant_check.h"
+#include "platform/memory_block.h"
 #include "text/fonts/glyph_to_curves.h"
 #include "text/fonts/truetype_font_parser.h"
 #include "text/fonts/type1_font_parser.h"
+
+namespace glyph_detail {
+
+// A block of packed glyphs: this header, then the glyphs' ends and points one after another.
+struct PackedBlock {
+    std::atomic<int64_t> holds{1};  // the glyphs in it, plus the thread filling it
+    std::size_t bytes = 0;          // the whole block, header included
+    std::size_t used = 0;
+};
+
+namespace {
+
+// Blocks the size of the platform's huge-page mappings: a large font fills each with two
+// faults instead of a thousand.
+constexpr std::size_t kBlockBytes = plat::MemoryBlock::kMappedFrom;
+constexpr std::size_t kHeaderBytes = (sizeof(PackedBlock) + 15) / 16 * 16;
+// A glyph larger than this gets a block of its own rather than wasting the rest of one.
+constexpr std::size_t kOwnBlockFrom = kBlockBytes / 16;
+
+PackedBlock* newBlock(std::size_t bytes) {
+    void* memory = plat::allocateWorkingMemory(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    auto* block = new (memory) PackedBlock;
+    block->bytes = bytes;
+    block->used = kHeaderBytes;
+    return block;
+}
+
+// The block each thread packs into, let go when the thread ends.
+struct FillingBlock {
+    PackedBlock* block = nullptr;
+    ~FillingBlock() { release(block); }
+};
+
+// bytes (a multiple of 4) in a block, which the caller holds a count on.
+unsigned char* allocatePacked(std::size_t bytes, PackedBlock*& owner) {
+    if (bytes >= kOwnBlockFrom) {
+        owner = newBlock(kHeaderBytes + bytes);
+        owner->used = owner->bytes;
+        return reinterpret_cast<unsigned char*>(owner) + kHeaderBytes;
+    }
+    thread_local FillingBlock filling;
+    if (filling.block == nullptr || filling.block->used + bytes > filling.block->bytes) {
+        release(filling.block);
+        filling.block = nullptr;
+        filling.block = newBlock(kBlockBytes);
+    }
+    PackedBlock* block = filling.block;
+    unsigned char* at = reinterpret_cast<unsigned char*>(block) + block->used;
+    block->used += bytes;
+    retain(block);
+    owner = block;
+    return at;
+}
+
+}  // namespace
+
+void retain(PackedBlock* block) noexcept {
+    if (block != nullptr) block->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void release(PackedBlock* block) noexcept {
+    if (block == nullptr || block->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const std::size_t bytes = block->bytes;
+    block->~PackedBlock();
+    plat::freeWorkingMemory(block, bytes);
+}
+
+}  // namespace glyph_detail
+
+GlyphContours::GlyphContours(const GlyphContours& other)
+    : points_(other.points_),
+      ends_(other.ends_),
+      packedPoints_(other.packedPoints_),
+      packedEnds_(other.packedEnds_),
+      packedPointCount_(other.packedPointCount_),
+      packedContours_(other.packedContours_),
+      block_(other.block_) {
+    glyph_detail::retain(block_);
+}
+
+GlyphContours::GlyphContours(GlyphContours&& other) noexcept
+    : points_(std::move(other.points_)),
+      ends_(std::move(other.ends_)),
+      packedPoints_(std::exchange(other.packedPoints_, nullptr)),
+      packedEnds_(std::exchange(other.packedEnds_, nullptr)),
+      packedPointCount_(std::exchange(other.packedPointCount_, 0)),
+      packedContours_(std::exchange(other.packedContours_, 0)),
+      block_(std::exchange(other.block_, nullptr)) {}
+
+GlyphContours& GlyphContours::operator=(const GlyphContours& other) {
+    if (this == &other) return *this;
+    // Packed contours are never changed in place, so a copy shares them.
+    glyph_detail::retain(other.block_);
+    dropPacked();
+    points_ = other.points_;
+    ends_ = other.ends_;
+    packedPoints_ = other.packedPoints_;
+    packedEnds_ = other.packedEnds_;
+    packedPointCount_ = other.packedPointCount_;
+    packedContours_ = other.packedContours_;
+    block_ = other.block_;
+    return *this;
+}
+
+GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
+    if (this == &other) return *this;
+    dropPacked();
+    points_ = std::move(other.points_);
+    ends_ = std::move(other.ends_);
+    packedPoints_ = std::exchange(other.packedPoints_, nullptr);
+    packedEnds_ = std::exchange(other.packedEnds_, nullptr);
+    packedPointCount_ = std::exchange(other.packedPointCount_, 0);
+    packedContours_ = std::exchange(other.packedContours_, 0);
+    block_ = std::exchange(other.block_, nullptr);
+    return *this;
+}
+
+void GlyphContours::dropPacked() noexcept {
+    glyph_detail::release(block_);
+    block_ = nullptr;
+    packedPoints_ = nullptr;
+    packedEnds_ = nullptr;
+    packedPointCount_ = 0;
+    packedContours_ = 0;
+}
+
+void GlyphContours::assignPacked(const GlyphContours& other) {
+    if (this == &other) {
+        pack();
+        return;
+    }
+    const int contours = other.count();
+    const int points = other.pointCount();
+    if (contours == 0) {
+        clear();
+        return;
+    }
+    const std::size_t endBytes = sizeof(int32_t) * static_cast<std::size_t>(contours);
+    const std::size_t pointBytes = sizeof(GlyphPoint) * static_cast<std::size_t>(points);
+    static_assert(alignof(GlyphPoint) <= alignof(int32_t) && sizeof(GlyphPoint) % 4 == 0);
+    glyph_detail::PackedBlock* block = nullptr;
+    unsigned char* at = glyph_detail::allocatePacked(endBytes + pointBytes, block);
+    auto* ends = reinterpret_cast<int32_t*>(at);
+    auto* pointsAt = reinterpret_cast<GlyphPoint*>(at + endBytes);
+    for (int c = 0; c < contours; ++c)
+        ends[c] = other.endOf(c);
+    if (pointBytes > 0) std::memcpy(static_cast<void*>(pointsAt), other.pointData(), pointBytes);
+    dropPacked();
+    points_ = DynArray<GlyphPoint>();
+    ends_ = DynArray<int32_t>();
+    packedPoints_ = pointsAt;
+    packedEnds_ = ends;
+    packedPointCount_ = points;
+    packedContours_ = contours;
+    block_ = block;
+}
+
+void GlyphContours::pack() {
+    if (block_ != nullptr || ends_.isEmpty()) return;
+    GlyphContours unpacked(std::move(*this));
+    assignPacked(unpacked);
+}
+
+void GlyphContours::unpackSlow() {
+    const GlyphContours packed(std::move(*this));
+    points_.setCount(0);
+    ends_.setCount(0);
+    points_.reserve(packed.packedPointCount_);
+    ends_.reserve(packed.packedContours_);
+    for (int i = 0; i < packed.packedPointCount_; ++i)
+        points_.append(packed.packedPoints_[i]);
+    for (int c = 0; c < packed.packedContours_; ++c)
+        ends_.append(packed.packedEnds_[c]);
+}
 
 namespace velloran {
 
@@ -223,9 +403,10 @@ int Font::scaleGlyphs() {
     const float s = 1.0f / static_cast<float>(unitsPerEm);
     bboxHeight = static_cast<float>(yMax - yMin) * s;
     bboxWidth = static_cast<float>(xMax - xMin) * s;
-    const int slotTotal = glyphs_.count();
-    glyphs_ = DynArray<GlyphContours>();  // no slot has a glyph until a record fills it
-    glyphs_.setCount(slotTotal);
+    // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
+    // megabytes of fresh pages).
+    for (GlyphContours& slot : glyphs_)
+        slot = GlyphContours();
     scale_ = s;
     scaledType_ = fontType;
     const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});
@@ -243,6 +424,7 @@ int Font::scaleGlyphs() {
         leftBearings[slot] = static_cast<float>(record.leftBearing) * s;
         // The records go once scaled: their points move into the slots rather than being copied.
         glyphs_[slot] = std::move(record.contours);
+        glyphs_[slot].pack();
     }
     const int m = slotOf(kLetterM);
     if (m >= 0 && m < slots) mWidth = static_cast<double>(leftBearings[m] + advances[m]);

@@ -10,6 +10,7 @@
 #include "core/byte_stream.h"
 #include "core/file_path.h"
 #include "core/system_utils.h"
+#include "platform/memory_block.h"
 #include "text/fonts/cff_font_reader.h"
 #include "text/fonts/code_page.h"
 
@@ -124,6 +125,10 @@ TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
 
 TrueTypeFontParser::~TrueTypeFontParser() = default;
 
+void TrueTypeFontParser::FileBytesFree::operator()(uint8_t* p) const noexcept {
+    plat::freeWorkingMemory(p, size);
+}
+
 void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
     if (source_ == nullptr || n == 0 || at >= size_) return;
     const uint64_t end = std::min<uint64_t>(size_, n > size_ - at ? size_ : at + n);
@@ -178,7 +183,9 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
     if (size == 0) return;
-    wholeFile_.reset(new uint8_t[size]);
+    auto* bytes = static_cast<uint8_t*>(plat::allocateWorkingMemory(size));
+    if (bytes == nullptr) return;  // reads as empty
+    wholeFile_ = std::unique_ptr<uint8_t, FileBytesFree>(bytes, FileBytesFree{size});
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;
@@ -877,6 +884,7 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     hmtxTable_ = findTable(kTagHmtx);
     BusyCursor cursor(true, 0, 1);
     GlyphLoad load;
+    GlyphContours scratch;
     const int positions = charMap.count();
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
     // Codes that share a glyph share its contours: the first record of each glyph.
@@ -900,7 +908,9 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
-        loadGlyph(g, 0, load, record.contours);
+        // Drawn into storage kept between glyphs, then packed out at its size.
+        scratch.clear();
+        loadGlyph(g, 0, load, scratch);
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
         // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
         // the points move so that the outline sits as they draw it.
@@ -911,9 +921,10 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             origin = 0;
         }
         if (origin != 0) {
-            for (GlyphPoint& p : record.contours.points())
+            for (GlyphPoint& p : scratch.points())
                 p.x -= origin;
         }
+        record.contours.assignPacked(scratch);
     }
     restoreArrowCursor();
 }

@@ -101,8 +101,14 @@ class TrueTypeFontParser : public Font::Parser {
     void ensureRead(uint64_t at, uint64_t n) const;
 
     static constexpr uint64_t kReadBlock = 8192;
-    std::unique_ptr<uint8_t[]> wholeFile_;       // the file, as far as parse has read it
-    AFile* source_ = nullptr;                    // the file parse reads from, while it does
+    // Frees the file's bytes, which come from the platform's working memory: a large font's
+    // pages are then huge ones, faulted in a few at a time.
+    struct FileBytesFree {
+        uint64_t size;
+        void operator()(uint8_t* p) const noexcept;
+    };
+    std::unique_ptr<uint8_t, FileBytesFree> wholeFile_;  // the file, as far as parse has read it
+    AFile* source_ = nullptr;                            // the file parse reads from, while it does
     mutable std::vector<uint64_t> blockLoaded_;  // a bit per kReadBlock bytes of wholeFile_ read
     std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
