@@ -126,7 +126,11 @@ TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
 TrueTypeFontParser::~TrueTypeFontParser() = default;
 
 void TrueTypeFontParser::FileBytesFree::operator()(uint8_t* p) const noexcept {
-    plat::freeWorkingMemory(p, size);
+    if (working) {
+        plat::freeWorkingMemory(p, size);
+    } else {
+        delete[] p;
+    }
 }
 
 void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
@@ -183,9 +187,13 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
     if (size == 0) return;
-    auto* bytes = static_cast<uint8_t*>(plat::allocateWorkingMemory(size));
+    // Thousands of glyphs read most of the file.
+    constexpr int kManyGlyphs = 4096;
+    const bool working = font != nullptr && font->slotCount() >= kManyGlyphs;
+    auto* bytes =
+        working ? static_cast<uint8_t*>(plat::allocateWorkingMemory(size)) : new uint8_t[size];
     if (bytes == nullptr) return;  // reads as empty
-    wholeFile_ = std::unique_ptr<uint8_t, FileBytesFree>(bytes, FileBytesFree{size});
+    wholeFile_ = std::unique_ptr<uint8_t, FileBytesFree>(bytes, FileBytesFree{size, working});
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;

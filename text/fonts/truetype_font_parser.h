@@ -101,10 +101,12 @@ class TrueTypeFontParser : public Font::Parser {
     void ensureRead(uint64_t at, uint64_t n) const;
 
     static constexpr uint64_t kReadBlock = 8192;
-    // Frees the file's bytes, which come from the platform's working memory: a large font's
-    // pages are then huge ones, faulted in a few at a time.
+    // Frees the file's bytes: from the platform's working memory (huge pages) when the parse
+    // reads most of a large file, from the heap (small pages) when a text reads a few ranges of
+    // it, around each of which huge pages would fill megabytes.
     struct FileBytesFree {
         uint64_t size;
+        bool working;
         void operator()(uint8_t* p) const noexcept;
     };
     std::unique_ptr<uint8_t, FileBytesFree> wholeFile_;  // the file, as far as parse has read it
