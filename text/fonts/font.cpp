@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -92,6 +93,8 @@ GlyphContours::GlyphContours(const GlyphContours& other)
       ends_(other.ends_),
       packedPoints_(other.packedPoints_),
       packedEnds_(other.packedEnds_),
+      narrowXY_(other.narrowXY_),
+      narrowOn_(other.narrowOn_),
       packedPointCount_(other.packedPointCount_),
       packedContours_(other.packedContours_),
       block_(other.block_) {
@@ -103,6 +106,8 @@ GlyphContours::GlyphContours(GlyphContours&& other) noexcept
       ends_(std::move(other.ends_)),
       packedPoints_(std::exchange(other.packedPoints_, nullptr)),
       packedEnds_(std::exchange(other.packedEnds_, nullptr)),
+      narrowXY_(std::exchange(other.narrowXY_, nullptr)),
+      narrowOn_(std::exchange(other.narrowOn_, nullptr)),
       packedPointCount_(std::exchange(other.packedPointCount_, 0)),
       packedContours_(std::exchange(other.packedContours_, 0)),
       block_(std::exchange(other.block_, nullptr)) {}
@@ -116,6 +121,8 @@ GlyphContours& GlyphContours::operator=(const GlyphContours& other) {
     ends_ = other.ends_;
     packedPoints_ = other.packedPoints_;
     packedEnds_ = other.packedEnds_;
+    narrowXY_ = other.narrowXY_;
+    narrowOn_ = other.narrowOn_;
     packedPointCount_ = other.packedPointCount_;
     packedContours_ = other.packedContours_;
     block_ = other.block_;
@@ -129,6 +136,8 @@ GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
     ends_ = std::move(other.ends_);
     packedPoints_ = std::exchange(other.packedPoints_, nullptr);
     packedEnds_ = std::exchange(other.packedEnds_, nullptr);
+    narrowXY_ = std::exchange(other.narrowXY_, nullptr);
+    narrowOn_ = std::exchange(other.narrowOn_, nullptr);
     packedPointCount_ = std::exchange(other.packedPointCount_, 0);
     packedContours_ = std::exchange(other.packedContours_, 0);
     block_ = std::exchange(other.block_, nullptr);
@@ -136,10 +145,14 @@ GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
 }
 
 void GlyphContours::dropPacked() noexcept {
+    // A narrow list's widened points go with it.
+    if (block_ != nullptr && packedPoints_ == nullptr) points_.setCount(0);
     glyph_detail::release(block_);
     block_ = nullptr;
     packedPoints_ = nullptr;
     packedEnds_ = nullptr;
+    narrowXY_ = nullptr;
+    narrowOn_ = nullptr;
     packedPointCount_ = 0;
     packedContours_ = 0;
 }
@@ -155,24 +168,87 @@ void GlyphContours::assignPacked(const GlyphContours& other) {
         clear();
         return;
     }
+    const GlyphPoint* from = other.pointData();
+    bool narrow = true;
+    for (int i = 0; i < points && narrow; ++i) {
+        const GlyphPoint& p = from[i];
+        narrow = p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX &&
+                 p.onCurve <= 1;
+    }
+    const auto n = static_cast<std::size_t>(points);
     const std::size_t endBytes = sizeof(int32_t) * static_cast<std::size_t>(contours);
-    const std::size_t pointBytes = sizeof(GlyphPoint) * static_cast<std::size_t>(points);
+    // Narrow: x and y in 16 bits, then the on-curve bits; kept a multiple of 4 bytes long.
+    const std::size_t pointBytes =
+        narrow ? (4 * n + (n + 7) / 8 + 3) / 4 * 4 : sizeof(GlyphPoint) * n;
     static_assert(alignof(GlyphPoint) <= alignof(int32_t) && sizeof(GlyphPoint) % 4 == 0);
     glyph_detail::PackedBlock* block = nullptr;
     unsigned char* at = glyph_detail::allocatePacked(endBytes + pointBytes, block);
     auto* ends = reinterpret_cast<int32_t*>(at);
-    auto* pointsAt = reinterpret_cast<GlyphPoint*>(at + endBytes);
     for (int c = 0; c < contours; ++c)
         ends[c] = other.endOf(c);
-    if (pointBytes > 0) std::memcpy(static_cast<void*>(pointsAt), other.pointData(), pointBytes);
+    GlyphPoint* wide = nullptr;
+    int16_t* xy = nullptr;
+    uint8_t* on = nullptr;
+    if (narrow) {
+        xy = reinterpret_cast<int16_t*>(at + endBytes);
+        on = reinterpret_cast<uint8_t*>(xy + 2 * n);
+        std::memset(on, 0, (n + 7) / 8);
+        for (std::size_t i = 0; i < n; ++i) {
+            xy[2 * i] = static_cast<int16_t>(from[i].x);
+            xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
+            if (from[i].onCurve != 0) on[i / 8] = static_cast<uint8_t>(on[i / 8] | (1u << (i % 8)));
+        }
+    } else {
+        wide = reinterpret_cast<GlyphPoint*>(at + endBytes);
+        if (n > 0) std::memcpy(static_cast<void*>(wide), from, sizeof(GlyphPoint) * n);
+    }
     dropPacked();
     points_ = DynArray<GlyphPoint>();
     ends_ = DynArray<int32_t>();
-    packedPoints_ = pointsAt;
+    packedPoints_ = wide;
     packedEnds_ = ends;
+    narrowXY_ = xy;
+    narrowOn_ = on;
     packedPointCount_ = points;
     packedContours_ = contours;
     block_ = block;
+}
+
+namespace {
+
+// The narrow points widened into out (which holds their count).
+void widenInto(const int16_t* xy, const uint8_t* on, int count, GlyphPoint* out) {
+    for (int i = 0; i < count; ++i) {
+        out[i].x = xy[2 * i];
+        out[i].y = xy[2 * i + 1];
+        out[i].onCurve = (on[i / 8] >> (i % 8)) & 1u;
+    }
+}
+
+}  // namespace
+
+const GlyphPoint* GlyphContours::widened() const {
+    if (points_.count() != packedPointCount_) {
+        points_.setCount(packedPointCount_);
+        widenInto(narrowXY_, narrowOn_, packedPointCount_, points_.data());
+    }
+    return points_.data();
+}
+
+void GlyphContours::decodeTo(GlyphContours& out) const {
+    out.clear();
+    const int contours = count();
+    const int points = pointCount();
+    out.ends_.setCount(contours);
+    for (int c = 0; c < contours; ++c)
+        out.ends_[c] = endOf(c);
+    out.points_.setCount(points);
+    if (isNarrow()) {
+        widenInto(narrowXY_, narrowOn_, points, out.points_.data());
+    } else if (points > 0) {
+        const GlyphPoint* from = block_ != nullptr ? packedPoints_ : points_.data();
+        std::memcpy(static_cast<void*>(out.points_.data()), from, sizeof(GlyphPoint) * points);
+    }
 }
 
 void GlyphContours::pack() {
@@ -183,14 +259,7 @@ void GlyphContours::pack() {
 
 void GlyphContours::unpackSlow() {
     const GlyphContours packed(std::move(*this));
-    points_.setCount(0);
-    ends_.setCount(0);
-    points_.reserve(packed.packedPointCount_);
-    ends_.reserve(packed.packedContours_);
-    for (int i = 0; i < packed.packedPointCount_; ++i)
-        points_.append(packed.packedPoints_[i]);
-    for (int c = 0; c < packed.packedContours_; ++c)
-        ends_.append(packed.packedEnds_[c]);
+    packed.decodeTo(*this);
 }
 
 namespace velloran {
@@ -383,7 +452,15 @@ InputProfile2 Font::glyphOutline(uint16_t code) const {
 InputProfile2 Font::slotOutline(int slot) const {
     InputProfile2 outline;
     if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].isEmpty()) return outline;
-    glyphToCurves(scaledType_, glyphs_[slot], outline, scale_);
+    const GlyphContours& glyph = glyphs_[slot];
+    if (glyph.isNarrow()) {
+        // Widened into this thread's own scratch: outlines are built on several threads.
+        thread_local GlyphContours wide;
+        glyph.decodeTo(wide);
+        glyphToCurves(scaledType_, wide, outline, scale_);
+        return outline;
+    }
+    glyphToCurves(scaledType_, glyph, outline, scale_);
     return outline;
 }
 

@@ -56,6 +56,9 @@ void release(PackedBlock* block) noexcept;
 // block shared with the glyphs packed after it, and copies of it share them. A font's glyphs are
 // kept that way: a large font reads tens of thousands of them, and a heap allocation each, on
 // fresh pages, costs more than reading them. Changing a packed glyph unpacks it first.
+// Where every coordinate fits 16 bits and every point is plainly on or off the outline, the
+// points are packed narrow (4 bytes and a bit each instead of 12) and widened on first reading,
+// into the list's own storage: reading a narrow glyph from two threads at once needs decodeTo.
 class GlyphContours {
   public:
     template <typename Owner, typename Point>
@@ -150,11 +153,17 @@ class GlyphContours {
     void assignPacked(const GlyphContours& other);
     // Packs this list in place, giving its own storage back.
     void pack();
+    // out becomes an unpacked copy; reads nothing but this list's packed data, so several
+    // threads may decode one glyph at once.
+    void decodeTo(GlyphContours& out) const;
+    bool isNarrow() const { return block_ != nullptr && packedPoints_ == nullptr; }
 
   private:
     const GlyphPoint* pointData() const {
-        return block_ != nullptr ? packedPoints_ : points_.data();
+        if (block_ == nullptr) return points_.data();
+        return packedPoints_ != nullptr ? packedPoints_ : widened();
     }
+    const GlyphPoint* widened() const;
     int endOf(int c) const { return block_ != nullptr ? packedEnds_[c] : ends_[c]; }
     void unpack() {
         if (block_ != nullptr) unpackSlow();
@@ -162,11 +171,14 @@ class GlyphContours {
     void unpackSlow();
     void dropPacked() noexcept;
 
-    DynArray<GlyphPoint> points_;
+    // Unpacked: the points. Packed narrow: the points once widened (empty until read).
+    mutable DynArray<GlyphPoint> points_;
     DynArray<int32_t> ends_;  // one past the last point of each contour
     // While packed: the points and ends in the shared block, which this list holds a count on.
-    const GlyphPoint* packedPoints_ = nullptr;
+    const GlyphPoint* packedPoints_ = nullptr;  // null when packed narrow
     const int32_t* packedEnds_ = nullptr;
+    const int16_t* narrowXY_ = nullptr;  // narrow: x and y of each point
+    const uint8_t* narrowOn_ = nullptr;  // narrow: a bit per point, set for a point on the outline
     int32_t packedPointCount_ = 0;
     int32_t packedContours_ = 0;
     glyph_detail::PackedBlock* block_ = nullptr;

@@ -276,3 +276,52 @@ TEST(Font, PackedGlyphsKeepTheirPointsAndUnpackWhenChanged) {
     EXPECT_FALSE(empty.isPacked());
     EXPECT_TRUE(empty.isEmpty());
 }
+
+// Points that fit 16 bits and are plainly on or off the outline are packed narrow; any other
+// point keeps the whole list wide. Either way every point reads back as it went in, through the
+// list itself and through decodeTo.
+TEST(Font, NarrowAndWidePackedGlyphsReadBackExactly) {
+    struct Case {
+        const char* what;
+        std::vector<GlyphPoint> points;
+        bool narrow;
+    };
+    const Case cases[] = {
+        {"edges of 16 bits", {{-32768, 32767, 1}, {32767, -32768, 0}, {0, 0, 1}}, true},
+        {"nine points, a second byte of bits",
+         {{1, 1, 1},
+          {2, 2, 0},
+          {3, 3, 0},
+          {4, 4, 1},
+          {5, 5, 0},
+          {6, 6, 1},
+          {7, 7, 1},
+          {8, 8, 0},
+          {9, 9, 1}},
+         true},
+        {"x beyond 16 bits", {{40000, 0, 1}, {0, 0, 1}}, false},
+        {"y below 16 bits", {{0, -32769, 1}, {0, 0, 1}}, false},
+        {"other bits of onCurve", {{0, 0, 0x101}, {1, 1, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        GlyphContours scratch;
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            if (i == 2) scratch.openContour();
+            scratch.appendPoint(c.points[i]);
+        }
+        const auto original = pointsOf(scratch);
+        GlyphContours packed;
+        packed.assignPacked(scratch);
+        EXPECT_EQ(packed.isNarrow(), c.narrow) << c.what;
+        GlyphContours decoded;
+        packed.decodeTo(decoded);
+        EXPECT_FALSE(decoded.isPacked()) << c.what;
+        EXPECT_EQ(pointsOf(decoded), original) << c.what;
+        EXPECT_EQ(pointsOf(packed), original) << c.what;
+        // Changing a narrow list after reading it widens it once, keeping the other points.
+        packed.appendPoint({11, 12, 1});
+        auto grown = original;
+        grown.back().insert(grown.back().end(), {11, 12, 1});
+        EXPECT_EQ(pointsOf(packed), grown) << c.what;
+    }
+}
