@@ -501,7 +501,6 @@ int Font::scaleGlyphs() {
         leftBearings[slot] = static_cast<float>(record.leftBearing) * s;
         // The records go once scaled: their points move into the slots rather than being copied.
         glyphs_[slot] = std::move(record.contours);
-        glyphs_[slot].pack();
     }
     const int m = slotOf(kLetterM);
     if (m >= 0 && m < slots) mWidth = static_cast<double>(leftBearings[m] + advances[m]);

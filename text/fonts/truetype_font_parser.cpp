@@ -892,7 +892,6 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     hmtxTable_ = findTable(kTagHmtx);
     BusyCursor cursor(true, 0, 1);
     GlyphLoad load;
-    GlyphContours scratch;
     const int positions = charMap.count();
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
     // Codes that share a glyph share its contours: the first record of each glyph.
@@ -916,9 +915,7 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
-        // Drawn into storage kept between glyphs, then packed out at its size.
-        scratch.clear();
-        loadGlyph(g, 0, load, scratch);
+        loadGlyph(g, 0, load, record.contours);
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
         // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
         // the points move so that the outline sits as they draw it.
@@ -929,10 +926,9 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             origin = 0;
         }
         if (origin != 0) {
-            for (GlyphPoint& p : scratch.points())
+            for (GlyphPoint& p : record.contours.points())
                 p.x -= origin;
         }
-        record.contours.assignPacked(scratch);
     }
     restoreArrowCursor();
 }
