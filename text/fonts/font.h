@@ -53,9 +53,10 @@ void release(PackedBlock* block) noexcept;
 // an allocation per contour. Readers open a contour and append points to the last one.
 //
 // A finished glyph can be packed: its points and ends are then copied, at their size, into a
-// block shared with the glyphs packed after it, and copies of it share them. A font's glyphs are
-// kept that way: a large font reads tens of thousands of them, and a heap allocation each, on
-// fresh pages, costs more than reading them. Changing a packed glyph unpacks it first.
+// block shared with the glyphs packed after it, and copies of it share them. The CFF reader keeps
+// its glyphs that way: a CJK font reads tens of thousands of them, and a heap allocation each, on
+// fresh pages, costs more than reading them (a TrueType font's few thousand are cheaper left in
+// their own lists). Changing a packed glyph unpacks it first.
 // Where every coordinate fits 16 bits and every point is plainly on or off the outline, the
 // points are packed narrow (4 bytes and a bit each instead of 12) and widened on first reading,
 // into the list's own storage: reading a narrow glyph from two threads at once needs decodeTo.
