@@ -99,7 +99,14 @@ struct Head {
 }  // namespace dyn_string_detail
 
 DynString::DynString(const char* text) {
-    if (text != nullptr) appendBytes(text, dyn_string_detail::checkedLength(std::strlen(text)));
+    // Storage of exactly the text: most texts (names of ports, keys, members) never grow, and a
+    // scene holds hundreds of thousands of them. The growth step stays the default one.
+    if (text == nullptr) return;
+    const int n = dyn_string_detail::checkedLength(std::strlen(text));
+    if (n <= 0) return;
+    data_ = new char[static_cast<size_t>(n) + 1];
+    std::memcpy(data_, text, static_cast<size_t>(n) + 1);
+    length_ = capacity_ = n;
 }
 
 DynString::DynString(const char* bytes, int n) : growStep_(n) {

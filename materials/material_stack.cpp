@@ -19,7 +19,8 @@ MaterialStack* stackOf(CommandEnabler* self) {
 }  // namespace material_stack_detail
 
 MaterialStack::MaterialStack() {
-    items_.reserve(10);
+    // No room kept ahead: a stack holds one or two items, each hundreds of bytes, and every part
+    // of every letter has its own stack.
     static const bool registered = [this] {
         registerCommand("begin", readBegin);
         registerCommand("end", readEnd);

@@ -71,6 +71,13 @@ TEST(DynString, Constructors) {
     const DynString bytes("abcdef", 3);
     EXPECT_EQ(bytes.capacity(), 3);
     EXPECT_EQ(bytes.growStep(), 3);
+    // A text gets storage of its length only; appending still grows it by the default rule.
+    DynString name("FaceInput");
+    EXPECT_EQ(name.capacity(), 9);
+    EXPECT_EQ(name.growStep(), DynString::kDefaultStep);
+    name.append("Port");
+    EXPECT_STREQ(name.c_str(), "FaceInputPort");
+    EXPECT_GE(name.capacity(), 13);
 }
 
 TEST(DynString, NumbersIgnoreTheUserLocale) {

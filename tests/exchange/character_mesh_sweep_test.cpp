@@ -348,6 +348,39 @@ TEST_F(CharacterMeshSweepTest, VariableFontLettersMatchFreeTypeAndAreClosed) {
     expectClosedSolids({"Inter", {'t', 'f', 0xD8, 0xC6, '&', 'A', 'R', '$', 'g', 'k', 'x'}});
 }
 
+// Letters of other scripts stand at FreeType's sizes and advances and are closed solids; with the
+// default bevel too, where their strokes leave room for it (the bold Thai serif letters and the
+// Hebrew ayin fold their bevels, as the bold CJK serif letter for "school" does).
+TEST_F(CharacterMeshSweepTest, OtherScriptsMatchFreeTypeAndAreClosed) {
+    struct Case {
+        Letters letters;
+        const char* file;
+    };
+    const Case cases[] = {
+        {{"Noto Sans Arabic Regular", {0x645, 0x631, 0x62D, 0x628, 0x627, 0x639}},
+         "NotoSansArabic-Regular.ttf"},
+        {{"Noto Serif Hebrew Regular", {0x5E9, 0x5DC, 0x5D5, 0x5DD, 0x5E2}},
+         "NotoSerifHebrew-Regular.ttf"},
+        {{"Noto Sans Devanagari Regular", {0x928, 0x92E, 0x938, 0x924, 0x926, 0x92F}},
+         "NotoSansDevanagari-Regular.ttf"},
+        {{"Noto Serif Thai Bold", {0xE2A, 0xE27, 0xE14, 0xE0A, 0xE25, 0xE42}},
+         "NotoSerifThai-Bold.ttf"},
+    };
+    for (const Case& c : cases) {
+        expectFreeTypeBoundsAndAdvances(c.letters, c.file);
+        expectClosedSolids(c.letters);
+    }
+    setBevel("Bevel, Medium");
+    const Letters bevelled[] = {
+        {"Noto Sans Arabic Regular", {0x645, 0x631, 0x62D, 0x628, 0x627, 0x639}},
+        {"Noto Serif Hebrew Regular", {0x5E9, 0x5DC, 0x5D5, 0x5DD}},
+        {"Noto Sans Devanagari Regular", {0x928, 0x92E, 0x938, 0x924, 0x926, 0x92F}},
+        {"Noto Serif Thai Bold", {0xE27, 0xE42}},
+    };
+    for (const Letters& c : bevelled)
+        expectClosedSolids(c, true);
+}
+
 // With the default bevel ("Bevel, Medium", widening the sides by a fifth of the depth) the
 // letters stay closed and no contour's solid cuts through itself. Each contour is widened on its
 // own, so the solids of two strokes closer than twice the bevel's width do run into each other

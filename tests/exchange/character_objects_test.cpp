@@ -321,6 +321,8 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         // Members the build must not touch: another text's letters, an object under the
         // text's group, an unrelated object selected.
         bool others = false;
+        // The letter the edit deletes ("B") carries fragments, which go with it.
+        bool fragments = false;
     };
     const std::u16string longText(300, u'W');
     const Case cases[] = {
@@ -331,6 +333,7 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         {"rebuilding every object", u"AB C", 2, 2},
         {"first build beside another text", u"", 0, 40, true},
         {"edit among another text and a child of the group", u"AB C", 1, 150, true},
+        {"edit deleting a letter with fragments", u"AB C", 1, 150, false, true},
     };
     setCharacterBuildStepHook(failAtCharacter);
     for (const Case& c : cases) {
@@ -356,6 +359,12 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
             ASSERT_EQ(build(*block), 0);
             block->renumberChars();
             scene_->addToSelection(objects(*block)[1], true, true, true);
+        }
+        if (c.fragments) {
+            ObjectX* letter = objects(*block)[1];
+            letter->setFlag(0x20, true);  // has fragments
+            for (const char* piece : {"Piece 1", "Piece 2"})
+                ObjectP::createNullObject(scene_.get(), piece, 1)->setParentByName(letter->name());
         }
         if (c.edit == 1) {
             block->deleteChar(1);

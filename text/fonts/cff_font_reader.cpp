@@ -562,7 +562,7 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     currentGlyph_ = glyph;
     currentFd_ = topDict_.isCidKeyed ? fdOfGlyph(glyph) : -1;
     // The glyph is drawn into a record kept between glyphs, whose storage has grown to the
-    // largest glyph so far, then copied out at its size.
+    // largest glyph so far, then packed out at its size.
     CharstringState state;
     scratch_.contours.clear();
     state.record = &scratch_;
@@ -576,7 +576,7 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     hintCount_ = 0;
     runCharstring(code, length, state, 0);
     closeContour(state);
-    record.contours = scratch_.contours;
+    record.contours.assignPacked(scratch_.contours);
 }
 
 void CffFontReader::storedPoint(int64_t fixedX, int64_t fixedY, int32_t& x, int32_t& y) const {

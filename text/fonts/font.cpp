@@ -1,17 +1,266 @@
 #include "text/fonts/font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
+#include <utility>
 
 #include "core/command_io.h"
 #include "core/invariant_check.h"
+#include "platform/memory_block.h"
 #include "text/fonts/glyph_to_curves.h"
 #include "text/fonts/truetype_font_parser.h"
 #include "text/fonts/type1_font_parser.h"
+
+namespace glyph_detail {
+
+// A block of packed glyphs: this header, then the glyphs' ends and points one after another.
+struct PackedBlock {
+    std::atomic<int64_t> holds{1};  // the glyphs in it, plus the thread filling it
+    std::size_t bytes = 0;          // the whole block, header included
+    std::size_t used = 0;
+};
+
+namespace {
+
+// Blocks the size of the platform's huge-page mappings: a large font fills each with two
+// faults instead of a thousand.
+constexpr std::size_t kBlockBytes = plat::MemoryBlock::kMappedFrom;
+constexpr std::size_t kHeaderBytes = (sizeof(PackedBlock) + 15) / 16 * 16;
+// A glyph larger than this gets a block of its own rather than wasting the rest of one.
+constexpr std::size_t kOwnBlockFrom = kBlockBytes / 16;
+
+PackedBlock* newBlock(std::size_t bytes) {
+    void* memory = plat::allocateWorkingMemory(bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    auto* block = new (memory) PackedBlock;
+    block->bytes = bytes;
+    block->used = kHeaderBytes;
+    return block;
+}
+
+// The block each thread packs into, let go when the thread ends.
+struct FillingBlock {
+    PackedBlock* block = nullptr;
+    ~FillingBlock() { release(block); }
+};
+
+// bytes (a multiple of 4) in a block, which the caller holds a count on.
+unsigned char* allocatePacked(std::size_t bytes, PackedBlock*& owner) {
+    if (bytes >= kOwnBlockFrom) {
+        owner = newBlock(kHeaderBytes + bytes);
+        owner->used = owner->bytes;
+        return reinterpret_cast<unsigned char*>(owner) + kHeaderBytes;
+    }
+    thread_local FillingBlock filling;
+    if (filling.block == nullptr || filling.block->used + bytes > filling.block->bytes) {
+        release(filling.block);
+        filling.block = nullptr;
+        filling.block = newBlock(kBlockBytes);
+    }
+    PackedBlock* block = filling.block;
+    unsigned char* at = reinterpret_cast<unsigned char*>(block) + block->used;
+    block->used += bytes;
+    retain(block);
+    owner = block;
+    return at;
+}
+
+}  // namespace
+
+void retain(PackedBlock* block) noexcept {
+    if (block != nullptr) block->holds.fetch_add(1, std::memory_order_relaxed);
+}
+
+void release(PackedBlock* block) noexcept {
+    if (block == nullptr || block->holds.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const std::size_t bytes = block->bytes;
+    block->~PackedBlock();
+    plat::freeWorkingMemory(block, bytes);
+}
+
+}  // namespace glyph_detail
+
+GlyphContours::GlyphContours(const GlyphContours& other)
+    : points_(other.points_),
+      ends_(other.ends_),
+      packedPoints_(other.packedPoints_),
+      packedEnds_(other.packedEnds_),
+      narrowXY_(other.narrowXY_),
+      narrowOn_(other.narrowOn_),
+      packedPointCount_(other.packedPointCount_),
+      packedContours_(other.packedContours_),
+      block_(other.block_) {
+    glyph_detail::retain(block_);
+}
+
+GlyphContours::GlyphContours(GlyphContours&& other) noexcept
+    : points_(std::move(other.points_)),
+      ends_(std::move(other.ends_)),
+      packedPoints_(std::exchange(other.packedPoints_, nullptr)),
+      packedEnds_(std::exchange(other.packedEnds_, nullptr)),
+      narrowXY_(std::exchange(other.narrowXY_, nullptr)),
+      narrowOn_(std::exchange(other.narrowOn_, nullptr)),
+      packedPointCount_(std::exchange(other.packedPointCount_, 0)),
+      packedContours_(std::exchange(other.packedContours_, 0)),
+      block_(std::exchange(other.block_, nullptr)) {}
+
+GlyphContours& GlyphContours::operator=(const GlyphContours& other) {
+    if (this == &other) return *this;
+    // Packed contours are never changed in place, so a copy shares them.
+    glyph_detail::retain(other.block_);
+    dropPacked();
+    points_ = other.points_;
+    ends_ = other.ends_;
+    packedPoints_ = other.packedPoints_;
+    packedEnds_ = other.packedEnds_;
+    narrowXY_ = other.narrowXY_;
+    narrowOn_ = other.narrowOn_;
+    packedPointCount_ = other.packedPointCount_;
+    packedContours_ = other.packedContours_;
+    block_ = other.block_;
+    return *this;
+}
+
+GlyphContours& GlyphContours::operator=(GlyphContours&& other) noexcept {
+    if (this == &other) return *this;
+    dropPacked();
+    points_ = std::move(other.points_);
+    ends_ = std::move(other.ends_);
+    packedPoints_ = std::exchange(other.packedPoints_, nullptr);
+    packedEnds_ = std::exchange(other.packedEnds_, nullptr);
+    narrowXY_ = std::exchange(other.narrowXY_, nullptr);
+    narrowOn_ = std::exchange(other.narrowOn_, nullptr);
+    packedPointCount_ = std::exchange(other.packedPointCount_, 0);
+    packedContours_ = std::exchange(other.packedContours_, 0);
+    block_ = std::exchange(other.block_, nullptr);
+    return *this;
+}
+
+void GlyphContours::dropPacked() noexcept {
+    // A narrow list's widened points go with it.
+    if (block_ != nullptr && packedPoints_ == nullptr) points_.setCount(0);
+    glyph_detail::release(block_);
+    block_ = nullptr;
+    packedPoints_ = nullptr;
+    packedEnds_ = nullptr;
+    narrowXY_ = nullptr;
+    narrowOn_ = nullptr;
+    packedPointCount_ = 0;
+    packedContours_ = 0;
+}
+
+void GlyphContours::assignPacked(const GlyphContours& other) {
+    if (this == &other) {
+        pack();
+        return;
+    }
+    const int contours = other.count();
+    const int points = other.pointCount();
+    if (contours == 0) {
+        clear();
+        return;
+    }
+    const GlyphPoint* from = other.pointData();
+    bool narrow = true;
+    for (int i = 0; i < points && narrow; ++i) {
+        const GlyphPoint& p = from[i];
+        narrow = p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX &&
+                 p.onCurve <= 1;
+    }
+    const auto n = static_cast<std::size_t>(points);
+    const std::size_t endBytes = sizeof(int32_t) * static_cast<std::size_t>(contours);
+    // Narrow: x and y in 16 bits, then the on-curve bits; kept a multiple of 4 bytes long.
+    const std::size_t pointBytes =
+        narrow ? (4 * n + (n + 7) / 8 + 3) / 4 * 4 : sizeof(GlyphPoint) * n;
+    static_assert(alignof(GlyphPoint) <= alignof(int32_t) && sizeof(GlyphPoint) % 4 == 0);
+    glyph_detail::PackedBlock* block = nullptr;
+    unsigned char* at = glyph_detail::allocatePacked(endBytes + pointBytes, block);
+    auto* ends = reinterpret_cast<int32_t*>(at);
+    for (int c = 0; c < contours; ++c)
+        ends[c] = other.endOf(c);
+    GlyphPoint* wide = nullptr;
+    int16_t* xy = nullptr;
+    uint8_t* on = nullptr;
+    if (narrow) {
+        xy = reinterpret_cast<int16_t*>(at + endBytes);
+        on = reinterpret_cast<uint8_t*>(xy + 2 * n);
+        std::memset(on, 0, (n + 7) / 8);
+        for (std::size_t i = 0; i < n; ++i) {
+            xy[2 * i] = static_cast<int16_t>(from[i].x);
+            xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
+            if (from[i].onCurve != 0) on[i / 8] = static_cast<uint8_t>(on[i / 8] | (1u << (i % 8)));
+        }
+    } else {
+        wide = reinterpret_cast<GlyphPoint*>(at + endBytes);
+        if (n > 0) std::memcpy(static_cast<void*>(wide), from, sizeof(GlyphPoint) * n);
+    }
+    dropPacked();
+    points_ = DynArray<GlyphPoint>();
+    ends_ = DynArray<int32_t>();
+    packedPoints_ = wide;
+    packedEnds_ = ends;
+    narrowXY_ = xy;
+    narrowOn_ = on;
+    packedPointCount_ = points;
+    packedContours_ = contours;
+    block_ = block;
+}
+
+namespace {
+
+// The narrow points widened into out (which holds their count).
+void widenInto(const int16_t* xy, const uint8_t* on, int count, GlyphPoint* out) {
+    for (int i = 0; i < count; ++i) {
+        out[i].x = xy[2 * i];
+        out[i].y = xy[2 * i + 1];
+        out[i].onCurve = (on[i / 8] >> (i % 8)) & 1u;
+    }
+}
+
+}  // namespace
+
+const GlyphPoint* GlyphContours::widened() const {
+    if (points_.count() != packedPointCount_) {
+        points_.setCount(packedPointCount_);
+        widenInto(narrowXY_, narrowOn_, packedPointCount_, points_.data());
+    }
+    return points_.data();
+}
+
+void GlyphContours::decodeTo(GlyphContours& out) const {
+    out.clear();
+    const int contours = count();
+    const int points = pointCount();
+    out.ends_.setCount(contours);
+    for (int c = 0; c < contours; ++c)
+        out.ends_[c] = endOf(c);
+    out.points_.setCount(points);
+    if (isNarrow()) {
+        widenInto(narrowXY_, narrowOn_, points, out.points_.data());
+    } else if (points > 0) {
+        const GlyphPoint* from = block_ != nullptr ? packedPoints_ : points_.data();
+        std::memcpy(static_cast<void*>(out.points_.data()), from, sizeof(GlyphPoint) * points);
+    }
+}
+
+void GlyphContours::pack() {
+    if (block_ != nullptr || ends_.isEmpty()) return;
+    GlyphContours unpacked(std::move(*this));
+    assignPacked(unpacked);
+}
+
+void GlyphContours::unpackSlow() {
+    const GlyphContours packed(std::move(*this));
+    packed.decodeTo(*this);
+}
 
 namespace velloran {
 
@@ -203,7 +452,15 @@ InputProfile2 Font::glyphOutline(uint16_t code) const {
 InputProfile2 Font::slotOutline(int slot) const {
     InputProfile2 outline;
     if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].isEmpty()) return outline;
-    glyphToCurves(scaledType_, glyphs_[slot], outline, scale_);
+    const GlyphContours& glyph = glyphs_[slot];
+    if (glyph.isNarrow()) {
+        // Widened into this thread's own scratch: outlines are built on several threads.
+        thread_local GlyphContours wide;
+        glyph.decodeTo(wide);
+        glyphToCurves(scaledType_, wide, outline, scale_);
+        return outline;
+    }
+    glyphToCurves(scaledType_, glyph, outline, scale_);
     return outline;
 }
 
@@ -223,9 +480,10 @@ int Font::scaleGlyphs() {
     const float s = 1.0f / static_cast<float>(unitsPerEm);
     bboxHeight = static_cast<float>(yMax - yMin) * s;
     bboxWidth = static_cast<float>(xMax - xMin) * s;
-    const int slotTotal = glyphs_.count();
-    glyphs_ = DynArray<GlyphContours>();  // no slot has a glyph until a record fills it
-    glyphs_.setCount(slotTotal);
+    // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
+    // megabytes of fresh pages).
+    for (GlyphContours& slot : glyphs_)
+        slot = GlyphContours();
     scale_ = s;
     scaledType_ = fontType;
     const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});

@@ -41,9 +41,25 @@ class GlyphContourSpan {
     int count_;
 };
 
+namespace glyph_detail {
+// A shared block that packed glyphs live in; freed when its last glyph goes.
+struct PackedBlock;
+void retain(PackedBlock* block) noexcept;
+void release(PackedBlock* block) noexcept;
+}  // namespace glyph_detail
+
 // A glyph's contours in one list of points (one allocation for the points, one for the
 // contours' ends, however many contours): a font of tens of thousands of glyphs is read without
 // an allocation per contour. Readers open a contour and append points to the last one.
+//
+// A finished glyph can be packed: its points and ends are then copied, at their size, into a
+// block shared with the glyphs packed after it, and copies of it share them. The CFF reader keeps
+// its glyphs that way: a CJK font reads tens of thousands of them, and a heap allocation each, on
+// fresh pages, costs more than reading them (a TrueType font's few thousand are cheaper left in
+// their own lists). Changing a packed glyph unpacks it first.
+// Where every coordinate fits 16 bits and every point is plainly on or off the outline, the
+// points are packed narrow (4 bytes and a bit each instead of 12) and widened on first reading,
+// into the list's own storage: reading a narrow glyph from two threads at once needs decodeTo.
 class GlyphContours {
   public:
     template <typename Owner, typename Point>
@@ -62,34 +78,54 @@ class GlyphContours {
         int at_;
     };
 
-    int count() const { return ends_.count(); }
-    bool isEmpty() const { return ends_.isEmpty(); }
-    int pointCount() const { return points_.count(); }
+    GlyphContours() = default;
+    GlyphContours(const GlyphContours& other);
+    GlyphContours(GlyphContours&& other) noexcept;
+    GlyphContours& operator=(const GlyphContours& other);
+    GlyphContours& operator=(GlyphContours&& other) noexcept;
+    ~GlyphContours() { glyph_detail::release(block_); }
+
+    int count() const { return block_ != nullptr ? packedContours_ : ends_.count(); }
+    bool isEmpty() const { return count() == 0; }
+    int pointCount() const { return block_ != nullptr ? packedPointCount_ : points_.count(); }
+    bool isPacked() const { return block_ != nullptr; }
     GlyphContourSpan<const GlyphPoint> operator[](int c) const {
-        return {points_.data() + start(c), ends_[c] - start(c)};
+        return {pointData() + start(c), endOf(c) - start(c)};
     }
     GlyphContourSpan<GlyphPoint> operator[](int c) {
+        unpack();
         return {points_.data() + start(c), ends_[c] - start(c)};
     }
     Iterator<const GlyphContours, const GlyphPoint> begin() const { return {this, 0}; }
     Iterator<const GlyphContours, const GlyphPoint> end() const { return {this, count()}; }
-    Iterator<GlyphContours, GlyphPoint> begin() { return {this, 0}; }
+    Iterator<GlyphContours, GlyphPoint> begin() {
+        unpack();
+        return {this, 0};
+    }
     Iterator<GlyphContours, GlyphPoint> end() { return {this, count()}; }
     // Where contour c starts in points().
-    int start(int c) const { return c > 0 ? ends_[c - 1] : 0; }
+    int start(int c) const { return c > 0 ? endOf(c - 1) : 0; }
     // Every point of every contour, in order.
-    const DynArray<GlyphPoint>& points() const { return points_; }
-    DynArray<GlyphPoint>& points() { return points_; }
+    GlyphContourSpan<const GlyphPoint> points() const { return {pointData(), pointCount()}; }
+    GlyphContourSpan<GlyphPoint> points() {
+        unpack();
+        return {points_.data(), points_.count()};
+    }
 
     // Empties the list, keeping its storage (a reader's scratch glyph).
     void clear() {
+        dropPacked();
         points_.setCount(0);
         ends_.setCount(0);
     }
     // A new, empty last contour.
-    void openContour() { ends_.append(points_.count()); }
+    void openContour() {
+        unpack();
+        ends_.append(points_.count());
+    }
     // Appends to the last contour (opened first when there is none).
     void appendPoint(const GlyphPoint& p) {
+        unpack();
         if (ends_.isEmpty()) openContour();
         points_.append(p);
         ends_[ends_.count() - 1] = points_.count();
@@ -103,18 +139,50 @@ class GlyphContours {
     void append(const GlyphContour& contour) { append({contour.data(), contour.count()}); }
     // Drops the last contour and its points.
     void removeLast() {
+        unpack();
         if (ends_.isEmpty()) return;
         ends_.setCount(ends_.count() - 1);
         points_.setCount(ends_.isEmpty() ? 0 : ends_[ends_.count() - 1]);
     }
     // Room for this many more points without a new allocation.
     void reservePoints(int more) {
+        unpack();
         if (points_.count() + more > points_.capacity()) points_.reserve(points_.count() + more);
     }
+    // Becomes a packed copy of other's contours (an empty list stays unpacked and allocates
+    // nothing); other is left as it was.
+    void assignPacked(const GlyphContours& other);
+    // Packs this list in place, giving its own storage back.
+    void pack();
+    // out becomes an unpacked copy; reads nothing but this list's packed data, so several
+    // threads may decode one glyph at once.
+    void decodeTo(GlyphContours& out) const;
+    bool isNarrow() const { return block_ != nullptr && packedPoints_ == nullptr; }
 
   private:
-    DynArray<GlyphPoint> points_;
+    const GlyphPoint* pointData() const {
+        if (block_ == nullptr) return points_.data();
+        return packedPoints_ != nullptr ? packedPoints_ : widened();
+    }
+    const GlyphPoint* widened() const;
+    int endOf(int c) const { return block_ != nullptr ? packedEnds_[c] : ends_[c]; }
+    void unpack() {
+        if (block_ != nullptr) unpackSlow();
+    }
+    void unpackSlow();
+    void dropPacked() noexcept;
+
+    // Unpacked: the points. Packed narrow: the points once widened (empty until read).
+    mutable DynArray<GlyphPoint> points_;
     DynArray<int32_t> ends_;  // one past the last point of each contour
+    // While packed: the points and ends in the shared block, which this list holds a count on.
+    const GlyphPoint* packedPoints_ = nullptr;  // null when packed narrow
+    const int32_t* packedEnds_ = nullptr;
+    const int16_t* narrowXY_ = nullptr;  // narrow: x and y of each point
+    const uint8_t* narrowOn_ = nullptr;  // narrow: a bit per point, set for a point on the outline
+    int32_t packedPointCount_ = 0;
+    int32_t packedContours_ = 0;
+    glyph_detail::PackedBlock* block_ = nullptr;
 };
 
 // One glyph as a reader produced it, in font units.

@@ -10,6 +10,7 @@
 #include "core/byte_stream.h"
 #include "core/file_path.h"
 #include "core/system_utils.h"
+#include "platform/memory_block.h"
 #include "text/fonts/cff_font_reader.h"
 #include "text/fonts/code_page.h"
 
@@ -124,6 +125,14 @@ TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
 
 TrueTypeFontParser::~TrueTypeFontParser() = default;
 
+void TrueTypeFontParser::FileBytesFree::operator()(uint8_t* p) const noexcept {
+    if (working) {
+        plat::freeWorkingMemory(p, size);
+    } else {
+        delete[] p;
+    }
+}
+
 void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
     if (source_ == nullptr || n == 0 || at >= size_) return;
     const uint64_t end = std::min<uint64_t>(size_, n > size_ - at ? size_ : at + n);
@@ -178,7 +187,13 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
     if (size == 0) return;
-    wholeFile_.reset(new uint8_t[size]);
+    // Thousands of glyphs read most of the file.
+    constexpr int kManyGlyphs = 4096;
+    const bool working = font != nullptr && font->slotCount() >= kManyGlyphs;
+    auto* bytes =
+        working ? static_cast<uint8_t*>(plat::allocateWorkingMemory(size)) : new uint8_t[size];
+    if (bytes == nullptr) return;  // reads as empty
+    wholeFile_ = std::unique_ptr<uint8_t, FileBytesFree>(bytes, FileBytesFree{size, working});
     blockLoaded_.assign((size + kReadBlock - 1) / kReadBlock / 64 + 1, 0);
     data_ = wholeFile_.get();
     size_ = size;

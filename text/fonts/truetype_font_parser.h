@@ -101,8 +101,16 @@ class TrueTypeFontParser : public Font::Parser {
     void ensureRead(uint64_t at, uint64_t n) const;
 
     static constexpr uint64_t kReadBlock = 8192;
-    std::unique_ptr<uint8_t[]> wholeFile_;       // the file, as far as parse has read it
-    AFile* source_ = nullptr;                    // the file parse reads from, while it does
+    // Frees the file's bytes: from the platform's working memory (huge pages) when the parse
+    // reads most of a large file, from the heap (small pages) when a text reads a few ranges of
+    // it, around each of which huge pages would fill megabytes.
+    struct FileBytesFree {
+        uint64_t size;
+        bool working;
+        void operator()(uint8_t* p) const noexcept;
+    };
+    std::unique_ptr<uint8_t, FileBytesFree> wholeFile_;  // the file, as far as parse has read it
+    AFile* source_ = nullptr;                            // the file parse reads from, while it does
     mutable std::vector<uint64_t> blockLoaded_;  // a bit per kReadBlock bytes of wholeFile_ read
     std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;

@@ -202,3 +202,126 @@ TEST(Font, KeywordBlock) {
     EXPECT_EQ(io2.processNext(), -1);
     EXPECT_EQ(io2.stackDepth(), 1);
 }
+
+namespace {
+
+std::vector<std::vector<int32_t>> pointsOf(const GlyphContours& g) {
+    std::vector<std::vector<int32_t>> out;
+    for (const auto contour : g) {
+        out.emplace_back();
+        for (const GlyphPoint& p : contour) {
+            out.back().push_back(p.x);
+            out.back().push_back(p.y);
+            out.back().push_back(static_cast<int32_t>(p.onCurve));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// A packed glyph reads as the list it was packed from; its copies share it, and changing a copy
+// (or the glyph packed from) leaves the others as they were.
+TEST(Font, PackedGlyphsKeepTheirPointsAndUnpackWhenChanged) {
+    GlyphContours scratch;
+    scratch.appendPoint({1, 2, 1});
+    scratch.appendPoint({3, 4, 0});
+    scratch.openContour();  // an empty contour stays one
+    scratch.openContour();
+    scratch.appendPoint({5, 6, 1});
+    const auto original = pointsOf(scratch);
+
+    GlyphContours packed;
+    packed.assignPacked(scratch);
+    ASSERT_TRUE(packed.isPacked());
+    EXPECT_EQ(pointsOf(packed), original);
+    EXPECT_EQ(packed.count(), 3);
+    EXPECT_EQ(packed.pointCount(), 3);
+    EXPECT_EQ(packed.start(2), 2);
+
+    scratch.clear();  // the scratch is reused for the next glyph
+    scratch.appendPoint({9, 9, 1});
+    EXPECT_EQ(pointsOf(packed), original);
+
+    GlyphContours copy = packed;
+    GlyphContours shared(packed);
+    GlyphContours moved(std::move(shared));
+    copy.appendPoint({7, 8, 1});
+    copy[0][0].x = 100;
+    EXPECT_FALSE(copy.isPacked());
+    EXPECT_EQ(copy.pointCount(), 4);
+    EXPECT_EQ(copy[0][0].x, 100);
+    EXPECT_EQ(pointsOf(packed), original);
+    EXPECT_EQ(pointsOf(moved), original);
+    moved.removeLast();
+    EXPECT_EQ(moved.count(), 2);
+    EXPECT_EQ(pointsOf(packed), original);
+
+    // Many glyphs fill more than one shared block; each keeps its own points.
+    std::vector<GlyphContours> many(20000);
+    for (int g = 0; g < 20000; ++g) {
+        scratch.clear();
+        for (int i = 0; i < 30; ++i)
+            scratch.appendPoint({g, i, 1});
+        many[static_cast<size_t>(g)].assignPacked(scratch);
+    }
+    for (int g = 0; g < 20000; g += 997) {
+        const auto contour = many[static_cast<size_t>(g)][0];
+        ASSERT_EQ(contour.count(), 30);
+        EXPECT_EQ(contour[29].x, g);
+        EXPECT_EQ(contour[29].y, 29);
+    }
+    GlyphContours empty;
+    empty.assignPacked(GlyphContours());
+    EXPECT_FALSE(empty.isPacked());
+    EXPECT_TRUE(empty.isEmpty());
+}
+
+// Points that fit 16 bits and are plainly on or off the outline are packed narrow; any other
+// point keeps the whole list wide. Either way every point reads back as it went in, through the
+// list itself and through decodeTo.
+TEST(Font, NarrowAndWidePackedGlyphsReadBackExactly) {
+    struct Case {
+        const char* what;
+        std::vector<GlyphPoint> points;
+        bool narrow;
+    };
+    const Case cases[] = {
+        {"edges of 16 bits", {{-32768, 32767, 1}, {32767, -32768, 0}, {0, 0, 1}}, true},
+        {"nine points, a second byte of bits",
+         {{1, 1, 1},
+          {2, 2, 0},
+          {3, 3, 0},
+          {4, 4, 1},
+          {5, 5, 0},
+          {6, 6, 1},
+          {7, 7, 1},
+          {8, 8, 0},
+          {9, 9, 1}},
+         true},
+        {"x beyond 16 bits", {{40000, 0, 1}, {0, 0, 1}}, false},
+        {"y below 16 bits", {{0, -32769, 1}, {0, 0, 1}}, false},
+        {"other bits of onCurve", {{0, 0, 0x101}, {1, 1, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        GlyphContours scratch;
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            if (i == 2) scratch.openContour();
+            scratch.appendPoint(c.points[i]);
+        }
+        const auto original = pointsOf(scratch);
+        GlyphContours packed;
+        packed.assignPacked(scratch);
+        EXPECT_EQ(packed.isNarrow(), c.narrow) << c.what;
+        GlyphContours decoded;
+        packed.decodeTo(decoded);
+        EXPECT_FALSE(decoded.isPacked()) << c.what;
+        EXPECT_EQ(pointsOf(decoded), original) << c.what;
+        EXPECT_EQ(pointsOf(packed), original) << c.what;
+        // Changing a narrow list after reading it widens it once, keeping the other points.
+        packed.appendPoint({11, 12, 1});
+        auto grown = original;
+        grown.back().insert(grown.back().end(), {11, 12, 1});
+        EXPECT_EQ(pointsOf(packed), grown) << c.what;
+    }
+}
