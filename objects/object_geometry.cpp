@@ -1,7 +1,6 @@
-// The mesh-dependent operations on an object: ray-tracing preparation, picking along a segment
-// and volume tests.
-
-#include "objects/object_geometry.h"
+// The mesh-dependent operations of Object: ray-tracing preparation, picking along a segment and
+// volume tests. They live above the mesh store, so the scene library declares them and this
+// library defines them.
 
 #include <cmath>
 
@@ -73,38 +72,41 @@ void barycentric(const Vector3& a, const Vector3& b, const Vector3& c, const Vec
 
 }  // namespace object_geometry_detail
 
-void updateRayTransforms(Object& object) {
+void Object::updateRayTransforms() {
     using object_geometry_detail::rotationOnly;
-    const Matrix4 world = object.worldMatrix();
+    const Matrix4 world = worldMatrix();
     const NodeTransform t = NodeTransform::fromMatrix(world, 0.0, 0.0, 0.0, "trs", "xyz");
     const Vector3 scale = t.scale();
-    const Matrix4 inverse = Matrix4::inverseOf(world);
-    object.setRayTransforms(world, t.rotationMatrix(), inverse, rotationOnly(inverse),
-                            scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0);
+    worldScaled_ = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
+    rayWorldMatrix_ = world;
+    rayWorldRotation_ = t.rotationMatrix();
+    worldIsIdentity_ = rayWorldMatrix_.isIdentity();
+    rayInverseMatrix_ = Matrix4::inverseOf(world);
+    rayInverseRotation_ = rotationOnly(rayInverseMatrix_);
 }
 
-KdTree* buildRayTree(Object& object, const Settings* settings) {
-    updateRayTransforms(object);
-    PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
+KdTree* Object::buildRayTree(const Settings* settings) {
+    updateRayTransforms();
+    PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return nullptr;
-    object.setRayTree(nullptr);
+    freeRayTree(rayTree_);
+    rayTree_ = nullptr;
     const int n = mesh->vertexCount();
     mesh->worldVertices().setCount(n);
     mesh->worldVertexReady().setCount(n);
     for (uint8_t& mark : mesh->worldVertexReady())
         mark = 0;
-    object.elementBoxes().setCount(0);
-    buildElementBoxes(object);
+    elementBoxes_.setCount(0);
+    buildElementBoxes();
     if (RayTreeBuilder* builder = rayTreeBuilder()) {
-        object.setRayTree(builder->buildObjectTree(&object, settings));
+        rayTree_ = builder->buildObjectTree(this, settings);
     }
-    return object.rayTree();
+    return rayTree_;
 }
 
-void buildElementBoxes(Object& object) {
-    DynArray<Box3>& elementBoxes = object.elementBoxes();
-    elementBoxes.setCount(0);
-    PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
+void Object::buildElementBoxes() {
+    elementBoxes_.setCount(0);
+    PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return;
     const int vertexCount = mesh->vertexCount();
     DynArray<PackedVertex>& world = mesh->worldVertices();
@@ -118,8 +120,8 @@ void buildElementBoxes(Object& object) {
     }
     // Elements share vertices, so every vertex is transformed first, each by one thread; the
     // element loop then only reads the world copy.
-    const Matrix4 matrix = object.rayWorldMatrix();
-    const Matrix4 rotation = object.rayWorldRotation();
+    const Matrix4 matrix = rayWorldMatrix_;
+    const Matrix4 rotation = rayWorldRotation_;
     const DynArray<PackedVertex>& local = mesh->vertices();
     // A letter's few hundred vertices cost less than waking a thread team.
     constexpr int kParallelFrom = 4096;
@@ -141,7 +143,7 @@ void buildElementBoxes(Object& object) {
     }
 
     const int elementCount = mesh->elementCount();
-    elementBoxes.setCount(elementCount);
+    elementBoxes_.setCount(elementCount);
     const DynArray<int32_t>& indexList = mesh->indexList();
 #pragma omp parallel for schedule(dynamic, 10) if (elementCount >= kParallelFrom)
     for (int e = 0; e < elementCount; ++e) {
@@ -156,39 +158,40 @@ void buildElementBoxes(Object& object) {
                 box.include({w.x, w.y, w.z});
             }
         }
-        elementBoxes[e] = box;
+        elementBoxes_[e] = box;
     }
 }
 
-void dropRayTree(Object& object) {
-    if (object.rayTree() != nullptr) {
-        object.setRayTree(nullptr);
-        PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
+void Object::dropRayTree() {
+    if (rayTree_ != nullptr) {
+        freeRayTree(rayTree_);
+        PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
         if (mesh != nullptr) {
             mesh->worldVertices().setCount(0);
             mesh->worldVertexReady().setCount(0);
             mesh->clearElementTriangles();
         }
     }
-    object.elementBoxes().setCount(0);
+    rayTree_ = nullptr;
+    elementBoxes_.setCount(0);
 }
 
-bool hitAlongRay(Object& object, const Vector3 segment[2], int& elementOut, double& tInOut,
-                 Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
-                 bool segmentIsLocal, bool usePreview2D) {
+bool Object::hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInOut,
+                         Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
+                         bool segmentIsLocal, bool usePreview2D) {
     using namespace object_geometry_detail;
     elementOut = -1;
     const Matrix4 toLocal =
-        segmentIsLocal ? Matrix4::identity() : Matrix4::inverseOf(object.worldMatrix());
+        segmentIsLocal ? Matrix4::identity() : Matrix4::inverseOf(worldMatrix());
     const Vector3 a = Matrix4::transformPoint(toLocal, segment[0]);
     const Vector3 b = Matrix4::transformPoint(toLocal, segment[1]);
     const int quality = usePreview2D ? kQualityPreview2D : kQualityPreview;
 
     Box3 bounds;
-    object.localBounds(bounds, quality);
+    localBounds(bounds, quality);
     if (!segmentHitsBox(bounds, a, b)) return false;
-    if (isNullObject(&object)) return false;
-    const PackedObjDB* mesh = object.geometryAt(quality, nullptr);
+    if (isNullObject(this)) return false;
+    const PackedObjDB* mesh = geometryAt(quality, nullptr);
     if (mesh == nullptr || mesh->elementCount() == 0) return false;
 
     const int vertexCount = mesh->vertexCount();
@@ -269,20 +272,20 @@ bool hitAlongRay(Object& object, const Vector3 segment[2], int& elementOut, doub
             Vector3 normal;
             for (int k = 0; k < 3; ++k)
                 normal = normal + mesh->normal(hitCorners[k]) * w[k];
-            *normalOut = Matrix4::transformPoint(rotationOnly(object.worldMatrix()), normal);
+            *normalOut = Matrix4::transformPoint(rotationOnly(worldMatrix()), normal);
         }
     }
     return true;
 }
 
-bool touchesVolume(Object& object, const Vector3 corners[8], bool cornersAreLocal) {
+bool Object::touchesVolume(const Vector3 corners[8], bool cornersAreLocal) {
     const Matrix4 toLocal =
-        cornersAreLocal ? Matrix4::identity() : Matrix4::inverseOf(object.worldMatrix());
+        cornersAreLocal ? Matrix4::identity() : Matrix4::inverseOf(worldMatrix());
     BoxVolume volume;
     for (int i = 0; i < 8; ++i)
         volume.corners[i] = Matrix4::transformPoint(toLocal, corners[i]);
     volume.computePlanes();
-    return volume.touchesGeometry(object.geometryAt(kQualityPreview, nullptr));
+    return volume.touchesGeometry(geometryAt(kQualityPreview, nullptr));
 }
 
 bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* tMax) {
@@ -330,7 +333,7 @@ bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* t
         ray.uGradient = Vector3{};
         ray.vGradient = Vector3{};
         const auto* gradients =
-            dynamic_cast<ObjectGradientsPort*>(object->findPort("RenderGradients"));
+            dynamic_cast<Object::GradientsPort*>(object->findPort("RenderGradients"));
         if (gradients != nullptr) {
             const DynArray<Vector3f>& gu = gradients->uGradients();
             const DynArray<Vector3f>& gv = gradients->vGradients();

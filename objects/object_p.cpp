@@ -95,9 +95,9 @@ void ObjectP::buildPorts() {
     primitivePorts_[0] = std::make_unique<PrimitivePort>("PreviewPrimitive", this);
     primitivePorts_[1] = std::make_unique<PrimitivePort>("RenderPrimitive", this);
     customPort_ = std::make_unique<CustomGeometryPort>("CustomGeometry", this);
-    dynPorts_[0] = std::make_unique<ObjectDynPort>("PreviewPrimitiveDyn", this);
-    dynPorts_[1] = std::make_unique<ObjectDynPort>("RenderPrimitiveDyn", this);
-    dynPorts_[2] = std::make_unique<ObjectDynPort>("CustomGeometryDyn", this);
+    dynPorts_[0] = std::make_unique<Object::ObjectDynPort>("PreviewPrimitiveDyn", this);
+    dynPorts_[1] = std::make_unique<Object::ObjectDynPort>("RenderPrimitiveDyn", this);
+    dynPorts_[2] = std::make_unique<Object::ObjectDynPort>("CustomGeometryDyn", this);
     interpPorts_[0] = std::make_unique<ElementInterpPort>("PreviewElementInterp", this);
     interpPorts_[1] = std::make_unique<ElementInterpPort>("RenderElementInterp", this);
 }

@@ -210,8 +210,8 @@ class ObjectP : public Object {
     int resolution(int quality) const;
     DynArray<Vector3f>* worldVertices(const Matrix4& matrix, int quality);
     DynArray<Vector3f>* worldNormals(const Matrix4& matrix, int quality);
-    static bool worldSettingsDiffer(const ObjectWorldCoordinateSettings& a,
-                                    const ObjectWorldCoordinateSettings& b);
+    static bool worldSettingsDiffer(const Object::WorldCoordinateSettings& a,
+                                    const Object::WorldCoordinateSettings& b);
     int scaleGeometryAbout(const Vector3& centre, double factor);
 
     // --- fields ---
@@ -345,7 +345,7 @@ class ObjectP : public Object {
     DynArray<float> unmappedTexCoords_;  // u, v per vertex of the custom mesh as first loaded
     std::unique_ptr<PrimitivePort> primitivePorts_[2];
     std::unique_ptr<CustomGeometryPort> customPort_;
-    std::unique_ptr<ObjectDynPort> dynPorts_[3];  // Preview, Render, Custom
+    std::unique_ptr<Object::ObjectDynPort> dynPorts_[3];  // Preview, Render, Custom
     std::unique_ptr<ElementInterpPort> interpPorts_[2];
     const ElementInterpResult* shadingRecord_ = nullptr;  // borrowed from the port
     bool flipV_ = false;

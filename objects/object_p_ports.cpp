@@ -5,7 +5,6 @@
 #include <string>
 
 #include "objects/hit_corners.h"
-#include "objects/object_texture_projection.h"
 
 namespace object_p_ports_detail {
 
@@ -80,7 +79,7 @@ bool ObjectP::PrimitivePort::imageSizeForPart(int part, int& width, int& height)
 }
 
 void ObjectP::PrimitivePort::applyMaterialMapping(PackedObjDB& mesh) const {
-    projectTextureCoordinates(*object_, mesh);
+    object_->projectTextureCoordinates(mesh);
 }
 
 ObjectP::CustomGeometryPort::CustomGeometryPort(const char* name, ObjectP* owner)
@@ -97,7 +96,7 @@ bool ObjectP::CustomGeometryPort::compute(Settings* settings) {
         for (int i = 0; i < mesh_.vertexCount(); ++i)
             mesh_.setTexCoord(i, unmapped[2 * i], unmapped[2 * i + 1]);
     }
-    projectTextureCoordinates(*object_, mesh_);
+    object_->projectTextureCoordinates(mesh_);
     if (request != nullptr && request->shadingAngle >= 0.0)
         mesh_.computeNormals(request->shadingAngle, false);
     object_->clearChangeBits(ObjectP::kChangeForceRebuild);
@@ -141,7 +140,7 @@ void ObjectP::rewirePorts() {
 void ObjectP::pushPortSettings() {
     using namespace object_p_ports_detail;
     if (primitivePorts_[0] == nullptr) return;
-    ObjectDynSettings dyn;
+    Object::ObjectDynSettings dyn;
     dyn.keepOwnMesh = false;
     dyn.matrix = animationMatrix();
     dyn.warps = warpInstances();
@@ -202,7 +201,7 @@ DynArray<Vector3f>* ObjectP::worldVertices(const Matrix4& matrix, int quality) {
     OutputPort* port =
         findPort(geometryQuality(quality) == 0 ? "PreviewWorldVertex" : "RenderWorldVertex");
     if (port == nullptr) return nullptr;
-    ObjectWorldCoordinateSettings request;
+    Object::WorldCoordinateSettings request;
     request.worldMatrix = matrix;
     request.hardShadingAngle = hardShadingAngle();
     port->setSettings(&request);
@@ -213,15 +212,15 @@ DynArray<Vector3f>* ObjectP::worldNormals(const Matrix4& matrix, int quality) {
     OutputPort* port =
         findPort(geometryQuality(quality) == 0 ? "PreviewWorldNormal" : "RenderWorldNormal");
     if (port == nullptr) return nullptr;
-    ObjectWorldCoordinateSettings request;
+    Object::WorldCoordinateSettings request;
     request.worldMatrix = matrix;
     request.hardShadingAngle = hardShadingAngle();
     port->setSettings(&request);
     return static_cast<DynArray<Vector3f>*>(port->getOutput());
 }
 
-bool ObjectP::worldSettingsDiffer(const ObjectWorldCoordinateSettings& a,
-                                  const ObjectWorldCoordinateSettings& b) {
+bool ObjectP::worldSettingsDiffer(const Object::WorldCoordinateSettings& a,
+                                  const Object::WorldCoordinateSettings& b) {
     if (std::isnan(a.hardShadingAngle) || std::isnan(b.hardShadingAngle) ||
         a.hardShadingAngle != b.hardShadingAngle)
         return true;
@@ -229,7 +228,7 @@ bool ObjectP::worldSettingsDiffer(const ObjectWorldCoordinateSettings& a,
 }
 
 void ObjectP::prepareShading(int quality) {
-    ObjectWorldCoordinateSettings request;
+    Object::WorldCoordinateSettings request;
     request.worldMatrix = worldMatrix();
     request.hardShadingAngle = hardShadingAngle();
     ElementInterpPort& port = *interpPorts_[geometryQuality(quality) == 0 ? 0 : 1];

@@ -1,7 +1,6 @@
 #include "objects/object_picking.h"
 
 #include "core/matrix4.h"
-#include "objects/object_geometry.h"
 #include "scene/camera.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
@@ -36,8 +35,8 @@ void testObject(Object* object, const RenderView& view, const Vector3 ray[2], Be
     if (object == nullptr || object->geometryAt(kQualityPreview, nullptr) == nullptr) return;
     int element = -1;
     double t = best.t;
-    if (!hitAlongRay(*object, ray, element, t, pointOut, texCoordOut, normalOut, view.flatView != 0,
-                     view.use2DGeometry != 0)) {
+    if (!object->hitAlongRay(ray, element, t, pointOut, texCoordOut, normalOut, view.flatView != 0,
+                             view.use2DGeometry != 0)) {
         return;
     }
     if (!(t < best.t)) return;

@@ -1,5 +1,4 @@
 #include "objects/object_ports.h"
-#include "objects/object_geometry.h"
 #include "objects/warp_deformer.h"
 
 #include <algorithm>
@@ -68,23 +67,23 @@ void createObjectPorts(Object* object) {
     static constexpr int kOrder[3] = {kQualityPreview2D, kQualityPreview, kQualityRender};
     for (int q : kOrder) {
         object->adoptPort(
-            std::make_unique<ObjectBoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
+            std::make_unique<Object::BoundsPort>(QualityPortName(q, "Bounds").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<ObjectDisplayGeometryPort>(
+        object->adoptPort(std::make_unique<Object::DisplayGeometryPort>(
             QualityPortName(q, "DisplayGeometry").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<ObjectWorldVertexPort>(
+        object->adoptPort(std::make_unique<Object::WorldVertexPort>(
             QualityPortName(q, "WorldVertex").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(std::make_unique<ObjectWorldNormalPort>(
+        object->adoptPort(std::make_unique<Object::WorldNormalPort>(
             QualityPortName(q, "WorldNormal").c_str(), object));
     }
     for (int q : kOrder) {
-        object->adoptPort(
-            std::make_unique<ObjectGradientsPort>(QualityPortName(q, "Gradients").c_str(), object));
+        object->adoptPort(std::make_unique<Object::GradientsPort>(
+            QualityPortName(q, "Gradients").c_str(), object));
     }
 }
 
@@ -150,10 +149,10 @@ void setWarpDeformer(const WarpDeformer* deformer) {
 
 // --- settings ---
 
-bool ObjectDisplayGeometrySettings::differs(const Settings& other) const {
+bool Object::DisplayGeometrySettings::differs(const Settings& other) const {
     using namespace object_ports_detail;
     if ((flags & kForce) != 0) return true;
-    const auto& o = static_cast<const ObjectDisplayGeometrySettings&>(other);
+    const auto& o = static_cast<const DisplayGeometrySettings&>(other);
     if (flags != o.flags) return true;
     if ((flags & kCartoon) != 0) {
         if (vectorsDiffer(lightDirection, o.lightDirection)) return true;
@@ -167,20 +166,20 @@ bool ObjectDisplayGeometrySettings::differs(const Settings& other) const {
     return false;
 }
 
-std::unique_ptr<Settings> ObjectDisplayGeometrySettings::clone() const {
-    return std::make_unique<ObjectDisplayGeometrySettings>(*this);
+std::unique_ptr<Settings> Object::DisplayGeometrySettings::clone() const {
+    return std::make_unique<DisplayGeometrySettings>(*this);
 }
 
-bool ObjectWorldCoordinateSettings::differs(const Settings& other) const {
-    const auto& o = static_cast<const ObjectWorldCoordinateSettings&>(other);
+bool Object::WorldCoordinateSettings::differs(const Settings& other) const {
+    const auto& o = static_cast<const WorldCoordinateSettings&>(other);
     return hardShadingAngle != o.hardShadingAngle || !(worldMatrix == o.worldMatrix);
 }
 
-std::unique_ptr<Settings> ObjectWorldCoordinateSettings::clone() const {
-    return std::make_unique<ObjectWorldCoordinateSettings>(*this);
+std::unique_ptr<Settings> Object::WorldCoordinateSettings::clone() const {
+    return std::make_unique<WorldCoordinateSettings>(*this);
 }
 
-bool ObjectDynSettings::differs(const Settings& other) const {
+bool Object::ObjectDynSettings::differs(const Settings& other) const {
     const auto& o = static_cast<const ObjectDynSettings&>(other);
     if (warps.count() != o.warps.count()) return true;
     if (warps.count() == 0) return false;
@@ -197,17 +196,17 @@ bool ObjectDynSettings::differs(const Settings& other) const {
     return false;
 }
 
-std::unique_ptr<Settings> ObjectDynSettings::clone() const {
+std::unique_ptr<Settings> Object::ObjectDynSettings::clone() const {
     return std::make_unique<ObjectDynSettings>(*this);
 }
 
 // --- bounds ---
 
-ObjectBoundsPort::ObjectBoundsPort(const char* name, Object* owner)
+Object::BoundsPort::BoundsPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
-bool ObjectBoundsPort::compute(Settings* /*settings*/) {
-    if (object_ != nullptr) dropRayTree(*object_);
+bool Object::BoundsPort::compute(Settings* /*settings*/) {
+    if (object_ != nullptr) object_->dropRayTree();
     box_ = Box3{};
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
@@ -223,14 +222,14 @@ bool ObjectBoundsPort::compute(Settings* /*settings*/) {
 
 // --- world vertices and normals ---
 
-ObjectWorldVertexPort::ObjectWorldVertexPort(const char* name, Object* owner)
+Object::WorldVertexPort::WorldVertexPort(const char* name, Object* owner)
     : OutputPort(name, owner) {}
 
-bool ObjectWorldVertexPort::compute(Settings* settings) {
+bool Object::WorldVertexPort::compute(Settings* settings) {
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
     const Matrix4 world = settings != nullptr
-                              ? static_cast<ObjectWorldCoordinateSettings*>(settings)->worldMatrix
+                              ? static_cast<WorldCoordinateSettings*>(settings)->worldMatrix
                               : Matrix4::identity();
     const int n = mesh->vertexCount();
     points_.setCount(n);
@@ -239,14 +238,14 @@ bool ObjectWorldVertexPort::compute(Settings* settings) {
     return true;
 }
 
-ObjectWorldNormalPort::ObjectWorldNormalPort(const char* name, Object* owner)
+Object::WorldNormalPort::WorldNormalPort(const char* name, Object* owner)
     : OutputPort(name, owner) {}
 
-bool ObjectWorldNormalPort::compute(Settings* settings) {
+bool Object::WorldNormalPort::compute(Settings* settings) {
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
     const Matrix4 world = settings != nullptr
-                              ? static_cast<ObjectWorldCoordinateSettings*>(settings)->worldMatrix
+                              ? static_cast<WorldCoordinateSettings*>(settings)->worldMatrix
                               : Matrix4::identity();
     // Normals go through the inverse transpose, so they stay normal under non-uniform scale.
     const Matrix4 inverse = Matrix4::inverseOf(world);
@@ -265,15 +264,14 @@ bool ObjectWorldNormalPort::compute(Settings* settings) {
 
 // --- texture gradients ---
 
-ObjectGradientsPort::ObjectGradientsPort(const char* name, Object* owner)
-    : OutputPort(name, owner) {}
+Object::GradientsPort::GradientsPort(const char* name, Object* owner) : OutputPort(name, owner) {}
 
-void ObjectGradientsPort::releaseOutput() {
+void Object::GradientsPort::releaseOutput() {
     uGradients_ = DynArray<Vector3f>();
     vGradients_ = DynArray<Vector3f>();
 }
 
-bool ObjectGradientsPort::compute(Settings* /*settings*/) {
+bool Object::GradientsPort::compute(Settings* /*settings*/) {
     using object_ports_detail::addTo;
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;
@@ -366,11 +364,11 @@ void clampToUnitSquare(Vector3& uv) {
 
 // --- display geometry ---
 
-ObjectDisplayGeometryPort::ObjectDisplayGeometryPort(const char* name, Object* owner)
+Object::DisplayGeometryPort::DisplayGeometryPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
-bool ObjectDisplayGeometryPort::compute(Settings* settings) {
-    using Request = ObjectDisplayGeometrySettings;
+bool Object::DisplayGeometryPort::compute(Settings* settings) {
+    using Request = DisplayGeometrySettings;
     PackedObjDB* source = object_ports_detail::sourceMesh(geometryInput_);
     if (source == nullptr) return false;
     geometry_.release();
@@ -409,10 +407,10 @@ bool ObjectDisplayGeometryPort::compute(Settings* settings) {
 
 // --- warps ---
 
-ObjectDynPort::ObjectDynPort(const char* name, Object* owner)
+Object::ObjectDynPort::ObjectDynPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
-bool ObjectDynPort::compute(Settings* settings) {
+bool Object::ObjectDynPort::compute(Settings* settings) {
     PackedObjDB* source = object_ports_detail::sourceMesh(geometryInput_);
     if (source == nullptr) return false;
     const auto* request = static_cast<const ObjectDynSettings*>(settings);
@@ -467,7 +465,7 @@ ElementInterpInputs pullElementInterpInputs(PortInput& geometry, PortInput& worl
     in.worldVertices = static_cast<DynArray<Vector3f>*>(outputs[1]);
     in.worldNormals = static_cast<DynArray<Vector3f>*>(outputs[2]);
     if (outputs[3] != nullptr) {
-        if (auto* port = dynamic_cast<ObjectGradientsPort*>(gradients.sourcePort())) {
+        if (auto* port = dynamic_cast<Object::GradientsPort*>(gradients.sourcePort())) {
             in.uGradients = &port->uGradients();
             in.vGradients = &port->vGradients();
         }

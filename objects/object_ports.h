@@ -16,7 +16,7 @@
 #include "scene/settings.h"
 
 // The request of a display-geometry port: which preparations the copy of the mesh gets.
-class ObjectDisplayGeometrySettings : public Settings {
+class Object::DisplayGeometrySettings : public Settings {
   public:
     static constexpr uint32_t kCartoon = 0x1;       // cartoon texture coordinates
     static constexpr uint32_t kRebuild = 0x2;       // rebuild element by element
@@ -38,7 +38,7 @@ class ObjectDisplayGeometrySettings : public Settings {
 };
 
 // The request of the world vertex and world normal ports.
-class ObjectWorldCoordinateSettings : public Settings {
+class Object::WorldCoordinateSettings : public Settings {
   public:
     bool differs(const Settings& other) const override;
     std::unique_ptr<Settings> clone() const override;
@@ -48,7 +48,7 @@ class ObjectWorldCoordinateSettings : public Settings {
 };
 
 // The request of an ObjectDyn port: the frame's animation matrix and pending warps.
-class ObjectDynSettings : public Settings {
+class Object::ObjectDynSettings : public Settings {
   public:
     // keepOwnMesh is not compared; with no warps on either side nothing differs.
     bool differs(const Settings& other) const override;
@@ -60,9 +60,9 @@ class ObjectDynSettings : public Settings {
 };
 
 // The object's local box of the mesh its GeometryInput delivers.
-class ObjectBoundsPort : public OutputPort {
+class Object::BoundsPort : public OutputPort {
   public:
-    ObjectBoundsPort(const char* name, Object* owner);
+    BoundsPort(const char* name, Object* owner);
     // A new box drops the ray tree; a mesh without vertices gives the zero box.
     bool compute(Settings* settings) override;
     void* outputPointer() override { return &box_; }
@@ -75,9 +75,9 @@ class ObjectBoundsPort : public OutputPort {
 };
 
 // The mesh prepared for drawing (see DisplayGeometry).
-class ObjectDisplayGeometryPort : public OutputPort {
+class Object::DisplayGeometryPort : public OutputPort {
   public:
-    ObjectDisplayGeometryPort(const char* name, Object* owner);
+    DisplayGeometryPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;
     void* outputPointer() override { return &geometry_; }
     void releaseOutput() override { geometry_.release(); }
@@ -89,9 +89,9 @@ class ObjectDisplayGeometryPort : public OutputPort {
 };
 
 // Every vertex position through the request's world matrix, as floats.
-class ObjectWorldVertexPort : public OutputPort {
+class Object::WorldVertexPort : public OutputPort {
   public:
-    ObjectWorldVertexPort(const char* name, Object* owner);
+    WorldVertexPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;
     void* outputPointer() override { return &points_; }
     void releaseOutput() override { points_ = DynArray<Vector3f>(); }
@@ -103,9 +103,9 @@ class ObjectWorldVertexPort : public OutputPort {
 
 // Every vertex normal through the inverse transpose of the request's world matrix (not
 // normalised).
-class ObjectWorldNormalPort : public OutputPort {
+class Object::WorldNormalPort : public OutputPort {
   public:
-    ObjectWorldNormalPort(const char* name, Object* owner);
+    WorldNormalPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;
     void* outputPointer() override { return &normals_; }
     void releaseOutput() override { normals_ = DynArray<Vector3f>(); }
@@ -116,9 +116,9 @@ class ObjectWorldNormalPort : public OutputPort {
 };
 
 // Per vertex, the unit directions along which u and v grow on the surface.
-class ObjectGradientsPort : public OutputPort {
+class Object::GradientsPort : public OutputPort {
   public:
-    ObjectGradientsPort(const char* name, Object* owner);
+    GradientsPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;
     // The u gradients; the v gradients follow through vGradients.
     void* outputPointer() override { return &uGradients_; }
@@ -135,7 +135,7 @@ class ObjectGradientsPort : public OutputPort {
 // The subclasses' built mesh with the frame's warps applied. Without warps, under a request that
 // does not keep a mesh of its own, the output is the source's mesh itself, not a copy: a source
 // that changes makes this port stale before its output is read again.
-class ObjectDynPort : public OutputPort {
+class Object::ObjectDynPort : public OutputPort {
   public:
     ObjectDynPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;

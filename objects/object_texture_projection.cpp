@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "objects/object_texture_projection.h"
-
 #include "core/matrix4.h"
 #include "geometry/packed_obj_db.h"
 #include "scene/object.h"
@@ -103,20 +101,20 @@ void repairWrap(PackedObjDB& mesh, int first, int count) {
 
 }  // namespace object_texture_projection
 
-void projectTextureCoordinates(Object& object, PackedObjDB& mesh) {
+void Object::projectTextureCoordinates(PackedObjDB& mesh) {
     using namespace object_texture_projection;
     if (mesh.elementCount() == 0) return;
 
-    const int partCount = object.materialSet(true).count();
+    const int partCount = materialSet(true).count();
     const int vertexCount = mesh.vertices().count();
     std::vector<PartMapping> parts(static_cast<size_t>(std::max(partCount, 0)));
     mesh.texCoordSets().setCount(0);
 
     for (int i = 0; i < partCount; ++i) {
         PartMapping& part = parts[static_cast<size_t>(i)];
-        PartMaterialStack* stack = object.materialStack(i, true);
-        Object* owner = &object;
-        if (object.inheritsMapping()) {
+        PartMaterialStack* stack = materialStack(i, true);
+        Object* owner = this;
+        if (inheritsMapping()) {
             // Hop up while the part has no material of its own and the parent is an object.
             for (;;) {
                 Object* up = owner->parentObject();
@@ -126,15 +124,15 @@ void projectTextureCoordinates(Object& object, PackedObjDB& mesh) {
                 if (!owner->inheritsMapping()) break;
             }
         }
-        if (owner != &object) {
+        if (owner != this) {
             part.relative = true;
             part.toOwner =
-                Matrix4::multiply(object.worldMatrix(), Matrix4::inverseOf(owner->worldMatrix()));
+                Matrix4::multiply(worldMatrix(), Matrix4::inverseOf(owner->worldMatrix()));
         }
         part.stack = stack;
         if (stack != nullptr) {
             stack->setMappingOwner(owner);
-            object.setDrawMaterialStack(i, stack, true);
+            setDrawMaterialStack(i, stack, true);
         }
 
         // Filled in place: a set kept from an earlier build reuses its storage.
@@ -148,10 +146,10 @@ void projectTextureCoordinates(Object& object, PackedObjDB& mesh) {
 
         // A stack whose top item does not spread over the object is sized to the mesh while its
         // object is being worked on (its parent selected).
-        DAGNode* parentNode = object.parent();
-        if (!object.hasFlag(ObjectFlags::isFragment) && stack != nullptr &&
-            stack->itemCount() > 0 && !stack->topApplySpread() && parentNode != nullptr &&
-            object.scene() != nullptr && object.scene()->isSelected(parentNode)) {
+        DAGNode* parentNode = parent();
+        if (!hasFlag(ObjectFlags::isFragment) && stack != nullptr && stack->itemCount() > 0 &&
+            !stack->topApplySpread() && parentNode != nullptr && scene() != nullptr &&
+            scene()->isSelected(parentNode)) {
             Box3 box;
             for (int v = 0; v < vertexCount; ++v) {
                 const PackedVertex& p = mesh.vertices()[v];

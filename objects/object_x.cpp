@@ -83,7 +83,8 @@ void ObjectX::buildPorts() {
     for (int q = 0; q < 3; ++q)
         geometryPorts_[q] = std::make_unique<GeometryPort>(named(q, "Geometry").c_str(), this);
     for (int q = 0; q < 3; ++q)
-        dynPorts_[q] = std::make_unique<ObjectDynPort>(named(q, "DynGeometry").c_str(), this);
+        dynPorts_[q] =
+            std::make_unique<Object::ObjectDynPort>(named(q, "DynGeometry").c_str(), this);
     for (int q = 0; q < 3; ++q)
         interpPorts_[q] =
             std::make_unique<ElementInterpPort>(named(q, "ElementInterp").c_str(), this);
@@ -573,7 +574,7 @@ void ObjectX::selectOutline() {
 
 PackedObjDB* ObjectX::dynGeometry(int quality, uint64_t* stampOut) {
     refreshStaleLinks();
-    ObjectDynPort& port = dynPort(quality);
+    Object::ObjectDynPort& port = dynPort(quality);
     auto* mesh = static_cast<PackedObjDB*>(port.getOutput());
     if (stampOut != nullptr) *stampOut = port.timestamp();
     return mesh;

@@ -386,7 +386,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     FacePort& facePort(int quality) { return *facePorts_[slotOf(quality)]; }
     FrontBackGeometryPort& frontBackPort(int quality) { return *frontBackPorts_[slotOf(quality)]; }
     GeometryPort& geometryPort(int quality) { return *geometryPorts_[slotOf(quality)]; }
-    ObjectDynPort& dynPort(int quality) { return *dynPorts_[slotOf(quality)]; }
+    Object::ObjectDynPort& dynPort(int quality) { return *dynPorts_[slotOf(quality)]; }
     ElementInterpPort& interpPort(int quality) { return *interpPorts_[slotOf(quality)]; }
     PackedObjDB* dynGeometry(int quality, uint64_t* stampOut);
     // Brings the Face, FrontBackGeometry and Geometry ports of the quality up to date for every
@@ -479,7 +479,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     std::unique_ptr<FacePort> facePorts_[3];
     std::unique_ptr<FrontBackGeometryPort> frontBackPorts_[3];
     std::unique_ptr<GeometryPort> geometryPorts_[3];
-    std::unique_ptr<ObjectDynPort> dynPorts_[3];
+    std::unique_ptr<Object::ObjectDynPort> dynPorts_[3];
     std::unique_ptr<ElementInterpPort> interpPorts_[3];
     MaterialSet noMaterials_;
     // Borrowed from an ElementInterp port by prepareShading.

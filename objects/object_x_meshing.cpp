@@ -5,7 +5,6 @@
 
 #include <omp.h>
 
-#include "objects/object_texture_projection.h"
 #include "objects/object_x.h"
 
 // The port machinery (change counter, stamps, pulls of shared sources) belongs to the main
@@ -84,7 +83,7 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                 caps.setDirty(!job.capsOk);
                 if (job.capsOk) caps.stamp();
             }
-            if (job.geometryOk) projectTextureCoordinates(object, geometry.mesh_);
+            if (job.geometryOk) object.projectTextureCoordinates(geometry.mesh_);
             geometry.setDirty(!job.geometryOk);
             if (job.geometryOk) geometry.stamp();
         }

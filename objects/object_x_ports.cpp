@@ -11,7 +11,6 @@
 #include "objects/head_tail_caps.h"
 #include "objects/hit_corners.h"
 #include "objects/object_p.h"
-#include "objects/object_texture_projection.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -223,7 +222,7 @@ bool ObjectX::GeometryPort::compute(Settings* settings) {
     Inputs in;
     if (faces != nullptr && caps != nullptr) gather(*r, !faces->empty(), true, in);
     if (!build(*r, in, faces, caps)) return false;
-    projectTextureCoordinates(*object_, mesh_);
+    object_->projectTextureCoordinates(mesh_);
     return true;
 }
 
@@ -422,7 +421,7 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
 // --- shading ---
 
 void ObjectX::prepareShading(int quality) {
-    ObjectWorldCoordinateSettings request;
+    Object::WorldCoordinateSettings request;
     request.worldMatrix = worldMatrix();
     request.hardShadingAngle = hardShadingAngle();
     ElementInterpPort& port = interpPort(quality);
@@ -688,7 +687,7 @@ void ObjectX::pushPortSettings() {
         g.backMtlIdx = s->backMtlIdx();
         geometryPort(q).setSettings(&g);
     }
-    ObjectDynSettings dyn;
+    Object::ObjectDynSettings dyn;
     dyn.keepOwnMesh = false;
     dyn.matrix = animationMatrix();
     dyn.warps = warpInstances();

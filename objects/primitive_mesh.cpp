@@ -7,7 +7,7 @@
 #include "core/vector3.h"
 
 // Left to the owning object's port after buildPrimitiveMesh, as they need the object itself:
-//  - the material mapping (projectTextureCoordinates), passed in through
+//  - the material mapping (Object::projectTextureCoordinates), passed in through
 //    PrimitiveImageSize::applyMaterialMapping so that it runs before the normals are recomputed;
 //  - handing the mesh to the object's geometry helper, when it has one;
 //  - clearing change-mask bit 4 (Object::clearDirtyBits(4)) and the held request's forceRebuild;

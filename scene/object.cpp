@@ -58,22 +58,6 @@ Object::~Object() {
     rayTree_ = nullptr;
 }
 
-void Object::setRayTree(KdTree* tree) {
-    if (tree == rayTree_) return;
-    freeRayTree(rayTree_);
-    rayTree_ = tree;
-}
-
-void Object::setRayTransforms(const Matrix4& world, const Matrix4& worldRotation,
-                              const Matrix4& inverse, const Matrix4& inverseRotation, bool scaled) {
-    rayWorldMatrix_ = world;
-    rayWorldRotation_ = worldRotation;
-    rayInverseMatrix_ = inverse;
-    rayInverseRotation_ = inverseRotation;
-    worldIsIdentity_ = world.isIdentity();
-    worldScaled_ = scaled;
-}
-
 void Object::createOwnPorts() {
     if (const ObjectPortFactory* factory = objectPortFactory()) factory->createPorts(*this);
 }

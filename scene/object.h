@@ -68,6 +68,19 @@ void setHardShadingAngleDefault(double angle);
 // transforms, and the box queries. Its geometry comes from the subclasses.
 class Object : public DAGNode {
   public:
+    // The fifteen output ports every object owns and their requests. They need the mesh store,
+    // so they are defined in the objects library, which hands them to new objects through the
+    // port factory of the object services.
+    class BoundsPort;
+    class DisplayGeometryPort;
+    class WorldVertexPort;
+    class WorldNormalPort;
+    class GradientsPort;
+    class ObjectDynPort;
+    class DisplayGeometrySettings;
+    class WorldCoordinateSettings;
+    class ObjectDynSettings;
+
     // Defaults everywhere; the node links its children and starts with a closed hierarchy.
     Object(Scene* scene, const char* name);
     // Object::cloneNamed: the node clone, defaults, then assignObject (source).
@@ -222,18 +235,32 @@ class Object : public DAGNode {
     void adoptPort(std::unique_ptr<OutputPort> port);
     int ownPortCount() const { return static_cast<int>(ownPorts_.size()); }
 
-    // --- the ray state, kept up to date by the objects library's ray preparation ---
+    // --- ray tracing, picking and volume tests (defined with the mesh code) ---
 
-    // Takes the tree; the one held before is freed.
-    void setRayTree(KdTree* tree);
-    // The ray-tracing matrices: the world matrix, its rotation, their inverses, and whether the
-    // world matrix scales.
-    void setRayTransforms(const Matrix4& world, const Matrix4& worldRotation,
-                          const Matrix4& inverse, const Matrix4& inverseRotation, bool scaled);
-    DynArray<Box3>& elementBoxes() { return elementBoxes_; }
+    // The ray-tracing matrices from the world transform.
+    void updateRayTransforms();
+    // The kd-tree over the Render elements for the ray tracer (none without Render geometry or
+    // without a tree builder); the object keeps it until the next bounds computation.
+    KdTree* buildRayTree(const Settings* settings);
+    // One world box per Render element, filling the Render geometry's world-space copy.
+    void buildElementBoxes();
+    // Frees the ray tree and the Render geometry's ray data; the element boxes are emptied.
+    void dropRayTree();
+    // The nearest element that the segment meets before tInOut (callers start it at 1.0).
+    // segment holds two points, in object space when segmentIsLocal, else in world space. The
+    // optional outputs describe the hit point of a triangle hit.
+    bool hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInOut,
+                     Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
+                     bool segmentIsLocal, bool usePreview2D);
+    // Whether the Preview mesh reaches into the volume of the eight corners (near face 0-3, far
+    // face 4-7), given in object space when cornersAreLocal, else in world space.
+    bool touchesVolume(const Vector3 corners[8], bool cornersAreLocal);
+    // The last step of every mesh build of the subclasses' geometry ports: keeps the mesh's
+    // unprojected texture coordinates per part, maps every vertex through the top item of its
+    // part's stack (or of the ancestor whose mapping the part inherits) and repairs the seams of
+    // wrapping projections.
+    void projectTextureCoordinates(PackedObjDB& mesh);
 
-    // The parent node when it is an object, else none.
-    Object* parentObject() const;
     // A fragment is drawn only when its parent shows fragments; any other object unless it has
     // fragments and shows them.
     bool isDrawn() const;
@@ -303,6 +330,7 @@ class Object : public DAGNode {
     static int readFragmentIndex(CommandIO* io, CommandEnabler* self);
 
   private:
+    Object* parentObject() const;
     PartMaterialStack* partStack(MaterialSet& set, int part);
     void hierarchyBoundsOf(Box3& out, int quality, bool noRecursion, bool fragmentRule);
     // Asks the port factory (when one is installed) for the fifteen ports.

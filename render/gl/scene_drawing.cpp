@@ -454,8 +454,8 @@ bool usesCartoon(Object& object, int quality) {
 PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
     if (c.view != nullptr && c.view->glRenderMode != 0 && c.view->is2DView == 0 &&
         usesCartoon(object, c.quality)) {
-        ObjectDisplayGeometrySettings request;
-        request.flags = ObjectDisplayGeometrySettings::kCartoon;
+        Object::DisplayGeometrySettings request;
+        request.flags = Object::DisplayGeometrySettings::kCartoon;
         request.lightDirection = c.cartoonLight;
         // Normals turn into world space by the inverse of the world matrix's rows.
         request.normalMatrix = Matrix4::inverseOf(object.worldMatrix());

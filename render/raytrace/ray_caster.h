@@ -12,9 +12,9 @@ class Scene;
 
 // The two levels of ray trees and the one ray query of the software renderer.
 //
-// Object level: a tree over the elements of the object's Render mesh, built by buildRayTree
-// (objects/object_geometry.h, which first brings the world copy and the element boxes up to date)
-// through the registered builder. Scene level: a tree over the objects of a frame, built by
+// Object level: a tree over the elements of the object's Render mesh, built by
+// Object::buildRayTree (which first brings the world copy and the element boxes up to date) through
+// the object hook installed here. Scene level: a tree over the objects of a frame, built by
 // SceneX::buildRayTree(items, statistics) with items pointing at a DynArray<int> of positions in
 // the scene's object list; objects without a tree of their own are left out. The start-up unit
 // registers both builders (KdRayTreeBuilder), which also free the trees.

@@ -204,8 +204,8 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
     // shadow map) has the display geometry made afresh.
     if (object->displayRebuildRequested()) {
         object->requestDisplayRebuild(false);
-        ObjectDisplayGeometrySettings request;
-        request.flags = ObjectDisplayGeometrySettings::kForce;
+        Object::DisplayGeometrySettings request;
+        request.flags = Object::DisplayGeometrySettings::kForce;
         object->displayGeometry(quality, &request);
     }
     PackedObjDB* mesh = object->geometryAt(quality, nullptr);

@@ -6,7 +6,6 @@
 #include "core/dyn_array.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
-#include "objects/object_geometry.h"
 #include "render/raytrace/ambient_occlusion.h"
 #include "render/raytrace/ray_caster.h"
 #include "render/raytrace/ray_traced_frame.h"
@@ -39,7 +38,7 @@ int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
         if (object == nullptr) continue;
         if (object->rayTree() != nullptr &&
             !sameMatrix(object->worldMatrix(), object->rayWorldMatrix()))
-            dropRayTree(*object);
+            object->dropRayTree();
         listed.append(index);
     }
     int status = 0;
@@ -48,7 +47,7 @@ int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
         if (isNullObject(object) || !object->isRenderable() || !(object->opacity() > 0.0)) continue;
         Box3 box;
         object->snapBounds(box, kQualityRender);
-        if (object->rayTree() == nullptr) buildRayTree(*object, nullptr);
+        if (object->rayTree() == nullptr) object->buildRayTree(nullptr);
         if (reportProgress(0, 0)) status = -1;
     }
     sceneX->buildRayTree(&listed, nullptr);

@@ -4,7 +4,6 @@
 
 #include "core/box3.h"
 #include "geometry/packed_obj_db.h"
-#include "objects/object_geometry.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/support/started_program.h"
@@ -104,8 +103,8 @@ TEST(BoxVolume, ObjectTouchesVolumeInWorldOrLocalCorners) {
     for (int i = 0; i < 8; ++i)
         corners[i] = worldCorners[static_cast<size_t>(i)];
     // In world space the volume reaches into the moved box; taken as local it lies beside it.
-    EXPECT_TRUE(touchesVolume(object, corners, false));
-    EXPECT_FALSE(touchesVolume(object, corners, true));
+    EXPECT_TRUE(object.touchesVolume(corners, false));
+    EXPECT_FALSE(object.touchesVolume(corners, true));
 }
 
 }  // namespace box_volume_test

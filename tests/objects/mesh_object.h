@@ -65,8 +65,8 @@ class MeshObject : public Object {
     MeshObject(Scene* scene, const char* name, const PackedObjDB& mesh) : Object(scene, name) {
         sources_[0] = std::make_unique<MeshSourcePort>("PreviewGeometry", this);
         sources_[1] = std::make_unique<MeshSourcePort>("RenderGeometry", this);
-        dyn_[0] = std::make_unique<ObjectDynPort>("PreviewDynGeometry", this);
-        dyn_[1] = std::make_unique<ObjectDynPort>("RenderDynGeometry", this);
+        dyn_[0] = std::make_unique<Object::ObjectDynPort>("PreviewDynGeometry", this);
+        dyn_[1] = std::make_unique<Object::ObjectDynPort>("RenderDynGeometry", this);
         sources_[0]->mesh = mesh;
         sources_[1]->mesh = mesh;
         connectPorts();
@@ -144,7 +144,7 @@ class MeshObject : public Object {
 
   private:
     std::unique_ptr<MeshSourcePort> sources_[2];
-    std::unique_ptr<ObjectDynPort> dyn_[2];
+    std::unique_ptr<Object::ObjectDynPort> dyn_[2];
     MaterialSet sets_[4];
 };
 

@@ -62,8 +62,8 @@ TEST(ObjectPRequests, DifferencesFollowTheFields) {
 }
 
 TEST(ObjectPRequests, WorldSettingsIgnoreTranslationButNotRotationOrAngle) {
-    ObjectWorldCoordinateSettings a;
-    ObjectWorldCoordinateSettings b;
+    Object::WorldCoordinateSettings a;
+    Object::WorldCoordinateSettings b;
     a.hardShadingAngle = b.hardShadingAngle = 30.0;
     b.worldMatrix = Matrix4::translationMatrix(5.0, -2.0, 7.0);
     EXPECT_FALSE(ObjectP::worldSettingsDiffer(a, b));

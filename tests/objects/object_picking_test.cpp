@@ -1,5 +1,4 @@
 #include "objects/object_picking.h"
-#include "objects/object_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +189,7 @@ TEST_F(PickingTest, HitAlongRayFindsTheNearestElementAndItsHitPoint) {
     Vector3 point;
     Vector3 uv;
     Vector3 normal;
-    ASSERT_TRUE(hitAlongRay(front, segment, element, t, &point, &uv, &normal, false, false));
+    ASSERT_TRUE(front.hitAlongRay(segment, element, t, &point, &uv, &normal, false, false));
     EXPECT_EQ(element, kFrontFace);
     EXPECT_NEAR(t, 0.45, 1e-9);
     EXPECT_NEAR(point.z, 1.0, 1e-9);
@@ -200,26 +199,26 @@ TEST_F(PickingTest, HitAlongRayFindsTheNearestElementAndItsHitPoint) {
 
     // A best-so-far nearer than the box keeps it out; Preview2D has no geometry.
     t = 0.4;
-    EXPECT_FALSE(hitAlongRay(front, segment, element, t, nullptr, nullptr, nullptr, false, false));
+    EXPECT_FALSE(front.hitAlongRay(segment, element, t, nullptr, nullptr, nullptr, false, false));
     EXPECT_EQ(element, -1);
     t = 1.0;
-    EXPECT_FALSE(hitAlongRay(front, segment, element, t, nullptr, nullptr, nullptr, false, true));
+    EXPECT_FALSE(front.hitAlongRay(segment, element, t, nullptr, nullptr, nullptr, false, true));
 
     // World segment against the moved box, and the same segment taken as local.
     const Vector3 far[2] = {{0, 0, -10}, {0, 0, -30}};
     t = 1.0;
-    ASSERT_TRUE(hitAlongRay(behind, far, element, t, nullptr, nullptr, nullptr, false, false));
+    ASSERT_TRUE(behind.hitAlongRay(far, element, t, nullptr, nullptr, nullptr, false, false));
     EXPECT_EQ(element, kFrontFace);
     EXPECT_NEAR(t, 0.45, 1e-9);
     t = 1.0;
-    EXPECT_FALSE(hitAlongRay(behind, far, element, t, nullptr, nullptr, nullptr, true, false));
+    EXPECT_FALSE(behind.hitAlongRay(far, element, t, nullptr, nullptr, nullptr, true, false));
 }
 
 TEST_F(PickingTest, ElementBoxesAreWorldBoxesAndANewBoxDropsThem) {
-    updateRayTransforms(behind);
+    behind.updateRayTransforms();
     EXPECT_FALSE(behind.worldIsIdentity());
     EXPECT_FALSE(behind.worldScaled());
-    buildElementBoxes(behind);
+    behind.buildElementBoxes();
     ASSERT_EQ(behind.elementBoxes().count(), 6);
     EXPECT_EQ(behind.elementBoxes()[kFrontFace], (Box3{-1, 1, -1, 1, -19, -19}));
     const PackedObjDB* render = behind.geometryAt(kQualityRender, nullptr);

@@ -65,7 +65,7 @@ TEST_F(ObjectPortsTest, BoundsCoverTheMeshAndAnEmptyMeshGivesTheZeroBox) {
 
 TEST_F(ObjectPortsTest, WorldVerticesAndNormalsFollowTheRequestedMatrix) {
     MeshObject object(&scene, "box", makeBox({0, 0, 0}, 1.0));
-    ObjectWorldCoordinateSettings request;
+    Object::WorldCoordinateSettings request;
     // Non-uniform scale, then a turn and a move: normals need the inverse transpose.
     request.worldMatrix = Matrix4::multiply(
         Matrix4::multiply(Matrix4::scaling(3.0, 1.0, 0.5), Matrix4::fromEuler(20.0, 35.0, -10.0)),
@@ -109,7 +109,7 @@ TEST_F(ObjectPortsTest, WorldVerticesAndNormalsFollowTheRequestedMatrix) {
 
 TEST_F(ObjectPortsTest, GradientsPointAlongGrowingUAndV) {
     MeshObject object(&scene, "box", makeBox({0, 0, 0}, 1.0));
-    auto* port = static_cast<ObjectGradientsPort*>(object.findPort("PreviewGradients"));
+    auto* port = static_cast<Object::GradientsPort*>(object.findPort("PreviewGradients"));
     ASSERT_NE(port->getOutput(), nullptr);
     const PackedObjDB& mesh = object.sourceMesh(kQualityPreview);
     int kind = 0;
@@ -179,7 +179,7 @@ TEST(ObjectPortHelpers, TriangleGradientsAndDegeneratePolygons) {
 
 TEST_F(ObjectPortsTest, DisplayRequestWithoutFlagsHandsOutTheSourceMeshItself) {
     MeshObject object(&scene, "box", makeBox({0, 0, 0}, 1.0));
-    ObjectDisplayGeometrySettings request;
+    Object::DisplayGeometrySettings request;
     DisplayGeometry* geometry = object.displayGeometry(kQualityPreview, &request);
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->activeMesh, object.geometryAt(kQualityPreview, nullptr));
@@ -192,15 +192,15 @@ TEST_F(ObjectPortsTest, DisplayRequestWithoutFlagsHandsOutTheSourceMeshItself) {
     const uint64_t stamp = port->timestamp();
     object.displayGeometry(kQualityPreview, &request);
     EXPECT_EQ(port->timestamp(), stamp);
-    request.flags = ObjectDisplayGeometrySettings::kForce;
+    request.flags = Object::DisplayGeometrySettings::kForce;
     object.displayGeometry(kQualityPreview, &request);
     EXPECT_GT(port->timestamp(), stamp);
-    EXPECT_EQ(static_cast<ObjectDisplayGeometrySettings*>(port->settings())->flags, 0u);
+    EXPECT_EQ(static_cast<Object::DisplayGeometrySettings*>(port->settings())->flags, 0u);
 }
 
 TEST_F(ObjectPortsTest, DisplayCopiesAreOrderedByMaterialOrBackToFront) {
     MeshObject object(&scene, "box", makeBox({0, 0, 0}, 1.0));
-    using Request = ObjectDisplayGeometrySettings;
+    using Request = Object::DisplayGeometrySettings;
     struct Case {
         const char* what;
         uint32_t flags;
@@ -245,8 +245,8 @@ TEST_F(ObjectPortsTest, TagOutlinesKeepOnlyTheBoundaryOfEachTag) {
     db.appendPolygon(3, b, 0, 0, 2);
     MeshObject object(&scene, "quad", db);
 
-    ObjectDisplayGeometrySettings request;
-    request.flags = ObjectDisplayGeometrySettings::kTagOutlines;
+    Object::DisplayGeometrySettings request;
+    request.flags = Object::DisplayGeometrySettings::kTagOutlines;
     DisplayGeometry* geometry = object.displayGeometry(kQualityPreview, &request);
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->activeMesh, &geometry->mesh);
@@ -279,8 +279,8 @@ TEST_F(ObjectPortsTest, SilhouetteOfABoxSeenAlongItsDiagonalIsAHexagon) {
     const PackedObjDB& mesh = object.sourceMesh(kQualityPreview);
     // Eye space looking down the (1, 1, 1) diagonal: three faces turn towards the eye.
     const Matrix4 view = Matrix4::rotationBetween(Vector3{1, 1, 1}.normalized(), Vector3{0, 0, 1});
-    ObjectDisplayGeometrySettings request;
-    request.flags = ObjectDisplayGeometrySettings::kSilhouette;
+    Object::DisplayGeometrySettings request;
+    request.flags = Object::DisplayGeometrySettings::kSilhouette;
     for (int i = 0; i < mesh.vertexCount(); ++i) {
         const Vector3 p = Matrix4::transformPoint(view, mesh.vertex(i));
         request.eyePositions.append(
@@ -308,7 +308,7 @@ TEST_F(ObjectPortsTest, ObjectDynCopiesItsSourceAndAKeptMeshRestoresAnEmptiedSou
     EXPECT_EQ(mesh->vertexCount(), 24);
     EXPECT_EQ(mesh->elementCount(), 6);
 
-    ObjectDynSettings keep;
+    Object::ObjectDynSettings keep;
     keep.keepOwnMesh = true;
     dyn->setSettings(&keep);
     object.sourceMesh(kQualityPreview) = PackedObjDB();
@@ -320,7 +320,7 @@ TEST_F(ObjectPortsTest, ObjectDynCopiesItsSourceAndAKeptMeshRestoresAnEmptiedSou
 }
 
 TEST(ObjectPortSettings, DifferencesFollowTheFlags) {
-    using Request = ObjectDisplayGeometrySettings;
+    using Request = Object::DisplayGeometrySettings;
     Request a;
     Request b;
     a.flags = b.flags = Request::kTagOutlines;
@@ -346,14 +346,14 @@ TEST(ObjectPortSettings, DifferencesFollowTheFlags) {
     EXPECT_TRUE(a.differs(b));
     EXPECT_TRUE(a.differs(*a.clone()));
 
-    ObjectWorldCoordinateSettings w1;
-    ObjectWorldCoordinateSettings w2;
+    Object::WorldCoordinateSettings w1;
+    Object::WorldCoordinateSettings w2;
     EXPECT_FALSE(w1.differs(w2));
     w2.worldMatrix(3, 1) = 1e-12;
     EXPECT_TRUE(w1.differs(w2));
 
-    ObjectDynSettings d1;
-    ObjectDynSettings d2;
+    Object::ObjectDynSettings d1;
+    Object::ObjectDynSettings d2;
     d2.keepOwnMesh = true;
     d2.matrix = Matrix4::scaling(2, 2, 2);
     EXPECT_FALSE(d1.differs(d2));  // no warps: matrices do not matter

@@ -1,4 +1,3 @@
-#include "objects/object_geometry.h"
 #include "objects/ray_record.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +23,7 @@ class ObjectRayTest : public ::testing::Test {
         object.touchSource(kQualityRender);
         // Gradients first, as the renderer pulls every output before its threads start.
         object.gradients(kQualityRender);
-        buildRayTree(object, nullptr);
+        object.buildRayTree(nullptr);
     }
 
     static RayRecord rayFrom(const Vector3& origin) {
@@ -88,7 +87,7 @@ TEST_F(ObjectRayTest, GrazingHitsLimitsAndOcclusionRays) {
 TEST_F(ObjectRayTest, DroppingTheTreeClearsTheRayData) {
     const PackedObjDB* render = object.geometryAt(kQualityRender, nullptr);
     EXPECT_EQ(render->worldVertices().count(), 24);
-    dropRayTree(object);
+    object.dropRayTree();
     EXPECT_EQ(object.elementBoxes().count(), 0);
     RayRecord ray = rayFrom({0.25, 0.5, 0.0});
     EXPECT_FALSE(rayHitsElement(&object, kFrontFace, ray, nullptr));

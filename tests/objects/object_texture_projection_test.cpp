@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "objects/object_ports.h"
-#include "objects/object_texture_projection.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/support/started_program.h"
@@ -90,7 +89,7 @@ TEST_F(TextureProjectionTest, KeepsTheUnprojectedCoordinatesAndMapsEachVertexOnc
     PackedObjDB mesh = makeBox({0, 0, 0}, 1.0);
     const PackedObjDB original = mesh;
 
-    projectTextureCoordinates(object, mesh);
+    object.projectTextureCoordinates(mesh);
 
     // One list per part, each the coordinates as built.
     ASSERT_EQ(mesh.texCoordSets().count(), 2);
@@ -113,20 +112,20 @@ TEST_F(TextureProjectionTest, KeepsTheUnprojectedCoordinatesAndMapsEachVertexOnc
     EXPECT_EQ(*planar.mapped, 24);
 
     // A second projection starts its lists afresh.
-    projectTextureCoordinates(object, mesh);
+    object.projectTextureCoordinates(mesh);
     EXPECT_EQ(mesh.texCoordSets().count(), 2);
 }
 
 TEST_F(TextureProjectionTest, AnEmptyMeshOrAPartWithoutMaterialIsLeftAlone) {
     MeshObject object(&scene, "box", makeBox({0, 0, 0}, 1.0));
     PackedObjDB empty;
-    projectTextureCoordinates(object, empty);
+    object.projectTextureCoordinates(empty);
     EXPECT_EQ(empty.texCoordSets().count(), 0);
 
     // No stacks at all: the lists stay empty and no coordinate moves.
     PackedObjDB mesh = makeBox({0, 0, 0}, 1.0);
     const PackedObjDB original = mesh;
-    projectTextureCoordinates(object, mesh);
+    object.projectTextureCoordinates(mesh);
     EXPECT_EQ(mesh.texCoordSets().count(), 0);
     for (int v = 0; v < mesh.vertices().count(); ++v)
         EXPECT_EQ(mesh.vertices()[v].u, original.vertices()[v].u);
@@ -146,7 +145,7 @@ TEST_F(TextureProjectionTest, AChildWithoutMaterialMapsInTheSpaceOfTheParentItIn
     child->setInheritsMapping(true);
 
     PackedObjDB mesh = makeBox({0, 0, 0}, 1.0);
-    projectTextureCoordinates(*child, mesh);
+    child->projectTextureCoordinates(mesh);
     auto* shown = static_cast<ProbeStack*>(child->displayMaterialSet(true).at(0));
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->mappingOwner(), parent);
@@ -163,7 +162,7 @@ TEST_F(TextureProjectionTest, AChildWithoutMaterialMapsInTheSpaceOfTheParentItIn
     // Without inheritance the child maps in its own space.
     child->setInheritsMapping(false);
     PackedObjDB own = makeBox({0, 0, 0}, 1.0);
-    projectTextureCoordinates(*child, own);
+    child->projectTextureCoordinates(own);
     shown = static_cast<ProbeStack*>(child->displayMaterialSet(true).at(0));
     EXPECT_EQ(shown->mappingOwner(), child);
 }
@@ -180,7 +179,7 @@ TEST_F(TextureProjectionTest, WrappingProjectionsRepairTheirSeam) {
                         mesh.addPackedVertex(-1, 1, 0, 0, 0, 0, 0, 1)};
     mesh.appendPolygon(4, idx, 0, 0, 0);
 
-    projectTextureCoordinates(object, mesh);
+    object.projectTextureCoordinates(mesh);
     // The quad no longer stretches back over the texture: the low side moved up by one.
     EXPECT_FLOAT_EQ(mesh.vertices()[0].u, 1.05f);
     EXPECT_FLOAT_EQ(mesh.vertices()[1].u, 0.95f);
@@ -193,7 +192,7 @@ TEST_F(TextureProjectionTest, WrappingProjectionsRepairTheirSeam) {
     PackedObjDB flat = mesh;
     for (int v = 0; v < 4; ++v)
         flat.vertices()[v].u = 0.0f;
-    projectTextureCoordinates(object, flat);
+    object.projectTextureCoordinates(flat);
     EXPECT_FLOAT_EQ(flat.vertices()[0].u, 0.05f);
     EXPECT_FLOAT_EQ(flat.vertices()[1].u, 0.95f);
 }
@@ -208,12 +207,12 @@ TEST_F(TextureProjectionTest, ASizedItemIsFittedToTheMeshWhileItsParentIsSelecte
 
     // The box spans 4 x 4 units; the size is the larger whole-number extent.
     PackedObjDB mesh = makeBox({0, 0, 0}, 2.0);
-    projectTextureCoordinates(*child, mesh);
+    child->projectTextureCoordinates(mesh);
     auto* stack = static_cast<ProbeStack*>(child->materialSet(true).at(0));
     EXPECT_EQ(stack->appliedWidth, -1.0);  // parent not selected: untouched
 
     scene.select(parent, false);
-    projectTextureCoordinates(*child, mesh);
+    child->projectTextureCoordinates(mesh);
     EXPECT_EQ(stack->appliedWidth, 4.0);
     EXPECT_EQ(stack->appliedHeight, 4.0);
 }

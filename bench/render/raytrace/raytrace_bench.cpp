@@ -13,7 +13,6 @@
 #include "geometry/packed_obj_db.h"
 #include "materials/material_ray.h"
 #include "objects/object_classes.h"
-#include "objects/object_geometry.h"
 #include "objects/object_p.h"
 #include "platform/memory_block.h"
 #include "render/raytrace/kd_tree.h"
@@ -121,7 +120,7 @@ struct SphereScene {
         mesh = sphereMesh(200000);
         ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
         DynArray<int> indices;
-        buildRayTree(*scene.object(0), nullptr);
+        scene.object(0)->buildRayTree(nullptr);
         indices.append(0);
         scene.buildRayTree(&indices, nullptr);
         rays = makeRays(1 << 16);
@@ -262,7 +261,7 @@ void BM_KdTreeBuild(benchmark::State& state) {
     SceneX scene;
     ObjectP* object =
         ObjectP::fromPackedGeometry(&scene, "sphere", sphereMesh(static_cast<int>(state.range(0))));
-    buildRayTree(*object, nullptr);
+    object->buildRayTree(nullptr);
     const int elements = object->elementBoxes().count();
     for (auto _ : state) {
         std::unique_ptr<KdTree> tree(buildObjectKdTree(object));
@@ -294,7 +293,7 @@ void BM_FirstRayTree(benchmark::State& state) {
         auto scene = std::make_unique<SceneX>();
         ObjectP* object = ObjectP::fromPackedGeometry(scene.get(), "sphere", mesh);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(buildRayTree(*object, nullptr));
+        benchmark::DoNotOptimize(object->buildRayTree(nullptr));
         state.PauseTiming();
         scene.reset();
         state.ResumeTiming();

@@ -1,5 +1,4 @@
 #include "render/raytrace/ray_caster.h"
-#include "objects/object_geometry.h"
 
 #include <gtest/gtest.h>
 #include <omp.h>
@@ -504,7 +503,7 @@ TEST_F(RayCasterTest, TreesAreAbsentWithoutElementsOrObjects) {
     EXPECT_FALSE(castSceneRay(ray, &scene, 0.0));
 
     ObjectP* empty = addObject("empty", PackedObjDB{});
-    EXPECT_EQ(buildRayTree(*empty, nullptr), nullptr);
+    EXPECT_EQ(empty->buildRayTree(nullptr), nullptr);
     DynArray<int> listed;
     listed.append(0);
     EXPECT_EQ(buildSceneKdTree(&scene, listed), nullptr);

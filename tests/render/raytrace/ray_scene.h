@@ -12,7 +12,6 @@
 #include "geometry/packed_obj_db.h"
 #include "materials/material_ray.h"
 #include "objects/object_classes.h"
-#include "objects/object_geometry.h"
 #include "objects/object_p.h"
 #include "objects/object_ports.h"
 #include "objects/ray_record.h"
@@ -66,7 +65,7 @@ inline void addQuadY(PackedObjDB& db, double y, double x0, double z0, double x1,
 inline void buildTrees(SceneX& scene) {
     DynArray<int> indices;
     for (int i = 0; i < scene.objectCount(); ++i) {
-        buildRayTree(*scene.object(i), nullptr);
+        scene.object(i)->buildRayTree(nullptr);
         indices.append(i);
     }
     scene.buildRayTree(&indices, nullptr);
