@@ -21,14 +21,12 @@ TEST_F(FfdevWorkspaceDemoTest, SavesTheFrameWindowAsTheServerShowsIt) {
               0)
         << err << " (xvfb-run comes with the package xvfb)";
     // identify and convert come with imagemagick: the size, the holder's dark grey border, the
-    // top and bottom bars' greys and an empty panel's grey.
+    // top and bottom bars' greys (a workspace button's face in the bottom one) and an empty panel's
+    // grey.
     ASSERT_EQ(run("identify -format '%w %h' '" + png + "'", out, err), 0) << err;
     EXPECT_EQ(out, "960 600");
-    const char* probes[][2] = {{"2,300", "60"},
-                               {"480,10", "172"},
-                               {"480,590", "172"},
-                               {"200,300", "197"},
-                               {"700,150", "197"}};
+    const char* probes[][2] = {{"2,300", "60"},    {"480,10", "172"},  {"160,590", "172"},
+                               {"480,590", "180"}, {"200,300", "197"}, {"700,150", "197"}};
     for (const auto& probe : probes) {
         ASSERT_EQ(
             run("convert '" + png + "' -format '%[fx:int(255*p{" + probe[0] + "}.r+0.5)]' info:",
