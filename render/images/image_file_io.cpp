@@ -172,6 +172,24 @@ bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
     return false;
 }
 
+// Whether every chunk of a PNG fits in the file. The PNG library allocates a chunk's claimed
+// length before it finds the file too short, so a damaged length would ask for gigabytes.
+bool pngChunksFit(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    uint8_t b[8];
+    for (int64_t at = 8; at + 8 <= size;) {
+        if (readAt(file, at, b, 8) != 8) return false;
+        const uint64_t length = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+        // The chunk's data and its check value.
+        const int64_t end = at + 8 + static_cast<int64_t>(length) + 4;
+        if (length > 0x7FFFFFFFu || end > size) return false;
+        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        at = end;
+    }
+    file.seekTo(0);
+    return true;
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
 // load where the format has one, our own look at the header for GIF, PNG, DDS and SGI. False when
 // the format cannot tell before decoding.
@@ -455,6 +473,12 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         !withinBudget(claimedWidth, claimedHeight, budget)) {
         tLastLibraryMessage.clear();
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
+        return -1;
+    }
+    if (byContent && fif == FIF_PNG && !pngChunksFit(file)) {
+        file.seekTo(0);
+        setMessage(message, path,
+                   "the image could not be decoded: a chunk runs past the file's end");
         return -1;
     }
     Bitmap loaded(FreeImage_LoadFromHandle(fif, &io, &file, 0));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 
 #include "render/images/raster_image.h"
@@ -241,6 +242,39 @@ TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
         EXPECT_EQ(image.width(), -1);
     }
     setImagePixelBudget(0);
+}
+
+// A chunk that claims more bytes than the file holds is refused before the PNG library allocates
+// its claimed length (a damaged length asked for 1.6 GB); a chunk that fits is read as before.
+TEST_F(ImageSave, PngChunksRunningPastTheEndAreRefused) {
+    RasterImage image(4, 1, RasterImage::kFloat);
+    ASSERT_EQ(saveImageFile(image, path("small.png").c_str(), true), 0);
+    std::ifstream in(path("small.png"), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t iend = png.rfind("IEND");
+    ASSERT_NE(iend, std::string::npos);
+    const struct {
+        const char* name;
+        std::string chunk;  // put before IEND's length
+        bool loads;
+    } cases[] = {
+        {"fits.png", std::string("\0\0\0\2tEXtab\x33\x79\x84\x1E", 14), true},
+        {"past.png", std::string("\x64\0\0\0tEXtab", 10), false},
+        {"negative.png", std::string("\x80\0\0\2tEXtab\0\0\0\0", 14), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = png;
+        bytes.insert(iend - 4, c.chunk);
+        std::ofstream(path(c.name), std::ios::binary) << bytes;
+        RasterImage back;
+        std::string message;
+        EXPECT_EQ(back.load(path(c.name).c_str(), false, &message), c.loads ? 0 : -1) << message;
+        if (!c.loads) {
+            EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos)
+                << message;
+        }
+    }
 }
 
 // The budget is a setting: a picture of 8 pixels loads under a budget of 8 and not under 7.
