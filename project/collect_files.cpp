@@ -161,37 +161,30 @@ int collectFiles(LumiSceneManager& manager, const std::string& projectPath,
     destinations.folder = fs::path(collectFolder) / kCollectedFilesFolder;
     bool leftOut = false;
     bool failed = result != 0;
+    // The copy's path, or empty for a picture left where it is (built-in pictures are noted);
+    // a copy that fails stops the collection.
+    const auto collectPicture = [&](const std::string& path) -> std::string {
+        const std::string name = leafNameOf(path);
+        if (name.empty()) return {};
+        if (name[0] == '|') {
+            leftOut = true;
+            return {};
+        }
+        std::string copy = collectOne(destinations, path);
+        failed = copy.empty();
+        return copy;
+    };
     for (int i = 0; !failed && i < scene.imageFileCount(); ++i) {
         auto* file = dynamic_cast<ImageFile*>(scene.imageFile(i));
         // What the project writes: members that others need, and those always kept.
         if (file == nullptr || (file->isMarked() == 0 && file->alwaysMark() == 0)) continue;
-        const std::string path = file->path().c_str();
-        const std::string name = leafNameOf(path);
-        if (name.empty()) continue;
-        if (name[0] == '|') {
-            leftOut = true;
-            continue;
-        }
-        const std::string copy = collectOne(destinations, path);
-        if (copy.empty())
-            failed = true;
-        else
-            file->setPath(copy.c_str());
+        const std::string copy = collectPicture(file->path().c_str());
+        if (!copy.empty()) file->setPath(copy.c_str());
     }
     for (ShaderImage* image : failed ? std::vector<ShaderImage*>{} : objectImageShaders(scene)) {
-        const std::string path = image->path().c_str();
-        const std::string name = leafNameOf(path);
-        if (name.empty()) continue;
-        if (name[0] == '|') {
-            leftOut = true;
-            continue;
-        }
-        const std::string copy = collectOne(destinations, path);
-        if (copy.empty()) {
-            failed = true;
-            break;
-        }
-        image->setKey(copy.c_str());
+        const std::string copy = collectPicture(image->path().c_str());
+        if (failed) break;
+        if (!copy.empty()) image->setKey(copy.c_str());
     }
     if (!failed && !manager.textVariableFile.empty()) {
         const std::string copy = collectOne(destinations, manager.textVariableFile);

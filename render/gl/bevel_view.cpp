@@ -544,18 +544,6 @@ int drawBevelView(Scene& /*scene*/, RenderView& view, Camera* camera, ObjectX* o
 
 int drawBevelViewInTarget(OffscreenTarget& target, Scene& scene, RenderView& view, Camera* camera,
                           ObjectX* object, BevelEditState& state) {
-    GLContextScope scope;
-    makeSharedCurrent();
-    target.begin(false);
-    view.viewWidth = target.width();
-    view.viewHeight = target.height();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    const int result = drawBevelView(scene, view, camera, object, state);
-    if (result != 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glPopAttrib();
-    target.end();
-    return result;
+    return drawViewInTarget(target, view,
+                            [&] { return drawBevelView(scene, view, camera, object, state); });
 }

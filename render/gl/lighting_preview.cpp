@@ -267,18 +267,6 @@ int drawLightingPreview(Scene& scene, RenderView& view, Camera& camera, const Li
 
 int drawLightingPreviewInTarget(OffscreenTarget& target, Scene& scene, RenderView& view,
                                 Camera& camera, const Light* selected) {
-    GLContextScope scope;
-    makeSharedCurrent();
-    target.begin(false);
-    view.viewWidth = target.width();
-    view.viewHeight = target.height();
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
-    const int result = drawLightingPreview(scene, view, camera, selected);
-    if (result != 0) {
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glPopAttrib();
-    target.end();
-    return result;
+    return drawViewInTarget(target, view,
+                            [&] { return drawLightingPreview(scene, view, camera, selected); });
 }

@@ -4,6 +4,7 @@
 
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
+#include "scene/render_view.h"
 
 namespace {
 
@@ -172,4 +173,21 @@ uint32_t OffscreenTarget::overBackgroundProgram() {
     if (overBackgroundProgram_ == 0)
         overBackgroundProgram_ = makeAssemblyProgram(kOverBackgroundProgram);
     return overBackgroundProgram_;
+}
+
+int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::function<int()>& draw) {
+    GLContextScope scope;
+    makeSharedCurrent();
+    target.begin(false);
+    view.viewWidth = target.width();
+    view.viewHeight = target.height();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    const int result = draw();
+    if (result != 0) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glPopAttrib();
+    target.end();
+    return result;
 }

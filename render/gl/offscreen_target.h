@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+struct RenderView;
 
 // An off-screen render target in the master context of the GL family: a frame-buffer object
 // whose colour lands in a rectangle texture (pixel coordinates), with a 24-bit depth buffer, and,
@@ -53,3 +56,8 @@ class OffscreenTarget {
     int samples_ = 0;
     int generation_ = 0;
 };
+
+// Draws a view into the target in the GL family's shared context: the view takes the target's
+// size, the GL state is kept around the drawing, and a drawing that fails (a result other than
+// 0) leaves the target transparent black. The drawing's result.
+int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::function<int()>& draw);
