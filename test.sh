@@ -48,6 +48,20 @@ MeshNormals.MatchesTheFirstVersionBitForBit
 EOF
 )
 
+# The optimised build runs the numeric cases and the tool's program tests: only their programs
+# are built whole there; the others are compiled for GCC's warnings alone (-fsyntax-only).
+built_programs=ff_tools_tests
+for name in ${numeric_only//:/ }; do
+  file=$(grep -rlE "TEST(_F|_P)?\(${name%%.*}, *${name#*.}\)" tests || true)
+  file=${file%%$'\n'*}
+  if [ -z "$file" ]; then
+    echo "test.sh: the numeric case $name is in no file under tests/" >&2
+    exit 1
+  fi
+  folder=$(dirname "${file#tests/}")
+  built_programs="$built_programs;ff_${folder//\//_}_tests"
+done
+
 # lld links the test programs several times faster than the default linker.
 linker="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
 program_tests='^tools$'
@@ -68,6 +82,7 @@ echo "== release build and the numeric cases"
 # fast: their work is in the libraries, which keep -O2).
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
   -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
+  "-DFF_TEST_PROGRAMS_BUILT=$built_programs" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
 cmake --build build/release -j "$jobs"

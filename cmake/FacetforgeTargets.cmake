@@ -84,6 +84,12 @@ function(ff_add_test_pch)
     <utility> <variant> <vector>)
 endfunction()
 
+# A build that runs only some test programs (the optimised build of test.sh runs the numeric
+# cases) still compiles the others, for the warnings of its compiler, but only checks their
+# syntax: no code, no link, no tests registered. Unset, every program is built whole.
+set(FF_TEST_PROGRAMS_BUILT "" CACHE STRING
+    "When set, the only test programs built whole; the others are compiled with -fsyntax-only")
+
 # ff_test_folder(<folder> DEPS <libs>... [SANITIZER_ENV <VAR=value>...]): one GoogleTest
 # executable per source folder; SANITIZER_ENV is set for its runs in the sanitizer build.
 function(ff_test_folder folder)
@@ -93,9 +99,20 @@ function(ff_test_folder folder)
     return()
   endif()
   string(REPLACE "/" "_" tname "ff_${folder}_tests")
-  add_executable(${tname} ${sources})
+  set(syntax_only OFF)
+  if(FF_TEST_PROGRAMS_BUILT AND NOT tname IN_LIST FF_TEST_PROGRAMS_BUILT)
+    set(syntax_only ON)
+  endif()
+  if(syntax_only)
+    add_library(${tname} OBJECT ${sources})
+  else()
+    add_executable(${tname} ${sources})
+  endif()
   target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   ff_test_code_settings(${tname})
+  if(syntax_only)
+    target_compile_options(${tname} PRIVATE -fsyntax-only)
+  endif()
   set_target_properties(${tname} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   if(FF_TEST_PCH)
     if(NOT TARGET ff_test_pch)
@@ -105,6 +122,9 @@ function(ff_test_folder folder)
     # compile with the same flags and can share the one precompiled header.
     target_link_libraries(${tname} PRIVATE ff_core)
     target_precompile_headers(${tname} REUSE_FROM ff_test_pch)
+  endif()
+  if(syntax_only)
+    return()
   endif()
   set(label ${folder})
   if(ARG_LABEL)
