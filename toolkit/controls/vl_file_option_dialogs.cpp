@@ -367,14 +367,15 @@ void vlExportFileDialog::press(int id) {
     vlOptionFileDialog::press(id);
 }
 
-bool locateFile(vlFileSpec& spec, int count, const int* typeIds, const char* title, bool* skipAll) {
+bool locateFile(vlFileSpec& chooser, int count, const int* typeIds, const char* title,
+                bool* skipAll) {
     std::vector<int> types;
     if (typeIds != nullptr && count > 0) types.assign(typeIds, typeIds + count);
     vlLocateFileDialog dialog(fileFiltersForTypes(types), title, skipAll);
-    return dialog.choose(spec);
+    return dialog.choose(chooser);
 }
 
-bool chooseIllustratorFile(vlFileSpec& spec, bool optionsDisabled, bool showLayerCycle,
+bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showLayerCycle,
                            bool* openAsLayers, bool* layerCycle, bool* useColors,
                            bool* dismantleGroups, bool* moveToCenter) {
     vlIllustratorOptions o;
@@ -386,7 +387,7 @@ bool chooseIllustratorFile(vlFileSpec& spec, bool optionsDisabled, bool showLaye
     if (dismantleGroups) *dismantleGroups = false;
     if (moveToCenter) *moveToCenter = true;
     vlIllustratorFileDialog dialog(o, fileDialogFolder());
-    if (!dialog.choose(spec)) return false;
+    if (!dialog.choose(chooser)) return false;
     if (optionsDisabled) return true;
     const vlIllustratorOptions& r = dialog.options();
     if (openAsLayers) *openAsLayers = r.openAsLayers;
@@ -397,19 +398,19 @@ bool chooseIllustratorFile(vlFileSpec& spec, bool optionsDisabled, bool showLaye
     return true;
 }
 
-bool chooseObjectImportFile(vlFileSpec& spec, int type, double* scale, bool* moveToCenter) {
+bool chooseObjectImportFile(vlFileSpec& chooser, int type, double* scale, bool* moveToCenter) {
     vlImportOptions o;
     if (scale) o.scalePercent = *scale * 100;
     if (moveToCenter) o.moveToCenter = *moveToCenter;
     vlImportFileDialog dialog(o, modelFilterIndexForCode(type, 0), fileDialogFolder(),
                               modelFilters(0));
-    if (!dialog.choose(spec)) return false;
+    if (!dialog.choose(chooser)) return false;
     if (scale) *scale = typedScale(dialog, o.scalePercent);
     if (moveToCenter) *moveToCenter = dialog.options_.moveToCenter;
     return true;
 }
 
-bool chooseObjectExportFile(vlFileSpec& spec, const char* prompt, int type, int* scope,
+bool chooseObjectExportFile(vlFileSpec& chooser, const char* prompt, int type, int* scope,
                             int* quality, bool* bake, double* scale, bool draftLabels) {
     vlExportOptions o;
     if (scope) o.scope = std::clamp(*scope, 0, 2);
@@ -418,8 +419,8 @@ bool chooseObjectExportFile(vlFileSpec& spec, const char* prompt, int type, int*
     if (scale) o.scalePercent = *scale * 100;
     vlExportFileDialog dialog(o, modelFilterIndexForCode(type, 1), prompt, draftLabels,
                               fileDialogFolder());
-    if (!dialog.choose(spec)) return false;
-    spec = exportPathForFilter(spec.path(), dialog.browser().filterIndex());
+    if (!dialog.choose(chooser)) return false;
+    chooser = exportPathForFilter(chooser.path(), dialog.browser().filterIndex());
     const vlExportOptions& r = dialog.options();
     if (scope) *scope = r.scope;
     if (quality) *quality = r.quality;

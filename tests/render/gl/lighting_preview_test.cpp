@@ -46,7 +46,7 @@ class TestLibrary : public LibrarySceneSource {
     SceneX scene_{"Library"};
 };
 
-struct LightSpec {
+struct LightSetup {
     int type;  // 0 point, 1 directional, 2 spot, 3 ambient
     float grey;
     double intensity;
@@ -60,7 +60,7 @@ struct PreviewScene {
     CameraX* camera;
     std::vector<LightX*> lights;
 
-    explicit PreviewScene(const std::vector<LightSpec>& specs) {
+    explicit PreviewScene(const std::vector<LightSetup>& setups) {
         started_program::start();
         camera = new CameraX(&scene, "cam");
         camera->setProjection(CameraProjection::orthographic);
@@ -73,12 +73,12 @@ struct PreviewScene {
         auto* white = new MaterialX(&scene, "white");
         const float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         white->setColor(rgba);
-        for (size_t i = 0; i < specs.size(); ++i) {
+        for (size_t i = 0; i < setups.size(); ++i) {
             auto* light = new LightX(&scene, ("light" + std::to_string(i)).c_str());
-            light->setType(specs[i].type);
-            const float c[4] = {specs[i].grey, specs[i].grey, specs[i].grey, 1.0f};
+            light->setType(setups[i].type);
+            const float c[4] = {setups[i].grey, setups[i].grey, setups[i].grey, 1.0f};
             light->setColor(c);
-            light->setIntensity(specs[i].intensity);
+            light->setIntensity(setups[i].intensity);
             light->localTransform().setTranslate(35.0, 0.0, 50.0);
             lights.push_back(light);
         }
@@ -111,7 +111,7 @@ TEST_F(GLTest, LightingPreviewLightsTheSphereByThePreviewsTypeRule) {
     TestLibrary library;
     struct Case {
         const char* what;
-        std::vector<LightSpec> lights;
+        std::vector<LightSetup> lights;
         int centreMin;
         int centreMax;
         bool bulb;

@@ -76,15 +76,15 @@ TEST_F(FileOptionDialogsTest, LocateFileStoresSkipAllOnSkipAndOnOk) {
             d.press(c.pressed);
         };
         bool skipAll = c.startsSet;
-        vlFileSpec spec("/old/place/car.obj");
-        EXPECT_EQ(locateFile(spec, 1, types, "Locate car.obj", &skipAll), c.chosen);
+        vlFileSpec chooser("/old/place/car.obj");
+        EXPECT_EQ(locateFile(chooser, 1, types, "Locate car.obj", &skipAll), c.chosen);
         EXPECT_EQ(skipAll, c.skipAll);
-        EXPECT_EQ(spec.path(), c.chosen ? root + "/models/car.obj" : "");
+        EXPECT_EQ(chooser.path(), c.chosen ? root + "/models/car.obj" : "");
     }
 }
 
 TEST_F(FileOptionDialogsTest, FolderDialogChoosesTheNamedOrTheShownFolder) {
-    vlFileSpec spec;
+    vlFileSpec chooser;
     // A click names "sub"; OK chooses it without entering it.
     folderUser = [&](vlFolderDialog& d) {
         EXPECT_EQ(d.listLines(), (std::vector<std::string>{"..", "sub/"}));
@@ -92,9 +92,9 @@ TEST_F(FileOptionDialogsTest, FolderDialogChoosesTheNamedOrTheShownFolder) {
         EXPECT_EQ(d.itemText(vlFileDialog::kNameItem), "sub");
         d.press(1);
     };
-    ASSERT_TRUE(spec.chooseFolder("Pick a folder", false));
-    EXPECT_EQ(spec.path(), root + "/models/sub");
-    EXPECT_EQ(spec.fileName(), "sub");
+    ASSERT_TRUE(chooser.chooseFolder("Pick a folder", false));
+    EXPECT_EQ(chooser.path(), root + "/models/sub");
+    EXPECT_EQ(chooser.fileName(), "sub");
     // Starting at the chosen folder, going up twice and OK with an empty line: the folder shown.
     folderUser = [&](vlFolderDialog& d) {
         EXPECT_EQ(d.itemText(vlFileDialog::kFolderItem), root + "/models/sub");
@@ -102,17 +102,17 @@ TEST_F(FileOptionDialogsTest, FolderDialogChoosesTheNamedOrTheShownFolder) {
         d.clickLine(0, true);
         d.press(1);
     };
-    ASSERT_TRUE(spec.chooseFolder(nullptr, true));
-    EXPECT_EQ(spec.path(), root);
-    // A name that is no folder is not taken; Cancel empties the specification.
+    ASSERT_TRUE(chooser.chooseFolder(nullptr, true));
+    EXPECT_EQ(chooser.path(), root);
+    // A name that is no folder is not taken; Cancel empties the chooser.
     folderUser = [&](vlFolderDialog& d) {
         d.setItemText(vlFileDialog::kNameItem, "nothing-here");
         d.press(1);
         EXPECT_FALSE(d.ended());
         d.press(2);
     };
-    EXPECT_FALSE(spec.chooseFolder(nullptr, true));
-    EXPECT_EQ(spec.path(), "");
+    EXPECT_FALSE(chooser.chooseFolder(nullptr, true));
+    EXPECT_EQ(chooser.path(), "");
 }
 
 TEST_F(FileOptionDialogsTest, ImportShowsAndReadsTheScaleAsAPercentage) {
@@ -127,9 +127,9 @@ TEST_F(FileOptionDialogsTest, ImportShowsAndReadsTheScaleAsAPercentage) {
     };
     double scale = 1.0;
     bool center = false;
-    vlFileSpec spec;
-    ASSERT_TRUE(chooseObjectImportFile(spec, 6, &scale, &center));
-    EXPECT_EQ(spec.fileName(), "car.obj");
+    vlFileSpec chooser;
+    ASSERT_TRUE(chooseObjectImportFile(chooser, 6, &scale, &center));
+    EXPECT_EQ(chooser.fileName(), "car.obj");
     EXPECT_DOUBLE_EQ(scale, 2.5);
     EXPECT_TRUE(center);
     // Cancel leaves both values as they were; a scale that is no number keeps the old one.
@@ -137,16 +137,16 @@ TEST_F(FileOptionDialogsTest, ImportShowsAndReadsTheScaleAsAPercentage) {
         d.clickOption(kMoveToCenter);
         d.press(2);
     };
-    EXPECT_FALSE(chooseObjectImportFile(spec, 6, &scale, &center));
+    EXPECT_FALSE(chooseObjectImportFile(chooser, 6, &scale, &center));
     EXPECT_DOUBLE_EQ(scale, 2.5);
     EXPECT_TRUE(center);
-    EXPECT_EQ(spec.path(), "");
+    EXPECT_EQ(chooser.path(), "");
     user = [&](vlOptionFileDialog& d) {
         d.field(kScale)->setText("");
         d.setItemText(vlFileDialog::kNameItem, "boat.vlo");
         d.press(1);
     };
-    ASSERT_TRUE(chooseObjectImportFile(spec, 0, &scale, &center));
+    ASSERT_TRUE(chooseObjectImportFile(chooser, 0, &scale, &center));
     EXPECT_DOUBLE_EQ(scale, 2.5);
 }
 
@@ -169,13 +169,13 @@ TEST_F(FileOptionDialogsTest, ExportTakesTheFormatsExtensionAndItsOptions) {
     int scope = 1, quality = 0;
     bool bake = false;
     double scale = 1.0;
-    vlFileSpec spec;
+    vlFileSpec chooser;
     // car.lwo exists: the question names it, and Yes replaces it.
     alertAnswer = 1;
-    ASSERT_TRUE(chooseObjectExportFile(spec, "Export the scene", 1, &scope, &quality, &bake, &scale,
-                                       false));
-    EXPECT_EQ(spec.path(), root + "/models/car.lwo");
-    EXPECT_EQ(spec.fileName(), "car.lwo");
+    ASSERT_TRUE(chooseObjectExportFile(chooser, "Export the scene", 1, &scope, &quality, &bake,
+                                       &scale, false));
+    EXPECT_EQ(chooser.path(), root + "/models/car.lwo");
+    EXPECT_EQ(chooser.fileName(), "car.lwo");
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_NE(alerts[0].find("car.lwo"), std::string::npos);
     EXPECT_EQ(scope, 2);
@@ -204,14 +204,15 @@ TEST_F(FileOptionDialogsTest, ExportGreysQualityBakeAndScaleForTheFirstFormat) {
     int scope = 2, quality = 1;
     bool bake = true;
     double scale = 3.0;
-    vlFileSpec spec("/keep/me.vlo");
-    EXPECT_FALSE(chooseObjectExportFile(spec, nullptr, 0, &scope, &quality, &bake, &scale, true));
+    vlFileSpec chooser("/keep/me.vlo");
+    EXPECT_FALSE(
+        chooseObjectExportFile(chooser, nullptr, 0, &scope, &quality, &bake, &scale, true));
     // Cancel writes nothing back.
     EXPECT_EQ(scope, 2);
     EXPECT_EQ(quality, 1);
     EXPECT_TRUE(bake);
     EXPECT_DOUBLE_EQ(scale, 3.0);
-    EXPECT_EQ(spec.path(), "");
+    EXPECT_EQ(chooser.path(), "");
 }
 
 // The layer cycle needs layers: each box shows the value it gives back.
@@ -283,14 +284,14 @@ TEST_F(FileOptionDialogsTest, IllustratorPreviewFollowsTheSelectionAndOptionsCom
         d.press(1);
     };
     bool layers = true, cycle = false, colors = true, dismantle = true, center = false;
-    vlFileSpec spec;
+    vlFileSpec chooser;
     ASSERT_TRUE(
-        chooseIllustratorFile(spec, false, true, &layers, &cycle, &colors, &dismantle, &center));
+        chooseIllustratorFile(chooser, false, true, &layers, &cycle, &colors, &dismantle, &center));
     EXPECT_EQ(previewWidth, 2);
     EXPECT_EQ(shown,
               (std::vector<plat::Rgb>{{0, 0, 0}, {255, 255, 255}, {3, 252, 7}, {4, 251, 7}}));
     EXPECT_FALSE(previewAfterPlain);
-    EXPECT_EQ(spec.path(), root + "/art/logo.ai");
+    EXPECT_EQ(chooser.path(), root + "/art/logo.ai");
     EXPECT_FALSE(layers);
     EXPECT_FALSE(cycle);
     EXPECT_TRUE(colors);
@@ -309,7 +310,7 @@ TEST_F(FileOptionDialogsTest, IllustratorPreviewFollowsTheSelectionAndOptionsCom
     layers = true;
     cycle = true;
     ASSERT_TRUE(
-        chooseIllustratorFile(spec, true, false, &layers, &cycle, &colors, &dismantle, &center));
+        chooseIllustratorFile(chooser, true, false, &layers, &cycle, &colors, &dismantle, &center));
     EXPECT_TRUE(layers);
     EXPECT_TRUE(cycle);
     EXPECT_FALSE(colors);

@@ -62,10 +62,10 @@ TEST_F(FileOptionDialogsX11Test, SkipAllClickedThenEscapeSkips) {
     });
     const int types[] = {kFileTypeAllFiles};
     bool skipAll = false;
-    vlFileSpec spec("/gone/photo.jpg");
-    EXPECT_FALSE(locateFile(spec, 1, types, "Locate photo.jpg", &skipAll));
+    vlFileSpec chooser("/gone/photo.jpg");
+    EXPECT_FALSE(locateFile(chooser, 1, types, "Locate photo.jpg", &skipAll));
     EXPECT_TRUE(skipAll);
-    EXPECT_EQ(spec.path(), "");
+    EXPECT_EQ(chooser.path(), "");
 }
 
 TEST_F(FileOptionDialogsX11Test, ExportTypedNameAndBakeClicked) {
@@ -83,9 +83,10 @@ TEST_F(FileOptionDialogsX11Test, ExportTypedNameAndBakeClicked) {
     int scope = 0, quality = 0;
     bool bake = false;
     double scale = 1.0;
-    vlFileSpec spec;
-    ASSERT_TRUE(chooseObjectExportFile(spec, "Export", 1, &scope, &quality, &bake, &scale, true));
-    EXPECT_EQ(spec.path(), models + "/car.lwo");
+    vlFileSpec chooser;
+    ASSERT_TRUE(
+        chooseObjectExportFile(chooser, "Export", 1, &scope, &quality, &bake, &scale, true));
+    EXPECT_EQ(chooser.path(), models + "/car.lwo");
     EXPECT_TRUE(bake);
 }
 
@@ -102,10 +103,10 @@ TEST_F(FileOptionDialogsX11Test, ImportMoveToCenterClickedAndNameTyped) {
     });
     double scale = 0.5;
     bool center = false;
-    vlFileSpec spec;
-    ASSERT_TRUE(chooseObjectImportFile(spec, 5, &scale, &center));
+    vlFileSpec chooser;
+    ASSERT_TRUE(chooseObjectImportFile(chooser, 5, &scale, &center));
     EXPECT_EQ(shownScale, "50.000");
-    EXPECT_EQ(spec.path(), models + "/boat.3ds");
+    EXPECT_EQ(chooser.path(), models + "/boat.3ds");
     EXPECT_TRUE(center);
     EXPECT_DOUBLE_EQ(scale, 0.5);
 }
@@ -120,10 +121,10 @@ TEST_F(FileOptionDialogsX11Test, IllustratorFileClickedAndColoursTicked) {
                boxOnScreen(d, kUseColors) + " click 1 sleep 0.3 key Return";
     });
     bool layers = false, cycle = false, colors = false, dismantle = true, center = false;
-    vlFileSpec spec;
+    vlFileSpec chooser;
     ASSERT_TRUE(
-        chooseIllustratorFile(spec, false, true, &layers, &cycle, &colors, &dismantle, &center));
-    EXPECT_EQ(spec.path(), art + "/logo.ai");
+        chooseIllustratorFile(chooser, false, true, &layers, &cycle, &colors, &dismantle, &center));
+    EXPECT_EQ(chooser.path(), art + "/logo.ai");
     EXPECT_TRUE(colors);
     EXPECT_FALSE(dismantle);
     EXPECT_TRUE(center);
@@ -136,10 +137,10 @@ TEST_F(FileOptionDialogsX11Test, FolderNameTypedIsChosen) {
     act<vlFolderDialog>([](vlFolderDialog&) {
         return std::string("xdotool type --delay 40 inner && xdotool key Return");
     });
-    vlFileSpec spec;
-    ASSERT_TRUE(spec.chooseFolder("Where to", false));
-    EXPECT_EQ(spec.path(), top + "/inner");
-    EXPECT_EQ(spec.fileName(), "inner");
+    vlFileSpec chooser;
+    ASSERT_TRUE(chooser.chooseFolder("Where to", false));
+    EXPECT_EQ(chooser.path(), top + "/inner");
+    EXPECT_EQ(chooser.fileName(), "inner");
 }
 
 }  // namespace vl_file_option_dialogs_x11_test
