@@ -171,6 +171,9 @@ TEST_F(RenderQueueTest, RendersThroughTheFirstCamera) {
         view.outputWidth = 32;
         view.outputHeight = 18;
         view.renderWhat = 1;
+        // One sample a pixel and one time sample: the camera is what counts here.
+        view.antiAliasLevel = 1;
+        view.motionBlurPasses = 1;
         view.cameraName = cameras[k];
         const std::string file = path("cam.vlp");
         ASSERT_EQ(writeProjectFile(m, file.c_str(), true), 0);
