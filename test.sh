@@ -66,12 +66,18 @@ done
 linker="-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld"
 program_tests='^tools$'
 
+# Test programs run side by side: an OpenMP thread that waits for work sleeps instead of
+# spinning, which would take the processor from the other programs.
+export OMP_WAIT_POLICY=passive
+
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
-# Line tables are all the sanitizer reports need, and cost far less to compile and link.
+# Line tables are all the sanitizer reports need, and cost far less to compile and link; -O1
+# runs the tests about four times as fast as unoptimised code, for a little more compile time.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DFF_SANITIZE=ON -DFF_FUZZ=ON -DFF_BENCH=OFF -DFF_WERROR=ON \
   -DFF_TEST_SHARDS="$shards" "$linker" \
-  "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only" >/dev/null
+  "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
+  >/dev/null
 cmake --build build/asan -j "$jobs"
 (cd build/asan &&
   GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure)
