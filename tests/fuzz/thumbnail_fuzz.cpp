@@ -26,7 +26,11 @@ class Record : public CommandEnabler {
         registerCommand("ThumbnailSize", [](CommandIO* io, CommandEnabler* self) {
             int w = 0, h = 0;
             if (io->readOnOff(&w) != 0 || io->readOnOff(&h) != 0) return -1;
-            static_cast<Record*>(self)->picture = std::make_unique<vlPicture>(w, h);
+            auto* record = static_cast<Record*>(self);
+            record->picture = std::make_unique<vlPicture>(w, h);
+            // The bytes may hold a size command of their own: the latest one counts.
+            record->width = record->picture->width();
+            record->height = record->picture->height();
             return 0;
         });
         registerCommand("JPEGThumbnail", [](CommandIO* io, CommandEnabler* self) {
@@ -49,6 +53,8 @@ class Record : public CommandEnabler {
         return r;
     }
     std::unique_ptr<vlPicture> picture;
+    int width = 0;
+    int height = 0;
 };
 
 void check(bool ok, const char* what) {
@@ -106,8 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int r = io.loadRoot();
     if (record.picture) {
         check(r == 0 || r == -3 || r == -1, "unexpected result");
-        check(record.picture->width() == w && record.picture->height() == h, "size changed");
-        check(record.picture->hasPixels(), "pixels lost");
+        check(record.picture->width() == record.width && record.picture->height() == record.height,
+              "size changed");
+        // An empty size (from the bytes' own size command) has no pixels to lose.
+        check(record.width <= 0 || record.height <= 0 || record.picture->hasPixels(),
+              "pixels lost");
     }
 
     // The decoder on its own, bounded by a small picture's pixel count.
