@@ -33,19 +33,8 @@ struct AdjustScene : TimelineScene {
     AdjustScene() { registerSegmentClass("AnimPose", RecordingPose::make); }
     // A track of the type over the spans ("P0-9 T10-19"), its one member object of the name.
     AnimTrack* track(const char* name, int type, const std::string& spans) {
-        AnimTrack* t = addTrack(name, type);
-        t->removeSegmentAt(0);
+        AnimTrack* t = trackOf(name, spans, type);
         ObjectP* member = object((std::string(name) + "m").c_str());
-        std::istringstream in(spans);
-        std::string s;
-        while (in >> s) {
-            int first = 0;
-            int last = 0;
-            std::sscanf(s.c_str() + 1, "%d-%d", &first, &last);
-            AnimTrackSegment* seg = s[0] == 'T' ? t->appendTransition() : t->appendPose();
-            seg->setStartFrame(first);
-            seg->setLength(last - first + 1);
-        }
         t->setMembers({member});
         for (AnimTrackSegment* seg : t->segments())
             if (seg->elementCaches().empty()) seg->addObjectElements({member});

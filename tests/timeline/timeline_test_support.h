@@ -110,8 +110,9 @@ struct TimelineScene : ManagerScene {
     TimelineScene& operator=(const TimelineScene&) = delete;
 
     // A track of segments over the spans, "P" poses and "T" transitions ("P0-9 T10-19 P20-29").
-    AnimTrack* trackOf(const char* name, const std::string& spans) {
-        AnimTrack* t = addTrack(name, AnimTrack::kObjectTrack);
+    AnimTrack* trackOf(const char* name, const std::string& spans,
+                       int type = AnimTrack::kObjectTrack) {
+        AnimTrack* t = addTrack(name, type);
         t->removeSegmentAt(0);
         std::istringstream in(spans);
         std::string s;

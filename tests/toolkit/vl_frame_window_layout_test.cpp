@@ -14,48 +14,9 @@
 namespace vl_frame_window_layout_test {
 
 using frame_fakes::AlertCatcher;
+using frame_fakes::FakeManager;
 using frame_fakes::FakePanel;
 using frame_fakes::FakePanels;
-
-class FakeManager : public vlWorkspaceManager {
-  public:
-    int systemCount() const override { return static_cast<int>(systems.size()); }
-    vlFrameTree* systemWorkspace(int i) override { return systems[static_cast<size_t>(i)].get(); }
-    int userCount() const override { return static_cast<int>(users.size()); }
-    vlFrameTree* userWorkspace(int i) override { return users[static_cast<size_t>(i)].get(); }
-    vlFrameTree* buttonWorkspace(int slot) override {
-        return buttons[static_cast<size_t>(slot)].get();
-    }
-    void setButtonWorkspace(int slot, std::unique_ptr<vlFrameTree> tree) override {
-        buttons[static_cast<size_t>(slot)] = std::move(tree);
-    }
-    void applyWorkspace(vlFrameTree* tree) override { applied.push_back(tree); }
-    void saveWorkspaces(int kind) override { saved.push_back(kind); }
-    void saveCurrentLayout(const std::string& name, bool system) override {
-        savedLayouts.emplace_back(name, system);
-    }
-    void deleteUserWorkspace(int i) override { deleted.push_back(i); }
-    void endEditingMode(bool cancelled) override { ended.push_back(cancelled); }
-    int undoPosition() const override { return undo; }
-    void applicationCommand(int menu, int value) override { commands.push_back(menu + value); }
-
-    static std::unique_ptr<vlFrameTree> named(const std::string& name) {
-        auto t = std::make_unique<vlFrameTree>();
-        t->name = name;
-        t->rootNode = std::make_unique<vlFrameTreeNode>();
-        t->rootNode->frameRect.set(4, 4, 404, 304);
-        return t;
-    }
-
-    std::vector<std::unique_ptr<vlFrameTree>> systems, users;
-    std::unique_ptr<vlFrameTree> buttons[8];
-    std::vector<vlFrameTree*> applied;
-    std::vector<int> saved, deleted;
-    std::vector<std::pair<std::string, bool>> savedLayouts;
-    std::vector<bool> ended;
-    std::vector<int> commands;
-    int undo = 0;
-};
 
 // Answers the prompts from a script and records what was proposed.
 class ScriptedPrompts : public vlWorkspacePrompts {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/toolkit/controls/controls_test_support.h"
+#include "tests/toolkit/frame_fakes.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_caption.h"
 #include "toolkit/controls/vl_menu.h"
@@ -14,34 +15,7 @@
 
 namespace vl_workspace_frame_window_test {
 
-class Workspaces : public vlWorkspaceManager {
-  public:
-    int systemCount() const override { return static_cast<int>(systems.size()); }
-    vlFrameTree* systemWorkspace(int i) override { return systems[static_cast<size_t>(i)].get(); }
-    int userCount() const override { return static_cast<int>(users.size()); }
-    vlFrameTree* userWorkspace(int i) override { return users[static_cast<size_t>(i)].get(); }
-    vlFrameTree* buttonWorkspace(int slot) override {
-        return buttons[static_cast<size_t>(slot)].get();
-    }
-    void setButtonWorkspace(int slot, std::unique_ptr<vlFrameTree> tree) override {
-        buttons[static_cast<size_t>(slot)] = std::move(tree);
-    }
-    void applyWorkspace(vlFrameTree* tree) override { applied.push_back(tree); }
-    void saveWorkspaces(int) override {}
-    void saveCurrentLayout(const std::string&, bool) override {}
-    void deleteUserWorkspace(int) override {}
-
-    static std::unique_ptr<vlFrameTree> named(const std::string& name) {
-        auto t = std::make_unique<vlFrameTree>();
-        t->name = name;
-        t->rootNode = std::make_unique<vlFrameTreeNode>();
-        t->rootNode->frameRect.set(4, 4, 404, 304);
-        return t;
-    }
-    std::vector<std::unique_ptr<vlFrameTree>> systems, users;
-    std::unique_ptr<vlFrameTree> buttons[8];
-    std::vector<vlFrameTree*> applied;
-};
+using Workspaces = frame_fakes::FakeManager;
 
 class NameFront : public vlWorkspacePrompts {
   public:
