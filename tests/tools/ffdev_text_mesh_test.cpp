@@ -113,6 +113,30 @@ TEST_F(FfdevTextMeshTest, TextSceneKeepsTheLettersThroughTheFile) {
     EXPECT_NE(beadFaces, bevelFaces);
 }
 
+// A one-face file the system lists, given by its path, is saved under the system's full name:
+// the scene read again finds the font instead of a stand-in.
+TEST_F(FfdevTextMeshTest, AListedFontFileKeepsItsSystemName) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string scene = path("serif.vlscene");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(ffdev +
+                      " text-scene /usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf "
+                      "'\xCE\xA9\xCE\xBC' '" +
+                      scene + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_NE(readAll(scene).find("Name \"DejaVu Serif Bold\""), std::string::npos);
+    EXPECT_EQ(readAll(scene).find("Name \"DejaVuSerif-Bold.ttf\""), std::string::npos);
+    ASSERT_EQ(run(ffdev + " render '" + scene + "' '|CamFront' 64 36 '" + path("serif.png") + "'",
+                  out, err),
+              0)
+        << err;
+    // (The default scene's own default font may still be replaced, with its notice.)
+    EXPECT_EQ(err.find("\"DejaVu"), std::string::npos) << err;
+}
+
 // A collection given by its path reads its first face, or the face named by index or full name
 // after '#': the letters are those of the installed face, not placeholders.
 TEST_F(FfdevTextMeshTest, CollectionFacesByPathIndexOrName) {

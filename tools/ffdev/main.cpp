@@ -52,6 +52,7 @@
 #include "text/character_objects.h"
 #include "text/fonts/truetype_font_parser.h"
 #include "text/illustrator/illustrator_reader.h"
+#include "text/installed_fonts.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
@@ -375,6 +376,23 @@ void installFileFont(const InstalledFontFace& face) {
     setInstalledFontService(&service);
 }
 
+// The full name the system lists a one-face font file under (empty when it lists no such file):
+// a scene made from the file then names a font the program finds again when it reads the scene.
+std::string systemNameOfFontFile(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return {};
+    std::vector<InstalledFont> listed;
+    enumerateInstalledFonts(installedFontSource(), listed);
+    for (const InstalledFont& font : listed) {
+        if (font.filePath.empty()) continue;
+        std::error_code other;
+        if (std::filesystem::weakly_canonical(font.filePath, other) == wanted && !other)
+            return font.fullName;
+    }
+    return {};
+}
+
 // The kind of a font file: by extension, and for other names by its first bytes (Debian's Type
 // 1 fonts are .t1 files); -1 when it is no font we read.
 int fontFileKind(const std::string& path) {
@@ -495,6 +513,8 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         } else if (!faceArg.empty()) {
             std::fprintf(stderr, "ffdev: %s is not a font collection\n", path.c_str());
             return nullptr;
+        } else if (const std::string system = systemNameOfFontFile(path); !system.empty()) {
+            face.fullName = system;
         }
         face.faceName = face.fullName;
         face.filePath = path;
