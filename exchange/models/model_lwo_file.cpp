@@ -256,6 +256,8 @@ void LWOReader::build(ModelLWO& model) {
     for (const SurfaceLWO& surface : surfaces_)
         if (surface.smoothing >= 0.0) surfaceSmoothing.emplace(surface.name, surface.smoothing);
     for (LWOLayer& layer : layers_) {
+        // A UV map read before some of the layer's points leaves those points at (0, 0).
+        if (layer.hasUV) layer.uv.resize(layer.points.size());
         // Polygons by tag; a tag past the tag list belongs to no object.
         std::unordered_map<uint32_t, std::vector<size_t>> byTag;
         for (size_t p = 0; p < layer.polygons.size(); ++p) {

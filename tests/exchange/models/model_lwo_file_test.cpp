@@ -175,6 +175,60 @@ TEST(LWOModelFile, HostileChunks) {
     EXPECT_FALSE(ok);
 }
 
+TEST(LWOModelFile, UVMapReadBeforeSomeOfTheLayersPoints) {
+    // A VMAP ahead of every point (empty map), then one after the first point list: points added
+    // later have no UV and read as (0, 0) instead of running past the map.
+    for (const bool mapFirst : {true, false}) {
+        SCOPED_TRACE(mapFirst ? "map before any point" : "map between point lists");
+        IffBytes b;
+        const size_t form = b.begin("FORM");
+        b.id("LWO2");
+        size_t c = b.begin("TAGS");
+        b.s0("S");
+        b.patch(c);
+        const auto points = [&](int from, int count) {
+            c = b.begin("PNTS");
+            for (int i = from; i < from + count; ++i) {
+                b.f32(i);
+                b.f32(i % 2);
+                b.f32(0);
+            }
+            b.patch(c);
+        };
+        if (!mapFirst) points(0, 1);
+        c = b.begin("VMAP");
+        b.id("TXUV");
+        b.u16(2);
+        b.s0("uv");
+        b.vx(0);
+        b.f32(0.5);
+        b.f32(0.25);
+        b.patch(c);
+        points(mapFirst ? 0 : 1, mapFirst ? 3 : 2);
+        c = b.begin("POLS");
+        b.id("FACE");
+        b.u16(3);
+        b.vx(0);
+        b.vx(1);
+        b.vx(2);
+        b.patch(c);
+        b.patch(form);
+        bool ok = false;
+        ModelLWO model = parse(b.bytes(), &ok);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(model.pieces.size(), 1u);
+        const PackedObjDB& mesh = model.pieces[0].mesh;
+        EXPECT_EQ(mesh.elementCount(), 1);
+        ASSERT_EQ(mesh.vertexCount(), 3);
+        for (int v = 0; v < 3; ++v) {
+            const Vector3 uv = mesh.texCoord(v);
+            const bool first = mesh.vertex(v).x == 0.0;
+            EXPECT_EQ(uv.x, first && !mapFirst ? 0.5 : 0.0) << v;
+            EXPECT_EQ(uv.y, first && !mapFirst ? 0.25 : 0.0) << v;
+        }
+    }
+}
+
 TEST(LWOModelFile, OlderFormLayersAndSurfaceNumbers) {
     IffBytes b;
     const size_t form = b.begin("FORM");
