@@ -1,6 +1,7 @@
 #include "objects/object_classes.h"
 
 #include "objects/member_class_of.h"
+#include "objects/object_geometry.h"
 #include "objects/object_p.h"
 #include "objects/object_ports.h"
 #include "objects/object_x.h"
@@ -10,6 +11,7 @@
 
 void registerObjectClasses(MemberClassRegistry& registry) {
     registerObjectPorts();
+    registerObjectGeometry();
     registerProfileClasses(registry);
     registerStyleClasses(registry);
     registry.registerClass("ObjectP", memberClassOf<ObjectP, assignOrMerge<ObjectP>>());

@@ -1,6 +1,7 @@
 // The mesh-dependent operations of Object: ray-tracing preparation, picking along a segment and
-// volume tests. They live above the mesh store, so the scene library declares them and this
-// library defines them.
+// volume tests.
+
+#include "objects/object_geometry.h"
 
 #include <cmath>
 
@@ -72,41 +73,30 @@ void barycentric(const Vector3& a, const Vector3& b, const Vector3& c, const Vec
 
 }  // namespace object_geometry_detail
 
-void Object::updateRayTransforms() {
-    using object_geometry_detail::rotationOnly;
-    const Matrix4 world = worldMatrix();
-    const NodeTransform t = NodeTransform::fromMatrix(world, 0.0, 0.0, 0.0, "trs", "xyz");
-    const Vector3 scale = t.scale();
-    worldScaled_ = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
-    rayWorldMatrix_ = world;
-    rayWorldRotation_ = t.rotationMatrix();
-    worldIsIdentity_ = rayWorldMatrix_.isIdentity();
-    rayInverseMatrix_ = Matrix4::inverseOf(world);
-    rayInverseRotation_ = rotationOnly(rayInverseMatrix_);
-}
-
-KdTree* Object::buildRayTree(const Settings* settings) {
-    updateRayTransforms();
-    PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
+KdTree* ObjectGeometry::buildRayTree(Object& object, const Settings* settings) {
+    object.updateRayTransforms();
+    PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return nullptr;
-    freeRayTree(rayTree_);
-    rayTree_ = nullptr;
+    KdTree*& rayTree = rayTreeOf(object);
+    freeRayTree(rayTree);
+    rayTree = nullptr;
     const int n = mesh->vertexCount();
     mesh->worldVertices().setCount(n);
     mesh->worldVertexReady().setCount(n);
     for (uint8_t& mark : mesh->worldVertexReady())
         mark = 0;
-    elementBoxes_.setCount(0);
-    buildElementBoxes();
+    elementBoxesOf(object).setCount(0);
+    buildElementBoxes(object);
     if (RayTreeBuilder* builder = rayTreeBuilder()) {
-        rayTree_ = builder->buildObjectTree(this, settings);
+        rayTree = builder->buildObjectTree(&object, settings);
     }
-    return rayTree_;
+    return rayTree;
 }
 
-void Object::buildElementBoxes() {
-    elementBoxes_.setCount(0);
-    PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
+void ObjectGeometry::buildElementBoxes(Object& object) {
+    DynArray<Box3>& elementBoxes = elementBoxesOf(object);
+    elementBoxes.setCount(0);
+    PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return;
     const int vertexCount = mesh->vertexCount();
     DynArray<PackedVertex>& world = mesh->worldVertices();
@@ -120,8 +110,8 @@ void Object::buildElementBoxes() {
     }
     // Elements share vertices, so every vertex is transformed first, each by one thread; the
     // element loop then only reads the world copy.
-    const Matrix4 matrix = rayWorldMatrix_;
-    const Matrix4 rotation = rayWorldRotation_;
+    const Matrix4 matrix = object.rayWorldMatrix();
+    const Matrix4 rotation = object.rayWorldRotation();
     const DynArray<PackedVertex>& local = mesh->vertices();
     // A letter's few hundred vertices cost less than waking a thread team.
     constexpr int kParallelFrom = 4096;
@@ -143,7 +133,7 @@ void Object::buildElementBoxes() {
     }
 
     const int elementCount = mesh->elementCount();
-    elementBoxes_.setCount(elementCount);
+    elementBoxes.setCount(elementCount);
     const DynArray<int32_t>& indexList = mesh->indexList();
 #pragma omp parallel for schedule(dynamic, 10) if (elementCount >= kParallelFrom)
     for (int e = 0; e < elementCount; ++e) {
@@ -158,40 +148,41 @@ void Object::buildElementBoxes() {
                 box.include({w.x, w.y, w.z});
             }
         }
-        elementBoxes_[e] = box;
+        elementBoxes[e] = box;
     }
 }
 
-void Object::dropRayTree() {
-    if (rayTree_ != nullptr) {
-        freeRayTree(rayTree_);
-        PackedObjDB* mesh = geometryAt(kQualityRender, nullptr);
+void ObjectGeometry::dropRayTree(Object& object) {
+    KdTree*& rayTree = rayTreeOf(object);
+    if (rayTree != nullptr) {
+        freeRayTree(rayTree);
+        PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
         if (mesh != nullptr) {
             mesh->worldVertices().setCount(0);
             mesh->worldVertexReady().setCount(0);
             mesh->clearElementTriangles();
         }
     }
-    rayTree_ = nullptr;
-    elementBoxes_.setCount(0);
+    rayTree = nullptr;
+    elementBoxesOf(object).setCount(0);
 }
 
-bool Object::hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInOut,
-                         Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
-                         bool segmentIsLocal, bool usePreview2D) {
+bool ObjectGeometry::hitAlongRay(Object& object, const Vector3 segment[2], int& elementOut,
+                                 double& tInOut, Vector3* hitPointOut, Vector3* texCoordOut,
+                                 Vector3* normalOut, bool segmentIsLocal, bool usePreview2D) {
     using namespace object_geometry_detail;
     elementOut = -1;
     const Matrix4 toLocal =
-        segmentIsLocal ? Matrix4::identity() : Matrix4::inverseOf(worldMatrix());
+        segmentIsLocal ? Matrix4::identity() : Matrix4::inverseOf(object.worldMatrix());
     const Vector3 a = Matrix4::transformPoint(toLocal, segment[0]);
     const Vector3 b = Matrix4::transformPoint(toLocal, segment[1]);
     const int quality = usePreview2D ? kQualityPreview2D : kQualityPreview;
 
     Box3 bounds;
-    localBounds(bounds, quality);
+    object.localBounds(bounds, quality);
     if (!segmentHitsBox(bounds, a, b)) return false;
-    if (isNullObject(this)) return false;
-    const PackedObjDB* mesh = geometryAt(quality, nullptr);
+    if (isNullObject(&object)) return false;
+    const PackedObjDB* mesh = object.geometryAt(quality, nullptr);
     if (mesh == nullptr || mesh->elementCount() == 0) return false;
 
     const int vertexCount = mesh->vertexCount();
@@ -272,20 +263,25 @@ bool Object::hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInO
             Vector3 normal;
             for (int k = 0; k < 3; ++k)
                 normal = normal + mesh->normal(hitCorners[k]) * w[k];
-            *normalOut = Matrix4::transformPoint(rotationOnly(worldMatrix()), normal);
+            *normalOut = Matrix4::transformPoint(rotationOnly(object.worldMatrix()), normal);
         }
     }
     return true;
 }
 
-bool Object::touchesVolume(const Vector3 corners[8], bool cornersAreLocal) {
+bool ObjectGeometry::touchesVolume(Object& object, const Vector3 corners[8], bool cornersAreLocal) {
     const Matrix4 toLocal =
-        cornersAreLocal ? Matrix4::identity() : Matrix4::inverseOf(worldMatrix());
+        cornersAreLocal ? Matrix4::identity() : Matrix4::inverseOf(object.worldMatrix());
     BoxVolume volume;
     for (int i = 0; i < 8; ++i)
         volume.corners[i] = Matrix4::transformPoint(toLocal, corners[i]);
     volume.computePlanes();
-    return volume.touchesGeometry(geometryAt(kQualityPreview, nullptr));
+    return volume.touchesGeometry(object.geometryAt(kQualityPreview, nullptr));
+}
+
+void registerObjectGeometry() {
+    static ObjectGeometry geometry;
+    setObjectGeometryServices(&geometry);
 }
 
 bool rayHitsElement(Object* object, int element, RayRecord& ray, const double* tMax) {

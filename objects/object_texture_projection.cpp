@@ -1,5 +1,7 @@
 // Texture projection of a freshly built object mesh.
 
+#include "objects/object_geometry.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -101,38 +103,38 @@ void repairWrap(PackedObjDB& mesh, int first, int count) {
 
 }  // namespace object_texture_projection
 
-void Object::projectTextureCoordinates(PackedObjDB& mesh) {
+void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh) {
     using namespace object_texture_projection;
     if (mesh.elementCount() == 0) return;
 
-    const int partCount = materialSet(true).count();
+    const int partCount = object.materialSet(true).count();
     const int vertexCount = mesh.vertices().count();
     std::vector<PartMapping> parts(static_cast<size_t>(std::max(partCount, 0)));
     mesh.texCoordSets().setCount(0);
 
     for (int i = 0; i < partCount; ++i) {
         PartMapping& part = parts[static_cast<size_t>(i)];
-        PartMaterialStack* stack = materialStack(i, true);
-        Object* owner = this;
-        if (inheritsMapping()) {
+        PartMaterialStack* stack = object.materialStack(i, true);
+        Object* owner = &object;
+        if (object.inheritsMapping()) {
             // Hop up while the part has no material of its own and the parent is an object.
             for (;;) {
-                Object* up = owner->parentObject();
+                Object* up = owner->parent() != nullptr ? asObject(owner->parent()) : nullptr;
                 if (up == nullptr || stack == nullptr || stack->hasOwnMaterial()) break;
                 owner = up;
                 stack = owner->materialStack(i, true);
                 if (!owner->inheritsMapping()) break;
             }
         }
-        if (owner != this) {
+        if (owner != &object) {
             part.relative = true;
             part.toOwner =
-                Matrix4::multiply(worldMatrix(), Matrix4::inverseOf(owner->worldMatrix()));
+                Matrix4::multiply(object.worldMatrix(), Matrix4::inverseOf(owner->worldMatrix()));
         }
         part.stack = stack;
         if (stack != nullptr) {
             stack->setMappingOwner(owner);
-            setDrawMaterialStack(i, stack, true);
+            object.setDrawMaterialStack(i, stack, true);
         }
 
         // Filled in place: a set kept from an earlier build reuses its storage.
@@ -146,10 +148,10 @@ void Object::projectTextureCoordinates(PackedObjDB& mesh) {
 
         // A stack whose top item does not spread over the object is sized to the mesh while its
         // object is being worked on (its parent selected).
-        DAGNode* parentNode = parent();
-        if (!hasFlag(ObjectFlags::isFragment) && stack != nullptr && stack->itemCount() > 0 &&
-            !stack->topApplySpread() && parentNode != nullptr && scene() != nullptr &&
-            scene()->isSelected(parentNode)) {
+        DAGNode* parentNode = object.parent();
+        if (!object.hasFlag(ObjectFlags::isFragment) && stack != nullptr &&
+            stack->itemCount() > 0 && !stack->topApplySpread() && parentNode != nullptr &&
+            object.scene() != nullptr && object.scene()->isSelected(parentNode)) {
             Box3 box;
             for (int v = 0; v < vertexCount; ++v) {
                 const PackedVertex& p = mesh.vertices()[v];

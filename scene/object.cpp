@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "core/command_io.h"
+#include "core/invariant_check.h"
+#include "scene/node_transform.h"
+#include "scene/object_geometry_services.h"
 #include "scene/output_port.h"
 #include "scene/ray_tree_builder.h"
 #include "scene/scene.h"
@@ -16,6 +19,13 @@ double gHardShadingAngleDefault = 40.0;
 
 Object* objectOf(CommandEnabler* self) {
     return static_cast<Object*>(self);
+}
+
+// The registered geometry services; a started program always has them.
+ObjectGeometryServices& geometryServices() {
+    ObjectGeometryServices* services = objectGeometryServices();
+    FF_CHECK_NE(services, nullptr);
+    return *services;
 }
 
 }  // namespace object_detail
@@ -96,6 +106,49 @@ void Object::initDefaults() {
     opacity_ = 1.0;
     elementGrouping_ = 0;
     changeMask_ = 0;
+}
+
+// --- ray tracing, picking and volume tests ---
+
+void Object::updateRayTransforms() {
+    const Matrix4 world = worldMatrix();
+    const NodeTransform t = NodeTransform::fromMatrix(world, 0.0, 0.0, 0.0, "trs", "xyz");
+    const Vector3 scale = t.scale();
+    worldScaled_ = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
+    rayWorldMatrix_ = world;
+    rayWorldRotation_ = t.rotationMatrix();
+    worldIsIdentity_ = rayWorldMatrix_.isIdentity();
+    rayInverseMatrix_ = Matrix4::inverseOf(world);
+    rayInverseRotation_ =
+        NodeTransform::fromMatrix(rayInverseMatrix_, 0.0, 0.0, 0.0, "trs", "xyz").rotationMatrix();
+}
+
+KdTree* Object::buildRayTree(const Settings* settings) {
+    return object_detail::geometryServices().buildRayTree(*this, settings);
+}
+
+void Object::buildElementBoxes() {
+    object_detail::geometryServices().buildElementBoxes(*this);
+}
+
+void Object::dropRayTree() {
+    object_detail::geometryServices().dropRayTree(*this);
+}
+
+bool Object::hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInOut,
+                         Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
+                         bool segmentIsLocal, bool usePreview2D) {
+    return object_detail::geometryServices().hitAlongRay(*this, segment, elementOut, tInOut,
+                                                         hitPointOut, texCoordOut, normalOut,
+                                                         segmentIsLocal, usePreview2D);
+}
+
+bool Object::touchesVolume(const Vector3 corners[8], bool cornersAreLocal) {
+    return object_detail::geometryServices().touchesVolume(*this, corners, cornersAreLocal);
+}
+
+void Object::projectTextureCoordinates(PackedObjDB& mesh) {
+    object_detail::geometryServices().projectTextureCoordinates(*this, mesh);
 }
 
 // --- keywords ---

@@ -235,7 +235,7 @@ class Object : public DAGNode {
     void adoptPort(std::unique_ptr<OutputPort> port);
     int ownPortCount() const { return static_cast<int>(ownPorts_.size()); }
 
-    // --- ray tracing, picking and volume tests (defined with the mesh code) ---
+    // --- ray tracing, picking and volume tests (through the object geometry services) ---
 
     // The ray-tracing matrices from the world transform.
     void updateRayTransforms();
@@ -330,6 +330,8 @@ class Object : public DAGNode {
     static int readFragmentIndex(CommandIO* io, CommandEnabler* self);
 
   private:
+    friend class ObjectGeometryServices;
+
     Object* parentObject() const;
     PartMaterialStack* partStack(MaterialSet& set, int part);
     void hierarchyBoundsOf(Box3& out, int quality, bool noRecursion, bool fragmentRule);

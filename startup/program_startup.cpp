@@ -32,6 +32,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/light_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/primitive_factory.h"
 #include "scene/raster_image_factory.h"
@@ -143,6 +144,7 @@ std::vector<Requirement> requirements() {
         Requirement{"CurrentSceneSource", currentSceneSource() != nullptr},
         Requirement{"ObjectSelectionService", objectSelectionService() != nullptr},
         // objects
+        Requirement{"ObjectGeometryServices", objectGeometryServices() != nullptr},
         Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
         Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
         Requirement{"WarpDeformer", warpDeformer() != nullptr},

@@ -10,6 +10,7 @@
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/scene/scene_test_members.h"
+#include "tests/support/started_program.h"
 
 namespace object_picking_test {
 
@@ -45,9 +46,9 @@ class PickingTest : public ::testing::Test {
         return pickObjectAt(view, &camera, 101, 101, 50, 50, object, element, false, list);
     }
 
+    // The ports and the geometry services must be in place before the boxes below are made.
+    bool started = (started_program::start(), true);
     SceneAnimation* kept_ = sceneAnimation();
-    // The port factory must be in place before the boxes below are made.
-    bool portsRegistered = (registerObjectPorts(), true);
     SceneX scene;
     CameraX camera{&scene, "cam"};
     MeshObject front{&scene, "front", makeBox({0, 0, 0}, 1.0)};

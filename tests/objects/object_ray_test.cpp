@@ -5,6 +5,7 @@
 #include "objects/object_ports.h"
 #include "scene/scene_x.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/support/started_program.h"
 
 namespace object_ray_test {
 
@@ -33,7 +34,7 @@ class ObjectRayTest : public ::testing::Test {
         return ray;
     }
 
-    bool portsRegistered = (registerObjectPorts(), true);
+    bool started = (started_program::start(), true);
     SceneX scene;
     MeshObject object{&scene, "box", makeBox({0, 0, 0}, 1.0)};
 };

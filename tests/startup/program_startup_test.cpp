@@ -19,6 +19,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/light_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/object_geometry_services.h"
 #include "scene/object_services.h"
 #include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
@@ -82,6 +83,8 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         {"MaterialRayCaster", missingWithout(materialRayCaster, setMaterialRayCaster)},
         {"MaterialStackFactory", missingWithout(materialStackFactory, setMaterialStackFactory)},
         {"ObjectPortFactory", missingWithout(objectPortFactory, setObjectPortFactory)},
+        {"ObjectGeometryServices",
+         missingWithout(objectGeometryServices, setObjectGeometryServices)},
         {"LibrarySceneSource", missingWithout(librarySceneSource, setLibrarySceneSource)},
         {"WarpDeformer", missingWithout(warpDeformer, setWarpDeformer)},
         {"ImageMediaCache", missingWithout(imageMediaCache, setImageMediaCache)},

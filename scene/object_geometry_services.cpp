@@ -1,0 +1,28 @@
+#include "scene/object_geometry_services.h"
+
+#include "scene/object.h"
+
+namespace object_geometry_services_detail {
+
+ObjectGeometryServices*& registered() {
+    static ObjectGeometryServices* services = nullptr;
+    return services;
+}
+
+}  // namespace object_geometry_services_detail
+
+KdTree*& ObjectGeometryServices::rayTreeOf(Object& object) {
+    return object.rayTree_;
+}
+
+DynArray<Box3>& ObjectGeometryServices::elementBoxesOf(Object& object) {
+    return object.elementBoxes_;
+}
+
+ObjectGeometryServices* objectGeometryServices() {
+    return object_geometry_services_detail::registered();
+}
+
+void setObjectGeometryServices(ObjectGeometryServices* services) {
+    object_geometry_services_detail::registered() = services;
+}
