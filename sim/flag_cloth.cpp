@@ -11,6 +11,7 @@
 #include "scene/scene_x.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/forces_manager.h"
+#include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -117,23 +118,26 @@ std::unique_ptr<FlagClothModel> makeCloth() {
     return std::make_unique<SimFlagCloth>();
 }
 
-void simulateToFrame(Object& object, double frame, bool simulationOn) {
-    if (auto* flag = dynamic_cast<FlagCluster*>(&object)) flag->setTime(frame, simulationOn);
-}
+class FlagSimulation : public ObjectSimulation {
+  public:
+    void simulateToFrame(Object& object, double frame, bool simulationOn) override {
+        if (auto* flag = dynamic_cast<FlagCluster*>(&object)) flag->setTime(frame, simulationOn);
+    }
 
-bool isFlag(const Object& object) {
-    return dynamic_cast<const FlagCluster*>(&object) != nullptr;
-}
+    bool isFlag(const Object& object) const override {
+        return dynamic_cast<const FlagCluster*>(&object) != nullptr;
+    }
 
-void setWarpMatrix(Object& object, const Matrix4& matrix) {
-    object.setAnimationMatrix(matrix);
-}
+    void setWarpMatrix(Object& object, const Matrix4& matrix) override {
+        object.setAnimationMatrix(matrix);
+    }
 
-// The gust of the flag built last, which the views' wind line shows; none without a flag.
-double windVariation(int frame) {
-    FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
-    return unit != nullptr ? unit->windVariationAt(frame) : 0.0;
-}
+    // The gust of the flag built last, which the views' wind line shows; none without a flag.
+    double windVariation(int frame) const override {
+        FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
+        return unit != nullptr ? unit->windVariationAt(frame) : 0.0;
+    }
+};
 
 }  // namespace flag_cloth_detail
 
@@ -142,9 +146,6 @@ void installFlagObjects() {
     flagEnvironment();
     setFlagClothMaker(flag_cloth_detail::makeCloth);
     registerFlagClusterClass();
-    TimelineServices& services = timelineServices();
-    services.simulateToFrame = flag_cloth_detail::simulateToFrame;
-    services.isFlag = flag_cloth_detail::isFlag;
-    services.setWarpMatrix = flag_cloth_detail::setWarpMatrix;
-    services.windVariation = flag_cloth_detail::windVariation;
+    static flag_cloth_detail::FlagSimulation simulation;
+    setObjectSimulation(&simulation);
 }

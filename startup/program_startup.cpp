@@ -48,7 +48,7 @@
 #include "text/text_classes.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
-#include "timeline/timeline_services.h"
+#include "timeline/object_simulation.h"
 #include "timeline/view_clock.h"
 #include "toolkit/vl_alert.h"
 
@@ -128,13 +128,7 @@ struct Requirement {
     bool present;
 };
 
-#define FF_SLOT(owner, object, slot)                \
-    Requirement {                                   \
-#owner "::" #slot, (object).slot != nullptr \
-    }
-
 std::vector<Requirement> requirements() {
-    const TimelineServices& timeline = timelineServices();
     return {
         // scene
         Requirement{"LibrarySceneSource", librarySceneSource() != nullptr},
@@ -159,15 +153,11 @@ std::vector<Requirement> requirements() {
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},
         // sim
         Requirement{"FlagClothMaker", flagClothMaker() != nullptr},
-        FF_SLOT(TimelineServices, timeline, simulateToFrame),
-        FF_SLOT(TimelineServices, timeline, isFlag),
-        FF_SLOT(TimelineServices, timeline, setWarpMatrix),
+        Requirement{"ObjectSimulation", objectSimulation() != nullptr},
         // app/controls
         Requirement{"textLayoutHook", textLayoutHook() != nullptr},
     };
 }
-
-#undef FF_SLOT
 
 }  // namespace program_startup_detail
 

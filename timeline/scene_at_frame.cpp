@@ -12,6 +12,7 @@
 #include "scene/camera.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -152,7 +153,7 @@ int LumiTrackManager::updateAnimation(double frame, bool force, int evalMode, bo
     }
 
     // Shown objects bring their own simulation (cloth flags) to the frame.
-    if (TimelineServices& services = timelineServices(); services.simulateToFrame != nullptr) {
+    if (ObjectSimulation* simulation = objectSimulation()) {
         if (!lookup) lookup.emplace(*scene);
         const SoloState solo = soloState(lookup->tracks);
         for (int i = 0; i < scene->objectCount(); ++i) {
@@ -160,7 +161,7 @@ int LumiTrackManager::updateAnimation(double frame, bool force, int evalMode, bo
             if (object == nullptr) continue;
             Object* target = asObject(selectionTarget(object));
             if (target != nullptr && shownInScene(target, *lookup, solo))
-                services.simulateToFrame(*object, frame, SimulationOn);
+                simulation->simulateToFrame(*object, frame, SimulationOn);
         }
     }
 
@@ -228,10 +229,10 @@ void LumiTrackManager::bindWarps(AnimTrack& warpTrack, AnimTrack& objectTrack, d
     std::vector<Object*> members;
     objectTrack.collectMembers(members, frame, false);
     const Matrix4 frameMatrix = objectNode->worldMatrix();
-    auto setWarpMatrix = timelineServices().setWarpMatrix;
+    ObjectSimulation* simulation = objectSimulation();
     for (Object* member : members) {
         if (member == nullptr || !member->isVisible(true)) continue;
-        if (setWarpMatrix != nullptr) setWarpMatrix(*member, frameMatrix);
+        if (simulation != nullptr) simulation->setWarpMatrix(*member, frameMatrix);
         member->addWarpInstance(*warp);
         member->commitWarpInstances();
     }

@@ -3,7 +3,7 @@
 #include "scene/camera.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
-#include "timeline/timeline_services.h"
+#include "timeline/object_simulation.h"
 #include "timeline/track_manager.h"
 
 bool LumiTrackManager::anySoloedTrack(bool& anyGhost, int* index) const {
@@ -101,7 +101,7 @@ void LumiTrackManager::snapshotCameras() {
     const size_t entries = static_cast<size_t>(objects) + 1;
 
     bool changed = transformSnapshot_.empty() || transformSnapshot_.size() != entries;
-    auto isFlag = timelineServices().isFlag;
+    const ObjectSimulation* simulation = objectSimulation();
     for (size_t i = 0; !changed && i < entries; ++i) {
         if (i == 0) {
             if (camera != nullptr &&
@@ -112,7 +112,8 @@ void LumiTrackManager::snapshotCameras() {
         Object* object = scene->object(static_cast<int>(i - 1));
         if (object == nullptr) continue;
         // Warped geometry and cloth flags change without their transforms moving.
-        if (!object->warpInstances().isEmpty() || (isFlag != nullptr && isFlag(*object)) ||
+        if (!object->warpInstances().isEmpty() ||
+            (simulation != nullptr && simulation->isFlag(*object)) ||
             !object->localTransform().isEqual(transformSnapshot_[i], true, 0.1))
             changed = true;
     }

@@ -14,18 +14,10 @@ void setTimelinePlaying(bool on);
 bool offlineCamera();
 void setOfflineCamera(bool on);
 
-// What the track manager needs from subsystems above it (the simulation, the panels). Every
-// entry is optional: an empty one takes the safe answer written beside it.
+// What the track manager needs from the panels and the object manager above it (the simulation
+// answers through ObjectSimulation). Every entry is optional: an empty one takes the safe answer
+// written beside it.
 struct TimelineServices {
-    // Brings a shown object's own simulation to the frame (a flag simulates its cloth when
-    // simulationOn is set, resets it otherwise). Empty: objects have nothing of their own to
-    // simulate.
-    void (*simulateToFrame)(Object& object, double frame, bool simulationOn) = nullptr;
-    // Whether the object is a cloth flag, which moves on every pass. Empty: no object is.
-    bool (*isFlag)(const Object& object) = nullptr;
-    // Gives a warped object the frame matrix its warps deform in. Empty: the warps are bound
-    // without one.
-    void (*setWarpMatrix)(Object& object, const Matrix4& matrix) = nullptr;
     // The panels that show the current frame refresh after a change of frame. Empty: none.
     void (*frameChanged)(void* context) = nullptr;
     void* frameChangedContext = nullptr;
@@ -35,9 +27,6 @@ struct TimelineServices {
     // Splits the fragmented objects again after they changed (the object manager's rebuild).
     // Empty: the fragments stay as they are.
     void (*rebuildFragments)(Object* const* objects, int count) = nullptr;
-    // The current flag's wind gust at a whole frame, which the views' wind line adds to their
-    // wind speed. Empty: no gust.
-    double (*windVariation)(int frame) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
 };

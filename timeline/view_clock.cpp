@@ -5,7 +5,7 @@
 #include "anim/anim_globals.h"
 #include "render/gl/hud_marks.h"
 #include "scene/scene_x.h"
-#include "timeline/timeline_services.h"
+#include "timeline/object_simulation.h"
 
 namespace {
 
@@ -22,8 +22,10 @@ bool readSceneClock(Scene& scene, HudClockReading& out) {
     globals->formatTimecode(static_cast<int>(std::trunc(out.frame)), text, sizeof text, true);
     out.timecode = text;
     out.endFrame = globals->frameEnd();
-    const auto gust = timelineServices().windVariation;
-    out.windVariation = gust != nullptr ? gust(static_cast<int>(std::trunc(out.frame))) : 0.0;
+    const ObjectSimulation* simulation = objectSimulation();
+    out.windVariation = simulation != nullptr
+                            ? simulation->windVariation(static_cast<int>(std::trunc(out.frame)))
+                            : 0.0;
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -308,7 +309,8 @@ TEST(FlagCluster, TrackManagerSimulatesTheFlagAsSteppingByHand) {
     // The frame range is recorded without its last frame.
     ASSERT_EQ(static_cast<int>(u.windSpeedRecords.size()),
               s.tracks.sceneFrameEnd() - s.tracks.sceneFrameStart());
-    ASSERT_TRUE(timelineServices().isFlag(flag));
+    ASSERT_NE(objectSimulation(), nullptr);
+    ASSERT_TRUE(objectSimulation()->isFlag(flag));
     s.tracks.updateAnimation(9.5, true, 0, true);
     EXPECT_TRUE(flag.hasChangeBits(FlagCluster::kRefreshFlagGeometry));
     EXPECT_DOUBLE_EQ(flag.subFrame(), 0.5);
@@ -446,8 +448,9 @@ TEST(FlagCluster, WarpTrackGivesItsObjectTheFrameMatrix) {
 // The views' wind line shows the gust of the flag built last, and none without one.
 TEST(FlagCluster, ViewsWindLineReadsTheCurrentFlagsGust) {
     started_program::start();
-    const auto gust = timelineServices().windVariation;
-    ASSERT_NE(gust, nullptr) << "start-up gives the views the flags' gust";
+    const ObjectSimulation* simulation = objectSimulation();
+    ASSERT_NE(simulation, nullptr) << "start-up gives the views the flags' gust";
+    const auto gust = [simulation](int frame) { return simulation->windVariation(frame); };
     LumiFlagUnitManager& units = *flagEnvironment().flagUnits;
     FlagUnit* const keptUnit = units.currentUnit();
     vlFlag* const keptCloth = units.currentCloth();

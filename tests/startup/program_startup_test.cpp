@@ -28,6 +28,7 @@
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "text/text_services.h"
+#include "timeline/object_simulation.h"
 
 namespace program_startup_test {
 
@@ -92,6 +93,7 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         {"CurrentSceneSource", missingWithout(currentSceneSource, setCurrentSceneSource)},
         {"ObjectSelectionService",
          missingWithout(objectSelectionService, setObjectSelectionService)},
+        {"ObjectSimulation", missingWithout(objectSimulation, setObjectSimulation)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});

@@ -4,6 +4,7 @@
 
 #include "scene/camera_x.h"
 #include "tests/timeline/timeline_test_support.h"
+#include "timeline/object_simulation.h"
 
 namespace track_manager_test {
 
@@ -99,17 +100,25 @@ TEST(TrackManagerQueries, SnapshotReportsMovesBeyondATenth) {
     EXPECT_EQ(m.manager.transformSnapshot().size(), static_cast<size_t>(m.scene.objectCount()) + 1);
 }
 
-bool everyObjectIsAFlag(const Object&) {
-    return true;
-}
+// A simulation for which every object is a flag.
+class EveryObjectIsAFlag : public ObjectSimulation {
+  public:
+    void simulateToFrame(Object&, double, bool) override {}
+    bool isFlag(const Object&) const override { return true; }
+    void setWarpMatrix(Object&, const Matrix4&) override {}
+    double windVariation(int) const override { return 0.0; }
+};
 
 TEST(TrackManagerQueries, FlagsAndWarpedObjectsReportAChangeOnEveryPass) {
     ManagerScene m;
     m.object("Flag");
-    timelineServices().isFlag = everyObjectIsAFlag;
+    ObjectSimulation* kept = objectSimulation();
+    EveryObjectIsAFlag flags;
+    setObjectSimulation(&flags);
     m.manager.snapshotCameras();
     m.manager.snapshotCameras();
     EXPECT_TRUE(m.manager.sceneChanged());
+    setObjectSimulation(kept);
 }
 
 TEST(TrackManagerQueries, TimecodeWithTheSceneRate) {

@@ -10,7 +10,7 @@
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
 #include "tests/support/started_program.h"
-#include "timeline/timeline_services.h"
+#include "timeline/object_simulation.h"
 
 namespace {
 
@@ -23,6 +23,15 @@ int darkInFrameLine(const GLFrame& frame) {
     }
     return dark;
 }
+
+// A simulation whose gust is a quarter of the frame.
+class QuarterGust : public ObjectSimulation {
+  public:
+    void simulateToFrame(Object&, double, bool) override {}
+    bool isFlag(const Object&) const override { return false; }
+    void setWarpMatrix(Object&, const Matrix4&) override {}
+    double windVariation(int frame) const override { return frame * 0.25; }
+};
 
 }  // namespace
 
@@ -44,16 +53,16 @@ TEST(ViewClock, ReadsTheDrawnScenesOwnSettings) {
     EXPECT_EQ(reading.timecode, expected);
     EXPECT_EQ(reading.timecode, "0:00:01:15");
 
-    // The wind line's gust is the flags' at the truncated frame; none without a flag service.
-    TimelineServices& services = timelineServices();
-    const auto keptGust = services.windVariation;
-    services.windVariation = [](int frame) { return frame * 0.25; };
+    // The wind line's gust is the flags' at the truncated frame; none without a simulation.
+    ObjectSimulation* kept = objectSimulation();
+    QuarterGust quarter;
+    setObjectSimulation(&quarter);
     ASSERT_TRUE(read(scene, reading));
     EXPECT_EQ(reading.windVariation, 11.25);
-    services.windVariation = nullptr;
+    setObjectSimulation(nullptr);
     ASSERT_TRUE(read(scene, reading));
     EXPECT_EQ(reading.windVariation, 0.0);
-    services.windVariation = keptGust;
+    setObjectSimulation(kept);
 }
 
 using ViewClockGL = GLTest;
