@@ -141,10 +141,17 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
       public:
         FrontBackGeometryPort(const char* name, ObjectX* owner);
         bool compute(Settings* settings) override;
-        void* outputPointer() override { return &mesh_; }
+        // The caps; built again first when given away.
+        void* outputPointer() override;
         void releaseOutput() override { mesh_.clear(); }
+        // The caps as stored: empty while given away.
         const PackedObjDB& mesh() const { return mesh_; }
         int computeCount() const { return computeCount_; }
+        // Once the whole mesh has copied the caps, their own storage is freed; the port stays
+        // current, and the caps are built again, alike (not counted as a compute), when next
+        // asked for.
+        void giveAway();
+        bool givenAway() const { return givenAway_; }
 
         // What compute reads outside the face: the lathe's bevel end points.
         struct Inputs {
@@ -165,6 +172,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
         ObjectX* object_;
         PackedObjDB mesh_;
         int computeCount_ = 0;
+        bool givenAway_ = false;
     };
 
     class GeometryPort : public OutputPort {
@@ -392,8 +400,8 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     // Brings the Face, FrontBackGeometry and Geometry ports of the quality up to date for every
     // object, as pulling each object's geometry in turn would (the same meshes, the same ports
     // left current), with the objects' own meshing shared out over up to `threads` threads (0:
-    // as many as there are cores). What objects share (bevel profiles, fonts, materials) is read
-    // on the calling thread first. The objects must be distinct.
+    // the processors left idle, no more than the objects). What objects share (bevel profiles,
+    // fonts, materials) is read on the calling thread first. The objects must be distinct.
     static void buildGeometries(const std::vector<ObjectX*>& objects, int quality, int threads);
 
     // --- shading: prepareShading before a render, then shadeHit from any thread ---

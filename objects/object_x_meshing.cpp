@@ -3,8 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include <omp.h>
-
+#include "core/parallel_threads.h"
 #include "objects/object_x.h"
 
 // The port machinery (change counter, stamps, pulls of shared sources) belongs to the main
@@ -18,6 +17,7 @@ struct Job {
     ObjectX* object = nullptr;
     bool face = false;  // the port is stale and is built
     bool caps = false;
+    bool capsAgain = false;  // current, but given away to the whole mesh: built again alike
     const Geo2Interface* profile = nullptr;
     ObjectX::FrontBackGeometryPort::Inputs capsIn;
     ObjectX::GeometryPort::Inputs geometryIn;
@@ -36,11 +36,11 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
     std::vector<OutputPort*> held;
     std::exception_ptr failure;
     std::mutex failureLock;
-    // Every core the process may use, as OpenMP counts them.
-    const int most = threads > 0 ? threads : omp_get_max_threads();
-
     const auto build = [&] {
         const int count = static_cast<int>(jobs.size());
+        // Without a count given, the idle processors, no more than the letters: on a busy
+        // machine threads beyond them would only wait and spin, and all would be slower than one.
+        const int most = threads > 0 ? threads : threadsForItems(count);
         const auto run = [&](Job& job) {
             ObjectX& object = *job.object;
             FacePort& face = object.facePort(quality);
@@ -48,8 +48,11 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
             GeometryPort& geometry = object.geometryPort(quality);
             try {
                 job.faceOk = !job.face || face.build(face.settings(), job.profile);
+                const bool capsBuilt = job.caps || job.capsAgain;
+                const int computed = caps.computeCount_;
                 job.capsOk = job.faceOk &&
-                             (!job.caps || caps.build(caps.settings(), job.capsIn, &face.faces()));
+                             (!capsBuilt || caps.build(caps.settings(), job.capsIn, &face.faces()));
+                if (job.capsAgain) caps.computeCount_ = computed;
                 GeometrySettings defaults;
                 auto* r = geometry.settings() != nullptr
                               ? static_cast<GeometrySettings*>(geometry.settings())
@@ -86,6 +89,8 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
             if (job.geometryOk) object.projectTextureCoordinates(geometry.mesh_);
             geometry.setDirty(!job.geometryOk);
             if (job.geometryOk) geometry.stamp();
+            // The whole mesh holds the caps now: their own copy goes until asked for again.
+            if (job.geometryOk && job.capsOk) caps.giveAway();
         }
         jobs.clear();
         held.clear();
@@ -119,7 +124,8 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
         job.face = faceStale;
         job.profile = profile;
         job.caps = !caps.isUpToDate();
-        if (job.caps) {
+        job.capsAgain = !job.caps && caps.givenAway();
+        if (job.caps || job.capsAgain) {
             const FrontBackGeometrySettings defaults;
             const auto* r = caps.settings() != nullptr
                                 ? static_cast<const FrontBackGeometrySettings*>(caps.settings())

@@ -170,9 +170,25 @@ bool ObjectX::FrontBackGeometryPort::compute(Settings* settings) {
     return build(settings, in, faces);
 }
 
+void* ObjectX::FrontBackGeometryPort::outputPointer() {
+    // Still current but given away: built again alike, on the calling (main) thread.
+    if (givenAway_) {
+        const int computed = computeCount_;
+        compute(settings());
+        computeCount_ = computed;
+    }
+    return &mesh_;
+}
+
+void ObjectX::FrontBackGeometryPort::giveAway() {
+    mesh_ = PackedObjDB();
+    givenAway_ = true;
+}
+
 bool ObjectX::FrontBackGeometryPort::build(const Settings* settings, const Inputs& in,
                                            const std::vector<PolyShape2>* faces) {
     ++computeCount_;
+    givenAway_ = false;
     mesh_.clear();
     const FrontBackGeometrySettings defaults;
     const auto* r =
@@ -223,6 +239,9 @@ bool ObjectX::GeometryPort::compute(Settings* settings) {
     if (faces != nullptr && caps != nullptr) gather(*r, !faces->empty(), true, in);
     if (!build(*r, in, faces, caps)) return false;
     object_->projectTextureCoordinates(mesh_);
+    // The whole mesh holds the caps now: their own copy goes until they are asked for again.
+    if (auto* own = dynamic_cast<FrontBackGeometryPort*>(frontBackGeometryInput.sourcePort()))
+        own->giveAway();
     return true;
 }
 

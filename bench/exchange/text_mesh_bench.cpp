@@ -9,11 +9,20 @@
 // and 4 steps would coarsen the letters too. So the bevel is drawn as the 4-step polyline itself,
 // which every tolerance keeps as it is; the bench checks the 4 steps at Render quality.
 //
-// The letters are meshed by ObjectX::buildGeometries on the benchmark's thread count (the
-// argument; 0 is every core): what they share is read on the main thread, each letter's own
-// meshing on a worker. Layout, font reading and the character objects stay on the main thread.
+// The letters are meshed by ObjectX::buildGeometries on the benchmark's thread count (the first
+// argument: 1 one thread, 0 the count the build chooses, -1 every core OpenMP offers, forced):
+// what they share is read on the main thread, each letter's own meshing on a worker. Layout, font
+// reading and the character objects stay on the main thread. The second argument loads the
+// machine: one spinning process per processor of ours, sharing our cores, so that all threads
+// can be compared with one on a busy machine as well as on a quiet one.
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
+#include <omp.h>
 
 #include <cmath>
 #include <memory>
@@ -25,6 +34,7 @@
 #include "geometry/curve2.h"
 #include "geometry/profile_geometry.h"
 #include "objects/profile_i.h"
+#include "platform/processors.h"
 
 namespace {
 
@@ -72,6 +82,35 @@ int bevelStepsAtRender(ObjectXStyle& style, const ObjectX& object) {
     return points.count() - 1;
 }
 
+// Processes that keep the processors busy while the object lives. They inherit this process's
+// affinity, so they compete for the very cores the build runs on, and die with it.
+class BackgroundLoad {
+  public:
+    explicit BackgroundLoad(int processes) {
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0) pids_.push_back(pid);
+        }
+    }
+    ~BackgroundLoad() {
+        for (pid_t pid : pids_)
+            kill(pid, SIGKILL);
+        for (pid_t pid : pids_)
+            waitpid(pid, nullptr, 0);
+    }
+    BackgroundLoad(const BackgroundLoad&) = delete;
+    BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+  private:
+    std::vector<pid_t> pids_;
+};
+
 int64_t triangles(const PackedObjDB& mesh) {
     int64_t n = 0;
     for (int i = 0; i < mesh.elementCount(); ++i) {
@@ -83,7 +122,9 @@ int64_t triangles(const PackedObjDB& mesh) {
 
 void BM_RenderTextFirstBuild(benchmark::State& state) {
     start();
-    const int threads = static_cast<int>(state.range(0));
+    const int threads =
+        state.range(0) < 0 ? omp_get_max_threads() : static_cast<int>(state.range(0));
+    const BackgroundLoad load(state.range(1) != 0 ? plat::usableProcessorCount() : 0);
     int64_t count = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -115,9 +156,8 @@ void BM_RenderTextFirstBuild(benchmark::State& state) {
         static_cast<double>(count * state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderTextFirstBuild)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"threads", "loaded"})
+    ->ArgsProduct({{1, 0, -1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,39 @@ TEST(ParallelThreads, TheUsersThreadCountIsKept) {
         EXPECT_EQ(fitThreadsToIdleProcessors(), 3);
     }
     EXPECT_EQ(omp_get_max_threads(), 3);
+    if (saved != nullptr) {
+        setenv("OMP_NUM_THREADS", restore.c_str(), 1);
+    } else {
+        unsetenv("OMP_NUM_THREADS");
+    }
+    omp_set_num_threads(before);
+}
+
+// Work split into items: never more threads than items, one for a single item, and on a busy
+// machine one however many items there are.
+TEST(ParallelThreads, ThreadsForItemsFollowTheItemsAndTheIdleProcessors) {
+    const int most = omp_get_max_threads();
+    for (const int items : {-1, 0, 1, 2, 3, 1000}) {
+        const int threads = threadsForItems(items);
+        EXPECT_GE(threads, 1) << items;
+        EXPECT_LE(threads, std::max(1, std::min(items, most))) << items;
+    }
+    const BusyThreads load(plat::usableProcessorCount());
+    EXPECT_EQ(threadsForItems(1000), 1);
+}
+
+// The user's count holds for items however busy the machine, still bounded by the items.
+TEST(ParallelThreads, ThreadsForItemsKeepTheUsersCount) {
+    const int before = omp_get_max_threads();
+    const char* saved = std::getenv("OMP_NUM_THREADS");
+    const std::string restore = saved != nullptr ? saved : "";
+    ASSERT_EQ(setenv("OMP_NUM_THREADS", "3", 1), 0);
+    omp_set_num_threads(3);
+    {
+        const BusyThreads load(plat::usableProcessorCount());
+        EXPECT_EQ(threadsForItems(1000), 3);
+        EXPECT_EQ(threadsForItems(2), 2);
+    }
     if (saved != nullptr) {
         setenv("OMP_NUM_THREADS", restore.c_str(), 1);
     } else {

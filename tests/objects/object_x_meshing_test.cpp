@@ -156,7 +156,13 @@ void expectSameWorlds(World& pulled, World& shared, int quality) {
             EXPECT_EQ(ca.caps, cb.caps);
             EXPECT_EQ(ca.geometry, cb.geometry);
             EXPECT_TRUE(sameMesh(a.geometryPort(quality).mesh(), b.geometryPort(quality).mesh()));
-            EXPECT_TRUE(sameMesh(a.frontBackPort(quality).mesh(), b.frontBackPort(quality).mesh()));
+            const auto* capsA =
+                static_cast<const PackedObjDB*>(a.frontBackPort(quality).getOutput());
+            const auto* capsB =
+                static_cast<const PackedObjDB*>(b.frontBackPort(quality).getOutput());
+            ASSERT_NE(capsA, nullptr);
+            ASSERT_NE(capsB, nullptr);
+            EXPECT_TRUE(sameMesh(*capsA, *capsB));
             EXPECT_EQ(a.geometryPort(quality).lastBuildComplete(),
                       b.geometryPort(quality).lastBuildComplete());
         }
@@ -212,6 +218,58 @@ TEST(ObjectXMeshingTest, SharedBuildsMatchPullsAndLeavePortsCurrent) {
         }
         ObjectX::buildGeometries(shared.objects, c.quality, c.threads);
         expectSameWorlds(pulled, shared, c.quality);
+    }
+}
+
+// Once the whole mesh has copied the caps, the caps' own copy is freed. The caps port stays
+// current: asked for, or read by a rebuild of the whole mesh, the caps are built again exactly as
+// they were, and that is not counted as a compute.
+TEST(ObjectXMeshingTest, CapsGivenToTheWholeMeshAreBuiltAgainAlike) {
+    World first;  // caps pulled before any whole mesh took them
+    std::vector<PackedObjDB> caps;
+    for (ObjectX* x : first.objects) {
+        const auto* c =
+            static_cast<const PackedObjDB*>(x->frontBackPort(kQualityRender).getOutput());
+        ASSERT_NE(c, nullptr);
+        caps.push_back(*c);
+    }
+    for (int threads : {-1, 1, 4}) {  // -1: each object pulled in turn
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        World world;
+        const auto buildAll = [&] {
+            if (threads < 0) {
+                for (ObjectX* x : world.objects)
+                    ASSERT_NE(x->dynGeometry(kQualityRender, nullptr), nullptr);
+            } else {
+                ObjectX::buildGeometries(world.objects, kQualityRender, threads);
+            }
+        };
+        buildAll();
+        std::vector<PackedObjDB> meshes;
+        std::vector<Counts> counts;
+        for (ObjectX* x : world.objects) {
+            const ObjectX::FrontBackGeometryPort& port = x->frontBackPort(kQualityRender);
+            EXPECT_TRUE(port.givenAway());
+            EXPECT_EQ(port.mesh().vertexCount(), 0);
+            EXPECT_EQ(port.mesh().elementCount(), 0);
+            meshes.push_back(x->geometryPort(kQualityRender).mesh());
+            counts.push_back(countsOf(*x, kQualityRender));
+            x->geometryPort(kQualityRender).markDirty();
+        }
+        buildAll();
+        for (size_t i = 0; i < world.objects.size(); ++i) {
+            SCOPED_TRACE("object " + std::to_string(i));
+            ObjectX& x = *world.objects[i];
+            const Counts now = countsOf(x, kQualityRender);
+            EXPECT_EQ(now.caps, counts[i].caps);
+            EXPECT_EQ(now.geometry, counts[i].geometry + 1);
+            EXPECT_TRUE(sameMesh(x.geometryPort(kQualityRender).mesh(), meshes[i]));
+            const auto* c =
+                static_cast<const PackedObjDB*>(x.frontBackPort(kQualityRender).getOutput());
+            ASSERT_NE(c, nullptr);
+            EXPECT_TRUE(sameMesh(*c, caps[i]));
+            EXPECT_EQ(countsOf(x, kQualityRender).caps, counts[i].caps);
+        }
     }
 }
 
