@@ -11,15 +11,19 @@ SceneX* library = nullptr;
 
 }  // namespace builtin_profile_library_detail
 
-SceneX* readProfileLibrary(const char* const* rows, int expectedCount) {
-    auto* scene = new SceneX("Library");
+int readLibraryRows(SceneX* scene, const char* const* rows) {
     StringsIO io(scene);
     commandErrorText[0] = 0;
     int r = io.attach(rows, 0);
     if (r == 0) r = io.loadRoot();
-    // The stream reports a failing line and reads on; in built-in rows that is a fault, and so is
-    // any other number of entries, since saved scenes address them by position.
-    if (r != 0 || commandErrorText[0] != 0 || scene->profileCount() != expectedCount) {
+    // The stream reports a failing line and reads on; in built-in rows that is a fault.
+    return r != 0 || commandErrorText[0] != 0 ? -1 : 0;
+}
+
+SceneX* readProfileLibrary(const char* const* rows, int expectedCount) {
+    auto* scene = new SceneX("Library");
+    // Any other number of entries is a fault too, since saved scenes address them by position.
+    if (readLibraryRows(scene, rows) != 0 || scene->profileCount() != expectedCount) {
         delete scene;
         return nullptr;
     }
@@ -30,7 +34,15 @@ int loadBuiltinProfileLibrary() {
     using builtin_profile_library_detail::library;
     if (library != nullptr) return -1;
     library = readProfileLibrary(kBuiltinProfileRows, kBuiltinProfileCount);
-    return library != nullptr ? 0 : -1;
+    if (library == nullptr) return -1;
+    for (const char* const* rows :
+         {kBuiltinSphereRows, kBuiltinLightIconRows, kBuiltinDirectionIconRows}) {
+        if (readLibraryRows(library, rows) != 0) {
+            releaseBuiltinProfileLibrary();
+            return -1;
+        }
+    }
+    return 0;
 }
 
 SceneX* builtinProfileLibrary() {

@@ -9,12 +9,20 @@ class SceneX;
 // The rows, ended by a null entry.
 extern const char* const kBuiltinProfileRows[];
 inline constexpr int kBuiltinProfileCount = 107;
+// The sphere the previews show and the two icons of lights in the views ("sphere", "lightIcon",
+// "directionIcon"), read into the same scene after the entries. Rows ended by a null entry.
+extern const char* const kBuiltinSphereRows[];
+extern const char* const kBuiltinLightIconRows[];
+extern const char* const kBuiltinDirectionIconRows[];
 
 // Reads rows of library entries into a new scene: the scene, or none (and no scene left) when a
 // line fails or the rows hold another number of entries than expected.
 SceneX* readProfileLibrary(const char* const* rows, int expectedCount);
-// Reads the built-in rows into a new library scene and keeps it: 0, or -1 when the scene exists
-// already or the rows do not read into exactly the expected entries (nothing is kept then).
+// Reads further rows (whole members) into a library scene: 0, or -1 when a line fails.
+int readLibraryRows(SceneX* scene, const char* const* rows);
+// Reads the built-in rows and objects into a new library scene and keeps it: 0, or -1 when the
+// scene exists already or the rows do not read into exactly the expected entries (nothing is
+// kept then).
 int loadBuiltinProfileLibrary();
 // The library scene, or none before loading and after release.
 SceneX* builtinProfileLibrary();

@@ -191,3 +191,33 @@ int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::funct
     target.end();
     return result;
 }
+
+std::vector<unsigned char> OffscreenTarget::readPixels() {
+    std::vector<unsigned char> pixels;
+    if (framebuffer_ == 0 || makeSharedCurrent() == nullptr) return pixels;
+    pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    return pixels;
+}
+
+void drawPixelsInCurrentContext(int width, int height, const std::vector<unsigned char>& rgba) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return;
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glWindowPos2i(0, 0);
+    glPixelZoom(1.0f, 1.0f);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPopAttrib();
+}

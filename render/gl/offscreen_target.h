@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 struct RenderView;
 
@@ -29,6 +30,9 @@ class OffscreenTarget {
     void end();
     // Binds the colour texture on the active unit as a rectangle texture.
     void bindAsTexture();
+    // The colour as 8-bit RGBA rows from the bottom, read in the family's shared context (which
+    // is current afterwards); empty for a target not made.
+    std::vector<unsigned char> readPixels();
 
     // ARB fragment programs over rectangle textures, 0 when assembly programs are unusable:
     // scale = texture 0 times local parameter 0; over background = texture 0 plus (2D texture 2
@@ -61,3 +65,8 @@ class OffscreenTarget {
 // size, the GL state is kept around the drawing, and a drawing that fails (a result other than
 // 0) leaves the target transparent black. The drawing's result.
 int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::function<int()>& draw);
+
+// Puts 8-bit RGBA rows from the bottom into the current context's frame buffer at its lower left
+// corner, unblended: how a frame drawn off screen reaches a window's context, which shares no
+// objects with the family.
+void drawPixelsInCurrentContext(int width, int height, const std::vector<unsigned char>& rgba);

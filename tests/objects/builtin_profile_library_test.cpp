@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -17,6 +20,8 @@
 #include "core/command_io.h"
 #include "core/numbered_name.h"
 #include "core/strings_io.h"
+#include "geometry/mesh_normals.h"
+#include "geometry/packed_obj_db.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
@@ -522,6 +527,92 @@ TEST_F(LibraryTest, WrittenEntriesMatchTheTableAndReadBackUnchanged) {
         EXPECT_TRUE(sameOutline(*p->outline(), *entry(i)->outline())) << p->name();
     }
     EXPECT_EQ(readAll(write(back, "again.vlscene")), text);
+}
+
+// --- the sphere and the icons ---
+
+// The library's meshes are closed shapes of the stated sizes: every edge (by position) joins
+// exactly two faces that run it in opposite directions, so each surface is sealed and faces
+// outward; the normals given at the corners point away from the shape's axis or its centre.
+TEST_F(LibraryTest, SphereAndIconsAreSealedOutwardFacingMeshes) {
+    struct Case {
+        const char* name;
+        int triangles;
+        int quads;
+        double yMin;
+        double yMax;
+        double radius;  // largest distance from the Y axis
+    };
+    const Case cases[] = {
+        {"sphere", 80, 720, -1.0, 1.0, 1.0},
+        {"lightIcon", 26, 26, 126.875, 232.5278, 19.4},
+        {"directionIcon", 26, 26, 126.875, 232.5278, 19.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Object* object = findLibraryObject(c.name);
+        ASSERT_NE(object, nullptr);
+        const PackedObjDB* mesh = object->geometryAt(0, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->normalCount(), mesh->vertexCount());
+        const auto key = [&](int v) {
+            const Vector3 p = mesh->vertex(v);
+            return std::array<long, 3>{std::lround(p.x * 1e4), std::lround(p.y * 1e4),
+                                       std::lround(p.z * 1e4)};
+        };
+        std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> directed;
+        int triangles = 0;
+        int quads = 0;
+        double yMin = 1e30;
+        double yMax = -1e30;
+        double radius = 0.0;
+        for (int e = 0; e < mesh->elementCount(); ++e) {
+            int kind = 0, material = 0, count = 0, texCount = 0, normalCount = 0;
+            const int* corners = nullptr;
+            const int* texCoords = nullptr;
+            const int* normals = nullptr;
+            mesh->elementLists(e, kind, material, count, corners, texCount, texCoords, normalCount,
+                               normals, nullptr);
+            ASSERT_EQ(kind, GeometryInterface::kPolygon);
+            triangles += count == 3 ? 1 : 0;
+            quads += count == 4 ? 1 : 0;
+            const Vector3 face = MeshNormals::elementNormal(*mesh, e);
+            for (int k = 0; k < count; ++k) {
+                const int v = corners[k];
+                ++directed[{key(v), key(corners[(k + 1) % count])}];
+                const Vector3 p = mesh->vertex(v);
+                yMin = std::min(yMin, p.y);
+                yMax = std::max(yMax, p.y);
+                radius = std::max(radius, std::hypot(p.x, p.z));
+                // A corner's normal leans the face's way (the faces are outward, see below).
+                EXPECT_GT(Vector3::dot(mesh->normal(v), face), 0.0) << "element " << e;
+            }
+        }
+        EXPECT_EQ(triangles, c.triangles);
+        EXPECT_EQ(quads, c.quads);
+        EXPECT_NEAR(yMin, c.yMin, 1e-4);
+        EXPECT_NEAR(yMax, c.yMax, 1e-4);
+        EXPECT_NEAR(radius, c.radius, 1e-4);
+        int unmatched = 0;
+        for (const auto& [edge, n] : directed) {
+            const auto back = directed.find({edge.second, edge.first});
+            if (n != 1 || back == directed.end() || back->second != 1) ++unmatched;
+        }
+        EXPECT_EQ(unmatched, 0);
+    }
+    // The sphere's faces point away from its centre.
+    const PackedObjDB* sphere = findLibraryObject("sphere")->geometryAt(0, nullptr);
+    for (int e = 0; e < sphere->elementCount(); ++e) {
+        int kind = 0, material = 0, count = 0, texCount = 0, normalCount = 0;
+        const int* corners = nullptr;
+        const int* texCoords = nullptr;
+        const int* normals = nullptr;
+        sphere->elementLists(e, kind, material, count, corners, texCount, texCoords, normalCount,
+                             normals, nullptr);
+        EXPECT_GT(Vector3::dot(MeshNormals::elementNormal(*sphere, e), sphere->vertex(corners[0])),
+                  0.0);
+    }
+    EXPECT_EQ(findLibraryObject("no such object"), nullptr);
 }
 
 }  // namespace builtin_profile_library_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,8 +22,8 @@ namespace {
 // 1000 units wide in the xz-plane, which the bulb's turn about x shows face on at 8 units).
 class TestLibrary : public LibrarySceneSource {
   public:
-    TestLibrary() : previous_(librarySceneSource()) {
-        started_program::start();
+    // The program starts first, so that the source put back afterwards is the program's own.
+    TestLibrary() : previous_(startedSource()) {
         ObjectP::fromPackedGeometry(&scene_, "sphere", makeGrid(-30, -30, 30, 30, 0, 2, 2));
         PackedObjDB icon;
         const int a = icon.addPackedVertex(-500, 0, -500, 0, 0, 0, 1, 0);
@@ -42,6 +43,10 @@ class TestLibrary : public LibrarySceneSource {
     void release() override {}
 
   private:
+    static LibrarySceneSource* startedSource() {
+        started_program::start();
+        return librarySceneSource();
+    }
     LibrarySceneSource* previous_;
     SceneX scene_{"Library"};
 };
@@ -203,5 +208,77 @@ TEST_F(GLTest, BasicLightSetupWidensTheSpotByOneDegree) {
         EXPECT_FLOAT_EQ(diffuse[3], 1.0f);
         EXPECT_TRUE(glIsEnabled(GL_LIGHT3));
         glDisable(GL_LIGHT3);
+    }
+}
+
+// The preview as the program draws it, from the built-in library's sphere (radius 1) and bulb
+// (an arrow from 1 to 1.86 units behind the light, pointing at it): an orthographic camera 6
+// units wide onto 64 x 64 pixels, a half-grey ambient light and a directional light shining
+// along -x, whose bulb therefore lies on the +x axis between pixels 43 and 52, just beyond
+// the sphere's rim.
+TEST_F(GLTest, LightingPreviewDrawsTheBuiltInSphereAndBulb) {
+    started_program::start();
+    ASSERT_NE(findLibraryObject("sphere"), nullptr);
+    ASSERT_NE(findLibraryObject("lightIcon"), nullptr);
+    SceneX scene;
+    auto* camera = new CameraX(&scene, "cam");
+    camera->setProjection(CameraProjection::orthographic);
+    camera->setOrthoWidth(6.0);
+    camera->setAspect(1.0);
+    camera->setMode(CameraMode::lookAt);
+    camera->setEye(Vector3{0.0, 0.0, 10.0});
+    camera->setTarget(Vector3{0.0, 0.0, 0.0});
+    camera->setClip(1.0, 100.0);
+    auto* white = new MaterialX(&scene, "white");
+    const float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    white->setColor(rgba);
+    auto* sun = new LightX(&scene, "sun");
+    sun->setType(1);
+    sun->setColor(rgba);
+    sun->setIntensity(1.0);
+    sun->localTransform().setRotate(0.0, 90.0, 0.0);
+    auto* ambient = new LightX(&scene, "ambient");
+    ambient->setType(3);
+    ambient->setColor(rgba);
+    ambient->setIntensity(0.5);
+
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected ? "selected" : "not selected");
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(64, 64, 8, true, 0));
+        RenderView view;
+        view.outputWidth = view.outputHeight = 64;
+        for (float& c : view.clearColor)
+            c = 0.0f;
+        ASSERT_EQ(
+            drawLightingPreviewInTarget(target, scene, view, *camera, selected ? sun : nullptr), 0);
+        std::vector<unsigned char> picture(64 * 64 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+        // The sphere: lit everywhere by the ambient light, brighter on the sun's side, with the
+        // background beyond its rim (10.7 pixels from the centre).
+        const int left = red(picture, 24, 32);
+        const int right = red(picture, 40, 32);
+        EXPECT_GT(left, 40);
+        EXPECT_GT(right, left + 40);
+        EXPECT_GT(red(picture, 32, 41), 0);
+        EXPECT_EQ(red(picture, 32, 44), 0);
+        EXPECT_EQ(red(picture, 20, 32), 0);
+        // The bulb beyond the sphere, unlit: half grey, white when selected, only along the +x
+        // axis.
+        const int bulb = selected ? 255 : 128;
+        int bulbFrom = 64;
+        int bulbTo = -1;
+        for (int x = 43; x < 64; ++x) {
+            if (red(picture, x, 32) != bulb) continue;
+            bulbFrom = std::min(bulbFrom, x);
+            bulbTo = std::max(bulbTo, x);
+        }
+        EXPECT_LE(bulbFrom, 45);
+        EXPECT_GE(bulbTo, 50);
+        EXPECT_LE(bulbTo, 52);
+        EXPECT_EQ(red(picture, 47, 36), 0);
     }
 }

@@ -1,0 +1,69 @@
+#include "app/gl_views/gl_view_windows.h"
+
+#include <functional>
+#include <vector>
+
+#include "core/vl_rect.h"
+#include "platform/gl/egl_window_surface.h"
+#include "render/gl/bevel_view.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/lighting_preview.h"
+#include "render/gl/offscreen_target.h"
+#include "toolkit/vl_gl_window.h"
+
+namespace {
+
+// Draws into a target of the window's size in the family, then puts the picture on the window.
+int showInWindow(vlGLWindow* window, const std::function<int(OffscreenTarget&, RenderView&)>& draw,
+                 RenderView& view) {
+    if (window == nullptr || window->isHidden()) return -1;
+    plat::GLWindowSurface* surface = window->context();
+    if (surface == nullptr) return -1;
+    vlRect bounds;
+    window->bounds(&bounds);
+    const int width = bounds.width();
+    const int height = bounds.height();
+    if (width <= 0 || height <= 0) return -1;
+
+    std::vector<unsigned char> pixels;
+    int result = -1;
+    {
+        GLContextScope scope;
+        if (makeSharedCurrent() == nullptr) return -1;
+        OffscreenTarget target;
+        if (!target.create(width, height, 8, true, 0)) return -1;
+        result = draw(target, view);
+        pixels = target.readPixels();
+    }
+    if (pixels.empty() || !surface->beginDrawing()) return -1;
+    drawPixelsInCurrentContext(width, height, pixels);
+    surface->endDrawing(true);
+    return result;
+}
+
+}  // namespace
+
+int drawLightingPreviewInWindow(vlGLWindow* window, Scene& scene, RenderView& view, Camera& camera,
+                                const Light* selectedLight) {
+    return showInWindow(
+        window,
+        [&](OffscreenTarget& target, RenderView& v) {
+            return drawLightingPreviewInTarget(target, scene, v, camera, selectedLight);
+        },
+        view);
+}
+
+void deletePreviewDisplayLists(vlGLWindow* /*window*/) {
+    GLContextScope scope;
+    if (makeSharedCurrent() != nullptr) deleteIconLists();
+}
+
+int drawBevelViewInWindow(vlGLWindow* window, Scene& scene, RenderView& view, Camera* camera,
+                          ObjectX* object, BevelEditState& editor) {
+    return showInWindow(
+        window,
+        [&](OffscreenTarget& target, RenderView& v) {
+            return drawBevelViewInTarget(target, scene, v, camera, object, editor);
+        },
+        view);
+}
