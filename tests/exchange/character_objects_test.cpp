@@ -609,4 +609,35 @@ TEST_F(CharacterTracksTest, RebuildCarriesOrResetsTheFirstLettersPosePlacement) 
     }
 }
 
+// Each letter's pivot goes to the centre of its flat box in its track, once the text's group
+// object has a row; without one nothing moves.
+TEST_F(CharacterTracksTest, CharacterPivotsCentreOnTheirBoxes) {
+    for (bool groupInTrack : {true, false}) {
+        SCOPED_TRACE(groupInTrack);
+        newScene();
+        TextBlock* block = makeBlock(u"AB");
+        ASSERT_EQ(buildInTrack(*block), 0);
+        const std::vector<ObjectX*> letters = objects(*block);
+        AnimTrack* home = tracks_.trackOfObject(letters[0]);
+        ASSERT_NE(home, nullptr);
+        ObjectP* group = ObjectP::createNullObject(scene_.get(), "T", 1);
+        if (groupInTrack) tracks_.addObjectsToTrack(0, {group}, nullptr, true, false);
+        tracks_.centreCharacterOrigins(block);
+        for (ObjectX* letter : letters) {
+            SCOPED_TRACE(letter->name());
+            Box3 box;
+            letter->qualityBounds(box, kQualityPreview2D);
+            ASSERT_LT(box.xMin, box.xMax);
+            const Vector3 centre = box.center();
+            for (AnimTrackSegment* s : home->segments()) {
+                const Vector3 origin =
+                    AnimTrackSegment::findElementCache(s->elementCaches(), letter, nullptr)
+                        ->startTransform()
+                        .origin();
+                EXPECT_EQ(origin.x == centre.x && origin.y == centre.y, groupInTrack);
+            }
+        }
+    }
+}
+
 }  // namespace character_objects_test
