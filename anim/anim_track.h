@@ -188,6 +188,12 @@ class AnimTrack : public SceneMember, public AnimTrackInterface {
     // The pivot (start origin) of the object's element becomes the point in the segments an
     // edit at the frame reaches.
     void setElementOrigin(const Object* object, const Vector3& point, double frame);
+    // As above, the point taken in each reached segment from the members: the track set to the
+    // segment's anchor frame (a pose's start, a transition's previous segment's last frame), the
+    // object's origin centred on the members' world box (written to point), then each member's
+    // element takes the member's present placement.
+    void setElementOriginOnMembers(Object* object, Vector3& point,
+                                   const std::vector<NameHandle>& members, double frame);
     // In the segments at the frame, the element at index records parent (none: the track node):
     // the last segment's result, -1 for an index outside its list.
     int setElementParentInSegments(int index, SceneMember* parent, double frame);

@@ -367,6 +367,41 @@ void AnimTrack::setElementOrigin(const Object* object, const Vector3& point, dou
         segment->setElementStartOrigin(object, point, {});
 }
 
+void AnimTrack::setElementOriginOnMembers(Object* object, Vector3& point,
+                                          const std::vector<NameHandle>& members, double frame) {
+    if (object == nullptr) return;
+    std::vector<AnimTrackSegment*> reached;
+    segmentsAtFrame(frame, reached);
+    for (AnimTrackSegment* segment : reached) {
+        // The members stand where the segment starts from: a pose's start, or the end of the
+        // segment a transition leaves.
+        int anchor = segment->startFrame();
+        if (segment->isTransition() != 0) {
+            const auto at = std::find(segments_.begin(), segments_.end(), segment);
+            if (at != segments_.begin() && at != segments_.end()) anchor = (*(at - 1))->endFrame();
+        }
+        evaluate(static_cast<double>(anchor), false, false, false, false);
+        // The centre of the members' world box, taken into the object's own space; null objects
+        // have no box. No member with a box: the world origin.
+        Box3 box;
+        for (const NameHandle& handle : members) {
+            Object* member = asObject(static_cast<SceneMember*>(handle.target()));
+            if (member == nullptr || isNullObject(member)) continue;
+            Box3 memberBox;
+            member->snapBounds(memberBox, kQualityPreview);
+            box.unite(memberBox);
+        }
+        const Vector3 centre = box.xMin <= box.xMax ? box.center() : Vector3{};
+        point = Matrix4::transformPoint(Matrix4::inverseOf(object->worldMatrix()), centre);
+        object->localTransform().setOrigin(point.x, point.y, point.z);
+        segment->setElementStartOrigin(object, point, {});
+        for (const NameHandle& handle : members) {
+            if (Object* member = asObject(static_cast<SceneMember*>(handle.target())))
+                segment->setElementStart(member);
+        }
+    }
+}
+
 void AnimTrack::refreshElementsOf(Object* object) {
     for (AnimTrackSegment* segment : segments_)
         segment->restartElements({object});

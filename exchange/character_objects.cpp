@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "anim/anim_track.h"
 #include "core/alert_message.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
@@ -27,6 +28,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_char.h"
+#include "timeline/track_manager.h"
 
 namespace character_build_detail {
 
@@ -331,29 +333,30 @@ class Build {
 
   private:
     void prepare();
-    void chooseTrack();  // left out: no track manager
     void listPreviousObjects();
-    void makeTrackIfNone();  // left out: no track manager
+    void chooseTrack();
     void correctWhitespaces();
     void takeRotationAngle();
     void fillSlots();
-    void snapshotPoses();  // left out: no element caches
+    void snapshotPoses();
     void deleteRemovedObjects();
     void chooseAnchor();
-    // The anchor of a first build: the track's members are left out, so the run follows the
-    // anchor object's subtree, else the group object, else the end of the list.
+    // The anchor of a first build: after the track's members (the anchor object's subtree when
+    // given) or its node; without a track after the anchor object's subtree, else the group
+    // object, else at the end of the list.
     int firstBuildAnchor();
     void buildCharacter(int i);
     void reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, ProfileT* face);
     void createCharacter(int i, TextChar& c, float advance);
-    void finishObject(int i, TextChar& c, ObjectX* object);
+    void finishObject(int i, TextChar& c, ObjectX* object, bool created);
     void finishPass();
-    void refreshTextGroups() {}  // left out: no element groups
-    void rebasePoses() {}        // left out: no poses
+    void rebasePoses();
 
     TextBlock& tb_;
     TextBlock& prev_;
     const CharacterBuildOptions& o_;
+    LumiTrackManager* tracks_ = o_.tracks;
+    std::vector<LumiTrackManager::TextPoseRecord> poses_;
     Scene* scene_ = nullptr;
     SceneX* sceneX_ = nullptr;
     Vector3 origin_;
@@ -392,16 +395,16 @@ void Build::prepare() {
     createWhitespaces_ = o_.createWhitespaces;
 }
 
-void Build::chooseTrack() {
-    // The selected object's track would be adopted here.
-}
-
 void Build::listPreviousObjects() {
     collectCharacterObjects(tb_, prev_, listed_);
 }
 
-void Build::makeTrackIfNone() {
-    // A new "Object Track.1" would be made here when the text has no track.
+// The given track, else the selected object's, else that of the characters built before, else
+// a new one.
+void Build::chooseTrack() {
+    if (tracks_ == nullptr) return;
+    trackIndex_ = tracks_->trackForTextBlock(trackIndex_, o_.ignoreSelectedTrack,
+                                             listed_.empty() ? nullptr : listed_.front());
 }
 
 void Build::correctWhitespaces() {
@@ -453,7 +456,7 @@ void Build::fillSlots() {
             ObjectX* object = listed_[k++];
             s.object = object;
             s.parent = realParent(object);
-            s.trackIndex = trackIndex_;
+            s.trackIndex = tracks_ != nullptr ? tracks_->trackIndexOfObject(object) : trackIndex_;
             s.position = positionOf(sceneX_, object);
             s.charIndex = charIndexOfObject(object);
             s.style = object->style();
@@ -474,11 +477,29 @@ void Build::fillSlots() {
 }
 
 void Build::snapshotPoses() {
-    // The first character's pose placements would be recorded here for the re-basing.
+    if (tracks_ == nullptr || listed_.empty()) return;
+    poses_ = tracks_->snapshotTextPoses(listed_.front());
+    // The placements noted are those of the first previous character's object: without one
+    // every pose counts as unchanged.
+    if (slots_.empty() || slots_.front().object != listed_.front()) {
+        for (LumiTrackManager::TextPoseRecord& record : poses_)
+            record = LumiTrackManager::TextPoseRecord();
+    }
 }
 
 void Build::deleteRemovedObjects() {
-    // Taking the objects out of their tracks is left out with the tracks.
+    // The objects (with their fragments) leave their tracks before they go.
+    std::vector<NameHandle> handles;
+    for (const Slot& s : slots_) {
+        if (!s.remove || s.object == nullptr) continue;
+        handles.push_back(s.object->nameHandle());
+        if (!s.object->hasFlag(kHasFragments)) continue;
+        DynArray<NameHandle> below(0, 16);
+        s.object->collectDescendants(below, false);
+        handles.insert(handles.end(), below.begin(), below.end());
+    }
+    if (tracks_ != nullptr && !listed_.empty() && !handles.empty())
+        tracks_->releaseObjectsFromTracks(handles, 1, true);
     for (Slot& s : slots_) {
         if (!s.remove || s.object == nullptr) continue;
         deleteWithFragments(s.object);
@@ -487,6 +508,18 @@ void Build::deleteRemovedObjects() {
 }
 
 int Build::firstBuildAnchor() {
+    if (AnimTrack* track = tracks_ != nullptr ? tracks_->sceneTrackAt(trackIndex_) : nullptr) {
+        std::vector<Object*> members;
+        track->collectMembers(members, tracks_->sceneCurrentFrame(), false);
+        members.erase(std::remove(members.begin(), members.end(), nullptr), members.end());
+        if (members.empty()) {
+            Object* node = asObject(track->node());
+            return node != nullptr ? positionOf(sceneX_, node) : -1;
+        }
+        if (o_.anchorObject != nullptr)
+            return positionOf(sceneX_, o_.anchorObject) + o_.anchorObject->childCount(true);
+        return positionOf(sceneX_, members.back());
+    }
     if (o_.anchorObject != nullptr)
         return positionOf(sceneX_, o_.anchorObject) + o_.anchorObject->childCount(true);
     if (group_ != nullptr) return positionOf(sceneX_, group_);
@@ -651,7 +684,7 @@ void Build::createCharacter(int i, TextChar& c, float advance) {
         }
         ++anchor_;
         ++r_;
-        finishObject(i, c, object);
+        finishObject(i, c, object, true);
         return;
     }
     for (Slot& slot : slots_) {
@@ -661,7 +694,7 @@ void Build::createCharacter(int i, TextChar& c, float advance) {
     ++r_;
 }
 
-void Build::finishObject(int i, TextChar& c, ObjectX* object) {
+void Build::finishObject(int i, TextChar& c, ObjectX* object, bool created) {
     object->setSmoothnessPreview(smoothPreview_);
     object->setSmoothnessRender(smoothRender_);
     DAGNode* parent = realParent(object);
@@ -683,9 +716,15 @@ void Build::finishObject(int i, TextChar& c, ObjectX* object) {
         t.setOrigin(centre.x, centre.y, centre.z);
         t.setTranslate(0.0, 0.0, 0.0);
     }
+    const NodeTransform placement = object->localTransform();
     processed_.push_back(object);
     if (o_.selectObjects) scene_->addToSelection(object, true, true, true);
-    // The track index of the reference slot would be taken here.
+    // A character goes to the track of the character it follows; one whose object is in no
+    // track leaves the chosen track as it is (a new track per character would scatter the text).
+    if (reference_ >= 0 && reference_ < static_cast<int>(slots_.size())) {
+        const int referenceTrack = slots_[static_cast<size_t>(reference_)].trackIndex;
+        if (referenceTrack >= 0) trackIndex_ = referenceTrack;
+    }
     if (parent != nullptr) {
         // The placement is meant relative to the parent: it moves back with its local transform.
         const Matrix4 world = parent->worldMatrix();
@@ -695,8 +734,18 @@ void Build::finishObject(int i, TextChar& c, ObjectX* object) {
         }
         object->reparent(parent->nameHandle());
     }
-    // Adding a created object to its track, or writing a reused one's placement into its poses,
-    // is left out with the tracks.
+    if (tracks_ != nullptr) {
+        if (created) {
+            // Beside the object listed before it ("after" mode) or after it ("before" mode).
+            const int at = positionOf(sceneX_, object) + (after_ ? -1 : 1);
+            Object* neighbour =
+                at >= 0 && at < scene_->objectCount() ? scene_->object(at) : nullptr;
+            tracks_->addObjectsToTrack(trackIndex_, {object}, neighbour, true, true);
+        } else {
+            tracks_->applyPlacementToAllPoses(object, placement, o_.resetPlacement, false, false,
+                                              o_.resetPlacement);
+        }
+    }
     c.OrigIndex = i;
 }
 
@@ -736,7 +785,7 @@ void Build::buildCharacter(int i) {
     if (o_.buildObjects && !o_.rebuildAll && !c.changed && c.OrigIndex >= 0 && face != nullptr) {
         reuseCharacter(i, c, advance, previous, face);
         ++r_;
-        finishObject(i, c, previous);
+        finishObject(i, c, previous, false);
         return;
     }
     createCharacter(i, c, advance);
@@ -772,11 +821,20 @@ void Build::finishPass() {
     tb_.setCreateWhitespaces(createWhitespaces_);
 }
 
+// The poses of the characters' track give every character the first character's placement
+// noted before the build (or reset it), about the character's own pivot.
+void Build::rebasePoses() {
+    if (tracks_ == nullptr || o_.resetPlacement || listed_.empty()) return;
+    std::vector<ObjectX*> built;
+    collectCharacterObjects(tb_, tb_, built);
+    const std::vector<Object*> characters(built.begin(), built.end());
+    tracks_->rebaseTextPoses(characters, poses_, o_.carryPosePlacement);
+}
+
 int Build::run() {
     prepare();
-    chooseTrack();
     listPreviousObjects();
-    makeTrackIfNone();
+    chooseTrack();
     correctWhitespaces();
     takeRotationAngle();
     fillSlots();
@@ -792,7 +850,7 @@ int Build::run() {
     for (int i = 0; i < tb_.charCount(); ++i)
         buildCharacter(i);
     finishPass();
-    refreshTextGroups();
+    if (tracks_ != nullptr) tracks_->refreshTextGroups(&tb_);
     rebasePoses();
     restoreArrowCursor();
     return 0;
@@ -837,7 +895,8 @@ void setCharacterBuildStepHook(CharacterBuildStepHook hook) {
 
 namespace character_build_detail {
 
-int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
+int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObjects,
+                     LumiTrackManager* tracks) {
     std::unique_ptr<TextBlock, void (*)(TextBlock*)> copy(
         TextBlock::copyOf(textBlock), [](TextBlock* b) { deleteSceneMember(b); });
     auto* scene = dynamic_cast<SceneX*>(textBlock.scene());
@@ -862,20 +921,23 @@ int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObject
     options.resetPlacement = resetPlacement;
     options.createWhitespaces = textBlock.createWhitespaces();
     options.buildObjects = buildObjects;
+    options.tracks = tracks;
     Build build(textBlock, *copy, options);
     return build.run();
 }
 
 }  // namespace character_build_detail
 
-int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects) {
+int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects,
+                            LumiTrackManager* tracks) {
     // The block's copy is made and deleted inside, so that a rollback never meets it.
     return character_build_detail::withRollback(textBlock, [&] {
-        return character_build_detail::rebuildUnguarded(textBlock, resetPlacement, buildObjects);
+        return character_build_detail::rebuildUnguarded(textBlock, resetPlacement, buildObjects,
+                                                        tracks);
     });
 }
 
-int rebuildTextObjects(Scene& scene, bool resetPlacement) {
+int rebuildTextObjects(Scene& scene, bool resetPlacement, LumiTrackManager* tracks) {
     std::vector<TextBlock*> blocks;
     for (int i = 0; i < scene.textBlockCount(); ++i) {
         auto* block = dynamic_cast<TextBlock*>(scene.textBlock(i));
@@ -883,7 +945,7 @@ int rebuildTextObjects(Scene& scene, bool resetPlacement) {
     }
     for (TextBlock* block : blocks) {
         block->renumberChars();
-        rebuildTextBlockObjects(*block, resetPlacement, true);
+        rebuildTextBlockObjects(*block, resetPlacement, true, tracks);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+class LumiTrackManager;
 class Object;
 class ObjectX;
 class ObjectXStyle;
@@ -10,10 +11,9 @@ class TextBlock;
 
 // The object commands of 3D text: a laid-out text block becomes one extruded object per
 // character, each with its own style and a character profile holding the placed glyph outline.
-//
-// Choosing, making and filling a character's track, snapshotting and re-basing its poses and
-// refreshing the text's element groups are steps of the track manager (timeline/) that are not
-// joined to these commands yet: they are left out here, and each is marked where it belongs.
+// With a track manager the characters live in one object track: the build chooses or makes it,
+// adds new characters and takes deleted ones out, and carries the first character's pose
+// placements over to every character.
 
 struct CharacterBuildOptions {
     // Reset every processed object's transform to identity about its own centre.
@@ -34,6 +34,8 @@ struct CharacterBuildOptions {
     // are computed.
     bool buildObjects = true;
     bool carryPosePlacement = false;
+    // The manager of the block's scene's tracks; none: the characters join no track.
+    LumiTrackManager* tracks = nullptr;
 };
 
 // The message shown once per build when printable characters are missing in their font.
@@ -70,7 +72,8 @@ TextLayoutHook textLayoutHook();
 // Lays the block out again, corrects CreateWhitespaces, reloads its fonts and builds its
 // character objects against a snapshot of itself. Throws a null pointer when the scene has no
 // "defaultObjXStyle". The build's result.
-int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects);
+int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects,
+                            LumiTrackManager* tracks = nullptr);
 
 // Called before each character is built, with its index: a test throws std::bad_alloc from it to
 // run out of memory part way. None by default.
@@ -79,4 +82,4 @@ void setCharacterBuildStepHook(CharacterBuildStepHook hook);
 
 // Renumbers and rebuilds every text block of the scene that has an editor block (after undo and
 // redo); 0.
-int rebuildTextObjects(Scene& scene, bool resetPlacement);
+int rebuildTextObjects(Scene& scene, bool resetPlacement, LumiTrackManager* tracks = nullptr);

@@ -29,6 +29,9 @@ struct TimelineServices {
     void (*rebuildFragments)(Object* const* objects, int count) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
+    // Whether the Shift key is down (element settings then reach every segment). Empty: it is
+    // up.
+    bool (*shiftDown)() = nullptr;
 };
 
 // The process-wide services; filled in at start-up, main thread only.

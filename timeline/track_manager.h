@@ -206,6 +206,23 @@ class LumiTrackManager : public CommandEnabler {
     // Whether a segment of the follower has the leader's node or one of its members as parent.
     bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
 
+    // --- per-object element settings (element_settings.cpp) ---
+    // The animated flag of the object's elements in the track of the row that holds it: in every
+    // segment while Shift is down, else in the segment evaluation chooses at the current frame;
+    // recompute then recomputes that track. Nothing for an object no row's track holds.
+    void setObjectAnimated(Object* object, bool animated, bool recompute);
+    // The pivot of the object's elements (every segment; a per_segment track's segment at the
+    // current frame) becomes the point; with members, in each segment the track is set to the
+    // segment's anchor frame, the object's origin is centred on the members' world box and
+    // becomes the point (written back), and each member's element takes its present placement.
+    // recompute then recomputes the row. Nothing for an object no row's track holds.
+    void setElementOrigin(Object* object, Vector3& point, const std::vector<NameHandle>* members,
+                          bool recompute);
+    // Each character object of the block gets its pivot at the centre of its flat box in the
+    // first track holding it; those tracks and the text's are recomputed, each once. Nothing
+    // when the text's group object has no row.
+    void centreCharacterOrigins(TextBlock* block);
+
     // --- animation presets ---
     // The "Animator Presets" folder (the library's, unless set).
     const std::string& presetRoot() const { return presetRoot_; }

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
+#include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "app/controls/text_layout.h"
 #include "core/alert_message.h"
 #include "exchange/text_block_fonts.h"
@@ -30,6 +33,8 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 
 namespace character_objects_test {
 
@@ -397,6 +402,241 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(rebuildTextBlockObjects(*block, false, true), 0);
         EXPECT_EQ(objects(*block).size(), static_cast<size_t>(block->countVisibleChars()));
+    }
+}
+
+// The character objects' track: the builds below run with a track manager on the scene.
+class CharacterTracksTest : public CharacterObjectsTest {
+  protected:
+    void SetUp() override {
+        CharacterObjectsTest::SetUp();
+        tracks_.setSceneSource([this] { return scene_.get(); });
+        tracks_.setTimelineControl(&rows_);
+        tracks_.rebuildTimeline();
+    }
+    void TearDown() override {
+        tracks_.setTimelineControl(nullptr);
+        CharacterObjectsTest::TearDown();
+    }
+    // A new scene, its timeline rows made afresh.
+    void newScene() {
+        scene_.reset(buildDefaultScene("Untitled", true));
+        tracks_.rebuildTimeline();
+    }
+    int buildInTrack(TextBlock& block, int trackIndex = -1, Object* anchor = nullptr,
+                     bool ignoreSelected = false) {
+        text_scene::layoutAfresh(block, block.maxWidth());
+        loadTextBlockFonts(block);
+        CharacterBuildOptions options;
+        options.tracks = &tracks_;
+        options.trackIndex = trackIndex;
+        options.anchorObject = anchor;
+        options.ignoreSelectedTrack = ignoreSelected;
+        return buildCharacterObjects(block, block, style(), options);
+    }
+    // A track of its own node holding the named objects (made under the root).
+    AnimTrack* track(const char* name, std::initializer_list<const char*> objectNames) {
+        std::vector<SceneMember*> members;
+        for (const char* objectName : objectNames)
+            members.push_back(ObjectP::createNullObject(scene_.get(), objectName, 1));
+        return tracks_.newTrack(name, members, AnimTrack::kObjectTrack, true, false, true, true,
+                                -1);
+    }
+    std::vector<std::string> memberNames(const AnimTrack* t) {
+        std::vector<Object*> members;
+        t->collectMembers(members, -1.0, false);
+        std::vector<std::string> out;
+        for (Object* o : members)
+            if (o != nullptr) out.emplace_back(o->name());
+        return out;
+    }
+    // The names of the scene's object list from the object's place on, count of them.
+    std::vector<std::string> listedFrom(const char* name, int count) {
+        std::vector<std::string> out;
+        const int at = scene_->indexOfObject(scene_->findObject(name));
+        for (int i = at; i >= 0 && i < at + count && i < scene_->objectCount(); ++i)
+            out.emplace_back(scene_->object(i)->name());
+        return out;
+    }
+
+    LumiMultiTrackControl rows_;
+    LumiTrackManager tracks_;
+};
+
+// A first build chooses its track (the given one, the selected object's, else a new one), puts
+// the letters in it and lists them after the track's last member, the anchor object's subtree or
+// the new track's node.
+TEST_F(CharacterTracksTest, FirstBuildFillsTheChosenTrackAfterItsMembers) {
+    struct Case {
+        const char* what;
+        int given;
+        bool selectInSecond;  // an object of the second track selected
+        bool ignoreSelected;
+        bool anchorFirst;  // the first track's first member (with a child) as anchor object
+        const char* trackName;
+        std::vector<std::string> listed;  // in the scene's object list
+    };
+    const Case cases[] = {
+        {"the given track", 0, true, false, false, "One", {"a2", "T A", "T B"}},
+        {"the selected object's track", -1, true, false, false, "Two", {"b", "T A", "T B"}},
+        {"the selection ignored: a new track",
+         -1,
+         true,
+         true,
+         false,
+         "Object Track.1",
+         {"Object Track.1", "T A", "T B"}},
+        {"nothing selected: a new track",
+         -1,
+         false,
+         false,
+         false,
+         "Object Track.1",
+         {"Object Track.1", "T A", "T B"}},
+        {"after the anchor object and its child",
+         0,
+         false,
+         false,
+         true,
+         "One",
+         {"a1", "a1 child", "T A", "T B", "a2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newScene();
+        track("One", {"a1", "a2"});
+        track("Two", {"b"});
+        Object* a1 = scene_->findObject("a1");
+        ObjectP* child = ObjectP::createNullObject(scene_.get(), "a1 child", 1);
+        // Listed right after a1, as a child is.
+        scene_->removeMember(child, kMemberObject);
+        scene_->insertMember(child, kMemberObject, scene_->indexOfObject(a1));
+        child->setParentByName("a1");
+        if (c.selectInSecond) scene_->addToSelection(scene_->findObject("b"), false, false, false);
+        TextBlock* block = makeBlock(u"AB");
+        ASSERT_EQ(buildInTrack(*block, c.given, c.anchorFirst ? a1 : nullptr, c.ignoreSelected), 0);
+        const std::vector<ObjectX*> letters = objects(*block);
+        ASSERT_EQ(letters.size(), 2u);
+        AnimTrack* home = tracks_.trackOfObject(letters[0]);
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(home, tracks_.trackOfObject(letters[1]));
+        EXPECT_EQ(std::string(home->node()->name()), c.trackName);
+        const std::vector<std::string> members = memberNames(home);
+        EXPECT_EQ(std::vector<std::string>(members.end() - 2, members.end()),
+                  (std::vector<std::string>{"T A", "T B"}));
+        EXPECT_EQ(letters[0]->parent(), home->node());
+        EXPECT_EQ(listedFrom(c.listed.front().c_str(), static_cast<int>(c.listed.size())),
+                  c.listed);
+    }
+}
+
+// Typing a letter adds only its object to the text's track, beside the letter before it;
+// deleting one takes exactly its object out of the track.
+TEST_F(CharacterTracksTest, EditsAddAndRemoveLettersInTheTextsTrack) {
+    track("Other", {"o"});
+    TextBlock* block = makeBlock(u"AB");
+    ASSERT_EQ(buildInTrack(*block), 0);
+    block->renumberChars();
+    AnimTrack* home = tracks_.trackOfObject(objects(*block)[0]);
+    ASSERT_NE(home, nullptr);
+    const int trackCount = scene_->animTrackCount();
+
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    block->insertChar(block->charCount(), 'C', attr, false);
+    ASSERT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_), 0);
+    block->renumberChars();
+    EXPECT_EQ(scene_->animTrackCount(), trackCount);
+    EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T B", "T C"}));
+    EXPECT_EQ(listedFrom("T A", 3), (std::vector<std::string>{"T A", "T B", "T C"}));
+    EXPECT_EQ(memberNames(tracks_.sceneTrackAt(0)), (std::vector<std::string>{"Other", "o"}));
+
+    TextBlock* previous = TextBlock::copyOf(*block);
+    block->deleteChar(1);
+    text_scene::layoutAfresh(*block, block->maxWidth());
+    loadTextBlockFonts(*block);
+    CharacterBuildOptions options;
+    options.tracks = &tracks_;
+    ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+    deleteSceneMember(previous);
+    EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T C"}));
+    for (AnimTrackSegment* s : home->segments()) {
+        std::vector<std::string> elements;
+        for (const auto& cache : s->elementCaches())
+            if (cache->object() != nullptr) elements.emplace_back(cache->object()->name());
+        EXPECT_EQ(elements, (std::vector<std::string>{"Object Track.1", "T A", "T C"}));
+    }
+}
+
+// A rebuild gives every letter the first letter's turn in a pose (carried) or takes it away
+// (reset), each about its own pivot.
+TEST_F(CharacterTracksTest, RebuildCarriesOrResetsTheFirstLettersPosePlacement) {
+    for (bool carry : {true, false}) {
+        SCOPED_TRACE(carry);
+        newScene();
+        TextBlock* block = makeBlock(u"AB");
+        ASSERT_EQ(buildInTrack(*block), 0);
+        block->renumberChars();
+        const std::vector<ObjectX*> letters = objects(*block);
+        AnimTrack* home = tracks_.trackOfObject(letters[0]);
+        ASSERT_NE(home, nullptr);
+        AnimTrackSegment* pose = home->segmentAt(0);
+        auto element = [&](Object* o) -> AnimElementCache& {
+            return *AnimTrackSegment::findElementCache(pose->elementCaches(), o, nullptr);
+        };
+        element(letters[0]).startTransform().setRotate(0, 0, 40);
+        element(letters[1]).startTransform().setRotate(0, 0, 10);
+
+        TextBlock* previous = TextBlock::copyOf(*block);
+        text_scene::layoutAfresh(*block, block->maxWidth());
+        CharacterBuildOptions options;
+        options.tracks = &tracks_;
+        options.carryPosePlacement = carry;
+        ASSERT_EQ(buildCharacterObjects(*block, *previous, style(), options), 0);
+        deleteSceneMember(previous);
+        NodeTransform turned;
+        turned.setRotate(0, 0, carry ? 40 : 0);
+        for (ObjectX* letter : objects(*block)) {
+            SCOPED_TRACE(letter->name());
+            NodeTransform start = element(letter).startTransform();
+            start.setOrigin(0, 0, 0);
+            const Matrix4 m = start.matrix();
+            // The turn about the letter's own pivot: the rotation part matches (the start keeps
+            // its angles in single precision).
+            for (int i : {0, 1, 4, 5})
+                EXPECT_NEAR(m.m[i], turned.matrix().m[i], 1e-3) << i;
+        }
+    }
+}
+
+// Each letter's pivot goes to the centre of its flat box in its track, once the text's group
+// object has a row; without one nothing moves.
+TEST_F(CharacterTracksTest, CharacterPivotsCentreOnTheirBoxes) {
+    for (bool groupInTrack : {true, false}) {
+        SCOPED_TRACE(groupInTrack);
+        newScene();
+        TextBlock* block = makeBlock(u"AB");
+        ASSERT_EQ(buildInTrack(*block), 0);
+        const std::vector<ObjectX*> letters = objects(*block);
+        AnimTrack* home = tracks_.trackOfObject(letters[0]);
+        ASSERT_NE(home, nullptr);
+        ObjectP* group = ObjectP::createNullObject(scene_.get(), "T", 1);
+        if (groupInTrack) tracks_.addObjectsToTrack(0, {group}, nullptr, true, false);
+        tracks_.centreCharacterOrigins(block);
+        for (ObjectX* letter : letters) {
+            SCOPED_TRACE(letter->name());
+            Box3 box;
+            letter->qualityBounds(box, kQualityPreview2D);
+            ASSERT_LT(box.xMin, box.xMax);
+            const Vector3 centre = box.center();
+            for (AnimTrackSegment* s : home->segments()) {
+                const Vector3 origin =
+                    AnimTrackSegment::findElementCache(s->elementCaches(), letter, nullptr)
+                        ->startTransform()
+                        .origin();
+                EXPECT_EQ(origin.x == centre.x && origin.y == centre.y, groupInTrack);
+            }
+        }
     }
 }
 

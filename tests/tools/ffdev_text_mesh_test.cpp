@@ -113,6 +113,29 @@ TEST_F(FfdevTextMeshTest, TextSceneKeepsTheLettersThroughTheFile) {
     EXPECT_NE(beadFaces, bevelFaces);
 }
 
+// The letters of a text scene live in a track of their own, so an export of the scene writes
+// every letter in order (letters outside every track would be left out).
+TEST_F(FfdevTextMeshTest, TextSceneLettersAreInATrackAndExport) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string scene = path("track.vlscene");
+    const std::string obj = path("track.obj");
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(ffdev + " text-scene 'DejaVu Sans' 'AB C' '" + scene + "'", out, err), 0) << err;
+    const std::string saved = readAll(scene);
+    EXPECT_NE(saved.find("name \"Object Track.1_AnimTrack\""), std::string::npos);
+    EXPECT_NE(saved.find("parent \"Object Track.1\""), std::string::npos);
+    ASSERT_EQ(run(ffdev + " export '" + scene + "' obj '" + obj + "'", out, err), 0) << err;
+    const std::string text = readAll(obj);
+    size_t at = 0;
+    for (const char* letter : {"'TextBlock A'", "'TextBlock B'", "'TextBlock C'"}) {
+        SCOPED_TRACE(letter);
+        at = text.find(letter, at);
+        ASSERT_NE(at, std::string::npos);
+    }
+    EXPECT_EQ(text.find("'Object Track.1'"), std::string::npos);
+}
+
 // A one-face file the system lists, given by its path, is saved under the system's full name:
 // the scene read again finds the font instead of a stand-in.
 TEST_F(FfdevTextMeshTest, AListedFontFileKeepsItsSystemName) {

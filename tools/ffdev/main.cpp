@@ -56,6 +56,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_services.h"
+#include "timeline/track_manager.h"
 #include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
 #include "tools/ffdev/project_commands.h"
@@ -562,8 +563,12 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     }
     textLayoutHook()(*block, block->maxWidth());
     loadTextBlockFonts(*block);
+    // The letters live in a track of their own, as the program keeps a text's characters.
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&scene] { return scene.get(); });
     CharacterBuildOptions options;
     options.createWhitespaces = false;
+    options.tracks = &tracks;
     if (buildCharacterObjects(*block, *block, style, options) != 0) {
         std::fprintf(stderr, "ffdev: no character objects were built\n");
         return nullptr;
