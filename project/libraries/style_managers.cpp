@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -26,17 +25,17 @@ SceneX* currentScene() {
     return manager != nullptr ? manager->scene() : nullptr;
 }
 
-// A safe save of the record's lines: 0, or the stream's failure reason.
+// A safe save of the record's lines: empty, or the path and why it failed.
 std::string writeSwatchFile(LumiStyle& record, const SwatchKind& kind) {
     const std::string file = swatchFileName(record.name(), kind.extension);
     const std::string path = libraryFilePath(kSwatchesFolder, kind.subFolder, file.c_str());
     if (path.empty()) return file + ": no libraries folder";
-    AFileIO io(nullptr, false);
-    int result = io.openWrite(path.c_str());
-    if (result == 0) result = record.writeCommands(&io);
-    const int closed = io.closeWrite();
-    if (result == 0 && closed == 0) return {};
-    const std::string reason = io.failureReason();
+    std::string reason;
+    // A record that cannot write itself keeps its old file.
+    if (saveLibraryFile(
+            path, nullptr, [&record](CommandIO* io) { return record.writeCommands(io); }, reason) ==
+        0)
+        return {};
     return reason.empty() ? path : path + "\r" + reason;
 }
 

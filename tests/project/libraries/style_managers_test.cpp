@@ -43,6 +43,13 @@ class NamedRecord : public LumiStyle {
     int writeCommands(CommandIO* io) override { return io->printLine("Swatch \"%s\"\n", name()); }
 };
 
+// A record that cannot write itself (a material record whose material went).
+class BrokenRecord : public LumiStyle {
+  public:
+    using LumiStyle::LumiStyle;
+    int writeCommands(CommandIO*) override { return -1; }
+};
+
 class StyleManagersTest : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
@@ -205,6 +212,16 @@ TEST_F(StyleManagersTest, ASwatchFileThatCannotBeWrittenIsReported) {
     EXPECT_NE(alerts()[0].find("Gold.vlm"), std::string::npos) << alerts()[0];
     EXPECT_TRUE(exists(folderOf(kMaterialSwatches) + "Gold.vlm/inside"));
     EXPECT_EQ(index(kMaterialSwatches), "Gold\n");
+
+    // A record that fails to write leaves its old file as it was.
+    auto* broken = new BrokenRecord(scene_.get());
+    broken->setNameHandle((new ObjectP(scene_.get(), "Broken"))->nameHandle(), nullptr);
+    m.list().place(broken, 0, 1);
+    put(folderOf(kMaterialSwatches) + "Broken.vlm", "old\n");
+    alerts().clear();
+    EXPECT_EQ(m.writeSwatchIndex(broken, false), -1);
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(get(folderOf(kMaterialSwatches) + "Broken.vlm"), "old\n");
 }
 
 TEST_F(StyleManagersTest, RemovingSwatches) {
