@@ -3,8 +3,13 @@
 #include <memory>
 #include <unordered_set>
 
+#include "anim/anim_group.h"
 #include "anim/anim_track.h"
+#include "anim/anim_transition.h"
+#include "anim/element_cache.h"
 #include "anim/track_segment.h"
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_x_style.h"
@@ -111,6 +116,70 @@ void joinTextTrack(SceneX& scene, LumiTrackManager& tracks, const TextBlock& blo
     if (!outside.empty()) tracks.addObjectsToTrack(home, outside, kept, true, kept != nullptr);
 }
 
+// The names of the block's letters, held so that they outlive a letter the build deletes.
+std::vector<NameHandle> letterNames(const TextBlock& block) {
+    std::vector<ObjectX*> letters;
+    collectCharObjects(block, letters);
+    std::vector<NameHandle> names;
+    names.reserve(letters.size());
+    for (ObjectX* letter : letters)
+        names.push_back(letter->nameHandle());
+    return names;
+}
+
+// The build deletes the letters a row drops without telling the tracks: every member, element
+// and group entry of the track that names one of them goes, as removing the objects from the
+// track would have done while they lived. Elements below a deleted letter move up to its parent.
+// Whether the track changed.
+bool dropDeletedLetters(AnimTrack& track, const std::vector<NameHandle>& names) {
+    std::vector<const NameHandle*> gone;
+    for (const NameHandle& name : names)
+        if (name.target() == nullptr) gone.push_back(&name);
+    if (gone.empty()) return false;
+    auto isGone = [&gone](const NameHandle& handle) {
+        if (handle.isEmpty()) return false;
+        for (const NameHandle* name : gone)
+            if (handle == *name) return true;
+        return false;
+    };
+    bool changed = false;
+    for (size_t k = track.associatedObjects().size(); k-- > 0;) {
+        if (!isGone(track.associatedObjects()[k])) continue;
+        track.removeMemberAt(static_cast<int>(k));
+        changed = true;
+    }
+    for (AnimTrackSegment* segment : track.segments()) {
+        auto& list = segment->elementCaches();
+        for (size_t i = list.size(); i-- > 0;) {
+            if (!isGone(list[i]->objectHandle())) continue;
+            SceneMember* parent = list[i]->parentMember();
+            for (const auto& other : list)
+                if (other != list[i] && other->parentHandle() == list[i]->objectHandle())
+                    other->setParent(parent);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            changed = true;
+        }
+        for (const auto& group : segment->groups()) {
+            bool holds = false;
+            for (int i = 0; !holds && i < group->memberCount(); ++i)
+                holds = isGone(group->memberHandle(i));
+            if (!holds) continue;
+            DynArray<Object*> kept(0, 10);
+            DynArray<Object*> all(0, 10);
+            group->members(all);
+            for (int i = 0; i < all.count(); ++i)
+                if (!isGone(group->memberHandle(i))) kept.append(all[i]);
+            group->setMembers(kept);
+            changed = true;
+        }
+    }
+    if (!changed) return false;
+    for (AnimTrackSegment* segment : track.segments())
+        if (auto* transition = dynamic_cast<AnimTransition*>(segment))
+            transition->clearLaunchOrder();
+    return true;
+}
+
 void queueHook(LumiSceneManager& manager, const TextRow& row) {
     if (manager.scene() != nullptr) applyTextBatch(*manager.scene(), row);
 }
@@ -136,6 +205,7 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
     int rebuilt = 0;
     for (TextBlock* block : blocks) {
         const int held = text_batch_detail::textTrackIndex(scene, *block, all);
+        const std::vector<NameHandle> letters = text_batch_detail::letterNames(*block);
         // The block as it was tells the build which character objects survive the new row.
         std::unique_ptr<TextBlock, void (*)(TextBlock*)> previous(
             TextBlock::copyOf(*block), [](TextBlock* b) { deleteSceneMember(b); });
@@ -152,6 +222,8 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
         options.createWhitespaces = block->createWhitespaces();
         buildCharacterObjects(*block, *previous, style, options);
         ++rebuilt;
+        for (AnimTrack* track : all)
+            if (text_batch_detail::dropDeletedLetters(*track, letters)) touched.insert(track);
         if (held < 0) continue;
         AnimTrack* track = all[static_cast<size_t>(held)];
         text_batch_detail::joinTextTrack(scene, tracks, *block, track, held);

@@ -22,6 +22,7 @@
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/movie/movie.h"
+#include "project/libraries/style_managers.h"
 #include "project/project_services.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
@@ -106,6 +107,7 @@ void registerLibraries() {
     installFlagObjects();
     // project
     registerProjectServices();
+    registerStyleManagers();
     // exchange
     installObjectManager();
     installTextBatchHook();

@@ -21,3 +21,7 @@ void LumiStyle::setBinPosition(int row, int column) {
     column_ = static_cast<int16_t>(column);
     if (SceneMember* shown = member()) shown->setAlwaysMark(inBin() ? 1 : 0);
 }
+
+int LumiStyle::writeCommands(CommandIO* /*io*/) {
+    return 0;
+}

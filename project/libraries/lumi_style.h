@@ -4,6 +4,7 @@
 
 #include "core/name_handle.h"
 
+class CommandIO;
 class Scene;
 class SceneMember;
 
@@ -29,6 +30,9 @@ class LumiStyle {
     // Binds the record to the handle's entry; with an owner, the record's scene changes too.
     void setNameHandle(const NameHandle& handle, Scene* owner);
     Scene* ownerScene() const { return owner_; }
+    // The record's lines of its swatch file; the kinds of swatch add theirs. 0 or a failure.
+    virtual int writeCommands(CommandIO* io);
+
     // The member the handle names, or none.
     SceneMember* member() const;
 

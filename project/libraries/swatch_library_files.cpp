@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,4 +151,22 @@ int renameSwatchFile(const char* folder, const SwatchKind& kind, const std::stri
 
 bool swatchFileExists(const char* folder, const SwatchKind& kind, const std::string& name) {
     return isRegularFile(swatchPath(folder, kind, name));
+}
+
+int saveLibraryFile(const std::string& path, CommandEnabler* root,
+                    const std::function<int(CommandIO*)>& write, std::string& reason) {
+    reason.clear();
+    if (path.empty()) return -1;
+    // The writer's own temporary file: a writer that gives up leaves no trace and no loss.
+    const std::string partial = path + ".saving";
+    AFileIO io(root, false);
+    int result = io.openWrite(partial.c_str());
+    if (result == 0) result = write(&io);
+    const int closed = io.closeWrite();
+    if (result == 0 && closed == 0 && std::rename(partial.c_str(), path.c_str()) == 0) return 0;
+    reason = io.failureReason();
+    if (reason.empty() && result == 0 && closed == 0) reason = std::strerror(errno);
+    std::error_code ec;
+    std::filesystem::remove(partial, ec);
+    return -1;
 }

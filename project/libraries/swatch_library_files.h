@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class CommandEnabler;
+class CommandIO;
 
 // The files of the swatch libraries: one file per swatch, named after the swatch, in a folder
 // per kind under the per-user libraries folder, and one index per kind listing the swatches of
@@ -49,3 +53,9 @@ int deleteSwatchFile(const char* folder, const SwatchKind& kind, const std::stri
 int renameSwatchFile(const char* folder, const SwatchKind& kind, const std::string& oldName,
                      const std::string& newName);
 bool swatchFileExists(const char* folder, const SwatchKind& kind, const std::string& name);
+
+// Writes one library file through write (the stream's root is root): the file at path is
+// replaced only when write answers 0 and every byte reached the disk; otherwise it stays as it
+// was. 0, or -1 with the reason in words (when known) in reason.
+int saveLibraryFile(const std::string& path, CommandEnabler* root,
+                    const std::function<int(CommandIO*)>& write, std::string& reason);

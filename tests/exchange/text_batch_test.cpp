@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_group.h"
 #include "anim/anim_track.h"
+#include "anim/element_cache.h"
+#include "anim/track_segment.h"
 #include "exchange/character_objects.h"
 #include "objects/object_x.h"
 #include "project/lumi_scene_manager.h"
@@ -127,6 +130,53 @@ TEST_F(TextBatchTest, NewLettersJoinTheTextsTrack) {
         ASSERT_EQ(letters.size(), row.size());
         for (ObjectX* letter : letters)
             EXPECT_EQ(tracks.trackOfObject(letter), track) << letter->name();
+    }
+}
+
+// Letters a row drops leave the track with their objects: no member, element or group entry of
+// the track names a deleted letter, with or without a group null, whatever the row keeps.
+TEST_F(TextBatchTest, LettersARowDropsLeaveTheTrack) {
+    for (const bool withNull : {false, true}) {
+        SCOPED_TRACE(withNull ? "group null" : "letters");
+        scene_.reset(buildDefaultScene("Untitled", true));
+        TextBlock* block = makeBlock("T", u"<<1>>");
+        ASSERT_EQ(applyTextBatch(*scene_, {"Abcdef"}), 1);
+        LumiTrackManager tracks;
+        tracks.setSceneSource([this] { return scene_.get(); });
+        std::vector<ObjectX*> letters;
+        collectCharObjects(*block, letters);
+        Object* null = scene_->findObject("T");
+        std::vector<SceneMember*> members;
+        if (withNull && null != nullptr)
+            members.push_back(null);
+        else
+            members.assign(letters.begin(), letters.end());
+        AnimTrack* track = tracks.newTrack("Letters", members, AnimTrack::kObjectTrack, true, false,
+                                           true, true, -1);
+        ASSERT_NE(track, nullptr);
+        for (const std::string& row : {std::string("Ab"), std::string("xyz"), std::string("Q")}) {
+            SCOPED_TRACE(row);
+            ASSERT_EQ(applyTextBatch(*scene_, {row}), 1);
+            for (const NameHandle& h : track->associatedObjects())
+                EXPECT_NE(h.target(), nullptr) << h.name();
+            for (AnimTrackSegment* segment : track->segments()) {
+                for (const auto& element : segment->elementCaches()) {
+                    if (!element->objectHandle().isEmpty()) {
+                        EXPECT_NE(element->object(), nullptr) << element->objectHandle().name();
+                    }
+                }
+                for (const auto& group : segment->groups()) {
+                    for (int i = 0; i < group->memberCount(); ++i) {
+                        EXPECT_NE(group->memberHandle(i).target(), nullptr)
+                            << group->memberHandle(i).name();
+                    }
+                }
+            }
+            letters.clear();
+            collectCharObjects(*block, letters);
+            for (ObjectX* letter : letters)
+                EXPECT_EQ(tracks.trackOfObject(letter), track) << letter->name();
+        }
     }
 }
 

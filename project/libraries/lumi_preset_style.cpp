@@ -1,0 +1,94 @@
+#include "project/libraries/lumi_preset_style.h"
+
+#include <cstring>
+#include <utility>
+
+#include "core/command_io.h"
+#include "core/global_settings.h"
+
+LumiPresetStyle::LumiPresetStyle(const char* name, std::unique_ptr<CommandEnabler> payload)
+    : payload_(std::move(payload)) {
+    setName(name);
+    registerCommand("Name", readName);
+    registerCommand("ThumbnailSize", readThumbnailSize);
+    registerCommand("JPEGThumbnail", readJpegText);
+    registerCommand("JPEGBinaryThumbnail", readJpegBinary);
+    registerCommand("begin", readBegin);
+    registerCommand("end", readEnd);
+}
+
+NameTable& LumiPresetStyle::commandTable() {
+    static NameTable table(kCommandTableBuckets);
+    return table;
+}
+
+void LumiPresetStyle::setName(const char* name) {
+    name_ = name != nullptr ? name : "";
+    if (name_.size() > kMaxName) name_.resize(kMaxName);
+}
+
+int LumiPresetStyle::writeCommands(CommandIO* io) {
+    if (thumbnail_ == nullptr || !thumbnail_->hasPixels() || payload_ == nullptr) return -1;
+    int result = io->printLine("Name %s\n", CommandIO::quoted(name_).c_str());
+    if (result == 0) result = thumbnail_->write(io, gAsciiSaveMode);
+    if (result == 0) result = payload_->writeObject(io);
+    return result != 0 || io->writeFailed() ? -1 : 0;
+}
+
+int LumiPresetStyle::readName(CommandIO* io, CommandEnabler* self) {
+    char name[kMaxName + 1];
+    if (io->readToken(name, sizeof name) != 0) return -1;
+    static_cast<LumiPresetStyle*>(self)->setName(name);
+    return 0;
+}
+
+int LumiPresetStyle::readThumbnailSize(CommandIO* io, CommandEnabler* self) {
+    int width = 0;
+    int height = 0;
+    if (io->readOnOff(&width) != 0 || io->readOnOff(&height) != 0) return -1;
+    auto* preset = static_cast<LumiPresetStyle*>(self);
+    // A size no thumbnail can have leaves the preset without one; its data are then read past.
+    if (width < 1 || height < 1 || width > ImageThumbnail::kMaxSide ||
+        height > ImageThumbnail::kMaxSide)
+        preset->thumbnail_.reset();
+    else
+        preset->thumbnail_ = std::make_unique<ImageThumbnail>(width, height);
+    return 0;
+}
+
+int LumiPresetStyle::readJpeg(CommandIO* io, bool binary) {
+    if (thumbnail_ == nullptr) {
+        // Nothing to fill, but the data must not be taken for commands.
+        ImageThumbnail scratch;
+        (void)scratch.read(io, binary);
+        return 0;
+    }
+    if (thumbnail_->read(io, binary) != 0) thumbnail_.reset();
+    return 0;
+}
+
+int LumiPresetStyle::readJpegText(CommandIO* io, CommandEnabler* self) {
+    return static_cast<LumiPresetStyle*>(self)->readJpeg(io, false);
+}
+
+int LumiPresetStyle::readJpegBinary(CommandIO* io, CommandEnabler* self) {
+    return static_cast<LumiPresetStyle*>(self)->readJpeg(io, true);
+}
+
+int LumiPresetStyle::readBegin(CommandIO* io, CommandEnabler* self) {
+    auto* preset = static_cast<LumiPresetStyle*>(self);
+    char name[64];
+    if (io->readToken(name, sizeof name) != 0 || preset->payload_ == nullptr ||
+        std::strcmp(name, preset->payload_->className()) != 0)
+        return -1;
+    io->pushObject(preset->payload_.get());
+    return 0;
+}
+
+int LumiPresetStyle::readEnd(CommandIO* io, CommandEnabler* self) {
+    char name[64];
+    if (io->readToken(name, sizeof name) != 0 || std::strcmp(name, self->className()) != 0)
+        return -1;
+    io->popObject();
+    return 0;
+}

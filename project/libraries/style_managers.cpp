@@ -1,0 +1,213 @@
+#include "project/libraries/style_managers.h"
+
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
+#include "scene/scene_member.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+
+namespace style_managers_detail {
+
+// Panels the bins refresh after their swatches changed.
+constexpr int kMaterialSwatchesPanel = 8;
+constexpr int kLightSwatchesPanel = 10;
+
+void refreshPanel(int number) {
+    if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::refresh, 0);
+}
+
+SceneX* currentScene() {
+    LumiSceneManager* manager = sceneManager();
+    return manager != nullptr ? manager->scene() : nullptr;
+}
+
+// A safe save of the record's lines: empty, or the path and why it failed.
+std::string writeSwatchFile(LumiStyle& record, const SwatchKind& kind) {
+    const std::string file = swatchFileName(record.name(), kind.extension);
+    const std::string path = libraryFilePath(kSwatchesFolder, kind.subFolder, file.c_str());
+    if (path.empty()) return file + ": no libraries folder";
+    std::string reason;
+    // A record that cannot write itself keeps its old file.
+    if (saveLibraryFile(
+            path, nullptr, [&record](CommandIO* io) { return record.writeCommands(io); }, reason) ==
+        0)
+        return {};
+    return reason.empty() ? path : path + "\r" + reason;
+}
+
+void purgeCurrentScene() {
+    if (SceneX* scene = currentScene()) {
+        clearUndoHistory(scene);
+        scene->purgeUnused(1, true);
+    }
+}
+
+// Left to the end of the process: their records name members of scenes that may go first.
+StyleManagers& runningManagers() {
+    static StyleManagers managers;
+    return managers;
+}
+
+}  // namespace style_managers_detail
+
+using namespace style_managers_detail;
+
+int LumiStyleManager::writeSwatchIndex(LumiStyle* only, bool indexOnly) {
+    // Without a libraries folder there is nowhere to write, and nothing is reported.
+    if (libraryFilePath(kSwatchesFolder, kind_.subFolder, kind_.indexName).empty()) return 0;
+    std::vector<std::string> names;
+    std::string failed;
+    for (int i = 0; i < list_.count(); ++i) {
+        LumiStyle* record = list_.at(i);
+        if (!record->inBin()) continue;
+        if (!indexOnly && (only == nullptr || only == record)) {
+            const std::string error = writeSwatchFile(*record, kind_);
+            if (!error.empty() && failed.empty()) failed = error;
+        }
+        if (record->member() != nullptr) names.emplace_back(record->name());
+    }
+    const int result = ::writeSwatchIndex(kSwatchesFolder, kind_, names);
+    if (!failed.empty()) {
+        alertMessage(("\rUnable to write the swatch file:\r" + failed).c_str());
+        return -1;
+    }
+    return result;
+}
+
+void LumiStyleManager::removeRecord(LumiStyle* record, bool deleteFiles) {
+    if (deleteFiles) deleteSwatchFile(kSwatchesFolder, kind_, record->name());
+    list_.remove(record);
+}
+
+int LumiStyleManager::removeSwatches(bool selectedOnly, bool deleteFiles) {
+    for (int i = list_.count(); i-- > 0;) {
+        LumiStyle* record = list_.at(i);
+        if (selectedOnly && !record->isSelected()) continue;
+        removeRecord(record, deleteFiles);
+    }
+    afterRemoval();
+    list_.updateRowCount();
+    int result = 0;
+    if (deleteFiles) {
+        list_.compact();
+        result = writeSwatchIndex(nullptr, true);
+    }
+    refreshPanels();
+    return result;
+}
+
+bool LumiStyleManager::reorderSwatch(LumiStyle* dragged, LumiStyle* target) {
+    if (dragged == nullptr || target == nullptr || dragged == target || !target->inBin())
+        return false;
+    int targetIndex = -1;
+    for (int i = 0; i < list_.count(); ++i)
+        if (list_.at(i) == target) targetIndex = i;
+    if (targetIndex < 0) return false;
+    const int row = target->row();
+    const int column = target->column();
+    const bool draggedInBin = dragged->inBin();
+    const int last = list_.columnCount() - 1;
+    for (int i = list_.count(); i-- > targetIndex;) {
+        LumiStyle* record = list_.at(i);
+        if (!record->inBin()) continue;
+        if (record->column() >= last)
+            record->setBinPosition(record->row() + 1, 0);
+        else
+            record->setBinPosition(record->row(), record->column() + 1);
+    }
+    if (draggedInBin)
+        dragged->setBinPosition(row, column);
+    else
+        list_.place(dragged, -2, -2);
+    list_.updateRowCount();
+    list_.compact();
+    refreshPanels();
+    return true;
+}
+
+void LumiObjectStyleManager::findStyle(const char* name) {
+    if (LumiStyle* record = findStyleByName(name)) record->needsUpdate = true;
+}
+
+LumiStyle* LumiObjectStyleManager::findStyleByName(const char* name) const {
+    for (int i = 0; i < list().count(); ++i)
+        if (std::string(list().at(i)->name()) == name) return list().at(i);
+    return nullptr;
+}
+
+void LumiObjectStyleManager::afterRemoval() {
+    purgeCurrentScene();
+}
+
+void LumiObjectStyleManager::refreshPanels() {
+    refreshPanel(kObjectStyleSwatchesPanel);
+}
+
+bool LumiMaterialManager::isDocked(const LumiStyle* record) const {
+    for (const LumiStyle* docked : dockRecords)
+        if (docked == record) return true;
+    return false;
+}
+
+void LumiMaterialManager::removeRecord(LumiStyle* record, bool deleteFiles) {
+    const bool edited = record == editorRecord;
+    if (!edited && !isDocked(record)) {
+        LumiStyleManager::removeRecord(record, deleteFiles);
+        return;
+    }
+    // The editor or a dock still shows it: it leaves the bin but stays listed.
+    record->setBinPosition(-1, -1);
+    if (edited || projectPanel(kMaterialEditorPanel) == nullptr) {
+        if (SceneMember* material = record->member()) material->setAlwaysMark(1);
+        if (deleteFiles) deleteSwatchFile(kSwatchesFolder, kind(), record->name());
+    }
+    if (record->isSelected()) list().select(record, true);
+}
+
+void LumiMaterialManager::afterRemoval() {
+    purgeCurrentScene();
+}
+
+void LumiMaterialManager::refreshPanels() {
+    refreshPanel(kMaterialEditorPanel);
+    refreshPanel(kMaterialSwatchesPanel);
+    refreshPanel(kMaterialDocksPanel);
+}
+
+void LumiLightManager::removeRecord(LumiStyle* record, bool deleteFiles) {
+    if (deleteFiles) deleteSwatchFile(kSwatchesFolder, kind(), record->name());
+    SceneMember* light = record->member();
+    LumiSceneManager* manager = sceneManager();
+    SceneX* bin = manager != nullptr ? manager->lightBinScene() : nullptr;
+    list().remove(record);
+    if (light != nullptr && bin != nullptr && light->scene() == bin) {
+        bin->removeMember(light, light->typeId());
+        deleteSceneMember(light);
+    }
+}
+
+void LumiLightManager::refreshPanels() {
+    refreshPanel(kLightSwatchesPanel);
+}
+
+void LumiLightingStyleManager::refreshPanels() {
+    refreshPanel(kLightingStylePanel);
+}
+
+const StyleManagers& styleManagers() {
+    return runningManagers();
+}
+
+void registerStyleManagers() {
+    StyleManagers& managers = runningManagers();
+    if (managers.objectStyles != nullptr) return;
+    // They live as long as the program.
+    managers.objectStyles = new LumiObjectStyleManager;
+    managers.materials = new LumiMaterialManager;
+    managers.lights = new LumiLightManager;
+    managers.lightingStyles = new LumiLightingStyleManager;
+}

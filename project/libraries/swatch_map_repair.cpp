@@ -1,0 +1,43 @@
+#include "project/libraries/swatch_map_repair.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "project/libraries/style_managers.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/scene_utils.h"
+
+namespace swatch_map_repair_detail {
+
+SwatchQuestion& installedQuestion() {
+    static SwatchQuestion question;
+    return question;
+}
+
+}  // namespace swatch_map_repair_detail
+
+void setSwatchQuestion(SwatchQuestion question) {
+    swatch_map_repair_detail::installedQuestion() = std::move(question);
+}
+
+int askSwatchQuestion(const char* text, const char* first, const char* second, const char* third) {
+    const SwatchQuestion& question = swatch_map_repair_detail::installedQuestion();
+    return question ? question(text, first, second, third) : 3;
+}
+
+// The value the bins hand over has no use in our re-resolving, which finds the cache itself.
+int repairMissingMaps(LumiSceneManager& manager, int /*value*/, const char* kind) {
+    const std::string text = std::string("\rThis ") + kind +
+                             " is missing one or more texture maps.\r\rDo you want to Repair the "
+                             "problem, Delete the swatch, or deal with it later?";
+    const int choice = askSwatchQuestion(text.c_str(), "Repair", "Delete", "Cancel");
+    if (choice == kRepairMaps && manager.scene() != nullptr) {
+        bool located = false;
+        relinkSceneImages(manager.scene(), manager.imageCache(), &located, true, false, true);
+    }
+    const StyleManagers& managers = styleManagers();
+    if (managers.materials != nullptr) managers.materials->writeSwatchIndex(nullptr, false);
+    if (managers.objectStyles != nullptr) managers.objectStyles->writeSwatchIndex(nullptr, false);
+    return choice;
+}

@@ -1,0 +1,165 @@
+// The gradient editor's presets: one file per preset with its name, thumbnail and gradient,
+// read back to the same bytes; the index in the list's order; the failures the editor leaves
+// out of its list or reports.
+
+#include "project/libraries/gradient_presets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/alert_message.h"
+#include "core/global_settings.h"
+#include "materials/shaders/gradient.h"
+#include "project/libraries/lumi_preset_style.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+
+namespace gradient_presets_test {
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void recordAlert(const char* text, vlWindow*) {
+    alerts().emplace_back(text);
+}
+
+std::unique_ptr<LumiPresetStyle> preset(const char* name, bool withThumbnail = true) {
+    auto gradient = std::make_unique<Gradient>();
+    gradient->setBandDefault();
+    auto record = std::make_unique<LumiPresetStyle>(name, std::move(gradient));
+    if (withThumbnail) {
+        auto picture = std::make_unique<ImageThumbnail>(6, 4);
+        uint8_t* p = picture->pixels();
+        for (int i = 0; i < 6 * 4 * 4; ++i)
+            p[i] = static_cast<uint8_t>(i * 7);
+        record->setThumbnail(std::move(picture));
+    }
+    return record;
+}
+
+std::unique_ptr<LumiPresetStyle> empty() {
+    return std::make_unique<LumiPresetStyle>("", std::make_unique<Gradient>());
+}
+
+class GradientPresetsTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
+        started_program::start();
+        alerts().clear();
+        setAlertMessageHandler(recordAlert);
+        folder = libraryFilePath(kGradientPresetFolder, nullptr, "");
+        ASSERT_FALSE(folder.empty());
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        TempHomeTest::TearDown();
+    }
+    int save(const std::string& name, LumiPresetStyle* record, bool writeIndex = false,
+             const std::vector<LumiPresetStyle*>* records = nullptr) {
+        return saveGradientPreset(kGradientPresetFolder, name, record, writeIndex, records);
+    }
+    int load(const std::string& name, LumiPresetStyle& record) {
+        return loadGradientPreset(kGradientPresetFolder, name, record);
+    }
+
+    std::string folder;  // ends with "/"
+};
+
+TEST_F(GradientPresetsTest, APresetReadsBackToTheSameBytes) {
+    auto glow = preset("Soft \"Glow\"");
+    auto a = preset("A");
+    auto c = preset("C");
+    const std::vector<LumiPresetStyle*> list{a.get(), glow.get(), c.get()};
+    ASSERT_EQ(save("Soft Glow", glow.get(), true, &list), 0);
+    EXPECT_EQ(get(folder + "Gradient List.idx"), "A\nSoft \"Glow\"\nC\n");
+    const std::string written = get(folder + "Soft Glow.vgr");
+    EXPECT_EQ(written.find("JPEGThumbnail"), std::string::npos);
+    EXPECT_NE(written.find("JPEGBinaryThumbnail"), std::string::npos);
+
+    auto read = empty();
+    ASSERT_EQ(load("Soft Glow", *read), 0);
+    EXPECT_EQ(read->name(), "Soft \"Glow\"");
+    ASSERT_NE(read->thumbnail(), nullptr);
+    EXPECT_EQ(read->thumbnail()->width(), 6);
+    EXPECT_EQ(read->thumbnail()->height(), 4);
+    ASSERT_EQ(save("Soft Glow", read.get()), 0);
+    EXPECT_EQ(get(folder + "Soft Glow.vgr"), written);
+    EXPECT_EQ(readSwatchNameList(kGradientPresetFolder, kGradientPresets),
+              (std::vector<std::string>{"A", "Soft \"Glow\"", "C", "Soft Glow"}));
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(GradientPresetsTest, ThumbnailsAreRawWhateverTheSaveMode) {
+    auto glow = preset("Glow");
+    const bool saved = gAsciiSaveMode;
+    gAsciiSaveMode = true;
+    EXPECT_EQ(save("Glow", glow.get()), 0);
+    EXPECT_TRUE(gAsciiSaveMode);
+    gAsciiSaveMode = saved;
+    EXPECT_NE(get(folder + "Glow.vgr").find("JPEGBinaryThumbnail"), std::string::npos);
+}
+
+TEST_F(GradientPresetsTest, AnEmptyNameRewritesOnlyTheIndex) {
+    auto a = preset("A");
+    const std::vector<LumiPresetStyle*> list{a.get()};
+    ASSERT_EQ(save("", a.get(), true, &list), 0);
+    EXPECT_EQ(get(folder + "Gradient List.idx"), "A\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "A.vgr"));
+    // Without writeIndex nothing but the preset is written.
+    put(folder + "Gradient List.idx", "kept\n");
+    ASSERT_EQ(save("A", a.get(), false, &list), 0);
+    EXPECT_EQ(get(folder + "Gradient List.idx"), "kept\n");
+}
+
+TEST_F(GradientPresetsTest, FilesThatNameNoPresetFailToLoad) {
+    struct Case {
+        const char* what;
+        const char* file;  // none: no file
+        bool fails;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, true},
+        {"an empty file", "", true},
+        {"no Name line", "begin Gradient\nend Gradient\n", true},
+        {"another payload class", "Name \"X\"\nbegin ShaderGradient\nend ShaderGradient\n", true},
+        {"a name and a gradient", "Name \"X\"\nbegin Gradient\nend Gradient\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(folder + "P.vgr");
+        if (c.file != nullptr) put(folder + "P.vgr", c.file);
+        auto record = empty();
+        const int result = load("P", *record);
+        EXPECT_EQ(result != 0, c.fails) << result;
+        if (!c.fails) {
+            EXPECT_EQ(record->name(), "X");
+        }
+    }
+}
+
+TEST_F(GradientPresetsTest, SavesThatFailAreReported) {
+    auto glow = preset("Glow");
+    auto bare = preset("Bare", false);  // a preset without a thumbnail writes nothing
+    const std::vector<LumiPresetStyle*> list{glow.get()};
+    EXPECT_EQ(save("Bare", bare.get()), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Bare.vgr"));
+    std::filesystem::create_directories(folder + "Gradient List.idx/inside");
+    EXPECT_EQ(save("Glow", glow.get(), true, &list), -1);
+    EXPECT_TRUE(std::filesystem::exists(folder + "Glow.vgr"));  // the preset stays
+    EXPECT_EQ(saveGradientPreset("No Such Folder", "Glow", glow.get(), false, nullptr), -1);
+    EXPECT_EQ(alerts(), (std::vector<std::string>{
+                            "\rError while saving preset. Try a different name.",
+                            "\rError while saving index file.",
+                            "\rError while saving preset. Try a different name.",
+                        }));
+}
+
+}  // namespace gradient_presets_test
