@@ -20,6 +20,7 @@
 #include "scene/undo_services.h"
 #include "text/character_objects.h"
 #include "text/text_block.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_detail {
@@ -587,5 +588,10 @@ void installObjectManager() {
     };
     hooks.selectionChanged = [](int force) {
         if (LumiObjectManager* m = objectManager()) m->selectionChanged(force != 0);
+    };
+    timelineServices().rebuildFragments = [](Object* const* objects, int count) {
+        LumiObjectManager* m = objectManager();
+        if (m == nullptr || objects == nullptr || count <= 0) return;
+        m->rebuildFragments(std::vector<Object*>(objects, objects + count), false);
     };
 }

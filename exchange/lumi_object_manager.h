@@ -9,6 +9,7 @@
 
 class DAGNode;
 class FlagClothModel;
+class FragmentationParams;
 class LumiTrackManager;
 class MaterialX;
 struct ModelFormat;
@@ -16,6 +17,7 @@ class NodeTransform;
 class Object;
 class ObjectX;
 class ObjectXStyle;
+class PackedObjDB;
 class SceneMember;
 class SceneX;
 class TextBlock;
@@ -172,9 +174,12 @@ class LumiObjectManager {
     // track manager exists, selects it and refreshes the panels. A null scene is the current
     // one. outObject receives the object only once the command succeeded.
 
-    // 0, or -1 when the object could not be put on a track (it is then deleted).
+    // 0, or -1 when the object could not be put on a track (it is then deleted). With geometry
+    // (a fragment) the object is a custom mesh of it; with a source object it takes the source's
+    // materials and hangs under it as its fragment, and the caller finishes the command.
     int createPrimitiveObject(SceneX* scene, bool addToScene, int primitiveType, bool newTrack,
-                              bool undoCheckpoint, Object** outObject = nullptr,
+                              bool undoCheckpoint, const PackedObjDB* geometry = nullptr,
+                              Object* sourceObject = nullptr, Object** outObject = nullptr,
                               const char* name = nullptr);
     int createNullObject(SceneX* scene, bool addToScene, bool newTrack, bool undoCheckpoint);
     int createGroupNullObject(SceneX* scene, bool addToScene, bool newTrack, bool undoCheckpoint);
@@ -190,6 +195,23 @@ class LumiObjectManager {
                          const FlagClothModel* flagUnit = nullptr, Object** outObject = nullptr);
     // The common tail of every command that added objects: 0.
     int finishObjectCreation(bool checkLayers, bool checkFragments);
+
+    // --- fragmentation (lumi_object_manager_fragments.cpp) ---
+
+    // The fragmentation options of the objects, edited through the dialog hook after an undo
+    // level of the selection: 1 when it was cancelled (or there is no dialog), 0 when the
+    // settings were accepted (the non-fragment objects of the list are then selected again).
+    int showFractureDialog(const std::vector<Object*>& objects, FragmentationParams& params);
+    // Deletes the fragments of the objects, then with active parameters cuts every object that is
+    // neither a fragment nor directly under the Root into fragments "Fragment.N" hanging under
+    // it. False when the user aborted through the progress hook.
+    bool makeFragments(const std::vector<Object*>& objects, bool rebuildAll,
+                       FragmentationParams& params, bool undoCheckpoint);
+    // Cuts the objects again (every fragmented object of the scene for an empty list), grouped by
+    // the tracks that animate them, with the settings of each track's first segment; an aborted
+    // cut switches the track's fragmentation off and removes the fragments. True when any group
+    // was cut.
+    bool rebuildFragments(std::vector<Object*> objects, bool stopAfterFirst);
 
     // --- deletion and duplication (lumi_object_manager_duplicate.cpp) ---
 
@@ -372,6 +394,10 @@ struct ObjectCommandServices {
     bool (*chooseImageSource)(bool folder, std::string& path) = nullptr;
     // The Material Editor's current material, none without one.
     const MaterialX* (*editorMaterial)() = nullptr;
+    // The fragmentation options dialog: true when the edited settings were accepted.
+    bool (*editFragmentation)(const char* title, FragmentationParams& params) = nullptr;
+    // Polled while objects are cut into fragments: true when the user asked to stop.
+    bool (*fragmentationAborted)() = nullptr;
 };
 ObjectCommandServices& objectCommandServices();
 

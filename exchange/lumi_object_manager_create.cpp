@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
+#include "anim/sim_records.h"
+#include "anim/track_segment.h"
+#include "core/box3.h"
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/input_profile2.h"
@@ -34,6 +38,10 @@ constexpr int kShapeRoundedRectangle = 5;
 constexpr int kShapeEllipse = 6;
 // Change mask bit of a freshly created object.
 constexpr uint32_t kCreatedChange = 0x20;
+// Change mask bit of an object whose fragments are to be made again.
+constexpr uint32_t kFragmentsChange = 0x40;
+// A fragment's hard-shading angle: unset, its mesh keeps the normals it was cut with.
+constexpr double kUnsetHardShadingAngle = -1.0;
 
 // The defaults a new primitive of the type starts with (0 leaves a value as it is).
 void setPrimitiveDefaults(ObjectP& object, int type) {
@@ -148,29 +156,69 @@ void LumiObjectManager::selectCreated(Object* object) {
 }
 
 int LumiObjectManager::createPrimitiveObject(SceneX* scene, bool addToScene, int primitiveType,
-                                             bool newTrack, bool undoCheckpoint, Object** outObject,
-                                             const char* name) {
+                                             bool newTrack, bool undoCheckpoint,
+                                             const PackedObjDB* geometry, Object* sourceObject,
+                                             Object** outObject, const char* name) {
     if (scene == nullptr) scene = currentScene();
     if (scene == nullptr) return -1;
-    const TrackTarget target = beginCreation(undoCheckpoint, true);
+    // A fragment joins the track of the selected object itself, not of an animated parent.
+    TrackTarget target = beginCreation(undoCheckpoint, geometry == nullptr);
     const std::string chosen = name != nullptr
                                    ? std::string(name)
                                    : freeMemberName(scene, wantedPrimitiveName(primitiveType));
-    auto* object = new ObjectP(scene, chosen.c_str());
-    object->setPrimitiveType(primitiveType);
-    setPrimitiveDefaults(*object, primitiveType);
+    ObjectP* object = nullptr;
+    if (geometry != nullptr) {
+        object = ObjectP::fromPackedGeometry(scene, chosen.c_str(), *geometry);
+        object->setHardShadingAngle(kUnsetHardShadingAngle, false);
+    } else {
+        object = new ObjectP(scene, chosen.c_str());
+        object->setPrimitiveType(primitiveType);
+        setPrimitiveDefaults(*object, primitiveType);
+    }
+    if (geometry != nullptr && sourceObject != nullptr) {
+        sourceObject->setFlag(ObjectFlags::hasFragments, true);
+        object->setFlag(ObjectFlags::isFragment, true);
+        for (bool front : {true, false}) {
+            object->materialSet(front) = sourceObject->materialSet(front);
+            object->displayMaterialSet(front) = sourceObject->displayMaterialSet(front);
+        }
+        // The next fragment goes in after the one before it; the first one after its object.
+        if (target.animated == nullptr || !target.animated->hasFlag(ObjectFlags::isFragment))
+            target.animated = sourceObject;
+    }
     object->setOrigName("");
     object->setFilename("");
     object->setParentByName(scene->root()->name());
+    if (geometry != nullptr) {
+        Vector3 pivot;
+        if (addToScene) {
+            Box3 box;
+            object->previewBounds(box);
+            if (box.xMin <= box.xMax) pivot = box.center();
+            object->localTransform().setOrigin(pivot.x, pivot.y, pivot.z);
+        }
+        if (sourceObject != nullptr) {
+            // The mesh is in the source's own coordinates: under it, an identity placement.
+            object->setParentByName(sourceObject->name());
+            NodeTransform& placement = object->localTransform();
+            placement.reset();
+            placement.setTransformOrder("trs");
+            placement.setRotateOrder("xyz");
+            placement.setOrigin(pivot.x, pivot.y, pivot.z);
+        }
+    }
     if (addToScene && attachToTrack(object, target, newTrack) != 0) {
         deleteSceneMember(object);
         return -1;
     }
-    selectCreated(object);
-    const bool nullKind = primitiveType == kPrimitiveNull || primitiveType == kPrimitiveGroupNull;
-    finishObjectCreation(!nullKind, true);
-    refreshPanelsAfterCreation(false, 0);
-    selectionChanged(false);
+    if (geometry == nullptr) {
+        selectCreated(object);
+        const bool nullKind =
+            primitiveType == kPrimitiveNull || primitiveType == kPrimitiveGroupNull;
+        finishObjectCreation(!nullKind, true);
+        refreshPanelsAfterCreation(false, 0);
+        selectionChanged(false);
+    }
     if (outObject != nullptr) *outObject = object;
     return 0;
 }
@@ -278,7 +326,6 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
 }
 
 int LumiObjectManager::finishObjectCreation(bool checkLayers, bool checkFragments) {
-    (void)checkFragments;
     runCreationPanel(kObjectListPanel, PanelStep::rebuildLayers, 0);
     runCreationPanel(kAnimationControlsPanel, PanelStep::refresh, 0);
     bool changed = false;
@@ -288,5 +335,19 @@ int LumiObjectManager::finishObjectCreation(bool checkLayers, bool checkFragment
     runCreationPanel(kTimelinePanel, PanelStep::refresh, 0);
     selectionChanged(false);
     if (tracks_ != nullptr) tracks_->updateAnimation(tracks_->sceneCurrentFrame(), false, 0, true);
+    SceneX* scene = currentScene();
+    if (!checkFragments || tracks_ == nullptr || scene == nullptr) return 0;
+    // Changed objects whose track fragments its objects are cut again, all tracks in one pass.
+    std::vector<Object*> recut;
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        Object* object = scene->object(i);
+        if (object == nullptr || !object->hasChangeBits(kFragmentsChange)) continue;
+        AnimTrack* track = tracks_->trackOfObject(object);
+        const AnimTrackSegment* first = track != nullptr ? track->segmentAt(0) : nullptr;
+        if (first == nullptr || !first->fragmentation().Enabled) continue;
+        object->setFlag(ObjectFlags::hasFragments, true);
+        recut.push_back(object);
+    }
+    if (!recut.empty()) tracks_->recomputeTracksOfObjects(recut);
     return 0;
 }

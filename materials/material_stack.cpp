@@ -283,8 +283,11 @@ void MaterialStack::copyFrom(Scene* scene, const PartMaterialStack& other, Merge
 }
 
 NameHandle resolveCopiedMaterial(Scene* targetScene, const NameHandle& source, MergeMode mode) {
-    if (mode == 5) return source;
     NameTable* table = targetScene != nullptr ? targetScene->nameTable() : nullptr;
+    // The name alone is taken over, interned in the target's own table.
+    if (mode == 5)
+        return table == nullptr || source.table() == table ? source
+                                                           : NameHandle(table, source.name());
     const auto defaultName = [&] {
         return table != nullptr ? NameHandle(table, kDefaultMaterialName) : NameHandle();
     };

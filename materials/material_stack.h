@@ -96,7 +96,7 @@ class MaterialStack : public PartMaterialStack {
     std::vector<MaterialStackItem> items_;
 };
 
-// The handle a copied item refers to in the target scene: by merge mode, the source's own handle,
-// the same-named material of the target (overwritten for mode 0 across scenes), a new copy of the
-// material, or "defaultMtl".
+// The handle a copied item refers to in the target scene: by merge mode, the source's name in the
+// target's own table (mode 5), the same-named material of the target (overwritten for mode 0
+// across scenes), a new copy of the material, or "defaultMtl".
 NameHandle resolveCopiedMaterial(Scene* targetScene, const NameHandle& source, MergeMode mode);

@@ -199,10 +199,16 @@ ObjectXStyle* ObjectXStyle::cloneNamed(Scene* scene, const char* name, const Obj
     style->copyValues(source);
     style->perimName_ = style->internName(source.perimName_.name());
     style->holeName_ = style->internName(source.holeName_.name());
-    style->mainFront_ = source.mainFront_;
-    style->mainBack_ = source.mainBack_;
-    style->drawFront_ = source.drawFront_;
-    style->drawBack_ = source.drawBack_;
+    if (source.scene() == scene) {
+        style->mainFront_ = source.mainFront_;
+        style->mainBack_ = source.mainBack_;
+        style->drawFront_ = source.drawFront_;
+        style->drawBack_ = source.drawBack_;
+    } else {
+        // The material names go into this scene's table: handles into the source's would outlive
+        // it when that scene goes first.
+        style->copyStacks(source, 5, 5);
+    }
     style->rewirePorts();
     return style;
 }

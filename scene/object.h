@@ -208,6 +208,8 @@ class Object : public DAGNode {
     double smoothnessRender() const { return smoothnessRender_; }
     int fragmentCount() const { return fragmentCount_; }
     int fragmentIndex() const { return fragmentIndex_; }
+    void setFragmentCount(int n) { fragmentCount_ = n; }
+    void setFragmentIndex(int i) { fragmentIndex_ = i; }
     double opacity() const { return opacity_; }
     void setOpacity(double v) { opacity_ = v; }
     int elementGrouping() const { return elementGrouping_; }

@@ -54,7 +54,9 @@ TEST_F(CreateObjectsTest, PrimitivesAndNullsTakeTheNextFreeNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Object* made = nullptr;
-        ASSERT_EQ(manager_.createPrimitiveObject(nullptr, false, c.type, false, true, &made), 0);
+        ASSERT_EQ(manager_.createPrimitiveObject(nullptr, false, c.type, false, true, nullptr,
+                                                 nullptr, &made),
+                  0);
         auto* object = dynamic_cast<ObjectP*>(scene_->findObject(c.name));
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(made, object);

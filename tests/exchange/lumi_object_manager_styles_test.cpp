@@ -95,8 +95,9 @@ class StyleCommandsTest : public ::testing::Test {
 
 TEST_F(StyleCommandsTest, ConversionRefusalsAndTheQuestion) {
     Object* sphere = nullptr;
-    ASSERT_EQ(
-        manager_.createPrimitiveObject(nullptr, false, kPrimitiveSphere, false, false, &sphere), 0);
+    ASSERT_EQ(manager_.createPrimitiveObject(nullptr, false, kPrimitiveSphere, false, false,
+                                             nullptr, nullptr, &sphere),
+              0);
     ObjectX* vector = makeExtruded(false);
     ObjectX* character = makeTextCharacter();
     ASSERT_TRUE(sphere && vector && character);

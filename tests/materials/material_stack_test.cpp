@@ -363,14 +363,19 @@ TEST_F(MaterialStackTest, CopiesIntoAnotherSceneResolveByMode) {
     source.setMaterialAt(2, NameHandle(scene.nameTable(), "Lost"));  // resolves to nothing
     source.item(0)->tilingY = 3.0;
 
-    // Mode 5 keeps the very same name entries.
+    // Mode 5 takes the names over, interned in the target's own table (the source scene may go
+    // first); within the scene the very same entries.
     {
         SceneX target;
         MaterialStack copy;
         copy.copyFrom(&target, source, 5);
         ASSERT_EQ(copy.itemCount(), 3);
-        EXPECT_EQ(copy.item(0)->materialHandle().entry(), gold->nameHandle().entry());
+        EXPECT_EQ(copy.item(0)->materialHandle().table(), target.nameTable());
+        EXPECT_STREQ(copy.item(0)->materialName(), "Gold");
         EXPECT_EQ(copy.item(0)->tilingY, 3.0);
+        MaterialStack here;
+        here.copyFrom(&scene, source, 5);
+        EXPECT_EQ(here.item(0)->materialHandle().entry(), gold->nameHandle().entry());
     }
     // Mode 2 duplicates every material but "defaultMtl"; a lost name is kept, in the target.
     {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "materials/material_stack.h"
+#include "materials/material_x.h"
 #include "objects/object_classes.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/scene/keyword_lines.h"
 #include "tests/support/started_program.h"
@@ -810,6 +814,58 @@ TEST_F(ObjectXStyleTest, SwitchesCopyPerimeterIntoHoleAndAspectsUseEffectiveValu
 
     style->setTrackProfile(true);
     EXPECT_STREQ(style->holeName().name(), "a");
+}
+
+// A style copied into another scene names its materials in that scene's table: the scene it came
+// from may be freed first, and the copy must neither lose the names nor release handles into the
+// freed table when its own scene goes.
+TEST_F(ObjectXStyleTest, CopiesIntoAnotherSceneOutliveTheSourceScene) {
+    struct Case {
+        const char* label;
+        ObjectXStyle* (*make)(SceneX& target, ObjectXStyle& source);
+    } cases[] = {
+        {"cloneNamed",
+         [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::cloneNamed(&t, "twin", s); }},
+        {"copyFrom 5", [](SceneX& t, ObjectXStyle& s) { return ObjectXStyle::copyFrom(&t, s, 5); }},
+        {"cloneMember",
+         [](SceneX& t, ObjectXStyle& s) {
+             return dynamic_cast<ObjectXStyle*>(cloneMember(&t, &s, "library style"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SceneX target;
+        ObjectXStyle* copy = nullptr;
+        {
+            auto source = std::make_unique<SceneX>();
+            new MaterialX(source.get(), "Red");
+            auto* style = new ObjectXStyle(source.get(), "library style", ObjectXStyle::kAllParts);
+            style->mainFrontStacks().at(0)->setMaterialAt(0,
+                                                          NameHandle(source->nameTable(), "Red"));
+            style->drawBackStacks().append(newMaterialStack());
+            style->drawBackStacks().at(0)->setMaterialAt(0,
+                                                         NameHandle(source->nameTable(), "Unmade"));
+            copy = c.make(target, *style);
+            ASSERT_NE(copy, nullptr);
+        }
+        EXPECT_STREQ(copy->mainFrontStacks().at(0)->materialName(0), "Red");
+        ASSERT_EQ(copy->drawBackStacks().count(), 1);
+        EXPECT_STREQ(copy->drawBackStacks().at(0)->materialName(0), "Unmade");
+        for (bool front : {true, false}) {
+            for (const MaterialSet* set : {&copy->mainStacks(front), &copy->drawStacks(front)}) {
+                for (int s = 0; s < set->count(); ++s) {
+                    auto* stack = dynamic_cast<MaterialStack*>(set->at(s));
+                    ASSERT_NE(stack, nullptr);
+                    for (int i = 0; i < stack->itemCount(); ++i) {
+                        const NameHandle& name = stack->item(i)->materialHandle();
+                        if (!name.isEmpty()) {
+                            EXPECT_EQ(name.table(), target.nameTable());
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace object_x_style_test

@@ -1,0 +1,187 @@
+// The fragmentation commands: which objects are cut, the fragments' names, places, materials and
+// numbers, the flags left on the objects, removal with inactive settings, and an abort that leaves
+// no fragment behind.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anim/sim_records.h"
+#include "exchange/lumi_object_manager.h"
+#include "materials/material_x.h"
+#include "objects/object_p.h"
+#include "objects/primitive_settings.h"
+#include "scene/default_scene.h"
+#include "scene/root.h"
+#include "scene/scene_x.h"
+#include "scene/undo_history.h"
+#include "tests/support/started_program.h"
+
+namespace lumi_object_manager_fragments_test {
+
+constexpr uint32_t kHadFragments = 0x80;
+
+// One level of two slices: a cube falls into three pieces.
+FragmentationParams twoSlices() {
+    FragmentationParams params;
+    params.Enabled = true;
+    for (size_t i = 0; i < params.levels.size(); ++i) {
+        params.levels[i].Enabled = i == 0;
+        params.levels[i].NumSlices = 2;
+    }
+    return params;
+}
+
+class FragmentsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        scene_.reset(buildDefaultScene("Untitled", true));
+        manager_.setSceneSource([this] { return scene_.get(); });
+    }
+    void TearDown() override { objectCommandServices() = ObjectCommandServices(); }
+
+    // A cube under a group null (objects directly under the Root are never cut).
+    ObjectP* groupedCube(const char* name) {
+        auto* group = new ObjectP(scene_.get(), (std::string(name) + " group").c_str());
+        group->setPrimitiveType(kPrimitiveGroupNull);
+        group->setParentByName(scene_->root()->name());
+        auto* cube = new ObjectP(scene_.get(), name);
+        cube->setPrimitiveType(kPrimitiveCube);
+        cube->setPrimVal1(100);
+        cube->setPrimVal2(100);
+        cube->setPrimVal3(100);
+        cube->setParentByName(group->name());
+        if (scene_->findMaterial("Gold") == nullptr) new MaterialX(scene_.get(), "Gold");
+        cube->setMaterialByName(0, "Gold", true);
+        EXPECT_STREQ(cube->materialStack(0, true)->materialName(0), "Gold");
+        return cube;
+    }
+    std::vector<Object*> fragmentsOf(Object* object) {
+        std::vector<Object*> list;
+        for (int i = 0; i < object->childCount(false); ++i) {
+            auto* child = dynamic_cast<Object*>(object->child(i));
+            if (child != nullptr && child->hasFlag(ObjectFlags::isFragment)) list.push_back(child);
+        }
+        return list;
+    }
+
+    std::unique_ptr<SceneX> scene_;
+    LumiObjectManager manager_;
+};
+
+TEST_F(FragmentsTest, CutObjectsGetNumberedFragmentsUnderThemWithTheirMaterials) {
+    ObjectP* cube = groupedCube("cube");
+    auto* top = new ObjectP(scene_.get(), "top");
+    top->setPrimitiveType(kPrimitiveCube);
+    top->setParentByName(scene_->root()->name());
+    FragmentationParams params = twoSlices();
+    const int undoBefore = scene_->undoHistory()->position();
+
+    EXPECT_TRUE(manager_.makeFragments({cube, top}, true, params, true));
+    EXPECT_EQ(scene_->undoHistory()->position(), undoBefore + 1);
+    const std::vector<Object*> pieces = fragmentsOf(cube);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(cube->fragmentCount(), 3);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto* piece = dynamic_cast<ObjectP*>(pieces[i]);
+        ASSERT_NE(piece, nullptr);
+        EXPECT_EQ(std::string(piece->name()), "Fragment." + std::to_string(i + 1));
+        EXPECT_EQ(piece->primitiveType(), 0);
+        EXPECT_EQ(piece->fragmentIndex(), static_cast<int>(i));
+        EXPECT_EQ(piece->parent(), cube);
+        EXPECT_STREQ(piece->materialStack(0, true)->materialName(0), "Gold");
+        EXPECT_FALSE(piece->hasChangeBits(0x40));
+        ASSERT_NE(piece->geometryAt(kQualityPreview, nullptr), nullptr);
+        EXPECT_GT(piece->geometryAt(kQualityPreview, nullptr)->vertexCount(), 0);
+    }
+    // The fragmented object is selected with its fragments; the top-level one is left whole but
+    // flagged like every handled object.
+    EXPECT_TRUE(cube->hasFlag(ObjectFlags::hasFragments));
+    EXPECT_FALSE(cube->hasFlag(kHadFragments));
+    EXPECT_TRUE(fragmentsOf(top).empty());
+    EXPECT_TRUE(top->hasFlag(ObjectFlags::hasFragments));
+
+    // Cutting again replaces the fragments and remembers that there were some.
+    EXPECT_TRUE(manager_.makeFragments({cube}, true, params, false));
+    EXPECT_EQ(fragmentsOf(cube).size(), 3u);
+    EXPECT_TRUE(cube->hasFlag(kHadFragments));
+    EXPECT_NE(scene_->findObject("Fragment.1"), nullptr);
+    EXPECT_EQ(scene_->findObject("Fragment.4"), nullptr);
+
+    // Inactive settings remove them all.
+    params.Enabled = false;
+    EXPECT_TRUE(manager_.makeFragments({cube}, false, params, false));
+    EXPECT_TRUE(fragmentsOf(cube).empty());
+    EXPECT_FALSE(cube->hasFlag(ObjectFlags::hasFragments));
+    EXPECT_EQ(scene_->findObject("Fragment.1"), nullptr);
+}
+
+TEST_F(FragmentsTest, FragmentNumbersStartAtTheFreeVariantOfFragmentOne) {
+    struct Case {
+        const char* existing;
+        const char* firstMade;
+    } cases[] = {
+        {"Fragment.7", "Fragment.1"},  // a stray number leaves 1 free
+        {"Fragment.1", "Fragment.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.existing);
+        SetUp();
+        new ObjectP(scene_.get(), c.existing);
+        ObjectP* cube = groupedCube("cube");
+        FragmentationParams params = twoSlices();
+        ASSERT_TRUE(manager_.makeFragments({cube}, true, params, false));
+        const std::vector<Object*> pieces = fragmentsOf(cube);
+        ASSERT_EQ(pieces.size(), 3u);
+        EXPECT_STREQ(pieces[0]->name(), c.firstMade);
+        // No piece took the name that was there.
+        for (Object* piece : pieces)
+            EXPECT_STRNE(piece->name(), c.existing);
+    }
+}
+
+TEST_F(FragmentsTest, AnAbortStopsBeforeTheNextObjectAndIsReported) {
+    static int polls;
+    polls = 0;
+    // Go on for the first object, stop before the second.
+    objectCommandServices().fragmentationAborted = [] { return ++polls > 1; };
+    ObjectP* first = groupedCube("first");
+    ObjectP* second = groupedCube("second");
+    FragmentationParams params = twoSlices();
+    EXPECT_FALSE(manager_.makeFragments({first, second}, true, params, false));
+    EXPECT_EQ(fragmentsOf(first).size(), 3u);
+    EXPECT_TRUE(fragmentsOf(second).empty());
+}
+
+TEST_F(FragmentsTest, TheDialogSelectsTheObjectsAgainOnlyWhenAccepted) {
+    ObjectP* cube = groupedCube("cube");
+    FragmentationParams params;
+    struct Case {
+        bool (*dialog)(const char*, FragmentationParams&);
+        int result;
+        int selected;
+    } cases[] = {
+        {nullptr, 1, 0},
+        {[](const char*, FragmentationParams&) { return false; }, 1, 0},
+        {[](const char* title, FragmentationParams& p) {
+             p.GlobLoc = 2;
+             return std::string(title) == "Fragmentation Options";
+         },
+         0, 1},
+    };
+    for (const Case& c : cases) {
+        scene_->clearSelection(true);
+        objectCommandServices().editFragmentation = c.dialog;
+        const int undoBefore = scene_->undoHistory()->position();
+        EXPECT_EQ(manager_.showFractureDialog({cube}, params), c.result);
+        EXPECT_EQ(scene_->undoHistory()->position(), undoBefore + 1);
+        EXPECT_EQ(scene_->selectionCount(), c.selected);
+    }
+    EXPECT_EQ(params.GlobLoc, 2);
+}
+
+}  // namespace lumi_object_manager_fragments_test
