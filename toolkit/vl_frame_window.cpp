@@ -238,6 +238,8 @@ vlFrameWindow::vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char*
 
 // The layout goes first: its frames hand their panels to the holder and their windows go.
 vlFrameWindow::~vlFrameWindow() {
+    topBarButtons_.clear();
+    topBarMenus_.clear();
     host_.reset();
     frames_.clear();
     gone_.clear();
@@ -341,12 +343,27 @@ bool vlFrameWindow::onCommand(vlEvent& event) {
     return handled;
 }
 
+void vlFrameWindow::runThenRedraw(const TopBarBuilder& builder) {
+    if (builder) builder(*this, 5, 2, pictureForResource(22022), topBarButtons_, topBarMenus_);
+    markForRedraw();
+}
+
+vlControl* vlFrameWindow::firstTopBarMenu() const {
+    return topBarMenus_.empty() ? nullptr : topBarMenus_.front().get();
+}
+
 bool vlFrameWindow::draw(vlEvent&) {
     vlPaintDevice paint(this);
     vlDeviceFrameCanvas canvas(paint);
     drawBackground(paint);
     const bool quiet = gFrameHandlers == 0;
     host_->drawBars(canvas, quiet);
+    // The top bar's tile went over its controls' places: they paint again.
+    if (host_->topBarHeight() > 0) {
+        for (const TopBarControls* list : {&topBarButtons_, &topBarMenus_})
+            for (const auto& control : *list)
+                if (control) control->refresh();
+    }
     // The frames the bars' pass just deleted left their windows behind.
     if (quiet) deleteGoneWindows();
     return false;
