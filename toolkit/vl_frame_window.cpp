@@ -149,8 +149,8 @@ bool vlFrameControl::onMouseUp(vlEvent& event) {
 class vlFrameWindow::Host : public vlFrameWindowLayout {
   public:
     Host(vlFrameWindow& owner, bool showTopBar, int32_t w, int32_t h, vlWorkspaceManager* manager,
-         vlWorkspacePrompts* prompts)
-        : vlFrameWindowLayout(showTopBar, w, h, manager, prompts), owner_(owner) {}
+         vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
+        : vlFrameWindowLayout(showTopBar, w, h, manager, prompts, initialTree), owner_(owner) {}
 
     void frameMade(vlFrame* frame) override {
         vlFrameHolderWindow* holder = owner_.holder_.get();
@@ -220,14 +220,14 @@ class vlFrameWindow::Host : public vlFrameWindowLayout {
 
 vlFrameWindow::vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name,
                              bool showTopBar, bool popup, vlWorkspaceManager* manager,
-                             vlWorkspacePrompts* prompts)
+                             vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
     : vlWindow(bounds, parent, name, false, popup, parent != nullptr, false, false, false, true) {
     setBackgroundColor(vlColor(kGrey16, kGrey16, kGrey16, vlColor::kModelRGB), false);
     create();
     vlRect client;
     clientRect(&client);
     host_ = std::make_unique<Host>(*this, showTopBar, client.width(), client.height(), manager,
-                                   prompts);
+                                   prompts, initialTree);
     holder_ = std::make_unique<vlFrameHolderWindow>(host_->holderRect(), this);
     holder_->show();
     // The default layout's frame was made before there was a holder to put its window in.

@@ -66,9 +66,10 @@ class vlFrameControl : public vlControl {
 // the geometry are vlFrameWindowLayout's; this class gives them windows.
 class vlFrameWindow : public vlWindow {
   public:
+    // The layout starts as a copy of the initial tree when one is given (see vlFrameWindowLayout).
     vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name, bool showTopBar,
                   bool popup, vlWorkspaceManager* manager = nullptr,
-                  vlWorkspacePrompts* prompts = nullptr);
+                  vlWorkspacePrompts* prompts = nullptr, vlFrameTree* initialTree = nullptr);
     ~vlFrameWindow() override;
     std::string className() const override { return "vlFrameWindow"; }
 

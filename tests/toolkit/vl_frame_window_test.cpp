@@ -69,4 +69,24 @@ TEST(VlFrameWindowTest, TopBarBuilderFillsTheBarAndItsControlsPaintAfterTheTile)
     EXPECT_TRUE(menu->needsRedraw());
 }
 
+// The frame window with an initial tree whose frames are not built yet sizes and paints, and
+// builds them when the workspace is applied.
+TEST(VlFrameWindowTest, AnInitialTreeWaitsForItsWorkspace) {
+    vlFrameTree initial;
+    initial.rootNode = std::make_unique<vlFrameTreeNode>(2, vlRect(4, 4, 304, 204), 100,
+                                                         std::make_unique<vlFrameTreeNode>(),
+                                                         std::make_unique<vlFrameTreeNode>());
+    initial.rootNode->firstChild->frameRect.set(4, 4, 304, 104);
+    initial.rootNode->secondChild->frameRect.set(4, 104, 304, 204);
+    initial.rootNode->firstChild->panelNumbers = {0};
+    initial.rootNode->secondChild->panelNumbers = {1};
+    vlFrameWindow window(vlRect(0, 0, 640, 480), nullptr, "Workspace", false, false, nullptr,
+                         nullptr, &initial);
+    EXPECT_TRUE(window.frameWindows().empty());
+    window.markTreeForRedraw();
+    window.redrawTree(false);
+    window.useTree(*window.currentTree(), nullptr, 2);
+    EXPECT_EQ(window.frameWindows().size(), 2u);
+}
+
 }  // namespace vl_frame_window_test
