@@ -8,6 +8,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 
 namespace vl_file_dialog_window_detail {
 
@@ -107,9 +108,10 @@ void setFileDialogFolder(const std::string& folder) {
 
 vlFileDialog::vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int filterIndex,
                            const std::string& folder, const char* prompt, const char* title,
-                           const char* initialName, int optionsHeight)
+                           const char* initialName, int optionsHeight, plat::Window owner)
     : vlModalDialog(vlRect(0, 0, kWidth, kHeight + std::max(0, optionsHeight)),
-                    title && *title ? title : (forSave ? "Save As" : "Open"), nullptr),
+                    title && *title ? title : (forSave ? "Save As" : "Open"),
+                    owner ? owner : foregroundWindow()),
       forSave_(forSave),
       browser_(std::move(filters), filterIndex) {
     if (!browser_.openFolder(folder)) browser_.openFolder("/");

@@ -24,10 +24,11 @@ class vlFileDialog : public vlModalDialog {
     static constexpr int kNameItem = 1102;
     static constexpr int kFilterItem = 1103;
 
-    // `optionsHeight` makes room for a panel of options between the filter and the buttons.
+    // `optionsHeight` makes room for a panel of options between the filter and the buttons. The
+    // owner is the foreground window unless one is given.
     vlFileDialog(bool forSave, std::vector<vlFileFilter> filters, int filterIndex,
                  const std::string& folder, const char* prompt, const char* title,
-                 const char* initialName, int optionsHeight = 0);
+                 const char* initialName, int optionsHeight = 0, plat::Window owner = nullptr);
     ~vlFileDialog() override;
     std::string className() const override { return "vlFileDialog"; }
 

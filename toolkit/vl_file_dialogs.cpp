@@ -32,7 +32,7 @@ bool vlFileSpec::clear() {
     return false;
 }
 
-std::string vlFileSpec::slashPath() const {
+std::string vlFileSpec::copySlashPath() const {
     std::string out = path_;
     for (char& c : out) {
         if (c == '\\') c = '/';
@@ -173,6 +173,10 @@ bool vlFileSpec::chooseOpenFile(int count, const int* typeIds, const char* promp
     vlFileDialog dialog(false, fileFiltersForTypes(std::vector<int>(typeIds, typeIds + count)), 0,
                         fileDialogFolder(), prompt, title, nullptr);
     return dialog.choose(*this);
+}
+
+bool vlFileSpec::chooseOpenFileUntitled(int count, const int* typeIds, const char* prompt) {
+    return chooseOpenFile(count, typeIds, prompt, nullptr);
 }
 
 bool vlFileSpec::chooseSaveFile(int count, const int* typeIds, const char* prompt,

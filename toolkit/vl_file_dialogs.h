@@ -22,11 +22,13 @@ class vlFileSpec {
     // Empties both; false, the answer of a cancelled dialog.
     bool clear();
     // The path with every backslash turned into '/'.
-    std::string slashPath() const;
+    std::string copySlashPath() const;
     // The open dialog over the filters of the file types: true with the chosen file; false with
     // both emptied on Cancel or without types. The title is the dialog's caption when given.
     virtual bool chooseOpenFile(int count, const int* typeIds, const char* prompt,
                                 const char* title);
+    // The open dialog with the default caption.
+    virtual bool chooseOpenFileUntitled(int count, const int* typeIds, const char* prompt);
     // The save dialog: the initial name, the filter preselected by the index when one is passed.
     // OK gives the chosen filter's type and index; Cancel the first type and index 0.
     virtual bool chooseSaveFile(int count, const int* typeIds, const char* prompt,

@@ -149,8 +149,8 @@ bool vlFrameControl::onMouseUp(vlEvent& event) {
 class vlFrameWindow::Host : public vlFrameWindowLayout {
   public:
     Host(vlFrameWindow& owner, bool showTopBar, int32_t w, int32_t h, vlWorkspaceManager* manager,
-         vlWorkspacePrompts* prompts)
-        : vlFrameWindowLayout(showTopBar, w, h, manager, prompts), owner_(owner) {}
+         vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
+        : vlFrameWindowLayout(showTopBar, w, h, manager, prompts, initialTree), owner_(owner) {}
 
     void frameMade(vlFrame* frame) override {
         vlFrameHolderWindow* holder = owner_.holder_.get();
@@ -220,14 +220,14 @@ class vlFrameWindow::Host : public vlFrameWindowLayout {
 
 vlFrameWindow::vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name,
                              bool showTopBar, bool popup, vlWorkspaceManager* manager,
-                             vlWorkspacePrompts* prompts)
+                             vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
     : vlWindow(bounds, parent, name, false, popup, parent != nullptr, false, false, false, true) {
     setBackgroundColor(vlColor(kGrey16, kGrey16, kGrey16, vlColor::kModelRGB), false);
     create();
     vlRect client;
     clientRect(&client);
     host_ = std::make_unique<Host>(*this, showTopBar, client.width(), client.height(), manager,
-                                   prompts);
+                                   prompts, initialTree);
     holder_ = std::make_unique<vlFrameHolderWindow>(host_->holderRect(), this);
     holder_->show();
     // The default layout's frame was made before there was a holder to put its window in.
@@ -238,6 +238,8 @@ vlFrameWindow::vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char*
 
 // The layout goes first: its frames hand their panels to the holder and their windows go.
 vlFrameWindow::~vlFrameWindow() {
+    topBarButtons_.clear();
+    topBarMenus_.clear();
     host_.reset();
     frames_.clear();
     gone_.clear();
@@ -341,12 +343,27 @@ bool vlFrameWindow::onCommand(vlEvent& event) {
     return handled;
 }
 
+void vlFrameWindow::runThenRedraw(const TopBarBuilder& builder) {
+    if (builder) builder(*this, 5, 2, pictureForResource(22022), topBarButtons_, topBarMenus_);
+    markForRedraw();
+}
+
+vlControl* vlFrameWindow::firstTopBarMenu() const {
+    return topBarMenus_.empty() ? nullptr : topBarMenus_.front().get();
+}
+
 bool vlFrameWindow::draw(vlEvent&) {
     vlPaintDevice paint(this);
     vlDeviceFrameCanvas canvas(paint);
     drawBackground(paint);
     const bool quiet = gFrameHandlers == 0;
     host_->drawBars(canvas, quiet);
+    // The top bar's tile went over its controls' places: they paint again.
+    if (host_->topBarHeight() > 0) {
+        for (const TopBarControls* list : {&topBarButtons_, &topBarMenus_})
+            for (const auto& control : *list)
+                if (control) control->refresh();
+    }
     // The frames the bars' pass just deleted left their windows behind.
     if (quiet) deleteGoneWindows();
     return false;

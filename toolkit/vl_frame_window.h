@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 class vlDevice;
 class vlFrame;
 class vlFrameWindow;
+class vlPicture;
 
 // Draws the frames' pictures, fills, tab titles and lines through a toolkit device.
 class vlDeviceFrameCanvas : public vlFrameCanvas {
@@ -64,9 +66,10 @@ class vlFrameControl : public vlControl {
 // the geometry are vlFrameWindowLayout's; this class gives them windows.
 class vlFrameWindow : public vlWindow {
   public:
+    // The layout starts as a copy of the initial tree when one is given (see vlFrameWindowLayout).
     vlFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name, bool showTopBar,
                   bool popup, vlWorkspaceManager* manager = nullptr,
-                  vlWorkspacePrompts* prompts = nullptr);
+                  vlWorkspacePrompts* prompts = nullptr, vlFrameTree* initialTree = nullptr);
     ~vlFrameWindow() override;
     std::string className() const override { return "vlFrameWindow"; }
 
@@ -87,6 +90,21 @@ class vlFrameWindow : public vlWindow {
     // Shows a stored workspace scaled into the holder, with the source's panels.
     void useTree(vlFrameTree& stored, vlPanelSource* panels, int panelCount);
     void refreshFrames();
+
+    // The controls the application puts in the top bar; the window owns them.
+    using TopBarControls = std::vector<std::unique_ptr<vlControl>>;
+    // Builds the top bar: the window, the first control's left edge, the controls' inset from
+    // the bar's top, the bar's tile and the two lists, which the builder empties and fills with
+    // controls made as children of the window.
+    using TopBarBuilder =
+        std::function<void(vlFrameWindow& window, int32_t horizontalStart, int32_t verticalInset,
+                           const vlPicture* topBarPicture, TopBarControls& topBarButtons,
+                           TopBarControls& topBarMenus)>;
+    // Calls the builder, then has the window redrawn.
+    void runThenRedraw(const TopBarBuilder& builder);
+    // The first of the top bar's menus; null without one.
+    vlControl* firstTopBarMenu() const;
+    bool isReady() const { return true; }
 
     bool onCommand(vlEvent& event) override;
     bool draw(vlEvent& event) override;
@@ -113,4 +131,6 @@ class vlFrameWindow : public vlWindow {
     std::unique_ptr<vlFrameHolderWindow> holder_;
     std::map<const vlFrame*, std::unique_ptr<vlFrameControl>> frames_;
     std::vector<std::unique_ptr<vlFrameControl>> gone_;
+    TopBarControls topBarButtons_;
+    TopBarControls topBarMenus_;
 };

@@ -24,13 +24,18 @@ vlWorkspaceMenuItem item(std::string text, int id) {
 using namespace vl_frame_window_layout_detail;
 
 vlFrameWindowLayout::vlFrameWindowLayout(bool showTopBar, int32_t clientWidth, int32_t clientHeight,
-                                         vlWorkspaceManager* manager, vlWorkspacePrompts* prompts)
+                                         vlWorkspaceManager* manager, vlWorkspacePrompts* prompts,
+                                         vlFrameTree* initialTree)
     : topBarHeight_(showTopBar ? 25 : 0), manager_(manager), prompts_(prompts) {
     labels_.assign(kButtonCount, kUnassigned);
     clientWidth_ = clientWidth;
     clientHeight_ = clientHeight;
     holder_ = vlRect(0, topBarHeight_, clientWidth, clientHeight - bottomBarHeight_);
-    buildDefaultTree();
+    vlFrameTreeNode* initialRoot = initialTree ? initialTree->root() : nullptr;
+    if (initialRoot != nullptr)
+        tree_ = std::make_unique<vlFrameTree>(*initialTree, 1.0, 1.0, initialRoot->frameRect);
+    else
+        buildDefaultTree();
     onSize(clientWidth, clientHeight);
 }
 

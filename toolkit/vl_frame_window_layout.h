@@ -72,8 +72,11 @@ class vlFrameWindowLayout : public vlFrameHost {
     static constexpr int32_t kTabStripHeight = 16;
     static constexpr char kUnassigned[] = "- unassigned -";
 
+    // With an initial tree the layout starts as its copy, whose frames are built when a
+    // workspace is applied (useTree); without one, as one empty frame.
     vlFrameWindowLayout(bool showTopBar, int32_t clientWidth, int32_t clientHeight,
-                        vlWorkspaceManager* manager, vlWorkspacePrompts* prompts);
+                        vlWorkspaceManager* manager, vlWorkspacePrompts* prompts,
+                        vlFrameTree* initialTree = nullptr);
     ~vlFrameWindowLayout() override;
 
     // Heights of this window's bars: each window keeps its own.

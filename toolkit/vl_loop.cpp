@@ -211,6 +211,19 @@ int runModalLoop(vlWindow* window) {
     return result;
 }
 
+plat::Window foregroundWindow() {
+    plat::Window w = plat::focusWindow();
+    // A top-level window's parent is its owner: the walk stops at the first window that is not a
+    // child. The depth of the tree bounds it.
+    for (int guard = 0; w && guard < 1000; ++guard) {
+        if (!(plat::windowStyle(w) & plat::ws::kChild)) return w;
+        w = plat::parentWindow(w);
+    }
+    LoopState& s = ls();
+    if (s.loopWindow && s.loopWindow->drawingHandle()) return s.loopWindow->drawingHandle();
+    return s.frame;
+}
+
 void endModalLoop() {
     LoopState& s = ls();
     if (s.modalDepth < 1)

@@ -27,6 +27,10 @@ int runMainLoop(vlWindow* window);
 // queued again, so that the loop outside ends too. -1 at once for a window without a platform
 // window.
 int runModalLoop(vlWindow* window);
+// The top-level window that holds the keyboard focus, else the innermost loop's window, else
+// the frame: the owner of a dialog opened without one, so that a dialog opened from a dialog
+// stays over it.
+plat::Window foregroundWindow();
 // Ends the innermost modal loop; outside any, posts the quit message.
 void endModalLoop();
 int modalDepth();

@@ -9,6 +9,8 @@
 
 #include "core/file_types.h"
 #include "tests/support/test_files.h"
+#include "tests/toolkit/vl_test_support.h"
+#include "toolkit/vl_loop.h"
 
 namespace vl_file_dialog_window_test {
 
@@ -102,6 +104,57 @@ TEST_F(VlFileDialogWindowTest, CancelAndNoTypesChooseNothing) {
     EXPECT_FALSE(none.chooseSaveFile(0, types, nullptr, nullptr, &type, &index));
     EXPECT_FALSE(shown);
     EXPECT_EQ(none.path(), "");
+}
+
+// A dialog that runs a step of the test from inside its own loop.
+class StepDialog : public vlModalDialog {
+  public:
+    StepDialog() : vlModalDialog(vlRect(0, 0, 120, 80), "Outer", nullptr) {}
+    std::function<void()> step;
+    bool onOtherMessage(vlEvent& e) override {
+        if (e.message != plat::msg::kApp || !step) return vlModalDialog::onOtherMessage(e);
+        step();
+        return false;
+    }
+};
+
+TEST_F(VlFileDialogWindowTest, UntitledOpenFromADialogIsOwnedByItAndGivesItBack) {
+    RecordingWindow main(vlRect(0, 0, 80, 80), nullptr, false, false, false);
+    ASSERT_EQ(main.create(), 0);
+    StepDialog outer;
+    plat::Window owner = nullptr;
+    std::string caption;
+    setModalDialogHook([&](vlModalDialog& d) {
+        if (&d == &outer) {
+            plat::postMessage(outer.handle(), plat::msg::kApp, 0, 0);
+            return;
+        }
+        owner = d.owner();
+        caption = d.title();
+        // Escape waits in the queue: the file dialog's own loop takes it.
+        plat::injectKey(plat::key::kEscape, true, "\x1b");
+    });
+    std::vector<std::string> seen;
+    auto state = [&](const char* when) {
+        seen.push_back(std::string(when) + (plat::isWindowEnabled(main.handle()) ? " M" : " m") +
+                       (plat::isWindowEnabled(outer.handle()) ? "O" : "o"));
+    };
+    bool chosen = true;
+    outer.step = [&] {
+        state("outer");
+        const int types[] = {kFileTypeIllustrator};
+        vlFileSpec chooser(art + "/logo.ai");
+        chosen = chooser.chooseOpenFileUntitled(1, types, "Pick artwork");
+        state("back");
+        outer.end(2);
+    };
+    EXPECT_EQ(outer.run(), 2);
+    state("done");
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(owner, outer.handle());
+    EXPECT_EQ(caption, "Open");
+    EXPECT_EQ(seen, (Lines{"outer mO", "back mO", "done MO"}));
+    EXPECT_EQ(modalDepth(), 0);
 }
 
 TEST_F(VlFileDialogWindowTest, SaveTakesTheChosenFilterAndAsksBeforeReplacing) {

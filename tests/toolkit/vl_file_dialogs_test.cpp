@@ -21,7 +21,7 @@ TEST_F(VlFileDialogsTest, PathsNamesAndExistence) {
     put(target.path(), "x");
     EXPECT_TRUE(target.exists());
     EXPECT_FALSE(vlFileSpec().exists());
-    EXPECT_EQ(vlFileSpec("C:\\a\\b.ai").slashPath(), "C:/a/b.ai");
+    EXPECT_EQ(vlFileSpec("C:\\a\\b.ai").copySlashPath(), "C:/a/b.ai");
     EXPECT_FALSE(target.clear());
     EXPECT_TRUE(target.path().empty() && target.fileName().empty());
 

@@ -166,6 +166,38 @@ TEST(VlFrameWindowLayoutTest, StoredWorkspacesAreShownOrReplacedByTheDefault) {
     EXPECT_TRUE(root->frame->bounds().equals(vlRect(4, 4, 804, 604)));
 }
 
+// A window made with an initial tree starts with a copy of it fitted to the window; its frames
+// come when a workspace is applied, and the caller's tree stays as it was.
+TEST(VlFrameWindowLayoutTest, AnInitialTreeIsCopiedAndFittedWithoutFrames) {
+    FakePanels panels(2);
+    vlFrameTree initial;
+    initial.rootNode = std::make_unique<vlFrameTreeNode>(1, vlRect(4, 4, 404, 304), 100,
+                                                         std::make_unique<vlFrameTreeNode>(),
+                                                         std::make_unique<vlFrameTreeNode>());
+    initial.rootNode->firstChild->frameRect.set(4, 4, 104, 304);
+    initial.rootNode->firstChild->panelNumbers = {0};
+    initial.rootNode->secondChild->frameRect.set(104, 4, 404, 304);
+    initial.rootNode->secondChild->panelNumbers = {1};
+    vlFrameWindowLayout window(false, 808, 628, nullptr, nullptr, &initial);
+    vlFrameTreeNode* root = window.currentTree()->root();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root, initial.rootNode.get());
+    EXPECT_TRUE(root->frameRect.equals(vlRect(4, 4, 804, 604)));
+    EXPECT_EQ(root->splitAmount, 200);
+    EXPECT_FALSE(root->firstChild->frame);
+    EXPECT_TRUE(initial.rootNode->frameRect.equals(vlRect(4, 4, 404, 304)));
+
+    window.useTree(*window.currentTree(), &panels, 2);
+    root = window.currentTree()->root();
+    ASSERT_TRUE(root->secondChild->frame);
+    EXPECT_EQ(root->secondChild->frame->panelAt(0), panels.at(1));
+
+    // A tree without a root gives the default layout's one frame.
+    vlFrameTree empty;
+    vlFrameWindowLayout fallback(false, 808, 628, nullptr, nullptr, &empty);
+    ASSERT_TRUE(fallback.currentTree()->root()->frame);
+}
+
 TEST(VlFrameWindowLayoutTest, WorkspaceNamesTellCancelFromEmpty) {
     AlertCatcher alerts;
     FakeManager manager;

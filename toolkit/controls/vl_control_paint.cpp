@@ -23,4 +23,21 @@ void outlinedRect(vlDevice& device, const vlRect& r, plat::Rgb pen, plat::Rgb fi
     device.fillRect(inner, brushOf(fill));
 }
 
+void drawDialCaptions(vlDevice& device, const char* name, const vlRect& label, int align,
+                      const vlPoint* letters, int letterStep) {
+    vlFont font(0);
+    font.select(&device);
+    device.setBackColor(vlColor(1));
+    device.drawTextInRect(name, label, align, true);
+    if (letters) {
+        const char* axes[] = {"X", "Y", "Z"};
+        for (int i = 0; i < 3; ++i) {
+            vlRect t;
+            t.setXYWH(letters->x(), letters->y() + letterStep * i, 9, 16);
+            device.drawTextInRect(axes[i], t, 0, true);
+        }
+    }
+    font.deselect();
+}
+
 }  // namespace vl_control_paint

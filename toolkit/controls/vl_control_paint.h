@@ -32,4 +32,10 @@ void polyline(vlDevice& device, plat::Rgb color, int width, std::initializer_lis
 // A GDI rectangle: a one-pixel outline in `pen` just inside r, filled with `fill` inside it.
 void outlinedRect(vlDevice& device, const vlRect& r, plat::Rgb pen, plat::Rgb fill);
 
+// A dial's captions in the small font on the control's ground: its name in `label` with the text
+// flags `align`, then, when `letters` is given, "X", "Y" and "Z" in 9 x 16 boxes from there down,
+// `letterStep` apart, beside the fields of the three axes.
+void drawDialCaptions(vlDevice& device, const char* name, const vlRect& label, int align,
+                      const vlPoint* letters = nullptr, int letterStep = 0);
+
 }  // namespace vl_control_paint

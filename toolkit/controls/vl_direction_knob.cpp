@@ -214,13 +214,9 @@ bool vlDirectionKnob::draw(vlEvent&) {
         off.copyTo(&paint);
         return true;
     }
-    vlFont font(0);
-    font.select(&off);
-    off.setBackColor(vlColor(1));
     vlRect label;
     label.setXYWH(10, firstField_ ? 0 : centreY_ - 6, 75, 15);
-    off.drawTextInRect(name(), label, 0, true);
-    font.deselect();
+    vl_control_paint::drawDialCaptions(off, name(), label, 0);
     off.drawPicture(enabledPicture_, px, py);
     if (twoHandles_) {
         const bool both = dragMode_ == kBothHandles && isPressed();

@@ -222,9 +222,9 @@ bool vlOptionFileDialog::onCommand(vlEvent& event) {
 }
 
 vlIllustratorFileDialog::vlIllustratorFileDialog(const vlIllustratorOptions& options,
-                                                 const std::string& folder)
+                                                 const std::string& folder, plat::Window owner)
     : vlOptionFileDialog(false, {{"Adobe Illustrator Files", "*.ai"}, {"All files", "*.*"}}, 0,
-                         folder, nullptr, nullptr, nullptr, unitsToHeight(84)),
+                         folder, nullptr, nullptr, nullptr, unitsToHeight(84), owner),
       options_(options) {
     addCaption("Please select an Illustrator format vector file to open.", 6, 0, 250);
     panel_[kPreview] = std::make_unique<vlThumbnailView>(panelRect(9, 1, 86, 80), this, this);
@@ -377,7 +377,7 @@ bool locateFile(vlFileSpec& chooser, int count, const int* typeIds, const char* 
 
 bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showLayerCycle,
                            bool* openAsLayers, bool* layerCycle, bool* useColors,
-                           bool* dismantleGroups, bool* moveToCenter) {
+                           bool* dismantleGroups, bool* moveToCenter, vlWindow* owner) {
     vlIllustratorOptions o;
     o.openAsLayers = openAsLayers && *openAsLayers;
     o.layerCycle = layerCycle && *layerCycle;
@@ -386,7 +386,7 @@ bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showL
     if (useColors) *useColors = false;
     if (dismantleGroups) *dismantleGroups = false;
     if (moveToCenter) *moveToCenter = true;
-    vlIllustratorFileDialog dialog(o, fileDialogFolder());
+    vlIllustratorFileDialog dialog(o, fileDialogFolder(), owner ? owner->drawingHandle() : nullptr);
     if (!dialog.choose(chooser)) return false;
     if (optionsDisabled) return true;
     const vlIllustratorOptions& r = dialog.options();

@@ -91,7 +91,8 @@ class vlOptionFileDialog : public vlFileDialog {
 // import options.
 class vlIllustratorFileDialog : public vlOptionFileDialog {
   public:
-    vlIllustratorFileDialog(const vlIllustratorOptions& options, const std::string& folder);
+    vlIllustratorFileDialog(const vlIllustratorOptions& options, const std::string& folder,
+                            plat::Window owner = nullptr);
     ~vlIllustratorFileDialog() override;
     std::string className() const override { return "vlIllustratorFileDialog"; }
     const vlIllustratorOptions& options() const { return options_; }
@@ -134,11 +135,12 @@ class vlExportFileDialog : public vlOptionFileDialog {
 // caller's flag whichever way the dialog closes. False (and the chooser emptied) on Skip.
 bool locateFile(vlFileSpec& chooser, int count, const int* typeIds, const char* title,
                 bool* skipAll);
-// The Illustrator open dialog. The five values are written back on OK unless the options are
-// disabled; the last three start as false, false and true.
+// The Illustrator open dialog, owned by the given window or else the foreground window. The five
+// values are written back on OK unless the options are disabled; the last three start as false,
+// false and true.
 bool chooseIllustratorFile(vlFileSpec& chooser, bool optionsDisabled, bool showLayerCycle,
                            bool* openAsLayers, bool* layerCycle, bool* useColors,
-                           bool* dismantleGroups, bool* moveToCenter);
+                           bool* dismantleGroups, bool* moveToCenter, vlWindow* owner = nullptr);
 // The model import dialog over every model format, the last one of the given code preselected.
 // The scale shows as a percentage; OK writes it and the move-to-center flag back.
 bool chooseObjectImportFile(vlFileSpec& chooser, int type, double* scale, bool* moveToCenter);

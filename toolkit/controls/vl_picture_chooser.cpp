@@ -32,7 +32,7 @@ std::string selectImageFile(const char* prompt, bool offerImages, const std::str
     const int types[] = {1, 3};
     vlFileSpec chooser;
     if (!chooser.chooseOpenFile(2, types, line.c_str(), "Select An Image")) return currentPath;
-    const std::string chosen = chooser.slashPath();
+    const std::string chosen = chooser.copySlashPath();
     if (thumbnail && *thumbnail) {
         const int w = (*thumbnail)->width(), h = (*thumbnail)->height();
         if (auto loaded = loadPictureFile(chosen, w, h)) *thumbnail = std::move(loaded);

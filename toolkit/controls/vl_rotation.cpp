@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "toolkit/controls/vl_axis_fields.h"
+#include "toolkit/controls/vl_control_paint.h"
 #include "toolkit/controls/vl_dial_pictures.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_device.h"
@@ -93,21 +94,10 @@ bool vlRotation::draw(vlEvent&) {
     writeFields();
     vlRect r;
     clientRect(&r);
-    vlFont font(0);
-    font.select(&off);
-    off.setBackColor(vlColor(1));
     vlRect label;
     label.setXYWH(0, r.top(), labelWidth_ + 5, r.bottom());
-    off.drawTextInRect(name(), label, 0, true);
-    if (fields_[0]) {
-        const char* letters[] = {"X", "Y", "Z"};
-        for (int i = 0; i < 3; ++i) {
-            vlRect t;
-            t.setXYWH(centreX_ - 26, centreY_ + radius_ + 7 + 18 * i, 9, 16);
-            off.drawTextInRect(letters[i], t, 0, true);
-        }
-    }
-    font.deselect();
+    const vlPoint letters(centreX_ - 26, centreY_ + radius_ + 7);
+    vl_control_paint::drawDialCaptions(off, name(), label, 0, fields_[0] ? &letters : nullptr, 18);
     off.copyTo(&paint);
     return true;
 }

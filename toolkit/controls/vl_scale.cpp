@@ -102,12 +102,12 @@ bool vlScale::draw(vlEvent&) {
     drawBackground(off);
     vlRect r;
     clientRect(&r);
-    vlFont font(0);
-    font.select(&off);
-    off.setBackColor(vlColor(1));
     vlRect label;
     label.setXYWH(0, 0, boundsWidth_, r.bottom());
-    off.drawTextInRect(name(), label, 1, true);
+    // The fields show the values before the letters go beside them.
+    if (!isDisabled()) writeFields();
+    const vlPoint letters(fieldsLeft_ - 11, fieldsTop_ + 2);
+    drawDialCaptions(off, name(), label, 1, isDisabled() ? nullptr : &letters, 20);
     const auto& c = corners_;
     if (isDisabled()) {
         const vlRegion outline(c.data(), 6);
@@ -127,16 +127,8 @@ bool vlScale::draw(vlEvent&) {
         edge(c[6], c[4], 0, -1);
         edge(c[2], c[3], 0, -1);
     } else {
-        writeFields();
-        const char* letters[] = {"X", "Y", "Z"};
-        for (int i = 0; i < 3; ++i) {
-            vlRect t;
-            t.setXYWH(fieldsLeft_ - 11, fieldsTop_ + 2 + 20 * i, 9, 16);
-            off.drawTextInRect(letters[i], t, 0, true);
-        }
         off.drawPicture(pictures_[static_cast<size_t>(std::clamp(dragPart_, 0, 4))], -4, 23);
     }
-    font.deselect();
     off.copyTo(&paint);
     return true;
 }

@@ -46,8 +46,9 @@ using namespace vl_workspace_frame_window_detail;
 vlWorkspaceFrameWindow::vlWorkspaceFrameWindow(const vlRect& bounds, vlWindow* parent,
                                                const char* name, bool showTopBar, bool popup,
                                                vlWorkspaceManager* manager,
-                                               vlWorkspacePrompts* prompts)
-    : vlFrameWindow(bounds, parent, name, showTopBar, popup, manager, prompts) {
+                                               vlWorkspacePrompts* prompts,
+                                               vlFrameTree* initialTree)
+    : vlFrameWindow(bounds, parent, name, showTopBar, popup, manager, prompts, initialTree) {
     const vlColor background = captionBackground();
     caption_ = std::make_unique<vlCaption>(layout().captionRect(), this, "Workspace:", 0, 1,
                                            &background, true, 0, 0, nullptr, 0);

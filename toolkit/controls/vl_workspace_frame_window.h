@@ -16,7 +16,8 @@ class vlWorkspaceFrameWindow : public vlFrameWindow {
   public:
     vlWorkspaceFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name,
                            bool showTopBar, bool popup, vlWorkspaceManager* manager = nullptr,
-                           vlWorkspacePrompts* prompts = nullptr);
+                           vlWorkspacePrompts* prompts = nullptr,
+                           vlFrameTree* initialTree = nullptr);
     ~vlWorkspaceFrameWindow() override;
     std::string className() const override { return "vlFrameWindow"; }
 
