@@ -9,19 +9,29 @@
 
 #include "platform/processors.h"
 
+int idleThreadsFrom(int processors, int runnable, double oneMinuteLoad, int ours, int most) {
+    most = std::max(1, most);
+    if (runnable <= 0 && oneMinuteLoad <= 0.0) return most;
+    // Our own asking thread is not load; nor is what our own threads may have added to the
+    // average.
+    const int now = std::max(0, runnable - 1);
+    const int lately = static_cast<int>(std::max(0.0, oneMinuteLoad - std::max(0, ours)));
+    return std::clamp(processors - std::max(now, lately), 1, most);
+}
+
 int idleProcessorThreads(int looks) {
     const int most = std::max(1, omp_get_max_threads());
-    const int processors = plat::usableProcessorCount();
     // The runnable count flickers from one moment to the next: the least of a few looks, a
-    // millisecond apart, is what stays busy. Our own looking thread is not load.
-    int busy = -1;
+    // millisecond apart, is what stays busy.
+    int runnable = 0;
     for (int look = 0; look < std::max(1, looks); ++look) {
         if (look > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const int runnable = plat::runnableThreadCount();
-        if (runnable <= 0) return most;
-        busy = busy < 0 ? runnable - 1 : std::min(busy, runnable - 1);
+        const int seen = plat::runnableThreadCount();
+        if (seen <= 0) break;
+        runnable = runnable == 0 ? seen : std::min(runnable, seen);
     }
-    return std::clamp(processors - busy, 1, most);
+    return idleThreadsFrom(plat::usableProcessorCount(), runnable, plat::oneMinuteLoad(), most,
+                           most);
 }
 
 int fitThreadsToIdleProcessors() {

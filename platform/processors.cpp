@@ -31,4 +31,13 @@ int runnableThreadCount() {
     return read == 5 && runnable > 0 ? runnable : 0;
 }
 
+double oneMinuteLoad() {
+    std::FILE* file = std::fopen("/proc/loadavg", "r");
+    if (file == nullptr) return 0.0;
+    double average = 0.0;
+    const int read = std::fscanf(file, "%lf", &average);
+    std::fclose(file);
+    return read == 1 && average > 0.0 ? average : 0.0;
+}
+
 }  // namespace plat

@@ -9,4 +9,8 @@ int usableProcessorCount();
 // (the caller's own thread included); 0 when the system does not say.
 int runnableThreadCount();
 
+// The one-minute load average of the whole machine (threads running or waiting for a processor,
+// averaged); 0 when the system does not say.
+double oneMinuteLoad();
+
 }  // namespace plat

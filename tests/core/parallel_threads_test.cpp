@@ -69,6 +69,32 @@ TEST(ParallelThreads, TheUsersThreadCountIsKept) {
     omp_set_num_threads(before);
 }
 
+// The idle processors from the system's figures: the busier of the moment and the last minute
+// counts, less what this process's own threads may have added to the minute's average.
+TEST(ParallelThreads, IdleThreadsFollowTheBusierOfNowAndTheLastMinute) {
+    struct Case {
+        int runnable;
+        double load;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 0.2, 8},   // quiet
+        {9, 0.0, 1},   // every processor busy now
+        {5, 1.0, 4},   // four busy now
+        {3, 26.0, 1},  // a quiet moment on a machine busy all minute
+        {1, 8.5, 8},   // the minute's load was our own eight threads
+        {1, 12.0, 4},  // four more than ours
+        {0, 0.0, 8},   // the system says nothing
+        {0, 30.0, 1},  // only the average is known
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(idleThreadsFrom(8, c.runnable, c.load, 8, 8), c.expected)
+            << c.runnable << " runnable, load " << c.load;
+    }
+    EXPECT_EQ(idleThreadsFrom(8, 1, 0.0, 8, 4), 4) << "no more than OpenMP allows";
+    EXPECT_EQ(idleThreadsFrom(8, 1, 0.0, 8, 0), 1) << "at least one";
+}
+
 // Work split into items: never more threads than items, one for a single item, and on a busy
 // machine one however many items there are.
 TEST(ParallelThreads, ThreadsForItemsFollowTheItemsAndTheIdleProcessors) {
