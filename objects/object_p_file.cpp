@@ -365,6 +365,9 @@ int ObjectP::readPrimitiveType(CommandIO* io, CommandEnabler* self) {
     } else if (type > kPrimitiveCustom) {
         object->setPrimitiveType(type);
     }
+    // Values read before the type follow its rule too (a sphere's three sizes are its radius),
+    // as they would read after it: otherwise the saved file reads back as another object.
+    object->syncPrimVals();
     object->pushPortSettings();
     return 0;
 }

@@ -190,6 +190,19 @@ bool pngChunksFit(plat::FileHandle& file) {
     return true;
 }
 
+// Whether a TGA's header, image ID and colour map fit in the file. The decoder's run-length
+// reader sizes its buffer by the bytes that follow them, a negative count when the ID's length
+// runs past the end (a damaged one-byte length asked for 2^64 bytes).
+bool targaHeaderFits(plat::FileHandle& file) {
+    uint8_t b[18];
+    const bool whole = readAt(file, 0, b, 18) == 18;
+    file.seekTo(0);
+    if (!whole) return false;
+    int64_t end = 18 + int64_t{b[0]};
+    if (b[1] == 1) end += int64_t{b[5] | (b[6] << 8)} * ((b[7] + 7) / 8);
+    return end <= file.size();
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
 // load where the format has one, our own look at the header for GIF, PNG, DDS and SGI. False when
 // the format cannot tell before decoding.
@@ -462,6 +475,11 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
             setMessage(message, path, "movies cannot be read: the movie layer is not installed");
         else
             setMessage(message, path, "not an image file");
+        return -1;
+    }
+    if (fif == FIF_TARGA && !targaHeaderFits(file)) {
+        setMessage(message, path,
+                   "the image could not be decoded: its header runs past the file's end");
         return -1;
     }
     // The header's claim is checked before the decoder allocates for it.

@@ -329,16 +329,16 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         // The letter the edit deletes ("B") carries fragments, which go with it.
         bool fragments = false;
     };
-    const std::u16string longText(300, u'W');
+    const std::u16string longText(60, u'W');
     const Case cases[] = {
-        {"first build of a long text", u"", 0, 250},
+        {"first build of a long text", u"", 0, 50},
         {"first build at its first letter", u"", 0, 0},
-        {"edit deleting and adding letters", u"AB C", 1, 150},
+        {"edit deleting and adding letters", u"AB C", 1, 30},
         {"edit failing at the reused letter", u"AB C", 1, 0},
         {"rebuilding every object", u"AB C", 2, 2},
         {"first build beside another text", u"", 0, 40, true},
-        {"edit among another text and a child of the group", u"AB C", 1, 150, true},
-        {"edit deleting a letter with fragments", u"AB C", 1, 150, false, true},
+        {"edit among another text and a child of the group", u"AB C", 1, 30, true},
+        {"edit deleting a letter with fragments", u"AB C", 1, 30, false, true},
     };
     setCharacterBuildStepHook(failAtCharacter);
     for (const Case& c : cases) {

@@ -132,6 +132,10 @@ TEST_F(ObjectPFile, KeywordEdgeCases) {
         {"flatPreview 12\n", "smoothnessPreview 20.000000\n"},
         {"primitiveType CUBE\nprimVal2 7\n", "primitiveType CUBE\n"},
         {"primitiveType SPHERE\nprimVal1 4\nprimVal2 9\n", "primVal2 4.000000\n"},
+        // Sizes read before the type follow its rule as they would after it.
+        {"primVal2 3\nprimVal3 3\nprimitiveType SPHERE\n",
+         "primVal1 200.000000\nprimVal2 200.000000\nprimVal3 200.000000\n"},
+        {"primVal1 6\nprimVal3 3\nprimitiveType CYLINDER\n", "primVal3 6.000000\n"},
         {"primitiveType TORUS\n", "primitiveType TORUS\n"},
         {"primitiveType GROUP_NULL\nnullType TEXTBLOCK\n", "nullType TEXTBLOCK\n"},
         {"faceOn3 off\n", "faceOn3 0\n"},

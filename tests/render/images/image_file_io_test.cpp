@@ -277,6 +277,46 @@ TEST_F(ImageSave, PngChunksRunningPastTheEndAreRefused) {
     }
 }
 
+// A TGA whose image ID or colour map runs past the file's end is refused before decoding: the
+// run-length decoder sized its buffer by the bytes left after them, which came out negative.
+TEST_F(ImageSave, TargaHeadersRunningPastTheEndAreRefused) {
+    std::ifstream in(fixture("swatch.tga"), std::ios::binary);
+    const std::string tga((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(tga.size(), 44u);  // 18 header bytes, 26 of run-length pixels
+    ASSERT_EQ(tga[2], 10);
+    const struct {
+        const char* name;
+        int idLength;
+        int mapType;
+        int mapEntries;  // of 24 bits
+        bool loads;
+    } cases[] = {
+        {"whole.tga", 0, 0, 0, true},
+        {"id_far_past_end.tga", 200, 0, 0, false},
+        {"id_one_past_end.tga", 27, 0, 0, false},
+        {"colour_map_past_end.tga", 0, 1, 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = tga;
+        bytes[0] = static_cast<char>(c.idLength);
+        bytes[1] = static_cast<char>(c.mapType);
+        bytes[5] = static_cast<char>(c.mapEntries & 255);
+        bytes[6] = static_cast<char>(c.mapEntries >> 8);
+        bytes[7] = static_cast<char>(c.mapEntries != 0 ? 24 : 0);
+        std::ofstream(path(c.name), std::ios::binary) << bytes;
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), c.loads ? 0 : -1) << message;
+        if (c.loads) {
+            expectSwatch(image, c.name);
+        } else {
+            EXPECT_NE(message.find("its header runs past the file's end"), std::string::npos)
+                << message;
+        }
+    }
+}
+
 // The budget is a setting: a picture of 8 pixels loads under a budget of 8 and not under 7.
 TEST(ImageFileIo, PixelBudgetIsASetting) {
     const uint64_t before = imagePixelBudget();
