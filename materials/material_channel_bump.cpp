@@ -15,9 +15,8 @@ constexpr double kStep = static_cast<double>(0.002f);
 
 // The channel read as OpenGL reads its texture of width x height texels: texel k of the full
 // level holds the channel at k / (n - 1) and sits at (k + 0.5) / n; each smaller level averages
-// 2 x 2 texels of the one above (a texel of level L: the channel over its box of 2^L texels),
-// each kept in 8 bits; reads blend the four nearest texels of the two levels about the
-// footprint's level of detail.
+// 2 x 2 texels of the one above (a texel of level L: the channel over its box of 2^L texels);
+// reads blend the four nearest texels of the two levels about the footprint's level of detail.
 class TextureReader {
   public:
     TextureReader(const MaterialChannelBump& channel, double time, int width, int height,
@@ -87,9 +86,6 @@ class TextureReader {
         const double v1 = std::min(height_ - 1, (j + 1) * span - 1) * sv;
         channel_.sampleBox(t.rgba, true, u0, v0, u1, v1, time_, nullptr, false, 0, 0, false,
                            level == 0);
-        // The texture holds 8 bits a channel.
-        for (float& c : t.rgba)
-            c = std::round(std::clamp(c, 0.0f, 1.0f) * 255.0f) / 255.0f;
         return t.rgba;
     }
 

@@ -6,13 +6,11 @@
 
 #include <cmath>
 
-#include "materials/material_channel_bump.h"
 #include "materials/material_channel_color.h"
 #include "materials/material_channel_highlight.h"
 #include "materials/material_channel_reflectivity.h"
 #include "materials/material_x.h"
 #include "materials/shaders/shader_color.h"
-#include "materials/shaders/shader_grid.h"
 #include "materials/shading_record.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
@@ -59,46 +57,5 @@ void BM_Shade(benchmark::State& state) {
     state.SetLabel(materialStyleName(static_cast<int32_t>(state.range(0))));
 }
 BENCHMARK(BM_Shade)->DenseRange(0, 7);
-
-// A Standard material bumped by a grid of lines (its heights read through the 256 x 256 texels
-// OpenGL would use): 0 no bump, 1 a point footprint (the full texture level), 2 a footprint four
-// texels wide (two levels down).
-void BM_ShadeBumped(benchmark::State& state) {
-    SceneX scene;
-    auto* key = new LightX(&scene, "key");
-    key->localTransform().setTranslate(5.0, 5.0, 10.0);
-    key->updateDirection();
-    auto* m = new MaterialX(&scene, "bench");
-    m->setMaterialStyle(0);
-    ShaderBlock& layer = m->bumpChannel(0).addGridLayer();
-    if (auto* grid = dynamic_cast<ShaderGrid*>(layer.rgbShader())) {
-        grid->settings().hColor[3] = grid->settings().vColor[3] = 1.0f;
-        grid->settings().fillColor[3] = 0.0f;
-    }
-    m->setBumpAmount(state.range(0) == 0 ? 0.0 : 1.0);
-    const double footprint = state.range(0) == 2 ? 4.0 / 256.0 : 0.0;
-    constexpr int kSamples = 1024;
-    ShadingRecord record;
-    record.rayOrigin = Vector3{0, 0, 10};
-    record.surfaceU = Vector3{1, 0, 0};
-    record.surfaceV = Vector3{0, 1, 0};
-    const ShadeOptions options;
-    float out[4];
-    for (auto _ : state) {
-        for (int i = 0; i < kSamples; ++i) {
-            record.point = Vector3{0.0, 0.0, 0.0};
-            record.normal = Vector3{0.0, 0.0, 1.0};
-            record.ua = i / double(kSamples);
-            record.ub = record.ua + footprint;
-            record.va = 0.37;
-            record.vb = record.va + footprint;
-            record.copyLayers();
-            m->shade(out, record, options);
-            benchmark::DoNotOptimize(out);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kSamples);
-}
-BENCHMARK(BM_ShadeBumped)->DenseRange(0, 2);
 
 }  // namespace
