@@ -14,10 +14,7 @@ class MaterialChannelBump : public MaterialChannel {
     const char* className() const override { return "MaterialChannelBump"; }
 
     // Perturbs the record's normal (and its layer normals when its needs word asks for them) and
-    // returns the centre value; nothing happens inactive, at amount 0 or without layers. With
-    // texel counts (extra1 across, extra2 down, both above 1) the heights are read as OpenGL
-    // reads them from the channel's texture of that size: one texel apart, blended linearly
-    // between texel centres. Without them the step is a fixed 0.002 in u and v.
+    // returns the centre value; nothing happens inactive, at amount 0 or without layers.
     float* evaluateAtSurface(float out[4], Scene* scene, ShadingRecord& record, double time,
                              bool lit, int32_t extra1, int32_t extra2) const override;
     // The footprint form: perturbs the given normal by the differences over the record's mapped

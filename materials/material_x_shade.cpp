@@ -12,7 +12,6 @@
 #include "materials/material_channel_transparency.h"
 #include "materials/material_settings.h"
 #include "materials/material_shading.h"
-#include "materials/material_texture_size.h"
 #include "materials/material_x.h"
 #include "materials/shading_record.h"
 #include "scene/light.h"
@@ -138,16 +137,6 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
     const MaterialChannelBump& bumpCh = bumpChannel(set);
     const MaterialChannelTransparency& transparencyCh = transparencyChannel(set);
     const MaterialChannelReflectivity& reflectivityCh = reflectivityChannel(set);
-    // The bump reads its heights over the texels of the channel's OpenGL texture, so that both
-    // renderers show the same bumps.
-    int bumpWidth = 0;
-    int bumpHeight = 0;
-    if ((mask & kShadeBump) != 0) {
-        textureSizeFor(bumpWidth, bumpHeight, set * kSetSize + 2);
-        if (!limitMaterialTextureSize(bumpWidth, bumpHeight, shaderTextureWidth_,
-                                      shaderTextureHeight_))
-            bumpWidth = bumpHeight = 0;
-    }
 
     Rgba base, specular, refl, trans, diff, high, amb, res;
     double t = 1.0;
@@ -214,7 +203,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
         }
     } else if (style == kStyleAbsolute) {
         if ((mask & kShadeBump) != 0)
-            bumpCh.evaluateAtSurface(scratch, scene, record, time, lit, bumpWidth, bumpHeight);
+            bumpCh.evaluateAtSurface(scratch, scene, record, time, lit, 0, 0);
         if ((mask & kShadeColor) != 0) {
             colourCh.evaluateAtSurface(base.c, scene, record, time, lit, options.colorExtra1,
                                        options.colorExtra2);
@@ -239,7 +228,7 @@ float* MaterialX::shadeSurface(float result[4], ShadingRecord& record,
         // A hidden surface of the HiddenLine style is filled, unlit.
         const bool hiddenFill = style == kStyleHiddenLine && record.fillMarker < 0;
         if ((mask & kShadeBump) != 0)
-            bumpCh.evaluateAtSurface(scratch, scene, record, time, lit, bumpWidth, bumpHeight);
+            bumpCh.evaluateAtSurface(scratch, scene, record, time, lit, 0, 0);
         if ((mask & kShadeColor) != 0) {
             if (hiddenFill)
                 std::memcpy(base.c, hiddenFillColor_, sizeof base.c);

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kSlotCount = 8;
+constexpr int kLargestSide = 2048;
+constexpr int kSmallestSide = 8;
 constexpr double kMediaTimeSlack = 0.001;
 
 // The slot of a channel: 0, 1, 2, 4 of the first set, 5, 6, 7, 9 of the edge set; -1 for others.
@@ -116,6 +118,25 @@ MaterialTexturePlan materialTexturePlan(int style, bool shaders) {
         default:
             return {{0, 4}, {}};
     }
+}
+
+MaterialTextureDefaults& materialTextureDefaults() {
+    static MaterialTextureDefaults defaults;
+    return defaults;
+}
+
+bool limitMaterialTextureSize(int& width, int& height, int materialWidth, int materialHeight) {
+    if (width <= 0 || height <= 0) return false;
+    if (materialWidth < 1) {
+        width = std::min(width, materialTextureDefaults().width);
+        height = std::min(height, materialTextureDefaults().height);
+    } else {
+        width = std::min({width, materialWidth, kLargestSide});
+        height = std::min({height, std::max(materialHeight, 1), kLargestSide});
+    }
+    width = std::max(width, kSmallestSide);
+    height = std::max(height, kSmallestSide);
+    return true;
 }
 
 void prepareMaterialTextures(const MaterialStackItem& item, const MaterialX& material,

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "materials/material_texture_size.h"
-
 class MaterialStackItem;
 class MaterialX;
 
@@ -28,6 +26,17 @@ struct MaterialTexturePlan {
     std::vector<int> release;
 };
 MaterialTexturePlan materialTexturePlan(int style, bool shaders);
+
+// The size used when a material asks for none (its shaderTextureWidth below 1).
+struct MaterialTextureDefaults {
+    int width = 256;   // ShaderTextureWidth
+    int height = 256;  // ShaderTextureHeight
+};
+MaterialTextureDefaults& materialTextureDefaults();
+
+// The size of a texture for images of width x height: within the defaults, or within the
+// material's own size capped at 2048; never below 8. False (no texture) when either is 0.
+bool limitMaterialTextureSize(int& width, int& height, int materialWidth, int materialHeight);
 
 struct MaterialTexture {
     uint32_t texture = 0;

@@ -13,7 +13,6 @@
 #include "materials/material_channel_reflectivity.h"
 #include "materials/material_channel_transparency.h"
 #include "materials/shaders/shader_color.h"
-#include "materials/shaders/shader_grid.h"
 #include "materials/shading_record.h"
 #include "tests/materials/material_test_support.h"
 
@@ -226,48 +225,6 @@ TEST(MaterialChannelKinds, BumpWithAConstantLayerKeepsTheNormal) {
     EXPECT_NEAR(record.normal.z, 1.0, 1e-12);
     EXPECT_NEAR(record.normal.length(), 1.0, 1e-12);
     EXPECT_NEAR(out[3], 0.5, 1e-6);
-}
-
-// Heights as the OpenGL texture gives them: with texel counts the normal tilts over bands about
-// two texels wide at each edge of a line (a texel's blend and the one-texel step), twice as
-// wide at half the texels; the fixed 0.002 step without counts tilts a far narrower band.
-TEST(MaterialChannelKinds, BumpBandsFollowTheTexelsOfTheTexture) {
-    MaterialChannelBump b;
-    b.amount = 1.0;
-    ShaderBlock& layer = b.addGridLayer();
-    auto* grid = dynamic_cast<ShaderGrid*>(layer.rgbShader());
-    ASSERT_NE(grid, nullptr);
-    GridSettings& g = grid->settings();
-    g.hVisible = false;
-    g.vWidth = 10.0;
-    g.vSpacing = 50.0;
-    g.vColor[3] = 1.0f;
-    g.fillColor[3] = 0.0f;
-    // The share of a row of u on which the normal tilts.
-    const auto tilted = [&](int32_t texels) {
-        constexpr int kSteps = 4000;
-        int count = 0;
-        for (int i = 0; i < kSteps; ++i) {
-            ShadingRecord record;
-            record.normal = Vector3{0, 0, 1};
-            record.surfaceU = Vector3{1, 0, 0};
-            record.surfaceV = Vector3{0, 1, 0};
-            record.ua = record.ub = (i + 0.5) / kSteps;
-            record.va = record.vb = 0.5;
-            float out[4];
-            b.evaluateAtSurface(out, nullptr, record, 0, true, texels, texels);
-            EXPECT_NEAR(record.normal.length(), 1.0, 1e-9);
-            count += std::fabs(record.normal.z - 1.0) > 1e-9 ? 1 : 0;
-        }
-        return static_cast<double>(count) / kSteps;
-    };
-    const double fine = tilted(128);
-    const double coarse = tilted(64);
-    const double fixedStep = tilted(0);
-    ASSERT_GT(fine, 0.0);
-    EXPECT_NEAR(coarse / fine, 2.0, 0.3);
-    EXPECT_LT(fixedStep, fine / 2.0);
-    EXPECT_GT(fixedStep, 0.0);
 }
 
 TEST(MaterialChannelFile, EveryKindRoundTripsByteForByte) {

@@ -192,6 +192,12 @@ TEST_F(GLViewWindowsTest, LightingPreviewShowsTheOffScreenPicture) {
                                            preview.sun);
     });
 
+    // Drawing again makes no GL object that outlives the drawing.
+    const int live = glLiveObjectCount();
+    for (int i = 0; i < 3; ++i)
+        drawLightingPreviewInWindow(window.get(), preview.scene, view, *preview.camera, nullptr);
+    EXPECT_EQ(glLiveObjectCount(), live);
+
     // The lists live in the family, where the preview is drawn, and go from there.
     EXPECT_TRUE(iconListsBuilt());
     deletePreviewDisplayLists(window.get());
