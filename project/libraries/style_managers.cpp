@@ -1,11 +1,16 @@
 #include "project/libraries/style_managers.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "core/dyn_array.h"
 
 #include "core/alert_message.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "scene/light.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -192,6 +197,34 @@ void LumiLightManager::removeRecord(LumiStyle* record, bool deleteFiles) {
 
 void LumiLightManager::refreshPanels() {
     refreshPanel(kLightSwatchesPanel);
+}
+
+bool LumiLightingStyleManager::applyLightingStyle(SceneX& styleLights, SceneX& scene) {
+    const int count = scene.lightCount();
+    if (styleLights.lightCount() < count) return false;
+    for (int i = 0; i < count; ++i)
+        if (scene.light(i) == nullptr || styleLights.light(i) == nullptr) return false;
+    for (int i = 0; i < count; ++i) {
+        const std::string wanted = scene.light(i)->name();
+        Light* light = styleLights.light(i);
+        if (wanted == light->name()) continue;
+        if (Light* bearer = styleLights.findLight(wanted.c_str()); bearer != nullptr) {
+            char free[256];
+            std::snprintf(free, sizeof free, "%s", wanted.c_str());
+            styleLights.makeUniqueNameInPlace(free);
+            bearer->setName(free);
+        }
+        light->setName(wanted.c_str());
+    }
+    DynArray<SceneMember*> lights(0, 10);
+    for (int i = 0; i < count; ++i)
+        lights.append(scene.light(i));
+    if (!lights.isEmpty()) checkpointMemberList(lights, false);
+    for (int i = 0; i < count; ++i)
+        mergeMember(&scene, styleLights.light(i), 0, nullptr);
+    if (ProjectPanel* editor = projectPanel(kLightEditorPanel)) editor->run(PanelStep::refresh, 0);
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 1);
+    return true;
 }
 
 void LumiLightingStyleManager::refreshPanels() {

@@ -96,6 +96,13 @@ class LumiLightingStyleManager : public LumiStyleManager {
     LumiLightingStyleManager() : LumiStyleManager(kLightingStyleSwatches, 1) {}
     const char* className() const override { return "LumiLightingStyleManager"; }
 
+    // Gives the scene's lights the settings of the style's lights (the record's own scene of
+    // lights), matched by index: style light i takes the name of scene light i (a style light
+    // already bearing it gets a free name) and is merged onto it, after an undo snapshot of the
+    // scene's lights. Lights beyond the scene's count are not added and no scene light goes.
+    // False, nothing changed, when the style has fewer lights than the scene.
+    static bool applyLightingStyle(SceneX& styleLights, SceneX& scene);
+
   protected:
     void refreshPanels() override;
 };

@@ -18,6 +18,7 @@
 #include "objects/object_p.h"
 #include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
+#include "scene/light_x.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -277,6 +278,39 @@ TEST_F(StyleManagersTest, MaterialsTheEditorOrADockShowsSurviveRemoval) {
     for (const char* file : {"Edited.vlm", "Docked.vlm", "Plain.vlm"})
         EXPECT_FALSE(exists(folderOf(kMaterialSwatches) + file)) << file;
     EXPECT_EQ(index(kMaterialSwatches), "");
+}
+
+// A lighting style's lights go onto the scene's lights by index, under the scene's names; a style
+// with fewer lights than the scene changes nothing.
+TEST_F(StyleManagersTest, ApplyingALightingStyleMatchesLightsByIndex) {
+    struct Case {
+        std::vector<std::string> style;  // light names; intensities 10, 20, 30 ...
+        std::vector<std::string> scene;  // intensities 1
+        bool applies;
+        std::vector<double> intensities;  // of the scene's lights afterwards
+    };
+    const Case cases[] = {
+        {{"Key", "Fill", "Rim"}, {"A", "B"}, true, {10, 20}},
+        {{"B", "A"}, {"A", "B"}, true, {10, 20}},  // a style light bears the other's name
+        {{"Key"}, {"A", "B"}, false, {1, 1}},
+        {{"Key"}, {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style.size() * 10 + c.scene.size());
+        SceneX style("Lighting Style");
+        SceneX scene("Untitled");
+        for (size_t i = 0; i < c.style.size(); ++i)
+            (new LightX(&style, c.style[i].c_str()))
+                ->setIntensity(10.0 * static_cast<double>(i + 1));
+        for (const std::string& name : c.scene)
+            (new LightX(&scene, name.c_str()))->setIntensity(1);
+        EXPECT_EQ(LumiLightingStyleManager::applyLightingStyle(style, scene), c.applies);
+        ASSERT_EQ(scene.lightCount(), static_cast<int>(c.scene.size()));
+        for (int i = 0; i < scene.lightCount(); ++i) {
+            EXPECT_EQ(scene.light(i)->name(), c.scene[static_cast<size_t>(i)]);
+            EXPECT_EQ(scene.light(i)->intensity(), c.intensities[static_cast<size_t>(i)]);
+        }
+    }
 }
 
 TEST_F(StyleManagersTest, RepairingMissingMapsAsksAndRewritesBothLibraries) {
