@@ -7,6 +7,7 @@
 #include "core/dyn_array.h"
 
 #include "core/alert_message.h"
+#include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "scene/light.h"
@@ -171,6 +172,51 @@ void LumiMaterialManager::removeRecord(LumiStyle* record, bool deleteFiles) {
         if (deleteFiles) deleteSwatchFile(kSwatchesFolder, kind(), record->name());
     }
     if (record->isSelected()) list().select(record, true);
+}
+
+LumiStyle* LumiMaterialManager::findStyleForMaterial(const SceneMember* material) const {
+    if (material == nullptr) return nullptr;
+    for (int i = 0; i < list().count(); ++i)
+        if (list().at(i)->nameHandle() == material->nameHandle()) return list().at(i);
+    return nullptr;
+}
+
+void LumiMaterialManager::selectUnusedSwatches() {
+    list().select(nullptr, false);
+    SceneX* scene = currentScene();
+    for (int i = 0; i < list().count(); ++i) {
+        LumiStyle* record = list().at(i);
+        if (record == editorRecord || isDocked(record)) continue;
+        SceneMember* material = record->member();
+        bool used = false;
+        if (material != nullptr && scene != nullptr) {
+            // The bin's own hold on the material must not count as a use.
+            const int kept = material->alwaysMark();
+            material->setAlwaysMark(0);
+            used = scene->isMemberInUse(material);
+            material->setAlwaysMark(kept);
+        }
+        if (!used) list().select(record, true);
+    }
+}
+
+bool LumiMaterialManager::offerToKeepEditorMaterial(LumiStyle* record) {
+    if (record == nullptr || record->row() != -1) return false;
+    SceneMember* material = record->member();
+    if (material == nullptr) return false;
+    material->setAlwaysMark(0);
+    SceneX* scene = currentScene();
+    if (scene != nullptr && scene->isMemberInUse(material)) return false;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "\rDo you want to save the material (%s) in the editor? If not it will be "
+                  "permanently removed.",
+                  record->name());
+    if (askSwatchQuestion(text, "Yes", "No", nullptr) != 1) return false;
+    list().place(record, -2, -2);
+    refreshPanel(kMaterialSwatchesPanel);
+    writeSwatchIndex(record, false);
+    return true;
 }
 
 void LumiMaterialManager::afterRemoval() {

@@ -72,6 +72,15 @@ class LumiMaterialManager : public LumiStyleManager {
     LumiStyle* editorRecord = nullptr;
     LumiStyle* dockRecords[6] = {};
 
+    // The record showing the material (by its name entry), or none.
+    LumiStyle* findStyleForMaterial(const SceneMember* material) const;
+    // Selects the records whose material no dock, no editor and nothing in the current scene uses.
+    void selectUnusedSwatches();
+    // For a record outside the bin whose material the scene does not use: asks whether to keep
+    // the editor's material; on "Yes" the record enters the bin and its swatch file and the
+    // index are written. Whether it was kept.
+    bool offerToKeepEditorMaterial(LumiStyle* record);
+
   protected:
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void afterRemoval() override;

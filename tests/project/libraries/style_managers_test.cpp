@@ -15,6 +15,7 @@
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "materials/material_x.h"
 #include "objects/object_p.h"
 #include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
@@ -278,6 +279,73 @@ TEST_F(StyleManagersTest, MaterialsTheEditorOrADockShowsSurviveRemoval) {
     for (const char* file : {"Edited.vlm", "Docked.vlm", "Plain.vlm"})
         EXPECT_FALSE(exists(folderOf(kMaterialSwatches) + file)) << file;
     EXPECT_EQ(index(kMaterialSwatches), "");
+}
+
+// Materials the docks, the editor and the scene's objects use are not unused; the editor's
+// material is offered a place in the bin only when nothing in the scene uses it.
+TEST_F(StyleManagersTest, UnusedMaterialsAndTheEditorsMaterial) {
+    LumiSceneManager manager;
+    manager.setScene(new SceneX("Untitled"));
+    LumiSceneManager* before = sceneManager();
+    setSceneManager(&manager);
+    SceneX& scene = *manager.scene();
+    LumiMaterialManager m;
+    std::vector<LumiStyle*> records;
+    for (const char* name : {"Used", "Unused", "Docked", "Edited", "Loose"}) {
+        auto* material = new MaterialX(&scene, name);
+        records.push_back(new NamedRecord(&scene));
+        records.back()->setNameHandle(material->nameHandle(), nullptr);
+        m.list().place(records.back(), std::string(name) == "Loose" ? -1 : -2,
+                       std::string(name) == "Loose" ? -1 : -2);
+    }
+    (new ObjectP(&scene, "Ball"))->setMaterialByName(0, "Used", true);
+    m.dockRecords[0] = records[2];
+    m.editorRecord = records[3];
+    EXPECT_EQ(m.findStyleForMaterial(scene.findMaterial("Docked")), records[2]);
+    EXPECT_EQ(m.findStyleForMaterial(nullptr), nullptr);
+
+    m.selectUnusedSwatches();
+    std::vector<std::string> selected;
+    for (LumiStyle* r : records)
+        if (r->isSelected()) selected.emplace_back(r->name());
+    EXPECT_EQ(selected, (Names{"Unused", "Loose"}));
+    EXPECT_NE(records[1]->member()->alwaysMark(), 0);  // the bin still holds it
+
+    struct Case {
+        LumiStyle* record;
+        int answer;
+        bool asked, kept;
+    };
+    const Case cases[] = {
+        {records[0], 1, false, false},  // in the bin
+        {records[4], 2, true, false},
+        {records[4], 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record->name());
+        std::string asked;
+        setSwatchQuestion([&](const char* text, const char* a, const char* b, const char* third) {
+            asked = text;
+            EXPECT_EQ(std::string(a) + "/" + b, "Yes/No");
+            EXPECT_EQ(third, nullptr);
+            return c.answer;
+        });
+        EXPECT_EQ(m.offerToKeepEditorMaterial(c.record), c.kept);
+        EXPECT_EQ(!asked.empty(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(asked,
+                      "\rDo you want to save the material (Loose) in the editor? If not it will "
+                      "be permanently removed.");
+        }
+    }
+    EXPECT_EQ(records[4]->row(), 0);  // the first free cell, after the four others
+    EXPECT_EQ(records[4]->column(), 4);
+    EXPECT_EQ(get(folderOf(kMaterialSwatches) + "Loose.vlm"), "Swatch \"Loose\"\n");
+    EXPECT_EQ(index(kMaterialSwatches), "Used\nUnused\nDocked\nEdited\nLoose\n");
+    // A material the scene uses is not offered.
+    records[0]->setBinPosition(-1, -1);
+    EXPECT_FALSE(m.offerToKeepEditorMaterial(records[0]));
+    setSceneManager(before);
 }
 
 // A lighting style's lights go onto the scene's lights by index, under the scene's names; a style
