@@ -235,10 +235,8 @@ void LumiLightManager::removeRecord(LumiStyle* record, bool deleteFiles) {
     LumiSceneManager* manager = sceneManager();
     SceneX* bin = manager != nullptr ? manager->lightBinScene() : nullptr;
     list().remove(record);
-    if (light != nullptr && bin != nullptr && light->scene() == bin) {
-        bin->removeMember(light, light->typeId());
-        deleteSceneMember(light);
-    }
+    // Deleting a member takes it out of its scene.
+    if (light != nullptr && bin != nullptr && light->scene() == bin) deleteSceneMember(light);
 }
 
 void LumiLightManager::refreshPanels() {

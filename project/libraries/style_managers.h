@@ -95,6 +95,9 @@ class LumiLightManager : public LumiStyleManager {
     LumiLightManager() : LumiStyleManager(kLightSwatches, 5) {}
     const char* className() const override { return "LumiLightManager"; }
 
+    // Deletes every light record; the lights stay in the light-bin scene.
+    void clearSwatches() { list().clear(); }
+
   protected:
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void refreshPanels() override;

@@ -281,6 +281,33 @@ TEST_F(StyleManagersTest, MaterialsTheEditorOrADockShowsSurviveRemoval) {
     EXPECT_EQ(index(kMaterialSwatches), "");
 }
 
+// Removing light swatches deletes their lights from the light-bin scene; clearing keeps them.
+TEST_F(StyleManagersTest, LightSwatchesTakeTheirLightsAlong) {
+    LumiSceneManager manager;
+    manager.setScene(new SceneX("Untitled"));
+    manager.setLightBinScene(new SceneX(kLightBinSceneName));
+    LumiSceneManager* before = sceneManager();
+    setSceneManager(&manager);
+    SceneX& bin = *manager.lightBinScene();
+    LumiLightManager m;
+    for (const char* name : {"Key", "Fill", "Rim"}) {
+        auto* r = new NamedRecord(&bin);
+        r->setNameHandle((new LightX(&bin, name))->nameHandle(), nullptr);
+        m.list().place(r, -2, -2);
+    }
+    ASSERT_EQ(m.writeSwatchIndex(nullptr, false), 0);
+    m.list().select(m.list().at(1), false);
+    ASSERT_EQ(m.removeSwatches(true, true), 0);
+    EXPECT_EQ(order(m), (Names{"Key", "Rim"}));
+    EXPECT_EQ(bin.findLight("Fill"), nullptr);
+    EXPECT_FALSE(exists(folderOf(kLightSwatches) + "Fill.vll"));
+    EXPECT_EQ(index(kLightSwatches), "Key\nRim\n");
+    m.clearSwatches();
+    EXPECT_EQ(m.list().count(), 0);
+    EXPECT_NE(bin.findLight("Key"), nullptr);
+    setSceneManager(before);
+}
+
 // Materials the docks, the editor and the scene's objects use are not unused; the editor's
 // material is offered a place in the bin only when nothing in the scene uses it.
 TEST_F(StyleManagersTest, UnusedMaterialsAndTheEditorsMaterial) {
