@@ -1,11 +1,17 @@
 #include "project/libraries/style_managers.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "core/dyn_array.h"
+
 #include "core/alert_message.h"
+#include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "scene/light.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -168,6 +174,51 @@ void LumiMaterialManager::removeRecord(LumiStyle* record, bool deleteFiles) {
     if (record->isSelected()) list().select(record, true);
 }
 
+LumiStyle* LumiMaterialManager::findStyleForMaterial(const SceneMember* material) const {
+    if (material == nullptr) return nullptr;
+    for (int i = 0; i < list().count(); ++i)
+        if (list().at(i)->nameHandle() == material->nameHandle()) return list().at(i);
+    return nullptr;
+}
+
+void LumiMaterialManager::selectUnusedSwatches() {
+    list().select(nullptr, false);
+    SceneX* scene = currentScene();
+    for (int i = 0; i < list().count(); ++i) {
+        LumiStyle* record = list().at(i);
+        if (record == editorRecord || isDocked(record)) continue;
+        SceneMember* material = record->member();
+        bool used = false;
+        if (material != nullptr && scene != nullptr) {
+            // The bin's own hold on the material must not count as a use.
+            const int kept = material->alwaysMark();
+            material->setAlwaysMark(0);
+            used = scene->isMemberInUse(material);
+            material->setAlwaysMark(kept);
+        }
+        if (!used) list().select(record, true);
+    }
+}
+
+bool LumiMaterialManager::offerToKeepEditorMaterial(LumiStyle* record) {
+    if (record == nullptr || record->row() != -1) return false;
+    SceneMember* material = record->member();
+    if (material == nullptr) return false;
+    material->setAlwaysMark(0);
+    SceneX* scene = currentScene();
+    if (scene != nullptr && scene->isMemberInUse(material)) return false;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "\rDo you want to save the material (%s) in the editor? If not it will be "
+                  "permanently removed.",
+                  record->name());
+    if (askSwatchQuestion(text, "Yes", "No", nullptr) != 1) return false;
+    list().place(record, -2, -2);
+    refreshPanel(kMaterialSwatchesPanel);
+    writeSwatchIndex(record, false);
+    return true;
+}
+
 void LumiMaterialManager::afterRemoval() {
     purgeCurrentScene();
 }
@@ -184,14 +235,40 @@ void LumiLightManager::removeRecord(LumiStyle* record, bool deleteFiles) {
     LumiSceneManager* manager = sceneManager();
     SceneX* bin = manager != nullptr ? manager->lightBinScene() : nullptr;
     list().remove(record);
-    if (light != nullptr && bin != nullptr && light->scene() == bin) {
-        bin->removeMember(light, light->typeId());
-        deleteSceneMember(light);
-    }
+    // Deleting a member takes it out of its scene.
+    if (light != nullptr && bin != nullptr && light->scene() == bin) deleteSceneMember(light);
 }
 
 void LumiLightManager::refreshPanels() {
     refreshPanel(kLightSwatchesPanel);
+}
+
+bool LumiLightingStyleManager::applyLightingStyle(SceneX& styleLights, SceneX& scene) {
+    const int count = scene.lightCount();
+    if (styleLights.lightCount() < count) return false;
+    for (int i = 0; i < count; ++i)
+        if (scene.light(i) == nullptr || styleLights.light(i) == nullptr) return false;
+    for (int i = 0; i < count; ++i) {
+        const std::string wanted = scene.light(i)->name();
+        Light* light = styleLights.light(i);
+        if (wanted == light->name()) continue;
+        if (Light* bearer = styleLights.findLight(wanted.c_str()); bearer != nullptr) {
+            char free[256];
+            std::snprintf(free, sizeof free, "%s", wanted.c_str());
+            styleLights.makeUniqueNameInPlace(free);
+            bearer->setName(free);
+        }
+        light->setName(wanted.c_str());
+    }
+    DynArray<SceneMember*> lights(0, 10);
+    for (int i = 0; i < count; ++i)
+        lights.append(scene.light(i));
+    if (!lights.isEmpty()) checkpointMemberList(lights, false);
+    for (int i = 0; i < count; ++i)
+        mergeMember(&scene, styleLights.light(i), 0, nullptr);
+    if (ProjectPanel* editor = projectPanel(kLightEditorPanel)) editor->run(PanelStep::refresh, 0);
+    if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::refresh, 1);
+    return true;
 }
 
 void LumiLightingStyleManager::refreshPanels() {

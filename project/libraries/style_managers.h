@@ -72,6 +72,15 @@ class LumiMaterialManager : public LumiStyleManager {
     LumiStyle* editorRecord = nullptr;
     LumiStyle* dockRecords[6] = {};
 
+    // The record showing the material (by its name entry), or none.
+    LumiStyle* findStyleForMaterial(const SceneMember* material) const;
+    // Selects the records whose material no dock, no editor and nothing in the current scene uses.
+    void selectUnusedSwatches();
+    // For a record outside the bin whose material the scene does not use: asks whether to keep
+    // the editor's material; on "Yes" the record enters the bin and its swatch file and the
+    // index are written. Whether it was kept.
+    bool offerToKeepEditorMaterial(LumiStyle* record);
+
   protected:
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void afterRemoval() override;
@@ -86,6 +95,9 @@ class LumiLightManager : public LumiStyleManager {
     LumiLightManager() : LumiStyleManager(kLightSwatches, 5) {}
     const char* className() const override { return "LumiLightManager"; }
 
+    // Deletes every light record; the lights stay in the light-bin scene.
+    void clearSwatches() { list().clear(); }
+
   protected:
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void refreshPanels() override;
@@ -95,6 +107,13 @@ class LumiLightingStyleManager : public LumiStyleManager {
   public:
     LumiLightingStyleManager() : LumiStyleManager(kLightingStyleSwatches, 1) {}
     const char* className() const override { return "LumiLightingStyleManager"; }
+
+    // Gives the scene's lights the settings of the style's lights (the record's own scene of
+    // lights), matched by index: style light i takes the name of scene light i (a style light
+    // already bearing it gets a free name) and is merged onto it, after an undo snapshot of the
+    // scene's lights. Lights beyond the scene's count are not added and no scene light goes.
+    // False, nothing changed, when the style has fewer lights than the scene.
+    static bool applyLightingStyle(SceneX& styleLights, SceneX& scene);
 
   protected:
     void refreshPanels() override;

@@ -6,7 +6,8 @@ class LumiSceneManager;
 
 // The bins' answerable three-button question: the button chosen (1, 2 or 3), or -1 when another
 // alert is open. The interface installs its alert dialog; without one every question is
-// answered with the third button, which leaves things as they are.
+// answered with the third button, which leaves things as they are. A two-button question passes
+// no third button.
 using SwatchQuestion =
     std::function<int(const char* text, const char* first, const char* second, const char* third)>;
 void setSwatchQuestion(SwatchQuestion question);

@@ -15,9 +15,11 @@
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "materials/material_x.h"
 #include "objects/object_p.h"
 #include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
+#include "scene/light_x.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -277,6 +279,133 @@ TEST_F(StyleManagersTest, MaterialsTheEditorOrADockShowsSurviveRemoval) {
     for (const char* file : {"Edited.vlm", "Docked.vlm", "Plain.vlm"})
         EXPECT_FALSE(exists(folderOf(kMaterialSwatches) + file)) << file;
     EXPECT_EQ(index(kMaterialSwatches), "");
+}
+
+// Removing light swatches deletes their lights from the light-bin scene; clearing keeps them.
+TEST_F(StyleManagersTest, LightSwatchesTakeTheirLightsAlong) {
+    LumiSceneManager manager;
+    manager.setScene(new SceneX("Untitled"));
+    manager.setLightBinScene(new SceneX(kLightBinSceneName));
+    LumiSceneManager* before = sceneManager();
+    setSceneManager(&manager);
+    SceneX& bin = *manager.lightBinScene();
+    LumiLightManager m;
+    for (const char* name : {"Key", "Fill", "Rim"}) {
+        auto* r = new NamedRecord(&bin);
+        r->setNameHandle((new LightX(&bin, name))->nameHandle(), nullptr);
+        m.list().place(r, -2, -2);
+    }
+    ASSERT_EQ(m.writeSwatchIndex(nullptr, false), 0);
+    m.list().select(m.list().at(1), false);
+    ASSERT_EQ(m.removeSwatches(true, true), 0);
+    EXPECT_EQ(order(m), (Names{"Key", "Rim"}));
+    EXPECT_EQ(bin.findLight("Fill"), nullptr);
+    EXPECT_FALSE(exists(folderOf(kLightSwatches) + "Fill.vll"));
+    EXPECT_EQ(index(kLightSwatches), "Key\nRim\n");
+    m.clearSwatches();
+    EXPECT_EQ(m.list().count(), 0);
+    EXPECT_NE(bin.findLight("Key"), nullptr);
+    setSceneManager(before);
+}
+
+// Materials the docks, the editor and the scene's objects use are not unused; the editor's
+// material is offered a place in the bin only when nothing in the scene uses it.
+TEST_F(StyleManagersTest, UnusedMaterialsAndTheEditorsMaterial) {
+    LumiSceneManager manager;
+    manager.setScene(new SceneX("Untitled"));
+    LumiSceneManager* before = sceneManager();
+    setSceneManager(&manager);
+    SceneX& scene = *manager.scene();
+    LumiMaterialManager m;
+    std::vector<LumiStyle*> records;
+    for (const char* name : {"Used", "Unused", "Docked", "Edited", "Loose"}) {
+        auto* material = new MaterialX(&scene, name);
+        records.push_back(new NamedRecord(&scene));
+        records.back()->setNameHandle(material->nameHandle(), nullptr);
+        m.list().place(records.back(), std::string(name) == "Loose" ? -1 : -2,
+                       std::string(name) == "Loose" ? -1 : -2);
+    }
+    (new ObjectP(&scene, "Ball"))->setMaterialByName(0, "Used", true);
+    m.dockRecords[0] = records[2];
+    m.editorRecord = records[3];
+    EXPECT_EQ(m.findStyleForMaterial(scene.findMaterial("Docked")), records[2]);
+    EXPECT_EQ(m.findStyleForMaterial(nullptr), nullptr);
+
+    m.selectUnusedSwatches();
+    std::vector<std::string> selected;
+    for (LumiStyle* r : records)
+        if (r->isSelected()) selected.emplace_back(r->name());
+    EXPECT_EQ(selected, (Names{"Unused", "Loose"}));
+    EXPECT_NE(records[1]->member()->alwaysMark(), 0);  // the bin still holds it
+
+    struct Case {
+        LumiStyle* record;
+        int answer;
+        bool asked, kept;
+    };
+    const Case cases[] = {
+        {records[0], 1, false, false},  // in the bin
+        {records[4], 2, true, false},
+        {records[4], 1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record->name());
+        std::string asked;
+        setSwatchQuestion([&](const char* text, const char* a, const char* b, const char* third) {
+            asked = text;
+            EXPECT_EQ(std::string(a) + "/" + b, "Yes/No");
+            EXPECT_EQ(third, nullptr);
+            return c.answer;
+        });
+        EXPECT_EQ(m.offerToKeepEditorMaterial(c.record), c.kept);
+        EXPECT_EQ(!asked.empty(), c.asked);
+        if (c.asked) {
+            EXPECT_EQ(asked,
+                      "\rDo you want to save the material (Loose) in the editor? If not it will "
+                      "be permanently removed.");
+        }
+    }
+    EXPECT_EQ(records[4]->row(), 0);  // the first free cell, after the four others
+    EXPECT_EQ(records[4]->column(), 4);
+    EXPECT_EQ(get(folderOf(kMaterialSwatches) + "Loose.vlm"), "Swatch \"Loose\"\n");
+    EXPECT_EQ(index(kMaterialSwatches), "Used\nUnused\nDocked\nEdited\nLoose\n");
+    // A material the scene uses is not offered.
+    records[0]->setBinPosition(-1, -1);
+    EXPECT_FALSE(m.offerToKeepEditorMaterial(records[0]));
+    setSceneManager(before);
+}
+
+// A lighting style's lights go onto the scene's lights by index, under the scene's names; a style
+// with fewer lights than the scene changes nothing.
+TEST_F(StyleManagersTest, ApplyingALightingStyleMatchesLightsByIndex) {
+    struct Case {
+        std::vector<std::string> style;  // light names; intensities 10, 20, 30 ...
+        std::vector<std::string> scene;  // intensities 1
+        bool applies;
+        std::vector<double> intensities;  // of the scene's lights afterwards
+    };
+    const Case cases[] = {
+        {{"Key", "Fill", "Rim"}, {"A", "B"}, true, {10, 20}},
+        {{"B", "A"}, {"A", "B"}, true, {10, 20}},  // a style light bears the other's name
+        {{"Key"}, {"A", "B"}, false, {1, 1}},
+        {{"Key"}, {}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style.size() * 10 + c.scene.size());
+        SceneX style("Lighting Style");
+        SceneX scene("Untitled");
+        for (size_t i = 0; i < c.style.size(); ++i)
+            (new LightX(&style, c.style[i].c_str()))
+                ->setIntensity(10.0 * static_cast<double>(i + 1));
+        for (const std::string& name : c.scene)
+            (new LightX(&scene, name.c_str()))->setIntensity(1);
+        EXPECT_EQ(LumiLightingStyleManager::applyLightingStyle(style, scene), c.applies);
+        ASSERT_EQ(scene.lightCount(), static_cast<int>(c.scene.size()));
+        for (int i = 0; i < scene.lightCount(); ++i) {
+            EXPECT_EQ(scene.light(i)->name(), c.scene[static_cast<size_t>(i)]);
+            EXPECT_EQ(scene.light(i)->intensity(), c.intensities[static_cast<size_t>(i)]);
+        }
+    }
 }
 
 TEST_F(StyleManagersTest, RepairingMissingMapsAsksAndRewritesBothLibraries) {
