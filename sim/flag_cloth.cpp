@@ -1,5 +1,6 @@
 #include "sim/flag_cloth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -135,6 +136,19 @@ double windVariation(int frame) {
     return unit != nullptr ? unit->windVariationAt(frame) : 0.0;
 }
 
+// The wind the current flag recorded per frame, clamped to its records.
+bool recordedWind(int frame, double* speed, Vector3* direction) {
+    FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
+    if (unit == nullptr || unit->windSpeedRecords.empty()) return false;
+    const auto at = [frame](size_t count) {
+        return static_cast<size_t>(std::clamp(frame, 0, static_cast<int>(count) - 1));
+    };
+    *speed = unit->windSpeedRecords[at(unit->windSpeedRecords.size())];
+    if (!unit->windDirectionRecords.empty())
+        *direction = unit->windDirectionRecords[at(unit->windDirectionRecords.size())];
+    return true;
+}
+
 }  // namespace flag_cloth_detail
 
 void installFlagObjects() {
@@ -147,4 +161,5 @@ void installFlagObjects() {
     services.isFlag = flag_cloth_detail::isFlag;
     services.setWarpMatrix = flag_cloth_detail::setWarpMatrix;
     services.windVariation = flag_cloth_detail::windVariation;
+    services.recordedWind = flag_cloth_detail::recordedWind;
 }

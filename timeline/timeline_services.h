@@ -3,6 +3,7 @@
 #include <cstdint>
 
 struct Matrix4;
+struct Vector3;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
@@ -40,6 +41,10 @@ struct TimelineServices {
     double (*windVariation)(int frame) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
+    // The current flag's recorded wind at a whole frame (its last record past the end, its first
+    // before the start): speed, and direction when it recorded directions; false, nothing
+    // written, when it recorded none. Empty: no flag records wind.
+    bool (*recordedWind)(int frame, double* speed, Vector3* direction) = nullptr;
     // Whether the Shift key is down (element settings then reach every segment). Empty: it is
     // up.
     bool (*shiftDown)() = nullptr;

@@ -29,6 +29,7 @@ class LumiTrackSegmentControl;
 class Object;
 class SceneMember;
 class SceneX;
+struct RenderView;
 class TextBlock;
 class WarpInstance;
 struct Box3;
@@ -73,6 +74,9 @@ class LumiTrackManager : public CommandEnabler {
     int importObjects(SceneX* source, Object* anchor, const char* expectedName);
     bool poseAdjustOption() const { return poseAdjustOption_; }
     void setPoseAdjustOption(bool on) { poseAdjustOption_ = on; }
+    // The render view whose wind follows the current flag's recorded wind at every frame set
+    // (the scene renderer's); none: no view.
+    void setWindView(RenderView* view) { windView_ = view; }
     // The quality warp boxes are measured at: the renderer's while it renders, else preview.
     void setRenderQuality(int quality) { renderQuality_ = quality; }
     bool stepGuardArmed() const { return stepGuardArmed_; }
@@ -559,6 +563,7 @@ class LumiTrackManager : public CommandEnabler {
     bool sceneChanged_ = true;
     bool keepInRange_ = true;
     int renderQuality_ = 0;
+    RenderView* windView_ = nullptr;
     std::pair<int, int> capturedFocus_ = {-1, -1};  // row and bar
     std::vector<std::vector<uint8_t>> capturedSegments_;
     std::vector<std::string> capturedSelection_;
