@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Matrix4;
 struct Vector3;
@@ -45,6 +46,11 @@ struct TimelineServices {
     // before the start): speed, and direction when it recorded directions; false, nothing
     // written, when it recorded none. Empty: no flag records wind.
     bool (*recordedWind)(int frame, double* speed, Vector3* direction) = nullptr;
+    // Copies the objects (with what they need: styles, faces, their texts) into the same scene
+    // under free names, as a copy and paste would; copies[k] stands for objects[k] (none when it
+    // could not be copied). Empty: objects cannot be duplicated here.
+    void (*duplicateObjects)(const std::vector<Object*>& objects,
+                             std::vector<Object*>& copies) = nullptr;
     // Whether the Shift key is down (element settings then reach every segment). Empty: it is
     // up.
     bool (*shiftDown)() = nullptr;

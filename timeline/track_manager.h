@@ -210,6 +210,15 @@ class LumiTrackManager : public CommandEnabler {
     // Whether a segment of the follower has the leader's node or one of its members as parent.
     bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
 
+    // --- duplicating tracks (duplicate_track.cpp) ---
+    // Every selected object track with copies of its members at the current frame (through the
+    // timeline's object duplication; without it object tracks are left), and the warp tracks
+    // below it, and every selected warp track, copied with their animation: each copy right below
+    // its source (an object track's below the source's own warp tracks), the copies' rows then
+    // the selection. -1 without a timeline control, or with a notice when more than one
+    // top-level object is selected; camera and light rows get a notice each and are left.
+    int duplicateTrack();
+
     // --- per-object element settings (element_settings.cpp) ---
     // The animated flag of the object's elements in the track of the row that holds it: in every
     // segment while Shift is down, else in the segment evaluation chooses at the current frame;
