@@ -290,6 +290,28 @@ void ObjectScrap::shaderBlocks(std::vector<std::unique_ptr<ShaderBlock>>& out) c
         out.push_back(std::make_unique<ShaderBlock>(*block));
 }
 
+void duplicateObjectsThroughScrap(const std::vector<Object*>& objects,
+                                  std::vector<Object*>& copies) {
+    copies.assign(objects.size(), nullptr);
+    auto* scene = objects.empty() ? nullptr : dynamic_cast<SceneX*>(objects.front()->scene());
+    if (scene == nullptr) return;
+    ObjectScrap scrap;
+    scrap.copySelection(std::vector<SceneMember*>(objects.begin(), objects.end()));
+    std::vector<Object*> copied;
+    scrap.objects(copied);
+    std::vector<Object*> pasted;
+    scrap.paste(pasted, scene, false);
+    // The scrap keeps the originals' names, in the order it pastes them.
+    if (pasted.size() != copied.size()) return;
+    std::unordered_map<std::string, Object*> byName;
+    for (size_t i = 0; i < copied.size(); ++i)
+        byName.emplace(copied[i]->name(), pasted[i]);
+    for (size_t k = 0; k < objects.size(); ++k) {
+        const auto it = byName.find(objects[k]->name());
+        if (it != byName.end()) copies[k] = it->second;
+    }
+}
+
 namespace {
 ObjectScrap* theScrap = nullptr;
 }

@@ -77,6 +77,12 @@ class ObjectScrap {
     const LumiTrackManager* tracks_ = nullptr;
 };
 
+// Copies the objects into their own scene through a scrap of its own, so that the clipboard keeps
+// what it holds: copies[k] is the copy of objects[k], none when it was not pasted. The timeline
+// duplicates object tracks with it.
+void duplicateObjectsThroughScrap(const std::vector<Object*>& objects,
+                                  std::vector<Object*>& copies);
+
 // The application's object clipboard once created, or none.
 ObjectScrap* objectScrap();
 void setObjectScrap(ObjectScrap* scrap);

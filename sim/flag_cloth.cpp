@@ -1,5 +1,6 @@
 #include "sim/flag_cloth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -136,6 +137,19 @@ class FlagSimulation : public ObjectSimulation {
     double windVariation(int frame) const override {
         FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
         return unit != nullptr ? unit->windVariationAt(frame) : 0.0;
+    }
+
+    // The wind the current flag recorded per frame, clamped to its records.
+    bool recordedWind(int frame, double* speed, Vector3* direction) const override {
+        FlagUnit* unit = flagEnvironment().flagUnits->currentUnit();
+        if (unit == nullptr || unit->windSpeedRecords.empty()) return false;
+        const auto at = [frame](size_t count) {
+            return static_cast<size_t>(std::clamp(frame, 0, static_cast<int>(count) - 1));
+        };
+        *speed = unit->windSpeedRecords[at(unit->windSpeedRecords.size())];
+        if (!unit->windDirectionRecords.empty())
+            *direction = unit->windDirectionRecords[at(unit->windDirectionRecords.size())];
+        return true;
     }
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 struct Matrix4;
+struct Vector3;
 class Object;
 
 // What the track manager asks of the objects that simulate themselves (cloth flags) and of the
@@ -19,6 +20,15 @@ class ObjectSimulation {
     // The current flag's wind gust at a whole frame, which the views' wind line adds to their
     // wind speed; 0 without a flag.
     virtual double windVariation(int frame) const = 0;
+    // The current flag's recorded wind at a whole frame (its last record past the end, its first
+    // before the start): speed, and direction when it recorded directions; false, nothing
+    // written, when it recorded none (the answer when no flag records wind).
+    virtual bool recordedWind(int frame, double* speed, Vector3* direction) const {
+        (void)frame;
+        (void)speed;
+        (void)direction;
+        return false;
+    }
 
   protected:
     ObjectSimulation() = default;

@@ -11,6 +11,7 @@
 #include "objects/profile_m.h"
 #include "scene/camera.h"
 #include "scene/object.h"
+#include "scene/render_view.h"
 #include "scene/scene_x.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
@@ -162,6 +163,17 @@ int LumiTrackManager::updateAnimation(double frame, bool force, int evalMode, bo
             Object* target = asObject(selectionTarget(object));
             if (target != nullptr && shownInScene(target, *lookup, solo))
                 simulation->simulateToFrame(*object, frame, SimulationOn);
+        }
+    }
+
+    // The renderer's view shows the wind the current flag recorded for this frame.
+    if (const ObjectSimulation* simulation = objectSimulation();
+        simulation != nullptr && windView_ != nullptr) {
+        double speed = windView_->windSpeed;
+        Vector3 direction = windView_->windDirection;
+        if (simulation->recordedWind(static_cast<int>(std::trunc(frame)), &speed, &direction)) {
+            windView_->windSpeed = speed;
+            windView_->windDirection = direction;
         }
     }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct Matrix4;
+struct Vector3;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
@@ -29,6 +31,11 @@ struct TimelineServices {
     void (*rebuildFragments)(Object* const* objects, int count) = nullptr;
     // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
     uint32_t (*tickCount)() = nullptr;
+    // Copies the objects (with what they need: styles, faces, their texts) into the same scene
+    // under free names, as a copy and paste would; copies[k] stands for objects[k] (none when it
+    // could not be copied). Empty: objects cannot be duplicated here.
+    void (*duplicateObjects)(const std::vector<Object*>& objects,
+                             std::vector<Object*>& copies) = nullptr;
     // Whether the Shift key is down (element settings then reach every segment). Empty: it is
     // up.
     bool (*shiftDown)() = nullptr;

@@ -29,6 +29,7 @@ class LumiTrackSegmentControl;
 class Object;
 class SceneMember;
 class SceneX;
+struct RenderView;
 class TextBlock;
 class WarpInstance;
 struct Box3;
@@ -73,6 +74,9 @@ class LumiTrackManager : public CommandEnabler {
     int importObjects(SceneX* source, Object* anchor, const char* expectedName);
     bool poseAdjustOption() const { return poseAdjustOption_; }
     void setPoseAdjustOption(bool on) { poseAdjustOption_ = on; }
+    // The render view whose wind follows the current flag's recorded wind at every frame set
+    // (the scene renderer's); none: no view.
+    void setWindView(RenderView* view) { windView_ = view; }
     // The quality warp boxes are measured at: the renderer's while it renders, else preview.
     void setRenderQuality(int quality) { renderQuality_ = quality; }
     bool stepGuardArmed() const { return stepGuardArmed_; }
@@ -205,6 +209,15 @@ class LumiTrackManager : public CommandEnabler {
     int recomputeTracks(LumiTrackControl* row);
     // Whether a segment of the follower has the leader's node or one of its members as parent.
     bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
+
+    // --- duplicating tracks (duplicate_track.cpp) ---
+    // Every selected object track with copies of its members at the current frame (through the
+    // timeline's object duplication; without it object tracks are left), and the warp tracks
+    // below it, and every selected warp track, copied with their animation: each copy right below
+    // its source (an object track's below the source's own warp tracks), the copies' rows then
+    // the selection. -1 without a timeline control, or with a notice when more than one
+    // top-level object is selected; camera and light rows get a notice each and are left.
+    int duplicateTrack();
 
     // --- per-object element settings (element_settings.cpp) ---
     // The animated flag of the object's elements in the track of the row that holds it: in every
@@ -559,6 +572,7 @@ class LumiTrackManager : public CommandEnabler {
     bool sceneChanged_ = true;
     bool keepInRange_ = true;
     int renderQuality_ = 0;
+    RenderView* windView_ = nullptr;
     std::pair<int, int> capturedFocus_ = {-1, -1};  // row and bar
     std::vector<std::vector<uint8_t>> capturedSegments_;
     std::vector<std::string> capturedSelection_;

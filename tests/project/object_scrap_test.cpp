@@ -238,6 +238,30 @@ TEST_F(ObjectScrapTest, ParentsAndWorldPlacementsSurvive) {
     }
 }
 
+// Duplicating objects pairs each with its copy and leaves the clipboard's contents alone; a
+// character stands for its text, whose other letters are copied too.
+TEST_F(ObjectScrapTest, DuplicatesPairEachObjectWithItsCopyAndKeepTheClipboard) {
+    auto* kept = new ObjectP(scene_.get(), "Kept");
+    scrap_.copySelection({kept});
+    auto* a = new ObjectP(scene_.get(), "a");
+    auto* b = new ObjectP(scene_.get(), "b");
+    TextBlock* block = makeText("Hi", u"Hi");
+    ObjectX* i = charactersOf(*block)[1];
+    std::vector<Object*> copies;
+    duplicateObjectsThroughScrap({b, i, a}, copies);
+    ASSERT_EQ(copies.size(), 3u);
+    for (Object* copy : copies)
+        ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::string(copies[0]->name()), "b.1");
+    EXPECT_EQ(std::string(copies[2]->name()), "a.1");
+    EXPECT_NE(copies[1], i);
+    EXPECT_EQ(charIndexOfObject(dynamic_cast<ObjectX*>(copies[1])), 1);
+    EXPECT_EQ(textBlocksWithOfficialName("Hi"), 1);
+    std::vector<Object*> clip;
+    scrap_.objects(clip);
+    EXPECT_EQ(names(clip), std::vector<std::string>{"Kept"});
+}
+
 TEST_F(ObjectScrapTest, CurveAndObjectCopiesExcludeEachOther) {
     auto* thing = new ObjectP(scene_.get(), "Thing");
     scrap_.copySelection({thing});

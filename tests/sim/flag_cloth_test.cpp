@@ -485,4 +485,42 @@ TEST(FlagCluster, ViewsWindLineReadsTheCurrentFlagsGust) {
     units.setCurrent(keptUnit, keptCloth);
 }
 
+// The renderer's wind follows the current flag's records at the whole frame, held at the last
+// record past the end and at the first before the start; a flag without records gives none.
+TEST(FlagCluster, RecordedWindOfTheCurrentFlagAtAFrame) {
+    started_program::start();
+    const ObjectSimulation* simulation = objectSimulation();
+    ASSERT_NE(simulation, nullptr) << "start-up gives the track manager the flags' recorded wind";
+    const auto wind = [simulation](int frame, double* speed, Vector3* direction) {
+        return simulation->recordedWind(frame, speed, direction);
+    };
+    LumiFlagUnitManager& units = *flagEnvironment().flagUnits;
+    FlagUnit* const keptUnit = units.currentUnit();
+    vlFlag* const keptCloth = units.currentCloth();
+    FlagUnit unit("F", 64, 48, 10);
+    units.setCurrent(&unit, nullptr);
+    double speed = -1.0;
+    Vector3 direction{7, 7, 7};
+    EXPECT_FALSE(wind(1, &speed, &direction)) << "no records yet";
+    EXPECT_EQ(speed, -1.0);
+
+    unit.windSpeedRecords = {10.0, 11.0, 12.0};
+    unit.windDirectionRecords = {{1, 0, 0}, {0, 1, 0}};
+    struct Case {
+        int frame;
+        double speed;
+        double directionY;
+    };
+    const Case cases[] = {
+        {0, 10.0, 0.0}, {1, 11.0, 1.0}, {2, 12.0, 1.0}, {50, 12.0, 1.0}, {-4, 10.0, 0.0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(wind(c.frame, &speed, &direction)) << c.frame;
+        EXPECT_EQ(speed, c.speed) << c.frame;
+        EXPECT_EQ(direction.y, c.directionY) << c.frame;
+    }
+    units.setCurrent(nullptr, nullptr);
+    EXPECT_FALSE(wind(1, &speed, &direction));
+    units.setCurrent(keptUnit, keptCloth);
+}
+
 }  // namespace flag_cloth_test

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -5,6 +6,9 @@
 #include "anim/sim_records.h"
 #include "core/box3.h"
 #include "materials/images/image_services.h"
+#include "core/matrix4.h"
+#include "scene/render_view.h"
+#include "timeline/object_simulation.h"
 #include "tests/timeline/timeline_test_support.h"
 
 namespace scene_at_frame_test {
@@ -225,6 +229,52 @@ TEST(SceneAtFrame, AFrameThatIsNoNumberStandsForTheCurrentOne) {
     m.globals().setCurrFrame(8.0);
     m.manager.updateAnimation(std::numeric_limits<double>::quiet_NaN(), true, 0, true);
     EXPECT_DOUBLE_EQ(m.globals().currFrame(), 8.0);
+}
+
+// Wind records standing in for the current flag's: speed 10 + frame up to frame 3, and a
+// direction only from frame 2 on.
+class RecordedWind : public ObjectSimulation {
+  public:
+    void simulateToFrame(Object&, double, bool) override {}
+    bool isFlag(const Object&) const override { return false; }
+    void setWarpMatrix(Object&, const Matrix4&) override {}
+    double windVariation(int) const override { return 0.0; }
+    bool recordedWind(int frame, double* speed, Vector3* direction) const override {
+        if (frame < 0) return false;
+        *speed = 10.0 + std::min(frame, 3);
+        if (frame >= 2) *direction = Vector3{0, 0, 1};
+        return true;
+    }
+};
+
+TEST(SceneAtFrame, TheRenderViewTakesTheRecordedWindOfTheWholeFrame) {
+    struct Case {
+        double frame;
+        bool withView;
+        double speed;  // of the view afterwards
+        double directionZ;
+    };
+    const Case cases[] = {
+        {1.9, true, 11.0, 0.0},  // truncated; no direction recorded there: the view's kept
+        {7.0, true, 13.0, 1.0},  // the records' last
+        {-2.0, true, 5.0, 0.0},  // no records there: nothing changes
+        {7.0, false, 5.0, 0.0},  // no view to feed
+    };
+    ObjectSimulation* const kept = objectSimulation();
+    RecordedWind wind;
+    setObjectSimulation(&wind);
+    for (const Case& c : cases) {
+        ManagerScene m;
+        m.manager.setKeepInRange(false);
+        RenderView view;
+        view.windSpeed = 5.0;
+        view.windDirection = Vector3{1, 0, 0};
+        if (c.withView) m.manager.setWindView(&view);
+        m.manager.updateAnimation(c.frame, true, 0, true);
+        EXPECT_EQ(view.windSpeed, c.speed) << c.frame;
+        EXPECT_EQ(view.windDirection.z, c.directionZ) << c.frame;
+    }
+    setObjectSimulation(kept);
 }
 
 }  // namespace scene_at_frame_test
