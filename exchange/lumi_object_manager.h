@@ -333,7 +333,9 @@ class LumiObjectManager {
     // One undo level of the tracks and the object (none: the selected members).
     void checkpointTransformEdit(Object* object);
     TrackTarget beginCreation(bool undoCheckpoint, bool walkUp);
-    int attachToTrack(Object* object, const TrackTarget& target, bool newTrack);
+    // keepParent: the object stays where it hangs (a fragment under its object).
+    int attachToTrack(Object* object, const TrackTarget& target, bool newTrack,
+                      bool keepParent = false);
     void selectCreated(Object* object);
 
     SceneSource sceneSource_;
