@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/name_handle.h"
+#include "objects/profile_property.h"
 
 class DAGNode;
 class FlagClothModel;
@@ -239,6 +240,13 @@ class LumiObjectManager {
     // taken only once the edit goes ahead. True when an object changed.
     bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
 
+    // The Material Splits viewer's edit of split part `splitPart` (1 front, 2 back, 4 perimeter,
+    // 8 hole) goes to every selected style: the current style's face material index, or for a
+    // side the editor's intervals of the shape with `value` as the selected interval. Nothing,
+    // and no undo level, unless the viewer is open with its editor, there are a current object
+    // and style, and the edit is one of those four (for a side: a shape the editor has).
+    void applySplitMaterial(int shape, int splitPart, bool undo, int value);
+
     // --- text block link-up (lumi_object_manager_text_links.cpp) ---
 
     // Every text block of the current scene (last first) with an editor text gets its characters
@@ -398,6 +406,9 @@ struct ObjectCommandServices {
     const MaterialX* (*editorMaterial)() = nullptr;
     // The fragmentation options dialog: true when the edited settings were accepted.
     bool (*editFragmentation)(const char* title, FragmentationParams& params) = nullptr;
+    // The Material Splits viewer's editor entry of the shape on the perimeter (or the hole); none
+    // when the viewer is closed, has no editor or no entry for the shape.
+    const ProfileProperty::Entry* (*splitEditorEntry)(bool perimeter, int shape) = nullptr;
     // Polled while objects are cut into fragments: true when the user asked to stop.
     bool (*fragmentationAborted)() = nullptr;
 };

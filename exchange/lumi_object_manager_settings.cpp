@@ -6,6 +6,7 @@
 #include "core/dyn_array.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
+#include "objects/object_x_style.h"
 #include "objects/primitive_settings.h"
 #include "project/panel_registry.h"
 #include "scene/object.h"
@@ -78,4 +79,54 @@ bool LumiObjectManager::applyMaterialToPart(int part, const char* materialName, 
         unit->addDirtyBits(ObjectChange::geometrySettings);
     }
     return true;
+}
+
+void LumiObjectManager::applySplitMaterial(int shape, int splitPart, bool undo, int value) {
+    constexpr int kFrontSplit = ObjectXStyle::kFrontPart;
+    constexpr int kBackSplit = ObjectXStyle::kBackPart;
+    constexpr int kPerimSplit = ObjectXStyle::kPerimPart;
+    constexpr int kHoleSplit = ObjectXStyle::kHolePart;
+    SceneX* scene = currentScene();
+    auto editorEntry = objectCommandServices().splitEditorEntry;
+    if (scene == nullptr || projectPanel(kMaterialSplitsPanel) == nullptr || editorEntry == nullptr)
+        return;
+    ObjectXStyle* current = currentStyle();
+    if (currentObject() == nullptr || current == nullptr) return;
+    // Everything is checked before the undo level, so an edit that cannot apply leaves none.
+    const ProfileProperty::Entry* entry = nullptr;
+    if (splitPart == kPerimSplit || splitPart == kHoleSplit) {
+        if (shape < 0) return;
+        entry = editorEntry(splitPart == kPerimSplit, shape);
+        if (entry == nullptr) return;
+    } else if (splitPart != kFrontSplit && splitPart != kBackSplit) {
+        return;
+    }
+    // The editor's entry may belong to a style about to change: the values are copied first.
+    const DynArray<MaterialInterval> intervals =
+        entry != nullptr ? entry->intervals : DynArray<MaterialInterval>();
+    const int32_t frontIndex = current->frontMtlIdx();
+    const int32_t backIndex = current->backMtlIdx();
+    if (undo) {
+        DynArray<SceneMember*> selected(0, 16);
+        for (int i = 0; i < scene->selectionCount(); ++i)
+            selected.append(scene->selected(i));
+        DynArray<SceneMember*> styles(0, 16);
+        scene->collectObjectStyles(selected, styles);
+        checkpointMemberList(styles, false);
+    }
+    std::vector<ObjectXStyle*> targets;
+    int cursor = 0;
+    while (ObjectXStyle* style = nextSelectedStyle(&cursor))
+        targets.push_back(style);
+    for (ObjectXStyle* style : targets) {
+        if (splitPart == kPerimSplit) {
+            style->setPerimSplits(shape, value, intervals);
+        } else if (splitPart == kHoleSplit) {
+            style->setHoleSplits(shape, value, intervals);
+        } else if (splitPart == kFrontSplit) {
+            style->setFrontMtlIdx(frontIndex);
+        } else {
+            style->setBackMtlIdx(backIndex);
+        }
+    }
 }
