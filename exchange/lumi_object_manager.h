@@ -240,6 +240,12 @@ class LumiObjectManager {
     // taken only once the edit goes ahead. True when an object changed.
     bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
 
+    // The name of the material that part `part` of the selection's representative object starts
+    // with; false when there is no such object, stack or material.
+    bool partMaterialName(int part, std::string& out) const;
+    // Every selected style gets the part flag bits on or off, one undo level of the styles first.
+    void setPartFlagForSelectedStyles(int bits, bool on);
+
     // The Material Splits viewer's edit of split part `splitPart` (1 front, 2 back, 4 perimeter,
     // 8 hole) goes to every selected style: the current style's face material index, or for a
     // side the editor's intervals of the shape with `value` as the selected interval. Nothing,

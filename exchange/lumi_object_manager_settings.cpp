@@ -1,6 +1,7 @@
 // Settings the panels apply to every selected object at once.
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/dyn_array.h"
@@ -24,6 +25,16 @@ bool isNullKind(Object* object) {
     auto* primitive = dynamic_cast<ObjectP*>(object);
     return primitive != nullptr && (primitive->primitiveType() == kPrimitiveNull ||
                                     primitive->primitiveType() == kPrimitiveGroupNull);
+}
+
+// One undo level of the distinct styles of the scene's selected members.
+void checkpointSelectedStyles(SceneX* scene) {
+    DynArray<SceneMember*> selected(0, 16);
+    for (int i = 0; i < scene->selectionCount(); ++i)
+        selected.append(scene->selected(i));
+    DynArray<SceneMember*> styles(0, 16);
+    scene->collectObjectStyles(selected, styles);
+    checkpointMemberList(styles, false);
 }
 
 }  // namespace lumi_object_manager_settings_detail
@@ -106,14 +117,7 @@ void LumiObjectManager::applySplitMaterial(int shape, int splitPart, bool undo, 
         entry != nullptr ? entry->intervals : DynArray<MaterialInterval>();
     const int32_t frontIndex = current->frontMtlIdx();
     const int32_t backIndex = current->backMtlIdx();
-    if (undo) {
-        DynArray<SceneMember*> selected(0, 16);
-        for (int i = 0; i < scene->selectionCount(); ++i)
-            selected.append(scene->selected(i));
-        DynArray<SceneMember*> styles(0, 16);
-        scene->collectObjectStyles(selected, styles);
-        checkpointMemberList(styles, false);
-    }
+    if (undo) lumi_object_manager_settings_detail::checkpointSelectedStyles(scene);
     std::vector<ObjectXStyle*> targets;
     int cursor = 0;
     while (ObjectXStyle* style = nextSelectedStyle(&cursor))
@@ -129,4 +133,27 @@ void LumiObjectManager::applySplitMaterial(int shape, int splitPart, bool undo, 
             style->setBackMtlIdx(backIndex);
         }
     }
+}
+
+bool LumiObjectManager::partMaterialName(int part, std::string& out) const {
+    out.clear();
+    Object* object = representativeObject(currentObject());
+    if (object == nullptr || part < 0 || part > 5) return false;
+    // Read without making the part's stack, which a query must not add.
+    const PartMaterialStack* stack = object->materialSet(true).at(part);
+    if (stack == nullptr || !stack->materialExists(0)) return false;
+    out = stack->materialName(0);
+    return true;
+}
+
+void LumiObjectManager::setPartFlagForSelectedStyles(int bits, bool on) {
+    SceneX* scene = currentScene();
+    if (scene == nullptr) return;
+    lumi_object_manager_settings_detail::checkpointSelectedStyles(scene);
+    std::vector<ObjectXStyle*> styles;
+    int cursor = 0;
+    while (ObjectXStyle* style = nextSelectedStyle(&cursor))
+        styles.push_back(style);
+    for (ObjectXStyle* style : styles)
+        style->setPartFlag(on, static_cast<uint16_t>(bits));
 }

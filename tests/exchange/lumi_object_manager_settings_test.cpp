@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "exchange/lumi_object_manager.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/primitive_settings.h"
@@ -145,6 +146,45 @@ TEST(ApplySplitMaterial, EditsReachEverySelectedStyleAfterTheirChecks) {
     manager.applySplitMaterial(0, 1, true, 0);
     EXPECT_EQ(scene->undoHistory()->position(), before);
     objectCommandServices() = ObjectCommandServices();
+}
+
+TEST(SelectedStyles, PartFlagsReachEveryStyleAndPartMaterialsAreReadWithoutAddingStacks) {
+    started_program::start();
+    std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
+    LumiObjectManager manager;
+    manager.setSceneSource([&scene] { return scene.get(); });
+    ObjectX* a = nullptr;
+    ObjectX* b = nullptr;
+    for (ObjectX** made : {&a, &b}) {
+        ASSERT_EQ(manager.createExtrudedObject(false, nullptr, false, nullptr, true, false, false,
+                                               false, 0, 0, made),
+                  0);
+    }
+    scene->addToSelection(a, true, true, false);
+    const int before = scene->undoHistory()->position();
+    manager.setPartFlagForSelectedStyles(ObjectXStyle::kBackPart, false);
+    EXPECT_EQ(scene->undoHistory()->position(), before + 1);
+    for (ObjectX* object : {a, b})
+        EXPECT_EQ(object->style()->partFlags(), ObjectXStyle::kAllParts & ~ObjectXStyle::kBackPart);
+
+    std::string name;
+    Object* sphere = nullptr;
+    ASSERT_EQ(manager.createPrimitiveObject(nullptr, false, kPrimitiveSphere, false, false, nullptr,
+                                            nullptr, &sphere),
+              0);
+    new MaterialX(scene.get(), "Gold");
+    sphere->setMaterialByName(0, "Gold", true);
+    manager.selectionChanged(true);
+    const int stacks = sphere->materialSet(true).count();
+    EXPECT_TRUE(manager.partMaterialName(0, name));
+    EXPECT_EQ(name, "Gold");
+    EXPECT_FALSE(manager.partMaterialName(5, name));
+    EXPECT_FALSE(manager.partMaterialName(6, name));
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(sphere->materialSet(true).count(), stacks);
+    scene->clearSelection(true);
+    manager.selectionChanged(true);
+    EXPECT_FALSE(manager.partMaterialName(0, name));
 }
 
 }  // namespace lumi_object_manager_settings_test
