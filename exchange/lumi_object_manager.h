@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/name_handle.h"
+#include "objects/profile_property.h"
 
 class DAGNode;
 class FlagClothModel;
@@ -239,6 +240,19 @@ class LumiObjectManager {
     // taken only once the edit goes ahead. True when an object changed.
     bool applyMaterialToPart(int part, const char* materialName, bool undo, bool ask);
 
+    // The name of the material that part `part` of the selection's representative object starts
+    // with; false when there is no such object, stack or material.
+    bool partMaterialName(int part, std::string& out) const;
+    // Every selected style gets the part flag bits on or off, one undo level of the styles first.
+    void setPartFlagForSelectedStyles(int bits, bool on);
+
+    // The Material Splits viewer's edit of split part `splitPart` (1 front, 2 back, 4 perimeter,
+    // 8 hole) goes to every selected style: the current style's face material index, or for a
+    // side the editor's intervals of the shape with `value` as the selected interval. Nothing,
+    // and no undo level, unless the viewer is open with its editor, there are a current object
+    // and style, and the edit is one of those four (for a side: a shape the editor has).
+    void applySplitMaterial(int shape, int splitPart, bool undo, int value);
+
     // --- text block link-up (lumi_object_manager_text_links.cpp) ---
 
     // Every text block of the current scene (last first) with an editor text gets its characters
@@ -333,7 +347,9 @@ class LumiObjectManager {
     // One undo level of the tracks and the object (none: the selected members).
     void checkpointTransformEdit(Object* object);
     TrackTarget beginCreation(bool undoCheckpoint, bool walkUp);
-    int attachToTrack(Object* object, const TrackTarget& target, bool newTrack);
+    // keepParent: the object stays where it hangs (a fragment under its object).
+    int attachToTrack(Object* object, const TrackTarget& target, bool newTrack,
+                      bool keepParent = false);
     void selectCreated(Object* object);
 
     SceneSource sceneSource_;
@@ -396,6 +412,9 @@ struct ObjectCommandServices {
     const MaterialX* (*editorMaterial)() = nullptr;
     // The fragmentation options dialog: true when the edited settings were accepted.
     bool (*editFragmentation)(const char* title, FragmentationParams& params) = nullptr;
+    // The Material Splits viewer's editor entry of the shape on the perimeter (or the hole); none
+    // when the viewer is closed, has no editor or no entry for the shape.
+    const ProfileProperty::Entry* (*splitEditorEntry)(bool perimeter, int shape) = nullptr;
     // Polled while objects are cut into fragments: true when the user asked to stop.
     bool (*fragmentationAborted)() = nullptr;
 };

@@ -142,10 +142,12 @@ LumiObjectManager::TrackTarget LumiObjectManager::beginCreation(bool undoCheckpo
     return target;
 }
 
-int LumiObjectManager::attachToTrack(Object* object, const TrackTarget& target, bool newTrack) {
+int LumiObjectManager::attachToTrack(Object* object, const TrackTarget& target, bool newTrack,
+                                     bool keepParent) {
     if (tracks_ == nullptr) return 0;
     const int index = newTrack ? -1 : target.index;
-    return tracks_->addObjectsToTrack(index, {object}, target.animated, true, false) == 0 ? 0 : -1;
+    return tracks_->addObjectsToTrack(index, {object}, target.animated, true, keepParent) == 0 ? 0
+                                                                                               : -1;
 }
 
 void LumiObjectManager::selectCreated(Object* object) {
@@ -185,6 +187,9 @@ int LumiObjectManager::createPrimitiveObject(SceneX* scene, bool addToScene, int
         // The next fragment goes in after the one before it; the first one after its object.
         if (target.animated == nullptr || !target.animated->hasFlag(ObjectFlags::isFragment))
             target.animated = sourceObject;
+        // Without timeline rows to ask, the track that animates the source.
+        if (target.index < 0 && tracks_ != nullptr)
+            target.index = tracks_->trackIndexOfObject(sourceObject);
     }
     object->setOrigName("");
     object->setFilename("");
@@ -207,7 +212,7 @@ int LumiObjectManager::createPrimitiveObject(SceneX* scene, bool addToScene, int
             placement.setOrigin(pivot.x, pivot.y, pivot.z);
         }
     }
-    if (addToScene && attachToTrack(object, target, newTrack) != 0) {
+    if (addToScene && attachToTrack(object, target, newTrack, sourceObject != nullptr) != 0) {
         deleteSceneMember(object);
         return -1;
     }

@@ -653,6 +653,36 @@ void ObjectXStyle::setBackMtlIdx(int32_t i) {
     pushPortSettings();
 }
 
+namespace object_x_style_detail {
+
+void setSplits(ProfileProperty& property, int shape, int selected,
+               const DynArray<MaterialInterval>& intervals) {
+    ProfileProperty::Entry* entry = property.entryForShape(shape);
+    if (entry == nullptr) {
+        property.addShape(shape);
+        entry = property.entryForShape(shape);
+    }
+    if (entry == nullptr) return;
+    entry->selected = selected;
+    entry->intervals = intervals;
+}
+
+}  // namespace object_x_style_detail
+
+void ObjectXStyle::setPerimSplits(int shape, int selected,
+                                  const DynArray<MaterialInterval>& intervals) {
+    if (shape < 0) return;
+    object_x_style_detail::setSplits(perimProperties_, shape, selected, intervals);
+    pushPortSettings();
+}
+
+void ObjectXStyle::setHoleSplits(int shape, int selected,
+                                 const DynArray<MaterialInterval>& intervals) {
+    if (shape < 0) return;
+    object_x_style_detail::setSplits(holeProperties_, shape, selected, intervals);
+    pushPortSettings();
+}
+
 void ObjectXStyle::setTrackProfile(bool on) {
     trackProfile_ = on;
     holeName_ = perimName_;

@@ -245,6 +245,10 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
     void setHoleProfile(const char* name) override;
     void setFrontMtlIdx(int32_t i);
     void setBackMtlIdx(int32_t i);
+    // The shape's split entry of the perimeter or the hole (made when missing) takes the selected
+    // interval and a copy of the intervals.
+    void setPerimSplits(int shape, int selected, const DynArray<MaterialInterval>& intervals);
+    void setHoleSplits(int shape, int selected, const DynArray<MaterialInterval>& intervals);
     void setTrackProfile(bool on);
     void setTrackProperties(bool on);
     void setTrackXScale(bool on);

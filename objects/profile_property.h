@@ -28,6 +28,9 @@ class ProfileProperty : public CommandEnabler {
         // Editor scratch, -1 when made: the first names the interval joined with the next one
         // while a boundary is dragged. Copied with the entry, never written.
         int32_t cached[3] = {-1, -1, -1};
+        // The interval the Material Splits editor has selected, -1 for none. Copied with the
+        // entry, never written.
+        int32_t selected = -1;
         int32_t shape = -1;
         DynArray<MaterialInterval> intervals;
     };

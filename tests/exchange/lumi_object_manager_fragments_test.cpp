@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "anim/sim_records.h"
+#include "anim/track_segment.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/material_x.h"
 #include "objects/object_p.h"
@@ -18,6 +20,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "tests/support/started_program.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_object_manager_fragments_test {
 
@@ -182,6 +185,46 @@ TEST_F(FragmentsTest, TheDialogSelectsTheObjectsAgainOnlyWhenAccepted) {
         EXPECT_EQ(scene_->selectionCount(), c.selected);
     }
     EXPECT_EQ(params.GlobLoc, 2);
+}
+
+TEST_F(FragmentsTest, ObjectsAreCutAgainWithTheirTracksSettings) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    manager_.setTrackManager(&tracks);
+    // The track hangs the cube under its node, off the Root.
+    ObjectP* cube = groupedCube("cube");
+    cube->setParentByName(scene_->root()->name());
+    std::vector<SceneMember*> members{cube};
+    AnimTrack* track = tracks.newTrack("Object Track.1", members, AnimTrack::kObjectTrack, true,
+                                       false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+    EXPECT_NE(cube->parent(), scene_->root());
+    ASSERT_EQ(tracks.trackOfObject(cube), track);
+    ASSERT_NE(track->segmentAt(0), nullptr);
+    track->setFragmentationOfAllSegments(twoSlices());
+
+    EXPECT_TRUE(manager_.rebuildFragments({cube}, false));
+    EXPECT_EQ(fragmentsOf(cube).size(), 3u);
+    EXPECT_TRUE(cube->hasFlag(ObjectFlags::hasFragments));
+    // The fragments are animated by their object's track.
+    for (Object* piece : fragmentsOf(cube))
+        EXPECT_EQ(tracks.trackOfObject(piece), track) << piece->name();
+
+    // A changed object of a fragmenting track is cut again by the creation tail.
+    cube->addDirtyBits(0x40);
+    EXPECT_EQ(manager_.finishObjectCreation(true, true), 0);
+    EXPECT_FALSE(cube->hasChangeBits(0x40));
+    EXPECT_EQ(fragmentsOf(cube).size(), 3u);
+
+    // An empty list means every fragmented object; switched off, the fragments go.
+    FragmentationParams off = twoSlices();
+    off.Enabled = false;
+    track->setFragmentationOfAllSegments(off);
+    EXPECT_TRUE(manager_.rebuildFragments({}, false));
+    EXPECT_TRUE(fragmentsOf(cube).empty());
+    EXPECT_FALSE(cube->hasFlag(ObjectFlags::hasFragments));
+    EXPECT_FALSE(manager_.rebuildFragments({}, false));
+    manager_.setTrackManager(nullptr);
 }
 
 }  // namespace lumi_object_manager_fragments_test

@@ -1,5 +1,6 @@
 // Model file import against the same import by assimp in the same run, DXF reading and writing,
-// and the vertex sharing of the LightWave writer at a million vertices.
+// 3DS at the edge of its 16-bit counts, and the vertex sharing of the LightWave and Cinema 4D
+// writers at a million vertices.
 
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "exchange/models/model_3ds_file.h"
+#include "exchange/models/model_c4d_file.h"
 #include "exchange/models/model_dxf_file.h"
 #include "exchange/models/model_file_io.h"
 #include "exchange/models/model_lwo_file.h"
@@ -118,5 +121,64 @@ void BM_LWOWriteVertices(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * mesh.vertexCount());
 }
 BENCHMARK(BM_LWOWriteVertices)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A strip of two rows of `columns` + 1 vertices and 2 x `columns` triangles: 32,766 columns
+// give 65,534 vertices, just inside the 3DS counts.
+PackedObjDB stripMesh(int columns) {
+    PackedObjDB mesh;
+    const int n = columns + 1;
+    mesh.reserve(2 * n, 6 * columns, 2 * columns);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float u = static_cast<float>(x) / static_cast<float>(columns);
+            mesh.addPackedVertex(u, static_cast<float>(y), 0.0f, u, static_cast<float>(y), 0.0f,
+                                 0.0f, 1.0f);
+        }
+    for (int x = 0; x < columns; ++x) {
+        const int t1[3] = {x, x + 1, x + n + 1};
+        const int t2[3] = {x, x + n + 1, x + n};
+        mesh.appendElement(GeometryInterface::kPolygon, -1, 3, t1, -1);
+        mesh.appendElement(GeometryInterface::kPolygon, -1, 3, t2, -1);
+    }
+    mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    return mesh;
+}
+
+void BM_3DSWriteAndReadNearTheVertexLimit(benchmark::State& state) {
+    const PackedObjDB mesh = stripMesh(static_cast<int>(state.range(0)) / 2 - 1);
+    ExportPass pass;
+    pass.mesh = &mesh;
+    pass.name = "strip";
+    const std::string noMaterials[6];
+    for (auto _ : state) {
+        Model3DSWriter writer;
+        if (!writer.add(pass, noMaterials)) {
+            state.SkipWithError("the strip does not fit the 3DS counts");
+            break;
+        }
+        const std::vector<uint8_t> bytes = writer.finish();
+        Model3DS model;
+        parse3DSModel(bytes.data(), bytes.size(), model);
+        benchmark::DoNotOptimize(model.pieces.data());
+    }
+    state.SetItemsProcessed(state.iterations() * mesh.vertexCount());
+}
+BENCHMARK(BM_3DSWriteAndReadNearTheVertexLimit)->Arg(65'534)->Unit(benchmark::kMillisecond);
+
+// Writing shares each used vertex once per object: linear in the vertices.
+void BM_C4DWriteVertices(benchmark::State& state) {
+    const PackedObjDB mesh = gridMesh(static_cast<int>(state.range(0)) * 2);
+    ExportPass pass;
+    pass.mesh = &mesh;
+    pass.name = "grid";
+    const std::string noMaterials[6];
+    for (auto _ : state) {
+        C4DModelWriter writer(40.0);
+        writer.add(pass, C4DPlacement(), noMaterials, false);
+        benchmark::DoNotOptimize(writer.finish().size());
+    }
+    state.SetItemsProcessed(state.iterations() * mesh.vertexCount());
+}
+BENCHMARK(BM_C4DWriteVertices)->Arg(250'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace model_formats_bench
