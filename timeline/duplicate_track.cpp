@@ -143,6 +143,9 @@ int LumiTrackManager::duplicateTrack() {
             node->setFlag(sourceNode->flagWord(), true);
         }
         copyAnimation(*copy, *source, oldList, newList);
+        // The copy's row was made before its segments were replaced: its bars follow them now.
+        for (int r = 0; timelineControl_ != nullptr && r < timelineControl_->rowCount(); ++r)
+            if (timelineControl_->row(r)->track() == copy) timelineControl_->row(r)->rebuildBars();
         made.push_back({copy, target});
     }
 
