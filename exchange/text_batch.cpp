@@ -9,7 +9,7 @@
 #include "exchange/text_block_fonts.h"
 #include "objects/object_x_style.h"
 #include "project/lumi_scene_manager.h"
-#include "project/render_queue.h"
+#include "project/text_batch_applier.h"
 #include "scene/scene_x.h"
 #include "text/text_block.h"
 #include "text/text_char.h"
@@ -111,9 +111,12 @@ void joinTextTrack(SceneX& scene, LumiTrackManager& tracks, const TextBlock& blo
     if (!outside.empty()) tracks.addObjectsToTrack(home, outside, kept, true, kept != nullptr);
 }
 
-void queueHook(LumiSceneManager& manager, const TextRow& row) {
-    if (manager.scene() != nullptr) applyTextBatch(*manager.scene(), row);
-}
+class SceneTextBatch : public TextBatchApplier {
+  public:
+    void applyTextBatch(LumiSceneManager& manager, const TextRow& row) override {
+        if (manager.scene() != nullptr) ::applyTextBatch(*manager.scene(), row);
+    }
+};
 
 }  // namespace text_batch_detail
 
@@ -163,5 +166,6 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
 }
 
 void installTextBatchHook() {
-    queueRenderHooks().applyTextBatch = text_batch_detail::queueHook;
+    static text_batch_detail::SceneTextBatch applier;
+    setTextBatchApplier(&applier);
 }
