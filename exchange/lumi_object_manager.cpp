@@ -575,6 +575,17 @@ class ManagerSelection : public ObjectSelectionService {
     }
 };
 
+// The object manager's part of the refresh after undo and redo.
+class ManagerUndoRefresh : public UndoRefreshHooks {
+  public:
+    void deselectAll() override {
+        if (LumiObjectManager* m = objectManager()) m->deselectAll();
+    }
+    void selectionChanged(int force) override {
+        if (LumiObjectManager* m = objectManager()) m->selectionChanged(force != 0);
+    }
+};
+
 }  // namespace lumi_object_manager_detail
 
 void installObjectManager() {
@@ -582,13 +593,8 @@ void installObjectManager() {
     setObjectManager(&manager);
     static lumi_object_manager_detail::ManagerSelection selection;
     setObjectSelectionService(&selection);
-    UndoRefreshHooks& hooks = undoRefreshHooks();
-    hooks.deselectAll = [] {
-        if (LumiObjectManager* m = objectManager()) m->deselectAll();
-    };
-    hooks.selectionChanged = [](int force) {
-        if (LumiObjectManager* m = objectManager()) m->selectionChanged(force != 0);
-    };
+    static lumi_object_manager_detail::ManagerUndoRefresh refresh;
+    setUndoRefreshHooks(&refresh);
     timelineServices().rebuildFragments = [](Object* const* objects, int count) {
         LumiObjectManager* m = objectManager();
         if (m == nullptr || objects == nullptr || count <= 0) return;

@@ -12,10 +12,12 @@
 #include "core/name_handle.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
+#include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "project/lumi_scene_manager.h"
-#include "project/render_queue.h"
+#include "project/text_batch_applier.h"
 #include "scene/scene_x.h"
+#include "text/character_objects.h"
 #include "text/text_block.h"
 #include "text/text_char.h"
 #include "text/text_variables.h"
@@ -180,9 +182,12 @@ bool dropDeletedLetters(AnimTrack& track, const std::vector<NameHandle>& names) 
     return true;
 }
 
-void queueHook(LumiSceneManager& manager, const TextRow& row) {
-    if (manager.scene() != nullptr) applyTextBatch(*manager.scene(), row);
-}
+class SceneTextBatch : public TextBatchApplier {
+  public:
+    void applyTextBatch(LumiSceneManager& manager, const TextRow& row) override {
+        if (manager.scene() != nullptr) ::applyTextBatch(*manager.scene(), row);
+    }
+};
 
 }  // namespace text_batch_detail
 
@@ -235,5 +240,6 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
 }
 
 void installTextBatchHook() {
-    queueRenderHooks().applyTextBatch = text_batch_detail::queueHook;
+    static text_batch_detail::SceneTextBatch applier;
+    setTextBatchApplier(&applier);
 }

@@ -11,5 +11,5 @@ class SceneX;
 // blocks rebuilt.
 int applyTextBatch(SceneX& scene, const std::vector<std::string>& row);
 
-// Fills the render queue's text-batch step with applyTextBatch on the project's scene.
+// Registers applyTextBatch on the project's scene as the render queue's text-batch step.
 void installTextBatchHook();

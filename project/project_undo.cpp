@@ -132,50 +132,49 @@ constexpr Step kTextSteps[] = {
 #undef FF_TIMELINE_SHOWN
 
 bool trackManagerExists(const UndoRefreshHooks& h) {
-    return h.refreshKeepingSelection != nullptr || h.rebuildTimeline != nullptr ||
-           h.evaluate != nullptr;
+    return h.hasTrackManager();
 }
 
 void runHook(const Step& s) {
-    const UndoRefreshHooks& h = undoRefreshHooks();
+    UndoRefreshHooks& h = undoRefreshHooks();
     switch (s.hook) {
         case Hook::none:
             break;
         case Hook::deselectAll:
-            if (h.deselectAll) h.deselectAll();
+            h.deselectAll();
             break;
         case Hook::removeOrphanObjects:
-            if (h.removeOrphanObjects) h.removeOrphanObjects();
+            h.removeOrphanObjects();
             break;
         case Hook::relayoutAndRebuildText:
-            if (h.relayoutTextBlocks) h.relayoutTextBlocks();
-            if (h.rebuildTextObjects) h.rebuildTextObjects(s.argument);
+            h.relayoutTextBlocks();
+            h.rebuildTextObjects(s.argument);
             break;
         case Hook::selectionChanged:
-            if (h.selectionChanged) h.selectionChanged(s.argument);
+            h.selectionChanged(s.argument);
             break;
         case Hook::refreshKeepingSelection:
-            if (h.refreshKeepingSelection) h.refreshKeepingSelection(s.argument);
+            h.refreshKeepingSelection(s.argument);
             break;
         case Hook::rebuildTimeline:
-            if (h.rebuildTimeline) h.rebuildTimeline();
+            h.rebuildTimeline();
             break;
         case Hook::evaluate:
-            if (h.evaluate) h.evaluate(s.argument != 0);
+            h.evaluate(s.argument != 0);
             break;
         case Hook::removeOrphanTracks:
-            if (h.removeOrphanTracks) h.removeOrphanTracks(s.argument);
+            h.removeOrphanTracks(s.argument);
             break;
         case Hook::syncTimelineRange:
-            if (h.syncTimelineRange) h.syncTimelineRange(s.argument);
+            h.syncTimelineRange(s.argument);
             break;
         case Hook::refreshTimelineRows:
-            if (h.refreshTimelineRows) h.refreshTimelineRows();
+            h.refreshTimelineRows();
             break;
         case Hook::ensureTracksUnlessSetMode:
-            if (h.setMode != nullptr && h.setMode()) break;
-            if (h.ensureTracksForObjects) h.ensureTracksForObjects();
-            if (h.removeOrphanTracks) h.removeOrphanTracks(1);
+            if (h.setMode()) break;
+            h.ensureTracksForObjects();
+            h.removeOrphanTracks(1);
             break;
     }
 }
@@ -206,13 +205,27 @@ int step(LumiSceneManager& manager, bool redo) {
     return code;
 }
 
+UndoRefreshHooks*& registeredHooks() {
+    static UndoRefreshHooks* hooks = nullptr;
+    return hooks;
+}
+
 }  // namespace project_undo_detail
 
 using namespace project_undo_detail;
 
 UndoRefreshHooks& undoRefreshHooks() {
-    static UndoRefreshHooks hooks;
-    return hooks;
+    static UndoRefreshHooks safeAnswers;
+    UndoRefreshHooks* hooks = registeredHooks();
+    return hooks != nullptr ? *hooks : safeAnswers;
+}
+
+UndoRefreshHooks* registeredUndoRefreshHooks() {
+    return registeredHooks();
+}
+
+void setUndoRefreshHooks(UndoRefreshHooks* hooks) {
+    registeredHooks() = hooks;
 }
 
 int undoProject(LumiSceneManager& manager) {

@@ -8,26 +8,35 @@ namespace plat {
 class MemoryBlock;
 }
 
-// What the refresh after undo and redo asks of the object and track managers. The subsystems
-// that supply them fill the hooks; an empty hook is skipped.
-struct UndoRefreshHooks {
+// What the refresh after undo and redo asks of the object and track managers. Optional: the
+// object manager registers what it has, and each operation's own body is the safe answer for
+// what nobody supplies (the step is skipped).
+class UndoRefreshHooks {
+  public:
+    virtual ~UndoRefreshHooks() = default;
+
     // Object manager.
-    void (*deselectAll)() = nullptr;
-    void (*removeOrphanObjects)() = nullptr;
-    void (*relayoutTextBlocks)() = nullptr;
-    void (*rebuildTextObjects)(int flag) = nullptr;
-    void (*selectionChanged)(int force) = nullptr;
-    // Track manager (all absent when there is none).
-    void (*refreshKeepingSelection)(int flag) = nullptr;
-    void (*rebuildTimeline)() = nullptr;
-    void (*evaluate)(bool force) = nullptr;
-    void (*removeOrphanTracks)(int flag) = nullptr;
-    void (*syncTimelineRange)(int flag) = nullptr;
-    void (*refreshTimelineRows)() = nullptr;
-    void (*ensureTracksForObjects)() = nullptr;
-    bool (*setMode)() = nullptr;
+    virtual void deselectAll() {}
+    virtual void removeOrphanObjects() {}
+    virtual void relayoutTextBlocks() {}
+    virtual void rebuildTextObjects(int /*flag*/) {}
+    virtual void selectionChanged(int /*force*/) {}
+    // Track manager: whether the program keeps one (none until the timeline panel does; the
+    // animation globals then refresh nothing), and its steps.
+    virtual bool hasTrackManager() const { return false; }
+    virtual void refreshKeepingSelection(int /*flag*/) {}
+    virtual void rebuildTimeline() {}
+    virtual void evaluate(bool /*force*/) {}
+    virtual void removeOrphanTracks(int /*flag*/) {}
+    virtual void syncTimelineRange(int /*flag*/) {}
+    virtual void refreshTimelineRows() {}
+    virtual void ensureTracksForObjects() {}
+    virtual bool setMode() { return false; }
 };
+// The registered hooks, or the safe answers above when none are registered. Main thread.
 UndoRefreshHooks& undoRefreshHooks();
+UndoRefreshHooks* registeredUndoRefreshHooks();
+void setUndoRefreshHooks(UndoRefreshHooks* hooks);
 
 // Edit > Undo and Edit > Redo of the current scene: one level, then the refresh by the code the
 // step answers. A beep and nothing else when there is nothing to step. The refresh code, or -1.

@@ -15,6 +15,7 @@
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/text_batch_applier.h"
 #include "render/images/avi_writer.h"
 #include "render/images/raster_image.h"
 #include "render/output/batch_queue.h"
@@ -85,11 +86,6 @@ void writeLog(const std::string& logPath, const std::string& outputPath, uint32_
 }  // namespace render_queue_detail
 
 using namespace render_queue_detail;
-
-QueueRenderHooks& queueRenderHooks() {
-    static QueueRenderHooks hooks;
-    return hooks;
-}
 
 std::string queueStillPath(const std::string& outputPath, bool batchNames, int batch, int frame) {
     const size_t slash = outputPath.find_last_of('/');
@@ -191,9 +187,8 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
         if (stopRequested(keepRunning)) stopped = true;
         if (batch > 0) {
             manager.textVariableBatchNumber = batch;
-            if (queueRenderHooks().applyTextBatch != nullptr)
-                queueRenderHooks().applyTextBatch(manager,
-                                                  textRow(manager.textVariableRows, -1, batch));
+            if (TextBatchApplier* applier = textBatchApplier())
+                applier->applyTextBatch(manager, textRow(manager.textVariableRows, -1, batch));
         }
         RenderView view = renderer.renderView();
         const int width = static_cast<int>(view.outputWidth);

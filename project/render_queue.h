@@ -10,13 +10,6 @@
 class LumiSceneManager;
 class RenderItemUnit;
 
-// What rendering a queue entry asks of the subsystems above: applying a text batch's row to the
-// text blocks (absent: the text keeps its current content).
-struct QueueRenderHooks {
-    void (*applyTextBatch)(LumiSceneManager& manager, const TextRow& row) = nullptr;
-};
-QueueRenderHooks& queueRenderHooks();
-
 // Told of every frame shown: the window title of the frame.
 using QueueFrameListener = std::function<void(const std::string& title)>;
 

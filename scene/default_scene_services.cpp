@@ -2,12 +2,12 @@
 
 #include "scene/scene_x.h"
 
-DefaultSceneServices& defaultSceneServices() {
-    static DefaultSceneServices services;
+namespace default_scene_services_detail {
+
+DefaultSceneServices*& registeredServices() {
+    static DefaultSceneServices* services = nullptr;
     return services;
 }
-
-namespace default_scene_services_detail {
 
 LibrarySceneSource*& registeredLibrary() {
     static LibrarySceneSource* source = nullptr;
@@ -15,6 +15,20 @@ LibrarySceneSource*& registeredLibrary() {
 }
 
 }  // namespace default_scene_services_detail
+
+DefaultSceneServices& defaultSceneServices() {
+    static DefaultSceneServices safeAnswers;
+    DefaultSceneServices* services = default_scene_services_detail::registeredServices();
+    return services != nullptr ? *services : safeAnswers;
+}
+
+DefaultSceneServices* registeredDefaultSceneServices() {
+    return default_scene_services_detail::registeredServices();
+}
+
+void setDefaultSceneServices(DefaultSceneServices* services) {
+    default_scene_services_detail::registeredServices() = services;
+}
 
 LibrarySceneSource* librarySceneSource() {
     return default_scene_services_detail::registeredLibrary();

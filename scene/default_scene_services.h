@@ -33,37 +33,45 @@ class LibrarySceneSource {
 LibrarySceneSource* librarySceneSource();
 void setLibrarySceneSource(LibrarySceneSource* source);
 
-// What the default scene and the scene utilities need of services the program does not have
-// yet: the scene manager's state and swatch libraries, and the toolkit's input dialog as the
-// scene utilities call it. Every slot is optional, filled by nothing today; the callers take the
-// safe answer given with each.
-struct DefaultSceneServices {
+// What the default scene and the scene utilities ask of services the program does not have yet:
+// the scene manager's state and swatch libraries, and the toolkit's input dialog as the scene
+// utilities call it. Optional: nothing registers it today, and each operation's own body is the
+// safe answer a program without the service gets.
+class DefaultSceneServices {
+  public:
+    virtual ~DefaultSceneServices() = default;
+
     // --- extruded objects ---
 
-    // ObjectXStyle::resetShaderImages on the scene manager's current scene (optional until the
-    // scene manager exists: nothing is reset).
-    void (*resetShaderImages)(SceneMember* style, int flag) = nullptr;
+    // ObjectXStyle::resetShaderImages on the scene manager's current scene (safe answer: nothing
+    // is reset).
+    virtual void resetShaderImages(SceneMember* /*style*/, int /*flag*/) {}
 
     // --- scene manager (its current scene: CurrentSceneSource) ---
 
     // The scene manager's byte flags: the user declined to locate missing images, and image
-    // resolving is suppressed (absent: flags of this library's own, both clear to start with).
-    uint8_t* (*imagesDeclinedFlag)() = nullptr;
-    uint8_t* (*suppressImageResolvingFlag)() = nullptr;
+    // resolving is suppressed (safe answer: none, and the scene utilities keep flags of their
+    // own, both clear to start with).
+    virtual uint8_t* imagesDeclinedFlag() { return nullptr; }
+    virtual uint8_t* suppressImageResolvingFlag() { return nullptr; }
     // The swatch checks: 1 material, 2 object-style, 3 light, 4 lighting-style swatches; true when
-    // a swatch file of that name exists in its library folder (absent: false).
-    bool (*swatchExists)(int kind, const char* name) = nullptr;
+    // a swatch file of that name exists in its library folder (safe answer: false).
+    virtual bool swatchExists(int /*kind*/, const char* /*name*/) { return false; }
 
     // --- window toolkit ---
 
     // vlInputDialog: shows the modal one-line prompt preloaded with the buffer's text; 0 when OK
     // was pressed, the edited text (at most maxLength characters) then in the buffer, which holds
-    // maxLength + 1 bytes (absent: cancelled, -1).
-    int (*runInputDialog)(const char* prompt, char* buffer, int maxLength) = nullptr;
+    // maxLength + 1 bytes (safe answer: cancelled, -1).
+    virtual int runInputDialog(const char* /*prompt*/, char* /*buffer*/, int /*maxLength*/) {
+        return -1;
+    }
 };
 
-// The process-wide hooks; filled in at start-up, main thread only.
+// The registered services, or the safe answers above when none is registered. Main thread.
 DefaultSceneServices& defaultSceneServices();
+DefaultSceneServices* registeredDefaultSceneServices();
+void setDefaultSceneServices(DefaultSceneServices* services);
 
 // The built-in library scene, through the registered source.
 int loadBuiltinLibrary();

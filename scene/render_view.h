@@ -267,11 +267,6 @@ struct RenderView {
     uint8_t render12FieldGrid = 0;
     uint8_t render4x3Inside16x9 = 0;
     float drawingColors[kDrawingColorCount][4] = {};
-    // Optional hooks of the motion-blur effect: the current time in frames, and setting the
-    // media time in seconds.
-    double (*currentTimeHook)(void* user) = nullptr;
-    void (*setMediaTimeHook)(void* user, double seconds) = nullptr;
-    void* timeHookUser = nullptr;
 
     // Views that show objects without their world transform; also turns off the aspect fit of
     // a pick.

@@ -33,14 +33,12 @@ uint8_t ownImagesDeclined = 0;
 uint8_t ownSuppressImageResolving = 0;
 
 uint8_t& imagesDeclined() {
-    auto hook = defaultSceneServices().imagesDeclinedFlag;
-    uint8_t* flag = hook != nullptr ? hook() : nullptr;
+    uint8_t* flag = defaultSceneServices().imagesDeclinedFlag();
     return flag != nullptr ? *flag : ownImagesDeclined;
 }
 
 bool imageResolvingSuppressed() {
-    auto hook = defaultSceneServices().suppressImageResolvingFlag;
-    const uint8_t* flag = hook != nullptr ? hook() : nullptr;
+    const uint8_t* flag = defaultSceneServices().suppressImageResolvingFlag();
     return (flag != nullptr ? *flag : ownSuppressImageResolving) != 0;
 }
 
@@ -55,8 +53,7 @@ void copyName(char* buffer, const char* text) {
 }
 
 bool swatchTaken(int kind, const char* name) {
-    auto hook = defaultSceneServices().swatchExists;
-    return kind >= 1 && kind <= 4 && hook != nullptr && hook(kind, name);
+    return kind >= 1 && kind <= 4 && defaultSceneServices().swatchExists(kind, name);
 }
 
 bool takenInCurrentScene(const char* name) {
@@ -117,11 +114,12 @@ Vector2 patternSample(const double (&table)[2][N], int i) {
 
 bool promptForText(const char* prompt, char* buffer) {
     using namespace scene_utils_detail;
-    auto dialog = defaultSceneServices().runInputDialog;
-    if (dialog == nullptr || buffer == nullptr) return false;
+    if (buffer == nullptr) return false;
     char text[kBufferSize];
     copyName(text, buffer);
-    if (dialog(prompt != nullptr ? prompt : "", text, kMaxPromptText) != 0) return false;
+    if (defaultSceneServices().runInputDialog(prompt != nullptr ? prompt : "", text,
+                                              kMaxPromptText) != 0)
+        return false;
     // The dialog is trusted no further than its buffer: the text is cut to 255 characters.
     text[kMaxPromptText] = 0;
     if (text[0] == 0) return false;
@@ -225,16 +223,14 @@ int relinkSceneImages(SceneX* scene, ImageCache* first, bool* second, bool ask, 
     uint8_t& declined = imagesDeclined();
     if (refresh) {
         declined = 0;
-        const DefaultSceneServices& services = defaultSceneServices();
+        DefaultSceneServices& services = defaultSceneServices();
         if (SceneX* current = currentScene()) {
             for (int i = 0; i < current->materialCount(); ++i) {
                 if (auto* m = dynamic_cast<MaterialInterface*>(current->material(i)))
                     m->forgetImageLinks();
             }
-            if (services.resetShaderImages != nullptr) {
-                for (int i = 0; i < current->objectStyleCount(); ++i)
-                    services.resetShaderImages(current->objectStyle(i), 1);
-            }
+            for (int i = 0; i < current->objectStyleCount(); ++i)
+                services.resetShaderImages(current->objectStyle(i), 1);
         }
     }
     if (declined != 0) ask = false;

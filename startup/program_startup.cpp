@@ -24,6 +24,7 @@
 #include "platform/movie/movie.h"
 #include "project/libraries/style_managers.h"
 #include "project/project_services.h"
+#include "project/text_batch_applier.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
 #include "render/output/batch_queue.h"
@@ -156,6 +157,8 @@ std::vector<Requirement> requirements() {
         // sim
         Requirement{"FlagClothMaker", flagClothMaker() != nullptr},
         Requirement{"ObjectSimulation", objectSimulation() != nullptr},
+        // project
+        Requirement{"TextBatchApplier", textBatchApplier() != nullptr},
         // app/controls
         Requirement{"textLayoutHook", textLayoutHook() != nullptr},
     };

@@ -104,23 +104,19 @@ void DepthOfFieldMultiPassGL::end(Scene& scene, RenderView&) {
 MotionBlurMultiPassGL::MotionBlurMultiPassGL(int w, int h, int countX, const GLSceneTime* time)
     : MultiPassGL(w, h, countX, 1), time_(time) {}
 
-void MotionBlurMultiPassGL::begin(Scene& scene, RenderView& view) {
+void MotionBlurMultiPassGL::begin(Scene& scene, RenderView&) {
     start_ = time_->animation != nullptr ? time_->animation->currentFrame(scene) : 0.0;
-    if (view.currentTimeHook != nullptr) start_ = view.currentTimeHook(view.timeHookUser);
 }
 
 void MotionBlurMultiPassGL::setupPass(Scene& scene, RenderView& view, int i, int) {
     const double t =
         view.motionBlurOffset + start_ + static_cast<double>(i) / nx * view.motionBlurShutter;
+    // Movie textures follow the scene's time through their image maps.
     if (time_->animation != nullptr) time_->animation->updateAnimation(scene, t);
-    if (view.setMediaTimeHook != nullptr)
-        view.setMediaTimeHook(view.timeHookUser, t / time_->framesPerSecond);
 }
 
-void MotionBlurMultiPassGL::end(Scene& scene, RenderView& view) {
+void MotionBlurMultiPassGL::end(Scene& scene, RenderView&) {
     if (time_->animation != nullptr) time_->animation->setCurrentFrame(scene, start_);
-    if (view.setMediaTimeHook != nullptr)
-        view.setMediaTimeHook(view.timeHookUser, start_ / time_->framesPerSecond);
 }
 
 MultiPassRenderer::MultiPassRenderer() : drawPass_(drawSceneForView) {}

@@ -17,7 +17,7 @@
 #include "exchange/character_objects.h"
 #include "objects/object_x.h"
 #include "project/lumi_scene_manager.h"
-#include "project/render_queue.h"
+#include "project/text_batch_applier.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "tests/support/text_scene.h"
@@ -181,7 +181,7 @@ TEST_F(TextBatchTest, LettersARowDropsLeaveTheTrack) {
 }
 
 TEST_F(TextBatchTest, TheStartedProgramFillsTheQueueStep) {
-    EXPECT_NE(queueRenderHooks().applyTextBatch, nullptr);
+    EXPECT_NE(textBatchApplier(), nullptr);
 }
 
 }  // namespace text_batch_test

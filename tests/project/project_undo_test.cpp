@@ -71,12 +71,13 @@ class UndoTest : public ff_test::TempHomeTest {
         ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
         setEnv("FACETFORGE_PROGRAM_DIR", path("program"));
         started_program::start();
+        kept_ = registeredUndoRefreshHooks();
         calls().clear();
         projectPrefs() = ProjectPrefs{};
         newProject(manager, nullptr, true, true);
     }
     void TearDown() override {
-        undoRefreshHooks() = UndoRefreshHooks{};
+        setUndoRefreshHooks(kept_);
         for (int n = 0; n < 20; ++n)
             registerProjectPanel(n, nullptr);
         projectPrefs() = ProjectPrefs{};
@@ -86,27 +87,35 @@ class UndoTest : public ff_test::TempHomeTest {
         EXPECT_EQ(writeProjectFile(manager, path(name).c_str(), true), 0);
         return get(path(name));
     }
-    static void hookEverything() {
-        UndoRefreshHooks& h = undoRefreshHooks();
-        h.deselectAll = [] { record("deselectAll"); };
-        h.removeOrphanObjects = [] { record("removeOrphanObjects"); };
-        h.relayoutTextBlocks = [] { record("relayoutTextBlocks"); };
-        h.rebuildTextObjects = [](int f) {
+    // Every step of both managers is recorded.
+    class RecordingRefresh : public UndoRefreshHooks {
+      public:
+        void deselectAll() override { record("deselectAll"); }
+        void removeOrphanObjects() override { record("removeOrphanObjects"); }
+        void relayoutTextBlocks() override { record("relayoutTextBlocks"); }
+        void rebuildTextObjects(int f) override {
             record("rebuildTextObjects(" + std::to_string(f) + ")");
-        };
-        h.selectionChanged = [](int f) { record("selectionChanged(" + std::to_string(f) + ")"); };
-        h.refreshKeepingSelection = [](int f) {
+        }
+        void selectionChanged(int f) override {
+            record("selectionChanged(" + std::to_string(f) + ")");
+        }
+        bool hasTrackManager() const override { return true; }
+        void refreshKeepingSelection(int f) override {
             record("refreshKeepingSelection(" + std::to_string(f) + ")");
-        };
-        h.rebuildTimeline = [] { record("rebuildTimeline"); };
-        h.evaluate = [](bool force) { record(force ? "evaluate(forced)" : "evaluate"); };
-        h.removeOrphanTracks = [](int f) {
+        }
+        void rebuildTimeline() override { record("rebuildTimeline"); }
+        void evaluate(bool force) override { record(force ? "evaluate(forced)" : "evaluate"); }
+        void removeOrphanTracks(int f) override {
             record("removeOrphanTracks(" + std::to_string(f) + ")");
-        };
-        h.syncTimelineRange = [](int) { record("syncTimelineRange"); };
-        h.refreshTimelineRows = [] { record("refreshTimelineRows"); };
-        h.ensureTracksForObjects = [] { record("ensureTracksForObjects"); };
-    }
+        }
+        void syncTimelineRange(int) override { record("syncTimelineRange"); }
+        void refreshTimelineRows() override { record("refreshTimelineRows"); }
+        void ensureTracksForObjects() override { record("ensureTracksForObjects"); }
+    };
+    void hookEverything() { setUndoRefreshHooks(&recording_); }
+
+    UndoRefreshHooks* kept_ = nullptr;
+    RecordingRefresh recording_;
 
     LumiSceneManager manager;
 };
@@ -160,7 +169,7 @@ TEST_F(UndoTest, RefreshFollowsTheRestoredKind) {
         EXPECT_EQ(calls(), c.calls);
     }
     // Without a track manager the animation globals refresh nothing.
-    undoRefreshHooks() = UndoRefreshHooks{};
+    setUndoRefreshHooks(nullptr);
     calls().clear();
     refreshAfterUndo(11);
     EXPECT_TRUE(calls().empty());

@@ -82,7 +82,6 @@ class RecordingFactory : public PrimitiveFactory {
 class PreviewTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = defaultSceneServices();
         calls.clear();
         library_ = std::make_unique<SceneX>("library");
         auto* sphere = new PreviewObject(library_.get(), "sphere", "ObjectP");
@@ -95,10 +94,7 @@ class PreviewTest : public ::testing::Test {
         savedFactory_ = primitiveFactory();
         setPrimitiveFactory(&factory_);
     }
-    void TearDown() override {
-        defaultSceneServices() = saved_;
-        setPrimitiveFactory(savedFactory_);
-    }
+    void TearDown() override { setPrimitiveFactory(savedFactory_); }
 
     static MemberClass objectClass() {
         MemberClass c;
@@ -124,7 +120,6 @@ class PreviewTest : public ::testing::Test {
     ScopedClass materials_{"MaterialX", materialClass()};
 
   private:
-    DefaultSceneServices saved_;
     RecordingFactory factory_;
     PrimitiveFactory* savedFactory_ = nullptr;
     std::unique_ptr<SceneX> library_;
@@ -286,7 +281,6 @@ struct FakeImage {
 class PicturesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = defaultSceneServices();
         log.clear();
         library_.log = &log;
         format = 0;
@@ -295,7 +289,6 @@ class PicturesTest : public ::testing::Test {
     }
     void TearDown() override {
         releaseBuiltinPictures();
-        defaultSceneServices() = saved_;
         setRasterImageFactory(savedFactory_);
     }
 
@@ -334,7 +327,6 @@ class PicturesTest : public ::testing::Test {
         }
     };
 
-    DefaultSceneServices saved_;
     FakeFactory factory_;
     RasterImageFactory* savedFactory_ = nullptr;
 };

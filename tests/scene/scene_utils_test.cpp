@@ -30,34 +30,17 @@ using namespace scene_test_members;
 class PromptTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        saved_ = defaultSceneServices();
+        saved_ = registeredDefaultSceneServices();
         alerts.clear();
         answers.clear();
         prompts.clear();
         swatches.clear();
         current = &scene;
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts.emplace_back(text); });
-        DefaultSceneServices& s = defaultSceneServices();
-        s.runInputDialog = [](const char* prompt, char* text, int maxLength) {
-            prompts.push_back(std::string(prompt) + "|" + text);
-            if (answers.empty() || answers.front() == nullptr) {
-                if (!answers.empty()) answers.erase(answers.begin());
-                return -1;  // cancelled
-            }
-            std::strncpy(text, answers.front(), static_cast<size_t>(maxLength));
-            text[maxLength] = 0;
-            answers.erase(answers.begin());
-            return 0;
-        };
-        s.swatchExists = [](int kind, const char* name) {
-            for (const std::string& swatch : swatches) {
-                if (kind == 1 && swatch == name) return true;
-            }
-            return false;
-        };
+        setDefaultSceneServices(&answering_);
     }
     void TearDown() override {
-        defaultSceneServices() = saved_;
+        setDefaultSceneServices(saved_);
         setAlertMessageHandler(nullptr);
         current = nullptr;
     }
@@ -80,7 +63,30 @@ class PromptTest : public ::testing::Test {
     char buffer[Scene::kNameBufferSize];
 
   private:
-    DefaultSceneServices saved_;
+    // The dialog answers from `answers`; the material swatches are `swatches`.
+    class Answering : public DefaultSceneServices {
+      public:
+        int runInputDialog(const char* prompt, char* text, int maxLength) override {
+            prompts.push_back(std::string(prompt) + "|" + text);
+            if (answers.empty() || answers.front() == nullptr) {
+                if (!answers.empty()) answers.erase(answers.begin());
+                return -1;  // cancelled
+            }
+            std::strncpy(text, answers.front(), static_cast<size_t>(maxLength));
+            text[maxLength] = 0;
+            answers.erase(answers.begin());
+            return 0;
+        }
+        bool swatchExists(int kind, const char* name) override {
+            for (const std::string& swatch : swatches) {
+                if (kind == 1 && swatch == name) return true;
+            }
+            return false;
+        }
+    };
+
+    DefaultSceneServices* saved_ = nullptr;
+    Answering answering_;
 };
 
 TEST_F(PromptTest, ReservedNamesAndIllegalCharactersGetTheSafeSuggestion) {
@@ -167,7 +173,7 @@ TEST_F(PromptTest, PromptForTextTakesOnlyANonEmptyConfirmedText) {
     answers = {"typed"};
     EXPECT_TRUE(promptForText("New Name:", text));
     EXPECT_STREQ(text, "typed");
-    defaultSceneServices().runInputDialog = nullptr;
+    setDefaultSceneServices(nullptr);
     EXPECT_FALSE(promptForText("New Name:", text));
     EXPECT_STREQ(text, "typed");
 }
@@ -412,23 +418,18 @@ class RelinkTest : public ::testing::Test {
     };
 
     void SetUp() override {
-        savedDefault_ = defaultSceneServices();
+        savedDefault_ = registeredDefaultSceneServices();
         calls.clear();
         declined = 0;
         suppressed = 0;
         current = &scene;
-        DefaultSceneServices& d = defaultSceneServices();
-        d.imagesDeclinedFlag = [] { return &declined; };
-        d.suppressImageResolvingFlag = [] { return &suppressed; };
-        d.resetShaderImages = [](SceneMember* s, int flag) {
-            calls.push_back(std::string("reset ") + s->name() + numberedName(" ", flag));
-        };
+        setDefaultSceneServices(&managerState_);
         file = new TestImageFile(&scene, "b.png", &calls);
         new ForgettingMaterial(&scene, "mtl");
         new TestMember(&scene, kMemberObjectStyle, "style", "ObjectXStyle");
     }
     void TearDown() override {
-        defaultSceneServices() = savedDefault_;
+        setDefaultSceneServices(savedDefault_);
         current = nullptr;
     }
 
@@ -442,7 +443,18 @@ class RelinkTest : public ::testing::Test {
     TestImageFile* file = nullptr;
 
   private:
-    DefaultSceneServices savedDefault_;
+    // The scene manager's flags are `declined` and `suppressed`; style resets are logged.
+    class ManagerState : public DefaultSceneServices {
+      public:
+        uint8_t* imagesDeclinedFlag() override { return &declined; }
+        uint8_t* suppressImageResolvingFlag() override { return &suppressed; }
+        void resetShaderImages(SceneMember* s, int flag) override {
+            calls.push_back(std::string("reset ") + s->name() + numberedName(" ", flag));
+        }
+    };
+
+    DefaultSceneServices* savedDefault_ = nullptr;
+    ManagerState managerState_;
 };
 
 TEST_F(RelinkTest, DecliningStopsTheQuestionsUntilARefresh) {

@@ -14,6 +14,7 @@
 #include "materials/material_x.h"
 #include "objects/warp_deformer.h"
 #include "project/lumi_scene_manager.h"
+#include "project/text_batch_applier.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
@@ -94,6 +95,7 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         {"ObjectSelectionService",
          missingWithout(objectSelectionService, setObjectSelectionService)},
         {"ObjectSimulation", missingWithout(objectSimulation, setObjectSimulation)},
+        {"TextBatchApplier", missingWithout(textBatchApplier, setTextBatchApplier)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});

@@ -5,11 +5,11 @@
 
 #include "anim/sim_records.h"
 #include "core/box3.h"
-#include "materials/images/image_services.h"
 #include "core/matrix4.h"
+#include "materials/images/image_services.h"
 #include "scene/render_view.h"
-#include "timeline/object_simulation.h"
 #include "tests/timeline/timeline_test_support.h"
+#include "timeline/object_simulation.h"
 
 namespace scene_at_frame_test {
 
