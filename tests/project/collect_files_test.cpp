@@ -18,19 +18,14 @@
 #include "project/project_prefs.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace collect_files_test {
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 class CollectFilesTest : public ff_test::TempHomeTest {
   protected:

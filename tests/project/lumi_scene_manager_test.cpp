@@ -13,19 +13,14 @@
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace lumi_scene_manager_test {
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 // A manager with a default project, user folders in the test's home, alerts recorded.
 class SceneManagerTest : public ff_test::TempHomeTest {

@@ -12,19 +12,14 @@
 #include "render/output/scene_renderer.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace project_files_test {
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 // User folders and the program folder in the test's own folder; alerts recorded.
 class ProjectFilesTest : public ff_test::TempHomeTest {

@@ -15,6 +15,7 @@
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "tests/support/movie_tools.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "timeline/track_manager.h"
@@ -52,14 +53,8 @@ TEST(RenderQueueNames, LogText) {
     EXPECT_NE(text.find("Frame 3 - 0.500 seconds\nFrame 4 - 0.200 seconds\n"), std::string::npos);
 }
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 // A tiny project rendering frames 0..2 at 24 x 18, saved in the test's folder.
 class RenderQueueTest : public ff_test::TempHomeTest {

@@ -34,16 +34,6 @@ XvfbEnvironment* gServer = xvfbEnvironment();
 
 constexpr int kSize = 96;
 
-void handleEvents(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        plat::Message m;
-        while (plat::peekMessage(&m, true))
-            plat::dispatchMessage(m);
-        plat::waitMessage(10);
-    }
-}
-
 CameraX* orthographicCamera(SceneX& scene, const char* name, double width, const Vector3& eye,
                             const Vector3& target) {
     auto* camera = new CameraX(&scene, name);
@@ -118,23 +108,23 @@ class GLViewWindowsTest : public ::testing::Test {
                                           false, false, false, false, false);
         ASSERT_EQ(host->create(), 0);
         for (int i = 0; i < 300 && !plat::isViewable(host->handle()); ++i)
-            handleEvents(10);
+            pumpFor(10);
         ASSERT_TRUE(plat::isViewable(host->handle()));
         window = std::make_unique<vlGLWindow>(host.get(), vlRect(20, 30, 20 + kSize, 30 + kSize),
                                               "view", 0, true);
         ASSERT_TRUE(window->hasContext()) << window->contextError();
-        handleEvents(100);
+        pumpFor(100);
     }
     void TearDown() override {
         window.reset();
         host.reset();
-        handleEvents(20);
+        pumpFor(20);
         destroyGLContexts();
     }
 
     // The window's pixels on the screen.
     std::unique_ptr<plat::Surface> shot() {
-        handleEvents(100);
+        pumpFor(100);
         int x = 0;
         int y = 0;
         plat::screenPosition(window->handle(), &x, &y);

@@ -15,19 +15,14 @@
 #include "core/global_settings.h"
 #include "materials/shaders/gradient.h"
 #include "project/libraries/lumi_preset_style.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
 namespace gradient_presets_test {
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 std::unique_ptr<LumiPresetStyle> preset(const char* name, bool withThumbnail = true) {
     auto gradient = std::make_unique<Gradient>();

@@ -8,20 +8,15 @@
 #include "core/alert_message.h"
 #include "materials/shaders/gradient.h"
 #include "materials/shaders/gradient_unit.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/text_command_stream.h"
 
 namespace lumi_gradient_manager_test {
 
 using text_command_stream::TextIO;
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 TEST(LumiGradientManager, WritesAndReadsItsUnit) {
     GradientUnit unit;

@@ -21,6 +21,7 @@
 #include "project/lumi_scene_manager.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 
@@ -29,14 +30,8 @@ namespace style_managers_test {
 using Cell = std::pair<int, int>;
 using Names = std::vector<std::string>;
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 // A record whose swatch file holds one line naming it.
 class NamedRecord : public LumiStyle {

@@ -8,20 +8,15 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/test_files.h"
 
 namespace swatch_library_files_test {
 
 using Names = std::vector<std::string>;
 
-std::vector<std::string>& alerts() {
-    static std::vector<std::string> shown;
-    return shown;
-}
-
-void recordAlert(const char* text, vlWindow*) {
-    alerts().emplace_back(text);
-}
+using ff_test::alerts;
+using ff_test::recordAlert;
 
 // A libraries folder in the test's home; the material folder made empty.
 class SwatchFilesTest : public ff_test::TempHomeTest {

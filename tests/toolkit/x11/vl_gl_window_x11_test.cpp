@@ -18,16 +18,6 @@ namespace vl_gl_window_x11_test {
 
 XvfbEnvironment* gGLServer = xvfbEnvironment();
 
-void handleEvents(int ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < until) {
-        plat::Message m;
-        while (plat::peekMessage(&m, true))
-            plat::dispatchMessage(m);
-        plat::waitMessage(10);
-    }
-}
-
 class GLWindowX11Test : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,12 +25,12 @@ class GLWindowX11Test : public ::testing::Test {
                                           false, false, false, false, false, false);
         ASSERT_EQ(host->create(), 0);
         for (int i = 0; i < 300 && !plat::isViewable(host->handle()); ++i)
-            handleEvents(10);
+            pumpFor(10);
         ASSERT_TRUE(plat::isViewable(host->handle()));
     }
     void TearDown() override {
         host.reset();
-        handleEvents(20);
+        pumpFor(20);
     }
     std::unique_ptr<vlWindow> host;
 };
@@ -99,14 +89,14 @@ TEST_F(GLWindowX11Test, ARendererFrameShowsInTheWindow) {
     vlGLWindow view(host.get(), vlRect(20, 30, 180, 150), "view", 0, true);
     plat::GLWindowSurface* surface = view.context();
     ASSERT_NE(surface, nullptr) << view.contextError();
-    handleEvents(100);
+    pumpFor(100);
     ASSERT_TRUE(surface->beginDrawing());
     glViewport(0, 0, 160, 120);
     glRasterPos2f(-1.0f, -1.0f);
     glDrawPixels(160, 120, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     surface->endDrawing(true);
     EXPECT_EQ(plat::GLContext::current(), master);
-    handleEvents(100);
+    pumpFor(100);
 
     int x = 0, y = 0;
     plat::screenPosition(view.handle(), &x, &y);
