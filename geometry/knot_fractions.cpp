@@ -7,11 +7,9 @@ double fractionOf(double length, double total) {
     return total > 0.0 ? length / total : 0.0;
 }
 
-}  // namespace knot_fractions_detail
-
-void appendKnotFractions(const Curve2& curve, double offset, double total,
-                         DynArray<double>& fractions) {
-    using knot_fractions_detail::fractionOf;
+// The knots of one curve whose length is already known (resolved once by the caller).
+void appendKnots(const Curve2& curve, double length, double offset, double total,
+                 DynArray<double>& fractions) {
     if (offset == 0.0) fractions.append(0.0);
     if (curve.type == Curve2::Linear) {
         double along = 0.0;
@@ -20,17 +18,30 @@ void appendKnotFractions(const Curve2& curve, double offset, double total,
             fractions.append(fractionOf(along + offset, total));
         }
     } else if (curve.type == Curve2::Bezier) {
-        fractions.append(fractionOf(curve.length + offset, total));
+        fractions.append(fractionOf(length + offset, total));
     }
 }
 
+}  // namespace knot_fractions_detail
+
+void appendKnotFractions(const Curve2& curve, double offset, double total,
+                         DynArray<double>& fractions) {
+    knot_fractions_detail::appendKnots(curve, curve.resolvedLength(), offset, total, fractions);
+}
+
 void knotFractions(const CompositeCurve2& shape, DynArray<double>& fractions) {
+    // A glyph's curves may still have their lengths deferred: each is measured once.
+    const int n = shape.baseCurves.count();
+    DynArray<double> lengths(n, 8);
     double total = 0.0;
-    for (const Curve2& c : shape.baseCurves)
-        total += c.length;
+    for (int i = 0; i < n; ++i) {
+        lengths.append(shape.baseCurves[i].resolvedLength());
+        total += lengths[i];
+    }
     double offset = 0.0;
-    for (const Curve2& c : shape.baseCurves) {
-        appendKnotFractions(c, offset, total, fractions);
-        offset += c.length;
+    for (int i = 0; i < n; ++i) {
+        knot_fractions_detail::appendKnots(shape.baseCurves[i], lengths[i], offset, total,
+                                           fractions);
+        offset += lengths[i];
     }
 }

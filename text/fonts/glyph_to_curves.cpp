@@ -284,7 +284,7 @@ void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfil
             n = contour.count();
             return contour.data();
         },
-        outline, s, false);
+        outline, s, true);
 }
 
 }  // namespace velloran

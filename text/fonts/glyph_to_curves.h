@@ -13,8 +13,9 @@ namespace velloran {
 // with the lengths of the raised quadratics deferred (Curve2::deferLength) until the outline is
 // copied.
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s);
-// The same for a font's kept contours of one glyph. Every length is computed at once: the
-// outline goes to a caller as it is, not into a store that is only copied from.
+// The same for a font's kept contours of one glyph, lengths deferred too: most outlines are only
+// counted, copied or scaled (which computes the length first, from the points as read), so the
+// arc tables are built only for the curves something measures.
 void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfile2& outline,
                    float s);
 

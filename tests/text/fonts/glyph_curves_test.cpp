@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "core/matrix4.h"
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
+#include "geometry/knot_fractions.h"
 #include "tests/text/fonts/font_test_support.h"
 #include "tests/text/fonts/glyph_curves_reference.h"
 
@@ -277,6 +279,68 @@ TEST(GlyphToCurves, OutlinesBuiltOnRequestMatchTheRecords) {
         EXPECT_EQ(exactText(font.slotOutline(-1)), "");
         EXPECT_EQ(exactText(font.slotOutline(font.slotCount())), "");
     }
+}
+
+namespace {
+
+// What the character build and the path tools read of an outline, in the order they read it: each
+// shape's knot fractions, two points along it, then every curve's length as it stands.
+std::string measured(InputProfile2& outline) {
+    std::string out;
+    char buffer[96];
+    for (CompositeCurve2& shape : outline.shapes) {
+        DynArray<double> knots;
+        knotFractions(shape, knots);
+        for (double k : knots) {
+            std::snprintf(buffer, sizeof buffer, " %a", k);
+            out += buffer;
+        }
+        for (const double t : {0.3, 0.7}) {
+            Vector2 normal;
+            const Vector2 p = shape.pointAtFraction(false, t, &normal);
+            std::snprintf(buffer, sizeof buffer, "\n %a %a %a %a", p.x, p.y, normal.x, normal.y);
+            out += buffer;
+        }
+        for (const Curve2& c : shape.baseCurves) {
+            std::snprintf(buffer, sizeof buffer, "\n  %a", c.length);
+            out += buffer;
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+// A font hands out its TrueType outlines with the raised quadratics' lengths not yet computed.
+// Read as they are, and after the character build's scale, move and turn, they measure exactly as
+// a copy whose lengths were all computed when the outline was made.
+TEST(GlyphToCurves, OutlinesWithDeferredLengthsMeasureAsComputedOnes) {
+    ASSERT_TRUE(font_test::exists(kDejaVuSans))
+        << kDejaVuSans << " is missing: tools/deps.sh installs the package that holds it";
+    DynArray<uint16_t> list = codeList(mappedCodes(kDejaVuSans));
+    const velloran::Font font(false, kFontTrueType, "under test", kDejaVuSans, &list);
+    ASSERT_EQ(font.status, 0);
+    int deferred = 0;
+    for (int slot = 0; slot < font.slotCount(); slot += 7) {
+        SCOPED_TRACE(slot);
+        InputProfile2 handed = font.slotOutline(slot);
+        for (const CompositeCurve2& shape : handed.shapes) {
+            for (const Curve2& c : shape.baseCurves)
+                deferred += c.lengthDeferred() ? 1 : 0;
+        }
+        InputProfile2 computed(handed);
+        InputProfile2 edited = font.slotOutline(slot);
+        InputProfile2 editedComputed(edited);
+        ASSERT_EQ(measured(handed), measured(computed));
+        for (InputProfile2* o : {&edited, &editedComputed}) {
+            o->scale(0.37, 0.41);
+            o->translate(2.5, -3.0);
+            o->transform(Matrix4::fromEuler(0.0, 0.0, 20.0), false, false);
+        }
+        ASSERT_EQ(measured(edited), measured(editedComputed));
+    }
+    EXPECT_GT(deferred, 1000);
 }
 
 // Scaling again starts from nothing: a slot that the new records do not fill has no outline, and
