@@ -218,12 +218,16 @@ class LumiObjectManager {
 
     // Deletes the selected objects with their descendants (an undo level first when asked),
     // then, with withTracks and a track manager, the tracks left without objects; the cache
-    // forgets them, and the panels are refreshed whatever happened.
+    // forgets them, and the panels are refreshed whatever happened. Nothing at all while the
+    // scene manager is busy.
     void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint);
 
-    // Copies the selected texts, each as a new text block whose characters are moved by the
-    // offset (none: the preferences' duplication offset); one selected character stands for its
-    // whole text. The new character objects are selected. 0, or -1 when nothing was copied.
+    // Copies the top selected members: each text as a new text block whose characters are moved
+    // by the offset (none: the preferences' duplication offset), one selected character standing
+    // for its whole text; a nested object with its descendants through a scrap of its own; the
+    // first top-level object through the track manager's track duplication. In set mode a
+    // top-level current object is a set: "Sets cannot be duplicated." and nothing changes. The
+    // new character objects are selected. 0, or -1 when nothing was copied.
     int duplicateSelection(const double* offset);
     // One text block copied as a new block "TextBlock.N" at the source's origin moved by dx and
     // dy, its character objects paired one to one with the source's (copied again with the

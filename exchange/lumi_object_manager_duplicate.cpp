@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "core/alert_message.h"
+#include "core/dyn_array.h"
 
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
@@ -11,8 +15,11 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "project/project_prefs.h"
+#include "scene/dag_node.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -21,6 +28,8 @@
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_detail {
+
+constexpr char kSetsCannotBeDuplicatedMessage[] = "\rSets cannot be duplicated.";
 
 // The copy's character objects built the given way; the copy block is made here.
 TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& official,
@@ -56,6 +65,32 @@ void deleteCopy(SceneX* scene, TextBlock* copy) {
     for (const NameHandle& name : names) {
         if (auto* member = static_cast<SceneMember*>(name.target())) deleteSceneMember(member);
     }
+}
+
+// The selected members none of whose ancestors is selected, in selection order.
+std::vector<SceneMember*> topSelectedMembers(SceneX* scene) {
+    std::vector<SceneMember*> top;
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        SceneMember* member = scene->selected(i);
+        bool ancestorSelected = false;
+        if (auto* node = dynamic_cast<DAGNode*>(member)) {
+            for (DAGNode* up = node->parent(); up != nullptr && !ancestorSelected;
+                 up = up->parent())
+                ancestorSelected = up->isSelected();
+        }
+        if (!ancestorSelected) top.push_back(member);
+    }
+    return top;
+}
+
+// The object, then its descendants depth first: a nested object is copied with its subtree.
+void appendWithDescendants(Object* object, std::vector<Object*>& out) {
+    out.push_back(object);
+    DynArray<NameHandle> below;
+    object->collectDescendants(below, false);
+    for (int i = 0; i < below.count(); ++i)
+        if (auto* child = dynamic_cast<Object*>(static_cast<SceneMember*>(below[i].target())))
+            out.push_back(child);
 }
 
 }  // namespace lumi_object_manager_duplicate_detail
@@ -107,6 +142,9 @@ std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
 }
 
 void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) {
+    // While a scene operation holds the scene, deleting would pull members from under it.
+    if (const LumiSceneManager* owner = sceneManager(); owner != nullptr && owner->busyCount > 0)
+        return;
     // Characters leave their text blocks through the scene's own deletion.
     (void)withText;
     SceneX* scene = currentScene();
@@ -124,19 +162,63 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
 }
 
 int LumiObjectManager::duplicateSelection(const double* offset) {
+    using namespace lumi_object_manager_duplicate_detail;
     SceneX* scene = currentScene();
-    if (scene == nullptr || currentObject() == nullptr) return -1;
+    Object* current = currentObject();
+    if (scene == nullptr || current == nullptr) return -1;
+    // In set mode a top-level object is a set, and sets are copied by the timeline only.
+    const bool setMode = tracks_ != nullptr && tracks_->setMode();
+    if (setMode && current->isTopLevel()) {
+        alertMessage(kSetsCannotBeDuplicatedMessage);
+        return -1;
+    }
     const Vector3 preferred = projectPrefs().duplicationOffset;
     const double shift[3] = {offset != nullptr ? offset[0] : preferred.x,
                              offset != nullptr ? offset[1] : preferred.y,
                              offset != nullptr ? offset[2] : preferred.z};
-    // One selected character stands for its whole text; each text is copied once.
-    const std::vector<TextBlock*> blocks = selectedTextBlocks(scene);
-    if (blocks.empty()) return -1;
+    // One selected character stands for its whole text.
+    selectWholeTextBlocks(false);
+    const std::vector<SceneMember*> top = topSelectedMembers(scene);
+    if (top.empty()) return -1;
     checkpointSelection(scene);
     scene->clearSelection(true);
     currentObject_ = MemberRef();
     currentStyle_ = MemberRef();
+    bool trackCopied = false;
+    std::vector<Object*> nested;
+    std::vector<TextBlock*> blocks;
+    std::unordered_set<const TextBlock*> blocksMet;
+    for (SceneMember* member : top) {
+        TextBlock* block = nullptr;
+        if (isTextCharacterObject(member, &block)) {
+            if (block != nullptr && blocksMet.insert(block).second) blocks.push_back(block);
+            continue;
+        }
+        auto* object = dynamic_cast<Object*>(member);
+        if (object == nullptr) continue;
+        if (object->isTopLevel()) {
+            // The first top-level object copies the selected track with its objects.
+            if (!trackCopied && !setMode && tracks_ != nullptr)
+                trackCopied = tracks_->duplicateTrack() == 0;
+            continue;
+        }
+        nested.push_back(object);
+    }
+    bool anyPasted = false;
+    for (Object* object : nested) {
+        // Selected with its subtree, so the copied descendants keep their places under it; a
+        // scrap of its own leaves the clipboard as the user filled it.
+        std::vector<Object*> subtree;
+        appendWithDescendants(object, subtree);
+        scene->clearSelection(true);
+        for (Object* member : subtree)
+            scene->addToSelection(member, true, true, false);
+        std::vector<Object*> pasted;
+        duplicateObjectsThroughScrap(subtree, pasted);
+        anyPasted = anyPasted || std::any_of(pasted.begin(), pasted.end(),
+                                             [](const Object* o) { return o != nullptr; });
+    }
+    scene->clearSelection(true);
     std::vector<ObjectX*> made;
     for (TextBlock* block : blocks) {
         std::vector<ObjectX*> copies = duplicateTextBlock(*block, shift);
@@ -146,5 +228,5 @@ int LumiObjectManager::duplicateSelection(const double* offset) {
         scene->addToSelection(object, true, true, false);
     finishObjectCreation(true, true);
     selectionChanged(false);
-    return made.empty() ? -1 : 0;
+    return made.empty() && !anyPasted && !trackCopied ? -1 : 0;
 }

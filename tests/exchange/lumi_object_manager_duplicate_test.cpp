@@ -1,6 +1,8 @@
 // Duplicating a text: one selected character copies the whole text into a new text block whose
 // characters have styles of their own and the source's placement moved by the offset; a source
 // whose objects cannot pair up one to one is copied without reading past the shorter list.
+// Duplicating other objects: a nested object is copied with its subtree in place, a set is not
+// copied in set mode; deleting waits while the scene manager is busy.
 
 #include <gtest/gtest.h>
 
@@ -11,15 +13,19 @@
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
+#include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "project/lumi_scene_manager.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_test {
 
@@ -98,6 +104,114 @@ TEST_F(DuplicateTextTest, UnequalListsPairUpToTheShorter) {
     const std::vector<ObjectX*> copies = manager_.duplicateTextBlock(*source, offset);
     EXPECT_FALSE(copies.empty());
     EXPECT_NE(copies.size(), originals.size());
+}
+
+// Objects outside texts: a set (top-level object) holding a ball that holds a dot.
+class DuplicateObjectsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        ff_test::alerts().clear();
+        setAlertMessageHandler(ff_test::recordAlert);
+        scene_ = std::make_unique<SceneX>("objects");
+        manager_.setSceneSource([this] { return scene_.get(); });
+        set_ = new ObjectP(scene_.get(), "Set");
+        ball_ = new ObjectP(scene_.get(), "Ball");
+        ball_->setParentByName("Set");
+        dot_ = new ObjectP(scene_.get(), "Dot");
+        dot_->setParentByName("Ball");
+    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
+    void select(const std::vector<Object*>& objects) {
+        scene_->clearSelection(true);
+        for (Object* object : objects)
+            scene_->addToSelection(object, true, true, false);
+        manager_.selectionChanged(false);
+    }
+
+    std::unique_ptr<SceneX> scene_;
+    LumiObjectManager manager_;
+    ObjectP* set_ = nullptr;
+    ObjectP* ball_ = nullptr;
+    ObjectP* dot_ = nullptr;
+};
+
+// A nested object is copied once with its subtree, whether or not its descendants are selected
+// too: the ball's copy keeps its place in the world without its parent, and the dot's copy hangs
+// under it at the dot's own place.
+TEST_F(DuplicateObjectsTest, NestedObjectIsCopiedWithItsDescendants) {
+    ASSERT_TRUE(set_->isTopLevel());
+    ASSERT_FALSE(ball_->isTopLevel());
+    set_->localTransform().setTranslate(5.0, 0.0, 0.0);
+    ball_->localTransform().setTranslate(0.0, 1.0, 0.0);
+    dot_->localTransform().setTranslate(0.0, 0.0, 2.0);
+    const struct {
+        const char* name;
+        bool withDot;
+    } cases[] = {{"ball alone", false}, {"ball and its dot", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = scene_->objectCount();
+        select(c.withDot ? std::vector<Object*>{ball_, dot_} : std::vector<Object*>{ball_});
+        ASSERT_NE(manager_.currentObject(), nullptr);
+        const double offset[3] = {1.0, 0.0, 0.0};
+        EXPECT_EQ(manager_.duplicateSelection(offset), 0);
+        EXPECT_EQ(scene_->objectCount(), before + 2);
+        EXPECT_EQ(dot_->parent(), ball_);
+    }
+    // Each copy "Ball.N" sits where the ball is, its "Dot.N" under it where the dot is.
+    for (const char* copyNumber : {".1", ".2"}) {
+        SCOPED_TRACE(copyNumber);
+        Object* ballCopy = scene_->findObject((std::string("Ball") + copyNumber).c_str());
+        Object* dotCopy = scene_->findObject((std::string("Dot") + copyNumber).c_str());
+        ASSERT_NE(ballCopy, nullptr);
+        ASSERT_NE(dotCopy, nullptr);
+        EXPECT_EQ(dotCopy->parent(), ballCopy);
+        const struct {
+            Object* copy;
+            Object* source;
+        } pairs[] = {{ballCopy, ball_}, {dotCopy, dot_}};
+        for (const auto& p : pairs) {
+            const Matrix4 world = p.copy->worldMatrix();
+            const Matrix4 expected = p.source->worldMatrix();
+            for (int k = 12; k < 15; ++k)
+                EXPECT_NEAR(world.m[k], expected.m[k], 1e-9) << p.copy->name() << " " << k;
+        }
+    }
+    EXPECT_TRUE(ff_test::alerts().empty());
+}
+
+// In set mode a top-level current object is a set: the command says so and changes nothing.
+TEST_F(DuplicateObjectsTest, SetModeRefusesToCopyASet) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    tracks.setSetMode(true);
+    manager_.setTrackManager(&tracks);
+    select({set_});
+    const int before = scene_->objectCount();
+    EXPECT_EQ(manager_.duplicateSelection(nullptr), -1);
+    EXPECT_EQ(scene_->objectCount(), before);
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0], "\rSets cannot be duplicated.");
+    EXPECT_TRUE(scene_->isSelected(set_));
+    manager_.setTrackManager(nullptr);
+}
+
+// While the scene manager is busy, deleting leaves the scene and the selection as they were.
+TEST_F(DuplicateObjectsTest, DeletingWhileBusyDoesNothing) {
+    LumiSceneManager* previous = sceneManager();
+    LumiSceneManager owner;
+    setSceneManager(&owner);
+    owner.busyCount = 1;
+    select({ball_});
+    manager_.deleteSelectedObjects(false, false, true);
+    EXPECT_EQ(scene_->findObject("Ball"), ball_);
+    EXPECT_TRUE(scene_->isSelected(ball_));
+    owner.busyCount = 0;
+    manager_.deleteSelectedObjects(false, false, true);
+    EXPECT_EQ(scene_->findObject("Ball"), nullptr);
+    EXPECT_EQ(scene_->findObject("Dot"), nullptr);
+    setSceneManager(previous);
 }
 
 }  // namespace lumi_object_manager_duplicate_test
