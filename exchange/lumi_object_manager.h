@@ -232,8 +232,11 @@ class LumiObjectManager {
     // One text block copied as a new block "TextBlock.N" at the source's origin moved by dx and
     // dy, its character objects paired one to one with the source's (copied again with the
     // opposite whitespace setting when their numbers differ); each copy gets a style of its own
-    // and the source character's placement moved by the offset. The copies, in order.
-    std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3]);
+    // and the source character's placement moved by the offset. The characters go to the track
+    // at trackIndex (-1: the build chooses) through the track manager, when there is one. The
+    // copies, in order.
+    std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3],
+                                             int trackIndex = -1);
 
     // --- settings applied to the selection (lumi_object_manager_settings.cpp) ---
 

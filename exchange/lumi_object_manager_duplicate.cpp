@@ -33,7 +33,8 @@ constexpr char kSetsCannotBeDuplicatedMessage[] = "\rSets cannot be duplicated."
 
 // The copy's character objects built the given way; the copy block is made here.
 TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& official,
-                     const double offset[3], bool whitespace, int trackIndex) {
+                     const double offset[3], bool whitespace, int trackIndex,
+                     LumiTrackManager* tracks) {
     const std::string memberName = freeMemberName(scene, official + " Block");
     TextBlock* copy = TextBlock::cloneNamed(scene, memberName.c_str(), source);
     copy->setOfficialName(official.c_str());
@@ -48,6 +49,7 @@ TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& offici
     CharacterBuildOptions options;
     options.createWhitespaces = whitespace;
     options.trackIndex = trackIndex;
+    options.tracks = tracks;
     buildCharacterObjects(*copy, *copy, style, options);
     return copy;
 }
@@ -96,7 +98,8 @@ void appendWithDescendants(Object* object, std::vector<Object*>& out) {
 }  // namespace lumi_object_manager_duplicate_detail
 
 std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
-                                                            const double offset[3]) {
+                                                            const double offset[3],
+                                                            int trackIndex) {
     using namespace lumi_object_manager_duplicate_detail;
     std::vector<ObjectX*> copies;
     auto* scene = dynamic_cast<SceneX*>(source.scene());
@@ -105,14 +108,14 @@ std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
     collectCharObjects(source, originals);
     const std::string official = freeMemberName(scene, "TextBlock");
     bool whitespace = source.createWhitespaces();
-    TextBlock* copy = buildCopy(scene, source, official, offset, whitespace, -1);
+    TextBlock* copy = buildCopy(scene, source, official, offset, whitespace, trackIndex, tracks_);
     collectCharObjects(*copy, copies);
     if (copies.size() != originals.size()) {
         // Deleted blanks and the like: the other whitespace setting may match the source.
         scene->clearSelection(true);
         deleteCopy(scene, copy);
         whitespace = !whitespace;
-        copy = buildCopy(scene, source, official, offset, whitespace, -1);
+        copy = buildCopy(scene, source, official, offset, whitespace, trackIndex, tracks_);
         copies.clear();
         collectCharObjects(*copy, copies);
     }
@@ -181,6 +184,15 @@ int LumiObjectManager::duplicateSelection(const double* offset) {
     const std::vector<SceneMember*> top = topSelectedMembers(scene);
     if (top.empty()) return -1;
     checkpointSelection(scene);
+    TrackTarget target;
+    if (tracks_ != nullptr) {
+        int row = -1;
+        Object* animated = nullptr;
+        if (tracks_->trackOfSelectedObject(&row, &animated, false, true) != nullptr) {
+            target.index = row;
+            target.animated = animated;
+        }
+    }
     scene->clearSelection(true);
     currentObject_ = MemberRef();
     currentStyle_ = MemberRef();
@@ -221,11 +233,35 @@ int LumiObjectManager::duplicateSelection(const double* offset) {
     scene->clearSelection(true);
     std::vector<ObjectX*> made;
     for (TextBlock* block : blocks) {
-        std::vector<ObjectX*> copies = duplicateTextBlock(*block, shift);
+        std::vector<ObjectX*> copies = duplicateTextBlock(*block, shift, target.index);
         made.insert(made.end(), copies.begin(), copies.end());
     }
     for (ObjectX* object : made)
         scene->addToSelection(object, true, true, false);
+    if (tracks_ != nullptr && !made.empty()) {
+        // Joining the track may move the copies; their placements are written into the pose.
+        std::vector<Object*> objects(made.begin(), made.end());
+        std::vector<NodeTransform> placed;
+        placed.reserve(objects.size());
+        for (Object* object : objects)
+            placed.push_back(object->localTransform());
+        tracks_->updateAnimation(tracks_->sceneCurrentFrame(), false, 0, true);
+        tracks_->addObjectsToTrack(target.index, objects, target.animated, true, false);
+        for (size_t i = 0; i < objects.size(); ++i)
+            objects[i]->localTransform().assign(placed[i]);
+        tracks_->adjustAtPose(false, true, false, nullptr, nullptr, true);
+        tracks_->recomputeTracks(nullptr);
+        tracks_->removeOrphanTracks(false);
+        tracks_->updateAnimation(tracks_->sceneCurrentFrame(), false, 0, true);
+        scene->clearSelection(true);
+        for (ObjectX* object : made)
+            scene->addToSelection(object, true, true, false);
+    }
+    if (tracks_ != nullptr) {
+        tracks_->removeUnusedElementGroups();
+        tracks_->removeOrphanTracks(true);
+        tracks_->recomputeTracks(nullptr);
+    }
     finishObjectCreation(true, true);
     selectionChanged(false);
     return made.empty() && !anyPasted && !trackCopied ? -1 : 0;

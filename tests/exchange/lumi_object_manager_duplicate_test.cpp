@@ -25,6 +25,7 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_test {
@@ -38,7 +39,7 @@ class DuplicateTextTest : public ::testing::Test {
         manager_.setSceneSource([this] { return scene_.get(); });
     }
 
-    TextBlock* makeText(const std::u16string& text) {
+    TextBlock* makeText(const std::u16string& text, LumiTrackManager* tracks = nullptr) {
         auto* block = new TextBlock(scene_.get(), "T Block");
         block->setOfficialName("T");
         TextAttr attr;
@@ -49,6 +50,7 @@ class DuplicateTextTest : public ::testing::Test {
         loadTextBlockFonts(*block);
         auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
         CharacterBuildOptions options;
+        options.tracks = tracks;
         buildCharacterObjects(*block, *block, style, options);
         return block;
     }
@@ -90,6 +92,43 @@ TEST_F(DuplicateTextTest, OneCharacterCopiesTheWholeText) {
     EXPECT_EQ(moved.y, 22.0);
     EXPECT_EQ(moved.z, 33.0);
     EXPECT_GT(scene_->selectionCount(), 0);
+}
+
+// With tracks, the copies join the track of the selected character and keep the source's
+// placements moved by the offset after joining it.
+TEST_F(DuplicateTextTest, CopiesJoinTheSelectedCharactersTrack) {
+    LumiMultiTrackControl rows;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    tracks.setTimelineControl(&rows);
+    tracks.rebuildTimeline();
+    TextBlock* source = makeText(u"Go", &tracks);
+    const std::vector<ObjectX*> originals = objectsOf(*source);
+    ASSERT_EQ(originals.size(), 2u);
+    AnimTrack* home = tracks.trackOfObject(originals[0]);
+    ASSERT_NE(home, nullptr);
+    originals[0]->localTransform().setTranslate(1.0, 2.0, 3.0);
+    manager_.setTrackManager(&tracks);
+    scene_->select(originals[0], true);
+    manager_.selectionChanged(false);
+
+    const double offset[3] = {10.0, 0.0, -5.0};
+    ASSERT_EQ(manager_.duplicateSelection(offset), 0);
+    auto* copy = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("TextBlock"));
+    ASSERT_NE(copy, nullptr);
+    const std::vector<ObjectX*> copies = objectsOf(*copy);
+    ASSERT_EQ(copies.size(), originals.size());
+    for (ObjectX* object : copies) {
+        SCOPED_TRACE(object->name());
+        EXPECT_EQ(tracks.trackOfObject(object), home);
+        EXPECT_TRUE(scene_->isSelected(object));
+    }
+    const Vector3 moved = copies[0]->localTransform().translate();
+    EXPECT_EQ(moved.x, 11.0);
+    EXPECT_EQ(moved.y, 2.0);
+    EXPECT_EQ(moved.z, -2.0);
+    manager_.setTrackManager(nullptr);
+    tracks.setTimelineControl(nullptr);
 }
 
 // A source that lost one of its character objects has fewer objects than characters with either
