@@ -151,7 +151,16 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
     // Characters leave their text blocks through the scene's own deletion.
     (void)withText;
     SceneX* scene = currentScene();
-    if (scene != nullptr && scene->selectionCount() > 0) {
+    bool goAhead = scene != nullptr && scene->selectionCount() > 0;
+    if (goAhead && tracks_ != nullptr && withTracks) {
+        // Every track the deletion would empty is asked about before anything goes.
+        std::vector<NameHandle> listed;
+        listed.reserve(static_cast<size_t>(scene->selectionCount()));
+        for (int i = 0; i < scene->selectionCount(); ++i)
+            listed.push_back(scene->selected(i)->nameHandle());
+        goAhead = tracks_->confirmTrackRemovals(-1, listed, true);
+    }
+    if (goAhead) {
         if (undoCheckpoint) checkpointSceneContentBeforeDelete(scene, true);
         scene->deleteSelected(true);
         scene->clearSelection(false);

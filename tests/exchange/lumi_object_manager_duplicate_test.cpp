@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
@@ -26,6 +27,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_test {
@@ -251,6 +253,72 @@ TEST_F(DuplicateObjectsTest, DeletingWhileBusyDoesNothing) {
     EXPECT_EQ(scene_->findObject("Ball"), nullptr);
     EXPECT_EQ(scene_->findObject("Dot"), nullptr);
     setSceneManager(previous);
+}
+
+// The questions a delete asks about the tracks it would empty, answered from a script.
+std::vector<std::string> questions;
+int answer = 0;
+int askScripted(const char* text, const char* const*, int) {
+    questions.emplace_back(text);
+    return answer;
+}
+
+// Deleting with tracks: a track the deletion would empty (its member or the member's parent
+// deleted) is asked about first, and No deletes nothing; in set mode nothing is asked.
+TEST_F(DuplicateObjectsTest, DeletingTheLastObjectOfATrackAsksFirst) {
+    const char* const kLonelyQuestion =
+        "\rThis operation will remove the track:\r'Lonely'\r\rContinue?";
+    const struct {
+        const char* what;
+        const char* selected;
+        bool setMode;
+        int answer;  // 0 Yes, 1 No
+        std::vector<std::string> asked;
+        bool deleted;
+    } cases[] = {
+        {"last member, No", "Only", false, 1, {kLonelyQuestion}, false},
+        {"last member, Yes", "Only", false, 0, {kLonelyQuestion}, true},
+        {"the member's parent, No", "Holder", false, 1, {kLonelyQuestion}, false},
+        {"one of two members", "A", false, 1, {}, true},
+        {"set mode", "Only", true, 1, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_ = std::make_unique<SceneX>("objects");
+        LumiMultiTrackControl rows;
+        LumiTrackManager tracks;
+        tracks.setSceneSource([this] { return scene_.get(); });
+        tracks.setTimelineControl(&rows);
+        tracks.rebuildTimeline();
+        ObjectP* holder = ObjectP::createNullObject(scene_.get(), "Holder", 1);
+        ObjectP* only = ObjectP::createNullObject(scene_.get(), "Only", 1);
+        std::vector<SceneMember*> lonely = {only};
+        ASSERT_NE(tracks.newTrack("Lonely", lonely, AnimTrack::kObjectTrack, true, false, true,
+                                  false, -1),
+                  nullptr);
+        only->setParentByName("Holder");
+        std::vector<SceneMember*> pair = {ObjectP::createNullObject(scene_.get(), "A", 1),
+                                          ObjectP::createNullObject(scene_.get(), "B", 1)};
+        ASSERT_NE(
+            tracks.newTrack("Busy", pair, AnimTrack::kObjectTrack, true, false, true, false, -1),
+            nullptr);
+        if (c.setMode) tracks.setSetMode(true);
+        manager_.setTrackManager(&tracks);
+        questions.clear();
+        answer = c.answer;
+        timelineServices().askQuestion = askScripted;
+        scene_->clearSelection(true);
+        scene_->select(scene_->findObject(c.selected), true);
+        manager_.selectionChanged(false);
+        (void)holder;
+
+        manager_.deleteSelectedObjects(true, false, false);
+        EXPECT_EQ(questions, c.asked);
+        EXPECT_EQ(scene_->findObject(c.selected) == nullptr, c.deleted);
+        timelineServices().askQuestion = nullptr;
+        manager_.setTrackManager(nullptr);
+        tracks.setTimelineControl(nullptr);
+    }
 }
 
 }  // namespace lumi_object_manager_duplicate_test
