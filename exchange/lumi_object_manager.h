@@ -64,6 +64,11 @@ class LumiObjectManager {
     // library's table.
     using FormatLookup = std::function<const ModelFormat*(int code)>;
     void setFormatLookup(FormatLookup lookup) { formatLookup_ = std::move(lookup); }
+    // Asked before characters of a text are deleted with their tracks: false when the user
+    // refuses to go on with substitute fonts for the block. Optional; none: the fonts were
+    // already substituted with a notice when the block was loaded, so deleting goes ahead.
+    using MissingFontsCheck = std::function<bool(TextBlock& block)>;
+    void setMissingFontsCheck(MissingFontsCheck check) { missingFontsCheck_ = std::move(check); }
 
     // --- caches ---
 
@@ -360,6 +365,7 @@ class LumiObjectManager {
     void selectCreated(Object* object);
 
     SceneSource sceneSource_;
+    MissingFontsCheck missingFontsCheck_;
     FormatLookup formatLookup_;
     LumiTrackManager* tracks_ = nullptr;
     bool refreshedOnce_ = false;

@@ -149,9 +149,14 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
     if (const LumiSceneManager* owner = sceneManager(); owner != nullptr && owner->busyCount > 0)
         return;
     // Characters leave their text blocks through the scene's own deletion.
-    (void)withText;
     SceneX* scene = currentScene();
     bool goAhead = scene != nullptr && scene->selectionCount() > 0;
+    if (goAhead && withTracks && withText && missingFontsCheck_) {
+        // A block whose fonts the user will not stand in for keeps all its characters.
+        for (TextBlock* block : selectedTextBlocks(scene)) {
+            if (!missingFontsCheck_(*block)) return;
+        }
+    }
     if (goAhead && tracks_ != nullptr && withTracks) {
         // Every track the deletion would empty is asked about before anything goes.
         std::vector<NameHandle> listed;

@@ -133,6 +133,44 @@ TEST_F(DuplicateTextTest, CopiesJoinTheSelectedCharactersTrack) {
     tracks.setTimelineControl(nullptr);
 }
 
+// Deleting characters with their text and tracks checks each text's fonts once first; a refusal
+// deletes nothing, and without withTracks no check is made.
+TEST_F(DuplicateTextTest, DeletingCharactersChecksTheirFontsFirst) {
+    const struct {
+        const char* what;
+        bool withTracks;
+        bool accept;
+        int checks;
+        bool deleted;
+    } cases[] = {
+        {"refused", true, false, 1, false},
+        {"accepted", true, true, 1, true},
+        {"without tracks", false, false, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextBlock* source = makeText(u"Ok");
+        const std::vector<ObjectX*> originals = objectsOf(*source);
+        ASSERT_EQ(originals.size(), 2u);
+        const std::string name = originals[0]->name();
+        int checks = 0;
+        manager_.setMissingFontsCheck([&](TextBlock& block) {
+            EXPECT_EQ(&block, source);
+            ++checks;
+            return c.accept;
+        });
+        scene_->clearSelection(true);
+        for (ObjectX* object : originals)
+            scene_->addToSelection(object, true, true, false);
+        manager_.selectionChanged(false);
+        manager_.deleteSelectedObjects(c.withTracks, true, false);
+        EXPECT_EQ(checks, c.checks);
+        EXPECT_EQ(scene_->findObject(name.c_str()) == nullptr, c.deleted);
+        manager_.setMissingFontsCheck(nullptr);
+        scene_.reset(buildDefaultScene("Untitled", true));
+    }
+}
+
 // A source that lost one of its character objects has fewer objects than characters with either
 // whitespace setting: the copy pairs only as many as both have.
 TEST_F(DuplicateTextTest, UnequalListsPairUpToTheShorter) {
