@@ -64,6 +64,11 @@ class LumiObjectManager {
     // library's table.
     using FormatLookup = std::function<const ModelFormat*(int code)>;
     void setFormatLookup(FormatLookup lookup) { formatLookup_ = std::move(lookup); }
+    // Asked before characters of a text are deleted with their tracks: false when the user
+    // refuses to go on with substitute fonts for the block. Optional; none: the fonts were
+    // already substituted with a notice when the block was loaded, so deleting goes ahead.
+    using MissingFontsCheck = std::function<bool(TextBlock& block)>;
+    void setMissingFontsCheck(MissingFontsCheck check) { missingFontsCheck_ = std::move(check); }
 
     // --- caches ---
 
@@ -217,19 +222,26 @@ class LumiObjectManager {
     // --- deletion and duplication (lumi_object_manager_duplicate.cpp) ---
 
     // Deletes the selected objects with their descendants (an undo level first when asked),
-    // then, with withTracks and a track manager, the tracks left without objects; the cache
-    // forgets them, and the panels are refreshed whatever happened.
+    // then, with withTracks and a track manager, the tracks left without objects, once the user
+    // agreed to lose each of them (a No deletes nothing); the cache forgets them, and the panels
+    // are refreshed whatever happened. Nothing at all while the scene manager is busy.
     void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint);
 
-    // Copies the selected texts, each as a new text block whose characters are moved by the
-    // offset (none: the preferences' duplication offset); one selected character stands for its
-    // whole text. The new character objects are selected. 0, or -1 when nothing was copied.
+    // Copies the top selected members: each text as a new text block whose characters are moved
+    // by the offset (none: the preferences' duplication offset), one selected character standing
+    // for its whole text; a nested object with its descendants through a scrap of its own; the
+    // first top-level object through the track manager's track duplication. In set mode a
+    // top-level current object is a set: "Sets cannot be duplicated." and nothing changes. The
+    // new character objects are selected. 0, or -1 when nothing was copied.
     int duplicateSelection(const double* offset);
     // One text block copied as a new block "TextBlock.N" at the source's origin moved by dx and
     // dy, its character objects paired one to one with the source's (copied again with the
     // opposite whitespace setting when their numbers differ); each copy gets a style of its own
-    // and the source character's placement moved by the offset. The copies, in order.
-    std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3]);
+    // and the source character's placement moved by the offset. The characters go to the track
+    // at trackIndex (-1: the build chooses) through the track manager, when there is one. The
+    // copies, in order.
+    std::vector<ObjectX*> duplicateTextBlock(TextBlock& source, const double offset[3],
+                                             int trackIndex = -1);
 
     // --- settings applied to the selection (lumi_object_manager_settings.cpp) ---
 
@@ -353,6 +365,7 @@ class LumiObjectManager {
     void selectCreated(Object* object);
 
     SceneSource sceneSource_;
+    MissingFontsCheck missingFontsCheck_;
     FormatLookup formatLookup_;
     LumiTrackManager* tracks_ = nullptr;
     bool refreshedOnce_ = false;

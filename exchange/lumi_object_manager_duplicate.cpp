@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+#include "core/alert_message.h"
+#include "core/dyn_array.h"
 
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
@@ -11,8 +15,11 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "project/project_prefs.h"
+#include "scene/dag_node.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -22,9 +29,12 @@
 
 namespace lumi_object_manager_duplicate_detail {
 
+constexpr char kSetsCannotBeDuplicatedMessage[] = "\rSets cannot be duplicated.";
+
 // The copy's character objects built the given way; the copy block is made here.
 TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& official,
-                     const double offset[3], bool whitespace, int trackIndex) {
+                     const double offset[3], bool whitespace, int trackIndex,
+                     LumiTrackManager* tracks) {
     const std::string memberName = freeMemberName(scene, official + " Block");
     TextBlock* copy = TextBlock::cloneNamed(scene, memberName.c_str(), source);
     copy->setOfficialName(official.c_str());
@@ -39,6 +49,7 @@ TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& offici
     CharacterBuildOptions options;
     options.createWhitespaces = whitespace;
     options.trackIndex = trackIndex;
+    options.tracks = tracks;
     buildCharacterObjects(*copy, *copy, style, options);
     return copy;
 }
@@ -58,10 +69,37 @@ void deleteCopy(SceneX* scene, TextBlock* copy) {
     }
 }
 
+// The selected members none of whose ancestors is selected, in selection order.
+std::vector<SceneMember*> topSelectedMembers(SceneX* scene) {
+    std::vector<SceneMember*> top;
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        SceneMember* member = scene->selected(i);
+        bool ancestorSelected = false;
+        if (auto* node = dynamic_cast<DAGNode*>(member)) {
+            for (DAGNode* up = node->parent(); up != nullptr && !ancestorSelected;
+                 up = up->parent())
+                ancestorSelected = up->isSelected();
+        }
+        if (!ancestorSelected) top.push_back(member);
+    }
+    return top;
+}
+
+// The object, then its descendants depth first: a nested object is copied with its subtree.
+void appendWithDescendants(Object* object, std::vector<Object*>& out) {
+    out.push_back(object);
+    DynArray<NameHandle> below;
+    object->collectDescendants(below, false);
+    for (int i = 0; i < below.count(); ++i)
+        if (auto* child = dynamic_cast<Object*>(static_cast<SceneMember*>(below[i].target())))
+            out.push_back(child);
+}
+
 }  // namespace lumi_object_manager_duplicate_detail
 
 std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
-                                                            const double offset[3]) {
+                                                            const double offset[3],
+                                                            int trackIndex) {
     using namespace lumi_object_manager_duplicate_detail;
     std::vector<ObjectX*> copies;
     auto* scene = dynamic_cast<SceneX*>(source.scene());
@@ -70,14 +108,14 @@ std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
     collectCharObjects(source, originals);
     const std::string official = freeMemberName(scene, "TextBlock");
     bool whitespace = source.createWhitespaces();
-    TextBlock* copy = buildCopy(scene, source, official, offset, whitespace, -1);
+    TextBlock* copy = buildCopy(scene, source, official, offset, whitespace, trackIndex, tracks_);
     collectCharObjects(*copy, copies);
     if (copies.size() != originals.size()) {
         // Deleted blanks and the like: the other whitespace setting may match the source.
         scene->clearSelection(true);
         deleteCopy(scene, copy);
         whitespace = !whitespace;
-        copy = buildCopy(scene, source, official, offset, whitespace, -1);
+        copy = buildCopy(scene, source, official, offset, whitespace, trackIndex, tracks_);
         copies.clear();
         collectCharObjects(*copy, copies);
     }
@@ -107,10 +145,27 @@ std::vector<ObjectX*> LumiObjectManager::duplicateTextBlock(TextBlock& source,
 }
 
 void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) {
+    // While a scene operation holds the scene, deleting would pull members from under it.
+    if (const LumiSceneManager* owner = sceneManager(); owner != nullptr && owner->busyCount > 0)
+        return;
     // Characters leave their text blocks through the scene's own deletion.
-    (void)withText;
     SceneX* scene = currentScene();
-    if (scene != nullptr && scene->selectionCount() > 0) {
+    bool goAhead = scene != nullptr && scene->selectionCount() > 0;
+    if (goAhead && withTracks && withText && missingFontsCheck_) {
+        // A block whose fonts the user will not stand in for keeps all its characters.
+        for (TextBlock* block : selectedTextBlocks(scene)) {
+            if (!missingFontsCheck_(*block)) return;
+        }
+    }
+    if (goAhead && tracks_ != nullptr && withTracks) {
+        // Every track the deletion would empty is asked about before anything goes.
+        std::vector<NameHandle> listed;
+        listed.reserve(static_cast<size_t>(scene->selectionCount()));
+        for (int i = 0; i < scene->selectionCount(); ++i)
+            listed.push_back(scene->selected(i)->nameHandle());
+        goAhead = tracks_->confirmTrackRemovals(-1, listed, true);
+    }
+    if (goAhead) {
         if (undoCheckpoint) checkpointSceneContentBeforeDelete(scene, true);
         scene->deleteSelected(true);
         scene->clearSelection(false);
@@ -124,27 +179,104 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
 }
 
 int LumiObjectManager::duplicateSelection(const double* offset) {
+    using namespace lumi_object_manager_duplicate_detail;
     SceneX* scene = currentScene();
-    if (scene == nullptr || currentObject() == nullptr) return -1;
+    Object* current = currentObject();
+    if (scene == nullptr || current == nullptr) return -1;
+    // In set mode a top-level object is a set, and sets are copied by the timeline only.
+    const bool setMode = tracks_ != nullptr && tracks_->setMode();
+    if (setMode && current->isTopLevel()) {
+        alertMessage(kSetsCannotBeDuplicatedMessage);
+        return -1;
+    }
     const Vector3 preferred = projectPrefs().duplicationOffset;
     const double shift[3] = {offset != nullptr ? offset[0] : preferred.x,
                              offset != nullptr ? offset[1] : preferred.y,
                              offset != nullptr ? offset[2] : preferred.z};
-    // One selected character stands for its whole text; each text is copied once.
-    const std::vector<TextBlock*> blocks = selectedTextBlocks(scene);
-    if (blocks.empty()) return -1;
+    // One selected character stands for its whole text.
+    selectWholeTextBlocks(false);
+    const std::vector<SceneMember*> top = topSelectedMembers(scene);
+    if (top.empty()) return -1;
     checkpointSelection(scene);
+    TrackTarget target;
+    if (tracks_ != nullptr) {
+        int row = -1;
+        Object* animated = nullptr;
+        if (tracks_->trackOfSelectedObject(&row, &animated, false, true) != nullptr) {
+            target.index = row;
+            target.animated = animated;
+        }
+    }
     scene->clearSelection(true);
     currentObject_ = MemberRef();
     currentStyle_ = MemberRef();
+    bool trackCopied = false;
+    std::vector<Object*> nested;
+    std::vector<TextBlock*> blocks;
+    std::unordered_set<const TextBlock*> blocksMet;
+    for (SceneMember* member : top) {
+        TextBlock* block = nullptr;
+        if (isTextCharacterObject(member, &block)) {
+            if (block != nullptr && blocksMet.insert(block).second) blocks.push_back(block);
+            continue;
+        }
+        auto* object = dynamic_cast<Object*>(member);
+        if (object == nullptr) continue;
+        if (object->isTopLevel()) {
+            // The first top-level object copies the selected track with its objects.
+            if (!trackCopied && !setMode && tracks_ != nullptr)
+                trackCopied = tracks_->duplicateTrack() == 0;
+            continue;
+        }
+        nested.push_back(object);
+    }
+    bool anyPasted = false;
+    for (Object* object : nested) {
+        // Selected with its subtree, so the copied descendants keep their places under it; a
+        // scrap of its own leaves the clipboard as the user filled it.
+        std::vector<Object*> subtree;
+        appendWithDescendants(object, subtree);
+        scene->clearSelection(true);
+        for (Object* member : subtree)
+            scene->addToSelection(member, true, true, false);
+        std::vector<Object*> pasted;
+        duplicateObjectsThroughScrap(subtree, pasted);
+        anyPasted = anyPasted || std::any_of(pasted.begin(), pasted.end(),
+                                             [](const Object* o) { return o != nullptr; });
+    }
+    scene->clearSelection(true);
     std::vector<ObjectX*> made;
     for (TextBlock* block : blocks) {
-        std::vector<ObjectX*> copies = duplicateTextBlock(*block, shift);
+        std::vector<ObjectX*> copies = duplicateTextBlock(*block, shift, target.index);
         made.insert(made.end(), copies.begin(), copies.end());
     }
     for (ObjectX* object : made)
         scene->addToSelection(object, true, true, false);
+    if (tracks_ != nullptr && !made.empty()) {
+        // Joining the track may move the copies; their placements are written into the pose.
+        std::vector<Object*> objects(made.begin(), made.end());
+        std::vector<NodeTransform> placed;
+        placed.reserve(objects.size());
+        for (Object* object : objects)
+            placed.push_back(object->localTransform());
+        tracks_->updateAnimation(tracks_->sceneCurrentFrame(), false, 0, true);
+        tracks_->addObjectsToTrack(target.index, objects, target.animated, true, false);
+        for (size_t i = 0; i < objects.size(); ++i)
+            objects[i]->localTransform().assign(placed[i]);
+        tracks_->adjustAtPose(false, true, false, nullptr, nullptr, true);
+        tracks_->recomputeTracks(nullptr);
+        tracks_->removeOrphanTracks(false);
+        tracks_->updateAnimation(tracks_->sceneCurrentFrame(), false, 0, true);
+        scene->clearSelection(true);
+        for (ObjectX* object : made)
+            scene->addToSelection(object, true, true, false);
+    }
+    if (tracks_ != nullptr) {
+        tracks_->removeUnusedElementGroups();
+        tracks_->removeOrphanTracks(true);
+        tracks_->recomputeTracks(nullptr);
+    }
     finishObjectCreation(true, true);
     selectionChanged(false);
-    return made.empty() ? -1 : 0;
+    return made.empty() && !anyPasted && !trackCopied ? -1 : 0;
 }

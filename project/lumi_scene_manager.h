@@ -72,6 +72,9 @@ class LumiSceneManager : public CommandEnabler {
     // The row of the index, or of the current batch for a negative index (textRow rules).
     const std::vector<std::string>& textRowAt(int index) const;
 
+    // Above 0 while a scene operation is under way: object deletion then does nothing.
+    int busyCount = 0;
+
     // Settings of the project kept outside the scene.
     bool windowRectLoaded = false;
     bool offscreenChecked = false;

@@ -2,6 +2,7 @@
 // as one list, objects taken out of every track, rows cleared with the selection kept, and the
 // placements of characters and fragments written into every pose.
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -92,6 +93,57 @@ bool LumiTrackManager::removeOrphanTracks(bool ask) {
     // In set mode every track is a set's and stays; nothing else keeps tracks apart from it.
     (void)ask;
     return false;
+}
+
+bool LumiTrackManager::confirmTrackRemovals(int excludedRow, const std::vector<NameHandle>& objects,
+                                            bool ask) {
+    if (timelineControl_ == nullptr || setMode_ || !ask || objects.empty()) return true;
+    std::unordered_set<const DAGNode*> doomed;
+    for (const NameHandle& handle : objects)
+        if (auto* node = dynamic_cast<DAGNode*>(static_cast<SceneMember*>(handle.target())))
+            doomed.insert(node);
+    // A member goes with a deleted ancestor; each ancestor walk stops at the first answer.
+    std::unordered_map<const DAGNode*, bool> goes;
+    auto isDoomed = [&](const DAGNode* node) {
+        std::vector<const DAGNode*> walked;
+        bool answer = false;
+        for (const DAGNode* up = node; up != nullptr; up = up->parent()) {
+            if (doomed.count(up) != 0) {
+                answer = true;
+                break;
+            }
+            if (auto known = goes.find(up); known != goes.end()) {
+                answer = known->second;
+                break;
+            }
+            walked.push_back(up);
+        }
+        for (const DAGNode* n : walked)
+            goes.emplace(n, answer);
+        return answer;
+    };
+    static const char* const kButtons[] = {"Yes", "No"};
+    for (int i = 0; i < timelineControl_->rowCount(); ++i) {
+        if (i == excludedRow) continue;
+        AnimTrack* track = timelineControl_->row(i)->track();
+        if (track == nullptr || track->trackType() != AnimTrack::kObjectTrack) continue;
+        std::vector<Object*> members;
+        track->collectMembers(members, -1.0, false);
+        // The track's own node is not one of the objects it animates for the user.
+        const SceneMember* node = track->node();
+        bool emptied = false;
+        for (Object* member : members) {
+            if (member == nullptr || member == node) continue;
+            emptied = isDoomed(member);
+            if (!emptied) break;
+        }
+        if (!emptied) continue;
+        const std::string question = "\rThis operation will remove the track:\r'" +
+                                     std::string(node != nullptr ? node->name() : track->name()) +
+                                     "'\r\rContinue?";
+        if (askTimelineQuestion(question.c_str(), kButtons, 2) != 0) return false;
+    }
+    return true;
 }
 
 int LumiTrackManager::removeUnusedElementGroups() {

@@ -429,6 +429,11 @@ class LumiTrackManager : public CommandEnabler {
     int releaseObjectsFromTracks(const std::vector<NameHandle>& handles, int unused, bool reparent);
     // In set mode no track is an orphan: false, nothing changed.
     bool removeOrphanTracks(bool ask);
+    // Before the objects (and their descendants) are deleted: with ask, for each object track
+    // of the timeline but the excluded row that they would leave without members, "This
+    // operation will remove the track" is asked; false at the first No. True without a question
+    // when there is no timeline control or in set mode.
+    bool confirmTrackRemovals(int excludedRow, const std::vector<NameHandle>& objects, bool ask);
     int removeUnusedElementGroups();
     // Every row deleted (the rows forget their tracks unless deleteTracks, which deletes each
     // track with its node); without a timeline control only deleteTracks does anything.
