@@ -56,12 +56,10 @@ void vlFrame::beginBorderDrag(const vlPoint& p) {
     borderMode = mode;
     railAnchor = anchor;
     borderDragging = true;
-    if (vlFrameTree* tree = holder_->layoutTree()) {
-        if (pushRails)
-            tree->collectDividers(anchor.x(), anchor.y(), railNodes);
-        else
-            tree->collectRailEdges(anchor.x(), anchor.y(), railNodes);
-    }
+    if (pushRails)
+        holder_->railDragLimits(anchor.x(), anchor.y(), railNodes);
+    else
+        holder_->beginRailDrag(anchor.x(), anchor.y(), railNodes);
 }
 
 void vlFrame::borderDragStep(const vlPoint& p) {

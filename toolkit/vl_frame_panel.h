@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/vl_point.h"
 #include "core/vl_rect.h"
@@ -33,6 +34,7 @@ class vlFramePanel {
 
 class vlFrame;
 class vlFrameTree;
+class vlFrameTreeNode;
 
 // What frames need of the window that holds them (the frame holder of a frame window) and of
 // its frame window while tabs and borders are dragged. Points are in holder coordinates.
@@ -49,6 +51,11 @@ class vlFrameHost {
     virtual void focusFrameWindow() {}
     // The layout the frames belong to; null when there is none.
     virtual vlFrameTree* layoutTree() { return nullptr; }
+    // A border press collects the nodes its drag moves, at the anchor on the pressed line:
+    // beginRailDrag marks and appends the nodes with an edge or rail on the line (Control held),
+    // railDragLimits appends the inner nodes whose rail passes the anchor (the rails that push).
+    virtual void beginRailDrag(int32_t, int32_t, std::vector<vlFrameTreeNode*>&) {}
+    virtual void railDragLimits(int32_t, int32_t, std::vector<vlFrameTreeNode*>&) {}
     // Within 7 pixels of the holder's outer edge, where borders do not drag.
     virtual bool isNearOuterEdge(const vlPoint&) const { return false; }
     // A torn-off tab moves over the layout, and is dropped.

@@ -133,6 +133,16 @@ bool vlFrameWindowLayout::isNearOuterEdge(const vlPoint& p) const {
              p.y() < holder_.height() - inset);
 }
 
+void vlFrameWindowLayout::beginRailDrag(int32_t x, int32_t y,
+                                        std::vector<vlFrameTreeNode*>& nodes) {
+    if (tree_) tree_->collectRailEdges(x, y, nodes);
+}
+
+void vlFrameWindowLayout::railDragLimits(int32_t x, int32_t y,
+                                         std::vector<vlFrameTreeNode*>& nodes) {
+    if (tree_) tree_->collectDividers(x, y, nodes);
+}
+
 void vlFrameWindowLayout::trackDockSide(const vlPoint& p) {
     const int32_t w = holder_.width(), h = holder_.height();
     int side = 0;

@@ -133,6 +133,8 @@ class vlFrameWindowLayout : public vlFrameHost {
     vlRect layoutArea() const override;
     void parkPanel(vlFramePanel* panel) override;
     vlFrameTree* layoutTree() override { return tree_.get(); }
+    void beginRailDrag(int32_t x, int32_t y, std::vector<vlFrameTreeNode*>& nodes) override;
+    void railDragLimits(int32_t x, int32_t y, std::vector<vlFrameTreeNode*>& nodes) override;
     void dragOverLayout(const vlPoint& p) override;
     void tidyLayout() override;
     void relayoutChangedFrames() override;

@@ -56,6 +56,12 @@ TEST_F(VlFileDialogsTest, FiltersMatchNamesByTheirPatterns) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(fileNameMatches(c.name, c.pattern), c.match) << c.name << " " << c.pattern;
+    // A list far longer than the buffers filters were once held in still reaches its last pattern.
+    std::string many;
+    for (int i = 0; i < 80; ++i)
+        many += "*.x" + std::to_string(i) + ";";
+    EXPECT_TRUE(fileNameMatches("model.obj", many + "*.obj"));
+    EXPECT_FALSE(fileNameMatches("model.obj", many));
 }
 
 TEST_F(VlFileDialogsTest, ModelDialogsPickFiltersAndExtensions) {

@@ -138,6 +138,91 @@ TEST(VlFrameWindowLayoutTest, DockingAtTheOuterEdges) {
     EXPECT_EQ(narrow.currentTree()->root()->frame->panelCount(), 1);
 }
 
+// A border press collects its nodes through the window: without Control the rails through the
+// anchor (deepest first), with Control the nodes with an edge or rail on the pressed line.
+TEST(VlFrameWindowLayoutTest, RailDragCollectsTheNodesOnThePressedLine) {
+    FakePanels panels(3);
+    vlFrameWindowLayout window(false, 308, 228, nullptr, nullptr);  // layout (4, 4, 304, 204)
+    vlFrameTree* tree = window.currentTree();
+    tree->root()->frame->addPanelAndSelect(panels.at(0));
+    tree->splitNode(4, tree->root(), panels.at(1), 0.5);                     // rail at 154
+    tree->splitNode(4, tree->root()->secondChild.get(), panels.at(2), 0.5);  // rail at 229
+    vlFrameTreeNode* root = tree->root();
+    vlFrameTreeNode* right = root->secondChild.get();
+    ASSERT_EQ(right->railPosition(), 229);
+
+    std::vector<vlFrameTreeNode*> nodes;
+    window.railDragLimits(156, 100, nodes);
+    EXPECT_EQ(nodes, std::vector<vlFrameTreeNode*>{root});
+    nodes.clear();
+    window.railDragLimits(100, 100, nodes);
+    EXPECT_TRUE(nodes.empty());
+
+    // Control: the inner node whose left edge lies on 154 comes before the root, its rail's owner.
+    window.beginRailDrag(154, 100, nodes);
+    EXPECT_EQ(nodes, (std::vector<vlFrameTreeNode*>{right, root}));
+    EXPECT_EQ(right->edgeMarks, vlFrameTreeNode::markLeft);
+    EXPECT_EQ(root->edgeMarks, vlFrameTreeNode::markRail);
+
+    // The frames' border presses collect the same lists.
+    vlFrame* first = root->firstChild->frame.get();
+    first->onMouseDown(vlPoint(first->width() - 2, 96), false);
+    EXPECT_EQ(first->railNodes, std::vector<vlFrameTreeNode*>{root});
+    first->onMouseUp(vlPoint(first->width() - 2, 96));
+    first->onMouseDown(vlPoint(first->width() - 2, 96), true);
+    EXPECT_EQ(first->railNodes, (std::vector<vlFrameTreeNode*>{right, root}));
+    first->onMouseUp(vlPoint(first->width() - 2, 96));
+}
+
+// A border dragged through the window stops at 50 pixels per column and 25 per row of the span,
+// with or without Control.
+TEST(VlFrameWindowLayoutTest, RailDragStopsAtTheMinimumSizes) {
+    struct Case {
+        const char* what;
+        int side;    // of the first split: 4 side by side, 2 one above the other
+        bool inner;  // the left column split once more (a rail at 79)
+        bool control;
+        int32_t target;  // the rail's wanted x (or y), in holder coordinates
+        int32_t reached;
+    };
+    const Case cases[] = {
+        {"to x 10", 4, false, false, 10, 4 + 50},
+        {"within 20 of the right", 4, false, false, 284, 304 - 50},
+        {"free", 4, false, false, 200, 200},
+        {"two columns to its left", 4, true, false, 10, 4 + 2 * 50},
+        {"rows, up", 2, false, false, 5, 4 + 25},
+        {"rows, down", 2, false, false, 200, 204 - 25},
+        {"Control, to x 10", 4, false, true, 10, 4 + 50},
+        {"Control, within 20 of the right", 4, false, true, 284, 304 - 50},
+        {"Control, rows, down", 2, false, true, 200, 204 - 25},
+    };
+    for (const Case& c : cases) {
+        FakePanels panels(3);
+        vlFrameWindowLayout window(false, 308, 228, nullptr, nullptr);  // layout (4, 4, 304, 204)
+        vlFrameTree* tree = window.currentTree();
+        tree->root()->frame->addPanelAndSelect(panels.at(0));
+        tree->splitNode(c.side, tree->root(), panels.at(1), 0.5);  // rail at 154 or 104
+        vlFrameTreeNode* before = tree->root()->firstChild.get();
+        if (c.inner) tree->splitNode(4, before, panels.at(2), 0.5);  // rail at 79
+        // The frame just before the rail: its right (or bottom) border lies on it.
+        vlFrame* frame = c.inner ? before->secondChild->frame.get() : before->frame.get();
+        const bool columns = c.side == 4;
+        const vlPoint press =
+            columns ? vlPoint(frame->width() - 2, 96) : vlPoint(146, frame->height() - 2);
+        const int32_t rail = tree->root()->railPosition();
+        const int32_t shift = c.target - rail;
+        frame->onMouseDown(press, c.control);
+        ASSERT_TRUE(frame->borderDragging) << c.what;
+        frame->onMouseMove(columns ? vlPoint(press.x() + shift, press.y())
+                                   : vlPoint(press.x(), press.y() + shift));
+        frame->onMouseUp(press);
+        EXPECT_EQ(tree->root()->railPosition(), c.reached) << c.what;
+        const vlRect b = tree->root()->firstChild->currentRect();
+        EXPECT_EQ(columns ? b.right() : b.bottom(), c.reached) << c.what;
+        EXPECT_TRUE(tree->isValid()) << c.what;
+    }
+}
+
 TEST(VlFrameWindowLayoutTest, StoredWorkspacesAreShownOrReplacedByTheDefault) {
     FakePanels panels(6);
     vlFrameWindowLayout window(false, 808, 628, nullptr, nullptr);  // layout 800 x 600

@@ -166,6 +166,43 @@ TEST_F(LoopTest, IdleHooksRunChildrenFirstOnTheFocusedTree) {
     EXPECT_EQ(log, (std::vector<std::string>{"b:idle", "a:idle", "top:idle"}));
 }
 
+// The owner of a dialog opened without one: the top-level window around the focus (a popup's
+// parent is its owner, so the walk stops at it), else the loop's window, else the frame.
+TEST_F(LoopTest, TheForegroundWindowIsTheTopLevelAroundTheFocus) {
+    StepWindow frame(vlRect(0, 0, 80, 80), false);
+    ASSERT_EQ(frame.create(), 0);
+    RecordingWindow child(vlRect(0, 0, 20, 20), &frame);
+    ASSERT_EQ(child.create(), 0);
+    StepWindow dialog(vlRect(0, 0, 50, 50), true);
+    ASSERT_EQ(dialog.create(), 0);
+    RecordingWindow field(vlRect(0, 0, 20, 20), &dialog);
+    ASSERT_EQ(field.create(), 0);
+    setAppWindows(frame.handle(), nullptr);
+    const struct {
+        plat::Window focus;
+        plat::Window expected;
+    } cases[] = {
+        {child.handle(), frame.handle()},
+        {field.handle(), dialog.handle()},
+        {dialog.handle(), dialog.handle()},
+        {nullptr, frame.handle()},
+    };
+    for (const auto& c : cases) {
+        plat::setFocus(c.focus);
+        EXPECT_EQ(foregroundWindow(), c.expected);
+    }
+    plat::Window inLoop = nullptr;
+    dialog.step = [&] {
+        plat::setFocus(nullptr);
+        inLoop = foregroundWindow();
+        endModalLoop();
+    };
+    dialog.post();
+    runModalLoop(&dialog);
+    EXPECT_EQ(inLoop, dialog.handle());
+    setAppWindows(nullptr, nullptr);
+}
+
 }  // namespace
 
 namespace {

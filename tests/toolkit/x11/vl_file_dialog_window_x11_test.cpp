@@ -18,9 +18,12 @@ XvfbEnvironment* gDialogServer = xvfbEnvironment();
 class FileDialogX11Test : public ff_test::TempFolderTest {};
 
 // The open dialog on a real folder tree, driven by X input while its own loop runs: a folder's
-// name typed and Enter open it, a double click on a file chooses it.
+// name typed and Enter open it, a double click on the first file of the filtered, sorted list
+// chooses it.
 TEST_F(FileDialogX11Test, TypedFolderAndDoubleClickedFile) {
-    for (const char* f : {"art/old/a.ai", "art/old/b.ai", "art/logo.ai"})
+    // Made out of order, with a name the filter leaves out that would otherwise sort first: the
+    // double-clicked first file is a.ai only when the list is filtered and sorted.
+    for (const char* f : {"art/old/b.ai", "art/old/0.txt", "art/old/a.ai", "art/logo.ai"})
         put(path(f), "x");
     const std::string art = std::filesystem::weakly_canonical(path("art")).string();
     setFileDialogFolder(art);
