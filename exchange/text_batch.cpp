@@ -134,15 +134,18 @@ std::vector<NameHandle> letterNames(const TextBlock& block) {
 // track would have done while they lived. Elements below a deleted letter move up to its parent.
 // Whether the track changed.
 bool dropDeletedLetters(AnimTrack& track, const std::vector<NameHandle>& names) {
-    std::vector<const NameHandle*> gone;
-    for (const NameHandle& name : names)
-        if (name.target() == nullptr) gone.push_back(&name);
+    // Handles are equal when they resolve to one entry of one table: a set of entries answers
+    // each look-up at once, however many letters a row dropped.
+    std::unordered_set<const NameEntry*> gone;
+    NameTable* table = nullptr;
+    for (const NameHandle& name : names) {
+        if (name.isEmpty() || name.target() != nullptr) continue;
+        table = name.table();
+        gone.insert(name.entry());
+    }
     if (gone.empty()) return false;
-    auto isGone = [&gone](const NameHandle& handle) {
-        if (handle.isEmpty()) return false;
-        for (const NameHandle* name : gone)
-            if (handle == *name) return true;
-        return false;
+    auto isGone = [&gone, table](const NameHandle& handle) {
+        return !handle.isEmpty() && handle.table() == table && gone.count(handle.entry()) != 0;
     };
     bool changed = false;
     for (size_t k = track.associatedObjects().size(); k-- > 0;) {
