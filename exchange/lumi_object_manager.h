@@ -483,5 +483,6 @@ std::vector<std::string> imageFolderPaths(const std::string& folder);
 // The program's object manager, or none before start-up made one.
 LumiObjectManager* objectManager();
 void setObjectManager(LumiObjectManager* manager);
-// Makes the program's manager (current scene from the scene manager) and joins it to undo.
+// Makes the program's manager (current scene from the scene manager) and joins it to undo and
+// to the track manager.
 void installObjectManager();

@@ -135,8 +135,7 @@ bool LumiObjectManager::applyObjectStyle(const ObjectXStyle* style, bool noExtra
     }
     if (styled.empty()) return false;
     if (fragmented) {
-        if (auto rebuild = timelineServices().rebuildFragments)
-            rebuild(styled.data(), static_cast<int>(styled.size()));
+        if (TimelineObjectEditor* editor = timelineObjectEditor()) editor->rebuildFragments(styled);
     }
     selectionChanged(false);
     return true;
