@@ -72,8 +72,7 @@ void LumiObjectManager::convertObjects() {
         return;
     }
     // A question closed without an answer, like No, converts nothing.
-    auto askYesNo = objectCommandServices().askYesNo;
-    if (askYesNo == nullptr || askYesNo(kConvertQuestion) != kAnswerYes) return;
+    if (objectCommandServices().askYesNo(kConvertQuestion) != kAnswerYes) return;
 
     DynArray<SceneMember*> undo(0, 16);
     if (tracks_ != nullptr) {

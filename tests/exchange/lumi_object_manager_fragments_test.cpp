@@ -19,6 +19,7 @@
 #include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -45,7 +46,6 @@ class FragmentsTest : public ::testing::Test {
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });
     }
-    void TearDown() override { objectCommandServices() = ObjectCommandServices(); }
 
     // A cube under a group null (objects directly under the Root are never cut).
     ObjectP* groupedCube(const char* name) {
@@ -72,6 +72,7 @@ class FragmentsTest : public ::testing::Test {
         return list;
     }
 
+    object_command_test::ScriptedObjectCommands windows_;
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };
@@ -152,7 +153,7 @@ TEST_F(FragmentsTest, AnAbortStopsBeforeTheNextObjectAndIsReported) {
     static int polls;
     polls = 0;
     // Go on for the first object, stop before the second.
-    objectCommandServices().fragmentationAborted = [] { return ++polls > 1; };
+    windows_.aborted = [] { return ++polls > 1; };
     ObjectP* first = groupedCube("first");
     ObjectP* second = groupedCube("second");
     FragmentationParams params = twoSlices();
@@ -179,7 +180,7 @@ TEST_F(FragmentsTest, TheDialogSelectsTheObjectsAgainOnlyWhenAccepted) {
     };
     for (const Case& c : cases) {
         scene_->clearSelection(true);
-        objectCommandServices().editFragmentation = c.dialog;
+        windows_.fragmentation = c.dialog;
         const int undoBefore = scene_->undoHistory()->position();
         EXPECT_EQ(manager_.showFractureDialog({cube}, params), c.result);
         EXPECT_EQ(scene_->undoHistory()->position(), undoBefore + 1);
