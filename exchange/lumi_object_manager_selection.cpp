@@ -12,6 +12,7 @@
 #include "anim/anim_track.h"
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
+#include "core/name_table.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_x.h"
@@ -437,6 +438,12 @@ SceneMember* LumiObjectManager::libraryProfileInScene(SceneX* scene, int index) 
         name = source->layer();
     } else {
         return addLibraryProfile(scene, index - customCount - drawnCount);
+    }
+    // Member names have a bounded length: the copy is looked for under the name it was made with.
+    if (NameTable::isTooLong(name.c_str())) {
+        char cut[Scene::kNameBufferSize];
+        NameTable::cutName(name.c_str(), cut);
+        name = cut;
     }
     if (SceneMember* present = scene->findProfile(name.c_str())) return present;
     // Another kind of member bearing the name leaves the copy a free variant of it.

@@ -132,6 +132,8 @@ bool LumiObjectManager::applyMaterialToPart(int part, const char* materialName, 
             extruded != nullptr && unit->subkind() == kExtrudedKind)
             markStyleInLibrary(extruded->style());
     }
+    // The panels show the current style again after the styles they were handed changed.
+    showCurrentStyleInPanels();
     return true;
 }
 

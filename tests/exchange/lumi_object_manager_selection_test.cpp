@@ -469,6 +469,11 @@ TEST_F(SceneEditsTest, LibraryProfilesByTheirCombinedIndex) {
         EXPECT_EQ(manager_.libraryProfileInScene(scene_.get(), c.index), profile);
     }
     EXPECT_EQ(LumiObjectManager::libraryProfileLayerName(*mine), "My Bevel");
+    // A file name too long for a member name still finds its copy the second time.
+    dynamic_cast<ProfileI*>(edges.profile(0))->setFilename((std::string(300, 'e') + ".ai").c_str());
+    SceneMember* longer = manager_.libraryProfileInScene(scene_.get(), 0);
+    ASSERT_NE(longer, nullptr);
+    EXPECT_EQ(manager_.libraryProfileInScene(scene_.get(), 0), longer);
     // Without the libraries index 0 is the first built-in profile.
     withLibraries = false;
     EXPECT_EQ(manager_.userBevelProfile(2), nullptr);
