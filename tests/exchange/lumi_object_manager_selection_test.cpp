@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "core/vector3.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
@@ -200,6 +201,50 @@ TEST_F(SceneEditsTest, DeletedCharactersLeaveTheirTextRenumbered) {
     }
     for (const std::string& alert : ff_test::alerts())
         EXPECT_EQ(alert.find("INTERNAL TEXT ERROR"), std::string::npos) << alert;
+}
+
+// Through the delete command with tracks: the deleted character leaves its track and its text,
+// the others stay in the track renumbered, and the track stays.
+TEST_F(SceneEditsTest, DeletingACharacterWithTracksKeepsTheOthersInTheirTrack) {
+    LumiMultiTrackControl rows;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    tracks.setTimelineControl(&rows);
+    tracks.rebuildTimeline();
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    block->setOfficialName("T");
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    for (char16_t c : std::u16string(u"abc"))
+        block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
+    text_scene::layoutAfresh(*block, block->maxWidth());
+    loadTextBlockFonts(*block);
+    CharacterBuildOptions options;
+    options.tracks = &tracks;
+    buildCharacterObjects(*block, *block,
+                          dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle")),
+                          options);
+    const std::vector<ObjectX*> objects = objectsOf(*block);
+    ASSERT_EQ(objects.size(), 3u);
+    AnimTrack* home = tracks.trackOfObject(objects[0]);
+    ASSERT_NE(home, nullptr);
+    const std::string gone = objects[0]->name();
+    manager_.setTrackManager(&tracks);
+    select({objects[0]});
+    manager_.selectionChanged(false);
+    manager_.deleteSelectedObjects(true, true, true);
+    manager_.setTrackManager(nullptr);
+
+    EXPECT_EQ(scene_->findObject(gone.c_str()), nullptr);
+    ASSERT_NE(textT(), nullptr);
+    EXPECT_EQ(textOf(*textT()), "bc");
+    const std::vector<ObjectX*> left = objectsOf(*textT());
+    ASSERT_EQ(left.size(), 2u);
+    for (size_t i = 0; i < left.size(); ++i) {
+        EXPECT_EQ(faceOf(left[i])->charIndex(), static_cast<int>(i));
+        EXPECT_EQ(tracks.trackOfObject(left[i]), home);
+    }
+    tracks.setTimelineControl(nullptr);
 }
 
 // Deleting both letters around a blank: without objects for blanks the blank text goes, with
