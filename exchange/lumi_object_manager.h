@@ -271,10 +271,11 @@ class LumiObjectManager {
 
     // --- deletion and duplication (lumi_object_manager_duplicate.cpp) ---
 
-    // Deletes the selected objects with their descendants (an undo level first when asked),
-    // then, with withTracks and a track manager, the tracks left without objects, once the user
-    // agreed to lose each of them (a No deletes nothing); the cache forgets them, and the panels
-    // are refreshed whatever happened. Nothing at all while the scene manager is busy.
+    // Deletes the selected objects with their descendants (an undo level first when asked; with
+    // withText characters leave their texts as deleteSelectionFromScene tells), then, with
+    // withTracks and a track manager, the tracks left without objects, once the user agreed to
+    // lose each of them (a No deletes nothing); the cache forgets them, and the panels are
+    // refreshed whatever happened. Nothing at all while the scene manager is busy.
     void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint);
 
     // Copies the top selected members: each text as a new text block whose characters are moved
