@@ -582,6 +582,9 @@ class ManagerUndoRefresh : public UndoRefreshHooks {
     void deselectAll() override {
         if (LumiObjectManager* m = objectManager()) m->deselectAll();
     }
+    void removeOrphanObjects() override {
+        if (LumiObjectManager* m = objectManager()) m->removeOrphanObjects();
+    }
     void selectionChanged(int force) override {
         if (LumiObjectManager* m = objectManager()) m->selectionChanged(force != 0);
     }

@@ -19,6 +19,7 @@ class Object;
 class ObjectX;
 class ObjectXStyle;
 class PackedObjDB;
+class ProfileI;
 class SceneMember;
 class SceneX;
 class TextBlock;
@@ -146,6 +147,16 @@ class LumiObjectManager {
 
     // --- selection edits (lumi_object_manager_selection.cpp) ---
 
+    // Deletes the scene's selected objects with their descendants: each character object leaves
+    // its text (the later characters renumbered, a text left empty or, without whitespace objects,
+    // left blank deleted, the others rebuilt); the objects leave their tracks and the tracks left
+    // empty go. The caller takes the undo level and clears the caches afterwards.
+    void deleteSelectionFromScene(SceneX* scene);
+    // Deletes the current scene's objects that no track animates (those inside a cluster object
+    // stay) and the linked texts left without character objects. Objects stay when there is no
+    // track manager to ask.
+    void removeOrphanObjects();
+
     // Moves the top selected objects (none below another selected one; a text block null's
     // characters instead of the null) so that the centre of their combined bounds lies at the
     // origin; keepDepth leaves z alone. An undo level of the tracks and the selection first when
@@ -159,6 +170,45 @@ class LumiObjectManager {
     // The part as its selection unit sees it: unchanged for a unit or below a non-object, else
     // translated by the nearest unit above.
     int partThroughSelectionUnit(Object* object, int part);
+    // One undo level of the distinct styles the selected members use, kept with their members.
+    void checkpointSelectedStyles();
+    // With a current style: after an undo level of the selected styles, every perimeter split
+    // entry of each (and every hole entry unless the hole follows the perimeter) back to one
+    // interval, the objects told to rebuild and the style's library swatch marked out of date.
+    void resetSelectedBevelProperties();
+    // With a current object: after an undo level of the selection, every part of every selected
+    // object back to "defaultMtl" (an extruded object's through its style).
+    void resetSelectedMaterials();
+    // A material dropped on one part of one object goes to the object's material unit (the part
+    // translated on the way up): an extruded unit's style, else the unit itself, an undo level
+    // first. False for a part outside 0 to 5.
+    bool applyMaterialToPart(Object* object, int part, const NameHandle& material);
+    // The flagged components of source reach node, the others keep the node's values; the
+    // translation is a world position. A group none of whose three flags is set is not written.
+    void copyTransformComponents(DAGNode* node, const NodeTransform& source,
+                                 const bool translate[3], const bool rotate[3],
+                                 const bool scale[3]);
+
+    // --- library bevel profiles (lumi_object_manager_selection.cpp) ---
+    //
+    // One index numbers the custom edges first, then the user-drawn bevels, then the built-in
+    // bevel library.
+
+    // The libraries the user preferences keep; either may be missing.
+    struct BevelLibraries {
+        SceneX* customEdges = nullptr;
+        SceneX* userDrawn = nullptr;
+    };
+    using BevelLibrarySource = std::function<BevelLibraries()>;
+    void setBevelLibrarySource(BevelLibrarySource source) { bevelLibraries_ = std::move(source); }
+    // The scene's copy of the library profile of that index, made when missing; none for an
+    // index outside the three ranges.
+    SceneMember* libraryProfileInScene(SceneX* scene, int index);
+    // The user-drawn bevel of that index, none outside the user-drawn range.
+    ProfileI* userBevelProfile(int index) const;
+    // "file.ext:layer" for a custom edge; the layer name alone.
+    static std::string libraryProfileName(const ProfileI& profile);
+    static std::string libraryProfileLayerName(const ProfileI& profile);
 
     // --- image objects (lumi_object_manager_images.cpp) ---
 
@@ -221,10 +271,11 @@ class LumiObjectManager {
 
     // --- deletion and duplication (lumi_object_manager_duplicate.cpp) ---
 
-    // Deletes the selected objects with their descendants (an undo level first when asked),
-    // then, with withTracks and a track manager, the tracks left without objects, once the user
-    // agreed to lose each of them (a No deletes nothing); the cache forgets them, and the panels
-    // are refreshed whatever happened. Nothing at all while the scene manager is busy.
+    // Deletes the selected objects with their descendants (an undo level first when asked; with
+    // withText characters leave their texts as deleteSelectionFromScene tells), then, with
+    // withTracks and a track manager, the tracks left without objects, once the user agreed to
+    // lose each of them (a No deletes nothing); the cache forgets them, and the panels are
+    // refreshed whatever happened. Nothing at all while the scene manager is busy.
     void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint);
 
     // Copies the top selected members: each text as a new text block whose characters are moved
@@ -256,7 +307,25 @@ class LumiObjectManager {
     // with; false when there is no such object, stack or material.
     bool partMaterialName(int part, std::string& out) const;
     // Every selected style gets the part flag bits on or off, one undo level of the styles first.
+    // Nothing without a current style.
     void setPartFlagForSelectedStyles(int bits, bool on);
+    // With a current style, after one undo level of the selected objects: the material of each
+    // filled Material Dock goes to the same part of every selected object.
+    void applyDockMaterialsToSelection();
+    // With a current style, after one undo level of the styles, every selected style's hole
+    // follows (or stops following) its perimeter in which: 0 the profile, 1 the split properties,
+    // 2 the x-scale. Any other value changes nothing.
+    void setTrackingForSelectedStyles(int which, bool on);
+    // With a current style and a bevel profile of that index (made in the scene when missing),
+    // every selected style's perimeter (or hole) takes the profile, its split entries fitted.
+    void setBevelProfileForSelectedStyles(bool hole, int bevelIndex);
+    // With a current style: settings 3 front face offset, 4 perimeter x-scale, 5 hole x-scale, 6
+    // depth, 7 spike angle go to every selected style; 8 Preview and 9 Render smoothness to every
+    // selected object. With undo one undo level first. Any other setting changes nothing.
+    void setValueForSelection(int setting, double value, bool undo);
+    // Whether every selected extruded object's style agrees with the first one's in the profiles
+    // and split entries of both sides; true also when the walk meets an object without a style.
+    bool selectedStylesAgree();
 
     // The Material Splits viewer's edit of split part `splitPart` (1 front, 2 back, 4 perimeter,
     // 8 hole) goes to every selected style: the current style's face material index, or for a
@@ -351,6 +420,12 @@ class LumiObjectManager {
     bool isUnlockedAndShown(Object* object, bool visible) const;
 
     const ModelFormat* formatOf(int code) const;
+    // One undo level of the distinct styles of the scene's selected members.
+    static void checkpointStylesOfSelection(SceneX* scene, bool keep);
+    // The object style library's swatch of the style's name is marked out of date.
+    static void markStyleInLibrary(const ObjectXStyle* style);
+    // The current style shown again by the Material Splits and Object Drawing panels when open.
+    static void showCurrentStyleInPanels();
     // Steps of the creation commands.
     struct TrackTarget {
         int index = -1;
@@ -368,6 +443,7 @@ class LumiObjectManager {
     MissingFontsCheck missingFontsCheck_;
     FormatLookup formatLookup_;
     LumiTrackManager* tracks_ = nullptr;
+    BevelLibrarySource bevelLibraries_;
     bool refreshedOnce_ = false;
     std::vector<MemberRef> cachedSelection_;
     MemberRef lastObject_;

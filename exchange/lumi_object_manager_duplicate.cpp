@@ -148,7 +148,6 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
     // While a scene operation holds the scene, deleting would pull members from under it.
     if (const LumiSceneManager* owner = sceneManager(); owner != nullptr && owner->busyCount > 0)
         return;
-    // Characters leave their text blocks through the scene's own deletion.
     SceneX* scene = currentScene();
     bool goAhead = scene != nullptr && scene->selectionCount() > 0;
     if (goAhead && withTracks && withText && missingFontsCheck_) {
@@ -167,7 +166,12 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
     }
     if (goAhead) {
         if (undoCheckpoint) checkpointSceneContentBeforeDelete(scene, true);
-        scene->deleteSelected(true);
+        // Characters leave their texts, which are renumbered and rebuilt or deleted.
+        if (withText) {
+            deleteSelectionFromScene(scene);
+        } else {
+            scene->deleteSelected(true);
+        }
         scene->clearSelection(false);
         if (tracks_ != nullptr) tracks_->removeOrphanTracks(withTracks);
     }

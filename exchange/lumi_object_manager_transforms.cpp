@@ -39,10 +39,6 @@ void flagDifferences(const Vector3& a, const Vector3& b, bool flags[3]) {
     flags[2] = std::fabs(a.z - b.z) > kTransformTolerance;
 }
 
-Vector3 merged(const Vector3& old, const Vector3& wanted, const bool flags[3]) {
-    return {flags[0] ? wanted.x : old.x, flags[1] ? wanted.y : old.y, flags[2] ? wanted.z : old.z};
-}
-
 }  // namespace lumi_object_manager_transforms_detail
 
 void LumiObjectManager::setMeshingForSelection(bool draft, const double tileResolution[2],
@@ -147,17 +143,7 @@ void LumiObjectManager::applyTransform(const NodeTransform& transform, Object* o
 void LumiObjectManager::applyTransformComponents(Object* object, const NodeTransform& transform,
                                                  const bool moved[3], const bool turned[3],
                                                  const bool scaled[3]) {
-    using namespace lumi_object_manager_transforms_detail;
-    if (object == nullptr) return;
-    NodeTransform& own = object->localTransform();
-    const Vector3 rotation = merged(own.rotate(), transform.rotate(), turned);
-    const Vector3 scale = merged(own.scale(), transform.scale(), scaled);
-    own.setRotate(rotation.x, rotation.y, rotation.z);
-    own.setScale(scale.x, scale.y, scale.z);
-    if (moved[0] || moved[1] || moved[2]) {
-        const Vector3 at = merged(worldOrigin(object), transform.translate(), moved);
-        moveNodeOriginTo(object, at.x, at.y, at.z);
-    }
+    copyTransformComponents(object, transform, moved, turned, scaled);
 }
 
 void LumiObjectManager::resetSelectedTransforms() {

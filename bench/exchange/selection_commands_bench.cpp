@@ -1,11 +1,13 @@
 // Select All over 1,000 to 20,000 objects under one track's node, followed by the undo of the
 // selection level taken before it: the selection commands and the walk over the selection must
-// stay linear in the number of objects.
+// stay linear in the number of objects. The orphan purge that every undo refresh runs, over as
+// many objects in one track, must be linear too.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "exchange/lumi_object_manager.h"
@@ -14,6 +16,8 @@
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "startup/program_startup.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 
 namespace {
 
@@ -83,5 +87,39 @@ void BM_UndoOfDeselectAll(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * bench.objects);
 }
 BENCHMARK(BM_UndoOfDeselectAll)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The purge after an undo over objects that one track animates: nothing goes, and the question
+// "does a track animate it" is answered from one gathering of the tracks' members.
+void BM_OrphanPurgeOfTrackedObjects(benchmark::State& state) {
+    SelectionBench bench(state);
+    if (!bench.ready) return;
+    LumiMultiTrackControl rows;
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&bench] { return bench.scene.get(); });
+    tracks.setTimelineControl(&rows);
+    tracks.rebuildTimeline();
+    std::vector<Object*> objects;
+    for (int i = 0; i < bench.scene->objectCount(); ++i)
+        objects.push_back(bench.scene->object(i));
+    tracks.addObjectsToTrack(-1, objects, nullptr, true, false);
+    bench.manager.setTrackManager(&tracks);
+    // The track's node joins the objects.
+    const int count = bench.scene->objectCount();
+    for (auto _ : state) {
+        bench.manager.removeOrphanObjects();
+        if (bench.scene->objectCount() != count) {
+            state.SkipWithError("the purge deleted tracked objects");
+            break;
+        }
+    }
+    bench.manager.setTrackManager(nullptr);
+    tracks.setTimelineControl(nullptr);
+    state.SetItemsProcessed(state.iterations() * bench.objects);
+}
+BENCHMARK(BM_OrphanPurgeOfTrackedObjects)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
