@@ -67,6 +67,7 @@ std::unique_ptr<RasterImage> renderSwatchScene(Scene& scene, int width, int heig
     RenderView view;
     renderer.setupThumbnailView(view, width, height);
     view.showBackground = background != nullptr ? 1 : 0;
+    view.flattenOntoBackground = background != nullptr ? 1 : 0;
     if (background != nullptr) {
         for (int i = 0; i < 4; ++i)
             view.backgroundColor[i] = view.clearColor[i] = background[i];
