@@ -23,6 +23,7 @@
 #include "objects/object_ports.h"
 #include "platform/movie/movie.h"
 #include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_library_loaders.h"
 #include "project/project_services.h"
 #include "project/text_batch_applier.h"
 #include "render/images/image_services_install.h"
@@ -109,6 +110,7 @@ void registerLibraries() {
     // project
     registerProjectServices();
     registerStyleManagers();
+    registerSwatchLibraries();
     // exchange
     installObjectManager();
     installTextBatchHook();

@@ -17,6 +17,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/swatch_library_service.h"
 #include "scene/scene_member.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
@@ -299,9 +300,32 @@ int loadKind(const LoaderKind& kind, int* count, bool unloadFirst, bool refresh)
     return 0;
 }
 
+// The libraries as the project commands reach them.
+class SwatchLibraries : public SwatchLibraryService {
+  public:
+    int loadAllSwatchLibraries(int flag) override { return ::loadAllSwatchLibraries(flag); }
+    void reportNewSwatches() override { ::reportNewSwatches(); }
+    void releaseSwatches() override {
+        const StyleManagers& managers = styleManagers();
+        for (LumiStyleManager* manager :
+             {static_cast<LumiStyleManager*>(managers.materials),
+              static_cast<LumiStyleManager*>(managers.objectStyles),
+              static_cast<LumiStyleManager*>(managers.lights),
+              static_cast<LumiStyleManager*>(managers.lightingStyles)}) {
+            if (manager != nullptr) manager->list().deleteAll();
+        }
+    }
+};
+
 }  // namespace swatch_library_loaders_detail
 
 using namespace swatch_library_loaders_detail;
+
+void registerSwatchLibraries() {
+    registerStyleManagers();
+    static SwatchLibraries libraries;
+    setSwatchLibraryService(&libraries);
+}
 
 void setHeldKeysQuery(HeldKeysQuery query) {
     keysQuery() = query;

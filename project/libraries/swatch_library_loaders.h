@@ -9,6 +9,10 @@ class SceneMember;
 // a scratch scene, matched against what the current scene and the bin already hold, and brought
 // in as a new record or moved to the front, so that the bin ends in the index's order.
 
+// Registers the libraries with the project commands (they load the bins for a new project and
+// empty them before the project's scenes go); also makes the four style managers.
+void registerSwatchLibraries();
+
 // The modifier keys held now, as the interface reports them; none without one.
 struct HeldKeys {
     bool control = false;
