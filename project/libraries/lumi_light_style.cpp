@@ -83,8 +83,11 @@ LightX* LumiLightStyle::light() const {
 int LumiLightStyle::writeCommands(CommandIO* io) {
     LightX* shown = light();
     if (shown == nullptr) return -1;
-    const int result = LumiStyle::writeCommands(io);
+    int result = libraryFraming() ? writeNameLine(io) : 0;
+    if (result == 0) result = LumiStyle::writeCommands(io);
     if (result != 0) return result;
+    // In a library file the member lies in the library's scene.
+    if (libraryFraming()) return 0;
     return writeMemberScene(io, "Light Swatch", shown);
 }
 

@@ -112,7 +112,8 @@ bool LumiLightingStyle::rename(const char* newName) {
 
 int LumiLightingStyle::writeCommands(CommandIO* io) {
     if (scene_ == nullptr) return -1;
-    int result = LumiStyle::writeCommands(io);
+    int result = libraryFraming() ? writeNameLine(io) : 0;
+    if (result == 0) result = LumiStyle::writeCommands(io);
     if (result == 0)
         result = io->printLine("Description %s\n", CommandIO::quoted(description_).c_str());
     if (result != 0) return result;

@@ -120,8 +120,11 @@ MaterialX* LumiMaterialStyle::material() const {
 int LumiMaterialStyle::writeCommands(CommandIO* io) {
     MaterialX* shown = material();
     if (shown == nullptr) return -1;
-    const int result = LumiStyle::writeCommands(io);
+    int result = libraryFraming() ? writeNameLine(io) : 0;
+    if (result == 0) result = LumiStyle::writeCommands(io);
     if (result != 0) return result;
+    // In a library file the member lies in the library's scene.
+    if (libraryFraming()) return 0;
     return writeMemberScene(io, "Material Swatch", shown);
 }
 

@@ -117,12 +117,15 @@ bool LumiObjectStyle::setDescription(const std::string& text) {
 int LumiObjectStyle::writeCommands(CommandIO* io) {
     ObjectXStyle* style = styleMember();
     if (style == nullptr) return -1;
-    int result = LumiStyle::writeCommands(io);
+    int result = libraryFraming() ? writeNameLine(io) : 0;
+    if (result == 0) result = LumiStyle::writeCommands(io);
     if (result == 0)
         result = io->printLine("Description %s\n", CommandIO::quoted(description_).c_str());
     if (result == 0) result = io->printLine("UseDefaultScene %d\n", useDefaultScene ? 1 : 0);
     if (result == 0) result = io->printLine("NeedsUpdate %d\n", needsUpdate ? 1 : 0);
     if (result != 0) return result;
+    // In a library file the member lies in the library's scene.
+    if (libraryFraming()) return 0;
     return writeMemberScene(io, "Object Style Swatch", style);
 }
 

@@ -68,6 +68,10 @@ int LumiStyle::writeCommands(CommandIO* io) {
     return thumbnail_->write(io, false) != 0 || io->writeFailed() ? -1 : 0;
 }
 
+int LumiStyle::writeNameLine(CommandIO* io) const {
+    return io->printLine("Name %s\n", CommandIO::quoted(name()).c_str());
+}
+
 ImageThumbnail* LumiStyle::thumbnail(int width, int height, bool* rendered) {
     if (rendered != nullptr) *rendered = false;
     if (width == -1 || height == -1) return thumbnail_.get();

@@ -90,6 +90,11 @@ class LumiStyle : public CommandEnabler {
     // The thumbnail no longer shows the member (object styles).
     bool needsUpdate = false;
 
+    // Inside a library file the record's block begins with its Name (the member lies in the
+    // library's scene, not in a scene of the record's own).
+    void setLibraryFraming(bool on) { libraryFraming_ = on; }
+    bool libraryFraming() const { return libraryFraming_; }
+
   protected:
     // The thumbnail keywords every kind reads (BinPosition, ThumbnailSize, JPEGThumbnail,
     // JPEGBinaryThumbnail); each kind's constructor calls it before registering its own.
@@ -108,6 +113,11 @@ class LumiStyle : public CommandEnabler {
     static void freshRecordName(Scene* scene, const char* base, char* buffer);
 
   private:
+  protected:
+    // The Name line of a library block: 0 or the write's failure.
+    int writeNameLine(CommandIO* io) const;
+
+  private:
     static int readBinPosition(CommandIO* io, CommandEnabler* self);
     static int readThumbnailSize(CommandIO* io, CommandEnabler* self);
     static int readJpegText(CommandIO* io, CommandEnabler* self);
@@ -121,4 +131,5 @@ class LumiStyle : public CommandEnabler {
     int16_t row_ = -2;
     int16_t column_ = -2;
     int32_t selection_ = kNotSelected;
+    bool libraryFraming_ = false;
 };

@@ -5,7 +5,6 @@
 #include "materials/images/image_thumbnail.h"
 
 class RasterImage;
-class RenderView;
 class Scene;
 
 // How the swatch records draw their thumbnails: a small software render of a preview scene,
