@@ -9,6 +9,7 @@
 #include "core/global_settings.h"
 #include "materials/material_settings.h"
 #include "project/project_prefs.h"
+#include "project/swatch_library_service.h"
 #include "project/text_substitution.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/render_settings.h"
@@ -596,15 +597,24 @@ const std::vector<std::string>& LumiSceneManager::textRowAt(int index) const {
 }
 
 void LumiSceneManager::setScene(SceneX* scene) {
+    if (scene_ != nullptr && scene_.get() != scene) releaseSwatchRecords();
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     scene_.reset(scene);
 }
 
 void LumiSceneManager::setLightBinScene(SceneX* scene) {
+    if (lightBinScene_ != nullptr && lightBinScene_.get() != scene) releaseSwatchRecords();
     lightBinScene_.reset(scene);
 }
 
+void LumiSceneManager::releaseSwatchRecords() {
+    // The bins' records name members of the running manager's scenes only.
+    if (sceneManager() != this) return;
+    if (SwatchLibraryService* swatches = swatchLibraryService()) swatches->releaseSwatches();
+}
+
 void LumiSceneManager::deleteScenes() {
+    if (scene_ != nullptr || lightBinScene_ != nullptr) releaseSwatchRecords();
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     lightBinScene_.reset();
     scene_.reset();

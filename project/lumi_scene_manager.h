@@ -105,6 +105,8 @@ class LumiSceneManager : public CommandEnabler {
 
   private:
     void registerManagerCommands();
+    // Empties the swatch bins before a scene of the running manager goes.
+    void releaseSwatchRecords();
 
     std::unique_ptr<ImageCache> imageCache_;
     std::unique_ptr<SceneX> scene_;

@@ -8,6 +8,7 @@
 #include "core/global_settings.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
+#include "project/swatch_library_service.h"
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
 #include "render/output/scene_renderer.h"
@@ -266,6 +267,8 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
     }
     if (opened != nullptr) *opened = usable;
     manager.scene()->clearSelection(false);
+    if (SwatchLibraryService* swatches = swatchLibraryService())
+        swatches->loadAllSwatchLibraries(1);
     warnOlderProject(manager, path == nullptr);
     return status;
 }

@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/movie/movie.h"
 #include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_library_loaders.h"
 #include "project/project_services.h"
 #include "project/text_batch_applier.h"
 #include "render/images/image_services_install.h"
@@ -123,6 +124,7 @@ void registerLibraries() {
     // project
     registerProjectServices();
     registerStyleManagers();
+    registerSwatchLibraries();
     // exchange
     installObjectManager();
     installTextBatchHook();

@@ -1,6 +1,35 @@
 #include "project/libraries/lumi_style.h"
 
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "core/command_io.h"
+#include "core/path_utils.h"
+#include "project/libraries/style_list.h"
+#include "scene/scene.h"
 #include "scene/scene_member.h"
+#include "scene/scene_utils.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+
+LumiStyle::LumiStyle(Scene* owner) : owner_(owner) {
+    registerStyleCommands();
+}
+
+LumiStyle::~LumiStyle() = default;
+
+NameTable& LumiStyle::commandTable() {
+    static NameTable table(kCommandTableBuckets);
+    return table;
+}
+
+void LumiStyle::registerStyleCommands() {
+    registerCommand("BinPosition", readBinPosition);
+    registerCommand("ThumbnailSize", readThumbnailSize);
+    registerCommand("JPEGThumbnail", readJpegText);
+    registerCommand("JPEGBinaryThumbnail", readJpegBinary);
+}
 
 const char* LumiStyle::name() const {
     const char* text = name_.name();
@@ -16,12 +45,123 @@ SceneMember* LumiStyle::member() const {
     return static_cast<SceneMember*>(name_.target());
 }
 
+bool LumiStyle::rename(const char* newName) {
+    char safe[Scene::kNameBufferSize];
+    std::snprintf(safe, sizeof safe, "%s", newName != nullptr ? newName : "");
+    makeSafeMaterialName(safe, sizeof safe);
+    SceneMember* shown = member();
+    if (shown == nullptr || owner_ == nullptr || isNameInScene(owner_, safe, true)) return false;
+    if (auto* scene = dynamic_cast<SceneX*>(owner_)) checkpointRename(scene, name(), safe);
+    shown->setName(safe);
+    return true;
+}
+
 void LumiStyle::setBinPosition(int row, int column) {
     row_ = static_cast<int16_t>(row);
     column_ = static_cast<int16_t>(column);
     if (SceneMember* shown = member()) shown->setAlwaysMark(inBin() ? 1 : 0);
 }
 
-int LumiStyle::writeCommands(CommandIO* /*io*/) {
+int LumiStyle::writeCommands(CommandIO* io) {
+    if (thumbnail_ == nullptr || !thumbnail_->hasPixels()) return 0;
+    // Thumbnails always go as raw JPEG data.
+    return thumbnail_->write(io, false) != 0 || io->writeFailed() ? -1 : 0;
+}
+
+int LumiStyle::writeNameLine(CommandIO* io) const {
+    return io->printLine("Name %s\n", CommandIO::quoted(name()).c_str());
+}
+
+ImageThumbnail* LumiStyle::thumbnail(int width, int height, bool* rendered) {
+    if (rendered != nullptr) *rendered = false;
+    if (width == -1 || height == -1) return thumbnail_.get();
+    if (thumbnail_ != nullptr && !stale_ && thumbnail_->width() == width &&
+        thumbnail_->height() == height)
+        return thumbnail_.get();
+    thumbnail_.reset();
+    thumbnail_ = renderThumbnail(width, height);
+    stale_ = thumbnail_ == nullptr;
+    if (rendered != nullptr && row_ > 0 && column_ > 0) *rendered = true;
+    return thumbnail_.get();
+}
+
+bool LumiStyle::setThumbnail(std::unique_ptr<ImageThumbnail> picture) {
+    thumbnail_ = std::move(picture);
+    stale_ = thumbnail_ == nullptr;
+    return stale_;
+}
+
+void LumiStyle::refreshThumbnail() {
+    if (thumbnail_ != nullptr) {
+        const int width = thumbnail_->width();
+        const int height = thumbnail_->height();
+        thumbnail(width, height, nullptr);
+    }
+}
+
+std::unique_ptr<ImageThumbnail> LumiStyle::renderThumbnail(int /*width*/, int /*height*/) {
+    return nullptr;
+}
+
+void LumiStyle::copyThumbnailOf(const LumiStyle& source) {
+    if (source.thumbnail_ != nullptr)
+        setThumbnail(std::make_unique<ImageThumbnail>(*source.thumbnail_));
+    else
+        setThumbnail(nullptr);
+}
+
+void LumiStyle::takeNameAndPlace(const NameHandle& handle) {
+    setNameHandle(handle, nullptr);
+    if (StyleList* list = homeList()) list->place(this, -2, -2);
+}
+
+void LumiStyle::freshRecordName(Scene* scene, const char* base, char* buffer) {
+    std::snprintf(buffer, Scene::kNameBufferSize, "%s", base);
+    if (scene == nullptr) return;
+    scene->makeUniqueNameInPlace(buffer);
+    char before[Scene::kNameBufferSize];
+    std::memcpy(before, buffer, sizeof before);
+    makeSafeMaterialName(buffer, Scene::kNameBufferSize);
+    if (std::strcmp(before, buffer) != 0) scene->makeUniqueNameInPlace(buffer);
+}
+
+int LumiStyle::readBinPosition(CommandIO* io, CommandEnabler* /*self*/) {
+    // Cells come from the index's order; the numbers are read past.
+    int row = 0;
+    int column = 0;
+    if (io->readOnOff(&row) != 0 || io->readOnOff(&column) != 0) return -1;
     return 0;
+}
+
+int LumiStyle::readThumbnailSize(CommandIO* io, CommandEnabler* self) {
+    int width = 0;
+    int height = 0;
+    if (io->readOnOff(&width) != 0 || io->readOnOff(&height) != 0) return -1;
+    auto* record = static_cast<LumiStyle*>(self);
+    // A size no thumbnail can have leaves the record without one; its data are then read past.
+    if (width < 1 || height < 1 || width > ImageThumbnail::kMaxSide ||
+        height > ImageThumbnail::kMaxSide)
+        record->setThumbnail(nullptr);
+    else
+        record->setThumbnail(std::make_unique<ImageThumbnail>(width, height));
+    return 0;
+}
+
+int LumiStyle::readJpeg(CommandIO* io, bool binary) {
+    if (thumbnail_ == nullptr) {
+        // Nothing to fill, but the data must not be taken for commands.
+        ImageThumbnail scratch;
+        (void)scratch.read(io, binary);
+        return 0;
+    }
+    if (thumbnail_->read(io, binary) != 0) setThumbnail(nullptr);
+    return 0;
+}
+
+int LumiStyle::readJpegText(CommandIO* io, CommandEnabler* self) {
+    return static_cast<LumiStyle*>(self)->readJpeg(io, false);
+}
+
+int LumiStyle::readJpegBinary(CommandIO* io, CommandEnabler* self) {
+    return static_cast<LumiStyle*>(self)->readJpeg(io, true);
 }

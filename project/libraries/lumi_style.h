@@ -1,28 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "core/command_enabler.h"
 #include "core/name_handle.h"
+#include "materials/images/image_thumbnail.h"
 
 class CommandIO;
+class ImageFile;
 class Scene;
 class SceneMember;
+class StyleList;
 
 // A swatch record of a bin: the member it shows (by name, in its owner scene's name table), its
-// cell in the bin and its selection state. (-1, -1) keeps a record outside the bin: not drawn,
-// not written to library or index files; (-2, -2), given when placing, asks for the first free
-// cell. The kinds of swatch derive from it.
-class LumiStyle {
+// cell in the bin, its selection state and its cached thumbnail. (-1, -1) keeps a record outside
+// the bin: not drawn, not written to library or index files; (-2, -2), given when placing, asks
+// for the first free cell. The four kinds of swatch derive from it; the base writes and reads the
+// thumbnail lines every kind shares.
+class LumiStyle : public CommandEnabler {
   public:
     // Selection states.
     static constexpr int32_t kNotSelected = 0;
     static constexpr int32_t kPrimary = 1;
     static constexpr int32_t kAdditional = 2;
 
-    explicit LumiStyle(Scene* owner) : owner_(owner) {}
-    virtual ~LumiStyle() = default;
+    explicit LumiStyle(Scene* owner);
+    ~LumiStyle() override;
     LumiStyle(const LumiStyle&) = delete;
     LumiStyle& operator=(const LumiStyle&) = delete;
+
+    // The thumbnail lines (binary JPEG data) when the record has a thumbnail; the kinds of swatch
+    // add theirs. 0 or a failure.
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
+    const char* className() const override { return "LumiStyle"; }
 
     // The name of the handle's entry; "" when unbound.
     const char* name() const;
@@ -30,11 +43,14 @@ class LumiStyle {
     // Binds the record to the handle's entry; with an owner, the record's scene changes too.
     void setNameHandle(const NameHandle& handle, Scene* owner);
     Scene* ownerScene() const { return owner_; }
-    // The record's lines of its swatch file; the kinds of swatch add theirs. 0 or a failure.
-    virtual int writeCommands(CommandIO* io);
+    // Renames the member (the name made safe as a file name first), with an undo step. False
+    // when the owner already holds that name or the record shows no member.
+    virtual bool rename(const char* newName);
 
     // The member the handle names, or none.
     SceneMember* member() const;
+    // Whether what the swatch shows exists (the member; a lighting style's own scene).
+    virtual bool hasMember() const { return member() != nullptr; }
 
     int16_t row() const { return row_; }
     int16_t column() const { return column_; }
@@ -48,13 +64,72 @@ class LumiStyle {
     void selectInAddition() { selection_ = kAdditional; }
     void deselect() { selection_ = kNotSelected; }
 
+    // --- thumbnail ---
+
+    // The cached picture: with a side of -1 the present one (or none), never rendered; otherwise
+    // the present one when it is fresh and of that size, else a new one rendered. rendered, when
+    // given, is cleared and then set when a picture was rendered for a record at a row and a
+    // column both above 0.
+    ImageThumbnail* thumbnail(int width, int height, bool* rendered);
+    // Takes the picture (none allowed); the record is stale exactly when it has none. Whether it
+    // is stale now.
+    bool setThumbnail(std::unique_ptr<ImageThumbnail> picture);
+    // Renders the present picture again at its size when it is stale.
+    void refreshThumbnail();
+    void setThumbnailStale(bool stale) { stale_ = stale; }
+    // The present picture, never rendered.
+    const ImageThumbnail* currentThumbnail() const { return thumbnail_.get(); }
+    bool isThumbnailStale() const { return stale_; }
+    // A new picture of the member; none where the kind cannot draw one.
+    virtual std::unique_ptr<ImageThumbnail> renderThumbnail(int width, int height);
+
+    // Whether an image file the member uses is missing, and those files (emptied first).
+    virtual bool hasMissingImages() const { return false; }
+    virtual void collectMissingImages(std::vector<ImageFile*>& list) const { list.clear(); }
+
     // The thumbnail no longer shows the member (object styles).
     bool needsUpdate = false;
 
+    // Inside a library file the record's block begins with its Name (the member lies in the
+    // library's scene, not in a scene of the record's own).
+    void setLibraryFraming(bool on) { libraryFraming_ = on; }
+    bool libraryFraming() const { return libraryFraming_; }
+
+  protected:
+    // The thumbnail keywords every kind reads (BinPosition, ThumbnailSize, JPEGThumbnail,
+    // JPEGBinaryThumbnail); each kind's constructor calls it before registering its own.
+    void registerStyleCommands();
+    // A copy of the source's present thumbnail, without rendering; the record is then not stale
+    // (stale when the source has none).
+    void copyThumbnailOf(const LumiStyle& source);
+    // The list of the bin this kind of record enters when it reads its name; none without the
+    // managers.
+    virtual StyleList* homeList() const { return nullptr; }
+    // Shared ending of the kinds' "Name" handlers: the record shows the handle's entry and is
+    // placed in its bin's list at (-2, -2).
+    void takeNameAndPlace(const NameHandle& handle);
+    // The name of a new record: base made unique in the scene and safe as a file name (unique
+    // again when that made it a taken name).
+    static void freshRecordName(Scene* scene, const char* base, char* buffer);
+
   private:
+  protected:
+    // The Name line of a library block: 0 or the write's failure.
+    int writeNameLine(CommandIO* io) const;
+
+  private:
+    static int readBinPosition(CommandIO* io, CommandEnabler* self);
+    static int readThumbnailSize(CommandIO* io, CommandEnabler* self);
+    static int readJpegText(CommandIO* io, CommandEnabler* self);
+    static int readJpegBinary(CommandIO* io, CommandEnabler* self);
+    int readJpeg(CommandIO* io, bool binary);
+
     Scene* owner_;
     NameHandle name_;
-    int16_t row_ = -1;
-    int16_t column_ = -1;
+    bool stale_ = true;
+    std::unique_ptr<ImageThumbnail> thumbnail_;
+    int16_t row_ = -2;
+    int16_t column_ = -2;
     int32_t selection_ = kNotSelected;
+    bool libraryFraming_ = false;
 };

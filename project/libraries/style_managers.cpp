@@ -74,7 +74,7 @@ int LumiStyleManager::writeSwatchIndex(LumiStyle* only, bool indexOnly) {
             const std::string error = writeSwatchFile(*record, kind_);
             if (!error.empty() && failed.empty()) failed = error;
         }
-        if (record->member() != nullptr) names.emplace_back(record->name());
+        if (record->hasMember()) names.emplace_back(record->name());
     }
     const int result = ::writeSwatchIndex(kSwatchesFolder, kind_, names);
     if (!failed.empty()) {

@@ -1,20 +1,30 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/command_enabler.h"
 #include "project/libraries/style_list.h"
 #include "project/libraries/swatch_library_files.h"
+#include "scene/merge_mode.h"
+#include "scene/scene_loader.h"
 
 class SceneX;
 
 // One style manager per kind of swatch: the bin's records (a StyleList of the kind's columns)
 // and the operations on the kind's library files that the bins, editors and loaders share.
-class LumiStyleManager {
+class LumiStyleManager : public CommandEnabler {
   public:
-    LumiStyleManager(const SwatchKind& kind, int columnCount) : kind_(kind), list_(columnCount) {}
-    virtual ~LumiStyleManager() = default;
+    LumiStyleManager(const SwatchKind& kind, int columnCount);
+    ~LumiStyleManager() override;
     LumiStyleManager(const LumiStyleManager&) = delete;
     LumiStyleManager& operator=(const LumiStyleManager&) = delete;
 
-    virtual const char* className() const = 0;
+    // A library file's blocks: the library scene when one is held, then every record in the bin,
+    // in list order, each naming its member.
+    int writeCommands(CommandIO* io) override;
+    NameTable& commandTable() override;
     StyleList& list() { return list_; }
     const StyleList& list() const { return list_; }
     const SwatchKind& kind() const { return kind_; }
@@ -36,7 +46,41 @@ class LumiStyleManager {
     // record outside the bin enters it at the first free cell.
     bool reorderSwatch(LumiStyle* dragged, LumiStyle* target);
 
+    // Writes the bin as a library file at path (a safe save: a failed write keeps an old file).
+    // 0, or -1 after an alert naming the file.
+    int writeLibrary(const std::string& path);
+    // Reads the library file at path into the bin: its members are copied into the kind's scene
+    // (clashes settled by the kind's question) and its swatches take their cells below the rows
+    // in use. With replaceAll the bin's swatches and their files go first, but only once the
+    // whole file was read: a file that cannot be read changes nothing. 0, or -1 after an alert.
+    int loadLibrary(const std::string& path, bool replaceAll);
+    // The scene the library file read into, while it is read.
+    SceneX* libraryScene() const { return libraryScene_.get(); }
+
   protected:
+    // --- what the kinds' library files differ in ---
+
+    // The record class a library file holds, and a record of it to read into.
+    virtual const char* recordClassName() const = 0;
+    virtual LumiStyle* newReadingRecord(SceneX* library) = 0;
+    // The kind's copy of a loaded record in the scene its members live in.
+    virtual LumiStyle* copyRecord(SceneX* owner, const LumiStyle& source, const char* name,
+                                  MergeMode mode) = 0;
+    // The scene the kind's members live in; none for lighting styles.
+    virtual SceneX* memberScene() const;
+    // The scene written at the head of a library file (owned tells whether it is a made one).
+    virtual SceneX* makeLibraryScene(bool& owned);
+    // The kind's members of a scene, in order.
+    virtual int memberCount(SceneX& scene) const;
+    virtual SceneMember* memberAt(SceneX& scene, int i) const;
+    // Settles a member's name clash while the library's members are copied; none: rename.
+    virtual MergeClashCallback clashPolicy() const { return nullptr; }
+    // Brings the loaded records into the bin (the set-aside list is back in place).
+    virtual void takeLoadedRecords(StyleList& loaded, MergeDecision answer);
+    // Before and after the load: materials keep the editor's material through it.
+    virtual void beforeLibraryLoad() {}
+    virtual void afterLibraryLoad() {}
+
     // Materials keep the records the editor or a dock shows; the others remove every record.
     virtual void removeRecord(LumiStyle* record, bool deleteFiles);
     // Material and object style managers purge what the removed swatches left unused.
@@ -44,8 +88,14 @@ class LumiStyleManager {
     virtual void refreshPanels() {}
 
   private:
+    static int readBegin(CommandIO* io, CommandEnabler* self);
+
     SwatchKind kind_;
     StyleList list_;
+    std::unique_ptr<SceneX> libraryScene_;
+    SceneX* borrowedLibraryScene_ =
+        nullptr;                           // the light-bin scene while a light library is written
+    std::vector<LumiStyle*> readRecords_;  // the records the file's blocks made, while it is read
 };
 
 class LumiObjectStyleManager : public LumiStyleManager {
@@ -58,6 +108,16 @@ class LumiObjectStyleManager : public LumiStyleManager {
     LumiStyle* findStyleByName(const char* name) const;
 
   protected:
+    const char* recordClassName() const override;
+    LumiStyle* newReadingRecord(SceneX* library) override;
+    LumiStyle* copyRecord(SceneX* owner, const LumiStyle& source, const char* name,
+                          MergeMode mode) override;
+    SceneX* makeLibraryScene(bool& owned) override;
+    int memberCount(SceneX& scene) const override;
+    SceneMember* memberAt(SceneX& scene, int i) const override;
+    MergeClashCallback clashPolicy() const override;
+    void beforeLibraryLoad() override;
+    void takeLoadedRecords(StyleList& loaded, MergeDecision answer) override;
     void afterRemoval() override;
     void refreshPanels() override;
 };
@@ -82,6 +142,15 @@ class LumiMaterialManager : public LumiStyleManager {
     bool offerToKeepEditorMaterial(LumiStyle* record);
 
   protected:
+    const char* recordClassName() const override;
+    LumiStyle* newReadingRecord(SceneX* library) override;
+    LumiStyle* copyRecord(SceneX* owner, const LumiStyle& source, const char* name,
+                          MergeMode mode) override;
+    SceneX* makeLibraryScene(bool& owned) override;
+    MergeClashCallback clashPolicy() const override;
+    void beforeLibraryLoad() override;
+    void afterLibraryLoad() override;
+    void takeLoadedRecords(StyleList& loaded, MergeDecision answer) override;
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void afterRemoval() override;
     void refreshPanels() override;
@@ -99,6 +168,15 @@ class LumiLightManager : public LumiStyleManager {
     void clearSwatches() { list().clear(); }
 
   protected:
+    const char* recordClassName() const override;
+    LumiStyle* newReadingRecord(SceneX* library) override;
+    LumiStyle* copyRecord(SceneX* owner, const LumiStyle& source, const char* name,
+                          MergeMode mode) override;
+    SceneX* memberScene() const override;
+    SceneX* makeLibraryScene(bool& owned) override;
+    int memberCount(SceneX& scene) const override;
+    SceneMember* memberAt(SceneX& scene, int i) const override;
+    MergeClashCallback clashPolicy() const override;
     void removeRecord(LumiStyle* record, bool deleteFiles) override;
     void refreshPanels() override;
 };
@@ -116,6 +194,13 @@ class LumiLightingStyleManager : public LumiStyleManager {
     static bool applyLightingStyle(SceneX& styleLights, SceneX& scene);
 
   protected:
+    const char* recordClassName() const override;
+    LumiStyle* newReadingRecord(SceneX* library) override;
+    LumiStyle* copyRecord(SceneX* owner, const LumiStyle& source, const char* name,
+                          MergeMode mode) override;
+    SceneX* memberScene() const override { return nullptr; }
+    SceneX* makeLibraryScene(bool& owned) override;
+    void takeLoadedRecords(StyleList& loaded, MergeDecision answer) override;
     void refreshPanels() override;
 };
 

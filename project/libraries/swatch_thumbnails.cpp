@@ -1,0 +1,104 @@
+#include "project/libraries/swatch_thumbnails.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+
+#include "materials/material_settings.h"
+#include "project/lumi_scene_manager.h"
+#include "render/images/raster_image.h"
+#include "render/output/scene_renderer.h"
+#include "scene/default_scene_pictures.h"
+#include "scene/render_view.h"
+
+namespace swatch_thumbnails_detail {
+
+// The byte of a component: times 255, truncated, low 8 bits kept.
+uint8_t componentByte(float value) {
+    const auto whole = static_cast<int64_t>(static_cast<double>(value) * 255.0);
+    return static_cast<uint8_t>(static_cast<uint64_t>(whole) & 0xFF);
+}
+
+// Holds the ray bounces at most 3 for a thumbnail and puts the value back.
+class BounceLimit {
+  public:
+    BounceLimit() : saved_(MaxBounces) { MaxBounces = std::min(MaxBounces, 3); }
+    ~BounceLimit() { MaxBounces = saved_; }
+    BounceLimit(const BounceLimit&) = delete;
+    BounceLimit& operator=(const BounceLimit&) = delete;
+
+  private:
+    int saved_;
+};
+
+}  // namespace swatch_thumbnails_detail
+
+using namespace swatch_thumbnails_detail;
+
+std::unique_ptr<ImageThumbnail> thumbnailFromImage(const RasterImage& image, int width,
+                                                   int height) {
+    auto picture = std::make_unique<ImageThumbnail>(width, height);
+    if (!picture->hasPixels()) throw std::bad_alloc();
+    const int imageWidth = image.width();
+    const int imageHeight = image.height();
+    uint8_t* out = picture->pixels();
+    float rgba[4] = {0, 0, 0, 1};
+    for (int y = 0; y < height; ++y) {
+        const int line = imageHeight > 0 ? image.rowOfLine(std::min(y, imageHeight - 1)) : 0;
+        for (int x = 0; x < width; ++x) {
+            rgba[0] = rgba[1] = rgba[2] = 0.0f;
+            if (imageWidth > 0 && imageHeight > 0)
+                image.getPixel(std::min(x, imageWidth - 1), line, rgba);
+            uint8_t* pixel = out + (static_cast<size_t>(y) * width + x) * 4;
+            pixel[0] = componentByte(rgba[0]);
+            pixel[1] = componentByte(rgba[1]);
+            pixel[2] = componentByte(rgba[2]);
+            pixel[3] = 255;
+        }
+    }
+    return picture;
+}
+
+std::unique_ptr<RasterImage> renderSwatchScene(Scene& scene, int width, int height,
+                                               const float* background) {
+    LumiSceneManager* manager = sceneManager();
+    if (manager == nullptr || width < 1 || height < 1) return nullptr;
+    LumiSceneRenderer& renderer = manager->sceneRenderer();
+    RenderView view;
+    renderer.setupThumbnailView(view, width, height);
+    view.showBackground = background != nullptr ? 1 : 0;
+    view.flattenOntoBackground = background != nullptr ? 1 : 0;
+    if (background != nullptr) {
+        for (int i = 0; i < 4; ++i)
+            view.backgroundColor[i] = view.clearColor[i] = background[i];
+    }
+    BounceLimit bounces;
+    return renderer.renderFrame(scene, view);
+}
+
+void layOverBackdrop(RasterImage& image, int backdrop) {
+    const RasterImage* picture = builtinPicture(backdrop);
+    if (picture == nullptr || picture->width() != image.width() ||
+        picture->height() != image.height())
+        return;
+    image.compositeOverImage(picture, true, true);
+}
+
+std::unique_ptr<ImageThumbnail> resampledThumbnail(const ImageThumbnail& source, int width,
+                                                   int height) {
+    auto picture = std::make_unique<ImageThumbnail>(width, height);
+    if (!picture->hasPixels() || !source.hasPixels()) return picture;
+    const uint8_t* in = source.pixels();
+    uint8_t* out = picture->pixels();
+    for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>((static_cast<int64_t>(y) * 2 + 1) * source.height() /
+                                        (static_cast<int64_t>(height) * 2));
+        for (int x = 0; x < width; ++x) {
+            const int sx = static_cast<int>((static_cast<int64_t>(x) * 2 + 1) * source.width() /
+                                            (static_cast<int64_t>(width) * 2));
+            std::copy_n(in + (static_cast<size_t>(sy) * source.width() + sx) * 4, 4,
+                        out + (static_cast<size_t>(y) * width + x) * 4);
+        }
+    }
+    return picture;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+#include "materials/images/image_thumbnail.h"
+
+class RasterImage;
+class Scene;
+
+// How the swatch records draw their thumbnails: a small software render of a preview scene,
+// copied into the record's picture.
+
+// The picture of a rendered image: each component times 255, truncated toward zero and cut to its
+// low 8 bits (neither rounded nor clamped, so 1.2 gives 50); a position beyond the image reads
+// its nearest edge pixel. Line y of the picture is the image's line y counted from the top.
+std::unique_ptr<ImageThumbnail> thumbnailFromImage(const RasterImage& image, int width, int height);
+
+// A software render of the scene at width x height through the scene manager's renderer, the
+// view set up for thumbnails (background off unless background is given); the ray bounces are
+// held at most 3 while it runs. None without a scene manager or when the render failed.
+std::unique_ptr<RasterImage> renderSwatchScene(Scene& scene, int width, int height,
+                                               const float* background);
+
+// Lays the image over the built-in backdrop picture (0 material, 1 light) when both are
+// width x height; otherwise leaves it as it is.
+void layOverBackdrop(RasterImage& image, int backdrop);
+
+// A copy of the picture resampled to width x height (each target pixel takes the source pixel
+// under its centre).
+std::unique_ptr<ImageThumbnail> resampledThumbnail(const ImageThumbnail& source, int width,
+                                                   int height);

@@ -1,0 +1,265 @@
+// Loading the swatch libraries into the bins: the index's order then the folder's other files,
+// files that are no swatches, damaged and empty swatch files, names met twice or without a file,
+// members already in the scene (equal ones shared, others moved aside), the four kinds into their
+// scenes, the held keys, and the report of new swatches after a project was read.
+
+#include "project/libraries/swatch_library_loaders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "materials/material_x.h"
+#include "objects/object_x_style.h"
+#include "project/libraries/lumi_light_style.h"
+#include "project/libraries/lumi_lighting_style.h"
+#include "project/libraries/lumi_material_style.h"
+#include "project/libraries/lumi_object_style.h"
+#include "project/project_files.h"
+#include "scene/light_x.h"
+#include "tests/project/libraries/swatch_fixture.h"
+
+namespace swatch_library_loaders_test {
+
+using ff_test::alerts;
+using Names = std::vector<std::string>;
+
+HeldKeys gKeys;
+HeldKeys keysNow() {
+    return gKeys;
+}
+
+class SwatchLoadersTest : public ff_test::SwatchFixture {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
+        gKeys = HeldKeys{};
+        setHeldKeysQuery(keysNow);
+    }
+    // A material swatch file with a thumbnail (so that loading renders nothing); red tells the
+    // materials apart.
+    void materialSwatch(const std::string& name, float red) {
+        SceneX maker;
+        auto* material = new MaterialX(&maker, name.c_str());
+        const float colour[4] = {red, 0.5f, 0.5f, 1.0f};
+        material->setColor(colour);
+        LumiMaterialStyle record(&maker, material, 1);
+        record.setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
+        ASSERT_EQ(save(swatchPath(kMaterialSwatches, name), record), 0);
+    }
+    static void index(const SwatchKind& kind, const std::string& text) {
+        put(folderOf(kind) + kind.indexName, text);
+    }
+    static Names bin(const StyleList& list) {
+        Names out;
+        for (int i = 0; i < list.count(); ++i)
+            out.push_back(std::string(list.at(i)->name()) + "@" +
+                          std::to_string(list.at(i)->row()) + "," +
+                          std::to_string(list.at(i)->column()));
+        return out;
+    }
+    static StyleList& materials() { return styleManagers().materials->list(); }
+    static float redOf(SceneMember* member) {
+        float colour[4];
+        dynamic_cast<MaterialX*>(member)->color(colour);
+        return colour[0];
+    }
+};
+
+TEST_F(SwatchLoadersTest, IndexOrderFirstThenTheFolderOthers) {
+    for (const char* name : {"Chrome", "Gold", "Brass"})
+        materialSwatch(name, 0.5f);
+    index(kMaterialSwatches, "Gold\r\n\r\nChrome\nGold\nMissing\n");
+    // Not material swatches.
+    for (const char* other : {"Gold.VLM", "Gold.vlm.bak", ".hidden.vlm"})
+        put(folderOf(kMaterialSwatches) + other, "ThumbnailSize 1 1\n");
+    int count = -1;
+    EXPECT_EQ(loadMaterialSwatches(&count, true, false), 0);
+    EXPECT_EQ(bin(materials()), (Names{"Gold@0,0", "Chrome@0,1", "Brass@0,2"}));
+    EXPECT_EQ(count, 3);
+    for (const char* name : {"Gold", "Chrome", "Brass"}) {
+        SceneMember* material = project().findMaterial(name);
+        ASSERT_NE(material, nullptr) << name;
+        EXPECT_EQ(material->alwaysMark(), 1);
+    }
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+    // Nothing needed a new thumbnail, so nothing was written; the next write drops "Missing".
+    EXPECT_EQ(get(folderOf(kMaterialSwatches) + kMaterialSwatches.indexName),
+              "Gold\r\n\r\nChrome\nGold\nMissing\n");
+    ASSERT_EQ(styleManagers().materials->writeSwatchIndex(nullptr, true), 0);
+    EXPECT_EQ(get(folderOf(kMaterialSwatches) + kMaterialSwatches.indexName),
+              "Gold\nChrome\nBrass\n");
+}
+
+TEST_F(SwatchLoadersTest, DamagedOrEmptySwatchFilesAreReportedAndSkipped) {
+    materialSwatch("Gold", 0.5f);
+    put(swatchPath(kMaterialSwatches, "Empty"), "ThumbnailSize 2 2\n");
+    put(swatchPath(kMaterialSwatches, "Broken"), "begin TextAttr\nend TextAttr\n");
+    index(kMaterialSwatches, "Empty\nBroken\nGold\n");
+    EXPECT_EQ(loadMaterialSwatches(nullptr, true, false), 0);
+    EXPECT_EQ(bin(materials()), (Names{"Gold@0,0"}));
+    ASSERT_EQ(alerts().size(), 3u);
+    // Walked from the last name to the first: the stream's text, then the kind's message.
+    EXPECT_NE(alerts()[0].find("<<begin>> for class <<LumiMaterialStyle>>"), std::string::npos)
+        << alerts()[0];
+    EXPECT_EQ(alerts()[1], "\rUnable to load Material swatch: Broken.vlm");
+    EXPECT_EQ(alerts()[2], "\rUnable to load Material swatch: Empty.vlm");
+}
+
+TEST_F(SwatchLoadersTest, MembersOfTheNameAlreadyInTheScene) {
+    materialSwatch("Gold", 0.25f);
+    index(kMaterialSwatches, "Gold\n");
+    struct Case {
+        const char* what;
+        float red;           // the project's Gold, <0: a light named Gold instead
+        bool listed;         // a record shows it already
+        Names projectNames;  // the materials named Gold... afterwards
+        float goldRed;       // the colour of the bin's Gold
+    };
+    const Case cases[] = {
+        {"an equal material is shared", 0.25f, false, {"Gold"}, 0.25f},
+        {"an equal listed material keeps its record", 0.25f, true, {"Gold"}, 0.25f},
+        // The one moved aside is used by nothing and goes with the purge after loading.
+        {"another material moves aside", 0.9f, false, {"Gold"}, 0.25f},
+        {"a member of another kind moves aside", -1.0f, false, {"Gold"}, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyBins();
+        manager_->setScene(new SceneX("Project"));
+        SceneMember* before = nullptr;
+        if (c.red >= 0) {
+            auto* gold = new MaterialX(&project(), "Gold");
+            const float colour[4] = {c.red, 0.5f, 0.5f, 1.0f};
+            gold->setColor(colour);
+            before = gold;
+            if (c.listed) materials().place(new LumiMaterialStyle(&project(), gold, 1), 0, 0);
+        } else {
+            before = new LightX(&project(), "Gold");
+        }
+        EXPECT_EQ(loadMaterialSwatches(nullptr, false, false), 0);
+        ASSERT_EQ(materials().count(), 1);
+        SceneMember* shown = materials().at(0)->member();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(shown->name(), "Gold");
+        EXPECT_FLOAT_EQ(redOf(shown), c.goldRed);
+        Names names;
+        for (int i = 0; i < project().materialCount(); ++i)
+            names.emplace_back(project().material(i)->name());
+        EXPECT_EQ(names, c.projectNames);
+        if (c.red < 0) {
+            EXPECT_STRNE(before->name(), "Gold");  // the light took a free name
+        }
+    }
+}
+
+TEST_F(SwatchLoadersTest, EveryKindLandsInItsSceneAndBin) {
+    materialSwatch("Gold", 0.5f);
+    {
+        SceneX maker;
+        LumiObjectStyle style(&maker, new ObjectXStyle(&maker, "Rim", ObjectXStyle::kAllParts),
+                              true, 1);
+        style.setThumbnail(std::make_unique<ImageThumbnail>(64, 73));
+        ASSERT_EQ(save(swatchPath(kObjectStyleSwatches, "Rim"), style), 0);
+        LumiLightStyle key(&maker, new LightX(&maker, "Key"), 1);
+        key.setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
+        ASSERT_EQ(save(swatchPath(kLightSwatches, "Key"), key), 0);
+        SceneX lights("Evening");
+        new LightX(&lights, "Sun");
+        LumiLightingStyle evening(&maker, nullptr);
+        evening.setScene(new SceneX("Evening"));
+        new LightX(evening.lightScene(), "Sun");
+        evening.setThumbnail(std::make_unique<ImageThumbnail>(110, 73));
+        ASSERT_EQ(save(swatchPath(kLightingStyleSwatches, "Evening"), evening), 0);
+    }
+    EXPECT_EQ(loadAllSwatchLibraries(1), 0);
+    const StyleManagers& m = styleManagers();
+    EXPECT_EQ(bin(m.materials->list()), (Names{"Gold@0,0"}));
+    EXPECT_EQ(bin(m.objectStyles->list()), (Names{"Rim@0,0"}));
+    EXPECT_EQ(bin(m.lights->list()), (Names{"Key@0,0"}));
+    EXPECT_EQ(bin(m.lightingStyles->list()), (Names{"Evening@0,0"}));
+    EXPECT_NE(project().findObjectStyle("Rim"), nullptr);
+    EXPECT_NE(lightBin().findLight("Key"), nullptr);
+    EXPECT_EQ(project().findLight("Key"), nullptr);
+    auto* evening = dynamic_cast<LumiLightingStyle*>(m.lightingStyles->list().at(0));
+    ASSERT_NE(evening, nullptr);
+    ASSERT_NE(evening->lightScene(), nullptr);
+    EXPECT_EQ(evening->lightScene()->lightCount(), 1);
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+
+    // Loading again with unloading first gives the same bins.
+    EXPECT_EQ(loadAllSwatchLibraries(1), 0);
+    EXPECT_EQ(m.lights->list().count(), 1);
+    EXPECT_EQ(m.lightingStyles->list().count(), 1);
+    EXPECT_EQ(m.materials->list().count(), 1);
+}
+
+TEST_F(SwatchLoadersTest, ControlAndShiftHeldLeaveTheBinsAsTheyAre) {
+    materialSwatch("Gold", 0.5f);
+    struct Case {
+        HeldKeys keys;
+        int loaded;
+    };
+    const Case cases[] = {
+        {{true, true, false}, 0}, {{true, true, true}, 1}, {{false, true, false}, 1}};
+    for (const Case& c : cases) {
+        emptyBins();
+        gKeys = c.keys;
+        EXPECT_EQ(loadAllSwatchLibraries(1), 0);
+        EXPECT_EQ(materials().count(), c.loaded);
+    }
+}
+
+TEST_F(SwatchLoadersTest, NewProjectFillsTheBinsAndClosingEmptiesThem) {
+    materialSwatch("Gold", 0.5f);
+    ASSERT_EQ(newProject(*manager_, nullptr, false, true), 0);
+    ASSERT_EQ(materials().count(), 1);
+    EXPECT_EQ(materials().at(0)->member()->scene(), &project());
+    // The records would name members of scenes that are gone.
+    closeProject(*manager_, false);
+    EXPECT_EQ(materials().count(), 0);
+}
+
+TEST_F(SwatchLoadersTest, NewSwatchesFoundAfterAProjectAreReported) {
+    // With every bin empty nothing is loaded and nothing said.
+    materialSwatch("Gold", 0.5f);
+    reportNewSwatches();
+    EXPECT_EQ(materials().count(), 0);
+    EXPECT_TRUE(alerts().empty());
+
+    loadMaterialSwatches(nullptr, true, false);
+    ASSERT_EQ(styleManagers().materials->writeSwatchIndex(nullptr, true), 0);
+    materialSwatch("Brass", 0.3f);
+    materialSwatch("Copper", 0.7f);
+    gKeys.shift = true;
+    reportNewSwatches();
+    EXPECT_EQ(materials().count(), 1);
+    gKeys.shift = false;
+    reportNewSwatches();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0], "\rNew swatches have been found and added:\r- Materials (2)\r");
+    EXPECT_EQ(materials().count(), 3);
+    EXPECT_EQ(get(folderOf(kMaterialSwatches) + kMaterialSwatches.indexName),
+              "Gold\nBrass\nCopper\n");
+}
+
+TEST_F(SwatchLoadersTest, EquivalentMaterialsShareTheirNameUpToTheLastPoint) {
+    auto* gold = new MaterialX(&project(), "Gold.2");
+    SceneX other;
+    auto* same = new MaterialX(&other, "Gold.7");
+    auto* renamed = new MaterialX(&other, "Golden");
+    auto* changed = new MaterialX(&other, "Gold");
+    const float colour[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    changed->setColor(colour);
+    EXPECT_EQ(findEquivalentMaterial(same), gold);
+    EXPECT_EQ(findEquivalentMaterial(renamed), nullptr);
+    EXPECT_EQ(findEquivalentMaterial(changed), nullptr);
+    auto* rim = new ObjectXStyle(&project(), "Rim", ObjectXStyle::kAllParts);
+    auto* rim2 = new ObjectXStyle(&other, "Rim.3", ObjectXStyle::kAllParts);
+    EXPECT_EQ(findEquivalentObjectStyle(rim2), rim);
+}
+
+}  // namespace swatch_library_loaders_test
