@@ -127,6 +127,12 @@ void setupFrameState(const RenderView& view) {
     glDisable(GL_TEXTURE_RECTANGLE);
 }
 
+double objectVisibility(const RenderView& view, const Object& object) {
+    if (view.is2DView != 0)
+        return object.isSelected() ? view.ghostOpacitySelected : view.ghostOpacity;
+    return view.isFinalRender != 0 ? object.opacity() : 1.0;
+}
+
 void unlitItemColor(int style, const float color[4], double opacity, double v, float out[4]) {
     const float a = color[3];
     const auto o = static_cast<float>(opacity * v);
@@ -258,7 +264,7 @@ void bindSetTextures(const MaterialStackItem& item, const MaterialX& material, b
 // under fixed-function lighting, or a flat colour for materials drawn unlit.
 void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const MaterialX* material,
                   const Object& object) {
-    const double v = c.view->isFinalRender != 0 ? object.opacity() : 1.0;
+    const double v = objectVisibility(*c.view, object);
     if (material == nullptr || item == nullptr) {
         if (c.shaders) stopShaderProgram();
         glDisable(GL_TEXTURE_2D);
@@ -273,8 +279,8 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
     float color[4];
     material->color(color);
     const double opacity = 1.0 - material->transparency(true);
-    const bool unlit = (!responds && !(c.shaders && style == 1)) || style == 3 ||
-                       (!c.shaders && style == 4) || style == 2;
+    const bool unlit = c.view->is2DView != 0 || (!responds && !(c.shaders && style == 1)) ||
+                       style == 3 || (!c.shaders && style == 4) || style == 2;
     const bool glsl = !unlit && c.view->keepCameraAspect == 0 &&
                       (style == 0 || style == 1 || style == 4 || style == 7) && c.shaders;
     glActiveTexture(GL_TEXTURE0);

@@ -58,6 +58,9 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
                                    int quality);
 // Whether materials of these styles (one bit per style) need the depth pre-pass in the view.
 bool needsDepthPrePass(unsigned styles, const RenderView& view);
+// How visible an object's surfaces are drawn: its ghost opacity in a 2D view (the selected or the
+// plain one), its opacity in a final render, else fully.
+double objectVisibility(const RenderView& view, const Object& object);
 // The flat colour of a material drawn unlit, by its style: white for Matte, black for a shadow
 // catcher, the plain colour at opacity x visibility for the line styles, else the colour weighted
 // by its alpha at the object's visibility v.

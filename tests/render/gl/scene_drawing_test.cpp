@@ -364,6 +364,39 @@ TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
     settings = saved;
 }
 
+TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
+    // A dim red Standard square on white in the 2D view: drawn unlit in its plain colour whatever
+    // the lights, at the ghost opacity of its selection state.
+    for (int selected = 0; selected < 2; ++selected) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleStandard, 0.5f, 0.0f, 0.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-30.0, -30.0, 30.0, 30.0, 0.0, 1, 1), red);
+        if (selected != 0) studio.scene.select(square, false);
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(16, 16, 8, true, 0));
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.is2DView = 1;
+        view.glRenderMode = 1;
+        view.clearBackground = 1;
+        for (float& k : view.clearColor)
+            k = 1.0f;
+        target.begin(true);
+        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
+        std::vector<unsigned char> pixels(16 * 16 * 4);
+        glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        target.end();
+        const unsigned char* p = &pixels[(6 * 16 + 12) * 4];
+        EXPECT_NEAR(p[0], 128, 1) << selected;
+        EXPECT_EQ(p[1], 0) << selected;
+        EXPECT_EQ(p[2], 0) << selected;
+        // The target keeps the alpha: 0.25 plain, 0.5 selected.
+        EXPECT_NEAR(p[3], selected != 0 ? 128 : 64, 1) << selected;
+    }
+}
+
 TEST(PivotMarkers, WhichPivotsAViewMarks) {
     // A null "group" holding a square, a top-level null, a top-level square and a
     // text-block-free child square, in several selections and view switches.
