@@ -1,5 +1,7 @@
 #include "objects/builtin_profile_library.h"
 
+#include <algorithm>
+
 #include "core/command_io.h"
 #include "core/strings_io.h"
 #include "scene/default_scene_services.h"
@@ -35,8 +37,8 @@ int loadBuiltinProfileLibrary() {
     if (library != nullptr) return -1;
     library = readProfileLibrary(kBuiltinProfileRows, kBuiltinProfileCount);
     if (library == nullptr) return -1;
-    for (const char* const* rows :
-         {kBuiltinSphereRows, kBuiltinLightIconRows, kBuiltinDirectionIconRows}) {
+    for (const char* const* rows : {kBuiltinSphereRows, kBuiltinLightIconRows,
+                                    kBuiltinDirectionIconRows, kBuiltinDefaultStyleRows}) {
         if (readLibraryRows(library, rows) != 0) {
             releaseBuiltinProfileLibrary();
             return -1;
@@ -63,6 +65,11 @@ class Source : public LibrarySceneSource {
     int load() override { return loadBuiltinProfileLibrary(); }
     SceneX* scene() override { return builtinProfileLibrary(); }
     void release() override { releaseBuiltinProfileLibrary(); }
+    // The bevels come first; the default style's own profiles follow them.
+    int profileCount() override {
+        SceneX* built = builtinProfileLibrary();
+        return built != nullptr ? std::min(built->profileCount(), kBuiltinProfileCount) : 0;
+    }
 };
 
 }  // namespace builtin_profile_library_detail

@@ -14,6 +14,10 @@ inline constexpr int kBuiltinProfileCount = 107;
 extern const char* const kBuiltinSphereRows[];
 extern const char* const kBuiltinLightIconRows[];
 extern const char* const kBuiltinDirectionIconRows[];
+// Read last: the materials "defaultMtl", "Black.7" and "Black.2", the extrusion style
+// "defaultObjXStyle", its sample object "defaultObjXStyleObject" (the letter "ProfileT.1" bevelled
+// with the library profile "Basic, Highlight Edges"), nested rows stepped in by one blank.
+extern const char* const kBuiltinDefaultStyleRows[];
 
 // Reads rows of library entries into a new scene: the scene, or none (and no scene left) when a
 // line fails or the rows hold another number of entries than expected.

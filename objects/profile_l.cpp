@@ -9,7 +9,7 @@
 Profile* ProfileL::libraryEntry(int position) {
     SceneX* library = libraryScene();
     // Positions come from saved scenes: check them before indexing the list.
-    if (library == nullptr || position < 0 || position >= library->profileCount()) return nullptr;
+    if (library == nullptr || position < 0 || position >= libraryEntryCount()) return nullptr;
     return dynamic_cast<Profile*>(library->profile(position));
 }
 

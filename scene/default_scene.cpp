@@ -162,13 +162,12 @@ void applyDefaultLighting(Scene* scene, int mode) {
 }
 
 int libraryProfileCount() {
-    SceneX* library = libraryScene();
-    return library != nullptr ? library->profileCount() : 0;
+    return libraryEntryCount();
 }
 
 const char* libraryProfileName(int i) {
     SceneX* library = libraryScene();
-    if (library == nullptr || i < 0 || i >= library->profileCount()) return nullptr;
+    if (library == nullptr || i < 0 || i >= libraryEntryCount()) return nullptr;
     SceneMember* profile = library->profile(i);
     return profile != nullptr ? profile->name() : nullptr;
 }
@@ -187,7 +186,7 @@ int findLibraryProfileIndex(const char* name) {
 
 SceneMember* addLibraryProfile(Scene* scene, int index) {
     SceneX* library = libraryScene();
-    if (scene == nullptr || library == nullptr || index < 0 || index >= library->profileCount())
+    if (scene == nullptr || library == nullptr || index < 0 || index >= libraryEntryCount())
         return nullptr;
     SceneMember* source = library->profile(index);
     if (source == nullptr) return nullptr;

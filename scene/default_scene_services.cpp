@@ -30,6 +30,11 @@ void setDefaultSceneServices(DefaultSceneServices* services) {
     default_scene_services_detail::registeredServices() = services;
 }
 
+int LibrarySceneSource::profileCount() {
+    SceneX* library = scene();
+    return library != nullptr ? library->profileCount() : 0;
+}
+
 LibrarySceneSource* librarySceneSource() {
     return default_scene_services_detail::registeredLibrary();
 }
@@ -41,6 +46,11 @@ void setLibrarySceneSource(LibrarySceneSource* source) {
 int loadBuiltinLibrary() {
     LibrarySceneSource* source = librarySceneSource();
     return source != nullptr ? source->load() : -1;
+}
+
+int libraryEntryCount() {
+    LibrarySceneSource* source = librarySceneSource();
+    return source != nullptr ? source->profileCount() : 0;
 }
 
 SceneX* libraryScene() {

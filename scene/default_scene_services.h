@@ -21,6 +21,10 @@ class LibrarySceneSource {
     virtual SceneX* scene() = 0;
     // Deletes the library scene and forgets it.
     virtual void release() = 0;
+    // How many of the scene's profiles, from the first, are library profiles that saved scenes
+    // address by position; the profiles after them belong to the library's objects. Every
+    // profile of the scene unless a source says otherwise; 0 without a scene.
+    virtual int profileCount();
 
   protected:
     LibrarySceneSource() = default;
@@ -75,6 +79,8 @@ void setDefaultSceneServices(DefaultSceneServices* services);
 
 // The built-in library scene, through the registered source.
 int loadBuiltinLibrary();
+// The source's library profile count; 0 without a source.
+int libraryEntryCount();
 SceneX* libraryScene();
 void releaseLibraryScene();
 // The library scene's object of that name, or none when there is no library or no such object.

@@ -1,12 +1,18 @@
 #!/usr/bin/env python3
 """Generates objects/builtin_object_table.cpp: the built-in library's sphere and its two icon
-objects ("lightIcon", "directionIcon") as rows of keyword text.
+objects ("lightIcon", "directionIcon") as rows of keyword text, and the default style rows: three
+materials, the extrusion style "defaultObjXStyle" with its sample object, the library profile the
+style bevels with and the sample's letter.
 
 The sphere: radius 1 about the origin, poles on the Y axis, 20 bands of 9 degrees of latitude and
 40 sectors of 9 degrees of longitude (762 points, 781 texture coordinates with the seam doubled,
 720 quads and 80 pole triangles). The icons: an arrow along the Y axis, its tip at y = 126.875
 pointing at the origin and its tail at y = 232.5278, drawn in 13 sectors (110 points, 26
 triangles, 26 quads).
+
+The sample letter is a bold "D" about 50 units high, centred on the origin: each contour one
+straight run and a bowl of cubic arcs, the outside clockwise and the counter counter-clockwise,
+as letters come from fonts.
 
 Usage: gen_library_objects.py [output.cpp]
 """
@@ -179,6 +185,195 @@ def arrow_rows(name):
     return rows
 
 
+def block(name, body, argument=None):
+    """A begin/end pair around body rows, which step in by one blank."""
+    head = 'begin ' + name + ('' if argument is None else ' %d' % argument)
+    return [head] + [' ' + row for row in body] + ['end ' + name]
+
+
+def shader_block(shader, body, active=1):
+    return block('ShaderBlock', [
+        'active %d' % active,
+        'blendingStyle "Normal"',
+        'blendingAmount 1',
+        'rgbInverted 0',
+        'alphaInverted 0',
+        'rgbRepeat 1',
+        'alphaRepeat 1',
+        'useLumForAlpha 0',
+    ] + block(shader, body, 0))
+
+
+def material_rows(name, colour, colour_blocks=(), bump_blocks=(), brightness=0.2, sharpness=80):
+    channel = ['color %s 1' % colour, 'useBaseColor 1', 'active 1']
+    for b in colour_blocks:
+        channel += b
+    bump = ['amount 0', 'active 1']
+    for b in bump_blocks:
+        bump += b
+    body = ['name "%s"' % name, 'materialStyle "Standard"', 'shaderTextureWidth -1',
+            'shaderTextureHeight -1']
+    body += block('MaterialChannelColor', channel, 0)
+    body += block('MaterialChannelSpecular',
+                  ['brightness %g' % brightness, 'sharpness %g' % sharpness, 'active 1'], 0)
+    body += block('MaterialChannelBump', bump, 0)
+    body += block('MaterialChannelTransparency',
+                  ['amount 0', 'refraction 1', 'numRays 1', 'spread 0', 'active 1'], 0)
+    body += block('MaterialChannelReflectivity',
+                  ['amount 0', 'raytraceAmount 0', 'numRays 1', 'spread 0', 'falloffStart 0',
+                   'falloffEnd 0', 'active 1'], 0)
+    return block('MaterialX', body)
+
+
+def stack_rows(slot):
+    return block('MaterialStack', block('MaterialStackItem', [
+        'material "defaultMtl"',
+        'applySpread 0',
+        'applyWidth 100',
+        'applyHeight 100',
+        'applyCenter 0 0 0',
+        'mappingStyle "UVP"',
+        'blendingAmount 1',
+        'blendingStyle "Normal"',
+        'tilingStyle "Repeat"',
+        'tilingX 1',
+        'tilingY 1',
+    ]), slot)
+
+
+def style_rows():
+    body = [
+        'name "defaultObjXStyle"',
+        'extrusionStyle "ExtrusionLumi"',
+        'trackProfile 1',
+        'trackProperties 1',
+        'trackXScale 1',
+        'perim "Basic, Highlight Edges"',
+        'perimXScale 1.000000',
+        'frontFaceOffset 0.000000',
+        'spikeAngle 0.000000',
+        'pullBackDistance 0.100000',
+        'depth 8.000000',
+        'frontPart 1',
+        'backPart 1',
+        'perimPart 1',
+        'holePart 1',
+        'frontMtlidx 0',
+        'backMtlidx 0',
+    ]
+    # One material interval over the whole bevel, on part 0.
+    body += block('perimProperties', ['mtlInterval 0 0.000000 1.000000 0'])
+    for slot in range(6):
+        body += stack_rows(slot)
+    body.append('mitreMethod fast')
+    return block('ObjectXStyle', body)
+
+
+def sample_object_rows():
+    return block('ObjectX', [
+        'name "defaultObjXStyleObject"',
+        'vis 1',
+        'solo 0',
+        'solo_ghost 0',
+        'locked 0',
+        'editor_vis 1',
+        'editor_solo 0',
+        'editor_solo_ghost 0',
+        'open_hierarchy 0',
+        'link_children 1',
+        'translate 0.000000 0.000000 0.000000',
+        'rotate 0.000000 0.000000 0.000000',
+        'rotateOrder xyz',
+        'scale 1.000000 1.000000 1.000000',
+        'origin 0.000000 0.000000 0.000000',
+        'parent "root"',
+        'hardShadingAngle 40.000000',
+        'face "ProfileT.1"',
+        'style "defaultObjXStyle"',
+        'smoothnessPreview 20.000000',
+        'smoothnessRender 50.000000',
+        'selected 0',
+        'meshingOn 0',
+        'draftTileResolution 25.000000 25.000000',
+        'bestTileResolution 15.000000 15.000000',
+        'draftEdgeMeshing 10.000000',
+        'bestEdgeMeshing 5.000000',
+    ])
+
+
+def letter_contour(left, bottom, top, join, bowl_right, arcs, clockwise):
+    """One contour of the "D": the straight run join,bottom -> left,bottom -> left,top -> join,top
+    and a half-ellipse bowl from join,top round to join,bottom through x = bowl_right, in arcs
+    cubic pieces. Returned as (type, points) curves, clockwise or reversed."""
+    straight = [(join, bottom), (left, bottom), (left, top), (join, top)]
+    cy = (top + bottom) / 2.0
+    rx = bowl_right - join
+    ry = (top - bottom) / 2.0
+    step = math.pi / arcs
+    # Cubic handles of an elliptic arc of angle step.
+    k = 4.0 / 3.0 * math.tan(step / 4.0)
+    bowl = []
+    for i in range(arcs):
+        a0 = math.pi / 2.0 - i * step
+        a1 = a0 - step
+        p0 = (join + rx * math.cos(a0), cy + ry * math.sin(a0))
+        p3 = (join + rx * math.cos(a1), cy + ry * math.sin(a1))
+        p1 = (p0[0] - k * rx * math.sin(a0), p0[1] + k * ry * math.cos(a0))
+        p2 = (p3[0] + k * rx * math.sin(a1), p3[1] - k * ry * math.cos(a1))
+        bowl.append((2, [p0, p1, p2, p3]))
+    curves = [(0, straight)] + bowl
+    if not clockwise:
+        curves = [(t, list(reversed(pts))) for t, pts in reversed(curves)]
+    return curves
+
+
+def character_rows():
+    contours = [
+        letter_contour(-22.0, -25.0, 25.0, 0.0, 22.0, 20, True),
+        letter_contour(-12.0, -16.0, 16.0, 0.0, 12.0, 19, False),
+    ]
+    body = ['name "ProfileT.1"', 'textBlock "TextBlock.1"', 'charIndex 0',
+            'ip %d' % len(contours)]
+    for curves in contours:
+        body.append('cc 1 %d' % len(curves))
+        for kind, points in curves:
+            # Every piece joins the one before and after it round the closed contour.
+            body.append('c 3 %d %d' % (kind, len(points)))
+            body += ['p %d %s %s' % (i, fmt(x), fmt(y)) for i, (x, y) in enumerate(points)]
+    return block('ProfileT', body)
+
+
+def default_style_rows():
+    """The fifth table: nested lines step in by one blank per level."""
+    rows = material_rows('defaultMtl', '0.8 0.8 0.8')
+    rows += material_rows('Black.7', '0 0 0', colour_blocks=[
+        shader_block('ShaderColor', ['color 0.07 0.07 0.07 1'])])
+    rows += material_rows('Black.2', '0 0 0', colour_blocks=[
+        shader_block('ShaderNoise', [
+            'Type "Cloud"',
+            'Color1 0 0 0 1',
+            'Color2 0.2 0.2 0.2 1',
+            'Size 92.5',
+            'Complexity 1',
+            'Persistence 0.5',
+            'Stretch 1',
+            'Narrow 1',
+            'NumStripes 5',
+            'BlackPoint 0.37',
+            'WhitePoint 0.71',
+            'PointSmooth 0',
+            'Gamma 0',
+            'Seed 48',
+        ])], bump_blocks=[
+        # No picture chosen yet: the block stays off until one is.
+        shader_block('ShaderImage', ['image ""'], active=0)])
+    rows += style_rows()
+    rows += sample_object_rows()
+    rows += block('ProfileL', ['name "Basic, Highlight Edges"', 'libIdx 1', 'load'])
+    rows += character_rows()
+    return rows
+
+
 def table(name, rows):
     out = ['const char* const %s[] = {' % name]
     for row in rows:
@@ -193,8 +388,8 @@ def main(args):
     lines = [
         '// Generated by tools/gen_library_objects.py; edit the generator, not this file.',
         '//',
-        '// The built-in library\'s sphere and icon objects as keyword rows, read by the',
-        '// built-in-table stream.',
+        '// The built-in library\'s sphere, icon objects and default style as keyword rows, read by',
+        '// the built-in-table stream.',
         '#include "objects/builtin_profile_library.h"',
         '',
         '// One row per line of text, so that the tables read like the scene text they are.',
@@ -203,6 +398,7 @@ def main(args):
     lines += table('kBuiltinSphereRows', sphere_rows())
     lines += table('kBuiltinLightIconRows', arrow_rows('lightIcon'))
     lines += table('kBuiltinDirectionIconRows', arrow_rows('directionIcon'))
+    lines += table('kBuiltinDefaultStyleRows', default_style_rows())
     lines[-1:] = ['// clang-format on']
     with open(out, 'w') as f:
         f.write('\n'.join(lines) + '\n')

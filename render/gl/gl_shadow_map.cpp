@@ -9,6 +9,14 @@
 #include "scene/object.h"
 #include "scene/scene.h"
 
+double shadowTapStep(int filterSize, int softness, int width) {
+    if (width <= 0) return 0.0;
+    const int m = std::min(filterSize, 11);
+    const int f = 2 * softness - 1;
+    const double s = m > 0 && m < f ? static_cast<double>(f) / m : 1.0;
+    return s / width;
+}
+
 bool GLShadowMap::build(Light& light, int maxFilterSize, bool oddSoftness) {
     const LightType type = light.lightType();
     if (type != LightType::directional && type != LightType::spot) return false;

@@ -29,5 +29,11 @@ struct GLShadowMap {
     std::vector<float> filter;
 };
 
+// Spacing of the program's filter taps in texture coordinates of a depth texture width texels
+// wide: the taps, at most 11 across, spread over the 2 softness - 1 texels the light's softness
+// blurs, so a filter clamped or narrowed below that width keeps the shadow's softness; taps that
+// cover it already stand one texel apart.
+double shadowTapStep(int filterSize, int softness, int width);
+
 // Smallest light-space width, height and depth of a shadow camera, in scene units.
 inline constexpr double kMinShadowExtent = 1.0;

@@ -213,6 +213,7 @@ int MultiPassRenderer::renderPass(Scene& scene, RenderView& view, OffscreenTarge
                 binding.size = size;
                 binding.glLight = glLight;
                 binding.darkness = light->shadowDarkness();
+                binding.softness = light->shadowSoftness();
             }
             break;
         }

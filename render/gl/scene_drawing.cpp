@@ -73,15 +73,16 @@ void bindShadowUniforms(GLuint program, bool finalRender) {
     uniform1f(program, "shadNear", m.clipNear);
     uniform1f(program, "shadFar", m.clipFar);
     const int half = m.filterSize / 2;
-    const double step = 1.0 / b->size;
+    const double step = shadowTapStep(m.filterSize, b->softness, b->size);
     uniform1i(program, "shadFilterSize", half);
     uniform1i(program, "shadFilterSize2", 2 * half);
     uniform1i(program, "shadFilterSize2p1", 2 * half + 1);
     uniform1f(program, "shadFilterScaleOffset", step);
     uniform1f(program, "shadFilterScaleOffsetSize", half * step);
+    // The program's table holds 11 x 11 weights.
     if (half > 0)
         glUniform1fv(glGetUniformLocation(program, "shadFilter"),
-                     static_cast<GLsizei>(m.filter.size()), m.filter.data());
+                     static_cast<GLsizei>(std::min<size_t>(m.filter.size(), 121)), m.filter.data());
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, b->depthTexture);
     glActiveTexture(GL_TEXTURE0);
@@ -124,6 +125,40 @@ void setupFrameState(const RenderView& view) {
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
     glDisable(GL_TEXTURE_RECTANGLE);
+}
+
+double objectVisibility(const RenderView& view, const Object& object) {
+    if (view.is2DView != 0)
+        return object.isSelected() ? view.ghostOpacitySelected : view.ghostOpacity;
+    return view.isFinalRender != 0 ? object.opacity() : 1.0;
+}
+
+void unlitItemColor(int style, const float color[4], double opacity, double v, float out[4]) {
+    const float a = color[3];
+    const auto o = static_cast<float>(opacity * v);
+    const auto vf = static_cast<float>(v);
+    switch (style) {
+        case kStyleMatte:
+            out[0] = out[1] = out[2] = out[3] = 1.0f;
+            return;
+        case kStyleShadowCatcher:
+            out[0] = out[1] = out[2] = 0.0f;
+            out[3] = 1.0f;
+            return;
+        case kStyleWireframe:
+        case kStyleHiddenLine:
+            out[0] = color[0];
+            out[1] = color[1];
+            out[2] = color[2];
+            out[3] = o;
+            return;
+        default:
+            out[0] = color[0] * a;
+            out[1] = color[1] * a;
+            out[2] = color[2] * a;
+            out[3] = vf;
+            return;
+    }
 }
 
 namespace {
@@ -229,7 +264,7 @@ void bindSetTextures(const MaterialStackItem& item, const MaterialX& material, b
 // under fixed-function lighting, or a flat colour for materials drawn unlit.
 void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const MaterialX* material,
                   const Object& object) {
-    const double v = c.view->isFinalRender != 0 ? object.opacity() : 1.0;
+    const double v = objectVisibility(*c.view, object);
     if (material == nullptr || item == nullptr) {
         if (c.shaders) stopShaderProgram();
         glDisable(GL_TEXTURE_2D);
@@ -244,8 +279,8 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
     float color[4];
     material->color(color);
     const double opacity = 1.0 - material->transparency(true);
-    const bool unlit = (!responds && !(c.shaders && style == 1)) || style == 3 ||
-                       (!c.shaders && style == 4) || style == 2;
+    const bool unlit = c.view->is2DView != 0 || (!responds && !(c.shaders && style == 1)) ||
+                       style == 3 || (!c.shaders && style == 4) || style == 2;
     const bool glsl = !unlit && c.view->keepCameraAspect == 0 &&
                       (style == 0 || style == 1 || style == 4 || style == 7) && c.shaders;
     glActiveTexture(GL_TEXTURE0);
@@ -273,8 +308,9 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         }
         if (unlit) {
             glDisable(GL_LIGHTING);
-            const float a = color[3];
-            glColor4d(color[0] * a, color[1] * a, color[2] * a, v);
+            float flat[4];
+            unlitItemColor(style, color, opacity, v, flat);
+            glColor4fv(flat);
             return;
         }
         glEnable(GL_LIGHTING);

@@ -15,6 +15,7 @@ struct GLShadowBinding {
     int size = 0;         // the depth texture's side in pixels
     int glLight = 0;      // GL light number (1-7) of the shadow-casting light
     double darkness = 0;  // the light's shadow darkness
+    int softness = 1;     // the light's shadow softness
 };
 // None (null) switches shadows off.
 void setActiveShadow(const GLShadowBinding* binding);
@@ -57,6 +58,13 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
                                    int quality);
 // Whether materials of these styles (one bit per style) need the depth pre-pass in the view.
 bool needsDepthPrePass(unsigned styles, const RenderView& view);
+// How visible an object's surfaces are drawn: its ghost opacity in a 2D view (the selected or the
+// plain one), its opacity in a final render, else fully.
+double objectVisibility(const RenderView& view, const Object& object);
+// The flat colour of a material drawn unlit, by its style: white for Matte, black for a shadow
+// catcher, the plain colour at opacity x visibility for the line styles, else the colour weighted
+// by its alpha at the object's visibility v.
+void unlitItemColor(int style, const float color[4], double opacity, double v, float out[4]);
 // Whether the object is drawn in the transparent pass: a shadow catcher under the GLSL program, or
 // a see-through object (its opacity, or bit 31 of the styles for a see-through material) whose
 // materials are neither mattes nor shadow catchers.

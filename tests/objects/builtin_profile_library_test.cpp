@@ -22,11 +22,15 @@
 #include "core/strings_io.h"
 #include "geometry/mesh_normals.h"
 #include "geometry/packed_obj_db.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
 #include "objects/profile_classes.h"
 #include "objects/profile_i.h"
 #include "objects/profile_l.h"
+#include "objects/profile_t.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
+#include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
@@ -519,7 +523,8 @@ TEST_F(LibraryTest, WrittenEntriesMatchTheTableAndReadBackUnchanged) {
     // What is written reads back into the same outlines and writes the same text again.
     SceneX back;
     ASSERT_EQ(loadSceneFile(path("library.vlscene").c_str(), &back, false), 0) << commandErrorText;
-    ASSERT_EQ(back.profileCount(), kBuiltinProfileCount);
+    // The bevels, then the default style's library profile and its letter.
+    ASSERT_EQ(back.profileCount(), kBuiltinProfileCount + 2);
     for (int i = 0; i < kBuiltinProfileCount; ++i) {
         auto* p = dynamic_cast<ProfileI*>(back.profile(i));
         ASSERT_NE(p, nullptr);
@@ -613,6 +618,171 @@ TEST_F(LibraryTest, SphereAndIconsAreSealedOutwardFacingMeshes) {
                   0.0);
     }
     EXPECT_EQ(findLibraryObject("no such object"), nullptr);
+}
+
+// --- the default style ---
+
+// The top-level blocks of the default style rows: class and name, in order.
+std::vector<std::pair<std::string, std::string>> styleBlocks() {
+    std::vector<std::pair<std::string, std::string>> blocks;
+    for (int k = 0; kBuiltinDefaultStyleRows[k] != nullptr; ++k) {
+        const std::string row = kBuiltinDefaultStyleRows[k];
+        if (row.rfind("begin ", 0) == 0) blocks.push_back({row.substr(6), ""});
+        if (row.rfind(" name \"", 0) == 0 && blocks.back().second.empty())
+            blocks.back().second = row.substr(7, row.size() - 8);
+    }
+    return blocks;
+}
+
+TEST(DefaultStyleRowsTest, BlocksInOrderEachLineOneBlankPerLevel) {
+    int rows = 0;
+    int depth = 0;
+    for (; kBuiltinDefaultStyleRows[rows] != nullptr; ++rows) {
+        const std::string row = kBuiltinDefaultStyleRows[rows];
+        const std::string word = trimmed(row).substr(0, trimmed(row).find(' '));
+        if (word == "end") --depth;
+        ASSERT_GE(depth, 0) << rows;
+        EXPECT_EQ(row.find_first_not_of(' '), static_cast<size_t>(depth)) << rows << ": " << row;
+        if (word == "begin") ++depth;
+    }
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(rows, 520);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"MaterialX", "defaultMtl"},
+        {"MaterialX", "Black.7"},
+        {"MaterialX", "Black.2"},
+        {"ObjectXStyle", "defaultObjXStyle"},
+        {"ObjectX", "defaultObjXStyleObject"},
+        {"ProfileL", "Basic, Highlight Edges"},
+        {"ProfileT", "ProfileT.1"},
+    };
+    EXPECT_EQ(styleBlocks(), expected);
+}
+
+TEST_F(LibraryTest, DefaultStyleMembersHoldWhatTheirRowsGive) {
+    ASSERT_EQ(library->materialCount(), 3);
+    const char* const materials[] = {"defaultMtl", "Black.7", "Black.2"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_STREQ(library->material(i)->name(), materials[i]);
+        EXPECT_STREQ(library->material(i)->className(), "MaterialX");
+    }
+
+    auto* style = dynamic_cast<ObjectXStyle*>(library->findObjectStyle("defaultObjXStyle"));
+    ASSERT_NE(style, nullptr);
+    EXPECT_STREQ(style->perimName().name(), "Basic, Highlight Edges");
+    EXPECT_EQ(style->mitreMethod(), kMitreFast);
+    ASSERT_EQ(style->mainFrontStacks().count(), 6);
+    for (int slot = 0; slot < 6; ++slot) {
+        const PartMaterialStack* stack = style->mainFrontStacks().at(slot);
+        ASSERT_NE(stack, nullptr) << slot;
+        ASSERT_EQ(stack->itemCount(), 1) << slot;
+        EXPECT_STREQ(stack->materialName(0), "defaultMtl") << slot;
+    }
+
+    // The reference to the library's second entry comes after the entries: read into the same
+    // scene, it clashes with the entry's name and takes a free one, so the style's bevel is the
+    // entry itself.
+    EXPECT_EQ(library->findProfile(style->perimName().name()), entry(1));
+    auto* bevel = dynamic_cast<ProfileL*>(library->profile(kBuiltinProfileCount));
+    ASSERT_NE(bevel, nullptr);
+    EXPECT_STREQ(bevel->name(), "Basic, Highlight Edges_DUPLICATE_FOUND.1");
+    EXPECT_EQ(bevel->libIdx(), 1);
+    EXPECT_TRUE(*bevel->outline() == *entry(1)->outline());
+    EXPECT_STREQ(libraryProfileName(1), "Basic, Highlight Edges");
+
+    // The letter: a closed outside and a closed counter, each a straight run and a bowl.
+    auto* letter = dynamic_cast<ProfileT*>(library->profile(kBuiltinProfileCount + 1));
+    ASSERT_NE(letter, nullptr);
+    EXPECT_STREQ(letter->name(), "ProfileT.1");
+    EXPECT_EQ(letter->charIndex(), 0);
+    EXPECT_STREQ(letter->textBlockName(), "TextBlock.1");
+    const InputProfile2& outline = *letter->outline();
+    ASSERT_EQ(outline.shapes.count(), 2);
+    const int curves[] = {21, 20};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(outline.shapes[i].isClosed()) << i;
+        EXPECT_EQ(outline.shapes[i].baseCurves.count(), curves[i]) << i;
+    }
+
+    // The two profiles the default style adds stay out of the positions saved scenes address.
+    EXPECT_EQ(library->profileCount(), kBuiltinProfileCount + 2);
+    EXPECT_EQ(libraryProfileCount(), kBuiltinProfileCount);
+    EXPECT_EQ(libraryProfileName(kBuiltinProfileCount), nullptr);
+    EXPECT_EQ(ProfileL::libraryEntry(kBuiltinProfileCount), nullptr);
+
+    // The sample: the letter extruded 8 deep with the style's bevel.
+    auto* sample = dynamic_cast<ObjectX*>(findLibraryObject("defaultObjXStyleObject"));
+    ASSERT_NE(sample, nullptr);
+    EXPECT_STREQ(sample->faceName().name(), "ProfileT.1");
+    EXPECT_EQ(sample->style(), style);
+    const PackedObjDB* mesh = sample->geometryAt(1, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_GT(mesh->elementCount(), 100);
+    Box3 box;
+    sample->localBounds(box, 1);
+    EXPECT_NEAR(box.zMax - box.zMin, 8.0, 1e-6);
+    EXPECT_NEAR(box.yMax - box.yMin, 50.0, 1.0);
+    EXPECT_NEAR(box.xMin, -22.0, 1.0);
+    EXPECT_NEAR(box.xMax, 22.0, 1.0);
+}
+
+// Every row is read, none is left to a default: written back, each block gives its rows again
+// (but for the clashing name above, and the letter's text block, which is not in the library and
+// so is written empty).
+TEST_F(LibraryTest, WrittenDefaultStyleMembersGiveTheirRowsAgain) {
+    // Lines compared without their indentation: the writer puts a style's property lines at the
+    // style's own depth.
+    std::string text = "\n";
+    {
+        std::istringstream in(readAll(write(*library, "library.vlscene")));
+        for (std::string line; std::getline(in, line);)
+            text += trimmed(line) + "\n";
+    }
+    std::string block = "\n";
+    int blocks = 0;
+    for (int k = 0; kBuiltinDefaultStyleRows[k] != nullptr; ++k) {
+        std::string row = trimmed(kBuiltinDefaultStyleRows[k]);
+        if (row == "textBlock \"TextBlock.1\"") row = "textBlock \"\"";
+        if (row == "name \"Basic, Highlight Edges\"")
+            row = "name \"Basic, Highlight Edges_DUPLICATE_FOUND.1\"";
+        block += row + "\n";
+        if (row.rfind("end ", 0) == 0 && kBuiltinDefaultStyleRows[k][0] != ' ') {
+            EXPECT_NE(text.find(block), std::string::npos) << block;
+            block = "\n";
+            ++blocks;
+        }
+    }
+    EXPECT_EQ(blocks, 7);
+}
+
+// The previews copy their samples from the library.
+TEST_F(LibraryTest, PreviewScenesFindTheirSamples) {
+    std::unique_ptr<SceneX> style(buildObjectStylePreviewScene("oStyleScene", nullptr));
+    ASSERT_NE(style, nullptr);
+    auto* object = dynamic_cast<ObjectX*>(style->findObject("oStyleObject"));
+    ASSERT_NE(object, nullptr);
+    // A new copy brings what the sample refers to into the preview scene.
+    ASSERT_NE(object->style(), nullptr);
+    EXPECT_EQ(object->style()->scene(), style.get());
+    EXPECT_NE(style->findProfile("ProfileT.1"), nullptr);
+    EXPECT_NE(style->findProfile("Basic, Highlight Edges"), nullptr);
+    const PackedObjDB* mesh = object->geometryAt(1, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->elementCount(),
+              findLibraryObject("defaultObjXStyleObject")->geometryAt(1, nullptr)->elementCount());
+    // Centred on its pivot.
+    Box3 box;
+    object->localBounds(box, 1);
+    const NodeTransform& t = object->localTransform();
+    EXPECT_NEAR(t.origin().x, box.center().x, 1e-9);
+    EXPECT_NEAR(t.translate().z, -box.center().z, 1e-9);
+
+    std::unique_ptr<SceneX> ball(buildMaterialPreviewScene("renderBalls", nullptr, false));
+    ASSERT_NE(ball, nullptr);
+    Object* sphere = ball->findObject("ball");
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(sphere->geometryAt(0, nullptr), nullptr);
+    EXPECT_EQ(sphere->geometryAt(0, nullptr)->elementCount(), 800);
 }
 
 }  // namespace builtin_profile_library_test

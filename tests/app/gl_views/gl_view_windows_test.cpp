@@ -9,10 +9,6 @@
 #include <vector>
 
 #include "materials/material_x.h"
-#include "objects/object_x.h"
-#include "objects/object_x_style.h"
-#include "objects/profile_i.h"
-#include "objects/profile_property.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "render/gl/bevel_view.h"
@@ -23,7 +19,7 @@
 #include "scene/light_x.h"
 #include "scene/render_view.h"
 #include "scene/scene_x.h"
-#include "tests/geometry/curve_builders.h"
+#include "tests/support/bevel_view_scene.h"
 #include "tests/support/started_program.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/vl_gl_window.h"
@@ -69,34 +65,7 @@ struct PreviewScene {
     }
 };
 
-// A bevel going out to (10, 50) and back, split in the middle, in an orthographic view.
-struct BevelScene {
-    SceneX scene;
-    CameraX* camera = nullptr;
-    ObjectX* object = nullptr;
-    BevelEditState state;
-
-    BevelScene() {
-        camera =
-            orthographicCamera(scene, "bevelCam", 160.0, {-16.5, 50.0, 100.0}, {-16.5, 50.0, 0.0});
-        auto* bevel = new ProfileI(&scene, "bump");
-        bevel->profilePort()->setOutline(curve_builders::outlineOf(
-            {curve_builders::shapeOf({curve_builders::linear({{0, 0}, {10, 50}, {0, 100}})})}));
-        auto* style = new ObjectXStyle(&scene, "bumped", ObjectXStyle::kAllParts);
-        style->setPerimProfile("bump");
-        style->setHoleProfile("bump");
-        style->setTrackProperties(false);
-        for (ProfileProperty* side : {&style->perimProperties(), &style->holeProperties()}) {
-            side->addShape(0);
-            ProfileProperty::Entry* entry = side->entryForShape(0);
-            ProfileProperty::splitAt(entry->intervals, 0.5);
-            entry->intervals[1].material = 2;
-        }
-        object = new ObjectX(&scene, "letter");
-        object->setStyle("bumped");
-        state.style = style;
-    }
-};
+using bevel_view_scene::BevelViewScene;
 
 class GLViewWindowsTest : public ::testing::Test {
   protected:
@@ -195,7 +164,7 @@ TEST_F(GLViewWindowsTest, LightingPreviewShowsTheOffScreenPicture) {
 }
 
 TEST_F(GLViewWindowsTest, BevelViewShowsTheOffScreenPicture) {
-    BevelScene bevel;
+    BevelViewScene bevel;
     RenderView view;
     for (float& c : view.clearColor)
         c = 0.5f;
@@ -221,7 +190,7 @@ TEST_F(GLViewWindowsTest, HiddenOrMissingWindowsGetNothing) {
         drawLightingPreviewInWindow(window.get(), preview.scene, view, *preview.camera, nullptr),
         -1);
     EXPECT_EQ(view.viewWidth, RenderView().viewWidth);
-    BevelScene bevel;
+    BevelViewScene bevel;
     EXPECT_EQ(drawBevelViewInWindow(window.get(), bevel.scene, view, bevel.camera, bevel.object,
                                     bevel.state),
               -1);

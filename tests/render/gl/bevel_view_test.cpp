@@ -21,6 +21,7 @@
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
+#include "tests/support/bevel_view_scene.h"
 #include "tests/support/started_program.h"
 
 TEST(BevelView, FlagsPlaceXNaturalMirroredOrShifted) {
@@ -181,45 +182,8 @@ TEST(BevelEditState, CarriedBadgeAndEditedSide) {
 
 namespace {
 
-// A bevel profile of one open shape from (0, 0) out to (10, 50) and back to (0, 100), its
-// perimeter split at the middle (materials 0 and 2), seen through an orthographic camera 160
-// units wide centred on the face (-16.5, 50) in a 128 x 128 view: 1.25 units a pixel.
-struct BevelScene {
-    SceneX scene;
-    CameraX* camera;
-    ProfileI* bevel;
-    ObjectXStyle* style;
-    ObjectX* object;
-    BevelEditState state;
-
-    BevelScene() {
-        started_program::start();
-        camera = new CameraX(&scene, "bevelCam");
-        camera->setProjection(CameraProjection::orthographic);
-        camera->setOrthoWidth(160.0);
-        camera->setAspect(1.0);
-        camera->setMode(CameraMode::lookAt);
-        camera->setEye(Vector3{-16.5, 50.0, 100.0});
-        camera->setTarget(Vector3{-16.5, 50.0, 0.0});
-        camera->setClip(1.0, 1000.0);
-        bevel = new ProfileI(&scene, "bump");
-        bevel->profilePort()->setOutline(curve_builders::outlineOf(
-            {curve_builders::shapeOf({curve_builders::linear({{0, 0}, {10, 50}, {0, 100}})})}));
-        style = new ObjectXStyle(&scene, "bumped", ObjectXStyle::kAllParts);
-        style->setPerimProfile("bump");
-        style->setHoleProfile("bump");
-        style->setTrackProperties(false);
-        for (ProfileProperty* side : {&style->perimProperties(), &style->holeProperties()}) {
-            side->addShape(0);
-            ProfileProperty::Entry* entry = side->entryForShape(0);
-            ProfileProperty::splitAt(entry->intervals, 0.5);
-            entry->intervals[1].material = 2;
-        }
-        object = new ObjectX(&scene, "letter");
-        object->setStyle("bumped");
-        state.style = style;
-    }
-
+// The shared bevel scene, drawn into a 128 x 128 target.
+struct BevelScene : bevel_view_scene::BevelViewScene {
     // The picture on a clear mid-grey view; a camera of none keeps the target's old picture.
     std::vector<unsigned char> draw(bool withCamera) {
         OffscreenTarget target;

@@ -51,9 +51,12 @@ TEST(GLShadowMapBuild, FilterWidthsFollowTheSoftness) {
         int maxFilter;
         bool odd;
         int size;
+        double step;  // texels between the program's taps
     };
-    const Case cases[] = {{1, -1, false, 1}, {1, 11, true, 1},   {4, -1, false, 7},
-                          {4, 11, true, 3},  {8, 11, false, 11}, {8, 11, true, 7}};
+    const Case cases[] = {{1, -1, false, 1, 1.0},        {1, 11, true, 1, 1.0},
+                          {4, -1, false, 7, 1.0},        {4, 11, true, 3, 7.0 / 3.0},
+                          {8, 11, false, 11, 15.0 / 11}, {8, 11, true, 7, 15.0 / 7},
+                          {10, 11, false, 11, 19.0 / 11}};
     for (const Case& c : cases) {
         Studio studio;
         auto* light = new LightX(&studio.scene, "sun");
@@ -63,6 +66,8 @@ TEST(GLShadowMapBuild, FilterWidthsFollowTheSoftness) {
         GLShadowMap map;
         ASSERT_TRUE(map.build(*light, c.maxFilter, c.odd));
         EXPECT_EQ(map.filterSize, c.size) << c.softness << " " << c.odd;
+        EXPECT_DOUBLE_EQ(shadowTapStep(map.filterSize, c.softness, 1024), c.step / 1024)
+            << c.softness << " " << c.odd;
         EXPECT_NEAR(std::accumulate(map.filter.begin(), map.filter.end(), 0.0), 1.0, 1e-5);
     }
 }

@@ -9,6 +9,7 @@
 #include "objects/profile_i.h"
 #include "render/gl/camera_projection.h"
 #include "render/gl/gl_calls.h"
+#include "render/gl/glsl_program.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "scene/render_view.h"
@@ -297,6 +298,102 @@ TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
         EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
         EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
         EXPECT_NEAR(p[2], c.blue, 0.02f) << c.what;
+    }
+}
+
+TEST(SceneItems, UnlitColoursByStyle) {
+    struct Case {
+        const char* what;
+        int style;
+        float expected[4];
+    };
+    // A colour (0.8, 0.4, 0.2) of alpha 0.5, at opacity 0.6 on an object of visibility 0.5.
+    const float colour[4] = {0.8f, 0.4f, 0.2f, 0.5f};
+    const Case cases[] = {
+        {"matte", kStyleMatte, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"shadow catcher", kStyleShadowCatcher, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"wireframe", kStyleWireframe, {0.8f, 0.4f, 0.2f, 0.3f}},
+        {"hidden line", kStyleHiddenLine, {0.8f, 0.4f, 0.2f, 0.3f}},
+        {"standard", kStyleStandard, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"absolute", kStyleAbsolute, {0.4f, 0.2f, 0.1f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        float out[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        unlitItemColor(c.style, colour, 0.6, 0.5, out);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(out[k], c.expected[k], 1e-6f) << c.what << " " << k;
+    }
+}
+
+TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
+    struct Case {
+        const char* what;
+        int style;
+        bool shaders;
+        float red, green, blue;  // the centre pixel
+    };
+    // A red square at the back, the case's green square over it, in an editor view.
+    const Case cases[] = {
+        {"matte", kStyleMatte, true, 1.0f, 1.0f, 1.0f},
+        {"shadow catcher without the program", kStyleShadowCatcher, false, 0.0f, 0.0f, 0.0f},
+    };
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    for (const Case& c : cases) {
+        settings.draftShaders = c.shaders;
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        studio.addObject("back", makeGrid(-60.0, -60.0, 60.0, 60.0, -10.0, 1, 1), red);
+        MaterialX* front = studio.addMaterial("frontMtl", c.style, 0.0f, 1.0f, 0.0f);
+        studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
+        EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
+        EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
+        EXPECT_NEAR(p[2], c.blue, 0.02f) << c.what;
+    }
+    settings = saved;
+}
+
+TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
+    // A dim red Standard square on white in the 2D view: drawn unlit in its plain colour whatever
+    // the lights, at the ghost opacity of its selection state.
+    for (int selected = 0; selected < 2; ++selected) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleStandard, 0.5f, 0.0f, 0.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-30.0, -30.0, 30.0, 30.0, 0.0, 1, 1), red);
+        if (selected != 0) studio.scene.select(square, false);
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(16, 16, 8, true, 0));
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.is2DView = 1;
+        view.glRenderMode = 1;
+        view.clearBackground = 1;
+        for (float& k : view.clearColor)
+            k = 1.0f;
+        target.begin(true);
+        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
+        std::vector<unsigned char> pixels(16 * 16 * 4);
+        glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        target.end();
+        const unsigned char* p = &pixels[(6 * 16 + 12) * 4];
+        EXPECT_NEAR(p[0], 128, 1) << selected;
+        EXPECT_EQ(p[1], 0) << selected;
+        EXPECT_EQ(p[2], 0) << selected;
+        // The target keeps the alpha: 0.25 plain, 0.5 selected.
+        EXPECT_NEAR(p[3], selected != 0 ? 128 : 64, 1) << selected;
     }
 }
 
