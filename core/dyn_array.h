@@ -32,6 +32,14 @@ inline int stepAfterReserve(int n) {
 
 }  // namespace dyn_array_detail
 
+// Where a DynArray of plain items gets its storage. An item type that lives in many small arrays
+// made and dropped in bursts (the points of a curve) may specialise it with a pool of its own.
+template <typename T>
+struct DynArrayStorage {
+    static T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    static void deallocate(T* p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+};
+
 // Growable array. Trivially copyable items ("plain") live in raw, zero-filled storage and are
 // copied bytewise; other items ("class") get every storage slot default-constructed, are copied by
 // their own assignment and all slots are destroyed when the storage goes.
@@ -222,7 +230,7 @@ class DynArray {
   private:
     static T* allocate(int n) {
         if constexpr (kPlain) {
-            T* p = std::allocator<T>().allocate(static_cast<size_t>(n));
+            T* p = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
             // Zero-filled so that slots exposed by setCount never show stale heap bytes.
             std::memset(static_cast<void*>(p), 0, sizeof(T) * static_cast<size_t>(n));
             return p;
@@ -234,7 +242,7 @@ class DynArray {
     void deallocate(T* p) {
         if (p == nullptr) return;
         if constexpr (kPlain) {
-            std::allocator<T>().deallocate(p, static_cast<size_t>(capacity_));
+            DynArrayStorage<T>::deallocate(p, static_cast<size_t>(capacity_));
         } else {
             delete[] p;
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/dyn_array.h"
 #include "core/vector2.h"
 
 // One point of a 2D curve with the editing state the vector editor and corner rounding work on.
@@ -48,6 +49,14 @@ struct CurvePoint2 {
                selected == o.selected && pCornerType == o.pCornerType &&
                pCornerRadius == o.pCornerRadius && pPointTightness == o.pPointTightness;
     }
+};
+
+// The points of a curve (two to a few dozen) come from a pool kept per thread: an outline of
+// thousands of curves is built and dropped without a call to the heap per curve.
+template <>
+struct DynArrayStorage<CurvePoint2> {
+    static CurvePoint2* allocate(size_t n);
+    static void deallocate(CurvePoint2* p, size_t n) noexcept;
 };
 
 // A point with the reset defaults at p, of the given type.

@@ -18,7 +18,13 @@ Vector2 unit(const Vector2& d) {
 // Two thirds of the way from an end towards the quadratic's control point.
 Vector2 twoThirdsToward(const Vector2& end, const Vector2& control) {
     const Vector2 d = control - end;
-    return end + unit(d) * (d.length() * (2.0 / 3.0));
+    // The unit vector and the length from one square root, as normalized() and length() give
+    // them.
+    const double l2 = d.x * d.x + d.y * d.y;
+    if (!(l2 > 0.0)) return end + d * 0.0;
+    const double len = std::sqrt(l2);
+    const double inv = 1.0 / len;
+    return end + Vector2{d.x * inv, d.y * inv} * (len * (2.0 / 3.0));
 }
 
 void typeAsCubic(Curve2& c) {
@@ -86,6 +92,12 @@ CurvePoint2* partnerHandle(DynArray<Curve2>& curves, int ci, int i, int* anchorI
 }
 
 void normalizeHandles(DynArray<Curve2>& curves) {
+    // The pair typed last: the two handles of a joint come one after the other, and the second
+    // finds the first as its partner. Around the same anchor position the test is symmetric (the
+    // unit vectors swap and change sign), so that visit would set the same types again.
+    const CurvePoint2* lastHandle = nullptr;
+    const CurvePoint2* lastPartner = nullptr;
+    Vector2 lastAnchor;
     for (int ci = 0; ci < curves.count(); ++ci) {
         Curve2& c = curves[ci];
         if (c.type != Curve2::Bezier) continue;
@@ -97,6 +109,10 @@ void normalizeHandles(DynArray<Curve2>& curves) {
             if (partner == nullptr) continue;
             CurvePoint2& handle = c.points[i];
             const Vector2 anchor = c.points[anchorIndex].position();
+            if (partner == lastHandle && &handle == lastPartner && anchor == lastAnchor) continue;
+            lastHandle = &handle;
+            lastPartner = partner;
+            lastAnchor = anchor;
             const Vector2 u = unit(handle.position() - anchor);
             const Vector2 w = unit(anchor - partner->position());
             const int16_t type =

@@ -173,6 +173,16 @@ TEST(InputProfile2Bevel, NormalizeTypesHandlesByTheirPartners) {
     wrap.normalizeCurves();
     EXPECT_EQ(wrap.shapes[0].baseCurves[0].points[1].pType, CurvePoint2::HANDLE_FIXED);
     EXPECT_EQ(wrap.shapes[0].baseCurves[1].points[2].pType, CurvePoint2::HANDLE_FIXED);
+
+    // A joint whose two curves end at different points: seen from the first curve's anchor the
+    // handles line up, from the second's they do not. Each handle is judged around its own
+    // anchor and the second judgement stands, for both.
+    InputProfile2 apart;
+    apart.shapes.append(shapeOf(
+        {bezier({{0, 0}, {0, 5}, {1, 0}, {2, 0}}), bezier({{2, 0.5}, {3, 0}, {4, 5}, {4, 0}})}));
+    apart.normalizeCurves();
+    EXPECT_EQ(apart.shapes[0].baseCurves[0].points[2].pType, CurvePoint2::HANDLE_BROKEN);
+    EXPECT_EQ(apart.shapes[0].baseCurves[1].points[1].pType, CurvePoint2::HANDLE_BROKEN);
 }
 
 TEST(InputProfile2Bevel, NormalizeDanglingHandlesAndPolylines) {

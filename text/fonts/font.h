@@ -130,6 +130,15 @@ class GlyphContours {
         points_.append(p);
         ends_[ends_.count() - 1] = points_.count();
     }
+    // A new last contour of n zeroed points for the caller to fill (reservePoints first, for
+    // a glyph's contours in one allocation).
+    GlyphPoint* appendContour(int n) {
+        unpack();
+        const int at = points_.count();
+        points_.setCount(at + n);
+        ends_.append(points_.count());
+        return points_.data() + at;
+    }
     // A whole contour after the others.
     void append(GlyphContourSpan<const GlyphPoint> contour) {
         openContour();

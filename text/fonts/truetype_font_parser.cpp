@@ -734,17 +734,25 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
                     load.flags[i++] = flag;
             }
         }
+        // The coordinates' bytes counted from the flags and checked once; the two walks then
+        // read without a check per point.
+        size_t xBytes = 0;
+        size_t yBytes = 0;
+        for (size_t i = 0; i < points; ++i) {
+            const uint8_t flag = load.flags[i];
+            xBytes += (flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2;
+            yBytes += (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
+        }
+        if (!has(p, xBytes + yBytes)) return 0;
         load.xs.resize(points);
         load.ys.resize(points);
         int32_t v = 0;
         for (size_t i = 0; i < points; ++i) {
             const uint8_t flag = load.flags[i];
             if ((flag & 0x02) != 0) {
-                if (!has(p, 1)) return 0;
                 const int32_t d = *p++;
                 v += (flag & 0x10) != 0 ? d : -d;
             } else if ((flag & 0x10) == 0) {
-                if (!has(p, 2)) return 0;
                 v += static_cast<int16_t>(rd16(p));
                 p += 2;
             }
@@ -754,25 +762,24 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         for (size_t i = 0; i < points; ++i) {
             const uint8_t flag = load.flags[i];
             if ((flag & 0x04) != 0) {
-                if (!has(p, 1)) return 0;
                 const int32_t d = *p++;
                 v += (flag & 0x20) != 0 ? d : -d;
             } else if ((flag & 0x20) == 0) {
-                if (!has(p, 2)) return 0;
                 v += static_cast<int16_t>(rd16(p));
                 p += 2;
             }
             load.ys[i] = v;
         }
+        // Every contour in one reservation, each written in place.
+        out.reservePoints(static_cast<int>(points + nc));
         size_t first = 0;
         for (size_t c = 0; c < nc; ++c) {
             const size_t last = load.ends[c];
-            out.reservePoints(static_cast<int>(last - first + 2));
-            out.openContour();
+            GlyphPoint* q = out.appendContour(static_cast<int>(last - first + 2));
             for (size_t i = first; i <= last; ++i)
-                out.appendPoint(GlyphPoint{load.xs[i], load.ys[i], load.flags[i] & 1u});
+                *q++ = GlyphPoint{load.xs[i], load.ys[i], load.flags[i] & 1u};
             // Stored closed: the first point again at the end.
-            out.appendPoint(GlyphPoint{load.xs[first], load.ys[first], load.flags[first] & 1u});
+            *q = GlyphPoint{load.xs[first], load.ys[first], load.flags[first] & 1u};
             first = last + 1;
         }
         load.points += static_cast<int>(points + nc);

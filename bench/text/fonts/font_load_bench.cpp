@@ -103,6 +103,10 @@ void BM_FontLoadCjk_Ours(benchmark::State& state) {
     loadOurs(state, kNotoCjk, kFontOpenType, Load::Font, kNotoCjkFace);
 }
 
+void BM_FontLoadCjk_OursEveryOutline(benchmark::State& state) {
+    loadOurs(state, kNotoCjk, kFontOpenType, Load::EveryOutline, kNotoCjkFace);
+}
+
 // What a title in a CJK font waits for: the font opened for its 20 characters and each outline
 // built once.
 void BM_FontLoadCjk_TwentyCharacters(benchmark::State& state) {
@@ -229,6 +233,7 @@ BENCHMARK(BM_FontLoadNimbus_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_OursRecordsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadNimbus_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FontLoadCjk_OursEveryOutline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_FreeType)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_TwentyCharacters)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FontLoadCjk_FirstGlyphFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "geometry/curve2.h"
+
+namespace curve_point_pool_test {
+
+// Curves of 1 to 24 points (past the sizes kept for reuse), each point numbered by its curve.
+std::vector<Curve2> numberedCurves(int first) {
+    std::vector<Curve2> curves(24);
+    for (int n = 1; n <= 24; ++n) {
+        Curve2& c = curves[static_cast<size_t>(n - 1)];
+        for (int i = 0; i < n; ++i)
+            c.appendPoint({double(first + n), double(i)});
+    }
+    return curves;
+}
+
+void expectNumbered(const std::vector<Curve2>& curves, int first) {
+    for (int n = 1; n <= 24; ++n) {
+        const Curve2& c = curves[static_cast<size_t>(n - 1)];
+        ASSERT_EQ(c.pointCount(), n);
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(c.points[i].x, first + n);
+            EXPECT_EQ(c.points[i].y, i);
+        }
+    }
+}
+
+TEST(CurvePointPool, ReusedPointArraysStartAsFreshOnes) {
+    {
+        std::vector<Curve2> dirty = numberedCurves(100);
+        for (Curve2& c : dirty) {
+            for (CurvePoint2& p : c.points) {
+                p.pType = CurvePoint2::HANDLE_BROKEN;
+                p.pCornerRadius = 7.0;
+                p.selected = 1;
+            }
+        }
+    }
+    // The storage just given back comes out again: the slots setCount exposes hold no trace of
+    // the curves before.
+    for (int n = 1; n <= 24; ++n) {
+        Curve2 c;
+        c.points.reserve(n);
+        c.points.setCount(n);
+        for (const CurvePoint2& p : c.points) {
+            EXPECT_EQ(p.x, 0.0);
+            EXPECT_EQ(p.pType, 0);
+            EXPECT_EQ(p.pCornerRadius, 0.0);
+            EXPECT_EQ(p.selected, 0);
+        }
+    }
+}
+
+TEST(CurvePointPool, CurvesOutliveAndCrossTheThreadsThatMadeThem) {
+    // Made on a thread that ends before they are freed, and freed on threads that did not make
+    // them; their points stay their own throughout (the sanitizer build checks the memory).
+    std::vector<Curve2> fromWorker;
+    std::thread maker([&] {
+        fromWorker = numberedCurves(0);
+        std::vector<Curve2> dropped = numberedCurves(50);  // freed on the worker as it ends
+    });
+    maker.join();
+    expectNumbered(fromWorker, 0);
+
+    std::vector<Curve2> fromMain = numberedCurves(200);
+    std::thread freer([moved = std::move(fromMain)]() mutable {
+        expectNumbered(moved, 200);
+        moved.clear();
+        std::vector<Curve2> again = numberedCurves(300);
+        expectNumbered(again, 300);
+    });
+    freer.join();
+    fromWorker.clear();
+    expectNumbered(numberedCurves(400), 400);
+}
+
+}  // namespace curve_point_pool_test
