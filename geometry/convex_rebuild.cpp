@@ -132,36 +132,61 @@ void appendPiece(DynArray<int>& ids, const DynArray<Vector2>& pts, const PackedO
     target.appendElement(GeometryInterface::kPolygon, e.material, kept.count(), kept.data(), e.tag);
 }
 
+// Lists one rebuild works in. A fragmentation rebuilds thousands of small pieces, so each thread
+// keeps its lists between calls instead of allocating them afresh for every piece; a list that
+// grew large for one big piece is let go afterwards.
+struct Workspace {
+    PolyShape2 shape;
+    DynArray<Vector3> scratch;
+    DynArray<Vector2> pts;
+    DynArray<int> ids;
+    DynArray<int> kept;
+    DynArray<int> run;
+};
+constexpr int kKeptEntries = 16384;
+
+// The whole pre-check of convexifyElements on one thread: the first element that needs a rebuild
+// answers.
+bool needsRebuild(const PackedObjDB& db, bool splitCaps, int from, int to, Workspace& w) {
+    const int indexCount = db.indexList().count();
+    for (int i = from; i < to; ++i) {
+        const PackedElement& e = *db.elementRecord(i);
+        if (isMultiLoopCap(e, splitCaps)) return true;
+        if (e.count < 3 || !runInside(e, indexCount)) continue;
+        if (planePoints(db, e, w.scratch, w.pts) && !isConvex(w.pts)) return true;
+    }
+    return false;
+}
+
 }  // namespace convex_rebuild
 
 int PackedObjDB::convexifyElements(PackedObjDB& target, bool splitCaps) const {
     namespace c = convex_rebuild;
     const int n = elements_.count();
     const int indexCount = indices_.count();
+    thread_local c::Workspace workspace;
+    c::Workspace& w = workspace;
 
-    // Pre-check over the elements on all threads. The flags only ever go from 0
-    // to 1, so relaxed atomics suffice; a thread that sees the not-convex flag
-    // stops examining.
-    std::atomic<uint8_t> notConvex{0};
-    std::atomic<uint8_t> multiLoopCap{0};
-#pragma omp parallel if (n >= convex_rebuild::kParallelElements)
-    {
-        DynArray<Vector3> scratch;
-        DynArray<Vector2> pts;
+    bool rebuild = false;
+    if (n < c::kParallelElements) {
+        rebuild = c::needsRebuild(*this, splitCaps, 0, n, w);
+    } else {
+        // Pre-check over the elements on all threads. The flags only ever go from 0 to 1, so
+        // relaxed atomics suffice; a thread that sees a flag stops examining.
+        std::atomic<uint8_t> found{0};
+#pragma omp parallel
+        {
+            c::Workspace local;
 #pragma omp for schedule(static)
-        for (int i = 0; i < n; ++i) {
-            if (notConvex.load(std::memory_order_relaxed) != 0) continue;
-            const PackedElement& e = elements_[i];
-            if (splitCaps && multiLoopCap.load(std::memory_order_relaxed) == 0 &&
-                c::isMultiLoopCap(e, splitCaps)) {
-                multiLoopCap.store(1, std::memory_order_relaxed);
+            for (int i = 0; i < n; ++i) {
+                if (found.load(std::memory_order_relaxed) != 0) continue;
+                if (c::needsRebuild(*this, splitCaps, i, i + 1, local))
+                    found.store(1, std::memory_order_relaxed);
             }
-            if (e.count < 3 || !c::runInside(e, indexCount)) continue;
-            if (c::planePoints(*this, e, scratch, pts) && !c::isConvex(pts))
-                notConvex.store(1, std::memory_order_relaxed);
         }
+        rebuild = found.load() != 0;
     }
-    if (notConvex.load() == 0 && multiLoopCap.load() == 0) return 0;
+    if (!rebuild) return 0;
 
     // Built apart and moved in at the end, so that a store may be rebuilt into
     // itself.
@@ -169,12 +194,12 @@ int PackedObjDB::convexifyElements(PackedObjDB& target, bool splitCaps) const {
     out.vertices_.assign(vertices_);
     out.flags_ = flags_;
 
-    PolyShape2 shape;
-    DynArray<Vector3> scratch;
-    DynArray<Vector2> pts;
-    DynArray<int> ids;
-    DynArray<int> kept;
-    DynArray<int> run;
+    PolyShape2& shape = w.shape;
+    DynArray<Vector3>& scratch = w.scratch;
+    DynArray<Vector2>& pts = w.pts;
+    DynArray<int>& ids = w.ids;
+    DynArray<int>& kept = w.kept;
+    DynArray<int>& run = w.run;
     for (int i = 0; i < n; ++i) {
         const PackedElement& e = elements_[i];
         if (e.count < 3 || !c::runInside(e, indexCount)) continue;
@@ -204,6 +229,8 @@ int PackedObjDB::convexifyElements(PackedObjDB& target, bool splitCaps) const {
             if (!ids.isEmpty()) c::appendPiece(ids, pts, *this, e, out, kept);
         }
     }
+    if (shape.prec.capacity() > c::kKeptEntries || scratch.capacity() > c::kKeptEntries)
+        w = c::Workspace{};
     target = std::move(out);
     return 1;
 }

@@ -87,13 +87,15 @@ bool runIsSound(const PackedObjDB& db, const PackedElement& e) {
     return true;
 }
 
-// Splits one element into its positive and negative parts; true when an edge crossed.
+// Splits one element into its positive and negative parts; true when an edge crossed. plus and
+// minus are the caller's lists, emptied here, so that the elements of one cut share them.
 bool splitElement(const PackedObjDB& source, const PackedElement& e, const Plane& plane,
-                  DynArray<PackedVertex>& cutPoints, PackedObjDB& positive, PackedObjDB& negative) {
+                  DynArray<PackedVertex>& cutPoints, PackedObjDB& positive, PackedObjDB& negative,
+                  DynArray<PackedVertex>& plus, DynArray<PackedVertex>& minus) {
     const DynArray<PackedVertex>& vertices = source.vertices();
     const DynArray<int32_t>& indices = source.indexList();
-    DynArray<PackedVertex> plus;
-    DynArray<PackedVertex> minus;
+    plus.setCount(0);
+    minus.setCount(0);
     bool crossed = false;
     bool inPlane = false;
     bool inPlanePositive = false;
@@ -250,6 +252,34 @@ void buildCaps(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, PackedObj
     negative.appendElementRecord(caps[1]);
 }
 
+// The two halves are built in lists each thread keeps between cuts and then copied out at their
+// final size: a fragmentation makes thousands of halves, and growing each one's own lists step by
+// step cost more than the cut itself. Lists grown large by a big mesh are let go afterwards.
+struct HalfLists {
+    DynArray<PackedVertex> vertices;
+    DynArray<int32_t> indices;
+};
+constexpr int kKeptItems = 1 << 16;
+
+void lendLists(PackedObjDB& half, HalfLists& lists) {
+    lists.vertices.setCount(0);
+    lists.indices.setCount(0);
+    std::swap(half.vertices(), lists.vertices);
+    std::swap(half.indexList(), lists.indices);
+}
+
+template <typename T>
+void takeBack(DynArray<T>& used, DynArray<T>& kept) {
+    DynArray<T> exact(used);
+    std::swap(used, exact);
+    if (exact.capacity() <= kKeptItems) kept = std::move(exact);
+}
+
+void returnLists(PackedObjDB& half, HalfLists& lists) {
+    takeBack(half.vertices(), lists.vertices);
+    takeBack(half.indexList(), lists.indices);
+}
+
 Vector3 positionOf(const PackedVertex& v) {
     return {v.x, v.y, v.z};
 }
@@ -310,6 +340,23 @@ void finishCap(PackedObjDB& store, int i, const Vector3* centre, const Vector3* 
     }
 }
 
+// Closes the cut of both halves with their caps, facing out of each half.
+void capHalves(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, const Plane& plane,
+               PackedObjDB& positive, PackedObjDB& negative) {
+    const int positiveCount = positive.elementCount();
+    const int negativeCount = negative.elementCount();
+    buildCaps(cutPoints, capMaterial, positive, negative);
+    // The new caps face out of their halves: the positive half's against the plane's normal.
+    // Caps already in the source keep the facing they were given when they were cut. (The
+    // centre of a half's box can lie in a cap's plane or beyond it for an oblique cut.)
+    const Vector3 normal{plane.a, plane.b, plane.c};
+    const Vector3 against = -normal;
+    for (int i = positiveCount; i < positive.elementCount(); ++i)
+        finishCap(positive, i, nullptr, &against);
+    for (int i = negativeCount; i < negative.elementCount(); ++i)
+        finishCap(negative, i, nullptr, &normal);
+}
+
 }  // namespace plane_slicer
 
 bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t capMaterial,
@@ -325,7 +372,12 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
                     aliased ? "a result store is also an input" : "no cutting plane");
         return false;
     }
+    thread_local HalfLists lists[2];
+    lendLists(positive, lists[0]);
+    lendLists(negative, lists[1]);
     DynArray<PackedVertex> cutPoints;
+    DynArray<PackedVertex> plus;
+    DynArray<PackedVertex> minus;
     bool crossed = false;
     for (int i = 0; i < source.elementCount(); ++i) {
         const PackedElement& e = *source.elementRecord(i);
@@ -333,21 +385,12 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
             std::printf("sliceByPlane: element %d names vertices it does not have, skipped\n", i);
             continue;
         }
-        if (splitElement(source, e, plane, cutPoints, positive, negative)) crossed = true;
+        if (splitElement(source, e, plane, cutPoints, positive, negative, plus, minus))
+            crossed = true;
     }
-    if (!caps) return crossed;
-    const int positiveCount = positive.elementCount();
-    const int negativeCount = negative.elementCount();
-    buildCaps(cutPoints, capMaterial, positive, negative);
-    // The new caps face out of their halves: the positive half's against the plane's normal.
-    // Caps already in the source keep the facing they were given when they were cut. (The
-    // centre of a half's box can lie in a cap's plane or beyond it for an oblique cut.)
-    const Vector3 normal{plane.a, plane.b, plane.c};
-    const Vector3 against = -normal;
-    for (int i = positiveCount; i < positive.elementCount(); ++i)
-        finishCap(positive, i, nullptr, &against);
-    for (int i = negativeCount; i < negative.elementCount(); ++i)
-        finishCap(negative, i, nullptr, &normal);
+    if (caps) capHalves(cutPoints, capMaterial, plane, positive, negative);
+    returnLists(positive, lists[0]);
+    returnLists(negative, lists[1]);
     return crossed;
 }
 

@@ -39,7 +39,7 @@ int PointGrid::rowOf(double y) const {
     return point_grid_detail::clampCell((y - ymin) * sy, ny);
 }
 
-void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
+void PointGrid::frame(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     // At most kMaxCellsPerAxis cells per axis, so that the cell count cannot overflow.
     nx = std::clamp(cellsX, 1, kMaxCellsPerAxis);
     ny = std::clamp(cellsY, 1, kMaxCellsPerAxis);
@@ -55,16 +55,21 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     }
     sx = xmax - xmin > 0.0 ? (nx - 0.001) / (xmax - xmin) : 0.0;
     sy = ymax - ymin > 0.0 ? (ny - 0.001) / (ymax - ymin) : 0.0;
+    built_ = true;
+}
 
+void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
+    frame(points, cellsX, cellsY);
+    itemCells_.setCount(0);
     const int cellCount = nx * ny;
     cells.setCount(cellCount);
     for (Cell& c : cells)
         c = Cell{};
-    DynArray<int> cellOf;
-    cellOf.setCount(points.count());
+    DynArray<int> cellOfPoint;
+    cellOfPoint.setCount(points.count());
     for (int i = 0; i < points.count(); ++i) {
-        cellOf[i] = nx * rowOf(points[i].y) + columnOf(points[i].x);
-        ++cells[cellOf[i]].count;
+        cellOfPoint[i] = cellOf(points[i]);
+        ++cells[cellOfPoint[i]].count;
     }
     // Each cell's first starts past its end and steps back as the points, taken last to first,
     // fill it from the back: its items come out ascending and first ends at its start.
@@ -75,7 +80,41 @@ void PointGrid::build(const DynArray<Vector2>& points, int cellsX, int cellsY) {
     }
     cellItems.setCount(points.count());
     for (int i = points.count() - 1; i >= 0; --i)
-        cellItems[--cells[cellOf[i]].first] = i;
+        cellItems[--cells[cellOfPoint[i]].first] = i;
+}
+
+void PointGrid::buildCompact(const DynArray<Vector2>& points, int cellsX, int cellsY) {
+    frame(points, cellsX, cellsY);
+    cells.setCount(0);
+    const int n = points.count();
+    cellItems.setCount(n);
+    itemCells_.setCount(n);
+    // Insertion by cell keeps equal cells in point order, as the table's fill does; the grid is
+    // compact only for a few points.
+    for (int i = 0; i < n; ++i) {
+        const int cell = cellOf(points[i]);
+        int k = i;
+        for (; k > 0 && itemCells_[k - 1] > cell; --k) {
+            itemCells_[k] = itemCells_[k - 1];
+            cellItems[k] = cellItems[k - 1];
+        }
+        itemCells_[k] = cell;
+        cellItems[k] = i;
+    }
+}
+
+int PointGrid::countIn(const CellRange& range) const {
+    int n = 0;
+    if (cells.isEmpty()) {
+        for (const int cell : itemCells_)
+            n += inRange(cell, range) ? 1 : 0;
+        return n;
+    }
+    for (int r = range.r0; r <= range.r1; ++r) {
+        for (int c = range.c0; c <= range.c1; ++c)
+            n += cells[nx * r + c].count;
+    }
+    return n;
 }
 
 PointGrid::CellRange PointGrid::cellRange(double qxmin, double qxmax, double qymin,
@@ -91,13 +130,20 @@ PointGrid::CellRange PointGrid::cellRange(double qxmin, double qxmax, double qym
 int PointGrid::query(double qxmin, double qxmax, double qymin, double qymax,
                      DynArray<int>& out) const {
     out.setCount(0);
-    if (cells.isEmpty()) return -1;
+    if (!built_) return -1;
     collect(cellRange(qxmin, qxmax, qymin, qymax), out);
     return 0;
 }
 
 void PointGrid::collect(const CellRange& range, DynArray<int>& out) const {
     out.setCount(0);
+    if (cells.isEmpty()) {
+        // Ascending cells are the table's row-by-row order.
+        for (int k = 0; k < itemCells_.count(); ++k) {
+            if (inRange(itemCells_[k], range)) out.append(cellItems[k]);
+        }
+        return;
+    }
     // The cells of a row lie side by side in cellItems, so each row's run of columns is one
     // stretch of it: no walk over empty cells.
     for (int r = range.r0; r <= range.r1; ++r) {

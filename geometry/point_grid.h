@@ -5,7 +5,9 @@
 
 // A bucket grid over a fixed set of points: each point falls in one cell of an nx x ny
 // grid spanning the points' bounds, so that a rectangle query visits only the cells it
-// touches.
+// touches. A compact grid holds the same cells without the nx x ny table: its points are
+// listed by cell with each one's cell beside it, so that a few points cost no more than
+// themselves (queries then read every point, which is cheaper than the table for a handful).
 class PointGrid {
   public:
     struct Cell {
@@ -28,6 +30,15 @@ class PointGrid {
     // Rebuilds bounds, scales and cells; cell counts below 1 become 1, above
     // kMaxCellsPerAxis that many.
     void build(const DynArray<Vector2>& points, int cellsX, int cellsY);
+    // The same cells, points and query answers without the cell table (cells stays empty).
+    void buildCompact(const DynArray<Vector2>& points, int cellsX, int cellsY);
+    // True once built, in either form.
+    bool isBuilt() const { return built_; }
+    bool isCompact() const { return built_ && cells.isEmpty(); }
+    // Cell of a point (row-major), as build sorts it.
+    int cellOf(const Vector2& p) const { return nx * rowOf(p.y) + columnOf(p.x); }
+    // Points in the range's cells.
+    int countIn(const CellRange& range) const;
 
     // Clears out, then appends the point indices of every cell the rectangle touches,
     // row by row, columns ascending; -1 when the grid has no cells, else 0.
@@ -47,9 +58,19 @@ class PointGrid {
     double sx = 0.0;                 // cells per unit of x
     double sy = 0.0;                 // cells per unit of y
     DynArray<int> cellItems{0, 10};  // point indices grouped cell by cell, ascending
-    DynArray<Cell> cells{0, 10};     // nx * ny cells, row-major
+    DynArray<Cell> cells{0, 10};     // nx * ny cells, row-major; empty when compact
 
   private:
+    bool built_ = false;
+    DynArray<int> itemCells_{0, 10};  // compact: the cell of each cellItems entry, ascending
+
+    // Bounds and scales over the points.
+    void frame(const DynArray<Vector2>& points, int cellsX, int cellsY);
+    bool inRange(int cell, const CellRange& range) const {
+        const int r = cell / nx;
+        const int c = cell - r * nx;
+        return r >= range.r0 && r <= range.r1 && c >= range.c0 && c <= range.c1;
+    }
     int columnOf(double x) const;
     int rowOf(double y) const;
 };

@@ -32,6 +32,9 @@ constexpr int kBridgeEntryLimit = 10240;
 constexpr int kMaxChainEdges = 256;
 
 constexpr int kGridCells = 50;
+// Up to this many gridded points the grid is compact: the cells of a small shape (most caps of a
+// fragmentation) cost more to lay out than reading its points.
+constexpr int kCompactGridPoints = 64;
 
 // Up to this many candidates in the grid's cells, the ear test reads the cells themselves rather
 // than search the tree.
@@ -450,7 +453,11 @@ void PolyShape2::buildVertexGrid() {
         gridVertexIDs_.append(prec[i].vertexID);
         points.append(vertices[prec[i].vertexID]);
     }
-    grid.build(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
+    const bool compact = points.count() <= poly_shape2_detail::kCompactGridPoints;
+    if (compact)
+        grid.buildCompact(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
+    else
+        grid.build(points, poly_shape2_detail::kGridCells, poly_shape2_detail::kGridCells);
     // The tree is built when a triangle first covers too many points to read from the cells;
     // small shapes never need it.
     treeBuilt_ = false;
@@ -486,6 +493,13 @@ void PolyShape2::buildVertexGrid() {
             itemsOfVertex_[fill[gridVertexIDs_[item]]++] = item;
     }
     gridCellOf_.setCount(points.count());
+    if (compact) {
+        // A compact grid is counted point by point: no table of sums.
+        for (int item = 0; item < points.count(); ++item)
+            gridCellOf_[item] = grid.cellOf(points[item]);
+        gridCellSums_.setCount(0);
+        return;
+    }
     for (int c = 0; c < grid.cells.count(); ++c) {
         const PointGrid::Cell& cell = grid.cells[c];
         for (int k = 0; k < cell.count; ++k)
@@ -510,6 +524,7 @@ void PolyShape2::buildVertexGrid() {
 }
 
 int PolyShape2::pointsInCells(const PointGrid::CellRange& range) const {
+    if (grid.isCompact()) return grid.countIn(range);
     const int stride = grid.nx + 1;
     if (gridCellSums_.count() != stride * (grid.ny + 1)) return 0;
     return gridCellSums_[stride * (range.r1 + 1) + range.c1 + 1] -
@@ -642,7 +657,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 // them counts against the work bound.
                 PointGrid::CellRange range;
                 int inCells = 0;
-                if (!grid.cells.isEmpty()) {
+                if (grid.isBuilt()) {
                     range = grid.cellRange(tri.xmin, tri.xmax, tri.ymin, tri.ymax);
                     inCells = pointsInCells(range);
                 }

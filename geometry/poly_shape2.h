@@ -60,7 +60,8 @@ class PolyShape2 {
     // orients as orientLoops when orient is set.
     void findLoops(DynArray<int>& starts, DynArray<int>& depths, bool orient);
 
-    // Grids the vertices of the live entries (50 x 50 cells) for extractConvexPolygon.
+    // Grids the vertices of the live entries (50 x 50 cells, compact for a few) for
+    // extractConvexPolygon.
     void buildVertexGrid();
     // Cuts one convex polygon of at most maxVertices vertex IDs off the loops; 1 when one
     // was produced, 0 when none is left or the work bound is spent, -1 on a corrupt list.

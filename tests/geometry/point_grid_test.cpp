@@ -80,6 +80,14 @@ TEST(PointGrid, DegenerateGrids) {
     const PointGrid far(points({{0, 0}, {1e308, -1e308}, {std::nan(""), 1}, {inf, 0}}), 4, 4);
     EXPECT_EQ(far.query(-inf, inf, -inf, inf, out), 0);
     EXPECT_EQ(out.count(), 4);
+    PointGrid farCompact;
+    farCompact.buildCompact(points({{0, 0}, {1e308, -1e308}, {std::nan(""), 1}, {inf, 0}}), 4, 4);
+    EXPECT_EQ(farCompact.query(-inf, inf, -inf, inf, out), 0);
+    EXPECT_EQ(out.count(), 4);
+    PointGrid none;
+    none.buildCompact(points({}), 50, 50);
+    EXPECT_EQ(none.query(0, 1, 0, 1, out), 0);
+    EXPECT_TRUE(out.isEmpty());
 }
 
 // The walk the query once made, cell by cell: the reference the row-wise copy must match.
@@ -97,7 +105,8 @@ Ints cellByCell(const PointGrid& grid, double x0, double x1, double y0, double y
 }
 
 TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
-    // Clustered points leave most cells empty, the case the row-wise copy skips over.
+    // Clustered points leave most cells empty, the case the row-wise copy skips over. A compact
+    // grid over the same points must answer every query, and count it, as the table does.
     std::mt19937 random(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     struct Case {
@@ -115,14 +124,25 @@ TEST(PointGrid, QueryMatchesTheCellByCellWalk) {
             list.push_back({cx + 100.0 * c.spread * unit(random), 100.0 * c.spread * unit(random)});
         }
         const PointGrid grid(points(list), c.cells, c.cells);
+        PointGrid compact;
+        compact.buildCompact(points(list), c.cells, c.cells);
+        ASSERT_TRUE(compact.isCompact());
+        ASSERT_FALSE(grid.isCompact());
+        EXPECT_EQ(ints(compact.cellItems), ints(grid.cellItems));
         for (int q = 0; q < 200; ++q) {
             const double x0 = 220.0 * unit(random) - 10.0;
             const double y0 = 220.0 * unit(random) - 10.0;
             const double x1 = x0 + 60.0 * unit(random);
             const double y1 = y0 + 60.0 * unit(random);
             ASSERT_EQ(grid.query(x0, x1, y0, y1, out), 0);
-            ASSERT_EQ(ints(out), cellByCell(grid, x0, x1, y0, y1))
+            const Ints expected = cellByCell(grid, x0, x1, y0, y1);
+            ASSERT_EQ(ints(out), expected)
                 << c.points << " points, query " << x0 << " " << x1 << " " << y0 << " " << y1;
+            const PointGrid::CellRange range = grid.cellRange(x0, x1, y0, y1);
+            EXPECT_EQ(grid.countIn(range), static_cast<int>(expected.size()));
+            ASSERT_EQ(compact.query(x0, x1, y0, y1, out), 0);
+            ASSERT_EQ(ints(out), expected) << "compact, " << c.points << " points";
+            EXPECT_EQ(compact.countIn(range), static_cast<int>(expected.size()));
         }
     }
 }
