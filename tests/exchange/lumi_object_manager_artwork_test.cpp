@@ -26,6 +26,7 @@
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_object_manager_artwork_test {
 
@@ -68,7 +69,9 @@ int meshReader(const char* path, DAGNode* parent, DynArray<Object*>& list, doubl
     mesh.addPackedVertex(0, static_cast<float>(size), 0, 0, 0, 0, 0, 1);
     const int corners[3] = {0, 1, 2};
     mesh.appendPolygon(3, corners, 0, 0, 0);
-    auto* object = ObjectP::fromPackedGeometry(parent->scene(), "Imported Piece", mesh);
+    auto* scene = dynamic_cast<SceneX*>(parent->scene());
+    const std::string name = freeMemberName(scene, "Imported Piece");
+    auto* object = ObjectP::fromPackedGeometry(scene, name.c_str(), mesh);
     object->setParentByName(parent->name());
     list.append(object);
     return 0;
@@ -80,6 +83,12 @@ const ModelFormat* lookup(int code) {
         format.reader = meshReader;
         return format;
     }();
+    static ModelFormat vlo = [] {
+        ModelFormat format = *modelFormatByCode(kModelVlo);
+        format.reader = meshReader;
+        return format;
+    }();
+    if (code == kModelVlo) return &vlo;
     return code == kModelObj ? &obj : modelFormatByCode(code);
 }
 
@@ -257,6 +266,29 @@ TEST_F(ArtworkObjectsTest, TakenNamesAreMadeUnique) {
     }
 }
 
+// A layer name at the longest a member name may be: its object, and the style whose name it
+// would overflow, still get names of their own in every import of the file.
+TEST_F(ArtworkObjectsTest, LongLayerNamesStillGiveUniqueObjectsAndStyles) {
+    const std::string layer(Scene::kNameBufferSize - 1, 'L');
+    const std::string file =
+        artwork("long.ai", "%AI5_BeginLayer\n(" + layer + ") Ln\n" + square(0, 0, "f") + "LB\n");
+    std::vector<std::string> objects;
+    std::vector<std::string> styles;
+    for (int round = 0; round < 2; ++round) {
+        std::vector<Object*> created;
+        ASSERT_EQ(manager_.importIllustratorObjects(file.c_str(), true, false, false, false, 0,
+                                                    true, created),
+                  0);
+        ASSERT_EQ(created.size(), 1u);
+        objects.emplace_back(created[0]->name());
+        styles.emplace_back(extruded(created[0])->style()->name());
+    }
+    EXPECT_NE(objects[0], objects[1]);
+    EXPECT_NE(styles[0], styles[1]);
+    for (const std::string& name : styles)
+        EXPECT_LT(name.size(), static_cast<size_t>(Scene::kNameBufferSize));
+}
+
 // Files that give no usable path: the message, -1 and nothing left in the scene.
 TEST_F(ArtworkObjectsTest, FilesWithoutUsablePathsLeaveNothingBehind) {
     const std::string cases[] = {
@@ -430,6 +462,57 @@ TEST_F(ArtworkObjectsTest, ModelImportIntoAScratchSceneOrTheCurrentOne) {
 
     answers().modelPath.clear();
     EXPECT_EQ(manager_.importModelObject(nullptr, nullptr, nullptr, false), kCancelledByUser);
+
+    // The program's own object files keep the type a new object has.
+    auto* fresh = new ObjectP(scene_.get(), "Fresh");
+    const int freshType = fresh->fileType();
+    deleteSceneMember(fresh);
+    answers().modelPath = "/models/piece.vlo";
+    ASSERT_EQ(manager_.importModelObject(nullptr, nullptr, &type, false), 0);
+    EXPECT_EQ(type, kModelVlo);
+    auto* own = dynamic_cast<ObjectP*>(scene_->firstSelected());
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->fileType(), freshType);
+}
+
+// With a track manager the imported objects go on one new track, or one track each while Shift
+// is held.
+TEST_F(ArtworkObjectsTest, ImportedObjectsGoOnNewTracks) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    manager_.setTrackManager(&tracks);
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        static bool held = false;
+        held = shift;
+        objectCommandServices().shiftDown = [] { return held; };
+        const size_t before = tracks.sceneTracks().size();
+        answers().chosen = kArtwork;
+        ASSERT_EQ(manager_.createIllustratorObject(false, false, false), 0);
+        EXPECT_EQ(tracks.sceneTracks().size(), before + (shift ? 4u : 1u));
+        for (int i = 0; i < scene_->selectionCount(); ++i) {
+            EXPECT_NE(tracks.trackOfObject(asObject(scene_->selected(i))), nullptr);
+        }
+    }
+    objectCommandServices().shiftDown = nullptr;
+    manager_.setTrackManager(nullptr);
+}
+
+// A model whose file moved is asked for by its file name among all files; the file found gives
+// the mesh and becomes the object's file.
+TEST_F(ArtworkObjectsTest, ReloadAsksForAMovedModel) {
+    auto* object = new ObjectP(scene_.get(), "Model");
+    object->setFileType(kModelObj);
+    object->setFilename(path("gone/model.obj").c_str());
+    scene_->select(object, true);
+    answers().located = path("found.obj");
+    put(answers().located, "v 0 0 0\n");
+    manager_.reloadSourceFiles();
+    ASSERT_EQ(answers().prompts.size(), 1u);
+    EXPECT_EQ(answers().prompts[0], "\rPlease locate the file: model.obj");
+    EXPECT_EQ(answers().locateTypes[0], 34);
+    EXPECT_EQ(widthOf(object), static_cast<double>(answers().located.size()));
+    EXPECT_STREQ(object->filename().c_str(), answers().located.c_str());
 }
 
 // Replacing the model of a primitive keeps the member and changes its mesh, file, type and

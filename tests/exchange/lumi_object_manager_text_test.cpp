@@ -17,6 +17,7 @@
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "project/lumi_scene_manager.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
@@ -342,6 +343,37 @@ TEST_F(TextObjectsTest, EditTextObjectOpensTheCharactersText) {
     EXPECT_FALSE(manager_.editTextObject(plain));
     EXPECT_FALSE(manager_.editTextObject(nullptr));
     EXPECT_TRUE(script().opened.empty());
+}
+
+// A text batch takes the current row of the substitution file (the last one past its end) into
+// the texts with variables; without rows the editor text is placed as it stands.
+TEST_F(TextObjectsTest, TextBatchTakesTheCurrentRow) {
+    auto* block = new TextBlock(scene_.get(), "T Block");
+    block->setOfficialName("T");
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    for (char16_t c : std::u16string(u"<<1>>"))
+        block->editorTextBlock()->insertChar(block->editorTextBlock()->charCount(),
+                                             static_cast<uint16_t>(c), attr, false);
+    LumiSceneManager owner;
+    LumiSceneManager* previous = sceneManager();
+    setSceneManager(&owner);
+    owner.textVariableRows = {{"Ab"}, {"Cde"}};
+    struct Case {
+        int batch;
+        size_t letters;
+    };
+    const Case cases[] = {{1, 2}, {2, 3}, {5, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.batch);
+        owner.textVariableBatchNumber = c.batch;
+        EXPECT_EQ(manager_.applyTextBatch(), 0);
+        EXPECT_EQ(charactersOf(*block).size(), c.letters);
+    }
+    owner.textVariableRows.clear();
+    EXPECT_EQ(manager_.applyTextBatch(), 0);
+    EXPECT_EQ(block->charCount(), 5);
+    setSceneManager(previous);
 }
 
 }  // namespace lumi_object_manager_text_test
