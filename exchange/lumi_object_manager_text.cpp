@@ -200,9 +200,10 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
         editorValues_[0] = session.editorValues[0];
         editorValues_[1] = session.editorValues[1];
     }
-    if (services.runTextDialog != nullptr && texts != nullptr) {
-        texts->setDialogPosition(session.x, session.y);
-        texts->setDialogSize(session.width, session.height - textcmd::kDialogFrameHeight);
+    if (session.placementAnswered && texts != nullptr) {
+        texts->setDialogPosition(session.windowX, session.windowY);
+        texts->setDialogSize(session.windowWidth,
+                             session.windowHeight - textcmd::kDialogFrameHeight);
     }
 
     TextBlock* result = session.result;

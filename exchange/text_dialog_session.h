@@ -13,7 +13,7 @@ class TextBlock;
 // Cancel: no result block, the switches as they were opened.
 struct TextDialogSession {
     // --- opened with ---
-    // The dialog's screen rectangle; answered as the window stood when it closed.
+    // The dialog's screen rectangle.
     int x = 0;
     int y = 0;
     int width = 0;
@@ -45,4 +45,11 @@ struct TextDialogSession {
     TextBlock* editorTextOut = nullptr;
     TextBlock* result = nullptr;
     bool applied = false;
+    // The window's rectangle when it closed, its 32-pixel frame included; remembered for the
+    // next dialog only when answered.
+    bool placementAnswered = false;
+    int windowX = 0;
+    int windowY = 0;
+    int windowWidth = 0;
+    int windowHeight = 0;
 };

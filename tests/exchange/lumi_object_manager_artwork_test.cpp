@@ -498,6 +498,35 @@ TEST_F(ArtworkObjectsTest, ImportedObjectsGoOnNewTracks) {
     manager_.setTrackManager(nullptr);
 }
 
+// A layer-cycle object whose file moved: the file found takes the current layer's place and the
+// cycle lists the found file's layers.
+TEST_F(ArtworkObjectsTest, ReloadRefillsALayerCycleFromTheFileFound) {
+    auto layers = [this](const std::string& name, const std::vector<std::string>& names) {
+        std::string lines;
+        for (size_t i = 0; i < names.size(); ++i)
+            lines += "%AI5_BeginLayer\n(" + names[i] + ") Ln\n" +
+                     square(static_cast<int>(i) * 200, 0, "f") + "LB\n";
+        return artwork(name, lines);
+    };
+    const std::string first = layers("cycle.ai", {"One", "Two"});
+    std::vector<Object*> created;
+    ASSERT_EQ(manager_.importIllustratorObjects(first.c_str(), true, true, false, false, 0, true,
+                                                created),
+              0);
+    auto* cycle = dynamic_cast<ProfileM*>(extruded(created[0])->faceProfile());
+    ASSERT_NE(cycle, nullptr);
+    ASSERT_EQ(cycle->listCount(), 2);
+    std::filesystem::remove(first);
+    answers().located = layers("found.ai", {"A", "B", "C"});
+    scene_->clearSelection(true);
+    scene_->select(created[0], true);
+    manager_.reloadSourceFiles();
+    ASSERT_EQ(answers().prompts.size(), 1u);
+    EXPECT_EQ(answers().prompts[0], "\rPlease locate Adobe Illustrator file: cycle.ai");
+    EXPECT_EQ(cycle->listCount(), 3);
+    EXPECT_STREQ(dynamic_cast<ProfileI*>(cycle->profileNameAt(2))->layer(), "C");
+}
+
 // A model whose file moved is asked for by its file name among all files; the file found gives
 // the mesh and becomes the object's file.
 TEST_F(ArtworkObjectsTest, ReloadAsksForAMovedModel) {

@@ -25,6 +25,8 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_manager.h"
+#include "text/text_services.h"
 
 namespace lumi_object_manager_text_test {
 
@@ -37,12 +39,14 @@ struct Opened {
     std::string startFont;
     const TextBlock* editorText = nullptr;
     int editorValues[2] = {0, 0};
+    int rect[4] = {0, 0, 0, 0};
 };
 
 struct Script {
     std::u16string type;  // typed into a block that has no characters yet
     bool keep = true;     // the block is the result, its objects built
     bool answerEditorText = false;
+    bool answerPlacement = false;
     std::vector<Opened> opened;
     // Another text command from inside the dialog (the layer list while it is open).
     std::function<void()> nested;
@@ -83,6 +87,10 @@ void runDialog(TextDialogSession& session) {
     seen.editorText = session.editorText;
     seen.editorValues[0] = session.editorValues[0];
     seen.editorValues[1] = session.editorValues[1];
+    seen.rect[0] = session.x;
+    seen.rect[1] = session.y;
+    seen.rect[2] = session.width;
+    seen.rect[3] = session.height;
     script().opened.push_back(seen);
     if (script().nested) script().nested();
     if (!script().type.empty() && session.block->charCount() == 0) typeAndBuild(*session.block);
@@ -90,6 +98,13 @@ void runDialog(TextDialogSession& session) {
         session.editorTextOut = new TextBlock(session.editorTextScene, "Remembered");
         session.editorValues[0] = 7;
         session.editorValues[1] = 9;
+    }
+    if (script().answerPlacement) {
+        session.placementAnswered = true;
+        session.windowX = 40;
+        session.windowY = 50;
+        session.windowWidth = 1000;
+        session.windowHeight = 632;
     }
     if (script().keep) {
         session.result = session.block;
@@ -374,6 +389,41 @@ TEST_F(TextObjectsTest, TextBatchTakesTheCurrentRow) {
     EXPECT_EQ(manager_.applyTextBatch(), 0);
     EXPECT_EQ(block->charCount(), 5);
     setSceneManager(previous);
+}
+
+// The placement the dialog answers (less its frame) is where the next dialog opens; a dialog
+// that answers none leaves it alone. Locked baselines open with the centre switch on.
+TEST_F(TextObjectsTest, PlacementAndLockedBaselineCarryToTheNextDialog) {
+    auto* texts = dynamic_cast<LumiTextManager*>(installedFontService());
+    ASSERT_NE(texts, nullptr);
+    int x = 0, y = 0, width = 0, height = 0;
+    texts->dialogPosition(&x, &y);
+    texts->dialogSize(&width, &height);
+    script().keep = false;
+    script().answerPlacement = true;
+    manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
+    script().answerPlacement = false;
+    manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
+    manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
+    ASSERT_EQ(script().opened.size(), 3u);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(script().opened[i].rect[0], 40);
+        EXPECT_EQ(script().opened[i].rect[1], 50);
+        EXPECT_EQ(script().opened[i].rect[2], 1000);
+        EXPECT_EQ(script().opened[i].rect[3], 600);
+    }
+    texts->setDialogPosition(x, y);
+    texts->setDialogSize(width, height);
+
+    textDialogDefaults().lockBaseline = true;
+    script().keep = true;
+    script().type = u"L";
+    script().opened.clear();
+    manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
+    ASSERT_EQ(script().opened.size(), 1u);
+    EXPECT_TRUE(script().opened[0].centre);
+    ASSERT_EQ(blocks().size(), 1u);
+    EXPECT_TRUE(blocks()[0]->centerTextBlock());
 }
 
 }  // namespace lumi_object_manager_text_test
