@@ -311,6 +311,27 @@ TEST_F(ArtworkObjectsTest, FilesWithoutUsablePathsLeaveNothingBehind) {
     }
 }
 
+// The reloads of a file without usable paths: their codes and the message, the object and the
+// cycle as they were.
+TEST_F(ArtworkObjectsTest, ReloadsOfFilesWithoutPathsChangeNothing) {
+    std::vector<Object*> cycle;
+    ASSERT_EQ(manager_.importIllustratorObjects(kArtwork.c_str(), true, true, false, false, 0, true,
+                                                cycle),
+              0);
+    ObjectX* object = extruded(cycle[0]);
+    auto* profiles = dynamic_cast<ProfileM*>(object->faceProfile());
+    const std::string empty = artwork("empty.ai", "");
+    answers().alerts.clear();
+    EXPECT_EQ(manager_.reloadLayerCycle(empty.c_str(), profiles), kLayerNotFound);
+    EXPECT_EQ(profiles->listCount(), 2);
+    EXPECT_EQ(manager_.reloadIllustratorOutline(empty.c_str(), object), kNoProfileRead);
+    EXPECT_EQ(object->faceProfile(), profiles);
+    EXPECT_EQ(manager_.replaceIllustratorLayer(empty.c_str(), object, "Front"), kLayerNotFound);
+    const std::vector<std::string> expected = {kNoUsablePathsMessage, kNoUsablePathsMessage,
+                                               kLayerUnavailableMessage};
+    EXPECT_EQ(answers().alerts, expected);
+}
+
 // The command: Cancel changes nothing; otherwise the dialog opens with both layer switches as
 // asked and the objects the switches give are made and selected.
 TEST_F(ArtworkObjectsTest, CreateIllustratorObjectRunsTheDialogAndTheImport) {
