@@ -185,9 +185,17 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     session.editorValues[1] = editorValues_[1];
     session.editorTextScene = editorTextScene_.get();
 
-    textDialogOpen_ = true;
-    if (services.runTextDialog != nullptr) services.runTextDialog(session);
-    textDialogOpen_ = false;
+    {
+        // Open while the dialog runs, also when it leaves by an exception.
+        struct OpenFlag {
+            bool& open;
+            explicit OpenFlag(bool& flag) : open(flag) { open = true; }
+            ~OpenFlag() { open = false; }
+            OpenFlag(const OpenFlag&) = delete;
+            OpenFlag& operator=(const OpenFlag&) = delete;
+        } flag(textDialogOpen_);
+        if (services.runTextDialog != nullptr) services.runTextDialog(session);
+    }
 
     // The dialog's builds may have deleted the block (a text left without characters).
     block = textcmd::blockOf(blockName);
@@ -281,6 +289,8 @@ int LumiObjectManager::applyTextBatch() {
     static const std::vector<std::string> kEmptyRow;
     LumiSceneManager* manager = sceneManager();
     ::applyTextBatch(*scene, manager != nullptr ? manager->textRowAt(-1) : kEmptyRow);
+    // Groups of elements whose letters the row deleted go; orphan tracks go in the tail.
+    if (tracks_ != nullptr) tracks_->removeUnusedElementGroups();
     finishObjectCreation(true, true);
     selectionChanged(false);
     return 0;
