@@ -12,6 +12,7 @@
 class DAGNode;
 class FlagClothModel;
 class FragmentationParams;
+class LumiTextManager;
 class LumiTrackManager;
 class MaterialX;
 struct ModelFormat;
@@ -361,6 +362,9 @@ class LumiObjectManager {
     // that has an editor text, then the creation tail. 0.
     int applyTextBatch();
     bool textDialogOpen() const { return textDialogOpen_; }
+    // Where the text dialog's placement and last font are kept; by default the program's text
+    // manager (the installed-font service), none without one.
+    void setTextManager(LumiTextManager* texts) { textManager_ = texts; }
 
     // --- Illustrator and model objects (lumi_object_manager_artwork.cpp) ---
 
@@ -442,6 +446,7 @@ class LumiObjectManager {
     std::vector<NameHandle> selectionUnits_;
     // The text dialog runs (at most one at a time).
     bool textDialogOpen_ = false;
+    LumiTextManager* textManager_ = nullptr;
     // The text editor's text when the last dialog closed, kept in a scene of its own so that it
     // is never saved with a project, and the editor's two values with it.
     std::unique_ptr<SceneX> editorTextScene_;

@@ -103,7 +103,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     TextDialogDefaults& defaults = textDialogDefaults();
     checkpointSelection(scene);
 
-    LumiTextManager* texts = textcmd::textManager();
+    LumiTextManager* texts = textManager_ != nullptr ? textManager_ : textcmd::textManager();
     int x = 100;
     int y = 100;
     int width = 990;

@@ -26,7 +26,6 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_manager.h"
-#include "text/text_services.h"
 
 namespace lumi_object_manager_text_test {
 
@@ -394,11 +393,8 @@ TEST_F(TextObjectsTest, TextBatchTakesTheCurrentRow) {
 // The placement the dialog answers (less its frame) is where the next dialog opens; a dialog
 // that answers none leaves it alone. Locked baselines open with the centre switch on.
 TEST_F(TextObjectsTest, PlacementAndLockedBaselineCarryToTheNextDialog) {
-    auto* texts = dynamic_cast<LumiTextManager*>(installedFontService());
-    ASSERT_NE(texts, nullptr);
-    int x = 0, y = 0, width = 0, height = 0;
-    texts->dialogPosition(&x, &y);
-    texts->dialogSize(&width, &height);
+    LumiTextManager texts;
+    manager_.setTextManager(&texts);
     script().keep = false;
     script().answerPlacement = true;
     manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
@@ -412,8 +408,6 @@ TEST_F(TextObjectsTest, PlacementAndLockedBaselineCarryToTheNextDialog) {
         EXPECT_EQ(script().opened[i].rect[2], 1000);
         EXPECT_EQ(script().opened[i].rect[3], 600);
     }
-    texts->setDialogPosition(x, y);
-    texts->setDialogSize(width, height);
 
     textDialogDefaults().lockBaseline = true;
     script().keep = true;
