@@ -385,6 +385,16 @@ TEST_F(ArtworkObjectsTest, ReplacePromptsNameTheKindOfObject) {
         EXPECT_EQ(answers().prompts[0], c.prompt);
         EXPECT_TRUE(answers().replaceModes.back());
     }
+    // The longest object name is named whole, whatever the prompt's length.
+    const std::string longName(Scene::kNameBufferSize - 1, 'n');
+    plain[2]->setName(longName.c_str());
+    answers().prompts.clear();
+    scene_->clearSelection(true);
+    scene_->select(plain[2], true);
+    manager_.replaceIllustratorSource();
+    ASSERT_EQ(answers().prompts.size(), 1u);
+    EXPECT_EQ(answers().prompts[0], std::string(kReplaceObjectPrompt, 54) + longName);
+
     answers().prompts.clear();
     scene_->select(plain[0], true);
     scene_->toggleSelect(plain[1], true, false);
