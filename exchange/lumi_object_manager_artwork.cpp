@@ -2,6 +2,7 @@
 // object), the reloads of an object's artwork, and the commands that replace or reload the file
 // behind the selected objects, asking for files that moved.
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
