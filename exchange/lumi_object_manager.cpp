@@ -12,6 +12,7 @@
 #include "objects/profile_m.h"
 #include "objects/profile_t.h"
 #include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "project/project_undo.h"
 #include "scene/node_transform.h"
@@ -586,6 +587,21 @@ class ManagerUndoRefresh : public UndoRefreshHooks {
     }
 };
 
+// The track manager splits fragments through the program's manager and duplicates objects as
+// the manager's own duplicate does, through an object scrap.
+class ManagerTimelineEdits : public TimelineObjectEditor {
+  public:
+    void rebuildFragments(const std::vector<Object*>& objects) override {
+        LumiObjectManager* m = objectManager();
+        if (m == nullptr || objects.empty()) return;
+        m->rebuildFragments(objects, false);
+    }
+    void duplicateObjects(const std::vector<Object*>& objects,
+                          std::vector<Object*>& copies) override {
+        duplicateObjectsThroughScrap(objects, copies);
+    }
+};
+
 }  // namespace lumi_object_manager_detail
 
 void installObjectManager() {
@@ -595,9 +611,6 @@ void installObjectManager() {
     setObjectSelectionService(&selection);
     static lumi_object_manager_detail::ManagerUndoRefresh refresh;
     setUndoRefreshHooks(&refresh);
-    timelineServices().rebuildFragments = [](Object* const* objects, int count) {
-        LumiObjectManager* m = objectManager();
-        if (m == nullptr || objects == nullptr || count <= 0) return;
-        m->rebuildFragments(std::vector<Object*>(objects, objects + count), false);
-    };
+    static lumi_object_manager_detail::ManagerTimelineEdits timelineEdits;
+    setTimelineObjectEditor(&timelineEdits);
 }

@@ -494,60 +494,93 @@ struct ModelExportSettings {
 ModelImportSettings& modelImportSettings();
 ModelExportSettings& modelExportSettings();
 
-// The file dialogs of the model commands, filled in by the window toolkit. Each gets the
-// remembered settings to show and store back; an empty hook answers Cancel.
-struct ModelDialogServices {
-    // true with the chosen path on OK.
-    bool (*chooseImportFile)(const char* title, ModelImportSettings& settings,
-                             std::string& path) = nullptr;
-    // true with the chosen path (its extension the chosen filter's) on OK.
-    bool (*chooseExportFile)(const char* title, ModelExportSettings& settings,
-                             std::string& path) = nullptr;
-};
-ModelDialogServices& modelDialogServices();
+// The file dialogs of the model commands. Each gets the remembered settings to show and store
+// back. Optional: the window toolkit registers them once it has file dialogs, and each
+// operation's own body is the safe answer, Cancel.
+class ModelDialogServices {
+  public:
+    virtual ~ModelDialogServices() = default;
 
-// The windows the object commands open, filled in by the window toolkit; an empty hook shows
+    // true with the chosen path on OK.
+    virtual bool chooseImportFile(const char* /*title*/, ModelImportSettings& /*settings*/,
+                                  std::string& /*path*/) {
+        return false;
+    }
+    // true with the chosen path (its extension the chosen filter's) on OK.
+    virtual bool chooseExportFile(const char* /*title*/, ModelExportSettings& /*settings*/,
+                                  std::string& /*path*/) {
+        return false;
+    }
+};
+// The registered dialogs, or the safe answers above when none are registered. Main thread.
+ModelDialogServices& modelDialogServices();
+ModelDialogServices* registeredModelDialogServices();
+void setModelDialogServices(ModelDialogServices* services);
+
+// The windows the object commands open. Optional: the window toolkit registers them once it has
+// them, and each operation's own body is the safe answer, which shows nothing and changes
 // nothing.
-struct ObjectCommandServices {
-    // A question with Yes and No: 1 Yes, 2 No, -1 when it was closed without an answer.
-    int (*askYesNo)(const char* text) = nullptr;
+class ObjectCommandServices {
+  public:
+    virtual ~ObjectCommandServices() = default;
+
+    // A question with Yes and No: 1 Yes, 2 No, -1 when it was closed without an answer (safe
+    // answer: closed).
+    virtual int askYesNo(const char* /*text*/) { return -1; }
     // A modal text viewer with the title over the text.
-    void (*showText)(const char* title, const std::string& text) = nullptr;
-    // A question with Yes, No and Cancel: 1 Yes, 2 No, 3 Cancel, -1 when it was closed.
-    int (*askYesNoCancel)(const char* text) = nullptr;
-    // The image chooser: true with the chosen file (or folder) on OK.
-    bool (*chooseImageSource)(bool folder, std::string& path) = nullptr;
+    virtual void showText(const char* /*title*/, const std::string& /*text*/) {}
+    // A question with Yes, No and Cancel: 1 Yes, 2 No, 3 Cancel, -1 when it was closed (safe
+    // answer: closed).
+    virtual int askYesNoCancel(const char* /*text*/) { return -1; }
+    // The image chooser: true with the chosen file (or folder) on OK (safe answer: Cancel).
+    virtual bool chooseImageSource(bool /*folder*/, std::string& /*path*/) { return false; }
     // The Material Editor's current material, none without one.
-    const MaterialX* (*editorMaterial)() = nullptr;
-    // The fragmentation options dialog: true when the edited settings were accepted.
-    bool (*editFragmentation)(const char* title, FragmentationParams& params) = nullptr;
+    virtual const MaterialX* editorMaterial() { return nullptr; }
+    // The fragmentation options dialog: true when the edited settings were accepted (safe answer:
+    // Cancel).
+    virtual bool editFragmentation(const char* /*title*/, FragmentationParams& /*params*/) {
+        return false;
+    }
     // The Material Splits viewer's editor entry of the shape on the perimeter (or the hole); none
     // when the viewer is closed, has no editor or no entry for the shape.
-    const ProfileProperty::Entry* (*splitEditorEntry)(bool perimeter, int shape) = nullptr;
-    // Polled while objects are cut into fragments: true when the user asked to stop.
-    bool (*fragmentationAborted)() = nullptr;
-    // The 3D Text dialog, run modally on the session until it closes; empty: it closes at once
-    // as on Cancel.
-    void (*runTextDialog)(TextDialogSession& session) = nullptr;
+    virtual const ProfileProperty::Entry* splitEditorEntry(bool /*perimeter*/, int /*shape*/) {
+        return nullptr;
+    }
+    // Polled while objects are cut into fragments: true when the user asked to stop (safe
+    // answer: never).
+    virtual bool fragmentationAborted() { return false; }
+    // The 3D Text dialog, run modally on the session until it closes (safe answer: it closes at
+    // once as on Cancel).
+    virtual void runTextDialog(TextDialogSession& /*session*/) {}
     // A text command while the text dialog is open: the open dialog checks the block's fonts and
-    // takes the block with the start font; false when the user refused. Empty: refused.
-    bool (*giveOpenTextDialog)(TextBlock& block, const std::string& startFont) = nullptr;
+    // takes the block with the start font; false when the user refused (safe answer: refused).
+    virtual bool giveOpenTextDialog(TextBlock& /*block*/, const std::string& /*startFont*/) {
+        return false;
+    }
     // The timeline panel's playback: whether it plays (and its second playback switch), stopping
-    // it, and a command sent to it. Empty: it does not play.
-    bool (*timelinePlaying)(bool* secondSwitch) = nullptr;
-    void (*stopTimeline)() = nullptr;
-    void (*sendTimelineCommand)(int command, int value, int kind) = nullptr;
+    // it, and a command sent to it (safe answer: it does not play).
+    virtual bool timelinePlaying(bool* /*secondSwitch*/) { return false; }
+    virtual void stopTimeline() {}
+    virtual void sendTimelineCommand(int /*command*/, int /*value*/, int /*kind*/) {}
     // The Illustrator open dialog with the prompt; replace disables the switches. True with the
-    // chosen file and the switches as the user left them; empty: Cancel.
-    bool (*chooseIllustratorFile)(const char* prompt, bool replace,
-                                  IllustratorImportSwitches& switches, std::string& path) = nullptr;
+    // chosen file and the switches as the user left them (safe answer: Cancel).
+    virtual bool chooseIllustratorFile(const char* /*prompt*/, bool /*replace*/,
+                                       IllustratorImportSwitches& /*switches*/,
+                                       std::string& /*path*/) {
+        return false;
+    }
     // The locate-file dialog for a source file that moved (file type 14 Illustrator files, 34
-    // all files): true with the file found; empty: skipped.
-    bool (*locateFile)(const char* prompt, int fileType, std::string& path) = nullptr;
-    // Whether the Shift key is down now; empty: up.
-    bool (*shiftDown)() = nullptr;
+    // all files): true with the file found (safe answer: skipped).
+    virtual bool locateFile(const char* /*prompt*/, int /*fileType*/, std::string& /*path*/) {
+        return false;
+    }
+    // Whether the Shift key is down now (safe answer: up).
+    virtual bool shiftDown() { return false; }
 };
+// The registered windows, or the safe answers above when none are registered. Main thread.
 ObjectCommandServices& objectCommandServices();
+ObjectCommandServices* registeredObjectCommandServices();
+void setObjectCommandServices(ObjectCommandServices* services);
 
 // Result codes of the object commands.
 inline constexpr int kNothingToExport = 203;
@@ -615,5 +648,6 @@ std::vector<std::string> imageFolderPaths(const std::string& folder);
 // The program's object manager, or none before start-up made one.
 LumiObjectManager* objectManager();
 void setObjectManager(LumiObjectManager* manager);
-// Makes the program's manager (current scene from the scene manager) and joins it to undo.
+// Makes the program's manager (current scene from the scene manager) and joins it to undo and
+// to the track manager.
 void installObjectManager();

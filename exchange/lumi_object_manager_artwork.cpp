@@ -343,8 +343,8 @@ int LumiObjectManager::createIllustratorObject(bool layers, bool forceCentre, bo
     switches.byLayers = layers;
     switches.layerCycle = layers;
     std::string path;
-    auto choose = objectCommandServices().chooseIllustratorFile;
-    if (choose == nullptr || !choose(kSelectIllustratorPrompt, false, switches, path))
+    if (!objectCommandServices().chooseIllustratorFile(kSelectIllustratorPrompt, false, switches,
+                                                       path))
         return kCancelledByUser;
     scene->clearSelection(true);
     currentObject_ = MemberRef();
@@ -385,9 +385,9 @@ void LumiObjectManager::replaceIllustratorSource() {
     }
     switches.centre = true;
     std::string path;
-    auto choose = objectCommandServices().chooseIllustratorFile;
     const std::string prompt = artwork::formatted(pattern, object->name());
-    if (choose == nullptr || !choose(prompt.c_str(), true, switches, path)) return;
+    if (!objectCommandServices().chooseIllustratorFile(prompt.c_str(), true, switches, path))
+        return;
     if (face->kind() == kProfileM)
         reloadLayerCycle(path.c_str(), static_cast<ProfileM*>(face));
     else
@@ -459,7 +459,6 @@ void LumiObjectManager::reloadSourceFiles() {
     if (dynamic_cast<ObjectP*>(current) == nullptr &&
         (currentX == nullptr || currentX->faceProfile() == nullptr))
         return;
-    const ObjectCommandServices& services = objectCommandServices();
     // The objects are walked by name: a reload may add and remove members.
     std::vector<NameHandle> selected;
     for (int i = 0; i < scene->selectionCount(); ++i)
@@ -493,8 +492,7 @@ void LumiObjectManager::reloadSourceFiles() {
                 artwork::formatted(isArtwork ? kLocateIllustratorPrompt : kLocateFilePrompt,
                                    artwork::fileNamePart(file));
             std::string found;
-            if (services.locateFile == nullptr ||
-                !services.locateFile(
+            if (!objectCommandServices().locateFile(
                     prompt.c_str(),
                     isArtwork ? artwork::kIllustratorFileType : artwork::kAllFilesType, found))
                 continue;

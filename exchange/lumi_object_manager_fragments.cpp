@@ -38,8 +38,7 @@ constexpr size_t kPiecesPerPoll = 10;
 constexpr int kCustomMesh = 0;
 
 bool userAborted() {
-    auto aborted = objectCommandServices().fragmentationAborted;
-    return aborted != nullptr && aborted();
+    return objectCommandServices().fragmentationAborted();
 }
 
 bool isTopLevel(Object* object, SceneX* scene) {
@@ -74,8 +73,7 @@ int LumiObjectManager::showFractureDialog(const std::vector<Object*>& objects,
             kept.emplace_back(object);
     }
     checkpointSelection(scene);
-    auto edit = objectCommandServices().editFragmentation;
-    if (edit == nullptr || !edit(kFractureDialogTitle, params)) return 1;
+    if (!objectCommandServices().editFragmentation(kFractureDialogTitle, params)) return 1;
     scene->clearSelection(true);
     for (const MemberRef& ref : kept) {
         if (SceneMember* member = ref.in(scene)) scene->addToSelection(member, true, true, false);

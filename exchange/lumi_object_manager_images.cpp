@@ -116,21 +116,17 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
 int LumiObjectManager::importImages(bool folder, bool useEditorMaterial) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return -1;
-    const ObjectCommandServices& services = objectCommandServices();
+    ObjectCommandServices& windows = objectCommandServices();
     std::string chosen;
-    if (services.chooseImageSource == nullptr || !services.chooseImageSource(folder, chosen))
-        return kCancelledByUser;
+    if (!windows.chooseImageSource(folder, chosen)) return kCancelledByUser;
     bool useTemplate = useEditorMaterial;
     if (!useEditorMaterial) {
         // A question closed without an answer is a Cancel, never a No.
-        const int answer = services.askYesNoCancel != nullptr
-                               ? services.askYesNoCancel(kImageTemplateQuestion)
-                               : -1;
+        const int answer = windows.askYesNoCancel(kImageTemplateQuestion);
         if (answer != 1 && answer != 2) return kCancelledByUser;
         useTemplate = answer == 1;
     }
-    const MaterialX* editor =
-        services.editorMaterial != nullptr ? services.editorMaterial() : nullptr;
+    const MaterialX* editor = windows.editorMaterial();
     // Asked for a template while the editor has none: a default material stands in.
     const MaterialX* templateMaterial = useTemplate ? editor : nullptr;
     checkpointSelection(scene);

@@ -74,9 +74,27 @@ ModelExportSettings& modelExportSettings() {
     return settings;
 }
 
-ModelDialogServices& modelDialogServices() {
-    static ModelDialogServices services;
+namespace lumi_object_manager_models_detail {
+
+ModelDialogServices*& registeredDialogs() {
+    static ModelDialogServices* services = nullptr;
     return services;
+}
+
+}  // namespace lumi_object_manager_models_detail
+
+ModelDialogServices& modelDialogServices() {
+    static ModelDialogServices safeAnswers;
+    ModelDialogServices* services = lumi_object_manager_models_detail::registeredDialogs();
+    return services != nullptr ? *services : safeAnswers;
+}
+
+ModelDialogServices* registeredModelDialogServices() {
+    return lumi_object_manager_models_detail::registeredDialogs();
+}
+
+void setModelDialogServices(ModelDialogServices* services) {
+    lumi_object_manager_models_detail::registeredDialogs() = services;
 }
 
 const ModelFormat* LumiObjectManager::formatOf(int code) const {
@@ -86,8 +104,7 @@ const ModelFormat* LumiObjectManager::formatOf(int code) const {
 int LumiObjectManager::chooseModelFile(std::string& path, int& type) {
     ModelImportSettings chosen = modelImportSettings();
     std::string picked;
-    auto dialog = modelDialogServices().chooseImportFile;
-    if (dialog == nullptr || !dialog("Select 3D Object to Import", chosen, picked))
+    if (!modelDialogServices().chooseImportFile("Select 3D Object to Import", chosen, picked))
         return kCancelledByUser;
     // The check box and the scale are stored back on OK, whatever the file.
     modelImportSettings().moveToCenter = chosen.moveToCenter;
@@ -148,8 +165,7 @@ int LumiObjectManager::attachImported(const std::vector<Object*>& objects, int f
                                       const TrackTarget& target, bool newTrack, bool fromSource) {
     if (tracks_ == nullptr || objects.empty()) return 0;
     if (newTrack || target.index < 0) {
-        auto shiftDown = objectCommandServices().shiftDown;
-        const bool shift = shiftDown != nullptr && shiftDown();
+        const bool shift = objectCommandServices().shiftDown();
         return tracks_->ensureObjectTrack(firstIndex, 0, shift) == 0 ? 0 : -1;
     }
     return tracks_->addObjectsToTrack(target.index, objects, target.animated, true, fromSource) == 0
@@ -264,8 +280,7 @@ std::vector<Object*> LumiObjectManager::exportObjects(int set) const {
 int LumiObjectManager::exportModel() {
     ModelExportSettings chosen = modelExportSettings();
     std::string path;
-    auto dialog = modelDialogServices().chooseExportFile;
-    if (dialog == nullptr || !dialog("Export 3D Objects to:", chosen, path)) return 0;
+    if (!modelDialogServices().chooseExportFile("Export 3D Objects to:", chosen, path)) return 0;
     modelExportSettings() = chosen;
     return exportModelTo(path);
 }

@@ -61,8 +61,7 @@ bool LumiObjectManager::applyMaterialToPart(int part, const char* materialName, 
                 continue;
             char text[160];
             std::snprintf(text, sizeof text, kReplaceDockMaterialQuestion, part + 1);
-            auto askYesNo = objectCommandServices().askYesNo;
-            const int answer = askYesNo != nullptr ? askYesNo(text) : kNoAnswer;
+            const int answer = objectCommandServices().askYesNo(text);
             // A question closed without an answer is a Cancel, never a Yes.
             if (answer == kAnswerNo || answer == kNoAnswer) {
                 if (ProjectPanel* docks = projectPanel(kMaterialDocksPanel))
@@ -98,8 +97,9 @@ void LumiObjectManager::applySplitMaterial(int shape, int splitPart, bool undo, 
     constexpr int kPerimSplit = ObjectXStyle::kPerimPart;
     constexpr int kHoleSplit = ObjectXStyle::kHolePart;
     SceneX* scene = currentScene();
-    auto editorEntry = objectCommandServices().splitEditorEntry;
-    if (scene == nullptr || projectPanel(kMaterialSplitsPanel) == nullptr || editorEntry == nullptr)
+    // A program without the windows has no splits viewer to edit from.
+    ObjectCommandServices* windows = registeredObjectCommandServices();
+    if (scene == nullptr || projectPanel(kMaterialSplitsPanel) == nullptr || windows == nullptr)
         return;
     ObjectXStyle* current = currentStyle();
     if (currentObject() == nullptr || current == nullptr) return;
@@ -107,7 +107,7 @@ void LumiObjectManager::applySplitMaterial(int shape, int splitPart, bool undo, 
     const ProfileProperty::Entry* entry = nullptr;
     if (splitPart == kPerimSplit || splitPart == kHoleSplit) {
         if (shape < 0) return;
-        entry = editorEntry(splitPart == kPerimSplit, shape);
+        entry = windows->splitEditorEntry(splitPart == kPerimSplit, shape);
         if (entry == nullptr) return;
     } else if (splitPart != kFrontSplit && splitPart != kBackSplit) {
         return;

@@ -26,11 +26,25 @@ void appendBox(std::string& text, const Box3& box) {
            box.zMax);
 }
 
+ObjectCommandServices*& registeredCommands() {
+    static ObjectCommandServices* services = nullptr;
+    return services;
+}
+
 }  // namespace lumi_object_manager_stats_detail
 
 ObjectCommandServices& objectCommandServices() {
-    static ObjectCommandServices services;
-    return services;
+    static ObjectCommandServices safeAnswers;
+    ObjectCommandServices* services = lumi_object_manager_stats_detail::registeredCommands();
+    return services != nullptr ? *services : safeAnswers;
+}
+
+ObjectCommandServices* registeredObjectCommandServices() {
+    return lumi_object_manager_stats_detail::registeredCommands();
+}
+
+void setObjectCommandServices(ObjectCommandServices* services) {
+    lumi_object_manager_stats_detail::registeredCommands() = services;
 }
 
 bool LumiObjectManager::objectStatsText(std::string& out) {
@@ -80,5 +94,5 @@ bool LumiObjectManager::objectStatsText(std::string& out) {
 void LumiObjectManager::dumpObjectStats() {
     std::string text;
     if (!objectStatsText(text)) return;
-    if (auto show = objectCommandServices().showText) show("Object Stats", text);
+    objectCommandServices().showText("Object Stats", text);
 }

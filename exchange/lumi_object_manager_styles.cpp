@@ -72,8 +72,7 @@ void LumiObjectManager::convertObjects() {
         return;
     }
     // A question closed without an answer, like No, converts nothing.
-    auto askYesNo = objectCommandServices().askYesNo;
-    if (askYesNo == nullptr || askYesNo(kConvertQuestion) != kAnswerYes) return;
+    if (objectCommandServices().askYesNo(kConvertQuestion) != kAnswerYes) return;
 
     DynArray<SceneMember*> undo(0, 16);
     if (tracks_ != nullptr) {
@@ -135,8 +134,7 @@ bool LumiObjectManager::applyObjectStyle(const ObjectXStyle* style, bool noExtra
     }
     if (styled.empty()) return false;
     if (fragmented) {
-        if (auto rebuild = timelineServices().rebuildFragments)
-            rebuild(styled.data(), static_cast<int>(styled.size()));
+        if (TimelineObjectEditor* editor = timelineObjectEditor()) editor->rebuildFragments(styled);
     }
     selectionChanged(false);
     return true;

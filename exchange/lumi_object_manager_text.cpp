@@ -99,7 +99,6 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
                                         bool dialogSwitch) {
     SceneX* scene = currentScene();
     if (scene == nullptr) return 0;
-    const ObjectCommandServices& services = objectCommandServices();
     TextDialogDefaults& defaults = textDialogDefaults();
     checkpointSelection(scene);
 
@@ -142,17 +141,15 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
 
     if (textDialogOpen_) {
         // The open dialog takes the block; a second modal loop would outlive the dialog.
-        auto give = services.giveOpenTextDialog;
-        if (give == nullptr || !give(*block, startFont)) {
+        if (!objectCommandServices().giveOpenTextDialog(*block, startFont)) {
             if (!existing) deleteSceneMember(block);
         }
         return 0;
     }
 
     bool secondSwitch = false;
-    const bool playing =
-        services.timelinePlaying != nullptr && services.timelinePlaying(&secondSwitch);
-    if (playing && services.stopTimeline != nullptr) services.stopTimeline();
+    const bool playing = objectCommandServices().timelinePlaying(&secondSwitch);
+    if (playing) objectCommandServices().stopTimeline();
 
     if (!fresh) {
         defaults.centre = block->centerTextBlock();
@@ -194,7 +191,7 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
             OpenFlag(const OpenFlag&) = delete;
             OpenFlag& operator=(const OpenFlag&) = delete;
         } flag(textDialogOpen_);
-        if (services.runTextDialog != nullptr) services.runTextDialog(session);
+        objectCommandServices().runTextDialog(session);
     }
 
     // The dialog's builds may have deleted the block (a text left without characters).
@@ -237,8 +234,8 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
 
     finishObjectCreation(true, true);
     selectionChanged(false);
-    if (playing && services.sendTimelineCommand != nullptr)
-        services.sendTimelineCommand(
+    if (playing)
+        objectCommandServices().sendTimelineCommand(
             secondSwitch ? textcmd::kPlaySecondCommand : textcmd::kPlayCommand, 0,
             textcmd::kNotifyKind);
 

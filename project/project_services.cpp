@@ -3,9 +3,7 @@
 #include "materials/images/image_file.h"
 #include "project/lumi_scene_manager.h"
 #include "project/missing_picture_locator.h"
-#include "project/object_scrap.h"
 #include "scene/undo_services.h"
-#include "timeline/timeline_services.h"
 
 namespace project_services_detail {
 
@@ -24,5 +22,4 @@ void registerProjectServices() {
     static project_services_detail::SceneManagerScene current;
     setCurrentSceneSource(&current);
     ImageFile::setDefaultLocator(locateMissingImage);
-    timelineServices().duplicateObjects = duplicateObjectsThroughScrap;
 }

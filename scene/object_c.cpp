@@ -178,10 +178,16 @@ ObjectC::ObjectC(Scene* scene, const char* newName, const ObjectC& source)
     clearChangeBits(~0u);
     addDirtyBits(source.changeMask() | ObjectChange::boundsStale);
     setHardShadingAngleField(source.hardShadingAngle());
-    frontSet_ = source.frontSet_;
-    backSet_ = source.backSet_;
-    displayFrontSet_ = source.displayFrontSet_;
-    displayBackSet_ = source.displayBackSet_;
+    if (source.scene() == scene) {
+        frontSet_ = source.frontSet_;
+        backSet_ = source.backSet_;
+        displayFrontSet_ = source.displayFrontSet_;
+        displayBackSet_ = source.displayBackSet_;
+    } else {
+        // The material names go into this scene's table: handles into the source's would outlive
+        // it when that scene goes first.
+        copySetsFrom(source, scene, 5);
+    }
 }
 
 ObjectC::ObjectC(Scene* scene, const ObjectC& source, MergeMode mode)

@@ -22,7 +22,8 @@ enum ClusterType : int32_t {
 class ObjectC : public Object {
   public:
     ObjectC(Scene* scene, const char* name);
-    // ObjectC::cloneNamed: settings and material sets copied, no members, cluster type None.
+    // ObjectC::cloneNamed: settings and material sets copied (their names interned in this scene
+    // when it is another), no members, cluster type None.
     ObjectC(Scene* scene, const char* newName, const ObjectC& source);
     // ObjectC::copyFrom: as the clone, with the material names resolved again in the scene.
     ObjectC(Scene* scene, const ObjectC& source, MergeMode mode);

@@ -1,5 +1,6 @@
 #include "startup/program_startup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "objects/object_classes.h"
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
+#include "platform/clock.h"
 #include "platform/movie/movie.h"
 #include "project/libraries/style_managers.h"
 #include "project/project_services.h"
@@ -51,6 +53,7 @@
 #include "text/text_manager.h"
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
+#include "timeline/timeline_services.h"
 #include "timeline/view_clock.h"
 #include "toolkit/vl_alert.h"
 
@@ -62,6 +65,15 @@ void layoutForBuild(TextBlock& block, int maxWidth) {
     TextAttr fresh;
     TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
 }
+
+// The step guard times evaluations with the platform's steady clock.
+class PlatformTimelineClock : public TimelineClock {
+  public:
+    uint32_t tickCount() const override {
+        // Truncated to 32 bits: the step guard compares unsigned differences.
+        return static_cast<uint32_t>(plat::steadyMillis());
+    }
+};
 
 std::unique_ptr<LumiTextManager>& textManager() {
     static std::unique_ptr<LumiTextManager> manager;
@@ -102,6 +114,8 @@ void registerLibraries() {
     setSceneAnimation(&animation);
     // timeline
     installViewClock();
+    static PlatformTimelineClock clock;
+    setTimelineClock(&clock);
     // sim
     static WarpDeformation warps;
     setWarpDeformer(&warps);
@@ -154,11 +168,15 @@ std::vector<Requirement> requirements() {
         Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
         // anim
         Requirement{"SceneAnimation", sceneAnimation() != nullptr},
+        // timeline
+        Requirement{"TimelineClock", timelineClock() != nullptr},
         // sim
         Requirement{"FlagClothMaker", flagClothMaker() != nullptr},
         Requirement{"ObjectSimulation", objectSimulation() != nullptr},
         // project
         Requirement{"TextBatchApplier", textBatchApplier() != nullptr},
+        // exchange
+        Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
         // app/controls
         Requirement{"textLayoutHook", textLayoutHook() != nullptr},
     };

@@ -109,10 +109,10 @@ int LumiTrackManager::duplicateTrack() {
             ++warpCopies;
             newList.push_back(copy->node());
         } else {
-            const auto duplicate = timelineServices().duplicateObjects;
-            if (duplicate == nullptr) continue;
+            TimelineObjectEditor* editor = timelineObjectEditor();
+            if (editor == nullptr) continue;
             std::vector<Object*> copies;
-            duplicate(oldObjects, copies);
+            editor->duplicateObjects(oldObjects, copies);
             copies.resize(oldObjects.size(), nullptr);
             const std::string name = freeVariant(*scene, source->displayName());
             std::vector<SceneMember*> pasted;

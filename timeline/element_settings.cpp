@@ -17,8 +17,7 @@
 void LumiTrackManager::setObjectAnimated(Object* object, bool animated, bool recompute) {
     LumiTrackControl* row = trackRowOfObject(object, nullptr);
     if (row == nullptr || row->track() == nullptr) return;
-    const auto shiftDown = timelineServices().shiftDown;
-    const double frame = shiftDown != nullptr && shiftDown() ? -1.0 : sceneCurrentFrame();
+    const double frame = timelineUserInterface().shiftDown() ? -1.0 : sceneCurrentFrame();
     row->track()->setElementAnimatedAt(object, frame, animated);
     if (recompute) recomputeTrack(row->track(), -1);
 }

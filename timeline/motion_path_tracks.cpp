@@ -142,6 +142,5 @@ bool TrackMotionPaths::askToHidePaths() {
     if (questionAsked_) return false;
     questionAsked_ = true;
     static const char* const kButtons[] = {"Yes", "No"};
-    const auto ask = timelineServices().askQuestion;
-    return ask != nullptr && ask(kSlowMotionPathsQuestion, kButtons, 2) == 0;
+    return timelineUserInterface().askQuestion(kSlowMotionPathsQuestion, kButtons, 2) == 0;
 }

@@ -33,9 +33,8 @@ constexpr char kIncompatible[] =
 }  // namespace
 
 int askTimelineQuestion(const char* text, const char* const* buttons, int count) {
-    auto ask = timelineServices().askQuestion;
     // Without anyone to ask, the last button (Cancel or No) is the answer: nothing is lost.
-    return ask != nullptr ? ask(text, buttons, count) : count - 1;
+    return timelineUserInterface().askQuestion(text, buttons, count);
 }
 
 std::string LumiTrackManager::trackPresetText(const LumiTrackControl& row,

@@ -177,8 +177,7 @@ int LumiTrackManager::updateAnimation(double frame, bool force, int evalMode, bo
         }
     }
 
-    if (changed && timelineServices().frameChanged != nullptr)
-        timelineServices().frameChanged(timelineServices().frameChangedContext);
+    if (changed) timelineUserInterface().frameChanged();
 
     if (timelinePlaying() && timelineTickCount() - started > 500u) {
         stepGuardArmed_ = true;

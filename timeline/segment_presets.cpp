@@ -182,7 +182,7 @@ void LumiTrackManager::applyFragmentationPreset(LumiTrackControl* row, const std
     std::vector<Object*> members;
     track.collectMembers(members, sceneCurrentFrame(), false);
     std::erase(members, nullptr);
-    if (timelineServices().rebuildFragments != nullptr && !members.empty())
-        timelineServices().rebuildFragments(members.data(), static_cast<int>(members.size()));
+    TimelineObjectEditor* editor = timelineObjectEditor();
+    if (editor != nullptr && !members.empty()) editor->rebuildFragments(members);
     updateAnimation(sceneCurrentFrame(), false, 0, true);
 }

@@ -1,37 +1,62 @@
 #include "timeline/timeline_services.h"
 
-#include <chrono>
+namespace timeline_services_detail {
 
-namespace {
 bool gTimelinePlaying = false;
 bool gOfflineCamera = false;
-}  // namespace
+TimelineObjectEditor* gObjectEditor = nullptr;
+TimelineClock* gClock = nullptr;
+TimelineUserInterface* gUserInterface = nullptr;
+
+}  // namespace timeline_services_detail
 
 bool timelinePlaying() {
-    return gTimelinePlaying;
+    return timeline_services_detail::gTimelinePlaying;
 }
 
 void setTimelinePlaying(bool on) {
-    gTimelinePlaying = on;
+    timeline_services_detail::gTimelinePlaying = on;
 }
 
 bool offlineCamera() {
-    return gOfflineCamera;
+    return timeline_services_detail::gOfflineCamera;
 }
 
 void setOfflineCamera(bool on) {
-    gOfflineCamera = on;
+    timeline_services_detail::gOfflineCamera = on;
 }
 
-TimelineServices& timelineServices() {
-    static TimelineServices services;
-    return services;
+TimelineObjectEditor* timelineObjectEditor() {
+    return timeline_services_detail::gObjectEditor;
+}
+
+void setTimelineObjectEditor(TimelineObjectEditor* editor) {
+    timeline_services_detail::gObjectEditor = editor;
+}
+
+TimelineClock* timelineClock() {
+    return timeline_services_detail::gClock;
+}
+
+void setTimelineClock(TimelineClock* clock) {
+    timeline_services_detail::gClock = clock;
 }
 
 uint32_t timelineTickCount() {
-    if (timelineServices().tickCount != nullptr) return timelineServices().tickCount();
-    using namespace std::chrono;
-    // Wraps like a 32-bit millisecond counter; the step guard compares unsigned differences.
-    return static_cast<uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    const TimelineClock* clock = timeline_services_detail::gClock;
+    return clock != nullptr ? clock->tickCount() : 0u;
+}
+
+TimelineUserInterface& timelineUserInterface() {
+    static TimelineUserInterface safeAnswers;
+    TimelineUserInterface* ui = timeline_services_detail::gUserInterface;
+    return ui != nullptr ? *ui : safeAnswers;
+}
+
+TimelineUserInterface* registeredTimelineUserInterface() {
+    return timeline_services_detail::gUserInterface;
+}
+
+void setTimelineUserInterface(TimelineUserInterface* ui) {
+    timeline_services_detail::gUserInterface = ui;
 }

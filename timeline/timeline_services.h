@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-struct Matrix4;
-struct Vector3;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
@@ -16,31 +14,74 @@ void setTimelinePlaying(bool on);
 bool offlineCamera();
 void setOfflineCamera(bool on);
 
-// What the track manager needs from the panels and the object manager above it (the simulation
-// answers through ObjectSimulation). Every entry is optional: an empty one takes the safe answer
-// written beside it.
-struct TimelineServices {
-    // The panels that show the current frame refresh after a change of frame. Empty: none.
-    void (*frameChanged)(void* context) = nullptr;
-    void* frameChangedContext = nullptr;
-    // Asks the user a question with count buttons: the index of the chosen one, -1 when closed.
-    // Empty: the last button (Cancel, No) is the answer, so nothing is changed or lost.
-    int (*askQuestion)(const char* text, const char* const* buttons, int count) = nullptr;
-    // Splits the fragmented objects again after they changed (the object manager's rebuild).
-    // Empty: the fragments stay as they are.
-    void (*rebuildFragments)(Object* const* objects, int count) = nullptr;
-    // Milliseconds of a steady clock (the step guard's timing). Empty: the process's clock.
-    uint32_t (*tickCount)() = nullptr;
+// What the track manager asks of the object manager above it; the object manager implements it
+// and the start-up unit registers it (required).
+class TimelineObjectEditor {
+  public:
+    virtual ~TimelineObjectEditor() = default;
+
+    // Splits the fragmented objects again after they changed (none empty).
+    virtual void rebuildFragments(const std::vector<Object*>& objects) = 0;
     // Copies the objects (with what they need: styles, faces, their texts) into the same scene
     // under free names, as a copy and paste would; copies[k] stands for objects[k] (none when it
-    // could not be copied). Empty: objects cannot be duplicated here.
-    void (*duplicateObjects)(const std::vector<Object*>& objects,
-                             std::vector<Object*>& copies) = nullptr;
-    // Whether the Shift key is down (element settings then reach every segment). Empty: it is
-    // up.
-    bool (*shiftDown)() = nullptr;
+    // could not be copied).
+    virtual void duplicateObjects(const std::vector<Object*>& objects,
+                                  std::vector<Object*>& copies) = 0;
+
+  protected:
+    TimelineObjectEditor() = default;
+    TimelineObjectEditor(const TimelineObjectEditor&) = default;
+    TimelineObjectEditor& operator=(const TimelineObjectEditor&) = default;
 };
 
-// The process-wide services; filled in at start-up, main thread only.
-TimelineServices& timelineServices();
+// The registered editor, or none (a program that has not started: fragments stay as they are,
+// objects cannot be duplicated). Main thread.
+TimelineObjectEditor* timelineObjectEditor();
+void setTimelineObjectEditor(TimelineObjectEditor* editor);
+
+// The clock the step guard times evaluations with; the start-up unit registers the platform's
+// (required).
+class TimelineClock {
+  public:
+    virtual ~TimelineClock() = default;
+
+    // Milliseconds of a steady clock, wrapping like a 32-bit counter: the step guard compares
+    // unsigned differences.
+    virtual uint32_t tickCount() const = 0;
+
+  protected:
+    TimelineClock() = default;
+    TimelineClock(const TimelineClock&) = default;
+    TimelineClock& operator=(const TimelineClock&) = default;
+};
+
+// The registered clock, or none. Main thread.
+TimelineClock* timelineClock();
+void setTimelineClock(TimelineClock* clock);
+// The registered clock's time; without one time stands still, so the step guard never arms.
 uint32_t timelineTickCount();
+
+// What the track manager asks of the windows above it: the panels, the question box and the
+// keyboard. Optional: nothing registers it until the program has windows, and each operation's
+// own body is the safe answer.
+class TimelineUserInterface {
+  public:
+    virtual ~TimelineUserInterface() = default;
+
+    // The panels that show the current frame refresh after a change of frame (safe answer: none
+    // does).
+    virtual void frameChanged() {}
+    // Asks the user a question with count buttons: the index of the chosen one, -1 when closed
+    // (safe answer: the last button, Cancel or No, so nothing is changed or lost).
+    virtual int askQuestion(const char* /*text*/, const char* const* /*buttons*/, int count) {
+        return count - 1;
+    }
+    // Whether the Shift key is down, element settings then reaching every segment (safe answer:
+    // it is up).
+    virtual bool shiftDown() const { return false; }
+};
+
+// The registered interface, or the safe answers above when none is registered. Main thread.
+TimelineUserInterface& timelineUserInterface();
+TimelineUserInterface* registeredTimelineUserInterface();
+void setTimelineUserInterface(TimelineUserInterface* ui);

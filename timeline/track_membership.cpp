@@ -272,9 +272,8 @@ int LumiTrackManager::recomputeTracksOfObjects(const std::vector<Object*>& objec
         it->objects.push_back(object);
     }
     for (const Fragmented& f : byTrack) {
-        if (timelineServices().rebuildFragments != nullptr)
-            timelineServices().rebuildFragments(f.objects.data(),
-                                                static_cast<int>(f.objects.size()));
+        if (TimelineObjectEditor* editor = timelineObjectEditor())
+            editor->rebuildFragments(f.objects);
         recomputeTracks(trackRowOfObject(f.objects.front(), nullptr));
     }
     restoreTimelineSelection();

@@ -24,6 +24,7 @@
 #include "scene/default_scene.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "timeline/track_manager.h"
@@ -100,10 +101,8 @@ class ArtworkObjectsTest : public ff_test::TempFolderTest {
         answers() = Answers();
         setAlertMessageHandler(
             [](const char* text, vlWindow*) { answers().alerts.emplace_back(text); });
-        ObjectCommandServices& services = objectCommandServices();
-        services.chooseIllustratorFile = [](const char* prompt, bool replace,
-                                            IllustratorImportSwitches& switches,
-                                            std::string& path) {
+        windows_.illustratorFile = [](const char* prompt, bool replace,
+                                      IllustratorImportSwitches& switches, std::string& path) {
             answers().prompts.emplace_back(prompt);
             answers().replaceModes.push_back(replace);
             answers().openedWith = switches;
@@ -111,14 +110,13 @@ class ArtworkObjectsTest : public ff_test::TempFolderTest {
             path = answers().chosen;
             return answers().ok;
         };
-        services.locateFile = [](const char* prompt, int type, std::string& path) {
+        windows_.locate = [](const char* prompt, int type, std::string& path) {
             answers().prompts.emplace_back(prompt);
             answers().locateTypes.push_back(type);
             path = answers().located;
             return !path.empty();
         };
-        modelDialogServices().chooseImportFile = [](const char*, ModelImportSettings&,
-                                                    std::string& path) {
+        dialogs_.importFile = [](const char*, ModelImportSettings&, std::string& path) {
             path = answers().modelPath;
             return !path.empty();
         };
@@ -129,9 +127,6 @@ class ArtworkObjectsTest : public ff_test::TempFolderTest {
     }
     void TearDown() override {
         setAlertMessageHandler(nullptr);
-        objectCommandServices().chooseIllustratorFile = nullptr;
-        objectCommandServices().locateFile = nullptr;
-        modelDialogServices() = ModelDialogServices();
         scene_.reset();
         ff_test::TempFolderTest::TearDown();
     }
@@ -167,6 +162,8 @@ class ArtworkObjectsTest : public ff_test::TempFolderTest {
         return total;
     }
 
+    object_command_test::ScriptedObjectCommands windows_;
+    object_command_test::ScriptedModelDialogs dialogs_;
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };
@@ -514,9 +511,7 @@ TEST_F(ArtworkObjectsTest, ImportedObjectsGoOnNewTracks) {
     manager_.setTrackManager(&tracks);
     for (bool shift : {false, true}) {
         SCOPED_TRACE(shift);
-        static bool held = false;
-        held = shift;
-        objectCommandServices().shiftDown = [] { return held; };
+        windows_.shift = [shift] { return shift; };
         const size_t before = tracks.sceneTracks().size();
         answers().chosen = kArtwork;
         ASSERT_EQ(manager_.createIllustratorObject(false, false, false), 0);
@@ -525,7 +520,7 @@ TEST_F(ArtworkObjectsTest, ImportedObjectsGoOnNewTracks) {
             EXPECT_NE(tracks.trackOfObject(asObject(scene_->selected(i))), nullptr);
         }
     }
-    objectCommandServices().shiftDown = nullptr;
+    windows_.shift = nullptr;
     manager_.setTrackManager(nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
+#include "tests/timeline/timeline_service_doubles.h"
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -344,7 +345,8 @@ TEST_F(DuplicateObjectsTest, DeletingTheLastObjectOfATrackAsksFirst) {
         manager_.setTrackManager(&tracks);
         questions.clear();
         answer = c.answer;
-        timelineServices().askQuestion = askScripted;
+        timeline_test::ScriptedUserInterface ui;
+        ui.ask = askScripted;
         scene_->clearSelection(true);
         scene_->select(scene_->findObject(c.selected), true);
         manager_.selectionChanged(false);
@@ -353,7 +355,6 @@ TEST_F(DuplicateObjectsTest, DeletingTheLastObjectOfATrackAsksFirst) {
         manager_.deleteSelectedObjects(true, false, false);
         EXPECT_EQ(questions, c.asked);
         EXPECT_EQ(scene_->findObject(c.selected) == nullptr, c.deleted);
-        timelineServices().askQuestion = nullptr;
         manager_.setTrackManager(nullptr);
         tracks.setTimelineControl(nullptr);
     }

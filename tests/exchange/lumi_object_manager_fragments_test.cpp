@@ -19,7 +19,9 @@
 #include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_fragments_test {
@@ -44,7 +46,6 @@ class FragmentsTest : public ::testing::Test {
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });
     }
-    void TearDown() override { objectCommandServices() = ObjectCommandServices(); }
 
     // A cube under a group null (objects directly under the Root are never cut).
     ObjectP* groupedCube(const char* name) {
@@ -71,6 +72,7 @@ class FragmentsTest : public ::testing::Test {
         return list;
     }
 
+    object_command_test::ScriptedObjectCommands windows_;
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };
@@ -151,7 +153,7 @@ TEST_F(FragmentsTest, AnAbortStopsBeforeTheNextObjectAndIsReported) {
     static int polls;
     polls = 0;
     // Go on for the first object, stop before the second.
-    objectCommandServices().fragmentationAborted = [] { return ++polls > 1; };
+    windows_.aborted = [] { return ++polls > 1; };
     ObjectP* first = groupedCube("first");
     ObjectP* second = groupedCube("second");
     FragmentationParams params = twoSlices();
@@ -178,7 +180,7 @@ TEST_F(FragmentsTest, TheDialogSelectsTheObjectsAgainOnlyWhenAccepted) {
     };
     for (const Case& c : cases) {
         scene_->clearSelection(true);
-        objectCommandServices().editFragmentation = c.dialog;
+        windows_.fragmentation = c.dialog;
         const int undoBefore = scene_->undoHistory()->position();
         EXPECT_EQ(manager_.showFractureDialog({cube}, params), c.result);
         EXPECT_EQ(scene_->undoHistory()->position(), undoBefore + 1);
@@ -225,6 +227,45 @@ TEST_F(FragmentsTest, ObjectsAreCutAgainWithTheirTracksSettings) {
     EXPECT_FALSE(cube->hasFlag(ObjectFlags::hasFragments));
     EXPECT_FALSE(manager_.rebuildFragments({}, false));
     manager_.setTrackManager(nullptr);
+}
+
+// The track manager cuts and duplicates through the program's object manager; an empty list
+// there names no object, so nothing is touched (the manager's own empty list means them all).
+TEST_F(FragmentsTest, TheTrackManagerCutsAndDuplicatesThroughTheProgramsManager) {
+    LumiObjectManager* kept = objectManager();
+    setObjectManager(&manager_);
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    manager_.setTrackManager(&tracks);
+    ObjectP* cube = groupedCube("cube");
+    cube->setParentByName(scene_->root()->name());
+    std::vector<SceneMember*> members{cube};
+    AnimTrack* track = tracks.newTrack("Object Track.1", members, AnimTrack::kObjectTrack, true,
+                                       false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+    track->setFragmentationOfAllSegments(twoSlices());
+
+    TimelineObjectEditor* editor = timelineObjectEditor();
+    ASSERT_NE(editor, nullptr);
+    std::vector<Object*> copies;
+    editor->duplicateObjects({cube}, copies);
+    ASSERT_EQ(copies.size(), 1u);
+    ASSERT_NE(copies[0], nullptr);
+    EXPECT_EQ(copies[0]->scene(), scene_.get());
+    EXPECT_STREQ(copies[0]->name(), "cube.1");
+
+    editor->rebuildFragments({cube});
+    EXPECT_EQ(fragmentsOf(cube).size(), 3u);
+    // Switched off, an empty list leaves the fragments where a listed object loses them.
+    FragmentationParams off = twoSlices();
+    off.Enabled = false;
+    track->setFragmentationOfAllSegments(off);
+    editor->rebuildFragments({});
+    EXPECT_EQ(fragmentsOf(cube).size(), 3u);
+    editor->rebuildFragments({cube});
+    EXPECT_TRUE(fragmentsOf(cube).empty());
+    manager_.setTrackManager(nullptr);
+    setObjectManager(kept);
 }
 
 }  // namespace lumi_object_manager_fragments_test

@@ -14,6 +14,7 @@
 #include "platform/file_system.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_images_test {
@@ -119,13 +120,13 @@ TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
     static const Case* current = nullptr;
     static std::string chosenFolder;
     chosenFolder = folder_;
-    ObjectCommandServices& services = objectCommandServices();
-    services.chooseImageSource = [](bool folder, std::string& path) {
+    object_command_test::ScriptedObjectCommands windows;
+    windows.imageSource = [](bool folder, std::string& path) {
         EXPECT_TRUE(folder);
         path = chosenFolder;
         return current->chosen;
     };
-    services.askYesNoCancel = [](const char* text) {
+    windows.yesNoCancel = [](const char* text) {
         EXPECT_STREQ(text, kImageTemplateQuestion);
         return current->answer;
     };
@@ -136,7 +137,6 @@ TEST_F(ImageObjectsTest, CommandEndsOnCancelAndImportsOnAnAnswer) {
         EXPECT_EQ(manager_.importImages(true, false), c.result);
         EXPECT_EQ(scene_->objectCount() - before, c.objects);
     }
-    objectCommandServices() = ObjectCommandServices();
 }
 
 }  // namespace lumi_object_manager_images_test

@@ -17,6 +17,7 @@
 #include "scene/node_transform.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_models_test {
@@ -86,8 +87,7 @@ class ModelCommandsTest : public ::testing::Test {
         modelExportSettings() = ModelExportSettings();
         setAlertMessageHandler(
             [](const char* text, vlWindow*) { recorder().alerts.emplace_back(text); });
-        modelDialogServices().chooseImportFile = [](const char*, ModelImportSettings& settings,
-                                                    std::string& path) {
+        dialogs_.importFile = [](const char*, ModelImportSettings& settings, std::string& path) {
             settings.scale = 0.5;
             path = recorder().dialogPath;
             return recorder().dialogOk;
@@ -97,16 +97,14 @@ class ModelCommandsTest : public ::testing::Test {
         manager_.setFormatLookup(lookup);
         new Group(scene_.get(), "Track Node");
     }
-    void TearDown() override {
-        setAlertMessageHandler(nullptr);
-        modelDialogServices() = ModelDialogServices();
-    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
     ObjectP* tracked(const char* name) {
         auto* object = new ObjectP(scene_.get(), name);
         object->setParentByName("Track Node");
         return object;
     }
 
+    object_command_test::ScriptedModelDialogs dialogs_;
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };

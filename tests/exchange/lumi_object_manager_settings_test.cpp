@@ -15,6 +15,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_settings_test {
@@ -34,7 +35,8 @@ TEST(ApplyMaterialToPart, AnUnansweredQuestionIsACancel) {
     std::unique_ptr<SceneX> scene(buildDefaultScene("Untitled", true));
     LumiObjectManager manager;
     manager.setSceneSource([&scene] { return scene.get(); });
-    objectCommandServices().askYesNo = [](const char*) {
+    object_command_test::ScriptedObjectCommands windows;
+    windows.yesNo = [](const char*) {
         ++asked();
         return answer();
     };
@@ -61,7 +63,6 @@ TEST(ApplyMaterialToPart, AnUnansweredQuestionIsACancel) {
         EXPECT_EQ(scene->undoHistory()->position(), position + (c.applied ? 1 : 0));
     }
     EXPECT_EQ(scene->undoHistory()->position(), before + 1);
-    objectCommandServices() = ObjectCommandServices();
 }
 
 class OpenPanel : public ProjectPanel {
@@ -89,7 +90,8 @@ TEST(ApplySplitMaterial, EditsReachEverySelectedStyleAfterTheirChecks) {
     manager.setSceneSource([&scene] { return scene.get(); });
     OpenPanel splits;
     registerProjectPanel(kMaterialSplitsPanel, &splits);
-    objectCommandServices().splitEditorEntry = editorEntry;
+    object_command_test::ScriptedObjectCommands windows;
+    windows.splitEntry = editorEntry;
     ObjectX* a = nullptr;
     ObjectX* b = nullptr;
     for (ObjectX** made : {&a, &b}) {
@@ -140,12 +142,18 @@ TEST(ApplySplitMaterial, EditsReachEverySelectedStyleAfterTheirChecks) {
         EXPECT_EQ(style->holeProperties().entryForShape(0)->selected, 0);
     }
 
+    // Without the windows there is no viewer to edit from: a face edit takes no undo level.
+    setObjectCommandServices(nullptr);
+    const int unregistered = scene->undoHistory()->position();
+    manager.applySplitMaterial(0, 1, true, 0);
+    EXPECT_EQ(scene->undoHistory()->position(), unregistered);
+    setObjectCommandServices(&windows);
+
     // With the viewer closed nothing happens at all.
     registerProjectPanel(kMaterialSplitsPanel, nullptr);
     const int before = scene->undoHistory()->position();
     manager.applySplitMaterial(0, 1, true, 0);
     EXPECT_EQ(scene->undoHistory()->position(), before);
-    objectCommandServices() = ObjectCommandServices();
 }
 
 TEST(SelectedStyles, PartFlagsReachEveryStyleAndPartMaterialsAreReadWithoutAddingStacks) {

@@ -10,6 +10,7 @@
 #include "objects/primitive_settings.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_stats_test {
@@ -38,7 +39,8 @@ TEST(ObjectStats, ElementBlocksAreCappedAndTheTextStaysInMemory) {
     LumiObjectManager manager;
     manager.setSceneSource([&scene] { return scene.get(); });
     shown() = Shown();
-    objectCommandServices().showText = [](const char* title, const std::string& text) {
+    object_command_test::ScriptedObjectCommands windows;
+    windows.text = [](const char* title, const std::string& text) {
         shown().title = title;
         shown().text = text;
         ++shown().count;
@@ -67,7 +69,6 @@ TEST(ObjectStats, ElementBlocksAreCappedAndTheTextStaysInMemory) {
     EXPECT_EQ(shown().count, 1);
     EXPECT_EQ(shown().title, "Object Stats");
     EXPECT_EQ(shown().text, text);
-    objectCommandServices() = ObjectCommandServices();
 }
 
 }  // namespace lumi_object_manager_stats_test

@@ -19,6 +19,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "text/character_objects.h"
@@ -45,14 +46,11 @@ class StyleCommandsTest : public ::testing::Test {
         alerts().clear();
         answer() = 1;
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
-        objectCommandServices().askYesNo = [](const char*) { return answer(); };
+        windows_.yesNo = [](const char*) { return answer(); };
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });
     }
-    void TearDown() override {
-        setAlertMessageHandler(nullptr);
-        objectCommandServices() = ObjectCommandServices();
-    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
 
     ObjectX* makeExtruded(bool lathe) {
         ObjectX* object = nullptr;
@@ -89,6 +87,7 @@ class StyleCommandsTest : public ::testing::Test {
     int undoPosition() { return scene_->undoHistory()->position(); }
 
     std::unique_ptr<SceneX> library_;  // goes after the scene
+    object_command_test::ScriptedObjectCommands windows_;
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };

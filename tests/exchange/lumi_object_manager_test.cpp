@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/sim_records.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -321,6 +322,28 @@ TEST_F(ObjectManagerTest, CurrentObjectQueries) {
     double edge = 0;
     bool meshing = false;
     EXPECT_FALSE(manager_.currentObjectMeshing(true, tiles, edge, meshing));
+}
+
+// Without the windows registered every dialog is cancelled and nothing changes.
+TEST_F(ObjectManagerTest, WithoutTheWindowsEveryDialogIsCancelled) {
+    ASSERT_EQ(registeredObjectCommandServices(), nullptr);
+    ASSERT_EQ(registeredModelDialogServices(), nullptr);
+    ObjectP* cube = primitive("Cube");
+    scene_->addToSelection(cube, true, true, false);
+    const int objects = scene_->objectCount();
+    EXPECT_EQ(manager_.importImages(true, false), kCancelledByUser);
+    EXPECT_EQ(manager_.importImages(false, true), kCancelledByUser);
+    std::string path = "kept";
+    int type = -7;
+    EXPECT_EQ(manager_.chooseModelFile(path, type), kCancelledByUser);
+    EXPECT_EQ(path, "kept");
+    EXPECT_EQ(type, -7);
+    EXPECT_EQ(manager_.exportModel(), 0);
+    FragmentationParams params;
+    params.GlobLoc = 5;
+    EXPECT_EQ(manager_.showFractureDialog({cube}, params), 1);
+    EXPECT_EQ(params.GlobLoc, 5);
+    EXPECT_EQ(scene_->objectCount(), objects);
 }
 
 }  // namespace lumi_object_manager_test

@@ -20,6 +20,7 @@
 #include "project/lumi_scene_manager.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "text/character_objects.h"
@@ -119,18 +120,17 @@ class TextObjectsTest : public ::testing::Test {
         setAlertMessageHandler([](const char*, vlWindow*) {});
         script() = Script();
         textDialogDefaults() = TextDialogDefaults();
-        ObjectCommandServices& services = objectCommandServices();
-        services.runTextDialog = runDialog;
-        services.giveOpenTextDialog = [](TextBlock& block, const std::string&) {
+        windows_.textDialog = runDialog;
+        windows_.openTextDialog = [](TextBlock& block, const std::string&) {
             script().given.emplace_back(block.name());
             return script().giveAccepts;
         };
-        services.timelinePlaying = [](bool* second) {
+        windows_.playing = [](bool* second) {
             *second = script().secondSwitch;
             return script().playing;
         };
-        services.stopTimeline = [] { ++script().stops; };
-        services.sendTimelineCommand = [](int command, int value, int kind) {
+        windows_.stop = [] { ++script().stops; };
+        windows_.timelineCommand = [](int command, int value, int kind) {
             EXPECT_EQ(value, 0);
             EXPECT_EQ(kind, 22);
             script().commands.push_back(command);
@@ -138,15 +138,7 @@ class TextObjectsTest : public ::testing::Test {
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });
     }
-    void TearDown() override {
-        ObjectCommandServices& services = objectCommandServices();
-        services.runTextDialog = nullptr;
-        services.giveOpenTextDialog = nullptr;
-        services.timelinePlaying = nullptr;
-        services.stopTimeline = nullptr;
-        services.sendTimelineCommand = nullptr;
-        setAlertMessageHandler(nullptr);
-    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
     std::vector<TextBlock*> blocks() {
         std::vector<TextBlock*> out;
         for (int i = 0; i < scene_->textBlockCount(); ++i) {
@@ -162,6 +154,7 @@ class TextObjectsTest : public ::testing::Test {
         return out;
     }
 
+    object_command_test::ScriptedObjectCommands windows_;
     std::unique_ptr<SceneX> scene_;
     LumiObjectManager manager_;
 };
@@ -231,7 +224,10 @@ TEST_F(TextObjectsTest, TextsTheDialogDidNotKeepLeaveNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        objectCommandServices().runTextDialog = c.dialog ? runDialog : nullptr;
+        if (c.dialog)
+            windows_.textDialog = runDialog;
+        else
+            windows_.textDialog = nullptr;
         script().keep = c.keep;
         script().type = c.type;
         const double click[3] = {10.0, 20.0, 0.0};

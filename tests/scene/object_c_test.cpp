@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/name_table.h"
 #include "scene/group.h"
 #include "scene/member_class_registry.h"
 #include "scene/root.h"
@@ -371,6 +373,45 @@ TEST_F(ObjectCTest, WriteReadWriteInsideASceneIsByteIdentical) {
     EXPECT_EQ(read->smoothnessRender(), 64.5);
     copy.markForWrite(1, true);
     EXPECT_EQ(scene_test_members::writeSceneToMemory(copy), first);
+}
+
+// A cluster copied into another scene names its materials in that scene's table: the scene it
+// came from may be freed first, and the copy must neither lose the names nor release handles into
+// the freed table when its own scene goes.
+TEST_F(ObjectCTest, CopiesIntoAnotherSceneOutliveTheSourceScene) {
+    struct Case {
+        const char* label;
+        ObjectC* (*make)(SceneX& target, TestCluster& source);
+    } cases[] = {
+        {"cloneNamed",
+         [](SceneX& t, TestCluster& s) -> ObjectC* { return new TestCluster(&t, "twin", s); }},
+        {"copyFrom 5",
+         [](SceneX& t, TestCluster& s) -> ObjectC* { return new TestCluster(&t, s, 5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        SceneX target;
+        ObjectC* copy = nullptr;
+        {
+            auto source = std::make_unique<SceneX>();
+            auto* cluster = new TestCluster(source.get(), "flag");
+            cluster->materialSet(true).at(0)->setMaterialAt(0,
+                                                            NameHandle(source->nameTable(), "Red"));
+            cluster->materialSet(false).append(newMaterialStack());
+            cluster->materialSet(false).at(0)->setMaterialAt(
+                0, NameHandle(source->nameTable(), "Back"));
+            cluster->displayMaterialSet(false).append(newMaterialStack());
+            cluster->displayMaterialSet(false).at(0)->setMaterialAt(
+                0, NameHandle(source->nameTable(), "Shown"));
+            copy = c.make(target, *cluster);
+            ASSERT_NE(copy, nullptr);
+        }
+        for (const char* name : {"Red", "Back", "Shown"})
+            EXPECT_TRUE(target.nameTable()->contains(name, true, false)) << name;
+        EXPECT_STREQ(copy->materialSet(true).at(0)->materialName(0), "Red");
+        EXPECT_STREQ(copy->materialSet(false).at(0)->materialName(0), "Back");
+        EXPECT_STREQ(copy->displayMaterialSet(false).at(0)->materialName(0), "Shown");
+    }
 }
 
 }  // namespace object_c_test

@@ -30,6 +30,7 @@
 #include "tests/support/test_files.h"
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
+#include "timeline/timeline_services.h"
 
 namespace program_startup_test {
 
@@ -96,6 +97,8 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
          missingWithout(objectSelectionService, setObjectSelectionService)},
         {"ObjectSimulation", missingWithout(objectSimulation, setObjectSimulation)},
         {"TextBatchApplier", missingWithout(textBatchApplier, setTextBatchApplier)},
+        {"TimelineClock", missingWithout(timelineClock, setTimelineClock)},
+        {"TimelineObjectEditor", missingWithout(timelineObjectEditor, setTimelineObjectEditor)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});

@@ -67,10 +67,7 @@ class PresetFiles : public scene_files::WithSceneFiles<> {
         write(root_ + "/" + kPosePresets + "/Keep/file", "kept");
         write(root_ + "/" + kPosePresets + "/Old", "old preset");
     }
-    void TearDown() override {
-        setAlertMessageHandler(nullptr);
-        timelineServices().askQuestion = nullptr;
-    }
+    void TearDown() override { setAlertMessageHandler(nullptr); }
     static void write(const std::string& file, const std::string& text) {
         std::ofstream(file, std::ios::binary) << text;
     }
@@ -80,7 +77,7 @@ class PresetFiles : public scene_files::WithSceneFiles<> {
 TEST_F(PresetFiles, DeleteRefusesNamesThatLeaveTheCategoryAndAsksFirst) {
     ManagerScene m;
     m.manager.setPresetRoot(root_);
-    timelineServices().askQuestion = answer;
+    m.ui.ask = answer;
     gAnswer = 0;  // "Yes"
     for (const char* name : {"", ".", "..", "../Pose Presets", "Keep/file"}) {
         gAlert.clear();
@@ -143,7 +140,7 @@ struct PresetScene : ManagerScene {
 
 TEST_F(PresetFiles, TrackPresetLayoutAndReadBack) {
     PresetScene m;
-    timelineServices().askQuestion = answer;
+    m.ui.ask = answer;
     const std::string file = path("preset");
     struct Case {
         int answer;
@@ -158,8 +155,6 @@ TEST_F(PresetFiles, TrackPresetLayoutAndReadBack) {
         m.control.row(0)->segmentControl(0)->select(true);
         m.control.row(0)->segmentControl(2)->select(true);
         gAnswer = c.answer;
-        // Each scratch scene below starts the services afresh.
-        timelineServices().askQuestion = answer;
         EXPECT_EQ(m.manager.saveAnimationPreset(file), c.result) << gAlert;
         if (c.result != 0) {
             EXPECT_FALSE(std::filesystem::exists(file));

@@ -64,7 +64,7 @@ struct TargetScene : ManagerScene {
         manager.setTimelineControl(&control);
         manager.rebuildTimeline();
         control.row(0)->setSelected(true);
-        timelineServices().askQuestion = answer;
+        ui.ask = answer;
         gAsked = 0;
         gAlert.clear();
     }

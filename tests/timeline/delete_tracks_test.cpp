@@ -26,7 +26,7 @@ struct RowsScene : ManagerScene {
     }
     void rebuild() {
         manager.rebuildTimeline();
-        timelineServices().askQuestion = ask;
+        ui.ask = ask;
     }
     std::string trackNames() const {
         std::string out;

@@ -21,8 +21,9 @@ void copyObjects(const std::vector<Object*>& objects, std::vector<Object*>& copi
 
 // Rows A (object "a" under its node), W1, W2 (warps), B, C (camera).
 struct Rows : TimelineScene {
+    timeline_test::ScriptedObjectEditor editor;
     Rows() {
-        timelineServices().duplicateObjects = copyObjects;
+        editor.duplicate = copyObjects;
         trackOf("A", "P0-9 T10-19 P20-29");
         trackOf("W1", "P0-14", AnimTrack::kWarpTrack);
         trackOf("W2", "P0-19", AnimTrack::kWarpTrack);

@@ -44,7 +44,7 @@ TEST(SetObjectAnimated, ShiftReachesEverySegmentElseTheOneEvaluationChooses) {
     };
     for (const Case& c : cases) {
         TimelineScene m;
-        timelineServices().shiftDown = [] { return shiftDown; };
+        m.ui.shift = [] { return shiftDown; };
         shiftDown = c.shift;
         AnimTrack* track = m.trackOf("A", "P5-9 P20-29");
         ObjectP* a = m.object("a");

@@ -8,6 +8,7 @@
 #include "core/matrix4.h"
 #include "materials/images/image_services.h"
 #include "scene/render_view.h"
+#include "tests/support/started_program.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/object_simulation.h"
 
@@ -38,14 +39,14 @@ TEST(SceneAtFrame, KeepInRangeClampsAndSceneTimeIsFrameOverRate) {
 }
 
 int gFrameChanges = 0;
-void countFrameChange(void*) {
+void countFrameChange() {
     ++gFrameChanges;
 }
 
 TEST(SceneAtFrame, UnchangedFrameReturnsAtOnceAndOnlyChangesRefreshThePanels) {
     ManagerScene m;
     m.addTrack("A", AnimTrack::kObjectTrack);
-    timelineServices().frameChanged = countFrameChange;
+    m.ui.onFrameChange = countFrameChange;
     m.globals().setCurrFrame(10.0);
     struct Step {
         double frame;
@@ -139,20 +140,12 @@ TEST(SceneAtFrame, EvaluateOneTrackChecksItsIndex) {
     EXPECT_DOUBLE_EQ(m.globals().currFrame(), 2.0);
 }
 
-uint32_t gClock = 0;
-uint32_t fakeClock() {
-    return gClock;
-}
-// Each evaluation takes 600 ms on the fake clock.
-void slowFrame(void*) {
-    gClock += 600;
-}
-
 TEST(SceneAtFrame, StepGuardAdvancesSlowPlaybackOneFrameAtATime) {
     ManagerScene m;
     m.addTrack("A", AnimTrack::kObjectTrack);
-    timelineServices().tickCount = fakeClock;
-    timelineServices().frameChanged = slowFrame;
+    // Each evaluation takes 600 ms on the fake clock.
+    timeline_test::FakeClock clock;
+    m.ui.onFrameChange = [&clock] { clock.now += 600; };
     setTimelinePlaying(true);
     m.manager.updateAnimation(10.0, false, 0, true);
     EXPECT_TRUE(m.manager.stepGuardArmed());
@@ -260,6 +253,8 @@ TEST(SceneAtFrame, TheRenderViewTakesTheRecordedWindOfTheWholeFrame) {
         {-2.0, true, 5.0, 0.0},  // no records there: nothing changes
         {7.0, false, 5.0, 0.0},  // no view to feed
     };
+    // Started first, so the start-up's own simulation cannot replace the stand-in below.
+    started_program::start();
     ObjectSimulation* const kept = objectSimulation();
     RecordedWind wind;
     setObjectSimulation(&wind);

@@ -27,6 +27,7 @@
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
+#include "tests/timeline/timeline_service_doubles.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -65,7 +66,8 @@ TEST_F(ScriptedSession, SavedSceneMatchesTheGoldenFile) {
     // whichever tests ran before in this process.
     started_program::start();
     setAlertMessageHandler(quiet);
-    timelineServices().askQuestion = firstButton;
+    timeline_test::ScriptedUserInterface ui;
+    ui.ask = firstButton;
     SceneX scene;
     LumiTrackManager manager;
     LumiMultiTrackControl control;
@@ -171,7 +173,6 @@ TEST_F(ScriptedSession, SavedSceneMatchesTheGoldenFile) {
     const std::string golden = readAll(kGolden);
     ASSERT_FALSE(golden.empty()) << kGolden << " is missing";
     EXPECT_TRUE(readAll(out) == golden) << "differs from " << kGolden << "; see " << out;
-    timelineServices().askQuestion = nullptr;
     setAlertMessageHandler(nullptr);
 }
 

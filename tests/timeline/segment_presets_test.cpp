@@ -137,8 +137,8 @@ std::vector<Object*>& rebuiltFragments() {
     static std::vector<Object*> objects;
     return objects;
 }
-void noteRebuild(Object* const* objects, int count) {
-    rebuiltFragments().assign(objects, objects + count);
+void noteRebuild(const std::vector<Object*>& objects) {
+    rebuiltFragments() = objects;
 }
 
 TEST_F(SegmentPresets, FragmentationPresetsCarryTheSettingsToEverySegmentButTheCapMaterial) {
@@ -179,7 +179,8 @@ TEST_F(SegmentPresets, FragmentationPresetsCarryTheSettingsToEverySegmentButTheC
         target.row()->selectAllBars(false);
         if (c.selected >= 0) target.selectOnly(c.selected);
         rebuiltFragments().clear();
-        timelineServices().rebuildFragments = noteRebuild;
+        timeline_test::ScriptedObjectEditor editor;
+        editor.rebuild = noteRebuild;
         target.manager.applyFragmentationPreset(target.row(), c.name, c.rebuild);
         for (AnimTrackSegment* seg : target.track->segments()) {
             const FragmentationParams& f = seg->fragmentation();

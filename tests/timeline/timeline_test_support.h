@@ -15,6 +15,7 @@
 #include "objects/object_p.h"
 #include "scene/scene_x.h"
 #include "tests/anim/anim_track_test_support.h"
+#include "tests/timeline/timeline_service_doubles.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -40,18 +41,22 @@ struct ManagerScene {
         Registered() { registerClasses(); }
     } registered;
     anim_track_test::TestKinds kinds;
+    // The windows' answers, safe ones until a test scripts them; no object manager unless a test
+    // brings a stand-in.
+    ScriptedUserInterface ui;
+    TimelineObjectEditor* keptEditor = timelineObjectEditor();
     SceneX scene;
     LumiTrackManager manager;
     std::vector<AnimTrack*> tracks;
 
     ManagerScene() {
         manager.setSceneSource([this] { return &scene; });
-        timelineServices() = TimelineServices();
+        setTimelineObjectEditor(nullptr);
         setTimelinePlaying(false);
         setOfflineCamera(false);
     }
     ~ManagerScene() {
-        timelineServices() = TimelineServices();
+        setTimelineObjectEditor(keptEditor);
         setTimelinePlaying(false);
         setOfflineCamera(false);
     }

@@ -31,7 +31,7 @@ TEST(ConfirmConvertTrack, OnlyOlderObjectTracksAreOfferedAndCancelStops) {
     };
     for (const Case& c : cases) {
         TimelineScene m;
-        timelineServices().askQuestion = answer;
+        m.ui.ask = answer;
         gAsked = 0;
         gAnswer = c.answer;
         AnimTrack* t = m.addTrack("A", c.type);

@@ -114,9 +114,9 @@ std::string& rebuiltFragments() {
     static std::string calls;
     return calls;
 }
-void noteRebuild(Object* const* objects, int count) {
+void noteRebuild(const std::vector<Object*>& objects) {
     rebuiltFragments() += '[';
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < objects.size(); ++i)
         rebuiltFragments() += std::string(i > 0 ? " " : "") + objects[i]->name();
     rebuiltFragments() += ']';
 }
@@ -141,7 +141,8 @@ TEST(RecomputeTracksOfObjects, SplitsFragmentedObjectsTrackByTrackKeepingTheSele
     m.rebuild();
     m.control.row(0)->segmentControl(2)->select(true);
     rebuiltFragments().clear();
-    timelineServices().rebuildFragments = noteRebuild;
+    timeline_test::ScriptedObjectEditor editor;
+    editor.rebuild = noteRebuild;
     anim_track_test::segmentLog().clear();
     EXPECT_EQ(m.manager.recomputeTracksOfObjects({c1, a1, b1, a2, nullptr}), 0);
     EXPECT_EQ(rebuiltFragments(), "[a1 a2][b1]");
@@ -152,7 +153,7 @@ TEST(RecomputeTracksOfObjects, SplitsFragmentedObjectsTrackByTrackKeepingTheSele
     EXPECT_TRUE(m.control.row(0)->segmentControl(2)->isSelected());
     EXPECT_TRUE(m.manager.rowsMatchTracks());
     // Without the rebuild service nothing is split, the tracks are still recomputed.
-    timelineServices().rebuildFragments = nullptr;
+    setTimelineObjectEditor(nullptr);
     rebuiltFragments().clear();
     EXPECT_EQ(m.manager.recomputeTracksOfObjects({a1}), 0);
     EXPECT_EQ(rebuiltFragments(), "");
