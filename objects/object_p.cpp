@@ -47,10 +47,16 @@ ObjectP::ObjectP(Scene* scene, const char* newName, const ObjectP& other)
     copyFields(other);
     clearChangeBits(~0u);
     addDirtyBits(other.changeMask() | 0x1 | 0x2 | 0x4);
-    frontMaterials_ = other.frontMaterials_;
-    backMaterials_ = other.backMaterials_;
-    frontDraw_ = other.frontDraw_;
-    backDraw_ = other.backDraw_;
+    if (other.scene() == scene) {
+        frontMaterials_ = other.frontMaterials_;
+        backMaterials_ = other.backMaterials_;
+        frontDraw_ = other.frontDraw_;
+        backDraw_ = other.backDraw_;
+    } else {
+        // The material names go into this scene's table: handles into the source's would outlive
+        // it when that scene goes first.
+        rebuildLists(other, 5, 5);
+    }
     buildPorts();
     copyMeshes(other, true);
     finishConstruction("tsr");

@@ -35,8 +35,15 @@ ObjectX::ObjectX(Scene* scene, const char* name) : Object(scene, name) {
 ObjectX::ObjectX(Scene* scene, const char* newName, const ObjectX& source)
     : Object(scene, newName, source) {
     buildPorts();
-    face_ = source.face_;
-    style_ = source.style_;
+    if (source.scene() == scene) {
+        face_ = source.face_;
+        style_ = source.style_;
+    } else {
+        // The names go into this scene's table: handles into the source's would outlive it when
+        // that scene goes first.
+        if (!source.face_.isEmpty()) face_ = internName(source.face_.name());
+        if (!source.style_.isEmpty()) style_ = internName(source.style_.name());
+    }
     copyMeshingFrom(source);
     finishConstruction();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/name_table.h"
 #include "objects/object_classes.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
@@ -281,6 +282,32 @@ TEST_F(ObjectPTest, RenamingATextBlockGroupRenamesItsBlockUniquely) {
     plain->addChild(character.nameHandle());
     plain->setName("Other");
     EXPECT_EQ(std::string(block.nameHandle().name()).rfind("Title Block", 0), 0u);
+}
+
+// An object cloned into another scene names its materials in that scene's table: the scene it
+// came from may be freed first, and the copy must neither lose the names nor release handles into
+// the freed table when its own scene goes.
+TEST_F(ObjectPTest, ClonesIntoAnotherSceneOutliveTheSourceScene) {
+    SceneX target;
+    ObjectP* copy = nullptr;
+    {
+        auto source = std::make_unique<SceneX>();
+        auto* object = new ObjectP(source.get(), "thing");
+        object->materialStackSet(true).at(0)->setMaterialAt(0,
+                                                            NameHandle(source->nameTable(), "Red"));
+        object->materialStackSet(false).append(newMaterialStack());
+        object->materialStackSet(false).at(0)->setMaterialAt(
+            0, NameHandle(source->nameTable(), "Back"));
+        object->drawStackList(true).at(0)->setMaterialAt(0,
+                                                         NameHandle(source->nameTable(), "Shown"));
+        copy = ObjectP::cloneNamed(&target, "twin", *object);
+        ASSERT_NE(copy, nullptr);
+    }
+    for (const char* name : {"Red", "Back", "Shown"})
+        EXPECT_TRUE(target.nameTable()->contains(name, true, false)) << name;
+    EXPECT_STREQ(copy->materialStackSet(true).at(0)->materialName(0), "Red");
+    EXPECT_STREQ(copy->materialStackSet(false).at(0)->materialName(0), "Back");
+    EXPECT_STREQ(copy->drawStackList(true).at(0)->materialName(0), "Shown");
 }
 
 }  // namespace object_p_test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/mem_cmd_io.h"
+#include "core/name_table.h"
 #include "core/numbered_name.h"
 #include "objects/object_classes.h"
 #include "objects/object_x_style.h"
@@ -376,6 +377,27 @@ TEST_F(ObjectXTest, TiledCapsStayWatertight) {
     const auto report = checkClosedMesh(*mesh);
     EXPECT_TRUE(report.watertight()) << report.describe();
     EXPECT_EQ(mesh_checks::normalsAgainstWinding(*mesh), 0);
+}
+
+// An object cloned into another scene names its face and style in that scene's table: the scene
+// it came from may be freed first, and the copy must neither lose the names nor release handles
+// into the freed table when its own scene goes.
+TEST_F(ObjectXTest, ClonesIntoAnotherSceneOutliveTheSourceScene) {
+    SceneX target;
+    ObjectX* copy = nullptr;
+    {
+        auto source = std::make_unique<SceneX>();
+        new ObjectXStyle(source.get(), "library style", ObjectXStyle::kAllParts);
+        auto* x = new ObjectX(source.get(), "letter");
+        x->setFace("outline");
+        x->setStyle("library style");
+        copy = ObjectX::cloneNamed(&target, "twin", *x);
+        ASSERT_NE(copy, nullptr);
+    }
+    for (const char* name : {"outline", "library style"})
+        EXPECT_TRUE(target.nameTable()->contains(name, true, false)) << name;
+    EXPECT_STREQ(copy->faceName().name(), "outline");
+    EXPECT_STREQ(copy->styleName().name(), "library style");
 }
 
 }  // namespace object_x_test
