@@ -20,7 +20,7 @@ class TimelineObjectEditor {
   public:
     virtual ~TimelineObjectEditor() = default;
 
-    // Splits the fragmented objects again after they changed (none empty).
+    // Splits the fragmented objects again after they changed; an empty list splits none.
     virtual void rebuildFragments(const std::vector<Object*>& objects) = 0;
     // Copies the objects (with what they need: styles, faces, their texts) into the same scene
     // under free names, as a copy and paste would; copies[k] stands for objects[k] (none when it
