@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 class DAGNode;
 class FlagClothModel;
 class FragmentationParams;
+class LumiTextManager;
 class LumiTrackManager;
 class MaterialX;
 struct ModelFormat;
@@ -18,11 +20,15 @@ class NodeTransform;
 class Object;
 class ObjectX;
 class ObjectXStyle;
+class ObjectP;
 class PackedObjDB;
 class ProfileI;
+class ProfileM;
 class SceneMember;
 class SceneX;
 class TextBlock;
+struct TextDialogSession;
+struct IllustratorImportSwitches;
 
 // The application's one object manager: the selection commands and their iteration, the cache of
 // what was selected at the last panel refresh, and the queries the settings panels make about the
@@ -396,11 +402,9 @@ class LumiObjectManager {
     // is deleted again and the list comes back empty.
     int readModelFile(int type, std::string& tag, const char* path, DAGNode* parent,
                       std::vector<Object*>& list);
-    // The Import 3D Model command: the dialog, then importModelFile.
-    int importModelObject(std::string& path, int& type);
     // Reads the file into the current scene's Root, reports an unreadable or empty file, then
-    // selects the new objects and scales those under the Root by the import scale. 0 with
-    // objects, -1 otherwise.
+    // marks, selects and centres the new objects, scales those under the Root by the import
+    // scale and puts them on a track. 0 with objects, -1 for none, else the reader's code.
     int importModelFile(const char* path, int type, std::vector<Object*>* created = nullptr);
     // Export 3D Model: the dialog, then exportModelTo. 0 also on Cancel.
     int exportModel();
@@ -411,6 +415,59 @@ class LumiObjectManager {
     int exportModelTo(const std::string& path);
     // The objects an export of the set takes (0 all, 1 selected, 2 visible).
     std::vector<Object*> exportObjects(int set) const;
+
+    // --- 3D text objects (lumi_object_manager_text.cpp) ---
+
+    // Create 3D Text (block none) and the edit of a text (block given): the block is prepared,
+    // the text dialog runs on it modally, its choices are remembered for the next dialog and the
+    // texts are linked to their characters again. position: the vector view's click point;
+    // temporaryBlock: the block goes when the dialog closes. 0.
+    int createTextObject(TextBlock* block, const double* position, bool temporaryBlock,
+                         const char* dialogText, bool dialogSwitch);
+    // The text dialog on the object's text, then its characters' tracks recomputed; false when
+    // the object belongs to no text.
+    bool editTextObject(Object* object);
+    // The current row of the text substitution file into every text block of the current scene
+    // that has an editor text, then the creation tail. 0.
+    int applyTextBatch();
+    bool textDialogOpen() const { return textDialogOpen_; }
+    // Where the text dialog's placement and last font are kept; by default the program's text
+    // manager (the installed-font service), none without one.
+    void setTextManager(LumiTextManager* texts) { textManager_ = texts; }
+
+    // --- Illustrator and model objects (lumi_object_manager_artwork.cpp) ---
+
+    // The artwork's path groups as extruded objects "<group>" with styles "<group>-style" (and
+    // materials of the artwork's colours with useColors), centred together with centre, all
+    // selected and listed in created; with layerCycle one object whose face steps through the
+    // groups. 0, or -1 (after the message) when no object was made.
+    int importIllustratorObjects(const char* path, bool byLayers, bool layerCycle, bool useColors,
+                                 bool dismantleGroups, int ignored, bool centre,
+                                 std::vector<Object*>& created);
+    // The named layer of the file into the object's face: 0, or 205 (after the message) when the
+    // file holds no such layer or no usable path.
+    int replaceIllustratorLayer(const char* path, ObjectX* object, const char* layerName);
+    // Every layer of the file into the layer-cycle profile's list: 0, or 205.
+    int reloadLayerCycle(const char* path, ProfileM* cycle);
+    // The whole file as one new face profile of the object, keeping its layer name: 0, or 207.
+    // The caller deletes the former face profile.
+    int reloadIllustratorOutline(const char* path, ObjectX* object);
+    // Import Illustrator File: the dialog (both layer switches start as layers), the import,
+    // tracks and the creation tail. 0, 209 on Cancel, else the import's or -1 when the objects
+    // could not be put on a track (they are then deleted).
+    int createIllustratorObject(bool layers, bool forceCentre, bool newTrack);
+    // Import 3D Model into the current scene (scene none: with selection, tracks and panels) or
+    // only read into the given scene. 0 with objects, 209 on Cancel, 204 for an unknown
+    // extension, -1 for a file without objects, else the reader's code.
+    int importModelObject(SceneX* scene, std::string* outPath, int* outFileType, bool newTrack);
+    // The Illustrator file behind the one selected extruded object, asked for and read again.
+    void replaceIllustratorSource();
+    void replaceModelSource();
+    // Every selected artwork object and imported model read again from its file; files that
+    // moved are asked for.
+    void reloadSourceFiles();
+    // The whole file as the current object's new face, under the old face's name.
+    void replaceFaceFromIllustrator(const char* path);
 
   private:
     // The text blocks of the selected character objects, each once, in selection order.
@@ -438,6 +495,17 @@ class LumiObjectManager {
     int attachToTrack(Object* object, const TrackTarget& target, bool newTrack,
                       bool keepParent = false);
     void selectCreated(Object* object);
+    // The objects an import made go on the target's track, or with newTrack or no target on new
+    // tracks from firstIndex on (one per object while Shift is down): 0, or -1 when refused.
+    int attachImported(const std::vector<Object*>& objects, int firstIndex,
+                       const TrackTarget& target, bool newTrack, bool fromSource);
+    TrackTarget findTrackTarget(bool walkUp) const;
+    int readModelInto(SceneX* scene, bool current, const std::string& path, int type,
+                      const TrackTarget& target, int firstIndex, bool newTrack,
+                      std::vector<Object*>* created, int* outFileType);
+    // The mesh of the scene's first imported object goes into the object; false without one.
+    bool replaceMeshFromScene(ObjectP* object, SceneX& scene);
+    bool reimportModelFile(ObjectP* object, const char* path);
 
     SceneSource sceneSource_;
     MissingFontsCheck missingFontsCheck_;
@@ -452,7 +520,35 @@ class LumiObjectManager {
     MemberRef currentStyle_;
     std::vector<MemberRef> storedObjects_;
     std::vector<NameHandle> selectionUnits_;
+    // The text dialog runs (at most one at a time).
+    bool textDialogOpen_ = false;
+    LumiTextManager* textManager_ = nullptr;
+    // The text editor's text when the last dialog closed, kept in a scene of its own so that it
+    // is never saved with a project, and the editor's two values with it.
+    std::unique_ptr<SceneX> editorTextScene_;
+    NameHandle editorText_;
+    int editorValues_[2] = {-1, 0};
 };
+
+// The program-wide defaults of the text dialog, for the run of the program.
+struct TextDialogDefaults {
+    bool centre = false;
+    bool lockBaseline = false;
+    bool whitespace = false;
+    bool rebuild = false;
+};
+TextDialogDefaults& textDialogDefaults();
+
+// The text dialog's rectangle from the remembered one: inside the screen, at least 970 pixels
+// wide.
+struct TextDialogRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+TextDialogRect placeTextDialog(int x, int y, int width, int height, int screenWidth,
+                               int screenHeight);
 
 // The wanted member name, or a free variant of it when the scene already holds it.
 std::string freeMemberName(SceneX* scene, const std::string& wanted);
@@ -529,6 +625,33 @@ class ObjectCommandServices {
     // Polled while objects are cut into fragments: true when the user asked to stop (safe
     // answer: never).
     virtual bool fragmentationAborted() { return false; }
+    // The 3D Text dialog, run modally on the session until it closes (safe answer: it closes at
+    // once as on Cancel).
+    virtual void runTextDialog(TextDialogSession& /*session*/) {}
+    // A text command while the text dialog is open: the open dialog checks the block's fonts and
+    // takes the block with the start font; false when the user refused (safe answer: refused).
+    virtual bool giveOpenTextDialog(TextBlock& /*block*/, const std::string& /*startFont*/) {
+        return false;
+    }
+    // The timeline panel's playback: whether it plays (and its second playback switch), stopping
+    // it, and a command sent to it (safe answer: it does not play).
+    virtual bool timelinePlaying(bool* /*secondSwitch*/) { return false; }
+    virtual void stopTimeline() {}
+    virtual void sendTimelineCommand(int /*command*/, int /*value*/, int /*kind*/) {}
+    // The Illustrator open dialog with the prompt; replace disables the switches. True with the
+    // chosen file and the switches as the user left them (safe answer: Cancel).
+    virtual bool chooseIllustratorFile(const char* /*prompt*/, bool /*replace*/,
+                                       IllustratorImportSwitches& /*switches*/,
+                                       std::string& /*path*/) {
+        return false;
+    }
+    // The locate-file dialog for a source file that moved (file type 14 Illustrator files, 34
+    // all files): true with the file found (safe answer: skipped).
+    virtual bool locateFile(const char* /*prompt*/, int /*fileType*/, std::string& /*path*/) {
+        return false;
+    }
+    // Whether the Shift key is down now (safe answer: up).
+    virtual bool shiftDown() { return false; }
 };
 // The registered windows, or the safe answers above when none are registered. Main thread.
 ObjectCommandServices& objectCommandServices();
@@ -539,6 +662,8 @@ void setObjectCommandServices(ObjectCommandServices* services);
 inline constexpr int kNothingToExport = 203;
 inline constexpr int kUnknownImportExtension = 204;
 inline constexpr int kCancelledByUser = 209;
+inline constexpr int kLayerNotFound = 205;
+inline constexpr int kNoProfileRead = 207;
 
 inline constexpr char kUnknownExtensionMessage[] =
     "\rUnable to open file with extension: %s\r\rBe sure to select the correct file type\rin the "
@@ -574,6 +699,20 @@ inline constexpr char kOthersConvertedMessage[] =
 inline constexpr char kNoStylesOnLatheMessage[] =
     "\rObject Styles cannot be applied to Lathe Objects. Only materials can be applied to Lathe "
     "Objects.";
+
+inline constexpr char kNoUsablePathsMessage[] = "\rThere were no usable vector paths in this file.";
+inline constexpr char kLayerUnavailableMessage[] =
+    "\rThe original layer is no longer available.\rCheck to see if it is now invisible or has been "
+    "renamed.";
+inline constexpr char kSelectIllustratorPrompt[] = "\rSelect an Illustrator format vector file.";
+inline constexpr char kReplaceLayerCyclePrompt[] =
+    "\rSelect a new Illustrator file to Replace the Layer Cycling 0bject: %s";
+inline constexpr char kReplaceLayerPrompt[] =
+    "\rSelect a new Illustrator file to Replace the Layer Object: %s";
+inline constexpr char kReplaceObjectPrompt[] =
+    "\rSelect a new Illustrator file to Replace the Object: %s";
+inline constexpr char kLocateIllustratorPrompt[] = "\rPlease locate Adobe Illustrator file: %s";
+inline constexpr char kLocateFilePrompt[] = "\rPlease locate the file: %s";
 
 // The size of an image object for a picture of width x height pixels: 200 along the longer
 // side, the other side in proportion with its fraction dropped.

@@ -14,6 +14,8 @@
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_object_manager_models_detail {
 
@@ -147,32 +149,87 @@ int LumiObjectManager::readModelFile(int type, std::string& tag, const char* pat
     return 0;
 }
 
-int LumiObjectManager::importModelObject(std::string& path, int& type) {
+LumiObjectManager::TrackTarget LumiObjectManager::findTrackTarget(bool walkUp) const {
+    TrackTarget target;
+    int row = -1;
+    Object* animated = nullptr;
+    if (tracks_ != nullptr &&
+        tracks_->trackOfSelectedObject(&row, &animated, false, walkUp) != nullptr) {
+        target.index = row;
+        target.animated = animated;
+    }
+    return target;
+}
+
+int LumiObjectManager::attachImported(const std::vector<Object*>& objects, int firstIndex,
+                                      const TrackTarget& target, bool newTrack, bool fromSource) {
+    if (tracks_ == nullptr || objects.empty()) return 0;
+    if (newTrack || target.index < 0) {
+        const bool shift = objectCommandServices().shiftDown();
+        return tracks_->ensureObjectTrack(firstIndex, 0, shift) == 0 ? 0 : -1;
+    }
+    return tracks_->addObjectsToTrack(target.index, objects, target.animated, true, fromSource) == 0
+               ? 0
+               : -1;
+}
+
+int LumiObjectManager::importModelObject(SceneX* scene, std::string* outPath, int* outFileType,
+                                         bool newTrack) {
+    const bool current = scene == nullptr;
+    SceneX* into = current ? currentScene() : scene;
+    if (into == nullptr || into->root() == nullptr) return -1;
+    if (current) checkpointSelection(into);
+    const int firstIndex = into->objectCount();
+    std::string path;
+    int type = 0;
     const int chosen = chooseModelFile(path, type);
+    const TrackTarget target = current ? findTrackTarget(true) : TrackTarget();
     if (chosen != 0) return chosen;
-    return importModelFile(path.c_str(), type);
+    if (outPath != nullptr) *outPath = path;
+    if (current) {
+        into->clearSelection(true);
+        currentObject_ = MemberRef();
+        currentStyle_ = MemberRef();
+    }
+    return readModelInto(into, current, path, type, target, firstIndex, newTrack, nullptr,
+                         outFileType);
 }
 
 int LumiObjectManager::importModelFile(const char* path, int type, std::vector<Object*>* created) {
     SceneX* scene = currentScene();
-    if (scene == nullptr || scene->root() == nullptr) return -1;
+    if (scene == nullptr || scene->root() == nullptr || path == nullptr) return -1;
+    const int firstIndex = scene->objectCount();
+    const TrackTarget target = findTrackTarget(true);
+    return readModelInto(scene, true, path, type, target, firstIndex, false, created, nullptr);
+}
+
+int LumiObjectManager::readModelInto(SceneX* scene, bool current, const std::string& path, int type,
+                                     const TrackTarget& target, int firstIndex, bool newTrack,
+                                     std::vector<Object*>* created, int* outFileType) {
     std::string tag;
     std::vector<Object*> objects;
-    const int result = readModelFile(type, tag, path, scene->root(), objects);
+    const int result = readModelFile(type, tag, path.c_str(), scene->root(), objects);
+    if (outFileType != nullptr) *outFileType = type;
     if (result != 0) {
         alertMessage(formatted(kUnableToImportMessage, tag).c_str());
-        return -1;
+        return result;
     }
     if (objects.empty()) {
         alertMessage(kNoValidObjectsMessage);
         return -1;
     }
-    deselectAll();
-    for (Object* object : objects)
-        scene->addToSelection(object, true, true, false);
-    if (modelImportSettings().moveToCenter) moveSelectionToCenter(false);
+    if (current) {
+        deselectAll();
+        for (Object* object : objects) {
+            auto* custom = dynamic_cast<ObjectP*>(object);
+            if (custom != nullptr && type != kModelVlo) custom->setFileType(type);
+            scene->addToSelection(object, true, true, false);
+        }
+        if (modelImportSettings().moveToCenter) moveSelectionToCenter(false);
+    }
     const double scale = modelImportSettings().scale;
     if (scale != 1.0) {
+        // Objects nested under another imported object follow their parent's scale.
         for (Object* object : objects) {
             if (object->parent() != scene->root()) continue;
             NodeTransform& transform = object->localTransform();
@@ -181,6 +238,18 @@ int LumiObjectManager::importModelFile(const char* path, int type, std::vector<O
             transform.setScale(s.x * scale, s.y * scale, s.z * scale);
             transform.setTranslate(t.x * scale, t.y * scale, t.z * scale);
         }
+    }
+    if (current) {
+        if (attachImported(objects, firstIndex, target, newTrack, true) != 0) {
+            // Objects that could not be put on a track would be purged as orphans anyway.
+            for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+                deleteSceneMember(*it);
+            return -1;
+        }
+        linkTextBlocks(false);
+        finishObjectCreation(true, true);
+        refreshPanelsAfterCreation(false, 0);
+        selectionChanged(false);
     }
     if (created != nullptr) *created = objects;
     return 0;

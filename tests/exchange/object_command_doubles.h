@@ -26,6 +26,15 @@ class ScriptedObjectCommands : public ObjectCommandServices {
     std::function<bool(const char*, FragmentationParams&)> fragmentation;
     std::function<const ProfileProperty::Entry*(bool, int)> splitEntry;
     std::function<bool()> aborted;
+    std::function<void(TextDialogSession&)> textDialog;
+    std::function<bool(TextBlock&, const std::string&)> openTextDialog;
+    std::function<bool(bool*)> playing;
+    std::function<void()> stop;
+    std::function<void(int, int, int)> timelineCommand;
+    std::function<bool(const char*, bool, IllustratorImportSwitches&, std::string&)>
+        illustratorFile;
+    std::function<bool(const char*, int, std::string&)> locate;
+    std::function<bool()> shift;
 
     int askYesNo(const char* question) override {
         return yesNo ? yesNo(question) : ObjectCommandServices::askYesNo(question);
@@ -47,6 +56,29 @@ class ScriptedObjectCommands : public ObjectCommandServices {
         return splitEntry ? splitEntry(perimeter, shape) : nullptr;
     }
     bool fragmentationAborted() override { return aborted ? aborted() : false; }
+    void runTextDialog(TextDialogSession& session) override {
+        if (textDialog) textDialog(session);
+    }
+    bool giveOpenTextDialog(TextBlock& block, const std::string& startFont) override {
+        return openTextDialog ? openTextDialog(block, startFont) : false;
+    }
+    bool timelinePlaying(bool* secondSwitch) override {
+        return playing ? playing(secondSwitch) : false;
+    }
+    void stopTimeline() override {
+        if (stop) stop();
+    }
+    void sendTimelineCommand(int command, int value, int kind) override {
+        if (timelineCommand) timelineCommand(command, value, kind);
+    }
+    bool chooseIllustratorFile(const char* prompt, bool replace,
+                               IllustratorImportSwitches& switches, std::string& path) override {
+        return illustratorFile ? illustratorFile(prompt, replace, switches, path) : false;
+    }
+    bool locateFile(const char* prompt, int fileType, std::string& path) override {
+        return locate ? locate(prompt, fileType, path) : false;
+    }
+    bool shiftDown() override { return shift ? shift() : false; }
 
   private:
     ObjectCommandServices* kept_;
