@@ -108,13 +108,14 @@ class OutputPort {
     std::unique_ptr<Settings> settings_;
     uint8_t dirty_ = 0;
     uint64_t timestamp_ = 0;
-    DynArray<PortInput*> inputs_;  // not owned: fields of the derived port
+    // Most ports have one or two inputs and one or two dependents; a letter has dozens of ports.
+    DynArray<PortInput*> inputs_{0, 2};  // not owned: fields of the derived port
     SceneMember* owner_ = nullptr;
     // Inputs linked to this port, unlinked when it dies. A removal leaves a hole (null) in
     // O(1), found through the input's slot: a port shared by thousands of members (a style's
     // bevel) would otherwise shift its whole list for each member deleted. The holes are closed
     // once they are half the list, or when the list is read.
-    mutable DynArray<PortInput*> dependents_;
+    mutable DynArray<PortInput*> dependents_{0, 2};
     mutable int dependentHoles_ = 0;
     // Guards against wiring that loops back on itself (a member naming itself as its source).
     bool computing_ = false;

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "core/command_io.h"
 #include "core/name_table.h"
@@ -17,6 +19,15 @@ constexpr char kDuplicateSuffix[] = "_DUPLICATE_FOUND";
 // Room kept behind "_DUPLICATE_FOUND" for the ".N" number (a point and up to ten digits), so a
 // long name keeps its whole clash marker.
 constexpr int kNumberRoom = 11;
+
+// The process's one copy of a port name. Never freed: members freed at exit still name their
+// ports.
+const char* keptPortName(const char* name) {
+    static std::mutex lock;
+    static auto* names = new std::unordered_set<std::string>();
+    const std::lock_guard<std::mutex> hold(lock);
+    return names->emplace(name).first->c_str();
+}
 
 // Copies at most max bytes of text into out (which holds max + 1), never ending inside a UTF-8
 // sequence.
@@ -175,17 +186,17 @@ OutputPort* SceneMember::findPort(const char* portName) const {
 }
 
 void SceneMember::registerPort(OutputPort* port, const char* portName) {
-    PortRecord record{};
-    scene_member_detail::copyBounded(record.name, portName != nullptr ? portName : "",
+    char bounded[PortRecord::kMaxPortName + 1];
+    scene_member_detail::copyBounded(bounded, portName != nullptr ? portName : "",
                                      PortRecord::kMaxPortName);
     if (!portSlots_.isEmpty()) {
-        const int32_t entry = portSlots_[portSlot(record.name)];
+        const int32_t entry = portSlots_[portSlot(bounded)];
         if (entry != 0) {
             ports_[entry - 1].port = port;
             return;
         }
     }
-    record.port = port;
+    PortRecord record{scene_member_detail::keptPortName(bounded), port};
     ports_.append(record);
     if (2 * ports_.count() > portSlots_.count()) {
         int size = 16;

@@ -35,7 +35,9 @@ enum SceneMemberType : int32_t {
 struct PortRecord {
     static constexpr int kMaxPortName = 63;
 
-    char name[kMaxPortName + 1];  // zero-terminated
+    // Zero-terminated, at most kMaxPortName bytes. Port names are few, the program's own, and
+    // shared by thousands of members: each is kept once for the process.
+    const char* name;
     OutputPort* port;
 };
 

@@ -198,6 +198,16 @@ TEST(SceneMember, PortsAreFoundByNameAndAReRegisteredNameKeepsOneRecord) {
     const std::string longName(80, 'p');
     member->registerPort(&first, longName.c_str());
     EXPECT_EQ(member->findPort(longName.substr(0, 63).c_str()), &first);
+    // The records keep their names after the text they were registered with is gone.
+    {
+        std::string made = "Made" + std::string(70, 'q');
+        member->registerPort(&other, made.c_str());
+        made.assign(made.size(), 'x');
+    }
+    const std::string kept = "Made" + std::string(59, 'q');
+    ASSERT_EQ(member->ports().count(), 4);
+    EXPECT_STREQ(member->ports()[3].name, kept.c_str());
+    EXPECT_EQ(member->findPort(kept.c_str()), &other);
     delete member;
 }
 
