@@ -260,6 +260,19 @@ void bindSetTextures(const MaterialStackItem& item, const MaterialX& material, b
                                 findMaterialTexture(material, base + channels[k]));
 }
 
+// The first set's specular brightness b as the specular material (b, b, b, b), its sharpness as
+// the shininess within what OpenGL takes (1 to 128).
+void setSpecularMaterial(const MaterialX& material) {
+    double sharpness = 0.0;
+    double brightness = 0.0;
+    material.specular(sharpness, brightness, true);
+    const auto b = static_cast<float>(brightness);
+    const float specular[4] = {b, b, b, b};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS,
+                static_cast<float>(std::clamp(sharpness, 1.0, 128.0)));
+}
+
 // Material state of one run of elements: the program's uniforms and textures, the colour texture
 // under fixed-function lighting, or a flat colour for materials drawn unlit.
 void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const MaterialX* material,
@@ -272,6 +285,9 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         glEnable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
         glColor4d(0.8, 0.8, 0.8, v);
+        // No highlight carried over from the object drawn before.
+        const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
         return;
     }
     const int style = material->materialStyle();
@@ -317,6 +333,7 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         const float ambient[4] = {c.ambient[0], c.ambient[1], c.ambient[2],
                                   static_cast<float>(opacity * v)};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        setSpecularMaterial(*material);
         prepareMaterialTextures(*item, *material, false);
         const MaterialTexture* texture = findMaterialTexture(*material, 0);
         if (c.view->is2DView != 0 || c.view->glRenderMode != 2 || texture == nullptr) {
@@ -344,11 +361,7 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
                               c.anyAmbient ? c.ambient[1] : 0.0f,
                               c.anyAmbient ? c.ambient[2] : 0.0f, static_cast<float>(opacity * v)};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    double sharpness = 0.0;
-    double brightness = 0.0;
-    material->specular(sharpness, brightness, true);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS,
-                static_cast<float>(std::clamp(sharpness, 1.0, 128.0)));
+    setSpecularMaterial(*material);
     glUniform3f(glGetUniformLocation(program, "camera_position"), static_cast<float>(c.eye.x),
                 static_cast<float>(c.eye.y), static_cast<float>(c.eye.z));
     glUniform1iv(glGetUniformLocation(program, "light_types"), 8, c.lightTypes);

@@ -397,6 +397,28 @@ TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
     }
 }
 
+TEST_F(GLTest, FixedFunctionLightingGivesTheMaterialsHighlight) {
+    // Without the program a dark square lit head-on shows its specular brightness as a highlight;
+    // a dull one stays dark.
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    settings.finalShaders = false;
+    float red[2] = {0.0f, 0.0f};
+    for (int shiny = 0; shiny < 2; ++shiny) {
+        LitSquare square({{1, 1.0}});
+        auto* m = dynamic_cast<MaterialX*>(square.studio.scene.findMaterial("white"));
+        ASSERT_NE(m, nullptr);
+        const float dark[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+        m->setColor(dark);
+        m->setSpecular(300.0, shiny != 0 ? 0.8 : 0.0);
+        GLFrame frame;
+        red[shiny] = square.centreRed(frame);
+    }
+    settings = saved;
+    EXPECT_LT(red[0], 0.2f);
+    EXPECT_GT(red[1], red[0] + 0.5f);
+}
+
 TEST(PivotMarkers, WhichPivotsAViewMarks) {
     // A null "group" holding a square, a top-level null, a top-level square and a
     // text-block-free child square, in several selections and view switches.
