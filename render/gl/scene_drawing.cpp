@@ -127,6 +127,40 @@ void setupFrameState(const RenderView& view) {
     glDisable(GL_TEXTURE_RECTANGLE);
 }
 
+std::array<uint8_t, 128> screenDoorStipple(double opacity) {
+    // The repeating row words of each opacity band, first row first.
+    static const uint32_t kClear[32] = {
+        0x80000000u, 0, 0, 0, 0, 0, 0, 0, 0x00800000u, 0, 0, 0, 0, 0, 0, 0,
+        0x00008000u, 0, 0, 0, 0, 0, 0, 0, 0x00000080u, 0, 0, 0, 0, 0, 0, 0};
+    static const uint32_t kQuarter[4] = {0x88888888u, 0, 0, 0};
+    static const uint32_t kHalf[4] = {0, 0x22222222u, 0, 0x88888888u};
+    static const uint32_t kThreeQuarters[4] = {0x55555555u, 0, 0xAAAAAAAAu, 0};
+    static const uint32_t kAlmost[2] = {0xAAAAAAAAu, 0x55555555u};
+    const uint32_t* words = kAlmost;
+    int period = 2;
+    if (opacity <= 0.0) {
+        words = kClear;
+        period = 32;
+    } else if (opacity < 0.25) {
+        words = kQuarter;
+        period = 4;
+    } else if (opacity < 0.5) {
+        words = kHalf;
+        period = 4;
+    } else if (opacity < 0.75) {
+        words = kThreeQuarters;
+        period = 4;
+    }
+    std::array<uint8_t, 128> rows{};
+    for (int r = 0; r < 32; ++r) {
+        const uint32_t w = words[r % period];
+        // Each row is four bytes, the leftmost pixels in the first byte's highest bit.
+        for (int b = 0; b < 4; ++b)
+            rows[static_cast<size_t>(r * 4 + b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
+    }
+    return rows;
+}
+
 double objectVisibility(const RenderView& view, const Object& object) {
     if (view.is2DView != 0)
         return object.isSelected() ? view.ghostOpacitySelected : view.ghostOpacity;
@@ -524,6 +558,15 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const bool binds = pass == kOpaquePass || pass == kTransparentPass;
     const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
     const double opacity = finalRender ? object.opacity() : 1.0;
+    // Editor views show a see-through object through a screen door rather than blending it.
+    const bool screenDoor = !finalRender && pass != kShadowDepth && c.view != nullptr &&
+                            c.view->drawInLocalSpace == 0 && c.view->noScreenDoor == 0 &&
+                            object.opacity() < 1.0;
+    if (screenDoor) {
+        const std::array<uint8_t, 128> rows = screenDoorStipple(object.opacity());
+        glPolygonStipple(rows.data());
+        glEnable(GL_POLYGON_STIPPLE);
+    }
     glPushMatrix();
     glMultMatrixd(world.m);
     if (c.shaders && binds) {
@@ -622,6 +665,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         }
         glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
+    if (screenDoor) glDisable(GL_POLYGON_STIPPLE);
     if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);

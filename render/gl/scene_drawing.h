@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
                                    int quality);
 // Whether materials of these styles (one bit per style) need the depth pre-pass in the view.
 bool needsDepthPrePass(unsigned styles, const RenderView& view);
+// The 32 x 32 polygon stipple (rows of four bytes, first row first) through which an editor view
+// shows an object of that opacity below 1: denser the more opaque, four dots in 1024 at 0.
+std::array<uint8_t, 128> screenDoorStipple(double opacity);
 // How visible an object's surfaces are drawn: its ghost opacity in a 2D view (the selected or the
 // plain one), its opacity in a final render, else fully.
 double objectVisibility(const RenderView& view, const Object& object);

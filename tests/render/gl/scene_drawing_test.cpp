@@ -419,6 +419,74 @@ TEST_F(GLTest, FixedFunctionLightingGivesTheMaterialsHighlight) {
     EXPECT_GT(red[1], red[0] + 0.5f);
 }
 
+TEST(SceneItems, ScreenDoorPatternsByOpacity) {
+    struct Case {
+        double opacity;
+        std::vector<uint32_t> words;  // the repeating rows
+    };
+    std::vector<uint32_t> clear(32, 0u);
+    clear[0] = 0x80000000u;
+    clear[8] = 0x00800000u;
+    clear[16] = 0x00008000u;
+    clear[24] = 0x00000080u;
+    const Case cases[] = {
+        {0.0, clear},
+        {0.1, {0x88888888u, 0, 0, 0}},
+        {0.25, {0, 0x22222222u, 0, 0x88888888u}},
+        {0.6, {0x55555555u, 0, 0xAAAAAAAAu, 0}},
+        {0.75, {0xAAAAAAAAu, 0x55555555u}},
+        {0.99, {0xAAAAAAAAu, 0x55555555u}},
+    };
+    for (const Case& c : cases) {
+        const std::array<uint8_t, 128> rows = screenDoorStipple(c.opacity);
+        for (int r = 0; r < 32; ++r) {
+            const uint32_t word = (uint32_t{rows[r * 4]} << 24) |
+                                  (uint32_t{rows[r * 4 + 1]} << 16) |
+                                  (uint32_t{rows[r * 4 + 2]} << 8) | rows[r * 4 + 3];
+            EXPECT_EQ(word, c.words[static_cast<size_t>(r) % c.words.size()])
+                << c.opacity << " row " << r;
+        }
+    }
+}
+
+TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
+    // A white square at opacity 0.6 over black: an editor view lights one pixel in four; a final
+    // render blends every pixel; a view that asks for no screen door draws them all.
+    struct Case {
+        const char* what;
+        bool finalRender;
+        bool noScreenDoor;
+        int lit;  // of the 16 x 16 pixels
+    };
+    const Case cases[] = {
+        {"editor", false, false, 64},
+        {"final", true, false, 256},
+        {"no screen door", false, true, 256},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
+        square->setOpacity(0.6);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        view.noScreenDoor = c.noScreenDoor ? 1 : 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int lit = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            lit += frame.rgba[i] > 0.3f ? 1 : 0;
+        EXPECT_EQ(lit, c.lit) << c.what;
+    }
+}
+
 TEST(PivotMarkers, WhichPivotsAViewMarks) {
     // A null "group" holding a square, a top-level null, a top-level square and a
     // text-block-free child square, in several selections and view switches.
