@@ -127,6 +127,28 @@ void setupFrameState(const RenderView& view) {
     glDisable(GL_TEXTURE_RECTANGLE);
 }
 
+void objectWireColor(const RenderView& view, const Object& object, float out[4]) {
+    const float* colour = view.drawingColor(DrawingColor::wire);
+    float scale = 1.0f;
+    if (view.showHelpers != 0 || view.showObjectMarkers != 0) {
+        bool ancestorSelected = false;
+        // The root itself is never selected; the nodes between it and the object may be.
+        for (const DAGNode* p = object.parent(); p != nullptr && p->parent() != nullptr;
+             p = p->parent())
+            ancestorSelected |= p->isSelected();
+        if (ancestorSelected)
+            colour = view.drawingColor(DrawingColor::childSelection);
+        else if (object.isFirstSelected())
+            colour = view.drawingColor(DrawingColor::primarySelection);
+        else if (object.isSelected())
+            colour = view.drawingColor(DrawingColor::secondarySelection);
+        if (colour != view.drawingColor(DrawingColor::wire)) scale = 0.75f;
+    }
+    for (int k = 0; k < 3; ++k)
+        out[k] = colour[k] * scale;
+    out[3] = scale < 1.0f ? 1.0f : colour[3];
+}
+
 std::array<uint8_t, 128> screenDoorStipple(double opacity) {
     // The repeating row words of each opacity band, first row first.
     static const uint32_t kClear[32] = {
@@ -580,6 +602,19 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     }
     const DynArray<PackedVertex>& vertices = mesh->vertices();
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
+    // The wireframe drawing mode: every polygon's edges in the object's wire colour, unlit; a 2D
+    // view draws only the outline then.
+    const bool wires = c.view != nullptr && c.view->glRenderMode == 0 && pass != kShadowDepth;
+    if (wires) {
+        if (c.shaders) stopShaderProgram();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_1D);
+        float wire[4];
+        objectWireColor(*c.view, object, wire);
+        glColor4fv(wire);
+    }
+    const bool drawsWires = wires && c.view->is2DView == 0;
     const DynArray<int32_t>& indices = mesh->indexList();
     const int vertexCount = mesh->vertexCount();
     const PartMaterialStack* bound = nullptr;
@@ -597,6 +632,10 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         for (int k = 0; k < element->count; ++k)
             bad |= run[k] < 0 || run[k] >= vertexCount;
         if (bad) continue;
+        if (wires) {
+            if (drawsWires) glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
+            continue;
+        }
         if (pass != kShadowDepth) {
             const PartMaterialStack* stack = object.materialStackOfElement(e, true, c.quality);
             if (first || stack != bound) {

@@ -59,6 +59,10 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
                                    int quality);
 // Whether materials of these styles (one bit per style) need the depth pre-pass in the view.
 bool needsDepthPrePass(unsigned styles, const RenderView& view);
+// The colour an object's wires are drawn in: the palette's wire colour, or where the view shows
+// helpers or object markers, three quarters of the child, primary or secondary selection colour
+// (alpha 1) for an object under a selected group, the first selected and another selected one.
+void objectWireColor(const RenderView& view, const Object& object, float out[4]);
 // The 32 x 32 polygon stipple (rows of four bytes, first row first) through which an editor view
 // shows an object of that opacity below 1: denser the more opaque, four dots in 1024 at 0.
 std::array<uint8_t, 128> screenDoorStipple(double opacity);

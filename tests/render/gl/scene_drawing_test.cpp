@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "objects/object_x.h"
@@ -484,6 +485,77 @@ TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             lit += frame.rgba[i] > 0.3f ? 1 : 0;
         EXPECT_EQ(lit, c.lit) << c.what;
+    }
+}
+
+TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
+    // A square of two triangles, inside the view, drawn in the wireframe mode over black: its
+    // edges and diagonal show in the wire colour, its inside stays black. Selected in a view that
+    // shows object markers, the wires take three quarters of the primary selection colour. A 2D
+    // view draws no wires.
+    struct Case {
+        const char* what;
+        bool selected;
+        bool markers;
+        bool twoD;
+        DrawingColor colour;
+        float scale;
+        int least;  // wire pixels at least
+    };
+    // Four sides and the diagonal of a square 16 pixels across, not its 256 inside; where the
+    // selection box covers the sides, the diagonal.
+    const Case cases[] = {
+        {"plain", false, false, false, DrawingColor::wire, 1.0f, 40},
+        {"selected without markers", true, false, false, DrawingColor::wire, 1.0f, 40},
+        {"selected with markers", true, true, false, DrawingColor::primarySelection, 0.75f, 12},
+        {"2D view", false, false, true, DrawingColor::wire, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-25.0, -25.0, 25.0, 25.0, 0.0, 1, 1), red);
+        if (c.selected) studio.scene.select(square, false);
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(32, 32, 8, true, 0));
+        RenderView view;
+        view.viewWidth = view.viewHeight = 32;
+        view.cameraName = "cam";
+        view.glRenderMode = 0;
+        view.showObjectMarkers = c.markers ? 1 : 0;
+        view.is2DView = c.twoD ? 1 : 0;
+        view.clearBackground = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        view.clearColor[3] = 1.0f;
+        // Wires in green, to stand out from the black background.
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::copy(green, green + 4, view.drawingColors[static_cast<int>(DrawingColor::wire)]);
+        target.begin(true);
+        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
+        std::vector<unsigned char> pixels(32 * 32 * 4);
+        glReadPixels(0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        target.end();
+        const float* expected = view.drawingColor(c.colour);
+        int wires = 0;
+        int others = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            if (pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0) continue;
+            bool match = true;
+            for (int k = 0; k < 3; ++k)
+                match &= std::abs(pixels[i + k] - expected[k] * c.scale * 255.0f) <= 2.0f;
+            (match ? wires : others) += 1;
+        }
+        // Where markers show, the selection box is drawn too, in the full selection colour.
+        if (!c.markers) {
+            EXPECT_EQ(others, 0) << c.what;
+        }
+        if (c.twoD) {
+            EXPECT_EQ(wires, 0) << c.what;
+        } else {
+            EXPECT_GE(wires, c.least) << c.what;
+            EXPECT_LE(wires, 100) << c.what;
+        }
     }
 }
 
