@@ -452,9 +452,9 @@ struct ElementMaterial {
     const MaterialX* material = nullptr;
 };
 
-ElementMaterial elementMaterial(Object& object, int element, int quality) {
+ElementMaterial elementMaterial(Object& object, int element, int quality, bool front = true) {
     const auto* stack =
-        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, true, quality));
+        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, front, quality));
     ElementMaterial m;
     if (stack == nullptr || stack->itemCount() < 1) return m;
     m.item = stack->item(0);
@@ -620,90 +620,112 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const PartMaterialStack* bound = nullptr;
     ElementMaterial boundMaterial;
     bool accepted = true;
-    bool first = true;
     bool reflection = false;
-    for (int e = 0; e < mesh->elementCount(); ++e) {
-        const PackedElement* element = mesh->elementRecord(e);
-        if (element == nullptr || element->kind != 0 || element->count < 3 || element->first < 0 ||
-            static_cast<int64_t>(element->first) + element->count > indices.count())
-            continue;
-        const int32_t* run = indices.data() + element->first;
-        bool bad = false;
-        for (int k = 0; k < element->count; ++k)
-            bad |= run[k] < 0 || run[k] >= vertexCount;
-        if (bad) continue;
-        if (wires) {
-            if (drawsWires) glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
-            continue;
+    // As in the software renderer: faces turned the flagged way are not drawn (both flags: none),
+    // and an object whose back faces take the back material draws two sides, front faces with
+    // the front parts, then back faces with the back parts.
+    const bool hideFront = object.hasFlag(ObjectFlags::warpMediaA);
+    const bool hideBack = object.hasFlag(ObjectFlags::warpMediaB);
+    const bool twoSided = object.hasFlag(ObjectFlags::backMaterial);
+    const bool culls = !wires && (hideFront || hideBack || twoSided);
+    const int sides = culls && twoSided ? 2 : 1;
+    if (culls) glEnable(GL_CULL_FACE);
+    for (int side = 0; side < sides; ++side) {
+        const bool front = side == 0;
+        if (culls) {
+            const bool dropsFront = twoSided ? !front || hideFront : hideFront;
+            const bool dropsBack = twoSided ? front || hideBack : hideBack;
+            if (dropsFront && dropsBack) continue;
+            glCullFace(dropsFront ? GL_FRONT : GL_BACK);
         }
-        if (pass != kShadowDepth) {
-            const PartMaterialStack* stack = object.materialStackOfElement(e, true, c.quality);
-            if (first || stack != bound) {
-                first = false;
-                bound = stack;
-                boundMaterial = elementMaterial(object, e, c.quality);
-                accepted = true;
-                if (binds) {
-                    bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
-                    reflection |= c.view->glRenderMode == 2 && boundMaterial.material != nullptr &&
-                                  boundMaterial.material->hasReflectionLayers(true);
-                } else if (pass == kReflectionPass) {
-                    accepted = bindReflectionTexture(c, boundMaterial, object);
+        bool first = true;
+        for (int e = 0; e < mesh->elementCount(); ++e) {
+            const PackedElement* element = mesh->elementRecord(e);
+            if (element == nullptr || element->kind != 0 || element->count < 3 ||
+                element->first < 0 ||
+                static_cast<int64_t>(element->first) + element->count > indices.count())
+                continue;
+            const int32_t* run = indices.data() + element->first;
+            bool bad = false;
+            for (int k = 0; k < element->count; ++k)
+                bad |= run[k] < 0 || run[k] >= vertexCount;
+            if (bad) continue;
+            if (wires) {
+                if (drawsWires) glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
+                continue;
+            }
+            if (pass != kShadowDepth) {
+                const PartMaterialStack* stack = object.materialStackOfElement(e, front, c.quality);
+                if (first || stack != bound) {
+                    first = false;
+                    bound = stack;
+                    boundMaterial = elementMaterial(object, e, c.quality, front);
+                    accepted = true;
+                    if (binds) {
+                        bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
+                        reflection |= c.view->glRenderMode == 2 &&
+                                      boundMaterial.material != nullptr &&
+                                      boundMaterial.material->hasReflectionLayers(true);
+                    } else if (pass == kReflectionPass) {
+                        accepted = bindReflectionTexture(c, boundMaterial, object);
+                    }
                 }
             }
-        }
-        if (!accepted) continue;
-        const MaterialX* material = boundMaterial.material;
-        const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
-        // See-through surfaces wait for the blended pass; so does a shadow catcher under the
-        // program, which only darkens what lies beneath it.
-        if (pass == kOpaquePass && material != nullptr &&
-            (opacity < 1.0 || material->transparency(true) > 0.0 ||
-             (style == kStyleShadowCatcher && c.shaders)))
-            continue;
-        // A Matte surface of a final render only hides what lies behind it.
-        if (style == kStyleMatte && finalRender && pass != kDepthPrePass && pass != kShadowDepth)
-            continue;
-        if (pass == kDepthPrePass && style == kStyleHiddenLine) {
-            // The fill that hides the lines behind it, pushed back so that its own lines show.
-            const bool fill = material->useHiddenFillMaterial();
-            if (fill) {
-                float colour[4];
-                material->hiddenFillColor(colour);
-                glDisable(GL_LIGHTING);
-                glColor4fv(colour);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            } else {
-                glColor4d(1.0, 1.0, 1.0, 1.0);
+            if (!accepted) continue;
+            const MaterialX* material = boundMaterial.material;
+            const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
+            // See-through surfaces wait for the blended pass; so does a shadow catcher under the
+            // program, which only darkens what lies beneath it.
+            if (pass == kOpaquePass && material != nullptr &&
+                (opacity < 1.0 || material->transparency(true) > 0.0 ||
+                 (style == kStyleShadowCatcher && c.shaders)))
+                continue;
+            // A Matte surface of a final render only hides what lies behind it.
+            if (style == kStyleMatte && finalRender && pass != kDepthPrePass &&
+                pass != kShadowDepth)
+                continue;
+            if (pass == kDepthPrePass && style == kStyleHiddenLine) {
+                // The fill that hides the lines behind it, pushed back so that its own lines show.
+                const bool fill = material->useHiddenFillMaterial();
+                if (fill) {
+                    float colour[4];
+                    material->hiddenFillColor(colour);
+                    glDisable(GL_LIGHTING);
+                    glColor4fv(colour);
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                } else {
+                    glColor4d(1.0, 1.0, 1.0, 1.0);
+                }
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(1.0f, 2.0f);
+                glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                continue;
             }
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.0f, 2.0f);
+            if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
+                // Line styles draw the polygon's edges; each line takes its first vertex's normal.
+                const std::vector<uint32_t> pairs = wireframeEdgePairs(
+                    *element, indices.data(), indices.count(), vertexCount, nullptr);
+                glLineWidth(static_cast<float>(material->lineWidth()));
+                glBegin(GL_LINES);
+                for (size_t k = 0; k < pairs.size(); k += 2) {
+                    const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
+                    const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
+                    glNormal3f(a.nx, a.ny, a.nz);
+                    glTexCoord2f(a.u, a.v);
+                    glVertex3f(a.x, a.y, a.z);
+                    glTexCoord2f(b.u, b.v);
+                    glVertex3f(b.x, b.y, b.z);
+                }
+                glEnd();
+                glLineWidth(1.0f);
+                continue;
+            }
             glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            continue;
         }
-        if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
-            // Line styles draw the polygon's edges; each line takes its first vertex's normal.
-            const std::vector<uint32_t> pairs =
-                wireframeEdgePairs(*element, indices.data(), indices.count(), vertexCount, nullptr);
-            glLineWidth(static_cast<float>(material->lineWidth()));
-            glBegin(GL_LINES);
-            for (size_t k = 0; k < pairs.size(); k += 2) {
-                const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
-                const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
-                glNormal3f(a.nx, a.ny, a.nz);
-                glTexCoord2f(a.u, a.v);
-                glVertex3f(a.x, a.y, a.z);
-                glTexCoord2f(b.u, b.v);
-                glVertex3f(b.x, b.y, b.z);
-            }
-            glEnd();
-            glLineWidth(1.0f);
-            continue;
-        }
-        glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
+    if (culls) glDisable(GL_CULL_FACE);
     if (screenDoor) glDisable(GL_POLYGON_STIPPLE);
     if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
     glDisableClientState(GL_VERTEX_ARRAY);
