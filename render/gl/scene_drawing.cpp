@@ -127,6 +127,62 @@ void setupFrameState(const RenderView& view) {
     glDisable(GL_TEXTURE_RECTANGLE);
 }
 
+void objectWireColor(const RenderView& view, const Object& object, float out[4]) {
+    const float* colour = view.drawingColor(DrawingColor::wire);
+    float scale = 1.0f;
+    if (view.showHelpers != 0 || view.showObjectMarkers != 0) {
+        bool ancestorSelected = false;
+        // The root itself is never selected; the nodes between it and the object may be.
+        for (const DAGNode* p = object.parent(); p != nullptr && p->parent() != nullptr;
+             p = p->parent())
+            ancestorSelected |= p->isSelected();
+        if (ancestorSelected)
+            colour = view.drawingColor(DrawingColor::childSelection);
+        else if (object.isFirstSelected())
+            colour = view.drawingColor(DrawingColor::primarySelection);
+        else if (object.isSelected())
+            colour = view.drawingColor(DrawingColor::secondarySelection);
+        if (colour != view.drawingColor(DrawingColor::wire)) scale = 0.75f;
+    }
+    for (int k = 0; k < 3; ++k)
+        out[k] = colour[k] * scale;
+    out[3] = scale < 1.0f ? 1.0f : colour[3];
+}
+
+std::array<uint8_t, 128> screenDoorStipple(double opacity) {
+    // The repeating row words of each opacity band, first row first.
+    static const uint32_t kClear[32] = {
+        0x80000000u, 0, 0, 0, 0, 0, 0, 0, 0x00800000u, 0, 0, 0, 0, 0, 0, 0,
+        0x00008000u, 0, 0, 0, 0, 0, 0, 0, 0x00000080u, 0, 0, 0, 0, 0, 0, 0};
+    static const uint32_t kQuarter[4] = {0x88888888u, 0, 0, 0};
+    static const uint32_t kHalf[4] = {0, 0x22222222u, 0, 0x88888888u};
+    static const uint32_t kThreeQuarters[4] = {0x55555555u, 0, 0xAAAAAAAAu, 0};
+    static const uint32_t kAlmost[2] = {0xAAAAAAAAu, 0x55555555u};
+    const uint32_t* words = kAlmost;
+    int period = 2;
+    if (opacity <= 0.0) {
+        words = kClear;
+        period = 32;
+    } else if (opacity < 0.25) {
+        words = kQuarter;
+        period = 4;
+    } else if (opacity < 0.5) {
+        words = kHalf;
+        period = 4;
+    } else if (opacity < 0.75) {
+        words = kThreeQuarters;
+        period = 4;
+    }
+    std::array<uint8_t, 128> rows{};
+    for (int r = 0; r < 32; ++r) {
+        const uint32_t w = words[r % period];
+        // Each row is four bytes, the leftmost pixels in the first byte's highest bit.
+        for (int b = 0; b < 4; ++b)
+            rows[static_cast<size_t>(r * 4 + b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
+    }
+    return rows;
+}
+
 double objectVisibility(const RenderView& view, const Object& object) {
     if (view.is2DView != 0)
         return object.isSelected() ? view.ghostOpacitySelected : view.ghostOpacity;
@@ -260,6 +316,19 @@ void bindSetTextures(const MaterialStackItem& item, const MaterialX& material, b
                                 findMaterialTexture(material, base + channels[k]));
 }
 
+// The first set's specular brightness b as the specular material (b, b, b, b), its sharpness as
+// the shininess within what OpenGL takes (1 to 128).
+void setSpecularMaterial(const MaterialX& material) {
+    double sharpness = 0.0;
+    double brightness = 0.0;
+    material.specular(sharpness, brightness, true);
+    const auto b = static_cast<float>(brightness);
+    const float specular[4] = {b, b, b, b};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS,
+                static_cast<float>(std::clamp(sharpness, 1.0, 128.0)));
+}
+
 // Material state of one run of elements: the program's uniforms and textures, the colour texture
 // under fixed-function lighting, or a flat colour for materials drawn unlit.
 void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const MaterialX* material,
@@ -272,6 +341,9 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         glEnable(GL_LIGHTING);
         glEnable(GL_COLOR_MATERIAL);
         glColor4d(0.8, 0.8, 0.8, v);
+        // No highlight carried over from the object drawn before.
+        const float none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
         return;
     }
     const int style = material->materialStyle();
@@ -317,6 +389,7 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         const float ambient[4] = {c.ambient[0], c.ambient[1], c.ambient[2],
                                   static_cast<float>(opacity * v)};
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        setSpecularMaterial(*material);
         prepareMaterialTextures(*item, *material, false);
         const MaterialTexture* texture = findMaterialTexture(*material, 0);
         if (c.view->is2DView != 0 || c.view->glRenderMode != 2 || texture == nullptr) {
@@ -344,11 +417,7 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
                               c.anyAmbient ? c.ambient[1] : 0.0f,
                               c.anyAmbient ? c.ambient[2] : 0.0f, static_cast<float>(opacity * v)};
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    double sharpness = 0.0;
-    double brightness = 0.0;
-    material->specular(sharpness, brightness, true);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS,
-                static_cast<float>(std::clamp(sharpness, 1.0, 128.0)));
+    setSpecularMaterial(*material);
     glUniform3f(glGetUniformLocation(program, "camera_position"), static_cast<float>(c.eye.x),
                 static_cast<float>(c.eye.y), static_cast<float>(c.eye.z));
     glUniform1iv(glGetUniformLocation(program, "light_types"), 8, c.lightTypes);
@@ -383,9 +452,9 @@ struct ElementMaterial {
     const MaterialX* material = nullptr;
 };
 
-ElementMaterial elementMaterial(Object& object, int element, int quality) {
+ElementMaterial elementMaterial(Object& object, int element, int quality, bool front = true) {
     const auto* stack =
-        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, true, quality));
+        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, front, quality));
     ElementMaterial m;
     if (stack == nullptr || stack->itemCount() < 1) return m;
     m.item = stack->item(0);
@@ -511,6 +580,15 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const bool binds = pass == kOpaquePass || pass == kTransparentPass;
     const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
     const double opacity = finalRender ? object.opacity() : 1.0;
+    // Editor views show a see-through object through a screen door rather than blending it.
+    const bool screenDoor = !finalRender && pass != kShadowDepth && c.view != nullptr &&
+                            c.view->drawInLocalSpace == 0 && c.view->noScreenDoor == 0 &&
+                            object.opacity() < 1.0;
+    if (screenDoor) {
+        const std::array<uint8_t, 128> rows = screenDoorStipple(object.opacity());
+        glPolygonStipple(rows.data());
+        glEnable(GL_POLYGON_STIPPLE);
+    }
     glPushMatrix();
     glMultMatrixd(world.m);
     if (c.shaders && binds) {
@@ -524,91 +602,131 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     }
     const DynArray<PackedVertex>& vertices = mesh->vertices();
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, vertices.data());
+    // The wireframe drawing mode: every polygon's edges in the object's wire colour, unlit; a 2D
+    // view draws only the outline then.
+    const bool wires = c.view != nullptr && c.view->glRenderMode == 0 && pass != kShadowDepth;
+    if (wires) {
+        if (c.shaders) stopShaderProgram();
+        glDisable(GL_LIGHTING);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_1D);
+        float wire[4];
+        objectWireColor(*c.view, object, wire);
+        glColor4fv(wire);
+    }
+    const bool drawsWires = wires && c.view->is2DView == 0;
     const DynArray<int32_t>& indices = mesh->indexList();
     const int vertexCount = mesh->vertexCount();
     const PartMaterialStack* bound = nullptr;
     ElementMaterial boundMaterial;
     bool accepted = true;
-    bool first = true;
     bool reflection = false;
-    for (int e = 0; e < mesh->elementCount(); ++e) {
-        const PackedElement* element = mesh->elementRecord(e);
-        if (element == nullptr || element->kind != 0 || element->count < 3 || element->first < 0 ||
-            static_cast<int64_t>(element->first) + element->count > indices.count())
-            continue;
-        const int32_t* run = indices.data() + element->first;
-        bool bad = false;
-        for (int k = 0; k < element->count; ++k)
-            bad |= run[k] < 0 || run[k] >= vertexCount;
-        if (bad) continue;
-        if (pass != kShadowDepth) {
-            const PartMaterialStack* stack = object.materialStackOfElement(e, true, c.quality);
-            if (first || stack != bound) {
-                first = false;
-                bound = stack;
-                boundMaterial = elementMaterial(object, e, c.quality);
-                accepted = true;
-                if (binds) {
-                    bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
-                    reflection |= c.view->glRenderMode == 2 && boundMaterial.material != nullptr &&
-                                  boundMaterial.material->hasReflectionLayers(true);
-                } else if (pass == kReflectionPass) {
-                    accepted = bindReflectionTexture(c, boundMaterial, object);
+    // As in the software renderer: faces turned the flagged way are not drawn (both flags: none),
+    // and an object whose back faces take the back material draws two sides, front faces with
+    // the front parts, then back faces with the back parts.
+    const bool hideFront = object.hasFlag(ObjectFlags::warpMediaA);
+    const bool hideBack = object.hasFlag(ObjectFlags::warpMediaB);
+    const bool twoSided = object.hasFlag(ObjectFlags::backMaterial);
+    const bool culls = !wires && (hideFront || hideBack || twoSided);
+    const int sides = culls && twoSided ? 2 : 1;
+    if (culls) glEnable(GL_CULL_FACE);
+    for (int side = 0; side < sides; ++side) {
+        const bool front = side == 0;
+        if (culls) {
+            const bool dropsFront = twoSided ? !front || hideFront : hideFront;
+            const bool dropsBack = twoSided ? front || hideBack : hideBack;
+            if (dropsFront && dropsBack) continue;
+            glCullFace(dropsFront ? GL_FRONT : GL_BACK);
+        }
+        bool first = true;
+        for (int e = 0; e < mesh->elementCount(); ++e) {
+            const PackedElement* element = mesh->elementRecord(e);
+            if (element == nullptr || element->kind != 0 || element->count < 3 ||
+                element->first < 0 ||
+                static_cast<int64_t>(element->first) + element->count > indices.count())
+                continue;
+            const int32_t* run = indices.data() + element->first;
+            bool bad = false;
+            for (int k = 0; k < element->count; ++k)
+                bad |= run[k] < 0 || run[k] >= vertexCount;
+            if (bad) continue;
+            if (wires) {
+                if (drawsWires) glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
+                continue;
+            }
+            if (pass != kShadowDepth) {
+                const PartMaterialStack* stack = object.materialStackOfElement(e, front, c.quality);
+                if (first || stack != bound) {
+                    first = false;
+                    bound = stack;
+                    boundMaterial = elementMaterial(object, e, c.quality, front);
+                    accepted = true;
+                    if (binds) {
+                        bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
+                        reflection |= c.view->glRenderMode == 2 &&
+                                      boundMaterial.material != nullptr &&
+                                      boundMaterial.material->hasReflectionLayers(true);
+                    } else if (pass == kReflectionPass) {
+                        accepted = bindReflectionTexture(c, boundMaterial, object);
+                    }
                 }
             }
-        }
-        if (!accepted) continue;
-        const MaterialX* material = boundMaterial.material;
-        const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
-        // See-through surfaces wait for the blended pass; so does a shadow catcher under the
-        // program, which only darkens what lies beneath it.
-        if (pass == kOpaquePass && material != nullptr &&
-            (opacity < 1.0 || material->transparency(true) > 0.0 ||
-             (style == kStyleShadowCatcher && c.shaders)))
-            continue;
-        // A Matte surface of a final render only hides what lies behind it.
-        if (style == kStyleMatte && finalRender && pass != kDepthPrePass && pass != kShadowDepth)
-            continue;
-        if (pass == kDepthPrePass && style == kStyleHiddenLine) {
-            // The fill that hides the lines behind it, pushed back so that its own lines show.
-            const bool fill = material->useHiddenFillMaterial();
-            if (fill) {
-                float colour[4];
-                material->hiddenFillColor(colour);
-                glDisable(GL_LIGHTING);
-                glColor4fv(colour);
-                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            } else {
-                glColor4d(1.0, 1.0, 1.0, 1.0);
+            if (!accepted) continue;
+            const MaterialX* material = boundMaterial.material;
+            const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
+            // See-through surfaces wait for the blended pass; so does a shadow catcher under the
+            // program, which only darkens what lies beneath it.
+            if (pass == kOpaquePass && material != nullptr &&
+                (opacity < 1.0 || material->transparency(true) > 0.0 ||
+                 (style == kStyleShadowCatcher && c.shaders)))
+                continue;
+            // A Matte surface of a final render only hides what lies behind it.
+            if (style == kStyleMatte && finalRender && pass != kDepthPrePass &&
+                pass != kShadowDepth)
+                continue;
+            if (pass == kDepthPrePass && style == kStyleHiddenLine) {
+                // The fill that hides the lines behind it, pushed back so that its own lines show.
+                const bool fill = material->useHiddenFillMaterial();
+                if (fill) {
+                    float colour[4];
+                    material->hiddenFillColor(colour);
+                    glDisable(GL_LIGHTING);
+                    glColor4fv(colour);
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                } else {
+                    glColor4d(1.0, 1.0, 1.0, 1.0);
+                }
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(1.0f, 2.0f);
+                glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                continue;
             }
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(1.0f, 2.0f);
+            if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
+                // Line styles draw the polygon's edges; each line takes its first vertex's normal.
+                const std::vector<uint32_t> pairs = wireframeEdgePairs(
+                    *element, indices.data(), indices.count(), vertexCount, nullptr);
+                glLineWidth(static_cast<float>(material->lineWidth()));
+                glBegin(GL_LINES);
+                for (size_t k = 0; k < pairs.size(); k += 2) {
+                    const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
+                    const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
+                    glNormal3f(a.nx, a.ny, a.nz);
+                    glTexCoord2f(a.u, a.v);
+                    glVertex3f(a.x, a.y, a.z);
+                    glTexCoord2f(b.u, b.v);
+                    glVertex3f(b.x, b.y, b.z);
+                }
+                glEnd();
+                glLineWidth(1.0f);
+                continue;
+            }
             glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
-            glDisable(GL_POLYGON_OFFSET_FILL);
-            if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            continue;
         }
-        if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
-            // Line styles draw the polygon's edges; each line takes its first vertex's normal.
-            const std::vector<uint32_t> pairs =
-                wireframeEdgePairs(*element, indices.data(), indices.count(), vertexCount, nullptr);
-            glLineWidth(static_cast<float>(material->lineWidth()));
-            glBegin(GL_LINES);
-            for (size_t k = 0; k < pairs.size(); k += 2) {
-                const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
-                const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
-                glNormal3f(a.nx, a.ny, a.nz);
-                glTexCoord2f(a.u, a.v);
-                glVertex3f(a.x, a.y, a.z);
-                glTexCoord2f(b.u, b.v);
-                glVertex3f(b.x, b.y, b.z);
-            }
-            glEnd();
-            glLineWidth(1.0f);
-            continue;
-        }
-        glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
     }
+    if (culls) glDisable(GL_CULL_FACE);
+    if (screenDoor) glDisable(GL_POLYGON_STIPPLE);
     if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);

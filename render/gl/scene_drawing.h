@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
                                    int quality);
 // Whether materials of these styles (one bit per style) need the depth pre-pass in the view.
 bool needsDepthPrePass(unsigned styles, const RenderView& view);
+// The colour an object's wires are drawn in: the palette's wire colour, or where the view shows
+// helpers or object markers, three quarters of the child, primary or secondary selection colour
+// (alpha 1) for an object under a selected group, the first selected and another selected one.
+void objectWireColor(const RenderView& view, const Object& object, float out[4]);
+// The 32 x 32 polygon stipple (rows of four bytes, first row first) through which an editor view
+// shows an object of that opacity below 1: denser the more opaque, four dots in 1024 at 0.
+std::array<uint8_t, 128> screenDoorStipple(double opacity);
 // How visible an object's surfaces are drawn: its ghost opacity in a 2D view (the selected or the
 // plain one), its opacity in a final render, else fully.
 double objectVisibility(const RenderView& view, const Object& object);

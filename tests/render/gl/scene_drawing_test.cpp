@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "objects/object_x.h"
@@ -394,6 +395,167 @@ TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
         EXPECT_EQ(p[2], 0) << selected;
         // The target keeps the alpha: 0.25 plain, 0.5 selected.
         EXPECT_NEAR(p[3], selected != 0 ? 128 : 64, 1) << selected;
+    }
+}
+
+TEST_F(GLTest, FixedFunctionLightingGivesTheMaterialsHighlight) {
+    // Without the program a dark square lit head-on shows its specular brightness as a highlight;
+    // a dull one stays dark.
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    settings.finalShaders = false;
+    float red[2] = {0.0f, 0.0f};
+    for (int shiny = 0; shiny < 2; ++shiny) {
+        LitSquare square({{1, 1.0}});
+        auto* m = dynamic_cast<MaterialX*>(square.studio.scene.findMaterial("white"));
+        ASSERT_NE(m, nullptr);
+        const float dark[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+        m->setColor(dark);
+        m->setSpecular(300.0, shiny != 0 ? 0.8 : 0.0);
+        GLFrame frame;
+        red[shiny] = square.centreRed(frame);
+    }
+    settings = saved;
+    EXPECT_LT(red[0], 0.2f);
+    EXPECT_GT(red[1], red[0] + 0.5f);
+}
+
+TEST(SceneItems, ScreenDoorPatternsByOpacity) {
+    struct Case {
+        double opacity;
+        std::vector<uint32_t> words;  // the repeating rows
+    };
+    std::vector<uint32_t> clear(32, 0u);
+    clear[0] = 0x80000000u;
+    clear[8] = 0x00800000u;
+    clear[16] = 0x00008000u;
+    clear[24] = 0x00000080u;
+    const Case cases[] = {
+        {0.0, clear},
+        {0.1, {0x88888888u, 0, 0, 0}},
+        {0.25, {0, 0x22222222u, 0, 0x88888888u}},
+        {0.6, {0x55555555u, 0, 0xAAAAAAAAu, 0}},
+        {0.75, {0xAAAAAAAAu, 0x55555555u}},
+        {0.99, {0xAAAAAAAAu, 0x55555555u}},
+    };
+    for (const Case& c : cases) {
+        const std::array<uint8_t, 128> rows = screenDoorStipple(c.opacity);
+        for (int r = 0; r < 32; ++r) {
+            const uint32_t word = (uint32_t{rows[r * 4]} << 24) |
+                                  (uint32_t{rows[r * 4 + 1]} << 16) |
+                                  (uint32_t{rows[r * 4 + 2]} << 8) | rows[r * 4 + 3];
+            EXPECT_EQ(word, c.words[static_cast<size_t>(r) % c.words.size()])
+                << c.opacity << " row " << r;
+        }
+    }
+}
+
+TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
+    // A white square at opacity 0.6 over black: an editor view lights one pixel in four; a final
+    // render blends every pixel; a view that asks for no screen door draws them all.
+    struct Case {
+        const char* what;
+        bool finalRender;
+        bool noScreenDoor;
+        int lit;  // of the 16 x 16 pixels
+    };
+    const Case cases[] = {
+        {"editor", false, false, 64},
+        {"final", true, false, 256},
+        {"no screen door", false, true, 256},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
+        square->setOpacity(0.6);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        view.noScreenDoor = c.noScreenDoor ? 1 : 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int lit = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            lit += frame.rgba[i] > 0.3f ? 1 : 0;
+        EXPECT_EQ(lit, c.lit) << c.what;
+    }
+}
+
+TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
+    // A square of two triangles, inside the view, drawn in the wireframe mode over black: its
+    // edges and diagonal show in the wire colour, its inside stays black. Selected in a view that
+    // shows object markers, the wires take three quarters of the primary selection colour. A 2D
+    // view draws no wires.
+    struct Case {
+        const char* what;
+        bool selected;
+        bool markers;
+        bool twoD;
+        DrawingColor colour;
+        float scale;
+        int least;  // wire pixels at least
+    };
+    // Four sides and the diagonal of a square 16 pixels across, not its 256 inside; where the
+    // selection box covers the sides, the diagonal.
+    const Case cases[] = {
+        {"plain", false, false, false, DrawingColor::wire, 1.0f, 40},
+        {"selected without markers", true, false, false, DrawingColor::wire, 1.0f, 40},
+        {"selected with markers", true, true, false, DrawingColor::primarySelection, 0.75f, 12},
+        {"2D view", false, false, true, DrawingColor::wire, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-25.0, -25.0, 25.0, 25.0, 0.0, 1, 1), red);
+        if (c.selected) studio.scene.select(square, false);
+        OffscreenTarget target;
+        ASSERT_TRUE(target.create(32, 32, 8, true, 0));
+        RenderView view;
+        view.viewWidth = view.viewHeight = 32;
+        view.cameraName = "cam";
+        view.glRenderMode = 0;
+        view.showObjectMarkers = c.markers ? 1 : 0;
+        view.is2DView = c.twoD ? 1 : 0;
+        view.clearBackground = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        view.clearColor[3] = 1.0f;
+        // Wires in green, to stand out from the black background.
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::copy(green, green + 4, view.drawingColors[static_cast<int>(DrawingColor::wire)]);
+        target.begin(true);
+        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
+        std::vector<unsigned char> pixels(32 * 32 * 4);
+        glReadPixels(0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        target.end();
+        const float* expected = view.drawingColor(c.colour);
+        int wires = 0;
+        int others = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            if (pixels[i] == 0 && pixels[i + 1] == 0 && pixels[i + 2] == 0) continue;
+            bool match = true;
+            for (int k = 0; k < 3; ++k)
+                match &= std::abs(pixels[i + k] - expected[k] * c.scale * 255.0f) <= 2.0f;
+            (match ? wires : others) += 1;
+        }
+        // Where markers show, the selection box is drawn too, in the full selection colour.
+        if (!c.markers) {
+            EXPECT_EQ(others, 0) << c.what;
+        }
+        if (c.twoD) {
+            EXPECT_EQ(wires, 0) << c.what;
+        } else {
+            EXPECT_GE(wires, c.least) << c.what;
+            EXPECT_LE(wires, 100) << c.what;
+        }
     }
 }
 

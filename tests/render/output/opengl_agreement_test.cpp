@@ -93,6 +93,56 @@ double shareWithin(const RasterImage& a, const RasterImage& b, int tolerance) {
 // A material whose look comes from its colour texture: a sharp-edged grid shown flat, at the
 // scale where a texel covers a pixel (256 texels over 213 pixels of the 120-unit plate in a
 // 100-unit view). Both renderers must agree as closely as on the title.
+TEST(OpenGLAgreement, FaceFlagsHideTheSameFaces) {
+    // A square red in front and blue in its back parts, facing the camera or turned away: both
+    // renderers show the same face in the same colour, or nothing, by the object's face flags.
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool turned;
+        bool shown;
+    };
+    const uint32_t front = ObjectFlags::warpMediaA;
+    const uint32_t back = ObjectFlags::warpMediaB;
+    const uint32_t backMaterial = ObjectFlags::backMaterial;
+    const Case cases[] = {
+        {"no flags", 0, false, true},
+        {"no flags, turned away", 0, true, true},
+        {"back hidden", back, false, true},
+        {"back hidden, turned away", back, true, false},
+        {"front hidden", front, false, false},
+        {"front hidden, turned away", front, true, true},
+        {"both hidden", front | back, false, false},
+        {"back material", backMaterial, false, true},
+        {"back material, turned away", backMaterial, true, true},
+        {"back material, back hidden, turned away", backMaterial | back, true, false},
+        {"back material, front hidden", backMaterial | front, false, false},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        MaterialX* blue = studio.addMaterial("blue", kStyleAbsolute, 0.0f, 0.0f, 1.0f);
+        ObjectP* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), red);
+        square->materialStackSet(false).append(MaterialStack::ofMaterial(blue));
+        square->setFlag(front | back | backMaterial, false);
+        square->setFlag(c.flags, true);
+        if (c.turned) square->localTransform().setRotate(0.0, 180.0, 0.0);
+        LumiSceneRenderer renderer;
+        auto software = renderBy(renderer, studio.scene, 1, 1, 16);
+        auto gl = renderBy(renderer, studio.scene, 2, 1, 16);
+        ASSERT_NE(software, nullptr);
+        ASSERT_NE(gl, nullptr);
+        float s[4];
+        float o[4];
+        software->getPixel(12, 6, s);
+        gl->getPixel(12, 6, o);
+        EXPECT_EQ(s[3] > 0.5f, c.shown) << c.what;
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR(s[ch], o[ch], 2.0f / 255.0f) << c.what << " channel " << ch;
+    }
+}
+
 TEST(OpenGLAgreement, TexturedMaterialAsCloseAsTheTitle) {
     Studio studio;
     MaterialX* grid = studio.addMaterial("grid", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
