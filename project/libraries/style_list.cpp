@@ -250,3 +250,13 @@ void StyleList::deleteAll() {
     clear();
     records_.shrink_to_fit();
 }
+
+std::string StyleList::freeName(const char* base) const {
+    std::unordered_set<std::string> names;
+    for (const auto& r : records_)
+        names.insert(r->name());
+    std::string name = base != nullptr ? base : "";
+    for (int n = 1; names.count(name) != 0; ++n)
+        name = std::string(base != nullptr ? base : "") + "." + std::to_string(n);
+    return name;
+}

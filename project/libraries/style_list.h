@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "project/libraries/lumi_style.h"
@@ -50,6 +51,9 @@ class StyleList {
     // The record first in the list and at (0, 0), the other records of the bin laid out after it
     // in list order; a same-named record is dropped.
     void moveToFront(LumiStyle* record);
+
+    // base, or base followed by ".N" with the smallest N from 1, that no listed record is named.
+    std::string freeName(const char* base) const;
 
     // Without extend only the record (if any) stays selected, as the primary selection; with
     // extend the record's selection toggles.

@@ -474,9 +474,7 @@ void LumiLightingStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecisio
             if (clash != 1 && clash != 2) continue;
             if (clash == 2) {
                 // Beside the old one, under a name the bin does not hold yet.
-                std::string free;
-                for (int n = 1; free.empty() || recordNamed(list(), free.c_str()) != nullptr; ++n)
-                    free = std::string(record->name()) + "." + std::to_string(n);
+                const std::string free = list().freeName(record->name());
                 list().place(copyRecord(current, *record, free.c_str(), 2), row, column);
                 continue;
             }
