@@ -76,6 +76,12 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
     return listed;
 }
 
+LumiStyle* StyleList::placeNew(LumiStyle* record, int row, int column) {
+    LumiStyle* listed = place(record, row, column);
+    if (listed != record) delete record;
+    return listed;
+}
+
 int StyleList::indexOf(const LumiStyle* record) const {
     for (size_t i = 0; i < records_.size(); ++i)
         if (records_[i].get() == record) return static_cast<int>(i);

@@ -36,6 +36,9 @@ class StyleList {
     // record is not added and stays the caller's. The record that the list now holds under the
     // name.
     LumiStyle* place(LumiStyle* record, int row, int column);
+    // place for a record made for the list: when a same-named record is listed already, the new
+    // one is deleted. The record the list holds under the name.
+    LumiStyle* placeNew(LumiStyle* record, int row, int column);
     // Takes one record out by identity and deletes it.
     void remove(LumiStyle* record);
     // Takes one record out by identity and hands it back (none when not listed).

@@ -103,8 +103,8 @@ bool LumiLightingStyleManager::dropSwatch(const SwatchControlState& source,
             if (style == nullptr) return false;
             // Lighting style names belong to no member: the bin keeps them apart.
             const std::string name = list().freeName(style->name());
-            placed =
-                list().place(new LumiLightingStyle(dropScene(), *style, name.c_str(), 2), -2, -2);
+            placed = list().placeNew(new LumiLightingStyle(dropScene(), *style, name.c_str(), 2),
+                                     -2, -2);
             entered = placed;
         }
         list().place(placed, target->row, target->column);
@@ -134,8 +134,8 @@ bool LumiObjectStyleManager::dropSwatch(const SwatchControlState& source,
     } else if (isEmptyCell(target)) {
         LumiStyle* placed = dragged;
         if (source.copy) {
-            placed = list().place(new LumiObjectStyle(dropScene(), *dragged, dragged->name(), 2),
-                                  -1, -1);
+            placed = list().placeNew(new LumiObjectStyle(dropScene(), *dragged, dragged->name(), 2),
+                                     -1, -1);
             entered = placed;
         }
         list().place(placed, target->row, target->column);
@@ -154,14 +154,14 @@ LumiStyle* LumiLightManager::addLightSwatch(SceneMember* light, int row, int col
     LumiSceneManager* manager = sceneManager();
     SceneX* bin = manager != nullptr ? manager->lightBinScene() : nullptr;
     if (light == nullptr || bin == nullptr) return nullptr;
-    return list().place(new LumiLightStyle(bin, light, 2), row, column);
+    return list().placeNew(new LumiLightStyle(bin, light, 2), row, column);
 }
 
 LumiStyle* LumiLightManager::duplicateSwatch(LumiStyle* record, bool intoBin) {
     if (record == nullptr) return nullptr;
     auto* owner = dynamic_cast<SceneX*>(record->ownerScene());
     auto* copy = new LumiLightStyle(owner, *record, record->name(), 2);
-    return intoBin ? list().place(copy, -2, -2) : list().place(copy, -1, -1);
+    return list().placeNew(copy, intoBin ? -2 : -1, intoBin ? -2 : -1);
 }
 
 bool LumiLightManager::dropSwatch(const SwatchControlState& source,
@@ -208,14 +208,14 @@ bool LumiLightManager::dropSwatch(const SwatchControlState& source,
 LumiStyle* LumiMaterialManager::addMaterialSwatch(SceneMember* material) {
     SceneX* scene = dropScene();
     if (material == nullptr || scene == nullptr) return nullptr;
-    return list().place(new LumiMaterialStyle(scene, material, 1), -1, -1);
+    return list().placeNew(new LumiMaterialStyle(scene, material, 1), -1, -1);
 }
 
 LumiStyle* LumiMaterialManager::duplicateSwatch(LumiStyle* record, bool intoBin) {
     if (record == nullptr) return nullptr;
     auto* owner = dynamic_cast<SceneX*>(record->ownerScene());
     auto* copy = new LumiMaterialStyle(owner, *record, record->name(), 2);
-    return intoBin ? list().place(copy, -2, -2) : list().place(copy, -1, -1);
+    return list().placeNew(copy, intoBin ? -2 : -1, intoBin ? -2 : -1);
 }
 
 LumiStyle* LumiMaterialManager::copyIfAlreadyInBin(LumiStyle* record) {
@@ -267,7 +267,8 @@ bool LumiMaterialManager::dropSwatch(const SwatchControlState& source,
         dockRecords[toDock] = dragged;
     } else if (isEmptyCell(target) && (source.editor || fromDock >= 0)) {
         LumiStyle* placed = copyIfAlreadyInBin(dragged);
-        placed = list().place(placed, target->row, target->column);
+        placed = placed == dragged ? list().place(placed, target->row, target->column)
+                                   : list().placeNew(placed, target->row, target->column);
         entered = placed;
         if (placed != dragged) {
             if (source.editor) editorRecord = placed;

@@ -292,7 +292,7 @@ void LumiStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecision answer
             }
             list_.remove(existing);
         }
-        list_.place(copyRecord(destination, *record, copy->name(), 1), row, column);
+        list_.placeNew(copyRecord(destination, *record, copy->name(), 1), row, column);
     }
 }
 
@@ -475,7 +475,7 @@ void LumiLightingStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecisio
             if (clash == 2) {
                 // Beside the old one, under a name the bin does not hold yet.
                 const std::string free = list().freeName(record->name());
-                list().place(copyRecord(current, *record, free.c_str(), 2), row, column);
+                list().placeNew(copyRecord(current, *record, free.c_str(), 2), row, column);
                 continue;
             }
             {
@@ -486,6 +486,6 @@ void LumiLightingStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecisio
                 list().remove(existing);
             }
         }
-        list().place(copyRecord(current, *record, record->name(), 2), row, column);
+        list().placeNew(copyRecord(current, *record, record->name(), 2), row, column);
     }
 }

@@ -109,6 +109,16 @@ TEST_F(SwatchLoadersTest, DamagedOrEmptySwatchFilesAreReportedAndSkipped) {
     EXPECT_EQ(alerts()[2], "\rUnable to load Material swatch: Empty.vlm");
 }
 
+TEST_F(SwatchLoadersTest, NameLineOfAForeignSwatchFileLeavesNoScratchRecordInTheBin) {
+    materialSwatch("Gold", 0.5f);
+    const std::string file = swatchPath(kMaterialSwatches, "Gold");
+    put(file, get(file) + "Name \"Gold\"\n");
+    EXPECT_EQ(loadMaterialSwatches(nullptr, true, false), 0);
+    ASSERT_EQ(bin(materials()), (Names{"Gold@0,0"}));
+    EXPECT_EQ(materials().at(0)->member()->scene(), &project());
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
+}
+
 TEST_F(SwatchLoadersTest, MembersOfTheNameAlreadyInTheScene) {
     materialSwatch("Gold", 0.25f);
     index(kMaterialSwatches, "Gold\n");
