@@ -14,11 +14,13 @@
 
 #include "materials/material_x.h"
 #include "objects/object_x_style.h"
+#include "platform/memory_block.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
 #include "project/project_files.h"
+#include "project/project_undo.h"
 #include "scene/light_x.h"
 #include "tests/project/libraries/swatch_fixture.h"
 
@@ -226,6 +228,14 @@ TEST_F(SwatchLoadersTest, ControlAndShiftHeldLeaveTheBinsAsTheyAre) {
 TEST_F(SwatchLoadersTest, NewProjectFillsTheBinsAndClosingEmptiesThem) {
     materialSwatch("Gold", 0.5f);
     ASSERT_EQ(newProject(*manager_, nullptr, false, true), 0);
+    ASSERT_EQ(materials().count(), 1);
+    EXPECT_EQ(materials().at(0)->member()->scene(), &project());
+    // A project snapshot brought back replaces the scenes: the bins are filled again.
+    plat::MemoryBlock block;
+    block.allocate(4096);
+    size_t size = 0;
+    ASSERT_EQ(sceneSnapshot(*manager_, block, 0, size, true, true), 0);
+    ASSERT_EQ(loadProjectStream(*manager_, block, true), 0);
     ASSERT_EQ(materials().count(), 1);
     EXPECT_EQ(materials().at(0)->member()->scene(), &project());
     // The records would name members of scenes that are gone.
