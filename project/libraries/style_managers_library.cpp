@@ -166,7 +166,8 @@ int LumiStyleManager::writeCommands(CommandIO* io) {
     }
     for (int i = 0; result == 0 && i < list_.count(); ++i) {
         LumiStyle* record = list_.at(i);
-        if (record->inBin()) result = record->writeObject(io);
+        // A record whose member went has nothing to write.
+        if (record->inBin() && record->hasMember()) result = record->writeObject(io);
     }
     return result;
 }
@@ -250,6 +251,8 @@ int LumiStyleManager::loadLibrary(const std::string& path, bool replaceAll) {
         if (listed.count(record) == 0) delete record;
     readRecords_.clear();
     if (!failure.empty()) {
+        // The loaded records name members of the library scene: they go first.
+        loaded.deleteAll();
         libraryScene_.reset();
         afterLibraryLoad();
         alertMessage(failure.c_str());
