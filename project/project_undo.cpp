@@ -9,6 +9,7 @@
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "project/project_files.h"
+#include "project/swatch_library_service.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 
@@ -304,6 +305,10 @@ int loadProjectStream(LumiSceneManager& manager, plat::MemoryBlock& block, bool 
     if (activate) {
         manager.scene()->purgeUnused(1, true);
         warnOlderProject(manager, false);
+        // The bins let go of their records with the old scenes: they are filled again from the
+        // libraries against the restored project.
+        if (SwatchLibraryService* swatches = swatchLibraryService())
+            swatches->loadAllSwatchLibraries(1);
     }
     return 0;
 }

@@ -21,6 +21,15 @@ namespace lumi_lighting_style_detail {
 
 constexpr char kDefaultLightingName[] = "New Lighting Style.";
 
+// A default name no member and no other lighting style of the owner bears: lighting style names
+// are interned without a member, so the scene's own unique-name rule does not see them.
+void freeLightingStyleName(Scene* owner, char* buffer) {
+    LumiStyle::freshRecordName(owner, kDefaultLightingName, buffer);
+    NameTable* table = owner != nullptr ? owner->nameTable() : nullptr;
+    for (int n = 1; table != nullptr && table->contains(buffer, true, false); ++n)
+        std::snprintf(buffer, Scene::kNameBufferSize, "%s%d", kDefaultLightingName, n);
+}
+
 }  // namespace lumi_lighting_style_detail
 
 using namespace lumi_lighting_style_detail;
@@ -28,7 +37,7 @@ using namespace lumi_lighting_style_detail;
 LumiLightingStyle::LumiLightingStyle(Scene* owner, SceneX* source) : LumiStyle(owner) {
     registerLightingCommands();
     char name[Scene::kNameBufferSize];
-    freshRecordName(owner, kDefaultLightingName, name);
+    freeLightingStyleName(owner, name);
     internName(name);
     if (source != nullptr) {
         scene_.reset(SceneX::withName(name));
@@ -44,7 +53,7 @@ LumiLightingStyle::LumiLightingStyle(Scene* owner, const LumiLightingStyle& sour
     copyThumbnailOf(source);
     char chosen[Scene::kNameBufferSize];
     if (name == nullptr || name[0] == 0) {
-        freshRecordName(owner, kDefaultLightingName, chosen);
+        freeLightingStyleName(owner, chosen);
     } else {
         std::snprintf(chosen, sizeof chosen, "%s", name);
         if (owner != nullptr && isNameInScene(owner, chosen, true))

@@ -81,7 +81,8 @@ ImageThumbnail* LumiStyle::thumbnail(int width, int height, bool* rendered) {
     thumbnail_.reset();
     thumbnail_ = renderThumbnail(width, height);
     stale_ = thumbnail_ == nullptr;
-    if (rendered != nullptr && row_ > 0 && column_ > 0) *rendered = true;
+    // Only a picture made anew is worth saving.
+    if (rendered != nullptr && thumbnail_ != nullptr && row_ > 0 && column_ > 0) *rendered = true;
     return thumbnail_.get();
 }
 

@@ -87,6 +87,10 @@ class LumiStyle : public CommandEnabler {
     virtual bool hasMissingImages() const { return false; }
     virtual void collectMissingImages(std::vector<ImageFile*>& list) const { list.clear(); }
 
+    // The name of a new record: base made unique in the scene and safe as a file name (unique
+    // again when that made it a taken name). buffer holds Scene::kNameBufferSize bytes.
+    static void freshRecordName(Scene* scene, const char* base, char* buffer);
+
     // The thumbnail no longer shows the member (object styles).
     bool needsUpdate = false;
 
@@ -108,9 +112,6 @@ class LumiStyle : public CommandEnabler {
     // Shared ending of the kinds' "Name" handlers: the record shows the handle's entry and is
     // placed in its bin's list at (-2, -2).
     void takeNameAndPlace(const NameHandle& handle);
-    // The name of a new record: base made unique in the scene and safe as a file name (unique
-    // again when that made it a taken name).
-    static void freshRecordName(Scene* scene, const char* base, char* buffer);
 
   private:
   protected:

@@ -76,6 +76,12 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
     return listed;
 }
 
+LumiStyle* StyleList::placeNew(LumiStyle* record, int row, int column) {
+    LumiStyle* listed = place(record, row, column);
+    if (listed != record) delete record;
+    return listed;
+}
+
 int StyleList::indexOf(const LumiStyle* record) const {
     for (size_t i = 0; i < records_.size(); ++i)
         if (records_[i].get() == record) return static_cast<int>(i);
@@ -249,4 +255,14 @@ void StyleList::clear() {
 void StyleList::deleteAll() {
     clear();
     records_.shrink_to_fit();
+}
+
+std::string StyleList::freeName(const char* base) const {
+    std::unordered_set<std::string> names;
+    for (const auto& r : records_)
+        names.insert(r->name());
+    std::string name = base != nullptr ? base : "";
+    for (int n = 1; names.count(name) != 0; ++n)
+        name = std::string(base != nullptr ? base : "") + "." + std::to_string(n);
+    return name;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "project/libraries/lumi_style.h"
@@ -35,6 +36,9 @@ class StyleList {
     // record is not added and stays the caller's. The record that the list now holds under the
     // name.
     LumiStyle* place(LumiStyle* record, int row, int column);
+    // place for a record made for the list: when a same-named record is listed already, the new
+    // one is deleted. The record the list holds under the name.
+    LumiStyle* placeNew(LumiStyle* record, int row, int column);
     // Takes one record out by identity and deletes it.
     void remove(LumiStyle* record);
     // Takes one record out by identity and hands it back (none when not listed).
@@ -50,6 +54,9 @@ class StyleList {
     // The record first in the list and at (0, 0), the other records of the bin laid out after it
     // in list order; a same-named record is dropped.
     void moveToFront(LumiStyle* record);
+
+    // base, or base followed by ".N" with the smallest N from 1, that no listed record is named.
+    std::string freeName(const char* base) const;
 
     // Without extend only the record (if any) stays selected, as the primary selection; with
     // extend the record's selection toggles.

@@ -12,6 +12,42 @@
 
 class SceneX;
 
+// What a drop reads of a swatch control: its kind, what it shows, where it stands and the copy
+// flag of the drag that ends on it.
+struct SwatchControlState {
+    // Kinds of swatch control.
+    static constexpr int kMaterial = 1;
+    static constexpr int kObjectStyle = 3;
+    static constexpr int kLightingStyle = 4;
+    static constexpr int kLight = 5;
+    // The six material docks' command ids start here.
+    static constexpr int kFirstDock = 10801;
+    static constexpr int kDockCount = 6;
+
+    int kind = 0;
+    LumiStyle* record = nullptr;        // none for an empty cell of a bin
+    LumiStyle* editorRecord = nullptr;  // on an editor's own swatch: the record it edits
+    bool editor = false;                // the control is an editor's own swatch
+    int row = -1;                       // the bin cell; (-1, -1) outside the bin
+    int column = -1;
+    int commandId = 0;
+    bool copy = false;  // the modifier of the mouse-down that started the drag
+
+    bool isBinCell() const { return row >= 0 && column >= 0; }
+    // The dock index 0-5, or -1.
+    int dock() const {
+        const int index = commandId - kFirstDock;
+        return index >= 0 && index < kDockCount ? index : -1;
+    }
+    // The record a drag from this control carries.
+    LumiStyle* dragged() const { return record != nullptr ? record : editorRecord; }
+};
+
+// Applies an object style record to the selected objects (shared: the objects use the style
+// itself, else a copy of their own); the object commands register it. Whether it was applied.
+using SelectionStyleApplier = bool (*)(LumiStyle& record, bool shared);
+void setSelectionStyleApplier(SelectionStyleApplier applier);
+
 // One style manager per kind of swatch: the bin's records (a StyleList of the kind's columns)
 // and the operations on the kind's library files that the bins, editors and loaders share.
 class LumiStyleManager : public CommandEnabler {
@@ -58,6 +94,12 @@ class LumiStyleManager : public CommandEnabler {
     SceneX* libraryScene() const { return libraryScene_.get(); }
 
   protected:
+    // After a drop: the target's record (when there is one) becomes the only selection.
+    void selectDropTarget(const SwatchControlState* target);
+    // After a drop: the bin compacted, its panels refreshed and the library saved (the entered
+    // record's swatch file too when one entered the bin).
+    void finishDrop(LumiStyle* entered);
+
     // --- what the kinds' library files differ in ---
 
     // The record class a library file holds, and a record of it to read into.
@@ -106,6 +148,12 @@ class LumiObjectStyleManager : public LumiStyleManager {
     // Marks the named style's thumbnail out of date (its object style was edited).
     void findStyle(const char* name);
     LumiStyle* findStyleByName(const char* name) const;
+    // A drag of an object style swatch ends on target (none: on no swatch control): within the
+    // bin it reorders; onto an empty cell it places the swatch (a copy with the copy flag); onto
+    // nothing it applies the style to the selected objects (shared with the modifier). Whether
+    // the drop was handled.
+    bool dropSwatch(const SwatchControlState& source, const SwatchControlState* target,
+                    bool modifier);
 
   protected:
     const char* recordClassName() const override;
@@ -140,6 +188,20 @@ class LumiMaterialManager : public LumiStyleManager {
     // the editor's material; on "Yes" the record enters the bin and its swatch file and the
     // index are written. Whether it was kept.
     bool offerToKeepEditorMaterial(LumiStyle* record);
+    // A new record of a material of the current scene, listed outside the bin (the one listed
+    // under its name when there is one).
+    LumiStyle* addMaterialSwatch(SceneMember* material);
+    // The material editor's record of a new material: as addMaterialSwatch, never none.
+    LumiStyle* addEditorSwatch(SceneMember* material) { return addMaterialSwatch(material); }
+    // A copy of the record (a new material under a free variant of its name), listed in the bin
+    // at the first free cell or outside it.
+    LumiStyle* duplicateSwatch(LumiStyle* record, bool intoBin);
+    // When a record of the same name lies in the bin, asks whether to make a copy: on "Yes" a
+    // new copy, not yet listed (the caller's); otherwise the record itself.
+    LumiStyle* copyIfAlreadyInBin(LumiStyle* record);
+    // A drag of a material swatch between the bin, the six docks and the editor ends on target
+    // (none: on no swatch control). Whether the drop was handled.
+    bool dropSwatch(const SwatchControlState& source, const SwatchControlState* target);
 
   protected:
     const char* recordClassName() const override;
@@ -166,6 +228,15 @@ class LumiLightManager : public LumiStyleManager {
 
     // Deletes every light record; the lights stay in the light-bin scene.
     void clearSwatches() { list().clear(); }
+    // A new record of a light of the light-bin scene at the cell.
+    LumiStyle* addLightSwatch(SceneMember* light, int row, int column);
+    LumiStyle* duplicateSwatch(LumiStyle* record, bool intoBin);
+    // A drag of a light swatch between the bin and the Light Editor ends on target (none: on no
+    // swatch control). Whether the drop was handled.
+    bool dropSwatch(const SwatchControlState& source, const SwatchControlState* target);
+
+    // The record the Light Editor edits (none without the editor).
+    LumiStyle* editorRecord = nullptr;
 
   protected:
     const char* recordClassName() const override;
@@ -192,6 +263,10 @@ class LumiLightingStyleManager : public LumiStyleManager {
     // scene's lights. Lights beyond the scene's count are not added and no scene light goes.
     // False, nothing changed, when the style has fewer lights than the scene.
     static bool applyLightingStyle(SceneX& styleLights, SceneX& scene);
+    // A drag of a lighting style swatch ends on target (none: on no swatch control): within the
+    // bin it reorders; onto an empty cell it places the swatch (a copy with the copy flag); onto
+    // nothing it applies the style to the current scene's lights. Whether it was handled.
+    bool dropSwatch(const SwatchControlState& source, const SwatchControlState* target);
 
   protected:
     const char* recordClassName() const override;

@@ -166,7 +166,8 @@ int LumiStyleManager::writeCommands(CommandIO* io) {
     }
     for (int i = 0; result == 0 && i < list_.count(); ++i) {
         LumiStyle* record = list_.at(i);
-        if (record->inBin()) result = record->writeObject(io);
+        // A record whose member went has nothing to write.
+        if (record->inBin() && record->hasMember()) result = record->writeObject(io);
     }
     return result;
 }
@@ -250,6 +251,8 @@ int LumiStyleManager::loadLibrary(const std::string& path, bool replaceAll) {
         if (listed.count(record) == 0) delete record;
     readRecords_.clear();
     if (!failure.empty()) {
+        // The loaded records name members of the library scene: they go first.
+        loaded.deleteAll();
         libraryScene_.reset();
         afterLibraryLoad();
         alertMessage(failure.c_str());
@@ -292,7 +295,7 @@ void LumiStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecision answer
             }
             list_.remove(existing);
         }
-        list_.place(copyRecord(destination, *record, copy->name(), 1), row, column);
+        list_.placeNew(copyRecord(destination, *record, copy->name(), 1), row, column);
     }
 }
 
@@ -474,10 +477,8 @@ void LumiLightingStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecisio
             if (clash != 1 && clash != 2) continue;
             if (clash == 2) {
                 // Beside the old one, under a name the bin does not hold yet.
-                std::string free;
-                for (int n = 1; free.empty() || recordNamed(list(), free.c_str()) != nullptr; ++n)
-                    free = std::string(record->name()) + "." + std::to_string(n);
-                list().place(copyRecord(current, *record, free.c_str(), 2), row, column);
+                const std::string free = list().freeName(record->name());
+                list().placeNew(copyRecord(current, *record, free.c_str(), 2), row, column);
                 continue;
             }
             {
@@ -488,6 +489,6 @@ void LumiLightingStyleManager::takeLoadedRecords(StyleList& loaded, MergeDecisio
                 list().remove(existing);
             }
         }
-        list().place(copyRecord(current, *record, record->name(), 2), row, column);
+        list().placeNew(copyRecord(current, *record, record->name(), 2), row, column);
     }
 }

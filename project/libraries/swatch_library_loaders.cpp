@@ -195,6 +195,9 @@ bool loadOne(const LoaderKind& kind, LumiStyleManager& manager, SceneX& destinat
     auto scratch = std::make_unique<SceneX>();
     std::unique_ptr<LumiStyle> record = readingRecord(kind.kind, scratch.get());
     const int read = readSwatchFile(path, *record);
+    // A Name line puts the scratch record into the bin's list; it goes with its scratch scene.
+    if (std::unique_ptr<LumiStyle> listed = manager.list().release(record.get()))
+        (void)listed.release();
     // A name whose file is gone drops out of the index at the next write.
     if (read == -2) return false;
     SceneMember* loaded = firstLoadedMember(kind.kind, *scratch);

@@ -125,6 +125,9 @@ TEST_F(LumiLightingStyleTest, NamesDescriptionsAndCopies) {
     EXPECT_FALSE(copy.isThumbnailStale());
     LumiLightingStyle unnamed(&library, style, "", 2);
     EXPECT_EQ(std::string(unnamed.name()).rfind("New Lighting Style.", 0), 0u);
+    // Default names belong to no member, yet two styles never share one.
+    LumiLightingStyle second(&library, style, "", 2);
+    EXPECT_STRNE(second.name(), unnamed.name());
 }
 
 }  // namespace lumi_lighting_style_test

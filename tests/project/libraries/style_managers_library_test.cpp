@@ -75,12 +75,15 @@ TEST_F(StyleLibraryTest, MaterialLibraryReadsBackIntoAnEmptyBinByteForByte) {
     materialSwatch("Gold", 0.8f, 0, 0);
     materialSwatch("Chrome", 0.6f, 0, 1);
     materialSwatch("Brass", 0.4f, -1, -1);  // outside the bin: not written
+    LumiStyle* gone = materialSwatch("Gone", 0.2f, 0, 2);
+    delete gone->member();  // a swatch whose material went has nothing to write
     const std::string file = path("metals.vlm");
     ASSERT_EQ(materials().writeLibrary(file), 0);
     const std::string text = get(file);
     EXPECT_EQ(text.rfind("begin SceneX\n", 0), 0u);
     EXPECT_NE(text.find("\"MaterialLib\""), std::string::npos);
     EXPECT_EQ(text.find("Brass"), std::string::npos);
+    EXPECT_EQ(text.find("Gone"), std::string::npos);
     EXPECT_NE(text.find("begin LumiMaterialStyle\n Name \"Gold\"\n"), std::string::npos)
         << text.substr(text.find("begin LumiMaterialStyle"), 60);
     EXPECT_EQ(materials().libraryScene(), nullptr);
@@ -180,6 +183,13 @@ TEST_F(StyleLibraryTest, UnreadableLibraryChangesNothingEvenWhenReplacing) {
     materialSwatch("Silver", 0.9f, 0, 0);
     const std::string silver = path("silver.vlm");
     ASSERT_EQ(materials().writeLibrary(silver), 0);
+    // Its swatches read, then a damaged block: still nothing changes.
+    freshProject();
+    materialSwatch("Gold", 0.8f, 0, 0);
+    put(path("tail.vlm"), get(silver) + "begin LumiLightStyle\n");
+    EXPECT_EQ(materials().loadLibrary(path("tail.vlm"), true), -1);
+    EXPECT_EQ(bin(materials().list()), (Names{"Gold@0,0"}));
+    EXPECT_EQ(project().findMaterial("Silver"), nullptr);
     freshProject();
     materialSwatch("Gold", 0.8f, 0, 0);
     ASSERT_EQ(materials().loadLibrary(silver, true), 0);

@@ -14,11 +14,13 @@
 
 #include "materials/material_x.h"
 #include "objects/object_x_style.h"
+#include "platform/memory_block.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
 #include "project/project_files.h"
+#include "project/project_undo.h"
 #include "scene/light_x.h"
 #include "tests/project/libraries/swatch_fixture.h"
 
@@ -107,6 +109,16 @@ TEST_F(SwatchLoadersTest, DamagedOrEmptySwatchFilesAreReportedAndSkipped) {
         << alerts()[0];
     EXPECT_EQ(alerts()[1], "\rUnable to load Material swatch: Broken.vlm");
     EXPECT_EQ(alerts()[2], "\rUnable to load Material swatch: Empty.vlm");
+}
+
+TEST_F(SwatchLoadersTest, NameLineOfAForeignSwatchFileLeavesNoScratchRecordInTheBin) {
+    materialSwatch("Gold", 0.5f);
+    const std::string file = swatchPath(kMaterialSwatches, "Gold");
+    put(file, get(file) + "Name \"Gold\"\n");
+    EXPECT_EQ(loadMaterialSwatches(nullptr, true, false), 0);
+    ASSERT_EQ(bin(materials()), (Names{"Gold@0,0"}));
+    EXPECT_EQ(materials().at(0)->member()->scene(), &project());
+    EXPECT_TRUE(alerts().empty()) << alerts().front();
 }
 
 TEST_F(SwatchLoadersTest, MembersOfTheNameAlreadyInTheScene) {
@@ -216,6 +228,14 @@ TEST_F(SwatchLoadersTest, ControlAndShiftHeldLeaveTheBinsAsTheyAre) {
 TEST_F(SwatchLoadersTest, NewProjectFillsTheBinsAndClosingEmptiesThem) {
     materialSwatch("Gold", 0.5f);
     ASSERT_EQ(newProject(*manager_, nullptr, false, true), 0);
+    ASSERT_EQ(materials().count(), 1);
+    EXPECT_EQ(materials().at(0)->member()->scene(), &project());
+    // A project snapshot brought back replaces the scenes: the bins are filled again.
+    plat::MemoryBlock block;
+    block.allocate(4096);
+    size_t size = 0;
+    ASSERT_EQ(sceneSnapshot(*manager_, block, 0, size, true, true), 0);
+    ASSERT_EQ(loadProjectStream(*manager_, block, true), 0);
     ASSERT_EQ(materials().count(), 1);
     EXPECT_EQ(materials().at(0)->member()->scene(), &project());
     // The records would name members of scenes that are gone.

@@ -1,0 +1,109 @@
+// Loading the swatch libraries at start-up: 200 swatches of each of the four kinds, read from
+// their files with their thumbnails (none is stale, so nothing is rendered), into emptied bins.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "materials/material_x.h"
+#include "objects/object_x_style.h"
+#include "project/libraries/lumi_light_style.h"
+#include "project/libraries/lumi_lighting_style.h"
+#include "project/libraries/lumi_material_style.h"
+#include "project/libraries/lumi_object_style.h"
+#include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_library_loaders.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/light_x.h"
+#include "scene/scene_x.h"
+#include "startup/program_startup.h"
+
+namespace swatch_library_loaders_bench_detail {
+
+constexpr int kSwatchesPerKind = 200;
+
+// A folder of its own for the run, user folders inside it.
+const std::string& benchFolder() {
+    static const std::string folder = [] {
+        const std::string f = "/tmp/ff_swatch_bench_" + std::to_string(getpid());
+        std::filesystem::create_directories(f);
+        setenv("FACETFORGE_HOME", (f + "/home").c_str(), 1);
+        startProgram();
+        return f;
+    }();
+    return folder;
+}
+
+void save(const SwatchKind& kind, const std::string& name, LumiStyle& record) {
+    const std::string file = swatchFileName(name, kind.extension);
+    std::string reason;
+    saveLibraryFile(
+        libraryFilePath(kSwatchesFolder, kind.subFolder, file.c_str()), nullptr,
+        [&record](CommandIO* io) { return record.writeCommands(io); }, reason);
+}
+
+// Writes the four libraries once.
+void writeLibraries() {
+    SceneX maker;
+    for (int i = 0; i < kSwatchesPerKind; ++i) {
+        const std::string n = std::to_string(i);
+        auto* material = new MaterialX(&maker, ("Metal " + n).c_str());
+        const float colour[4] = {static_cast<float>(i) / kSwatchesPerKind, 0.5f, 0.2f, 1.0f};
+        material->setColor(colour);
+        LumiMaterialStyle m(&maker, material, 1);
+        m.setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
+        save(kMaterialSwatches, material->name(), m);
+
+        auto* style = new ObjectXStyle(&maker, ("Bevel " + n).c_str(), ObjectXStyle::kAllParts);
+        LumiObjectStyle o(&maker, style, true, 1);
+        o.setThumbnail(std::make_unique<ImageThumbnail>(64, 73));
+        save(kObjectStyleSwatches, style->name(), o);
+
+        auto* light = new LightX(&maker, ("Lamp " + n).c_str());
+        light->setIntensity(0.5 + i * 0.001);
+        LumiLightStyle l(&maker, light, 1);
+        l.setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
+        save(kLightSwatches, light->name(), l);
+
+        LumiLightingStyle s(&maker, nullptr);
+        s.setScene(new SceneX(("Set-up " + n).c_str()));
+        new LightX(s.lightScene(), "Key");
+        new LightX(s.lightScene(), "Fill");
+        s.setThumbnail(std::make_unique<ImageThumbnail>(110, 73));
+        save(kLightingStyleSwatches, s.name(), s);
+    }
+}
+
+void BM_LoadAllSwatchLibraries(benchmark::State& state) {
+    benchFolder();
+    const std::string any = libraryFilePath(kSwatchesFolder, nullptr, "x");
+    if (any.empty()) {
+        state.SkipWithError("no libraries folder");
+        return;
+    }
+    std::filesystem::create_directories(any.substr(0, any.find_last_of('/')));
+    writeLibraries();
+    auto manager = std::make_unique<LumiSceneManager>();
+    manager->setScene(new SceneX("Project"));
+    manager->setLightBinScene(new SceneX(kLightBinSceneName));
+    LumiSceneManager* previous = sceneManager();
+    setSceneManager(manager.get());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(loadAllSwatchLibraries(1));
+    state.SetItemsProcessed(state.iterations() * 4 * kSwatchesPerKind);
+    state.counters["materials"] = styleManagers().materials->list().count();
+    const StyleManagers& m = styleManagers();
+    m.materials->list().deleteAll();
+    m.objectStyles->list().deleteAll();
+    m.lights->list().deleteAll();
+    m.lightingStyles->list().deleteAll();
+    setSceneManager(previous);
+}
+BENCHMARK(BM_LoadAllSwatchLibraries)->Unit(benchmark::kMillisecond);
+
+}  // namespace swatch_library_loaders_bench_detail
