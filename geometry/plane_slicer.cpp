@@ -202,6 +202,47 @@ DynArray<PackedVertex> takeLoop(DynArray<Segment>& segments) {
     return loop;
 }
 
+// A loop whose points all lie within this distance of one line encloses nothing.
+constexpr double kFlatLoop = 0.0001;
+
+double distanceSquared(const PackedVertex& a, const Vector3& b) {
+    const double dx = double{a.x} - b.x;
+    const double dy = double{a.y} - b.y;
+    const double dz = double{a.z} - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// True when the loop encloses no area: every point lies within kFlatLoop of the line through its
+// two points farthest apart (found as the farthest from the first, then the farthest from that).
+// Such loops are open chains of cut segments along an edge that merely touches the plane, as
+// where every plane of a radial cut meets the wedges along their common axis; as cap faces they
+// are slivers of no area that the convex rebuild turns into heaps of degenerate pieces.
+bool isFlat(const DynArray<PackedVertex>& loop) {
+    const auto farthestFrom = [&](const Vector3& from) {
+        int best = 0;
+        double bestDistance = -1.0;
+        for (int i = 0; i < loop.count(); ++i) {
+            const double d = distanceSquared(loop[i], from);
+            if (d > bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        return Vector3{loop[best].x, loop[best].y, loop[best].z};
+    };
+    const Vector3 a = farthestFrom({loop[0].x, loop[0].y, loop[0].z});
+    const Vector3 b = farthestFrom(a);
+    const Vector3 axis = b - a;
+    const double length = axis.length();
+    if (!(length > 0.0)) return true;
+    const Vector3 u = axis * (1.0 / length);
+    for (const PackedVertex& v : loop) {
+        const Vector3 d = Vector3{v.x, v.y, v.z} - a;
+        if (Vector3::cross(d, u).length() > kFlatLoop) return false;
+    }
+    return true;
+}
+
 void appendCapPoint(PackedObjDB& result, const PackedVertex& v) {
     result.indexList().append(result.vertices().append(v));
 }
@@ -230,6 +271,7 @@ void buildCaps(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, PackedObj
     while (segments.count() > 0) {
         const DynArray<PackedVertex> loop = takeLoop(segments);
         if (loop.count() <= 2) continue;
+        if (isFlat(loop)) continue;
         if (int{caps[0].count} + loop.count() + 1 > PackedObjDB::kMaxElementCount) {
             std::printf("sliceByPlane: a cap loop of %d points does not fit the cap, dropped\n",
                         loop.count());

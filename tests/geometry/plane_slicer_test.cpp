@@ -445,4 +445,52 @@ TEST(PlaneSlicer, ObliqueCutsGiveClosedHalvesWhateverTheBoxCentre) {
     }
 }
 
+// The cube [0, 1]^3 with its x = 0 face in two halves, so that the edge x = y = 0 has a point
+// in its middle (a T-junction: the y = 0 face runs along the whole edge).
+PackedObjDB cubeWithSplitEdge() {
+    PackedObjDB db;
+    addFace(db, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}});      // +x
+    addFace(db, {{0, 0, 0}, {0, 0, 0.5}, {0, 1, 0.5}, {0, 1, 0}});  // -x, lower half
+    addFace(db, {{0, 0, 0.5}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0.5}});  // -x, upper half
+    addFace(db, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}});      // +y
+    addFace(db, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}});      // -y
+    addFace(db, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});      // +z
+    addFace(db, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});      // -z
+    return db;
+}
+
+TEST(PlaneSlicer, CutSegmentsAlongAnEdgeMakeNoCap) {
+    // A plane that only touches the cube along the edge x = y = 0 leaves cut segments along that
+    // edge; they chain into a "loop" of three points on one line, which encloses nothing. It
+    // makes no cap, so the far side stays empty instead of becoming a piece of one flat polygon.
+    // A plane through the same edge and across the cube still gets its one cap.
+    struct Case {
+        double a, b;
+        int positiveElements;
+        int negativeElements;
+        bool capped;
+    };
+    const PackedObjDB source = cubeWithSplitEdge();
+    for (const Case& c :
+         {Case{1, 1, 7, 0, false}, Case{-1, -1, 0, 7, false}, Case{1, -1, 5, 6, true}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        PlaneSlicer::sliceByPlane(source, true, 2, planeOf(c.a, c.b, 0, 0), pos, neg);
+        EXPECT_EQ(pos.elementCount(), c.positiveElements);
+        EXPECT_EQ(neg.elementCount(), c.negativeElements);
+        for (const PackedObjDB* half : {&pos, &neg}) {
+            int caps = 0;
+            for (int e = 0; e < half->elementCount(); ++e) {
+                const PackedElement& r = *half->elementRecord(e);
+                caps += r.cap;
+                EXPECT_EQ(r.severalLoops, 0);
+            }
+            if (half->elementCount() > 0) {
+                EXPECT_EQ(caps, c.capped ? 1 : 0);
+            }
+        }
+    }
+}
+
 }  // namespace plane_slicer_test
