@@ -493,4 +493,62 @@ TEST(PlaneSlicer, CutSegmentsAlongAnEdgeMakeNoCap) {
     }
 }
 
+// A tube of n sides about the z axis (outer radius 20, inner 10, z from -1 to 1), faces
+// counter-clockwise seen from outside the solid. With jitter, each face's corners are moved apart
+// from their neighbours' copies by up to that much in x and y (a fixed pattern), so that the ends
+// of neighbouring cut segments are the same point only within the cutter's distance.
+PackedObjDB tube(int n, double jitter = 0.0) {
+    PackedObjDB db;
+    int face = 0;
+    const auto at = [&](double r, int k, double z) {
+        const double a = 2.0 * std::acos(-1.0) * k / n;
+        const double u = std::sin(face * 12.9898 + k * 78.233) * jitter;
+        const double v = std::cos(face * 39.3468 + k * 11.135) * jitter;
+        return Point{r * std::cos(a) + u, r * std::sin(a) + v, z};
+    };
+    for (int k = 0; k < n; ++k) {
+        ++face;
+        addFace(db, {at(20, k, -1), at(20, k + 1, -1), at(20, k + 1, 1), at(20, k, 1)});
+        ++face;
+        addFace(db, {at(10, k, -1), at(10, k, 1), at(10, k + 1, 1), at(10, k + 1, -1)});
+        ++face;
+        addFace(db, {at(20, k, 1), at(20, k + 1, 1), at(10, k + 1, 1), at(10, k, 1)});
+        ++face;
+        addFace(db, {at(20, k, -1), at(10, k, -1), at(10, k + 1, -1), at(20, k + 1, -1)});
+    }
+    return db;
+}
+
+TEST(PlaneSlicer, LongCutsChainIntoTheirLoops) {
+    // Cuts across a tube of many sides give hundreds of cut segments, in the order of the faces:
+    // each cap must still take both rings whole, and each half stay closed. Jittered, the ends
+    // still chain (the halves are then not closed by exact edges).
+    struct Case {
+        int sides;
+        double jitter;
+        double a, b, c, d;
+        int capPoints;
+    };
+    for (const Case& c :
+         {Case{12, 0, 0, 0, 1, 0, 2 * 13}, Case{200, 0, 0, 0, 1, 0, 2 * 201},
+          Case{200, 0, 0, 0.05, 1, 0.1, -1}, Case{200, 0.01, 0, 0, 1, 0, 2 * 201}}) {
+        SCOPED_TRACE(testing::Message() << c.sides << " sides, jitter " << c.jitter << ", plane "
+                                        << c.a << " " << c.b << " " << c.c << " " << c.d);
+        const PackedObjDB source = tube(c.sides, c.jitter);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        ASSERT_TRUE(
+            PlaneSlicer::sliceByPlane(source, true, 1, planeOf(c.a, c.b, c.c, c.d), pos, neg));
+        for (const PackedObjDB* half : {&pos, &neg}) {
+            const PackedElement& cap = *half->elementRecord(half->elementCount() - 1);
+            EXPECT_EQ(cap.cap, 1);
+            EXPECT_EQ(cap.severalLoops, 1);
+            if (c.capPoints > 0) {
+                EXPECT_EQ(cap.count, c.capPoints);
+            }
+            if (c.jitter == 0.0) expectWatertight(*half);
+        }
+    }
+}
+
 }  // namespace plane_slicer_test
