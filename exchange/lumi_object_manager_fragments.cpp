@@ -185,6 +185,9 @@ bool LumiObjectManager::makeFragments(const std::vector<Object*>& objects, bool 
     for (const Flagged& f : toFlag) {
         f.object->setFlag(kHadFragments, f.hadFragments);
         f.object->setFlag(ObjectFlags::hasFragments, active);
+        // Fragments made again stand where their object stands in each pose of its track.
+        if (f.hadFragments && active && tracks_ != nullptr)
+            tracks_->syncFragmentPlacements(f.object, false);
     }
     return !aborted;
 }

@@ -4,6 +4,24 @@
 
 #include "geometry/curve_point2.h"
 
+// Under AddressSanitizer a kept array is poisoned until it is handed out again, so a use of freed
+// points is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define FF_CURVE_POOL_POISON 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FF_CURVE_POOL_POISON 1
+#endif
+#endif
+#ifdef FF_CURVE_POOL_POISON
+#include <sanitizer/asan_interface.h>
+#define FF_POISON(p, size) ASAN_POISON_MEMORY_REGION(p, size)
+#define FF_UNPOISON(p, size) ASAN_UNPOISON_MEMORY_REGION(p, size)
+#else
+#define FF_POISON(p, size) ((void)(p), (void)(size))
+#define FF_UNPOISON(p, size) ((void)(p), (void)(size))
+#endif
+
 namespace {
 
 // Arrays of up to this many points are kept for reuse; larger ones go straight to the heap.
@@ -24,6 +42,7 @@ struct CurvePointPool {
         for (std::size_t n = 1; n <= kPooledUpTo; ++n) {
             while (heads[n] != nullptr) {
                 FreeCurvePoints* a = heads[n];
+                FF_UNPOISON(a, n * sizeof(CurvePoint2));
                 heads[n] = a->next;
                 std::allocator<CurvePoint2>().deallocate(reinterpret_cast<CurvePoint2*>(a), n);
             }
@@ -62,6 +81,7 @@ CurvePoint2* DynArrayStorage<CurvePoint2>::allocate(std::size_t n) {
         CurvePointPool* p = curvePointPool();
         if (p != nullptr && p->heads[n] != nullptr) {
             FreeCurvePoints* a = p->heads[n];
+            FF_UNPOISON(a, n * sizeof(CurvePoint2));
             p->heads[n] = a->next;
             --p->counts[n];
             return reinterpret_cast<CurvePoint2*>(a);
@@ -78,6 +98,7 @@ void DynArrayStorage<CurvePoint2>::deallocate(CurvePoint2* array, std::size_t n)
             a->next = p->heads[n];
             p->heads[n] = a;
             ++p->counts[n];
+            FF_POISON(a, n * sizeof(CurvePoint2));
             return;
         }
     }

@@ -1,7 +1,12 @@
 #include "geometry/plane_slicer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -152,44 +157,123 @@ bool splitElement(const PackedObjDB& source, const PackedElement& e, const Plane
     return crossed;
 }
 
-// Removes, going backwards, each segment that repeats an earlier one in either direction.
+// The cut segments by the grid cells of their ends, so that the ends near a point are found
+// without a walk of every segment: a long cut has thousands of segments, and a walk for each of
+// them made its caps quadratic. A few segments are simply all visited.
+class EndIndex {
+  public:
+    explicit EndIndex(const DynArray<Segment>& segments) : count_(segments.count()) {
+        if (count_ <= kWalkAll) return;
+        for (int i = 0; i < count_; ++i) {
+            for (const PackedVertex* end : {&segments[i].a, &segments[i].b}) {
+                Cell c;
+                if (cellOf(*end, c)) cells_[c].push_back(i);
+            }
+        }
+    }
+
+    // Calls visit with every segment that has an end the same as p (and perhaps others), some of
+    // them twice.
+    template <typename Visit>
+    void near(const PackedVertex& p, Visit visit) const {
+        if (count_ <= kWalkAll) {
+            for (int i = 0; i < count_; ++i)
+                visit(i);
+            return;
+        }
+        Cell c;
+        // A coordinate that is not finite is the same as nothing.
+        if (!cellOf(p, c)) return;
+        for (int64_t dx = -1; dx <= 1; ++dx) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const auto it = cells_.find(Cell{c.x + dx, c.y + dy, c.z + dz});
+                    if (it == cells_.end()) continue;
+                    for (const int i : it->second)
+                        visit(i);
+                }
+            }
+        }
+    }
+
+  private:
+    static constexpr int kWalkAll = 32;
+    struct Cell {
+        int64_t x = 0;
+        int64_t y = 0;
+        int64_t z = 0;
+        bool operator==(const Cell&) const = default;
+    };
+    struct CellHash {
+        size_t operator()(const Cell& c) const {
+            uint64_t h = static_cast<uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
+            h ^= static_cast<uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+            h ^= static_cast<uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+            return static_cast<size_t>(h);
+        }
+    };
+
+    // Cells a little wider than the distance under which points are the same, so that two such
+    // points always lie in the same or neighbouring cells whatever the rounding.
+    static bool cellOf(const PackedVertex& p, Cell& c) {
+        static const double width = std::sqrt(PlaneSlicer::kSameSquared) * 1.001;
+        const auto axis = [](float v, int64_t& out) {
+            if (!std::isfinite(v)) return false;
+            // Far out, floats that close are equal: clamping keeps equal values together.
+            out = static_cast<int64_t>(std::floor(std::clamp(v / width, -1e15, 1e15)));
+            return true;
+        };
+        return axis(p.x, c.x) && axis(p.y, c.y) && axis(p.z, c.z);
+    }
+
+    int count_;
+    std::unordered_map<Cell, std::vector<int>, CellHash> cells_;
+};
+
+// Removes each segment that repeats an earlier one (of the list as it came) in either direction.
 void dropDuplicateSegments(DynArray<Segment>& segments) {
+    const EndIndex index(segments);
     DynArray<Segment> kept;
     for (int i = 0; i < segments.count(); ++i) {
         const Segment& s = segments[i];
         bool repeat = false;
-        for (int j = 0; j < i && !repeat; ++j) {
+        index.near(s.a, [&](int j) {
+            if (repeat || j >= i) return;
             const Segment& o = segments[j];
             repeat = (same(s.a, o.a) && same(s.b, o.b)) || (same(s.a, o.b) && same(s.b, o.a));
-        }
+        });
         if (!repeat) kept.append(s);
     }
     segments = std::move(kept);
 }
 
-// Chains segments from the front of the list into one loop, removing those it uses.
-DynArray<PackedVertex> takeLoop(DynArray<Segment>& segments) {
+// Chains segments into one loop from the first one not yet used: each step takes the first unused
+// segment with an end at the loop's open end, until there is none.
+DynArray<PackedVertex> takeLoop(const DynArray<Segment>& segments, const EndIndex& index,
+                                DynArray<uint8_t>& used, int first) {
     DynArray<PackedVertex> loop;
-    loop.append(segments[0].a);
-    loop.append(segments[0].b);
-    PackedVertex end = segments[0].b;
-    segments.removeAt(0);
-    for (int i = 0; i < segments.count();) {
-        const Segment s = segments[i];
+    loop.append(segments[first].a);
+    loop.append(segments[first].b);
+    PackedVertex end = segments[first].b;
+    used[first] = 1;
+    for (;;) {
+        int next = -1;
+        index.near(end, [&](int j) {
+            if (used[j] != 0 || (next >= 0 && j >= next)) return;
+            if (same(segments[j].a, end) || same(segments[j].b, end)) next = j;
+        });
+        if (next < 0) break;
+        const Segment& s = segments[next];
         if (same(s.a, end)) {
             loop.append(s.a);
             loop.append(s.b);
             end = s.b;
-        } else if (same(s.b, end)) {
+        } else {
             loop.append(s.b);
             loop.append(s.a);
             end = s.a;
-        } else {
-            ++i;
-            continue;
         }
-        segments.removeAt(i);
-        i = 0;
+        used[next] = 1;
     }
     if (loop.count() > 2) {
         if (same(loop[loop.count() - 1], loop[0])) loop.setCount(loop.count() - 1);
@@ -200,6 +284,47 @@ DynArray<PackedVertex> takeLoop(DynArray<Segment>& segments) {
         loop = std::move(distinct);
     }
     return loop;
+}
+
+// A loop whose points all lie within this distance of one line encloses nothing.
+constexpr double kFlatLoop = 0.0001;
+
+double distanceSquared(const PackedVertex& a, const Vector3& b) {
+    const double dx = double{a.x} - b.x;
+    const double dy = double{a.y} - b.y;
+    const double dz = double{a.z} - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// True when the loop encloses no area: every point lies within kFlatLoop of the line through its
+// two points farthest apart (found as the farthest from the first, then the farthest from that).
+// Such loops are open chains of cut segments along an edge that merely touches the plane, as
+// where every plane of a radial cut meets the wedges along their common axis; as cap faces they
+// are slivers of no area that the convex rebuild turns into heaps of degenerate pieces.
+bool isFlat(const DynArray<PackedVertex>& loop) {
+    const auto farthestFrom = [&](const Vector3& from) {
+        int best = 0;
+        double bestDistance = -1.0;
+        for (int i = 0; i < loop.count(); ++i) {
+            const double d = distanceSquared(loop[i], from);
+            if (d > bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        return Vector3{loop[best].x, loop[best].y, loop[best].z};
+    };
+    const Vector3 a = farthestFrom({loop[0].x, loop[0].y, loop[0].z});
+    const Vector3 b = farthestFrom(a);
+    const Vector3 axis = b - a;
+    const double length = axis.length();
+    if (!(length > 0.0)) return true;
+    const Vector3 u = axis * (1.0 / length);
+    for (const PackedVertex& v : loop) {
+        const Vector3 d = Vector3{v.x, v.y, v.z} - a;
+        if (Vector3::cross(d, u).length() > kFlatLoop) return false;
+    }
+    return true;
 }
 
 void appendCapPoint(PackedObjDB& result, const PackedVertex& v) {
@@ -227,9 +352,14 @@ void buildCaps(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, PackedObj
     }
     // Removing segments cannot make new repeats, so one pass suffices.
     dropDuplicateSegments(segments);
-    while (segments.count() > 0) {
-        const DynArray<PackedVertex> loop = takeLoop(segments);
+    const EndIndex index(segments);
+    DynArray<uint8_t> used;
+    used.setCount(segments.count());
+    for (int first = 0; first < segments.count(); ++first) {
+        if (used[first] != 0) continue;
+        const DynArray<PackedVertex> loop = takeLoop(segments, index, used, first);
         if (loop.count() <= 2) continue;
+        if (isFlat(loop)) continue;
         if (int{caps[0].count} + loop.count() + 1 > PackedObjDB::kMaxElementCount) {
             std::printf("sliceByPlane: a cap loop of %d points does not fit the cap, dropped\n",
                         loop.count());

@@ -268,4 +268,44 @@ TEST_F(FragmentsTest, TheTrackManagerCutsAndDuplicatesThroughTheProgramsManager)
     setObjectManager(kept);
 }
 
+TEST_F(FragmentsTest, FragmentsMadeAgainStandWhereTheirObjectStandsInThePose) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return scene_.get(); });
+    manager_.setTrackManager(&tracks);
+    ObjectP* cube = groupedCube("cube");
+    cube->setParentByName(scene_->root()->name());
+    std::vector<SceneMember*> members{cube};
+    AnimTrack* track = tracks.newTrack("Object Track.1", members, AnimTrack::kObjectTrack, true,
+                                       false, true, true, -1);
+    ASSERT_NE(track, nullptr);
+    AnimTrackSegment* pose = track->segmentAt(0);
+    ASSERT_NE(pose, nullptr);
+    const auto cacheOf = [&](Object* object) {
+        return AnimTrackSegment::findElementCache(pose->elementCaches(), object, nullptr);
+    };
+    ASSERT_NE(cacheOf(cube), nullptr);
+    NodeTransform placed = cacheOf(cube)->startTransform();
+    placed.setTranslate(10, 0, 0);
+    cacheOf(cube)->setStartTransform(placed);
+    FragmentationParams params = twoSlices();
+
+    // Cut for the first time, the fragments keep the places they were added to the track with;
+    // cut again, each is placed where the object stands in the pose, about its own pivot.
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        EXPECT_TRUE(manager_.makeFragments({cube}, true, params, false));
+        const std::vector<Object*> pieces = fragmentsOf(cube);
+        ASSERT_EQ(pieces.size(), 3u);
+        for (Object* piece : pieces) {
+            const AnimElementCache* cache = cacheOf(piece);
+            ASSERT_NE(cache, nullptr) << piece->name();
+            const Vector3 move = cache->startTransform().translate();
+            EXPECT_NEAR(move.x, again ? 10.0 : 0.0, 1e-9) << piece->name();
+            EXPECT_NEAR(move.y, 0.0, 1e-9);
+            EXPECT_NEAR(move.z, 0.0, 1e-9);
+        }
+    }
+    manager_.setTrackManager(nullptr);
+}
+
 }  // namespace lumi_object_manager_fragments_test

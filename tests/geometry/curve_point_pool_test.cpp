@@ -5,6 +5,13 @@
 
 #include "geometry/curve2.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FF_TEST_ASAN 1
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 namespace curve_point_pool_test {
 
 // Curves of 1 to 24 points (past the sizes kept for reuse), each point numbered by its curve.
@@ -77,5 +84,26 @@ TEST(CurvePointPool, CurvesOutliveAndCrossTheThreadsThatMadeThem) {
     fromWorker.clear();
     expectNumbered(numberedCurves(400), 400);
 }
+
+#ifdef FF_TEST_ASAN
+// A kept array stays out of reach until it is handed out again, so the sanitizer still reports
+// points used after their curve is gone.
+TEST(CurvePointPool, KeptArraysAreUnreachableUntilReused) {
+    const CurvePoint2* freed = nullptr;
+    {
+        Curve2 c;
+        for (int i = 0; i < 4; ++i)
+            c.appendPoint({double(i), 0.0});
+        freed = &c.points[0];
+    }
+    EXPECT_TRUE(__asan_address_is_poisoned(freed));
+    EXPECT_TRUE(__asan_address_is_poisoned(freed + 3));
+    Curve2 again;
+    for (int i = 0; i < 4; ++i)
+        again.appendPoint({double(i), 1.0});
+    EXPECT_FALSE(__asan_address_is_poisoned(&again.points[0]));
+    EXPECT_FALSE(__asan_address_is_poisoned(&again.points[3]));
+}
+#endif
 
 }  // namespace curve_point_pool_test

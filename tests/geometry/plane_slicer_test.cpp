@@ -445,4 +445,110 @@ TEST(PlaneSlicer, ObliqueCutsGiveClosedHalvesWhateverTheBoxCentre) {
     }
 }
 
+// The cube [0, 1]^3 with its x = 0 face in two halves, so that the edge x = y = 0 has a point
+// in its middle (a T-junction: the y = 0 face runs along the whole edge).
+PackedObjDB cubeWithSplitEdge() {
+    PackedObjDB db;
+    addFace(db, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}});      // +x
+    addFace(db, {{0, 0, 0}, {0, 0, 0.5}, {0, 1, 0.5}, {0, 1, 0}});  // -x, lower half
+    addFace(db, {{0, 0, 0.5}, {0, 0, 1}, {0, 1, 1}, {0, 1, 0.5}});  // -x, upper half
+    addFace(db, {{0, 1, 0}, {0, 1, 1}, {1, 1, 1}, {1, 1, 0}});      // +y
+    addFace(db, {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}});      // -y
+    addFace(db, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}});      // +z
+    addFace(db, {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}});      // -z
+    return db;
+}
+
+TEST(PlaneSlicer, CutSegmentsAlongAnEdgeMakeNoCap) {
+    // A plane that only touches the cube along the edge x = y = 0 leaves cut segments along that
+    // edge; they chain into a "loop" of three points on one line, which encloses nothing. It
+    // makes no cap, so the far side stays empty instead of becoming a piece of one flat polygon.
+    // A plane through the same edge and across the cube still gets its one cap.
+    struct Case {
+        double a, b;
+        int positiveElements;
+        int negativeElements;
+        bool capped;
+    };
+    const PackedObjDB source = cubeWithSplitEdge();
+    for (const Case& c :
+         {Case{1, 1, 7, 0, false}, Case{-1, -1, 0, 7, false}, Case{1, -1, 5, 6, true}}) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.b);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        PlaneSlicer::sliceByPlane(source, true, 2, planeOf(c.a, c.b, 0, 0), pos, neg);
+        EXPECT_EQ(pos.elementCount(), c.positiveElements);
+        EXPECT_EQ(neg.elementCount(), c.negativeElements);
+        for (const PackedObjDB* half : {&pos, &neg}) {
+            int caps = 0;
+            for (int e = 0; e < half->elementCount(); ++e) {
+                const PackedElement& r = *half->elementRecord(e);
+                caps += r.cap;
+                EXPECT_EQ(r.severalLoops, 0);
+            }
+            if (half->elementCount() > 0) {
+                EXPECT_EQ(caps, c.capped ? 1 : 0);
+            }
+        }
+    }
+}
+
+// A tube of n sides about the z axis (outer radius 20, inner 10, z from -1 to 1), faces
+// counter-clockwise seen from outside the solid. With jitter, each face's corners are moved apart
+// from their neighbours' copies by up to that much in x and y (a fixed pattern), so that the ends
+// of neighbouring cut segments are the same point only within the cutter's distance.
+PackedObjDB tube(int n, double jitter = 0.0) {
+    PackedObjDB db;
+    int face = 0;
+    const auto at = [&](double r, int k, double z) {
+        const double a = 2.0 * std::acos(-1.0) * k / n;
+        const double u = std::sin(face * 12.9898 + k * 78.233) * jitter;
+        const double v = std::cos(face * 39.3468 + k * 11.135) * jitter;
+        return Point{r * std::cos(a) + u, r * std::sin(a) + v, z};
+    };
+    for (int k = 0; k < n; ++k) {
+        ++face;
+        addFace(db, {at(20, k, -1), at(20, k + 1, -1), at(20, k + 1, 1), at(20, k, 1)});
+        ++face;
+        addFace(db, {at(10, k, -1), at(10, k, 1), at(10, k + 1, 1), at(10, k + 1, -1)});
+        ++face;
+        addFace(db, {at(20, k, 1), at(20, k + 1, 1), at(10, k + 1, 1), at(10, k, 1)});
+        ++face;
+        addFace(db, {at(20, k, -1), at(10, k, -1), at(10, k + 1, -1), at(20, k + 1, -1)});
+    }
+    return db;
+}
+
+TEST(PlaneSlicer, LongCutsChainIntoTheirLoops) {
+    // Cuts across a tube of many sides give hundreds of cut segments, in the order of the faces:
+    // each cap must still take both rings whole, and each half stay closed. Jittered, the ends
+    // still chain (the halves are then not closed by exact edges).
+    struct Case {
+        int sides;
+        double jitter;
+        double a, b, c, d;
+        int capPoints;
+    };
+    for (const Case& c :
+         {Case{12, 0, 0, 0, 1, 0, 2 * 13}, Case{200, 0, 0, 0, 1, 0, 2 * 201},
+          Case{200, 0, 0, 0.05, 1, 0.1, -1}, Case{200, 0.01, 0, 0, 1, 0, 2 * 201}}) {
+        SCOPED_TRACE(testing::Message() << c.sides << " sides, jitter " << c.jitter << ", plane "
+                                        << c.a << " " << c.b << " " << c.c << " " << c.d);
+        const PackedObjDB source = tube(c.sides, c.jitter);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        ASSERT_TRUE(
+            PlaneSlicer::sliceByPlane(source, true, 1, planeOf(c.a, c.b, c.c, c.d), pos, neg));
+        for (const PackedObjDB* half : {&pos, &neg}) {
+            const PackedElement& cap = *half->elementRecord(half->elementCount() - 1);
+            EXPECT_EQ(cap.cap, 1);
+            EXPECT_EQ(cap.severalLoops, 1);
+            if (c.capPoints > 0) {
+                EXPECT_EQ(cap.count, c.capPoints);
+            }
+            if (c.jitter == 0.0) expectWatertight(*half);
+        }
+    }
+}
+
 }  // namespace plane_slicer_test

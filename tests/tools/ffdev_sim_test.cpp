@@ -63,7 +63,8 @@ TEST_F(FfdevSimTest, FlagClothAndFragmentsAreWrittenAsObjFiles) {
     const std::string scene = "'" + path("sim_example.vlscene") + "'";
     for (const Case& c :
          {Case{"flag-mesh " + scene + " 70", "flag.obj", "vertices 475 faces 864"},
-          Case{"fragment " + scene, "fragments.obj", "objects 10 pieces 58 faces 4331"}}) {
+          // Where a cut only touches a letter along an edge, neither side gets a flat cap.
+          Case{"fragment " + scene, "fragments.obj", "objects 10 pieces 58 faces 4329"}}) {
         std::string out;
         std::string err;
         ASSERT_EQ(run(ffdev(c.args + " '" + path(c.obj) + "'"), out, err), 0) << err;
