@@ -20,6 +20,7 @@
 #include "project/lumi_scene_manager.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/character_text.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -43,19 +44,9 @@ class DuplicateTextTest : public ::testing::Test {
     }
 
     TextBlock* makeText(const std::u16string& text, LumiTrackManager* tracks = nullptr) {
-        auto* block = new TextBlock(scene_.get(), "T Block");
-        block->setOfficialName("T");
-        TextAttr attr;
-        attr.Name = "DejaVu Sans";
-        for (char16_t c : text)
-            block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        loadTextBlockFonts(*block);
-        auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
         CharacterBuildOptions options;
         options.tracks = tracks;
-        buildCharacterObjects(*block, *block, style, options);
-        return block;
+        return text_scene::makeCharacterText(*scene_, text, options);
     }
     std::vector<ObjectX*> objectsOf(const TextBlock& block) {
         std::vector<ObjectX*> out;

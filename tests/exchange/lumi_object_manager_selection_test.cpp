@@ -27,6 +27,7 @@
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/exchange/character_text.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -123,20 +124,11 @@ class SceneEditsTest : public ::testing::Test {
     void TearDown() override { setAlertMessageHandler(nullptr); }
 
     TextBlock* makeText(const std::u16string& text, bool whitespace) {
-        auto* block = new TextBlock(scene_.get(), "T Block");
-        block->setOfficialName("T");
-        block->setCreateWhitespaces(whitespace);
-        TextAttr attr;
-        attr.Name = "DejaVu Sans";
-        for (char16_t c : text)
-            block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        loadTextBlockFonts(*block);
-        auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
         CharacterBuildOptions options;
         options.createWhitespaces = whitespace;
-        buildCharacterObjects(*block, *block, style, options);
-        return block;
+        return text_scene::makeCharacterText(
+            *scene_, text, options, "T Block", "T",
+            [&](TextBlock& b) { b.setCreateWhitespaces(whitespace); });
     }
     static std::vector<ObjectX*> objectsOf(const TextBlock& block) {
         std::vector<ObjectX*> out;
@@ -211,19 +203,9 @@ TEST_F(SceneEditsTest, DeletingACharacterWithTracksKeepsTheOthersInTheirTrack) {
     tracks.setSceneSource([this] { return scene_.get(); });
     tracks.setTimelineControl(&rows);
     tracks.rebuildTimeline();
-    auto* block = new TextBlock(scene_.get(), "T Block");
-    block->setOfficialName("T");
-    TextAttr attr;
-    attr.Name = "DejaVu Sans";
-    for (char16_t c : std::u16string(u"abc"))
-        block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
-    text_scene::layoutAfresh(*block, block->maxWidth());
-    loadTextBlockFonts(*block);
     CharacterBuildOptions options;
     options.tracks = &tracks;
-    buildCharacterObjects(*block, *block,
-                          dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle")),
-                          options);
+    TextBlock* block = text_scene::makeCharacterText(*scene_, u"abc", options);
     const std::vector<ObjectX*> objects = objectsOf(*block);
     ASSERT_EQ(objects.size(), 3u);
     AnimTrack* home = tracks.trackOfObject(objects[0]);

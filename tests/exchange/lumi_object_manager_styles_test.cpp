@@ -19,6 +19,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
+#include "tests/exchange/character_text.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -61,16 +62,7 @@ class StyleCommandsTest : public ::testing::Test {
     }
     // The first character object of a one-letter text.
     ObjectX* makeTextCharacter() {
-        auto* block = new TextBlock(scene_.get(), "T Block");
-        block->setOfficialName("T");
-        TextAttr attr;
-        attr.Name = "DejaVu Sans";
-        block->insertChar(0, u'A', attr, false);
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        loadTextBlockFonts(*block);
-        auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
-        CharacterBuildOptions options;
-        buildCharacterObjects(*block, *block, style, options);
+        TextBlock* block = text_scene::makeCharacterText(*scene_, u"A");
         std::vector<ObjectX*> characters;
         collectCharObjects(*block, characters);
         EXPECT_FALSE(characters.empty());

@@ -20,6 +20,7 @@
 #include "scene/object.h"
 #include "scene/root.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/character_text.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "text/character_objects.h"
@@ -47,18 +48,10 @@ class TextLinkTest : public ::testing::Test {
     // A text (with the editor partner every block gets) whose characters hang under the root,
     // as older projects kept them.
     TextBlock* makeText(const char* memberName, const char* official, const std::u16string& text) {
-        auto* block = new TextBlock(scene_.get(), memberName);
-        block->setOfficialName(official);
-        block->setOrigin({5, 6, 7});
-        TextAttr attr;
-        attr.Name = "DejaVu Sans";
-        for (char16_t c : text)
-            block->insertChar(block->charCount(), static_cast<uint16_t>(c), attr, false);
-        text_scene::layoutAfresh(*block, block->maxWidth());
-        loadTextBlockFonts(*block);
-        auto* style = dynamic_cast<ObjectXStyle*>(scene_->findObjectStyle("defaultObjXStyle"));
-        CharacterBuildOptions options;
-        buildCharacterObjects(*block, *block, style, options);
+        TextBlock* block = text_scene::makeCharacterText(*scene_, text, {}, memberName, official,
+                                                         [](TextBlock& b) {
+                                                             b.setOrigin({5, 6, 7});
+                                                         });
         EXPECT_TRUE(block->hasEditorTextBlock());
         alerts().clear();
         return block;
