@@ -21,6 +21,7 @@
 #include "project/lumi_scene_manager.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
+#include "tests/project/libraries/swatch_fixture.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -47,22 +48,15 @@ class BrokenRecord : public LumiStyle {
     int writeCommands(CommandIO*) override { return -1; }
 };
 
-class StyleManagersTest : public ff_test::TempHomeTest {
+class StyleManagersTest : public ff_test::SwatchHomeTest {
   protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
-        started_program::start();
-        alerts().clear();
-        setAlertMessageHandler(recordAlert);
-        const std::string any = libraryFilePath(kSwatchesFolder, nullptr, "x");
-        ASSERT_FALSE(any.empty());
-        std::filesystem::create_directories(any.substr(0, any.find_last_of('/')));
+        ASSERT_NO_FATAL_FAILURE(SwatchHomeTest::SetUp());
         scene_ = std::make_unique<SceneX>("Swatches");
     }
     void TearDown() override {
         setSwatchQuestion(nullptr);
-        setAlertMessageHandler(nullptr);
-        TempHomeTest::TearDown();
+        SwatchHomeTest::TearDown();
     }
     // A record showing a new member of that name (none for a name starting with "-").
     LumiStyle* record(const std::string& name) {

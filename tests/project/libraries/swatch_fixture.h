@@ -22,7 +22,8 @@
 
 namespace ff_test {
 
-class SwatchFixture : public TempHomeTest {
+// A temporary home holding an empty swatches folder, with alerts recorded.
+class SwatchHomeTest : public TempHomeTest {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
@@ -32,6 +33,17 @@ class SwatchFixture : public TempHomeTest {
         const std::string any = libraryFilePath(kSwatchesFolder, nullptr, "x");
         ASSERT_FALSE(any.empty());
         std::filesystem::create_directories(any.substr(0, any.find_last_of('/')));
+    }
+    void TearDown() override {
+        setAlertMessageHandler(nullptr);
+        TempHomeTest::TearDown();
+    }
+};
+
+class SwatchFixture : public SwatchHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SwatchHomeTest::SetUp());
         manager_ = std::make_unique<LumiSceneManager>();
         manager_->setScene(new SceneX("Project"));
         manager_->setLightBinScene(new SceneX(kLightBinSceneName));
@@ -45,8 +57,7 @@ class SwatchFixture : public TempHomeTest {
         setSceneManager(previous_);
         manager_.reset();
         setHeldKeysQuery(nullptr);
-        setAlertMessageHandler(nullptr);
-        TempHomeTest::TearDown();
+        SwatchHomeTest::TearDown();
     }
     static void emptyBins() {
         const StyleManagers& m = styleManagers();
