@@ -568,6 +568,60 @@ TEST_F(CharacterTracksTest, EditsAddAndRemoveLettersInTheTextsTrack) {
     }
 }
 
+// A build through the track manager that runs out of memory part way puts the tracks back too:
+// the letters it took out or put in, a track it made, and the rows that show them.
+TEST_F(CharacterTracksTest, RunningOutOfMemoryPartWayLeavesTheTracksAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool built;     // "AB C" built in the track before; the edit deletes "B" and adds a tail
+        bool selectA1;  // a member of the other track selected: a first build goes there
+        int failAt;
+    };
+    const Case cases[] = {
+        {"edit deleting and adding letters", true, false, 30},
+        {"edit failing at its first letter", true, false, 0},
+        {"first build into a new track", false, false, 20},
+        {"first build into the selected object's track", false, true, 20},
+    };
+    const std::u16string tail(40, u'W');
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    setCharacterBuildStepHook(failAtCharacter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newScene();
+        gFailAt = -1;
+        track("One", {"a1", "a2"});
+        TextBlock* block = makeBlock(c.built ? u"AB C" : tail);
+        if (c.built) {
+            ASSERT_EQ(buildInTrack(*block), 0);
+            block->renumberChars();
+            block->deleteChar(1);
+            for (char16_t ch : tail)
+                block->insertChar(block->charCount(), static_cast<uint16_t>(ch), attr, false);
+        }
+        if (c.selectA1) scene_->addToSelection(scene_->findObject("a1"), false, false, false);
+        const std::string before = readAll(write(*scene_, "before.vlscene"));
+        const int tracksBefore = scene_->animTrackCount();
+        gFailAt = c.failAt;
+        EXPECT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_),
+                  kCharacterBuildOutOfMemory);
+        EXPECT_EQ(scene_->animTrackCount(), tracksBefore);
+        EXPECT_TRUE(readAll(write(*scene_, "after.vlscene")) == before);
+        ASSERT_EQ(rows_.rowCount(), scene_->animTrackCount());
+        for (int i = 0; i < rows_.rowCount(); ++i)
+            EXPECT_EQ(rows_.row(i)->track(), tracks_.sceneTrackAt(i)) << i;
+        // Whole again: the same build goes through once memory suffices.
+        gFailAt = -1;
+        block = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("T"));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_), 0);
+        const std::vector<ObjectX*> letters = objects(*block);
+        ASSERT_EQ(letters.size(), static_cast<size_t>(block->countVisibleChars()));
+        EXPECT_NE(tracks_.trackOfObject(letters.back()), nullptr);
+    }
+}
+
 // A rebuild gives every letter the first letter's turn in a pose (carried) or takes it away
 // (reset), each about its own pivot.
 TEST_F(CharacterTracksTest, RebuildCarriesOrResetsTheFirstLettersPosePlacement) {
