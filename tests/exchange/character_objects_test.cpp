@@ -16,17 +16,20 @@
 #include "anim/track_segment.h"
 #include "app/controls/text_layout.h"
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "project/project_undo.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
 #include "text/character_objects.h"
@@ -620,6 +623,37 @@ TEST_F(CharacterTracksTest, RunningOutOfMemoryPartWayLeavesTheTracksAsTheyWere) 
         ASSERT_EQ(letters.size(), static_cast<size_t>(block->countVisibleChars()));
         EXPECT_NE(tracks_.trackOfObject(letters.back()), nullptr);
     }
+}
+
+// The rebuild after undo and redo goes through the object manager's hook with the program's
+// track manager: a letter the restored text has anew joins the text's track.
+class UndoTextRebuildTest : public CharacterTracksTest {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        CharacterTracksTest::SetUp();
+        objectManager()->setSceneSource([this] { return scene_.get(); });
+        objectManager()->setTrackManager(&tracks_);
+    }
+    void TearDown() override {
+        objectManager()->setSceneSource(nullptr);
+        objectManager()->setTrackManager(nullptr);
+        CharacterTracksTest::TearDown();
+    }
+};
+
+TEST_F(UndoTextRebuildTest, NewLettersJoinTheTextsTrack) {
+    TextBlock* block = makeBlock(u"AB");
+    ASSERT_EQ(buildInTrack(*block), 0);
+    block->renumberChars();
+    AnimTrack* home = tracks_.trackOfObject(objects(*block)[0]);
+    ASSERT_NE(home, nullptr);
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    block->insertChar(block->charCount(), 'C', attr, false);
+    undoRefreshHooks().rebuildTextObjects(0);
+    EXPECT_EQ(names(objects(*block)), (std::vector<std::string>{"T A", "T B", "T C"}));
+    EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T B", "T C"}));
 }
 
 // A rebuild gives every letter the first letter's turn in a pose (carried) or takes it away
