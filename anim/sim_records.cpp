@@ -89,6 +89,14 @@ int readNameField(CommandIO* io, CommandEnabler* self) {
     return 0;
 }
 
+// The keyword table belongs to the class and its handlers never change: the first object fills
+// it, so that the many records a track's segments make do not intern the same keywords again.
+template <typename C, void (C::*Register)()>
+void registerOnce(C* self) {
+    static const bool registered = ((self->*Register)(), true);
+    (void)registered;
+}
+
 // "end <class>": pops when the class is the record's own.
 int readRecordEnd(CommandIO* io, CommandEnabler* self) {
     char token[64];
@@ -175,12 +183,12 @@ int warpStyleFromName(const char* name) {
 // --- ChopParams ---
 
 ChopParams::ChopParams() {
-    registerChopCommands();
+    sim_records_detail::registerOnce<ChopParams, &ChopParams::registerChopCommands>(this);
 }
 
 ChopParams::ChopParams(const ChopParams& other) : CommandEnabler(other) {
     *this = other;
-    registerChopCommands();
+    sim_records_detail::registerOnce<ChopParams, &ChopParams::registerChopCommands>(this);
 }
 
 ChopParams& ChopParams::operator=(const ChopParams& other) {
@@ -298,12 +306,14 @@ FragmentationParams::FragmentationParams() {
     levels.reserve(kLevelCount);
     for (int i = 0; i < kLevelCount; ++i)
         levels.push_back(sim_records_detail::defaultLevel(i));
-    registerFragmentationCommands();
+    sim_records_detail::registerOnce<FragmentationParams,
+                                     &FragmentationParams::registerFragmentationCommands>(this);
 }
 
 FragmentationParams::FragmentationParams(const FragmentationParams& other) : CommandEnabler(other) {
     *this = other;
-    registerFragmentationCommands();
+    sim_records_detail::registerOnce<FragmentationParams,
+                                     &FragmentationParams::registerFragmentationCommands>(this);
 }
 
 FragmentationParams& FragmentationParams::operator=(const FragmentationParams& other) {
@@ -394,10 +404,12 @@ int FragmentationParams::writeCommands(CommandIO* io) {
                   sim_records_detail::exact(CenterOffset.z).c_str());
     int result = 0;
     for (int i = 0; i < kLevelCount; ++i) {
-        ChopParams level = i < static_cast<int>(levels.size())
-                               ? levels[static_cast<size_t>(i)]
-                               : sim_records_detail::defaultLevel(i);
-        if (level.writeObject(io) != 0) result = -1;
+        if (i < static_cast<int>(levels.size())) {
+            if (levels[static_cast<size_t>(i)].writeObject(io) != 0) result = -1;
+        } else {
+            ChopParams level = sim_records_detail::defaultLevel(i);
+            if (level.writeObject(io) != 0) result = -1;
+        }
     }
     return result;
 }
@@ -440,12 +452,12 @@ int readWarpTargetMatrix(CommandIO* io, CommandEnabler* self) {
 }  // namespace sim_records_detail
 
 WarpInstance::WarpInstance() {
-    registerWarpCommands();
+    sim_records_detail::registerOnce<WarpInstance, &WarpInstance::registerWarpCommands>(this);
 }
 
 WarpInstance::WarpInstance(const WarpInstance& other) : CommandEnabler(other), WarpSetting(other) {
     *this = other;
-    registerWarpCommands();
+    sim_records_detail::registerOnce<WarpInstance, &WarpInstance::registerWarpCommands>(this);
 }
 
 WarpInstance& WarpInstance::operator=(const WarpInstance& other) {

@@ -131,17 +131,26 @@ void appendFloat(std::string& out, F value, const FormatSpec& fmtSpec) {
     if (precision < 0 && lower != 'a') precision = 6;
     if (lower == 'g' && precision == 0) precision = 1;
 
-    std::string digits(static_cast<size_t>(std::max(precision, 0)) + 400, '\0');
-    std::to_chars_result r{};
-    for (;;) {
-        char* first = digits.data();
-        char* last = first + digits.size();
-        r = precision < 0 ? std::to_chars(first, last, value, format)
-                          : std::to_chars(first, last, value, format, precision);
-        if (r.ec == std::errc()) break;
-        digits.resize(digits.size() * 4);
+    const auto convert = [&](char* first, char* last) {
+        return precision < 0 ? std::to_chars(first, last, value, format)
+                             : std::to_chars(first, last, value, format, precision);
+    };
+    // The numbers files hold fit a small buffer; a huge value in fixed notation or a long
+    // precision takes the heap.
+    std::string digits;
+    char local[128];
+    std::to_chars_result r = convert(local, local + sizeof local);
+    if (r.ec == std::errc()) {
+        digits.assign(local, r.ptr);
+    } else {
+        digits.assign(static_cast<size_t>(std::max(precision, 0)) + 400, '\0');
+        for (;;) {
+            r = convert(digits.data(), digits.data() + digits.size());
+            if (r.ec == std::errc()) break;
+            digits.resize(digits.size() * 4);
+        }
+        digits.resize(static_cast<size_t>(r.ptr - digits.data()));
     }
-    digits.resize(static_cast<size_t>(r.ptr - digits.data()));
 
     bool finite = value == value && value != std::numeric_limits<F>::infinity() &&
                   value != -std::numeric_limits<F>::infinity();
@@ -193,7 +202,24 @@ std::string cSpec(const FormatSpec& fmtSpec) {
     return s;
 }
 
+// A plain "%d", "%i" or "%u" of an int, the most common conversion of all: the digits as the C
+// library writes them, without building a conversion for it.
+bool appendPlainInteger(std::string& out, const FormatSpec& fmtSpec, va_list& args) {
+    const char conv = fmtSpec.conversion;
+    if ((conv != 'd' && conv != 'i' && conv != 'u') || fmtSpec.length[0] != 0 || fmtSpec.left ||
+        fmtSpec.plus || fmtSpec.space || fmtSpec.alt || fmtSpec.zero || fmtSpec.width != 0 ||
+        fmtSpec.precision >= 0)
+        return false;
+    char digits[16];
+    const std::to_chars_result r =
+        conv == 'u' ? std::to_chars(digits, digits + sizeof digits, va_arg(args, unsigned int))
+                    : std::to_chars(digits, digits + sizeof digits, va_arg(args, int));
+    out.append(digits, r.ptr);
+    return true;
+}
+
 void appendInteger(std::string& out, const FormatSpec& fmtSpec, va_list& args) {
+    if (appendPlainInteger(out, fmtSpec, args)) return;
     std::string c = cSpec(fmtSpec);
     std::string_view len = fmtSpec.length;
     bool isSigned = fmtSpec.conversion == 'd' || fmtSpec.conversion == 'i';
@@ -557,7 +583,7 @@ void escapeQuotes(char* text) {
 }
 
 CommandIO::CommandIO(CommandEnabler* root, bool createMissing)
-    : objectStack(0, 12), createMissing_(createMissing), line_(kLineBufferSize, '\0') {
+    : objectStack(0, 12), createMissing_(createMissing), line_(kFirstLineSize, '\0') {
     if (root != nullptr) objectStack.append(root);
 }
 
@@ -761,8 +787,16 @@ int CommandIO::runLoadLoop(int stopDepth, int openDepth) {
     return r;
 }
 
+char* CommandIO::lineBuffer() {
+    // Writers formatting straight into the buffer get the room they may rely on; the helpers
+    // grow it only as far as their lines need, so that a stream for a few lines stays small.
+    ensureLine(kLineBufferSize);
+    return line_.data();
+}
+
 char* CommandIO::lineEnd() {
-    return line_.data() + std::strlen(line_.data());
+    char* line = lineBuffer();
+    return line + std::strlen(line);
 }
 
 std::string_view CommandIO::lineText() const {

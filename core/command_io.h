@@ -160,7 +160,8 @@ class CommandIO {
 
     // --- writing helpers ---
 
-    char* lineBuffer() { return line_.data(); }
+    // At least lineBufferSize() bytes.
+    char* lineBuffer();
     // The terminator of the text now in the line buffer, to append to it.
     char* lineEnd();
     int lineBufferSize() const { return kLineBufferSize; }
@@ -227,6 +228,8 @@ class CommandIO {
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
     bool cutShort_ = false;
+    // The line buffer's size before anything asks for more.
+    static constexpr size_t kFirstLineSize = 256;
     std::vector<char> line_;
     std::string tokenScratch_;
     std::string valueScratch_;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace matrix4_detail {
 
@@ -424,14 +425,111 @@ void Matrix4::toEuler(const char* order, double& x, double& y, double& z) const 
     z = matrix4_detail::toDegrees(az);
 }
 
+namespace matrix4_detail {
+
+// The 3x3 part of a rotation about one axis, as rotationX/Y/Z build it.
+struct Rotation3 {
+    double m[9];
+};
+
+Rotation3 axisRotation(int axis, double degrees) {
+    const double angle = toRadians(degrees);
+    const double c = std::cos(angle), s = std::sin(angle);
+    if (axis == 0) return {{1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c}};
+    if (axis == 1) return {{c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c}};
+    return {{c, s, 0.0, -s, c, 0.0, 0.0, 0.0, 1.0}};
+}
+
+// The 3x3 part of multiply for matrices whose fourth row and column are those of the identity:
+// the same sums in the same order, without the terms that only add a zero.
+Rotation3 multiply3(const Rotation3& a, const Rotation3& b) {
+    Rotation3 r;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            r.m[i * 3 + j] =
+                a.m[i * 3] * b.m[j] + a.m[i * 3 + 1] * b.m[3 + j] + a.m[i * 3 + 2] * b.m[6 + j];
+        }
+    }
+    return r;
+}
+
+double distance3(const Matrix4& target, const Rotation3& r) {
+    double d = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const double e = target.m[i * 4 + j] - r.m[i * 3 + j];
+            d += e * e;
+        }
+    }
+    return d;
+}
+
+// distance3x3(target, fromEuler(angles, order)) for the pattern search, which asks it thousands of
+// times for angles that differ from the current ones in one axis. It keeps the current rotations
+// and the products of the leading ones, so a trial costs one sine and cosine and the products
+// from the first place its axis acts. Every element equals fromEuler's but perhaps for the sign of
+// a zero (fromEuler starts from the identity and adds the fourth column's zero terms), which no
+// squared difference can tell, so the search takes the same steps.
+class EulerError {
+  public:
+    EulerError(const Matrix4& target, const char* order, const double* angles) : target_(target) {
+        // The walk of fromEuler: from the last letter to the first, ending at an unknown one.
+        for (std::size_t i = std::strlen(order); i-- > 0;) {
+            const int c = std::tolower(static_cast<unsigned char>(order[i]));
+            if (c != 'x' && c != 'y' && c != 'z') break;
+            axes_.push_back(c - 'x');
+        }
+        prefix_.resize(axes_.size());
+        for (int axis = 0; axis < 3; ++axis)
+            rotations_[axis] = axisRotation(axis, angles[axis]);
+        updatePrefixes();
+    }
+
+    double current() const {
+        if (axes_.empty())
+            return distance3(target_, {{1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0}});
+        return distance3(target_, prefix_.back());
+    }
+
+    // The error with angle `axis` at `degrees` and the others current.
+    double trial(int axis, double degrees) const {
+        std::size_t first = 0;
+        while (first < axes_.size() && axes_[first] != axis)
+            ++first;
+        if (first == axes_.size()) return current();
+        const Rotation3 turned = axisRotation(axis, degrees);
+        Rotation3 r = first == 0 ? turned : multiply3(prefix_[first - 1], turned);
+        for (std::size_t k = first + 1; k < axes_.size(); ++k)
+            r = multiply3(r, axes_[k] == axis ? turned : rotations_[axes_[k]]);
+        return distance3(target_, r);
+    }
+
+    void set(int axis, double degrees) {
+        rotations_[axis] = axisRotation(axis, degrees);
+        updatePrefixes();
+    }
+
+  private:
+    void updatePrefixes() {
+        for (std::size_t k = 0; k < axes_.size(); ++k)
+            prefix_[k] =
+                k == 0 ? rotations_[axes_[0]] : multiply3(prefix_[k - 1], rotations_[axes_[k]]);
+    }
+
+    const Matrix4& target_;
+    std::vector<int> axes_;
+    Rotation3 rotations_[3];
+    std::vector<Rotation3> prefix_;  // products of the first k + 1 turns
+};
+
+}  // namespace matrix4_detail
+
 void Matrix4::refineEuler(const Matrix4& target, double& x, double& y, double& z, const char* order,
                           double tolerance) {
     if (!order) order = "xyz";
     double angles[3] = {x, y, z};
-    auto errorOf = [&](const double* a) {
-        return distance3x3(target, fromEuler(a[0], a[1], a[2], order));
-    };
-    double error = errorOf(angles);
+    matrix4_detail::EulerError errors(target, order, angles);
+    double error = errors.current();
     double step = kDegreePi;
     for (int iteration = 0; iteration < 1000; ++iteration) {
         if (error < tolerance || step < 1e-5) break;
@@ -440,9 +538,7 @@ void Matrix4::refineEuler(const Matrix4& target, double& x, double& y, double& z
         int pick = -1;
         double best = error;
         for (int c = 0; c < 6; ++c) {
-            double trial[3] = {angles[0], angles[1], angles[2]};
-            trial[c / 2] += (c % 2 == 0) ? step : -step;
-            const double e = errorOf(trial);
+            const double e = errors.trial(c / 2, angles[c / 2] + ((c % 2 == 0) ? step : -step));
             if (e < best) {
                 best = e;
                 pick = c;
@@ -452,6 +548,7 @@ void Matrix4::refineEuler(const Matrix4& target, double& x, double& y, double& z
             step *= 0.5;
         } else {
             angles[pick / 2] += (pick % 2 == 0) ? step : -step;
+            errors.set(pick / 2, angles[pick / 2]);
         }
         error = best;
     }

@@ -11,6 +11,7 @@
 #include "anim/anim_track.h"
 #include "core/alert_message.h"
 #include "core/box3.h"
+#include "core/command_io.h"
 #include "core/matrix4.h"
 #include "core/system_utils.h"
 #include "exchange/text_block_fonts.h"
@@ -39,6 +40,29 @@ constexpr uint32_t kCopiedFromReference = 0x80;
 TextLayoutHook gLayoutHook = nullptr;
 CharacterBuildStepHook gStepHook = nullptr;
 
+// A track's own lines in memory and back: a copy between scenes gives unset random seeds fresh
+// values, the lines keep the track exactly as it is saved.
+class TrackLines : public CommandIO {
+  public:
+    TrackLines() : CommandIO(nullptr, false) {}
+    int writeLine() override {
+        text += lineText();
+        return 0;
+    }
+    int writeBytes(const void*, int) override { return -1; }
+    int bytePosition() override { return positionAsInt(pos_); }
+    bool hasMore() override { return pos_ < text.size(); }
+    int readTokenText(std::string& out) override {
+        return scanLineToken(text.data(), text.size(), pos_, out) ? 0 : -3;
+    }
+    int readBytes(void*, int) override { return -1; }
+
+    std::string text;
+
+  private:
+    size_t pos_ = 0;
+};
+
 // An undo log of what a text build touches, so that a build that runs out of memory part way
 // can put the scene back: the members the build may change or delete (the block, its group and
 // the group's descendants, the character objects with their faces and styles) are copied into a
@@ -47,7 +71,9 @@ CharacterBuildStepHook gStepHook = nullptr;
 // before. The cost follows the text, not the scene: nothing outside the block is copied.
 class SceneRollback {
   public:
-    SceneRollback(SceneX* scene, TextBlock* block) : scene_(scene) {
+    // withTracks: the build goes through a track manager, which may change any track that holds
+    // a letter, the track it chooses and the tracks of the objects around: every track is kept.
+    SceneRollback(SceneX* scene, TextBlock* block, bool withTracks) : scene_(scene) {
         if (scene_ == nullptr) return;
         for (int list = 0; list < SceneX::kListCount; ++list)
             order_[list] = scene_->memberList(list);
@@ -55,6 +81,16 @@ class SceneRollback {
             if (SceneMember* member = scene_->selected(i)) selection_.push_back(member);
         }
         if (block != nullptr) collectTouched(*block);
+        if (withTracks) {
+            for (SceneMember* member : scene_->memberList(SceneX::kAnimTrackList)) {
+                auto* track = dynamic_cast<AnimTrack*>(member);
+                if (track == nullptr) continue;
+                TrackLines lines;
+                track->writeCommands(&lines);
+                lines.text += "end AnimTrack\n";
+                tracks_.push_back(SavedTrack{track, track->name(), std::move(lines.text)});
+            }
+        }
         // Mode 0 keeps every name, character faces included, and binds objects to the faces
         // and styles copied before them.
         copy_ = std::make_unique<SceneX>("rollback");
@@ -75,6 +111,8 @@ class SceneRollback {
             before.insert(list.begin(), list.end());
         std::unordered_map<const SceneMember*, const std::string*> touchedName;
         for (const Touched& t : touched_)
+            touchedName.emplace(t.member, &t.name);
+        for (const SavedTrack& t : tracks_)
             touchedName.emplace(t.member, &t.name);
         // A member is the build's when it was not listed before, or when it stands where a
         // touched member stood under another name (the old one was deleted and its storage
@@ -107,6 +145,20 @@ class SceneRollback {
             for (SceneMember* member : copy_->memberList(list))
                 mergeMember(scene_, member, 0, nullptr);
         }
+        // Each track read again from its lines, once the objects it names are back: emptied in
+        // place (deleting it would take its group nodes along), or made anew when the build
+        // deleted it.
+        AnimTrack* blank = tracks_.empty() ? nullptr : new AnimTrack(copy_.get(), "blank", 0);
+        for (const SavedTrack& saved : tracks_) {
+            auto* track = dynamic_cast<AnimTrack*>(scene_->findMember(saved.name.c_str()));
+            if (track != nullptr)
+                track->copyFrom(*blank);
+            else
+                track = new AnimTrack(scene_, saved.name.c_str(), 0);
+            TrackLines lines;
+            lines.text = saved.lines;
+            lines.loadObject(track);
+        }
         for (const auto& [name, parentName] : parents_) {
             auto* node = dynamic_cast<DAGNode*>(scene_->findMember(name.c_str()));
             auto* up = dynamic_cast<DAGNode*>(scene_->findMember(parentName.c_str()));
@@ -130,6 +182,11 @@ class SceneRollback {
         SceneMember* member;
         std::string name;
         int list;
+    };
+    struct SavedTrack {
+        SceneMember* member;
+        std::string name;
+        std::string lines;
     };
 
     // The way a scene merge goes: what others refer to first.
@@ -200,6 +257,7 @@ class SceneRollback {
     DynArray<SceneMember*> order_[SceneX::kListCount];
     std::vector<SceneMember*> selection_;
     std::vector<Touched> touched_;
+    std::vector<SavedTrack> tracks_;
     std::unordered_set<const SceneMember*> seen_;
     std::vector<std::pair<std::string, std::string>> parents_;  // object, parent
     std::unique_ptr<SceneX> copy_;
@@ -208,10 +266,11 @@ class SceneRollback {
 // Runs a build; when it runs out of memory the scene is put back as it was, the user is told,
 // and the result is kCharacterBuildOutOfMemory.
 template <class Work>
-int withRollback(TextBlock& block, Work&& work) {
+int withRollback(TextBlock& block, LumiTrackManager* tracks, Work&& work) {
     std::unique_ptr<SceneRollback> rollback;
     try {
-        rollback = std::make_unique<SceneRollback>(dynamic_cast<SceneX*>(block.scene()), &block);
+        rollback = std::make_unique<SceneRollback>(dynamic_cast<SceneX*>(block.scene()), &block,
+                                                   tracks != nullptr);
     } catch (const std::bad_alloc&) {
         // Not even the copy fits: nothing was changed yet.
         alertMessage(kTextOutOfMemoryMessage);
@@ -222,6 +281,8 @@ int withRollback(TextBlock& block, Work&& work) {
     } catch (const std::bad_alloc&) {
         restoreArrowCursor();
         rollback->restore();
+        // The rows follow the tracks as they are again (a track the build made is gone).
+        if (tracks != nullptr) tracks->refreshTimelineRows();
         alertMessage(kTextOutOfMemoryMessage);
         return kCharacterBuildOutOfMemory;
     }
@@ -861,7 +922,7 @@ int Build::run() {
 int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, ObjectXStyle* /*style*/,
                           const CharacterBuildOptions& options) {
     if (textBlock.scene() == nullptr) return 0;
-    return character_build_detail::withRollback(textBlock, [&] {
+    return character_build_detail::withRollback(textBlock, options.tracks, [&] {
         character_build_detail::Build build(textBlock, previousBlock, options);
         return build.run();
     });
@@ -931,7 +992,7 @@ int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObject
 int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects,
                             LumiTrackManager* tracks) {
     // The block's copy is made and deleted inside, so that a rollback never meets it.
-    return character_build_detail::withRollback(textBlock, [&] {
+    return character_build_detail::withRollback(textBlock, tracks, [&] {
         return character_build_detail::rebuildUnguarded(textBlock, resetPlacement, buildObjects,
                                                         tracks);
     });

@@ -1,9 +1,11 @@
 #include "exchange/lumi_object_manager.h"
 
+#include <cstddef>
 #include <unordered_set>
 
 #include "core/dyn_array.h"
 #include "core/name_table.h"
+#include "exchange/character_objects.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -587,6 +589,18 @@ class ManagerUndoRefresh : public UndoRefreshHooks {
     }
     void selectionChanged(int force) override {
         if (LumiObjectManager* m = objectManager()) m->selectionChanged(force != 0);
+    }
+    // The texts' letters made again for the scene undo or redo brought back, in their tracks.
+    void rebuildTextObjects(int resetPlacement) override {
+        LumiObjectManager* m = objectManager();
+        SceneX* scene = m != nullptr ? m->currentScene() : nullptr;
+        if (scene == nullptr) return;
+        try {
+            ::rebuildTextObjects(*scene, resetPlacement != 0, m->trackManager());
+        } catch (std::nullptr_t) {
+            // A scene without "defaultObjXStyle" has no style for letters: they stay as the
+            // undo brought them back.
+        }
     }
 };
 

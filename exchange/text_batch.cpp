@@ -90,34 +90,6 @@ int textTrackIndex(SceneX& scene, const TextBlock& block, const std::vector<Anim
     return home;
 }
 
-// New letters join the track that held their text before the row: the group null regroups its
-// letters, and a letter still outside goes in beside a kept one.
-void joinTextTrack(SceneX& scene, LumiTrackManager& tracks, const TextBlock& block,
-                   AnimTrack* track, int home) {
-    std::vector<ObjectX*> letters;
-    collectCharObjects(block, letters);
-    Object* null = scene.findObject(block.officialName().c_str());
-    if (null != nullptr && track->refersTo(null, nullptr, -1.0)) {
-        std::unordered_set<AnimTrackSegment*> done;
-        for (int i = 0; i < track->segmentCount(); ++i) {
-            std::vector<AnimTrackSegment*> reached;
-            const double frame = track->segmentAt(i)->startFrame();
-            track->segmentsAtFrame(frame, reached);
-            if (!reached.empty() && done.insert(reached.front()).second)
-                track->addObjectAtFrame(null, frame, true);
-        }
-    }
-    std::vector<Object*> outside;
-    Object* kept = nullptr;
-    for (ObjectX* letter : letters) {
-        if (track->refersTo(letter, nullptr, -1.0))
-            kept = letter;
-        else
-            outside.push_back(letter);
-    }
-    if (!outside.empty()) tracks.addObjectsToTrack(home, outside, kept, true, kept != nullptr);
-}
-
 // The names of the block's letters, held so that they outlive a letter the build deletes.
 std::vector<NameHandle> letterNames(const TextBlock& block) {
     std::vector<ObjectX*> letters;
@@ -228,14 +200,20 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
         loadTextBlockFonts(*block);
         CharacterBuildOptions options;
         options.createWhitespaces = block->createWhitespaces();
+        // A text in a track keeps it: the build takes the letters the row drops out of the
+        // tracks and puts new ones in beside the kept ones. A text in none stays in none.
+        if (held >= 0) {
+            options.tracks = &tracks;
+            options.trackIndex = held;
+            options.ignoreSelectedTrack = true;
+        }
         buildCharacterObjects(*block, *previous, style, options);
         ++rebuilt;
+        if (held >= 0) continue;
+        // Without a track manager the build leaves the tracks alone: entries of letters it
+        // deleted go here.
         for (AnimTrack* track : all)
             if (text_batch_detail::dropDeletedLetters(*track, letters)) touched.insert(track);
-        if (held < 0) continue;
-        AnimTrack* track = all[static_cast<size_t>(held)];
-        text_batch_detail::joinTextTrack(scene, tracks, *block, track, held);
-        touched.insert(track);
     }
     for (AnimTrack* track : touched)
         track->recompute(-1);

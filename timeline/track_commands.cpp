@@ -207,18 +207,26 @@ int LumiTrackManager::rebuildTimeline() {
     int objectPosition = 0;
     std::vector<Object*> members;
     for (AnimTrack* track : sceneTracks()) {
-        if (track->trackType() == AnimTrack::kObjectTrack) {
-            // The scene's object list starts with the objects of the object tracks, in order.
-            for (Object* object : track->collectMembers(members, -1.0, false)) {
-                if (object == nullptr) continue;
-                const int at = scene->indexOfObject(object);
-                if (at >= 0 && at != objectPosition) {
-                    scene->detachObject(object->name());
-                    scene->insertObject(object, objectPosition - 1);
-                }
-                ++objectPosition;
+        if (track->trackType() != AnimTrack::kObjectTrack) continue;
+        // The scene's object list starts with the objects of the object tracks, in order.
+        for (Object* object : track->collectMembers(members, -1.0, false)) {
+            if (object == nullptr) continue;
+            const int at = scene->indexOfObject(object);
+            if (at >= 0 && at != objectPosition) {
+                scene->detachObject(object->name());
+                scene->insertObject(object, objectPosition - 1);
             }
+            ++objectPosition;
         }
+    }
+    return refreshTimelineRows();
+}
+
+int LumiTrackManager::refreshTimelineRows() {
+    if (timelineControl_ == nullptr) return -1;
+    timelineControl_->clearRows();
+    if (mainScene() == nullptr) return 0;
+    for (AnimTrack* track : sceneTracks()) {
         // Rows are appended in track order: row i shows track i.
         auto* row = timelineControl_->appendRow(track);
         if (!track->isActive()) {

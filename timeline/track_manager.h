@@ -168,6 +168,9 @@ class LumiTrackManager : public CommandEnabler {
     // One row per track in scene order, one bar per segment, the selection kept: 0; -1 without
     // a timeline control.
     int rebuildTimeline();
+    // The rows alone made afresh for the tracks as they stand (after the tracks were put back
+    // from a copy), no object moved: 0; -1 without a timeline control.
+    int refreshTimelineRows();
     // A track with its null node named after it (made unique, capped so that the track's name
     // with "_AnimTrack" fits the name limit) and, with addPose, a first pose of one second; with
     // create off, the row of the existing track of that member name. members: object tracks'

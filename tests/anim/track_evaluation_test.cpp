@@ -288,6 +288,7 @@ struct EvaluatedScene {
     }
     std::vector<uint64_t> placementBits() const {
         std::vector<uint64_t> out;
+        out.reserve(compared.size() * 29);
         for (Object* c : compared) {
             NodeTransform& t = c->localTransform();
             for (const Vector3& v : {t.origin(), t.translate(), t.rotate(), t.scale()})

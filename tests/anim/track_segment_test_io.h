@@ -2,6 +2,8 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,7 +42,10 @@ class StringIO : public CommandIO {
 
     // Reads the record's lines followed by its "end" line into target.
     int load(CommandEnabler* target, const std::string& body) {
-        input_ = body + "end " + target->className() + "\n";
+        const std::string_view className = target->className();
+        input_.clear();
+        input_.reserve(body.size() + className.size() + 5);
+        input_.append(body).append("end ").append(className).append("\n");
         pos_ = 0;
         return loadObject(target);
     }
@@ -56,7 +61,7 @@ class StringIO : public CommandIO {
 inline std::string savedRecordLines(CommandEnabler& record, bool createMissing = false) {
     StringIO io(createMissing);
     EXPECT_EQ(record.writeCommands(&io), 0);
-    return io.output;
+    return std::move(io.output);
 }
 
 // Reads the lines into target: the load result.

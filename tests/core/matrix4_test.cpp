@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace matrix4_test {
@@ -119,6 +121,89 @@ TEST(Matrix4Euler, RefineEuler) {
     Matrix4::refineEuler(target, x, y, z, "zxy", 1e-10);
     EXPECT_LT(Matrix4::distance3x3(target, Matrix4::fromEuler(x, y, z, "zxy")), 1e-10);
     EXPECT_NEAR(x, 20.0, 1e-3);
+}
+
+// The search as it first was, building the whole matrix for every trial: the cached search must
+// take the same steps and end on the same angles, bit for bit.
+void referenceRefine(const Matrix4& target, double& x, double& y, double& z, const char* order,
+                     double tolerance) {
+    double angles[3] = {x, y, z};
+    const auto errorOf = [&](const double* a) {
+        return Matrix4::distance3x3(target, Matrix4::fromEuler(a[0], a[1], a[2], order));
+    };
+    double error = errorOf(angles);
+    double step = 3.1415927;
+    for (int iteration = 0; iteration < 1000; ++iteration) {
+        if (error < tolerance || step < 1e-5) break;
+        int pick = -1;
+        double best = error;
+        for (int c = 0; c < 6; ++c) {
+            double trial[3] = {angles[0], angles[1], angles[2]};
+            trial[c / 2] += (c % 2 == 0) ? step : -step;
+            const double e = errorOf(trial);
+            if (e < best) {
+                best = e;
+                pick = c;
+            }
+        }
+        if (pick < 0)
+            step *= 0.5;
+        else
+            angles[pick / 2] += (pick % 2 == 0) ? step : -step;
+        error = best;
+    }
+    x = angles[0];
+    y = angles[1];
+    z = angles[2];
+}
+
+TEST(Matrix4Euler, RefineEulerTakesTheSameStepsAsTheFullProducts) {
+    const auto scaled = [](Matrix4 m, double sx, double sy, double sz) {
+        return Matrix4::multiply(Matrix4::scaling(sx, sy, sz), m);
+    };
+    const Matrix4 sheared = {{1, 0.4, 0, 0, 0, 1, 0, 0, 0.3, 0, 1, 0, 0, 0, 0, 1}};
+    const Matrix4 flat = {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    const Matrix4 targets[] = {
+        Matrix4::fromEuler(20, -35, 70, "zxy"),
+        Matrix4::fromEuler(90, 0, 0),
+        Matrix4::fromEuler(0, 90, 0),  // gimbal lock
+        Matrix4::fromEuler(179, -91, 250, "zyx"),
+        scaled(Matrix4::fromEuler(10, 20, 30), -1, 1, 1),  // a mirror no rotation reaches
+        sheared,
+        flat,
+        Matrix4::identity(),
+    };
+    // Orders as transforms store them, in capitals, short, repeating, ending at an unknown letter
+    // and longer than three letters.
+    const char* const orders[] = {"xyz", "xzy", "yxz", "yzx", "zxy", "zyx", "XyZ",
+                                  "z",   "xx",  "",    "q",   "yqx", "zyxz"};
+    const double starts[][3] = {{0, 0, 0}, {19, -36, 71}, {-400, 725, 1e6}, {std::nan(""), 1, 2}};
+    const double tolerances[] = {1e-6, 1e-12};
+    for (size_t t = 0; t < std::size(targets); ++t) {
+        for (const char* order : orders) {
+            for (const auto& start : starts) {
+                for (const double tolerance : tolerances) {
+                    double x = start[0], y = start[1], z = start[2];
+                    double rx = x, ry = y, rz = z;
+                    Matrix4::refineEuler(targets[t], x, y, z, order, tolerance);
+                    referenceRefine(targets[t], rx, ry, rz, order, tolerance);
+                    const std::string what = "target " + std::to_string(t) + " order '" + order +
+                                             "' from " + std::to_string(start[0]);
+                    EXPECT_EQ(std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(rx)) << what;
+                    EXPECT_EQ(std::bit_cast<uint64_t>(y), std::bit_cast<uint64_t>(ry)) << what;
+                    EXPECT_EQ(std::bit_cast<uint64_t>(z), std::bit_cast<uint64_t>(rz)) << what;
+                }
+            }
+        }
+    }
+    // A target with a hole in it stays where it started, as before.
+    const double nan = std::nan("");
+    const Matrix4 broken = {{nan, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    double x = 5, y = 6, z = 7;
+    Matrix4::refineEuler(broken, x, y, z, "xyz", 1e-6);
+    EXPECT_EQ(x, 5.0);
+    EXPECT_EQ(y, 6.0);
+    EXPECT_EQ(z, 7.0);
 }
 
 TEST(Matrix4, MultiplyAppliesLeftFirst) {

@@ -16,17 +16,20 @@
 #include "anim/track_segment.h"
 #include "app/controls/text_layout.h"
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_t.h"
+#include "project/project_undo.h"
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/text_fixture.h"
 #include "text/character_objects.h"
@@ -566,6 +569,91 @@ TEST_F(CharacterTracksTest, EditsAddAndRemoveLettersInTheTextsTrack) {
             if (cache->object() != nullptr) elements.emplace_back(cache->object()->name());
         EXPECT_EQ(elements, (std::vector<std::string>{"Object Track.1", "T A", "T C"}));
     }
+}
+
+// A build through the track manager that runs out of memory part way puts the tracks back too:
+// the letters it took out or put in, a track it made, and the rows that show them.
+TEST_F(CharacterTracksTest, RunningOutOfMemoryPartWayLeavesTheTracksAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool built;     // "AB C" built in the track before; the edit deletes "B" and adds a tail
+        bool selectA1;  // a member of the other track selected: a first build goes there
+        int failAt;
+    };
+    const Case cases[] = {
+        {"edit deleting and adding letters", true, false, 30},
+        {"edit failing at its first letter", true, false, 0},
+        {"first build into a new track", false, false, 20},
+        {"first build into the selected object's track", false, true, 20},
+    };
+    const std::u16string tail(40, u'W');
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    setCharacterBuildStepHook(failAtCharacter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        newScene();
+        gFailAt = -1;
+        track("One", {"a1", "a2"});
+        TextBlock* block = makeBlock(c.built ? u"AB C" : tail);
+        if (c.built) {
+            ASSERT_EQ(buildInTrack(*block), 0);
+            block->renumberChars();
+            block->deleteChar(1);
+            for (char16_t ch : tail)
+                block->insertChar(block->charCount(), static_cast<uint16_t>(ch), attr, false);
+        }
+        if (c.selectA1) scene_->addToSelection(scene_->findObject("a1"), false, false, false);
+        const std::string before = readAll(write(*scene_, "before.vlscene"));
+        const int tracksBefore = scene_->animTrackCount();
+        gFailAt = c.failAt;
+        EXPECT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_),
+                  kCharacterBuildOutOfMemory);
+        EXPECT_EQ(scene_->animTrackCount(), tracksBefore);
+        EXPECT_TRUE(readAll(write(*scene_, "after.vlscene")) == before);
+        ASSERT_EQ(rows_.rowCount(), scene_->animTrackCount());
+        for (int i = 0; i < rows_.rowCount(); ++i)
+            EXPECT_EQ(rows_.row(i)->track(), tracks_.sceneTrackAt(i)) << i;
+        // Whole again: the same build goes through once memory suffices.
+        gFailAt = -1;
+        block = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("T"));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_), 0);
+        const std::vector<ObjectX*> letters = objects(*block);
+        ASSERT_EQ(letters.size(), static_cast<size_t>(block->countVisibleChars()));
+        EXPECT_NE(tracks_.trackOfObject(letters.back()), nullptr);
+    }
+}
+
+// The rebuild after undo and redo goes through the object manager's hook with the program's
+// track manager: a letter the restored text has anew joins the text's track.
+class UndoTextRebuildTest : public CharacterTracksTest {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        CharacterTracksTest::SetUp();
+        objectManager()->setSceneSource([this] { return scene_.get(); });
+        objectManager()->setTrackManager(&tracks_);
+    }
+    void TearDown() override {
+        objectManager()->setSceneSource(nullptr);
+        objectManager()->setTrackManager(nullptr);
+        CharacterTracksTest::TearDown();
+    }
+};
+
+TEST_F(UndoTextRebuildTest, NewLettersJoinTheTextsTrack) {
+    TextBlock* block = makeBlock(u"AB");
+    ASSERT_EQ(buildInTrack(*block), 0);
+    block->renumberChars();
+    AnimTrack* home = tracks_.trackOfObject(objects(*block)[0]);
+    ASSERT_NE(home, nullptr);
+    TextAttr attr;
+    attr.Name = "DejaVu Sans";
+    block->insertChar(block->charCount(), 'C', attr, false);
+    undoRefreshHooks().rebuildTextObjects(0);
+    EXPECT_EQ(names(objects(*block)), (std::vector<std::string>{"T A", "T B", "T C"}));
+    EXPECT_EQ(memberNames(home), (std::vector<std::string>{"Object Track.1", "T A", "T B", "T C"}));
 }
 
 // A rebuild gives every letter the first letter's turn in a pose (carried) or takes it away
