@@ -557,7 +557,8 @@ void escapeQuotes(char* text) {
 }
 
 CommandIO::CommandIO(CommandEnabler* root, bool createMissing)
-    : objectStack(0, 12), createMissing_(createMissing), line_(kLineBufferSize, '\0') {
+    : objectStack(0, 12), createMissing_(createMissing), line_(kLineBufferSize) {
+    line_[0] = 0;
     if (root != nullptr) objectStack.append(root);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -227,7 +228,27 @@ class CommandIO {
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
     bool cutShort_ = false;
-    std::vector<char> line_;
+    // Every write ends its text with a zero, so the buffer needs no zeroing first (tens of
+    // kilobytes for every stream, most of which only ever writes short lines).
+    template <typename T>
+    struct UnfilledAllocator : std::allocator<T> {
+        template <typename U>
+        struct rebind {
+            using other = UnfilledAllocator<U>;
+        };
+        UnfilledAllocator() = default;
+        template <typename U>
+        explicit UnfilledAllocator(const UnfilledAllocator<U>& /*other*/) noexcept {}
+        template <typename U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <typename U, typename... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<char, UnfilledAllocator<char>> line_;
     std::string tokenScratch_;
     std::string valueScratch_;
     std::string formatScratch_;
