@@ -115,6 +115,7 @@ struct AnimTrackAccess {
         if (segment == nullptr) return -1;
         // A block without an animVersion line comes from a version 3.0 file.
         segment->setAnimVersion(3, 0);
+        segment->beginBlockRead();
         t->pushSegment(segment);
         io->pushObject(segment);
         return 0;

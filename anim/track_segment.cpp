@@ -227,6 +227,7 @@ int AnimTrackSegment::readFrameStart(CommandIO* io, CommandEnabler* self) {
     AnimTrackSegment* segment = track_segment_detail::segmentOf(self);
     if (track_segment_detail::readFrame(io, &segment->startFrame_) != 0) return -1;
     segment->dirty_ = 1;
+    segment->applyPendingEnd();
     return 0;
 }
 
@@ -236,7 +237,23 @@ int AnimTrackSegment::readFrameEnd(CommandIO* io, CommandEnabler* self) {
     if (track_segment_detail::readFrame(io, &segment->pendingEnd_) != 0) return -1;
     segment->endPending_ = true;
     segment->dirty_ = 1;
+    segment->applyPendingEnd();
     return 0;
+}
+
+void AnimTrackSegment::beginBlockRead() {
+    if (length_ >= 1) return;
+    length_ = 1;
+    endMissing_ = true;
+}
+
+void AnimTrackSegment::applyPendingEnd() {
+    if (!endPending_) return;
+    const int64_t frames = static_cast<int64_t>(pendingEnd_) - startFrame_ + 1;
+    // An end before the start is refused when the block ends.
+    if (frames < 1 || frames > INT32_MAX) return;
+    length_ = static_cast<int32_t>(frames);
+    endMissing_ = false;
 }
 
 int AnimTrackSegment::readParentNode(CommandIO* io, CommandEnabler* self) {
@@ -311,11 +328,13 @@ int AnimTrackSegment::readEnd(CommandIO* io, CommandEnabler* self) {
         // A segment covers at least one frame: an end before the start is refused.
         if (frames < 1 || frames > INT32_MAX) return -1;
         segment->length_ = static_cast<int32_t>(frames);
+        segment->endMissing_ = false;
     }
     // A new segment whose block never gave its end would cover no frame and be saved as an end
     // before its start, which no read accepts: it covers its first frame, and the read says so.
-    if (segment->length_ < 1) {
+    if (segment->length_ < 1 || segment->endMissing_) {
         segment->length_ = 1;
+        segment->endMissing_ = false;
         std::snprintf(commandErrorText, sizeof commandErrorText,
                       "Warning: No frameEnd for <<%.60s>> starting at frame %d before byte %d; it "
                       "covers that one frame.",

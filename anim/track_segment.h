@@ -87,6 +87,10 @@ class AnimTrackSegment : public CommandEnabler {
     int32_t endFrame() const { return startFrame_ + length_ - 1; }
     void setStartFrame(int32_t frame) { startFrame_ = frame; }
     void setLength(int32_t frames) { length_ = frames; }
+    // A file's block opens this new segment. Its length follows the frames read so far (its first
+    // frame alone until the block gives an end), so that a read the end marker stops inside the
+    // block keeps a segment that saves and reads back.
+    void beginBlockRead();
     bool isDirty() const { return dirty_ != 0; }
     void setDirty(bool on) { dirty_ = on ? 1 : 0; }
     bool isSelected() const { return selected_ != 0; }
@@ -205,6 +209,8 @@ class AnimTrackSegment : public CommandEnabler {
     static int readDescription(CommandIO* io, CommandEnabler* self);
     static int readBegin(CommandIO* io, CommandEnabler* self);
     static int readEnd(CommandIO* io, CommandEnabler* self);
+    // Sets the length from a frameEnd read in the block when it follows the start read so far.
+    void applyPendingEnd();
 
     uint8_t dirty_ = 0;
     SceneX* scene_;
@@ -229,4 +235,6 @@ class AnimTrackSegment : public CommandEnabler {
     // matter.
     bool endPending_ = false;
     int32_t pendingEnd_ = 0;
+    // A new segment whose block has not given its end yet: it covers its first frame meanwhile.
+    bool endMissing_ = false;
 };

@@ -57,7 +57,7 @@ AFile* openOwnFile(const char* path, std::string& keptPath, int& error, Open ope
 }  // namespace a_file_io_detail
 
 AFileIO::AFileIO(CommandEnabler* root, bool createMissing)
-    : CommandIO(root, createMissing), chunk_(kChunkSize) {}
+    : CommandIO(root, createMissing), chunk_(new unsigned char[kChunkSize]) {}
 
 AFileIO::~AFileIO() {
     closeOutput();
@@ -260,7 +260,7 @@ void AFileIO::setChunkSize(int n) {
 
 bool AFileIO::refill() {
     if (input_ == nullptr) return false;
-    int32_t n = input_->read(chunk_.data(), chunkSize_);
+    int32_t n = input_->read(chunk_.get(), chunkSize_);
     if (n <= 0) {
         dropInput();
         return false;
@@ -297,7 +297,7 @@ int AFileIO::readTokenText(std::string& out) {
     const auto& cls = a_file_io_detail::kClasses;
     out.clear();
     if (input_ == nullptr) return -3;
-    const unsigned char* chunk = chunk_.data();
+    const unsigned char* chunk = chunk_.get();
 
     // Whitespace and comments before the token.
     for (;;) {
@@ -396,7 +396,7 @@ int AFileIO::readBytes(void* bytes, int n) {
     while (need > 0) {
         if (pos_ == len_ && !refill()) return -1;
         size_t take = std::min(need, len_ - pos_);
-        std::memcpy(out, chunk_.data() + pos_, take);
+        std::memcpy(out, chunk_.get() + pos_, take);
         out += take;
         pos_ += take;
         bytePos_ += static_cast<int64_t>(take);

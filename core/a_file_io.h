@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,9 +77,9 @@ class AFileIO : public CommandIO {
     AFile* input_ = nullptr;
     bool inputBorrowed_ = false;
     std::string inputPath_;
-    std::vector<unsigned char> chunk_;
-    size_t pos_ = 0;  // read position in the chunk
-    size_t len_ = 0;  // bytes in the chunk
+    std::unique_ptr<unsigned char[]> chunk_;  // kChunkSize bytes, filled by each read
+    size_t pos_ = 0;                          // read position in the chunk
+    size_t len_ = 0;                          // bytes in the chunk
     int chunkSize_ = kChunkSize;
     int64_t bytePos_ = -1;
     bool zeroSeen_ = false;

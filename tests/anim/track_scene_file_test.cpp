@@ -12,6 +12,7 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "core/command_io.h"
 #include "objects/object_classes.h"
 #include "objects/object_p.h"
 #include "scene/member_class_registry.h"
@@ -150,6 +151,53 @@ TEST_F(TrackSceneFile, SaveReloadSaveIsByteIdentical) {
             const std::string next = readAll(write(again, "next.vlscene"));
             EXPECT_EQ(firstDifference(next, saved), "");
             saved = next;
+        }
+    }
+}
+
+// The end marker may stop a read inside a segment's block, whose end never comes: the segment
+// keeps the frames read so far (its first frame alone before its end line), and the scene saved
+// from it reopens and saves the same bytes.
+TEST_F(TrackSceneFile, AReadStoppedInsideASegmentSavesAFileThatReopens) {
+    struct Case {
+        const char* after;  // the marker follows the first line starting with this
+        int segments;
+        int lastLength;
+    };
+    const Case cases[] = {
+        {"  begin AnimPose", 1, 1},    {"   frameStart", 1, 1},          {"   frameEnd", 1, 30},
+        {"    startTranslate", 1, 30}, {"  begin AnimTransition", 2, 1},
+    };
+    SceneX scene;
+    build(scene);
+    evaluate(scene, 0);
+    const std::string saved = readAll(write(scene, "whole.vlscene"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        const size_t line = saved.find(std::string("\n") + c.after);
+        ASSERT_NE(line, std::string::npos);
+        std::string cut = saved.substr(0, saved.find('\n', line + 1) + 1) + "**EndOfStream**\n";
+        std::string previous;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            const std::string in = path("cut.vlscene");
+            {
+                std::FILE* f = std::fopen(in.c_str(), "wb");
+                ASSERT_NE(f, nullptr);
+                std::fwrite(cut.data(), 1, cut.size(), f);
+                std::fclose(f);
+            }
+            SceneX again;
+            const int loaded = loadSceneFile(in.c_str(), &again, false);
+            ASSERT_TRUE(loaded == 0 || loaded == -3) << loaded << " " << commandErrorText;
+            ASSERT_EQ(again.animTrackCount(), 1);
+            auto* track = dynamic_cast<AnimTrack*>(again.animTrack(0));
+            ASSERT_NE(track, nullptr);
+            ASSERT_EQ(track->segmentCount(), c.segments);
+            EXPECT_EQ(track->segmentAt(c.segments - 1)->length(), c.lastLength);
+            cut = readAll(write(again, "next.vlscene"));
+            if (round == 1) EXPECT_EQ(firstDifference(cut, previous), "");
+            previous = cut;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,6 +18,20 @@
 #include "core/numbered_name.h"
 
 namespace fuzz_scratch {
+
+// A template for mkstemp or mkdtemp under the memory file system where there is one: the writers
+// save safely, syncing each file to its disk, which on a disk costs more than the whole run of an
+// input and changes nothing that is written.
+inline std::string scratchTemplate(const char* label) {
+    static const std::string base = [] {
+        struct stat st {};
+        if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
+            access("/dev/shm", W_OK | X_OK) == 0)
+            return std::string("/dev/shm/");
+        return std::string("/tmp/");
+    }();
+    return base + label + "_XXXXXX";
+}
 
 // A file that lives only in memory (no name in any folder), reached through its /proc/self/fd
 // path, so that nothing stays behind in the temporary folder however a run ends. Where memory
@@ -29,7 +44,7 @@ class ScratchFile {
             path_ = numberedName("/proc/self/fd/", fd_);
             return;
         }
-        std::string templ = std::string("/tmp/") + label + "_XXXXXX";
+        std::string templ = scratchTemplate(label);
         fd_ = mkstemp(templ.data());
         if (fd_ >= 0) {
             path_ = templ;
@@ -85,7 +100,7 @@ class ScratchFile {
 // it needs a real folder) and answers what it wrote. The folder lives only while the writer runs.
 template <typename Writer>
 std::string writeThroughFolder(const char* label, Writer write) {
-    std::string folder = std::string("/tmp/") + label + "_XXXXXX";
+    std::string folder = scratchTemplate(label);
     if (mkdtemp(folder.data()) == nullptr) return std::string();
     const std::string path = folder + "/out";
     std::string text;

@@ -21,7 +21,7 @@ namespace image_fuzz {
 // Writes the picture as a PNG in a short-lived folder and answers the file's bytes (empty when
 // it could not be written).
 std::string savedPng(const RasterImage& image, RasterImage* readBack) {
-    std::string folder = "/tmp/image_fuzz_XXXXXX";
+    std::string folder = fuzz_scratch::scratchTemplate("image_fuzz");
     if (mkdtemp(folder.data()) == nullptr) return std::string();
     const std::string path = folder + "/out.png";
     std::string bytes;

@@ -478,8 +478,10 @@ void Font::reportError(const char* message) {
 int Font::scaleGlyphs() {
     if (status != 0) return -1;
     const float s = 1.0f / static_cast<float>(unitsPerEm);
-    bboxHeight = static_cast<float>(yMax - yMin) * s;
-    bboxWidth = static_cast<float>(xMax - xMin) * s;
+    // A damaged font's outline points may lie near both ends of the coordinate range: their span
+    // is worked out in 64 bits.
+    bboxHeight = static_cast<float>(int64_t{yMax} - yMin) * s;
+    bboxWidth = static_cast<float>(int64_t{xMax} - xMin) * s;
     // No slot has a glyph until a record fills it; the slots' array is kept (a large font's is
     // megabytes of fresh pages).
     for (GlyphContours& slot : glyphs_)

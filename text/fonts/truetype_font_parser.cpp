@@ -244,13 +244,16 @@ bool TrueTypeFontParser::readDirectory(uint32_t at) {
 
 void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     if (data_ == nullptr) {
-        constexpr int32_t kChunk = 1 << 20;
+        // Chunks double from a small first one: a small font zero-fills and maps no more than
+        // it holds, and a large one is still read in a few calls.
+        int32_t chunk = 1 << 12;
         while (fileBytes_.size() < kMaxFileSize) {
             const size_t old = fileBytes_.size();
-            fileBytes_.resize(old + kChunk);
-            const int32_t got = stream.read(fileBytes_.data() + old, kChunk);
+            fileBytes_.resize(old + static_cast<size_t>(chunk));
+            const int32_t got = stream.read(fileBytes_.data() + old, chunk);
             fileBytes_.resize(old + static_cast<size_t>(got > 0 ? got : 0));
-            if (got < kChunk) break;
+            if (got < chunk) break;
+            if (chunk < (1 << 24)) chunk *= 2;
         }
         data_ = fileBytes_.data();
         size_ = fileBytes_.size();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,32 @@ TEST(Font, MWidthAndMetricsInEmUnits) {
     EXPECT_EQ(font.glyphRecords.capacity(), 0);
     EXPECT_FLOAT_EQ(font.bboxHeight, static_cast<float>(font.yMax - font.yMin) * (1.0f / 1000.0f));
     EXPECT_EQ(font.glyphOutline(0x41).shapes.count(), 1);
+}
+
+// A damaged font's outline points may lie near both ends of the coordinate range: the box still
+// spans their distance, never a wrapped one.
+TEST(Font, BoxOfFarApartPointsSpansTheirDistance) {
+    struct Case {
+        int32_t low, high;
+        double span;
+    };
+    const Case cases[] = {
+        {-100, 900, 1000.0},
+        {-1488186000, 1800100000, 3288286000.0},
+        {INT32_MIN, INT32_MAX, 4294967295.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.span);
+        Font font;
+        font.unitsPerEm = 1000;
+        font.xMin = c.low;
+        font.xMax = c.high;
+        font.yMin = c.low / 2;
+        font.yMax = c.high / 2;
+        ASSERT_EQ(font.scaleGlyphs(), 0);
+        EXPECT_FLOAT_EQ(font.bboxWidth, static_cast<float>(c.span / 1000));
+        EXPECT_NEAR(font.bboxHeight, c.span / 2000, c.span / 2000 * 1e-6);
+    }
 }
 
 TEST(Font, CodesWithoutASlotAreMissing) {
