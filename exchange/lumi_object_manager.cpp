@@ -617,6 +617,9 @@ class ManagerTimelineEdits : public TimelineObjectEditor {
                           std::vector<Object*>& copies) override {
         duplicateObjectsThroughScrap(objects, copies);
     }
+    void finishImportedObjects() override {
+        if (LumiObjectManager* m = objectManager()) m->finishObjectCreation(false, true);
+    }
 };
 
 }  // namespace lumi_object_manager_detail

@@ -105,6 +105,7 @@ Object* SimFlagCloth::loadCap(FlagCluster& flag, bool top, const char* memberNam
     if ((read != 0 && read != -3) || caps->objectCount() == 0) return nullptr;
     caps->object(0)->setName(memberName);
     if (tracks->importObjects(caps.get(), &flag, memberName) != 0) return nullptr;
+    if (TimelineObjectEditor* editor = timelineObjectEditor()) editor->finishImportedObjects();
     return flag.scene()->findObject(memberName);
 }
 

@@ -27,6 +27,9 @@ class TimelineObjectEditor {
     // could not be copied).
     virtual void duplicateObjects(const std::vector<Object*>& objects,
                                   std::vector<Object*>& copies) = 0;
+    // The common tail of a command that added objects, run after objects were brought in from a
+    // file (a flag's pole cap): panels, selection and fragments catch up.
+    virtual void finishImportedObjects() = 0;
 
   protected:
     TimelineObjectEditor() = default;

@@ -25,6 +25,7 @@
 #include "tests/scene/scene_test_members.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "tests/timeline/timeline_service_doubles.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -391,7 +392,12 @@ TEST_F(FlagCapFiles, NamedCapsComeFromTheCapLibraryWithTheirOwnTree) {
     u.FlagpoleTopCapStyle = 3;
     u.FlagpoleTopCapScale = 2.0;
     u.topCapName = "Brass";
+    // The object manager's creation tail runs once per cap brought in.
+    int finished = 0;
+    timeline_test::ScriptedObjectEditor editor;
+    editor.finish = [&finished] { ++finished; };
     s.flag->rebuild(0);
+    EXPECT_EQ(finished, 1);
     ObjectP* cap = s.member("Cap1");
     ASSERT_NE(cap, nullptr);
     EXPECT_EQ(cap->primitiveType(), 1);
@@ -402,6 +408,7 @@ TEST_F(FlagCapFiles, NamedCapsComeFromTheCapLibraryWithTheirOwnTree) {
     s.flag->addDirtyBits(FlagCluster::kPolesCapsChanged);
     s.flag->rebuild(0);
     EXPECT_EQ(s.member("Cap1"), cap);
+    EXPECT_EQ(finished, 1);
     s.flag->removeCaps(true);
     EXPECT_EQ(s.member("Cap1"), nullptr);
     EXPECT_EQ(s.scene.findObject("Spike"), nullptr);
@@ -413,6 +420,7 @@ TEST_F(FlagCapFiles, NamedCapsComeFromTheCapLibraryWithTheirOwnTree) {
         s.flag->rebuild(0);
         EXPECT_EQ(s.member("Cap1"), nullptr) << name;
     }
+    EXPECT_EQ(finished, 1);
 }
 
 TEST(FlagCluster, WarpTrackGivesItsObjectTheFrameMatrix) {

@@ -48,6 +48,7 @@ class ScriptedObjectEditor : public TimelineObjectEditor {
 
     std::function<void(const std::vector<Object*>&)> rebuild;
     std::function<void(const std::vector<Object*>&, std::vector<Object*>&)> duplicate;
+    std::function<void()> finish;
 
     void rebuildFragments(const std::vector<Object*>& objects) override {
         if (rebuild) rebuild(objects);
@@ -55,6 +56,9 @@ class ScriptedObjectEditor : public TimelineObjectEditor {
     void duplicateObjects(const std::vector<Object*>& objects,
                           std::vector<Object*>& copies) override {
         if (duplicate) duplicate(objects, copies);
+    }
+    void finishImportedObjects() override {
+        if (finish) finish();
     }
 
   private:
