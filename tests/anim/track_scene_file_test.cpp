@@ -196,7 +196,9 @@ TEST_F(TrackSceneFile, AReadStoppedInsideASegmentSavesAFileThatReopens) {
             ASSERT_EQ(track->segmentCount(), c.segments);
             EXPECT_EQ(track->segmentAt(c.segments - 1)->length(), c.lastLength);
             cut = readAll(write(again, "next.vlscene"));
-            if (round == 1) EXPECT_EQ(firstDifference(cut, previous), "");
+            if (round == 1) {
+                EXPECT_EQ(firstDifference(cut, previous), "");
+            }
             previous = cut;
         }
     }
