@@ -257,8 +257,15 @@ int LumiTrackManager::deleteSelectedSegments(bool snapshot) {
         return 0;
     }
     if (snapshot) takeUndoLevel();
-    for (int r = 0; r < rows; ++r)
-        timelineControl_->row(r)->deleteSelectedSegmentBars();
+    for (int r = 0; r < rows; ++r) {
+        LumiTrackControl* row = timelineControl_->row(r);
+        const int first = row->firstSelectedSegment();
+        if (first < 0) continue;
+        // The objects take the placement of the pose the deleted span leads into.
+        applyPoseAtFrame(row, row->segmentControl(first)->segment()->startFrame(),
+                         row->segmentControl(row->lastSelectedSegment())->segment()->endFrame());
+        row->deleteSelectedSegmentBars();
+    }
     repairSegmentSequence();
     // An emptied track gets a pose again at the current frame.
     const int frame = truncated(sceneCurrentFrame());
@@ -270,7 +277,7 @@ int LumiTrackManager::deleteSelectedSegments(bool snapshot) {
         row->track()->insertSegment(e.objects, e.cameras, e.lights, 0, frame, frame + length - 1,
                                     nullptr, nullptr);
         row->rebuildBars();
-        row->setSelected(true);
+        selectTrackRows(row, 1, false, true);
     }
     return 0;
 }

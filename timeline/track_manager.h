@@ -265,6 +265,68 @@ class LumiTrackManager : public CommandEnabler {
     int renameAnimationPreset(const std::string& category, const std::string& oldName,
                               const std::string& newName);
 
+    // --- row and bar queries (row_queries.cpp) ---
+    // Without a timeline control these answer as for an empty timeline.
+    // Searched from the last row down: -1 when absent.
+    int indexOfTrackRow(const LumiTrackControl* row) const;
+    // The first row holding the bar, its row index out (-1 when none holds it; untouched for no
+    // bar or no timeline control).
+    LumiTrackControl* trackRowOfSegmentBar(const LumiTrackSegmentControl* bar, int* indexOut) const;
+    LumiTrackSegmentControl* segmentBarOfRow(const LumiTrackControl* row, int index) const;
+    // The members the row's track animates at the frame, appended.
+    std::vector<Object*>& trackMembersAtFrame(const LumiTrackControl* row,
+                                              std::vector<Object*>& out, double frame) const;
+    int indexOfSegmentBar(const LumiTrackControl* row, const LumiTrackSegmentControl* bar) const;
+    int firstSelectedSegmentOfRow(const LumiTrackControl* row) const;
+    int lastSelectedSegmentOfRow(const LumiTrackControl* row) const;
+    // The first row with a selected bar, the row's index and its first selected bar's index out.
+    LumiTrackControl* firstSelectedSegmentPosition(int* rowOut, int* barOut) const;
+    LumiTrackSegmentControl* selectedSegmentBar(int* rowOut, int* barOut) const;
+    // The first row with a bar both selected and current, with their indices.
+    LumiTrackControl* firstCurrentSegmentPosition(int* rowOut, int* barOut) const;
+    // The lock state of the row's track; 1 (off) for no row.
+    int lockStateOfRow(const LumiTrackControl* row) const;
+    // The first row counting as selected (its own flag or a selected bar).
+    LumiTrackControl* firstRowWithSelectedSegment(int* indexOut) const;
+    // singleRowCounts: a timeline of exactly one row answers 0 whatever is selected.
+    int firstSelectedRowIndex(bool singleRowCounts) const;
+    int lastSelectedRowIndex(bool singleRowCounts) const;
+    // The only bar of row 0 when it shows an object track with exactly one bar.
+    LumiTrackSegmentControl* soleSegmentOfFirstRow() const;
+    // The first start and the last end over every bar (-1 both without bars); untouched
+    // without a timeline control.
+    void segmentsFrameSpan(int& first, int& last) const;
+    // The later of the frame end and every track's last segment end.
+    int lastUsedFrame() const;
+    void collectSelectedSegmentBars(std::vector<LumiTrackSegmentControl*>& out) const;
+    // By the index of the row animating each object (-1 without one), then by object order.
+    void sortObjectsByTimeline(std::vector<Object*>& objects) const;
+    // Every bar's selection cleared (with rowsToo the rows' own as well); then -1 selects
+    // (rowsToo) or leaves cleared every bar of every row, an index every bar of that row: 0.
+    int selectRowSegments(int rowIndex, bool rowsToo);
+    // On an object row: the first pose at or after the segment at from is set to its own start
+    // frame, so its objects take its placement: 0.
+    int applyPoseAtFrame(LumiTrackControl* row, int fromFrame, int toFrame);
+    // applyPoseAtFrame, then the row's segments meeting the range deleted: 0; -1 for no row.
+    int clearRowRange(LumiTrackControl* row, int fromFrame, int toFrame);
+    // The objects out of every segment and the member list of the row's track: true.
+    bool removeObjectsFromRow(const std::vector<Object*>& objects, LumiTrackControl* row);
+    // The animation panels' hint line: nothing to show here.
+    int showHint(const char*, int, int, int, int, int) { return 0; }
+    // recomputeTrack for the row's track: -1 for no row.
+    int recomputeRowTrack(LumiTrackControl* row, int segmentIndex);
+    // The selected row's track preset saved as the category's preset of that name.
+    int saveAnimationPresetAs(const std::string& category, const std::string& name);
+    // The frames a drag snaps to: nothing while the visible span is under 50 frames; else the
+    // frame (useFrame), the frame range (and the work range without useFrame), and every bar's
+    // start and the frame after each row's last bar, bars left out as asked, no value twice in
+    // a row.
+    void buildMarkerFrames(int frame, bool useFrame, bool skipSelected,
+                           const LumiTrackSegmentControl* leaveOut);
+    // The row (none: every row counting as selected) emptied and given a fresh pose at the
+    // current frame, its members' fragments rebuilt: 0.
+    int resetTracks(LumiTrackControl* row);
+
     // --- row selection and segment navigation ---
     // Selects the given row, or (extend) the range from the selected rows to it; none clears the
     // row selection. selectObjects makes the rows' nodes the scene selection: 0.
