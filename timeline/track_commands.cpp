@@ -11,6 +11,7 @@
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
 #include "anim/sim_records.h"
+#include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
 #include "core/alert_message.h"
 #include "objects/object_p.h"
@@ -19,6 +20,7 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_services.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_elements.h"
 #include "timeline/track_manager.h"
@@ -58,6 +60,23 @@ void makeTrackNameUnique(SceneX& scene, char* base, size_t maxLength) {
         if (taken.count(lowered(candidate)) == 0) {
             std::memcpy(base, candidate.c_str(), candidate.size() + 1);
             return;
+        }
+    }
+}
+
+// The element caches of the members come first, in the members' order; the rest keep theirs.
+void putCachesInMemberOrder(AnimTrackSegment& segment, const std::vector<Object*>& members) {
+    auto& caches = segment.elementCaches();
+    size_t place = 0;
+    for (const Object* member : members) {
+        if (member == nullptr) continue;
+        for (size_t j = place; j < caches.size(); ++j) {
+            if (caches[j] == nullptr || caches[j]->object() != member) continue;
+            std::rotate(caches.begin() + static_cast<std::ptrdiff_t>(place),
+                        caches.begin() + static_cast<std::ptrdiff_t>(j),
+                        caches.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+            ++place;
+            break;
         }
     }
 }
@@ -200,26 +219,39 @@ LumiTrackControl* LumiTrackManager::rowOfTrack(const AnimTrack* track) const {
 }
 
 int LumiTrackManager::rebuildTimeline() {
+    // A playback in progress would step over rows that are about to go.
+    if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
     if (timelineControl_ == nullptr) return -1;
     SceneX* scene = mainScene();
     timelineControl_->clearRows();
     if (scene == nullptr) return 0;
     int objectPosition = 0;
     std::vector<Object*> members;
+    std::vector<Object*> order;
     for (AnimTrack* track : sceneTracks()) {
-        if (track->trackType() != AnimTrack::kObjectTrack) continue;
-        // The scene's object list starts with the objects of the object tracks, in order.
-        for (Object* object : track->collectMembers(members, -1.0, false)) {
-            if (object == nullptr) continue;
-            const int at = scene->indexOfObject(object);
-            if (at >= 0 && at != objectPosition) {
-                scene->detachObject(object->name());
-                scene->insertObject(object, objectPosition - 1);
+        if (track->trackType() == AnimTrack::kObjectTrack) {
+            // The scene's object list starts with the objects of the object tracks, in order.
+            for (Object* object : track->collectMembers(members, -1.0, false)) {
+                if (object == nullptr) continue;
+                const int at = scene->indexOfObject(object);
+                if (at >= 0 && at != objectPosition) {
+                    scene->detachObject(object->name());
+                    scene->insertObject(object, objectPosition - 1);
+                }
+                ++objectPosition;
             }
-            ++objectPosition;
+        }
+        for (AnimTrackSegment* s : track->segments()) {
+            if (track->trackType() == AnimTrack::kObjectTrack) {
+                const bool perSegment = track->animType() == AnimTrack::kPerSegment;
+                if (perSegment) track->collectMembers(order, s->startFrame(), false);
+                putCachesInMemberOrder(*s, perSegment ? order : members);
+            }
+            ensureGroupNodes(*s);
         }
     }
-    return refreshTimelineRows();
+    refreshTimelineRows();
+    return recomputeTracks(nullptr);
 }
 
 int LumiTrackManager::refreshTimelineRows() {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_globals.h"
+#include "anim/element_cache.h"
+#include "scene/undo_services.h"
 #include "tests/timeline/timeline_test_support.h"
 #include "timeline/timeline_rows.h"
 
@@ -255,6 +257,70 @@ TEST(SegmentDeletion, AnEmptiedTrackMakesItsNodeTheSceneSelection) {
     ASSERT_EQ(m.scene.selectionCount(), 1);
     EXPECT_EQ(m.scene.selected(0), b->node());
     EXPECT_FALSE(m.control.row(0)->hasSelectedSegment());
+}
+
+namespace {
+struct CountingPlayback : TimelinePlaybackService {
+    int stops = 0;
+    TimelinePlaybackService* kept = timelinePlaybackService();
+    CountingPlayback() { setTimelinePlaybackService(this); }
+    ~CountingPlayback() override { setTimelinePlaybackService(kept); }
+    CountingPlayback(const CountingPlayback&) = delete;
+    CountingPlayback& operator=(const CountingPlayback&) = delete;
+    void stopPlayback() override { ++stops; }
+};
+
+std::string cacheNames(const AnimTrackSegment& s) {
+    std::string out;
+    for (const auto& cache : s.elementCaches())
+        out += std::string(out.empty() ? "" : ",") +
+               (cache->object() != nullptr ? cache->object()->name() : "-");
+    return out;
+}
+}  // namespace
+
+TEST(RebuildTimeline, ObjectsAndElementsFollowTheTracksAndPlaybackStops) {
+    TimelineScene m;
+    CountingPlayback playback;
+    ObjectP* loose = m.object("loose");
+    m.addTrack("Cam", AnimTrack::kCameraTrack);
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    m.addTrack("W", AnimTrack::kWarpTrack);
+    AnimTrack* b = m.trackOf("B", "P0-9 P10-19");
+    ObjectP* b1 = m.object("b1");
+    ObjectP* a1 = m.object("a1");
+    ObjectP* a2 = m.object("a2");
+    a->setMembers({a1, a2});
+    b->setMembers({b1});
+    for (AnimTrackSegment* s : a->segments())
+        s->addObjectElements({a2, a1});
+    // Per segment: each segment's own members give its order.
+    b->setAnimType(AnimTrack::kPerSegment);
+    b->segmentAt(0)->addObjectElements({b1});
+    b->segmentAt(1)->addObjectElements({b1});
+    a->segmentAt(2)->setSelected(true);
+    b->setActive(true);
+
+    m.rebuild();
+    EXPECT_EQ(playback.stops, 1);
+    EXPECT_TRUE(m.manager.rowsMatchTracks());
+    EXPECT_LT(m.scene.indexOfObject(a1), m.scene.indexOfObject(a2));
+    EXPECT_LT(m.scene.indexOfObject(a2), m.scene.indexOfObject(b1));
+    EXPECT_LT(m.scene.indexOfObject(b1), m.scene.indexOfObject(loose));
+    for (const AnimTrackSegment* s : a->segments())
+        EXPECT_EQ(cacheNames(*s), "a1,a2");
+    EXPECT_TRUE(m.control.row(1)->segmentControl(2)->isSelected());
+    EXPECT_TRUE(m.control.row(3)->hasSelectedSegment());
+    // Every track recomputed, each segment once: camera, A, warp, B.
+    int recomputes = 0;
+    for (const std::string& line : segmentLog())
+        recomputes += line.rfind("recompute", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(recomputes, 1 + 3 + 1 + 2);
+
+    // Without a timeline control: -1, the playback stopped all the same.
+    ManagerScene bare;
+    EXPECT_EQ(bare.manager.rebuildTimeline(), -1);
+    EXPECT_EQ(playback.stops, 2);
 }
 
 }  // namespace row_queries_test

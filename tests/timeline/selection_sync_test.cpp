@@ -95,7 +95,9 @@ TEST(TrackOfSelectedObject, TheSelectionsRowAndTheObjectItMeans) {
     int row = -2;
     Object* meant = nullptr;
     // Nothing selected, no row selected, set mode: the set's row and its member under the node.
+    // The rebuild's evaluation hung every member under its node: m0b goes below m0a.
     m.a[0]->setParentByName("R0");
+    m.b[0]->setParentByName("m0a");
     EXPECT_EQ(m.manager.trackOfSelectedObject(&row, &meant, true, true), nullptr);
     m.manager.setSetMode(true);
     EXPECT_EQ(m.manager.trackOfSelectedObject(&row, &meant, true, true), m.control.row(0));

@@ -163,6 +163,10 @@ TEST(RefreshTextGroups, TheTextsGroupsCentreOnWhatItsCharactersBecame) {
         ASSERT_NE(makeGroup(*s, &m.scene, "Word", {h, i}, false), nullptr);
     }
     m.rebuild();
+    // The rebuild's evaluation hung the members under the track's node: the letters go back
+    // under their text.
+    h->setParentByName("Hi");
+    i->setParentByName("Hi");
     auto* block = new TextBlock(&m.scene, "Hi Block");
     block->setOfficialName("Hi");
     // The rebuild made the text wider.
