@@ -119,7 +119,7 @@ int LumiTrackManager::firstPoseEnd() const {
 
 AnimTrack* LumiTrackManager::newTrack(const char* name, std::vector<SceneMember*>& members,
                                       int trackType, bool create, bool selectRow, bool addPose,
-                                      bool moveMembers, int insertIndex) {
+                                      bool moveMembers, int insertIndex, bool recompute) {
     SceneX* scene = mainScene();
     if (scene == nullptr || name == nullptr) return nullptr;
     AnimTrack* track = nullptr;
@@ -159,9 +159,13 @@ AnimTrack* LumiTrackManager::newTrack(const char* name, std::vector<SceneMember*
                 members.insert(members.begin(), node);
             }
             if (moveMembers) {
+                // Only the objects themselves leave the other tracks: releasing their
+                // descendants would pull a flag's parts or a group's children out from under
+                // a top-level object that is being tracked.
                 for (AnimTrack* other : sceneTracks())
                     if (other != track) other->removeObjects(expanded);
             }
+            if (recompute) recomputeTracks(nullptr);
             track->setMembers(expanded);
             break;
         }
@@ -189,11 +193,7 @@ AnimTrack* LumiTrackManager::newTrack(const char* name, std::vector<SceneMember*
     if (timelineControl_ != nullptr) {
         const int index = sceneTrackIndex(track);
         LumiTrackControl* row = timelineControl_->addTrackRow(track, index - 1);
-        if (selectRow) {
-            for (int i = 0; i < timelineControl_->rowCount(); ++i)
-                timelineControl_->row(i)->setSelected(false);
-            row->setSelected(true);
-        }
+        if (selectRow) selectTrackRows(row, 1, false, true);
     }
     if (addPose && trackType != AnimTrack::kWarpTrack) {
         const TrackElements e(*track, frame);

@@ -175,9 +175,12 @@ class LumiTrackManager : public CommandEnabler {
     // with "_AnimTrack" fits the name limit) and, with addPose, a first pose of one second; with
     // create off, the row of the existing track of that member name. members: object tracks'
     // objects (groups stand for their children; the node is put first), a light track's light.
+    // moveMembers takes the objects out of other tracks; selectRow makes
+    // the row the only selected one and its node the selection; recompute recomputes every track
+    // before an object track takes its members.
     AnimTrack* newTrack(const char* name, std::vector<SceneMember*>& members, int trackType,
                         bool create, bool selectRow, bool addPose, bool moveMembers,
-                        int insertIndex);
+                        int insertIndex, bool recompute = false);
     // The selected segments of every row deleted (refused with a notice when a row has only a
     // transition selected), the sequences repaired, emptied tracks given a pose: 0.
     int deleteSelectedSegments(bool snapshot);

@@ -93,6 +93,29 @@ TEST(NewTrack, GroupsStandForTheirChildrenAndTheNodeComesFirst) {
     EXPECT_EQ(anim_track_test::memberNames(*t), "Object Track.1,a,b");
 }
 
+TEST(NewTrack, TheSelectedRowIsTheOnlyOneAndItsNodeTheSelection) {
+    TimelineScene m;
+    m.trackOf("A", "P0-9 T10-19 P20-29");
+    m.rebuild();
+    m.selectBars(0, {1});
+    ObjectP* x = m.object("x");
+    m.scene.select(x, false);
+    timeline_test::segmentLog().clear();
+    std::vector<SceneMember*> members = {x};
+    AnimTrack* t = m.manager.newTrack("Object Track.1", members, AnimTrack::kObjectTrack, true,
+                                      true, false, true, -1, true);
+    // Every track was recomputed before the new one took its members.
+    int recomputes = 0;
+    for (const std::string& line : timeline_test::segmentLog())
+        recomputes += line.rfind("recompute", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(recomputes, 3);
+    EXPECT_FALSE(m.control.row(0)->hasSelectedSegment());
+    EXPECT_TRUE(m.control.row(1)->hasSelectedSegment());
+    ASSERT_EQ(m.scene.selectionCount(), 1);
+    EXPECT_EQ(m.scene.selected(0), t->node());
+    EXPECT_TRUE(m.manager.rowsMatchTracks());
+}
+
 TEST(NewTrack, FirstPoseLastsOneSecondWhenTheSceneIsLongEnough) {
     struct Case {
         int frameEnd;
