@@ -8,9 +8,11 @@
 #include <string>
 
 #include "anim/anim_globals.h"
+#include "anim/anim_group.h"
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -178,6 +180,27 @@ int readTrackPreset(const char* path, AnimTrack& track, AnimGlobals& globals, Ca
 
 namespace {
 
+// The preset segment's element groups name their objects by position in the object list: each
+// position the main scene has gives the new segment's group of that name and type its object.
+void carryPresetGroups(const AnimTrackSegment& from, AnimTrackSegment& to, SceneX& scene) {
+    for (const auto& group : from.groups()) {
+        if (group == nullptr) continue;
+        std::vector<SceneMember*> objects;
+        for (int i = 0; i < group->memberCount(); ++i) {
+            const char* text = group->memberHandle(i).name();
+            char* end = nullptr;
+            const long position = text != nullptr ? std::strtol(text, &end, 10) : -1;
+            if (end == text || *end != 0 || position < 0 || position >= scene.objectCount())
+                continue;
+            if (Object* object = scene.object(static_cast<int>(position)))
+                objects.push_back(object);
+        }
+        if (!objects.empty())
+            makeGroup(to, &scene, group->groupNodeHandle().name(), objects,
+                      group->groupType() != 0);
+    }
+}
+
 // Switches the offline camera off for an apply and back on by every road out of it.
 class OfflineCameraOff {
   public:
@@ -240,6 +263,8 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
         mainCamera->setClip(clipNear, clipFar);
     }
     placePresetSegments(*track);
+    recomputeTracks(nullptr);
+    row->setSelected(true);
     return 0;
 }
 
@@ -272,6 +297,8 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
             buttons, 3);
         if (answer == 0) {
             takeUndoLevel();
+            // The objects go back to the track's first pose before its segments go.
+            applyPoseAtFrame(row, 0, 0);
             while (row->barCount() > 0)
                 row->deleteSegmentBarAt(row->barCount() - 1);
         } else if (answer == 1) {
@@ -292,6 +319,8 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
     }
 
     const TrackElements elements(target, current);
+    SceneX* scene = mainScene();
+    bool skipped = false;
     for (const AnimTrackSegment* in : preset.segments()) {
         int first = static_cast<int>(std::trunc((in->startFrame() + offset - f) * scale + f));
         int last = static_cast<int>(std::trunc((in->endFrame() + offset - f) * scale + f));
@@ -305,6 +334,7 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
                                  first, last, &made, nullptr) < 0 ||
             target.segmentCoveringFrame(first, nullptr) == nullptr) {
             alertMessage("\rSome segments were skipped due to lack of space after scaling.");
+            skipped = true;
             continue;
         }
         made = target.segmentCoveringFrame(first, nullptr);
@@ -321,8 +351,10 @@ int LumiTrackManager::placePresetSegments(const AnimTrack& preset) {
         }
         made->setStartFrame(start);
         made->setLength(length);
+        if (!skipped && scene != nullptr) carryPresetGroups(*in, *made, *scene);
         made->setDirty(true);
     }
+    clearTimelineSelection(nullptr);
     row->rebuildBars();
     row->sortSegmentBars();
     target.recompute(-1);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "anim/anim_group.h"
 #include "core/alert_message.h"
 #include "scene/camera_x.h"
 #include "tests/support/scene_files.h"
@@ -126,6 +127,39 @@ TEST_F(ApplyPreset, TheOfflineCameraComesBackOnEveryRoad) {
         EXPECT_TRUE(offlineCamera()) << c.file;
         setOfflineCamera(false);
     }
+}
+
+TEST_F(ApplyPreset, GroupsComeOverByObjectPositionAndClearStartsFromTheFirstPose) {
+    // The second pose groups the objects at positions 2 and 7 of the object list.
+    std::ofstream(path("grouped"), std::ios::binary)
+        << " animVersion \"5.0\"\n lensType \"3\"\nend CameraX\n\nend AnimGlobals\n\n name "
+           "\"T\"\n begin AnimPose\n  frameStart 0.0\n  frameEnd 9.0\n end AnimPose\n begin "
+           "AnimPose\n  frameStart 20.0\n  frameEnd 29.0\n  begin AnimGroup\n   groupName "
+           "\"Word\"\n   groupType \"hard\"\n   groupObject \"2\"\n   groupObject \"7\"\n  end "
+           "AnimGroup\n end AnimPose\nend AnimTrack\n\n";
+    TargetScene m("45-50");
+    m.object("a");
+    ObjectP* b = m.object("b");
+    ASSERT_EQ(m.scene.indexOfObject(b), 2);
+    m.globals().setCurrFrame(30);
+    gAnswer = 0;  // Clear
+    timeline_test::segmentLog().clear();
+    EXPECT_EQ(m.manager.applyAnimationPreset("", "", path("grouped")), 0);
+    // The objects took the first pose before the track was emptied.
+    ASSERT_FALSE(timeline_test::segmentLog().empty());
+    EXPECT_EQ(timeline_test::segmentLog().front(), "eval 45..50 45.0");
+    EXPECT_EQ(m.spans(), "30-39 50-59 ");
+    EXPECT_TRUE(m.track->segmentAt(0)->groups().empty());
+    ASSERT_EQ(m.track->segmentAt(1)->groups().size(), 1u);
+    const AnimGroup& word = *m.track->segmentAt(1)->groups()[0];
+    EXPECT_STREQ(word.groupNodeHandle().name(), "Word");
+    EXPECT_EQ(word.groupType(), 1);
+    int at = -1;
+    EXPECT_TRUE(word.containsMember(b, &at));
+    EXPECT_EQ(word.memberCount(), 1);
+    // The target row is selected again, its new bars not.
+    EXPECT_TRUE(m.control.row(0)->hasSelectedSegment());
+    EXPECT_LT(m.control.row(0)->firstSelectedSegment(), 0);
 }
 
 }  // namespace apply_preset_test
