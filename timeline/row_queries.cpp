@@ -323,6 +323,8 @@ int LumiTrackManager::resetTracks(LumiTrackControl* given) {
         alertMessage("No Tracks are selected.\r\rSelect a Track and try again.");
         return 0;
     }
+    // The command is one undo level, however many tracks it resets.
+    takeUndoLevel();
     TimelineObjectEditor* editor = timelineObjectEditor();
     for (AnimTrack* track : chosen) {
         // Rows are looked up again: deleting and re-posing rebuilds their bars.

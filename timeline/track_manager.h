@@ -327,7 +327,8 @@ class LumiTrackManager : public CommandEnabler {
     void buildMarkerFrames(int frame, bool useFrame, bool skipSelected,
                            const LumiTrackSegmentControl* leaveOut);
     // The row (none: every row counting as selected) emptied and given a fresh pose at the
-    // current frame, its members' fragments rebuilt: 0.
+    // current frame, its members' fragments rebuilt, one undo level: 0. With none and no row
+    // selected it says so and changes nothing.
     int resetTracks(LumiTrackControl* row);
 
     // --- row selection and segment navigation ---

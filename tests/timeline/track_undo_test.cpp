@@ -119,6 +119,7 @@ TEST_F(TrackUndo, DeletingAndFlippingSegmentsUndoToTheSameBytes) {
     const Step steps[] = {
         {"delete", {2}, [](LumiTrackManager& m) { return m.deleteSelectedSegments(true); }},
         {"flip", {0, 4}, [](LumiTrackManager& m) { return m.flipSelectedSegments(); }},
+        {"reset", {1}, [](LumiTrackManager& m) { return m.resetTracks(nullptr); }},
     };
     for (const Step& s : steps) {
         const std::string before = saved("before.vlscene");
