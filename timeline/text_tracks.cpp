@@ -49,8 +49,8 @@ int LumiTrackManager::trackForTextBlock(int trackIndex, bool ignoreSelectedTrack
     SceneX* scene = mainScene();
     if (trackIndex == -1 && scene != nullptr) {
         std::vector<SceneMember*> none;
-        if (newTrack("Object Track.1", none, AnimTrack::kObjectTrack, true, true, true, false,
-                     -1) != nullptr)
+        if (newTrack("Object Track.1", none, AnimTrack::kObjectTrack, true, true, true, true, -1,
+                     true) != nullptr)
             trackIndex = scene->animTrackCount() - 1;
     }
     return trackIndex;

@@ -42,6 +42,7 @@ TEST(TrackForTextBlock, GivenThenSelectedThenBuiltThenNew) {
         m.rebuild();
         if (c.setMode) m.manager.setSetMode(true);
         if (c.select) m.scene.addToSelection(a, false, false, false);
+        timeline_test::segmentLog().clear();
         EXPECT_EQ(
             m.manager.trackForTextBlock(c.given, c.ignoreSelected, c.firstListed ? b : nullptr),
             c.expected)
@@ -49,6 +50,13 @@ TEST(TrackForTextBlock, GivenThenSelectedThenBuiltThenNew) {
         EXPECT_EQ(m.scene.animTrackCount(), c.expected == 2 ? 3 : 2) << c.what;
         if (c.expected == 2) {
             EXPECT_EQ(std::string(m.manager.sceneTrackAt(2)->displayName()), "Object Track.1");
+            // The new track's row is the selected one, the tracks before it recomputed.
+            EXPECT_TRUE(m.control.row(2)->hasSelectedSegment());
+            EXPECT_FALSE(m.control.row(0)->hasSelectedSegment());
+            int recomputes = 0;
+            for (const std::string& line : timeline_test::segmentLog())
+                recomputes += line.rfind("recompute", 0) == 0 ? 1 : 0;
+            EXPECT_EQ(recomputes, 2) << c.what;
         }
     }
 }
