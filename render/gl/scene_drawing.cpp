@@ -446,21 +446,37 @@ enum DrawPass {
     kReflectionPass = 5
 };
 
-// The material of the first item of each distinct stack the object's elements use.
+// One item of an element's stack and the material it resolves to (none when the item is not
+// active or its material is gone).
 struct ElementMaterial {
     const MaterialStackItem* item = nullptr;
     const MaterialX* material = nullptr;
 };
 
-ElementMaterial elementMaterial(Object& object, int element, int quality, bool front = true) {
-    const auto* stack =
-        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, front, quality));
+ElementMaterial stackItemMaterial(const PartMaterialStack* part, int layer) {
+    const auto* stack = dynamic_cast<const MaterialStack*>(part);
     ElementMaterial m;
-    if (stack == nullptr || stack->itemCount() < 1) return m;
-    m.item = stack->item(0);
+    if (stack == nullptr) return m;
+    m.item = stack->item(layer);
     if (m.item != nullptr && m.item->active)
         m.material = dynamic_cast<const MaterialX*>(m.item->material());
     return m;
+}
+
+// The object's layers: the largest item count among the stacks its elements use on the drawn
+// sides, at least 1.
+int layerCount(Object& object, const PackedObjDB& mesh, int quality, bool backs) {
+    int count = 1;
+    for (int side = 0; side < (backs ? 2 : 1); ++side) {
+        const PartMaterialStack* last = nullptr;
+        for (int e = 0; e < mesh.elementCount(); ++e) {
+            const PartMaterialStack* stack = object.materialStackOfElement(e, side == 0, quality);
+            if (stack == nullptr || stack == last) continue;
+            last = stack;
+            count = std::max(count, stack->itemCount());
+        }
+    }
+    return count;
 }
 
 // The styles the object's materials use, one bit each, and this bit for a see-through material.
@@ -570,6 +586,63 @@ PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
     return object.geometryAt(c.quality, nullptr);
 }
 
+// One element of the mesh in one pass by its material's style.
+void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElement& element,
+                 const int32_t* run, const MaterialX* material, DrawPass pass, double opacity) {
+    const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
+    const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
+    // See-through surfaces wait for the blended pass; so does a shadow catcher under the
+    // program, which only darkens what lies beneath it.
+    if (pass == kOpaquePass && material != nullptr &&
+        (opacity < 1.0 || material->transparency(true) > 0.0 ||
+         (style == kStyleShadowCatcher && c.shaders)))
+        return;
+    // A Matte surface of a final render only hides what lies behind it.
+    if (style == kStyleMatte && finalRender && pass != kDepthPrePass && pass != kShadowDepth)
+        return;
+    if (pass == kDepthPrePass && style == kStyleHiddenLine) {
+        // The fill that hides the lines behind it, pushed back so that its own lines show.
+        const bool fill = material->useHiddenFillMaterial();
+        if (fill) {
+            float colour[4];
+            material->hiddenFillColor(colour);
+            glDisable(GL_LIGHTING);
+            glColor4fv(colour);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        } else {
+            glColor4d(1.0, 1.0, 1.0, 1.0);
+        }
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glDrawElements(GL_TRIANGLE_FAN, element.count, GL_UNSIGNED_INT, run);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        return;
+    }
+    if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
+        // Line styles draw the polygon's edges; each line takes its first vertex's normal.
+        const DynArray<int32_t>& indices = mesh.indexList();
+        const DynArray<PackedVertex>& vertices = mesh.vertices();
+        const std::vector<uint32_t> pairs = wireframeEdgePairs(
+            element, indices.data(), indices.count(), mesh.vertexCount(), nullptr);
+        glLineWidth(static_cast<float>(material->lineWidth()));
+        glBegin(GL_LINES);
+        for (size_t k = 0; k < pairs.size(); k += 2) {
+            const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
+            const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
+            glNormal3f(a.nx, a.ny, a.nz);
+            glTexCoord2f(a.u, a.v);
+            glVertex3f(a.x, a.y, a.z);
+            glTexCoord2f(b.u, b.v);
+            glVertex3f(b.x, b.y, b.z);
+        }
+        glEnd();
+        glLineWidth(1.0f);
+        return;
+    }
+    glDrawElements(GL_TRIANGLE_FAN, element.count, GL_UNSIGNED_INT, run);
+}
+
 // Draws the polygons of one object in one pass, one material run at a time. Indices and counts
 // out of the mesh's range are skipped. Returns whether a material of the object asks for the
 // fixed-function reflection pass.
@@ -630,6 +703,10 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const bool culls = !wires && (hideFront || hideBack || twoSided);
     const int sides = culls && twoSided ? 2 : 1;
     if (culls) glEnable(GL_CULL_FACE);
+    // Later items of a stack are drawn over the earlier ones, layer by layer, each in the state
+    // of the pass; depth alone needs only the first.
+    const int layers =
+        pass == kShadowDepth || wires ? 1 : layerCount(object, *mesh, c.quality, sides == 2);
     for (int side = 0; side < sides; ++side) {
         const bool front = side == 0;
         if (culls) {
@@ -639,90 +716,52 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
             glCullFace(dropsFront ? GL_FRONT : GL_BACK);
         }
         bool first = true;
-        for (int e = 0; e < mesh->elementCount(); ++e) {
-            const PackedElement* element = mesh->elementRecord(e);
-            if (element == nullptr || element->kind != 0 || element->count < 3 ||
-                element->first < 0 ||
-                static_cast<int64_t>(element->first) + element->count > indices.count())
-                continue;
-            const int32_t* run = indices.data() + element->first;
-            bool bad = false;
-            for (int k = 0; k < element->count; ++k)
-                bad |= run[k] < 0 || run[k] >= vertexCount;
-            if (bad) continue;
-            if (wires) {
-                if (drawsWires) glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
-                continue;
-            }
-            if (pass != kShadowDepth) {
-                const PartMaterialStack* stack = object.materialStackOfElement(e, front, c.quality);
-                if (first || stack != bound) {
-                    first = false;
-                    bound = stack;
-                    boundMaterial = elementMaterial(object, e, c.quality, front);
-                    accepted = true;
-                    if (binds) {
-                        bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
-                        reflection |= c.view->glRenderMode == 2 &&
-                                      boundMaterial.material != nullptr &&
-                                      boundMaterial.material->hasReflectionLayers(true);
-                    } else if (pass == kReflectionPass) {
-                        accepted = bindReflectionTexture(c, boundMaterial, object);
+        int boundLayer = 0;
+        for (int layer = 0; layer < layers; ++layer) {
+            for (int e = 0; e < mesh->elementCount(); ++e) {
+                const PackedElement* element = mesh->elementRecord(e);
+                if (element == nullptr || element->kind != 0 || element->count < 3 ||
+                    element->first < 0 ||
+                    static_cast<int64_t>(element->first) + element->count > indices.count())
+                    continue;
+                const int32_t* run = indices.data() + element->first;
+                bool bad = false;
+                for (int k = 0; k < element->count; ++k)
+                    bad |= run[k] < 0 || run[k] >= vertexCount;
+                if (bad) continue;
+                if (wires) {
+                    if (drawsWires)
+                        glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
+                    continue;
+                }
+                if (pass != kShadowDepth) {
+                    const PartMaterialStack* stack =
+                        object.materialStackOfElement(e, front, c.quality);
+                    // The first layer draws a part without a usable item in the default grey;
+                    // a later layer draws only the parts whose stacks hold a usable item there.
+                    if (layer > 0) {
+                        const ElementMaterial m = stackItemMaterial(stack, layer);
+                        if (m.item == nullptr || m.material == nullptr) continue;
+                    }
+                    if (first || stack != bound || layer != boundLayer) {
+                        first = false;
+                        bound = stack;
+                        boundLayer = layer;
+                        boundMaterial = stackItemMaterial(stack, layer);
+                        accepted = true;
+                        if (binds) {
+                            bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
+                            reflection |= c.view->glRenderMode == 2 &&
+                                          boundMaterial.material != nullptr &&
+                                          boundMaterial.material->hasReflectionLayers(true);
+                        } else if (pass == kReflectionPass) {
+                            accepted = bindReflectionTexture(c, boundMaterial, object);
+                        }
                     }
                 }
+                if (!accepted) continue;
+                drawElement(c, *mesh, *element, run, boundMaterial.material, pass, opacity);
             }
-            if (!accepted) continue;
-            const MaterialX* material = boundMaterial.material;
-            const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
-            // See-through surfaces wait for the blended pass; so does a shadow catcher under the
-            // program, which only darkens what lies beneath it.
-            if (pass == kOpaquePass && material != nullptr &&
-                (opacity < 1.0 || material->transparency(true) > 0.0 ||
-                 (style == kStyleShadowCatcher && c.shaders)))
-                continue;
-            // A Matte surface of a final render only hides what lies behind it.
-            if (style == kStyleMatte && finalRender && pass != kDepthPrePass &&
-                pass != kShadowDepth)
-                continue;
-            if (pass == kDepthPrePass && style == kStyleHiddenLine) {
-                // The fill that hides the lines behind it, pushed back so that its own lines show.
-                const bool fill = material->useHiddenFillMaterial();
-                if (fill) {
-                    float colour[4];
-                    material->hiddenFillColor(colour);
-                    glDisable(GL_LIGHTING);
-                    glColor4fv(colour);
-                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                } else {
-                    glColor4d(1.0, 1.0, 1.0, 1.0);
-                }
-                glEnable(GL_POLYGON_OFFSET_FILL);
-                glPolygonOffset(1.0f, 2.0f);
-                glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
-                glDisable(GL_POLYGON_OFFSET_FILL);
-                if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                continue;
-            }
-            if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
-                // Line styles draw the polygon's edges; each line takes its first vertex's normal.
-                const std::vector<uint32_t> pairs = wireframeEdgePairs(
-                    *element, indices.data(), indices.count(), vertexCount, nullptr);
-                glLineWidth(static_cast<float>(material->lineWidth()));
-                glBegin(GL_LINES);
-                for (size_t k = 0; k < pairs.size(); k += 2) {
-                    const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
-                    const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
-                    glNormal3f(a.nx, a.ny, a.nz);
-                    glTexCoord2f(a.u, a.v);
-                    glVertex3f(a.x, a.y, a.z);
-                    glTexCoord2f(b.u, b.v);
-                    glVertex3f(b.x, b.y, b.z);
-                }
-                glEnd();
-                glLineWidth(1.0f);
-                continue;
-            }
-            glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
         }
     }
     if (culls) glDisable(GL_CULL_FACE);

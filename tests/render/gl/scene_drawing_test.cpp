@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "materials/material_stack.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
@@ -300,6 +304,107 @@ TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
         EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
         EXPECT_NEAR(p[2], c.blue, 0.02f) << c.what;
     }
+}
+
+namespace {
+
+// One item of a part's stack: its material's colour, transparency and whether it is active.
+struct LayerItem {
+    float r, g, b;
+    double transparency;
+    bool active;
+};
+
+// Three upright strips side by side, strip k drawn with part k's stack of the given items; the
+// centre row's pixel of each strip in a 16 x 16 final render over black.
+std::array<std::array<float, 3>, 3> renderStrips(const std::vector<std::vector<LayerItem>>& parts) {
+    Studio studio;
+    PackedObjDB mesh;
+    for (int k = 0; k < 3; ++k) {
+        const auto x0 = static_cast<float>(-60.0 + 40.0 * k);
+        const float x1 = x0 + 40.0f;
+        const int base = mesh.vertexCount();
+        const float corners[4][2] = {{x0, -60.0f}, {x1, -60.0f}, {x1, 60.0f}, {x0, 60.0f}};
+        for (const auto& p : corners)
+            mesh.addPackedVertex(p[0], p[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        const int first[3] = {base, base + 1, base + 2};
+        const int second[3] = {base, base + 2, base + 3};
+        mesh.appendPolygon(3, first, k, k, 0);
+        mesh.appendPolygon(3, second, k, k, 0);
+    }
+    mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    ObjectP* strips = ObjectP::fromPackedGeometry(&studio.scene, "strips", mesh);
+    int made = 0;
+    for (const std::vector<LayerItem>& items : parts) {
+        auto stack = std::make_unique<MaterialStack>();
+        for (const LayerItem& i : items) {
+            const std::string name = "m" + std::to_string(made++);
+            MaterialX* m = studio.addMaterial(name.c_str(), kStyleAbsolute, i.r, i.g, i.b);
+            m->setTransparency(i.transparency);
+            MaterialStackItem& item = stack->appendItem();
+            item.setMaterial(m->nameHandle());
+            item.mappingStyle = kMappingUV;
+            item.active = i.active;
+        }
+        strips->materialStackSet(true).append(std::move(stack));
+    }
+    RenderView view;
+    view.viewWidth = view.viewHeight = 16;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.isFinalRender = 1;
+    for (float& k : view.clearColor)
+        k = 0.0f;
+    MultiPassRenderer renderer;
+    GLFrame frame;
+    EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    std::array<std::array<float, 3>, 3> out{};
+    const int columns[3] = {2, 8, 13};
+    for (int k = 0; k < 3; ++k)
+        for (int ch = 0; ch < 3; ++ch)
+            out[static_cast<size_t>(k)][static_cast<size_t>(ch)] =
+                frame.rgba[static_cast<size_t>((8 * 16 + columns[k]) * 4 + ch)];
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GLTest, StackItemsAreDrawnInLayersOverTheOnesBelow) {
+    const LayerItem red{1.0f, 0.0f, 0.0f, 0.0, true};
+    const LayerItem green{0.0f, 1.0f, 0.0f, 0.0, true};
+    const LayerItem blue{0.0f, 0.0f, 1.0f, 0.0, true};
+    const LayerItem idleGreen{0.0f, 1.0f, 0.0f, 0.0, false};
+    const LayerItem halfBlue{0.0f, 0.0f, 1.0f, 0.5, true};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<LayerItem>> parts;
+        float expected[3][3];  // each strip's colour
+    };
+    const Case cases[] = {
+        // Three layers: the third draws only the strip whose stack holds three items.
+        {"stacks of 1, 3 and 2 items",
+         {{red}, {red, green, blue}, {blue, green}},
+         {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
+        {"an inactive item leaves the one below",
+         {{red, idleGreen}, {blue, idleGreen, red}, {green}},
+         {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        const auto got = renderStrips(c.parts);
+        for (size_t k = 0; k < 3; ++k)
+            for (size_t ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(got[k][ch], c.expected[k][ch], 0.02f)
+                    << c.what << " strip " << k << " channel " << ch;
+    }
+    // A see-through item goes over the layer below in the blended pass as it goes over the
+    // background: the share it takes alone over black (strip 2) is its share over red (strip 0).
+    const auto got = renderStrips({{red, halfBlue}, {green}, {halfBlue}});
+    const float share = got[2][2];
+    EXPECT_GT(share, 0.1f);
+    EXPECT_LT(share, 0.9f);
+    EXPECT_NEAR(got[0][0], 1.0f - share, 0.02f);
+    EXPECT_NEAR(got[0][2], share, 0.02f);
+    EXPECT_NEAR(got[1][1], 1.0f, 0.02f);
 }
 
 TEST(SceneItems, UnlitColoursByStyle) {
