@@ -33,6 +33,7 @@
 #include "render/gl/motion_paths.h"
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
+#include "render/gl/track_solo.h"
 #include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -149,6 +150,22 @@ void objectWireColor(const RenderView& view, const Object& object, float out[4])
     out[3] = scale < 1.0f ? 1.0f : colour[3];
 }
 
+namespace {
+
+// A 32-row stipple from its repeating row words, first row first.
+std::array<uint8_t, 128> stippleRows(const uint32_t* words, int period) {
+    std::array<uint8_t, 128> rows{};
+    for (int r = 0; r < 32; ++r) {
+        const uint32_t w = words[r % period];
+        // Each row is four bytes, the leftmost pixels in the first byte's highest bit.
+        for (int b = 0; b < 4; ++b)
+            rows[static_cast<size_t>(r * 4 + b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::array<uint8_t, 128> screenDoorStipple(double opacity) {
     // The repeating row words of each opacity band, first row first.
     static const uint32_t kClear[32] = {
@@ -173,14 +190,12 @@ std::array<uint8_t, 128> screenDoorStipple(double opacity) {
         words = kThreeQuarters;
         period = 4;
     }
-    std::array<uint8_t, 128> rows{};
-    for (int r = 0; r < 32; ++r) {
-        const uint32_t w = words[r % period];
-        // Each row is four bytes, the leftmost pixels in the first byte's highest bit.
-        for (int b = 0; b < 4; ++b)
-            rows[static_cast<size_t>(r * 4 + b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
-    }
-    return rows;
+    return stippleRows(words, period);
+}
+
+std::array<uint8_t, 128> soloedOffStipple() {
+    static const uint32_t kDiagonal[4] = {0x11111111u, 0x22222222u, 0x44444444u, 0x88888888u};
+    return stippleRows(kDiagonal, 4);
 }
 
 double objectVisibility(const RenderView& view, const Object& object) {
@@ -270,8 +285,16 @@ void setupGLLight(Light* light, int index, const RenderView& view, bool shaders)
     glPopMatrix();
 }
 
+// How the solo switches and the view's member lists mark one drawn object.
+struct MemberMarks {
+    bool soloedOff = false;    // the diagonal polygon stipple
+    bool dashed = false;       // a dashed line stipple as well
+    bool outlineFlag = false;  // a 2D view draws no curve points over its outline
+};
+
 struct DrawContext {
     Scene* scene = nullptr;
+    std::unordered_map<const Object*, MemberMarks> marks;
     RenderView* view = nullptr;
     bool shaders = false;
     bool anyAmbient = false;
@@ -524,7 +547,7 @@ bool bindReflectionTexture(const DrawContext& c, const ElementMaterial& m, const
 
 // The 2D view's line over an extruded object: its flattened outline, twice as wide when the
 // object is selected and in its ghost opacity; a selected object also shows its curve points.
-void drawObjectOutline(const DrawContext& c, Object& object) {
+void drawObjectOutline(const DrawContext& c, Object& object, bool outlineFlag) {
     auto* extruded = dynamic_cast<ObjectX*>(&object);
     if (extruded == nullptr) return;
     Profile* profile = extruded->outlineProfile();
@@ -546,7 +569,7 @@ void drawObjectOutline(const DrawContext& c, Object& object) {
     const double opacity = selected ? view.ghostOpacitySelected : view.ghostOpacity;
     drawFlatOutline(profile->outline(), *outline, view, opacity, false, object.isFirstSelected(),
                     parentSelected);
-    if (view.showCurvePoints != 0 && selected) {
+    if (!outlineFlag && view.showCurvePoints != 0 && selected) {
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -662,6 +685,17 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         glPolygonStipple(rows.data());
         glEnable(GL_POLYGON_STIPPLE);
     }
+    const auto marked = pass != kShadowDepth ? c.marks.find(&object) : c.marks.end();
+    const MemberMarks marks = marked != c.marks.end() ? marked->second : MemberMarks{};
+    if (marks.soloedOff) {
+        const std::array<uint8_t, 128> rows = soloedOffStipple();
+        glPolygonStipple(rows.data());
+        glEnable(GL_POLYGON_STIPPLE);
+    }
+    if (marks.dashed) {
+        glLineStipple(1, 0xAAAA);
+        glEnable(GL_LINE_STIPPLE);
+    }
     glPushMatrix();
     glMultMatrixd(world.m);
     if (c.shaders && binds) {
@@ -765,8 +799,10 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         }
     }
     if (culls) glDisable(GL_CULL_FACE);
-    if (screenDoor) glDisable(GL_POLYGON_STIPPLE);
-    if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
+    if (screenDoor || marks.soloedOff) glDisable(GL_POLYGON_STIPPLE);
+    if (marks.dashed) glDisable(GL_LINE_STIPPLE);
+    if (pass == kOpaquePass && c.view->is2DView != 0)
+        drawObjectOutline(c, object, marks.outlineFlag);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -931,6 +967,31 @@ int glLightIndexOfSceneLight(Scene& scene, int lightIndex) {
     return -1;
 }
 
+namespace {
+
+// The view's solo-off members are drawn soloed off with dashed lines; the flag bytes that go with
+// a list, when there is one for each entry, give the outline-selection flags (the member list's
+// only for extruded objects in a 2D view).
+void markMemberLists(const RenderView& view,
+                     std::unordered_map<const Object*, MemberMarks>& marks) {
+    const bool soloFlags = view.soloOffStates.count() == view.soloOffMembers.count();
+    for (int k = 0; k < view.soloOffMembers.count(); ++k) {
+        Object* o = asObject(static_cast<SceneMember*>(view.soloOffMembers[k].target()));
+        if (o == nullptr) continue;
+        MemberMarks& m = marks[o];
+        m.soloedOff = m.dashed = true;
+        if (soloFlags) m.outlineFlag = view.soloOffStates[k] != 0;
+    }
+    if (view.is2DView == 0 || view.objectListStates.count() != view.objectList.count()) return;
+    for (int k = 0; k < view.objectList.count(); ++k) {
+        Object* o = asObject(static_cast<SceneMember*>(view.objectList[k].target()));
+        if (dynamic_cast<ObjectX*>(o) != nullptr)
+            marks[o].outlineFlag = view.objectListStates[k] != 0;
+    }
+}
+
+}  // namespace
+
 int drawScene(Scene& scene, RenderView& view) {
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return -1;
@@ -1012,16 +1073,40 @@ int drawScene(Scene& scene, RenderView& view) {
     // Objects into their passes: a depth pre-pass for hidden-line fills and final-render mattes,
     // opaque ones nearest first with depth writes, then the see-through ones blended, farthest
     // first.
+    // The view's members when it lists them, else every object the timeline shows now.
+    std::vector<Object*> candidates;
+    if (view.useObjectList != 0) {
+        for (const NameHandle& h : view.objectList)
+            if (Object* o = asObject(static_cast<SceneMember*>(h.target())))
+                candidates.push_back(o);
+        for (const NameHandle& h : view.soloOffMembers)
+            if (Object* o = asObject(static_cast<SceneMember*>(h.target())))
+                candidates.push_back(o);
+    } else {
+        for (int i = 0; i < scene.objectCount(); ++i)
+            candidates.push_back(scene.object(i));
+    }
+    TrackSoloStates* tracks = view.useObjectList == 0 ? trackSoloStates() : nullptr;
+    const TrackSoloReading solo =
+        tracks != nullptr ? tracks->read(scene, candidates) : TrackSoloReading{};
+    const bool editorView = view.isFinalRender == 0 && view.drawInLocalSpace == 0;
     std::vector<Object*> collected;
-    for (int i = 0; i < scene.objectCount(); ++i) {
-        Object* object = scene.object(i);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        Object* object = candidates[k];
         if (object == nullptr || isNullObject(object)) continue;
         if (view.is2DView == 0 && !object->isDrawn()) continue;
+        if (tracks != nullptr && k < solo.drawnNow.size() && solo.drawnNow[k] == 0) continue;
         if (view.is2DView == 0 && view.isProfileView == 0 &&
             isCulled(*camera, *object, view, c.quality))
             continue;
         collected.push_back(object);
+        // With solo in force an editor view shows the objects whose tracks are not soloed
+        // through diagonal lines.
+        if (view.objectList.count() == 0 && editorView && solo.anySoloed &&
+            k < solo.soloState.size() && solo.soloState[k] == 1)
+            c.marks[object].soloedOff = true;
     }
+    if (view.objectList.count() > 0) markMemberLists(view, c.marks);
     const ObjectPasses passes = sortObjectsIntoPasses(collected, view, c.quality);
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);

@@ -66,6 +66,8 @@ void objectWireColor(const RenderView& view, const Object& object, float out[4])
 // The 32 x 32 polygon stipple (rows of four bytes, first row first) through which an editor view
 // shows an object of that opacity below 1: denser the more opaque, four dots in 1024 at 0.
 std::array<uint8_t, 128> screenDoorStipple(double opacity);
+// The diagonal-line stipple of objects soloed off (by the timeline, or the view's solo-off list).
+std::array<uint8_t, 128> soloedOffStipple();
 // How visible an object's surfaces are drawn: its ghost opacity in a 2D view (the selected or the
 // plain one), its opacity in a final render, else fully.
 double objectVisibility(const RenderView& view, const Object& object);

@@ -17,6 +17,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
+#include "render/gl/track_solo.h"
 #include "scene/render_view.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
@@ -591,6 +592,82 @@ TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
             lit += frame.rgba[i] > 0.3f ? 1 : 0;
         EXPECT_EQ(lit, c.lit) << c.what;
     }
+}
+
+namespace {
+
+// A timeline whose every track is in the states the test gives.
+class FixedSolo : public TrackSoloStates {
+  public:
+    TrackSoloReading read(Scene& /*scene*/, const std::vector<Object*>& objects) override {
+        TrackSoloReading r;
+        r.anySoloed = anySoloed;
+        r.soloState.assign(objects.size(), static_cast<int8_t>(state));
+        r.drawnNow.assign(objects.size(), drawn ? 1 : 0);
+        return r;
+    }
+    bool anySoloed = false;
+    int state = 1;
+    bool drawn = true;
+};
+
+}  // namespace
+
+TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
+    // A white square over black; the diagonal stipple lights one pixel in four.
+    struct Case {
+        const char* what;
+        bool anySoloed;
+        int state;  // the square's track: 0 on, 1 off, 2 ghost
+        bool drawn;
+        bool finalRender;
+        bool memberLists;  // the view lists an object aside and the square as soloed off
+        int lit;           // of the 16 x 16 pixels
+    };
+    const Case cases[] = {
+        {"solo in force, own track off", true, 1, true, false, false, 64},
+        {"solo in force, own track soloed", true, 0, true, false, false, 256},
+        {"solo in force, own track ghosted", true, 2, true, false, false, 256},
+        {"no solo", false, 1, true, false, false, 256},
+        {"final render", true, 1, true, true, false, 256},
+        {"hidden by the timeline", false, 1, false, false, false, 0},
+        {"solo-off member of the view", false, 0, true, true, true, 64},
+    };
+    TrackSoloStates* installed = trackSoloStates();
+    FixedSolo solo;
+    setTrackSoloStates(&solo);
+    for (const Case& c : cases) {
+        solo.anySoloed = c.anySoloed;
+        solo.state = c.state;
+        solo.drawn = c.drawn;
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
+        Object* aside =
+            studio.addObject("aside", makeGrid(900.0, 900.0, 960.0, 960.0, 0.0, 1, 1), white);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        if (c.memberLists) {
+            view.useObjectList = 1;
+            view.objectList.append(aside->nameHandle());
+            view.soloOffMembers.append(square->nameHandle());
+        }
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int lit = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            lit += frame.rgba[i] > 0.3f ? 1 : 0;
+        EXPECT_EQ(lit, c.lit) << c.what;
+        view.clearReferences();
+    }
+    setTrackSoloStates(installed);
 }
 
 TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
