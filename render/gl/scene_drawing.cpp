@@ -204,7 +204,8 @@ double objectVisibility(const RenderView& view, const Object& object) {
     return view.isFinalRender != 0 ? object.opacity() : 1.0;
 }
 
-void unlitItemColor(int style, const float color[4], double opacity, double v, float out[4]) {
+void unlitItemColor(int style, const float color[4], double opacity, double v, bool textured,
+                    float out[4]) {
     const float a = color[3];
     const auto o = static_cast<float>(opacity * v);
     const auto vf = static_cast<float>(v);
@@ -224,6 +225,11 @@ void unlitItemColor(int style, const float color[4], double opacity, double v, f
             out[3] = o;
             return;
         default:
+            if (textured) {
+                out[0] = out[1] = out[2] = a;
+                out[3] = o;
+                return;
+            }
             out[0] = color[0] * a;
             out[1] = color[1] * a;
             out[2] = color[2] * a;
@@ -390,10 +396,10 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
             const MaterialTexture* ramp = findMaterialTexture(*material, 0);
             if (ramp != nullptr && ramp->oneDimensional) {
                 glDisable(GL_LIGHTING);
-                const float o = static_cast<float>(opacity * v);
-                const float white[4] = {1.0f, 1.0f, 1.0f, o};
-                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-                glColor4fv(white);
+                float ramped[4];
+                unlitItemColor(style, color, opacity, v, true, ramped);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, ramped);
+                glColor4fv(ramped);
                 glEnable(GL_TEXTURE_1D);
                 glBindTexture(GL_TEXTURE_1D, ramp->texture);
                 glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -403,9 +409,22 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         }
         if (unlit) {
             glDisable(GL_LIGHTING);
+            // In the full drawing mode the colour texture gives the colour of every style but
+            // the flat ones (Matte, shadow catcher, the line styles).
+            const MaterialTexture* texture = nullptr;
+            if (c.view->glRenderMode == 2 && style != kStyleMatte && style != kStyleShadowCatcher &&
+                style != kStyleWireframe && style != kStyleHiddenLine && style != kStyleCartoon) {
+                prepareMaterialTextures(*item, *material, c.shaders);
+                texture = findMaterialTexture(*material, 0);
+                if (texture != nullptr && texture->oneDimensional) texture = nullptr;
+            }
             float flat[4];
-            unlitItemColor(style, color, opacity, v, flat);
+            unlitItemColor(style, color, opacity, v, texture != nullptr, flat);
             glColor4fv(flat);
+            if (texture != nullptr) {
+                glEnable(GL_TEXTURE_2D);
+                bindMaterialTextureUnit(kColorUnit, *item, texture);
+            }
             return;
         }
         glEnable(GL_LIGHTING);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -412,24 +413,74 @@ TEST(SceneItems, UnlitColoursByStyle) {
     struct Case {
         const char* what;
         int style;
+        bool textured;  // a colour texture or the Cartoon ramp gives the colour
         float expected[4];
     };
     // A colour (0.8, 0.4, 0.2) of alpha 0.5, at opacity 0.6 on an object of visibility 0.5.
     const float colour[4] = {0.8f, 0.4f, 0.2f, 0.5f};
     const Case cases[] = {
-        {"matte", kStyleMatte, {1.0f, 1.0f, 1.0f, 1.0f}},
-        {"shadow catcher", kStyleShadowCatcher, {0.0f, 0.0f, 0.0f, 1.0f}},
-        {"wireframe", kStyleWireframe, {0.8f, 0.4f, 0.2f, 0.3f}},
-        {"hidden line", kStyleHiddenLine, {0.8f, 0.4f, 0.2f, 0.3f}},
-        {"standard", kStyleStandard, {0.4f, 0.2f, 0.1f, 0.5f}},
-        {"absolute", kStyleAbsolute, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"matte", kStyleMatte, false, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"shadow catcher", kStyleShadowCatcher, false, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"wireframe", kStyleWireframe, false, {0.8f, 0.4f, 0.2f, 0.3f}},
+        {"hidden line", kStyleHiddenLine, false, {0.8f, 0.4f, 0.2f, 0.3f}},
+        {"standard", kStyleStandard, false, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"absolute", kStyleAbsolute, false, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"absolute under its colour texture", kStyleAbsolute, true, {0.5f, 0.5f, 0.5f, 0.3f}},
+        {"cartoon under its ramp", kStyleCartoon, true, {0.5f, 0.5f, 0.5f, 0.3f}},
+        {"matte, textured or not", kStyleMatte, true, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"wireframe keeps its colour", kStyleWireframe, true, {0.8f, 0.4f, 0.2f, 0.3f}},
     };
     for (const Case& c : cases) {
         float out[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        unlitItemColor(c.style, colour, 0.6, 0.5, out);
+        unlitItemColor(c.style, colour, 0.6, 0.5, c.textured, out);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(out[k], c.expected[k], 1e-6f) << c.what << " " << k;
     }
+}
+
+TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
+    // A grid-textured Absolute plate: drawn unlit (without the program) it shows the same grid
+    // as the program draws, and at half opacity the same grid at half strength.
+    struct Case {
+        const char* what;
+        double transparency;
+    };
+    const Case cases[] = {{"opaque", 0.0}, {"half see-through", 0.5}};
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    for (const Case& c : cases) {
+        std::vector<float> pictures[2];
+        for (int shaders = 0; shaders < 2; ++shaders) {
+            settings.finalShaders = shaders == 1;
+            Studio studio;
+            MaterialX* grid = studio.addMaterial("grid", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+            grid->setPreviewGrid();
+            grid->setTransparency(c.transparency);
+            studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
+            RenderView view;
+            view.viewWidth = view.viewHeight = 64;
+            view.cameraName = "cam";
+            view.antiAliasLevel = 1;
+            view.isFinalRender = 1;
+            for (float& k : view.clearColor)
+                k = 0.0f;
+            MultiPassRenderer renderer;
+            GLFrame frame;
+            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            pictures[shaders] = frame.rgba;
+        }
+        int close = 0;
+        float lowest = 1.0f;
+        float highest = 0.0f;
+        for (size_t i = 0; i < pictures[0].size(); i += 4) {
+            close += std::fabs(pictures[0][i] - pictures[1][i]) <= 8.0f / 255.0f ? 1 : 0;
+            lowest = std::min(lowest, pictures[0][i]);
+            highest = std::max(highest, pictures[0][i]);
+        }
+        EXPECT_GT(highest - lowest, 0.1f) << c.what << ": the grid shows";
+        EXPECT_GE(close, 64 * 64 * 95 / 100) << c.what;
+    }
+    settings = saved;
 }
 
 TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
