@@ -534,6 +534,9 @@ unsigned objectStyles(Object& object, int quality) {
         if (stack == last || stack == nullptr) continue;
         last = stack;
         const auto* items = dynamic_cast<const MaterialStack*>(stack);
+        // A stack shows through where a material lets light through or an item blends in part.
+        if (items != nullptr && items->visibleMaterialHas(0, nullptr))
+            styles |= 1u << kSeeThroughBit;
         for (int i = 0; items != nullptr && i < items->itemCount(); ++i) {
             const auto* m = dynamic_cast<const MaterialX*>(items->item(i)->material());
             if (m == nullptr) continue;
@@ -1134,16 +1137,27 @@ int drawScene(Scene& scene, RenderView& view) {
         glDisable(GL_BLEND);
         if (!passes.depth.empty()) {
             if (c.shaders) stopShaderProgram();
+            glDisable(GL_ALPHA_TEST);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             for (const int i : passes.depth)
                 drawObject(c, *collected[static_cast<size_t>(i)], kDepthPrePass);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        // The opaque pass keeps the fragments that are whole, the blended pass the ones that are
+        // not, so that no surface is drawn twice over itself; a 2D view keeps every fragment.
+        if (view.is2DView != 0) {
+            glDisable(GL_ALPHA_TEST);
+        } else {
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0.99f);
         }
         std::vector<char> reflects(collected.size(), 0);
         for (const int i : passes.opaque)
             reflects[static_cast<size_t>(i)] =
                 drawObject(c, *collected[static_cast<size_t>(i)], kOpaquePass) ? 1 : 0;
         if (!passes.transparent.empty()) {
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_LESS, 1.0f);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
@@ -1151,6 +1165,7 @@ int drawScene(Scene& scene, RenderView& view) {
                 drawObject(c, *collected[static_cast<size_t>(i)], kTransparentPass);
         }
         if (c.shaders) stopShaderProgram();
+        glDisable(GL_ALPHA_TEST);
         bool first = true;
         for (const int i : passes.opaque) {
             if (reflects[static_cast<size_t>(i)] == 0) continue;

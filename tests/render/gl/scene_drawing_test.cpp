@@ -215,7 +215,8 @@ struct PassCase {
 TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
     const PassCase cases[] = {
         {"standard", kStyleStandard, 0.0, 1.0, true, false, true, false},
-        {"hidden line", kStyleHiddenLine, 0.0, 1.0, false, true, true, false},
+        // Lines show what lies behind them: a line style counts as see-through.
+        {"hidden line", kStyleHiddenLine, 0.0, 1.0, false, true, true, true},
         {"matte, final", kStyleMatte, 0.0, 1.0, true, true, true, false},
         {"matte, editor", kStyleMatte, 0.0, 1.0, false, false, true, false},
         {"see-through material", kStyleStandard, 0.4, 1.0, true, false, true, true},
@@ -236,6 +237,22 @@ TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
         EXPECT_EQ(!passes.depth.empty(), c.depth) << c.what;
         EXPECT_EQ(!passes.opaque.empty(), c.opaque) << c.what;
         EXPECT_EQ(!passes.transparent.empty(), c.transparent) << c.what;
+    }
+}
+
+TEST(ScenePasses, StacksThatBlendInPartGoToTheBlendedPass) {
+    // An opaque material whose stack item blends at half its amount, or at its full amount.
+    for (const double amount : {0.5, 1.0}) {
+        Studio studio;
+        MaterialX* m = studio.addMaterial("m", kStyleStandard, 1.0f, 1.0f, 1.0f);
+        ObjectP* o = studio.addObject("o", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), m);
+        dynamic_cast<MaterialStack*>(o->materialStackSet(true).at(0))->item(0)->blendingAmount =
+            amount;
+        RenderView view;
+        view.isFinalRender = 1;
+        const ObjectPasses passes = sortObjectsIntoPasses({o}, view, kQualityRender);
+        EXPECT_EQ(!passes.transparent.empty(), amount < 1.0) << amount;
+        EXPECT_FALSE(passes.opaque.empty()) << amount;
     }
 }
 
