@@ -708,7 +708,9 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         glEnable(GL_POLYGON_STIPPLE);
     }
     const auto marked = pass != kShadowDepth ? c.marks.find(&object) : c.marks.end();
-    const MemberMarks marks = marked != c.marks.end() ? marked->second : MemberMarks{};
+    MemberMarks marks = marked != c.marks.end() ? marked->second : MemberMarks{};
+    // The reflection pass follows the timeline's solo alone, not the view's lists.
+    if (pass == kReflectionPass && marks.dashed) marks = MemberMarks{};
     if (marks.soloedOff) {
         const std::array<uint8_t, 128> rows = soloedOffStipple();
         glPolygonStipple(rows.data());

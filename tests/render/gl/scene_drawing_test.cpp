@@ -334,14 +334,16 @@ struct LayerItem {
     bool active;
 };
 
-// Three upright strips side by side, strip k drawn with part k's stack of the given items; the
-// centre row's pixel of each strip in a 16 x 16 final render over black.
-std::array<std::array<float, 3>, 3> renderStrips(const std::vector<std::vector<LayerItem>>& parts) {
+// Upright strips side by side across the view, strip k drawn with part k's stack of the given
+// items; the centre row's pixel of each strip in a 32 x 32 final render over black.
+std::vector<std::array<float, 3>> renderStrips(const std::vector<std::vector<LayerItem>>& parts) {
     Studio studio;
     PackedObjDB mesh;
-    for (int k = 0; k < 3; ++k) {
-        const auto x0 = static_cast<float>(-60.0 + 40.0 * k);
-        const float x1 = x0 + 40.0f;
+    const auto n = static_cast<int>(parts.size());
+    const float width = 100.0f / static_cast<float>(n);
+    for (int k = 0; k < n; ++k) {
+        const float x0 = -50.0f + width * static_cast<float>(k);
+        const float x1 = x0 + width;
         const int base = mesh.vertexCount();
         const float corners[4][2] = {{x0, -60.0f}, {x1, -60.0f}, {x1, 60.0f}, {x0, 60.0f}};
         for (const auto& p : corners)
@@ -360,6 +362,8 @@ std::array<std::array<float, 3>, 3> renderStrips(const std::vector<std::vector<L
             const std::string name = "m" + std::to_string(made++);
             MaterialX* m = studio.addMaterial(name.c_str(), kStyleAbsolute, i.r, i.g, i.b);
             m->setTransparency(i.transparency);
+            // A flat colour needs no more than the smallest texture.
+            m->setShaderTextureSize(8, 8);
             MaterialStackItem& item = stack->appendItem();
             item.setMaterial(m->nameHandle());
             item.mappingStyle = kMappingUV;
@@ -368,7 +372,7 @@ std::array<std::array<float, 3>, 3> renderStrips(const std::vector<std::vector<L
         strips->materialStackSet(true).append(std::move(stack));
     }
     RenderView view;
-    view.viewWidth = view.viewHeight = 16;
+    view.viewWidth = view.viewHeight = 32;
     view.cameraName = "cam";
     view.antiAliasLevel = 1;
     view.isFinalRender = 1;
@@ -377,12 +381,14 @@ std::array<std::array<float, 3>, 3> renderStrips(const std::vector<std::vector<L
     MultiPassRenderer renderer;
     GLFrame frame;
     EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
-    std::array<std::array<float, 3>, 3> out{};
-    const int columns[3] = {2, 8, 13};
-    for (int k = 0; k < 3; ++k)
+    std::vector<std::array<float, 3>> out(parts.size());
+    for (int k = 0; k < n; ++k) {
+        const auto column =
+            static_cast<int>((static_cast<float>(k) + 0.5f) * width * 32.0f / 100.0f);
         for (int ch = 0; ch < 3; ++ch)
             out[static_cast<size_t>(k)][static_cast<size_t>(ch)] =
-                frame.rgba[static_cast<size_t>((8 * 16 + columns[k]) * 4 + ch)];
+                frame.rgba[static_cast<size_t>((16 * 32 + column) * 4 + ch)];
+    }
     return out;
 }
 
@@ -396,34 +402,35 @@ TEST_F(GLTest, StackItemsAreDrawnInLayersOverTheOnesBelow) {
     const LayerItem halfBlue{0.0f, 0.0f, 1.0f, 0.5, true};
     struct Case {
         const char* what;
-        std::vector<std::vector<LayerItem>> parts;
-        float expected[3][3];  // each strip's colour
+        std::vector<LayerItem> items;  // one part's stack, drawn as one strip
+        float expected[3];
     };
+    // One object of six parts: its three layers draw the third only where a stack holds three.
     const Case cases[] = {
-        // Three layers: the third draws only the strip whose stack holds three items.
-        {"stacks of 1, 3 and 2 items",
-         {{red}, {red, green, blue}, {blue, green}},
-         {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}}},
-        {"an inactive item leaves the one below",
-         {{red, idleGreen}, {blue, idleGreen, red}, {green}},
-         {{1, 0, 0}, {1, 0, 0}, {0, 1, 0}}},
+        {"one item", {red}, {1, 0, 0}},
+        {"three items", {red, green, blue}, {0, 0, 1}},
+        {"two items", {blue, green}, {0, 1, 0}},
+        {"an inactive item leaves the one below", {red, idleGreen}, {1, 0, 0}},
+        {"an inactive middle item", {blue, idleGreen, red}, {1, 0, 0}},
+        {"one item again", {green}, {0, 1, 0}},
     };
-    for (const Case& c : cases) {
-        const auto got = renderStrips(c.parts);
-        for (size_t k = 0; k < 3; ++k)
-            for (size_t ch = 0; ch < 3; ++ch)
-                EXPECT_NEAR(got[k][ch], c.expected[k][ch], 0.02f)
-                    << c.what << " strip " << k << " channel " << ch;
-    }
+    std::vector<std::vector<LayerItem>> parts;
+    for (const Case& c : cases)
+        parts.push_back(c.items);
+    const auto got = renderStrips(parts);
+    for (size_t k = 0; k < std::size(cases); ++k)
+        for (size_t ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(got[k][ch], cases[k].expected[ch], 0.02f)
+                << cases[k].what << " channel " << ch;
     // A see-through item goes over the layer below in the blended pass as it goes over the
     // background: the share it takes alone over black (strip 2) is its share over red (strip 0).
-    const auto got = renderStrips({{red, halfBlue}, {green}, {halfBlue}});
-    const float share = got[2][2];
+    const auto blended = renderStrips({{red, halfBlue}, {green}, {halfBlue}});
+    const float share = blended[2][2];
     EXPECT_GT(share, 0.1f);
     EXPECT_LT(share, 0.9f);
-    EXPECT_NEAR(got[0][0], 1.0f - share, 0.02f);
-    EXPECT_NEAR(got[0][2], share, 0.02f);
-    EXPECT_NEAR(got[1][1], 1.0f, 0.02f);
+    EXPECT_NEAR(blended[0][0], 1.0f - share, 0.02f);
+    EXPECT_NEAR(blended[0][2], share, 0.02f);
+    EXPECT_NEAR(blended[1][1], 1.0f, 0.02f);
 }
 
 TEST(SceneItems, UnlitColoursByStyle) {
@@ -473,9 +480,10 @@ TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
             MaterialX* grid = studio.addMaterial("grid", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
             grid->setPreviewGrid();
             grid->setTransparency(c.transparency);
+            grid->setShaderTextureSize(64, 64);
             studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
             RenderView view;
-            view.viewWidth = view.viewHeight = 64;
+            view.viewWidth = view.viewHeight = 32;
             view.cameraName = "cam";
             view.antiAliasLevel = 1;
             view.isFinalRender = 1;
@@ -495,7 +503,7 @@ TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
             highest = std::max(highest, pictures[0][i]);
         }
         EXPECT_GT(highest - lowest, 0.1f) << c.what << ": the grid shows";
-        EXPECT_GE(close, 64 * 64 * 95 / 100) << c.what;
+        EXPECT_GE(close, 32 * 32 * 95 / 100) << c.what;
     }
     settings = saved;
 }
@@ -701,6 +709,8 @@ TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
         {"hidden by the timeline", false, 1, false, false, false, 0},
         {"solo-off member of the view", false, 0, true, true, true, 64},
     };
+    // The start-up installs the timeline's reader: start first, then stand in for it.
+    started_program::start();
     TrackSoloStates* installed = trackSoloStates();
     FixedSolo solo;
     setTrackSoloStates(&solo);
