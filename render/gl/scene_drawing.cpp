@@ -692,6 +692,10 @@ void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElem
 // out of the mesh's range are skipped. Returns whether a material of the object asks for the
 // fixed-function reflection pass.
 bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
+    // A hidden object, or one under a hidden parent, shows only where the view asks for hidden
+    // objects too.
+    if (c.view != nullptr && c.view->drawHiddenObjects == 0 && !object.isVisibleInherited())
+        return false;
     PackedObjDB* mesh = drawnMesh(c, object);
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return false;
     const Matrix4 world = object.worldMatrix();

@@ -748,6 +748,53 @@ TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
     setTrackSoloStates(installed);
 }
 
+TEST_F(GLTest, HiddenObjectsShowOnlyWhereTheViewAsksForThem) {
+    // A white square listed as the view's member (so the timeline's test does not take it out
+    // first), hidden itself or under a hidden parent.
+    struct Case {
+        const char* what;
+        bool hidden;
+        bool parentHidden;
+        bool drawHidden;
+        int lit;  // of the 16 x 16 pixels
+    };
+    const Case cases[] = {
+        {"shown", false, false, false, 256},
+        {"hidden", true, false, false, 0},
+        {"under a hidden parent", false, true, false, 0},
+        {"hidden, the view draws hidden objects", true, false, true, 256},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        ObjectP* parent =
+            studio.addObject("parent", makeGrid(900.0, 900.0, 960.0, 960.0, 0.0, 1, 1), white);
+        ObjectP* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
+        square->reparent(parent->nameHandle());
+        square->setVisible(!c.hidden);
+        parent->setVisible(!c.parentHidden);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        view.drawHiddenObjects = c.drawHidden ? 1 : 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        view.useObjectList = 1;
+        view.objectList.append(square->nameHandle());
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int lit = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            lit += frame.rgba[i] > 0.3f ? 1 : 0;
+        EXPECT_EQ(lit, c.lit) << c.what;
+        view.clearReferences();
+    }
+}
+
 TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
     // A square of two triangles, inside the view, drawn in the wireframe mode over black: its
     // edges and diagonal show in the wire colour, its inside stays black. Selected in a view that
