@@ -38,6 +38,7 @@
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "scene/object_c.h"
 #include "scene/render_view.h"
 #include "scene/scene.h"
 
@@ -1114,6 +1115,9 @@ int drawScene(Scene& scene, RenderView& view) {
         for (int i = 0; i < scene.objectCount(); ++i)
             candidates.push_back(scene.object(i));
     }
+    // A cluster brings its members' meshes up to date before any of them is asked for its own.
+    for (Object* object : candidates)
+        if (auto* cluster = dynamic_cast<ObjectC*>(object)) cluster->geometryAt(c.quality, nullptr);
     TrackSoloStates* tracks = view.useObjectList == 0 ? trackSoloStates() : nullptr;
     const TrackSoloReading solo =
         tracks != nullptr ? tracks->read(scene, candidates) : TrackSoloReading{};
