@@ -55,6 +55,7 @@
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
+#include "timeline/track_solo_reader.h"
 #include "timeline/view_clock.h"
 #include "toolkit/vl_alert.h"
 
@@ -115,6 +116,7 @@ void registerLibraries() {
     setSceneAnimation(&animation);
     // timeline
     installViewClock();
+    installTrackSoloReader();
     static PlatformTimelineClock clock;
     setTimelineClock(&clock);
     // sim

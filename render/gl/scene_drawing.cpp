@@ -33,10 +33,12 @@
 #include "render/gl/motion_paths.h"
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
+#include "render/gl/track_solo.h"
 #include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "scene/object_c.h"
 #include "scene/render_view.h"
 #include "scene/scene.h"
 
@@ -149,6 +151,22 @@ void objectWireColor(const RenderView& view, const Object& object, float out[4])
     out[3] = scale < 1.0f ? 1.0f : colour[3];
 }
 
+namespace {
+
+// A 32-row stipple from its repeating row words, first row first.
+std::array<uint8_t, 128> stippleRows(const uint32_t* words, int period) {
+    std::array<uint8_t, 128> rows{};
+    for (int r = 0; r < 32; ++r) {
+        const uint32_t w = words[r % period];
+        // Each row is four bytes, the leftmost pixels in the first byte's highest bit.
+        for (int b = 0; b < 4; ++b)
+            rows[static_cast<size_t>(r * 4 + b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
+    }
+    return rows;
+}
+
+}  // namespace
+
 std::array<uint8_t, 128> screenDoorStipple(double opacity) {
     // The repeating row words of each opacity band, first row first.
     static const uint32_t kClear[32] = {
@@ -173,14 +191,12 @@ std::array<uint8_t, 128> screenDoorStipple(double opacity) {
         words = kThreeQuarters;
         period = 4;
     }
-    std::array<uint8_t, 128> rows{};
-    for (int r = 0; r < 32; ++r) {
-        const uint32_t w = words[r % period];
-        // Each row is four bytes, the leftmost pixels in the first byte's highest bit.
-        for (int b = 0; b < 4; ++b)
-            rows[static_cast<size_t>(r * 4 + b)] = static_cast<uint8_t>(w >> (24 - 8 * b));
-    }
-    return rows;
+    return stippleRows(words, period);
+}
+
+std::array<uint8_t, 128> soloedOffStipple() {
+    static const uint32_t kDiagonal[4] = {0x11111111u, 0x22222222u, 0x44444444u, 0x88888888u};
+    return stippleRows(kDiagonal, 4);
 }
 
 double objectVisibility(const RenderView& view, const Object& object) {
@@ -189,7 +205,8 @@ double objectVisibility(const RenderView& view, const Object& object) {
     return view.isFinalRender != 0 ? object.opacity() : 1.0;
 }
 
-void unlitItemColor(int style, const float color[4], double opacity, double v, float out[4]) {
+void unlitItemColor(int style, const float color[4], double opacity, double v, bool textured,
+                    float out[4]) {
     const float a = color[3];
     const auto o = static_cast<float>(opacity * v);
     const auto vf = static_cast<float>(v);
@@ -209,6 +226,11 @@ void unlitItemColor(int style, const float color[4], double opacity, double v, f
             out[3] = o;
             return;
         default:
+            if (textured) {
+                out[0] = out[1] = out[2] = a;
+                out[3] = o;
+                return;
+            }
             out[0] = color[0] * a;
             out[1] = color[1] * a;
             out[2] = color[2] * a;
@@ -270,8 +292,16 @@ void setupGLLight(Light* light, int index, const RenderView& view, bool shaders)
     glPopMatrix();
 }
 
+// How the solo switches and the view's member lists mark one drawn object.
+struct MemberMarks {
+    bool soloedOff = false;    // the diagonal polygon stipple
+    bool dashed = false;       // a dashed line stipple as well
+    bool outlineFlag = false;  // a 2D view draws no curve points over its outline
+};
+
 struct DrawContext {
     Scene* scene = nullptr;
+    std::unordered_map<const Object*, MemberMarks> marks;
     RenderView* view = nullptr;
     bool shaders = false;
     bool anyAmbient = false;
@@ -367,10 +397,10 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
             const MaterialTexture* ramp = findMaterialTexture(*material, 0);
             if (ramp != nullptr && ramp->oneDimensional) {
                 glDisable(GL_LIGHTING);
-                const float o = static_cast<float>(opacity * v);
-                const float white[4] = {1.0f, 1.0f, 1.0f, o};
-                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-                glColor4fv(white);
+                float ramped[4];
+                unlitItemColor(style, color, opacity, v, true, ramped);
+                glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, ramped);
+                glColor4fv(ramped);
                 glEnable(GL_TEXTURE_1D);
                 glBindTexture(GL_TEXTURE_1D, ramp->texture);
                 glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -380,9 +410,22 @@ void bindMaterial(const DrawContext& c, const MaterialStackItem* item, const Mat
         }
         if (unlit) {
             glDisable(GL_LIGHTING);
+            // In the full drawing mode the colour texture gives the colour of every style but
+            // the flat ones (Matte, shadow catcher, the line styles).
+            const MaterialTexture* texture = nullptr;
+            if (c.view->glRenderMode == 2 && style != kStyleMatte && style != kStyleShadowCatcher &&
+                style != kStyleWireframe && style != kStyleHiddenLine && style != kStyleCartoon) {
+                prepareMaterialTextures(*item, *material, c.shaders);
+                texture = findMaterialTexture(*material, 0);
+                if (texture != nullptr && texture->oneDimensional) texture = nullptr;
+            }
             float flat[4];
-            unlitItemColor(style, color, opacity, v, flat);
+            unlitItemColor(style, color, opacity, v, texture != nullptr, flat);
             glColor4fv(flat);
+            if (texture != nullptr) {
+                glEnable(GL_TEXTURE_2D);
+                bindMaterialTextureUnit(kColorUnit, *item, texture);
+            }
             return;
         }
         glEnable(GL_LIGHTING);
@@ -446,21 +489,37 @@ enum DrawPass {
     kReflectionPass = 5
 };
 
-// The material of the first item of each distinct stack the object's elements use.
+// One item of an element's stack and the material it resolves to (none when the item is not
+// active or its material is gone).
 struct ElementMaterial {
     const MaterialStackItem* item = nullptr;
     const MaterialX* material = nullptr;
 };
 
-ElementMaterial elementMaterial(Object& object, int element, int quality, bool front = true) {
-    const auto* stack =
-        dynamic_cast<const MaterialStack*>(object.materialStackOfElement(element, front, quality));
+ElementMaterial stackItemMaterial(const PartMaterialStack* part, int layer) {
+    const auto* stack = dynamic_cast<const MaterialStack*>(part);
     ElementMaterial m;
-    if (stack == nullptr || stack->itemCount() < 1) return m;
-    m.item = stack->item(0);
+    if (stack == nullptr) return m;
+    m.item = stack->item(layer);
     if (m.item != nullptr && m.item->active)
         m.material = dynamic_cast<const MaterialX*>(m.item->material());
     return m;
+}
+
+// The object's layers: the largest item count among the stacks its elements use on the drawn
+// sides, at least 1.
+int layerCount(Object& object, const PackedObjDB& mesh, int quality, bool backs) {
+    int count = 1;
+    for (int side = 0; side < (backs ? 2 : 1); ++side) {
+        const PartMaterialStack* last = nullptr;
+        for (int e = 0; e < mesh.elementCount(); ++e) {
+            const PartMaterialStack* stack = object.materialStackOfElement(e, side == 0, quality);
+            if (stack == nullptr || stack == last) continue;
+            last = stack;
+            count = std::max(count, stack->itemCount());
+        }
+    }
+    return count;
 }
 
 // The styles the object's materials use, one bit each, and this bit for a see-through material.
@@ -476,6 +535,9 @@ unsigned objectStyles(Object& object, int quality) {
         if (stack == last || stack == nullptr) continue;
         last = stack;
         const auto* items = dynamic_cast<const MaterialStack*>(stack);
+        // A stack shows through where a material lets light through or an item blends in part.
+        if (items != nullptr && items->visibleMaterialHas(0, nullptr))
+            styles |= 1u << kSeeThroughBit;
         for (int i = 0; items != nullptr && i < items->itemCount(); ++i) {
             const auto* m = dynamic_cast<const MaterialX*>(items->item(i)->material());
             if (m == nullptr) continue;
@@ -508,7 +570,7 @@ bool bindReflectionTexture(const DrawContext& c, const ElementMaterial& m, const
 
 // The 2D view's line over an extruded object: its flattened outline, twice as wide when the
 // object is selected and in its ghost opacity; a selected object also shows its curve points.
-void drawObjectOutline(const DrawContext& c, Object& object) {
+void drawObjectOutline(const DrawContext& c, Object& object, bool outlineFlag) {
     auto* extruded = dynamic_cast<ObjectX*>(&object);
     if (extruded == nullptr) return;
     Profile* profile = extruded->outlineProfile();
@@ -530,7 +592,7 @@ void drawObjectOutline(const DrawContext& c, Object& object) {
     const double opacity = selected ? view.ghostOpacitySelected : view.ghostOpacity;
     drawFlatOutline(profile->outline(), *outline, view, opacity, false, object.isFirstSelected(),
                     parentSelected);
-    if (view.showCurvePoints != 0 && selected) {
+    if (!outlineFlag && view.showCurvePoints != 0 && selected) {
         glDisable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -570,10 +632,71 @@ PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
     return object.geometryAt(c.quality, nullptr);
 }
 
+// One element of the mesh in one pass by its material's style.
+void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElement& element,
+                 const int32_t* run, const MaterialX* material, DrawPass pass, double opacity) {
+    const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
+    const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
+    // See-through surfaces wait for the blended pass; so does a shadow catcher under the
+    // program, which only darkens what lies beneath it.
+    if (pass == kOpaquePass && material != nullptr &&
+        (opacity < 1.0 || material->transparency(true) > 0.0 ||
+         (style == kStyleShadowCatcher && c.shaders)))
+        return;
+    // A Matte surface of a final render only hides what lies behind it.
+    if (style == kStyleMatte && finalRender && pass != kDepthPrePass && pass != kShadowDepth)
+        return;
+    if (pass == kDepthPrePass && style == kStyleHiddenLine) {
+        // The fill that hides the lines behind it, pushed back so that its own lines show.
+        const bool fill = material->useHiddenFillMaterial();
+        if (fill) {
+            float colour[4];
+            material->hiddenFillColor(colour);
+            glDisable(GL_LIGHTING);
+            glColor4fv(colour);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        } else {
+            glColor4d(1.0, 1.0, 1.0, 1.0);
+        }
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 2.0f);
+        glDrawElements(GL_TRIANGLE_FAN, element.count, GL_UNSIGNED_INT, run);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        return;
+    }
+    if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
+        // Line styles draw the polygon's edges; each line takes its first vertex's normal.
+        const DynArray<int32_t>& indices = mesh.indexList();
+        const DynArray<PackedVertex>& vertices = mesh.vertices();
+        const std::vector<uint32_t> pairs = wireframeEdgePairs(
+            element, indices.data(), indices.count(), mesh.vertexCount(), nullptr);
+        glLineWidth(static_cast<float>(material->lineWidth()));
+        glBegin(GL_LINES);
+        for (size_t k = 0; k < pairs.size(); k += 2) {
+            const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
+            const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
+            glNormal3f(a.nx, a.ny, a.nz);
+            glTexCoord2f(a.u, a.v);
+            glVertex3f(a.x, a.y, a.z);
+            glTexCoord2f(b.u, b.v);
+            glVertex3f(b.x, b.y, b.z);
+        }
+        glEnd();
+        glLineWidth(1.0f);
+        return;
+    }
+    glDrawElements(GL_TRIANGLE_FAN, element.count, GL_UNSIGNED_INT, run);
+}
+
 // Draws the polygons of one object in one pass, one material run at a time. Indices and counts
 // out of the mesh's range are skipped. Returns whether a material of the object asks for the
 // fixed-function reflection pass.
 bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
+    // A hidden object, or one under a hidden parent, shows only where the view asks for hidden
+    // objects too.
+    if (c.view != nullptr && c.view->drawHiddenObjects == 0 && !object.isVisibleInherited())
+        return false;
     PackedObjDB* mesh = drawnMesh(c, object);
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return false;
     const Matrix4 world = object.worldMatrix();
@@ -588,6 +711,19 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         const std::array<uint8_t, 128> rows = screenDoorStipple(object.opacity());
         glPolygonStipple(rows.data());
         glEnable(GL_POLYGON_STIPPLE);
+    }
+    const auto marked = pass != kShadowDepth ? c.marks.find(&object) : c.marks.end();
+    MemberMarks marks = marked != c.marks.end() ? marked->second : MemberMarks{};
+    // The reflection pass follows the timeline's solo alone, not the view's lists.
+    if (pass == kReflectionPass && marks.dashed) marks = MemberMarks{};
+    if (marks.soloedOff) {
+        const std::array<uint8_t, 128> rows = soloedOffStipple();
+        glPolygonStipple(rows.data());
+        glEnable(GL_POLYGON_STIPPLE);
+    }
+    if (marks.dashed) {
+        glLineStipple(1, 0xAAAA);
+        glEnable(GL_LINE_STIPPLE);
     }
     glPushMatrix();
     glMultMatrixd(world.m);
@@ -630,6 +766,10 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
     const bool culls = !wires && (hideFront || hideBack || twoSided);
     const int sides = culls && twoSided ? 2 : 1;
     if (culls) glEnable(GL_CULL_FACE);
+    // Later items of a stack are drawn over the earlier ones, layer by layer, each in the state
+    // of the pass; depth alone needs only the first.
+    const int layers =
+        pass == kShadowDepth || wires ? 1 : layerCount(object, *mesh, c.quality, sides == 2);
     for (int side = 0; side < sides; ++side) {
         const bool front = side == 0;
         if (culls) {
@@ -639,95 +779,59 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
             glCullFace(dropsFront ? GL_FRONT : GL_BACK);
         }
         bool first = true;
-        for (int e = 0; e < mesh->elementCount(); ++e) {
-            const PackedElement* element = mesh->elementRecord(e);
-            if (element == nullptr || element->kind != 0 || element->count < 3 ||
-                element->first < 0 ||
-                static_cast<int64_t>(element->first) + element->count > indices.count())
-                continue;
-            const int32_t* run = indices.data() + element->first;
-            bool bad = false;
-            for (int k = 0; k < element->count; ++k)
-                bad |= run[k] < 0 || run[k] >= vertexCount;
-            if (bad) continue;
-            if (wires) {
-                if (drawsWires) glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
-                continue;
-            }
-            if (pass != kShadowDepth) {
-                const PartMaterialStack* stack = object.materialStackOfElement(e, front, c.quality);
-                if (first || stack != bound) {
-                    first = false;
-                    bound = stack;
-                    boundMaterial = elementMaterial(object, e, c.quality, front);
-                    accepted = true;
-                    if (binds) {
-                        bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
-                        reflection |= c.view->glRenderMode == 2 &&
-                                      boundMaterial.material != nullptr &&
-                                      boundMaterial.material->hasReflectionLayers(true);
-                    } else if (pass == kReflectionPass) {
-                        accepted = bindReflectionTexture(c, boundMaterial, object);
+        int boundLayer = 0;
+        for (int layer = 0; layer < layers; ++layer) {
+            for (int e = 0; e < mesh->elementCount(); ++e) {
+                const PackedElement* element = mesh->elementRecord(e);
+                if (element == nullptr || element->kind != 0 || element->count < 3 ||
+                    element->first < 0 ||
+                    static_cast<int64_t>(element->first) + element->count > indices.count())
+                    continue;
+                const int32_t* run = indices.data() + element->first;
+                bool bad = false;
+                for (int k = 0; k < element->count; ++k)
+                    bad |= run[k] < 0 || run[k] >= vertexCount;
+                if (bad) continue;
+                if (wires) {
+                    if (drawsWires)
+                        glDrawElements(GL_LINE_LOOP, element->count, GL_UNSIGNED_INT, run);
+                    continue;
+                }
+                if (pass != kShadowDepth) {
+                    const PartMaterialStack* stack =
+                        object.materialStackOfElement(e, front, c.quality);
+                    // The first layer draws a part without a usable item in the default grey;
+                    // a later layer draws only the parts whose stacks hold a usable item there.
+                    if (layer > 0) {
+                        const ElementMaterial m = stackItemMaterial(stack, layer);
+                        if (m.item == nullptr || m.material == nullptr) continue;
+                    }
+                    if (first || stack != bound || layer != boundLayer) {
+                        first = false;
+                        bound = stack;
+                        boundLayer = layer;
+                        boundMaterial = stackItemMaterial(stack, layer);
+                        accepted = true;
+                        if (binds) {
+                            bindMaterial(c, boundMaterial.item, boundMaterial.material, object);
+                            reflection |= c.view->glRenderMode == 2 &&
+                                          boundMaterial.material != nullptr &&
+                                          boundMaterial.material->hasReflectionLayers(true);
+                        } else if (pass == kReflectionPass) {
+                            accepted = bindReflectionTexture(c, boundMaterial, object);
+                        }
                     }
                 }
+                if (!accepted) continue;
+                drawElement(c, *mesh, *element, run, boundMaterial.material, pass, opacity);
             }
-            if (!accepted) continue;
-            const MaterialX* material = boundMaterial.material;
-            const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
-            // See-through surfaces wait for the blended pass; so does a shadow catcher under the
-            // program, which only darkens what lies beneath it.
-            if (pass == kOpaquePass && material != nullptr &&
-                (opacity < 1.0 || material->transparency(true) > 0.0 ||
-                 (style == kStyleShadowCatcher && c.shaders)))
-                continue;
-            // A Matte surface of a final render only hides what lies behind it.
-            if (style == kStyleMatte && finalRender && pass != kDepthPrePass &&
-                pass != kShadowDepth)
-                continue;
-            if (pass == kDepthPrePass && style == kStyleHiddenLine) {
-                // The fill that hides the lines behind it, pushed back so that its own lines show.
-                const bool fill = material->useHiddenFillMaterial();
-                if (fill) {
-                    float colour[4];
-                    material->hiddenFillColor(colour);
-                    glDisable(GL_LIGHTING);
-                    glColor4fv(colour);
-                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                } else {
-                    glColor4d(1.0, 1.0, 1.0, 1.0);
-                }
-                glEnable(GL_POLYGON_OFFSET_FILL);
-                glPolygonOffset(1.0f, 2.0f);
-                glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
-                glDisable(GL_POLYGON_OFFSET_FILL);
-                if (fill) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                continue;
-            }
-            if (pass != kShadowDepth && (style == kStyleWireframe || style == kStyleHiddenLine)) {
-                // Line styles draw the polygon's edges; each line takes its first vertex's normal.
-                const std::vector<uint32_t> pairs = wireframeEdgePairs(
-                    *element, indices.data(), indices.count(), vertexCount, nullptr);
-                glLineWidth(static_cast<float>(material->lineWidth()));
-                glBegin(GL_LINES);
-                for (size_t k = 0; k < pairs.size(); k += 2) {
-                    const PackedVertex& a = vertices[static_cast<int>(pairs[k])];
-                    const PackedVertex& b = vertices[static_cast<int>(pairs[k + 1])];
-                    glNormal3f(a.nx, a.ny, a.nz);
-                    glTexCoord2f(a.u, a.v);
-                    glVertex3f(a.x, a.y, a.z);
-                    glTexCoord2f(b.u, b.v);
-                    glVertex3f(b.x, b.y, b.z);
-                }
-                glEnd();
-                glLineWidth(1.0f);
-                continue;
-            }
-            glDrawElements(GL_TRIANGLE_FAN, element->count, GL_UNSIGNED_INT, run);
         }
     }
     if (culls) glDisable(GL_CULL_FACE);
-    if (screenDoor) glDisable(GL_POLYGON_STIPPLE);
-    if (pass == kOpaquePass && c.view->is2DView != 0) drawObjectOutline(c, object);
+    if (screenDoor || marks.soloedOff) glDisable(GL_POLYGON_STIPPLE);
+    if (marks.dashed) glDisable(GL_LINE_STIPPLE);
+    if (pass == kOpaquePass && c.view->is2DView != 0)
+        drawObjectOutline(c, object, marks.outlineFlag);
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -892,6 +996,31 @@ int glLightIndexOfSceneLight(Scene& scene, int lightIndex) {
     return -1;
 }
 
+namespace {
+
+// The view's solo-off members are drawn soloed off with dashed lines; the flag bytes that go with
+// a list, when there is one for each entry, give the outline-selection flags (the member list's
+// only for extruded objects in a 2D view).
+void markMemberLists(const RenderView& view,
+                     std::unordered_map<const Object*, MemberMarks>& marks) {
+    const bool soloFlags = view.soloOffStates.count() == view.soloOffMembers.count();
+    for (int k = 0; k < view.soloOffMembers.count(); ++k) {
+        Object* o = asObject(static_cast<SceneMember*>(view.soloOffMembers[k].target()));
+        if (o == nullptr) continue;
+        MemberMarks& m = marks[o];
+        m.soloedOff = m.dashed = true;
+        if (soloFlags) m.outlineFlag = view.soloOffStates[k] != 0;
+    }
+    if (view.is2DView == 0 || view.objectListStates.count() != view.objectList.count()) return;
+    for (int k = 0; k < view.objectList.count(); ++k) {
+        Object* o = asObject(static_cast<SceneMember*>(view.objectList[k].target()));
+        if (dynamic_cast<ObjectX*>(o) != nullptr)
+            marks[o].outlineFlag = view.objectListStates[k] != 0;
+    }
+}
+
+}  // namespace
+
 int drawScene(Scene& scene, RenderView& view) {
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return -1;
@@ -973,16 +1102,43 @@ int drawScene(Scene& scene, RenderView& view) {
     // Objects into their passes: a depth pre-pass for hidden-line fills and final-render mattes,
     // opaque ones nearest first with depth writes, then the see-through ones blended, farthest
     // first.
+    // The view's members when it lists them, else every object the timeline shows now.
+    std::vector<Object*> candidates;
+    if (view.useObjectList != 0) {
+        for (const NameHandle& h : view.objectList)
+            if (Object* o = asObject(static_cast<SceneMember*>(h.target())))
+                candidates.push_back(o);
+        for (const NameHandle& h : view.soloOffMembers)
+            if (Object* o = asObject(static_cast<SceneMember*>(h.target())))
+                candidates.push_back(o);
+    } else {
+        for (int i = 0; i < scene.objectCount(); ++i)
+            candidates.push_back(scene.object(i));
+    }
+    // A cluster brings its members' meshes up to date before any of them is asked for its own.
+    for (Object* object : candidates)
+        if (auto* cluster = dynamic_cast<ObjectC*>(object)) cluster->geometryAt(c.quality, nullptr);
+    TrackSoloStates* tracks = view.useObjectList == 0 ? trackSoloStates() : nullptr;
+    const TrackSoloReading solo =
+        tracks != nullptr ? tracks->read(scene, candidates) : TrackSoloReading{};
+    const bool editorView = view.isFinalRender == 0 && view.drawInLocalSpace == 0;
     std::vector<Object*> collected;
-    for (int i = 0; i < scene.objectCount(); ++i) {
-        Object* object = scene.object(i);
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        Object* object = candidates[k];
         if (object == nullptr || isNullObject(object)) continue;
         if (view.is2DView == 0 && !object->isDrawn()) continue;
+        if (tracks != nullptr && k < solo.drawnNow.size() && solo.drawnNow[k] == 0) continue;
         if (view.is2DView == 0 && view.isProfileView == 0 &&
             isCulled(*camera, *object, view, c.quality))
             continue;
         collected.push_back(object);
+        // With solo in force an editor view shows the objects whose tracks are not soloed
+        // through diagonal lines.
+        if (view.objectList.count() == 0 && editorView && solo.anySoloed &&
+            k < solo.soloState.size() && solo.soloState[k] == 1)
+            c.marks[object].soloedOff = true;
     }
+    if (view.objectList.count() > 0) markMemberLists(view, c.marks);
     const ObjectPasses passes = sortObjectsIntoPasses(collected, view, c.quality);
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
@@ -991,16 +1147,27 @@ int drawScene(Scene& scene, RenderView& view) {
         glDisable(GL_BLEND);
         if (!passes.depth.empty()) {
             if (c.shaders) stopShaderProgram();
+            glDisable(GL_ALPHA_TEST);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             for (const int i : passes.depth)
                 drawObject(c, *collected[static_cast<size_t>(i)], kDepthPrePass);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        // The opaque pass keeps the fragments that are whole, the blended pass the ones that are
+        // not, so that no surface is drawn twice over itself; a 2D view keeps every fragment.
+        if (view.is2DView != 0) {
+            glDisable(GL_ALPHA_TEST);
+        } else {
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0.99f);
         }
         std::vector<char> reflects(collected.size(), 0);
         for (const int i : passes.opaque)
             reflects[static_cast<size_t>(i)] =
                 drawObject(c, *collected[static_cast<size_t>(i)], kOpaquePass) ? 1 : 0;
         if (!passes.transparent.empty()) {
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_LESS, 1.0f);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
@@ -1008,6 +1175,7 @@ int drawScene(Scene& scene, RenderView& view) {
                 drawObject(c, *collected[static_cast<size_t>(i)], kTransparentPass);
         }
         if (c.shaders) stopShaderProgram();
+        glDisable(GL_ALPHA_TEST);
         bool first = true;
         for (const int i : passes.opaque) {
             if (reflects[static_cast<size_t>(i)] == 0) continue;

@@ -66,13 +66,17 @@ void objectWireColor(const RenderView& view, const Object& object, float out[4])
 // The 32 x 32 polygon stipple (rows of four bytes, first row first) through which an editor view
 // shows an object of that opacity below 1: denser the more opaque, four dots in 1024 at 0.
 std::array<uint8_t, 128> screenDoorStipple(double opacity);
+// The diagonal-line stipple of objects soloed off (by the timeline, or the view's solo-off list).
+std::array<uint8_t, 128> soloedOffStipple();
 // How visible an object's surfaces are drawn: its ghost opacity in a 2D view (the selected or the
 // plain one), its opacity in a final render, else fully.
 double objectVisibility(const RenderView& view, const Object& object);
 // The flat colour of a material drawn unlit, by its style: white for Matte, black for a shadow
-// catcher, the plain colour at opacity x visibility for the line styles, else the colour weighted
-// by its alpha at the object's visibility v.
-void unlitItemColor(int style, const float color[4], double opacity, double v, float out[4]);
+// catcher, the plain colour at opacity x visibility for the line styles; under a Cartoon ramp or
+// a colour texture (`textured`) the colour's alpha a as (a, a, a, opacity x visibility), the
+// texture giving the colour; else the colour weighted by its alpha at the object's visibility v.
+void unlitItemColor(int style, const float color[4], double opacity, double v, bool textured,
+                    float out[4]);
 // Whether the object is drawn in the transparent pass: a shadow catcher under the GLSL program, or
 // a see-through object (its opacity, or bit 31 of the styles for a see-through material) whose
 // materials are neither mattes nor shadow catchers.

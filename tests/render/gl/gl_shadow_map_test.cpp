@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <numeric>
 
+#include "render/gl/gl_calls.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/multi_pass_renderer.h"
+#include "render/gl/scene_drawing.h"
 #include "scene/render_view.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
@@ -115,6 +118,74 @@ TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
     ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
     glslSettings().finalShaderShadows = true;
     EXPECT_GT(redAt(-25.0), 0.8f);
+    renderer.release();
+    deleteShaderProgram();
+    EXPECT_EQ(glLiveObjectCount(), 0);
+}
+
+namespace {
+
+// What the colour pass finds of the shadow pass before it: the depth texture and its width.
+struct ShadowSeen {
+    uint32_t texture = 0;
+    int width = 0;
+};
+
+ShadowSeen& shadowSeen() {
+    static ShadowSeen seen;
+    return seen;
+}
+
+int recordShadowTexture(Scene& scene, RenderView& view) {
+    ShadowSeen& seen = shadowSeen();
+    seen.texture = view.shadowDepthTexture;
+    seen.width = 0;
+    if (seen.texture != 0) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, seen.texture);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &seen.width);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    }
+    return drawSceneForView(scene, view);
+}
+
+}  // namespace
+
+TEST_F(GLTest, ShadowTextureFollowsTheMapSize) {
+    // Frames at map sizes 256, 256, 64, 128: the depth texture is rebuilt at each new size and
+    // kept while the size stays; no GL object is left behind by the rebuilds.
+    Studio studio;
+    auto* sun = new LightX(&studio.scene, "sun");
+    sun->setType(1);
+    sun->setCastsShadow(true);
+    MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
+    studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 1, 1), white);
+    MultiPassRenderer renderer;
+    renderer.setPassDrawer(recordShadowTexture);
+    RenderView view;
+    view.viewWidth = view.viewHeight = 16;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.isFinalRender = 1;
+    view.renderShadows = 1;
+    GLFrame frame;
+    const int sizes[] = {256, 256, 64, 128};
+    uint32_t last = 0;
+    int liveAfterFirst = -1;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+        view.shadowMapSize = sizes[i];
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        const ShadowSeen seen = shadowSeen();
+        ASSERT_NE(seen.texture, 0u) << sizes[i];
+        EXPECT_EQ(seen.width, sizes[i]);
+        if (i == 1) {
+            EXPECT_EQ(seen.texture, last) << "an unchanged size keeps the texture";
+        }
+        last = seen.texture;
+        if (liveAfterFirst < 0) liveAfterFirst = glLiveObjectCount();
+        EXPECT_EQ(glLiveObjectCount(), liveAfterFirst) << sizes[i];
+    }
     renderer.release();
     deleteShaderProgram();
     EXPECT_EQ(glLiveObjectCount(), 0);

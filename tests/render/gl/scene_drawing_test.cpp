@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "materials/material_stack.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
@@ -13,6 +18,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
+#include "render/gl/track_solo.h"
 #include "scene/render_view.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
@@ -209,7 +215,8 @@ struct PassCase {
 TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
     const PassCase cases[] = {
         {"standard", kStyleStandard, 0.0, 1.0, true, false, true, false},
-        {"hidden line", kStyleHiddenLine, 0.0, 1.0, false, true, true, false},
+        // Lines show what lies behind them: a line style counts as see-through.
+        {"hidden line", kStyleHiddenLine, 0.0, 1.0, false, true, true, true},
         {"matte, final", kStyleMatte, 0.0, 1.0, true, true, true, false},
         {"matte, editor", kStyleMatte, 0.0, 1.0, false, false, true, false},
         {"see-through material", kStyleStandard, 0.4, 1.0, true, false, true, true},
@@ -230,6 +237,22 @@ TEST(ScenePasses, ObjectsGoToThePassesTheirMaterialsNeed) {
         EXPECT_EQ(!passes.depth.empty(), c.depth) << c.what;
         EXPECT_EQ(!passes.opaque.empty(), c.opaque) << c.what;
         EXPECT_EQ(!passes.transparent.empty(), c.transparent) << c.what;
+    }
+}
+
+TEST(ScenePasses, StacksThatBlendInPartGoToTheBlendedPass) {
+    // An opaque material whose stack item blends at half its amount, or at its full amount.
+    for (const double amount : {0.5, 1.0}) {
+        Studio studio;
+        MaterialX* m = studio.addMaterial("m", kStyleStandard, 1.0f, 1.0f, 1.0f);
+        ObjectP* o = studio.addObject("o", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), m);
+        dynamic_cast<MaterialStack*>(o->materialStackSet(true).at(0))->item(0)->blendingAmount =
+            amount;
+        RenderView view;
+        view.isFinalRender = 1;
+        const ObjectPasses passes = sortObjectsIntoPasses({o}, view, kQualityRender);
+        EXPECT_EQ(!passes.transparent.empty(), amount < 1.0) << amount;
+        EXPECT_FALSE(passes.opaque.empty()) << amount;
     }
 }
 
@@ -302,28 +325,187 @@ TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
     }
 }
 
+namespace {
+
+// One item of a part's stack: its material's colour, transparency and whether it is active.
+struct LayerItem {
+    float r, g, b;
+    double transparency;
+    bool active;
+};
+
+// Upright strips side by side across the view, strip k drawn with part k's stack of the given
+// items; the centre row's pixel of each strip in a 32 x 32 final render over black.
+std::vector<std::array<float, 3>> renderStrips(const std::vector<std::vector<LayerItem>>& parts) {
+    Studio studio;
+    PackedObjDB mesh;
+    const auto n = static_cast<int>(parts.size());
+    const float width = 100.0f / static_cast<float>(n);
+    for (int k = 0; k < n; ++k) {
+        const float x0 = -50.0f + width * static_cast<float>(k);
+        const float x1 = x0 + width;
+        const int base = mesh.vertexCount();
+        const float corners[4][2] = {{x0, -60.0f}, {x1, -60.0f}, {x1, 60.0f}, {x0, 60.0f}};
+        for (const auto& p : corners)
+            mesh.addPackedVertex(p[0], p[1], 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        const int first[3] = {base, base + 1, base + 2};
+        const int second[3] = {base, base + 2, base + 3};
+        mesh.appendPolygon(3, first, k, k, 0);
+        mesh.appendPolygon(3, second, k, k, 0);
+    }
+    mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    ObjectP* strips = ObjectP::fromPackedGeometry(&studio.scene, "strips", mesh);
+    int made = 0;
+    for (const std::vector<LayerItem>& items : parts) {
+        auto stack = std::make_unique<MaterialStack>();
+        for (const LayerItem& i : items) {
+            const std::string name = "m" + std::to_string(made++);
+            MaterialX* m = studio.addMaterial(name.c_str(), kStyleAbsolute, i.r, i.g, i.b);
+            m->setTransparency(i.transparency);
+            // A flat colour needs no more than the smallest texture.
+            m->setShaderTextureSize(8, 8);
+            MaterialStackItem& item = stack->appendItem();
+            item.setMaterial(m->nameHandle());
+            item.mappingStyle = kMappingUV;
+            item.active = i.active;
+        }
+        strips->materialStackSet(true).append(std::move(stack));
+    }
+    RenderView view;
+    view.viewWidth = view.viewHeight = 32;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.isFinalRender = 1;
+    for (float& k : view.clearColor)
+        k = 0.0f;
+    MultiPassRenderer renderer;
+    GLFrame frame;
+    EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    std::vector<std::array<float, 3>> out(parts.size());
+    for (int k = 0; k < n; ++k) {
+        const auto column =
+            static_cast<int>((static_cast<float>(k) + 0.5f) * width * 32.0f / 100.0f);
+        for (int ch = 0; ch < 3; ++ch)
+            out[static_cast<size_t>(k)][static_cast<size_t>(ch)] =
+                frame.rgba[static_cast<size_t>((16 * 32 + column) * 4 + ch)];
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(GLTest, StackItemsAreDrawnInLayersOverTheOnesBelow) {
+    const LayerItem red{1.0f, 0.0f, 0.0f, 0.0, true};
+    const LayerItem green{0.0f, 1.0f, 0.0f, 0.0, true};
+    const LayerItem blue{0.0f, 0.0f, 1.0f, 0.0, true};
+    const LayerItem idleGreen{0.0f, 1.0f, 0.0f, 0.0, false};
+    const LayerItem halfBlue{0.0f, 0.0f, 1.0f, 0.5, true};
+    struct Case {
+        const char* what;
+        std::vector<LayerItem> items;  // one part's stack, drawn as one strip
+        float expected[3];
+    };
+    // One object of six parts: its three layers draw the third only where a stack holds three.
+    const Case cases[] = {
+        {"one item", {red}, {1, 0, 0}},
+        {"three items", {red, green, blue}, {0, 0, 1}},
+        {"two items", {blue, green}, {0, 1, 0}},
+        {"an inactive item leaves the one below", {red, idleGreen}, {1, 0, 0}},
+        {"an inactive middle item", {blue, idleGreen, red}, {1, 0, 0}},
+        {"one item again", {green}, {0, 1, 0}},
+    };
+    std::vector<std::vector<LayerItem>> parts;
+    for (const Case& c : cases)
+        parts.push_back(c.items);
+    const auto got = renderStrips(parts);
+    for (size_t k = 0; k < std::size(cases); ++k)
+        for (size_t ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(got[k][ch], cases[k].expected[ch], 0.02f)
+                << cases[k].what << " channel " << ch;
+    // A see-through item goes over the layer below in the blended pass as it goes over the
+    // background: the share it takes alone over black (strip 2) is its share over red (strip 0).
+    const auto blended = renderStrips({{red, halfBlue}, {green}, {halfBlue}});
+    const float share = blended[2][2];
+    EXPECT_GT(share, 0.1f);
+    EXPECT_LT(share, 0.9f);
+    EXPECT_NEAR(blended[0][0], 1.0f - share, 0.02f);
+    EXPECT_NEAR(blended[0][2], share, 0.02f);
+    EXPECT_NEAR(blended[1][1], 1.0f, 0.02f);
+}
+
 TEST(SceneItems, UnlitColoursByStyle) {
     struct Case {
         const char* what;
         int style;
+        bool textured;  // a colour texture or the Cartoon ramp gives the colour
         float expected[4];
     };
     // A colour (0.8, 0.4, 0.2) of alpha 0.5, at opacity 0.6 on an object of visibility 0.5.
     const float colour[4] = {0.8f, 0.4f, 0.2f, 0.5f};
     const Case cases[] = {
-        {"matte", kStyleMatte, {1.0f, 1.0f, 1.0f, 1.0f}},
-        {"shadow catcher", kStyleShadowCatcher, {0.0f, 0.0f, 0.0f, 1.0f}},
-        {"wireframe", kStyleWireframe, {0.8f, 0.4f, 0.2f, 0.3f}},
-        {"hidden line", kStyleHiddenLine, {0.8f, 0.4f, 0.2f, 0.3f}},
-        {"standard", kStyleStandard, {0.4f, 0.2f, 0.1f, 0.5f}},
-        {"absolute", kStyleAbsolute, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"matte", kStyleMatte, false, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"shadow catcher", kStyleShadowCatcher, false, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"wireframe", kStyleWireframe, false, {0.8f, 0.4f, 0.2f, 0.3f}},
+        {"hidden line", kStyleHiddenLine, false, {0.8f, 0.4f, 0.2f, 0.3f}},
+        {"standard", kStyleStandard, false, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"absolute", kStyleAbsolute, false, {0.4f, 0.2f, 0.1f, 0.5f}},
+        {"absolute under its colour texture", kStyleAbsolute, true, {0.5f, 0.5f, 0.5f, 0.3f}},
+        {"cartoon under its ramp", kStyleCartoon, true, {0.5f, 0.5f, 0.5f, 0.3f}},
+        {"matte, textured or not", kStyleMatte, true, {1.0f, 1.0f, 1.0f, 1.0f}},
+        {"wireframe keeps its colour", kStyleWireframe, true, {0.8f, 0.4f, 0.2f, 0.3f}},
     };
     for (const Case& c : cases) {
         float out[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        unlitItemColor(c.style, colour, 0.6, 0.5, out);
+        unlitItemColor(c.style, colour, 0.6, 0.5, c.textured, out);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(out[k], c.expected[k], 1e-6f) << c.what << " " << k;
     }
+}
+
+TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
+    // A grid-textured Absolute plate: drawn unlit (without the program) it shows the same grid
+    // as the program draws, and at half opacity the same grid at half strength.
+    struct Case {
+        const char* what;
+        double transparency;
+    };
+    const Case cases[] = {{"opaque", 0.0}, {"half see-through", 0.5}};
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    for (const Case& c : cases) {
+        std::vector<float> pictures[2];
+        for (int shaders = 0; shaders < 2; ++shaders) {
+            settings.finalShaders = shaders == 1;
+            Studio studio;
+            MaterialX* grid = studio.addMaterial("grid", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+            grid->setPreviewGrid();
+            grid->setTransparency(c.transparency);
+            grid->setShaderTextureSize(64, 64);
+            studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
+            RenderView view;
+            view.viewWidth = view.viewHeight = 32;
+            view.cameraName = "cam";
+            view.antiAliasLevel = 1;
+            view.isFinalRender = 1;
+            for (float& k : view.clearColor)
+                k = 0.0f;
+            MultiPassRenderer renderer;
+            GLFrame frame;
+            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            pictures[shaders] = frame.rgba;
+        }
+        int close = 0;
+        float lowest = 1.0f;
+        float highest = 0.0f;
+        for (size_t i = 0; i < pictures[0].size(); i += 4) {
+            close += std::fabs(pictures[0][i] - pictures[1][i]) <= 8.0f / 255.0f ? 1 : 0;
+            lowest = std::min(lowest, pictures[0][i]);
+            highest = std::max(highest, pictures[0][i]);
+        }
+        EXPECT_GT(highest - lowest, 0.1f) << c.what << ": the grid shows";
+        EXPECT_GE(close, 32 * 32 * 95 / 100) << c.what;
+    }
+    settings = saved;
 }
 
 TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
@@ -485,6 +667,131 @@ TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             lit += frame.rgba[i] > 0.3f ? 1 : 0;
         EXPECT_EQ(lit, c.lit) << c.what;
+    }
+}
+
+namespace {
+
+// A timeline whose every track is in the states the test gives.
+class FixedSolo : public TrackSoloStates {
+  public:
+    TrackSoloReading read(Scene& /*scene*/, const std::vector<Object*>& objects) override {
+        TrackSoloReading r;
+        r.anySoloed = anySoloed;
+        r.soloState.assign(objects.size(), static_cast<int8_t>(state));
+        r.drawnNow.assign(objects.size(), drawn ? 1 : 0);
+        return r;
+    }
+    bool anySoloed = false;
+    int state = 1;
+    bool drawn = true;
+};
+
+}  // namespace
+
+TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
+    // A white square over black; the diagonal stipple lights one pixel in four.
+    struct Case {
+        const char* what;
+        bool anySoloed;
+        int state;  // the square's track: 0 on, 1 off, 2 ghost
+        bool drawn;
+        bool finalRender;
+        bool memberLists;  // the view lists an object aside and the square as soloed off
+        int lit;           // of the 16 x 16 pixels
+    };
+    const Case cases[] = {
+        {"solo in force, own track off", true, 1, true, false, false, 64},
+        {"solo in force, own track soloed", true, 0, true, false, false, 256},
+        {"solo in force, own track ghosted", true, 2, true, false, false, 256},
+        {"no solo", false, 1, true, false, false, 256},
+        {"final render", true, 1, true, true, false, 256},
+        {"hidden by the timeline", false, 1, false, false, false, 0},
+        {"solo-off member of the view", false, 0, true, true, true, 64},
+    };
+    // The start-up installs the timeline's reader: start first, then stand in for it.
+    started_program::start();
+    TrackSoloStates* installed = trackSoloStates();
+    FixedSolo solo;
+    setTrackSoloStates(&solo);
+    for (const Case& c : cases) {
+        solo.anySoloed = c.anySoloed;
+        solo.state = c.state;
+        solo.drawn = c.drawn;
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
+        Object* aside =
+            studio.addObject("aside", makeGrid(900.0, 900.0, 960.0, 960.0, 0.0, 1, 1), white);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = c.finalRender ? 1 : 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        if (c.memberLists) {
+            view.useObjectList = 1;
+            view.objectList.append(aside->nameHandle());
+            view.soloOffMembers.append(square->nameHandle());
+        }
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int lit = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            lit += frame.rgba[i] > 0.3f ? 1 : 0;
+        EXPECT_EQ(lit, c.lit) << c.what;
+        view.clearReferences();
+    }
+    setTrackSoloStates(installed);
+}
+
+TEST_F(GLTest, HiddenObjectsShowOnlyWhereTheViewAsksForThem) {
+    // A white square listed as the view's member (so the timeline's test does not take it out
+    // first), hidden itself or under a hidden parent.
+    struct Case {
+        const char* what;
+        bool hidden;
+        bool parentHidden;
+        bool drawHidden;
+        int lit;  // of the 16 x 16 pixels
+    };
+    const Case cases[] = {
+        {"shown", false, false, false, 256},
+        {"hidden", true, false, false, 0},
+        {"under a hidden parent", false, true, false, 0},
+        {"hidden, the view draws hidden objects", true, false, true, 256},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        ObjectP* parent =
+            studio.addObject("parent", makeGrid(900.0, 900.0, 960.0, 960.0, 0.0, 1, 1), white);
+        ObjectP* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
+        square->reparent(parent->nameHandle());
+        square->setVisible(!c.hidden);
+        parent->setVisible(!c.parentHidden);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        view.drawHiddenObjects = c.drawHidden ? 1 : 0;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        view.useObjectList = 1;
+        view.objectList.append(square->nameHandle());
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int lit = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            lit += frame.rgba[i] > 0.3f ? 1 : 0;
+        EXPECT_EQ(lit, c.lit) << c.what;
+        view.clearReferences();
     }
 }
 

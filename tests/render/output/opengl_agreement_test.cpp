@@ -222,3 +222,45 @@ TEST(OpenGLAgreement, BumpMapShowsWhereOpenGLShowsIt) {
     EXPECT_GT(bumpedSoftware, 128 * 128 / 100);
     EXPECT_GE(bumpedBoth, bumpedSoftware * 9 / 10);
 }
+
+TEST(OpenGLAgreement, StacksAgreeWhereLaterItemsAddNothing) {
+    // A square whose stack holds a flat colour under an item that draws nothing (inactive, or
+    // its material gone): both renderers show the first item alone.
+    struct Case {
+        const char* what;
+        bool secondActive;
+        bool secondResolves;
+    };
+    const Case cases[] = {
+        {"inactive second item", false, true},
+        {"second item's material gone", true, false},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* base = studio.addMaterial("base", kStyleAbsolute, 0.2f, 0.6f, 0.9f);
+        MaterialX* over = studio.addMaterial("over", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        ObjectP* square =
+            studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), base);
+        auto* stack = dynamic_cast<MaterialStack*>(square->materialStackSet(true).at(0));
+        ASSERT_NE(stack, nullptr);
+        MaterialStackItem& second = stack->appendItem();
+        second.mappingStyle = kMappingUV;
+        second.active = c.secondActive;
+        if (c.secondResolves)
+            second.setMaterial(over->nameHandle());
+        else
+            second.setPendingMaterialName("missing");
+        LumiSceneRenderer renderer;
+        auto software = renderBy(renderer, studio.scene, 1, 1, 16);
+        auto gl = renderBy(renderer, studio.scene, 2, 1, 16);
+        ASSERT_NE(software, nullptr);
+        ASSERT_NE(gl, nullptr);
+        float s[4];
+        float o[4];
+        software->getPixel(12, 6, s);
+        gl->getPixel(12, 6, o);
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_NEAR(s[ch], o[ch], 2.0f / 255.0f) << c.what << " channel " << ch;
+        destroyGLContexts();
+    }
+}
