@@ -13,6 +13,7 @@
 #include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
+#include "exchange/object_manager_style_applier.h"
 #include "exchange/text_batch.h"
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
@@ -24,6 +25,7 @@
 #include "objects/object_ports.h"
 #include "platform/clock.h"
 #include "platform/movie/movie.h"
+#include "platform/window/native_window.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/project_services.h"
@@ -77,6 +79,18 @@ class PlatformTimelineClock : public TimelineClock {
     }
 };
 
+// The keys held at start-up and while a project is read, as the keyboard is now.
+class PlatformHeldKeys : public HeldKeysSource {
+  public:
+    HeldKeys heldKeys() const override {
+        HeldKeys keys;
+        keys.control = plat::isKeyDown(plat::key::kControl, true);
+        keys.shift = plat::isKeyDown(plat::key::kShift, true);
+        keys.alt = plat::isKeyDown(plat::key::kAlt, true);
+        return keys;
+    }
+};
+
 std::unique_ptr<LumiTextManager>& textManager() {
     static std::unique_ptr<LumiTextManager> manager;
     return manager;
@@ -127,9 +141,12 @@ void registerLibraries() {
     registerProjectServices();
     registerStyleManagers();
     registerSwatchLibraries();
+    static PlatformHeldKeys heldKeys;
+    setHeldKeysSource(&heldKeys);
     // exchange
     installObjectManager();
     installTextBatchHook();
+    installSelectionStyleApplier();
     // toolkit
     registerToolkitServices();
     // app/controls
@@ -179,6 +196,7 @@ std::vector<Requirement> requirements() {
         Requirement{"ObjectSimulation", objectSimulation() != nullptr},
         // project
         Requirement{"TextBatchApplier", textBatchApplier() != nullptr},
+        Requirement{"SelectionStyleApplier", selectionStyleApplier() != nullptr},
         // exchange
         Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
         // app/controls

@@ -1,5 +1,6 @@
-// Loading the swatch libraries at start-up: 200 swatches of each of the four kinds, read from
-// their files with their thumbnails (none is stale, so nothing is rendered), into emptied bins.
+// Loading the swatch libraries at start-up: 200 and 2,000 swatches of each of the four kinds,
+// read from their files with their thumbnails (none is stale, so nothing is rendered), into
+// emptied bins.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -25,8 +26,6 @@
 
 namespace swatch_library_loaders_bench_detail {
 
-constexpr int kSwatchesPerKind = 200;
-
 // A folder of its own for the run, user folders inside it.
 const std::string& benchFolder() {
     static const std::string folder = [] {
@@ -47,13 +46,14 @@ void save(const SwatchKind& kind, const std::string& name, LumiStyle& record) {
         [&record](CommandIO* io) { return record.writeCommands(io); }, reason);
 }
 
-// Writes the four libraries once.
-void writeLibraries() {
+// Writes the four libraries of count swatches each.
+void writeLibraries(int count) {
     SceneX maker;
-    for (int i = 0; i < kSwatchesPerKind; ++i) {
+    for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         auto* material = new MaterialX(&maker, ("Metal " + n).c_str());
-        const float colour[4] = {static_cast<float>(i) / kSwatchesPerKind, 0.5f, 0.2f, 1.0f};
+        const float colour[4] = {static_cast<float>(i) / static_cast<float>(count), 0.5f, 0.2f,
+                                 1.0f};
         material->setColor(colour);
         LumiMaterialStyle m(&maker, material, 1);
         m.setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
@@ -86,8 +86,11 @@ void BM_LoadAllSwatchLibraries(benchmark::State& state) {
         state.SkipWithError("no libraries folder");
         return;
     }
-    std::filesystem::create_directories(any.substr(0, any.find_last_of('/')));
-    writeLibraries();
+    const std::string folder = any.substr(0, any.find_last_of('/'));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const int count = static_cast<int>(state.range(0));
+    writeLibraries(count);
     auto manager = std::make_unique<LumiSceneManager>();
     manager->setScene(new SceneX("Project"));
     manager->setLightBinScene(new SceneX(kLightBinSceneName));
@@ -95,7 +98,7 @@ void BM_LoadAllSwatchLibraries(benchmark::State& state) {
     setSceneManager(manager.get());
     for (auto _ : state)
         benchmark::DoNotOptimize(loadAllSwatchLibraries(1));
-    state.SetItemsProcessed(state.iterations() * 4 * kSwatchesPerKind);
+    state.SetItemsProcessed(state.iterations() * 4 * count);
     state.counters["materials"] = styleManagers().materials->list().count();
     const StyleManagers& m = styleManagers();
     m.materials->list().deleteAll();
@@ -104,6 +107,6 @@ void BM_LoadAllSwatchLibraries(benchmark::State& state) {
     m.lightingStyles->list().deleteAll();
     setSceneManager(previous);
 }
-BENCHMARK(BM_LoadAllSwatchLibraries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAllSwatchLibraries)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace swatch_library_loaders_bench_detail

@@ -150,6 +150,8 @@ int LumiMaterialStyle::readEnd(CommandIO* io, CommandEnabler* self) {
 std::unique_ptr<ImageThumbnail> LumiMaterialStyle::renderThumbnail(int width, int height) {
     MaterialX* shown = material();
     if (shown == nullptr) return nullptr;
+    // Matte and shadow-catching materials show nothing of their own in a render.
+    if (auto picture = materialStylePicture(shown->materialStyle(), width, height)) return picture;
     std::unique_ptr<SceneX> balls(buildMaterialPreviewScene("renderBalls", nullptr, true));
     auto* ball = dynamic_cast<MaterialX*>(balls->findMaterial("ballMtl"));
     if (ball == nullptr) ball = new MaterialX(balls.get(), "ballMtl");

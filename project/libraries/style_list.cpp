@@ -194,6 +194,23 @@ void StyleList::cellAfterLast(int& row, int& column) const {
 }
 
 void StyleList::moveToFront(LumiStyle* record) {
+    if (batching_) {
+        LumiStyle* same = find(record->nameHandle());
+        if (same != nullptr && same != record) {
+            lastMove_.erase(same);
+            release(same);
+            same = nullptr;
+        }
+        if (same == nullptr && indexOf(record) < 0) {
+            records_.emplace_back(record);
+            if (record->isSelected()) ++selectedCount_;
+        }
+        // Its cell comes at the end; in the bin it is from now on.
+        if (!record->inBin()) record->setBinPosition(0, 0);
+        lastMove_[record] = frontMoves_.size();
+        frontMoves_.push_back(record);
+        return;
+    }
     if (LumiStyle* same = find(record->nameHandle()); same != nullptr) {
         std::unique_ptr<LumiStyle> dropped = release(same);
         // The record itself is put back below; another record of the name goes for good.
@@ -211,6 +228,48 @@ void StyleList::moveToFront(LumiStyle* record) {
         ++cell;
         r->setBinPosition(static_cast<int>(cell / columnCount_),
                           static_cast<int>(cell % columnCount_));
+    }
+    updateRowCount();
+}
+
+void StyleList::beginFrontMoves() {
+    batching_ = true;
+    frontMoves_.clear();
+    lastMove_.clear();
+}
+
+void StyleList::endFrontMoves() {
+    batching_ = false;
+    if (frontMoves_.empty()) return;
+    // The latest move of each record, latest first, makes the front; the others keep their order.
+    std::vector<LumiStyle*> front;
+    for (size_t i = frontMoves_.size(); i-- > 0;) {
+        const auto last = lastMove_.find(frontMoves_[i]);
+        if (last != lastMove_.end() && last->second == i) front.push_back(frontMoves_[i]);
+    }
+    std::unordered_map<const LumiStyle*, std::unique_ptr<LumiStyle>> moved;
+    std::vector<std::unique_ptr<LumiStyle>> laidOut;
+    laidOut.reserve(records_.size());
+    for (auto& r : records_) {
+        if (lastMove_.count(r.get()) != 0)
+            moved.emplace(r.get(), std::move(r));
+        else
+            laidOut.push_back(std::move(r));
+    }
+    records_.clear();
+    for (LumiStyle* r : front)
+        if (auto it = moved.find(r); it != moved.end()) records_.push_back(std::move(it->second));
+    for (auto& r : laidOut)
+        records_.push_back(std::move(r));
+    frontMoves_.clear();
+    lastMove_.clear();
+    // The bin fills in list order from (0, 0): every record in it or waiting for a cell.
+    int64_t cell = 0;
+    for (const auto& r : records_) {
+        if (!r->inBin() && (r->row() != -2 || r->column() != -2)) continue;
+        r->setBinPosition(static_cast<int>(cell / columnCount_),
+                          static_cast<int>(cell % columnCount_));
+        ++cell;
     }
     updateRowCount();
 }

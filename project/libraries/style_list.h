@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "project/libraries/lumi_style.h"
@@ -54,6 +55,12 @@ class StyleList {
     // The record first in the list and at (0, 0), the other records of the bin laid out after it
     // in list order; a same-named record is dropped.
     void moveToFront(LumiStyle* record);
+    // Between these two, moveToFront only notes each move (a record new to the list joins it at
+    // once, a same-named one goes at once, the moved record counts as in the bin) and the list
+    // is laid out once at the end, as the moves one by one would have left it: a library's
+    // loader moves every swatch it reads.
+    void beginFrontMoves();
+    void endFrontMoves();
 
     // base, or base followed by ".N" with the smallest N from 1, that no listed record is named.
     std::string freeName(const char* base) const;
@@ -76,4 +83,8 @@ class StyleList {
     int rowCount_ = 0;
     int columnCount_;
     int selectedCount_ = 0;
+    // The moves noted since beginFrontMoves, and each record's latest one.
+    bool batching_ = false;
+    std::vector<LumiStyle*> frontMoves_;
+    std::unordered_map<const LumiStyle*, size_t> lastMove_;
 };

@@ -10,7 +10,14 @@
 #include "scene/merge_mode.h"
 #include "scene/scene_loader.h"
 
+class Camera;
+class NameHandle;
+class Object;
+class ObjectXStyle;
 class SceneX;
+class vlPoint;
+class vlRect;
+struct RenderView;
 
 // What a drop reads of a swatch control: its kind, what it shows, where it stands and the copy
 // flag of the drag that ends on it.
@@ -43,10 +50,31 @@ struct SwatchControlState {
     LumiStyle* dragged() const { return record != nullptr ? record : editorRecord; }
 };
 
-// Applies an object style record to the selected objects (shared: the objects use the style
-// itself, else a copy of their own); the object commands register it. Whether it was applied.
-using SelectionStyleApplier = bool (*)(LumiStyle& record, bool shared);
-void setSelectionStyleApplier(SelectionStyleApplier applier);
+// What dropping swatches onto the scene asks of the object manager above: the selection's
+// object style and materials, one object's part, the panels and the tracks after a change.
+// Required: the object manager registers it at start-up.
+class SelectionStyleApplier {
+  public:
+    virtual ~SelectionStyleApplier() = default;
+
+    // The style (a swatch's) goes to every selected object that takes one, after an undo level:
+    // shared, they use its copy in the current scene, else each a copy of its own; lathe objects
+    // are told off with their message. Whether it was applied.
+    virtual bool applyStyleToSelection(const ObjectXStyle& style, bool shared) = 0;
+    // The current scene's material to part `part` (0 to 5) of the object, through its material
+    // unit, after an undo level. Whether the object changed.
+    virtual bool applyMaterialToPart(Object& object, int part, const NameHandle& material) = 0;
+    // The material to part `part` of every selected object, after an undo level. Whether an
+    // object changed.
+    virtual bool applyMaterialToSelection(int part, const char* materialName) = 0;
+    // The panels follow the selection's new settings.
+    virtual void selectionChanged() = 0;
+    // The animation tracks of the objects are worked out again.
+    virtual void recomputeTracks(const std::vector<Object*>& objects) = 0;
+};
+// The registered applier, or none before start-up. Main thread.
+SelectionStyleApplier* selectionStyleApplier();
+void setSelectionStyleApplier(SelectionStyleApplier* applier);
 
 // One style manager per kind of swatch: the bin's records (a StyleList of the kind's columns)
 // and the operations on the kind's library files that the bins, editors and loaders share.
@@ -154,6 +182,17 @@ class LumiObjectStyleManager : public LumiStyleManager {
     // the drop was handled.
     bool dropSwatch(const SwatchControlState& source, const SwatchControlState* target,
                     bool modifier);
+    // A style dropped on a 3D view (point in the view's coordinates, y down; the camera, else the
+    // current scene's "dflt_cam", looks through the view): the object under the point takes the
+    // record's style, shared or a copy of its own. A lathe object under it is told off with the
+    // lathe message; any other that takes no style is left alone. Whether an object took it.
+    bool applyStyleAtPoint(const RenderView& view, LumiStyle* record, const vlPoint& point,
+                           const vlRect& viewRect, bool shared, Camera* camera);
+    // The same drop onto the selection: false, nothing done, when an unselected object lies
+    // under the point (with a view given); else every selected object takes the style through
+    // the object manager, whose success is the result.
+    bool applyStyleToSelection(const RenderView* view, LumiStyle* record, const vlPoint& point,
+                               const vlRect& viewRect, bool shared, Camera* camera);
 
   protected:
     const char* recordClassName() const override;
@@ -202,6 +241,13 @@ class LumiMaterialManager : public LumiStyleManager {
     // A drag of a material swatch between the bin, the six docks and the editor ends on target
     // (none: on no swatch control). Whether the drop was handled.
     bool dropSwatch(const SwatchControlState& source, const SwatchControlState* target);
+    // A material dropped on a 3D view (point in the view's coordinates, y down; the camera, else
+    // the current scene's "dflt_cam", looks through the view): unless inScene the material comes
+    // into the current scene under a free name first. The part under the point takes it: of the
+    // object alone when it is not selected, else of every selected object. Whether an object
+    // took it.
+    bool applyMaterialAtPoint(const RenderView& view, LumiStyle* record, const vlRect& viewRect,
+                              const vlPoint& point, bool inScene, Camera* camera);
 
   protected:
     const char* recordClassName() const override;

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "core/dyn_array.h"
+#include "core/vl_point.h"
+#include "core/vl_rect.h"
 #include "project/libraries/lumi_light_style.h"
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
@@ -20,10 +22,7 @@
 
 namespace style_managers_drops_detail {
 
-SelectionStyleApplier& selectionApplier() {
-    static SelectionStyleApplier applier = nullptr;
-    return applier;
-}
+SelectionStyleApplier* gApplier = nullptr;
 
 SceneX* dropScene() {
     LumiSceneManager* manager = sceneManager();
@@ -62,8 +61,12 @@ void checkpointSelectedMembers() {
 
 using namespace style_managers_drops_detail;
 
-void setSelectionStyleApplier(SelectionStyleApplier applier) {
-    selectionApplier() = applier;
+SelectionStyleApplier* selectionStyleApplier() {
+    return gApplier;
+}
+
+void setSelectionStyleApplier(SelectionStyleApplier* applier) {
+    gApplier = applier;
 }
 
 void LumiStyleManager::selectDropTarget(const SwatchControlState* target) {
@@ -125,7 +128,7 @@ bool LumiObjectStyleManager::dropSwatch(const SwatchControlState& source,
     if (dragged == nullptr || (target != nullptr && target->record == dragged)) return false;
     LumiStyle* entered = nullptr;
     if (target == nullptr) {
-        if (SelectionStyleApplier apply = selectionApplier()) apply(*dragged, modifier);
+        applyStyleToSelection(nullptr, dragged, vlPoint(), vlRect(), modifier, nullptr);
         list().select(nullptr, false);
     } else if (isReorder(source, target)) {
         // A one-column bin: only a record of another row moves.

@@ -18,16 +18,14 @@
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "project/swatch_library_service.h"
+#include "scene/light.h"
 #include "scene/scene_member.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 
 namespace swatch_library_loaders_detail {
 
-HeldKeysQuery& keysQuery() {
-    static HeldKeysQuery query = nullptr;
-    return query;
-}
+HeldKeysSource* gHeldKeys = nullptr;
 
 enum class Kind { material, objectStyle, light, lightingStyle };
 
@@ -274,8 +272,11 @@ int loadKind(const LoaderKind& kind, int* count, bool unloadFirst, bool refresh)
     int added = 0;
     const std::vector<std::string> names = readSwatchNameList(kSwatchesFolder, kind.files);
     // From the last to the first, each moved to the front: the index's first name ends first.
+    // The list is laid out once, after the last move.
+    list.beginFrontMoves();
     for (size_t i = names.size(); i-- > 0;)
         added += loadOne(kind, *manager, *destination, names[i], refresh) ? 1 : 0;
+    list.endFrontMoves();
     list.compact();
     bool rendered = false;
     for (int i = 0; i < list.count(); ++i) {
@@ -330,12 +331,17 @@ void registerSwatchLibraries() {
     setSwatchLibraryService(&libraries);
 }
 
-void setHeldKeysQuery(HeldKeysQuery query) {
-    keysQuery() = query;
+HeldKeysSource& heldKeysSource() {
+    static HeldKeysSource noKeyHeld;
+    return gHeldKeys != nullptr ? *gHeldKeys : noKeyHeld;
 }
 
-HeldKeys heldKeys() {
-    return keysQuery() != nullptr ? keysQuery()() : HeldKeys{};
+HeldKeysSource* registeredHeldKeysSource() {
+    return gHeldKeys;
+}
+
+void setHeldKeysSource(HeldKeysSource* source) {
+    gHeldKeys = source;
 }
 
 int readSwatchFile(const std::string& path, LumiStyle& record) {
@@ -378,7 +384,7 @@ int loadLightingStyleSwatches(int* count, bool unloadFirst, bool refresh) {
 }
 
 int loadAllSwatchLibraries(int flag) {
-    const HeldKeys keys = heldKeys();
+    const HeldKeys keys = heldKeysSource().heldKeys();
     if (keys.control && keys.shift && !keys.alt) return 0;
     int count = 0;
     loadObjectStyleSwatches(&count, flag != 0, false);
@@ -408,7 +414,7 @@ int writeAllSwatchIndexes() {
 }
 
 void reportNewSwatches() {
-    if (heldKeys().shift) return;
+    if (heldKeysSource().heldKeys().shift) return;
     struct Step {
         const LoaderKind* kind;
         const char* line;

@@ -13,15 +13,25 @@ class SceneMember;
 // empty them before the project's scenes go); also makes the four style managers.
 void registerSwatchLibraries();
 
-// The modifier keys held now, as the interface reports them; none without one.
+// The modifier keys held now.
 struct HeldKeys {
     bool control = false;
     bool shift = false;
     bool alt = false;
 };
-using HeldKeysQuery = HeldKeys (*)();
-void setHeldKeysQuery(HeldKeysQuery query);
-HeldKeys heldKeys();
+
+// Where the loaders learn which modifier keys are held (held at start-up, the libraries are left
+// alone; held while a project is read, no new swatches are reported). Optional: start-up
+// registers the platform's keyboard state; the body is the safe answer, no key held.
+class HeldKeysSource {
+  public:
+    virtual ~HeldKeysSource() = default;
+    virtual HeldKeys heldKeys() const { return {}; }
+};
+// The registered source, or the safe answer when none is registered. Main thread.
+HeldKeysSource& heldKeysSource();
+HeldKeysSource* registeredHeldKeysSource();
+void setHeldKeysSource(HeldKeysSource* source);
 
 // Reads a swatch file into the record (the stream's root, pushed): commands until the input
 // ends, the record's block closes or a command fails. Every read error text is shown as soon as

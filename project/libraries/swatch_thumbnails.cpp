@@ -1,10 +1,12 @@
 #include "project/libraries/swatch_thumbnails.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <new>
 
 #include "materials/material_settings.h"
+#include "materials/material_x.h"
 #include "project/lumi_scene_manager.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
@@ -98,6 +100,41 @@ std::unique_ptr<ImageThumbnail> resampledThumbnail(const ImageThumbnail& source,
                                             (static_cast<int64_t>(width) * 2));
             std::copy_n(in + (static_cast<size_t>(sy) * source.width() + sx) * 4, 4,
                         out + (static_cast<size_t>(y) * width + x) * 4);
+        }
+    }
+    return picture;
+}
+
+std::unique_ptr<ImageThumbnail> materialStylePicture(int style, int width, int height) {
+    if (style != kStyleMatte && style != kStyleShadowCatcher) return nullptr;
+    auto picture = std::make_unique<ImageThumbnail>(width, height);
+    if (!picture->hasPixels()) throw std::bad_alloc();
+    const BuiltinPictureTable& ground = BuiltinPictureTable::at(0);
+    constexpr int kSize = 50;
+    uint8_t* out = picture->pixels();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int px = std::min(x, kSize - 1);
+            const int py = std::min(y, kSize - 1);
+            const int gx = std::min(px, ground.width - 1);
+            const int gy = std::min(py, ground.height - 1);
+            double grey = ground.luminance[static_cast<size_t>(gy) * ground.width + gx] / 255.0;
+            if (style == kStyleMatte) {
+                // The ball's place, where the material hides what lies behind it.
+                const double dx = px - 24.5;
+                const double dy = py - 24.5;
+                if (dx * dx + dy * dy <= 17.0 * 17.0) grey = 0.2;
+            } else {
+                // The ball's shadow on the floor below it, darkest at its centre.
+                const double dx = (px - 24.5) / 16.0;
+                const double dy = (py - 38.5) / 6.0;
+                const double d = dx * dx + dy * dy;
+                if (d < 1.0) grey *= 0.35 + 0.65 * d;
+            }
+            const auto byte = static_cast<uint8_t>(std::lround(std::clamp(grey, 0.0, 1.0) * 255.0));
+            uint8_t* pixel = out + (static_cast<size_t>(y) * width + x) * 4;
+            pixel[0] = pixel[1] = pixel[2] = byte;
+            pixel[3] = 255;
         }
     }
     return picture;

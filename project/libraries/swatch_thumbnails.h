@@ -29,3 +29,9 @@ void layOverBackdrop(RasterImage& image, int backdrop);
 // under its centre).
 std::unique_ptr<ImageThumbnail> resampledThumbnail(const ImageThumbnail& source, int width,
                                                    int height);
+
+// Materials that render to nothing of their own show a drawn picture instead of a render: 50 x 50
+// over the material backdrop, Matte (3) the ball's flat dark silhouette, ShadowCatcher (4) the
+// soft shadow the ball casts with the ball itself left out. The thumbnail is that picture; at
+// another size its last row and column repeat (or it is cut). None for the other styles.
+std::unique_ptr<ImageThumbnail> materialStylePicture(int style, int width, int height);

@@ -13,6 +13,9 @@
 #include "materials/material_ray.h"
 #include "materials/material_x.h"
 #include "objects/warp_deformer.h"
+#include "platform/window/native_window.h"
+#include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
 #include "project/text_batch_applier.h"
 #include "render/images/raster_image.h"
@@ -97,12 +100,27 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
          missingWithout(objectSelectionService, setObjectSelectionService)},
         {"ObjectSimulation", missingWithout(objectSimulation, setObjectSimulation)},
         {"TextBatchApplier", missingWithout(textBatchApplier, setTextBatchApplier)},
+        {"SelectionStyleApplier", missingWithout(selectionStyleApplier, setSelectionStyleApplier)},
         {"TimelineClock", missingWithout(timelineClock, setTimelineClock)},
         {"TimelineObjectEditor", missingWithout(timelineObjectEditor, setTimelineObjectEditor)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.missing, std::vector<std::string>{c.name});
     EXPECT_TRUE(missingRequiredServices().empty());
+}
+
+// The swatch loaders read the modifier keys from the keyboard state.
+TEST(ProgramStartup, HeldKeysAreTheKeyboards) {
+    started_program::start();
+    ASSERT_NE(registeredHeldKeysSource(), nullptr);
+    plat::resetInputState();
+    plat::injectKey(plat::key::kShift, true, "");
+    const HeldKeys held = heldKeysSource().heldKeys();
+    plat::resetInputState();
+    EXPECT_TRUE(held.shift);
+    EXPECT_FALSE(held.control);
+    EXPECT_FALSE(held.alt);
+    EXPECT_FALSE(heldKeysSource().heldKeys().shift);
 }
 
 // Undo, the profile frames and the image relinking all ask the scene manager for its scene.

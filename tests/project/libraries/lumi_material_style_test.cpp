@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "materials/material_x.h"
 #include "tests/project/libraries/swatch_fixture.h"
@@ -171,6 +173,47 @@ TEST_F(LumiMaterialStyleTest, BallThumbnailIsRenderedAndSavedAsAJpegOfItsSize) {
     EXPECT_EQ(
         ff_test::runCommand("identify -format '%m %wx%h' " + ff_test::quoted(path("ball.jpg"))),
         "JPEG 50x50");
+}
+
+// Matte and shadow-catching materials show their drawn picture whatever their colours: the same
+// pixels for two materials, the picture's last row and column repeated in a larger thumbnail.
+TEST_F(LumiMaterialStyleTest, MatteAndShadowCatcherShowTheirPicture) {
+    auto pixelsOf = [](ImageThumbnail* t) {
+        return std::vector<uint8_t>(t->pixels(), t->pixels() + t->width() * t->height() * 4);
+    };
+    std::vector<uint8_t> seen[2];
+    for (int32_t style : {kStyleMatte, kStyleShadowCatcher}) {
+        SCOPED_TRACE(style);
+        const std::string name = materialStyleName(style);
+        auto* first = new MaterialX(&project(), (name + " red").c_str());
+        const float red[4] = {0.9f, 0.1f, 0.1f, 1.0f};
+        first->setColor(red);
+        first->setMaterialStyle(style);
+        auto* second = new MaterialX(&project(), (name + " blue").c_str());
+        const float blue[4] = {0.1f, 0.2f, 0.9f, 1.0f};
+        second->setColor(blue);
+        second->setMaterialStyle(style);
+        LumiMaterialStyle a(&project(), first, 1);
+        LumiMaterialStyle b(&project(), second, 1);
+        ImageThumbnail* small = a.thumbnail(50, 50, nullptr);
+        ASSERT_NE(small, nullptr);
+        const std::vector<uint8_t> picture = pixelsOf(small);
+        EXPECT_EQ(pixelsOf(b.thumbnail(50, 50, nullptr)), picture);
+        seen[style == kStyleMatte ? 0 : 1] = picture;
+
+        LumiMaterialStyle c(&project(), first, 1);
+        ImageThumbnail* large = c.thumbnail(60, 60, nullptr);
+        ASSERT_NE(large, nullptr);
+        ASSERT_EQ(large->width(), 60);
+        bool same = true;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 60; ++x)
+                for (int k = 0; k < 4; ++k)
+                    same = same && large->pixels()[(y * 60 + x) * 4 + k] ==
+                                       picture[(std::min(y, 49) * 50 + std::min(x, 49)) * 4 + k];
+        EXPECT_TRUE(same);
+    }
+    EXPECT_NE(seen[0], seen[1]);
 }
 
 }  // namespace lumi_material_style_test

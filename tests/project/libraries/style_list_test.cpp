@@ -159,6 +159,41 @@ TEST_F(StyleListTest, MoveToFrontLaysTheBinOutAfterTheRecord) {
     EXPECT_EQ(list.rowCount(), 2);
 }
 
+// A loader's moves noted and laid out once leave the list as the moves one by one do: records
+// moved twice, library copies that replace a same-named record, records from outside the bin.
+TEST_F(StyleListTest, BatchedFrontMovesEndAsOneByOne) {
+    struct Case {
+        int columns;
+        std::vector<std::string> moves;  // a listed record's name, else a new record ("new:" name)
+    };
+    const Case cases[] = {
+        {2, {"r1c1", "fresh", "r0c1"}},
+        {2, {"r0c0", "r1c1", "r0c0", "r1c1"}},
+        {2, {"r0c1", "new:r0c1", "x", "new:x", "r0c1"}},
+        {1, {"r-1c-1", "y", "r0c0"}},
+        {2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " columns, " << c.moves.size());
+        StyleList oneByOne(c.columns);
+        StyleList batched(c.columns);
+        batched.beginFrontMoves();
+        for (StyleList* list : {&oneByOne, &batched}) {
+            fill(*list, {{0, 1}, {-1, -1}, {1, 1}, {0, 0}});
+            for (const std::string& move : c.moves) {
+                const bool fresh = move.rfind("new:", 0) == 0;
+                const std::string name = fresh ? move.substr(4) : move;
+                LumiStyle* listed = list->find(NameHandle(&table_, name.c_str()));
+                list->moveToFront(fresh || listed == nullptr ? record(name.c_str()) : listed);
+            }
+        }
+        batched.endFrontMoves();
+        EXPECT_EQ(order(batched), order(oneByOne));
+        EXPECT_EQ(cells(batched), cells(oneByOne));
+        EXPECT_EQ(batched.rowCount(), oneByOne.rowCount());
+    }
+}
+
 TEST_F(StyleListTest, SelectionTogglesAndHandsOnThePrimary) {
     StyleList list(5);
     fill(list, {{0, 0}, {0, 1}, {0, 2}});

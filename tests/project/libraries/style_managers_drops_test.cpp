@@ -19,27 +19,25 @@
 #include "project/libraries/lumi_object_style.h"
 #include "project/libraries/swatch_map_repair.h"
 #include "scene/light_x.h"
+#include "tests/project/libraries/applied_recorder.h"
 #include "tests/project/libraries/swatch_fixture.h"
 
 namespace style_managers_drops_test {
 
 using Names = std::vector<std::string>;
 using Control = SwatchControlState;
-
-// The record and flag the last applied object style came with.
-LumiStyle* gApplied = nullptr;
-bool gShared = false;
-bool recordApplied(LumiStyle& record, bool shared) {
-    gApplied = &record;
-    gShared = shared;
-    return true;
-}
+using ff_test::AppliedRecorder;
 
 class SwatchDropTest : public ff_test::SwatchFixture {
   protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
+        kept_ = selectionStyleApplier();
+        setSelectionStyleApplier(&applied_);
+    }
     void TearDown() override {
         setSwatchQuestion(nullptr);
-        setSelectionStyleApplier(nullptr);
+        setSelectionStyleApplier(kept_);
         styleManagers().materials->editorRecord = nullptr;
         for (LumiStyle*& docked : styleManagers().materials->dockRecords)
             docked = nullptr;
@@ -68,6 +66,9 @@ class SwatchDropTest : public ff_test::SwatchFixture {
         record->setThumbnail(std::make_unique<ImageThumbnail>(50, 50));
         return styleManagers().materials->list().place(record, row, column);
     }
+
+    AppliedRecorder applied_;
+    SelectionStyleApplier* kept_ = nullptr;
 };
 
 TEST_F(SwatchDropTest, LightingStylesAppliedOrCopiedOntoEmptyCells) {
@@ -110,11 +111,9 @@ TEST_F(SwatchDropTest, ObjectStylesGoToTheSelectionOrMoveInTheirColumn) {
         auto* style = new ObjectXStyle(&project(), name, ObjectXStyle::kAllParts);
         records.push_back(m.list().place(new LumiObjectStyle(&project(), style, true, 1), -2, -2));
     }
-    setSelectionStyleApplier(recordApplied);
     const Control source = cell(Control::kObjectStyle, records[3], 3, 0);
     EXPECT_TRUE(m.dropSwatch(source, nullptr, true));
-    EXPECT_EQ(gApplied, records[3]);
-    EXPECT_TRUE(gShared);
+    EXPECT_EQ(applied_.calls, (Names{"style:s3:shared"}));
     const Control target = cell(Control::kObjectStyle, records[1], 1, 0);
     EXPECT_TRUE(m.dropSwatch(source, &target, false));
     EXPECT_EQ(bin(m.list()), (Names{"s0@0,0", "s3@1,0", "s1@2,0", "s2@3,0"}));

@@ -56,7 +56,6 @@ class SwatchFixture : public SwatchHomeTest {
         emptyBins();
         setSceneManager(previous_);
         manager_.reset();
-        setHeldKeysQuery(nullptr);
         SwatchHomeTest::TearDown();
     }
     static void emptyBins() {

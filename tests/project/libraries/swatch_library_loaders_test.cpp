@@ -29,18 +29,26 @@ namespace swatch_library_loaders_test {
 using ff_test::alerts;
 using Names = std::vector<std::string>;
 
-HeldKeys gKeys;
-HeldKeys keysNow() {
-    return gKeys;
-}
+// The keys a test holds down.
+class HeldKeysDouble : public HeldKeysSource {
+  public:
+    HeldKeys heldKeys() const override { return keys; }
+    HeldKeys keys;
+};
 
 class SwatchLoadersTest : public ff_test::SwatchFixture {
   protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(SwatchFixture::SetUp());
-        gKeys = HeldKeys{};
-        setHeldKeysQuery(keysNow);
+        kept_ = registeredHeldKeysSource();
+        setHeldKeysSource(&held_);
     }
+    void TearDown() override {
+        setHeldKeysSource(kept_);
+        SwatchFixture::TearDown();
+    }
+    HeldKeysDouble held_;
+    HeldKeysSource* kept_ = nullptr;
     // A material swatch file with a thumbnail (so that loading renders nothing); red tells the
     // materials apart.
     void materialSwatch(const std::string& name, float red) {
@@ -219,7 +227,7 @@ TEST_F(SwatchLoadersTest, ControlAndShiftHeldLeaveTheBinsAsTheyAre) {
         {{true, true, false}, 0}, {{true, true, true}, 1}, {{false, true, false}, 1}};
     for (const Case& c : cases) {
         emptyBins();
-        gKeys = c.keys;
+        held_.keys = c.keys;
         EXPECT_EQ(loadAllSwatchLibraries(1), 0);
         EXPECT_EQ(materials().count(), c.loaded);
     }
@@ -254,10 +262,10 @@ TEST_F(SwatchLoadersTest, NewSwatchesFoundAfterAProjectAreReported) {
     ASSERT_EQ(styleManagers().materials->writeSwatchIndex(nullptr, true), 0);
     materialSwatch("Brass", 0.3f);
     materialSwatch("Copper", 0.7f);
-    gKeys.shift = true;
+    held_.keys.shift = true;
     reportNewSwatches();
     EXPECT_EQ(materials().count(), 1);
-    gKeys.shift = false;
+    held_.keys.shift = false;
     reportNewSwatches();
     ASSERT_EQ(alerts().size(), 1u);
     EXPECT_EQ(alerts()[0], "\rNew swatches have been found and added:\r- Materials (2)\r");
