@@ -27,6 +27,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/project_services.h"
+#include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
@@ -177,6 +178,7 @@ std::vector<Requirement> requirements() {
         Requirement{"ObjectSimulation", objectSimulation() != nullptr},
         // project
         Requirement{"TextBatchApplier", textBatchApplier() != nullptr},
+        Requirement{"SceneObjectCommands", sceneObjectCommands() != nullptr},
         // exchange
         Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
         // app/controls
