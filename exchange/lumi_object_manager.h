@@ -623,8 +623,8 @@ class ObjectCommandServices {
     // The 3D Text dialog, run modally on the session until it closes (safe answer: it closes at
     // once as on Cancel).
     virtual void runTextDialog(TextDialogSession& /*session*/) {}
-    // A text command while the text dialog is open: the open dialog checks the block's fonts and
-    // takes the block with the start font; false when the user refused (safe answer: refused).
+    // A text command while the text dialog is open, its fonts checked: the open dialog takes the
+    // block with the start font; false when it did not (safe answer: not taken).
     virtual bool giveOpenTextDialog(TextBlock& /*block*/, const std::string& /*startFont*/) {
         return false;
     }

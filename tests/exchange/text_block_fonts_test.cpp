@@ -21,6 +21,7 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/font_service_doubles.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -138,26 +139,7 @@ TEST_F(SystemTextFontsTest, AnInstalledFontIsUsedAsItIsWithoutANotice) {
 
 namespace text_block_fonts_test {
 
-// Installs "Known" only and stands in for nothing, so that any other name is missing.
-class OneInstalledFont : public InstalledFontService {
-  public:
-    OneInstalledFont() : kept_(installedFontService()) { setInstalledFontService(this); }
-    ~OneInstalledFont() override { setInstalledFontService(kept_); }
-    OneInstalledFont(const OneInstalledFont&) = delete;
-    OneInstalledFont& operator=(const OneInstalledFont&) = delete;
-
-    int installedFontCount() const override { return 1; }
-    int findInstalledFont(const char* name, bool* found) const override {
-        *found = std::string(name) == "Known";
-        return 0;
-    }
-    const InstalledFontFace* installedFont(int) override { return nullptr; }
-    void ensureFontList() override {}
-    int substituteFont(const char*, std::string*) override { return -1; }
-
-  private:
-    InstalledFontService* kept_;
-};
+using font_service_test::OneInstalledFont;
 
 // The missing fonts of a block: each name counted once, three listed and the rest as dots; with
 // substitute the runs take the substitute font; the question is asked only with report, and
