@@ -17,6 +17,7 @@
 #include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "project/project_undo.h"
+#include "project/scene_object_commands.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -622,6 +623,27 @@ class ManagerTimelineEdits : public TimelineObjectEditor {
     }
 };
 
+// The scene manager's whole-scene operations through the program's manager.
+class ManagerSceneCommands : public SceneObjectCommands {
+  public:
+    void deselectAll() override {
+        if (LumiObjectManager* m = objectManager()) m->deselectAll();
+    }
+    void selectAll(bool visible, bool includeTopLevel) override {
+        if (LumiObjectManager* m = objectManager()) m->selectAll(visible, includeTopLevel);
+    }
+    void selectionChanged(bool force) override {
+        if (LumiObjectManager* m = objectManager()) m->selectionChanged(force);
+    }
+    void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) override {
+        if (LumiObjectManager* m = objectManager())
+            m->deleteSelectedObjects(withTracks, withText, undoCheckpoint);
+    }
+    void resetSelectionCache() override {
+        if (LumiObjectManager* m = objectManager()) m->resetSelectionCache();
+    }
+};
+
 }  // namespace lumi_object_manager_detail
 
 void installObjectManager() {
@@ -633,4 +655,6 @@ void installObjectManager() {
     setUndoRefreshHooks(&refresh);
     static lumi_object_manager_detail::ManagerTimelineEdits timelineEdits;
     setTimelineObjectEditor(&timelineEdits);
+    static lumi_object_manager_detail::ManagerSceneCommands sceneCommands;
+    setSceneObjectCommands(&sceneCommands);
 }

@@ -27,6 +27,7 @@ class ProfileM;
 class SceneMember;
 class SceneX;
 class TextBlock;
+class UserBevelLibraries;
 struct TextDialogSession;
 struct IllustratorImportSwitches;
 
@@ -71,12 +72,6 @@ class LumiObjectManager {
     // library's table.
     using FormatLookup = std::function<const ModelFormat*(int code)>;
     void setFormatLookup(FormatLookup lookup) { formatLookup_ = std::move(lookup); }
-    // Asked before characters of a text are deleted with their tracks: false when the user
-    // refuses to go on with substitute fonts for the block. Optional; none: the fonts were
-    // already substituted with a notice when the block was loaded, so deleting goes ahead.
-    using MissingFontsCheck = std::function<bool(TextBlock& block)>;
-    void setMissingFontsCheck(MissingFontsCheck check) { missingFontsCheck_ = std::move(check); }
-
     // --- caches ---
 
     // Forgets the panel cache, the stored objects and the current object and style.
@@ -200,13 +195,9 @@ class LumiObjectManager {
     // One index numbers the custom edges first, then the user-drawn bevels, then the built-in
     // bevel library.
 
-    // The libraries the user preferences keep; either may be missing.
-    struct BevelLibraries {
-        SceneX* customEdges = nullptr;
-        SceneX* userDrawn = nullptr;
-    };
-    using BevelLibrarySource = std::function<BevelLibraries()>;
-    void setBevelLibrarySource(BevelLibrarySource source) { bevelLibraries_ = std::move(source); }
+    // Where the custom edges and the user-drawn bevels come from; none: the program's libraries,
+    // read from the user's folders on first use.
+    void setBevelLibraries(UserBevelLibraries* libraries) { bevelLibraries_ = libraries; }
     // The scene's copy of the library profile of that index, made when missing; none for an
     // index outside the three ranges.
     SceneMember* libraryProfileInScene(SceneX* scene, int index);
@@ -508,10 +499,11 @@ class LumiObjectManager {
     bool reimportModelFile(ObjectP* object, const char* path);
 
     SceneSource sceneSource_;
-    MissingFontsCheck missingFontsCheck_;
     FormatLookup formatLookup_;
     LumiTrackManager* tracks_ = nullptr;
-    BevelLibrarySource bevelLibraries_;
+    UserBevelLibraries* bevelLibraries_ = nullptr;
+    // The libraries the bevel indices count through.
+    UserBevelLibraries& bevelLibraries() const;
     bool refreshedOnce_ = false;
     std::vector<MemberRef> cachedSelection_;
     MemberRef lastObject_;
@@ -608,6 +600,9 @@ class ObjectCommandServices {
     // A question with Yes, No and Cancel: 1 Yes, 2 No, 3 Cancel, -1 when it was closed (safe
     // answer: closed).
     virtual int askYesNoCancel(const char* /*text*/) { return -1; }
+    // A question with OK and Cancel: 1 OK, 2 Cancel, -1 when it was closed (safe answer:
+    // closed).
+    virtual int askOkCancel(const char* /*text*/) { return -1; }
     // The image chooser: true with the chosen file (or folder) on OK (safe answer: Cancel).
     virtual bool chooseImageSource(bool /*folder*/, std::string& /*path*/) { return false; }
     // The Material Editor's current material, none without one.
@@ -628,8 +623,8 @@ class ObjectCommandServices {
     // The 3D Text dialog, run modally on the session until it closes (safe answer: it closes at
     // once as on Cancel).
     virtual void runTextDialog(TextDialogSession& /*session*/) {}
-    // A text command while the text dialog is open: the open dialog checks the block's fonts and
-    // takes the block with the start font; false when the user refused (safe answer: refused).
+    // A text command while the text dialog is open, its fonts checked: the open dialog takes the
+    // block with the start font; false when it did not (safe answer: not taken).
     virtual bool giveOpenTextDialog(TextBlock& /*block*/, const std::string& /*startFont*/) {
         return false;
     }

@@ -150,10 +150,11 @@ void LumiObjectManager::deleteSelectedObjects(bool withTracks, bool withText, bo
         return;
     SceneX* scene = currentScene();
     bool goAhead = scene != nullptr && scene->selectionCount() > 0;
-    if (goAhead && withTracks && withText && missingFontsCheck_) {
-        // A block whose fonts the user will not stand in for keeps all its characters.
+    if (goAhead && withTracks && withText) {
+        // The texts' font indices are brought up to date before their characters go; the check
+        // asks nobody here, so it never refuses.
         for (TextBlock* block : selectedTextBlocks(scene)) {
-            if (!missingFontsCheck_(*block)) return;
+            if (!reportMissingFonts(*block, false, false)) return;
         }
     }
     if (goAhead && tracks_ != nullptr && withTracks) {

@@ -15,10 +15,12 @@
 #include "core/name_table.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
+#include "exchange/text_block_fonts.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
+#include "project/user_bevel_libraries.h"
 #include "render/objectfile/object_centring.h"
 #include "scene/dag_node.h"
 #include "scene/default_scene.h"
@@ -209,6 +211,8 @@ void LumiObjectManager::deleteSelectionFromScene(SceneX* scene) {
         }
         if (blocksMet.insert(block->nameHandle().entry()).second)
             blocks.push_back(block->nameHandle());
+        // A font that is missing is replaced by the substitute before the text is rebuilt.
+        reportMissingFonts(*block, false, true);
         removeCharacter(*block, d, characters.of(block));
     }
 
@@ -409,12 +413,18 @@ std::string LumiObjectManager::libraryProfileLayerName(const ProfileI& profile) 
     return profile.layer();
 }
 
+UserBevelLibraries& LumiObjectManager::bevelLibraries() const {
+    if (bevelLibraries_ != nullptr) return *bevelLibraries_;
+    UserBevelLibraries& program = userBevelLibraries();
+    program.loadOnce();
+    return program;
+}
+
 ProfileI* LumiObjectManager::userBevelProfile(int index) const {
     using namespace lumi_object_manager_selection_detail;
-    const BevelLibraries libraries = bevelLibraries_ ? bevelLibraries_() : BevelLibraries();
-    if (libraries.userDrawn == nullptr) return nullptr;
-    const int customCount = static_cast<int>(libraryProfiles(libraries.customEdges).size());
-    const std::vector<ProfileI*> drawn = libraryProfiles(libraries.userDrawn);
+    const UserBevelLibraries& libraries = bevelLibraries();
+    const int customCount = static_cast<int>(libraryProfiles(libraries.userEdgeStyles()).size());
+    const std::vector<ProfileI*> drawn = libraryProfiles(libraries.userDrawnBevels());
     const int at = index - customCount;
     return at >= 0 && at < static_cast<int>(drawn.size()) ? drawn[static_cast<size_t>(at)]
                                                           : nullptr;
@@ -423,9 +433,9 @@ ProfileI* LumiObjectManager::userBevelProfile(int index) const {
 SceneMember* LumiObjectManager::libraryProfileInScene(SceneX* scene, int index) {
     using namespace lumi_object_manager_selection_detail;
     if (scene == nullptr || index < 0) return nullptr;
-    const BevelLibraries libraries = bevelLibraries_ ? bevelLibraries_() : BevelLibraries();
-    const std::vector<ProfileI*> custom = libraryProfiles(libraries.customEdges);
-    const std::vector<ProfileI*> drawn = libraryProfiles(libraries.userDrawn);
+    const UserBevelLibraries& libraries = bevelLibraries();
+    const std::vector<ProfileI*> custom = libraryProfiles(libraries.userEdgeStyles());
+    const std::vector<ProfileI*> drawn = libraryProfiles(libraries.userDrawnBevels());
     const int customCount = static_cast<int>(custom.size());
     const int drawnCount = static_cast<int>(drawn.size());
     const ProfileI* source = nullptr;

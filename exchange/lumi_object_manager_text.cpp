@@ -8,6 +8,7 @@
 
 #include "exchange/lumi_object_manager.h"
 #include "exchange/text_batch.h"
+#include "exchange/text_block_fonts.h"
 #include "exchange/text_dialog_session.h"
 #include "objects/object_x.h"
 #include "platform/window/native_window.h"
@@ -140,8 +141,10 @@ int LumiObjectManager::createTextObject(TextBlock* block, const double* position
     const NameHandle blockName = block->nameHandle();
 
     if (textDialogOpen_) {
-        // The open dialog takes the block; a second modal loop would outlive the dialog.
-        if (!objectCommandServices().giveOpenTextDialog(*block, startFont)) {
+        // The open dialog takes the block once the user agreed to go on without the fonts that
+        // are missing; a second modal loop would outlive the dialog.
+        if (!reportMissingFonts(*block, true, false) ||
+            !objectCommandServices().giveOpenTextDialog(*block, startFont)) {
             if (!existing) deleteSceneMember(block);
         }
         return 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/dyn_array.h"
+#include "exchange/lumi_object_manager.h"
 #include "text/fonts/font.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
@@ -22,7 +23,57 @@ std::vector<std::string> fontNames(const TextBlock& block) {
     return names;
 }
 
+// The names the question lists: three, and a fourth that stands for the rest.
+constexpr size_t kKeptMissingNames = 4;
+
 }  // namespace text_block_fonts_detail
+
+std::string missingFontsQuestion(int count, const std::vector<std::string>& names) {
+    std::string text = "\rUnable to find " + std::to_string(count) + " font" +
+                       (count == 1 ? "" : "s") + ". A substitute will be used.\rMissing fonts:\r";
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i == 3) {
+            text += "    ...";
+            break;
+        }
+        text += "  - " + names[i] + "\r";
+    }
+    return text;
+}
+
+bool reportMissingFonts(TextBlock& block, bool report, bool substitute) {
+    using namespace text_block_fonts_detail;
+    const InstalledFontService* fonts = installedFontService();
+    std::vector<std::string> missing;
+    std::vector<std::string> kept;
+    for (int k = 0; k < block.attrCount(); ++k) {
+        TextAttr* attr = block.attr(k);
+        bool found = false;
+        attr->Index = fonts != nullptr ? fonts->findInstalledFont(attr->Name.c_str(), &found) : 0;
+        if (found) continue;
+        // A font with an installed stand-in is set in it (the user was told when the text was
+        // read): only a font nothing stands in for is missing, and its name is kept as it was.
+        bool standsIn = false;
+        const int standIn = installedFontForUse(attr->Name.c_str(), &standsIn);
+        if (standsIn) {
+            attr->Index = standIn;
+            continue;
+        }
+        // A missing name counts once, however many runs use it.
+        if (std::find(missing.begin(), missing.end(), attr->Name) == missing.end()) {
+            missing.push_back(attr->Name);
+            if (kept.size() < kKeptMissingNames) kept.push_back(attr->Name);
+        }
+        if (substitute) {
+            attr->Name = kSubstituteFontName;
+            attr->Index = installedFontForUse(kSubstituteFontName, nullptr);
+        }
+    }
+    if (!report || missing.empty()) return true;
+    const std::string question = missingFontsQuestion(static_cast<int>(missing.size()), kept);
+    // A question nobody answered is no agreement to go on.
+    return objectCommandServices().askOkCancel(question.c_str()) == 1;
+}
 
 void loadTextBlockFonts(TextBlock& block) {
     block.clearFonts();

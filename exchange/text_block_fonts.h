@@ -1,7 +1,23 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class TextAttr;
 class TextBlock;
+
+// The font a run whose font is missing takes when missing fonts are substituted: a new
+// attribute's.
+inline constexpr char kSubstituteFontName[] = "Times New Roman";
+
+// Every attribute run's Index becomes the installed-font index of its font, or of the installed
+// font that stands in for it. A font that is neither installed nor stood in for is missing: with
+// substitute its runs take the substitute font. With report and a font missing, the user is asked
+// once with the missing names, OK and Cancel: false on Cancel, or when the question could not be
+// answered; true otherwise.
+bool reportMissingFonts(TextBlock& block, bool report, bool substitute);
+// The question: the count of distinct missing names and the first of them.
+std::string missingFontsQuestion(int count, const std::vector<std::string>& names);
 
 namespace velloran {
 class Font;

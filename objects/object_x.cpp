@@ -338,6 +338,10 @@ bool ObjectX::isTextCharacter() const {
     return profile != nullptr && profile->kind() == kProfileT;
 }
 
+bool ObjectX::isEditable() const {
+    return !isTextCharacter() && outlineProfile() != nullptr;
+}
+
 bool ObjectX::textCharacterBlock(SceneMember** blockOut) const {
     const auto* face = dynamic_cast<const ProfileT*>(faceProfile());
     if (blockOut != nullptr) *blockOut = face != nullptr ? face->textBlock() : nullptr;

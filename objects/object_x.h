@@ -346,6 +346,9 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
 
     // The face is one character of a text block.
     bool isTextCharacter() const;
+    // An outline the vector views can edit: a drawn or imported face (a lathe's perimeter), never
+    // a text character, whose outline comes from its font.
+    bool isEditable() const override;
     // A text character becomes an outline object: its glyph is copied into a new ProfileI
     // "Converted <name>" that becomes the face, and the object takes a numbered variant of that
     // name. Nothing for other objects.

@@ -55,6 +55,18 @@ class LumiSceneManager : public CommandEnabler {
     // Points the renderer's background at "defaultBGImageMap" when the scene has it.
     void linkBackgroundMedia();
 
+    // Whole-scene object operations (lumi_scene_manager_objects.cpp), through the registered
+    // object commands.
+    // True when an object of the scene has an outline the vector views can edit.
+    bool anyEditableObject() const;
+    // Empties the selection, then selects every object with an editable outline.
+    void selectEditableObjects();
+    // The Object Controls panel's Delete All once the user agreed: every shown, unlocked object
+    // that is not top-level goes with its tracks (one undo level), the current view's camera goes
+    // back to its view, the caches are forgotten, the swatch panels update, the lights take their
+    // default settings and the Light Editor starts afresh.
+    void deleteAllObjects();
+
     void enterCameraAnimation(Camera& camera);
     void leaveCameraAnimation(Camera& camera);
     void storeAnimatedCamera(Camera& camera);

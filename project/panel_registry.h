@@ -29,6 +29,7 @@ enum class PanelStep {
     showFrame,      // Timeline: show the current frame (argument: the flag)
     setStyle,       // Material Splits / Object Drawing: show the object manager's current style
     refreshTools,   // Object Drawing: refresh its tools for the current style
+    reset,          // Light Editor: forget the light it shows and start afresh
 };
 
 class ProjectPanel {

@@ -192,6 +192,8 @@ class Object : public DAGNode {
     // a null carrying a text block's characters); false for every other object.
     virtual bool isPrimitiveKind12or13() const { return false; }
     virtual bool isPrimitiveKind12or13Flagged() const { return false; }
+    // Whether the vector views can edit the object's outline; only extruded objects have one.
+    virtual bool isEditable() const { return false; }
 
     // --- plain operations ---
 

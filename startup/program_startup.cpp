@@ -29,6 +29,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/project_services.h"
+#include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image_maker.h"
@@ -197,6 +198,7 @@ std::vector<Requirement> requirements() {
         // project
         Requirement{"TextBatchApplier", textBatchApplier() != nullptr},
         Requirement{"SelectionStyleApplier", selectionStyleApplier() != nullptr},
+        Requirement{"SceneObjectCommands", sceneObjectCommands() != nullptr},
         // exchange
         Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
         // app/controls

@@ -21,6 +21,7 @@
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "tests/exchange/character_text.h"
+#include "tests/exchange/object_command_doubles.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -28,6 +29,7 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_services.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
@@ -125,42 +127,32 @@ TEST_F(DuplicateTextTest, CopiesJoinTheSelectedCharactersTrack) {
     tracks.setTimelineControl(nullptr);
 }
 
-// Deleting characters with their text and tracks checks each text's fonts once first; a refusal
-// deletes nothing, and without withTracks no check is made.
-TEST_F(DuplicateTextTest, DeletingCharactersChecksTheirFontsFirst) {
-    const struct {
-        const char* what;
-        bool withTracks;
-        bool accept;
-        int checks;
-        bool deleted;
-    } cases[] = {
-        {"refused", true, false, 1, false},
-        {"accepted", true, true, 1, true},
-        {"without tracks", false, false, 0, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TextBlock* source = makeText(u"Ok");
-        const std::vector<ObjectX*> originals = objectsOf(*source);
-        ASSERT_EQ(originals.size(), 2u);
-        const std::string name = originals[0]->name();
-        int checks = 0;
-        manager_.setMissingFontsCheck([&](TextBlock& block) {
-            EXPECT_EQ(&block, source);
-            ++checks;
-            return c.accept;
-        });
-        scene_->clearSelection(true);
-        for (ObjectX* object : originals)
-            scene_->addToSelection(object, true, true, false);
-        manager_.selectionChanged(false);
-        manager_.deleteSelectedObjects(c.withTracks, true, false);
-        EXPECT_EQ(checks, c.checks);
-        EXPECT_EQ(scene_->findObject(name.c_str()) == nullptr, c.deleted);
-        manager_.setMissingFontsCheck(nullptr);
-        scene_.reset(buildDefaultScene("Untitled", true));
-    }
+// Deleting characters with their text and tracks brings each text's font indices up to date
+// and asks nobody: a stale index is mended, a font set in its stand-in keeps its name, and the
+// characters go.
+TEST_F(DuplicateTextTest, DeletingCharactersRefreshesTheirFontIndicesWithoutAsking) {
+    // The program's installed fonts, whatever an earlier test of this process left installed.
+    setInstalledFontService(&programTextManager());
+    programTextManager().buildFontList(nullptr, true);
+    object_command_test::ScriptedObjectCommands windows;
+    int asked = 0;
+    windows.okCancel = [&](const char*) { return ++asked, 2; };
+    TextBlock* source = makeText(u"Oka");
+    const std::vector<ObjectX*> originals = objectsOf(*source);
+    ASSERT_EQ(originals.size(), 3u);
+    const std::string fontName = source->attr(0)->Name;
+    const int expected = installedFontForUse(fontName.c_str());
+    source->attr(0)->Index = 9999;
+    const std::string name = originals[0]->name();
+    scene_->clearSelection(true);
+    scene_->addToSelection(originals[0], true, true, false);
+    manager_.selectionChanged(false);
+    manager_.deleteSelectedObjects(true, true, false);
+    EXPECT_EQ(scene_->findObject(name.c_str()), nullptr);
+    EXPECT_EQ(asked, 0);
+    ASSERT_GT(source->attrCount(), 0);
+    EXPECT_EQ(source->attr(0)->Name, fontName);
+    EXPECT_EQ(source->attr(0)->Index, expected);
 }
 
 // A source that lost one of its character objects has fewer objects than characters with either

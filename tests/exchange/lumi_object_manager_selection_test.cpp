@@ -22,6 +22,7 @@
 #include "objects/primitive_settings.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
+#include "project/user_bevel_libraries.h"
 #include "scene/default_scene.h"
 #include "scene/node_transform.h"
 #include "scene/scene_utils.h"
@@ -451,8 +452,9 @@ TEST_F(SceneEditsTest, OnlyTheFlaggedTransformComponentsAreCopied) {
 // Custom edges first (named "file:layer"), then the user-drawn bevels (named by their layer),
 // then the built-in library; a profile asked for twice is the same scene profile.
 TEST_F(SceneEditsTest, LibraryProfilesByTheirCombinedIndex) {
-    SceneX edges("UserEdgeStyles");
-    SceneX drawn("UserDrawnBevelsStyles");
+    UserBevelLibraries libraries;
+    SceneX& edges = *libraries.userEdgeStyles();
+    SceneX& drawn = *libraries.userDrawnBevels();
     const char* layers[] = {"Layer 1", "Layer 2"};
     for (const char* layer : layers) {
         auto* edge = new ProfileI(&edges, layer);
@@ -461,15 +463,7 @@ TEST_F(SceneEditsTest, LibraryProfilesByTheirCombinedIndex) {
     }
     auto* mine = new ProfileI(&drawn, "mine");
     mine->setLayer("My Bevel");
-    bool withLibraries = true;
-    manager_.setBevelLibrarySource([&] {
-        LumiObjectManager::BevelLibraries libraries;
-        if (withLibraries) {
-            libraries.customEdges = &edges;
-            libraries.userDrawn = &drawn;
-        }
-        return libraries;
-    });
+    manager_.setBevelLibraries(&libraries);
     const struct {
         int index;
         const char* name;  // none: no profile
@@ -502,7 +496,8 @@ TEST_F(SceneEditsTest, LibraryProfilesByTheirCombinedIndex) {
     ASSERT_NE(longer, nullptr);
     EXPECT_EQ(manager_.libraryProfileInScene(scene_.get(), 0), longer);
     // Without the libraries index 0 is the first built-in profile.
-    withLibraries = false;
+    UserBevelLibraries none;
+    manager_.setBevelLibraries(&none);
     EXPECT_EQ(manager_.userBevelProfile(2), nullptr);
     SceneMember* first = manager_.libraryProfileInScene(scene_.get(), 0);
     ASSERT_NE(first, nullptr);

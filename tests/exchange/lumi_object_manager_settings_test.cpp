@@ -18,6 +18,7 @@
 #include "project/libraries/style_list.h"
 #include "project/libraries/style_managers.h"
 #include "project/panel_registry.h"
+#include "project/user_bevel_libraries.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
@@ -364,15 +365,11 @@ TEST_F(SelectedStylesTest, TrackingSwitchesFollowThePerimeterAndRefreshTheOpenPa
 
 TEST_F(SelectedStylesTest, BevelProfilesComeFromTheLibrariesByIndex) {
     // One custom edge, no user-drawn bevel: index 0 is the edge, index 1 the first built-in.
-    SceneX edges("UserEdgeStyles");
-    auto* edge = new ProfileI(&edges, "edge");
+    UserBevelLibraries libraries;
+    auto* edge = new ProfileI(libraries.userEdgeStyles(), "edge");
     edge->setFilename("/lib/Custom Edges/edges.ai");
     edge->setLayer("Layer 1");
-    manager_.setBevelLibrarySource([&edges] {
-        LumiObjectManager::BevelLibraries libraries;
-        libraries.customEdges = &edges;
-        return libraries;
-    });
+    manager_.setBevelLibraries(&libraries);
     RecordingPanel splits;
     registerProjectPanel(kMaterialSplitsPanel, &splits);
     LumiStyle* swatch = swatchOf(a_->style());
@@ -406,7 +403,7 @@ TEST_F(SelectedStylesTest, BevelProfilesComeFromTheLibrariesByIndex) {
     manager_.setBevelProfileForSelectedStyles(false, 1 + libraryProfileCount());
     EXPECT_EQ(undoPosition(), before);
     EXPECT_EQ(splits.styleShown, 2);
-    manager_.setBevelLibrarySource(nullptr);
+    manager_.setBevelLibraries(nullptr);
 }
 
 TEST_F(SelectedStylesTest, StylesAgreeInProfilesAndSplitsOnly) {

@@ -20,6 +20,7 @@
 #include "project/lumi_scene_manager.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/font_service_doubles.h"
 #include "tests/exchange/object_command_doubles.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
@@ -315,6 +316,47 @@ TEST_F(TextObjectsTest, ASecondCommandGoesToTheOpenDialog) {
         }
         EXPECT_EQ(blocks().size(), 0u);
     }
+}
+
+// While the dialog is open, a text in a font that nothing stands in for goes to it only once the
+// user agreed to go on without the font; a refusal leaves the text as it was.
+TEST_F(TextObjectsTest, AnOpenDialogTakesATextWithAMissingFontOnlyOnOK) {
+    for (int answer : {1, 2, -1}) {
+        SCOPED_TRACE(answer);
+        script() = Script();
+        script().keep = false;
+        std::vector<std::string> asked;
+        windows_.okCancel = [&](const char* text) {
+            asked.emplace_back(text);
+            return answer;
+        };
+        auto* text = new TextBlock(scene_.get(), "Gone Block");
+        TextAttr attr;
+        attr.Name = "Gone Font";
+        text->insertChar(0, 'G', attr, false);
+        bool ran = false;
+        script().nested = [&] {
+            // The closure stays alive while it runs: it is cleared after the command.
+            if (ran) return;
+            ran = true;
+            font_service_test::OneInstalledFont fonts;
+            EXPECT_EQ(manager_.createTextObject(text, nullptr, false, nullptr, false), 0);
+            // A refused text stays as it was; one taken is the open dialog's.
+            if (answer != 1) {
+                EXPECT_EQ(scene_->findTextBlock("Gone Block"), text);
+                EXPECT_EQ(text->attr(0)->Name, "Gone Font");
+            }
+        };
+        manager_.createTextObject(nullptr, nullptr, false, nullptr, false);
+        script().nested = nullptr;
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(asked, std::vector<std::string>{missingFontsQuestion(1, {"Gone Font"})});
+        EXPECT_EQ(script().given, answer == 1 ? std::vector<std::string>{"Gone Block"}
+                                              : std::vector<std::string>{});
+        // The dialog's close purges texts left without characters.
+        if (SceneMember* left = scene_->findTextBlock("Gone Block")) deleteSceneMember(left);
+    }
+    windows_.okCancel = nullptr;
 }
 
 // The editor's text at closing is handed to the next dialog with its two values.

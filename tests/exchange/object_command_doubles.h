@@ -22,6 +22,7 @@ class ScriptedObjectCommands : public ObjectCommandServices {
     std::function<int(const char*)> yesNo;
     std::function<void(const char*, const std::string&)> text;
     std::function<int(const char*)> yesNoCancel;
+    std::function<int(const char*)> okCancel;
     std::function<bool(bool, std::string&)> imageSource;
     std::function<bool(const char*, FragmentationParams&)> fragmentation;
     std::function<const ProfileProperty::Entry*(bool, int)> splitEntry;
@@ -45,6 +46,9 @@ class ScriptedObjectCommands : public ObjectCommandServices {
     int askYesNoCancel(const char* question) override {
         return yesNoCancel ? yesNoCancel(question)
                            : ObjectCommandServices::askYesNoCancel(question);
+    }
+    int askOkCancel(const char* question) override {
+        return okCancel ? okCancel(question) : ObjectCommandServices::askOkCancel(question);
     }
     bool chooseImageSource(bool folder, std::string& path) override {
         return imageSource ? imageSource(folder, path) : false;

@@ -21,6 +21,9 @@
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
 #include "scene/scene_x.h"
+#include "tests/exchange/font_service_doubles.h"
+#include "tests/exchange/object_command_doubles.h"
+#include "tests/support/started_program.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/installed_serif.h"
 #include "text/character_objects.h"
@@ -130,6 +133,69 @@ TEST_F(SystemTextFontsTest, AnInstalledFontIsUsedAsItIsWithoutANotice) {
     // Only the default attributes made on the way may have named the missing default font.
     for (const std::string& text : alerts())
         EXPECT_NE(text.find("\"Times New Roman\""), std::string::npos) << text;
+}
+
+}  // namespace text_block_fonts_test
+
+namespace text_block_fonts_test {
+
+using font_service_test::OneInstalledFont;
+
+// The missing fonts of a block: each name counted once, three listed and the rest as dots; with
+// substitute the runs take the substitute font; the question is asked only with report, and
+// only OK goes on.
+TEST(MissingFontsTest, CountedListedSubstitutedAndAskedAsTheCallerWants) {
+    started_program::start();
+    OneInstalledFont fonts;
+    object_command_test::ScriptedObjectCommands windows;
+    SceneX scene("fonts");
+    const char* runs[] = {"Known", "Gone A", "Gone B", "Gone A", "Gone C", "Gone D", "Gone E"};
+    auto makeBlock = [&] {
+        auto* block = new TextBlock(&scene, "T Block");
+        for (const char* font : runs) {
+            TextAttr attr;
+            attr.Name = font;
+            attr.Index = 77;
+            block->insertChar(block->charCount(), 'x', attr, true);
+        }
+        return block;
+    };
+    const std::string question =
+        "\rUnable to find 5 fonts. A substitute will be used.\rMissing fonts:\r"
+        "  - Gone A\r  - Gone B\r  - Gone C\r    ...";
+    EXPECT_EQ(missingFontsQuestion(1, {"Only"}),
+              "\rUnable to find 1 font. A substitute will be used.\rMissing fonts:\r  - Only\r");
+
+    const struct {
+        bool report;
+        bool substitute;
+        int answer;  // 0: never asked
+        bool result;
+    } cases[] = {
+        {false, false, 0, true}, {false, true, 0, true},  {true, false, 1, true},
+        {true, false, 2, false}, {true, true, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.report) + std::to_string(c.substitute) +
+                     std::to_string(c.answer));
+        std::vector<std::string> asked;
+        windows.okCancel = [&](const char* text) {
+            asked.emplace_back(text);
+            return c.answer;
+        };
+        TextBlock* block = makeBlock();
+        EXPECT_EQ(reportMissingFonts(*block, c.report, c.substitute), c.result);
+        EXPECT_EQ(asked,
+                  c.answer == 0 ? std::vector<std::string>{} : std::vector<std::string>{question});
+        EXPECT_EQ(block->attr(0)->Name, "Known");
+        for (int k = 0; k < block->attrCount(); ++k) {
+            EXPECT_EQ(block->attr(k)->Index, 0);
+            if (k > 0) {
+                EXPECT_EQ(block->attr(k)->Name == kSubstituteFontName, c.substitute) << k;
+            }
+        }
+        deleteSceneMember(block);
+    }
 }
 
 }  // namespace text_block_fonts_test

@@ -42,6 +42,8 @@ const char* stepName(PanelStep step) {
             return "setStyle";
         case PanelStep::refreshTools:
             return "refreshTools";
+        case PanelStep::reset:
+            return "reset";
     }
     return "?";
 }

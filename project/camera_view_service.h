@@ -1,0 +1,21 @@
+#pragma once
+
+// The views' camera manager, which lives with the frame window. Optional: the interface
+// registers it once it has camera views; without one the safe answer is to leave every view's
+// camera where it is.
+class CameraViewService {
+  public:
+    virtual ~CameraViewService() = default;
+
+    // Puts the current view's camera back at its recorded view.
+    virtual void restoreCurrentView() = 0;
+
+  protected:
+    CameraViewService() = default;
+    CameraViewService(const CameraViewService&) = default;
+    CameraViewService& operator=(const CameraViewService&) = default;
+};
+
+// The registered camera manager, or none. Main thread.
+CameraViewService* cameraViewService();
+void setCameraViewService(CameraViewService* service);

@@ -1,0 +1,108 @@
+#include "project/user_bevel_libraries.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "core/a_file_io.h"
+#include "core/alert_message.h"
+#include "core/folders.h"
+#include "geometry/input_profile2.h"
+#include "objects/profile_i.h"
+#include "project/version_signature.h"
+#include "scene/scene_x.h"
+#include "text/illustrator/ai_parser.h"
+
+namespace user_bevel_libraries_detail {
+
+constexpr char kUserEdgeStylesName[] = "UserEdgeStyles";
+constexpr char kUserDrawnBevelsName[] = "UserDrawnBevelsStyles";
+constexpr char kUserDrawnBevelsFile[] = "Velloran User-Drawn Bevels";
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace user_bevel_libraries_detail
+
+using namespace user_bevel_libraries_detail;
+
+UserBevelLibraries::UserBevelLibraries()
+    : userEdgeStyles_(std::make_unique<SceneX>(kUserEdgeStylesName)),
+      userDrawnBevels_(std::make_unique<SceneX>(kUserDrawnBevelsName)) {}
+
+UserBevelLibraries::~UserBevelLibraries() = default;
+
+std::string UserBevelLibraries::userDrawnBevelsPath() {
+    FilePath path;
+    appDataFolder(path, kUserDrawnBevelsFile);
+    return path.c_str();
+}
+
+bool UserBevelLibraries::rescanUserEdgeStyles() {
+    userEdgeStyles_ = std::make_unique<SceneX>(kUserEdgeStylesName);
+    FilePath folder;
+    librariesFolder(folder, kProductName, "Custom Edges", false);
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.c_str(), ec)) {
+        if (!entry.is_directory(ec)) files.push_back(entry.path().string());
+    }
+    // The file system's order is arbitrary; the menus number the edges in name order.
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files)
+        importEdgeStyle(file.c_str());
+    return true;
+}
+
+void UserBevelLibraries::importEdgeStyle(const char* path) {
+    if (path == nullptr) return;
+    AIParser parser(userEdgeStyles_.get());
+    parser.setInputFile(path);
+    if (!parser.parse(true, nullptr, false, false)) return;
+    for (const auto& record : parser.results()) {
+        if (record && record->profile != nullptr && record->profile->outline() != nullptr)
+            record->profile->outline()->normalizeCurves();
+    }
+}
+
+ProfileI* UserBevelLibraries::findUserEdgeStyle(const char* fileName) const {
+    if (fileName == nullptr) return nullptr;
+    for (int i = 0; i < userEdgeStyles_->profileCount(); ++i) {
+        auto* profile = dynamic_cast<ProfileI*>(userEdgeStyles_->profile(i));
+        if (profile != nullptr && fileNameOf(profile->filename().c_str()) == fileName)
+            return profile;
+    }
+    return nullptr;
+}
+
+int UserBevelLibraries::loadUserDrawnBevels() {
+    userDrawnBevels_ = std::make_unique<SceneX>(kUserDrawnBevelsName);
+    AFileIO io(nullptr, false);
+    if (io.openRead(userDrawnBevelsPath().c_str()) != 0) return 0;
+    const int depth = io.stackDepth();
+    io.pushObject(userDrawnBevels_.get());
+    int result = 0;
+    while (io.stackDepth() > depth && io.hasMore()) {
+        commandErrorText[0] = 0;
+        result = io.processNext();
+        if (commandErrorText[0] != 0) alertMessage(commandErrorText);
+        if (result != 0) break;
+    }
+    // The end of the input is no failure.
+    return result == -3 ? 0 : result;
+}
+
+void UserBevelLibraries::loadOnce() {
+    if (loaded_) return;
+    loaded_ = true;
+    rescanUserEdgeStyles();
+    loadUserDrawnBevels();
+}
+
+UserBevelLibraries& userBevelLibraries() {
+    static UserBevelLibraries libraries;
+    return libraries;
+}

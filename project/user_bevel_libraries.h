@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class ProfileI;
+class SceneX;
+
+// The user's own bevel libraries, which the preferences keep: the edge styles read from the
+// Illustrator files of the libraries' "Custom Edges" folder (scene "UserEdgeStyles") and the
+// bevels the user drew, kept in the per-user file "Velloran User-Drawn Bevels" (scene
+// "UserDrawnBevelsStyles"). The bevel menus and the object manager number their profiles ahead
+// of the built-in bevel library. Main thread only.
+class UserBevelLibraries {
+  public:
+    UserBevelLibraries();
+    ~UserBevelLibraries();
+    UserBevelLibraries(const UserBevelLibraries&) = delete;
+    UserBevelLibraries& operator=(const UserBevelLibraries&) = delete;
+
+    // Both start empty.
+    SceneX* userEdgeStyles() const { return userEdgeStyles_.get(); }
+    SceneX* userDrawnBevels() const { return userDrawnBevels_.get(); }
+
+    // A fresh "UserEdgeStyles" scene filled from every file of the "Custom Edges" folder, in
+    // name order; a file that is no readable artwork adds nothing. True.
+    bool rescanUserEdgeStyles();
+    // Every visible layer of the artwork file becomes a profile of the edge styles scene, its
+    // curves normalised.
+    void importEdgeStyle(const char* path);
+    // The edge style whose source file (name and extension) is fileName, or none.
+    ProfileI* findUserEdgeStyle(const char* fileName) const;
+    // A fresh "UserDrawnBevelsStyles" scene read from the user-drawn bevels file; a missing file
+    // leaves it empty. Each error text of the reading is shown. 0, or the failing command's
+    // result.
+    int loadUserDrawnBevels();
+    // Both libraries as the start of the program reads them, once; later calls do nothing.
+    void loadOnce();
+
+    static std::string userDrawnBevelsPath();
+
+  private:
+    std::unique_ptr<SceneX> userEdgeStyles_;
+    std::unique_ptr<SceneX> userDrawnBevels_;
+    bool loaded_ = false;
+};
+
+// The program's libraries.
+UserBevelLibraries& userBevelLibraries();
