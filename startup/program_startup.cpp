@@ -105,7 +105,7 @@ void registerLibraries() {
     static SceneRayCaster rays;
     setMaterialRayCaster(&rays);
     setShadowRayCaster(&rays);
-    setMovieOutputAvailable(plat::movieOutputAvailable());
+    setMovieOutputProbe(&plat::movieOutputAvailable);
     // anim
     registerAnimGlobalsClass();
     registerAnimTrackClass();
