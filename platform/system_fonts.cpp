@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
 #include <utility>
 
 // fontconfig 2.14 loses a few bytes while it parses its configuration files, once per process.
@@ -81,6 +84,19 @@ struct Face {
     std::string format;
 };
 
+// Substitutes found, by requested family: a match walks every font fontconfig knows, and
+// each text attribute naming a missing font asks again. Cleared when the font list is read
+// anew, since that brings fontconfig's set up to date.
+struct SubstituteCache {
+    std::mutex lock;
+    std::map<std::string, std::pair<bool, FontSubstitute>, std::less<>> found;
+};
+
+SubstituteCache& substituteCache() {
+    static SubstituteCache cache;
+    return cache;
+}
+
 // Every scalable face fontconfig knows, ordered by file and face index. Named instances of
 // variable fonts are left out: they share the file and face of their default instance.
 std::vector<Face> listFaces(bool* ok) {
@@ -88,6 +104,11 @@ std::vector<Face> listFaces(bool* ok) {
     *ok = false;
     if (FcInit() == FcFalse) return faces;
     FcInitBringUptoDate();
+    {
+        SubstituteCache& cache = substituteCache();
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        cache.found.clear();
+    }
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects =
         FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FULLNAME, FC_FULLNAMELANG, FC_FAMILY, FC_STYLE,
@@ -153,6 +174,9 @@ class FontconfigSource : public SystemFontSource {
     bool substituteFor(const char* name, FontSubstitute& out) const override;
 
   private:
+    // fontconfig's own match, uncached.
+    static bool matchSubstitute(const char* name, FontSubstitute& out);
+
     static void valuesOf(const std::vector<Face>& faces, std::vector<FontFileValue>& out) {
         // Faces of one file are adjacent (sorted by file, then index).
         for (size_t i = 0; i < faces.size();) {
@@ -190,7 +214,26 @@ class FontconfigSource : public SystemFontSource {
 };
 
 bool FontconfigSource::substituteFor(const char* name, FontSubstitute& out) const {
-    if (name == nullptr || FcInit() == FcFalse) return false;
+    if (name == nullptr) return false;
+    SubstituteCache& cache = substituteCache();
+    {
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        const auto known = cache.found.find(std::string_view(name));
+        if (known != cache.found.end()) {
+            if (known->second.first) out = known->second.second;
+            return known->second.first;
+        }
+    }
+    FontSubstitute match;
+    const bool found = matchSubstitute(name, match);
+    if (found) out = match;
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    cache.found.emplace(name, std::make_pair(found, std::move(match)));
+    return found;
+}
+
+bool FontconfigSource::matchSubstitute(const char* name, FontSubstitute& out) {
+    if (FcInit() == FcFalse) return false;
     FcPattern* request = FcPatternCreate();
     if (request == nullptr) return false;
     FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));

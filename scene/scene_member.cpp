@@ -226,10 +226,22 @@ void SceneMember::registerCommands() {
 
 void sanitizeMemberName(char* name) {
     if (name == nullptr) return;
+    const bool hidden = isHiddenMemberName(name);
+    bool secondReplaced = false;
     for (char* p = name; *p != 0; ++p) {
         const auto byte = static_cast<unsigned char>(*p);
-        if (byte < 32 || byte >= 127 || byte == '\\' || byte == '"') *p = '_';
+        if (byte < 32 || byte >= 127 || byte == '\\' || byte == '"') {
+            *p = '_';
+            if (p == name + 1) secondReplaced = true;
+        }
     }
+    // Cleaning alone must not hide a member: the scene writer leaves names that begin with two
+    // underscores out of every save, and the member would be lost with its links.
+    if (!hidden && isHiddenMemberName(name)) name[secondReplaced ? 1 : 0] = '-';
+}
+
+bool isHiddenMemberName(const char* name) {
+    return name != nullptr && name[0] == '_' && name[1] == '_';
 }
 
 int readMemberName(CommandIO* io, CommandEnabler* member) {
@@ -248,6 +260,21 @@ int readMemberName(CommandIO* io, CommandEnabler* member) {
     }
     // Sanitise before the clash test, so the name tested is the name the member will bear.
     sanitizeMemberName(name);
+    if (std::memcmp(name, whole.data(), kept) != 0) {
+        noteMemberReadWarning(self,
+                              "Warning: Replacing characters a name cannot hold in <<%.80s>> at "
+                              "byte %d.",
+                              name, io->bytePosition());
+    }
+    // Only the program's own temporary members bear such names, and they are never saved: a
+    // member read under one would vanish from the next save, and every link to it with it.
+    if (isHiddenMemberName(name)) {
+        name[1] = '-';
+        noteMemberReadWarning(self,
+                              "Warning: Renaming <<__%.80s>> to <<%.80s>> at byte %d: names that "
+                              "begin with two underscores are never saved.",
+                              name + 2, name, io->bytePosition());
+    }
     Scene* scene = self->scene();
     NameTable* table = scene != nullptr ? scene->nameTable() : nullptr;
     if (table != nullptr) {

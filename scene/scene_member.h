@@ -142,8 +142,12 @@ class SceneMember : public CommandEnabler {
 };
 
 // Replaces, in place, every byte that may not stand in a member name with '_':
-// control characters, bytes 127 to 255, backslash and double quote.
+// control characters, bytes 127 to 255, backslash and double quote. A name that did not begin
+// with two underscores never comes to: a replaced byte among the first two becomes '-' instead.
 void sanitizeMemberName(char* name);
+
+// Names that begin with two underscores belong to temporary members, never written to files.
+bool isHiddenMemberName(const char* name);
 
 // The handler of the keyword "name": a taken name gets "_DUPLICATE_FOUND" and a
 // ".N" number. 0, or -1 when the token cannot be read (the name is kept).

@@ -41,10 +41,6 @@ const FactoryEntry* factoryEntry(const char* token) {
     return nullptr;
 }
 
-bool isHiddenName(const char* name) {
-    return name[0] == '_' && name[1] == '_';
-}
-
 // A member named by the following token, for the selection keywords; none when the token cannot
 // be read or names nothing.
 SceneMember* readMemberToken(CommandIO* io, SceneX* scene) {
@@ -129,7 +125,7 @@ void SceneX::writeMembers(CommandIO* io, int list, bool skipUnsaved, bool skipHi
         if (!writeAll()) {
             if (skipUnsaved ? member->saved() == 0 : member->isMarked() == 0) continue;
         }
-        if (skipHidden && scene_x_block_detail::isHiddenName(member->name())) continue;
+        if (skipHidden && isHiddenMemberName(member->name())) continue;
         member->writeObject(io);
     }
 }

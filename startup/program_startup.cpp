@@ -121,7 +121,7 @@ void registerLibraries() {
     static SceneRayCaster rays;
     setMaterialRayCaster(&rays);
     setShadowRayCaster(&rays);
-    setMovieOutputAvailable(plat::movieOutputAvailable());
+    setMovieOutputProbe(&plat::movieOutputAvailable);
     // anim
     registerAnimGlobalsClass();
     registerAnimTrackClass();

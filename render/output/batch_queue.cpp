@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <mutex>
 #include <string>
 
 #include "core/a_file_io.h"
@@ -40,6 +41,10 @@ const OutputTypeEntry* outputTypeEntry(int32_t code) {
 }
 
 bool movieOutput = false;
+// Answers the first question when set: probing loads the movie libraries, a cost every program
+// start would pay whether or not it ever offers movie output.
+bool (*movieOutputProbe)() = nullptr;
+std::mutex movieOutputLock;
 
 // Movie settings blocks are read in pieces of this size when the carrier cannot tell how many
 // bytes remain, so that a count from the file never sizes an allocation by itself.
@@ -212,11 +217,26 @@ int32_t renderStatusFromName(const char* name) {
 }
 
 bool movieOutputAvailable() {
-    return batch_queue_detail::movieOutput;
+    using namespace batch_queue_detail;
+    const std::lock_guard<std::mutex> hold(movieOutputLock);
+    if (movieOutputProbe != nullptr) {
+        movieOutput = movieOutputProbe();
+        movieOutputProbe = nullptr;
+    }
+    return movieOutput;
 }
 
 void setMovieOutputAvailable(bool available) {
-    batch_queue_detail::movieOutput = available;
+    using namespace batch_queue_detail;
+    const std::lock_guard<std::mutex> hold(movieOutputLock);
+    movieOutputProbe = nullptr;
+    movieOutput = available;
+}
+
+void setMovieOutputProbe(bool (*probe)()) {
+    using namespace batch_queue_detail;
+    const std::lock_guard<std::mutex> hold(movieOutputLock);
+    movieOutputProbe = probe;
 }
 
 RenderItemUnit::RenderItemUnit() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/command_io.h"
 #include "core/numbered_name.h"
 #include "scene/output_port.h"
 #include "scene/port_input.h"
@@ -70,6 +71,12 @@ TEST(SceneMember, SanitisingReplacesEveryByteNamesMayNotHold) {
         {"del\x7f", "del_"},
         {"\x01start", "_start"},
         {"", ""},
+        // Cleaning never makes the two leading underscores of a name that is never saved.
+        {"\x94\x8dt", "_-t"},
+        {"_\x94t", "_-t"},
+        {"\x94_t", "-_t"},
+        {"\x94", "_"},
+        {"__temp\x94", "__temp_"},
     };
     for (const Case& c : cases) {
         char buffer[64];
@@ -120,6 +127,38 @@ TEST(SceneMember, ReadingATakenNameAddsTheDuplicateMarkerAndANumber) {
     // Nothing to read: the name stays.
     EXPECT_EQ(readName(tabbed, ""), -1);
     EXPECT_STREQ(tabbed->name(), "a_b_DUPLICATE_FOUND.1");
+}
+
+// A name read is kept as read, or changed once with a warning: a later save writes what the
+// member bears, and a member under a never-saved name would drop out of it with its links.
+TEST(SceneMember, NamesChangedOnReadingAreReported) {
+    struct Case {
+        const char* token;
+        const char* name;
+        const char* warning;  // a part of the warning, or empty for none
+    };
+    const Case cases[] = {
+        {"\"plain\"", "plain", ""},
+        {"\"_one\"", "_one", ""},
+        {"\"tab\there\"", "tab_here", "characters a name cannot hold in <<tab_here>>"},
+        {"\"\x94\x8dt\"", "_-t", "characters a name cannot hold in <<_-t>>"},
+        {"\"__t\"", "_-t", "Renaming <<__t>> to <<_-t>>"},
+        {"\"__\"", "_-", "Renaming <<__>> to <<_->>"},
+        {"\"_\x94\x8d\"", "_-_", "characters a name cannot hold in <<_-_>>"},
+    };
+    for (const Case& c : cases) {
+        SceneX scene;
+        auto* member = new TestMember(&scene, kMemberMaterial, "m");
+        commandErrorText[0] = 0;
+        ASSERT_EQ(readName(member, c.token), 0) << c.token;
+        EXPECT_STREQ(member->name(), c.name) << c.token;
+        const std::string warning = commandErrorText;
+        if (*c.warning == 0) {
+            EXPECT_EQ(warning, "") << c.token;
+        } else {
+            EXPECT_NE(warning.find(c.warning), std::string::npos) << c.token << ": " << warning;
+        }
+    }
 }
 
 TEST(SceneMember, ComposedNamesNeverOutgrowTheNameLimit) {

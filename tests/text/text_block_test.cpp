@@ -460,6 +460,39 @@ TEST_F(TextBlockTest, LinkLinesDeleteOnlyTheProvisionalPartner) {
     }
 }
 
+// A block whose name cannot be kept as read is renamed once, with a warning, to a name the
+// writer saves: its editor's link then still names it after a second save.
+TEST_F(TextBlockTest, BlocksRenamedOnReadingKeepTheirPartnersLinks) {
+    struct Case {
+        const char* label;
+        std::string name;
+        const char* bears;
+    };
+    const Case cases[] = {
+        {"bytes a name cannot hold", "\x94\x8dt", "_-t"},
+        {"a name that is never saved", "__t", "_-t"},
+    };
+    for (const Case& c : cases) {
+        SceneX s;
+        ASSERT_EQ(readScene(s, " begin TextBlock\n  name \"" + c.name +
+                                   "\"\n  begin TextChar\n   Char 72\n  end TextChar\n"
+                                   " end TextBlock\n"),
+                  0)
+            << c.label << ": " << commandErrorText;
+        EXPECT_TRUE(s.repairedOnRead()) << c.label;
+        TextBlock* a = block(s, c.bears);
+        ASSERT_NE(a, nullptr) << c.label;
+        ASSERT_NE(a->editorTextBlock(), nullptr) << c.label;
+        const std::string first = writeText(s);
+        EXPECT_NE(first.find(std::string("ObjectTextBlock \"") + c.bears + "\""), std::string::npos)
+            << c.label << first;
+        SceneX back;
+        ASSERT_EQ(loadSceneFile(path("written.vlscene").c_str(), &back, false), 0) << c.label;
+        EXPECT_EQ(back.textBlockCount(), 2) << c.label;
+        EXPECT_EQ(writeText(back), first) << c.label;
+    }
+}
+
 TEST_F(TextBlockTest, EmptyEditorTakesTheObjectBlocksText) {
     SceneX s;
     ASSERT_EQ(readScene(s,
