@@ -12,8 +12,7 @@
 
 namespace convex_rebuild {
 
-// Points within this squared distance close a cap's loop, and vertices this
-// close merge.
+// Vertices this close merge.
 constexpr double kClose = 0.001;
 // Largest piece asked of the shape at a time.
 constexpr int kMaxPiece = 4096;
@@ -66,18 +65,14 @@ bool isConvex(const DynArray<Vector2>& pts) {
     return true;
 }
 
-double squaredDistance(const Vector2& a, const Vector2& b) {
-    const Vector2 d = a - b;
-    return Vector2::dot(d, d);
-}
-
 bool isMultiLoopCap(const PackedElement& e, bool splitCaps) {
     return splitCaps && e.cap != 0 && e.severalLoops != 0;
 }
 
 // Gives the element's points to the shape: as one loop, or for a cap of several
-// loops as successive loops, each closed by the first later point back at its
-// start.
+// loops as successive loops, each closed by the first later point at its start. The cut writes
+// that point as a copy of the start; a point merely near the start is a corner of the loop (a
+// short edge of a fine mesh), and closing there broke the loop in two.
 void addLoops(PolyShape2& shape, const DynArray<Vector2>& pts, bool severalLoops) {
     const DynArray<Vector2> noNormals;
     if (!severalLoops) {
@@ -93,7 +88,7 @@ void addLoops(PolyShape2& shape, const DynArray<Vector2>& pts, bool severalLoops
         int k = start + 1;
         for (; k < n; ++k) {
             loop.append(pts[k]);
-            if (squaredDistance(pts[k], pts[start]) < kClose) break;
+            if (pts[k].x == pts[start].x && pts[k].y == pts[start].y) break;
         }
         shape.addLoop(loop, noNormals);
         start = k + 1;

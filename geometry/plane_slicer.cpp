@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,13 +25,28 @@ double distanceSquared(const PackedVertex& a, const PackedVertex& b) {
     return dx * dx + dy * dy + dz * dz;
 }
 
+// Ends of cut segments closer than this are one point made twice (by the two polygons of an edge,
+// or by a mesh whose copies of a point differ in their last bits). Distinct points closer than
+// kSameSquared are real corners of a cap: merged, they left gaps beside the side polygons.
+constexpr double kOnePointSquared = 1e-10;
+
 bool same(const PackedVertex& a, const PackedVertex& b) {
     return distanceSquared(a, b) < PlaneSlicer::kSameSquared;
 }
 
+bool onePoint(const PackedVertex& a, const PackedVertex& b) {
+    return distanceSquared(a, b) < kOnePointSquared;
+}
+
+// Ends closer to the plane than this count as on it, as in intersectSegmentPlane.
+constexpr double kOnPlane = 0.0001;
+
 struct Segment {
     PackedVertex a;
     PackedVertex b;
+    // Sides of the polygons that gave it (1 positive, 2 negative): an edge lying in the plane
+    // bounds the cut only where polygons on both sides meet at it. 3 for a crossing.
+    uint8_t sides = 3;
 };
 
 // The point where edge a-b meets the plane, with texture coordinate and normal carried along.
@@ -92,63 +108,139 @@ bool runIsSound(const PackedObjDB& db, const PackedElement& e) {
     return true;
 }
 
+// Side of a position: 1 in front of the plane, -1 behind, 0 on it (as intersectSegmentPlane
+// decides).
+int sideOf(const Plane& plane, const PackedVertex& v) {
+    const double d = plane.a * v.x + plane.b * v.y + plane.c * v.z + plane.d;
+    if (std::fabs(d) < kOnPlane) return 0;
+    return d >= 0.0 ? 1 : -1;
+}
+
+bool samePosition(const PackedVertex& a, const PackedVertex& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Where edge a-b crosses the plane, both ends off it on opposite sides. Worked out from the end
+// that sorts first, so that the two polygons sharing the edge make the very same point, and the
+// cut closes without gaps between a cap and the sides.
+PackedVertex crossing(const Plane& plane, const PackedVertex& a, const PackedVertex& b) {
+    const bool swapped = std::tie(b.x, b.y, b.z) < std::tie(a.x, a.y, a.z);
+    const PackedVertex& lo = swapped ? b : a;
+    const PackedVertex& hi = swapped ? a : b;
+    const double dl = plane.a * lo.x + plane.b * lo.y + plane.c * lo.z + plane.d;
+    const double dh = plane.a * hi.x + plane.b * hi.y + plane.c * hi.z + plane.d;
+    const auto f = static_cast<float>(dl / (dl - dh));
+    const float point[3] = {lo.x + f * (hi.x - lo.x), lo.y + f * (hi.y - lo.y),
+                            lo.z + f * (hi.z - lo.z)};
+    return between(a, b, point, swapped ? 1.0f - f : f);
+}
+
+// True when the element's Newell normal points against the plane's normal.
+bool facingAgainst(const Plane& plane, const PackedObjDB& source, const PackedElement& e) {
+    const DynArray<PackedVertex>& vertices = source.vertices();
+    const DynArray<int32_t>& indices = source.indexList();
+    Vector3 n;
+    for (int k = 0; k < e.count; ++k) {
+        const PackedVertex& p = vertices[indices[e.first + k]];
+        const PackedVertex& q = vertices[indices[e.first + (k + 1) % e.count]];
+        n.x += (double{p.y} - q.y) * (double{p.z} + q.z);
+        n.y += (double{p.z} - q.z) * (double{p.x} + q.x);
+        n.z += (double{p.x} - q.x) * (double{p.y} + q.y);
+    }
+    return plane.a * n.x + plane.b * n.y + plane.c * n.z < 0.0;
+}
+
 // Splits one element into its positive and negative parts; true when an edge crossed. plus and
-// minus are the caller's lists, emptied here, so that the elements of one cut share them.
+// minus (and sides, crossings) are the caller's lists, emptied here, so that the elements of one
+// cut share them. The element's cut segments are appended to cuts: between the points where its
+// outline passes from one side to the other, paired in order, or, for an element with edges in the
+// plane, those edges. A vertex where the outline only touches the plane is no crossing: it stays
+// on its side and makes no cut point, which would pair with a point of another element.
 bool splitElement(const PackedObjDB& source, const PackedElement& e, const Plane& plane,
-                  DynArray<PackedVertex>& cutPoints, PackedObjDB& positive, PackedObjDB& negative,
-                  DynArray<PackedVertex>& plus, DynArray<PackedVertex>& minus) {
+                  DynArray<Segment>& cuts, PackedObjDB& positive, PackedObjDB& negative,
+                  DynArray<PackedVertex>& plus, DynArray<PackedVertex>& minus,
+                  DynArray<int8_t>& sides, DynArray<PackedVertex>& crossings) {
     const DynArray<PackedVertex>& vertices = source.vertices();
     const DynArray<int32_t>& indices = source.indexList();
     plus.setCount(0);
     minus.setCount(0);
+    const int count = e.count;
+    const auto at = [&](int k) -> const PackedVertex& {
+        return vertices[indices[e.first + k % count]];
+    };
+    sides.setCount(0);
+    int lastOff = 0;  // side of the last vertex off the plane
+    for (int k = 0; k < count; ++k) {
+        sides.append(static_cast<int8_t>(sideOf(plane, at(k))));
+        if (sides[k] != 0) lastOff = sides[k];
+    }
+    crossings.setCount(0);
     bool crossed = false;
     bool inPlane = false;
     bool inPlanePositive = false;
-    const int count = e.count;
     for (int k = 0; k < count; ++k) {
-        const PackedVertex& a = vertices[indices[e.first + k]];
-        const PackedVertex& b = vertices[indices[e.first + (k + 1) % count]];
-        if (distanceSquared(a, b) < PlaneSlicer::kSameSquared) continue;
-        const float pa[3] = {a.x, a.y, a.z};
-        const float pb[3] = {b.x, b.y, b.z};
-        float point[3] = {a.x, a.y, a.z};
-        float t = 0.0f;
-        uint8_t aFront = 0;
-        uint8_t aOn = 0;
-        uint8_t bOn = 0;
-        if (!intersectSegmentPlane(plane, pa, pb, point, t, aFront, aOn, bOn)) {
-            (aFront != 0 ? plus : minus).append(a);
-            continue;
-        }
-        if (aOn != 0 && bOn != 0) {
-            cutPoints.append(a);
+        const PackedVertex& a = at(k);
+        const PackedVertex& b = at(k + 1);
+        const int sa = sides[k];
+        const int sb = sides[(k + 1) % count];
+        // Repeated points make no edge.
+        if (samePosition(a, b)) continue;
+        if (sa != 0) lastOff = sa;
+        if (sa == 0 && sb == 0) {
             inPlane = true;
             continue;
         }
-        crossed = true;
-        const PackedVertex p = between(a, b, point, t);
-        if (aFront != 0) {
-            if (aOn == 0) {
-                plus.append(a);
-                inPlanePositive = true;
+        DynArray<PackedVertex>& own = sa > 0 ? plus : minus;
+        if (sa == 0) {
+            if (sb > 0) inPlanePositive = true;
+            crossed = true;
+            if (lastOff == sb) {
+                // Touching only: the outline comes back to the side it came from.
+                (sb > 0 ? plus : minus).append(a);
+                continue;
             }
+            const float point[3] = {a.x, a.y, a.z};
+            const PackedVertex p = between(a, b, point, 0.0f);
+            plus.append(p);
+            minus.append(p);
+            crossings.append(p);
+            continue;
+        }
+        own.append(a);
+        if (sb == 0 || sb == sa) continue;
+        crossed = true;
+        inPlanePositive = true;
+        const PackedVertex p = crossing(plane, a, b);
+        if (sa > 0) {
             plus.append(p);
             minus.append(p);
         } else {
-            if (bOn == 0) inPlanePositive = true;
-            if (aOn == 0) minus.append(a);
             minus.append(p);
             plus.append(p);
         }
-        if (bOn == 0) cutPoints.append(p);
+        crossings.append(p);
     }
     if (inPlane) {
-        // A face in the plane stays whole on the side it was seen to leave from.
+        // A face with edges in the plane stays whole on the side it was seen to leave from; its
+        // edges in the plane are cut segments of that side. A face lying in the plane bounds no
+        // cut and goes with the body behind it (it faced the other way went to the negative side
+        // and left the body it closes open).
         plus.setCount(0);
         minus.setCount(0);
+        const bool flat = lastOff == 0;
+        if (flat) inPlanePositive = facingAgainst(plane, source, e);
         DynArray<PackedVertex>& whole = inPlanePositive ? plus : minus;
-        for (int k = 0; k < count; ++k)
-            whole.append(vertices[indices[e.first + k]]);
+        const uint8_t side = inPlanePositive ? 1 : 2;
+        for (int k = 0; k < count; ++k) {
+            whole.append(at(k));
+            if (!flat && sides[k] == 0 && sides[(k + 1) % count] == 0 &&
+                !samePosition(at(k), at(k + 1)))
+                cuts.append(Segment{at(k), at(k + 1), side});
+        }
+    } else {
+        // Crossings come in pairs; a lone one would be a spike along the plane.
+        for (int i = 0; i + 1 < crossings.count(); i += 2)
+            cuts.append(Segment{crossings[i], crossings[i + 1]});
     }
     tidy(plus);
     tidy(minus);
@@ -230,25 +322,42 @@ class EndIndex {
     std::unordered_map<Cell, std::vector<int>, CellHash> cells_;
 };
 
-// Removes each segment that repeats an earlier one (of the list as it came) in either direction.
+// Removes each segment that repeats an earlier one (of the list as it came) in either direction;
+// the one kept takes the sides of its repeats. Then drops the edges lying in the plane that only
+// polygons of one side share: the surface touches the plane there without passing through it.
 void dropDuplicateSegments(DynArray<Segment>& segments) {
     const EndIndex index(segments);
+    DynArray<int> keptAs;  // for each segment, the index it has in kept, or -1
+    keptAs.setCount(segments.count());
     DynArray<Segment> kept;
     for (int i = 0; i < segments.count(); ++i) {
         const Segment& s = segments[i];
-        bool repeat = false;
+        int repeatOf = -1;
         index.near(s.a, [&](int j) {
-            if (repeat || j >= i) return;
+            if (j >= i || (repeatOf >= 0 && j >= repeatOf)) return;
             const Segment& o = segments[j];
-            repeat = (same(s.a, o.a) && same(s.b, o.b)) || (same(s.a, o.b) && same(s.b, o.a));
+            if ((onePoint(s.a, o.a) && onePoint(s.b, o.b)) ||
+                (onePoint(s.a, o.b) && onePoint(s.b, o.a)))
+                repeatOf = j;
         });
-        if (!repeat) kept.append(s);
+        if (repeatOf >= 0) {
+            const int k = keptAs[repeatOf];
+            keptAs[i] = k;
+            if (k >= 0) kept[k].sides = static_cast<uint8_t>(kept[k].sides | s.sides);
+            continue;
+        }
+        keptAs[i] = kept.count();
+        kept.append(s);
     }
-    segments = std::move(kept);
+    segments.setCount(0);
+    for (const Segment& s : kept) {
+        if (s.sides == 3) segments.append(s);
+    }
 }
 
-// Chains segments into one loop from the first one not yet used: each step takes the first unused
-// segment with an end at the loop's open end, until there is none.
+// Chains segments into one loop from the first one not yet used: each step takes the unused
+// segment with an end nearest the loop's open end (the first of equals), until none is within
+// kSameSquared. The nearest, not the first: a short cut segment has both ends that close.
 DynArray<PackedVertex> takeLoop(const DynArray<Segment>& segments, const EndIndex& index,
                                 DynArray<uint8_t>& used, int first) {
     DynArray<PackedVertex> loop;
@@ -258,28 +367,31 @@ DynArray<PackedVertex> takeLoop(const DynArray<Segment>& segments, const EndInde
     used[first] = 1;
     for (;;) {
         int next = -1;
+        double nearest = PlaneSlicer::kSameSquared;
+        bool fromA = true;
         index.near(end, [&](int j) {
-            if (used[j] != 0 || (next >= 0 && j >= next)) return;
-            if (same(segments[j].a, end) || same(segments[j].b, end)) next = j;
+            if (used[j] != 0) return;
+            for (const bool a : {true, false}) {
+                const double d = distanceSquared(a ? segments[j].a : segments[j].b, end);
+                if (d < nearest || (d == nearest && next >= 0 && j < next)) {
+                    nearest = d;
+                    next = j;
+                    fromA = a;
+                }
+            }
         });
         if (next < 0) break;
+        // The near end is the open end made again: only the far end is new.
         const Segment& s = segments[next];
-        if (same(s.a, end)) {
-            loop.append(s.a);
-            loop.append(s.b);
-            end = s.b;
-        } else {
-            loop.append(s.b);
-            loop.append(s.a);
-            end = s.a;
-        }
+        end = fromA ? s.b : s.a;
+        loop.append(end);
         used[next] = 1;
     }
     if (loop.count() > 2) {
         if (same(loop[loop.count() - 1], loop[0])) loop.setCount(loop.count() - 1);
         DynArray<PackedVertex> distinct;
         for (int i = 0; i < loop.count(); ++i) {
-            if (i == 0 || !same(loop[i], loop[i - 1])) distinct.append(loop[i]);
+            if (i == 0 || !onePoint(loop[i], loop[i - 1])) distinct.append(loop[i]);
         }
         loop = std::move(distinct);
     }
@@ -332,12 +444,9 @@ void appendCapPoint(PackedObjDB& result, const PackedVertex& v) {
 }
 
 // Closes the cut with one cap element per result made of the loops the cut segments form.
-void buildCaps(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, PackedObjDB& positive,
+void buildCaps(DynArray<Segment>& segments, int16_t capMaterial, PackedObjDB& positive,
                PackedObjDB& negative) {
-    if (cutPoints.count() < 2) return;
-    DynArray<Segment> segments;
-    for (int i = 0; i + 1 < cutPoints.count(); i += 2)
-        segments.append(Segment{cutPoints[i], cutPoints[i + 1]});
+    if (segments.isEmpty()) return;
     PackedElement caps[2];
     PackedObjDB* results[2] = {&positive, &negative};
     for (int r = 0; r < 2; ++r) {
@@ -471,11 +580,11 @@ void finishCap(PackedObjDB& store, int i, const Vector3* centre, const Vector3* 
 }
 
 // Closes the cut of both halves with their caps, facing out of each half.
-void capHalves(DynArray<PackedVertex>& cutPoints, int16_t capMaterial, const Plane& plane,
+void capHalves(DynArray<Segment>& cuts, int16_t capMaterial, const Plane& plane,
                PackedObjDB& positive, PackedObjDB& negative) {
     const int positiveCount = positive.elementCount();
     const int negativeCount = negative.elementCount();
-    buildCaps(cutPoints, capMaterial, positive, negative);
+    buildCaps(cuts, capMaterial, positive, negative);
     // The new caps face out of their halves: the positive half's against the plane's normal.
     // Caps already in the source keep the facing they were given when they were cut. (The
     // centre of a half's box can lie in a cap's plane or beyond it for an oblique cut.)
@@ -505,9 +614,11 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
     thread_local HalfLists lists[2];
     lendLists(positive, lists[0]);
     lendLists(negative, lists[1]);
-    DynArray<PackedVertex> cutPoints;
+    DynArray<Segment> cuts;
+    DynArray<PackedVertex> crossings;
     DynArray<PackedVertex> plus;
     DynArray<PackedVertex> minus;
+    DynArray<int8_t> sides;
     bool crossed = false;
     for (int i = 0; i < source.elementCount(); ++i) {
         const PackedElement& e = *source.elementRecord(i);
@@ -515,10 +626,10 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
             std::printf("sliceByPlane: element %d names vertices it does not have, skipped\n", i);
             continue;
         }
-        if (splitElement(source, e, plane, cutPoints, positive, negative, plus, minus))
+        if (splitElement(source, e, plane, cuts, positive, negative, plus, minus, sides, crossings))
             crossed = true;
     }
-    if (caps) capHalves(cutPoints, capMaterial, plane, positive, negative);
+    if (caps) capHalves(cuts, capMaterial, plane, positive, negative);
     returnLists(positive, lists[0]);
     returnLists(negative, lists[1]);
     return crossed;

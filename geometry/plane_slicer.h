@@ -9,8 +9,7 @@
 // for breaking objects into pieces.
 class PlaneSlicer {
   public:
-    // Squared distance under which two positions count as one, and under which an edge is
-    // dropped.
+    // Squared distance within which the ends of cut segments chain into a cap's loop.
     static constexpr double kSameSquared = 0.001;
 
     // Clears both results and fills them with the parts of source's elements on the positive side

@@ -129,6 +129,9 @@ void appendFixed(std::string& line, double value) {
         line += "nan";
 }
 
+// Sine of the smallest angle a fan triangle must turn through to have an inside.
+constexpr double kFlatTurn = 1e-9;
+
 }  // namespace poly_shape2_detail
 
 void PolyShape2::clear() {
@@ -643,7 +646,8 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 // Ear test. Once the bound is spent the unchecked triangle is not kept: it could
                 // cover a hole or another part of the outline. A triangle turning right would make
                 // the piece concave at P.
-                const bool turnsLeft = cross(q - sv, p - sv) > 0.0;
+                const double turn = cross(q - sv, p - sv);
+                const bool turnsLeft = turn > 0.0;
                 if (work.spent() || !turnsLeft) {
                     if (!turnsLeft && chain.count() == 3) noteDeadEnd(s, qEntry, cur);
                     chain.setCount(chain.count() - 1);
@@ -725,6 +729,14 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 }
                 // A search cut short by the bound proves nothing about the triangle.
                 if (work.spent()) {
+                    chain.setCount(chain.count() - 1);
+                    break;
+                }
+                // A fan triangle of no measurable angle has no inside: the vertices found in it
+                // lie on its sides within rounding (a straight run of many points). Bridging to
+                // them made loops of no area that bridged again and again until the bound was
+                // spent, and left loops running into deleted entries; P is not kept instead.
+                if (best >= 0 && turn <= kFlatTurn * (q - sv).length() * (p - sv).length()) {
                     chain.setCount(chain.count() - 1);
                     break;
                 }

@@ -282,20 +282,32 @@ TEST(PlaneSlicer, FaceInThePlaneGoesWholeToOneSide) {
     EXPECT_FALSE(PlaneSlicer::sliceByPlane(source, true, 9, planeOf(0, 0, 1, 0), pos, neg));
 }
 
-TEST(PlaneSlicer, ShortEdgeLosesItsStartVertex) {
-    PackedObjDB source;
-    // The first edge is 0.01 long.
-    addFace(source, {{0, 0, -1}, {0.01, 0, -1}, {1, 0, -1}, {1, 0, 1}, {0, 0, 1}});
-    for (double d : {0.0, 5.0, -5.0}) {
-        SCOPED_TRACE(d);
-        PackedObjDB pos;
-        PackedObjDB neg;
-        PlaneSlicer::sliceByPlane(source, false, 0, planeOf(0, 0, 1, d), pos, neg);
-        for (const PackedObjDB* half : {&pos, &neg}) {
-            for (const PackedVertex& v : half->vertices())
-                EXPECT_FALSE(v.x == 0.0f && v.z == -1.0f);
+TEST(PlaneSlicer, OnlyAnEdgeOfNoLengthLosesItsStartVertex) {
+    // A short edge keeps both its ends: the polygon beside it has them too, and dropping one left
+    // a gap between the two (pieces of fine meshes were not closed).
+    struct Case {
+        double length;  // of the first edge
+        int crossingVertices;
+        int wholeVertices;
+    };
+    for (const Case& c : {Case{0.0, 8, 4}, Case{0.01, 9, 5}, Case{1e-4, 9, 5}}) {
+        PackedObjDB source;
+        addFace(source, {{0, 0, -1}, {c.length, 0, -1}, {1, 0, -1}, {1, 0, 1}, {0, 0, 1}});
+        for (double d : {0.0, 5.0, -5.0}) {
+            SCOPED_TRACE(testing::Message() << "length " << c.length << ", plane at " << d);
+            PackedObjDB pos;
+            PackedObjDB neg;
+            PlaneSlicer::sliceByPlane(source, false, 0, planeOf(0, 0, 1, d), pos, neg);
+            EXPECT_EQ(pos.vertexCount() + neg.vertexCount(),
+                      d == 0.0 ? c.crossingVertices : c.wholeVertices);
+            for (const PackedObjDB* half : {&pos, &neg}) {
+                for (int e = 0; e < half->elementCount(); ++e) {
+                    const std::vector<PackedVertex> vs = run(*half, e);
+                    for (size_t k = 0; k < vs.size(); ++k)
+                        EXPECT_FALSE(vs[k] == vs[(k + 1) % vs.size()]);
+                }
+            }
         }
-        EXPECT_EQ(pos.vertexCount() + neg.vertexCount(), d == 0.0 ? 8 : 4);
     }
 }
 
@@ -549,6 +561,96 @@ TEST(PlaneSlicer, LongCutsChainIntoTheirLoops) {
             if (c.jitter == 0.0) expectWatertight(*half);
         }
     }
+}
+
+// The octahedron with corners at distance 1 on the axes, faces counter-clockwise from outside.
+PackedObjDB octahedron() {
+    PackedObjDB db;
+    for (const double sx : {1.0, -1.0}) {
+        for (const double sy : {1.0, -1.0}) {
+            for (const double sz : {1.0, -1.0}) {
+                const Point x{sx, 0, 0};
+                const Point y{0, sy, 0};
+                const Point z{0, 0, sz};
+                if (sx * sy * sz > 0)
+                    addFace(db, {x, y, z});
+                else
+                    addFace(db, {x, z, y});
+            }
+        }
+    }
+    return db;
+}
+
+// A vertex on the plane where the surface does not pass through it (the apex of a tetrahedron
+// standing on the plane) made one cut point per face there: three here, so every later pair of
+// cut points was out of step and the cube's cap came out wrong. The apex faces were also copied
+// to the other side as polygons of one vertex.
+TEST(PlaneSlicer, AVertexTouchingThePlaneMakesNoCutPoint) {
+    PackedObjDB source;
+    // Apex at z = 0, base below; the cube after it crosses the plane.
+    const Point apex{5, 0, 0};
+    const Point b0{4, -1, -1};
+    const Point b1{6, -1, -1};
+    const Point b2{5, 1, -1};
+    addFace(source, {apex, b0, b1});
+    addFace(source, {apex, b1, b2});
+    addFace(source, {apex, b2, b0});
+    addFace(source, {b0, b2, b1});
+    source.appendMesh(cube());
+    for (const double z : {1.0, -1.0}) {
+        SCOPED_TRACE(z);
+        // With z = -1 the tetrahedron lies on the positive side.
+        const Plane plane = planeOf(0, 0, z, 0);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        PlaneSlicer::sliceByPlane(source, true, 9, plane, pos, neg);
+        const PackedObjDB& above = z > 0 ? pos : neg;
+        const PackedObjDB& below = z > 0 ? neg : pos;
+        for (const PackedVertex& v : above.vertices())
+            EXPECT_LT(v.x, 2.0f);
+        ASSERT_EQ(above.elementCount(), 6);
+        EXPECT_EQ(above.elementRecord(5)->count, 5);
+        EXPECT_EQ(below.elementCount(), 10);
+        expectWatertight(above);
+        expectWatertight(below);
+    }
+}
+
+// Edges lying in the plane bound the cut only where the surface passes through the plane there:
+// the octahedron's equator does; the edges around a cube's face lying in the plane do not, and
+// made a cap over that face and a flat piece of one cap on the other side. The face itself stays
+// with its body.
+TEST(PlaneSlicer, EdgesInThePlaneCapOnlyWhereTheSurfacePassesThrough) {
+    struct Case {
+        const char* what;
+        PackedObjDB source;
+        Plane plane;
+        int positiveElements;
+        int negativeElements;
+    };
+    const Case cases[] = {
+        {"octahedron at its equator", octahedron(), planeOf(0, 0, 1, 0), 5, 5},
+        {"cube at its top face", cube(), planeOf(0, 0, 1, -1), 0, 6},
+        {"cube at its bottom face", cube(), planeOf(0, 0, 1, 1), 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackedObjDB pos;
+        PackedObjDB neg;
+        PlaneSlicer::sliceByPlane(c.source, true, 9, c.plane, pos, neg);
+        EXPECT_EQ(pos.elementCount(), c.positiveElements);
+        EXPECT_EQ(neg.elementCount(), c.negativeElements);
+        for (const PackedObjDB* half : {&pos, &neg}) {
+            if (half->elementCount() > 1) expectWatertight(*half);
+        }
+    }
+    // Each half of the octahedron: four faces and the square between them.
+    PackedObjDB pos;
+    PackedObjDB neg;
+    PlaneSlicer::sliceByPlane(octahedron(), true, 9, planeOf(0, 0, 1, 0), pos, neg);
+    EXPECT_EQ(pos.elementRecord(4)->count, 5);
+    EXPECT_EQ(pos.elementRecord(4)->cap, 1);
 }
 
 }  // namespace plane_slicer_test

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -510,6 +511,84 @@ TEST(PolyShape2, DumpLoopsOnlyOnRequestAndOnlyItsOwnFile) {
     }
     EXPECT_TRUE(fs::exists(folder / "keep.txt"));
     fs::remove_all(folder);
+}
+
+}  // namespace poly_shape2_test
+
+namespace poly_shape2_test {
+
+// Cap polygons of sphere fragments: many points on one straight edge (the cuts through a row of
+// the sphere's triangles) that rounding leaves a hair off their line, as the convex rebuild hands
+// them over. Bridging to them ran until the work bound was spent and left loops running into
+// deleted entries; now they come out as pieces that cover the polygon once.
+TEST(PolyShape2, LongStraightEdgesLeaveNoDeletedEntryInTheLoop) {
+    struct Case {
+        const char* what;
+        Ring ring;
+    };
+    const Case cases[] = {
+        {"six points on the bottom edge",
+         {{0, 0},
+          {9.8308391571044904, -4.4788095008943745e-14},
+          {11.40304374694824, -5.1950865899415638e-14},
+          {12.842245101928709, -5.8507690397686764e-14},
+          {15.476087570190428, -7.0507152989020756e-14},
+          {18.178224563598629, -8.2817757043659123e-14},
+          {18.178224563598658, 5.535785675049067},
+          {-1.9073486032148446e-06, 7.4573898315432068}}},
+        {"ten points on the top edge",
+         {{0, 0},
+          {-0.99797439575195046, 5.4030515801592901e-13},
+          {-3.0963096618652259, 1.6763476981388968e-12},
+          {-4.1738395690917853, 2.2597243551645164e-12},
+          {-7.5279502868652139, 4.075646015162627e-12},
+          {-8.6889572143554457, 4.7042172832085805e-12},
+          {-12.31260299682614, 6.6660657188253779e-12},
+          {-16.167625427246051, 8.7531818936382318e-12},
+          {-17.509185791015579, 9.4795051213882211e-12},
+          {-18.178226470947216, 9.8417249657332037e-12},
+          {-18.178226470947358, -0.076704025270602494},
+          {0, -0.18432044982418072}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolyShape2 shape;
+        addRing(shape, c.ring);
+        shape.orientLoops();
+        shape.mergeCloseVertices(0.001, 0.0);
+        // In the convex rebuild's order: a convex piece, else a whole loop, until neither is left.
+        Pieces pieces;
+        DynArray<int> out;
+        shape.buildVertexGrid();
+        testing::internal::CaptureStdout();
+        for (int rounds = 4 * shape.prec.count() + 16; rounds > 0; --rounds) {
+            int got = shape.extractConvexPolygon(out, 4096);
+            if (got == 1 && !out.isEmpty()) {
+                pieces.convex.push_back(ids(out));
+                continue;
+            }
+            if (shape.extractLoop(out, 4096) == 0) break;
+            if (!out.isEmpty()) pieces.whole.push_back(ids(out));
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        // Every point is a corner of some piece, so that the pieces meet their neighbours.
+        std::vector<bool> used(c.ring.size());
+        for (const std::vector<Ids>* list : {&pieces.convex, &pieces.whole}) {
+            for (const Ids& piece : *list) {
+                for (const int v : piece) {
+                    ASSERT_TRUE(v >= 0 && v < static_cast<int>(used.size()));
+                    used[static_cast<size_t>(v)] = true;
+                }
+            }
+        }
+        EXPECT_EQ(std::count(used.begin(), used.end(), true), static_cast<long>(used.size()));
+        double area = 0.0;
+        for (const Ring& r : rings(shape, pieces.convex))
+            area += signedArea(r);
+        for (const Ring& r : rings(shape, pieces.whole))
+            area += std::fabs(signedArea(r));
+        EXPECT_NEAR(area, std::fabs(signedArea(c.ring)), 1e-9 * std::fabs(signedArea(c.ring)));
+    }
 }
 
 }  // namespace poly_shape2_test

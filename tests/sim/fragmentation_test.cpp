@@ -11,6 +11,7 @@
 #include "anim/sim_records.h"
 #include "geometry/packed_element.h"
 #include "geometry/packed_vertex.h"
+#include "tests/sim/welded_edges.h"
 
 namespace fragmentation_test {
 
@@ -253,6 +254,101 @@ TEST(fragmentObject, PiecesAreCappedAndShortLevelListsCompleted) {
     shortList.levels.resize(1);
     EXPECT_EQ(run(shortList, cube()).size(), 16u);
     EXPECT_EQ(shortList.levels.size(), 3u);
+}
+
+// A UV sphere of the given radius about the origin, poles on y, triangles of their own vertices.
+PackedObjDB sphere(int rings, double radius) {
+    auto at = [&](int r, int s) {
+        const double theta = M_PI * r / rings;
+        const double phi = 2.0 * M_PI * s / rings;
+        return Point{radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
+                     radius * std::sin(theta) * std::sin(phi)};
+    };
+    PackedObjDB db;
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < rings; ++s) {
+            if (r > 0) addFace(db, {at(r, s), at(r, s + 1), at(r + 1, s + 1)});
+            if (r < rings - 1) addFace(db, {at(r, s), at(r + 1, s + 1), at(r + 1, s)});
+        }
+    }
+    return db;
+}
+
+// Open edges of the piece at the given weld distance.
+int openEdgesWelded(const PackedObjDB& db, double weld) {
+    std::vector<Vector3> positions;
+    for (const PackedVertex& v : db.vertices())
+        positions.push_back({v.x, v.y, v.z});
+    std::vector<std::vector<int>> polygons;
+    for (int e = 0; e < db.elementCount(); ++e) {
+        const PackedElement& r = *db.elementRecord(e);
+        polygons.emplace_back(db.indexList().data() + r.first,
+                              db.indexList().data() + r.first + r.count);
+    }
+    return welded_edges::openEdges(positions, polygons, weld);
+}
+
+// Pieces of round bodies were often open: a vertex on a cutting plane (the poles, whole meridians)
+// made a lone cut point that put every later pair of cut points out of step, and the caps merged
+// distinct points up to 0.03 apart that the side polygons kept. Every piece of the Parts' Linear,
+// Brick and Radial cases must be closed at a weld far finer than that, whatever the sphere's size.
+TEST(fragmentObject, SolidPiecesOfSpheresAreClosed) {
+    struct Case {
+        const char* what;
+        void (*set)(FragmentationParams&);
+        size_t pieces;
+    };
+    const Case cases[] = {
+        {"linear", [](FragmentationParams&) {}, 16},
+        {"one plane through the poles",
+         [](FragmentationParams& p) {
+             p.levels[0].NumSlices = 1;
+             p.levels[1].Enabled = false;
+         },
+         2},
+        {"three levels", [](FragmentationParams& p) { p.levels[2].Enabled = true; }, 64},
+        {"brick", [](FragmentationParams& p) { p.DivisionType = 2; }, 18},
+        {"radial 2 without sub-levels",
+         [](FragmentationParams& p) {
+             p.Style = 2;
+             p.levels[0].NumSlices = 2;
+             p.levels[1].Enabled = false;
+         },
+         4},
+        {"radial with rings", [](FragmentationParams& p) { p.Style = 2; }, 24},
+        {"random", [](FragmentationParams& p) { p.Style = 3; }, 0},
+    };
+    struct Body {
+        int rings;
+        double radius;
+    };
+    for (const Body body : {Body{24, 10.0}, Body{40, 100.0}}) {
+        const PackedObjDB mesh = sphere(body.rings, body.radius);
+        const double volume = volumeOf(mesh);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", radius " << body.radius);
+            FragmentationParams params;
+            params.Enabled = true;
+            c.set(params);
+            const std::vector<PackedObjDB> pieces = run(params, mesh);
+            if (c.pieces != 0) {
+                EXPECT_EQ(pieces.size(), c.pieces);
+            }
+            double sum = 0.0;
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                EXPECT_EQ(openEdgesWelded(pieces[i], 2e-3), 0) << "piece " << i;
+                EXPECT_GT(volumeOf(pieces[i]), 0.0) << "piece " << i;
+                sum += volumeOf(pieces[i]);
+            }
+            EXPECT_NEAR(sum, volume, volume * 1e-5);
+        }
+    }
+    // The same check holds for the cube's pieces.
+    FragmentationParams params;
+    params.Enabled = true;
+    params.DivisionType = 2;
+    for (const PackedObjDB& piece : run(params, cube()))
+        EXPECT_EQ(openEdgesWelded(piece, 2e-3), 0);
 }
 
 }  // namespace fragmentation_test

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/sim/welded_edges.h"
 #include "tests/tools/ffdev_command.h"
 
 namespace ffdev_sim_test {
@@ -54,6 +58,41 @@ TEST_F(FfdevSimTest, TheBundledExampleIsWhatTheCommandMakes) {
     EXPECT_FALSE(std::filesystem::exists(path("x")));
 }
 
+// Open edges of each group of an OBJ file as written by ffdev (a "g" line before each piece's
+// vertices and faces) at the given weld distance.
+std::vector<int> openEdgesOfGroups(const std::string& obj, double weld) {
+    std::vector<int> open;
+    std::vector<Vector3> positions;
+    std::vector<std::vector<int>> faces;
+    const auto close = [&] {
+        if (!positions.empty() || !faces.empty())
+            open.push_back(welded_edges::openEdges(positions, faces, weld));
+    };
+    std::ifstream in(obj);
+    int base = 1;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "g") {
+            close();
+            base += static_cast<int>(positions.size());
+            positions.clear();
+            faces.clear();
+        } else if (kind == "v") {
+            Vector3 p;
+            words >> p.x >> p.y >> p.z;
+            positions.push_back(p);
+        } else if (kind == "f") {
+            faces.emplace_back();
+            for (int i = 0; words >> i;)
+                faces.back().push_back(i - base);
+        }
+    }
+    close();
+    return open;
+}
+
 TEST_F(FfdevSimTest, FlagClothAndFragmentsAreWrittenAsObjFiles) {
     struct Case {
         std::string args;
@@ -64,13 +103,18 @@ TEST_F(FfdevSimTest, FlagClothAndFragmentsAreWrittenAsObjFiles) {
     for (const Case& c :
          {Case{"flag-mesh " + scene + " 70", "flag.obj", "vertices 475 faces 864"},
           // Where a cut only touches a letter along an edge, neither side gets a flat cap.
-          Case{"fragment " + scene, "fragments.obj", "objects 10 pieces 58 faces 4329"}}) {
+          Case{"fragment " + scene, "fragments.obj", "objects 10 pieces 58 faces 4446"}}) {
         std::string out;
         std::string err;
         ASSERT_EQ(run(ffdev(c.args + " '" + path(c.obj) + "'"), out, err), 0) << err;
         EXPECT_EQ(out, c.counts + "\n");
         EXPECT_EQ(assimpFaces(path(c.obj)), c.counts.substr(c.counts.rfind(' ') + 1)) << c.obj;
     }
+    // Every piece of the word is closed, also where its letters' fine curves meet the cuts.
+    const std::vector<int> open = openEdgesOfGroups(path("fragments.obj"), 2e-3);
+    ASSERT_EQ(open.size(), 58u);
+    for (size_t i = 0; i < open.size(); ++i)
+        EXPECT_EQ(open[i], 0) << "Fragment." << i + 1;
 }
 
 TEST_F(FfdevSimTest, BadArgumentsAreRefused) {
