@@ -371,40 +371,53 @@ bool vlSpringSystem::collideAllAccurate() {
                 for (int64_t z = z0; z <= z1; ++z)
                     entries.emplace_back(d::cellKey(x, y, z), index);
     }
-    std::sort(entries.begin(), entries.end());
     size_t capacity = 16;
     while (capacity < 2 * entries.size())
         capacity *= 2;
     std::vector<CellRun>& table = accurateTable_;
     table.assign(capacity, CellRun{});
     const int shift = 64 - std::countr_zero(capacity);
-    auto slotOf = [&](uint64_t key) {
-        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
-    };
-    for (size_t b = 0; b < entries.size();) {
-        size_t e = b + 1;
-        while (e < entries.size() && entries[e].first == entries[b].first)
-            ++e;
-        size_t slot = slotOf(entries[b].first);
-        while (table[slot].end != 0)
+    auto runOf = [&](uint64_t key) -> CellRun& {
+        size_t slot = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift);
+        while (table[slot].end != 0 && table[slot].key != key)
             slot = (slot + 1) & (capacity - 1);
-        table[slot] = CellRun{entries[b].first, static_cast<uint32_t>(b), static_cast<uint32_t>(e)};
-        b = e;
+        return table[slot];
+    };
+    // Each cell's run of triangles laid out by counting rather than by sorting the entries: the
+    // entries come in ascending triangle order, and are placed back to front from each run's end.
+    for (const auto& [key, index] : entries) {
+        CellRun& run = runOf(key);
+        run.key = key;
+        ++run.end;
+    }
+    uint32_t offset = 0;
+    for (CellRun& run : table) {
+        if (run.end == 0) continue;
+        offset += run.end;
+        run.begin = run.end = offset;
+    }
+    std::vector<uint32_t>& cellTriangles = accurateCellTriangles_;
+    cellTriangles.resize(entries.size());
+    for (size_t e = entries.size(); e-- > 0;) {
+        CellRun& run = runOf(entries[e].first);
+        cellTriangles[--run.begin] = entries[e].second;
     }
     std::vector<uint32_t>& candidates = accurateCandidates_;
-    // The triangles that may move x, above index `from`, ascending.
+    // The triangles that may move x, above index `from`, ascending. Both sources are ascending
+    // already (a cell's run as laid out above, `always` as filled) and share no triangle, so a
+    // merge gives the order a sort would.
     auto gather = [&](const Vector3& x, uint32_t from) {
         candidates.clear();
         const uint64_t key =
             d::cellKey(d::cellOf(x.x, inv), d::cellOf(x.y, inv), d::cellOf(x.z, inv));
-        size_t slot = slotOf(key);
-        while (table[slot].end != 0 && table[slot].key != key)
-            slot = (slot + 1) & (capacity - 1);
-        for (uint32_t c = table[slot].begin; c < table[slot].end; ++c)
-            if (entries[c].second >= from) candidates.push_back(entries[c].second);
-        for (uint32_t k : always)
-            if (k >= from) candidates.push_back(k);
-        std::sort(candidates.begin(), candidates.end());
+        const CellRun& cell = runOf(key);
+        const auto runEnd = cellTriangles.begin() + cell.end;
+        auto run = std::lower_bound(cellTriangles.begin() + cell.begin, runEnd, from);
+        auto rest = std::lower_bound(always.begin(), always.end(), from);
+        while (run != runEnd && rest != always.end())
+            candidates.push_back(*run < *rest ? *run++ : *rest++);
+        candidates.insert(candidates.end(), run, runEnd);
+        candidates.insert(candidates.end(), rest, always.end());
     };
     for (size_t i = 0; i < n; ++i) {
         vlParticle& p = particles[i];

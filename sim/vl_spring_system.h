@@ -114,6 +114,7 @@ class vlSpringSystem : public CommandEnabler {
     std::vector<uint32_t> accurateAlways_;
     std::vector<std::pair<uint64_t, uint32_t>> accurateEntries_;
     std::vector<CellRun> accurateTable_;
+    std::vector<uint32_t> accurateCellTriangles_;
     std::vector<uint32_t> accurateCandidates_;
     int currentStep_ = -1;
     int threadCount_ = 1;
