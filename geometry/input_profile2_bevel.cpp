@@ -1,5 +1,6 @@
 // Bevel outline orientation and the normalisation of outlines after loading.
 #include "geometry/input_profile2.h"
+#include "geometry/outline_joints.h"
 
 #include <cmath>
 #include <utility>
@@ -10,22 +11,29 @@ bool inRange(double v, double lo, double hi) {
     return v >= lo && v <= hi;
 }
 
-// Unit vector of d; a zero vector stays zero.
-Vector2 unit(const Vector2& d) {
-    return d.normalized();
-}
-
-// Two thirds of the way from an end towards the quadratic's control point.
+// Two thirds of the way from an end towards the quadratic's control point (the unit vector and
+// the length from one square root, as Vector2::normalized and length give them).
 Vector2 twoThirdsToward(const Vector2& end, const Vector2& control) {
     const Vector2 d = control - end;
-    // The unit vector and the length from one square root, as normalized() and length() give
-    // them.
     const double l2 = d.x * d.x + d.y * d.y;
     if (!(l2 > 0.0)) return end + d * 0.0;
     const double len = std::sqrt(l2);
     const double inv = 1.0 / len;
     return end + Vector2{d.x * inv, d.y * inv} * (len * (2.0 / 3.0));
 }
+
+// The least square whose root reaches c: sqrt(x) < c exactly when x < this, since the rounded
+// root never falls as x grows. Found once, so that the joint test needs no root of its own.
+double firstSquareReaching(double c) {
+    double t = c * c;
+    while (std::sqrt(t) >= c)
+        t = std::nextafter(t, 0.0);
+    while (std::sqrt(t) < c)
+        t = std::nextafter(t, 1.0);
+    return t;
+}
+
+constexpr double kJointTolerance = 0.01;
 
 void typeAsCubic(Curve2& c) {
     c.points[0].pType = CurvePoint2::ANCHOR;
@@ -41,11 +49,12 @@ void normalizeDegree(Curve2& c, bool firstOfShape, bool deferLengths) {
         c.points[1].pType = firstOfShape ? CurvePoint2::ANCHOR : CurvePoint2::HANDLE_BROKEN;
     } else if (c.type == Curve2::Bezier && n == 3) {
         // Raise the quadratic to the cubic of the same shape.
-        const Vector2 p0 = c.points[0].position();
-        const Vector2 p1 = c.points[1].position();
-        const Vector2 p2 = c.points[2].position();
-        c.points[1].setPosition(twoThirdsToward(p0, p1));
-        c.insertPoint(CurvePoint2(twoThirdsToward(p2, p1)), 1);
+        Vector2 h1;
+        Vector2 h2;
+        raiseQuadratic(c.points[0].position(), c.points[1].position(), c.points[2].position(), h1,
+                       h2);
+        c.points[1].setPosition(h1);
+        c.insertPoint(CurvePoint2(h2), 1);
         // Typed as every cubic is, so that loading the raised curve again changes nothing: a
         // quadratic whose control point was read as an anchor (or whose ends were read as
         // handles) would otherwise keep those types only until the next load.
@@ -113,10 +122,7 @@ void normalizeHandles(DynArray<Curve2>& curves) {
             lastHandle = &handle;
             lastPartner = partner;
             lastAnchor = anchor;
-            const Vector2 u = unit(handle.position() - anchor);
-            const Vector2 w = unit(anchor - partner->position());
-            const int16_t type =
-                (u - w).length() < 0.01 ? CurvePoint2::HANDLE_FIXED : CurvePoint2::HANDLE_BROKEN;
+            const int16_t type = jointHandleType(handle.position(), anchor, partner->position());
             handle.pType = type;
             partner->pType = type;
         }
@@ -199,4 +205,21 @@ void InputProfile2::normalizeCurves(bool deferLengths) {
         normalizeHandles(s.baseCurves);
     for (CompositeCurve2& s : shapes)
         s.updateLinks();
+}
+
+void raiseQuadratic(const Vector2& p0, const Vector2& p1, const Vector2& p2, Vector2& h1,
+                    Vector2& h2) {
+    h1 = input_profile2_bevel_detail::twoThirdsToward(p0, p1);
+    h2 = input_profile2_bevel_detail::twoThirdsToward(p2, p1);
+}
+
+int16_t jointHandleType(const Vector2& handle, const Vector2& anchor, const Vector2& partner) {
+    using namespace input_profile2_bevel_detail;
+    static const double kJointTolerance2 = firstSquareReaching(kJointTolerance);
+    const Vector2 d = (handle - anchor).normalized() - (anchor - partner).normalized();
+    // d.length() < kJointTolerance, without the root: a length that is no number or not
+    // positive counts as 0.
+    const double d2 = d.x * d.x + d.y * d.y;
+    return !(d2 > 0.0) || d2 < kJointTolerance2 ? CurvePoint2::HANDLE_FIXED
+                                                : CurvePoint2::HANDLE_BROKEN;
 }

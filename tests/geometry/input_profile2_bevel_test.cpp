@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "geometry/knot_fractions.h"
+#include "geometry/outline_joints.h"
 #include "tests/geometry/curve_builders.h"
 
 namespace input_profile2_bevel_test {
@@ -183,6 +185,51 @@ TEST(InputProfile2Bevel, NormalizeTypesHandlesByTheirPartners) {
     apart.normalizeCurves();
     EXPECT_EQ(apart.shapes[0].baseCurves[0].points[2].pType, CurvePoint2::HANDLE_BROKEN);
     EXPECT_EQ(apart.shapes[0].baseCurves[1].points[1].pType, CurvePoint2::HANDLE_BROKEN);
+}
+
+// A joint is smooth when the unit vectors of its two handles differ by less than 0.01. Around that
+// bound (handles turned by angles within a hair of it either way, at several scales and
+// directions) and for handles on their anchor or of no number, the type is the one the distance
+// of the unit vectors, root and all, gives.
+TEST(InputProfile2Bevel, JointTypeFollowsTheUnitVectorsDistance) {
+    auto rooted = [](const Vector2& handle, const Vector2& anchor, const Vector2& partner) {
+        const Vector2 d = (handle - anchor).normalized() - (anchor - partner).normalized();
+        return d.length() < 0.01 ? CurvePoint2::HANDLE_FIXED : CurvePoint2::HANDLE_BROKEN;
+    };
+    // Where |u - w| = 0.01 for unit vectors u and w.
+    const double bound = 2.0 * std::asin(0.005);
+    int fixed = 0;
+    int broken = 0;
+    for (double scale : {1e-3, 0.37, 1.0, 700.0}) {
+        for (double direction : {0.0, 0.3, 1.1, 2.9, -2.2}) {
+            for (int step = -2000; step <= 2000; ++step) {
+                const double turn = bound * (1.0 + step * 1e-9);
+                const Vector2 anchor{3.0 * scale, -1.5 * scale};
+                const Vector2 partner =
+                    anchor - Vector2{std::cos(direction), std::sin(direction)} * scale;
+                const Vector2 handle =
+                    anchor +
+                    Vector2{std::cos(direction + turn), std::sin(direction + turn)} * (2.0 * scale);
+                const int16_t expected = rooted(handle, anchor, partner);
+                ASSERT_EQ(jointHandleType(handle, anchor, partner), expected)
+                    << scale << " " << direction << " " << step;
+                (expected == CurvePoint2::HANDLE_FIXED ? fixed : broken) += 1;
+            }
+        }
+    }
+    // The sweep crosses the bound.
+    EXPECT_GT(fixed, 1000);
+    EXPECT_GT(broken, 1000);
+    const double nan = std::nan("");
+    const Vector2 o{0.0, 0.0};
+    struct Case {
+        Vector2 handle, anchor, partner;
+    };
+    const Case cases[] = {
+        {o, o, o}, {o, o, {-1.0, 0.0}}, {{1.0, 0.0}, o, o}, {{nan, 0.0}, o, {-1.0, 0.0}}};
+    for (const Case& c : cases)
+        EXPECT_EQ(jointHandleType(c.handle, c.anchor, c.partner),
+                  rooted(c.handle, c.anchor, c.partner));
 }
 
 TEST(InputProfile2Bevel, NormalizeDanglingHandlesAndPolylines) {

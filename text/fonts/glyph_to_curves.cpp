@@ -5,6 +5,7 @@
 #include "geometry/composite_curve2.h"
 #include "geometry/curve2.h"
 #include "geometry/input_profile2.h"
+#include "geometry/outline_joints.h"
 
 namespace velloran {
 
@@ -96,38 +97,95 @@ class ContourDraft {
         }
     }
 
-    // Appends the contour as a new shape; a shape of one piece is closed.
-    void emit(InputProfile2& outline) const {
+    // Appends the contour as a new shape; a shape of one piece is closed. Asked for the normal
+    // form, where every piece is a polyline or a Bezier piece of three or four points, the shape
+    // is made in the form the outline's normalising would bring it to (quadratics raised to
+    // cubics with their lengths deferred, points typed, the two handles of each joint typed
+    // together, the links set), and true comes back; otherwise the pieces are appended as found
+    // and the caller normalises.
+    bool emit(InputProfile2& outline, bool normalForm) {
         outline.shapes.setCount(outline.shapes.count() + 1);
         CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
         shape.clear();
         const int count = pieceCount();
+        bool direct = normalForm;
+        for (int k = 0; k < count && direct; ++k) {
+            const PieceDraft& d = pieces_[static_cast<size_t>(k)];
+            const int m = pieceEnd(k) - d.first;
+            direct = d.type != Curve2::Bezier || m == 3 || m == 4;
+        }
         shape.baseCurves.reserve(count);
         shape.baseCurves.setCount(count);
         for (int k = 0; k < count; ++k) {
             const PieceDraft& d = pieces_[static_cast<size_t>(k)];
-            const int end = k + 1 < count ? pieces_[static_cast<size_t>(k) + 1].first
-                                          : static_cast<int>(points_.size());
-            const int m = end - d.first;
+            const int m = pieceEnd(k) - d.first;
             Curve2& c = shape.baseCurves[k];
             c.type = d.type;
             c.flags = d.flags;
             if (count == 1) c.flags |= Curve2::closed;
+            const Vector2* q = points_.data() + d.first;
+            if (direct && d.type == Curve2::Bezier) {
+                c.points.reserve(4);
+                c.points.setCount(4);
+                CurvePoint2* out = c.points.data();
+                const bool raised = m == 3;
+                Vector2 h1 = q[1];
+                Vector2 h2 = q[2];
+                if (raised) raiseQuadratic(q[0], q[1], q[2], h1, h2);
+                setPoint(out[0], q[0], CurvePoint2::ANCHOR);
+                setPoint(out[1], h1, CurvePoint2::HANDLE_BROKEN);
+                setPoint(out[2], h2, CurvePoint2::HANDLE_BROKEN);
+                setPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
+                if (raised) c.deferLength();
+                continue;
+            }
             // Room for the handle that normalising adds to a three-point Bezier piece.
             c.points.reserve(d.type == Curve2::Bezier && m == 3 ? 4 : m);
             c.points.setCount(m);
-            // Whole records copied, then the position: no point is assembled field by field.
             CurvePoint2* out = c.points.data();
-            for (int i = 0; i < m; ++i) {
-                const Vector2& p = points_[static_cast<size_t>(d.first + i)];
-                out[i] = kPlainPoint;
-                out[i].x = p.x;
-                out[i].y = p.y;
-            }
+            for (int i = 0; i < m; ++i)
+                setPoint(out[i], q[i], CurvePoint2::ANCHOR);
         }
+        if (!direct) return false;
+        typeJointHandles(shape.baseCurves);
+        shape.updateLinks();
+        return true;
     }
 
   private:
+    int pieceEnd(int k) const {
+        return k + 1 < pieceCount() ? pieces_[static_cast<size_t>(k) + 1].first
+                                    : static_cast<int>(points_.size());
+    }
+
+    // The whole record copied, then the position and type: no point is assembled field by field.
+    static void setPoint(CurvePoint2& out, const Vector2& p, int16_t type) {
+        out = kPlainPoint;
+        out.x = p.x;
+        out.y = p.y;
+        out.pType = type;
+    }
+
+    // The handles of each joint between two Bezier pieces (cubics now), typed as normalising
+    // types them: of the two visits to a joint, the later one's anchor counts, which is the next
+    // piece's first anchor, or for the joint that closes the shape the last piece's last one.
+    static void typeJointHandles(DynArray<Curve2>& curves) {
+        const int count = curves.count();
+        auto isBezier = [&](int k) { return curves[k].type == Curve2::Bezier; };
+        auto at = [&](int k, int i) { return curves[k].points[i].position(); };
+        auto setPair = [&](int k, int i, int other, int j, int16_t type) {
+            curves[k].points[i].pType = type;
+            curves[other].points[j].pType = type;
+        };
+        for (int k = 0; k + 1 < count; ++k) {
+            if (!isBezier(k) || !isBezier(k + 1)) continue;
+            setPair(k + 1, 1, k, 2, jointHandleType(at(k + 1, 1), at(k + 1, 0), at(k, 2)));
+        }
+        const int last = count - 1;
+        if (count > 0 && isBezier(last) && isBezier(0))
+            setPair(last, 2, 0, 1, jointHandleType(at(last, 2), at(last, 3), at(0, 1)));
+    }
+
     std::vector<Vector2> points_;
     std::vector<PieceDraft> pieces_;
     std::vector<Vector2> expanded_;
@@ -139,8 +197,10 @@ ContourDraft& draft() {
     return d;
 }
 
-void cubicContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s) {
-    if (n <= 0) return;
+// True when the contour was appended in normal form (see ContourDraft::emit).
+bool cubicContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s,
+                  bool normalForm) {
+    if (n <= 0) return true;
     ContourDraft& d = draft();
     d.start();
     bool hadControl = false;
@@ -158,12 +218,12 @@ void cubicContour(const GlyphPoint* contour, int n, InputProfile2& outline, floa
     }
     if (d.pointCount() == 1) d.append(start);
     d.piece().type = hadControl ? Curve2::Bezier : Curve2::Linear;
-    d.emit(outline);
+    return d.emit(outline, normalForm);
 }
 
-void splineContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s,
-                   bool groupCubics) {
-    if (n <= 0) return;
+bool splineContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s,
+                   bool groupCubics, bool normalForm) {
+    if (n <= 0) return true;
     ContourDraft& d = draft();
     d.start();
     Vector2 start{0.0, 0.0};
@@ -232,37 +292,42 @@ void splineContour(const GlyphPoint* contour, int n, InputProfile2& outline, flo
             }
         }
     }
-    d.emit(outline);
+    return d.emit(outline, normalForm);
 }
 
 // The contours of one glyph in the font type's form.
 template <typename ContourAt>
 void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, InputProfile2& outline,
                       float s, bool deferLengths) {
+    // Shapes come in normal form (see ContourDraft::emit) only with the raised quadratics' lengths
+    // deferred, and only an outline of them alone is normal without normalising.
+    bool normalized = outline.shapes.isEmpty();
     outline.shapes.reserve(outline.shapes.count() + contours);
     if (type == kFontType1 || type == kFontTrueType || type == kFontOpenType) {
         for (int k = 0; k < contours; ++k) {
             int n = 0;
             const GlyphPoint* points = contourAt(k, n);
             if (type == kFontType1) {
-                cubicContour(points, n, outline, s);
+                normalized &= cubicContour(points, n, outline, s, deferLengths);
             } else {
-                splineContour(points, n, outline, s, type == kFontOpenType);
+                normalized &=
+                    splineContour(points, n, outline, s, type == kFontOpenType, deferLengths);
             }
         }
     }
-    outline.normalizeCurves(deferLengths);
+    // Shapes in normal form would come through normalising unchanged.
+    if (!normalized) outline.normalizeCurves(deferLengths);
 }
 
 }  // namespace
 
 void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s) {
-    cubicContour(contour.data(), contour.count(), outline, s);
+    cubicContour(contour.data(), contour.count(), outline, s, false);
 }
 
 void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
                           bool groupCubics) {
-    splineContour(contour.data(), contour.count(), outline, s, groupCubics);
+    splineContour(contour.data(), contour.count(), outline, s, groupCubics, false);
 }
 
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s) {

@@ -105,6 +105,30 @@ const std::vector<int16_t>& macRomanCodes() {
     return codes;
 }
 
+// One axis of a simple glyph's points: each point's change from the one before, as its flag
+// gives it (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed
+// word), summed into out. `bytes` must hold the axis's bytes and two more. Masks rather than
+// branches choose the change: short and unchanged values alternate without a pattern.
+template <uint8_t ShortBit, uint8_t SameBit>
+void decodeCoordinates(const uint8_t* flags, size_t points, const uint8_t* bytes, int32_t* out) {
+    int32_t v = 0;
+    for (size_t i = 0; i < points; ++i) {
+        const uint32_t flag = flags[i];
+        // All ones when the bit is set.
+        const int32_t shortMask = -static_cast<int32_t>((flag / ShortBit) & 1u);
+        const int32_t negative = static_cast<int32_t>((flag / SameBit) & 1u) - 1;
+        const int32_t wordMask = ~shortMask & negative;
+        const int32_t byte = bytes[0];
+        const int32_t word =
+            static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
+        // The byte, negated where the sign bit is clear: (b ^ -1) + 1 == -b.
+        const int32_t signedByte = (byte ^ negative) - negative;
+        v += (shortMask & signedByte) | (wordMask & word);
+        bytes += (shortMask & 1) | (wordMask & 2);
+        out[i] = v;
+    }
+}
+
 }  // namespace
 
 struct TrueTypeFontParser::GlyphLoad {
@@ -119,6 +143,7 @@ struct TrueTypeFontParser::GlyphLoad {
     std::vector<int32_t> xs;
     std::vector<int32_t> ys;
     std::vector<uint16_t> ends;
+    std::vector<uint8_t> coordinates;  // one glyph's coordinate bytes, padded
 };
 
 TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
@@ -747,32 +772,19 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             yBytes += (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
         }
         if (!has(p, xBytes + yBytes)) return 0;
+        // The coordinates' bytes copied with two zero bytes after them, so that each point's
+        // change is read without a branch: a word is read at every point and kept only where
+        // the flags say so (short and same-as-before values are the commonest mispredictions).
+        load.coordinates.resize(xBytes + yBytes + 2);
+        std::memcpy(load.coordinates.data(), p, xBytes + yBytes);
+        load.coordinates[xBytes + yBytes] = 0;
+        load.coordinates[xBytes + yBytes + 1] = 0;
         load.xs.resize(points);
         load.ys.resize(points);
-        int32_t v = 0;
-        for (size_t i = 0; i < points; ++i) {
-            const uint8_t flag = load.flags[i];
-            if ((flag & 0x02) != 0) {
-                const int32_t d = *p++;
-                v += (flag & 0x10) != 0 ? d : -d;
-            } else if ((flag & 0x10) == 0) {
-                v += static_cast<int16_t>(rd16(p));
-                p += 2;
-            }
-            load.xs[i] = v;
-        }
-        v = 0;
-        for (size_t i = 0; i < points; ++i) {
-            const uint8_t flag = load.flags[i];
-            if ((flag & 0x04) != 0) {
-                const int32_t d = *p++;
-                v += (flag & 0x20) != 0 ? d : -d;
-            } else if ((flag & 0x20) == 0) {
-                v += static_cast<int16_t>(rd16(p));
-                p += 2;
-            }
-            load.ys[i] = v;
-        }
+        decodeCoordinates<0x02, 0x10>(load.flags.data(), points, load.coordinates.data(),
+                                      load.xs.data());
+        decodeCoordinates<0x04, 0x20>(load.flags.data(), points, load.coordinates.data() + xBytes,
+                                      load.ys.data());
         // Every contour in one reservation, each written in place.
         out.reservePoints(static_cast<int>(points + nc));
         size_t first = 0;

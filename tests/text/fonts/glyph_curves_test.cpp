@@ -221,6 +221,68 @@ TEST(GlyphToCurves, WholeFontsMatchThePieceByPieceConversion) {
     }
 }
 
+// Small glyphs whose contours the conversion brings straight into normal form (a lone Bezier
+// piece whose handles are partners of each other, joints between Bezier pieces and lines, smooth
+// and broken joints, the joint that closes the shape), and glyphs with a piece it leaves to the
+// outline's normalising (a two-point Bezier piece, a five-point one), alone or beside normal
+// ones: the same outline, field for field, as the piece-by-piece conversion normalised.
+TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
+    struct Case {
+        const char* what;
+        FontFileType type;
+        std::vector<GlyphContour> contours;
+    };
+    const GlyphContour loneQuadratic = contour({{0, 0, kOff}, {10, 0, kOff}, {10, 10, kOn}});
+    // Smooth at every on point, the start included, and broken at the implied ones.
+    const GlyphContour smoothRing = contour({{0, 0, kOn},
+                                             {10, 0, kOff},
+                                             {20, 0, kOn},
+                                             {30, 0, kOff},
+                                             {30, 10, kOn},
+                                             {30, 20, kOff},
+                                             {-10, 20, kOff},
+                                             {-10, 0, kOff},
+                                             {0, 0, kOn}});
+    const GlyphContour linesAndCurves = contour(
+        {{0, 0, kOn}, {10, 0, kOn}, {20, 5, kOff}, {10, 10, kOn}, {0, 10, kOn}, {0, 0, kOn}});
+    // Ends on a control point: its last piece is a two-point Bezier piece.
+    const GlyphContour twoPointBezier = contour({{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOff}});
+    const GlyphContour cubicRing = contour({{0, 0, kOn},
+                                            {0, 5, kOff},
+                                            {5, 10, kOff},
+                                            {10, 10, kOn},
+                                            {15, 10, kOff},
+                                            {20, 5, kOff},
+                                            {20, 0, kOn},
+                                            {15, -5, kOff},
+                                            {5, -5, kOff},
+                                            {0, 0, kOn}});
+    // Three control points in a row: a five-point Bezier piece.
+    const GlyphContour longCubic = contour(
+        {{0, 0, kOn}, {0, 5, kOff}, {5, 10, kOff}, {8, 12, kOff}, {10, 10, kOn}, {0, 0, kOn}});
+    const Case cases[] = {
+        {"lone quadratic", kFontTrueType, {loneQuadratic}},
+        {"smooth and broken joints", kFontTrueType, {smoothRing}},
+        {"lines and curves", kFontTrueType, {linesAndCurves}},
+        {"two-point Bezier piece", kFontTrueType, {twoPointBezier}},
+        {"normal beside a two-point piece", kFontTrueType, {smoothRing, twoPointBezier}},
+        {"cubic ring", kFontType1, {cubicRing}},
+        {"CFF cubic ring", kFontOpenType, {cubicRing}},
+        {"five-point Bezier piece", kFontType1, {cubicRing, longCubic}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GlyphRecord record;
+        for (const GlyphContour& k : c.contours)
+            record.contours.append(k);
+        InputProfile2 drafted;
+        velloran::glyphToCurves(c.type, record.contours, drafted, 0.5f);
+        InputProfile2 reference;
+        glyph_curves_reference::glyphToCurves(c.type, record, reference, 0.5f);
+        EXPECT_EQ(exactText(drafted), exactText(reference));
+    }
+}
+
 // A font keeps its scaled glyphs' points in one list and builds an outline from them each time
 // one is asked for. The slots of whole fonts (every fourth of DejaVu Sans), asked of the font and,
 // in reverse order, of a copy of it, equal the outline converted from the glyph record that filled
