@@ -247,6 +247,18 @@ TEST(ResetTracks, ChosenRowsGetOneFreshPoseAndNoSelectionIsRefused) {
     EXPECT_EQ(TimelineScene::spans(b), "P50-79");
 }
 
+TEST(SegmentDeletion, TheObjectsFirstTakeThePoseTheDeletedSpanLeadsInto) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29 T30-39 P40-49");
+    m.rebuild();
+    m.selectBars(0, {1, 2});
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.deleteSelectedSegments(false), 0);
+    ASSERT_FALSE(segmentLog().empty());
+    EXPECT_EQ(segmentLog().front(), "eval 20..29 20.0");
+    EXPECT_EQ(TimelineScene::spans(a), "P0-9 T10-39 P40-49");
+}
+
 TEST(SegmentDeletion, AnEmptiedTrackMakesItsNodeTheSceneSelection) {
     TimelineScene m;
     m.trackOf("A", "P0-9");
