@@ -166,5 +166,8 @@ int LumiTrackManager::duplicateTrack() {
         if (made[k].track->trackType() == AnimTrack::kObjectTrack)
             selectObjectsOfTrack(made[k].track, extend, true);
     }
+    // The object manager's panels and selection catch up with the copies.
+    if (TimelineObjectEditor* editor = timelineObjectEditor(); editor != nullptr && !made.empty())
+        editor->finishImportedObjects();
     return 0;
 }

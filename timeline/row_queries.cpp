@@ -210,6 +210,15 @@ void LumiTrackManager::sortObjectsByTimeline(std::vector<Object*>& objects) cons
         objects[i] = keyed[i].object;
 }
 
+void LumiTrackManager::commitSegmentLabels() {
+    if (timelineControl_ == nullptr) return;
+    for (int r = 0; r < timelineControl_->rowCount(); ++r) {
+        const LumiTrackControl* row = timelineControl_->row(r);
+        for (int i = 0; i < row->barCount(); ++i)
+            row->segmentControl(i)->commitLabel();
+    }
+}
+
 int LumiTrackManager::selectRowSegments(int rowIndex, bool rowsToo) {
     if (timelineControl_ == nullptr) return 0;
     const int count = timelineControl_->rowCount();

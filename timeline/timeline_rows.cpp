@@ -19,6 +19,12 @@ void LumiTrackSegmentControl::setCurrent(bool on) {
     current_ = on;
 }
 
+void LumiTrackSegmentControl::commitLabel() {
+    if (!pendingLabel_) return;
+    if (segment_ != nullptr) segment_->setDescription(pendingLabel_->c_str());
+    pendingLabel_.reset();
+}
+
 bool LumiTrackSegmentControl::isPose() const {
     return segment_ != nullptr && segment_->isTransition() == 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class AnimTrack;
@@ -21,6 +23,11 @@ class LumiTrackSegmentControl {
     void select(bool on);
     void setCurrent(bool on);
     bool isPose() const;
+    // The bar's inline label editor: text typed there becomes the segment's label only when
+    // committed (the panel commits every bar before a command).
+    void editLabel(std::string text) { pendingLabel_ = std::move(text); }
+    bool hasLabelEdit() const { return pendingLabel_.has_value(); }
+    void commitLabel();
 
     // What a drag starts from: the segment's frames, the moved group's first and last bars and
     // their indices, the neighbours' frames and whether each touched the group, and the bar's
@@ -51,6 +58,7 @@ class LumiTrackSegmentControl {
     AnimTrackSegment* segment_;
     bool selected_ = false;
     bool current_ = false;
+    std::optional<std::string> pendingLabel_;
 };
 
 class LumiTrackControl {

@@ -28,7 +28,8 @@ class TimelineObjectEditor {
     virtual void duplicateObjects(const std::vector<Object*>& objects,
                                   std::vector<Object*>& copies) = 0;
     // The common tail of a command that added objects, run after objects were brought in from a
-    // file (a flag's pole cap): panels, selection and fragments catch up.
+    // file (a flag's pole cap) or copied with a duplicated track: panels, selection and
+    // fragments catch up.
     virtual void finishImportedObjects() = 0;
 
   protected:

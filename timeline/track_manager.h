@@ -314,6 +314,8 @@ class LumiTrackManager : public CommandEnabler {
     int clearRowRange(LumiTrackControl* row, int fromFrame, int toFrame);
     // The objects out of every segment and the member list of the row's track: true.
     bool removeObjectsFromRow(const std::vector<Object*>& objects, LumiTrackControl* row);
+    // Every bar's label editor committed into its segment's label.
+    void commitSegmentLabels();
     // The animation panels' hint line: nothing to show here.
     int showHint(const char*, int, int, int, int, int) { return 0; }
     // recomputeTrack for the row's track: -1 for no row.

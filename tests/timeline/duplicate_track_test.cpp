@@ -94,7 +94,11 @@ TEST(DuplicateTrack, TheObjectCopyAnimatesCopiesOfTheMembersAndKeepsTheNodeFlags
     sourceNode->setLocked(true);
     sourceNode->setVisible(false);
     m.control.row(0)->setSelected(true);
+    int finished = 0;
+    m.editor.finish = [&finished] { ++finished; };
     ASSERT_EQ(m.manager.duplicateTrack(), 0);
+    // The object manager finished the creation once, after the copies were selected.
+    EXPECT_EQ(finished, 1);
     AnimTrack* copy = m.manager.sceneTrackAt(3);
     ASSERT_EQ(std::string(copy->displayName()), "A.1");
     Object* original = m.scene.findObject("a");
@@ -114,7 +118,10 @@ TEST(DuplicateTrack, RefusedWithoutRowsOrForTwoSelectedTracks) {
     m.scene.addToSelection(m.scene.findObject("A"), false, false, false);
     m.scene.addToSelection(m.scene.findObject("B"), false, false, false);
     m.control.row(0)->setSelected(true);
+    int finished = 0;
+    m.editor.finish = [&finished] { ++finished; };
     EXPECT_EQ(m.manager.duplicateTrack(), -1);
+    EXPECT_EQ(finished, 0);
     EXPECT_EQ(TimelineScene::alert(),
               "You cannot duplicate more than one Track at a time.\rSelect a single Track and try "
               "again.");

@@ -182,6 +182,30 @@ TEST(RowQueries, ClearRowRangeDeletesTheSegmentsMeetingIt) {
     EXPECT_TRUE(m.manager.rowsMatchTracks());
 }
 
+TEST(RowQueries, LabelsTypedIntoBarsReachTheSegmentsOnlyWhenCommitted) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    AnimTrack* b = m.trackOf("B", "P0-9");
+    m.rebuild();
+    a->segmentAt(2)->setDescription("kept");
+    m.control.row(0)->segmentControl(0)->editLabel("Fly in");
+    m.control.row(1)->segmentControl(0)->editLabel("say \"hi\"\tnow");
+    m.control.row(0)->segmentControl(1)->editLabel("");
+    a->segmentAt(1)->setDescription("cleared");
+    EXPECT_STREQ(a->segmentAt(0)->description(), "");
+    m.manager.commitSegmentLabels();
+    EXPECT_STREQ(a->segmentAt(0)->description(), "Fly in");
+    EXPECT_STREQ(a->segmentAt(1)->description(), "");
+    EXPECT_STREQ(a->segmentAt(2)->description(), "kept");
+    // A label is sanitized as any description is.
+    EXPECT_STREQ(b->segmentAt(0)->description(), "say 'hi'_now");
+    EXPECT_FALSE(m.control.row(0)->segmentControl(0)->hasLabelEdit());
+    // Committed once: a later commit leaves an edited description alone.
+    a->segmentAt(0)->setDescription("later");
+    m.manager.commitSegmentLabels();
+    EXPECT_STREQ(a->segmentAt(0)->description(), "later");
+}
+
 TEST(MarkerFrames, FromTheFrameTheRangesAndTheBarsOfWideEnoughRulers) {
     struct Case {
         int visibleEnd;
@@ -245,6 +269,18 @@ TEST(ResetTracks, ChosenRowsGetOneFreshPoseAndNoSelectionIsRefused) {
     // A given row alone, whatever is selected.
     EXPECT_EQ(m.manager.resetTracks(m.control.row(1)), 0);
     EXPECT_EQ(TimelineScene::spans(b), "P50-79");
+}
+
+TEST(SegmentDeletion, TheObjectsFirstTakeThePoseTheDeletedSpanLeadsInto) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29 T30-39 P40-49");
+    m.rebuild();
+    m.selectBars(0, {1, 2});
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.deleteSelectedSegments(false), 0);
+    ASSERT_FALSE(segmentLog().empty());
+    EXPECT_EQ(segmentLog().front(), "eval 20..29 20.0");
+    EXPECT_EQ(TimelineScene::spans(a), "P0-9 T10-39 P40-49");
 }
 
 TEST(SegmentDeletion, AnEmptiedTrackMakesItsNodeTheSceneSelection) {
