@@ -1289,8 +1289,9 @@ void drawSceneDepth(Scene& scene, const GLShadowMap& map) {
     c.quality = kQualityRender;
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
+        // What the picture does not show casts no shadow either.
         if (object == nullptr || isNullObject(object) || !object->isRenderable() ||
-            !object->isDrawn())
+            !object->isDrawn() || !object->isVisibleInherited())
             continue;
         drawObject(c, *object, kShadowDepth);
     }
