@@ -227,8 +227,9 @@ void unlitItemColor(int style, const float color[4], double opacity, double v, b
             return;
         default:
             if (textured) {
+                // A colour texture's alpha already holds the opacity; the Cartoon ramp has none.
                 out[0] = out[1] = out[2] = a;
-                out[3] = o;
+                out[3] = style == kStyleCartoon ? o : vf;
                 return;
             }
             out[0] = color[0] * a;

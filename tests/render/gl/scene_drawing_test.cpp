@@ -19,6 +19,8 @@
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "render/gl/track_solo.h"
+#include "render/images/raster_image.h"
+#include "render/software/software_renderer.h"
 #include "scene/render_view.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
@@ -449,7 +451,8 @@ TEST(SceneItems, UnlitColoursByStyle) {
         {"hidden line", kStyleHiddenLine, false, {0.8f, 0.4f, 0.2f, 0.3f}},
         {"standard", kStyleStandard, false, {0.4f, 0.2f, 0.1f, 0.5f}},
         {"absolute", kStyleAbsolute, false, {0.4f, 0.2f, 0.1f, 0.5f}},
-        {"absolute under its colour texture", kStyleAbsolute, true, {0.5f, 0.5f, 0.5f, 0.3f}},
+        // The texture's alpha carries the opacity, the ramp's does not.
+        {"absolute under its colour texture", kStyleAbsolute, true, {0.5f, 0.5f, 0.5f, 0.5f}},
         {"cartoon under its ramp", kStyleCartoon, true, {0.5f, 0.5f, 0.5f, 0.3f}},
         {"matte, textured or not", kStyleMatte, true, {1.0f, 1.0f, 1.0f, 1.0f}},
         {"wireframe keeps its colour", kStyleWireframe, true, {0.8f, 0.4f, 0.2f, 0.3f}},
@@ -504,6 +507,50 @@ TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
         }
         EXPECT_GT(highest - lowest, 0.1f) << c.what << ": the grid shows";
         EXPECT_GE(close, 32 * 32 * 95 / 100) << c.what;
+    }
+    settings = saved;
+}
+
+TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
+    // An orange plate filling the view over transparent black: both OpenGL roads (fixed-function
+    // and program) give the software renderer's pixel, so the transparency counts once.
+    const double transparencies[] = {0.25, 0.5, 0.75};
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    for (const double transparency : transparencies) {
+        Studio studio;
+        MaterialX* orange = studio.addMaterial("orange", kStyleAbsolute, 1.0f, 0.5f, 0.25f);
+        orange->setTransparency(transparency);
+        orange->setShaderTextureSize(8, 8);
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), orange);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+
+        RasterImage image(16, 16, RasterImage::kFloat);
+        SoftwareRenderOptions options;
+        options.cameraName = "cam";
+        options.threads = 1;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0);
+        float expected[4];
+        image.getPixel(8, 8, expected);
+        EXPECT_NEAR(expected[3], 1.0 - transparency, 1e-3) << transparency;
+
+        for (int shaders = 0; shaders < 2; ++shaders) {
+            settings.finalShaders = shaders == 1;
+            MultiPassRenderer renderer;
+            GLFrame frame;
+            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            const float* got = &frame.rgba[(8 * 16 + 8) * 4];
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], expected[k], 2.0 / 255.0)
+                    << "transparency " << transparency << (shaders == 1 ? " program" : " fixed")
+                    << " component " << k;
+        }
     }
     settings = saved;
 }
