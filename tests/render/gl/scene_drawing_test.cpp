@@ -913,6 +913,66 @@ TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
     }
 }
 
+TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
+    // A selected red square inside the view, boxed in green: boxes frame the collected objects
+    // only, and go in before the objects, so that a see-through plate in front shows them.
+    enum Setup { kPlain, kOtherMemberListed, kObjectsOff, kUnderGlass };
+    struct Case {
+        const char* what;
+        Setup setup;
+        bool boxed;
+    };
+    const Case cases[] = {
+        {"drawn and selected", kPlain, true},
+        {"left out of the view's members", kOtherMemberListed, false},
+        {"objects not drawn", kObjectsOff, false},
+        {"under a see-through plate", kUnderGlass, true},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-20.0, -20.0, 20.0, 20.0, 0.0, 1, 1), red);
+        studio.scene.select(square, false);
+        Object* other = nullptr;
+        if (c.setup == kOtherMemberListed || c.setup == kUnderGlass) {
+            MaterialX* glass = studio.addMaterial("glass", kStyleAbsolute, 0.0f, 0.0f, 1.0f);
+            glass->setTransparency(0.5);
+            // Over the whole view, or in a corner clear of the box.
+            const double from = c.setup == kUnderGlass ? -50.0 : 30.0;
+            other = studio.addObject("plate", makeGrid(from, from, 50.0, 50.0, 10.0, 1, 1), glass);
+        }
+        RenderView view;
+        view.viewWidth = view.viewHeight = 32;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        // A final drawing: the blended pass (rather than an editor view's screen door) shows
+        // the plate.
+        view.isFinalRender = 1;
+        view.showHelpers = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::copy(green, green + 4,
+                  view.drawingColors[static_cast<int>(DrawingColor::primarySelection)]);
+        if (c.setup == kOtherMemberListed) {
+            view.useObjectList = 1;
+            view.objectList.append(other->nameHandle());
+        }
+        if (c.setup == kObjectsOff) view.drawObjects = 0;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int boxPixels = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            boxPixels += frame.rgba[i] < 0.15f && frame.rgba[i + 1] > 0.4f ? 1 : 0;
+        if (c.boxed)
+            EXPECT_GE(boxPixels, 40) << c.what;
+        else
+            EXPECT_EQ(boxPixels, 0) << c.what;
+    }
+}
+
 TEST(PivotMarkers, WhichPivotsAViewMarks) {
     // A null "group" holding a square, a top-level null, a top-level square and a
     // text-block-free child square, in several selections and view switches.
