@@ -257,8 +257,9 @@ void main()
             K = t;
         }
         {
+            // The colour texture's alpha already holds the opacity: it only weighs the
+            // reflection here.
             float o = edge ? opacity_amount2 : opacity_amount;
-            K *= o;
             vec4 T = vec4(1.0);
             float ast = edge ? specular_texture_amount2 : specular_texture_amount;
             if (ast > 0.0)

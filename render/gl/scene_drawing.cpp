@@ -227,8 +227,9 @@ void unlitItemColor(int style, const float color[4], double opacity, double v, b
             return;
         default:
             if (textured) {
+                // A colour texture's alpha already holds the opacity; the Cartoon ramp has none.
                 out[0] = out[1] = out[2] = a;
-                out[3] = o;
+                out[3] = style == kStyleCartoon ? o : vf;
                 return;
             }
             out[0] = color[0] * a;
@@ -1122,15 +1123,18 @@ int drawScene(Scene& scene, RenderView& view) {
     const TrackSoloReading solo =
         tracks != nullptr ? tracks->read(scene, candidates) : TrackSoloReading{};
     const bool editorView = view.isFinalRender == 0 && view.drawInLocalSpace == 0;
-    std::vector<Object*> collected;
+    std::vector<Object*> collected;  // drawn in the passes
+    std::vector<Object*> boxed;      // the same, nulls included: what selection boxes may frame
     for (size_t k = 0; k < candidates.size(); ++k) {
         Object* object = candidates[k];
-        if (object == nullptr || isNullObject(object)) continue;
+        if (object == nullptr) continue;
         if (view.is2DView == 0 && !object->isDrawn()) continue;
         if (tracks != nullptr && k < solo.drawnNow.size() && solo.drawnNow[k] == 0) continue;
         if (view.is2DView == 0 && view.isProfileView == 0 &&
             isCulled(*camera, *object, view, c.quality))
             continue;
+        boxed.push_back(object);
+        if (isNullObject(object)) continue;
         collected.push_back(object);
         // With solo in force an editor view shows the objects whose tracks are not soloed
         // through diagonal lines.
@@ -1142,6 +1146,10 @@ int drawScene(Scene& scene, RenderView& view) {
     const ObjectPasses passes = sortObjectsIntoPasses(collected, view, c.quality);
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+        // Boxes go in before the objects, so that see-through objects in front show them.
+        if (view.showHelpers != 0 || view.showObjectMarkers != 0)
+            for (Object* object : boxed)
+                drawObjectSelectionBox(*object, view, c.quality, false);
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
@@ -1194,12 +1202,6 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     drawLightIcons(scene, view);
-    // Selection boxes belong to the views that show helpers or object markers.
-    const bool boxes = view.showHelpers != 0 || view.showObjectMarkers != 0;
-    for (int i = 0; i < scene.objectCount() && boxes; ++i) {
-        Object* object = scene.object(i);
-        if (object != nullptr) drawObjectSelectionBox(*object, view, c.quality, false);
-    }
     // Pivot crosses over every drawn object, nulls included.
     std::vector<Object*> markable;
     for (int i = 0; i < scene.objectCount(); ++i) {
@@ -1289,8 +1291,9 @@ void drawSceneDepth(Scene& scene, const GLShadowMap& map) {
     c.quality = kQualityRender;
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
+        // What the picture does not show casts no shadow either.
         if (object == nullptr || isNullObject(object) || !object->isRenderable() ||
-            !object->isDrawn())
+            !object->isDrawn() || !object->isVisibleInherited())
             continue;
         drawObject(c, *object, kShadowDepth);
     }

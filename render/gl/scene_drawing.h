@@ -73,8 +73,9 @@ std::array<uint8_t, 128> soloedOffStipple();
 double objectVisibility(const RenderView& view, const Object& object);
 // The flat colour of a material drawn unlit, by its style: white for Matte, black for a shadow
 // catcher, the plain colour at opacity x visibility for the line styles; under a Cartoon ramp or
-// a colour texture (`textured`) the colour's alpha a as (a, a, a, opacity x visibility), the
-// texture giving the colour; else the colour weighted by its alpha at the object's visibility v.
+// a colour texture (`textured`) the colour's alpha a as (a, a, a, opacity x visibility) for the
+// ramp and (a, a, a, v) for the texture, whose alpha holds the opacity already; else the colour
+// weighted by its alpha at the object's visibility v.
 void unlitItemColor(int style, const float color[4], double opacity, double v, bool textured,
                     float out[4]);
 // Whether the object is drawn in the transparent pass: a shadow catcher under the GLSL program, or

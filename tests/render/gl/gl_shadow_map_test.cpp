@@ -123,6 +123,36 @@ TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
     EXPECT_EQ(glLiveObjectCount(), 0);
 }
 
+TEST_F(GLTest, HiddenOccluderCastsNoShadow) {
+    // The occluder of the test above, hidden: the floor under the light stays lit.
+    Studio studio;
+    studio.ambient->setIntensity(0.2);
+    auto* sun = new LightX(&studio.scene, "sun");
+    sun->setType(1);
+    sun->setCastsShadow(true);
+    sun->setShadowSoftness(1);
+    sun->setShadowDarkness(1.0);
+    sun->localTransform().setRotate(0.0, 45.0, 0.0);
+    MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
+    studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 4, 4), white);
+    ObjectP* occluder = studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
+    MultiPassRenderer renderer;
+    RenderView view;
+    view.viewWidth = view.viewHeight = 64;
+    view.cameraName = "cam";
+    view.antiAliasLevel = 1;
+    view.isFinalRender = 1;
+    view.renderShadows = 1;
+    view.shadowMapSize = 256;
+    GLFrame frame;
+    const size_t shadowed = (static_cast<size_t>(30) * 64 + 16) * 4;  // x = -25
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_LT(frame.rgba[shadowed], 0.5f) << "shown, it shades the floor";
+    occluder->setVisible(false);
+    ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_GT(frame.rgba[shadowed], 0.8f) << "hidden, it does not";
+}
+
 namespace {
 
 // What the colour pass finds of the shadow pass before it: the depth texture and its width.

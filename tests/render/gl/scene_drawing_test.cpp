@@ -19,6 +19,8 @@
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "render/gl/track_solo.h"
+#include "render/images/raster_image.h"
+#include "render/software/software_renderer.h"
 #include "scene/render_view.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
@@ -449,7 +451,8 @@ TEST(SceneItems, UnlitColoursByStyle) {
         {"hidden line", kStyleHiddenLine, false, {0.8f, 0.4f, 0.2f, 0.3f}},
         {"standard", kStyleStandard, false, {0.4f, 0.2f, 0.1f, 0.5f}},
         {"absolute", kStyleAbsolute, false, {0.4f, 0.2f, 0.1f, 0.5f}},
-        {"absolute under its colour texture", kStyleAbsolute, true, {0.5f, 0.5f, 0.5f, 0.3f}},
+        // The texture's alpha carries the opacity, the ramp's does not.
+        {"absolute under its colour texture", kStyleAbsolute, true, {0.5f, 0.5f, 0.5f, 0.5f}},
         {"cartoon under its ramp", kStyleCartoon, true, {0.5f, 0.5f, 0.5f, 0.3f}},
         {"matte, textured or not", kStyleMatte, true, {1.0f, 1.0f, 1.0f, 1.0f}},
         {"wireframe keeps its colour", kStyleWireframe, true, {0.8f, 0.4f, 0.2f, 0.3f}},
@@ -504,6 +507,50 @@ TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
         }
         EXPECT_GT(highest - lowest, 0.1f) << c.what << ": the grid shows";
         EXPECT_GE(close, 32 * 32 * 95 / 100) << c.what;
+    }
+    settings = saved;
+}
+
+TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
+    // An orange plate filling the view over transparent black: both OpenGL roads (fixed-function
+    // and program) give the software renderer's pixel, so the transparency counts once.
+    const double transparencies[] = {0.25, 0.5, 0.75};
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    for (const double transparency : transparencies) {
+        Studio studio;
+        MaterialX* orange = studio.addMaterial("orange", kStyleAbsolute, 1.0f, 0.5f, 0.25f);
+        orange->setTransparency(transparency);
+        orange->setShaderTextureSize(8, 8);
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), orange);
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+
+        RasterImage image(16, 16, RasterImage::kFloat);
+        SoftwareRenderOptions options;
+        options.cameraName = "cam";
+        options.threads = 1;
+        ASSERT_EQ(renderSoftwareFrame(image, studio.scene, view, options), 0);
+        float expected[4];
+        image.getPixel(8, 8, expected);
+        EXPECT_NEAR(expected[3], 1.0 - transparency, 1e-3) << transparency;
+
+        for (int shaders = 0; shaders < 2; ++shaders) {
+            settings.finalShaders = shaders == 1;
+            MultiPassRenderer renderer;
+            GLFrame frame;
+            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            const float* got = &frame.rgba[(8 * 16 + 8) * 4];
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[k], expected[k], 2.0 / 255.0)
+                    << "transparency " << transparency << (shaders == 1 ? " program" : " fixed")
+                    << " component " << k;
+        }
     }
     settings = saved;
 }
@@ -863,6 +910,66 @@ TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
             EXPECT_GE(wires, c.least) << c.what;
             EXPECT_LE(wires, 100) << c.what;
         }
+    }
+}
+
+TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
+    // A selected red square inside the view, boxed in green: boxes frame the collected objects
+    // only, and go in before the objects, so that a see-through plate in front shows them.
+    enum Setup { kPlain, kOtherMemberListed, kObjectsOff, kUnderGlass };
+    struct Case {
+        const char* what;
+        Setup setup;
+        bool boxed;
+    };
+    const Case cases[] = {
+        {"drawn and selected", kPlain, true},
+        {"left out of the view's members", kOtherMemberListed, false},
+        {"objects not drawn", kObjectsOff, false},
+        {"under a see-through plate", kUnderGlass, true},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* red = studio.addMaterial("red", kStyleAbsolute, 1.0f, 0.0f, 0.0f);
+        Object* square =
+            studio.addObject("square", makeGrid(-20.0, -20.0, 20.0, 20.0, 0.0, 1, 1), red);
+        studio.scene.select(square, false);
+        Object* other = nullptr;
+        if (c.setup == kOtherMemberListed || c.setup == kUnderGlass) {
+            MaterialX* glass = studio.addMaterial("glass", kStyleAbsolute, 0.0f, 0.0f, 1.0f);
+            glass->setTransparency(0.5);
+            // Over the whole view, or in a corner clear of the box.
+            const double from = c.setup == kUnderGlass ? -50.0 : 30.0;
+            other = studio.addObject("plate", makeGrid(from, from, 50.0, 50.0, 10.0, 1, 1), glass);
+        }
+        RenderView view;
+        view.viewWidth = view.viewHeight = 32;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        // A final drawing: the blended pass (rather than an editor view's screen door) shows
+        // the plate.
+        view.isFinalRender = 1;
+        view.showHelpers = 1;
+        for (float& k : view.clearColor)
+            k = 0.0f;
+        const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+        std::copy(green, green + 4,
+                  view.drawingColors[static_cast<int>(DrawingColor::primarySelection)]);
+        if (c.setup == kOtherMemberListed) {
+            view.useObjectList = 1;
+            view.objectList.append(other->nameHandle());
+        }
+        if (c.setup == kObjectsOff) view.drawObjects = 0;
+        MultiPassRenderer renderer;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        int boxPixels = 0;
+        for (size_t i = 0; i < frame.rgba.size(); i += 4)
+            boxPixels += frame.rgba[i] < 0.15f && frame.rgba[i + 1] > 0.4f ? 1 : 0;
+        if (c.boxed)
+            EXPECT_GE(boxPixels, 40) << c.what;
+        else
+            EXPECT_EQ(boxPixels, 0) << c.what;
     }
 }
 
