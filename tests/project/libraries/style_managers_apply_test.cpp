@@ -14,6 +14,7 @@
 #include "core/vl_rect.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/material_x.h"
+#include "objects/object_picking.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "project/libraries/lumi_material_style.h"
@@ -143,7 +144,7 @@ TEST_F(ViewDropTest, ObjectStylesOnTheViewOrTheSelection) {
 }
 
 // Extruded objects under the point: a vector object takes the style (shared, or a copy of its
-// own), a lathe object is told off and keeps its style, a noodle is left alone without a word.
+// own), a lathe object is told off and keeps its style.
 TEST_F(ViewDropTest, ObjectStylesOnExtrudedObjectsUnderThePoint) {
     LumiObjectStyleManager& m = *styleManagers().objectStyles;
     auto* chunky = new ObjectXStyle(&project(), "Chunky", ObjectXStyle::kAllParts);
@@ -173,6 +174,9 @@ TEST_F(ViewDropTest, ObjectStylesOnExtrudedObjectsUnderThePoint) {
                                                         false, false, true, 40.0, 40.0, &object),
                   0);
         ASSERT_NE(object, nullptr);
+        ASSERT_EQ(
+            pickMemberAt(view_, project().findCamera("dflt_cam"), 101, 101, 50, 50, false, nullptr),
+            object);
         const std::string before = object->style()->name();
         EXPECT_EQ(m.applyStyleAtPoint(view_, record, centre_, rect_, c.shared, nullptr), c.taken);
         EXPECT_EQ(alerts().size(), c.alertCount);
