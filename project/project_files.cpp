@@ -96,6 +96,11 @@ std::string projectSaveName(const std::string& path) {
 }
 
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes) {
+    return loadProject(manager, path, freshScenes, true);
+}
+
+int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
+                bool noNewSwatchReport) {
     AFileIO io(&manager, false);
     if (io.openRead(path) != 0) return -1;
     if (freshScenes) {
@@ -133,6 +138,10 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes) {
     if (result == 0 || result == -3) {
         manager.fixUpProjectScene();
         manager.scene()->purgeUnused(1, true);
+        if (manager.projectIsOlder || !noNewSwatchReport) {
+            if (SwatchLibraryService* swatches = swatchLibraryService())
+                swatches->reportNewSwatches();
+        }
     }
     return result;
 }
@@ -244,7 +253,7 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
             alertMessage(text.c_str());
             failed = true;
         } else {
-            const int result = loadProject(manager, path, true);
+            const int result = loadProject(manager, path, true, false);
             failed = result != 0 && result != -3;
             if (!failed && manager.scene() != nullptr) {
                 std::string name = fileNameOf(path);

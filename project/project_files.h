@@ -15,7 +15,12 @@ std::string projectSaveName(const std::string& path);
 // Reads a project or "Prefs" file into the manager's scenes. With freshScenes the old project
 // is closed and new empty scenes made first. A first command that fails gives the not-a-project
 // message; later failures and warnings show the stream's text. On success the scene is fixed up
-// and purged. 0 or -3 on success, -1 when the file cannot be opened, else the failing result.
+// and purged, and swatches new in the library folders are reported unless noNewSwatchReport
+// (they are even then for a project of an older program). 0 or -3 on success, -1 when the file
+// cannot be opened, else the failing result.
+int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
+                bool noNewSwatchReport);
+// The same without the report (unless the project is older).
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes);
 
 // Writes the project (or, with the manager's writingPrefs, the preferences) as a safe save: the

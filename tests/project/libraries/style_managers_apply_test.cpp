@@ -12,7 +12,10 @@
 
 #include "core/vl_point.h"
 #include "core/vl_rect.h"
+#include "exchange/lumi_object_manager.h"
 #include "materials/material_x.h"
+#include "objects/object_picking.h"
+#include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
@@ -138,6 +141,57 @@ TEST_F(ViewDropTest, ObjectStylesOnTheViewOrTheSelection) {
     EXPECT_TRUE(m.applyStyleToSelection(nullptr, record, centre_, rect_, false, nullptr));
     EXPECT_EQ(applied_.calls,
               (Names{"style:Chunky:own", "style:Chunky:shared", "style:Chunky:own"}));
+}
+
+// Extruded objects under the point: a vector object takes the style (shared, or a copy of its
+// own), a lathe object is told off and keeps its style.
+TEST_F(ViewDropTest, ObjectStylesOnExtrudedObjectsUnderThePoint) {
+    LumiObjectStyleManager& m = *styleManagers().objectStyles;
+    auto* chunky = new ObjectXStyle(&project(), "Chunky", ObjectXStyle::kAllParts);
+    LumiStyle* record = m.list().placeNew(new LumiObjectStyle(&project(), chunky, true, 1), -2, -2);
+    ASSERT_NE(objectManager(), nullptr);
+    // New extruded objects start from the scene's default style.
+    manager_->fixUpProjectScene();
+    struct Case {
+        const char* what;
+        bool lathe;
+        bool shared;
+        bool taken;
+        size_t alertCount;
+    };
+    const Case cases[] = {
+        {"vector, shared", false, true, true, 0},
+        {"vector, own copy", false, false, true, 0},
+        {"lathe", true, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts().clear();
+        // Only the new object stands under the point.
+        front_->setVisible(false);
+        ObjectX* object = nullptr;
+        ASSERT_EQ(objectManager()->createExtrudedObject(c.lathe, &project(), true, nullptr, true,
+                                                        false, false, true, 40.0, 40.0, &object),
+                  0);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(
+            pickMemberAt(view_, project().findCamera("dflt_cam"), 101, 101, 50, 50, false, nullptr),
+            object);
+        const std::string before = object->style()->name();
+        EXPECT_EQ(m.applyStyleAtPoint(view_, record, centre_, rect_, c.shared, nullptr), c.taken);
+        EXPECT_EQ(alerts().size(), c.alertCount);
+        const std::string after = object->style()->name();
+        if (!c.taken) {
+            EXPECT_EQ(after, before);
+        } else if (c.shared) {
+            EXPECT_EQ(after, "Chunky");
+        } else {
+            // A style of its own, copied from the swatch's.
+            EXPECT_NE(after, "Chunky");
+            EXPECT_NE(after, before);
+        }
+        object->setVisible(false);
+    }
 }
 
 }  // namespace style_managers_apply_test

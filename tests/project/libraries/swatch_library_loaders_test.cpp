@@ -274,6 +274,25 @@ TEST_F(SwatchLoadersTest, NewSwatchesFoundAfterAProjectAreReported) {
               "Gold\nBrass\nCopper\n");
 }
 
+// Reading a project looks for new swatches unless its caller turned that off.
+TEST_F(SwatchLoadersTest, ReadingAProjectReportsNewSwatchesWhenAsked) {
+    LumiSceneManager other;
+    other.setScene(new SceneX("Other"));
+    const std::string file = folderOf(kMaterialSwatches) + "../other.vlp";
+    ASSERT_EQ(writeProjectFile(other, file.c_str(), true), 0);
+    materialSwatch("Gold", 0.5f);
+    loadMaterialSwatches(nullptr, true, false);
+    ASSERT_EQ(styleManagers().materials->writeSwatchIndex(nullptr, true), 0);
+    materialSwatch("Brass", 0.3f);
+
+    ASSERT_EQ(loadProject(*manager_, file.c_str(), false, true), 0);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(materials().count(), 1);
+    ASSERT_EQ(loadProject(*manager_, file.c_str(), false, false), 0);
+    EXPECT_EQ(alerts(), (Names{"\rNew swatches have been found and added:\r- Materials (1)\r"}));
+    EXPECT_EQ(materials().count(), 2);
+}
+
 TEST_F(SwatchLoadersTest, EquivalentMaterialsShareTheirNameUpToTheLastPoint) {
     auto* gold = new MaterialX(&project(), "Gold.2");
     SceneX other;
