@@ -143,6 +143,7 @@ void PolyShape2::clear() {
     resumePending_ = false;
     deadRuns_.setCount(0);
     deadEnds_.setCount(0);
+    scanFrom_ = 0;
 }
 
 bool PolyShape2::isValid() const {
@@ -315,6 +316,8 @@ int PolyShape2::extractLoop(DynArray<int>& out, int maxCount) {
 int PolyShape2::extractLoopFrom(int start, DynArray<int>& out, int maxCount) {
     // At least one vertex per call, so that callers looping until 0 always get there.
     if (maxCount < 1) maxCount = 1;
+    // The entries before the deleted ones may lead into them now.
+    scanFrom_ = 0;
     out.setCount(0);
     int e = start;
     for (int k = 0; k < maxCount; ++k) {
@@ -448,6 +451,7 @@ void PolyShape2::buildVertexGrid() {
     gridVertexIDs_.setCount(0);
     deadRuns_.setCount(0);
     deadEnds_.setCount(0);
+    scanFrom_ = 0;
     DynArray<Vector2>& points = gridPoints_;
     points.setCount(0);
     for (int i = 0; i < prec.count(); ++i) {
@@ -593,14 +597,29 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
     links_.sync(prec, vertices.count(), firstLate);
     noteLateEntries(firstLate);
     bool lateStale = true;
-    int s = 0;
+    // Dead ends are passed over only for chains of three or more, so only those calls may start
+    // past them. The first entry a chain is tried from, and whether a bridge changed links, say
+    // where the next call may start.
+    int s = maxVertices >= 3 ? scanFrom_ : 0;
+    int firstTried = -1;
+    bool bridged = false;
+    const auto nextScanFrom = [&](int fallback) {
+        scanFrom_ = bridged ? 0 : (firstTried >= 0 ? firstTried : fallback);
+    };
     for (;;) {
         // Step 1: the next live entry starts a chain.
-        if (work.spent()) return 0;
+        if (work.spent()) {
+            nextScanFrom(s);
+            return 0;
+        }
         s = firstLiveFrom(s, work);
-        if (work.spent() || s >= prec.count()) return 0;
+        if (work.spent() || s >= prec.count()) {
+            nextScanFrom(s);
+            return 0;
+        }
         if (!poly_shape2_detail::hasVertex(*this, s)) {
             std::printf("ASSERTION: prec list contains deleted entry.\n");
+            scanFrom_ = 0;
             return -1;
         }
         // A chain known to end at its third vertex costs the two steps it would take.
@@ -609,6 +628,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             ++s;
             continue;
         }
+        if (firstTried < 0) firstTried = s;
         const Vector2 sv = vertices[prec[s].vertexID];
         chain.setCount(0);
         chain.append(s);
@@ -623,6 +643,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             if (cur == s) break;
             if (!poly_shape2_detail::hasVertex(*this, cur)) {
                 std::printf("ASSERTION: prec list contains deleted entry.\n");
+                scanFrom_ = 0;
                 return -1;
             }
             const Vector2 p = vertices[prec[cur].vertexID];
@@ -742,9 +763,11 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 }
                 if (best >= 0) {
                     const int before = prec.count();
-                    if (before < bridgeLimit)
+                    if (before < bridgeLimit) {
                         bridge(qEntry,
                                entryFacing(best, q - vertices[prec[best].vertexID], scratch));
+                        bridged = true;
+                    }
                     noteLateEntries(firstLate);
                     // Without a bridge the vertex stays inside the triangle: P cannot be kept.
                     if (prec.count() == before || prec.count() >= bridgeLimit) {
@@ -793,6 +816,12 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                 prec[chain[k]].vertexID = -1;
                 entryUsed(chain[k]);
             }
+        }
+        nextScanFrom(s);
+        // The entry before s now leads somewhere else: its dead end is to be tried again.
+        if (prec[s].vertexID >= 0) {
+            const int before = links_.lowestPredecessor(prec, s);
+            if (before >= 0 && before < scanFrom_) scanFrom_ = before;
         }
         return 1;
     }

@@ -135,6 +135,11 @@ class PolyShape2 {
     // nothing but those three vertices, so while the same two follow, every later pass over e ends
     // the same way and is skipped, at the same cost in work steps. Reset with the grid.
     DynArray<int> deadEnds_{0, 20};
+    // Every entry below this one is deleted or a known dead end (valid as isDeadEnd checks it), so
+    // the scan for the next chain starts here instead of at 0: a long run of dead ends (points on
+    // one line) was walked again for every piece. Lowered to the predecessor of every entry whose
+    // link changes, and to 0 by any other change of the list. Reset with the grid.
+    int scanFrom_ = 0;
     // Scratch lists of extractConvexPolygon, kept between calls.
     DynArray<int> chain_{0, 64};
     DynArray<Vector2> chainEdgeEnds_{0, 64};
@@ -165,6 +170,7 @@ class PolyShape2 {
     void linksChanged() {
         links_.reset();
         deadEnds_.setCount(0);
+        scanFrom_ = 0;
     }
     // True when a chain from the live entry e is known to end at its third vertex (see deadEnds_).
     bool isDeadEnd(int e) const;

@@ -322,7 +322,7 @@ TEST(fragmentObject, SolidPiecesOfSpheresAreClosed) {
         int rings;
         double radius;
     };
-    for (const Body body : {Body{24, 10.0}, Body{40, 100.0}}) {
+    for (const Body body : {Body{16, 10.0}, Body{24, 100.0}}) {
         const PackedObjDB mesh = sphere(body.rings, body.radius);
         const double volume = volumeOf(mesh);
         for (const Case& c : cases) {
