@@ -73,9 +73,11 @@ export OMP_WAIT_POLICY=passive
 echo "== sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer, fuzz targets)"
 # Line tables are all the sanitizer reports need, and cost far less to compile and link; -O1
 # runs the tests about four times as fast as unoptimised code, for a little more compile time.
+# The test code itself is compiled unoptimised: the tests' work is in the libraries, which keep
+# -O1, and their compile takes under a third of the time at -O1.
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DFF_SANITIZE=ON -DFF_FUZZ=ON -DFF_BENCH=OFF -DFF_WERROR=ON \
-  -DFF_TEST_SHARDS="$shards" "$linker" \
+  -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
   "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
   >/dev/null
 cmake --build build/asan -j "$jobs"
