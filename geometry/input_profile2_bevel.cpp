@@ -11,30 +11,6 @@ bool inRange(double v, double lo, double hi) {
     return v >= lo && v <= hi;
 }
 
-// Two thirds of the way from an end towards the quadratic's control point (the unit vector and
-// the length from one square root, as Vector2::normalized and length give them).
-Vector2 twoThirdsToward(const Vector2& end, const Vector2& control) {
-    const Vector2 d = control - end;
-    const double l2 = d.x * d.x + d.y * d.y;
-    if (!(l2 > 0.0)) return end + d * 0.0;
-    const double len = std::sqrt(l2);
-    const double inv = 1.0 / len;
-    return end + Vector2{d.x * inv, d.y * inv} * (len * (2.0 / 3.0));
-}
-
-// The least square whose root reaches c: sqrt(x) < c exactly when x < this, since the rounded
-// root never falls as x grows. Found once, so that the joint test needs no root of its own.
-double firstSquareReaching(double c) {
-    double t = c * c;
-    while (std::sqrt(t) >= c)
-        t = std::nextafter(t, 0.0);
-    while (std::sqrt(t) < c)
-        t = std::nextafter(t, 1.0);
-    return t;
-}
-
-constexpr double kJointTolerance = 0.01;
-
 void typeAsCubic(Curve2& c) {
     c.points[0].pType = CurvePoint2::ANCHOR;
     c.points[1].pType = CurvePoint2::HANDLE_BROKEN;
@@ -205,21 +181,4 @@ void InputProfile2::normalizeCurves(bool deferLengths) {
         normalizeHandles(s.baseCurves);
     for (CompositeCurve2& s : shapes)
         s.updateLinks();
-}
-
-void raiseQuadratic(const Vector2& p0, const Vector2& p1, const Vector2& p2, Vector2& h1,
-                    Vector2& h2) {
-    h1 = input_profile2_bevel_detail::twoThirdsToward(p0, p1);
-    h2 = input_profile2_bevel_detail::twoThirdsToward(p2, p1);
-}
-
-int16_t jointHandleType(const Vector2& handle, const Vector2& anchor, const Vector2& partner) {
-    using namespace input_profile2_bevel_detail;
-    static const double kJointTolerance2 = firstSquareReaching(kJointTolerance);
-    const Vector2 d = (handle - anchor).normalized() - (anchor - partner).normalized();
-    // d.length() < kJointTolerance, without the root: a length that is no number or not
-    // positive counts as 0.
-    const double d2 = d.x * d.x + d.y * d.y;
-    return !(d2 > 0.0) || d2 < kJointTolerance2 ? CurvePoint2::HANDLE_FIXED
-                                                : CurvePoint2::HANDLE_BROKEN;
 }

@@ -220,6 +220,9 @@ TEST(InputProfile2Bevel, JointTypeFollowsTheUnitVectorsDistance) {
     // The sweep crosses the bound.
     EXPECT_GT(fixed, 1000);
     EXPECT_GT(broken, 1000);
+    // The square the test compares with is the first whose rounded root reaches the bound.
+    EXPECT_GE(std::sqrt(kSmoothJointSquare), 0.01);
+    EXPECT_LT(std::sqrt(std::nextafter(kSmoothJointSquare, 0.0)), 0.01);
     const double nan = std::nan("");
     const Vector2 o{0.0, 0.0};
     struct Case {
