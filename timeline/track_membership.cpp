@@ -101,10 +101,18 @@ int LumiTrackManager::addObjectsToTrack(int trackIndex, const std::vector<Object
             }
             if (decided != nullptr && o->parent() != decided) o->setParentByName(decided->name());
         }
-        // The track that had it loses it and is recomputed.
+        // The track that had it loses it and is recomputed. The recompute evaluates that track,
+        // which hangs its members under its node: the listed objects go back where they were.
         if (LumiTrackControl* had = trackRowOfObject(o, nullptr)) {
+            std::vector<DAGNode*> noted;
+            noted.reserve(objects.size());
+            for (Object* listed : objects)
+                noted.push_back(listed->parent());
             had->track()->removeObjects({o});
             recomputeTracks(had);
+            for (size_t i = 0; i < objects.size(); ++i)
+                if (noted[i] != nullptr && objects[i]->parent() != noted[i])
+                    objects[i]->setParentByName(noted[i]->name());
         }
         if (!isNull(o) && !o->hasFlag(ObjectFlags::isFragment)) o->addDirtyBits(0x40);
         AnimTrackSegment* only = nullptr;

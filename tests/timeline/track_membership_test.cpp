@@ -65,6 +65,37 @@ TEST(AddObjectsToTrack, TakesTheObjectOutOfItsFormerTrack) {
     EXPECT_TRUE(m.control.row(0)->hasSelectedSegment());
 }
 
+// Objects moved under a group object of their own track and added again after it: the recompute
+// of the track that loses each one evaluates it, which hangs its members under the track's node;
+// every listed object goes back under the group and its elements record the group.
+TEST(AddObjectsToTrack, ObjectsReAddedUnderAGroupOfTheirTrackStayUnderIt) {
+    TimelineScene m;
+    AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+    ObjectP* g = m.object("g");
+    ObjectP* x = m.object("x");
+    ObjectP* y = m.object("y");
+    Object* node = asObject(a->node());
+    a->setMembers({node, x, y});
+    for (AnimTrackSegment* s : a->segments())
+        s->addObjectElements({node, x, y});
+    m.rebuild();
+    g->setParentByName("A");
+    m.manager.addObjectsToTrack(0, {g}, x, false, true);
+    x->setParentByName("g");
+    y->setParentByName("g");
+    EXPECT_EQ(m.manager.addObjectsToTrack(0, {x, y}, g, true, true), 0);
+    EXPECT_EQ(memberNames(*a), "A,g,x,y");
+    for (ObjectP* o : {x, y}) {
+        EXPECT_EQ(o->parent(), g) << o->name();
+        for (AnimTrackSegment* s : a->segments()) {
+            const AnimElementCache* e =
+                AnimTrackSegment::findElementCache(s->elementCaches(), o, nullptr);
+            ASSERT_NE(e, nullptr) << o->name();
+            EXPECT_EQ(e->parentMember(), g) << o->name();
+        }
+    }
+}
+
 TEST(AddObjectsToTrack, APlainNullJoinsOnlyTheSegmentAtTheCurrentFrameOfAPerSegmentTrack) {
     TimelineScene m;
     AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
