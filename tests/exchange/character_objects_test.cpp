@@ -13,6 +13,7 @@
 
 #include "anim/anim_track.h"
 #include "anim/element_cache.h"
+#include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
 #include "app/controls/text_layout.h"
 #include "core/alert_message.h"
@@ -731,61 +732,76 @@ TEST_F(CharacterTracksTest, CharacterPivotsCentreOnTheirBoxes) {
 }
 
 // A text made the way the program makes one: its letters built into a track and linked under the
-// text's group object. Scrubbing, and a text edit between frame changes, must leave every letter
-// under its text and recorded there in every segment, where the commands that work on the text
-// look for its letters.
+// text's group object, animated by letter or by word (word nulls under the text, letters under
+// them). Scrubbing, a text edit between frame changes and a save and reload must leave every
+// letter under its text, with its elements recording where it hangs, where the commands that work
+// on the text look for its letters.
 TEST_F(UndoTextRebuildTest, LettersStayUnderTheirTextAfterFrameChanges) {
-    TextBlock* block = makeBlock(u"AB");
-    ASSERT_EQ(buildInTrack(*block), 0);
-    block->renumberChars();
-    objectManager()->linkTextBlocks(true);
-    Object* text = scene_->findObject("T");
-    ASSERT_NE(text, nullptr);
-    AnimTrack* home = tracks_.trackOfObject(objects(*block)[0]);
-    ASSERT_NE(home, nullptr);
-    auto expectUnderText = [&](const char* when, size_t count) {
-        SCOPED_TRACE(when);
-        const std::vector<ObjectX*> letters = objects(*block);
-        ASSERT_EQ(letters.size(), count);
-        for (ObjectX* letter : letters) {
-            ASSERT_NE(letter->parent(), nullptr) << letter->name();
-            EXPECT_EQ(letter->parent(), text)
-                << letter->name() << " hangs under " << letter->parent()->name();
-            for (AnimTrackSegment* s : home->segments()) {
-                const AnimElementCache* e =
-                    AnimTrackSegment::findElementCache(s->elementCaches(), letter, nullptr);
-                ASSERT_NE(e, nullptr) << letter->name();
-                EXPECT_EQ(e->parentMember(), text) << letter->name();
-            }
+    for (const int level : {5, 4}) {
+        SCOPED_TRACE(level == 5 ? "by letter" : "by word");
+        newScene();
+        TextBlock* block = makeBlock(u"AB C");
+        ASSERT_EQ(buildInTrack(*block), 0);
+        block->renumberChars();
+        objectManager()->linkTextBlocks(true);
+        Object* text = scene_->findObject("T");
+        ASSERT_NE(text, nullptr);
+        AnimTrack* home = tracks_.trackOfObject(objects(*block)[0]);
+        ASSERT_NE(home, nullptr);
+        if (level != 5) {
+            block->setAnimateBy(level);
+            regroupTextElements(text, home->segments(), 0.0, true);
         }
-        EXPECT_EQ(text->parent(), home->node());
-    };
-    expectUnderText("linked", 2);
-    ASSERT_EQ(tracks_.updateAnimation(12.0, false, 0, true), 0);
-    expectUnderText("at frame 12", 2);
+        auto expectUnderText = [&](const char* when, size_t count) {
+            SCOPED_TRACE(when);
+            const std::vector<ObjectX*> letters = objects(*block);
+            ASSERT_EQ(letters.size(), count);
+            for (ObjectX* letter : letters) {
+                DAGNode* parent = letter->parent();
+                ASSERT_NE(parent, nullptr) << letter->name();
+                // By word a letter hangs under its word's null, under the text; a letter typed
+                // since the grouping hangs under the text itself until the text is regrouped.
+                const bool inWord = level != 5 && std::string(letter->name()) != "T D";
+                EXPECT_EQ(inWord ? parent->parent() : parent, text)
+                    << letter->name() << " hangs under " << parent->name();
+                for (AnimTrackSegment* s : home->segments()) {
+                    const AnimElementCache* e =
+                        AnimTrackSegment::findElementCache(s->elementCaches(), letter, nullptr);
+                    ASSERT_NE(e, nullptr) << letter->name();
+                    EXPECT_EQ(e->parentMember(), parent) << letter->name();
+                }
+            }
+            EXPECT_EQ(text->parent(), home->node());
+        };
+        expectUnderText("linked", 3);
+        ASSERT_EQ(tracks_.updateAnimation(12.0, false, 0, true), 0);
+        expectUnderText("at frame 12", 3);
+        EXPECT_EQ(tracks_.refreshTextGroups(block), 0);
+        expectUnderText("text groups refreshed", 3);
 
-    TextAttr attr;
-    attr.Name = "DejaVu Sans";
-    block->insertChar(block->charCount(), 'C', attr, false);
-    ASSERT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_), 0);
-    block->renumberChars();
-    expectUnderText("a letter typed", 3);
-    ASSERT_EQ(tracks_.updateAnimation(40.0, false, 0, true), 0);
-    expectUnderText("at frame 40", 3);
+        TextAttr attr;
+        attr.Name = "DejaVu Sans";
+        block->insertChar(block->charCount(), 'D', attr, false);
+        ASSERT_EQ(rebuildTextBlockObjects(*block, false, true, &tracks_), 0);
+        block->renumberChars();
+        expectUnderText("a letter typed", 4);
+        ASSERT_EQ(tracks_.updateAnimation(40.0, false, 0, true), 0);
+        expectUnderText("at frame 40", 4);
 
-    // Saved and read back: the letters keep their place through the next frame change.
-    const std::string file = write(*scene_, "text.vlscene");
-    scene_ = std::make_unique<SceneX>();
-    ASSERT_EQ(loadSceneFile(file.c_str(), scene_.get(), false), 0) << commandErrorText;
-    tracks_.rebuildTimeline();
-    block = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("T"));
-    ASSERT_NE(block, nullptr);
-    text = scene_->findObject("T");
-    ASSERT_NE(text, nullptr);
-    home = tracks_.trackOfObject(objects(*block)[0]);
-    ASSERT_NE(home, nullptr);
-    ASSERT_EQ(tracks_.updateAnimation(7.0, false, 0, true), 0);
-    expectUnderText("read back, at frame 7", 3);
+        // Saved and read back: the letters keep their place through the next frame change.
+        const std::string file = write(*scene_, "text.vlscene");
+        scene_ = std::make_unique<SceneX>();
+        ASSERT_EQ(loadSceneFile(file.c_str(), scene_.get(), false), 0) << commandErrorText;
+        tracks_.rebuildTimeline();
+        block = dynamic_cast<TextBlock*>(scene_->findTextBlockByOfficialName("T"));
+        ASSERT_NE(block, nullptr);
+        text = scene_->findObject("T");
+        ASSERT_NE(text, nullptr);
+        home = tracks_.trackOfObject(objects(*block)[0]);
+        ASSERT_NE(home, nullptr);
+        ASSERT_EQ(tracks_.updateAnimation(7.0, false, 0, true), 0);
+        expectUnderText("read back, at frame 7", 4);
+    }
 }
 
 }  // namespace character_objects_test
