@@ -171,8 +171,9 @@ TEST(RefreshTextGroups, TheTextsGroupsCentreOnWhatItsCharactersBecame) {
         ASSERT_NE(makeGroup(*s, &m.scene, "Word", {h, i}, false), nullptr);
     }
     m.rebuild();
-    // The rebuild's evaluation hung the members under the track's node: the letters go back
-    // under their text.
+    // The rebuild's evaluation hung the members under the track's node, and the logging segments
+    // do not hang elements back under their recorded parents as poses do: the letters go back
+    // under their text here.
     h->setParentByName("Hi");
     i->setParentByName("Hi");
     auto* block = new TextBlock(&m.scene, "Hi Block");
