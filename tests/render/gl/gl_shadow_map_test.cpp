@@ -90,11 +90,7 @@ TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
     studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
 
     MultiPassRenderer renderer;
-    RenderView view;
-    view.viewWidth = view.viewHeight = 64;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
+    RenderView view = finalRenderView(64);
     view.renderShadows = 1;
     view.shadowMapSize = 256;
     GLFrame frame;
@@ -137,11 +133,7 @@ TEST_F(GLTest, HiddenOccluderCastsNoShadow) {
     studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 4, 4), white);
     ObjectP* occluder = studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
     MultiPassRenderer renderer;
-    RenderView view;
-    view.viewWidth = view.viewHeight = 64;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
+    RenderView view = finalRenderView(64);
     view.renderShadows = 1;
     view.shadowMapSize = 256;
     GLFrame frame;
@@ -193,11 +185,7 @@ TEST_F(GLTest, ShadowTextureFollowsTheMapSize) {
     studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 1, 1), white);
     MultiPassRenderer renderer;
     renderer.setPassDrawer(recordShadowTexture);
-    RenderView view;
-    view.viewWidth = view.viewHeight = 16;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
+    RenderView view = finalRenderView(16);
     view.renderShadows = 1;
     GLFrame frame;
     const int sizes[] = {256, 256, 64, 128};

@@ -55,14 +55,7 @@ class LitSquare {
 
     // The centre pixel's red of a 16 x 16 OpenGL render.
     float centreRed(GLFrame& frame) {
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        view.clearColor[3] = 0.0f;
-        for (int i = 0; i < 3; ++i)
-            view.clearColor[i] = 0.0f;
+        const RenderView view = finalRenderView(16);
         EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
         return frame.rgba[(8 * 16 + 8) * 4];
     }
@@ -188,12 +181,9 @@ TEST_F(GLTest, ObjectsOutsideTheFrustumAreCulled) {
 
 TEST_F(GLTest, SameSceneTwiceGivesTheSameBytes) {
     LitSquare square({{1, 1.0}, {0, 0.5}});
-    RenderView view;
-    view.viewWidth = view.viewHeight = 32;
-    view.cameraName = "cam";
+    RenderView view = finalRenderView(32);
     view.antiAliasLevel = 2;
     view.depthOfFieldSamples = 2.0;
-    view.isFinalRender = 1;
     GLFrame first;
     GLFrame second;
     ASSERT_EQ(square.renderer.renderToImage(first, square.studio.scene, view), 0);
@@ -309,16 +299,9 @@ TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
         front->setHiddenFillColor(blue);
         front->setUseHiddenFillMaterial(c.fillMaterial);
         studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        MultiPassRenderer renderer;
+        RenderView view = finalRenderView(16);
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         // Off the square's diagonal, where its two triangles' edges (the lines) do not pass.
         const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
         EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
@@ -373,16 +356,9 @@ std::vector<std::array<float, 3>> renderStrips(const std::vector<std::vector<Lay
         }
         strips->materialStackSet(true).append(std::move(stack));
     }
-    RenderView view;
-    view.viewWidth = view.viewHeight = 32;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
-    for (float& k : view.clearColor)
-        k = 0.0f;
-    MultiPassRenderer renderer;
+    RenderView view = finalRenderView(32);
     GLFrame frame;
-    EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
     std::vector<std::array<float, 3>> out(parts.size());
     for (int k = 0; k < n; ++k) {
         const auto column =
@@ -485,16 +461,9 @@ TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
             grid->setTransparency(c.transparency);
             grid->setShaderTextureSize(64, 64);
             studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
-            RenderView view;
-            view.viewWidth = view.viewHeight = 32;
-            view.cameraName = "cam";
-            view.antiAliasLevel = 1;
-            view.isFinalRender = 1;
-            for (float& k : view.clearColor)
-                k = 0.0f;
-            MultiPassRenderer renderer;
+            RenderView view = finalRenderView(32);
             GLFrame frame;
-            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
             pictures[shaders] = frame.rgba;
         }
         int close = 0;
@@ -523,13 +492,7 @@ TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
         orange->setTransparency(transparency);
         orange->setShaderTextureSize(8, 8);
         studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), orange);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
+        RenderView view = finalRenderView(16);
 
         RasterImage image(16, 16, RasterImage::kFloat);
         SoftwareRenderOptions options;
@@ -542,9 +505,8 @@ TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
 
         for (int shaders = 0; shaders < 2; ++shaders) {
             settings.finalShaders = shaders == 1;
-            MultiPassRenderer renderer;
             GLFrame frame;
-            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
             const float* got = &frame.rgba[(8 * 16 + 8) * 4];
             for (int k = 0; k < 4; ++k)
                 EXPECT_NEAR(got[k], expected[k], 2.0 / 255.0)
@@ -576,16 +538,10 @@ TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
         studio.addObject("back", makeGrid(-60.0, -60.0, 60.0, 60.0, -10.0, 1, 1), red);
         MaterialX* front = studio.addMaterial("frontMtl", c.style, 0.0f, 1.0f, 0.0f);
         studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
+        RenderView view = finalRenderView(16);
         view.isFinalRender = 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
         EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
         EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
@@ -699,17 +655,11 @@ TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
         Object* square =
             studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
         square->setOpacity(0.6);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
+        RenderView view = finalRenderView(16);
         view.isFinalRender = c.finalRender ? 1 : 0;
         view.noScreenDoor = c.noScreenDoor ? 1 : 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         int lit = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             lit += frame.rgba[i] > 0.3f ? 1 : 0;
@@ -771,21 +721,15 @@ TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
             studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
         Object* aside =
             studio.addObject("aside", makeGrid(900.0, 900.0, 960.0, 960.0, 0.0, 1, 1), white);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
+        RenderView view = finalRenderView(16);
         view.isFinalRender = c.finalRender ? 1 : 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
         if (c.memberLists) {
             view.useObjectList = 1;
             view.objectList.append(aside->nameHandle());
             view.soloOffMembers.append(square->nameHandle());
         }
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         int lit = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             lit += frame.rgba[i] > 0.3f ? 1 : 0;
@@ -821,19 +765,12 @@ TEST_F(GLTest, HiddenObjectsShowOnlyWhereTheViewAsksForThem) {
         square->reparent(parent->nameHandle());
         square->setVisible(!c.hidden);
         parent->setVisible(!c.parentHidden);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
+        RenderView view = finalRenderView(16);
         view.drawHiddenObjects = c.drawHidden ? 1 : 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
         view.useObjectList = 1;
         view.objectList.append(square->nameHandle());
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         int lit = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             lit += frame.rgba[i] > 0.3f ? 1 : 0;
@@ -942,16 +879,10 @@ TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
             const double from = c.setup == kUnderGlass ? -50.0 : 30.0;
             other = studio.addObject("plate", makeGrid(from, from, 50.0, 50.0, 10.0, 1, 1), glass);
         }
-        RenderView view;
-        view.viewWidth = view.viewHeight = 32;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
         // A final drawing: the blended pass (rather than an editor view's screen door) shows
         // the plate.
-        view.isFinalRender = 1;
+        RenderView view = finalRenderView(32);
         view.showHelpers = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         std::copy(green, green + 4,
                   view.drawingColors[static_cast<int>(DrawingColor::primarySelection)]);
@@ -960,9 +891,8 @@ TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
             view.objectList.append(other->nameHandle());
         }
         if (c.setup == kObjectsOff) view.drawObjects = 0;
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         int boxPixels = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             boxPixels += frame.rgba[i] < 0.15f && frame.rgba[i + 1] > 0.4f ? 1 : 0;
