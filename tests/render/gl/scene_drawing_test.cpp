@@ -1005,6 +1005,75 @@ TEST(PivotMarkers, WhichPivotsAViewMarks) {
     }
 }
 
+namespace {
+
+// A black block 20 units deep (deep enough for a pivot cross of full size) around its pivot.
+PackedObjDB makeBlock() {
+    PackedObjDB db = makeGrid(-8.0, -8.0, 8.0, 8.0, 10.0, 1, 1);
+    const int base = db.vertexCount();
+    const float corners[4][2] = {{-8.0f, -8.0f}, {8.0f, -8.0f}, {8.0f, 8.0f}, {-8.0f, 8.0f}};
+    for (const auto& p : corners)
+        db.addPackedVertex(p[0], p[1], -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    const int first[3] = {base, base + 2, base + 1};
+    const int second[3] = {base, base + 3, base + 2};
+    db.appendPolygon(3, first, 0, 0, 0);
+    db.appendPolygon(3, second, 0, 0, 0);
+    return db;
+}
+
+}  // namespace
+
+TEST_F(GLTest, PivotCrossesMarkOnlyTheCollectedObjects) {
+    // Two selected blocks, "left" and "right", in a view that shows the pivots of selected
+    // objects in magenta: a block the view leaves out carries no cross.
+    enum Setup { kAll, kLeftListed, kRightSoloOff, kRightHidden };
+    struct Case {
+        const char* what;
+        Setup setup;
+        bool left, right;  // which pivots are marked
+    };
+    const Case cases[] = {
+        {"every object", kAll, true, true},
+        {"only the left one listed", kLeftListed, true, false},
+        {"the right one among the solo-off members", kRightSoloOff, true, true},
+        {"the right one hidden", kRightHidden, true, false},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* black = studio.addMaterial("black", kStyleAbsolute, 0.0f, 0.0f, 0.0f);
+        Object* left = studio.addObject("left", makeBlock(), black);
+        left->localTransform().setTranslate(-25.0, 0.0, 0.0);
+        Object* right = studio.addObject("right", makeBlock(), black);
+        right->localTransform().setTranslate(25.0, 0.0, 0.0);
+        studio.scene.addToSelection(left, false, false, false);
+        studio.scene.addToSelection(right, false, false, false);
+        RenderView view = finalRenderView(64);
+        view.showHelpers = 1;
+        view.showPivots = 1;
+        view.showAllPivots = 1;  // top-level blocks are marked too
+        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(magenta, magenta + 4,
+                  view.drawingColors[static_cast<int>(DrawingColor::particle)]);
+        if (c.setup == kLeftListed || c.setup == kRightSoloOff) {
+            view.useObjectList = 1;
+            view.objectList.append(left->nameHandle());
+        }
+        if (c.setup == kRightSoloOff) view.soloOffMembers.append(right->nameHandle());
+        if (c.setup == kRightHidden) right->setVisible(false);
+        GLFrame frame;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        int crossPixels[2] = {0, 0};  // left and right halves
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const float* p = frame.rgba.data() + (static_cast<size_t>(y) * 64 + x) * 4;
+                if (p[0] > 0.5f && p[1] < 0.2f && p[2] > 0.5f) ++crossPixels[x < 32 ? 0 : 1];
+            }
+        }
+        EXPECT_EQ(crossPixels[0] > 0, c.left) << c.what << ": " << crossPixels[0];
+        EXPECT_EQ(crossPixels[1] > 0, c.right) << c.what << ": " << crossPixels[1];
+    }
+}
+
 TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
     // A 40-unit square face extruded flat, seen in the 2D view on white: its outline is drawn
     // in the outline colour (black) over the object's edge, twice as wide when selected.
