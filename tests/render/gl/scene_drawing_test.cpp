@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "render/gl/camera_projection.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/glsl_program.h"
+#include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "render/gl/track_solo.h"
@@ -1021,12 +1023,40 @@ PackedObjDB makeBlock() {
     return db;
 }
 
+// Timeline tracks that only say whether the animation plays; no rows.
+class PlayingTracks : public MotionPathTracks {
+  public:
+    bool playing() override { return true; }
+    void soloSummary(bool& anySoloed, bool& anyGhosted) override { anySoloed = anyGhosted = false; }
+    int rowCount() override { return 0; }
+    bool rowTrack(int, int&, int&, int&) override { return false; }
+    bool segmentShowsPath(int, int) override { return false; }
+    void segmentFrames(int, int, int& firstFrame, int& length) override { firstFrame = length = 0; }
+    int elementCount(int, int) override { return 0; }
+    PathElementFacts elementFacts(int, int, int) override { return {}; }
+    void clearElementPath(int, int, int) override {}
+    void clearSegmentPaths(int, int) override {}
+    bool recordFrame(int, int, double, const std::vector<uint8_t>&, const std::vector<uint8_t>&,
+                     bool) override {
+        return false;
+    }
+    const std::vector<Vector3>& elementPath(int, int, int) override { return noPath_; }
+    bool elementDrawn(int, int, int, bool&) override { return false; }
+    double currentFrame() override { return 0.0; }
+    void setFrame(double) override {}
+    void hidePaths() override {}
+    bool askToHidePaths() override { return false; }
+
+  private:
+    std::vector<Vector3> noPath_;
+};
+
 }  // namespace
 
 TEST_F(GLTest, PivotCrossesMarkOnlyTheCollectedObjects) {
     // Two selected blocks, "left" and "right", in a view that shows the pivots of selected
     // objects in magenta: a block the view leaves out carries no cross.
-    enum Setup { kAll, kLeftListed, kRightSoloOff, kRightHidden };
+    enum Setup { kAll, kLeftListed, kRightSoloOff, kRightHidden, kPlaying };
     struct Case {
         const char* what;
         Setup setup;
@@ -1037,6 +1067,7 @@ TEST_F(GLTest, PivotCrossesMarkOnlyTheCollectedObjects) {
         {"only the left one listed", kLeftListed, true, false},
         {"the right one among the solo-off members", kRightSoloOff, true, true},
         {"the right one hidden", kRightHidden, true, false},
+        {"while the timeline plays", kPlaying, false, false},
     };
     for (const Case& c : cases) {
         Studio studio;
@@ -1060,8 +1091,13 @@ TEST_F(GLTest, PivotCrossesMarkOnlyTheCollectedObjects) {
         }
         if (c.setup == kRightSoloOff) view.soloOffMembers.append(right->nameHandle());
         if (c.setup == kRightHidden) right->setVisible(false);
+        PlayingTracks playing;
+        MotionPathTracks* installed = motionPathTracks();
+        if (c.setup == kPlaying) setMotionPathTracks(&playing);
         GLFrame frame;
-        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        const int drawn = renderFinalFrame(studio.scene, view, frame);
+        setMotionPathTracks(installed);
+        ASSERT_EQ(drawn, 0);
         int crossPixels[2] = {0, 0};  // left and right halves
         for (int y = 0; y < 64; ++y) {
             for (int x = 0; x < 64; ++x) {
