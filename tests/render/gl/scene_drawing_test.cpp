@@ -637,6 +637,18 @@ TEST(SceneItems, ScreenDoorPatternsByOpacity) {
     }
 }
 
+namespace {
+
+// How many pixels of the frame are lit: red above 0.3.
+int litPixels(const GLFrame& frame) {
+    int lit = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4)
+        lit += frame.rgba[i] > 0.3f ? 1 : 0;
+    return lit;
+}
+
+}  // namespace
+
 TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
     // A white square at opacity 0.6 over black: an editor view lights one pixel in four; a final
     // render blends every pixel; a view that asks for no screen door draws them all.
@@ -662,10 +674,7 @@ TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
         view.noScreenDoor = c.noScreenDoor ? 1 : 0;
         GLFrame frame;
         ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
-        int lit = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            lit += frame.rgba[i] > 0.3f ? 1 : 0;
-        EXPECT_EQ(lit, c.lit) << c.what;
+        EXPECT_EQ(litPixels(frame), c.lit) << c.what;
     }
 }
 
@@ -732,10 +741,7 @@ TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
         }
         GLFrame frame;
         ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
-        int lit = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            lit += frame.rgba[i] > 0.3f ? 1 : 0;
-        EXPECT_EQ(lit, c.lit) << c.what;
+        EXPECT_EQ(litPixels(frame), c.lit) << c.what;
         view.clearReferences();
     }
     setTrackSoloStates(installed);
@@ -773,10 +779,7 @@ TEST_F(GLTest, HiddenObjectsShowOnlyWhereTheViewAsksForThem) {
         view.objectList.append(square->nameHandle());
         GLFrame frame;
         ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
-        int lit = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            lit += frame.rgba[i] > 0.3f ? 1 : 0;
-        EXPECT_EQ(lit, c.lit) << c.what;
+        EXPECT_EQ(litPixels(frame), c.lit) << c.what;
         view.clearReferences();
     }
 }
