@@ -1202,14 +1202,11 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     drawLightIcons(scene, view);
-    // Pivot crosses over every drawn object, nulls included.
-    std::vector<Object*> markable;
-    for (int i = 0; i < scene.objectCount(); ++i) {
-        Object* object = scene.object(i);
-        if (object != nullptr && (view.is2DView != 0 || object->isDrawn()))
-            markable.push_back(object);
-    }
-    for (const PivotMarkerPlan& m : pivotMarkers(scene, markable, view, false)) {
+    // Pivot crosses over the collected objects, nulls included: what the view leaves out (other
+    // members, timeline-hidden or culled objects) carries none.
+    MotionPathTracks* playback = motionPathTracks();
+    const bool playing = playback != nullptr && playback->playing();
+    for (const PivotMarkerPlan& m : pivotMarkers(scene, boxed, view, playing)) {
         Box3 box;
         if (isNullObject(m.object))
             m.object->hierarchyBounds(box, kQualityPreview, false);

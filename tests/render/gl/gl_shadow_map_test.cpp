@@ -75,26 +75,36 @@ TEST(GLShadowMapBuild, FilterWidthsFollowTheSoftness) {
     }
 }
 
-TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
-    Studio studio;
-    studio.ambient->setIntensity(0.2);
-    auto* sun = new LightX(&studio.scene, "sun");
-    sun->setType(1);
-    sun->setCastsShadow(true);
-    sun->setShadowSoftness(1);
-    sun->setShadowDarkness(1.0);
-    // Tilted 45 degrees about y: the shadow of a square 20 units up falls 20 units aside.
-    sun->localTransform().setRotate(0.0, 45.0, 0.0);
-    MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
-    studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 4, 4), white);
-    studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
+namespace {
 
+// A white floor under a dim ambient light and a shadow-casting sun, with a square occluder 20
+// units above it. The sun is tilted 45 degrees about y: the occluder's shadow falls 20 units
+// aside, on x -30..-10.
+struct OccluderStudio {
+    OccluderStudio() {
+        studio.ambient->setIntensity(0.2);
+        auto* sun = new LightX(&studio.scene, "sun");
+        sun->setType(1);
+        sun->setCastsShadow(true);
+        sun->setShadowSoftness(1);
+        sun->setShadowDarkness(1.0);
+        sun->localTransform().setRotate(0.0, 45.0, 0.0);
+        MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
+        studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 4, 4), white);
+        occluder = studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
+    }
+
+    Studio studio;
+    ObjectP* occluder = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
+    OccluderStudio setup;
+    Studio& studio = setup.studio;
     MultiPassRenderer renderer;
-    RenderView view;
-    view.viewWidth = view.viewHeight = 64;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
+    RenderView view = finalRenderView(64);
     view.renderShadows = 1;
     view.shadowMapSize = 256;
     GLFrame frame;
@@ -125,23 +135,11 @@ TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
 
 TEST_F(GLTest, HiddenOccluderCastsNoShadow) {
     // The occluder of the test above, hidden: the floor under the light stays lit.
-    Studio studio;
-    studio.ambient->setIntensity(0.2);
-    auto* sun = new LightX(&studio.scene, "sun");
-    sun->setType(1);
-    sun->setCastsShadow(true);
-    sun->setShadowSoftness(1);
-    sun->setShadowDarkness(1.0);
-    sun->localTransform().setRotate(0.0, 45.0, 0.0);
-    MaterialX* white = studio.addMaterial("white", kStyleStandard, 1.0f, 1.0f, 1.0f);
-    studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 4, 4), white);
-    ObjectP* occluder = studio.addObject("occluder", makeGrid(-10, -10, 10, 10, 20, 1, 1), white);
+    OccluderStudio setup;
+    Studio& studio = setup.studio;
+    ObjectP* occluder = setup.occluder;
     MultiPassRenderer renderer;
-    RenderView view;
-    view.viewWidth = view.viewHeight = 64;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
+    RenderView view = finalRenderView(64);
     view.renderShadows = 1;
     view.shadowMapSize = 256;
     GLFrame frame;
@@ -193,11 +191,7 @@ TEST_F(GLTest, ShadowTextureFollowsTheMapSize) {
     studio.addObject("floor", makeGrid(-60, -60, 60, 60, 0, 1, 1), white);
     MultiPassRenderer renderer;
     renderer.setPassDrawer(recordShadowTexture);
-    RenderView view;
-    view.viewWidth = view.viewHeight = 16;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
+    RenderView view = finalRenderView(16);
     view.renderShadows = 1;
     GLFrame frame;
     const int sizes[] = {256, 256, 64, 128};

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "render/gl/camera_projection.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/glsl_program.h"
+#include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/offscreen_target.h"
 #include "render/gl/track_solo.h"
@@ -55,14 +57,7 @@ class LitSquare {
 
     // The centre pixel's red of a 16 x 16 OpenGL render.
     float centreRed(GLFrame& frame) {
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        view.clearColor[3] = 0.0f;
-        for (int i = 0; i < 3; ++i)
-            view.clearColor[i] = 0.0f;
+        const RenderView view = finalRenderView(16);
         EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
         return frame.rgba[(8 * 16 + 8) * 4];
     }
@@ -188,12 +183,9 @@ TEST_F(GLTest, ObjectsOutsideTheFrustumAreCulled) {
 
 TEST_F(GLTest, SameSceneTwiceGivesTheSameBytes) {
     LitSquare square({{1, 1.0}, {0, 0.5}});
-    RenderView view;
-    view.viewWidth = view.viewHeight = 32;
-    view.cameraName = "cam";
+    RenderView view = finalRenderView(32);
     view.antiAliasLevel = 2;
     view.depthOfFieldSamples = 2.0;
-    view.isFinalRender = 1;
     GLFrame first;
     GLFrame second;
     ASSERT_EQ(square.renderer.renderToImage(first, square.studio.scene, view), 0);
@@ -309,16 +301,9 @@ TEST_F(GLTest, DepthPrePassFillsHiddenLinesAndMattesCutThrough) {
         front->setHiddenFillColor(blue);
         front->setUseHiddenFillMaterial(c.fillMaterial);
         studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        MultiPassRenderer renderer;
+        RenderView view = finalRenderView(16);
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         // Off the square's diagonal, where its two triangles' edges (the lines) do not pass.
         const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
         EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
@@ -373,16 +358,9 @@ std::vector<std::array<float, 3>> renderStrips(const std::vector<std::vector<Lay
         }
         strips->materialStackSet(true).append(std::move(stack));
     }
-    RenderView view;
-    view.viewWidth = view.viewHeight = 32;
-    view.cameraName = "cam";
-    view.antiAliasLevel = 1;
-    view.isFinalRender = 1;
-    for (float& k : view.clearColor)
-        k = 0.0f;
-    MultiPassRenderer renderer;
+    RenderView view = finalRenderView(32);
     GLFrame frame;
-    EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+    EXPECT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
     std::vector<std::array<float, 3>> out(parts.size());
     for (int k = 0; k < n; ++k) {
         const auto column =
@@ -485,16 +463,9 @@ TEST_F(GLTest, UnlitMaterialsShowTheirColourTexture) {
             grid->setTransparency(c.transparency);
             grid->setShaderTextureSize(64, 64);
             studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
-            RenderView view;
-            view.viewWidth = view.viewHeight = 32;
-            view.cameraName = "cam";
-            view.antiAliasLevel = 1;
-            view.isFinalRender = 1;
-            for (float& k : view.clearColor)
-                k = 0.0f;
-            MultiPassRenderer renderer;
+            RenderView view = finalRenderView(32);
             GLFrame frame;
-            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
             pictures[shaders] = frame.rgba;
         }
         int close = 0;
@@ -523,13 +494,7 @@ TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
         orange->setTransparency(transparency);
         orange->setShaderTextureSize(8, 8);
         studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), orange);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
+        RenderView view = finalRenderView(16);
 
         RasterImage image(16, 16, RasterImage::kFloat);
         SoftwareRenderOptions options;
@@ -542,9 +507,8 @@ TEST_F(GLTest, SeeThroughMaterialsMatchTheSoftwareRenderer) {
 
         for (int shaders = 0; shaders < 2; ++shaders) {
             settings.finalShaders = shaders == 1;
-            MultiPassRenderer renderer;
             GLFrame frame;
-            ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+            ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
             const float* got = &frame.rgba[(8 * 16 + 8) * 4];
             for (int k = 0; k < 4; ++k)
                 EXPECT_NEAR(got[k], expected[k], 2.0 / 255.0)
@@ -576,16 +540,10 @@ TEST_F(GLTest, UnlitMatteAndShadowCatcherCoverWhatLiesBehind) {
         studio.addObject("back", makeGrid(-60.0, -60.0, 60.0, 60.0, -10.0, 1, 1), red);
         MaterialX* front = studio.addMaterial("frontMtl", c.style, 0.0f, 1.0f, 0.0f);
         studio.addObject("front", makeGrid(-60.0, -60.0, 60.0, 60.0, 10.0, 1, 1), front);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
+        RenderView view = finalRenderView(16);
         view.isFinalRender = 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         const float* p = frame.rgba.data() + (6 * 16 + 12) * 4;
         EXPECT_NEAR(p[0], c.red, 0.02f) << c.what;
         EXPECT_NEAR(p[1], c.green, 0.02f) << c.what;
@@ -679,6 +637,18 @@ TEST(SceneItems, ScreenDoorPatternsByOpacity) {
     }
 }
 
+namespace {
+
+// How many pixels of the frame are lit: red above 0.3.
+int litPixels(const GLFrame& frame) {
+    int lit = 0;
+    for (size_t i = 0; i < frame.rgba.size(); i += 4)
+        lit += frame.rgba[i] > 0.3f ? 1 : 0;
+    return lit;
+}
+
+}  // namespace
+
 TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
     // A white square at opacity 0.6 over black: an editor view lights one pixel in four; a final
     // render blends every pixel; a view that asks for no screen door draws them all.
@@ -699,21 +669,12 @@ TEST_F(GLTest, SeeThroughObjectsShowThroughAScreenDoorInEditorViewsOnly) {
         Object* square =
             studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
         square->setOpacity(0.6);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
+        RenderView view = finalRenderView(16);
         view.isFinalRender = c.finalRender ? 1 : 0;
         view.noScreenDoor = c.noScreenDoor ? 1 : 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
-        int lit = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            lit += frame.rgba[i] > 0.3f ? 1 : 0;
-        EXPECT_EQ(lit, c.lit) << c.what;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        EXPECT_EQ(litPixels(frame), c.lit) << c.what;
     }
 }
 
@@ -771,25 +732,16 @@ TEST_F(GLTest, SoloedOffObjectsShowThroughDiagonalLines) {
             studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 1, 1), white);
         Object* aside =
             studio.addObject("aside", makeGrid(900.0, 900.0, 960.0, 960.0, 0.0, 1, 1), white);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
+        RenderView view = finalRenderView(16);
         view.isFinalRender = c.finalRender ? 1 : 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
         if (c.memberLists) {
             view.useObjectList = 1;
             view.objectList.append(aside->nameHandle());
             view.soloOffMembers.append(square->nameHandle());
         }
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
-        int lit = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            lit += frame.rgba[i] > 0.3f ? 1 : 0;
-        EXPECT_EQ(lit, c.lit) << c.what;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        EXPECT_EQ(litPixels(frame), c.lit) << c.what;
         view.clearReferences();
     }
     setTrackSoloStates(installed);
@@ -821,23 +773,13 @@ TEST_F(GLTest, HiddenObjectsShowOnlyWhereTheViewAsksForThem) {
         square->reparent(parent->nameHandle());
         square->setVisible(!c.hidden);
         parent->setVisible(!c.parentHidden);
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
+        RenderView view = finalRenderView(16);
         view.drawHiddenObjects = c.drawHidden ? 1 : 0;
-        for (float& k : view.clearColor)
-            k = 0.0f;
         view.useObjectList = 1;
         view.objectList.append(square->nameHandle());
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
-        int lit = 0;
-        for (size_t i = 0; i < frame.rgba.size(); i += 4)
-            lit += frame.rgba[i] > 0.3f ? 1 : 0;
-        EXPECT_EQ(lit, c.lit) << c.what;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        EXPECT_EQ(litPixels(frame), c.lit) << c.what;
         view.clearReferences();
     }
 }
@@ -942,16 +884,10 @@ TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
             const double from = c.setup == kUnderGlass ? -50.0 : 30.0;
             other = studio.addObject("plate", makeGrid(from, from, 50.0, 50.0, 10.0, 1, 1), glass);
         }
-        RenderView view;
-        view.viewWidth = view.viewHeight = 32;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
         // A final drawing: the blended pass (rather than an editor view's screen door) shows
         // the plate.
-        view.isFinalRender = 1;
+        RenderView view = finalRenderView(32);
         view.showHelpers = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         std::copy(green, green + 4,
                   view.drawingColors[static_cast<int>(DrawingColor::primarySelection)]);
@@ -960,9 +896,8 @@ TEST_F(GLTest, SelectionBoxesFrameTheCollectedObjectsUnderWhatIsDrawn) {
             view.objectList.append(other->nameHandle());
         }
         if (c.setup == kObjectsOff) view.drawObjects = 0;
-        MultiPassRenderer renderer;
         GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
         int boxPixels = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             boxPixels += frame.rgba[i] < 0.15f && frame.rgba[i + 1] > 0.4f ? 1 : 0;
@@ -1072,6 +1007,109 @@ TEST(PivotMarkers, WhichPivotsAViewMarks) {
                             std::to_string(static_cast<int>(m.scale)) + ":" +
                             (m.thick ? "1" : "0"));
         EXPECT_EQ(marks, c.marks) << c.what;
+    }
+}
+
+namespace {
+
+// A black block 20 units deep (deep enough for a pivot cross of full size) around its pivot.
+PackedObjDB makeBlock() {
+    PackedObjDB db = makeGrid(-8.0, -8.0, 8.0, 8.0, 10.0, 1, 1);
+    const int base = db.vertexCount();
+    const float corners[4][2] = {{-8.0f, -8.0f}, {8.0f, -8.0f}, {8.0f, 8.0f}, {-8.0f, 8.0f}};
+    for (const auto& p : corners)
+        db.addPackedVertex(p[0], p[1], -10.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f);
+    const int first[3] = {base, base + 2, base + 1};
+    const int second[3] = {base, base + 3, base + 2};
+    db.appendPolygon(3, first, 0, 0, 0);
+    db.appendPolygon(3, second, 0, 0, 0);
+    return db;
+}
+
+// Timeline tracks that only say whether the animation plays; no rows.
+class PlayingTracks : public MotionPathTracks {
+  public:
+    bool playing() override { return true; }
+    void soloSummary(bool& anySoloed, bool& anyGhosted) override { anySoloed = anyGhosted = false; }
+    int rowCount() override { return 0; }
+    bool rowTrack(int, int&, int&, int&) override { return false; }
+    bool segmentShowsPath(int, int) override { return false; }
+    void segmentFrames(int, int, int& firstFrame, int& length) override { firstFrame = length = 0; }
+    int elementCount(int, int) override { return 0; }
+    PathElementFacts elementFacts(int, int, int) override { return {}; }
+    void clearElementPath(int, int, int) override {}
+    void clearSegmentPaths(int, int) override {}
+    bool recordFrame(int, int, double, const std::vector<uint8_t>&, const std::vector<uint8_t>&,
+                     bool) override {
+        return false;
+    }
+    const std::vector<Vector3>& elementPath(int, int, int) override { return noPath_; }
+    bool elementDrawn(int, int, int, bool&) override { return false; }
+    double currentFrame() override { return 0.0; }
+    void setFrame(double) override {}
+    void hidePaths() override {}
+    bool askToHidePaths() override { return false; }
+
+  private:
+    std::vector<Vector3> noPath_;
+};
+
+}  // namespace
+
+TEST_F(GLTest, PivotCrossesMarkOnlyTheCollectedObjects) {
+    // Two selected blocks, "left" and "right", in a view that shows the pivots of selected
+    // objects in magenta: a block the view leaves out carries no cross.
+    enum Setup { kAll, kLeftListed, kRightSoloOff, kRightHidden, kPlaying };
+    struct Case {
+        const char* what;
+        Setup setup;
+        bool left, right;  // which pivots are marked
+    };
+    const Case cases[] = {
+        {"every object", kAll, true, true},
+        {"only the left one listed", kLeftListed, true, false},
+        {"the right one among the solo-off members", kRightSoloOff, true, true},
+        {"the right one hidden", kRightHidden, true, false},
+        {"while the timeline plays", kPlaying, false, false},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        MaterialX* black = studio.addMaterial("black", kStyleAbsolute, 0.0f, 0.0f, 0.0f);
+        Object* left = studio.addObject("left", makeBlock(), black);
+        left->localTransform().setTranslate(-25.0, 0.0, 0.0);
+        Object* right = studio.addObject("right", makeBlock(), black);
+        right->localTransform().setTranslate(25.0, 0.0, 0.0);
+        studio.scene.addToSelection(left, false, false, false);
+        studio.scene.addToSelection(right, false, false, false);
+        RenderView view = finalRenderView(64);
+        view.showHelpers = 1;
+        view.showPivots = 1;
+        view.showAllPivots = 1;  // top-level blocks are marked too
+        const float magenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(magenta, magenta + 4,
+                  view.drawingColors[static_cast<int>(DrawingColor::particle)]);
+        if (c.setup == kLeftListed || c.setup == kRightSoloOff) {
+            view.useObjectList = 1;
+            view.objectList.append(left->nameHandle());
+        }
+        if (c.setup == kRightSoloOff) view.soloOffMembers.append(right->nameHandle());
+        if (c.setup == kRightHidden) right->setVisible(false);
+        PlayingTracks playing;
+        MotionPathTracks* installed = motionPathTracks();
+        if (c.setup == kPlaying) setMotionPathTracks(&playing);
+        GLFrame frame;
+        const int drawn = renderFinalFrame(studio.scene, view, frame);
+        setMotionPathTracks(installed);
+        ASSERT_EQ(drawn, 0);
+        int crossPixels[2] = {0, 0};  // left and right halves
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const float* p = frame.rgba.data() + (static_cast<size_t>(y) * 64 + x) * 4;
+                if (p[0] > 0.5f && p[1] < 0.2f && p[2] > 0.5f) ++crossPixels[x < 32 ? 0 : 1];
+            }
+        }
+        EXPECT_EQ(crossPixels[0] > 0, c.left) << c.what << ": " << crossPixels[0];
+        EXPECT_EQ(crossPixels[1] > 0, c.right) << c.what << ": " << crossPixels[1];
     }
 }
 

@@ -29,6 +29,30 @@ std::unique_ptr<RasterImage> renderBy(LumiSceneRenderer& renderer, Scene& scene,
     return renderer.renderFrame(scene, view);
 }
 
+// One scene rendered by the software renderer and through OpenGL.
+struct BothWays {
+    std::unique_ptr<RasterImage> software;
+    std::unique_ptr<RasterImage> gl;
+};
+
+BothWays renderBothWays(Scene& scene, int antiAlias, int size) {
+    LumiSceneRenderer renderer;
+    BothWays both;
+    both.software = renderBy(renderer, scene, 1, antiAlias, size);
+    both.gl = renderBy(renderer, scene, 2, antiAlias, size);
+    return both;
+}
+
+// Pixel (12, 6) of a 16 x 16 pair: the software picture's into `softwarePixel`, each channel
+// checked within 2/255 of the OpenGL picture's.
+void expectPixelsAgree(const BothWays& both, const char* what, float softwarePixel[4]) {
+    float o[4];
+    both.software->getPixel(12, 6, softwarePixel);
+    both.gl->getPixel(12, 6, o);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_NEAR(softwarePixel[ch], o[ch], 2.0f / 255.0f) << what << " channel " << ch;
+}
+
 }  // namespace
 
 TEST(OpenGLAgreement, FlatAbsoluteObjectWithinTwoLevels) {
@@ -41,9 +65,7 @@ TEST(OpenGLAgreement, FlatAbsoluteObjectWithinTwoLevels) {
         Studio studio;
         MaterialX* flat = studio.addMaterial("flat", kStyleAbsolute, c.r, c.g, c.b);
         studio.addObject("top", makeGrid(-60.0, 0.0, 60.0, 60.0, 0.0, 3, 2), flat);
-        LumiSceneRenderer renderer;
-        auto software = renderBy(renderer, studio.scene, 1, c.antiAlias);
-        auto gl = renderBy(renderer, studio.scene, 2, c.antiAlias);
+        const auto [software, gl] = renderBothWays(studio.scene, c.antiAlias, 64);
         ASSERT_NE(software, nullptr);
         ASSERT_NE(gl, nullptr);
         int worst = 0;
@@ -128,18 +150,12 @@ TEST(OpenGLAgreement, FaceFlagsHideTheSameFaces) {
         square->setFlag(front | back | backMaterial, false);
         square->setFlag(c.flags, true);
         if (c.turned) square->localTransform().setRotate(0.0, 180.0, 0.0);
-        LumiSceneRenderer renderer;
-        auto software = renderBy(renderer, studio.scene, 1, 1, 16);
-        auto gl = renderBy(renderer, studio.scene, 2, 1, 16);
-        ASSERT_NE(software, nullptr);
-        ASSERT_NE(gl, nullptr);
+        const BothWays both = renderBothWays(studio.scene, 1, 16);
+        ASSERT_NE(both.software, nullptr);
+        ASSERT_NE(both.gl, nullptr);
         float s[4];
-        float o[4];
-        software->getPixel(12, 6, s);
-        gl->getPixel(12, 6, o);
+        expectPixelsAgree(both, c.what, s);
         EXPECT_EQ(s[3] > 0.5f, c.shown) << c.what;
-        for (int ch = 0; ch < 4; ++ch)
-            EXPECT_NEAR(s[ch], o[ch], 2.0f / 255.0f) << c.what << " channel " << ch;
     }
 }
 
@@ -148,9 +164,7 @@ TEST(OpenGLAgreement, TexturedMaterialAsCloseAsTheTitle) {
     MaterialX* grid = studio.addMaterial("grid", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
     grid->setPreviewGrid();
     studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 4, 4), grid);
-    LumiSceneRenderer renderer;
-    auto software = renderBy(renderer, studio.scene, 1, 1, 213);
-    auto gl = renderBy(renderer, studio.scene, 2, 1, 213);
+    const auto [software, gl] = renderBothWays(studio.scene, 1, 213);
     ASSERT_NE(software, nullptr);
     ASSERT_NE(gl, nullptr);
     const double share = shareWithin(*software, *gl, 8);
@@ -250,17 +264,11 @@ TEST(OpenGLAgreement, StacksAgreeWhereLaterItemsAddNothing) {
             second.setMaterial(over->nameHandle());
         else
             second.setPendingMaterialName("missing");
-        LumiSceneRenderer renderer;
-        auto software = renderBy(renderer, studio.scene, 1, 1, 16);
-        auto gl = renderBy(renderer, studio.scene, 2, 1, 16);
-        ASSERT_NE(software, nullptr);
-        ASSERT_NE(gl, nullptr);
+        const BothWays both = renderBothWays(studio.scene, 1, 16);
+        ASSERT_NE(both.software, nullptr);
+        ASSERT_NE(both.gl, nullptr);
         float s[4];
-        float o[4];
-        software->getPixel(12, 6, s);
-        gl->getPixel(12, 6, o);
-        for (int ch = 0; ch < 4; ++ch)
-            EXPECT_NEAR(s[ch], o[ch], 2.0f / 255.0f) << c.what << " channel " << ch;
+        expectPixelsAgree(both, c.what, s);
         destroyGLContexts();
     }
 }
