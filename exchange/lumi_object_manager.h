@@ -225,7 +225,9 @@ class LumiObjectManager {
     // Each command clears the selection, makes a uniquely named object (and its companion
     // members) under the scene's Root, puts it on a track when it is added to the scene and a
     // track manager exists, selects it and refreshes the panels. A null scene is the current
-    // one. outObject receives the object only once the command succeeded.
+    // one. outObject receives the object only once the command succeeded. A noodle, vector or
+    // lathe object needs the scene's "defaultObjXStyle": without it the command shows
+    // kUnableToCompleteMessage and returns -1 with the scene, its selection and undo untouched.
 
     // 0, or -1 when the object could not be put on a track (it is then deleted). With geometry
     // (a fragment) the object is a custom mesh of it; with a source object it takes the source's
@@ -675,6 +677,9 @@ inline constexpr char kImageTemplateQuestion[] =
     "Would you like to use the material in the Material Editor as a template when creating the "
     "material for the imported image(s)? This will add the material editor's transparency, "
     "specular, reflectivity, and bump channels (but not the color) to the new imported picture.";
+// A command that cannot run in the current scene (one without "defaultObjXStyle"): the notice
+// the program gives for an operation it abandoned.
+inline constexpr char kUnableToCompleteMessage[] = "\rUnable to complete the operation. (*6)";
 inline constexpr char kExportNotSupportedMessage[] = "\rExporting %s files is not supported.";
 inline constexpr char kTextBlocksNotLinkedMessage[] =
     "Some Velloran Text Blocks could not be linked.\r\rEditing these text blocks may change their "

@@ -140,7 +140,10 @@ int LumiObjectManager::importIllustratorObjects(const char* path, bool byLayers,
     if (scene == nullptr || path == nullptr) return -1;
     auto* defaultStyle = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
     // Without the default style nothing can be made; nothing is read either.
-    if (defaultStyle == nullptr) throw static_cast<void*>(nullptr);
+    if (defaultStyle == nullptr) {
+        alertMessage(kUnableToCompleteMessage);
+        return -1;
+    }
     AIParser parser(scene);
     parser.setInputFile(path);
     parser.parse(byLayers, nullptr, false, dismantleGroups);

@@ -8,6 +8,7 @@
 #include "anim/anim_track.h"
 #include "anim/sim_records.h"
 #include "anim/track_segment.h"
+#include "core/alert_message.h"
 #include "core/box3.h"
 #include "core/matrix4.h"
 #include "exchange/lumi_object_manager.h"
@@ -90,22 +91,23 @@ const char* wantedPrimitiveName(int type) {
     return "Primitive.1";
 }
 
-// A style for the object: a copy of the style source's when it extrudes the same way as the
-// default, else of "defaultObjXStyle".
-// The scene's default extrusion style; a scene without it cannot make extruded objects, and the
-// command is abandoned before it made anything.
-ObjectXStyle* requireDefaultStyle(SceneX* scene) {
+// The scene's default extrusion style, which every extruded object's style is cloned from. A
+// scene without it cannot make extruded objects: the command is refused before it changed
+// anything, with the notice an abandoned operation gives.
+ObjectXStyle* defaultStyleOrRefuse(SceneX* scene) {
     auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
-    if (style == nullptr) throw static_cast<void*>(nullptr);
+    if (style == nullptr) alertMessage(kUnableToCompleteMessage);
     return style;
 }
 
-ObjectXStyle* cloneStyle(SceneX* scene, const std::string& name, ObjectX* styleSource) {
-    ObjectXStyle* fallback = requireDefaultStyle(scene);
-    const ObjectXStyle* source = fallback;
+// A style for the object: a copy of the style source's when it extrudes the same way as the
+// default, else of the default.
+ObjectXStyle* cloneStyle(SceneX* scene, const std::string& name, const ObjectXStyle& fallback,
+                         ObjectX* styleSource) {
+    const ObjectXStyle* source = &fallback;
     if (styleSource != nullptr) {
         ObjectXStyle* own = styleSource->style();
-        if (own != nullptr && own->extrusionStyle() == fallback->extrusionStyle()) source = own;
+        if (own != nullptr && own->extrusionStyle() == fallback.extrusionStyle()) source = own;
     }
     return ObjectXStyle::cloneNamed(scene, name.c_str(), *source);
 }
@@ -241,11 +243,13 @@ int LumiObjectManager::createGroupNullObject(SceneX* scene, bool addToScene, boo
 int LumiObjectManager::createNoodleObject(SceneX* scene, bool addToScene, bool newTrack) {
     if (scene == nullptr) scene = currentScene();
     if (scene == nullptr) return -1;
-    requireDefaultStyle(scene);
+    const ObjectXStyle* defaultStyle = defaultStyleOrRefuse(scene);
+    if (defaultStyle == nullptr) return -1;
     const TrackTarget target = beginCreation(true, true);
     const std::string name = freeMemberName(scene, "Noodle.1");
     auto* object = new ObjectX(scene, name.c_str());
-    ObjectXStyle* style = cloneStyle(scene, freeMemberName(scene, name + "-style"), nullptr);
+    ObjectXStyle* style =
+        cloneStyle(scene, freeMemberName(scene, name + "-style"), *defaultStyle, nullptr);
     object->setStyle(style->name());
     object->setExtrusionStyle(kNoodleExtrusion);
     object->setParentByName(scene->root()->name());
@@ -272,7 +276,8 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
                                             double height, ObjectX** outObject) {
     if (scene == nullptr) scene = currentScene();
     if (scene == nullptr) return -1;
-    requireDefaultStyle(scene);
+    const ObjectXStyle* defaultStyle = defaultStyleOrRefuse(scene);
+    if (defaultStyle == nullptr) return -1;
     const TrackTarget target = beginCreation(undoCheckpoint, true);
     const std::string name = freeMemberName(scene, isLathe ? "Lathe Object.1" : "Vector Object.1");
     auto* object = new ObjectX(scene, name.c_str());
@@ -292,7 +297,7 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
     }
 
     const std::string styleName = freeMemberName(scene, name + "-style");
-    ObjectXStyle* style = cloneStyle(scene, styleName, styleSource);
+    ObjectXStyle* style = cloneStyle(scene, styleName, *defaultStyle, styleSource);
     made.push_back(styleName);
     if (sized) style->setDepth(0.0);
     object->setStyle(styleName.c_str());

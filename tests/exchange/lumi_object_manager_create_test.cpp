@@ -1,9 +1,10 @@
 // The object creation commands: the names of new objects and their companion members, the
-// primitive defaults, the lathe's three profiles, sized faces, one undo level per command, and a
-// command whose object the track refuses, which leaves no member behind and no object handed out.
+// primitive defaults, the lathe's three profiles, sized faces, one undo level per command, the
+// commands refused in a scene without the default extrusion style, and flags.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "sim/flag_cloth.h"
+#include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 
 namespace lumi_object_manager_create_test {
@@ -108,18 +110,98 @@ TEST_F(CreateObjectsTest, ExtrudedObjectsComeWithTheirCompanionMembers) {
     EXPECT_EQ(noodle->style()->extrusionStyle(), 1);
 }
 
-// A scene without the default extrusion style cannot make extruded objects: the command is
-// abandoned by the null exception and hands out no object.
-TEST_F(CreateObjectsTest, NoDefaultStyleAbandonsTheCommand) {
-    scene_ = std::make_unique<SceneX>("bare");
-    ObjectX* out = nullptr;
-    EXPECT_THROW(manager_.createExtrudedObject(false, nullptr, false, nullptr, true, false, false,
-                                               false, 0, 0, &out),
-                 void*);
-    EXPECT_EQ(out, nullptr);
-    EXPECT_THROW(manager_.createNoodleObject(nullptr, false, false), void*);
-    EXPECT_EQ(scene_->objectCount(), 0);
-    EXPECT_EQ(scene_->profileCount(), 0);
+// A bare scene (never fixed up as a project) lacks "defaultObjXStyle". The commands that clone
+// it are refused with the notice and -1, leaving the scene, its selection and its undo history as
+// they were and handing out no object; the others make their object as in any scene.
+TEST_F(CreateObjectsTest, BareSceneRefusesOnlyTheCommandsNeedingTheDefaultStyle) {
+    ff_test::alerts().clear();
+    setAlertMessageHandler(ff_test::recordAlert);
+    struct Case {
+        const char* command;
+        std::function<int(LumiObjectManager&, ObjectX**)> run;
+        const char* made;  // the object made, or none when the command is refused
+    };
+    const Case cases[] = {
+        {"vector",
+         [](LumiObjectManager& m, ObjectX** out) {
+             return m.createExtrudedObject(false, nullptr, false, nullptr, true, false, true, false,
+                                           0, 0, out);
+         },
+         nullptr},
+        {"sized vector",
+         [](LumiObjectManager& m, ObjectX** out) {
+             return m.createExtrudedObject(false, nullptr, true, nullptr, false, true, true, true,
+                                           40, 20, out);
+         },
+         nullptr},
+        {"lathe",
+         [](LumiObjectManager& m, ObjectX** out) {
+             return m.createExtrudedObject(true, nullptr, true, nullptr, true, false, true, false,
+                                           0, 0, out);
+         },
+         nullptr},
+        {"noodle",
+         [](LumiObjectManager& m, ObjectX**) { return m.createNoodleObject(nullptr, true, false); },
+         nullptr},
+        {"illustrator",
+         [](LumiObjectManager& m, ObjectX**) {
+             std::vector<Object*> created;
+             return m.importIllustratorObjects("never-read.ai", false, false, false, false, 0,
+                                               false, created);
+         },
+         nullptr},
+        {"sphere",
+         [](LumiObjectManager& m, ObjectX**) {
+             return m.createPrimitiveObject(nullptr, false, kPrimitiveSphere, false, true);
+         },
+         "Primitive.1"},
+        {"null",
+         [](LumiObjectManager& m, ObjectX**) {
+             return m.createNullObject(nullptr, false, false, true);
+         },
+         "Null.1"},
+        {"group null",
+         [](LumiObjectManager& m, ObjectX**) {
+             return m.createGroupNullObject(nullptr, false, false, true);
+         },
+         "Group.1"},
+        {"flag",
+         [](LumiObjectManager& m, ObjectX**) {
+             return m.createFlagObject(nullptr, false, false, 1.0);
+         },
+         "Flag.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        scene_ = std::make_unique<SceneX>("bare");
+        auto* kept = new ObjectP(scene_.get(), "Kept");
+        kept->setParentByName(scene_->root()->name());
+        scene_->addToSelection(kept, true, true, true);
+        const int objects = scene_->objectCount();
+        ff_test::alerts().clear();
+        ObjectX* out = nullptr;
+        const int result = c.run(manager_, &out);
+        if (c.made != nullptr) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(ff_test::alerts().empty());
+            EXPECT_NE(scene_->findObject(c.made), nullptr);
+            EXPECT_EQ(firstSelected(), c.made);
+            continue;
+        }
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(ff_test::alerts(), std::vector<std::string>{kUnableToCompleteMessage});
+        EXPECT_EQ(out, nullptr);
+        EXPECT_EQ(scene_->objectCount(), objects);
+        EXPECT_EQ(scene_->profileCount(), 0);
+        EXPECT_EQ(scene_->objectStyleCount(), 0);
+        EXPECT_EQ(firstSelected(), "Kept");
+        EXPECT_EQ(scene_->selectionCount(), 1);
+        EXPECT_EQ(scene_->existingUndoHistory() != nullptr
+                      ? scene_->existingUndoHistory()->position()
+                      : 0,
+                  0);
+    }
+    setAlertMessageHandler(nullptr);
 }
 
 // A flag takes the next free "Flag.N" and the size as its scale, never below 0.01.
