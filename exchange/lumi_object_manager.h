@@ -212,7 +212,8 @@ class LumiObjectManager {
     // For each picture: a material "ImageMaterial.N" (a copy of the template, or a Standard one)
     // with an image map "ImageMap.N" of the picture as its colour map, and a flat vector object
     // "Image.N" of the picture's proportions wearing it. A file that is no picture, or has no
-    // size, is skipped and leaves nothing behind. The objects made, in order.
+    // size, is skipped and leaves nothing behind. The objects made, in order; none (after
+    // kUnableToCompleteMessage) in a scene without "defaultObjXStyle".
     std::vector<ObjectX*> importImageFiles(const std::vector<std::string>& paths,
                                            const MaterialX* templateMaterial);
     // The Import Image Object command: a picture (or with folder, a folder of them) from the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
 #include "materials/images/image_services.h"
@@ -62,8 +63,12 @@ std::vector<ObjectX*> LumiObjectManager::importImageFiles(const std::vector<std:
                                                           const MaterialX* templateMaterial) {
     std::vector<ObjectX*> made;
     SceneX* scene = currentScene();
+    if (scene == nullptr) return made;
     // Without the default extrusion style no object can be made: nothing is made at all.
-    if (scene == nullptr || scene->findObjectStyle("defaultObjXStyle") == nullptr) return made;
+    if (scene->findObjectStyle("defaultObjXStyle") == nullptr) {
+        if (!paths.empty()) alertMessage(kUnableToCompleteMessage);
+        return made;
+    }
     for (const std::string& given : paths) {
         const std::string path = withForwardSlashes(given);
         // A file that is no picture is skipped before anything is made for it.

@@ -150,6 +150,11 @@ TEST_F(CreateObjectsTest, BareSceneRefusesOnlyTheCommandsNeedingTheDefaultStyle)
                                                false, created);
          },
          nullptr},
+        {"images",
+         [](LumiObjectManager& m, ObjectX**) {
+             return m.importImageFiles({"never-read.png"}, nullptr).empty() ? -1 : 0;
+         },
+         nullptr},
         {"sphere",
          [](LumiObjectManager& m, ObjectX**) {
              return m.createPrimitiveObject(nullptr, false, kPrimitiveSphere, false, true);
