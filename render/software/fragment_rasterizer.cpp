@@ -243,6 +243,40 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         float halfWidth = 0.0f;
     };
     std::unordered_map<const MaterialStack*, StackKind> stackKinds;
+    const auto kindOf = [&](const MaterialStack* stack) -> const StackKind& {
+        auto found = stackKinds.find(stack);
+        if (found != stackKinds.end()) return found->second;
+        StackKind kind;
+        const bool seeThrough = stack != nullptr && stack->visibleMaterialHas(0, nullptr);
+        if (record.opacity >= 1.0 && !seeThrough) kind.bits |= 1;
+        if (stack != nullptr && stack->usesMaterialStyle(kStyleMatte)) kind.bits |= 2;
+        if (stack != nullptr) {
+            const bool wire = stack->usesMaterialStyle(kStyleWireframe);
+            const bool hidden = stack->usesMaterialStyle(kStyleHiddenLine);
+            const auto* wireMaterial =
+                dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleWireframe));
+            const auto* hiddenMaterial =
+                dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleHiddenLine));
+            const MaterialX* line = wireMaterial != nullptr ? wireMaterial : hiddenMaterial;
+            if (line == nullptr) line = dynamic_cast<const MaterialX*>(stack->firstMaterial());
+            if (wire) kind.bits |= TileTriangle::kWire;
+            if (hidden) kind.bits |= TileTriangle::kHidden;
+            if (hidden && hiddenMaterial != nullptr && hiddenMaterial->useHiddenFillMaterial())
+                kind.bits |= TileTriangle::kHiddenFill;
+            kind.halfWidth =
+                static_cast<float>(level_ * 0.5 * (line != nullptr ? line->lineWidth() : 1.0));
+        }
+        return stackKinds.emplace(stack, kind).first->second;
+    };
+    // A polygon's stack follows from its part indices and the side asked for alone, and asking
+    // the object checks its ports each time: ask once per such key, not once per polygon.
+    struct PartLookup {
+        const MaterialStack* stack = nullptr;
+        const StackKind* kind = nullptr;
+    };
+    std::unordered_map<uint64_t, PartLookup> byPart;
+    uint64_t lastKey = ~uint64_t{0};
+    PartLookup last;
     bool anyLines = false;
     const DynArray<int32_t>& indices = mesh->indexList();
     bool any = false;
@@ -267,33 +301,24 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         if (object->hasFlag(ObjectFlags::warpMediaA) && facing > 0.0) continue;
         const bool back = !(facing > 0.0);
 
-        PartMaterialStack* part = object->materialStackOfElement(face, !(backSet && back), quality);
-        const auto* stack = dynamic_cast<const MaterialStack*>(part);
-        auto found = stackKinds.find(stack);
-        if (found == stackKinds.end()) {
-            StackKind kind;
-            const bool seeThrough = stack != nullptr && stack->visibleMaterialHas(0, nullptr);
-            if (record.opacity >= 1.0 && !seeThrough) kind.bits |= 1;
-            if (stack != nullptr && stack->usesMaterialStyle(kStyleMatte)) kind.bits |= 2;
-            if (stack != nullptr) {
-                const bool wire = stack->usesMaterialStyle(kStyleWireframe);
-                const bool hidden = stack->usesMaterialStyle(kStyleHiddenLine);
-                const auto* wireMaterial =
-                    dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleWireframe));
-                const auto* hiddenMaterial =
-                    dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleHiddenLine));
-                const MaterialX* line = wireMaterial != nullptr ? wireMaterial : hiddenMaterial;
-                if (line == nullptr) line = dynamic_cast<const MaterialX*>(stack->firstMaterial());
-                if (wire) kind.bits |= TileTriangle::kWire;
-                if (hidden) kind.bits |= TileTriangle::kHidden;
-                if (hidden && hiddenMaterial != nullptr && hiddenMaterial->useHiddenFillMaterial())
-                    kind.bits |= TileTriangle::kHiddenFill;
-                kind.halfWidth =
-                    static_cast<float>(level_ * 0.5 * (line != nullptr ? line->lineWidth() : 1.0));
+        const bool askFront = !(backSet && back);
+        const uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint16_t>(element->material)) << 17) |
+            (static_cast<uint64_t>(static_cast<uint16_t>(element->secondMaterial)) << 1) |
+            (askFront ? 1u : 0u);
+        if (key != lastKey) {
+            auto known = byPart.find(key);
+            if (known == byPart.end()) {
+                PartMaterialStack* part = object->materialStackOfElement(face, askFront, quality);
+                const auto* stack = dynamic_cast<const MaterialStack*>(part);
+                known = byPart.emplace(key, PartLookup{stack, &kindOf(stack)}).first;
             }
-            found = stackKinds.emplace(stack, kind).first;
+            lastKey = key;
+            last = known->second;
         }
-        const uint8_t kindBits = found->second.bits;
+        const MaterialStack* stack = last.stack;
+        const StackKind& stackKind = *last.kind;
+        const uint8_t kindBits = stackKind.bits;
         if (depthOnly && (kindBits & 2) != 0) continue;
         record.faceStacks[static_cast<size_t>(face)] = stack;
         record.faceBack[static_cast<size_t>(face)] = back ? 1 : 0;
@@ -311,7 +336,7 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
             if (-tri[0].z < camera_.clipNear && -tri[1].z < camera_.clipNear &&
                 -tri[2].z < camera_.clipNear)
                 continue;
-            addTriangle(tri, objectIndex, face, k, flags, found->second.halfWidth, depthOnly);
+            addTriangle(tri, objectIndex, face, k, flags, stackKind.halfWidth, depthOnly);
             any = true;
         }
     }
