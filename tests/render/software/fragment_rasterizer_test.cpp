@@ -58,6 +58,7 @@ TEST(FragmentRasterizer, CoverageOfMeshesIsExactlyOncePerSample) {
         {"one quad", -20.3, -10.7, 31.1, 22.9, 1, 1, 1},
         {"many triangles, no cracks", -37.13, -41.7, 44.9, 39.31, 37, 29, 1},
         {"many triangles at level 3", -37.13, -41.7, 44.9, 39.31, 23, 19, 3},
+        {"triangles smaller than a sample", -37.13, -41.7, 44.9, 39.31, 97, 83, 1},
         {"level 5", -12.0, -8.0, 9.5, 30.0, 7, 5, 5},
         {"past the left and bottom edges", -80.0, -75.0, -10.0, -20.0, 9, 8, 1},
         {"ends short of the first sample centre", -60.0, -10.0, -49.9, 10.0, 1, 1, 1},
