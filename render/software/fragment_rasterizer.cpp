@@ -164,6 +164,8 @@ void FragmentRasterizer::setup(Scene& scene, const RasterSettings& settings,
         }
     }
 
+    objects_.reserve(subset != nullptr ? subset->size()
+                                       : static_cast<size_t>(std::max(0, scene.objectCount())));
     if (subset != nullptr) {
         for (int index : *subset)
             gatherObject(scene, index, depthOnly);
@@ -174,6 +176,7 @@ void FragmentRasterizer::setup(Scene& scene, const RasterSettings& settings,
     for (int i = 0; i < static_cast<int>(tiles_.size()); ++i) {
         if (!tiles_[static_cast<size_t>(i)]->triangles.empty()) nonEmptyTiles_.push_back(i);
     }
+    cameraPoints_ = std::vector<Vector3>();
 }
 
 bool FragmentRasterizer::project(const Vector3& p, double& sx, double& sy) const {
@@ -227,7 +230,9 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
 
     const Matrix4 toCamera = Matrix4::multiply(record.world, worldToCamera_);
     const int vertexCount = mesh->vertexCount();
-    std::vector<Vector3> cam(static_cast<size_t>(vertexCount));
+    // One array for all objects of the frame: a frame of many small objects allocates it once.
+    std::vector<Vector3>& cam = cameraPoints_;
+    cam.resize(static_cast<size_t>(vertexCount));
     for (int i = 0; i < vertexCount; ++i)
         cam[static_cast<size_t>(i)] = Matrix4::transformPoint(toCamera, mesh->vertex(i));
 
@@ -243,6 +248,40 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         float halfWidth = 0.0f;
     };
     std::unordered_map<const MaterialStack*, StackKind> stackKinds;
+    const auto kindOf = [&](const MaterialStack* stack) -> const StackKind& {
+        auto found = stackKinds.find(stack);
+        if (found != stackKinds.end()) return found->second;
+        StackKind kind;
+        const bool seeThrough = stack != nullptr && stack->visibleMaterialHas(0, nullptr);
+        if (record.opacity >= 1.0 && !seeThrough) kind.bits |= 1;
+        if (stack != nullptr && stack->usesMaterialStyle(kStyleMatte)) kind.bits |= 2;
+        if (stack != nullptr) {
+            const bool wire = stack->usesMaterialStyle(kStyleWireframe);
+            const bool hidden = stack->usesMaterialStyle(kStyleHiddenLine);
+            const auto* wireMaterial =
+                dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleWireframe));
+            const auto* hiddenMaterial =
+                dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleHiddenLine));
+            const MaterialX* line = wireMaterial != nullptr ? wireMaterial : hiddenMaterial;
+            if (line == nullptr) line = dynamic_cast<const MaterialX*>(stack->firstMaterial());
+            if (wire) kind.bits |= TileTriangle::kWire;
+            if (hidden) kind.bits |= TileTriangle::kHidden;
+            if (hidden && hiddenMaterial != nullptr && hiddenMaterial->useHiddenFillMaterial())
+                kind.bits |= TileTriangle::kHiddenFill;
+            kind.halfWidth =
+                static_cast<float>(level_ * 0.5 * (line != nullptr ? line->lineWidth() : 1.0));
+        }
+        return stackKinds.emplace(stack, kind).first->second;
+    };
+    // A polygon's stack follows from its part indices and the side asked for alone, and asking
+    // the object checks its ports each time: ask once per such key, not once per polygon.
+    struct PartLookup {
+        const MaterialStack* stack = nullptr;
+        const StackKind* kind = nullptr;
+    };
+    std::unordered_map<uint64_t, PartLookup> byPart;
+    uint64_t lastKey = ~uint64_t{0};
+    PartLookup last;
     bool anyLines = false;
     const DynArray<int32_t>& indices = mesh->indexList();
     bool any = false;
@@ -267,33 +306,24 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
         if (object->hasFlag(ObjectFlags::warpMediaA) && facing > 0.0) continue;
         const bool back = !(facing > 0.0);
 
-        PartMaterialStack* part = object->materialStackOfElement(face, !(backSet && back), quality);
-        const auto* stack = dynamic_cast<const MaterialStack*>(part);
-        auto found = stackKinds.find(stack);
-        if (found == stackKinds.end()) {
-            StackKind kind;
-            const bool seeThrough = stack != nullptr && stack->visibleMaterialHas(0, nullptr);
-            if (record.opacity >= 1.0 && !seeThrough) kind.bits |= 1;
-            if (stack != nullptr && stack->usesMaterialStyle(kStyleMatte)) kind.bits |= 2;
-            if (stack != nullptr) {
-                const bool wire = stack->usesMaterialStyle(kStyleWireframe);
-                const bool hidden = stack->usesMaterialStyle(kStyleHiddenLine);
-                const auto* wireMaterial =
-                    dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleWireframe));
-                const auto* hiddenMaterial =
-                    dynamic_cast<const MaterialX*>(stack->findMaterialWithStyle(kStyleHiddenLine));
-                const MaterialX* line = wireMaterial != nullptr ? wireMaterial : hiddenMaterial;
-                if (line == nullptr) line = dynamic_cast<const MaterialX*>(stack->firstMaterial());
-                if (wire) kind.bits |= TileTriangle::kWire;
-                if (hidden) kind.bits |= TileTriangle::kHidden;
-                if (hidden && hiddenMaterial != nullptr && hiddenMaterial->useHiddenFillMaterial())
-                    kind.bits |= TileTriangle::kHiddenFill;
-                kind.halfWidth =
-                    static_cast<float>(level_ * 0.5 * (line != nullptr ? line->lineWidth() : 1.0));
+        const bool askFront = !(backSet && back);
+        const uint64_t key =
+            (static_cast<uint64_t>(static_cast<uint16_t>(element->material)) << 17) |
+            (static_cast<uint64_t>(static_cast<uint16_t>(element->secondMaterial)) << 1) |
+            (askFront ? 1u : 0u);
+        if (key != lastKey) {
+            auto known = byPart.find(key);
+            if (known == byPart.end()) {
+                PartMaterialStack* part = object->materialStackOfElement(face, askFront, quality);
+                const auto* stack = dynamic_cast<const MaterialStack*>(part);
+                known = byPart.emplace(key, PartLookup{stack, &kindOf(stack)}).first;
             }
-            found = stackKinds.emplace(stack, kind).first;
+            lastKey = key;
+            last = known->second;
         }
-        const uint8_t kindBits = found->second.bits;
+        const MaterialStack* stack = last.stack;
+        const StackKind& stackKind = *last.kind;
+        const uint8_t kindBits = stackKind.bits;
         if (depthOnly && (kindBits & 2) != 0) continue;
         record.faceStacks[static_cast<size_t>(face)] = stack;
         record.faceBack[static_cast<size_t>(face)] = back ? 1 : 0;
@@ -311,7 +341,7 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
             if (-tri[0].z < camera_.clipNear && -tri[1].z < camera_.clipNear &&
                 -tri[2].z < camera_.clipNear)
                 continue;
-            addTriangle(tri, objectIndex, face, k, flags, found->second.halfWidth, depthOnly);
+            addTriangle(tri, objectIndex, face, k, flags, stackKind.halfWidth, depthOnly);
             any = true;
         }
     }
@@ -374,6 +404,34 @@ void FragmentRasterizer::addTriangle(const Vector3 v[3], int objectIndex, int fa
         triangle.depthPlane[i] = static_cast<float>(depthPlane[i]);
     }
 
+    // Clip against the near plane: edges V2->V0, V0->V1, V1->V2.
+    const double near = camera_.clipNear;
+    Vector3 clipped[4];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Vector3& from = v[(i + 2) % 3];
+        const Vector3& to = v[i];
+        const bool fromIn = -from.z >= near;
+        const bool toIn = -to.z >= near;
+        if (fromIn != toIn) {
+            const double t = (near + from.z) / (from.z - to.z);
+            clipped[count++] = from + (to - from) * t;
+        }
+        if (toIn) clipped[count++] = to;
+    }
+    if (count < 3) return;
+    // Most triangles of a detailed mesh in a small picture hold no sample centre: they are left
+    // out before their weights are worked out.
+    ProjectedTriangle pieces[2];
+    int pieceCount = 0;
+    const Vector3 first[3] = {clipped[0], clipped[1], clipped[2]};
+    if (projectPiece(first, pieces[pieceCount])) ++pieceCount;
+    if (count == 4) {
+        const Vector3 second[3] = {clipped[0], clipped[2], clipped[3]};
+        if (projectPiece(second, pieces[pieceCount])) ++pieceCount;
+    }
+    if (pieceCount == 0) return;
+
     InterpolationPlanes planes;
     if (!depthOnly) {
         // Barycentric weights as affine functions of the camera-space point: u = gu . (p - R).
@@ -405,33 +463,11 @@ void FragmentRasterizer::addTriangle(const Vector3 v[3], int objectIndex, int fa
         }
     }
 
-    // Clip against the near plane: edges V2->V0, V0->V1, V1->V2.
-    const double near = camera_.clipNear;
-    Vector3 clipped[4];
-    int count = 0;
-    for (int i = 0; i < 3; ++i) {
-        const Vector3& from = v[(i + 2) % 3];
-        const Vector3& to = v[i];
-        const bool fromIn = -from.z >= near;
-        const bool toIn = -to.z >= near;
-        if (fromIn != toIn) {
-            const double t = (near + from.z) / (from.z - to.z);
-            clipped[count++] = from + (to - from) * t;
-        }
-        if (toIn) clipped[count++] = to;
-    }
-    if (count < 3) return;
-    const Vector3 first[3] = {clipped[0], clipped[1], clipped[2]};
-    bin(first, triangle, planes);
-    if (count == 4) {
-        const Vector3 second[3] = {clipped[0], clipped[2], clipped[3]};
-        bin(second, triangle, planes);
-    }
+    for (int i = 0; i < pieceCount; ++i)
+        bin(pieces[i], triangle, planes);
 }
 
-void FragmentRasterizer::bin(const Vector3 points[3], const TileTriangle& triangle,
-                             const InterpolationPlanes& planes) {
-    ProjectedTriangle projected;
+bool FragmentRasterizer::projectPiece(const Vector3 points[3], ProjectedTriangle& projected) const {
     double minX = std::numeric_limits<double>::infinity();
     double maxX = -minX;
     double minY = minX;
@@ -439,15 +475,31 @@ void FragmentRasterizer::bin(const Vector3 points[3], const TileTriangle& triang
     for (int i = 0; i < 3; ++i) {
         double sx = 0.0;
         double sy = 0.0;
-        if (!project(points[i], sx, sy)) return;
+        if (!project(points[i], sx, sy)) return false;
         projected.x[i] = static_cast<float>(sx);
         projected.y[i] = static_cast<float>(sy);
-        if (!std::isfinite(projected.x[i]) || !std::isfinite(projected.y[i])) return;
+        if (!std::isfinite(projected.x[i]) || !std::isfinite(projected.y[i])) return false;
         minX = std::min(minX, static_cast<double>(projected.x[i]));
         maxX = std::max(maxX, static_cast<double>(projected.x[i]));
         minY = std::min(minY, static_cast<double>(projected.y[i]));
         maxY = std::max(maxY, static_cast<double>(projected.y[i]));
     }
+    if (floorToInt(minX) > sampleWidth_ - 1 || floorToInt(maxX) < 0 ||
+        floorToInt(minY) > sampleHeight_ - 1 || floorToInt(maxY) < 0)
+        return false;
+    // The rows a tile scans are exactly those with a centre in (minY, maxY]; a row's span is
+    // worked out from the edges in floats, so the columns get a margin for their rounding.
+    if (floorToInt(minY + 0.5) > floorToInt(maxY - 0.5)) return false;
+    const double margin = 1.0 / 64.0 + 1.0e-6 * std::max(std::fabs(minX), std::fabs(maxX));
+    return floorToInt(minX - margin + 0.5) <= floorToInt(maxX + margin - 0.5);
+}
+
+void FragmentRasterizer::bin(const ProjectedTriangle& projected, const TileTriangle& triangle,
+                             const InterpolationPlanes& planes) {
+    const double minX = std::min({projected.x[0], projected.x[1], projected.x[2]});
+    const double maxX = std::max({projected.x[0], projected.x[1], projected.x[2]});
+    const double minY = std::min({projected.y[0], projected.y[1], projected.y[2]});
+    const double maxY = std::max({projected.y[0], projected.y[1], projected.y[2]});
     const int x0 = std::max(0, floorToInt(minX));
     const int x1 = std::min(sampleWidth_ - 1, floorToInt(maxX));
     const int y0 = std::max(0, floorToInt(minY));

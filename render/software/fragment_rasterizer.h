@@ -295,7 +295,10 @@ class FragmentRasterizer {
     void gatherObject(Scene& scene, int sceneIndex, bool depthOnly);
     void addTriangle(const Vector3 camera[3], int objectIndex, int face, int fan, uint8_t flags,
                      float halfWidth, bool depthOnly);
-    void bin(const Vector3 points[3], const TileTriangle& triangle,
+    // Sample coordinates of a piece of a triangle; false when a corner has none or the piece
+    // holds no sample centre of the picture (it would make no fragment).
+    bool projectPiece(const Vector3 points[3], ProjectedTriangle& projected) const;
+    void bin(const ProjectedTriangle& projected, const TileTriangle& triangle,
              const InterpolationPlanes& planes);
 
     RasterCamera camera_;
@@ -313,5 +316,6 @@ class FragmentRasterizer {
     std::vector<std::unique_ptr<RasterTile>> tiles_;  // column by column, bottom to top
     std::vector<int> nonEmptyTiles_;
     std::vector<RasterObject> objects_;
+    std::vector<Vector3> cameraPoints_;  // camera-space vertices of the object being gathered
     int64_t binnedCount_ = 0;
 };

@@ -145,13 +145,14 @@ BENCHMARK(BM_FragmentRasterizer)
 
 namespace {
 
-// Gathering and binning alone (one thread), at level 1.
+// Gathering and binning alone (one thread), at level 1, into a picture of the given width (16:9):
+// at 32 pixels nearly every triangle falls between sample centres.
 void BM_FragmentRasterizerSetup(benchmark::State& state) {
     SphereScene& s = sphereScene();
     s.object->setOpacity(1.0);
     RasterSettings settings;
-    settings.width = 1920;
-    settings.height = 1080;
+    settings.width = static_cast<int>(state.range(0));
+    settings.height = settings.width * 9 / 16;
     const RasterCamera camera = RasterCamera::of(*s.camera);
     for (auto _ : state) {
         FragmentRasterizer r;
@@ -159,7 +160,11 @@ void BM_FragmentRasterizerSetup(benchmark::State& state) {
         benchmark::DoNotOptimize(r.binnedCount());
     }
 }
-BENCHMARK(BM_FragmentRasterizerSetup)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FragmentRasterizerSetup)
+    ->Arg(1920)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

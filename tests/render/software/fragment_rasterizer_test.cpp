@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,6 +59,7 @@ TEST(FragmentRasterizer, CoverageOfMeshesIsExactlyOncePerSample) {
         {"one quad", -20.3, -10.7, 31.1, 22.9, 1, 1, 1},
         {"many triangles, no cracks", -37.13, -41.7, 44.9, 39.31, 37, 29, 1},
         {"many triangles at level 3", -37.13, -41.7, 44.9, 39.31, 23, 19, 3},
+        {"triangles smaller than a sample", -37.13, -41.7, 44.9, 39.31, 97, 83, 1},
         {"level 5", -12.0, -8.0, 9.5, 30.0, 7, 5, 5},
         {"past the left and bottom edges", -80.0, -75.0, -10.0, -20.0, 9, 8, 1},
         {"ends short of the first sample centre", -60.0, -10.0, -49.9, 10.0, 1, 1, 1},
@@ -427,6 +429,52 @@ TEST(FragmentRasterizer, TaggedPolygonsDrawTheOutlineOfTheirTag) {
             if (std::find(columns.begin(), columns.end(), 32) != columns.end()) rows.push_back(sy);
         }
         EXPECT_EQ(rows, (std::vector<int>{16, 17, 24, 25})) << c.what;
+    }
+}
+
+// Each polygon keeps the stack the object gives for its own parts and side, however the polygons
+// sharing a part or a stack lie among the others.
+TEST(FragmentRasterizer, PolygonsKeepTheStackOfTheirPartAndSide) {
+    for (const bool backSet : {false, true}) {
+        Studio studio;
+        PackedObjDB db;
+        const int kFaces = 12;
+        for (int f = 0; f < kFaces; ++f) {
+            const auto x = static_cast<float>(-45 + 7 * f);
+            const int first = db.addPackedVertex(x, -10, 0, 0, 0, 0, 0, 1);
+            db.addPackedVertex(x + 5, -10, 0, 1, 0, 0, 0, 1);
+            db.addPackedVertex(x, 10, 0, 0, 1, 0, 0, 1);
+            // Every third polygon faces away; the parts run through the three stacks out of step.
+            const int front[3] = {first, first + 1, first + 2};
+            const int away[3] = {first, first + 2, first + 1};
+            db.appendPolygon(3, f % 3 == 2 ? away : front, f % 3, (f / 2) % 3, -1);
+        }
+        db.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+        ObjectP* object = studio.addObject("strip", db, nullptr);
+        const char* names[3] = {"red", "green", "blue"};
+        for (int k = 0; k < 3; ++k) {
+            MaterialX* m = studio.addMaterial(names[k], 0, k == 0 ? 1.0f : 0.0f,
+                                              k == 1 ? 1.0f : 0.0f, k == 2 ? 1.0f : 0.0f);
+            object->materialStackSet(true).append(MaterialStack::ofMaterial(m));
+        }
+        object->setFlag(ObjectFlags::backMaterial, backSet);
+        FragmentRasterizer r;
+        r.setup(studio.scene, settingsOf(64, 1), RasterCamera::of(*studio.camera), false);
+        ASSERT_EQ(r.objects().size(), 1u);
+        const RasterObject& record = r.objects()[0];
+        ASSERT_EQ(record.faceStacks.size(), static_cast<size_t>(kFaces));
+        std::set<const MaterialStack*> seen;
+        for (int f = 0; f < kFaces; ++f) {
+            const bool back = record.faceBack[static_cast<size_t>(f)] != 0;
+            EXPECT_EQ(back, f % 3 == 2) << f;
+            const auto* want = dynamic_cast<const MaterialStack*>(
+                object->materialStackOfElement(f, !(backSet && back), kQualityRender));
+            ASSERT_NE(want, nullptr) << f;
+            EXPECT_EQ(record.faceStacks[static_cast<size_t>(f)], want)
+                << "polygon " << f << (backSet ? " with back materials" : "");
+            seen.insert(want);
+        }
+        EXPECT_EQ(seen.size(), 3u);
     }
 }
 
