@@ -7,7 +7,9 @@
 #include "core/command_io.h"
 #include "core/folders.h"
 #include "core/global_settings.h"
+#include "materials/images/image_map.h"
 #include "materials/material_settings.h"
+#include "project/held_keys_source.h"
 #include "project/project_prefs.h"
 #include "project/swatch_library_service.h"
 #include "project/text_substitution.h"
@@ -382,6 +384,9 @@ LumiSceneManager::LumiSceneManager()
     resetFileVersion();
     sceneRenderer_->settings().view.renderShadows = 1;
     RenderShadows = true;
+    // A way out when threaded rendering misbehaves on a machine: start with Alt and Shift held.
+    const HeldKeys keys = heldKeysSource().heldKeys();
+    if (keys.alt && keys.shift) multiThreadedRendering = false;
     registerManagerCommands();
 }
 
@@ -657,6 +662,35 @@ void LumiSceneManager::linkBackgroundMedia() {
         return;
     }
     map->setAlwaysMark(1);
+    view.backgroundMedia = NameHandle(scene_->nameTable(), map->name());
+}
+
+const char* LumiSceneManager::backgroundImageFile() const {
+    const auto* map = dynamic_cast<const ImageMap*>(backgroundImageMap());
+    return map != nullptr ? map->imageFileName() : nullptr;
+}
+
+ImageThumbnail* LumiSceneManager::backgroundThumbnail() const {
+    const auto* map = dynamic_cast<const ImageMap*>(backgroundImageMap());
+    return map != nullptr ? map->thumbnail() : nullptr;
+}
+
+void LumiSceneManager::setBackgroundMedia(const char* path, const ImageThumbnail* thumbnail,
+                                          bool keepStartTime) {
+    if (scene_ == nullptr) return;
+    auto* map = dynamic_cast<ImageMap*>(backgroundImageMap());
+    if (map != nullptr) map->setAlwaysMark(0);
+    RenderView& view = sceneRenderer_->settings().view;
+    view.backgroundMedia = NameHandle();
+    if (path == nullptr) return;
+    if (map == nullptr) map = new ImageMap(scene_.get(), kBackgroundMap);
+    map->setAlwaysMark(1);
+    map->setImageFileName(path);
+    if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);
+    if (!keepStartTime) map->setStartTime(-1.0);
+    map->setHoldFirstFrame(true);
+    map->setHoldLastFrame(true);
+    map->setLoop(false);
     view.backgroundMedia = NameHandle(scene_->nameTable(), map->name());
 }
 

@@ -25,8 +25,6 @@
 
 namespace swatch_library_loaders_detail {
 
-HeldKeysSource* gHeldKeys = nullptr;
-
 enum class Kind { material, objectStyle, light, lightingStyle };
 
 // What tells the four loaders apart.
@@ -329,19 +327,6 @@ void registerSwatchLibraries() {
     registerStyleManagers();
     static SwatchLibraries libraries;
     setSwatchLibraryService(&libraries);
-}
-
-HeldKeysSource& heldKeysSource() {
-    static HeldKeysSource noKeyHeld;
-    return gHeldKeys != nullptr ? *gHeldKeys : noKeyHeld;
-}
-
-HeldKeysSource* registeredHeldKeysSource() {
-    return gHeldKeys;
-}
-
-void setHeldKeysSource(HeldKeysSource* source) {
-    gHeldKeys = source;
 }
 
 int readSwatchFile(const std::string& path, LumiStyle& record) {
