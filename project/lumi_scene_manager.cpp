@@ -602,7 +602,11 @@ const std::vector<std::string>& LumiSceneManager::textRowAt(int index) const {
 }
 
 void LumiSceneManager::setScene(SceneX* scene) {
-    if (scene_ != nullptr && scene_.get() != scene) releaseSwatchRecords();
+    if (scene_ != nullptr && scene_.get() != scene) {
+        releaseSwatchRecords();
+        // The renderer names the background map in the old scene's name table.
+        sceneRenderer_->settings().view.backgroundMedia = NameHandle();
+    }
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     scene_.reset(scene);
 }
@@ -620,6 +624,7 @@ void LumiSceneManager::releaseSwatchRecords() {
 
 void LumiSceneManager::deleteScenes() {
     if (scene_ != nullptr || lightBinScene_ != nullptr) releaseSwatchRecords();
+    if (scene_ != nullptr) sceneRenderer_->settings().view.backgroundMedia = NameHandle();
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     lightBinScene_.reset();
     scene_.reset();

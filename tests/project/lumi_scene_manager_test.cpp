@@ -264,6 +264,24 @@ TEST_F(SceneManagerTest, BackgroundMediaIsSetAndCleared) {
     EXPECT_EQ(bare.backgroundImageFile(), nullptr);
 }
 
+// The renderer's reference to the background map goes with the scene that holds the map: a
+// replaced scene, and the manager going, leave no reference into a freed name table.
+TEST_F(SceneManagerTest, TheBackgroundGoesWithItsScene) {
+    const std::string picture = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    const RenderView& view = manager->sceneRenderer().settings().view;
+    manager->setBackgroundMedia(picture.c_str(), nullptr, false);
+    ASSERT_FALSE(view.backgroundMedia.isEmpty());
+    manager->setScene(buildDefaultScene("Other", true));
+    EXPECT_TRUE(view.backgroundMedia.isEmpty());
+    manager->setBackgroundMedia(picture.c_str(), nullptr, false);
+    ASSERT_FALSE(view.backgroundMedia.isEmpty());
+    manager->deleteScenes();
+    EXPECT_TRUE(view.backgroundMedia.isEmpty());
+    manager->setScene(buildDefaultScene("Last", true));
+    manager->setBackgroundMedia(picture.c_str(), nullptr, false);
+    manager.reset();
+}
+
 TEST_F(SceneManagerTest, FixUpCreatesEachInternalCameraOnce) {
     LumiSceneManager& m = *manager;
     m.setScene(new SceneX());
