@@ -7,7 +7,9 @@
 #include "core/command_io.h"
 #include "core/folders.h"
 #include "core/global_settings.h"
+#include "materials/images/image_map.h"
 #include "materials/material_settings.h"
+#include "project/held_keys_source.h"
 #include "project/project_prefs.h"
 #include "project/swatch_library_service.h"
 #include "project/text_substitution.h"
@@ -382,6 +384,9 @@ LumiSceneManager::LumiSceneManager()
     resetFileVersion();
     sceneRenderer_->settings().view.renderShadows = 1;
     RenderShadows = true;
+    // A way out when threaded rendering misbehaves on a machine: start with Alt and Shift held.
+    const HeldKeys keys = heldKeysSource().heldKeys();
+    if (keys.alt && keys.shift) multiThreadedRendering = false;
     registerManagerCommands();
 }
 
@@ -597,7 +602,11 @@ const std::vector<std::string>& LumiSceneManager::textRowAt(int index) const {
 }
 
 void LumiSceneManager::setScene(SceneX* scene) {
-    if (scene_ != nullptr && scene_.get() != scene) releaseSwatchRecords();
+    if (scene_ != nullptr && scene_.get() != scene) {
+        releaseSwatchRecords();
+        // The renderer names the background map in the old scene's name table.
+        sceneRenderer_->settings().view.backgroundMedia = NameHandle();
+    }
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     scene_.reset(scene);
 }
@@ -615,6 +624,7 @@ void LumiSceneManager::releaseSwatchRecords() {
 
 void LumiSceneManager::deleteScenes() {
     if (scene_ != nullptr || lightBinScene_ != nullptr) releaseSwatchRecords();
+    if (scene_ != nullptr) sceneRenderer_->settings().view.backgroundMedia = NameHandle();
     if (scene_ != nullptr) clearUndoHistory(scene_.get());
     lightBinScene_.reset();
     scene_.reset();
@@ -657,6 +667,35 @@ void LumiSceneManager::linkBackgroundMedia() {
         return;
     }
     map->setAlwaysMark(1);
+    view.backgroundMedia = NameHandle(scene_->nameTable(), map->name());
+}
+
+const char* LumiSceneManager::backgroundImageFile() const {
+    const auto* map = dynamic_cast<const ImageMap*>(backgroundImageMap());
+    return map != nullptr ? map->imageFileName() : nullptr;
+}
+
+ImageThumbnail* LumiSceneManager::backgroundThumbnail() const {
+    const auto* map = dynamic_cast<const ImageMap*>(backgroundImageMap());
+    return map != nullptr ? map->thumbnail() : nullptr;
+}
+
+void LumiSceneManager::setBackgroundMedia(const char* path, const ImageThumbnail* thumbnail,
+                                          bool keepStartTime) {
+    if (scene_ == nullptr) return;
+    auto* map = dynamic_cast<ImageMap*>(backgroundImageMap());
+    if (map != nullptr) map->setAlwaysMark(0);
+    RenderView& view = sceneRenderer_->settings().view;
+    view.backgroundMedia = NameHandle();
+    if (path == nullptr) return;
+    if (map == nullptr) map = new ImageMap(scene_.get(), kBackgroundMap);
+    map->setAlwaysMark(1);
+    map->setImageFileName(path);
+    if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);
+    if (!keepStartTime) map->setStartTime(-1.0);
+    map->setHoldFirstFrame(true);
+    map->setHoldLastFrame(true);
+    map->setLoop(false);
     view.backgroundMedia = NameHandle(scene_->nameTable(), map->name());
 }
 

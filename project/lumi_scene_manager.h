@@ -11,6 +11,7 @@
 class Camera;
 class CommandIO;
 class ImageCache;
+class ImageThumbnail;
 class LumiSceneRenderer;
 class SceneMember;
 class SceneX;
@@ -54,6 +55,16 @@ class LumiSceneManager : public CommandEnabler {
     void fixUpProjectScene();
     // Points the renderer's background at "defaultBGImageMap" when the scene has it.
     void linkBackgroundMedia();
+    // The path of the background map's picture, or none.
+    const char* backgroundImageFile() const;
+    // That picture's thumbnail, or none.
+    ImageThumbnail* backgroundThumbnail() const;
+    // With a path: "defaultBGImageMap" (made when missing) shows the picture, always written,
+    // holding its first and last frames without looping, from the start of the scene unless
+    // keepStartTime; the thumbnail, when given, is copied to the picture; the renderer's
+    // background points at the map. Without one the renderer's background is cleared and the map
+    // is no longer always written (it stays). Nothing without a scene.
+    void setBackgroundMedia(const char* path, const ImageThumbnail* thumbnail, bool keepStartTime);
 
     // Whole-scene object operations (lumi_scene_manager_objects.cpp), through the registered
     // object commands.

@@ -6,6 +6,7 @@
 #include "core/alert_message.h"
 #include "core/folders.h"
 #include "core/global_settings.h"
+#include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
 #include "project/swatch_library_service.h"
@@ -13,6 +14,7 @@
 #include "render/images/image_cache.h"
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene.h"
+#include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 
@@ -100,7 +102,7 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes) {
 }
 
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
-                bool noNewSwatchReport) {
+                bool noNewSwatchReport, bool repairMaps) {
     AFileIO io(&manager, false);
     if (io.openRead(path) != 0) return -1;
     if (freshScenes) {
@@ -138,6 +140,10 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
     if (result == 0 || result == -3) {
         manager.fixUpProjectScene();
         manager.scene()->purgeUnused(1, true);
+        // Pictures that moved are looked for where the locator knows to look (and the user
+        // asked), so that a project opened on another machine finds its maps.
+        if (repairMaps)
+            relinkSceneImages(manager.scene(), manager.imageCache(), nullptr, true, false, false);
         if (manager.projectIsOlder || !noNewSwatchReport) {
             if (SwatchLibraryService* swatches = swatchLibraryService())
                 swatches->reportNewSwatches();
@@ -224,10 +230,13 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
     closeProject(manager, clearImageCache);
     projectPrefs().recentProjects.clear();
     int status = 0;
+    // Control and Shift (Alt not) start from the built-in defaults alone.
+    const HeldKeys keys = heldKeysSource().heldKeys();
+    if (keys.control && keys.shift && !keys.alt) skipDefaults = true;
     if (!skipDefaults) {
         // The startup project is only read: it stays where it is for the next start.
         const std::string startup = startupProjectPath();
-        const bool startupLoaded = loadProject(manager, startup.c_str(), true) != -1;
+        const bool startupLoaded = loadProject(manager, startup.c_str(), true, true, true) != -1;
         manager.loadingPrefs = true;
         const std::string prefs = prefsFilePath();
         if (canOpen(prefs.c_str())) {
@@ -253,7 +262,7 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
             alertMessage(text.c_str());
             failed = true;
         } else {
-            const int result = loadProject(manager, path, true, false);
+            const int result = loadProject(manager, path, true, false, true);
             failed = result != 0 && result != -3;
             if (!failed && manager.scene() != nullptr) {
                 std::string name = fileNameOf(path);

@@ -16,10 +16,11 @@ std::string projectSaveName(const std::string& path);
 // is closed and new empty scenes made first. A first command that fails gives the not-a-project
 // message; later failures and warnings show the stream's text. On success the scene is fixed up
 // and purged, and swatches new in the library folders are reported unless noNewSwatchReport
-// (they are even then for a project of an older program). 0 or -3 on success, -1 when the file
-// cannot be opened, else the failing result.
+// (they are even then for a project of an older program). With repairMaps the scene's pictures
+// are resolved again, missing ones through the picture locator. 0 or -3 on success, -1 when the
+// file cannot be opened, else the failing result.
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
-                bool noNewSwatchReport);
+                bool noNewSwatchReport, bool repairMaps = false);
 // The same without the report (unless the project is older).
 int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes);
 
@@ -36,8 +37,9 @@ int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool
 
 // Empties the undo history and releases both scenes.
 void closeProject(LumiSceneManager& manager, bool clearImageCache);
-// Starts a project: the startup project and the "Prefs" file (unless skipDefaults), then the
-// project at path when given. Without a usable project the default "Untitled" project is built.
+// Starts a project: the startup project and the "Prefs" file (unless skipDefaults, or Control and
+// Shift are held without Alt), then the project at path when given. Without a usable project the
+// default "Untitled" project is built.
 // 0, or the error of the preference file or of the project.
 // opened, when given, tells whether the project at path was read.
 int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache,

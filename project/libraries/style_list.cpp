@@ -9,8 +9,12 @@
 #include "core/name_handle.h"
 
 LumiStyle* StyleList::find(const NameHandle& handle, int* indexOut) const {
-    const char* wanted = handle.name();
-    if (wanted == nullptr) wanted = "";
+    return findName(handle.name(), indexOut);
+}
+
+LumiStyle* StyleList::findName(const char* name, int* indexOut) const {
+    const char* wanted = name != nullptr ? name : "";
+    if (batching_ && indexOut == nullptr) return findIndexed(wanted);
     for (size_t i = 0; i < records_.size(); ++i) {
         if (std::strcmp(records_[i]->name(), wanted) == 0) {
             if (indexOut != nullptr) *indexOut = static_cast<int>(i);
@@ -19,6 +23,43 @@ LumiStyle* StyleList::find(const NameHandle& handle, int* indexOut) const {
     }
     if (indexOut != nullptr) *indexOut = -1;
     return nullptr;
+}
+
+LumiStyle* StyleList::findIndexed(const char* name) const {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!byNameValid_) {
+            byName_.clear();
+            for (const auto& record : records_)
+                byName_[record->name()].push_back(record.get());
+            byNameValid_ = true;
+        }
+        const auto found = byName_.find(name);
+        if (found == byName_.end() || found->second.empty()) return nullptr;
+        LumiStyle* first = found->second.front();
+        // A record renamed behind the index's back: look again over a fresh index.
+        if (std::strcmp(first->name(), name) == 0) return first;
+        byNameValid_ = false;
+    }
+    return nullptr;
+}
+
+void StyleList::indexRecord(LumiStyle* record) {
+    if (batching_ && byNameValid_) byName_[record->name()].push_back(record);
+}
+
+void StyleList::unindexRecord(const LumiStyle* record) {
+    if (!batching_ || !byNameValid_) return;
+    const auto found = byName_.find(record->name());
+    if (found == byName_.end()) {
+        byNameValid_ = false;
+        return;
+    }
+    std::vector<LumiStyle*>& same = found->second;
+    const auto at = std::find(same.begin(), same.end(), record);
+    if (at == same.end())
+        byNameValid_ = false;
+    else
+        same.erase(at);
 }
 
 LumiStyle* StyleList::positionUsed(int row, int column) const {
@@ -58,6 +99,10 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
         if (existing != nullptr && existing->inBin()) {
             row = existing->row();
             column = existing->column();
+        } else if (batching_) {
+            // The bin is laid out when the moves end; until then the record waits for a cell.
+            row = -2;
+            column = -2;
         } else {
             firstFreePosition(row, column);
         }
@@ -65,6 +110,7 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
     LumiStyle* listed = record;
     if (existing == nullptr) {
         records_.emplace_back(record);
+        indexRecord(record);
         record->setBinPosition(row, column);
     } else if (existing == record) {
         record->setBinPosition(row, column);
@@ -72,7 +118,7 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
         existing->setNameHandle(record->nameHandle(), nullptr);
         listed = existing;
     }
-    updateRowCount();
+    if (!batching_) updateRowCount();
     return listed;
 }
 
@@ -83,7 +129,8 @@ LumiStyle* StyleList::placeNew(LumiStyle* record, int row, int column) {
 }
 
 int StyleList::indexOf(const LumiStyle* record) const {
-    for (size_t i = 0; i < records_.size(); ++i)
+    // From the back: what is taken out again is mostly what was just appended.
+    for (size_t i = records_.size(); i-- > 0;)
         if (records_[i].get() == record) return static_cast<int>(i);
     return -1;
 }
@@ -91,6 +138,7 @@ int StyleList::indexOf(const LumiStyle* record) const {
 std::unique_ptr<LumiStyle> StyleList::release(LumiStyle* record) {
     const int at = indexOf(record);
     if (at < 0) return nullptr;
+    unindexRecord(record);
     std::unique_ptr<LumiStyle> taken = std::move(records_[static_cast<size_t>(at)]);
     records_.erase(records_.begin() + at);
     if (taken->isSelected()) --selectedCount_;
@@ -148,6 +196,7 @@ void StyleList::sortByPosition() {
         sorted.push_back(std::move(owned[chosen]));
     }
     records_ = std::move(sorted);
+    byNameValid_ = false;
 }
 
 void StyleList::compact() {
@@ -196,13 +245,16 @@ void StyleList::cellAfterLast(int& row, int& column) const {
 void StyleList::moveToFront(LumiStyle* record) {
     if (batching_) {
         LumiStyle* same = find(record->nameHandle());
+        const LumiStyle* found = same;
         if (same != nullptr && same != record) {
             lastMove_.erase(same);
             release(same);
             same = nullptr;
         }
-        if (same == nullptr && indexOf(record) < 0) {
+        // No listed record bears the name when none was found: then the record is not listed.
+        if (same == nullptr && (found == nullptr || indexOf(record) < 0)) {
             records_.emplace_back(record);
+            indexRecord(record);
             if (record->isSelected()) ++selectedCount_;
         }
         // Its cell comes at the end; in the bin it is from now on.
@@ -234,13 +286,27 @@ void StyleList::moveToFront(LumiStyle* record) {
 
 void StyleList::beginFrontMoves() {
     batching_ = true;
+    byNameValid_ = false;
     frontMoves_.clear();
     lastMove_.clear();
 }
 
 void StyleList::endFrontMoves() {
     batching_ = false;
-    if (frontMoves_.empty()) return;
+    byNameValid_ = false;
+    byName_.clear();
+    if (frontMoves_.empty()) {
+        // Nothing moved: the records that waited take free cells, as placing them would have.
+        updateRowCount();
+        for (const auto& r : records_) {
+            if (r->row() != -2 || r->column() != -2) continue;
+            int row = 0, column = 0;
+            firstFreePosition(row, column);
+            r->setBinPosition(row, column);
+            updateRowCount();
+        }
+        return;
+    }
     // The latest move of each record, latest first, makes the front; the others keep their order.
     std::vector<LumiStyle*> front;
     for (size_t i = frontMoves_.size(); i-- > 0;) {
@@ -307,6 +373,7 @@ void StyleList::select(LumiStyle* record, bool extend) {
 
 void StyleList::clear() {
     records_.clear();
+    byNameValid_ = false;
     rowCount_ = 0;
     selectedCount_ = 0;
 }

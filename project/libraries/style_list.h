@@ -27,6 +27,8 @@ class StyleList {
     // The first record whose name equals the handle's, byte for byte ("" for an empty handle);
     // its index goes to indexOut when given.
     LumiStyle* find(const NameHandle& handle, int* indexOut = nullptr) const;
+    // The same by name text.
+    LumiStyle* findName(const char* name, int* indexOut = nullptr) const;
     // The record at the cell, or none.
     LumiStyle* positionUsed(int row, int column) const;
     // The first cell of the used rows without a record, else the start of a new row.
@@ -58,9 +60,13 @@ class StyleList {
     // Between these two, moveToFront only notes each move (a record new to the list joins it at
     // once, a same-named one goes at once, the moved record counts as in the bin) and the list
     // is laid out once at the end, as the moves one by one would have left it: a library's
-    // loader moves every swatch it reads.
+    // loader moves every swatch it reads. Meanwhile names are looked up through an index and a
+    // record placed at a free cell waits for its cell until the end.
     void beginFrontMoves();
     void endFrontMoves();
+    // Between those two: a member that listed records name was renamed, so the name index is
+    // built again at the next look-up.
+    void namesChanged() { byNameValid_ = false; }
 
     // base, or base followed by ".N" with the smallest N from 1, that no listed record is named.
     std::string freeName(const char* base) const;
@@ -78,6 +84,11 @@ class StyleList {
         return static_cast<int64_t>(row) * columnCount_ + column;
     }
     int indexOf(const LumiStyle* record) const;
+    // The records of each name in list order, while front moves are noted: records are only
+    // appended or taken out then, so the first of a name stays the first in the list.
+    void indexRecord(LumiStyle* record);
+    void unindexRecord(const LumiStyle* record);
+    LumiStyle* findIndexed(const char* name) const;
 
     std::vector<std::unique_ptr<LumiStyle>> records_;
     int rowCount_ = 0;
@@ -87,4 +98,6 @@ class StyleList {
     bool batching_ = false;
     std::vector<LumiStyle*> frontMoves_;
     std::unordered_map<const LumiStyle*, size_t> lastMove_;
+    mutable std::unordered_map<std::string, std::vector<LumiStyle*>> byName_;
+    mutable bool byNameValid_ = false;
 };

@@ -25,8 +25,6 @@
 
 namespace swatch_library_loaders_detail {
 
-HeldKeysSource* gHeldKeys = nullptr;
-
 enum class Kind { material, objectStyle, light, lightingStyle };
 
 // What tells the four loaders apart.
@@ -93,20 +91,15 @@ int placedCount(const StyleList& list) {
     return placed;
 }
 
-LumiStyle* findByName(const StyleList& list, const char* name) {
-    for (int i = 0; i < list.count(); ++i)
-        if (std::strcmp(list.at(i)->name(), name) == 0) return list.at(i);
-    return nullptr;
-}
-
-// Gives the member a free variant of its name in its scene.
-void giveFreeName(SceneMember* member) {
+// Gives the member a free variant of its name in its scene; the list's records may name it.
+void giveFreeName(SceneMember* member, StyleList& list) {
     Scene* scene = member->scene();
     if (scene == nullptr) return;
     char name[Scene::kNameBufferSize];
     std::snprintf(name, sizeof name, "%s", member->name());
     scene->makeUniqueNameInPlace(name);
     member->setName(name);
+    list.namesChanged();
 }
 
 // The first member of the scratch scene of the kind's class.
@@ -219,8 +212,8 @@ bool loadOne(const LoaderKind& kind, LumiStyleManager& manager, SceneX& destinat
     MergeMode mode = refresh || kind.kind == Kind::light ? 2 : 1;
 
     if (kind.kind == Kind::lightingStyle) {
-        LumiStyle* listed = findByName(list, name.c_str());
-        if (existing != nullptr) giveFreeName(existing);
+        LumiStyle* listed = list.findName(name.c_str());
+        if (existing != nullptr) giveFreeName(existing, list);
         if (listed != nullptr) {
             list.moveToFront(listed);
             return false;
@@ -243,9 +236,9 @@ bool loadOne(const LoaderKind& kind, LumiStyleManager& manager, SceneX& destinat
             list.moveToFront(equivalentRecord);
             return false;
         }
-        giveFreeName(existing);
+        giveFreeName(existing, list);
     } else if (existing != nullptr) {
-        giveFreeName(existing);
+        giveFreeName(existing, list);
     }
     // The scratch member takes the swatch's name, and the new record brings it in under it.
     loaded->setName(name.c_str());
@@ -329,19 +322,6 @@ void registerSwatchLibraries() {
     registerStyleManagers();
     static SwatchLibraries libraries;
     setSwatchLibraryService(&libraries);
-}
-
-HeldKeysSource& heldKeysSource() {
-    static HeldKeysSource noKeyHeld;
-    return gHeldKeys != nullptr ? *gHeldKeys : noKeyHeld;
-}
-
-HeldKeysSource* registeredHeldKeysSource() {
-    return gHeldKeys;
-}
-
-void setHeldKeysSource(HeldKeysSource* source) {
-    gHeldKeys = source;
 }
 
 int readSwatchFile(const std::string& path, LumiStyle& record) {

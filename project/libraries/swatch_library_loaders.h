@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "project/held_keys_source.h"
+
 class LumiStyle;
 class SceneMember;
 
@@ -12,26 +14,6 @@ class SceneMember;
 // Registers the libraries with the project commands (they load the bins for a new project and
 // empty them before the project's scenes go); also makes the four style managers.
 void registerSwatchLibraries();
-
-// The modifier keys held now.
-struct HeldKeys {
-    bool control = false;
-    bool shift = false;
-    bool alt = false;
-};
-
-// Where the loaders learn which modifier keys are held (held at start-up, the libraries are left
-// alone; held while a project is read, no new swatches are reported). Optional: start-up
-// registers the platform's keyboard state; the body is the safe answer, no key held.
-class HeldKeysSource {
-  public:
-    virtual ~HeldKeysSource() = default;
-    virtual HeldKeys heldKeys() const { return {}; }
-};
-// The registered source, or the safe answer when none is registered. Main thread.
-HeldKeysSource& heldKeysSource();
-HeldKeysSource* registeredHeldKeysSource();
-void setHeldKeysSource(HeldKeysSource* source);
 
 // Reads a swatch file into the record (the stream's root, pushed): commands until the input
 // ends, the record's block closes or a command fails. Every read error text is shown as soon as

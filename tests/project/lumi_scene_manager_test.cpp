@@ -7,6 +7,8 @@
 
 #include "core/alert_message.h"
 #include "core/global_settings.h"
+#include "materials/images/image_map.h"
+#include "materials/images/image_thumbnail.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "render/output/scene_renderer.h"
@@ -223,6 +225,61 @@ TEST_F(SceneManagerTest, PreferenceModeWritesUserSettingsOnly) {
     EXPECT_EQ(projectPrefs().recentProjects.size(), 10u);
     EXPECT_EQ(projectPrefs().recentProjects[9], "/p/9.vlp");
     EXPECT_EQ(m.sceneRenderer().settings().view.useBackgroundMedia, 0);
+}
+
+// The background picture: set with its timing and thumbnail, kept through a second setting with
+// its start time, cleared without losing the map, and nothing at all without a scene.
+TEST_F(SceneManagerTest, BackgroundMediaIsSetAndCleared) {
+    const std::string picture = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    const RenderView& view = manager->sceneRenderer().settings().view;
+    const ImageThumbnail thumbnail(37, 32);
+    manager->setBackgroundMedia(picture.c_str(), &thumbnail, false);
+    auto* map = dynamic_cast<ImageMap*>(manager->backgroundImageMap());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->alwaysMark(), 1);
+    ASSERT_NE(manager->backgroundImageFile(), nullptr);
+    EXPECT_EQ(std::string(manager->backgroundImageFile()), picture);
+    ASSERT_NE(manager->backgroundThumbnail(), nullptr);
+    EXPECT_EQ(manager->backgroundThumbnail()->width(), 37);
+    EXPECT_EQ(map->startTime(), -1.0);
+    EXPECT_TRUE(map->holdFirstFrame());
+    EXPECT_TRUE(map->holdLastFrame());
+    EXPECT_FALSE(map->loop());
+    ASSERT_FALSE(view.backgroundMedia.isEmpty());
+    EXPECT_STREQ(view.backgroundMedia.name(), "defaultBGImageMap");
+
+    map->setStartTime(2.5);
+    manager->setBackgroundMedia(picture.c_str(), nullptr, true);
+    EXPECT_EQ(map->startTime(), 2.5);
+    EXPECT_EQ(manager->backgroundImageMap(), map);
+
+    manager->setBackgroundMedia(nullptr, nullptr, false);
+    EXPECT_EQ(manager->backgroundImageMap(), map);
+    EXPECT_EQ(map->alwaysMark(), 0);
+    EXPECT_TRUE(view.backgroundMedia.isEmpty());
+
+    LumiSceneManager bare;
+    bare.setBackgroundMedia(picture.c_str(), nullptr, false);
+    EXPECT_EQ(bare.backgroundImageMap(), nullptr);
+    EXPECT_EQ(bare.backgroundImageFile(), nullptr);
+}
+
+// The renderer's reference to the background map goes with the scene that holds the map: a
+// replaced scene, and the manager going, leave no reference into a freed name table.
+TEST_F(SceneManagerTest, TheBackgroundGoesWithItsScene) {
+    const std::string picture = std::string(FF_TEST_DATA_DIR) + "/images/palette.png";
+    const RenderView& view = manager->sceneRenderer().settings().view;
+    manager->setBackgroundMedia(picture.c_str(), nullptr, false);
+    ASSERT_FALSE(view.backgroundMedia.isEmpty());
+    manager->setScene(buildDefaultScene("Other", true));
+    EXPECT_TRUE(view.backgroundMedia.isEmpty());
+    manager->setBackgroundMedia(picture.c_str(), nullptr, false);
+    ASSERT_FALSE(view.backgroundMedia.isEmpty());
+    manager->deleteScenes();
+    EXPECT_TRUE(view.backgroundMedia.isEmpty());
+    manager->setScene(buildDefaultScene("Last", true));
+    manager->setBackgroundMedia(picture.c_str(), nullptr, false);
+    manager.reset();
 }
 
 TEST_F(SceneManagerTest, FixUpCreatesEachInternalCameraOnce) {

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/folders.h"
+#include "materials/images/image_file.h"
+#include "materials/images/image_map.h"
+#include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
+#include "project/version_signature.h"
 #include "render/output/scene_renderer.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -155,6 +160,74 @@ TEST_F(ProjectFilesTest, EverySaveEmptiesTheUndoHistory) {
         undoState(scene, position, redo);
         EXPECT_EQ(position, 0);
     }
+}
+
+// A project whose picture moved finds it where the picture locator looks.
+TEST_F(ProjectFilesTest, OpeningAProjectFindsItsMovedPictures) {
+    FilePath libraries;
+    librariesFolder(libraries, kProductName, nullptr, true);
+    const std::string moved = std::string(libraries.c_str()) + "/Velloran Maps/brick.png";
+    put(moved, "not really a png");
+    newProject(manager, nullptr, true);
+    // The background picture: its map is always kept, and with it the file.
+    auto* map = new ImageMap(manager.scene(), "defaultBGImageMap");
+    map->setImageFileName("/nowhere/brick.png");
+    manager.linkBackgroundMedia();
+    const std::string saved = path("Wall.vlp");
+    ASSERT_EQ(writeProjectFile(manager, saved.c_str(), true), 0);
+    ASSERT_NE(get(saved).find("/nowhere/brick.png"), std::string::npos);
+
+    LumiSceneManager other;
+    bool opened = false;
+    newProject(other, saved.c_str(), true, false, &opened);
+    ASSERT_TRUE(opened);
+    auto* read = dynamic_cast<ImageMap*>(other.backgroundImageMap());
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read->imageFile(), nullptr);
+    EXPECT_EQ(std::string(read->imageFile()->pathText()), moved);
+}
+
+// The keys a test holds down.
+class HeldKeysDouble : public HeldKeysSource {
+  public:
+    HeldKeys heldKeys() const override { return keys; }
+    HeldKeys keys;
+};
+
+// Keys held while the manager is made and while a project starts: Alt and Shift turn threaded
+// rendering off; Control and Shift without Alt skip the startup project and the preferences.
+TEST_F(ProjectFilesTest, KeysHeldAtTheStart) {
+    LumiSceneManager seed;
+    newProject(seed, nullptr, true);
+    seed.viewerTool = 9;
+    ASSERT_EQ(writeProjectFile(seed, startupProjectPath().c_str(), true), 0);
+
+    HeldKeysSource* kept = registeredHeldKeysSource();
+    HeldKeysDouble held;
+    setHeldKeysSource(&held);
+    struct Case {
+        const char* what;
+        HeldKeys keys;
+        bool threaded;
+        int viewerTool;  // 9 from the startup project, 4 when it was skipped
+    };
+    const Case cases[] = {
+        {"none", {}, true, 9},
+        {"alt and shift", {false, true, true}, false, 9},
+        {"alt alone", {false, false, true}, true, 9},
+        {"control and shift", {true, true, false}, true, 4},
+        {"control, shift and alt", {true, true, true}, false, 9},
+        {"control alone", {true, false, false}, true, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        held.keys = c.keys;
+        LumiSceneManager m;
+        EXPECT_EQ(m.multiThreadedRendering, c.threaded);
+        newProject(m, nullptr, true);
+        EXPECT_EQ(m.viewerTool, c.viewerTool);
+    }
+    setHeldKeysSource(kept);
 }
 
 TEST(ProjectSaveName, AppendsTheExtensionWhenTheNameHasNone) {

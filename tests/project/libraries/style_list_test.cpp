@@ -194,6 +194,53 @@ TEST_F(StyleListTest, BatchedFrontMovesEndAsOneByOne) {
     }
 }
 
+// A library load as the loader does it, noted and laid out once or move by move: a read record
+// joins by its name and leaves again, records wait for a free cell, a listed record's member is
+// renamed; every look-up on the way and the final bin agree.
+TEST_F(StyleListTest, LoadStepsDuringFrontMovesAgreeWithOneByOne) {
+    StyleList oneByOne(2);
+    StyleList batched(2);
+    batched.beginFrontMoves();
+    std::vector<std::string> found[2];
+    int which = 0;
+    for (StyleList* list : {&oneByOne, &batched}) {
+        std::vector<std::string>& seen = found[which++];
+        const auto look = [&](const char* name) {
+            LumiStyle* r = list->findName(name);
+            seen.emplace_back(r != nullptr ? r->name() : "-");
+        };
+        fill(*list, {{0, 1}, {-1, -1}, {1, 1}, {0, 0}});
+        // Read records: one of a listed name (the listed one takes its handle), one new.
+        for (const char* name : {"r0c0", "fresh"}) {
+            LumiStyle* read = record(name);
+            if (list->place(read, -2, -2) == read) (void)list->release(read).release();
+            delete read;
+            look(name);
+        }
+        LumiStyle* waiting = record("waiting");
+        list->place(waiting, -2, -2);
+        look("waiting");
+        // A listed record's member takes a free name.
+        list->findName("r1c1")->setNameHandle(NameHandle(&table_, "r1c1.1"), nullptr);
+        list->namesChanged();
+        look("r1c1");
+        look("r1c1.1");
+        list->moveToFront(record("r0c1"));
+        look("r0c1");
+        list->moveToFront(list->findName("r1c1.1"));
+        list->moveToFront(record("new"));
+        look("new");
+    }
+    batched.endFrontMoves();
+    const std::vector<std::string> expected = {"r0c0",   "-",    "waiting", "-",
+                                               "r1c1.1", "r0c1", "new"};
+    EXPECT_EQ(found[0], expected);
+    EXPECT_EQ(found[1], expected);
+    EXPECT_EQ(order(batched), order(oneByOne));
+    EXPECT_EQ(cells(batched), cells(oneByOne));
+    EXPECT_EQ(batched.rowCount(), oneByOne.rowCount());
+}
+
 TEST_F(StyleListTest, SelectionTogglesAndHandsOnThePrimary) {
     StyleList list(5);
     fill(list, {{0, 0}, {0, 1}, {0, 2}});

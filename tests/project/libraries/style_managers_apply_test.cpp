@@ -17,10 +17,13 @@
 #include "objects/object_picking.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/profile_i.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
 #include "scene/camera_x.h"
 #include "scene/render_view.h"
+#include "scene/undo_checkpoints.h"
+#include "tests/geometry/curve_builders.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/project/libraries/applied_recorder.h"
 #include "tests/project/libraries/swatch_fixture.h"
@@ -191,6 +194,46 @@ TEST_F(ViewDropTest, ObjectStylesOnExtrudedObjectsUnderThePoint) {
             EXPECT_NE(after, before);
         }
         object->setVisible(false);
+    }
+}
+
+// A noodle made by the object manager's command, its path drawn through the view's centre: a
+// drop there changes nothing, says nothing and stores no undo level, shared or not. (Noodle
+// sides are not meshed yet, so the pick finds no surface there; once they are, the style check
+// refuses the noodle and the outcome must stay the same.)
+TEST_F(ViewDropTest, ObjectStylesLeaveANoodleAlone) {
+    LumiObjectStyleManager& m = *styleManagers().objectStyles;
+    auto* chunky = new ObjectXStyle(&project(), "Chunky", ObjectXStyle::kAllParts);
+    LumiStyle* record = m.list().placeNew(new LumiObjectStyle(&project(), chunky, true, 1), -2, -2);
+    ASSERT_NE(objectManager(), nullptr);
+    manager_->fixUpProjectScene();
+    front_->setVisible(false);
+    side_->setVisible(false);
+    ASSERT_EQ(objectManager()->createNoodleObject(&project(), true, false), 0);
+    auto* noodle = dynamic_cast<ObjectX*>(project().findMember("Noodle.1"));
+    ASSERT_NE(noodle, nullptr);
+    ASSERT_TRUE(noodle->isNoodle());
+    // The command makes the noodle without a path; the user draws one.
+    auto* path = new ProfileI(&project(), "Noodle.1-path");
+    path->profilePort()->setOutline(
+        curve_builders::outlineOf({curve_builders::ring({{-40, 0}, {40, 0}, {40, 30}})}));
+    ASSERT_EQ(noodle->setFace(path->name()), 0);
+    noodle->pushPortSettings();
+    const std::string before = noodle->style()->name();
+    const int styles = project().objectStyleCount();
+    int position = 0, redo = 0;
+    undoState(&project(), position, redo);
+    alerts().clear();
+    for (const bool shared : {true, false}) {
+        SCOPED_TRACE(shared ? "shared" : "own");
+        EXPECT_FALSE(m.applyStyleAtPoint(view_, record, centre_, rect_, shared, nullptr));
+        EXPECT_EQ(noodle->style()->name(), before);
+        EXPECT_TRUE(noodle->isNoodle());
+        EXPECT_EQ(project().objectStyleCount(), styles);
+        EXPECT_TRUE(alerts().empty());
+        int positionAfter = 0, redoAfter = 0;
+        undoState(&project(), positionAfter, redoAfter);
+        EXPECT_EQ(positionAfter, position);
     }
 }
 
