@@ -15,11 +15,9 @@
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
 #include "render/gl/camera_projection.h"
-#include "render/gl/gl_calls.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
-#include "render/gl/offscreen_target.h"
 #include "render/gl/track_solo.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_renderer.h"
@@ -135,24 +133,15 @@ TEST_F(GLTest, MissingCameraDrawsNothing) {
 
 TEST_F(GLTest, OrthographicViewNotesItsScaleAndVisibleRectangle) {
     Studio studio;  // orthographic, 100 units across, centred on the origin
-    OffscreenTarget target;
-    ASSERT_TRUE(target.create(64, 32, 8, true, 0));
-    RenderView view;
-    view.viewWidth = 64;
-    view.viewHeight = 32;
-    view.cameraName = "cam";
-    target.begin(true);
-    EXPECT_EQ(drawSceneForView(studio.scene, view), 0);
-    target.end();
+    RenderView view = clearedView(64, 32, 0.0f);
+    EXPECT_EQ(drawIntoTarget(studio.scene, view), 0);
     EXPECT_DOUBLE_EQ(view.worldPerPixel, 50.0 / 32.0);
     const double expected[4] = {-50.0, 50.0, -25.0, 25.0};
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(view.visibleRect[i], expected[i]) << i;
 
     studio.camera->setProjection(CameraProjection::perspective);
-    target.begin(true);
-    EXPECT_EQ(drawSceneForView(studio.scene, view), 0);
-    target.end();
+    EXPECT_EQ(drawIntoTarget(studio.scene, view), 0);
     EXPECT_EQ(view.worldPerPixel, 0.0);
     EXPECT_EQ(view.visibleRect[1], 0.0);
 }
@@ -561,21 +550,11 @@ TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
         Object* square =
             studio.addObject("square", makeGrid(-30.0, -30.0, 30.0, 30.0, 0.0, 1, 1), red);
         if (selected != 0) studio.scene.select(square, false);
-        OffscreenTarget target;
-        ASSERT_TRUE(target.create(16, 16, 8, true, 0));
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
+        RenderView view = clearedView(16, 16, 1.0f);
         view.is2DView = 1;
         view.glRenderMode = 1;
-        view.clearBackground = 1;
-        for (float& k : view.clearColor)
-            k = 1.0f;
-        target.begin(true);
-        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
-        std::vector<unsigned char> pixels(16 * 16 * 4);
-        glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        target.end();
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
         const unsigned char* p = &pixels[(6 * 16 + 12) * 4];
         EXPECT_NEAR(p[0], 128, 1) << selected;
         EXPECT_EQ(p[1], 0) << selected;
@@ -812,26 +791,15 @@ TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
         Object* square =
             studio.addObject("square", makeGrid(-25.0, -25.0, 25.0, 25.0, 0.0, 1, 1), red);
         if (c.selected) studio.scene.select(square, false);
-        OffscreenTarget target;
-        ASSERT_TRUE(target.create(32, 32, 8, true, 0));
-        RenderView view;
-        view.viewWidth = view.viewHeight = 32;
-        view.cameraName = "cam";
+        RenderView view = clearedView(32, 32, 0.0f);
         view.glRenderMode = 0;
         view.showObjectMarkers = c.markers ? 1 : 0;
         view.is2DView = c.twoD ? 1 : 0;
-        view.clearBackground = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        view.clearColor[3] = 1.0f;
         // Wires in green, to stand out from the black background.
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         std::copy(green, green + 4, view.drawingColors[static_cast<int>(DrawingColor::wire)]);
-        target.begin(true);
-        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
-        std::vector<unsigned char> pixels(32 * 32 * 4);
-        glReadPixels(0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        target.end();
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
         const float* expected = view.drawingColor(c.colour);
         int wires = 0;
         int others = 0;
@@ -1129,21 +1097,11 @@ TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
         letter->setStyle("flat");
         letter->pushPortSettings();
         if (selected != 0) studio.scene.select(letter, false);
-        OffscreenTarget target;
-        ASSERT_TRUE(target.create(64, 64, 8, true, 0));
-        RenderView view;
-        view.viewWidth = view.viewHeight = 64;
-        view.cameraName = "cam";
+        RenderView view = clearedView(64, 64, 1.0f);
         view.is2DView = 1;
         view.glRenderMode = 1;
-        view.clearBackground = 1;
-        for (float& k : view.clearColor)
-            k = 1.0f;
-        target.begin(true);
-        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
-        std::vector<unsigned char> pixels(64 * 64 * 4);
-        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        target.end();
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
         // The square spans x -20..20 of the 100-unit view: its left edge in pixel 19 of the
         // middle row, between white and the grey object.
         for (int x = 14; x <= 24; ++x)
@@ -1152,3 +1110,4 @@ TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
     EXPECT_EQ(edge[0], 1);
     EXPECT_EQ(edge[1], 2);
 }
+
