@@ -21,6 +21,7 @@
 #include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/track_solo.h"
+#include "render/gl/view_simulations.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_renderer.h"
 #include "scene/object_c.h"
@@ -1246,6 +1247,19 @@ TEST_F(GLTest, FlagWhoseClothIsRedoneIsDrawnAtTheScenesFrame) {
         EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), expected), 1e-9)
             << "frame " << step.frame << (step.redone ? ", redone" : "");
     }
+
+    // Without the service the redone cloth is drawn as its redo leaves it, at no frame.
+    ViewSimulations* installed = viewSimulations();
+    setViewSimulations(nullptr);
+    globals->setCurrFrame(30.0);
+    flag->addDirtyBits(FlagCluster::kResimulateCloth);
+    twin->addDirtyBits(FlagCluster::kResimulateCloth);
+    ASSERT_EQ(twin->rebuild(kQualityPreview), 0);
+    RenderView view = clearedView(32, 32, 0.0f);
+    const int drawn = drawIntoTarget(studio.scene, view);
+    setViewSimulations(installed);
+    ASSERT_EQ(drawn, 0);
+    EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), flagPlane(twinScene, *twin)), 1e-9);
 }
 
 TEST_F(GLTest, SeeThroughObjectDrawsItsFarSurfacesFirstInTheirOwnMaterials) {
