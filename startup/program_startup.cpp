@@ -60,6 +60,7 @@
 #include "timeline/timeline_services.h"
 #include "timeline/track_solo_reader.h"
 #include "timeline/view_clock.h"
+#include "timeline/view_simulations_reader.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -132,6 +133,7 @@ void registerLibraries() {
     // timeline
     installViewClock();
     installTrackSoloReader();
+    installViewSimulations();
     static PlatformTimelineClock clock;
     setTimelineClock(&clock);
     // sim

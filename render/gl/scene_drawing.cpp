@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/box3.h"
@@ -34,6 +35,7 @@
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
 #include "render/gl/track_solo.h"
+#include "render/gl/view_simulations.h"
 #include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
 #include "scene/light.h"
@@ -312,6 +314,8 @@ struct DrawContext {
     int quality = kQualityPreview;
     // Where Cartoon materials take their light from (object meshes' cartoon coordinates).
     Vector3 cartoonLight{0.0, 0.0, 1.0};
+    // The display mesh each object of the picture was given before the passes.
+    std::unordered_map<const Object*, PackedObjDB*> displayMeshes;
 };
 
 // The first set's uniforms of a texture-dependent channel and the edge set's (suffix "2").
@@ -603,34 +607,59 @@ void drawObjectOutline(const DrawContext& c, Object& object, bool outlineFlag) {
     glPopAttrib();
 }
 
-// Whether a part of the object is drawn with a Cartoon material.
-bool usesCartoon(Object& object, int quality) {
-    PackedObjDB* mesh = object.geometryAt(quality, nullptr);
-    if (mesh == nullptr) return false;
-    const PartMaterialStack* last = nullptr;
-    for (int e = 0; e < mesh->elementCount(); ++e) {
-        const PartMaterialStack* stack = object.materialStackOfElement(e, true, quality);
-        if (stack == nullptr || stack == last) continue;
-        if (stack->usesMaterialStyle(kStyleCartoon)) return true;
-        last = stack;
-    }
-    return false;
+// The mesh an object is drawn from: the display mesh the picture gave it, else its own.
+PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
+    const auto given = c.displayMeshes.find(&object);
+    if (given != c.displayMeshes.end() && given->second != nullptr) return given->second;
+    return object.geometryAt(c.quality, nullptr);
 }
 
-// The mesh an object is drawn from: for Cartoon materials in lit views, the display copy whose
-// vertices carry the cartoon coordinate of the light as their texture coordinate.
-PackedObjDB* drawnMesh(const DrawContext& c, Object& object) {
-    if (c.view != nullptr && c.view->glRenderMode != 0 && c.view->is2DView == 0 &&
-        usesCartoon(object, c.quality)) {
-        Object::DisplayGeometrySettings request;
-        request.flags = Object::DisplayGeometrySettings::kCartoon;
-        request.lightDirection = c.cartoonLight;
-        // Normals turn into world space by the inverse of the world matrix's rows.
-        request.normalMatrix = Matrix4::inverseOf(object.worldMatrix());
-        DisplayGeometry* geometry = object.displayGeometry(c.quality, &request);
-        if (geometry != nullptr && geometry->activeMesh != nullptr) return geometry->activeMesh;
+// The stack of a drawn element. A display copy may order its elements otherwise than the
+// object's own mesh, so the part comes from the drawn record itself.
+const PartMaterialStack* drawnElementStack(Object& object, const PackedObjDB* own,
+                                           const PackedObjDB& drawn, int e, bool front,
+                                           int quality) {
+    if (&drawn == own) return object.materialStackOfElement(e, front, quality);
+    const PackedElement* record = drawn.elementRecord(e);
+    if (record == nullptr) return nullptr;
+    const int part = object.hasFlag(ObjectFlags::backMaterial) && !front ? record->secondMaterial
+                                                                         : record->material;
+    MaterialSet& stacks = object.materialSet(true);
+    return part >= 0 && part < stacks.count() ? stacks.at(part) : nullptr;
+}
+
+// Builds the object's display-geometry request for the picture and pulls its display mesh: the
+// cartoon coordinates of the light for a Cartoon material, element outlines for the line styles,
+// the elements sorted back to front from the eye for a see-through object. An object whose
+// request and inputs did not change keeps the mesh it has.
+void pullDisplayMesh(DrawContext& c, Object& object, const Vector3& eye) {
+    using Request = Object::DisplayGeometrySettings;
+    const unsigned styles = objectStyles(object, c.quality);
+    const bool cartoon = (styles & (1u << kStyleCartoon)) != 0;
+    const bool seeThrough =
+        objectVisibility(*c.view, object) < 1.0 || (styles & (1u << kSeeThroughBit)) != 0;
+    Request request;
+    if (cartoon) request.flags |= Request::kCartoon;
+    if ((styles & ((1u << kStyleWireframe) | (1u << kStyleHiddenLine))) != 0)
+        request.flags |= Request::kTagOutlines;
+    if (seeThrough) request.flags |= Request::kSortByDepth;
+    request.lightDirection = c.cartoonLight;
+    const Matrix4 world = object.worldMatrix();
+    request.normalMatrix = world;
+    request.rebuildVector = Vector3{15.0, 15.0, 25.0};
+    if (seeThrough) request.viewPosition = eye;
+    if (cartoon) {
+        // Cartoon normals turn into world space by the inverse of the world matrix's rows. The
+        // depth sort takes the eye into the object by the inverse of that same matrix, so the
+        // eye goes in carried twice by the inverse to arrive where the world matrix puts it.
+        const Matrix4 inverse = Matrix4::inverseOf(world);
+        request.normalMatrix = inverse;
+        if (seeThrough)
+            request.viewPosition =
+                Matrix4::transformPoint(inverse, Matrix4::transformPoint(inverse, eye));
     }
-    return object.geometryAt(c.quality, nullptr);
+    DisplayGeometry* geometry = object.displayGeometry(c.quality, &request);
+    c.displayMeshes[&object] = geometry != nullptr ? geometry->activeMesh : nullptr;
 }
 
 // One element of the mesh in one pass by its material's style.
@@ -700,6 +729,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
         return false;
     PackedObjDB* mesh = drawnMesh(c, object);
     if (mesh == nullptr || mesh->vertexCount() == 0 || mesh->elementCount() == 0) return false;
+    const PackedObjDB* own = object.geometryAt(c.quality, nullptr);
     const Matrix4 world = object.worldMatrix();
     const bool binds = pass == kOpaquePass || pass == kTransparentPass;
     const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
@@ -800,7 +830,7 @@ bool drawObject(const DrawContext& c, Object& object, DrawPass pass) {
                 }
                 if (pass != kShadowDepth) {
                     const PartMaterialStack* stack =
-                        object.materialStackOfElement(e, front, c.quality);
+                        drawnElementStack(object, own, *mesh, e, front, c.quality);
                     // The first layer draws a part without a usable item in the default grey;
                     // a later layer draws only the parts whose stacks hold a usable item there.
                     if (layer > 0) {
@@ -971,6 +1001,13 @@ ObjectPasses sortObjectsIntoPasses(const std::vector<Object*>& objects, const Re
     return passes;
 }
 
+namespace {
+
+// The change bit of an object whose own simulation is to be redone.
+constexpr uint32_t kSimulationChanged = 0x20;
+
+}  // namespace
+
 bool isCulled(Camera& camera, Object& object, const RenderView& view, int quality) {
     Box3 box;
     if (view.drawInLocalSpace != 0)
@@ -1116,6 +1153,16 @@ int drawScene(Scene& scene, RenderView& view) {
         for (int i = 0; i < scene.objectCount(); ++i)
             candidates.push_back(scene.object(i));
     }
+    // Objects whose own simulation is to be redone are brought to the drawn frame once their
+    // display meshes are pulled. The mark is read before any geometry is asked for, since the
+    // request that redoes the simulation clears it.
+    ViewSimulations* simulations = viewSimulations();
+    std::unordered_set<const Object*> simulationChanged;
+    if (simulations != nullptr)
+        for (Object* object : candidates)
+            if (object != nullptr && object->hasChangeBits(kSimulationChanged) &&
+                simulations->carriesSimulation(*object))
+                simulationChanged.insert(object);
     // A cluster brings its members' meshes up to date before any of them is asked for its own.
     for (Object* object : candidates)
         if (auto* cluster = dynamic_cast<ObjectC*>(object)) cluster->geometryAt(c.quality, nullptr);
@@ -1125,6 +1172,16 @@ int drawScene(Scene& scene, RenderView& view) {
     const bool editorView = view.isFinalRender == 0 && view.drawInLocalSpace == 0;
     std::vector<Object*> collected;  // drawn in the passes
     std::vector<Object*> boxed;      // the same, nulls included: what selection boxes may frame
+    auto collect = [&](Object* object, bool soloedOff) {
+        boxed.push_back(object);
+        if (isNullObject(object)) return;
+        collected.push_back(object);
+        if (soloedOff) c.marks[object].soloedOff = true;
+    };
+    // A cluster's members come with it, before it. A member that is a candidate itself is
+    // collected in its own turn only, so that no object is drawn twice.
+    std::unordered_set<const Object*> candidateSet;
+    std::unordered_set<const Object*> broughtByCluster;
     for (size_t k = 0; k < candidates.size(); ++k) {
         Object* object = candidates[k];
         if (object == nullptr) continue;
@@ -1133,19 +1190,41 @@ int drawScene(Scene& scene, RenderView& view) {
         if (view.is2DView == 0 && view.isProfileView == 0 &&
             isCulled(*camera, *object, view, c.quality))
             continue;
-        boxed.push_back(object);
-        if (isNullObject(object)) continue;
-        collected.push_back(object);
         // With solo in force an editor view shows the objects whose tracks are not soloed
         // through diagonal lines.
-        if (view.objectList.count() == 0 && editorView && solo.anySoloed &&
-            k < solo.soloState.size() && solo.soloState[k] == 1)
-            c.marks[object].soloedOff = true;
+        const bool soloedOff = view.objectList.count() == 0 && editorView && solo.anySoloed &&
+                               k < solo.soloState.size() && solo.soloState[k] == 1;
+        if (const auto* cluster = dynamic_cast<const ObjectC*>(object)) {
+            if (candidateSet.empty()) candidateSet.insert(candidates.begin(), candidates.end());
+            for (const NameHandle& h : cluster->memberList()) {
+                Object* member = asObject(static_cast<SceneMember*>(h.target()));
+                if (member == nullptr || member == object || candidateSet.count(member) != 0 ||
+                    !broughtByCluster.insert(member).second)
+                    continue;
+                collect(member, soloedOff);
+            }
+        }
+        collect(object, soloedOff);
     }
     if (view.objectList.count() > 0) markMemberLists(view, c.marks);
     const ObjectPasses passes = sortObjectsIntoPasses(collected, view, c.quality);
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
+        for (Object* object : collected)
+            pullDisplayMesh(c, *object, c.eye);
+        if (!simulationChanged.empty()) {
+            bool advanced = false;
+            for (Object* object : collected) {
+                if (simulationChanged.count(object) == 0) continue;
+                simulations->advanceToSceneFrame(scene, *object);
+                // The advanced state reaches the object's mesh (a cluster's, its members').
+                object->geometryAt(c.quality, nullptr);
+                advanced = true;
+            }
+            if (advanced)
+                for (Object* object : collected)
+                    pullDisplayMesh(c, *object, c.eye);
+        }
         // Boxes go in before the objects, so that see-through objects in front show them.
         if (view.showHelpers != 0 || view.showObjectMarkers != 0)
             for (Object* object : boxed)

@@ -10,23 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_globals.h"
 #include "materials/material_stack.h"
+#include "objects/flag_cluster.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
 #include "render/gl/camera_projection.h"
-#include "render/gl/gl_calls.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
-#include "render/gl/offscreen_target.h"
 #include "render/gl/track_solo.h"
+#include "render/gl/view_simulations.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_renderer.h"
+#include "scene/object_c.h"
 #include "scene/render_view.h"
+#include "sim/flag_cloth.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/render/gl/gl_fixture.h"
 #include "tests/render/software/software_test_support.h"
+#include "tests/support/started_program.h"
+#include "timeline/object_simulation.h"
 
 using namespace software_test_support;
 
@@ -135,24 +140,15 @@ TEST_F(GLTest, MissingCameraDrawsNothing) {
 
 TEST_F(GLTest, OrthographicViewNotesItsScaleAndVisibleRectangle) {
     Studio studio;  // orthographic, 100 units across, centred on the origin
-    OffscreenTarget target;
-    ASSERT_TRUE(target.create(64, 32, 8, true, 0));
-    RenderView view;
-    view.viewWidth = 64;
-    view.viewHeight = 32;
-    view.cameraName = "cam";
-    target.begin(true);
-    EXPECT_EQ(drawSceneForView(studio.scene, view), 0);
-    target.end();
+    RenderView view = clearedView(64, 32, 0.0f);
+    EXPECT_EQ(drawIntoTarget(studio.scene, view), 0);
     EXPECT_DOUBLE_EQ(view.worldPerPixel, 50.0 / 32.0);
     const double expected[4] = {-50.0, 50.0, -25.0, 25.0};
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(view.visibleRect[i], expected[i]) << i;
 
     studio.camera->setProjection(CameraProjection::perspective);
-    target.begin(true);
-    EXPECT_EQ(drawSceneForView(studio.scene, view), 0);
-    target.end();
+    EXPECT_EQ(drawIntoTarget(studio.scene, view), 0);
     EXPECT_EQ(view.worldPerPixel, 0.0);
     EXPECT_EQ(view.visibleRect[1], 0.0);
 }
@@ -561,21 +557,11 @@ TEST_F(GLTest, TwoDimensionalViewDrawsSurfacesUnlitAtTheirGhostOpacity) {
         Object* square =
             studio.addObject("square", makeGrid(-30.0, -30.0, 30.0, 30.0, 0.0, 1, 1), red);
         if (selected != 0) studio.scene.select(square, false);
-        OffscreenTarget target;
-        ASSERT_TRUE(target.create(16, 16, 8, true, 0));
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
+        RenderView view = clearedView(16, 16, 1.0f);
         view.is2DView = 1;
         view.glRenderMode = 1;
-        view.clearBackground = 1;
-        for (float& k : view.clearColor)
-            k = 1.0f;
-        target.begin(true);
-        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
-        std::vector<unsigned char> pixels(16 * 16 * 4);
-        glReadPixels(0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        target.end();
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
         const unsigned char* p = &pixels[(6 * 16 + 12) * 4];
         EXPECT_NEAR(p[0], 128, 1) << selected;
         EXPECT_EQ(p[1], 0) << selected;
@@ -812,26 +798,15 @@ TEST_F(GLTest, WireframeModeDrawsPolygonEdgesInTheWireColour) {
         Object* square =
             studio.addObject("square", makeGrid(-25.0, -25.0, 25.0, 25.0, 0.0, 1, 1), red);
         if (c.selected) studio.scene.select(square, false);
-        OffscreenTarget target;
-        ASSERT_TRUE(target.create(32, 32, 8, true, 0));
-        RenderView view;
-        view.viewWidth = view.viewHeight = 32;
-        view.cameraName = "cam";
+        RenderView view = clearedView(32, 32, 0.0f);
         view.glRenderMode = 0;
         view.showObjectMarkers = c.markers ? 1 : 0;
         view.is2DView = c.twoD ? 1 : 0;
-        view.clearBackground = 1;
-        for (float& k : view.clearColor)
-            k = 0.0f;
-        view.clearColor[3] = 1.0f;
         // Wires in green, to stand out from the black background.
         const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
         std::copy(green, green + 4, view.drawingColors[static_cast<int>(DrawingColor::wire)]);
-        target.begin(true);
-        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
-        std::vector<unsigned char> pixels(32 * 32 * 4);
-        glReadPixels(0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        target.end();
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
         const float* expected = view.drawingColor(c.colour);
         int wires = 0;
         int others = 0;
@@ -1129,21 +1104,11 @@ TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
         letter->setStyle("flat");
         letter->pushPortSettings();
         if (selected != 0) studio.scene.select(letter, false);
-        OffscreenTarget target;
-        ASSERT_TRUE(target.create(64, 64, 8, true, 0));
-        RenderView view;
-        view.viewWidth = view.viewHeight = 64;
-        view.cameraName = "cam";
+        RenderView view = clearedView(64, 64, 1.0f);
         view.is2DView = 1;
         view.glRenderMode = 1;
-        view.clearBackground = 1;
-        for (float& k : view.clearColor)
-            k = 1.0f;
-        target.begin(true);
-        ASSERT_EQ(drawSceneForView(studio.scene, view), 0);
-        std::vector<unsigned char> pixels(64 * 64 * 4);
-        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        target.end();
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
         // The square spans x -20..20 of the 100-unit view: its left edge in pixel 19 of the
         // middle row, between white and the grey object.
         for (int x = 14; x <= 24; ++x)
@@ -1151,4 +1116,193 @@ TEST_F(GLTest, TwoDimensionalViewOutlinesExtrudedObjects) {
     }
     EXPECT_EQ(edge[0], 1);
     EXPECT_EQ(edge[1], 2);
+}
+
+namespace {
+
+// A cluster of no kind of its own: its members are objects of the scene.
+class PlainCluster : public ObjectC {
+  public:
+    using ObjectC::ObjectC;
+    void* gradients(int /*quality*/) override { return nullptr; }
+    int mapPartIndexOfChild(Object* /*child*/, int part) override { return part; }
+};
+
+}  // namespace
+
+TEST_F(GLTest, ClusterMembersAreDrawnOnceWhetherTheViewListsThemOrNot) {
+    // A half see-through white plate over transparent black: drawn twice it would cover more.
+    // The plate belongs to one or two clusters; the view lists some of them or draws everything.
+    struct Case {
+        const char* what;
+        int clusters;                     // clusters holding the plate
+        std::vector<const char*> listed;  // the view's members; none: every object
+    };
+    const Case cases[] = {
+        {"every object", 1, {}},
+        {"the cluster listed alone", 1, {"cluster0"}},
+        {"the cluster and the plate listed", 1, {"cluster0", "plate"}},
+        {"the plate listed before its cluster", 1, {"plate", "cluster0"}},
+        {"two clusters share the plate", 2, {"cluster0", "cluster1"}},
+        {"two clusters, every object", 2, {}},
+    };
+    auto render = [](int clusters, const std::vector<const char*>& listed) {
+        Studio studio;
+        MaterialX* white = studio.addMaterial("white", kStyleAbsolute, 1.0f, 1.0f, 1.0f);
+        white->setTransparency(0.5);
+        white->setShaderTextureSize(8, 8);
+        studio.addObject("plate", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), white);
+        for (int k = 0; k < clusters; ++k)
+            (new PlainCluster(&studio.scene, ("cluster" + std::to_string(k)).c_str()))
+                ->addMember("plate");
+        RenderView view = finalRenderView(16);
+        view.useObjectList = listed.empty() ? 0 : 1;
+        for (const char* name : listed)
+            view.objectList.append(studio.scene.findObject(name)->nameHandle());
+        GLFrame frame;
+        EXPECT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        view.clearReferences();
+        return std::vector<float>(frame.rgba.begin(), frame.rgba.begin() + 4);
+    };
+    const std::vector<float> once = render(0, {});
+    ASSERT_GT(once[3], 0.3f);
+    ASSERT_LT(once[3], 0.7f);
+    for (const Case& c : cases) {
+        const std::vector<float> got = render(c.clusters, c.listed);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], once[k], 1.0 / 255.0) << c.what << " component " << k;
+    }
+}
+
+namespace {
+
+// A flag on a small cloth, quick to simulate.
+FlagCluster* smallFlag(Scene& scene) {
+    auto* flag = new FlagCluster(&scene, "Flag.1");
+    FlagUnit& unit = simFlagClothOf(*flag)->coupling.unit;
+    unit.Nu = 6;
+    unit.Nv = 5;
+    unit.PreRollFrames = 12;
+    return flag;
+}
+
+std::vector<Vector3> flagPlane(Scene& scene, FlagCluster& flag) {
+    auto* plane = dynamic_cast<ObjectP*>(scene.findObject(flag.memberName("Flag").c_str()));
+    PackedObjDB* mesh = plane != nullptr ? plane->dynGeometry(kQualityPreview, nullptr) : nullptr;
+    std::vector<Vector3> points;
+    for (int i = 0; mesh != nullptr && i < mesh->vertexCount(); ++i)
+        points.push_back(mesh->vertex(i));
+    return points;
+}
+
+double largestGap(const std::vector<Vector3>& a, const std::vector<Vector3>& b) {
+    if (a.size() != b.size() || a.empty()) return 1e30;
+    double gap = 0.0;
+    for (size_t i = 0; i < a.size(); ++i)
+        gap = std::max(gap, (a[i] - b[i]).length());
+    return gap;
+}
+
+}  // namespace
+
+TEST_F(GLTest, FlagWhoseClothIsRedoneIsDrawnAtTheScenesFrame) {
+    // A flag drawn in an editor view, and a twin brought by hand where the drawing should bring
+    // it: a flag whose cloth is to be redone is drawn at the scene's current frame; a frame change
+    // alone leaves it to the timeline.
+    started_program::start();  // before the scenes, which take their animation settings from it
+    Studio studio;
+    auto* globals = dynamic_cast<AnimGlobals*>(studio.scene.animGlobals());
+    ASSERT_NE(globals, nullptr);
+    SceneX twinScene;
+    FlagCluster* flag = smallFlag(studio.scene);
+    FlagCluster* twin = smallFlag(twinScene);
+    ASSERT_EQ(twin->rebuild(kQualityPreview), 0);
+    const std::vector<Vector3> placed = flagPlane(twinScene, *twin);
+    ASSERT_FALSE(placed.empty());
+    ObjectSimulation* simulation = objectSimulation();
+    ASSERT_NE(simulation, nullptr);
+
+    struct Step {
+        double frame;
+        bool redone;  // the flag's cloth is to be redone
+        bool moves;   // the twin's cloth moves at this step
+    };
+    const Step steps[] = {
+        {0.0, true, true}, {20.0, false, false}, {20.0, true, true}, {7.5, true, true}};
+    std::vector<Vector3> before = placed;
+    for (const Step& step : steps) {
+        globals->setCurrFrame(step.frame);
+        if (step.redone) {
+            flag->addDirtyBits(FlagCluster::kResimulateCloth);
+            twin->addDirtyBits(FlagCluster::kResimulateCloth);
+            ASSERT_EQ(twin->rebuild(kQualityPreview), 0);
+            simulation->simulateToFrame(*twin, step.frame, true);
+            ASSERT_EQ(twin->rebuild(kQualityPreview), 0);
+        }
+        const std::vector<Vector3> expected = flagPlane(twinScene, *twin);
+        EXPECT_EQ(largestGap(expected, before) > 1e-3, step.moves) << step.frame;
+        before = expected;
+        RenderView view = clearedView(32, 32, 0.0f);
+        ASSERT_EQ(drawIntoTarget(studio.scene, view), 0);
+        EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), expected), 1e-9)
+            << "frame " << step.frame << (step.redone ? ", redone" : "");
+    }
+
+    // Without the service the redone cloth is drawn as its redo leaves it, at no frame.
+    ViewSimulations* installed = viewSimulations();
+    setViewSimulations(nullptr);
+    globals->setCurrFrame(30.0);
+    flag->addDirtyBits(FlagCluster::kResimulateCloth);
+    twin->addDirtyBits(FlagCluster::kResimulateCloth);
+    ASSERT_EQ(twin->rebuild(kQualityPreview), 0);
+    RenderView view = clearedView(32, 32, 0.0f);
+    const int drawn = drawIntoTarget(studio.scene, view);
+    setViewSimulations(installed);
+    ASSERT_EQ(drawn, 0);
+    EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), flagPlane(twinScene, *twin)), 1e-9);
+}
+
+TEST_F(GLTest, SeeThroughObjectDrawsItsFarSurfacesFirstInTheirOwnMaterials) {
+    // One object of two half see-through plates over transparent black: the near one red (part
+    // 0, first in the mesh), the far one blue (part 1). Blended far first, the near red goes over
+    // the blue: colour 0.5 red + 0.5 x (0.5 blue), alpha 0.5 + 0.5 x 0.5.
+    Studio studio;
+    PackedObjDB mesh;
+    const double depths[2] = {10.0, -10.0};
+    for (int part = 0; part < 2; ++part) {
+        const auto z = static_cast<float>(depths[part]);
+        const int base = mesh.vertexCount();
+        const float corners[4][2] = {
+            {-60.0f, -60.0f}, {60.0f, -60.0f}, {60.0f, 60.0f}, {-60.0f, 60.0f}};
+        for (const auto& p : corners)
+            mesh.addPackedVertex(p[0], p[1], z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+        const int first[3] = {base, base + 1, base + 2};
+        const int second[3] = {base, base + 2, base + 3};
+        mesh.appendPolygon(3, first, part, part, 0);
+        mesh.appendPolygon(3, second, part, part, 0);
+    }
+    mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    ObjectP* plates = ObjectP::fromPackedGeometry(&studio.scene, "plates", mesh);
+    const float colours[2][3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    for (int part = 0; part < 2; ++part) {
+        MaterialX* m = studio.addMaterial(part == 0 ? "red" : "blue", kStyleAbsolute,
+                                          colours[part][0], colours[part][1], colours[part][2]);
+        m->setTransparency(0.5);
+        m->setShaderTextureSize(8, 8);
+        plates->materialStackSet(true).append(MaterialStack::ofMaterial(m));
+    }
+    GLSLSettings& settings = glslSettings();
+    const GLSLSettings saved = settings;
+    const float expected[4] = {0.5f, 0.0f, 0.25f, 0.75f};
+    for (int shaders = 0; shaders < 2; ++shaders) {
+        settings.finalShaders = shaders == 1;
+        RenderView view = finalRenderView(16);
+        GLFrame frame;
+        ASSERT_EQ(renderFinalFrame(studio.scene, view, frame), 0);
+        const float* got = &frame.rgba[(8 * 16 + 8) * 4];
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(got[k], expected[k], 0.02f)
+                << (shaders == 1 ? "program" : "fixed") << " component " << k;
+    }
+    settings = saved;
 }
