@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "anim/sim_records.h"
 #include "core/matrix4.h"
 #include "core/random_uniform.h"
+#include "geometry/packed_element.h"
+#include "geometry/packed_vertex.h"
 #include "geometry/plane.h"
 #include "geometry/plane_slicer.h"
 
@@ -58,10 +62,167 @@ void emit(Context& c, PackedObjDB piece, Wedge w = {}) {
     c.wedges.push_back(w);
 }
 
-// The piece with every element convex when that needed a rebuild.
-void cleanUp(PackedObjDB& piece) {
+// Above this many unmatched edges a piece is left as it is: pairing them costs their square.
+constexpr size_t kMaxSeamEdges = 4096;
+
+// Joins the edges of a solid piece that meet a point of the piece in their middle. Where a cut
+// runs along an earlier cap within the rounding of single precision, the cap and the polygons
+// across it may place a cut point on either side of the line, and one of them lists a point the
+// other passes by: the piece has a sliver of a hole there. Each such point goes into the edge
+// that passes it, so that every edge has its partner at the same points.
+void closeSeams(PackedObjDB& piece) {
+    const DynArray<PackedVertex>& vertices = piece.vertices();
+    const int vertexCount = vertices.count();
+    // One number per position: vertices at the same point are one.
+    std::vector<int> same(static_cast<size_t>(vertexCount));
+    const auto bits = [](float f) {
+        uint32_t b = 0;
+        std::memcpy(&b, &f, sizeof b);
+        return uint64_t{b};
+    };
+    std::unordered_map<uint64_t, int> seen;
+    Box3 box;
+    for (int v = 0; v < vertexCount; ++v) {
+        const PackedVertex& p = vertices[v];
+        box.include({p.x, p.y, p.z});
+        // Exact positions, hashed; equal hashes are told apart by comparing the floats.
+        uint64_t key = bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y) * 0xC2B2AE3D27D4EB4Full ^
+                       bits(p.z) * 0x165667B19E3779F9ull;
+        int found = -1;
+        for (;; ++key) {
+            const auto it = seen.find(key);
+            if (it == seen.end()) break;
+            const PackedVertex& q = vertices[it->second];
+            if (q.x == p.x && q.y == p.y && q.z == p.z) {
+                found = it->second;
+                break;
+            }
+        }
+        if (found < 0) {
+            seen.emplace(key, v);
+            found = v;
+        }
+        same[static_cast<size_t>(v)] = found;
+    }
+    const DynArray<int32_t>& indices = piece.indexList();
+    const auto at = [&](const PackedElement& e, int k) {
+        const int32_t i = indices[e.first + k];
+        return i >= 0 && i < vertexCount ? same[static_cast<size_t>(i)] : -1;
+    };
+    const auto edgeKey = [](int a, int b) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+    };
+    std::unordered_map<uint64_t, int> uses;
+    const int elements = piece.elementCount();
+    const auto isPolygon = [&](const PackedElement& e) {
+        return e.kind == GeometryInterface::kPolygon && e.count >= 3 && e.first >= 0 &&
+               int64_t{e.first} + e.count <= indices.count();
+    };
+    for (int i = 0; i < elements; ++i) {
+        const PackedElement& e = *piece.elementRecord(i);
+        if (!isPolygon(e)) continue;
+        for (int k = 0; k < e.count; ++k) {
+            const int a = at(e, k);
+            const int b = at(e, (k + 1) % e.count);
+            if (a >= 0 && b >= 0 && a != b) ++uses[edgeKey(a, b)];
+        }
+    }
+    // Edges used more often than their reverse, and the points at their ends.
+    struct Open {
+        int element;
+        int slot;
+        int a;
+        int b;
+    };
+    std::vector<Open> open;
+    std::vector<int> ends;
+    for (int i = 0; i < elements; ++i) {
+        const PackedElement& e = *piece.elementRecord(i);
+        if (!isPolygon(e)) continue;
+        for (int k = 0; k < e.count; ++k) {
+            const int a = at(e, k);
+            const int b = at(e, (k + 1) % e.count);
+            if (a < 0 || b < 0 || a == b) continue;
+            const auto back = uses.find(edgeKey(b, a));
+            if (back != uses.end() && back->second >= uses[edgeKey(a, b)]) continue;
+            open.push_back({i, k, a, b});
+            ends.push_back(a);
+            ends.push_back(b);
+        }
+    }
+    if (open.empty() || open.size() > kMaxSeamEdges) return;
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+
+    const double size =
+        std::max({box.xMax - box.xMin, box.yMax - box.yMin, box.zMax - box.zMin, 0.0});
+    // A few steps of single precision at the piece's size.
+    const double tolerance = size * 1e-6;
+    const auto position = [&](int v) {
+        const PackedVertex& p = vertices[v];
+        return Vector3{p.x, p.y, p.z};
+    };
+    // Points to put into each open edge, by element and slot, in order along the edge.
+    std::vector<std::vector<std::pair<double, int>>> into(open.size());
+    bool any = false;
+    for (size_t o = 0; o < open.size(); ++o) {
+        const Vector3 a = position(open[o].a);
+        const Vector3 d = position(open[o].b) - a;
+        const double length2 = Vector3::dot(d, d);
+        if (!(length2 > 0.0)) continue;
+        for (const int v : ends) {
+            if (v == open[o].a || v == open[o].b) continue;
+            const Vector3 p = position(v);
+            const double t = Vector3::dot(p - a, d) / length2;
+            if (!(t > 0.0 && t < 1.0)) continue;
+            if ((a + d * t - p).length() > tolerance) continue;
+            into[o].emplace_back(t, v);
+            any = true;
+        }
+        std::sort(into[o].begin(), into[o].end());
+    }
+    if (!any) return;
+
+    // The index list again, with the points put in after the slots of their edges.
+    std::vector<std::vector<size_t>> bySlot(static_cast<size_t>(elements));
+    for (size_t o = 0; o < open.size(); ++o)
+        if (!into[o].empty()) bySlot[static_cast<size_t>(open[o].element)].push_back(o);
+    DynArray<int32_t> rebuilt;
+    for (int i = 0; i < elements; ++i) {
+        PackedElement& e = *piece.elementRecord(i);
+        const std::vector<size_t>& edges = bySlot[static_cast<size_t>(i)];
+        size_t added = 0;
+        for (const size_t o : edges)
+            added += into[o].size();
+        if (!isPolygon(e) || edges.empty() || e.count + added >= 0xFFFF) {
+            const int first = rebuilt.count();
+            for (int k = 0; k < e.count && e.first >= 0 && e.first + k < indices.count(); ++k)
+                rebuilt.append(indices[e.first + k]);
+            if (e.first >= 0) e.first = first;
+            continue;
+        }
+        const int first = rebuilt.count();
+        size_t next = 0;
+        for (int k = 0; k < e.count; ++k) {
+            rebuilt.append(indices[e.first + k]);
+            while (next < edges.size() && open[edges[next]].slot == k) {
+                for (const auto& [t, v] : into[edges[next]])
+                    rebuilt.append(v);
+                ++next;
+            }
+        }
+        e.first = first;
+        e.count = static_cast<uint16_t>(rebuilt.count() - first);
+    }
+    piece.indexList().assign(rebuilt);
+}
+
+// The piece with every element convex when that needed a rebuild; a solid piece's edges joined
+// where a point lies in the middle of one of them.
+void cleanUp(PackedObjDB& piece, bool solid) {
     PackedObjDB rebuilt;
     if (piece.convexifyElements(rebuilt, true) != 0) piece = std::move(rebuilt);
+    if (solid) closeSeams(piece);
 }
 
 void cut(Context& c, const PackedObjDB& mesh, const Plane& plane, PackedObjDB& a, PackedObjDB& b) {
@@ -287,8 +448,8 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
                 const bool db = b.isDegenerate();
                 Wedge& w = c.wedges[j];
                 if (a.vertexCount() > 0 && b.vertexCount() > 0 && !da && !db) {
-                    cleanUp(a);
-                    cleanUp(b);
+                    cleanUp(a, c.params.ShellSolid == 2);
+                    cleanUp(b, c.params.ShellSolid == 2);
                     removed.push_back(j);
                     const Wedge wa{theta + 180.0, w.end, w.ordinal + 1.0};
                     const Wedge wb{prev + 180.0, theta + 180.0, w.ordinal};
@@ -311,14 +472,14 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
         cut(c, cur, plane, a, b);
         if (i == 0) prev2 = theta + 180.0;
         if (a.vertexCount() > 0) {
-            cleanUp(a);
+            cleanUp(a, c.params.ShellSolid == 2);
             const Wedge w = i == 0 ? Wedge{prev, prev + 180.0, double(c.out.size())}
                                    : Wedge{prev, theta, double(i - 1)};
             next(c, std::move(a), centre, box, level, i, parallel, w);
         }
         if (last) {
             if (b.vertexCount() > 0) {
-                cleanUp(b);
+                cleanUp(b, c.params.ShellSolid == 2);
                 const double a0 = theta + prev2 - prev;
                 next(c, std::move(b), centre, box, level, i + 1, parallel,
                      {a0, theta + a0 - prev, double(i)});
