@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_map>
 #include <utility>
 
 #include "anim/sim_records.h"
@@ -70,53 +69,85 @@ constexpr size_t kMaxSeamEdges = 4096;
 // across it may place a cut point on either side of the line, and one of them lists a point the
 // other passes by: the piece has a sliver of a hole there. Each such point goes into the edge
 // that passes it, so that every edge has its partner at the same points.
+// Open addressing over power-of-two tables kept between pieces: the check runs after every cut,
+// and node-based maps cost more than the cut itself.
+struct SeamTables {
+    std::vector<int> positions;   // a vertex per slot, -1 for none
+    std::vector<uint64_t> edges;  // an edge per slot, kNoEdge for none
+    std::vector<int> uses;        // how often the slot's edge is used
+    std::vector<int> same;        // per vertex, the first vertex at its position
+};
+constexpr uint64_t kNoEdge = ~uint64_t{0};
+
+size_t tableSize(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n)
+        size <<= 1;
+    return size;
+}
+
+uint64_t mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    k *= 0xC4CEB9FE1A85EC53ull;
+    return k ^ (k >> 33);
+}
+
+// The bits of a coordinate, with -0 as 0 so that equal numbers hash alike.
+uint64_t bitsOf(float f) {
+    uint32_t b = 0;
+    if (f != 0.0f) std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
 void closeSeams(PackedObjDB& piece) {
+    thread_local SeamTables tables;
+    SeamTables& t = tables;
     const DynArray<PackedVertex>& vertices = piece.vertices();
     const int vertexCount = vertices.count();
     // One number per position: vertices at the same point are one.
-    std::vector<int> same(static_cast<size_t>(vertexCount));
-    const auto bits = [](float f) {
-        uint32_t b = 0;
-        std::memcpy(&b, &f, sizeof b);
-        return uint64_t{b};
-    };
-    std::unordered_map<uint64_t, int> seen;
+    const size_t positionMask = tableSize(static_cast<size_t>(vertexCount)) - 1;
+    t.positions.assign(positionMask + 1, -1);
+    t.same.resize(static_cast<size_t>(vertexCount));
     Box3 box;
     for (int v = 0; v < vertexCount; ++v) {
         const PackedVertex& p = vertices[v];
         box.include({p.x, p.y, p.z});
-        // Exact positions, hashed; equal hashes are told apart by comparing the floats.
-        uint64_t key = bits(p.x) * 0x9E3779B97F4A7C15ull ^ bits(p.y) * 0xC2B2AE3D27D4EB4Full ^
-                       bits(p.z) * 0x165667B19E3779F9ull;
-        int found = -1;
-        for (;; ++key) {
-            const auto it = seen.find(key);
-            if (it == seen.end()) break;
-            const PackedVertex& q = vertices[it->second];
-            if (q.x == p.x && q.y == p.y && q.z == p.z) {
-                found = it->second;
+        size_t slot =
+            mix(bitsOf(p.x) | bitsOf(p.y) << 32) ^ mix(bitsOf(p.z) + 0x9E3779B97F4A7C15ull);
+        for (;; slot = slot + 1) {
+            int& at = t.positions[slot & positionMask];
+            if (at < 0) {
+                at = v;
                 break;
             }
+            const PackedVertex& q = vertices[at];
+            if (q.x == p.x && q.y == p.y && q.z == p.z) break;
         }
-        if (found < 0) {
-            seen.emplace(key, v);
-            found = v;
-        }
-        same[static_cast<size_t>(v)] = found;
+        t.same[static_cast<size_t>(v)] = t.positions[slot & positionMask];
     }
     const DynArray<int32_t>& indices = piece.indexList();
     const auto at = [&](const PackedElement& e, int k) {
         const int32_t i = indices[e.first + k];
-        return i >= 0 && i < vertexCount ? same[static_cast<size_t>(i)] : -1;
+        return i >= 0 && i < vertexCount ? t.same[static_cast<size_t>(i)] : -1;
     };
-    const auto edgeKey = [](int a, int b) {
-        return static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
-    };
-    std::unordered_map<uint64_t, int> uses;
     const int elements = piece.elementCount();
     const auto isPolygon = [&](const PackedElement& e) {
         return e.kind == GeometryInterface::kPolygon && e.count >= 3 && e.first >= 0 &&
                int64_t{e.first} + e.count <= indices.count();
+    };
+    // Directed edges between positions and how often each is used.
+    const size_t edgeMask = tableSize(static_cast<size_t>(indices.count())) - 1;
+    t.edges.assign(edgeMask + 1, kNoEdge);
+    t.uses.assign(edgeMask + 1, 0);
+    const auto slotOf = [&](int a, int b) {
+        const uint64_t key =
+            static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+        size_t slot = mix(key);
+        while (t.edges[slot & edgeMask] != kNoEdge && t.edges[slot & edgeMask] != key)
+            ++slot;
+        return std::make_pair(slot & edgeMask, key);
     };
     for (int i = 0; i < elements; ++i) {
         const PackedElement& e = *piece.elementRecord(i);
@@ -124,7 +155,10 @@ void closeSeams(PackedObjDB& piece) {
         for (int k = 0; k < e.count; ++k) {
             const int a = at(e, k);
             const int b = at(e, (k + 1) % e.count);
-            if (a >= 0 && b >= 0 && a != b) ++uses[edgeKey(a, b)];
+            if (a < 0 || b < 0 || a == b) continue;
+            const auto [slot, key] = slotOf(a, b);
+            t.edges[slot] = key;
+            ++t.uses[slot];
         }
     }
     // Edges used more often than their reverse, and the points at their ends.
@@ -143,8 +177,9 @@ void closeSeams(PackedObjDB& piece) {
             const int a = at(e, k);
             const int b = at(e, (k + 1) % e.count);
             if (a < 0 || b < 0 || a == b) continue;
-            const auto back = uses.find(edgeKey(b, a));
-            if (back != uses.end() && back->second >= uses[edgeKey(a, b)]) continue;
+            const size_t forth = slotOf(a, b).first;
+            const size_t back = slotOf(b, a).first;
+            if (t.edges[back] != kNoEdge && t.uses[back] >= t.uses[forth]) continue;
             open.push_back({i, k, a, b});
             ends.push_back(a);
             ends.push_back(b);
@@ -173,10 +208,10 @@ void closeSeams(PackedObjDB& piece) {
         for (const int v : ends) {
             if (v == open[o].a || v == open[o].b) continue;
             const Vector3 p = position(v);
-            const double t = Vector3::dot(p - a, d) / length2;
-            if (!(t > 0.0 && t < 1.0)) continue;
-            if ((a + d * t - p).length() > tolerance) continue;
-            into[o].emplace_back(t, v);
+            const double along = Vector3::dot(p - a, d) / length2;
+            if (!(along > 0.0 && along < 1.0)) continue;
+            if ((a + d * along - p).length() > tolerance) continue;
+            into[o].emplace_back(along, v);
             any = true;
         }
         std::sort(into[o].begin(), into[o].end());
@@ -206,7 +241,7 @@ void closeSeams(PackedObjDB& piece) {
         for (int k = 0; k < e.count; ++k) {
             rebuilt.append(indices[e.first + k]);
             while (next < edges.size() && open[edges[next]].slot == k) {
-                for (const auto& [t, v] : into[edges[next]])
+                for (const auto& [along, v] : into[edges[next]])
                     rebuilt.append(v);
                 ++next;
             }
