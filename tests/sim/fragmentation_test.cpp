@@ -327,12 +327,20 @@ const SphereCase kSphereCases[] = {
      4},
     {"radial with rings", [](FragmentationParams& p) { p.Style = 2; }, 24},
     {"random", [](FragmentationParams& p) { p.Style = 3; }, 0},
+    {"recursive, three levels",
+     [](FragmentationParams& p) {
+         p.DivisionType = 3;
+         p.levels[2].Enabled = true;
+     },
+     0},
 };
 struct SphereBody {
     int rings;
     double radius;
 };
-const SphereBody kSphereBodies[] = {{16, 10.0}, {24, 100.0}};
+// On the smallest, many cut points lie closer together than the convex rebuild's merging
+// distance (0.001).
+const SphereBody kSphereBodies[] = {{16, 10.0}, {24, 100.0}, {32, 0.2}};
 
 std::vector<PackedObjDB> runSphereCase(const SphereCase& c, const PackedObjDB& mesh) {
     FragmentationParams params;
