@@ -1,5 +1,6 @@
 // Rebuilding a fragment's mesh so that every element is a convex polygon.
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -95,14 +96,20 @@ void addLoops(PolyShape2& shape, const DynArray<Vector2>& pts, bool severalLoops
     }
 }
 
+// Removes spikes a, b, a from a piece of vertex IDs by repeating a in b's place.
+void removeSpikes(DynArray<int>& ids) {
+    const int n = ids.count();
+    for (int k = 0; k < n; ++k) {
+        if (ids[k] == ids[(k + 2) % n]) ids[(k + 1) % n] = ids[k];
+    }
+}
+
 // Tidies one piece of vertex IDs (places in the element's point list) and
 // appends it to target as a polygon of the element's vertices.
 void appendPiece(DynArray<int>& ids, const DynArray<Vector2>& pts, const PackedObjDB& source,
                  const PackedElement& e, PackedObjDB& target, DynArray<int>& kept) {
     const int n = ids.count();
-    for (int k = 0; k < n; ++k) {
-        if (ids[k] == ids[(k + 2) % n]) ids[(k + 1) % n] = ids[k];
-    }
+    removeSpikes(ids);
     kept.setCount(0);
     for (int k = 0; k < n; ++k) {
         const int id = ids[k];
@@ -137,7 +144,109 @@ struct Workspace {
     DynArray<int> ids;
     DynArray<int> kept;
     DynArray<int> run;
+    // The pieces of one element, their IDs end to end, and where each piece ends.
+    DynArray<int> pieces;
+    DynArray<int> pieceEnds;
+    // Per point of the element: the range of its loop, whether a piece uses it, and the used
+    // points next to it along its loop either way.
+    DynArray<int> loopBegin;
+    DynArray<int> loopEnd;
+    DynArray<uint8_t> used;
+    DynArray<int> nextUsed;
+    DynArray<int> previousUsed;
+    DynArray<int> restoredEnds;
 };
+
+// The loops of the element's points as addLoops hands them to the shape: every point's loop runs
+// from loopBegin to loopEnd (exclusive); a copy of a loop's start that closes it lies outside.
+void findLoops(const DynArray<Vector2>& pts, bool severalLoops, Workspace& w) {
+    const int n = pts.count();
+    w.loopBegin.setCount(n);
+    w.loopEnd.setCount(n);
+    int start = 0;
+    while (start < n) {
+        int k = start + 1;
+        if (severalLoops) {
+            while (k < n && !(pts[k].x == pts[start].x && pts[k].y == pts[start].y))
+                ++k;
+        } else {
+            k = n;
+        }
+        for (int i = start; i < n && i <= k; ++i) {
+            w.loopBegin[i] = start;
+            w.loopEnd[i] = std::min(k, n);
+        }
+        start = k + 1;
+    }
+}
+
+// Boundary points that no piece uses: the shape merged them into a neighbour closer than kClose
+// or dropped them on the line of their neighbours. The polygons across those boundary edges keep
+// them, so a piece edge that jumps over them leaves a gap in a closed mesh: each goes back into
+// the piece whose edge spans it, in boundary order.
+void restoreSkippedPoints(const DynArray<Vector2>& pts, bool severalLoops, Workspace& w) {
+    const int n = pts.count();
+    findLoops(pts, severalLoops, w);
+    w.used.setCount(n);
+    for (int i = 0; i < n; ++i)
+        w.used[i] = 0;
+    for (const int id : w.pieces)
+        if (id >= 0 && id < n) w.used[id] = 1;
+    w.nextUsed.setCount(n);
+    w.previousUsed.setCount(n);
+    for (int i = 0; i < n; ++i)
+        w.nextUsed[i] = w.previousUsed[i] = -1;
+    for (int begin = 0; begin < n; begin = w.loopEnd[begin] + 1) {
+        const int length = w.loopEnd[begin] - begin;
+        if (length <= 0) break;
+        // Twice round the loop, so that every point sees past the loop's seam.
+        int seen = -1;
+        for (int s = 2 * length - 1; s >= 0; --s) {
+            const int i = begin + s % length;
+            if (s < length) w.nextUsed[i] = seen;
+            if (w.used[i] != 0) seen = i;
+        }
+        seen = -1;
+        for (int s = 0; s < 2 * length; ++s) {
+            const int i = begin + s % length;
+            if (s >= length) w.previousUsed[i] = seen;
+            if (w.used[i] != 0) seen = i;
+        }
+    }
+    const auto inLoop = [&](int id) { return id >= 0 && id < n && id < w.loopEnd[id]; };
+    const auto same = [&](int a, int b) { return pts[a].x == pts[b].x && pts[a].y == pts[b].y; };
+    DynArray<int>& out = w.run;
+    out.setCount(0);
+    DynArray<int>& ends = w.restoredEnds;
+    ends.setCount(0);
+    int from = 0;
+    for (const int end : w.pieceEnds) {
+        const int m = end - from;
+        for (int k = 0; k < m; ++k) {
+            const int a = w.pieces[from + k];
+            const int b = w.pieces[from + (k + 1) % m];
+            out.append(a);
+            if (!inLoop(a) || !inLoop(b) || w.loopBegin[a] != w.loopBegin[b]) continue;
+            const int begin = w.loopBegin[a];
+            const int length = w.loopEnd[a] - begin;
+            const bool forward = w.nextUsed[a] == b;
+            const bool backward = w.previousUsed[a] == b;
+            if (forward == backward) continue;
+            const int step = forward ? 1 : length - 1;
+            int last = a;
+            for (int i = begin + (a - begin + step) % length; i != b;
+                 i = begin + (i - begin + step) % length) {
+                if (same(i, last) || same(i, b)) continue;
+                out.append(i);
+                last = i;
+            }
+        }
+        ends.append(out.count());
+        from = end;
+    }
+    w.pieces.assign(out);
+    w.pieceEnds.assign(ends);
+}
 constexpr int kKeptEntries = 16384;
 
 // The whole pre-check of convexifyElements on one thread: the first element that needs a rebuild
@@ -215,13 +324,28 @@ int PackedObjDB::convexifyElements(PackedObjDB& target, bool splitCaps) const {
         // Every call hands out at least one entry or ends, so this bound is never
         // reached by a sound shape; it only stops a corrupt one from looping.
         int64_t rounds = 4 * int64_t{shape.prec.count()} + 16;
+        w.pieces.setCount(0);
+        w.pieceEnds.setCount(0);
         while (rounds-- > 0) {
             int got = shape.extractConvexPolygon(ids, c::kMaxPiece);
             if (got != 1 || ids.isEmpty()) {
                 got = shape.extractLoop(ids, c::kMaxPiece);
                 if (got == 0) break;
             }
-            if (!ids.isEmpty()) c::appendPiece(ids, pts, *this, e, out, kept);
+            if (ids.isEmpty()) continue;
+            c::removeSpikes(ids);
+            for (const int id : ids)
+                w.pieces.append(id);
+            w.pieceEnds.append(w.pieces.count());
+        }
+        c::restoreSkippedPoints(pts, severalLoops, w);
+        int from = 0;
+        for (const int end : w.pieceEnds) {
+            ids.setCount(0);
+            for (int k = from; k < end; ++k)
+                ids.append(w.pieces[k]);
+            c::appendPiece(ids, pts, *this, e, out, kept);
+            from = end;
         }
     }
     if (shape.prec.capacity() > c::kKeptEntries || scratch.capacity() > c::kKeptEntries)

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "anim/sim_records.h"
 #include "core/matrix4.h"
 #include "core/random_uniform.h"
+#include "geometry/packed_element.h"
+#include "geometry/packed_vertex.h"
 #include "geometry/plane.h"
 #include "geometry/plane_slicer.h"
 
@@ -58,10 +61,203 @@ void emit(Context& c, PackedObjDB piece, Wedge w = {}) {
     c.wedges.push_back(w);
 }
 
-// The piece with every element convex when that needed a rebuild.
-void cleanUp(PackedObjDB& piece) {
+// Above this many unmatched edges a piece is left as it is: pairing them costs their square.
+constexpr size_t kMaxSeamEdges = 4096;
+
+// Joins the edges of a solid piece that meet a point of the piece in their middle. Where a cut
+// runs along an earlier cap within the rounding of single precision, the cap and the polygons
+// across it may place a cut point on either side of the line, and one of them lists a point the
+// other passes by: the piece has a sliver of a hole there. Each such point goes into the edge
+// that passes it, so that every edge has its partner at the same points.
+// Open addressing over power-of-two tables kept between pieces: the check runs after every cut,
+// and node-based maps cost more than the cut itself.
+struct SeamTables {
+    std::vector<int> positions;   // a vertex per slot, -1 for none
+    std::vector<uint64_t> edges;  // an edge per slot, kNoEdge for none
+    std::vector<int> uses;        // how often the slot's edge is used
+    std::vector<int> same;        // per vertex, the first vertex at its position
+};
+constexpr uint64_t kNoEdge = ~uint64_t{0};
+
+size_t tableSize(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n)
+        size <<= 1;
+    return size;
+}
+
+uint64_t mix(uint64_t k) {
+    k ^= k >> 33;
+    k *= 0xFF51AFD7ED558CCDull;
+    k ^= k >> 33;
+    k *= 0xC4CEB9FE1A85EC53ull;
+    return k ^ (k >> 33);
+}
+
+// The bits of a coordinate, with -0 as 0 so that equal numbers hash alike.
+uint64_t bitsOf(float f) {
+    uint32_t b = 0;
+    if (f != 0.0f) std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+void closeSeams(PackedObjDB& piece) {
+    thread_local SeamTables tables;
+    SeamTables& t = tables;
+    const DynArray<PackedVertex>& vertices = piece.vertices();
+    const int vertexCount = vertices.count();
+    // One number per position: vertices at the same point are one.
+    const size_t positionMask = tableSize(static_cast<size_t>(vertexCount)) - 1;
+    t.positions.assign(positionMask + 1, -1);
+    t.same.resize(static_cast<size_t>(vertexCount));
+    Box3 box;
+    for (int v = 0; v < vertexCount; ++v) {
+        const PackedVertex& p = vertices[v];
+        box.include({p.x, p.y, p.z});
+        size_t slot =
+            mix(bitsOf(p.x) | bitsOf(p.y) << 32) ^ mix(bitsOf(p.z) + 0x9E3779B97F4A7C15ull);
+        for (;; slot = slot + 1) {
+            int& at = t.positions[slot & positionMask];
+            if (at < 0) {
+                at = v;
+                break;
+            }
+            const PackedVertex& q = vertices[at];
+            if (q.x == p.x && q.y == p.y && q.z == p.z) break;
+        }
+        t.same[static_cast<size_t>(v)] = t.positions[slot & positionMask];
+    }
+    const DynArray<int32_t>& indices = piece.indexList();
+    const auto at = [&](const PackedElement& e, int k) {
+        const int32_t i = indices[e.first + k];
+        return i >= 0 && i < vertexCount ? t.same[static_cast<size_t>(i)] : -1;
+    };
+    const int elements = piece.elementCount();
+    const auto isPolygon = [&](const PackedElement& e) {
+        return e.kind == GeometryInterface::kPolygon && e.count >= 3 && e.first >= 0 &&
+               int64_t{e.first} + e.count <= indices.count();
+    };
+    // Directed edges between positions and how often each is used.
+    const size_t edgeMask = tableSize(static_cast<size_t>(indices.count())) - 1;
+    t.edges.assign(edgeMask + 1, kNoEdge);
+    t.uses.assign(edgeMask + 1, 0);
+    const auto slotOf = [&](int a, int b) {
+        const uint64_t key =
+            static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32 | static_cast<uint32_t>(b);
+        size_t slot = mix(key);
+        while (t.edges[slot & edgeMask] != kNoEdge && t.edges[slot & edgeMask] != key)
+            ++slot;
+        return std::make_pair(slot & edgeMask, key);
+    };
+    for (int i = 0; i < elements; ++i) {
+        const PackedElement& e = *piece.elementRecord(i);
+        if (!isPolygon(e)) continue;
+        for (int k = 0; k < e.count; ++k) {
+            const int a = at(e, k);
+            const int b = at(e, (k + 1) % e.count);
+            if (a < 0 || b < 0 || a == b) continue;
+            const auto [slot, key] = slotOf(a, b);
+            t.edges[slot] = key;
+            ++t.uses[slot];
+        }
+    }
+    // Edges used more often than their reverse, and the points at their ends.
+    struct Open {
+        int element;
+        int slot;
+        int a;
+        int b;
+    };
+    std::vector<Open> open;
+    std::vector<int> ends;
+    for (int i = 0; i < elements; ++i) {
+        const PackedElement& e = *piece.elementRecord(i);
+        if (!isPolygon(e)) continue;
+        for (int k = 0; k < e.count; ++k) {
+            const int a = at(e, k);
+            const int b = at(e, (k + 1) % e.count);
+            if (a < 0 || b < 0 || a == b) continue;
+            const size_t forth = slotOf(a, b).first;
+            const size_t back = slotOf(b, a).first;
+            if (t.edges[back] != kNoEdge && t.uses[back] >= t.uses[forth]) continue;
+            open.push_back({i, k, a, b});
+            ends.push_back(a);
+            ends.push_back(b);
+        }
+    }
+    if (open.empty() || open.size() > kMaxSeamEdges) return;
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+
+    const double size =
+        std::max({box.xMax - box.xMin, box.yMax - box.yMin, box.zMax - box.zMin, 0.0});
+    // A few steps of single precision at the piece's size.
+    const double tolerance = size * 1e-6;
+    const auto position = [&](int v) {
+        const PackedVertex& p = vertices[v];
+        return Vector3{p.x, p.y, p.z};
+    };
+    // Points to put into each open edge, by element and slot, in order along the edge.
+    std::vector<std::vector<std::pair<double, int>>> into(open.size());
+    bool any = false;
+    for (size_t o = 0; o < open.size(); ++o) {
+        const Vector3 a = position(open[o].a);
+        const Vector3 d = position(open[o].b) - a;
+        const double length2 = Vector3::dot(d, d);
+        if (!(length2 > 0.0)) continue;
+        for (const int v : ends) {
+            if (v == open[o].a || v == open[o].b) continue;
+            const Vector3 p = position(v);
+            const double along = Vector3::dot(p - a, d) / length2;
+            if (!(along > 0.0 && along < 1.0)) continue;
+            if ((a + d * along - p).length() > tolerance) continue;
+            into[o].emplace_back(along, v);
+            any = true;
+        }
+        std::sort(into[o].begin(), into[o].end());
+    }
+    if (!any) return;
+
+    // The index list again, with the points put in after the slots of their edges.
+    std::vector<std::vector<size_t>> bySlot(static_cast<size_t>(elements));
+    for (size_t o = 0; o < open.size(); ++o)
+        if (!into[o].empty()) bySlot[static_cast<size_t>(open[o].element)].push_back(o);
+    DynArray<int32_t> rebuilt;
+    for (int i = 0; i < elements; ++i) {
+        PackedElement& e = *piece.elementRecord(i);
+        const std::vector<size_t>& edges = bySlot[static_cast<size_t>(i)];
+        size_t added = 0;
+        for (const size_t o : edges)
+            added += into[o].size();
+        if (!isPolygon(e) || edges.empty() || e.count + added >= 0xFFFF) {
+            const int first = rebuilt.count();
+            for (int k = 0; k < e.count && e.first >= 0 && e.first + k < indices.count(); ++k)
+                rebuilt.append(indices[e.first + k]);
+            if (e.first >= 0) e.first = first;
+            continue;
+        }
+        const int first = rebuilt.count();
+        size_t next = 0;
+        for (int k = 0; k < e.count; ++k) {
+            rebuilt.append(indices[e.first + k]);
+            while (next < edges.size() && open[edges[next]].slot == k) {
+                for (const auto& [along, v] : into[edges[next]])
+                    rebuilt.append(v);
+                ++next;
+            }
+        }
+        e.first = first;
+        e.count = static_cast<uint16_t>(rebuilt.count() - first);
+    }
+    piece.indexList().assign(rebuilt);
+}
+
+// The piece with every element convex when that needed a rebuild; a solid piece's edges joined
+// where a point lies in the middle of one of them.
+void cleanUp(PackedObjDB& piece, bool solid) {
     PackedObjDB rebuilt;
     if (piece.convexifyElements(rebuilt, true) != 0) piece = std::move(rebuilt);
+    if (solid) closeSeams(piece);
 }
 
 void cut(Context& c, const PackedObjDB& mesh, const Plane& plane, PackedObjDB& a, PackedObjDB& b) {
@@ -287,8 +483,8 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
                 const bool db = b.isDegenerate();
                 Wedge& w = c.wedges[j];
                 if (a.vertexCount() > 0 && b.vertexCount() > 0 && !da && !db) {
-                    cleanUp(a);
-                    cleanUp(b);
+                    cleanUp(a, c.params.ShellSolid == 2);
+                    cleanUp(b, c.params.ShellSolid == 2);
                     removed.push_back(j);
                     const Wedge wa{theta + 180.0, w.end, w.ordinal + 1.0};
                     const Wedge wb{prev + 180.0, theta + 180.0, w.ordinal};
@@ -311,14 +507,14 @@ void fragment(Context& c, const PackedObjDB& mesh, const Vector3& centre, const 
         cut(c, cur, plane, a, b);
         if (i == 0) prev2 = theta + 180.0;
         if (a.vertexCount() > 0) {
-            cleanUp(a);
+            cleanUp(a, c.params.ShellSolid == 2);
             const Wedge w = i == 0 ? Wedge{prev, prev + 180.0, double(c.out.size())}
                                    : Wedge{prev, theta, double(i - 1)};
             next(c, std::move(a), centre, box, level, i, parallel, w);
         }
         if (last) {
             if (b.vertexCount() > 0) {
-                cleanUp(b);
+                cleanUp(b, c.params.ShellSolid == 2);
                 const double a0 = theta + prev2 - prev;
                 next(c, std::move(b), centre, box, level, i + 1, parallel,
                      {a0, theta + a0 - prev, double(i)});

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg-dev zlib1g-dev libfreeimage-dev
   libgeos-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libmeshoptimizer-dev
-  assimp-utils libassimp-dev python3-ezdxf
+  assimp-utils libassimp-dev python3-ezdxf admesh
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   fonts-liberation2 fonts-noto-core fonts-freefont-otf fonts-lmodern fonts-texgyre
   fonts-linuxlibertine fonts-inter fonts-inter-variable fonts-dancingscript lmodern

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/numbered_name.h"
@@ -189,6 +192,84 @@ TEST(ConvexRebuild, RandomCapsWithHolesAreCoveredExactly) {
         EXPECT_EQ(source.convexifyElements(target, true), 1);
         expectExactCover(poly, piecesOf(target, 6), numberedName("polygon ", i));
         if (HasFailure()) break;
+    }
+}
+
+// Directed edges of the pieces of material m, by vertex index, that no piece uses the other way
+// round: the outline the pieces leave open.
+std::vector<std::pair<int, int>> outlineOf(const PackedObjDB& db, int material) {
+    std::map<std::pair<int, int>, int> uses;
+    for (int i = 0; i < db.elementCount(); ++i) {
+        const PackedElement* e = db.elementRecord(i);
+        if (e->material != material) continue;
+        for (int k = 0; k < e->count; ++k)
+            ++uses[{db.indexList()[e->first + k], db.indexList()[e->first + (k + 1) % e->count]}];
+    }
+    std::vector<std::pair<int, int>> open;
+    for (const auto& [edge, n] : uses) {
+        const auto back = uses.find({edge.second, edge.first});
+        for (int k = back == uses.end() ? n : n - back->second; k > 0; --k)
+            open.push_back(edge);
+    }
+    return open;
+}
+
+// The pieces keep every point of the outline, also one the cutting merges into a neighbour or
+// finds on the line of its neighbours: the polygons across those edges still use it, and a piece
+// edge jumping over it would open the mesh there.
+TEST(ConvexRebuild, PiecesKeepEveryOutlinePoint) {
+    const struct Case {
+        const char* what;
+        PolygonWithHoles polygon;
+        bool cap;
+    } cases[] = {
+        {"a point 0.0005 from the inner corner",
+         {{{0, 0}, {2, 0}, {2, 1}, {1.0005, 1}, {1, 1}, {1, 2}, {0, 2}}, {}},
+         false},
+        {"a point 0.0005 from an outer corner",
+         {{{0, 0}, {2, 0}, {2, 0.9995}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, {}},
+         false},
+        {"points on straight edges",
+         {{{0, 0}, {1, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 1.5}, {1, 2}, {0, 2}}, {}},
+         false},
+        {"a ring whose hole has a point 0.0005 from its corner",
+         {square(0, 0, 4), {{{1, 1}, {1, 3}, {3, 3}, {3, 1.0005}, {3, 1}}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        PackedObjDB source;
+        if (c.cap) {
+            addCap(source, c.polygon);
+        } else {
+            addPolygon(source, c.polygon.outer, 2, 20);
+        }
+        // The outline as the source's polygon runs, closing copies of a loop's start left out.
+        std::vector<std::pair<int, int>> outline;
+        int first = 0;
+        for (const Ring* ring :
+             {&c.polygon.outer, c.polygon.holes.empty() ? nullptr : &c.polygon.holes[0]}) {
+            if (ring == nullptr) continue;
+            const int n = static_cast<int>(ring->size());
+            for (int k = 0; k < n; ++k)
+                outline.emplace_back(first + k, first + (k + 1) % n);
+            first += n + (c.cap ? 1 : 0);
+        }
+        std::sort(outline.begin(), outline.end());
+        PackedObjDB target;
+        EXPECT_EQ(source.convexifyElements(target, true), 1) << c.what;
+        const int material = c.cap ? 6 : 2;
+        std::vector<std::pair<int, int>> open = outlineOf(target, material);
+        // A cap's closing copy stands for its loop's start.
+        for (auto& [a, b] : open) {
+            const Vector3 pa = target.vertex(a);
+            const Vector3 pb = target.vertex(b);
+            for (int v = 0; v < a; ++v)
+                if (target.vertex(v) == pa) a = v;
+            for (int v = 0; v < b; ++v)
+                if (target.vertex(v) == pb) b = v;
+        }
+        std::sort(open.begin(), open.end());
+        EXPECT_EQ(open, outline) << c.what;
     }
 }
 

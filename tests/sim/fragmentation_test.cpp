@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -11,7 +12,9 @@
 #include "anim/sim_records.h"
 #include "geometry/packed_element.h"
 #include "geometry/packed_vertex.h"
+#include "tests/sim/admesh_check.h"
 #include "tests/sim/welded_edges.h"
+#include "tests/support/scene_files.h"
 
 namespace fragmentation_test {
 
@@ -257,10 +260,13 @@ TEST(fragmentObject, PiecesAreCappedAndShortLevelListsCompleted) {
 }
 
 // A UV sphere of the given radius about the origin, poles on y, triangles of their own vertices.
+// Every corner is computed from the same numbers wherever it is used (the seam from meridian 0,
+// the poles on the axis), so that the body is closed exactly.
 PackedObjDB sphere(int rings, double radius) {
     auto at = [&](int r, int s) {
+        if (r == 0 || r == rings) return Point{0.0, r == 0 ? radius : -radius, 0.0};
         const double theta = M_PI * r / rings;
-        const double phi = 2.0 * M_PI * s / rings;
+        const double phi = 2.0 * M_PI * (s % rings) / rings;
         return Point{radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
                      radius * std::sin(theta) * std::sin(phi)};
     };
@@ -274,18 +280,73 @@ PackedObjDB sphere(int rings, double radius) {
     return db;
 }
 
-// Open edges of the piece at the given weld distance.
-int openEdgesWelded(const PackedObjDB& db, double weld) {
+std::vector<Vector3> positionsOf(const PackedObjDB& db) {
     std::vector<Vector3> positions;
     for (const PackedVertex& v : db.vertices())
         positions.push_back({v.x, v.y, v.z});
+    return positions;
+}
+
+std::vector<std::vector<int>> polygonsOf(const PackedObjDB& db) {
     std::vector<std::vector<int>> polygons;
     for (int e = 0; e < db.elementCount(); ++e) {
         const PackedElement& r = *db.elementRecord(e);
         polygons.emplace_back(db.indexList().data() + r.first,
                               db.indexList().data() + r.first + r.count);
     }
-    return welded_edges::openEdges(positions, polygons, weld);
+    return polygons;
+}
+
+// Open edges of the piece at the given weld distance.
+int openEdgesWelded(const PackedObjDB& db, double weld) {
+    return welded_edges::openEdges(positionsOf(db), polygonsOf(db), weld);
+}
+
+// The Parts' Linear, Brick and Radial cases on spheres, with their piece counts (0: not fixed).
+struct SphereCase {
+    const char* what;
+    void (*set)(FragmentationParams&);
+    size_t pieces;
+};
+const SphereCase kSphereCases[] = {
+    {"linear", [](FragmentationParams&) {}, 16},
+    {"one plane through the poles",
+     [](FragmentationParams& p) {
+         p.levels[0].NumSlices = 1;
+         p.levels[1].Enabled = false;
+     },
+     2},
+    {"three levels", [](FragmentationParams& p) { p.levels[2].Enabled = true; }, 64},
+    {"brick", [](FragmentationParams& p) { p.DivisionType = 2; }, 18},
+    {"radial 2 without sub-levels",
+     [](FragmentationParams& p) {
+         p.Style = 2;
+         p.levels[0].NumSlices = 2;
+         p.levels[1].Enabled = false;
+     },
+     4},
+    {"radial with rings", [](FragmentationParams& p) { p.Style = 2; }, 24},
+    {"random", [](FragmentationParams& p) { p.Style = 3; }, 0},
+    {"recursive, three levels",
+     [](FragmentationParams& p) {
+         p.DivisionType = 3;
+         p.levels[2].Enabled = true;
+     },
+     0},
+};
+struct SphereBody {
+    int rings;
+    double radius;
+};
+// On the smallest, many cut points lie closer together than the convex rebuild's merging
+// distance (0.001).
+const SphereBody kSphereBodies[] = {{16, 10.0}, {24, 100.0}, {32, 0.2}};
+
+std::vector<PackedObjDB> runSphereCase(const SphereCase& c, const PackedObjDB& mesh) {
+    FragmentationParams params;
+    params.Enabled = true;
+    c.set(params);
+    return run(params, mesh);
 }
 
 // Pieces of round bodies were often open: a vertex on a cutting plane (the poles, whole meridians)
@@ -293,44 +354,12 @@ int openEdgesWelded(const PackedObjDB& db, double weld) {
 // distinct points up to 0.03 apart that the side polygons kept. Every piece of the Parts' Linear,
 // Brick and Radial cases must be closed at a weld far finer than that, whatever the sphere's size.
 TEST(fragmentObject, SolidPiecesOfSpheresAreClosed) {
-    struct Case {
-        const char* what;
-        void (*set)(FragmentationParams&);
-        size_t pieces;
-    };
-    const Case cases[] = {
-        {"linear", [](FragmentationParams&) {}, 16},
-        {"one plane through the poles",
-         [](FragmentationParams& p) {
-             p.levels[0].NumSlices = 1;
-             p.levels[1].Enabled = false;
-         },
-         2},
-        {"three levels", [](FragmentationParams& p) { p.levels[2].Enabled = true; }, 64},
-        {"brick", [](FragmentationParams& p) { p.DivisionType = 2; }, 18},
-        {"radial 2 without sub-levels",
-         [](FragmentationParams& p) {
-             p.Style = 2;
-             p.levels[0].NumSlices = 2;
-             p.levels[1].Enabled = false;
-         },
-         4},
-        {"radial with rings", [](FragmentationParams& p) { p.Style = 2; }, 24},
-        {"random", [](FragmentationParams& p) { p.Style = 3; }, 0},
-    };
-    struct Body {
-        int rings;
-        double radius;
-    };
-    for (const Body body : {Body{16, 10.0}, Body{24, 100.0}}) {
+    for (const SphereBody body : kSphereBodies) {
         const PackedObjDB mesh = sphere(body.rings, body.radius);
         const double volume = volumeOf(mesh);
-        for (const Case& c : cases) {
+        for (const SphereCase& c : kSphereCases) {
             SCOPED_TRACE(testing::Message() << c.what << ", radius " << body.radius);
-            FragmentationParams params;
-            params.Enabled = true;
-            c.set(params);
-            const std::vector<PackedObjDB> pieces = run(params, mesh);
+            const std::vector<PackedObjDB> pieces = runSphereCase(c, mesh);
             if (c.pieces != 0) {
                 EXPECT_EQ(pieces.size(), c.pieces);
             }
@@ -349,6 +378,81 @@ TEST(fragmentObject, SolidPiecesOfSpheresAreClosed) {
     params.DivisionType = 2;
     for (const PackedObjDB& piece : run(params, cube()))
         EXPECT_EQ(openEdgesWelded(piece, 2e-3), 0);
+}
+
+// Where a cut runs along an earlier cap within single-precision rounding, a cap may list a point
+// that the polygon across its edge passes by. A point in the middle of a piece's edge is joined
+// into that edge; here the cube's top face lists the middle of its front edge and the front face
+// does not, and each side of a cut across y must still be closed without any weld.
+TEST(fragmentObject, SolidPiecesJoinAPointInTheMiddleOfAnEdge) {
+    const double h = 1.0;
+    const double l = -h;
+    PackedObjDB mesh;
+    addFace(mesh, {{h, l, l}, {h, h, l}, {h, h, h}, {h, l, h}});
+    addFace(mesh, {{l, l, l}, {l, l, h}, {l, h, h}, {l, h, l}});
+    addFace(mesh, {{l, h, l}, {l, h, h}, {0.0, h, h}, {h, h, h}, {h, h, l}});
+    addFace(mesh, {{l, l, l}, {h, l, l}, {h, l, h}, {l, l, h}});
+    addFace(mesh, {{l, l, h}, {h, l, h}, {h, h, h}, {l, h, h}});
+    addFace(mesh, {{l, l, l}, {l, h, l}, {h, h, l}, {h, l, l}});
+    struct Case {
+        int solid;
+        bool closed;
+    };
+    for (const Case c : {Case{2, true}, Case{1, false}}) {
+        FragmentationParams params;
+        params.Enabled = true;
+        params.ShellSolid = c.solid;
+        params.levels[0].NumSlices = 1;
+        params.levels[0].Direction = {0.0, 0.0, 90.0};
+        params.levels[1].Enabled = false;
+        const std::vector<PackedObjDB> pieces = run(params, mesh);
+        ASSERT_EQ(pieces.size(), 2u);
+        double volume = 0.0;
+        for (const PackedObjDB& piece : pieces) {
+            EXPECT_EQ(openEdgesWelded(piece, 1e-9) == 0, c.closed) << "ShellSolid " << c.solid;
+            volume += volumeOf(piece);
+        }
+        if (c.closed) {
+            EXPECT_NEAR(volume, 8.0, 1e-9);
+        }
+    }
+}
+
+using AdmeshCheck = scene_files::WithSceneFiles<>;
+
+// The same pieces as a mesh checker reads them from STL files: every edge meets its partner at
+// exactly the same point (no weld at all), nothing to join, fill or turn round.
+TEST_F(AdmeshCheck, SolidPiecesOfSpheresAreClosedExactly) {
+    ASSERT_FALSE(admesh_check::programMissing())
+        << "the admesh program is missing: tools/deps.sh installs it (then configure again)";
+    for (const SphereBody body : kSphereBodies) {
+        const PackedObjDB mesh = sphere(body.rings, body.radius);
+        for (const SphereCase& c : kSphereCases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", radius " << body.radius);
+            const std::vector<PackedObjDB> pieces = runSphereCase(c, mesh);
+            for (size_t i = 0; i < pieces.size(); ++i) {
+                EXPECT_EQ(openEdgesWelded(pieces[i], 1e-9), 0) << "piece " << i;
+                // One program run per piece: the finer sphere is enough for the outside check.
+                if (body.rings != kSphereBodies[1].rings) continue;
+                const std::string stl = path("piece.stl");
+                ASSERT_TRUE(
+                    admesh_check::writeStl(stl, positionsOf(pieces[i]), polygonsOf(pieces[i])));
+                const admesh_check::Report r = admesh_check::check(stl);
+                EXPECT_TRUE(admesh_check::closed(r)) << "piece " << i << "\n" << r.text;
+            }
+        }
+    }
+    // The checker itself tells an open piece: a Shell piece has no caps.
+    FragmentationParams params;
+    params.Enabled = true;
+    params.ShellSolid = 1;
+    const std::vector<PackedObjDB> shell = run(params, sphere(16, 10.0));
+    ASSERT_FALSE(shell.empty());
+    const std::string stl = path("shell.stl");
+    ASSERT_TRUE(admesh_check::writeStl(stl, positionsOf(shell[0]), polygonsOf(shell[0])));
+    const admesh_check::Report r = admesh_check::check(stl);
+    EXPECT_GT(r.disconnected, 0) << r.text;
+    EXPECT_FALSE(admesh_check::closed(r));
 }
 
 }  // namespace fragmentation_test

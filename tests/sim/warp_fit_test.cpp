@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "anim/anim_track.h"
 #include "anim/sim_records.h"
+#include "anim/track_segment.h"
 #include "core/box3.h"
+#include "core/matrix4.h"
+#include "objects/object_p.h"
+#include "scene/scene_x.h"
+#include "tests/support/started_program.h"
 
 namespace warp_fit_test {
 
@@ -64,6 +70,54 @@ TEST(fitWarpToBox, SpherifyTakesItsWindowFromTheBox) {
     WarpInstance warp;
     fitWarpToBox(warp, Box3{});
     EXPECT_EQ(warp.Limits, 0.0);
+}
+
+// "Reset Pose" measures the track node's hierarchy: in its own frame for a local warp (through the
+// inverse of the warp's target matrix when it has one), in the world for a global one.
+TEST(fitWarpToTrack, MeasuresTheNodeInItsOwnFrameOrInTheWorld) {
+    started_program::start();
+    SceneX scene;
+    // 40 wide, 10 high, 70 deep, turned a quarter about z and moved away: 10 wide, 40 high in
+    // the world.
+    auto* node = ObjectP::createCube(&scene, "Word", 40.0, 10.0, 70.0);
+    node->localTransform().setTranslate(100.0, 0.0, 0.0);
+    node->localTransform().setRotate(0.0, 0.0, 90.0);
+    // A child 20 further along the node's own x.
+    auto* child = ObjectP::createCube(&scene, "Serif", 40.0, 10.0, 70.0);
+    child->reparent(node->nameHandle());
+    child->localTransform().setMatrix(Matrix4::translationMatrix(20.0, 0.0, 0.0));
+    auto* track = new AnimTrack(&scene, "Word_AnimTrack", AnimTrack::kObjectTrack);
+    track->setTrackNode(node->nameHandle());
+    track->appendPose()->setLength(30);
+    track->setMembers({node, child});
+
+    struct Case {
+        const char* what;
+        int globLoc;
+        bool target;
+        double limits;  // half the x extent, which a bend about Y fits to
+    };
+    for (const Case& c : {Case{"local", 1, false, 30.0}, Case{"global", 2, false, 5.0},
+                          Case{"local through the target", 1, true, 5.0}}) {
+        WarpInstance warp;
+        warp.Style = 2;
+        warp.Axis = 2;
+        warp.GlobLoc = c.globLoc;
+        if (c.target) {
+            warp.hasTarget = true;
+            warp.targetMatrix = Matrix4::fromEuler(0.0, 0.0, -90.0, "xyz");
+            warp.inverseTargetMatrix = Matrix4::inverseOf(warp.targetMatrix);
+        }
+        EXPECT_EQ(fitWarpToTrack(warp, *track, kQualityPreview), 0) << c.what;
+        EXPECT_NEAR(warp.Limits, c.limits, 1e-5) << c.what;
+    }
+    // The node keeps its own placement after being measured in another.
+    EXPECT_NEAR(node->worldMatrix().m[12], 100.0, 1e-12);
+
+    auto* bare = new AnimTrack(&scene, "Bare_AnimTrack", AnimTrack::kObjectTrack);
+    WarpInstance warp;
+    EXPECT_EQ(fitWarpToTrack(warp, *bare, kQualityPreview), -1);
+    EXPECT_EQ(warp.Limits, 300.0);
 }
 
 }  // namespace warp_fit_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/sim/admesh_check.h"
 #include "tests/sim/welded_edges.h"
 #include "tests/tools/ffdev_command.h"
 
@@ -58,15 +59,18 @@ TEST_F(FfdevSimTest, TheBundledExampleIsWhatTheCommandMakes) {
     EXPECT_FALSE(std::filesystem::exists(path("x")));
 }
 
-// Open edges of each group of an OBJ file as written by ffdev (a "g" line before each piece's
-// vertices and faces) at the given weld distance.
-std::vector<int> openEdgesOfGroups(const std::string& obj, double weld) {
-    std::vector<int> open;
+// The groups of an OBJ file as written by ffdev: a "g" line before each piece's vertices and
+// faces.
+struct ObjGroup {
+    std::vector<Vector3> positions;
+    std::vector<std::vector<int>> faces;
+};
+std::vector<ObjGroup> groupsOf(const std::string& obj) {
+    std::vector<ObjGroup> groups;
     std::vector<Vector3> positions;
     std::vector<std::vector<int>> faces;
     const auto close = [&] {
-        if (!positions.empty() || !faces.empty())
-            open.push_back(welded_edges::openEdges(positions, faces, weld));
+        if (!positions.empty() || !faces.empty()) groups.push_back({positions, faces});
     };
     std::ifstream in(obj);
     int base = 1;
@@ -90,7 +94,7 @@ std::vector<int> openEdgesOfGroups(const std::string& obj, double weld) {
         }
     }
     close();
-    return open;
+    return groups;
 }
 
 TEST_F(FfdevSimTest, FlagClothAndFragmentsAreWrittenAsObjFiles) {
@@ -110,11 +114,25 @@ TEST_F(FfdevSimTest, FlagClothAndFragmentsAreWrittenAsObjFiles) {
         EXPECT_EQ(out, c.counts + "\n");
         EXPECT_EQ(assimpFaces(path(c.obj)), c.counts.substr(c.counts.rfind(' ') + 1)) << c.obj;
     }
-    // Every piece of the word is closed, also where its letters' fine curves meet the cuts.
-    const std::vector<int> open = openEdgesOfGroups(path("fragments.obj"), 2e-3);
-    ASSERT_EQ(open.size(), 58u);
-    for (size_t i = 0; i < open.size(); ++i)
-        EXPECT_EQ(open[i], 0) << "Fragment." << i + 1;
+    // Every piece of the word is closed, also where its letters' fine curves meet the cuts: at a
+    // weld of 0.002 and at none, where the convex rebuild's merging of close points and cut
+    // points rounded off an earlier cap left gaps.
+    const std::vector<ObjGroup> groups = groupsOf(path("fragments.obj"));
+    ASSERT_EQ(groups.size(), 58u);
+    for (const double weld : {2e-3, 1e-9}) {
+        for (size_t i = 0; i < groups.size(); ++i)
+            EXPECT_EQ(welded_edges::openEdges(groups[i].positions, groups[i].faces, weld), 0)
+                << "Fragment." << i + 1 << " at weld " << weld;
+    }
+    // The same as admesh reads the pieces.
+    ASSERT_FALSE(admesh_check::programMissing())
+        << "the admesh program is missing: tools/deps.sh installs it (then configure again)";
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const std::string stl = path("piece.stl");
+        ASSERT_TRUE(admesh_check::writeStl(stl, groups[i].positions, groups[i].faces));
+        const admesh_check::Report r = admesh_check::check(stl);
+        EXPECT_TRUE(admesh_check::closed(r)) << "Fragment." << i + 1 << "\n" << r.text;
+    }
 }
 
 TEST_F(FfdevSimTest, BadArgumentsAreRefused) {
