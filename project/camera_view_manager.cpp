@@ -16,8 +16,8 @@ Camera* currentCamera() {
 
 using namespace camera_view_manager_detail;
 
-LumiCameraView::LumiCameraView(const Camera* camera, const char* name)
-    : name(name != nullptr ? name : "tempname") {
+LumiCameraView::LumiCameraView(const Camera* camera, const char* viewName)
+    : name(viewName != nullptr ? viewName : "tempname") {
     if (camera != nullptr) captureFrom(*camera);
 }
 

@@ -11,7 +11,7 @@ class Camera;
 // A named snapshot of a camera's viewing settings: where it stands and looks, and its lens type.
 struct LumiCameraView {
     // "tempname" without a name; the settings of the camera when one is given.
-    explicit LumiCameraView(const Camera* camera = nullptr, const char* name = nullptr);
+    explicit LumiCameraView(const Camera* camera = nullptr, const char* viewName = nullptr);
     void captureFrom(const Camera& camera);
 
     std::string name;

@@ -298,6 +298,8 @@ TEST_F(DrawingTargetTest, ObjectToDrawIntoJoinsTheVisibleTarget) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         scene_.reset(buildDefaultScene("Untitled", true));
+        // The rows of the scene before go with it.
+        tracks_.rebuildTimeline();
         tracks_.setSetMode(false);
         Object* sphere = nullptr;
         if (c.target == Target::sphere || c.target == Target::sphereInGroup) {
@@ -370,6 +372,7 @@ TEST_F(DrawingTargetTest, BareSceneRefusesWithoutAnUndoLevel) {
     ff_test::alerts().clear();
     setAlertMessageHandler(ff_test::recordAlert);
     scene_ = std::make_unique<SceneX>("bare");
+    tracks_.rebuildTimeline();
     const int objects = scene_->objectCount();
     EXPECT_EQ(manager()->createVectorObjectFromDrawing(true, false), 0);
     EXPECT_EQ(ff_test::alerts(), std::vector<std::string>{kUnableToCompleteMessage});
