@@ -244,6 +244,11 @@ class LumiObjectManager {
     int createExtrudedObject(bool isLathe, SceneX* scene, bool addToScene, ObjectX* styleSource,
                              bool defaultShape, bool newTrack, bool undoCheckpoint, bool sized,
                              double width, double height, ObjectX** outObject = nullptr);
+    // A vector (or lathe) object for the drawing tools to draw into, on the track of the first
+    // selected object (after an undo level of the selection). Nothing when that object, or
+    // without one the node of the track found, is hidden: drawing would go where nobody sees it.
+    // 1 when the object was made, 0 when nothing was.
+    int createVectorObjectFromDrawing(bool defaultShape, bool isLathe);
     // A flag "Flag.N" (an undo level always first) with the settings of flagUnit copied when
     // given; its ScaleX and ScaleY become size, never below 0.01. 0, or -1 when it could not be
     // put on a track (it is then deleted).

@@ -24,6 +24,7 @@
 #include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_create_detail {
@@ -326,6 +327,11 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
     }
     object->addDirtyBits(kCreatedChange);
     selectCreated(object);
+    // The drawing view shows the first outline ready for editing.
+    if (Profile* drawn = object->outlineProfile()) {
+        InputProfile2* outline = drawn->outline();
+        if (outline != nullptr && outline->shapes.count() > 0) outline->shapes[0].selected = 1;
+    }
     finishObjectCreation(true, true);
     runCreationPanel(kObjectControlsPanel, PanelStep::update, 0);
     runCreationPanel(kObjectDrawingPanel, PanelStep::update, 0);
@@ -333,6 +339,25 @@ int LumiObjectManager::createExtrudedObject(bool isLathe, SceneX* scene, bool ad
     selectionChanged(false);
     if (outObject != nullptr) *outObject = object;
     return 0;
+}
+
+int LumiObjectManager::createVectorObjectFromDrawing(bool defaultShape, bool isLathe) {
+    SceneX* current = currentScene();
+    if (current == nullptr) return 0;
+    if (tracks_ != nullptr) {
+        int row = -1;
+        Object* animated = nullptr;
+        LumiTrackControl* track = tracks_->trackOfSelectedObject(&row, &animated, false, true);
+        const DAGNode* target = animated;
+        if (target == nullptr && track != nullptr) target = track->track()->node();
+        if (target != nullptr && !target->isVisible(true)) return 0;
+    }
+    // A scene that cannot make the object keeps its undo history as it was.
+    if (current->findObjectStyle("defaultObjXStyle") != nullptr) checkpointSelection(current);
+    return createExtrudedObject(isLathe, current, true, nullptr, defaultShape, false, false, false,
+                                0.0, 0.0) == 0
+               ? 1
+               : 0;
 }
 
 int LumiObjectManager::finishObjectCreation(bool checkLayers, bool checkFragments) {

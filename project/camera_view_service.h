@@ -1,8 +1,7 @@
 #pragma once
 
-// The views' camera manager, which lives with the frame window. Optional: the interface
-// registers it once it has camera views; without one the safe answer is to leave every view's
-// camera where it is.
+// The views' camera manager (the start-up registers the program's). Optional: without one the
+// safe answer is to leave every view's camera where it is.
 class CameraViewService {
   public:
     virtual ~CameraViewService() = default;

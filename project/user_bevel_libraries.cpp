@@ -8,6 +8,7 @@
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
 #include "core/folders.h"
+#include "core/global_settings.h"
 #include "geometry/input_profile2.h"
 #include "objects/profile_i.h"
 #include "project/version_signature.h"
@@ -93,6 +94,29 @@ int UserBevelLibraries::loadUserDrawnBevels() {
     }
     // The end of the input is no failure.
     return result == -3 ? 0 : result;
+}
+
+int UserBevelLibraries::writeUserBevelSettings() {
+    const std::string path = userDrawnBevelsPath();
+    if (userDrawnBevels_->profileCount() == 0) {
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        return 0;
+    }
+    const bool saveMode = gAsciiSaveMode;
+    gAsciiSaveMode = true;
+    AFileIO io(nullptr, false);
+    int result = io.openWrite(path.c_str());
+    for (int i = 0; result == 0 && i < userDrawnBevels_->profileCount(); ++i)
+        result = userDrawnBevels_->profile(i)->writeObject(&io);
+    // Closing replaces the old file, and only when every write succeeded.
+    if (io.closeWrite() != 0) result = -1;
+    gAsciiSaveMode = saveMode;
+    if (result == 0) return 0;
+    const std::string text = std::string("\rUnable to open '") + kUserDrawnBevelsFile +
+                             "' file for writing.\r\rSettings may not be saved properly.";
+    alertMessage(text.c_str());
+    return -1;
 }
 
 void UserBevelLibraries::loadOnce() {

@@ -34,6 +34,11 @@ class UserBevelLibraries {
     // leaves it empty. Each error text of the reading is shown. 0, or the failing command's
     // result.
     int loadUserDrawnBevels();
+    // Writes every user-drawn bevel, in order, to the user-drawn bevels file in text form (the
+    // program's save mode is left as it was). Without bevels no file is made, and one left from
+    // before is removed so that a deleted last bevel stays deleted. 0, or -1 after telling the
+    // user the file could not be written (the bevels stay in memory, the old file as it was).
+    int writeUserBevelSettings();
     // Both libraries as the start of the program reads them, once; later calls do nothing.
     void loadOnce();
 

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/movie/movie.h"
 #include "platform/window/native_window.h"
+#include "project/camera_view_manager.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/project_services.h"
@@ -146,6 +147,8 @@ void registerLibraries() {
     registerSwatchLibraries();
     static PlatformHeldKeys heldKeys;
     setHeldKeysSource(&heldKeys);
+    static LumiCameraManager cameraViews;
+    setCameraViewService(&cameraViews);
     // exchange
     installObjectManager();
     installTextBatchHook();

@@ -10,6 +10,8 @@ packages=(
   libjpeg-dev zlib1g-dev libfreeimage-dev
   libgeos-dev libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libmeshoptimizer-dev
   assimp-utils libassimp-dev python3-ezdxf admesh
+  # Reads our OBJ and DXF files back, headless, in the tools tests (about 420 MB installed).
+  blender
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
   fonts-liberation2 fonts-noto-core fonts-freefont-otf fonts-lmodern fonts-texgyre
   fonts-linuxlibertine fonts-inter fonts-inter-variable fonts-dancingscript lmodern

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "exchange/lumi_object_manager.h"
+#include "geometry/input_profile2.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
@@ -20,6 +22,8 @@
 #include "sim/flag_cloth.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_object_manager_create_test {
 
@@ -241,6 +245,140 @@ TEST_F(CreateObjectsTest, PolePartsAreTranslatedByTheFlag) {
     pole->reparent(flag->nameHandle());
     pole->setFlag(ObjectFlags::selectionOwner | ObjectFlags::materialOwner, false);
     EXPECT_EQ(manager_.partThroughSelectionUnit(pole, 0), 2);
+}
+
+// The drawing tools ask the program's object manager for an object to draw into. It goes on the
+// track of the first selected object, or a new one; a hidden object, or the hidden node of the
+// set being drawn into, refuses it without touching the scene or its undo history.
+class DrawingTargetTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        scene_.reset(buildDefaultScene("Untitled", true));
+        tracks_.setSceneSource([this] { return scene_.get(); });
+        tracks_.setTimelineControl(&rows_);
+        manager()->setSceneSource([this] { return scene_.get(); });
+        manager()->setTrackManager(&tracks_);
+    }
+    void TearDown() override {
+        manager()->setSceneSource(nullptr);
+        manager()->setTrackManager(nullptr);
+        tracks_.setTimelineControl(nullptr);
+    }
+    static LumiObjectManager* manager() { return objectManager(); }
+    int undoLevels() const {
+        const UndoHistory* history = scene_->existingUndoHistory();
+        return history != nullptr ? history->position() : 0;
+    }
+
+    std::unique_ptr<SceneX> scene_;
+    LumiMultiTrackControl rows_;
+    LumiTrackManager tracks_;
+};
+
+TEST_F(DrawingTargetTest, ObjectToDrawIntoJoinsTheVisibleTarget) {
+    enum class Target { none, sphere, sphereInGroup, set };
+    struct Case {
+        const char* what;
+        Target target;
+        bool hideSphere, hideGroup, hideSetNode, lathe;
+        const char* made;  // none when drawing is refused
+    };
+    const Case cases[] = {
+        {"nothing selected", Target::none, false, false, false, false, "Vector Object.1"},
+        {"lathe, nothing selected", Target::none, false, false, false, true, "Lathe Object.1"},
+        {"visible object", Target::sphere, false, false, false, false, "Vector Object.1"},
+        {"hidden object", Target::sphere, true, false, false, false, nullptr},
+        {"object in a visible group", Target::sphereInGroup, false, false, false, false,
+         "Vector Object.1"},
+        {"object in a hidden group", Target::sphereInGroup, false, true, false, false, nullptr},
+        {"visible set", Target::set, false, false, false, false, "Vector Object.1"},
+        {"hidden set", Target::set, false, false, true, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_.reset(buildDefaultScene("Untitled", true));
+        // The rows of the scene before go with it.
+        tracks_.rebuildTimeline();
+        tracks_.setSetMode(false);
+        Object* sphere = nullptr;
+        if (c.target == Target::sphere || c.target == Target::sphereInGroup) {
+            ASSERT_EQ(manager()->createPrimitiveObject(nullptr, true, kPrimitiveSphere, true, false,
+                                                       nullptr, nullptr, &sphere),
+                      0);
+            ASSERT_NE(tracks_.trackOfObject(sphere), nullptr);
+            sphere->setVisible(!c.hideSphere);
+            if (c.target == Target::sphereInGroup) {
+                auto* group = new ObjectP(scene_.get(), "Holder");
+                group->setPrimitiveType(kPrimitiveGroupNull);
+                group->setParentByName(scene_->root()->name());
+                group->setVisible(!c.hideGroup);
+                sphere->reparent(group->nameHandle());
+            }
+            scene_->clearSelection(true);
+            scene_->select(sphere, true);
+        }
+        AnimTrack* setTrack = nullptr;
+        if (c.target == Target::set) {
+            tracks_.setSetMode(true);
+            tracks_.rebuildTimeline();
+            setTrack = tracks_.sceneTracks().at(0);
+            ASSERT_NE(setTrack->node(), nullptr);
+            setTrack->node()->setVisible(!c.hideSetNode);
+            scene_->clearSelection(true);
+        }
+        AnimTrack* sphereTrack = sphere != nullptr ? tracks_.trackOfObject(sphere) : nullptr;
+        const size_t tracks = tracks_.sceneTracks().size();
+        const int objects = scene_->objectCount();
+        const int levels = undoLevels();
+        const int selected = scene_->selectionCount();
+
+        const int result = manager()->createVectorObjectFromDrawing(true, c.lathe);
+        if (c.made == nullptr) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(scene_->objectCount(), objects);
+            EXPECT_EQ(undoLevels(), levels);
+            EXPECT_EQ(scene_->selectionCount(), selected);
+            continue;
+        }
+        EXPECT_EQ(result, 1);
+        auto* made = dynamic_cast<ObjectX*>(scene_->findObject(c.made));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(undoLevels(), levels + 1);
+        EXPECT_EQ(manager()->currentObject(), made);
+        // The outline to draw on comes selected: the perimeter for a lathe, else the face.
+        Profile* drawn = made->outlineProfile();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(drawn, c.lathe ? scene_->findProfile("Lathe Object.1-perimProfile")
+                                 : scene_->findProfile("Vector Object.1-faceProfile"));
+        ASSERT_NE(drawn->outline(), nullptr);
+        EXPECT_TRUE(drawn->outline()->shapeSelection(0, nullptr));
+        AnimTrack* joined = tracks_.trackOfObject(made);
+        ASSERT_NE(joined, nullptr);
+        if (sphereTrack != nullptr) {
+            EXPECT_EQ(joined, sphereTrack);
+        } else if (setTrack != nullptr) {
+            EXPECT_EQ(joined, setTrack);
+        } else {
+            EXPECT_EQ(tracks_.sceneTracks().size(), tracks + 1);
+        }
+    }
+    tracks_.setSetMode(false);
+}
+
+// A scene that cannot make extruded objects refuses the drawing with the notice and keeps its
+// undo history.
+TEST_F(DrawingTargetTest, BareSceneRefusesWithoutAnUndoLevel) {
+    ff_test::alerts().clear();
+    setAlertMessageHandler(ff_test::recordAlert);
+    scene_ = std::make_unique<SceneX>("bare");
+    tracks_.rebuildTimeline();
+    const int objects = scene_->objectCount();
+    EXPECT_EQ(manager()->createVectorObjectFromDrawing(true, false), 0);
+    EXPECT_EQ(ff_test::alerts(), std::vector<std::string>{kUnableToCompleteMessage});
+    EXPECT_EQ(scene_->objectCount(), objects);
+    EXPECT_EQ(undoLevels(), 0);
+    setAlertMessageHandler(nullptr);
 }
 
 }  // namespace lumi_object_manager_create_test

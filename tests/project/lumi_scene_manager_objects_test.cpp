@@ -63,11 +63,12 @@ class SceneManagerObjectsTest : public ::testing::Test {
         setSceneManager(manager_.get());
         objectManager()->resetSelectionCache();
         new Group(scene(), "Track Node");
+        programViews_ = cameraViewService();
     }
     void TearDown() override {
         for (int number : {kObjectStyleSwatchesPanel, kLightingStylePanel, kLightEditorPanel})
             registerProjectPanel(number, nullptr);
-        setCameraViewService(nullptr);
+        setCameraViewService(programViews_);
         objectManager()->resetSelectionCache();
         setSceneManager(nullptr);
         manager_.reset();
@@ -92,6 +93,7 @@ class SceneManagerObjectsTest : public ::testing::Test {
     }
 
     std::unique_ptr<LumiSceneManager> manager_;
+    CameraViewService* programViews_ = nullptr;
 };
 
 // Drawn outlines are editable, hidden ones too; a text character (its outline is its font's), an

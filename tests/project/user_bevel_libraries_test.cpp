@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,10 @@
 #include "core/alert_message.h"
 #include "core/file_path.h"
 #include "core/folders.h"
+#include "core/global_settings.h"
 #include "exchange/lumi_object_manager.h"
+#include "geometry/input_profile2.h"
+#include "objects/builtin_shapes.h"
 #include "objects/profile_i.h"
 #include "project/version_signature.h"
 #include "scene/default_scene.h"
@@ -108,6 +112,95 @@ TEST_F(UserBevelLibrariesTest, UserDrawnBevelsAreReadFromTheirFile) {
     EXPECT_EQ(libraries.loadUserDrawnBevels(), 0);
     EXPECT_EQ(layerNames(libraries.userDrawnBevels()), Names({"Chisel", "Cove"}));
     EXPECT_TRUE(ff_test::alerts().empty());
+}
+
+ProfileI* drawnBevel(SceneX* scene, const char* layer, int shape) {
+    auto* bevel = new ProfileI(scene, layer);
+    bevel->setLayer(layer);
+    makeBuiltinShape(bevel, shape, 40, 20);
+    return bevel;
+}
+
+// The user-drawn bevels written to their file read back the same, in order, in text form
+// whatever the program's save mode; with none left the file goes, so that a deleted last bevel
+// does not come back.
+TEST_F(UserBevelLibrariesTest, WrittenUserDrawnBevelsReadBack) {
+    UserBevelLibraries libraries;
+    ProfileI* chisel = drawnBevel(libraries.userDrawnBevels(), "Chisel", 5);
+    ProfileI* cove = drawnBevel(libraries.userDrawnBevels(), "Cove Deep", 6);
+    gAsciiSaveMode = false;
+    ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
+    EXPECT_FALSE(gAsciiSaveMode);
+    EXPECT_TRUE(ff_test::alerts().empty());
+
+    UserBevelLibraries reread;
+    ASSERT_EQ(reread.loadUserDrawnBevels(), 0);
+    EXPECT_EQ(layerNames(reread.userDrawnBevels()), Names({"Chisel", "Cove Deep"}));
+    const ProfileI* written[] = {chisel, cove};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto* back = dynamic_cast<ProfileI*>(reread.userDrawnBevels()->profile(i));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->outline(), nullptr);
+        const InputProfile2* outline = const_cast<ProfileI*>(written[i])->outline();
+        ASSERT_EQ(back->outline()->shapes.count(), outline->shapes.count());
+        EXPECT_EQ(back->outline()->shapes[0].shapeType, outline->shapes[0].shapeType);
+        EXPECT_EQ(back->outline()->shapes[0].closed, outline->shapes[0].closed);
+    }
+    EXPECT_TRUE(ff_test::alerts().empty());
+    // Numbers are written to six digits: the bevels read back write the same file again.
+    const std::string first = get(UserBevelLibraries::userDrawnBevelsPath());
+    ASSERT_EQ(reread.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(UserBevelLibraries::userDrawnBevelsPath()), first);
+
+    deleteSceneMember(chisel);
+    deleteSceneMember(cove);
+    ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
+    EXPECT_FALSE(std::filesystem::exists(UserBevelLibraries::userDrawnBevelsPath()));
+    ASSERT_EQ(reread.loadUserDrawnBevels(), 0);
+    EXPECT_EQ(reread.userDrawnBevels()->profileCount(), 0);
+}
+
+// A file that cannot be written is reported by its name; the bevels stay in memory and the file
+// from before is left as it was.
+TEST_F(UserBevelLibrariesTest, UnwritableUserDrawnBevelsAreReported) {
+    const std::string path = UserBevelLibraries::userDrawnBevelsPath();
+    const std::string message =
+        "\rUnable to open 'Velloran User-Drawn Bevels' file for writing.\r\rSettings may not be "
+        "saved properly.";
+    struct Case {
+        const char* what;
+        bool folderInTheWay;  // else the file system refuses the bytes partway
+    };
+    for (const Case& c : {Case{"a folder in the way", true}, Case{"the write fails", false}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        UserBevelLibraries before;
+        drawnBevel(before.userDrawnBevels(), "Old", 1);
+        if (c.folderInTheWay) {
+            std::filesystem::create_directories(path);
+        } else {
+            ASSERT_EQ(before.writeUserBevelSettings(), 0);
+        }
+        const std::string old = c.folderInTheWay ? "" : get(path);
+
+        UserBevelLibraries libraries;
+        for (int i = 0; i < 200; ++i)
+            drawnBevel(libraries.userDrawnBevels(), ("Bevel " + std::to_string(i)).c_str(), 6);
+        ff_test::alerts().clear();
+        gAsciiSaveMode = false;
+        {
+            ff_test::ScopedFileSizeLimit limit(c.folderInTheWay ? RLIM_INFINITY : 4096);
+            EXPECT_EQ(libraries.writeUserBevelSettings(), -1);
+        }
+        EXPECT_FALSE(gAsciiSaveMode);
+        EXPECT_EQ(ff_test::alerts(), Names({message}));
+        EXPECT_EQ(libraries.userDrawnBevels()->profileCount(), 200);
+        if (!c.folderInTheWay) {
+            EXPECT_EQ(get(path), old);
+        }
+    }
+    std::filesystem::remove_all(path);
 }
 
 // The program's object manager counts the custom edges, then the user-drawn bevels, then the

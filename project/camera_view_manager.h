@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/vector3.h"
+#include "project/camera_view_service.h"
+
+class Camera;
+
+// A named snapshot of a camera's viewing settings: where it stands and looks, and its lens type.
+struct LumiCameraView {
+    // "tempname" without a name; the settings of the camera when one is given.
+    explicit LumiCameraView(const Camera* camera = nullptr, const char* viewName = nullptr);
+    void captureFrom(const Camera& camera);
+
+    std::string name;
+    std::string lensType;
+    Vector3 eye;
+    Vector3 target;
+    double distance = 0.0;
+    double tumbleLeftRight = 0.0;
+    double tumbleUpDown = 0.0;
+    double roll = 0.0;
+    double orthoWidth = 0.0;
+    double lens = 0.0;  // kept with the view, never put back
+};
+
+// The views' camera manager: its current view mirrors the current camera (the current scene's
+// first camera) as last recorded, and Delete All puts the camera back there. Main thread only.
+class LumiCameraManager : public CameraViewService {
+  public:
+    static constexpr const char* kCurrentViewName = "##LumiCurrentCameraView##";
+
+    // Records the current camera in the current view; false without a current camera.
+    bool refreshCurrentView();
+    // Forgets the recorded current view: nothing is put back until the camera is recorded again.
+    void resetCurrentView();
+    // Puts the current camera back at the recorded view; nothing without a record or a camera.
+    void restoreCurrentView() override;
+
+    // The recorded view, or none.
+    const LumiCameraView* currentView() const { return current_ ? &*current_ : nullptr; }
+
+  private:
+    std::optional<LumiCameraView> current_;
+};
