@@ -235,10 +235,15 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
     Camera* mainCamera = scene != nullptr && scene->cameraCount() > 0 ? scene->camera(0) : nullptr;
     const float clipNear = mainCamera != nullptr ? static_cast<float>(mainCamera->clipNear()) : 0;
     const float clipFar = mainCamera != nullptr ? static_cast<float>(mainCamera->clipFar()) : 0;
+    // Every road that applies nothing hands the main camera to the scene manager's records.
+    const auto applyNothing = [mainCamera](int result) {
+        if (mainCamera != nullptr) sceneCameraRecords().storeCameraState(*mainCamera);
+        return result;
+    };
     LumiTrackControl* row = singleSelectedRow();
     if (row == nullptr) {
         alertMessage("\rPlease select a single track first.");
-        return -1;
+        return applyNothing(-1);
     }
     std::string file = path;
     if (file.empty()) {
@@ -246,17 +251,17 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
         file = animationPresetPath(presetRoot(), category, name, &why);
         if (file.empty()) {
             alertMessage(("\r" + why).c_str());
-            return -1;
+            return applyNothing(-1);
         }
     }
-    if (!std::filesystem::is_regular_file(file)) return -1;
+    if (!std::filesystem::is_regular_file(file)) return applyNothing(-1);
     SceneX presetScene("presetScene");
     auto* camera = new CameraX(&presetScene, "cam");
     auto* globals = dynamic_cast<AnimGlobals*>(presetScene.animGlobals());
     auto* track = new AnimTrack(&presetScene, "track", AnimTrack::kObjectTrack);
-    if (globals == nullptr) return -1;
+    if (globals == nullptr) return applyNothing(-1);
     const int read = readTrackPreset(file.c_str(), *track, *globals, *camera);
-    if (read != 0) return read;
+    if (read != 0) return applyNothing(read);
     // Every camera setting of the preset but the clip distances.
     if (mainCamera != nullptr) {
         mainCamera->copySettings(*camera);

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/camera_state.h"
+
+class Camera;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
@@ -89,3 +92,28 @@ class TimelineUserInterface {
 TimelineUserInterface& timelineUserInterface();
 TimelineUserInterface* registeredTimelineUserInterface();
 void setTimelineUserInterface(TimelineUserInterface* ui);
+
+// The scene manager's camera records, in which the track manager keeps the main camera while an
+// operation would move it. The scene manager's library registers them at start-up; without them
+// (a track manager working without a scene manager) the bodies below are the safe answers: a
+// held record of their own, so a recompute still leaves the camera where it was, and no first or
+// second record, so a hand-over leaves the camera as it is.
+class SceneCameraRecords {
+  public:
+    virtual ~SceneCameraRecords() = default;
+
+    // Keeps the camera as the first record; when a second record was kept before, the camera
+    // takes it, else the second counts as kept from now on.
+    virtual void storeCameraState(Camera& /*camera*/) {}
+    // Keeps the camera in the held record; restoreCameraState applies that record back.
+    virtual void holdCameraState(Camera& camera) { held_.fromCamera(camera); }
+    virtual void restoreCameraState(Camera& camera) { held_.applyToCamera(camera); }
+
+  private:
+    CameraState held_;
+};
+
+// The registered records, or the safe answers above when none are registered. Main thread.
+SceneCameraRecords& sceneCameraRecords();
+SceneCameraRecords* registeredSceneCameraRecords();
+void setSceneCameraRecords(SceneCameraRecords* records);
