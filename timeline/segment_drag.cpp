@@ -162,6 +162,7 @@ int LumiTrackManager::moveSegmentStart(LumiTrackSegmentControl* bar, int startAt
     setSpan(s, start, endAt);
     bar->drag.pixelOffset +=
         timelineControl_->pixelOfFrame(start) - timelineControl_->pixelOfFrame(before);
+    refreshTimeline(row);
     return 0;
 }
 
@@ -216,6 +217,7 @@ int LumiTrackManager::moveSegmentEnd(LumiTrackSegmentControl* bar, int startAt, 
     setSpan(s, startAt, end);
     bar->drag.pixelOffset +=
         timelineControl_->pixelOfFrame(end + 1) - timelineControl_->pixelOfFrame(before + 1);
+    refreshTimeline(row);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "scene/camera_state.h"
 
 class Camera;
+class LumiTrackControl;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
@@ -86,6 +87,19 @@ class TimelineUserInterface {
     // Whether the Shift key is down, element settings then reaching every segment (safe answer:
     // it is up).
     virtual bool shiftDown() const { return false; }
+
+    // The timeline panel's drawing of the rows and bars the track manager keeps (safe answers:
+    // nothing is drawn, and the model the panel would draw from is up to date already).
+    // Marks the row's transitions that follow one another without a pose between them (every
+    // row's for none), then redraws every row and the layer list.
+    virtual void refreshRows(LumiTrackControl* /*row*/) {}
+    // Lays out the row's bars (every row's for none) for the visible frames and the frame range.
+    virtual void layoutRows(LumiTrackControl* /*row*/, int /*visibleStart*/, int /*visibleEnd*/,
+                            int /*frameStart*/, int /*frameEnd*/) {}
+    // Brings the rows' names and the layer list up to date.
+    virtual void updateRowLabels() {}
+    // The timeline control's own command of four arguments.
+    virtual void forwardedCommand(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
 };
 
 // The registered interface, or the safe answers above when none is registered. Main thread.

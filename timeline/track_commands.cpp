@@ -311,6 +311,7 @@ int LumiTrackManager::deleteSelectedSegments(bool snapshot) {
         row->rebuildBars();
         selectTrackRows(row, 1, false, true);
     }
+    refreshTimeline(nullptr);
     return 0;
 }
 
@@ -440,6 +441,7 @@ int LumiTrackManager::flipSelectedSegments() {
         row->rebuildBars();
         row->sortSegmentBars();
         track.recompute(-1);
+        refreshTimeline(row);
     }
     return 0;
 }
@@ -590,6 +592,7 @@ void LumiTrackManager::restoreTimelineSelection() {
     for (const std::string& name : capturedSelection_)
         if (SceneMember* member = scene->findMember(name.c_str()))
             scene->addToSelection(member, true, true, true);
+    refreshTimeline(nullptr);
 }
 
 // --- member order ---
