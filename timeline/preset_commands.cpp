@@ -73,6 +73,7 @@ std::string LumiTrackManager::trackPresetText(const LumiTrackControl& row,
 }
 
 int LumiTrackManager::saveAnimationPreset(const std::string& path) {
+    commitSegmentLabels();
     LumiTrackControl* row = nullptr;
     int first = -1;
     int last = -1;
@@ -104,6 +105,7 @@ int LumiTrackManager::saveAnimationPreset(const std::string& path) {
         alertMessage(("\rThe preset could not be saved: " + why).c_str());
         return -1;
     }
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 
@@ -126,6 +128,7 @@ int LumiTrackManager::deleteAnimationPreset(const std::string& category, const s
     }
     std::error_code ec;
     std::filesystem::remove_all(target, ec);
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 
@@ -230,6 +233,7 @@ LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
 
 int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::string& category,
                                            const std::string& path) {
+    commitSegmentLabels();
     const OfflineCameraOff offline;
     SceneX* scene = mainScene();
     Camera* mainCamera = scene != nullptr && scene->cameraCount() > 0 ? scene->camera(0) : nullptr;
@@ -270,6 +274,10 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
     placePresetSegments(*track);
     recomputeTracks(nullptr);
     row->setSelected(true);
+    for (const TimelinePanel panel : {TimelinePanel::preview, TimelinePanel::output,
+                                      TimelinePanel::timeline, TimelinePanel::animationControls})
+        timelineUserInterface().refreshPanel(panel);
+    refreshTimeline(nullptr);
     return 0;
 }
 

@@ -69,6 +69,9 @@ void setTimelineClock(TimelineClock* clock);
 // The registered clock's time; without one time stands still, so the step guard never arms.
 uint32_t timelineTickCount();
 
+// The panels the track manager asks to redraw, by their numbers.
+enum class TimelinePanel : int { output = 0, preview = 1, timeline = 2, animationControls = 3 };
+
 // What the track manager asks of the windows above it: the panels, the question box and the
 // keyboard. Optional: nothing registers it until the program has windows, and each operation's
 // own body is the safe answer.
@@ -100,6 +103,9 @@ class TimelineUserInterface {
     virtual void updateRowLabels() {}
     // The timeline control's own command of four arguments.
     virtual void forwardedCommand(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+    // The panel redraws when it is open; the Animation Controls panel also lists the presets
+    // afresh (safe answer: no panel is open).
+    virtual void refreshPanel(TimelinePanel /*panel*/) {}
 };
 
 // The registered interface, or the safe answers above when none is registered. Main thread.

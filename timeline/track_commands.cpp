@@ -22,6 +22,7 @@
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_elements.h"
 #include "timeline/track_manager.h"
 
@@ -311,6 +312,7 @@ int LumiTrackManager::deleteSelectedSegments(bool snapshot) {
         row->rebuildBars();
         selectTrackRows(row, 1, false, true);
     }
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     refreshTimeline(nullptr);
     return 0;
 }

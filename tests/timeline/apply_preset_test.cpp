@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,52 @@ TEST_F(ApplyPreset, EveryRoadThatAppliesNothingHandsTheCameraToTheSceneManager) 
             setOfflineCamera(false);
             setSceneManager(kept);
         }
+    }
+}
+
+TEST_F(ApplyPreset, PresetCommandsHaveThePanelsDrawnAfresh) {
+    struct Case {
+        const char* command;
+        int result;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"apply", 0, {"panel 1", "panel 0", "panel 2", "panel 3", "refresh all"}},
+        {"apply missing", -1, {}},
+        {"save", 0, {"panel 3"}},
+        {"save nothing selected", -1, {}},
+        {"delete", 0, {"panel 3"}},
+        {"save segment", 0, {"panel 3"}},
+    };
+    for (const Case& c : cases) {
+        TargetScene m("");
+        gAnswer = 0;
+        m.ui.drawn.clear();
+        const std::string command = c.command;
+        int result = 1;
+        if (command == "apply") result = m.manager.applyAnimationPreset("", "", file_);
+        if (command == "apply missing")
+            result = m.manager.applyAnimationPreset("", "", path("missing"));
+        if (command == "save") result = m.manager.saveAnimationPreset(path("saved"));
+        if (command == "save nothing selected") {
+            m.control.row(0)->setSelected(false);
+            result = m.manager.saveAnimationPreset(path("saved"));
+        }
+        if (command == "delete")
+            result = m.manager.deleteAnimationPreset("", "", false, path("saved"));
+        if (command == "save segment") {
+            m.manager.setPresetRoot(path("presets"));
+            m.control.row(0)->track()->appendPose()->setLength(10);
+            m.manager.rebuildTimeline();
+            m.control.row(0)->segmentControl(0)->select(true);
+            result = m.manager.saveFragmentationPreset(m.control.row(0), "Pieces");
+        }
+        EXPECT_EQ(result, c.result) << command;
+        // Rows redrawn on the way (selecting rows) come before the panels.
+        std::vector<std::string> panels;
+        for (const std::string& line : m.ui.drawn)
+            if (line.rfind("panel", 0) == 0 || !panels.empty()) panels.push_back(line);
+        EXPECT_EQ(panels, c.drawn) << command;
     }
 }
 

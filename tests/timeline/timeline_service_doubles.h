@@ -35,8 +35,8 @@ class ScriptedUserInterface : public TimelineUserInterface {
     }
     bool shiftDown() const override { return shift ? shift() : false; }
 
-    // What the panel was asked to draw, in order: "refresh all", "refresh <row pointer>",
-    // "layout all 10 90 0 120", "labels", "command 1 2 3 4".
+    // What the panels were asked to draw, in order: "refresh all", "refresh row",
+    // "layout all 10 90 0 120", "labels", "command 1 2 3 4", "panel 3".
     std::vector<std::string> drawn;
     const LumiTrackControl* refreshedRow = nullptr;
 
@@ -51,6 +51,9 @@ class ScriptedUserInterface : public TimelineUserInterface {
                         std::to_string(frameStart) + " " + std::to_string(frameEnd));
     }
     void updateRowLabels() override { drawn.emplace_back("labels"); }
+    void refreshPanel(TimelinePanel panel) override {
+        drawn.push_back("panel " + std::to_string(static_cast<int>(panel)));
+    }
     void forwardedCommand(int a, int b, int c, int d) override {
         drawn.push_back("command " + std::to_string(a) + " " + std::to_string(b) + " " +
                         std::to_string(c) + " " + std::to_string(d));
