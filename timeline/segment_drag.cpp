@@ -10,6 +10,7 @@
 
 #include "anim/track_segment.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace drag_detail {
@@ -577,8 +578,11 @@ int LumiTrackManager::endSegmentDrag(LumiTrackSegmentControl* clicked, bool mult
             for (int r = first; r <= last; ++r)
                 recomputeTracks(timelineControl_->row(r));
         }
+        timelineUserInterface().refreshPanel(TimelinePanel::timeline);
         updateAnimation(sceneCurrentFrame(), true, 0, true);
     }
+    // The preview shows the drop whether or not anything moved.
+    timelineUserInterface().refreshPanel(TimelinePanel::preview);
     dragMode_ = 0;
     return 0;
 }
