@@ -442,7 +442,8 @@ int LumiTrackManager::flipSelectedSegments() {
         // Bars follow their segments: the selection stays on the flipped run.
         row->rebuildBars();
         row->sortSegmentBars();
-        track.recompute(-1);
+        // The followers recompute with the track and the scene shows the flipped run.
+        recomputeTracks(row);
         refreshTimeline(row);
     }
     return 0;

@@ -204,7 +204,9 @@ TEST(TimelineDrawing, CommandsThatChangeRowsHaveThemRedrawn) {
         if (command == "select row segments") m.manager.selectRowSegments(0, true);
         if (command == "select rows") m.manager.selectTrackRows(m.control.row(0), 1, false, false);
         if (command == "delete segments") m.manager.deleteSelectedSegments(false);
-        if (command == "flip") EXPECT_EQ(m.manager.flipSelectedSegments(), 0);
+        if (command == "flip") {
+            EXPECT_EQ(m.manager.flipSelectedSegments(), 0);
+        }
         if (command == "move start")
             m.manager.moveSegmentStart(bar, 40, 49, -1, -1, false, false, 0, 44, false, false,
                                        nullptr);
@@ -214,7 +216,9 @@ TEST(TimelineDrawing, CommandsThatChangeRowsHaveThemRedrawn) {
         if (command == "restore selection") m.manager.restoreTimelineSelection();
         ASSERT_FALSE(m.ui.drawn.empty()) << command;
         EXPECT_EQ(m.ui.drawn.back(), c.drawn) << command;
-        if (std::string(c.drawn) == "refresh row") EXPECT_EQ(m.ui.refreshedRow, m.control.row(0));
+        if (std::string(c.drawn) == "refresh row") {
+            EXPECT_EQ(m.ui.refreshedRow, m.control.row(0));
+        }
     }
 }
 
