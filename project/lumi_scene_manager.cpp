@@ -720,3 +720,15 @@ void LumiSceneManager::storeAnimatedCamera(Camera& camera) {
 void LumiSceneManager::applyAnimatedCamera(Camera& camera) {
     animatedCameraState.applyToCamera(camera);
 }
+
+void LumiSceneManager::storeCameraState(Camera& camera) {
+    enterCameraAnimation(camera);
+}
+
+void LumiSceneManager::holdCameraState(Camera& camera) {
+    storeAnimatedCamera(camera);
+}
+
+void LumiSceneManager::restoreCameraState(Camera& camera) {
+    applyAnimatedCamera(camera);
+}

@@ -82,6 +82,13 @@ class LumiSceneManager : public CommandEnabler {
     void leaveCameraAnimation(Camera& camera);
     void storeAnimatedCamera(Camera& camera);
     void applyAnimatedCamera(Camera& camera);
+    // The same two records as the track manager uses them. storeCameraState keeps the camera as
+    // the first record (userCameraState); when the second (animatedCameraState) was kept before
+    // the camera takes it, else the second counts as kept from now on. holdCameraState keeps the
+    // camera in the held record (the second) and restoreCameraState applies that record back.
+    void storeCameraState(Camera& camera);
+    void holdCameraState(Camera& camera);
+    void restoreCameraState(Camera& camera);
 
     // The reader of the Version keyword's value (also used by tests): parses, sets the older and
     // legacy flags and reports a newer major version of this product once per line.

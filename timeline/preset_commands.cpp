@@ -73,6 +73,7 @@ std::string LumiTrackManager::trackPresetText(const LumiTrackControl& row,
 }
 
 int LumiTrackManager::saveAnimationPreset(const std::string& path) {
+    commitSegmentLabels();
     LumiTrackControl* row = nullptr;
     int first = -1;
     int last = -1;
@@ -104,6 +105,7 @@ int LumiTrackManager::saveAnimationPreset(const std::string& path) {
         alertMessage(("\rThe preset could not be saved: " + why).c_str());
         return -1;
     }
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 
@@ -126,6 +128,7 @@ int LumiTrackManager::deleteAnimationPreset(const std::string& category, const s
     }
     std::error_code ec;
     std::filesystem::remove_all(target, ec);
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 
@@ -230,15 +233,21 @@ LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
 
 int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::string& category,
                                            const std::string& path) {
+    commitSegmentLabels();
     const OfflineCameraOff offline;
     SceneX* scene = mainScene();
     Camera* mainCamera = scene != nullptr && scene->cameraCount() > 0 ? scene->camera(0) : nullptr;
     const float clipNear = mainCamera != nullptr ? static_cast<float>(mainCamera->clipNear()) : 0;
     const float clipFar = mainCamera != nullptr ? static_cast<float>(mainCamera->clipFar()) : 0;
+    // Every road that applies nothing hands the main camera to the scene manager's records.
+    const auto applyNothing = [mainCamera](int result) {
+        if (mainCamera != nullptr) sceneCameraRecords().storeCameraState(*mainCamera);
+        return result;
+    };
     LumiTrackControl* row = singleSelectedRow();
     if (row == nullptr) {
         alertMessage("\rPlease select a single track first.");
-        return -1;
+        return applyNothing(-1);
     }
     std::string file = path;
     if (file.empty()) {
@@ -246,17 +255,17 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
         file = animationPresetPath(presetRoot(), category, name, &why);
         if (file.empty()) {
             alertMessage(("\r" + why).c_str());
-            return -1;
+            return applyNothing(-1);
         }
     }
-    if (!std::filesystem::is_regular_file(file)) return -1;
+    if (!std::filesystem::is_regular_file(file)) return applyNothing(-1);
     SceneX presetScene("presetScene");
     auto* camera = new CameraX(&presetScene, "cam");
     auto* globals = dynamic_cast<AnimGlobals*>(presetScene.animGlobals());
     auto* track = new AnimTrack(&presetScene, "track", AnimTrack::kObjectTrack);
-    if (globals == nullptr) return -1;
+    if (globals == nullptr) return applyNothing(-1);
     const int read = readTrackPreset(file.c_str(), *track, *globals, *camera);
-    if (read != 0) return read;
+    if (read != 0) return applyNothing(read);
     // Every camera setting of the preset but the clip distances.
     if (mainCamera != nullptr) {
         mainCamera->copySettings(*camera);
@@ -265,6 +274,10 @@ int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::s
     placePresetSegments(*track);
     recomputeTracks(nullptr);
     row->setSelected(true);
+    for (const TimelinePanel panel : {TimelinePanel::preview, TimelinePanel::output,
+                                      TimelinePanel::timeline, TimelinePanel::animationControls})
+        timelineUserInterface().refreshPanel(panel);
+    refreshTimeline(nullptr);
     return 0;
 }
 

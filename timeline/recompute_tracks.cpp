@@ -1,11 +1,12 @@
 // Re-evaluation after track edits: parent placements carried along a track's segments, the
 // track recomputed, then the tracks that follow it.
+#include <optional>
 #include <unordered_set>
 
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_segment.h"
-#include "scene/camera_x.h"
+#include "scene/camera.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "timeline/timeline_rows.h"
@@ -121,15 +122,14 @@ int LumiTrackManager::recomputeTracks(LumiTrackControl* row) {
     std::vector<SceneMember*> selection;
     for (int i = 0; i < scene->selectionCount(); ++i)
         selection.push_back(scene->selected(i));
-    // While the offline camera is on, the recompute leaves the first camera where it is.
+    // While the offline camera is on, the recompute leaves the first camera where it is: its
+    // settings in the scene manager's held record, and the node placement of a camera that is
+    // placed by its transform alone, which the record does not carry.
     Camera* camera = scene->cameraCount() > 0 ? scene->camera(0) : nullptr;
     const bool holdCamera = offlineCamera() && camera != nullptr;
-    SceneX hold;
-    CameraX* held = nullptr;
-    NodeTransform heldPlacement("trs", "xyz");
+    std::optional<NodeTransform> heldPlacement;
     if (holdCamera) {
-        held = new CameraX(&hold, "held");
-        held->copySettings(*camera);
+        sceneCameraRecords().holdCameraState(*camera);
         heldPlacement = camera->localTransform();
     }
     const double frame = sceneCurrentFrame();
@@ -150,8 +150,8 @@ int LumiTrackManager::recomputeTracks(LumiTrackControl* row) {
     }
     updateAnimation(frame, true, 0, true);
     if (holdCamera) {
-        camera->copySettings(*held);
-        camera->localTransform() = heldPlacement;
+        sceneCameraRecords().restoreCameraState(*camera);
+        camera->localTransform() = *heldPlacement;
     }
     scene->clearSelection(false);
     for (SceneMember* member : selection)

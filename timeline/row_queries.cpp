@@ -233,7 +233,28 @@ int LumiTrackManager::selectRowSegments(int rowIndex, bool rowsToo) {
     } else if (LumiTrackControl* row = timelineControl_->row(rowIndex)) {
         row->selectAllBars(true);
     }
+    refreshTimeline(nullptr);
     return 0;
+}
+
+void LumiTrackManager::refreshTimeline(LumiTrackControl* row) {
+    if (timelineControl_ == nullptr) return;
+    timelineUserInterface().refreshRows(row);
+}
+
+int LumiTrackManager::syncTimelineRange(LumiTrackControl* row) {
+    if (timelineControl_ == nullptr || mainScene() == nullptr) return 0;
+    timelineUserInterface().layoutRows(row, sceneVisibleFrameStart(), sceneVisibleFrameEnd(),
+                                       sceneFrameStart(), sceneFrameEnd());
+    return 0;
+}
+
+void LumiTrackManager::updateTimelineLabels() {
+    if (timelineControl_ != nullptr) timelineUserInterface().updateRowLabels();
+}
+
+void LumiTrackManager::forwardTimelineCommand(int a, int b, int c, int d) {
+    if (timelineControl_ != nullptr) timelineUserInterface().forwardedCommand(a, b, c, d);
 }
 
 int LumiTrackManager::applyPoseAtFrame(LumiTrackControl* row, int fromFrame, int toFrame) {

@@ -43,6 +43,7 @@ int LumiTrackManager::selectTrackRows(LumiTrackControl* given, int, bool extend,
         }
     }
     updateAnimation(sceneCurrentFrame(), true, 0, true);
+    refreshTimeline(nullptr);
     return 0;
 }
 

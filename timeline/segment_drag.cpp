@@ -10,6 +10,7 @@
 
 #include "anim/track_segment.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace drag_detail {
@@ -162,6 +163,7 @@ int LumiTrackManager::moveSegmentStart(LumiTrackSegmentControl* bar, int startAt
     setSpan(s, start, endAt);
     bar->drag.pixelOffset +=
         timelineControl_->pixelOfFrame(start) - timelineControl_->pixelOfFrame(before);
+    refreshTimeline(row);
     return 0;
 }
 
@@ -216,6 +218,7 @@ int LumiTrackManager::moveSegmentEnd(LumiTrackSegmentControl* bar, int startAt, 
     setSpan(s, startAt, end);
     bar->drag.pixelOffset +=
         timelineControl_->pixelOfFrame(end + 1) - timelineControl_->pixelOfFrame(before + 1);
+    refreshTimeline(row);
     return 0;
 }
 
@@ -575,8 +578,11 @@ int LumiTrackManager::endSegmentDrag(LumiTrackSegmentControl* clicked, bool mult
             for (int r = first; r <= last; ++r)
                 recomputeTracks(timelineControl_->row(r));
         }
+        timelineUserInterface().refreshPanel(TimelinePanel::timeline);
         updateAnimation(sceneCurrentFrame(), true, 0, true);
     }
+    // The preview shows the drop whether or not anything moved.
+    timelineUserInterface().refreshPanel(TimelinePanel::preview);
     dragMode_ = 0;
     return 0;
 }

@@ -108,6 +108,7 @@ int LumiTrackManager::saveSegmentPreset(LumiTrackControl* row, const std::string
         alertMessage(("\rThe preset could not be saved: " + why).c_str());
         return -1;
     }
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 

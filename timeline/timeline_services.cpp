@@ -7,6 +7,7 @@ bool gOfflineCamera = false;
 TimelineObjectEditor* gObjectEditor = nullptr;
 TimelineClock* gClock = nullptr;
 TimelineUserInterface* gUserInterface = nullptr;
+SceneCameraRecords* gCameraRecords = nullptr;
 
 }  // namespace timeline_services_detail
 
@@ -59,4 +60,18 @@ TimelineUserInterface* registeredTimelineUserInterface() {
 
 void setTimelineUserInterface(TimelineUserInterface* ui) {
     timeline_services_detail::gUserInterface = ui;
+}
+
+SceneCameraRecords& sceneCameraRecords() {
+    static SceneCameraRecords safeAnswers;
+    SceneCameraRecords* records = timeline_services_detail::gCameraRecords;
+    return records != nullptr ? *records : safeAnswers;
+}
+
+SceneCameraRecords* registeredSceneCameraRecords() {
+    return timeline_services_detail::gCameraRecords;
+}
+
+void setSceneCameraRecords(SceneCameraRecords* records) {
+    timeline_services_detail::gCameraRecords = records;
 }

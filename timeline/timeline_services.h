@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "scene/camera_state.h"
+
+class Camera;
+class LumiTrackControl;
 class Object;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
@@ -65,6 +69,9 @@ void setTimelineClock(TimelineClock* clock);
 // The registered clock's time; without one time stands still, so the step guard never arms.
 uint32_t timelineTickCount();
 
+// The panels the track manager asks to redraw, by their numbers.
+enum class TimelinePanel : int { output = 0, preview = 1, timeline = 2, animationControls = 3 };
+
 // What the track manager asks of the windows above it: the panels, the question box and the
 // keyboard. Optional: nothing registers it until the program has windows, and each operation's
 // own body is the safe answer.
@@ -83,9 +90,50 @@ class TimelineUserInterface {
     // Whether the Shift key is down, element settings then reaching every segment (safe answer:
     // it is up).
     virtual bool shiftDown() const { return false; }
+
+    // The timeline panel's drawing of the rows and bars the track manager keeps (safe answers:
+    // nothing is drawn, and the model the panel would draw from is up to date already).
+    // Marks the row's transitions that follow one another without a pose between them (every
+    // row's for none), then redraws every row and the layer list.
+    virtual void refreshRows(LumiTrackControl* /*row*/) {}
+    // Lays out the row's bars (every row's for none) for the visible frames and the frame range.
+    virtual void layoutRows(LumiTrackControl* /*row*/, int /*visibleStart*/, int /*visibleEnd*/,
+                            int /*frameStart*/, int /*frameEnd*/) {}
+    // Brings the rows' names and the layer list up to date.
+    virtual void updateRowLabels() {}
+    // The timeline control's own command of four arguments.
+    virtual void forwardedCommand(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
+    // The panel redraws when it is open; the Animation Controls panel also lists the presets
+    // afresh (safe answer: no panel is open).
+    virtual void refreshPanel(TimelinePanel /*panel*/) {}
 };
 
 // The registered interface, or the safe answers above when none is registered. Main thread.
 TimelineUserInterface& timelineUserInterface();
 TimelineUserInterface* registeredTimelineUserInterface();
 void setTimelineUserInterface(TimelineUserInterface* ui);
+
+// The scene manager's camera records, in which the track manager keeps the main camera while an
+// operation would move it. The scene manager's library registers them at start-up; without them
+// (a track manager working without a scene manager) the bodies below are the safe answers: a
+// held record of their own, so a recompute still leaves the camera where it was, and no first or
+// second record, so a hand-over leaves the camera as it is.
+class SceneCameraRecords {
+  public:
+    virtual ~SceneCameraRecords() = default;
+
+    // Keeps the camera as the first record; when a second record was kept before, the camera
+    // takes it, else the second counts as kept from now on.
+    virtual void storeCameraState(Camera& /*camera*/) {}
+    // Keeps the camera in the held record; restoreCameraState applies that record back.
+    virtual void holdCameraState(Camera& camera) { held_.fromCamera(camera); }
+    virtual void restoreCameraState(Camera& camera) { held_.applyToCamera(camera); }
+
+  private:
+    CameraState held_;
+};
+
+// The registered records, or the safe answers above when none are registered. Main thread.
+SceneCameraRecords& sceneCameraRecords();
+SceneCameraRecords* registeredSceneCameraRecords();
+void setSceneCameraRecords(SceneCameraRecords* records);

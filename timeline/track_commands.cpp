@@ -22,6 +22,7 @@
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_services.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_elements.h"
 #include "timeline/track_manager.h"
 
@@ -311,6 +312,8 @@ int LumiTrackManager::deleteSelectedSegments(bool snapshot) {
         row->rebuildBars();
         selectTrackRows(row, 1, false, true);
     }
+    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
+    refreshTimeline(nullptr);
     return 0;
 }
 
@@ -439,7 +442,9 @@ int LumiTrackManager::flipSelectedSegments() {
         // Bars follow their segments: the selection stays on the flipped run.
         row->rebuildBars();
         row->sortSegmentBars();
-        track.recompute(-1);
+        // The followers recompute with the track and the scene shows the flipped run.
+        recomputeTracks(row);
+        refreshTimeline(row);
     }
     return 0;
 }
@@ -590,6 +595,7 @@ void LumiTrackManager::restoreTimelineSelection() {
     for (const std::string& name : capturedSelection_)
         if (SceneMember* member = scene->findMember(name.c_str()))
             scene->addToSelection(member, true, true, true);
+    refreshTimeline(nullptr);
 }
 
 // --- member order ---

@@ -168,6 +168,17 @@ class LumiTrackManager : public CommandEnabler {
     // One row per track in scene order, one bar per segment, the selection kept: 0; -1 without
     // a timeline control.
     int rebuildTimeline();
+    // What the timeline panel draws catches up with the model; each does nothing without a
+    // timeline control. The row's chained-transition marks (every row's for none), then every
+    // row and the layer list redrawn.
+    void refreshTimeline(LumiTrackControl* row);
+    // The row's bars (every row's for none, when there is a main scene) laid out for the scene's
+    // visible frames and frame range: 0.
+    int syncTimelineRange(LumiTrackControl* row);
+    // The rows' names and the layer list brought up to date.
+    void updateTimelineLabels();
+    // Hands the four arguments to the timeline control's command of that shape.
+    void forwardTimelineCommand(int a, int b, int c, int d);
     // The rows alone made afresh for the tracks as they stand (after the tracks were put back
     // from a copy), no object moved: 0; -1 without a timeline control.
     int refreshTimelineRows();

@@ -1,10 +1,14 @@
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "anim/anim_group.h"
 #include "core/alert_message.h"
+#include "project/lumi_scene_manager.h"
+#include "scene/camera.h"
 #include "scene/camera_x.h"
 #include "tests/support/scene_files.h"
 #include "tests/support/started_program.h"
@@ -126,6 +130,107 @@ TEST_F(ApplyPreset, TheOfflineCameraComesBackOnEveryRoad) {
         EXPECT_EQ(m.manager.applyAnimationPreset("", "", path(c.file)), c.result) << c.file;
         EXPECT_TRUE(offlineCamera()) << c.file;
         setOfflineCamera(false);
+    }
+}
+
+TEST_F(ApplyPreset, EveryRoadThatAppliesNothingHandsTheCameraToTheSceneManager) {
+    std::ofstream(path("newer"), std::ios::binary) << " animVersion \"5.1\"\n lensType \"3\"\n";
+    std::ofstream(path("unversioned"), std::ios::binary) << " lensType \"3\"\nend CameraX\n";
+    std::ofstream(path("broken"), std::ios::binary)
+        << " animVersion \"5.0\"\n lensType \"3\"\n lens \"wide\"\nend CameraX\n";
+    std::filesystem::create_directory(path("folder"));
+    struct Case {
+        const char* name;  // a preset name, or a file next to the test's preset
+        bool byName;
+        bool selectRow;
+        int result;
+    };
+    const Case cases[] = {
+        {"preset", false, true, 0},  {"preset", false, false, -1}, {"missing", false, true, -1},
+        {"folder", false, true, -1}, {"newer", false, true, -1},   {"unversioned", false, true, -1},
+        {"broken", false, true, -1}, {"..", true, true, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool secondKept : {false, true}) {
+            TargetScene m("");
+            LumiSceneManager records;
+            LumiSceneManager* kept = sceneManager();
+            setSceneManager(&records);
+            // The second record, kept before or not.
+            records.animatedCameraState.eye = {7, 8, 9};
+            records.animatedCameraStateValid = secondKept;
+            m.camera->setMode(CameraMode::lookAt);
+            m.camera->setEye({1, 2, 3});
+            if (!c.selectRow) m.control.row(0)->setSelected(false);
+            setOfflineCamera(true);
+
+            const int result = c.byName
+                                   ? m.manager.applyAnimationPreset(c.name, kObjectAnimations, "")
+                                   : m.manager.applyAnimationPreset("", "", path(c.name));
+            const std::string label = std::string(c.name) + (secondKept ? " kept" : "");
+            EXPECT_EQ(result, c.result) << label;
+            const bool applied = c.result == 0;
+            // Applied: the preset's camera, the records untouched. Not applied: the camera is the
+            // first record and takes the second when it was kept, else the second counts as kept.
+            const Vector3 eye = m.camera->eye();
+            const Vector3 expected = applied      ? Vector3{0, 0, 100}
+                                     : secondKept ? Vector3{7, 8, 9}
+                                                  : Vector3{1, 2, 3};
+            EXPECT_EQ(eye.x, expected.x) << label;
+            EXPECT_EQ(eye.z, expected.z) << label;
+            EXPECT_EQ(records.userCameraState.eye.x, applied ? 0 : 1) << label;
+            EXPECT_EQ(records.animatedCameraStateValid, secondKept || !applied) << label;
+            EXPECT_TRUE(offlineCamera()) << label;
+
+            setOfflineCamera(false);
+            setSceneManager(kept);
+        }
+    }
+}
+
+TEST_F(ApplyPreset, PresetCommandsHaveThePanelsDrawnAfresh) {
+    struct Case {
+        const char* command;
+        int result;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"apply", 0, {"panel 1", "panel 0", "panel 2", "panel 3", "refresh all"}},
+        {"apply missing", -1, {}},
+        {"save", 0, {"panel 3"}},
+        {"save nothing selected", -1, {}},
+        {"delete", 0, {"panel 3"}},
+        {"save segment", 0, {"panel 3"}},
+    };
+    for (const Case& c : cases) {
+        TargetScene m("");
+        gAnswer = 0;
+        m.ui.drawn.clear();
+        const std::string command = c.command;
+        int result = 1;
+        if (command == "apply") result = m.manager.applyAnimationPreset("", "", file_);
+        if (command == "apply missing")
+            result = m.manager.applyAnimationPreset("", "", path("missing"));
+        if (command == "save") result = m.manager.saveAnimationPreset(path("saved"));
+        if (command == "save nothing selected") {
+            m.control.row(0)->setSelected(false);
+            result = m.manager.saveAnimationPreset(path("saved"));
+        }
+        if (command == "delete")
+            result = m.manager.deleteAnimationPreset("", "", false, path("saved"));
+        if (command == "save segment") {
+            m.manager.setPresetRoot(path("presets"));
+            m.control.row(0)->track()->appendPose()->setLength(10);
+            m.manager.rebuildTimeline();
+            m.control.row(0)->segmentControl(0)->select(true);
+            result = m.manager.saveFragmentationPreset(m.control.row(0), "Pieces");
+        }
+        EXPECT_EQ(result, c.result) << command;
+        // Rows redrawn on the way (selecting rows) come before the panels.
+        std::vector<std::string> panels;
+        for (const std::string& line : m.ui.drawn)
+            if (line.rfind("panel", 0) == 0 || !panels.empty()) panels.push_back(line);
+        EXPECT_EQ(panels, c.drawn) << command;
     }
 }
 

@@ -1,8 +1,11 @@
 #include <cmath>
+#include <span>
 
 #include <gtest/gtest.h>
 
+#include "anim/segment_factory.h"
 #include "core/matrix4.h"
+#include "project/lumi_scene_manager.h"
 #include "scene/camera_x.h"
 #include "tests/timeline/timeline_test_support.h"
 
@@ -126,6 +129,83 @@ TEST(RecomputeTracks, EveryTrackOnceTheSelectionKeptAndAHeldOfflineCamera) {
     EXPECT_EQ(camera->localTransform().translate().z, placed.z);
     ASSERT_EQ(m.scene.selectionCount(), 1);
     EXPECT_EQ(m.scene.selected(0), x);
+}
+
+}  // namespace recompute_tracks_test
+
+namespace recompute_tracks_test {
+
+// A pose whose recompute moves the scene's first camera, as a camera track's evaluation would:
+// its fields, its lens and (placed by its transform) its node.
+using anim_track_test::TestPose;
+
+class CameraMovingPose : public TestPose {
+  public:
+    CameraMovingPose(SceneX* scene, AnimTrack* track, int32_t trackType)
+        : TestPose(scene, track, trackType), scene_(scene) {}
+    int recompute(std::span<AnimTrackSegment* const> segments, int index, int single) override {
+        if (scene_->cameraCount() > 0) {
+            Camera* camera = scene_->camera(0);
+            camera->localTransform().setTranslate(9, 9, 9);
+            camera->setEye({50, 60, 70});
+            camera->setAperture(20);
+        }
+        return TestPose::recompute(segments, index, single);
+    }
+    static AnimTrackSegment* make(SceneX* scene, AnimTrack* track, int32_t trackType) {
+        return new CameraMovingPose(scene, track, trackType);
+    }
+
+  private:
+    SceneX* scene_;
+};
+
+// Whose records keep the camera: none registered (the safe answers), the program's without a
+// scene manager, the program's over a scene manager.
+enum class Records { none, program, manager };
+
+TEST(RecomputeTracks, TheOfflineCameraStaysWhereItWasInTheRecordsThatKeepIt) {
+    struct Case {
+        bool offline;
+        Records records;
+    };
+    const Case cases[] = {{false, Records::program},
+                          {true, Records::none},
+                          {true, Records::program},
+                          {true, Records::manager},
+                          {false, Records::manager}};
+    for (const Case& c : cases) {
+        const int label = static_cast<int>(c.records);
+        ManagerScene m;
+        const SegmentMaker kept = findSegmentClass("AnimPose");
+        registerSegmentClass("AnimPose", CameraMovingPose::make);
+        SceneCameraRecords* program = registeredSceneCameraRecords();
+        LumiSceneManager manager;
+        LumiSceneManager* keptManager = sceneManager();
+        if (c.records == Records::none) setSceneCameraRecords(nullptr);
+        setSceneManager(c.records == Records::manager ? &manager : nullptr);
+
+        // Placed by its transform: the one placement the camera's record does not carry.
+        auto* camera = new CameraX(&m.scene, "cam");
+        camera->setMode(CameraMode::transform);
+        camera->localTransform().setTranslate(1, 2, 3);
+        camera->setEye({4, 5, 6});
+        m.addTrack("Cam", AnimTrack::kCameraTrack);
+        setOfflineCamera(c.offline);
+        EXPECT_EQ(m.manager.recomputeTracks(nullptr), 0);
+
+        const Vector3 placed = camera->localTransform().translate();
+        EXPECT_EQ(placed.x == 1, c.offline) << c.offline << " " << label;
+        EXPECT_EQ(camera->eye().z, c.offline ? 6 : 70) << c.offline << " " << label;
+        EXPECT_EQ(camera->aperture(), c.offline ? 35 : 20) << c.offline << " " << label;
+        // The scene manager's held record is its second one.
+        const bool held = c.offline && c.records == Records::manager;
+        EXPECT_EQ(manager.animatedCameraState.eye.z, held ? 6 : 100) << c.offline << " " << label;
+
+        setSceneManager(keptManager);
+        setSceneCameraRecords(program);
+        registerSegmentClass("AnimPose", kept);
+    }
 }
 
 }  // namespace recompute_tracks_test

@@ -146,6 +146,82 @@ TEST(RowQueries, SelectRowSegmentsClearsThenSelectsOneRowOrAll) {
     EXPECT_EQ(m.control.row(1)->selectedSegmentCount(), 0);
 }
 
+TEST(TimelineDrawing, ReachesThePanelOnlyWhileThereIsATimelineControl) {
+    TimelineScene m;
+    m.trackOf("A", "P0-9");
+    m.rebuild();
+    m.globals().setFrameEnd(120);
+    m.globals().setVisibleFrameStart(10);
+    m.globals().setVisibleFrameEnd(90);
+    LumiTrackControl* row = m.control.row(0);
+    const auto everything = [&m, row] {
+        m.manager.refreshTimeline(nullptr);
+        m.manager.refreshTimeline(row);
+        EXPECT_EQ(m.manager.syncTimelineRange(nullptr), 0);
+        EXPECT_EQ(m.manager.syncTimelineRange(row), 0);
+        m.manager.updateTimelineLabels();
+        m.manager.forwardTimelineCommand(1, 2, 3, 4);
+    };
+    everything();
+    EXPECT_EQ(m.ui.drawn,
+              (std::vector<std::string>{"refresh all", "refresh row", "layout all 10 90 0 120",
+                                        "layout row 10 90 0 120", "labels", "command 1 2 3 4"}));
+    EXPECT_EQ(m.ui.refreshedRow, row);
+
+    // No timeline control: nothing is drawn. No panel registered: the safe answers.
+    m.ui.drawn.clear();
+    m.manager.setTimelineControl(nullptr);
+    everything();
+    EXPECT_TRUE(m.ui.drawn.empty());
+    m.manager.setTimelineControl(&m.control);
+    TimelineUserInterface* scripted = registeredTimelineUserInterface();
+    setTimelineUserInterface(nullptr);
+    everything();
+    setTimelineUserInterface(scripted);
+    EXPECT_TRUE(m.ui.drawn.empty());
+}
+
+TEST(TimelineDrawing, CommandsThatChangeRowsHaveThemRedrawn) {
+    struct Case {
+        const char* command;
+        const char* drawn;  // the last drawing asked for
+    };
+    const Case cases[] = {
+        {"select row segments", "refresh all"}, {"select rows", "refresh all"},
+        {"delete segments", "refresh all"},     {"flip", "refresh row"},
+        {"move start", "refresh row"},          {"move end", "refresh row"},
+        {"restore selection", "refresh all"},
+    };
+    for (const Case& c : cases) {
+        TimelineScene m;
+        m.trackOf("A", "P0-9 T10-19 P20-29 T30-39 P40-49");
+        m.rebuild();
+        m.selectBars(0, {0, 1, 2});
+        m.manager.captureTimelineSelection();
+        m.ui.drawn.clear();
+        const std::string command = c.command;
+        LumiTrackSegmentControl* bar = m.control.row(0)->segmentControl(4);
+        if (command == "select row segments") m.manager.selectRowSegments(0, true);
+        if (command == "select rows") m.manager.selectTrackRows(m.control.row(0), 1, false, false);
+        if (command == "delete segments") m.manager.deleteSelectedSegments(false);
+        if (command == "flip") {
+            EXPECT_EQ(m.manager.flipSelectedSegments(), 0);
+        }
+        if (command == "move start")
+            m.manager.moveSegmentStart(bar, 40, 49, -1, -1, false, false, 0, 44, false, false,
+                                       nullptr);
+        if (command == "move end")
+            m.manager.moveSegmentEnd(bar, 40, 49, -1, -1, false, false, 0, 46, false, false,
+                                     nullptr);
+        if (command == "restore selection") m.manager.restoreTimelineSelection();
+        ASSERT_FALSE(m.ui.drawn.empty()) << command;
+        EXPECT_EQ(m.ui.drawn.back(), c.drawn) << command;
+        if (std::string(c.drawn) == "refresh row") {
+            EXPECT_EQ(m.ui.refreshedRow, m.control.row(0));
+        }
+    }
+}
+
 TEST(RowQueries, ApplyPoseAtFrameSetsTheFirstPoseFromTheFrameOnObjectRowsOnly) {
     struct Case {
         int type;

@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "timeline/timeline_services.h"
 
 namespace timeline_test {
 
-// The windows: a slot a test leaves empty gives the safe answer.
+// The windows: a slot a test leaves empty gives the safe answer; the drawing is recorded.
 class ScriptedUserInterface : public TimelineUserInterface {
   public:
     ScriptedUserInterface() : kept_(registeredTimelineUserInterface()) {
@@ -33,6 +34,30 @@ class ScriptedUserInterface : public TimelineUserInterface {
                    : TimelineUserInterface::askQuestion(text, buttons, count);
     }
     bool shiftDown() const override { return shift ? shift() : false; }
+
+    // What the panels were asked to draw, in order: "refresh all", "refresh row",
+    // "layout all 10 90 0 120", "labels", "command 1 2 3 4", "panel 3".
+    std::vector<std::string> drawn;
+    const LumiTrackControl* refreshedRow = nullptr;
+
+    void refreshRows(LumiTrackControl* row) override {
+        drawn.emplace_back(row == nullptr ? "refresh all" : "refresh row");
+        if (row != nullptr) refreshedRow = row;
+    }
+    void layoutRows(LumiTrackControl* row, int visibleStart, int visibleEnd, int frameStart,
+                    int frameEnd) override {
+        drawn.push_back(std::string("layout ") + (row == nullptr ? "all" : "row") + " " +
+                        std::to_string(visibleStart) + " " + std::to_string(visibleEnd) + " " +
+                        std::to_string(frameStart) + " " + std::to_string(frameEnd));
+    }
+    void updateRowLabels() override { drawn.emplace_back("labels"); }
+    void refreshPanel(TimelinePanel panel) override {
+        drawn.push_back("panel " + std::to_string(static_cast<int>(panel)));
+    }
+    void forwardedCommand(int a, int b, int c, int d) override {
+        drawn.push_back("command " + std::to_string(a) + " " + std::to_string(b) + " " +
+                        std::to_string(c) + " " + std::to_string(d));
+    }
 
   private:
     TimelineUserInterface* kept_;

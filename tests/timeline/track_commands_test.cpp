@@ -221,8 +221,15 @@ TEST(FlipSegments, SelectedRunsPlayBackwardsFromWhereTheyBegan) {
         m.rebuild();
         for (int b : c.selected)
             m.selectBars(0, {b});
+        timeline_test::segmentLog().clear();
         EXPECT_EQ(m.manager.flipSelectedSegments(), c.result) << c.before;
         EXPECT_EQ(TimelineScene::spans(t), c.after) << c.before;
+        // A flip recomputes the track and shows the scene at its frame again; a refusal does
+        // neither.
+        bool evaluated = false;
+        for (const std::string& line : timeline_test::segmentLog())
+            evaluated = evaluated || line.rfind("eval", 0) == 0;
+        EXPECT_EQ(evaluated, c.result == 0) << c.before;
         EXPECT_EQ(!TimelineScene::alert().empty(), c.result != 0);
         EXPECT_TRUE(m.manager.rowsMatchTracks());
     }
