@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "geometry/diagnostic_print.h"
 #include "geometry/sort_compare.h"
 
 namespace poly_shape2_detail {
@@ -366,8 +367,9 @@ int PolyShape2::loopContainsPoint(int start, int vertex) const {
         if (e == start) break;
     }
     if ((left + right) % 2 != 0) {
-        std::printf("PolyShape2::loopContainsPoint exception:\n");
-        std::printf("right_crossings %d left_crossings %d\n", right, left);
+        diagnosticPrint(
+            "PolyShape2::loopContainsPoint exception:\nright_crossings %d left_crossings %d\n",
+            right, left);
         return 0;
     }
     return right % 2 != 0 ? 1 : 0;
@@ -618,7 +620,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             return 0;
         }
         if (!poly_shape2_detail::hasVertex(*this, s)) {
-            std::printf("ASSERTION: prec list contains deleted entry.\n");
+            diagnosticPrint("ASSERTION: prec list contains deleted entry.\n");
             scanFrom_ = 0;
             return -1;
         }
@@ -642,7 +644,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             const int cur = prec[chain[chain.count() - 1]].next;
             if (cur == s) break;
             if (!poly_shape2_detail::hasVertex(*this, cur)) {
-                std::printf("ASSERTION: prec list contains deleted entry.\n");
+                diagnosticPrint("ASSERTION: prec list contains deleted entry.\n");
                 scanFrom_ = 0;
                 return -1;
             }

@@ -13,6 +13,7 @@
 
 #include "core/math_constants.h"
 #include "core/random_uniform.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/interval_sweep.h"
 #include "geometry/line2.h"
 #include "geometry/sort_compare.h"
@@ -186,7 +187,7 @@ void separateContacts(PolyShape2& s) {
         }
         if (!moved) return;
     }
-    std::printf(
+    diagnosticPrint(
         "PolyShape2::resolveOverlaps: contacts left after %d separation "
         "passes.\n",
         kMaxSeparationPasses);
@@ -327,11 +328,12 @@ void relinkSharedVertices(PolyShape2& s) {
             s.prec[q].next = s.prec[p].next;
             s.prec[p].next = -1;
         } else if (pNext && qNext) {
-            std::printf("vertex %d shared without merge.\n", s.prec[p].vertexID);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", p, s.prec[p].vertexID,
-                        s.prec[p].next);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", q, s.prec[q].vertexID,
-                        s.prec[q].next);
+            diagnosticPrint(
+                "vertex %d shared without merge.\n"
+                "  prec[%d].vertexID = %d, .next = %d\n"
+                "  prec[%d].vertexID = %d, .next = %d\n",
+                s.prec[p].vertexID, p, s.prec[p].vertexID, s.prec[p].next, q, s.prec[q].vertexID,
+                s.prec[q].next);
         }
     }
 }

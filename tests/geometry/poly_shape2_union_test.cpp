@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/random_uniform.h"
@@ -175,6 +176,61 @@ TEST(PolyShape2Union, FigureOfEightKeepsCounterClockwiseLobe) {
     EXPECT_TRUE(hasPoint(out[0], {1, 1}));
     EXPECT_TRUE(hasPoint(out[0], {0, 0}));
     EXPECT_TRUE(hasPoint(out[0], {0, 2}));
+}
+
+// Outlines that touch at one point, from outside: two contours meeting at a corner (a CJK letter
+// with drops of its water radical), or one contour passing a point twice. The merge gives both
+// passes one vertex; every edge at it bounds the region, so both passes keep their edges and the
+// union says so on standard error, never on standard output.
+TEST(PolyShape2Union, LoopsTouchingAtAPointKeepEveryPiece) {
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        size_t loops;  // after the union
+        double area;
+        Vector2 touch;
+    };
+    const Case cases[] = {
+        {"squares meeting at a corner", {square(0, 0, 1), square(1, 1, 1)}, 2, 2.0, {1, 1}},
+        {"squares meeting within the merge distance",
+         {square(0, 0, 1), square(1.0004, 0.9997, 1)},
+         2,
+         2.0,
+         {1, 1}},
+        {"an hourglass drawn as one loop",
+         {{{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}},
+         1,
+         2.0,
+         {1, 1}},
+        {"a drop touching a stroke's corner with its tip",
+         {{{0, 0}, {4, 0}, {4, 1}, {2, 1.2}, {0, 1}}, {{2, 1.2}, {2.5, 2}, {2, 2.6}, {1.5, 2}}},
+         2,
+         4.4 + 0.7,
+         {2, 1.2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolyShape2 shape = shapeOf(c.rings);
+        shape.mergeCloseVertices(0.001, 0.0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shape.resolveOverlaps(), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(err.rfind("vertex ", 0), 0u) << err;
+        EXPECT_NE(err.find(" shared without merge.\n  prec["), std::string::npos) << err;
+        const std::vector<Ring> out = loopsOf(shape);
+        ASSERT_EQ(out.size(), c.loops);
+        EXPECT_NEAR(totalArea(out), c.area, 1e-3);
+        size_t atTouch = 0;
+        for (const Ring& ring : out) {
+            EXPECT_GT(signedArea(ring), 0.0);
+            for (const Vector2& p : ring)
+                atTouch += std::hypot(p.x - c.touch.x, p.y - c.touch.y) < 1e-3 ? 1 : 0;
+        }
+        EXPECT_EQ(atTouch, 2u) << "the point is passed twice";
+        EXPECT_TRUE(shape.isValid());
+    }
 }
 
 TEST(PolyShape2Union, RandomPolygonsAgainstGeos) {
@@ -437,7 +493,7 @@ TEST(PolyShape2Union, DamagedListsNeverCrash) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(-3, 40);
     std::uniform_int_distribution<int> coord(-4, 4);
-    testing::internal::CaptureStdout();  // the operations report what they skip
+    testing::internal::CaptureStderr();  // the operations report what they skip
     for (int round = 0; round < 200; ++round) {
         PolyShape2 shape;
         for (int i = 0; i < 30; ++i) {
@@ -465,7 +521,7 @@ TEST(PolyShape2Union, DamagedListsNeverCrash) {
         copy = shape;
         copy.cutToSector(20, 200);
     }
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace poly_shape2_union_test

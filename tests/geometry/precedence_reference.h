@@ -196,7 +196,7 @@ class Triangulator {
             s = firstLiveFrom(s, work);
             if (work.spent() || s >= shape_.prec.count()) return 0;
             if (!hasVertex(shape_, s)) {
-                std::printf("ASSERTION: prec list contains deleted entry.\n");
+                std::fprintf(stderr, "ASSERTION: prec list contains deleted entry.\n");
                 return -1;
             }
             const Vector2 sv = shape_.vertices[shape_.prec[s].vertexID];
@@ -213,7 +213,7 @@ class Triangulator {
                 const int cur = shape_.prec[chain[chain.count() - 1]].next;
                 if (cur == s) break;
                 if (!hasVertex(shape_, cur)) {
-                    std::printf("ASSERTION: prec list contains deleted entry.\n");
+                    std::fprintf(stderr, "ASSERTION: prec list contains deleted entry.\n");
                     return -1;
                 }
                 const Vector2 p = shape_.vertices[shape_.prec[cur].vertexID];
