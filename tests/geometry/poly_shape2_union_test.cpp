@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/random_uniform.h"
+#include "geometry/interval_sweep.h"
 #include "tests/geometry/loop_rings.h"
 
 namespace poly_shape2_union_test {
@@ -345,6 +346,107 @@ TEST(PolyShape2Merge, MergesAcrossLoopsToTheLowerVertex) {
     shape.mergeCloseVertices(0.001, 0);
     EXPECT_EQ(shape.prec[2].vertexID, 2);
     EXPECT_EQ(shape.prec[4].vertexID, 2);
+}
+
+// The merge as one pass over every pair of entries whose x ranges meet, taking vertex IDs as
+// earlier pairs left them, then the removal of repeats.
+void mergePairByPair(PolyShape2& s, double tolerance) {
+    const auto named = [&s](int e) {
+        return e >= 0 && e < s.prec.count() && s.prec[e].vertexID >= 0 &&
+               s.prec[e].vertexID < s.vertices.count();
+    };
+    DynArray<Vector2> intervals;
+    intervals.setCount(s.prec.count());
+    for (int e = 0; e < s.prec.count(); ++e) {
+        const double x = named(e) ? s.vertices[s.prec[e].vertexID].x : 0.0;
+        intervals[e] = named(e) ? Vector2{x - tolerance, x + tolerance} : Vector2{1e20, -1e20};
+    }
+    IntervalSweep sweep(intervals);
+    int f = -1;
+    int g = -1;
+    while (sweep.nextPair(f, g) == 1) {
+        if (!named(f) || !named(g)) continue;
+        const int vf = s.prec[f].vertexID;
+        const int vg = s.prec[g].vertexID;
+        const Vector2 d = s.vertices[vf] - s.vertices[vg];
+        if (vf == vg || !(tolerance >= 0.0 && Vector2::dot(d, d) <= tolerance * tolerance))
+            continue;
+        if (vf > vg)
+            s.prec[f].vertexID = vg;
+        else
+            s.prec[g].vertexID = vf;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int e = 0; e < s.prec.count(); ++e) {
+            while (named(e)) {
+                const int n = s.prec[e].next;
+                if (n < 0 || n >= s.prec.count() || s.prec[n].vertexID != s.prec[e].vertexID) break;
+                s.prec[e].next = s.prec[n].next;
+                s.prec[n].vertexID = -1;
+                changed = true;
+                if (s.prec[e].next == e) s.prec[e].vertexID = -1;
+            }
+        }
+    }
+}
+
+TEST(PolyShape2Merge, SameAsPairByPairWhateverTheGroups) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> jitter(-0.0003, 0.0003);
+    // Thousands of points on a few spots each, going back and forth.
+    Ring backAndForth;
+    for (int k = 0; k < 3000; ++k) {
+        const int place = k % 128 < 64 ? k % 64 : 63 - k % 64;
+        backAndForth.push_back({1.5 * place + 0.5 * jitter(random) * (k % 3), 1e-6 * (k % 7)});
+    }
+    // Tight clusters round the corners of a grid, as a mesh with many copies of its corners.
+    Ring clusters;
+    for (int k = 0; k < 600; ++k)
+        clusters.push_back({0.01 * (k % 9) + jitter(random), 0.01 * (k / 9 % 5) + jitter(random)});
+    // Points 0.0008 apart: each near its neighbours, not the ones beyond.
+    Ring chain;
+    for (int k = 0; k < 40; ++k)
+        chain.push_back({0.0008 * k, k % 2 * 0.0001});
+    chain.push_back({0.016, 1.0});
+    Ring clustersAndChain = clusters;
+    clustersAndChain.insert(clustersAndChain.end(), chain.begin(), chain.end());
+    const double inf = INFINITY;
+    const Ring farAndBroken{{inf, 0},        {inf, 0},    {0, 0},          {0.0002, 0},
+                            {NAN, 0},        {0, NAN},    {1e300, -1e300}, {1e300, -1e300},
+                            {-1e300, 1e300}, {-0.0, 0.0}, {0.0, -0.0},     {1, 1}};
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"back and forth", {backAndForth}, 0.001},
+        {"clusters", {clusters, reversed(clusters)}, 0.001},
+        {"a chain reaching past the tolerance", {chain}, 0.001},
+        {"clusters and a chain", {clustersAndChain}, 0.001},
+        {"far, infinite and NaN points", {farAndBroken}, 0.001},
+        {"exact copies only", {backAndForth}, 0.0},
+        {"a negative tolerance", {backAndForth}, -1.0},
+        {"a tolerance that joins every spot", {backAndForth}, 200.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolyShape2 expected = shapeOf(c.rings);
+        // Entries that share vertices before the merge, and deleted ones.
+        for (int e = 5; e < expected.prec.count(); e += 17)
+            expected.prec[e].vertexID = expected.prec[e - 3].vertexID;
+        for (int e = 7; e < expected.prec.count(); e += 23)
+            expected.prec[e].vertexID = -1;
+        PolyShape2 got = expected;
+        mergePairByPair(expected, c.tolerance);
+        got.mergeCloseVertices(c.tolerance, 0.0);
+        ASSERT_EQ(got.prec.count(), expected.prec.count());
+        for (int e = 0; e < got.prec.count(); ++e) {
+            ASSERT_EQ(got.prec[e].vertexID, expected.prec[e].vertexID) << "entry " << e;
+            ASSERT_EQ(got.prec[e].next, expected.prec[e].next) << "entry " << e;
+        }
+    }
 }
 
 TEST(PolyShape2Collinear, Removal) {
