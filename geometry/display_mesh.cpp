@@ -11,6 +11,7 @@
 
 #include "core/matrix4.h"
 #include "core/polygon_grid.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/material_stack_owner.h"
 #include "geometry/obj_db.h"
 #include "geometry/packed_obj_db.h"
@@ -67,7 +68,7 @@ void addPiece(Builder& b, const TilePolygon& piece) {
     }
     if (n <= 2) return;
     if (n > PackedObjDB::kMaxElementCount) {
-        std::printf("buildDisplayMesh: piece of %d vertices dropped\n", n);
+        diagnosticPrint("buildDisplayMesh: piece of %d vertices dropped\n", n);
         return;
     }
     const int material = static_cast<int>(piece.attributeA);
@@ -162,7 +163,7 @@ bool PackedObjDB::buildDisplayMesh(const PackedObjDB& source, const Vector3& til
         const PackedElement& e = *source.elementRecord(i);
         if (e.kind != kPolygon) continue;
         if (!display_mesh::runInside(e, runs.count())) {
-            std::printf("buildDisplayMesh: element %d names indices past the list\n", i);
+            diagnosticPrint("buildDisplayMesh: element %d names indices past the list\n", i);
             continue;
         }
         const display_mesh::MaterialStyles styles = display_mesh::stylesOf(owner, e.material);
@@ -275,7 +276,7 @@ int PackedObjDB::applyCartoonTexCoords(const MaterialStackOwner* owner, const Ve
 void PackedObjDB::sortElementsByDistance(const Vector3& eye, const Matrix4& world) {
     Matrix4 inverse = world;
     if (inverse.invert() != 0) {
-        std::printf("sortElementsByDistance: singular world matrix, order kept\n");
+        diagnosticPrint("sortElementsByDistance: singular world matrix, order kept\n");
         return;
     }
     const Vector3 local = Matrix4::transformPoint(inverse, eye);

@@ -6,6 +6,7 @@
 #include "core/dyn_array.h"
 #include "core/vector2.h"
 #include "core/vector3.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/element_lists.h"
 #include "geometry/interval_sweep.h"
 
@@ -47,8 +48,7 @@ bool sameMaterialAndSound(const GeometryInterface& source, const ElementLists& e
 
 int quadrangulateMesh(const GeometryInterface& source, GeometryInterface& target, int maxSides) {
     using namespace export_reindex;
-    std::printf("quadrangulating to %d sides.\n", maxSides);
-    std::fflush(stdout);
+    diagnosticPrint("quadrangulating to %d sides.\n", maxSides);
     copyAttributes(source, target);
     if (maxSides < 3) return 0;  // every piece would have fewer than 3 corners
 

@@ -8,6 +8,7 @@
 #include "core/command_io.h"
 #include "core/matrix4.h"
 #include "geometry/corner_modifier.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/element_lists.h"
 #include "geometry/obj_db.h"
 #include "geometry/obj_model_reader.h"
@@ -24,7 +25,7 @@ InputProfile2* self(CommandEnabler* object) {
 }
 
 int noIllustratorReader(InputProfile2*, const char* path) {
-    std::printf("infileIllustrator: no artwork reader is available to read \"%s\"\n", path);
+    diagnosticPrint("infileIllustrator: no artwork reader is available to read \"%s\"\n", path);
     return -1;
 }
 

@@ -12,6 +12,7 @@
 #include "core/dyn_string.h"
 #include "core/matrix4.h"
 #include "core/vector3.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/geometry_interface.h"
 #include "geometry/obj_state_table.h"
 #include "geometry/polygon_builder.h"
@@ -108,7 +109,7 @@ class Reader {
 
   private:
     void reject(const char* why) {
-        std::printf("OBJ file \"%s\", line %d: %s; line skipped\n", path_, lineNumber_, why);
+        diagnosticPrint("OBJ file \"%s\", line %d: %s; line skipped\n", path_, lineNumber_, why);
     }
 
     void readVector(Words& words, int least, int most, EntryList& list, bool isPosition) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/matrix4.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/obj_db.h"
 #include "geometry/plane.h"
 #include "geometry/weld_table.h"
@@ -51,7 +52,7 @@ int PackedObjDB::buildFromObjDB(const ObjDB& source) {
                             normalCount, normals, &tag);
         // A count the record cannot hold would leave it naming only part of its run.
         if (count < 0 || count > kMaxElementCount || (count > 0 && positions == nullptr)) {
-            std::printf("buildFromObjDB: element %d of %d vertices skipped\n", i, count);
+            diagnosticPrint("buildFromObjDB: element %d of %d vertices skipped\n", i, count);
             continue;
         }
         PackedElement e;
@@ -159,7 +160,7 @@ void PackedObjDB::buildRayTriangles(const Matrix4& world, const Matrix4& normalM
         for (int k = 0; k + 3 <= e.count; ++k) {
             const int32_t corners[3] = {run[0], run[k + 1], run[k + 2]};
             if (std::any_of(corners, corners + 3, [nv](int32_t v) { return v < 0 || v >= nv; })) {
-                std::printf("buildRayTriangles: element %d names a missing vertex\n", i);
+                diagnosticPrint("buildRayTriangles: element %d names a missing vertex\n", i);
                 continue;
             }
             RayTriangle t;

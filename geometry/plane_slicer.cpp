@@ -12,6 +12,7 @@
 #include "core/box3.h"
 #include "core/dyn_array.h"
 #include "core/vector3.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/packed_element.h"
 #include "geometry/packed_vertex.h"
 #include "geometry/vector3f.h"
@@ -79,8 +80,8 @@ void emitPolygon(PackedObjDB& result, const DynArray<PackedVertex>& list,
                  const PackedElement& source) {
     if (list.count() == 0) return;
     if (list.count() > PackedObjDB::kMaxElementCount) {
-        std::printf("sliceByPlane: a split polygon of %d vertices is too long, dropped\n",
-                    list.count());
+        diagnosticPrint("sliceByPlane: a split polygon of %d vertices is too long, dropped\n",
+                        list.count());
         return;
     }
     PackedElement e;
@@ -470,8 +471,8 @@ void buildCaps(DynArray<Segment>& segments, int16_t capMaterial, PackedObjDB& po
         if (loop.count() <= 2) continue;
         if (isFlat(loop)) continue;
         if (int{caps[0].count} + loop.count() + 1 > PackedObjDB::kMaxElementCount) {
-            std::printf("sliceByPlane: a cap loop of %d points does not fit the cap, dropped\n",
-                        loop.count());
+            diagnosticPrint("sliceByPlane: a cap loop of %d points does not fit the cap, dropped\n",
+                            loop.count());
             continue;
         }
         for (PackedElement& cap : caps) {
@@ -607,8 +608,8 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
         negative.clear();
     }
     if (aliased || plane.isZero()) {
-        std::printf("sliceByPlane: %s, nothing sliced\n",
-                    aliased ? "a result store is also an input" : "no cutting plane");
+        diagnosticPrint("sliceByPlane: %s, nothing sliced\n",
+                        aliased ? "a result store is also an input" : "no cutting plane");
         return false;
     }
     thread_local HalfLists lists[2];
@@ -623,7 +624,8 @@ bool PlaneSlicer::sliceByPlane(const PackedObjDB& source, bool caps, int16_t cap
     for (int i = 0; i < source.elementCount(); ++i) {
         const PackedElement& e = *source.elementRecord(i);
         if (!runIsSound(source, e)) {
-            std::printf("sliceByPlane: element %d names vertices it does not have, skipped\n", i);
+            diagnosticPrint("sliceByPlane: element %d names vertices it does not have, skipped\n",
+                            i);
             continue;
         }
         if (splitElement(source, e, plane, cuts, positive, negative, plus, minus, sides, crossings))

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "geometry/diagnostic_print.h"
 #include "geometry/sort_compare.h"
 
 namespace poly_shape2_detail {
@@ -245,14 +246,68 @@ void PolyShape2::entryUsed(int entry) {
 
 void PolyShape2::showItem(int item, bool shown) {
     if (item < 0 || item >= itemHidden_.count()) return;
-    itemHidden_[item] = shown ? 0 : 1;
-    if (treeBuilt_) gridTree_.setShown(item, shown);
+    const unsigned char hidden = shown ? 0 : 1;
+    if (itemHidden_[item] == hidden) return;
+    itemHidden_[item] = hidden;
+    if (!treeBuilt_) return;
+    const int site = siteOf_[item];
+    if (site < 0) return;
+    // The point swaps places with the first hidden one (or the last shown one), so that the
+    // shown points of the site stay in front.
+    const int border = siteStart_[site] + siteShown_[site] - (shown ? 0 : 1);
+    const int other = siteItems_[border];
+    const int slot = slotOf_[item];
+    siteItems_[slot] = other;
+    slotOf_[other] = slot;
+    siteItems_[border] = item;
+    slotOf_[item] = border;
+    siteShown_[site] += shown ? 1 : -1;
+    if (siteShown_[site] == (shown ? 1 : 0)) gridTree_.setShown(site, shown);
 }
 
 void PolyShape2::buildGridTree() {
-    gridTree_.build(gridPoints_);
-    for (int item = 0; item < itemHidden_.count(); ++item) {
-        if (itemHidden_[item] != 0) gridTree_.setShown(item, false);
+    // Points in order of position; equal positions (by ==) make one site.
+    const int count = gridPoints_.count();
+    DynArray<int>& order = siteItems_;
+    order.setCount(0);
+    siteOf_.setCount(count);
+    for (int item = 0; item < count; ++item) {
+        siteOf_[item] = -1;
+        const Vector2& p = gridPoints_[item];
+        if (!std::isnan(p.x) && !std::isnan(p.y)) order.append(item);
+    }
+    std::sort(order.begin(), order.end(), [this](int a, int b) {
+        const Vector2& p = gridPoints_[a];
+        const Vector2& q = gridPoints_[b];
+        return p.x < q.x || (p.x == q.x && (p.y < q.y || (p.y == q.y && a < b)));
+    });
+    sitePoints_.setCount(0);
+    siteStart_.setCount(0);
+    for (int k = 0; k < order.count(); ++k) {
+        const Vector2& p = gridPoints_[order[k]];
+        if (k == 0 || !(p == sitePoints_[sitePoints_.count() - 1])) {
+            siteStart_.append(k);
+            sitePoints_.append(p);
+        }
+        siteOf_[order[k]] = sitePoints_.count() - 1;
+    }
+    siteStart_.append(order.count());
+    // Within each site the shown points go first.
+    slotOf_.setCount(count);
+    siteShown_.setCount(sitePoints_.count());
+    gridTree_.build(sitePoints_);
+    for (int site = 0; site < sitePoints_.count(); ++site) {
+        const int first = siteStart_[site];
+        const int end = siteStart_[site + 1];
+        std::stable_partition(order.begin() + first, order.begin() + end,
+                              [this](int item) { return itemHidden_[item] == 0; });
+        int shown = 0;
+        for (int k = first; k < end; ++k) {
+            slotOf_[order[k]] = k;
+            if (itemHidden_[order[k]] == 0) ++shown;
+        }
+        siteShown_[site] = shown;
+        if (shown == 0) gridTree_.setShown(site, false);
     }
     treeBuilt_ = true;
 }
@@ -366,8 +421,9 @@ int PolyShape2::loopContainsPoint(int start, int vertex) const {
         if (e == start) break;
     }
     if ((left + right) % 2 != 0) {
-        std::printf("PolyShape2::loopContainsPoint exception:\n");
-        std::printf("right_crossings %d left_crossings %d\n", right, left);
+        diagnosticPrint(
+            "PolyShape2::loopContainsPoint exception:\nright_crossings %d left_crossings %d\n",
+            right, left);
         return 0;
     }
     return right % 2 != 0 ? 1 : 0;
@@ -618,7 +674,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             return 0;
         }
         if (!poly_shape2_detail::hasVertex(*this, s)) {
-            std::printf("ASSERTION: prec list contains deleted entry.\n");
+            diagnosticPrint("ASSERTION: prec list contains deleted entry.\n");
             scanFrom_ = 0;
             return -1;
         }
@@ -642,7 +698,7 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
             const int cur = prec[chain[chain.count() - 1]].next;
             if (cur == s) break;
             if (!poly_shape2_detail::hasVertex(*this, cur)) {
-                std::printf("ASSERTION: prec list contains deleted entry.\n");
+                diagnosticPrint("ASSERTION: prec list contains deleted entry.\n");
                 scanFrom_ = 0;
                 return -1;
             }
@@ -709,11 +765,24 @@ int PolyShape2::extractConvexPolygon(DynArray<int>& out, int maxVertices) {
                     const PointRangeTree::HalfPlane sides[3] = {{sv, q}, {q, p}, {p, sv}};
                     // The corners lie on the triangle: the search finds them however it goes, and
                     // the way to them needs no half-plane tests.
-                    const int corners[3] = {gridItemNaming(s), gridItemNaming(qEntry),
-                                            gridItemNaming(cur)};
                     if (!treeBuilt_) buildGridTree();
-                    gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, items, sides, 3,
+                    const auto siteNaming = [this](int entry) {
+                        const int item = gridItemNaming(entry);
+                        return item >= 0 && item < siteOf_.count() ? siteOf_[item] : -1;
+                    };
+                    const int corners[3] = {siteNaming(s), siteNaming(qEntry), siteNaming(cur)};
+                    DynArray<int>& sites = sitesFound_;
+                    gridTree_.query(near.xmin, near.xmax, near.ymin, near.ymax, sites, sides, 3,
                                     corners, 3);
+                    // Points on a corner are passed over below whatever entry they stand for:
+                    // their sites are not opened.
+                    for (const int site : sites) {
+                        const Vector2& at = sitePoints_[site];
+                        if (at == sv || at == q || at == p) continue;
+                        const int first = siteStart_[site];
+                        for (int k = first; k < first + siteShown_[site]; ++k)
+                            items.append(siteItems_[k]);
+                    }
                 }
                 for (const int item : items) {
                     if (item < 0 || item >= gridEntries.count() || item >= gridVertexIDs_.count() ||

@@ -148,8 +148,20 @@ class PolyShape2 {
     // The ear test's candidates are the gridded points in the grid cells under the triangle's
     // bounds, taken in the grid's order. The tree finds those near the triangle without visiting
     // whole cells; each point's cell and the per-cell counts keep the grid's order and cost.
+    // The tree holds each distinct position once (a site): a vertex named by many entries, or
+    // many vertices on one spot, would otherwise list thousands of points at a triangle's corner
+    // for every ear test, although points on a corner never stop an ear.
     PointRangeTree gridTree_;
     bool treeBuilt_ = false;
+    DynArray<Vector2> sitePoints_{0, 10};  // position of each site
+    DynArray<int> siteOf_{0, 10};          // site of each gridded point, -1 for a NaN position
+    // Gridded points of site s at siteItems_[siteStart_[s] ..siteStart_[s + 1]), the shown ones
+    // first (siteShown_[s] of them); slotOf_ is each point's place there.
+    DynArray<int> siteStart_{0, 10};
+    DynArray<int> siteItems_{0, 10};
+    DynArray<int> siteShown_{0, 10};
+    DynArray<int> slotOf_{0, 10};
+    DynArray<int> sitesFound_{0, 64};            // scratch of the tree's queries
     DynArray<Vector2> gridPoints_{0, 10};        // position of each gridded point
     DynArray<unsigned char> itemHidden_{0, 10};  // gridded points out of the search
     DynArray<int> gridCellOf_{0, 10};            // grid cell of each gridded point
@@ -182,7 +194,8 @@ class PolyShape2 {
     void noteLateEntries(int firstLate);
     // Takes a gridded point out of the ear test's search or puts it back.
     void showItem(int item, bool shown);
-    // Builds gridTree_ over the gridded points, with the hidden ones hidden.
+    // Builds gridTree_ over the sites of the gridded points, with sites of hidden points only
+    // hidden.
     void buildGridTree();
     // An entry used up by the triangulation: its gridded point leaves the ear test's search
     // unless bridging has given its vertex another entry.
@@ -194,6 +207,10 @@ class PolyShape2 {
     int entryFacing(int entry, const Vector2& d, DynArray<int>& scratch);
     // True when direction d from the vertex of entry e points into the corner it encloses.
     bool cornerContains(int e, const Vector2& d);
+
+    // The pairwise part of mergeCloseVertices: each pair of entries whose vertices lie within
+    // tolerance, in sweep order, gives the higher vertex ID of the two the lower one.
+    void mergeClosePairs(double tolerance);
 
     // The lowest entry from `from` on that is not deleted, or the entry count.
     int firstLiveFrom(int from, poly_shape2_detail::WorkBound& work);

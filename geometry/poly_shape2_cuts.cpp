@@ -12,6 +12,7 @@
 #include "core/box2.h"
 #include "core/math_constants.h"
 #include "geometry/bearings.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/line2.h"
 #include "geometry/segment_intersection.h"
 #include "geometry/sort_compare.h"
@@ -134,7 +135,7 @@ int cutEdges(PolyShape2& s, const Line2& line, const int* entries, int entryCoun
     }
     if (leaving.isEmpty() && entering.isEmpty()) return 0;
     if (leaving.count() != entering.count()) {
-        std::printf("exception:  number of cuts sites differs in 2d clip.\n");
+        diagnosticPrint("exception:  number of cuts sites differs in 2d clip.\n");
         return -1;
     }
     auto byParam = [](const CutSite& x, const CutSite& y) { return compareCutSiteParam(x, y) < 0; };
@@ -366,8 +367,8 @@ int PolyShape2::cutToGrid(double stepX, double stepY, double offsetX, double off
     double lastY = -1.0;
     if ((vertical && !d::gridRange(stepX, offsetX, box.xMin, box.xMax, firstX, lastX)) ||
         (horizontal && !d::gridRange(stepY, offsetY, box.yMin, box.yMax, firstY, lastY))) {
-        std::printf("PolyShape2::cutToGrid: more than %d lines on one axis.\n",
-                    static_cast<int>(d::kMaxGridLines));
+        diagnosticPrint("PolyShape2::cutToGrid: more than %d lines on one axis.\n",
+                        static_cast<int>(d::kMaxGridLines));
         return -1;
     }
     const bool split = mode != 0;
@@ -384,7 +385,7 @@ int PolyShape2::cutToSector(double startAngle, double endAngle) {
     namespace d = poly_shape2_cuts_detail;
     // Every bearing lies outside an arc without finite ends: the whole shape would go.
     if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) {
-        std::printf("PolyShape2::cutToSector: sector angles are not finite.\n");
+        diagnosticPrint("PolyShape2::cutToSector: sector angles are not finite.\n");
         return -1;
     }
     Box2 box;

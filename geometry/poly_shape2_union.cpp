@@ -13,6 +13,7 @@
 
 #include "core/math_constants.h"
 #include "core/random_uniform.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/interval_sweep.h"
 #include "geometry/line2.h"
 #include "geometry/sort_compare.h"
@@ -186,7 +187,7 @@ void separateContacts(PolyShape2& s) {
         }
         if (!moved) return;
     }
-    std::printf(
+    diagnosticPrint(
         "PolyShape2::resolveOverlaps: contacts left after %d separation "
         "passes.\n",
         kMaxSeparationPasses);
@@ -327,11 +328,12 @@ void relinkSharedVertices(PolyShape2& s) {
             s.prec[q].next = s.prec[p].next;
             s.prec[p].next = -1;
         } else if (pNext && qNext) {
-            std::printf("vertex %d shared without merge.\n", s.prec[p].vertexID);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", p, s.prec[p].vertexID,
-                        s.prec[p].next);
-            std::printf("  prec[%d].vertexID = %d, .next = %d\n", q, s.prec[q].vertexID,
-                        s.prec[q].next);
+            diagnosticPrint(
+                "vertex %d shared without merge.\n"
+                "  prec[%d].vertexID = %d, .next = %d\n"
+                "  prec[%d].vertexID = %d, .next = %d\n",
+                s.prec[p].vertexID, p, s.prec[p].vertexID, s.prec[p].next, q, s.prec[q].vertexID,
+                s.prec[q].next);
         }
     }
 }
@@ -458,13 +460,101 @@ void pullBackCorners(const DynArray<Vector2>& p, double cosLimit, double pullBac
     }
 }
 
+// The merge of close vertices when every group of points linked by nearness lies within the
+// tolerance as a whole (the common case: points repeated on one spot, or spread along a line far
+// apart). Pair by pair, every entry of such a group ends with the lowest vertex ID of the group
+// whatever the order of the pairs, so the groups are found from the distinct positions alone: many
+// entries on a few spots would otherwise make every pair of them a pair of the sweep. False, with
+// nothing changed, when a group reaches farther than the tolerance.
+bool mergeCloseGroups(PolyShape2& s, double tolerance) {
+    if (!(tolerance >= 0.0)) return false;
+    // Entries with a vertex, in order of position; equal positions make a site.
+    DynArray<int> entries;
+    for (int e = 0; e < s.prec.count(); ++e) {
+        if (!hasVertex(s, e)) continue;
+        const Vector2& p = s.vertices[s.prec[e].vertexID];
+        // A point at infinity or NaN is never near anything, not even its own copies.
+        if (std::isfinite(p.x) && std::isfinite(p.y)) entries.append(e);
+    }
+    const auto at = [&s](int e) -> const Vector2& { return s.vertices[s.prec[e].vertexID]; };
+    std::sort(entries.begin(), entries.end(), [&at](int a, int b) {
+        const Vector2& p = at(a);
+        const Vector2& q = at(b);
+        return p.x < q.x || (p.x == q.x && (p.y < q.y || (p.y == q.y && a < b)));
+    });
+    DynArray<int> siteStart;
+    DynArray<Vector2> sitePoints;
+    for (int k = 0; k < entries.count(); ++k) {
+        if (k == 0 || !(at(entries[k]) == sitePoints[sitePoints.count() - 1])) {
+            siteStart.append(k);
+            sitePoints.append(at(entries[k]));
+        }
+    }
+    siteStart.append(entries.count());
+    const int sites = sitePoints.count();
+    // Sites within the tolerance of each other join one group.
+    DynArray<int> parent;
+    parent.setCount(sites);
+    for (int k = 0; k < sites; ++k)
+        parent[k] = k;
+    const auto root = [&parent](int k) {
+        while (parent[k] != k) {
+            parent[k] = parent[parent[k]];
+            k = parent[k];
+        }
+        return k;
+    };
+    DynArray<Vector2> intervals;
+    intervals.setCount(sites);
+    for (int k = 0; k < sites; ++k)
+        intervals[k] = {sitePoints[k].x - tolerance, sitePoints[k].x + tolerance};
+    IntervalSweep sweep(intervals);
+    int f = -1;
+    int g = -1;
+    while (sweep.nextPair(f, g) == 1) {
+        if (!within(sitePoints[f], sitePoints[g], tolerance)) continue;
+        const int a = root(f);
+        const int b = root(g);
+        if (a != b) parent[a < b ? b : a] = a < b ? a : b;
+    }
+    // Each group's bounds and lowest vertex ID. Any two points of a group whose bounds fit the
+    // tolerance pass the pairwise test: the rounded differences cannot exceed the bounds' sides.
+    DynArray<Vector2> low;
+    DynArray<Vector2> high;
+    DynArray<int> lowest;
+    low.setCount(sites);
+    high.setCount(sites);
+    lowest.setCount(sites);
+    for (int k = 0; k < sites; ++k) {
+        const int r = root(k);
+        const Vector2& p = sitePoints[k];
+        if (r == k) {
+            low[r] = p;
+            high[r] = p;
+            lowest[r] = s.prec[entries[siteStart[k]]].vertexID;
+        }
+        low[r] = {std::min(low[r].x, p.x), std::min(low[r].y, p.y)};
+        high[r] = {std::max(high[r].x, p.x), std::max(high[r].y, p.y)};
+        for (int i = siteStart[k]; i < siteStart[k + 1]; ++i)
+            lowest[r] = std::min(lowest[r], s.prec[entries[i]].vertexID);
+    }
+    for (int k = 0; k < sites; ++k) {
+        if (root(k) != k) continue;
+        const Vector2 extent = high[k] - low[k];
+        if (!(Vector2::dot(extent, extent) <= tolerance * tolerance)) return false;
+    }
+    for (int k = 0; k < sites; ++k) {
+        const int id = lowest[root(k)];
+        for (int i = siteStart[k]; i < siteStart[k + 1]; ++i)
+            s.prec[entries[i]].vertexID = id;
+    }
+    return true;
+}
+
 }  // namespace poly_shape2_union_detail
 
-int PolyShape2::mergeCloseVertices(double tolerance, double second) {
-    // The link index of a triangulation under way does not follow these edits.
-    linksChanged();
+void PolyShape2::mergeClosePairs(double tolerance) {
     namespace d = poly_shape2_union_detail;
-    if (second > 0.0) return 0;
     DynArray<Vector2> intervals;
     intervals.setCount(prec.count());
     for (int e = 0; e < prec.count(); ++e) {
@@ -490,6 +580,14 @@ int PolyShape2::mergeCloseVertices(double tolerance, double second) {
             prec[g].vertexID = vf;
         }
     }
+}
+
+int PolyShape2::mergeCloseVertices(double tolerance, double second) {
+    // The link index of a triangulation under way does not follow these edits.
+    linksChanged();
+    namespace d = poly_shape2_union_detail;
+    if (second > 0.0) return 0;
+    if (!d::mergeCloseGroups(*this, tolerance)) mergeClosePairs(tolerance);
 
     // Drop entries repeating their predecessor's vertex until none is left.
     bool changed = true;

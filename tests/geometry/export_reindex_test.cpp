@@ -114,9 +114,9 @@ TEST(QuadrangulateMesh, SplitsIntoFansSharingTheFirstCorner) {
         SCOPED_TRACE(c.name);
         const ObjDB source = ringElement(c.corners, c.kind, true, true);
         ObjDB target;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(quadrangulateMesh(source, target, c.maxSides), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   numberedName("quadrangulating to ", c.maxSides) + " sides.\n");
         EXPECT_EQ(target.vertexCount(), source.vertexCount());
         EXPECT_EQ(target.texCoordCount(), source.texCoordCount());
@@ -145,9 +145,9 @@ TEST(QuadrangulateMesh, SplitsIntoFansSharingTheFirstCorner) {
 TEST(QuadrangulateMesh, AttributesCarryOverWithTheirIndices) {
     const ObjDB source = ringElement(5, 0, true, true);
     ObjDB target;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     quadrangulateMesh(source, target, 3);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     for (int i = 0; i < source.vertexCount(); ++i)
         EXPECT_EQ(target.vertex(i).x, source.vertex(i).x);
     for (int i = 0; i < source.texCoordCount(); ++i)
@@ -162,9 +162,9 @@ TEST(QuadrangulateMesh, PiecesCoverTheElementsArea) {
             SCOPED_TRACE(testing::Message() << corners << " corners, limit " << maxSides);
             const ObjDB source = ringElement(corners, 0, false, false);
             ObjDB target;
-            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
             quadrangulateMesh(source, target, maxSides);
-            testing::internal::GetCapturedStdout();
+            testing::internal::GetCapturedStderr();
             double sum = 0.0;
             for (int i = 0; i < target.elementCount(); ++i) {
                 const Lists got = read(target, i);
@@ -183,9 +183,9 @@ TEST(QuadrangulateMesh, AttributeListOfAnotherLengthIsNotCarried) {
     ObjDB source = ringElement(5, 0, false, false);
     addElement(source, 0, 1, {0, 1, 2, 3}, {0, 1}, {0, 1, 2, 3}, 3);
     ObjDB target;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     quadrangulateMesh(source, target, 3);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     ASSERT_EQ(target.elementCount(), 5);
     const Lists last = read(target, 4);
     EXPECT_EQ(last.positions, (Ints{0, 2, 3}));
@@ -383,9 +383,9 @@ TEST(ExportReindex, ElementsLongerThanOneBufferAreKeptWhole) {
     const ObjDB source = ringElement(corners, 0, true, true);
 
     ObjDB quads;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     quadrangulateMesh(source, quads, 4);
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     // Fans of quads sharing corner 0: (corners - 2) / 2 pieces, the last possibly a triangle.
     EXPECT_EQ(quads.elementCount(), (corners - 2 + 1) / 2);
     expectIndicesInBounds(quads);

@@ -109,9 +109,9 @@ TEST(PolyShape2Cuts, UnpairedCutSitesFail) {
     shape.vertices.append({2, 0});
     shape.prec.append({0, 1});
     shape.prec.append({1, -1});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(shape.cutAlongLine(vertical(1.0)), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "exception:  number of cuts sites differs in 2d clip.\n");
     EXPECT_TRUE(shape.isValid());
 
@@ -274,9 +274,9 @@ TEST(PolyShape2Grid, TooManyLinesAreRefusedUntouched) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PolyShape2 shape = shapeOf({square(0, 0, 1000)});
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(shape.cutToGrid(c.stepX, c.stepY, c.offsetX, c.offsetY, 0), -1);
-        EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+        EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
         EXPECT_EQ(shape.prec.count(), 4);
         EXPECT_EQ(shape.vertices.count(), 4);
     }
@@ -354,10 +354,10 @@ TEST(PolyShape2Sector, EmptyAndBrokenShapes) {
 
     // Angles that are not numbers would drop every vertex: refused, shape kept.
     PolyShape2 shape = shapeOf({disc({0, 0}, 5, 12)});
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(shape.cutToSector(std::nan(""), 90), -1);
     EXPECT_EQ(shape.cutToSector(0, INFINITY), -1);
-    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
     EXPECT_EQ(loopsOf(shape).at(0).size(), 12u);
     EXPECT_EQ(shape.prec.count(), 12);
 

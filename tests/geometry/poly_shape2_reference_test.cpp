@@ -352,4 +352,58 @@ TEST(PolyShape2Reference, LargeLatticeAndGlyphInputs) {
     }
 }
 
+// A point (x, y) of a plane tilted about two axes, stored as floats and taken back into the plane's
+// own coordinates, as the convex rebuild sees a user's mesh: points on one line land a hair off it.
+Vector2 throughTiltedFloats(double x, double y) {
+    const float px = static_cast<float>(x);
+    const float py = static_cast<float>(0.6 * y);
+    const float pz = static_cast<float>(0.8 * y + 0.3 * x);
+    const double k = 1.0 / std::sqrt(1.0 + 0.09);
+    return {(px + 0.3 * pz) * k, 0.6 * py + 0.8 * pz - 0.3 * 0.8 * px};
+}
+
+// Polygons of no area or with long straight sides, with and without the merge of close vertices
+// that the convex rebuild does first (thousands of entries then share each vertex, and thousands
+// of gridded points sit on each triangle corner).
+TEST(PolyShape2Reference, DegeneratePolygonsOfManyPoints) {
+    // Few places, so that each holds far more points than the ear test reads straight from cells.
+    const int n = 1200;
+    Ring backAndForth;
+    for (int k = 0; k < n; ++k) {
+        const int place = k % 32 < 16 ? k % 16 : 15 - k % 16;
+        backAndForth.push_back(throughTiltedFloats(1.5 * place, 1e-6 * (k % 7)));
+    }
+    Ring square;
+    const double corners[5][2] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}};
+    for (int side = 0; side < 4; ++side) {
+        for (int k = 0; k < n / 4; ++k) {
+            const double t = static_cast<double>(k) / (n / 4);
+            square.push_back(throughTiltedFloats(
+                corners[side][0] + t * (corners[side + 1][0] - corners[side][0]),
+                corners[side][1] + t * (corners[side + 1][1] - corners[side][1])));
+        }
+    }
+    // Every point on one of three spots, round and round.
+    Ring threeSpots;
+    for (int k = 0; k < n; ++k)
+        threeSpots.push_back({static_cast<double>(k % 3), k % 3 == 1 ? 1.0 : 0.0});
+    const struct {
+        const char* name;
+        Ring ring;
+    } inputs[] = {{"back and forth", backAndForth},
+                  {"square of straight runs", square},
+                  {"three spots", threeSpots}};
+    for (const auto& input : inputs) {
+        for (const bool merged : {false, true}) {
+            PolyShape2 shape = oriented({input.ring});
+            if (merged) shape.mergeCloseVertices(0.001, 0.0);
+            const std::string what = std::string(input.name) + (merged ? ", merged" : "");
+            expectSame(shape, what);
+            expectSame(shape, what + ", triangles", Options{3, false});
+            expectSame(shape, what + ", interleaved, varied limits", Options{4096, true, true});
+            if (HasFailure()) return;
+        }
+    }
+}
+
 }  // namespace poly_shape2_reference_test

@@ -198,9 +198,9 @@ TEST(PolyShape2, LoopContainsPointAtLevelVertices) {
         PolyShape2 shape;
         addRing(shape, c.loop);
         addRing(shape, {c.point});
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(shape.loopContainsPoint(0, shape.vertices.count() - 1), c.expected) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
     }
 }
 
@@ -209,9 +209,9 @@ TEST(PolyShape2, LoopContainsPointReportsOddCrossings) {
     addRing(shape, {{0, 0}, {2, 0}, {2, 2}, {0, 2}});
     addRing(shape, {{1, 1}});
     shape.prec[3].next = -1;  // the loop stops before its closing edge
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(shape.loopContainsPoint(0, 4), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "PolyShape2::loopContainsPoint exception:\nright_crossings 1 left_crossings 0\n");
 }
 
@@ -304,9 +304,9 @@ TEST(PolyShape2, DeletedEntryInsideAChainIsReported) {
     shape.buildVertexGrid();
     shape.prec[2].vertexID = -1;
     DynArray<int> out;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(shape.extractConvexPolygon(out, 4096), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ASSERTION: prec list contains deleted entry.\n");
 }
 
@@ -560,7 +560,7 @@ TEST(PolyShape2, LongStraightEdgesLeaveNoDeletedEntryInTheLoop) {
         Pieces pieces;
         DynArray<int> out;
         shape.buildVertexGrid();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         for (int rounds = 4 * shape.prec.count() + 16; rounds > 0; --rounds) {
             int got = shape.extractConvexPolygon(out, 4096);
             if (got == 1 && !out.isEmpty()) {
@@ -570,7 +570,7 @@ TEST(PolyShape2, LongStraightEdgesLeaveNoDeletedEntryInTheLoop) {
             if (shape.extractLoop(out, 4096) == 0) break;
             if (!out.isEmpty()) pieces.whole.push_back(ids(out));
         }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         // Every point is a corner of some piece, so that the pieces meet their neighbours.
         std::vector<bool> used(c.ring.size());
         for (const std::vector<Ids>* list : {&pieces.convex, &pieces.whole}) {

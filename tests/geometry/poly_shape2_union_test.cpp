@@ -7,9 +7,11 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "core/random_uniform.h"
+#include "geometry/interval_sweep.h"
 #include "tests/geometry/loop_rings.h"
 
 namespace poly_shape2_union_test {
@@ -177,6 +179,61 @@ TEST(PolyShape2Union, FigureOfEightKeepsCounterClockwiseLobe) {
     EXPECT_TRUE(hasPoint(out[0], {0, 2}));
 }
 
+// Outlines that touch at one point, from outside: two contours meeting at a corner (a CJK letter
+// with drops of its water radical), or one contour passing a point twice. The merge gives both
+// passes one vertex; every edge at it bounds the region, so both passes keep their edges and the
+// union says so on standard error, never on standard output.
+TEST(PolyShape2Union, LoopsTouchingAtAPointKeepEveryPiece) {
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        size_t loops;  // after the union
+        double area;
+        Vector2 touch;
+    };
+    const Case cases[] = {
+        {"squares meeting at a corner", {square(0, 0, 1), square(1, 1, 1)}, 2, 2.0, {1, 1}},
+        {"squares meeting within the merge distance",
+         {square(0, 0, 1), square(1.0004, 0.9997, 1)},
+         2,
+         2.0,
+         {1, 1}},
+        {"an hourglass drawn as one loop",
+         {{{0, 0}, {2, 0}, {1, 1}, {2, 2}, {0, 2}, {1, 1}}},
+         1,
+         2.0,
+         {1, 1}},
+        {"a drop touching a stroke's corner with its tip",
+         {{{0, 0}, {4, 0}, {4, 1}, {2, 1.2}, {0, 1}}, {{2, 1.2}, {2.5, 2}, {2, 2.6}, {1.5, 2}}},
+         2,
+         4.4 + 0.7,
+         {2, 1.2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolyShape2 shape = shapeOf(c.rings);
+        shape.mergeCloseVertices(0.001, 0.0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(shape.resolveOverlaps(), 0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(err.rfind("vertex ", 0), 0u) << err;
+        EXPECT_NE(err.find(" shared without merge.\n  prec["), std::string::npos) << err;
+        const std::vector<Ring> out = loopsOf(shape);
+        ASSERT_EQ(out.size(), c.loops);
+        EXPECT_NEAR(totalArea(out), c.area, 1e-3);
+        size_t atTouch = 0;
+        for (const Ring& ring : out) {
+            EXPECT_GT(signedArea(ring), 0.0);
+            for (const Vector2& p : ring)
+                atTouch += std::hypot(p.x - c.touch.x, p.y - c.touch.y) < 1e-3 ? 1 : 0;
+        }
+        EXPECT_EQ(atTouch, 2u) << "the point is passed twice";
+        EXPECT_TRUE(shape.isValid());
+    }
+}
+
 TEST(PolyShape2Union, RandomPolygonsAgainstGeos) {
     Geos geos;
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -289,6 +346,107 @@ TEST(PolyShape2Merge, MergesAcrossLoopsToTheLowerVertex) {
     shape.mergeCloseVertices(0.001, 0);
     EXPECT_EQ(shape.prec[2].vertexID, 2);
     EXPECT_EQ(shape.prec[4].vertexID, 2);
+}
+
+// The merge as one pass over every pair of entries whose x ranges meet, taking vertex IDs as
+// earlier pairs left them, then the removal of repeats.
+void mergePairByPair(PolyShape2& s, double tolerance) {
+    const auto named = [&s](int e) {
+        return e >= 0 && e < s.prec.count() && s.prec[e].vertexID >= 0 &&
+               s.prec[e].vertexID < s.vertices.count();
+    };
+    DynArray<Vector2> intervals;
+    intervals.setCount(s.prec.count());
+    for (int e = 0; e < s.prec.count(); ++e) {
+        const double x = named(e) ? s.vertices[s.prec[e].vertexID].x : 0.0;
+        intervals[e] = named(e) ? Vector2{x - tolerance, x + tolerance} : Vector2{1e20, -1e20};
+    }
+    IntervalSweep sweep(intervals);
+    int f = -1;
+    int g = -1;
+    while (sweep.nextPair(f, g) == 1) {
+        if (!named(f) || !named(g)) continue;
+        const int vf = s.prec[f].vertexID;
+        const int vg = s.prec[g].vertexID;
+        const Vector2 d = s.vertices[vf] - s.vertices[vg];
+        if (vf == vg || !(tolerance >= 0.0 && Vector2::dot(d, d) <= tolerance * tolerance))
+            continue;
+        if (vf > vg)
+            s.prec[f].vertexID = vg;
+        else
+            s.prec[g].vertexID = vf;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int e = 0; e < s.prec.count(); ++e) {
+            while (named(e)) {
+                const int n = s.prec[e].next;
+                if (n < 0 || n >= s.prec.count() || s.prec[n].vertexID != s.prec[e].vertexID) break;
+                s.prec[e].next = s.prec[n].next;
+                s.prec[n].vertexID = -1;
+                changed = true;
+                if (s.prec[e].next == e) s.prec[e].vertexID = -1;
+            }
+        }
+    }
+}
+
+TEST(PolyShape2Merge, SameAsPairByPairWhateverTheGroups) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> jitter(-0.0003, 0.0003);
+    // Thousands of points on a few spots each, going back and forth.
+    Ring backAndForth;
+    for (int k = 0; k < 3000; ++k) {
+        const int place = k % 128 < 64 ? k % 64 : 63 - k % 64;
+        backAndForth.push_back({1.5 * place + 0.5 * jitter(random) * (k % 3), 1e-6 * (k % 7)});
+    }
+    // Tight clusters round the corners of a grid, as a mesh with many copies of its corners.
+    Ring clusters;
+    for (int k = 0; k < 600; ++k)
+        clusters.push_back({0.01 * (k % 9) + jitter(random), 0.01 * (k / 9 % 5) + jitter(random)});
+    // Points 0.0008 apart: each near its neighbours, not the ones beyond.
+    Ring chain;
+    for (int k = 0; k < 40; ++k)
+        chain.push_back({0.0008 * k, k % 2 * 0.0001});
+    chain.push_back({0.016, 1.0});
+    Ring clustersAndChain = clusters;
+    clustersAndChain.insert(clustersAndChain.end(), chain.begin(), chain.end());
+    const double inf = INFINITY;
+    const Ring farAndBroken{{inf, 0},        {inf, 0},    {0, 0},          {0.0002, 0},
+                            {NAN, 0},        {0, NAN},    {1e300, -1e300}, {1e300, -1e300},
+                            {-1e300, 1e300}, {-0.0, 0.0}, {0.0, -0.0},     {1, 1}};
+    struct Case {
+        const char* name;
+        std::vector<Ring> rings;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"back and forth", {backAndForth}, 0.001},
+        {"clusters", {clusters, reversed(clusters)}, 0.001},
+        {"a chain reaching past the tolerance", {chain}, 0.001},
+        {"clusters and a chain", {clustersAndChain}, 0.001},
+        {"far, infinite and NaN points", {farAndBroken}, 0.001},
+        {"exact copies only", {backAndForth}, 0.0},
+        {"a negative tolerance", {backAndForth}, -1.0},
+        {"a tolerance that joins every spot", {backAndForth}, 200.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolyShape2 expected = shapeOf(c.rings);
+        // Entries that share vertices before the merge, and deleted ones.
+        for (int e = 5; e < expected.prec.count(); e += 17)
+            expected.prec[e].vertexID = expected.prec[e - 3].vertexID;
+        for (int e = 7; e < expected.prec.count(); e += 23)
+            expected.prec[e].vertexID = -1;
+        PolyShape2 got = expected;
+        mergePairByPair(expected, c.tolerance);
+        got.mergeCloseVertices(c.tolerance, 0.0);
+        ASSERT_EQ(got.prec.count(), expected.prec.count());
+        for (int e = 0; e < got.prec.count(); ++e) {
+            ASSERT_EQ(got.prec[e].vertexID, expected.prec[e].vertexID) << "entry " << e;
+            ASSERT_EQ(got.prec[e].next, expected.prec[e].next) << "entry " << e;
+        }
+    }
 }
 
 TEST(PolyShape2Collinear, Removal) {
@@ -437,7 +595,7 @@ TEST(PolyShape2Union, DamagedListsNeverCrash) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pick(-3, 40);
     std::uniform_int_distribution<int> coord(-4, 4);
-    testing::internal::CaptureStdout();  // the operations report what they skip
+    testing::internal::CaptureStderr();  // the operations report what they skip
     for (int round = 0; round < 200; ++round) {
         PolyShape2 shape;
         for (int i = 0; i < 30; ++i) {
@@ -465,7 +623,7 @@ TEST(PolyShape2Union, DamagedListsNeverCrash) {
         copy = shape;
         copy.cutToSector(20, 200);
     }
-    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 }  // namespace poly_shape2_union_test

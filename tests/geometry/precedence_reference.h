@@ -27,6 +27,9 @@ constexpr int kMaxChainEdges = 256;
 
 constexpr int kGridCells = 50;
 
+// Sine of the smallest angle a fan triangle must turn through to have an inside.
+constexpr double kFlatTurn = 1e-9;
+
 struct WorkBound {
     int64_t left = 0;
     // False once the bound is spent.
@@ -196,7 +199,7 @@ class Triangulator {
             s = firstLiveFrom(s, work);
             if (work.spent() || s >= shape_.prec.count()) return 0;
             if (!hasVertex(shape_, s)) {
-                std::printf("ASSERTION: prec list contains deleted entry.\n");
+                std::fprintf(stderr, "ASSERTION: prec list contains deleted entry.\n");
                 return -1;
             }
             const Vector2 sv = shape_.vertices[shape_.prec[s].vertexID];
@@ -213,7 +216,7 @@ class Triangulator {
                 const int cur = shape_.prec[chain[chain.count() - 1]].next;
                 if (cur == s) break;
                 if (!hasVertex(shape_, cur)) {
-                    std::printf("ASSERTION: prec list contains deleted entry.\n");
+                    std::fprintf(stderr, "ASSERTION: prec list contains deleted entry.\n");
                     return -1;
                 }
                 const Vector2 p = shape_.vertices[shape_.prec[cur].vertexID];
@@ -236,7 +239,8 @@ class Triangulator {
                     // Ear test. Once the bound is spent the unchecked triangle is not kept: it
                     // could cover a hole or another part of the outline. A triangle turning right
                     // would make the piece concave at P.
-                    if (work.spent() || !(cross(q - sv, p - sv) > 0.0)) {
+                    const double turn = cross(q - sv, p - sv);
+                    if (work.spent() || !(turn > 0.0)) {
                         chain.setCount(chain.count() - 1);
                         break;
                     }
@@ -283,6 +287,12 @@ class Triangulator {
                     }
                     // A search cut short by the bound proves nothing about the triangle.
                     if (work.spent()) {
+                        chain.setCount(chain.count() - 1);
+                        break;
+                    }
+                    // A fan triangle of no measurable angle has no inside: what lies in it lies on
+                    // its sides within rounding, and P is not kept.
+                    if (best >= 0 && turn <= kFlatTurn * (q - sv).length() * (p - sv).length()) {
                         chain.setCount(chain.count() - 1);
                         break;
                     }
