@@ -208,6 +208,18 @@ int Builder::contour(const SideContour& c, const BevelCrossSection& section, dou
     return kSidesBuilt;
 }
 
+// Bands of a cross-section that can make polygons: between samples that differ, and the last
+// band, which on a closed section may join the first ring.
+int stitchedBands(const BevelCrossSection& section) {
+    const DynArray<Vector2>& s = section.points;
+    const int n = s.count();
+    int bands = 0;
+    for (int j = 1; j < n; ++j) {
+        if (!(s[j].x == s[j - 1].x && s[j].y == s[j - 1].y) || j == n - 1) ++bands;
+    }
+    return bands;
+}
+
 }  // namespace bevelled_sides_detail
 
 void contourRows(const DynArray<Vector2>& points, bool odd, SideContour& rows) {
@@ -274,9 +286,13 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
     work.findLoops(starts, depths, true);
 
     DynArray<Vector2> points;
-    // The mesh grows once: a ring per sample of every contour, at most one quad per ring point.
+    // The mesh grows once: a ring per sample of every contour, at most one quad per ring point of
+    // each band. A band between two equal samples joins a ring to its own copy and makes nothing
+    // (only a closed section's last band may join another ring): counting it would leave room
+    // for nearly twice the polygons a bevel with sharp corners makes.
     int64_t vertices = 0;
     int64_t elements = 0;
+    const bool sector = builder.lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0;
     for (int pass = 0; pass < 2; ++pass) {
         const bool perimeterPass = pass == 0;
         if ((r.parts & (perimeterPass ? 4 : 8)) == 0) continue;
@@ -287,9 +303,12 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
             loopPoints(work, starts[k], points);
             if (points.isEmpty()) break;
             const int64_t m = points.count() + 1;
+            // A full ring's last point repeats its first: its closing band makes nothing. A
+            // sector's clipped rings may differ in length.
+            const int64_t band = sector ? m : m - 1;
             for (const BevelCrossSection& section : sections) {
                 vertices += section.count() * m;
-                if (section.count() > 1) elements += (section.count() - 1) * m;
+                elements += band * d::stitchedBands(section);
             }
         }
     }
@@ -299,7 +318,7 @@ int buildBevelledSides(const SideRequest& r, const PolyShape2& face,
                      static_cast<int>(mesh.indexList().count() + 4 * elements),
                      static_cast<int>(mesh.elementCount() + elements));
 
-    if (builder.lathe && std::fabs(r.buildAngleEnd - r.buildAngleStart) < 360.0) {
+    if (sector) {
         DynArray<DynArray<Vector2>> outlines;
         for (int k = 0; k < starts.count(); ++k) {
             DynArray<Vector2>& outline = outlines[outlines.append(DynArray<Vector2>())];

@@ -425,13 +425,14 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
         output_ = source;
         return true;
     }
-    output_ = &mesh_;
+    PackedObjDB& own = mesh_.get();
+    output_ = &own;
     if (request != nullptr && request->keepOwnMesh && source->vertexCount() == 0 &&
-        mesh_.vertexCount() > 0) {
+        own.vertexCount() > 0) {
         // The source came back empty: the last result restores it.
-        source->assign(mesh_);
+        source->assign(own);
     } else {
-        mesh_.assign(*source);
+        own.assign(*source);
     }
     if (!warped) return true;
 
@@ -443,10 +444,10 @@ bool Object::ObjectDynPort::compute(Settings* settings) {
     for (int i = 0; i < request->warps.count(); ++i) {
         const WarpSetting* warp = request->warps.at(i);
         if (warp == nullptr) continue;
-        deformer->applyWarp(*warp, mesh_, *source, elementMatrices, request->matrix, world,
+        deformer->applyWarp(*warp, own, *source, elementMatrices, request->matrix, world,
                             localMatrix, pivot);
     }
-    mesh_.computeNormals(hardShadingAngleDefault(), false);
+    own.computeNormals(hardShadingAngleDefault(), false);
     return true;
 }
 

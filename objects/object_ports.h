@@ -9,6 +9,7 @@
 #include "geometry/packed_obj_db.h"
 #include "geometry/vector3f.h"
 #include "objects/display_geometry.h"
+#include "objects/lazy_mesh.h"
 #include "scene/object.h"
 #include "scene/object_services.h"
 #include "scene/output_port.h"
@@ -139,18 +140,18 @@ class Object::ObjectDynPort : public OutputPort {
   public:
     ObjectDynPort(const char* name, Object* owner);
     bool compute(Settings* settings) override;
-    void* outputPointer() override { return output_; }
+    void* outputPointer() override { return output_ != nullptr ? output_ : &mesh_.get(); }
     void releaseOutput() override {
         mesh_.clear();
-        output_ = &mesh_;
+        output_ = nullptr;
     }
     PortInput& geometryInput() { return geometryInput_; }
 
   private:
     Object* object_;
     PortInput geometryInput_{"GeometryInput", this};
-    PackedObjDB mesh_;
-    PackedObjDB* output_ = &mesh_;  // mesh_, or the source's mesh when nothing changes it
+    LazyMesh mesh_;
+    PackedObjDB* output_ = nullptr;  // the source's mesh when nothing changes it; null: mesh_
 };
 
 // Installs the port factory, so that every object created afterwards gets its fifteen ports.

@@ -12,6 +12,7 @@
 #include "geometry/packed_obj_db.h"
 #include "geometry/poly_shape2.h"
 #include "objects/bevel_sampling.h"
+#include "objects/lazy_mesh.h"
 #include "objects/object_ports.h"
 #include "scene/extruded_object_interface.h"
 #include "scene/object.h"
@@ -145,7 +146,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
         void* outputPointer() override;
         void releaseOutput() override { mesh_.clear(); }
         // The caps as stored: empty while given away.
-        const PackedObjDB& mesh() const { return mesh_; }
+        const PackedObjDB& mesh() const { return mesh_.view(); }
         int computeCount() const { return computeCount_; }
         // Once the whole mesh has copied the caps, their own storage is freed; the port stays
         // current, and the caps are built again, alike (not counted as a compute), when next
@@ -170,7 +171,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
                    const std::vector<PolyShape2>* faces);
 
         ObjectX* object_;
-        PackedObjDB mesh_;
+        LazyMesh mesh_;
         int computeCount_ = 0;
         bool givenAway_ = false;
     };
@@ -179,9 +180,9 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
       public:
         GeometryPort(const char* name, ObjectX* owner);
         bool compute(Settings* settings) override;
-        void* outputPointer() override { return &mesh_; }
+        void* outputPointer() override { return &mesh_.get(); }
         void releaseOutput() override { mesh_.clear(); }
-        const PackedObjDB& mesh() const { return mesh_; }
+        const PackedObjDB& mesh() const { return mesh_.view(); }
         int computeCount() const { return computeCount_; }
         // Whether the last build finished whole: false when a hole bevel could not be sampled
         // or a ring came out empty (the mesh then holds what was built before).
@@ -229,7 +230,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
                    const std::vector<PolyShape2>* faces, const PackedObjDB* caps);
 
         ObjectX* object_;
-        PackedObjDB mesh_;
+        LazyMesh mesh_;
         int computeCount_ = 0;
         bool lastBuildComplete_ = true;
     };

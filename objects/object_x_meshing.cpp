@@ -5,6 +5,8 @@
 
 #include "core/parallel_threads.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile.h"
 
 // The port machinery (change counter, stamps, pulls of shared sources) belongs to the main
 // thread, but the objects' own meshing reads nothing another object writes. So the main thread
@@ -26,14 +28,25 @@ struct Job {
     bool geometryOk = false;
 };
 
+// Frees a flattened outline or bevel that its port builds again when next asked for.
+void giveAwayFlattened(OutputPort* source) {
+    if (auto* outline = dynamic_cast<Profile::FlattenedProfilePort*>(source))
+        outline->giveAway();
+    else if (auto* bevel = dynamic_cast<ObjectXStyle::FlattenedProfilePort*>(source))
+        bevel->giveAway();
+}
+
 }  // namespace object_x_meshing_detail
 
 void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality, int threads) {
+    using object_x_meshing_detail::giveAwayFlattened;
     using object_x_meshing_detail::Job;
     std::vector<Job> jobs;
     jobs.reserve(objects.size());
-    // The face outlines the pending jobs read in place.
+    // The face outlines the pending jobs read in place, and the bevels their sides were sampled
+    // from.
     std::vector<OutputPort*> held;
+    std::vector<OutputPort*> sampled;
     std::exception_ptr failure;
     std::mutex failureLock;
     const auto build = [&] {
@@ -60,6 +73,12 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                 job.geometryOk =
                     geometry.build(*r, job.geometryIn, job.faceOk ? &face.faces() : nullptr,
                                    job.capsOk ? &caps.mesh() : nullptr);
+                // The whole mesh holds the caps now: their own copy and the gathered inputs go
+                // at once, so that this thread's next letter reuses the memory rather than every
+                // letter's copy standing until the last is built.
+                if (job.geometryOk && job.capsOk) caps.giveAway();
+                job.capsIn = {};
+                job.geometryIn = {};
             } catch (...) {
                 const std::lock_guard<std::mutex> lock(failureLock);
                 if (!failure) failure = std::current_exception();
@@ -71,6 +90,13 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
 #pragma omp parallel for schedule(dynamic, 1) num_threads(most) if (most > 1 && count > 1)
         for (int i = 0; i < count; ++i)
             run(jobs[static_cast<size_t>(i)]);
+
+        // The faces hold the outlines and the sides their bevels' samples now: the flattened
+        // copies go until asked for again, before the texture coordinates below take memory.
+        for (const std::vector<OutputPort*>* sources : {&held, &sampled}) {
+            for (OutputPort* source : *sources)
+                giveAwayFlattened(source);
+        }
 
         // Current in the order a pull makes them: face, caps, then the whole mesh.
         for (Job& job : jobs) {
@@ -86,14 +112,13 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                 caps.setDirty(!job.capsOk);
                 if (job.capsOk) caps.stamp();
             }
-            if (job.geometryOk) object.projectTextureCoordinates(geometry.mesh_);
+            if (job.geometryOk) object.projectTextureCoordinates(geometry.mesh_.get());
             geometry.setDirty(!job.geometryOk);
             if (job.geometryOk) geometry.stamp();
-            // The whole mesh holds the caps now: their own copy goes until asked for again.
-            if (job.geometryOk && job.capsOk) caps.giveAway();
         }
         jobs.clear();
         held.clear();
+        sampled.clear();
     };
 
     for (ObjectX* object : objects) {
@@ -139,6 +164,10 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                             : &defaults;
         // The face port always yields one face.
         geometry.gather(*r, true, false, job.geometryIn);
+        for (PortInput* input :
+             {&geometry.flattenedPerimeterProfileInput, &geometry.flattenedHoleProfileInput}) {
+            if (OutputPort* source = input->sourcePort()) sampled.push_back(source);
+        }
     }
     build();
     if (failure) std::rethrow_exception(failure);

@@ -177,11 +177,11 @@ void* ObjectX::FrontBackGeometryPort::outputPointer() {
         compute(settings());
         computeCount_ = computed;
     }
-    return &mesh_;
+    return &mesh_.get();
 }
 
 void ObjectX::FrontBackGeometryPort::giveAway() {
-    mesh_ = PackedObjDB();
+    mesh_.reset();
     givenAway_ = true;
 }
 
@@ -213,14 +213,15 @@ bool ObjectX::FrontBackGeometryPort::build(const Settings* settings, const Input
     // Both caps close the one face: it is prepared and triangulated once.
     PolyShape2 front;
     prepareCapFace(faces->front(), caps, front);
+    PackedObjDB& mesh = mesh_.get();
     if (faces->size() == 1) {
-        buildCapMesh(caps, front, front, mesh_);
+        buildCapMesh(caps, front, front, mesh);
     } else {
         PolyShape2 back;
         prepareCapFace(faces->back(), caps, back);
-        buildCapMesh(caps, front, back, mesh_);
+        buildCapMesh(caps, front, back, mesh);
     }
-    mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
     return true;
 }
 
@@ -238,7 +239,7 @@ bool ObjectX::GeometryPort::compute(Settings* settings) {
     Inputs in;
     if (faces != nullptr && caps != nullptr) gather(*r, !faces->empty(), true, in);
     if (!build(*r, in, faces, caps)) return false;
-    object_->projectTextureCoordinates(mesh_);
+    object_->projectTextureCoordinates(mesh_.get());
     // The whole mesh holds the caps now: their own copy goes until they are asked for again.
     if (auto* own = dynamic_cast<FrontBackGeometryPort*>(frontBackGeometryInput.sourcePort()))
         own->giveAway();
@@ -351,11 +352,12 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
                                   const PackedObjDB* caps) {
     ++computeCount_;
     r.forceRebuild = false;
-    mesh_.clear();
+    PackedObjDB& mesh = mesh_.get();
+    mesh.clear();
     lastBuildComplete_ = true;
     if (faceList == nullptr || caps == nullptr) return false;
     const std::vector<PolyShape2>& faces = *faceList;
-    mesh_.assign(*caps);
+    mesh.assign(*caps);
     if (!faces.empty() && in.hasStyle) {
         if (in.sides == Inputs::kBadHole) {
             lastBuildComplete_ = false;
@@ -390,7 +392,7 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
                 };
             }
             lastBuildComplete_ =
-                buildBevelledSides(sides, face, in.perimeter, in.hole, mesh_) == kSidesBuilt;
+                buildBevelledSides(sides, face, in.perimeter, in.hole, mesh) == kSidesBuilt;
         }
     }
     // A lathe closes the ends of each of its profile's shapes with shaped caps.
@@ -410,30 +412,30 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
                                    r.headCapOffset, r.frontMtlIdx, in.lower[k]};
             const HeadTailCap tail{true,         r.tailCapType, r.tailCapScale, r.tailCapOffset,
                                    r.backMtlIdx, in.upper[k]};
-            lastBuildComplete_ = buildHeadTailCap(ends, faces.front(), head, mesh_) &&
-                                 buildHeadTailCap(ends, faces.back(), tail, mesh_);
+            lastBuildComplete_ = buildHeadTailCap(ends, faces.front(), head, mesh) &&
+                                 buildHeadTailCap(ends, faces.back(), tail, mesh);
         }
     }
     if (!lastBuildComplete_)
         std::printf("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
                     object_->name());
-    mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+    mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
 
     if (r.flat2D && in.hasOutlineBox) {
         const Box2& box = in.outlineBox;
         if (box.xMin <= box.xMax && box.yMin <= box.yMax) {
             const bool thin = box.xMax - box.xMin == 0.0 || box.yMax - box.yMin == 0.0;
             const double pad = thin ? 2.0 : 0.0;
-            mesh_.addPackedVertex(static_cast<float>(box.xMin - pad),
-                                  static_cast<float>(box.yMin - pad), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f);
-            mesh_.addPackedVertex(static_cast<float>(box.xMax + pad),
-                                  static_cast<float>(box.yMax + pad), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f);
+            mesh.addPackedVertex(static_cast<float>(box.xMin - pad),
+                                 static_cast<float>(box.yMin - pad), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f);
+            mesh.addPackedVertex(static_cast<float>(box.xMax + pad),
+                                 static_cast<float>(box.yMax + pad), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f);
         }
     }
-    for (const PackedVertex& v : mesh_.vertices())
-        mesh_.includeInBounds({v.x, v.y, v.z});
+    for (const PackedVertex& v : mesh.vertices())
+        mesh.includeInBounds({v.x, v.y, v.z});
     return true;
 }
 

@@ -104,13 +104,19 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
         FlattenedProfilePort(const char* name, ObjectXStyle* style)
             : OutputPort(name, style), profileInput("Profile", this), style_(style) {}
         bool compute(Settings* settings) override;
-        void* outputPointer() override { return &geometry; }
+        // The flattened bevel; flattened again first when given away.
+        void* outputPointer() override;
+        // Once the meshes have sampled the bevel, its storage is freed; the port stays current,
+        // and the bevel is flattened again, alike, when next asked for.
+        void giveAway();
+        bool givenAway() const { return givenAway_; }
 
         ProfileGeometry geometry;
         PortInput profileInput;
 
       private:
         ObjectXStyle* style_;
+        bool givenAway_ = false;
     };
 
     // Port order: Preview2D, Preview, Render of the perimeter, then the same of the hole.

@@ -1,5 +1,7 @@
 #include "objects/object_x_style.h"
 
+#include <memory>
+
 #include "core/command_io.h"
 #include "geometry/input_profile2.h"
 #include "objects/profile.h"
@@ -7,6 +9,18 @@
 #include "scene/object.h"
 #include "scene/object_services.h"
 #include "scene/scene.h"
+
+void* ObjectXStyle::FlattenedProfilePort::outputPointer() {
+    if (givenAway_) compute(settings());
+    return &geometry;
+}
+
+void ObjectXStyle::FlattenedProfilePort::giveAway() {
+    // The store keeps its storage through clear and assignment: a fresh one takes its place.
+    std::destroy_at(&geometry);
+    std::construct_at(&geometry);
+    givenAway_ = true;
+}
 
 namespace object_x_style_ports_detail {
 
@@ -216,6 +230,7 @@ bool ObjectXStyle::FlattenedProfilePort::compute(Settings* settings) {
     const auto* request = dynamic_cast<const FlattenedProfileSettings*>(settings);
     if (request == nullptr) request = &defaults;
 
+    givenAway_ = false;
     const auto* source = static_cast<const InputProfile2*>(profileInput.pull());
     if (source == nullptr) {
         // The profile may have been renamed or created since the last wiring: linked now, it

@@ -92,11 +92,19 @@ class Profile : public SceneMember, public ProfileInterface {
         // outline cannot be flattened; the contours made before the failing curve stay in
         // geometry, but nobody is handed them as a result.
         bool compute(Settings* settings) override;
-        void* outputPointer() override { return &geometry; }
+        // The flattened outline; flattened again first when given away.
+        void* outputPointer() override;
         void releaseOutput() override { geometry.clear(); }
+        // Once the faces built from it hold the outline, its storage is freed; the port stays
+        // current, and the outline is flattened again, alike, when next asked for.
+        void giveAway();
+        bool givenAway() const { return givenAway_; }
 
         ProfileGeometry geometry;
         PortInput profileInput;
+
+      private:
+        bool givenAway_ = false;
     };
 
     // "<Quality>Bounds": the range of the contours of the input "FlattenedProfile".

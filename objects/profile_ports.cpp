@@ -2,6 +2,8 @@
 // flattened contours.
 #include "objects/profile.h"
 
+#include <memory>
+
 #include "geometry/outline_flattener.h"
 
 namespace profile_ports_detail {
@@ -47,6 +49,7 @@ bool Profile::FlattenedProfilePort::compute(Settings* settings) {
     const auto* request = dynamic_cast<const FlattenedProfileSettings*>(settings);
     if (request == nullptr) request = &defaults;
 
+    givenAway_ = false;
     const auto* source = static_cast<const InputProfile2*>(profileInput.pull());
     if (source == nullptr) return false;
     // The profile's own outline is never changed here.
@@ -86,6 +89,18 @@ bool Profile::FlattenedProfilePort::compute(Settings* settings) {
         geometry.computeContourLength(i);
     // A curve that could not be flattened leaves a partial outline: not a result to hand out.
     return flattenedResult == 0;
+}
+
+void* Profile::FlattenedProfilePort::outputPointer() {
+    if (givenAway_) compute(settings());
+    return &geometry;
+}
+
+void Profile::FlattenedProfilePort::giveAway() {
+    // The store keeps its storage through clear and assignment: a fresh one takes its place.
+    std::destroy_at(&geometry);
+    std::construct_at(&geometry);
+    givenAway_ = true;
 }
 
 bool Profile::BoundsPort::compute(Settings*) {

@@ -54,6 +54,17 @@ BevelCrossSection steps(int samples, double reach) {
     return s;
 }
 
+// A chamfer, a straight side and a chamfer, each crease sampled twice so that the bands on either
+// side take their own normals: the band between the two samples of a crease makes nothing.
+BevelCrossSection creased() {
+    BevelCrossSection s;
+    const Vector2 points[] = {{0.0, 0.0}, {0.2, 0.1}, {0.2, 0.1},
+                              {0.2, 0.9}, {0.2, 0.9}, {0.0, 1.0}};
+    for (int i = 0; i < 6; ++i)
+        s.append(points[i], 1.0 - i / 5.0, (i + 1) / 2);
+    return s;
+}
+
 // A lathe profile: x the radius share (0..100), y the height; open or closed.
 BevelCrossSection lathe(bool closed) {
     BevelCrossSection s;
@@ -114,6 +125,7 @@ TEST(BevelledSidesSameness, EveryKindOfBuildMatchesTheOldBuilder) {
         return r;
     };
     cases.push_back({"ring, fast mitre", &ring, standard(20.0), {steps(14, 0.2)}, {steps(9, 0.1)}});
+    cases.push_back({"ring, creased", &ring, standard(20.0), {creased()}, {creased()}});
     {
         SideRequest r = standard(20.0);
         r.mitreMethod = 1;
@@ -202,6 +214,8 @@ TEST(BevelledSidesSameness, EveryKindOfBuildMatchesTheOldBuilder) {
                     mesh->appendPolygon(5, fan, 0, 0, -1);
                 }
             }
+            const int indicesBefore = got.indexList().count();
+            const int elementsBefore = got.elementCount();
             const int result = buildBevelledSides(c.request, *c.face, perimeter, hole, got);
             const int before = bevelled_sides_reference::buildBevelledSidesReference(
                 c.request, *c.face, perimeter, hole, expected);
@@ -209,6 +223,13 @@ TEST(BevelledSidesSameness, EveryKindOfBuildMatchesTheOldBuilder) {
             expectSameMesh(got, expected);
             if (c.name.rfind("noodle", 0) != 0 && c.name != "no cross-sections") {
                 EXPECT_GT(got.elementCount(), afterCap ? 1 : 0);
+            }
+            // The sides grow the mesh once, to what they make: vertices exactly, and room for no
+            // more than the quads their polygons could be (a lathe's sector may clip a ring).
+            if (c.request.extrusionStyle == 0 && got.elementCount() > elementsBefore) {
+                EXPECT_EQ(got.vertices().capacity(), got.vertexCount());
+                EXPECT_LE(got.indexList().capacity() - indicesBefore,
+                          4 * (got.elementCount() - elementsBefore));
             }
         }
     }

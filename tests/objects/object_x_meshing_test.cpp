@@ -9,6 +9,7 @@
 #include "objects/object_classes.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/profile.h"
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
 #include "tests/geometry/curve_builders.h"
@@ -275,6 +276,112 @@ TEST(ObjectXMeshingTest, CapsGivenToTheWholeMeshAreBuiltAgainAlike) {
 
 // A curved face read by a noodle (flattened in fixed steps) between two objects that flatten it
 // by tolerance: each object's face must come from the flattening it asked for, as when pulled.
+::testing::AssertionResult sameFlattened(const ProfileGeometry& a, const ProfileGeometry& b) {
+    if (a.numPoints() != b.numPoints() || a.numNormals() != b.numNormals() ||
+        a.numTexCoords() != b.numTexCoords() || a.numContours() != b.numContours())
+        return ::testing::AssertionFailure() << "sizes " << a.numPoints() << "/" << a.numContours()
+                                             << " vs " << b.numPoints() << "/" << b.numContours();
+    for (int i = 0; i < a.numPoints(); ++i) {
+        if (!(*a.point(i) == *b.point(i)) || !(*a.normal(i) == *b.normal(i)) ||
+            !(*a.texCoord(i) == *b.texCoord(i)))
+            return ::testing::AssertionFailure() << "point " << i << " differs";
+    }
+    for (int i = 0; i < a.numContours(); ++i) {
+        const ContourRecord& x = *a.contour(i);
+        const ContourRecord& y = *b.contour(i);
+        if (x.length != y.length || x.type != y.type || x.shapeNumber != y.shapeNumber ||
+            !(x.pointIndices == y.pointIndices) || !(x.normalIndices == y.normalIndices) ||
+            !(x.texCoordIndices == y.texCoordIndices))
+            return ::testing::AssertionFailure() << "contour " << i << " differs";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The flattened outlines of the faces and the flattened bevels the sides were sampled from are
+// freed once a shared build is done. Their ports stay current, so nothing is built again; asked
+// for, they are flattened again exactly as an object pulled in turn has them.
+TEST(ObjectXMeshingTest, FlattenedOutlinesAndBevelsGivenAwayAreFlattenedAgainAlike) {
+    constexpr int q = kQualityRender;
+    World pulled;
+    for (ObjectX* x : pulled.objects)
+        ASSERT_NE(x->dynGeometry(q, nullptr), nullptr);
+    // The flattened outline and bevels an object reads (a side without a bevel follows the face
+    // port itself, which is no flattened outline).
+    const auto sources = [](ObjectX& x) {
+        ObjectX::GeometryPort& geometry = x.geometryPort(q);
+        std::vector<OutputPort*> out;
+        for (PortInput* input :
+             {&x.facePort(q).flattenedProfileInput, &geometry.flattenedPerimeterProfileInput,
+              &geometry.flattenedHoleProfileInput}) {
+            OutputPort* port = input->sourcePort();
+            const bool flattened =
+                dynamic_cast<Profile::FlattenedProfilePort*>(port) != nullptr ||
+                dynamic_cast<ObjectXStyle::FlattenedProfilePort*>(port) != nullptr;
+            out.push_back(flattened ? port : nullptr);
+        }
+        return out;
+    };
+    const auto givenAway = [](OutputPort* port) {
+        if (auto* outline = dynamic_cast<Profile::FlattenedProfilePort*>(port))
+            return outline->givenAway();
+        if (auto* bevel = dynamic_cast<ObjectXStyle::FlattenedProfilePort*>(port))
+            return bevel->givenAway();
+        return false;
+    };
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        World shared;
+        ObjectX::buildGeometries(shared.objects, q, threads);
+        std::vector<Counts> counts;
+        int outlines = 0;
+        int bevels = 0;
+        for (ObjectX* x : shared.objects) {
+            counts.push_back(countsOf(*x, q));
+            for (OutputPort* port : sources(*x)) {
+                if (port == nullptr || !givenAway(port)) continue;
+                auto* outline = dynamic_cast<Profile::FlattenedProfilePort*>(port);
+                auto* bevel = dynamic_cast<ObjectXStyle::FlattenedProfilePort*>(port);
+                const ProfileGeometry& stored =
+                    outline != nullptr ? outline->geometry : bevel->geometry;
+                EXPECT_EQ(stored.numPoints(), 0);
+                EXPECT_EQ(stored.numContours(), 0);
+                EXPECT_TRUE(port->isUpToDate());
+                ++(outline != nullptr ? outlines : bevels);
+            }
+        }
+        EXPECT_GT(outlines, 0);
+        EXPECT_GT(bevels, 0);
+
+        // Nothing is stale: a second shared build builds nothing.
+        ObjectX::buildGeometries(shared.objects, q, threads);
+        for (size_t i = 0; i < shared.objects.size(); ++i) {
+            const Counts now = countsOf(*shared.objects[i], q);
+            EXPECT_EQ(now.face, counts[i].face);
+            EXPECT_EQ(now.caps, counts[i].caps);
+            EXPECT_EQ(now.geometry, counts[i].geometry);
+        }
+
+        for (size_t i = 0; i < shared.objects.size(); ++i) {
+            SCOPED_TRACE("object " + std::to_string(i));
+            const std::vector<OutputPort*> mine = sources(*shared.objects[i]);
+            const std::vector<OutputPort*> theirs = sources(*pulled.objects[i]);
+            for (size_t k = 0; k < mine.size(); ++k) {
+                if (mine[k] == nullptr || theirs[k] == nullptr) {
+                    EXPECT_EQ(mine[k] == nullptr, theirs[k] == nullptr);
+                    continue;
+                }
+                const auto* again = static_cast<const ProfileGeometry*>(mine[k]->getOutput());
+                const auto* kept = static_cast<const ProfileGeometry*>(theirs[k]->getOutput());
+                ASSERT_NE(again, nullptr);
+                ASSERT_NE(kept, nullptr);
+                EXPECT_FALSE(givenAway(mine[k]));
+                EXPECT_TRUE(sameFlattened(*again, *kept));
+            }
+            EXPECT_EQ(countsOf(*shared.objects[i], q).face, counts[i].face);
+        }
+    }
+}
+
 TEST(ObjectXMeshingTest, AFaceAskedForInTwoWaysIsReadAsEachObjectAsks) {
     struct Build {
         World world;
