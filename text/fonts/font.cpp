@@ -475,6 +475,17 @@ void Font::reportError(const char* message) {
     statusMessage = message != nullptr ? message : "";
 }
 
+void Font::reportDamaged() {
+    // The first error stands: it is the one that stopped the reading.
+    if (status != 0) return;
+    reportError(damagedFontMessage(filePath).c_str());
+}
+
+std::string damagedFontMessage(const std::string& path) {
+    if (path.empty()) return "The font file is damaged and cannot be read.";
+    return "The font file \"" + path + "\" is damaged and cannot be read.";
+}
+
 int Font::scaleGlyphs() {
     if (status != 0) return -1;
     const float s = 1.0f / static_cast<float>(unitsPerEm);

@@ -269,6 +269,9 @@ class Font : public CommandEnabler {
     int scaleGlyphs();
     // A reader reports an error: status 1 with the text.
     void reportError(const char* message);
+    // A reader found the file's structure broken (cut short, pointing outside itself, lacking
+    // what every font of its kind holds): status 1 with damagedFontMessage of the file.
+    void reportDamaged();
     // The slot of a code, or -1.
     int slotOf(uint32_t code) const;
 
@@ -284,6 +287,9 @@ class Font : public CommandEnabler {
     float scale_ = 0.0f;                   // em units per font unit
     FontFileType scaledType_ = kFontNone;  // the file type the points were read as
 };
+
+// What a user is told of a font file that is damaged.
+std::string damagedFontMessage(const std::string& path);
 
 // By extension, without regard to case: ".pfa"/".pfb" and ".ttf"/".otf"/".ttc".
 bool isType1FontFile(const char* path);

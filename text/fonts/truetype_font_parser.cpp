@@ -211,7 +211,10 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     AFile file(normalized);
     if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
-    if (size == 0) return;
+    if (size == 0) {
+        reportDamaged();
+        return;
+    }
     // Thousands of glyphs read most of the file.
     constexpr int kManyGlyphs = 4096;
     const bool working = font != nullptr && font->slotCount() >= kManyGlyphs;
@@ -236,6 +239,72 @@ std::vector<std::string> TrueTypeFontParser::collectionFaceNames(const char* pat
     parser.faceNames_ = &names;
     parser.parse(path, true);
     return names;
+}
+
+bool TrueTypeFontParser::isDamagedFile(const char* path) {
+    Font unread;
+    TrueTypeFontParser parser(&unread);
+    parser.checkOnly_ = true;
+    parser.parse(path, true);
+    return parser.damaged_;
+}
+
+void TrueTypeFontParser::reportDamaged() {
+    damaged_ = true;
+    if (font != nullptr && faceNames_ == nullptr && !checkOnly_) font->reportDamaged();
+}
+
+bool TrueTypeFontParser::collectionSound() const {
+    const uint32_t faces = u32(8);
+    if (faces == 0 || !inFile(12, uint64_t{faces} * 4)) return false;
+    for (uint32_t f = 0; f < faces; ++f) {
+        const uint32_t at = u32(12 + uint64_t{f} * 4);
+        if (!inFile(at, 12) || !inFile(uint64_t{at} + 12, uint64_t{u16(at + 4)} * 16)) return false;
+    }
+    return true;
+}
+
+bool TrueTypeFontParser::faceSound(uint32_t at) const {
+    if (!inFile(at, 12)) return false;
+    const uint32_t count = u16(at + 4);
+    if (!inFile(uint64_t{at} + 12, uint64_t{count} * 16)) return false;
+    // What the reading needs of each table: its tag and the bytes it reads at fixed places.
+    struct Need {
+        uint32_t tag;
+        uint32_t length;
+        bool found;
+    };
+    Need needs[] = {{kTagName, 6, false},  {kTagMaxp, 6, false},  {kTagCmap, 4, false},
+                    {kTagHead, 54, false}, {kTagHhea, 36, false}, {kTagHmtx, 0, false},
+                    {kTagLoca, 0, false},  {kTagGlyf, 0, false},  {kTagCff, 4, false}};
+    uint32_t maxpAt = 0;
+    uint32_t headAt = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t record = uint64_t{at} + 12 + uint64_t{i} * 16;
+        const uint32_t tag = u32(record);
+        const uint32_t offset = u32(record + 8);
+        const uint32_t length = u32(record + 12);
+        // Every table, needed or not, must lie inside the file: one that does not shows a file
+        // cut short or a directory overwritten.
+        if (!inFile(offset, length)) return false;
+        for (Need& need : needs) {
+            if (need.tag != tag || need.found) continue;
+            if (length < need.length) return false;
+            need.found = true;
+            if (tag == kTagMaxp) maxpAt = offset;
+            if (tag == kTagHead) headAt = offset;
+        }
+    }
+    const auto has = [&needs](uint32_t tag) {
+        for (const Need& need : needs)
+            if (need.tag == tag) return need.found;
+        return false;
+    };
+    for (const uint32_t tag : {kTagName, kTagMaxp, kTagCmap, kTagHead, kTagHhea, kTagHmtx})
+        if (!has(tag)) return false;
+    if (!has(kTagCff) && !(has(kTagLoca) && has(kTagGlyf))) return false;
+    // Without glyphs, or without a size of the em, nothing can be drawn.
+    return u16(maxpAt + 4) != 0 && s16(headAt + 18) > 0;
 }
 
 TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
@@ -284,13 +353,33 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         size_ = fileBytes_.size();
         file_ = CheckedReader(data_, size_);
     }
-    if (size_ < 12 || font == nullptr) return;
+    if (font == nullptr) return;
+    // An empty file or one shorter than a directory's header: a font cut short.
+    if (size_ < 12) {
+        reportDamaged();
+        return;
+    }
 
     uint32_t faceOffset = 0;
-    if (u32(0) == kTagTtcf) {
+    const bool collection = u32(0) == kTagTtcf;
+    if (collection && !collectionSound()) {
+        reportDamaged();
+        return;
+    }
+    if (checkOnly_) {
+        const uint32_t faces = collection ? u32(8) : 1;
+        for (uint32_t f = 0; f < faces && !damaged_; ++f)
+            if (!faceSound(collection ? u32(12 + uint64_t{f} * 4) : 0)) reportDamaged();
+        return;
+    }
+    if (collection) {
         if (!selectCollectionFace(faceOffset)) return;
     }
     if (faceNames_ != nullptr) return;
+    if (!faceSound(faceOffset)) {
+        reportDamaged();
+        return;
+    }
     readDirectory(faceOffset);
 
     if (!findTable(kTagName).present) return;
@@ -336,9 +425,14 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         // a text of a few characters of a large CJK font reads a small part of the file.
         CffFontReader reader(this);
         reader.setUnitsPerEm(font->unitsPerEm);
-        reader.setSizeHint(size_ - cff.offset);
+        reader.setSizeHint(cff.length);
         stream.seek(0);
-        if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
+        const bool read = reader.readTable(stream, static_cast<int32_t>(cff.offset));
+        if (reader.damaged()) {
+            reportDamaged();
+            return;
+        }
+        if (!read) return;
         reader.readGlyphs(stream);
     } else {
         const Table loca = findTable(kTagLoca);
