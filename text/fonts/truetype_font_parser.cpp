@@ -134,6 +134,8 @@ void decodeCoordinates(const uint8_t* flags, size_t points, const uint8_t* bytes
 struct TrueTypeFontParser::GlyphLoad {
     int componentLoads = 0;
     int points = 0;
+    // The glyph's first contour in the list it is read into (glyphs are read one after another).
+    int baseContour = 0;
     // Where the glyph's origin lies from its box's left edge, when a component gives it.
     int32_t origin = 0;
     bool originSet = false;
@@ -979,7 +981,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             };
             GlyphPoint target;
             GlyphPoint source;
-            pointAt(0, firstContour, arg1, target);
+            pointAt(load.baseContour, firstContour, arg1, target);
             pointAt(firstContour, out.count(), arg2, source);
             dx = target.x - source.x;
             dy = target.y - source.y;
@@ -1012,8 +1014,20 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
     // Codes that share a glyph share its contours: the first record of each glyph.
     std::vector<int32_t> firstRecord(static_cast<size_t>(numGlyphs), -1);
+    // Every glyph is read into one list, one after another, and the records then share one
+    // block of them: a font of thousands of glyphs is read and freed without two allocations
+    // per glyph.
+    // The list is kept for the thread's next font: growing it afresh each time would fault in
+    // new pages for every load.
+    thread_local GlyphContours scratch;
+    GlyphContours& all = scratch;
+    all.clear();
+    std::vector<int32_t> contourFrom(static_cast<size_t>(positions) + 1, 0);
+    std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
+    const int firstIndex = font->glyphRecords.count();
     for (int k = 0; k < positions; ++k) {
         if (k % 100 == 0) cursor.step(1);
+        contourFrom[static_cast<size_t>(k)] = all.count();
         uint32_t g = charMap[k];
         if (g >= static_cast<uint32_t>(numGlyphs)) g = 0;
         const int index = font->glyphRecords.count();
@@ -1024,14 +1038,18 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
                                                                       : static_cast<uint32_t>(k);
         const int32_t shared = firstRecord[g];
         if (shared >= 0) {
-            record.contours = font->glyphRecords[shared].contours;
+            sharedRecord[static_cast<size_t>(k)] = shared;
             continue;
         }
         firstRecord[g] = index;
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
-        loadGlyph(g, 0, load, record.contours);
+        load.baseContour = all.count();
+        const int firstPoint = all.pointCount();
+        // The list's counts stay well inside their range: past the budget glyphs stay empty.
+        if (firstPoint > kMaxFontPoints) continue;
+        loadGlyph(g, 0, load, all);
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
         // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
         // the points move so that the outline sits as they draw it.
@@ -1042,9 +1060,24 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             origin = 0;
         }
         if (origin != 0) {
-            for (GlyphPoint& p : record.contours.points())
-                p.x -= origin;
+            const auto points = all.points();
+            for (int i = firstPoint; i < points.count(); ++i)
+                points[i].x -= origin;
         }
+    }
+    contourFrom[static_cast<size_t>(positions)] = all.count();
+    std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
+    for (int k = 0; k < positions; ++k)
+        if (sharedRecord[static_cast<size_t>(k)] < 0)
+            outs[static_cast<size_t>(k)] = &font->glyphRecords[firstIndex + k].contours;
+    GlyphContours::packEach(all, contourFrom.data(), positions, outs.data());
+    // A very large font's points are not kept for the next.
+    constexpr int kKeptPoints = 1 << 21;
+    if (all.pointCount() > kKeptPoints) all = GlyphContours();
+    for (int k = 0; k < positions; ++k) {
+        const int32_t shared = sharedRecord[static_cast<size_t>(k)];
+        if (shared >= 0)
+            font->glyphRecords[firstIndex + k].contours = font->glyphRecords[shared].contours;
     }
     restoreArrowCursor();
 }

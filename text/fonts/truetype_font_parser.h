@@ -56,6 +56,8 @@ class TrueTypeFontParser : public Font::Parser {
     static constexpr int kMaxComponentLoads = 4096;
     // Points one glyph may hold in all.
     static constexpr int kMaxGlyphPoints = 1 << 20;
+    // Points read for a whole font, after which further glyphs are left empty.
+    static constexpr int kMaxFontPoints = 1 << 28;
 
     // The bytes at..at + n of the file being parsed, read first when they are not yet; null
     // when the range is not in the file (or no file is being parsed).
