@@ -95,9 +95,12 @@ void loadTextBlockFonts(TextBlock& block) {
         DynArray<uint16_t> list;
         for (uint16_t c : codes)
             list.append(c);
-        block.addFont(new velloran::Font(false, type, entry->fullName.c_str(),
-                                         entry->filePath.c_str(),
-                                         type == kFontType1 ? nullptr : &list));
+        auto* font =
+            new velloran::Font(false, type, entry->fullName.c_str(), entry->filePath.c_str(),
+                               type == kFontType1 ? nullptr : &list);
+        // A file the reader refused is said once; its characters then count as missing.
+        if (font->status != 0) reportUnreadableFont(entry->filePath, font->statusMessage);
+        block.addFont(font);
     }
 }
 

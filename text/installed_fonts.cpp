@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/a_file.h"
+#include "text/fonts/truetype_font_parser.h"
 
 namespace installed_fonts_detail {
 
@@ -301,6 +302,9 @@ void enumerateInstalledFonts(const plat::SystemFontSource& source,
             name.pop_back();
 
         const std::string path = fontFilePath(source, value.data);
+        // A damaged file is not listed: every text set in it would come out as placeholders.
+        // Only its headers are read.
+        if (velloran::TrueTypeFontParser::isDamagedFile(path.c_str())) continue;
 
         // A collection lists its faces joined by " & ".
         size_t from = 0;

@@ -50,7 +50,8 @@ struct InstalledFontChoice {
 InstalledFontChoice findInstalledFontOrFallback(const char* name);
 
 // Appends the installed TrueType and OpenType faces of the source (the system's by default) to
-// the list; the list stays as it is when the source's file list cannot be read.
+// the list; the list stays as it is when the source's file list cannot be read. A file that opens
+// but whose structure is damaged is left out.
 void enumerateInstalledFonts();
 void enumerateInstalledFonts(const plat::SystemFontSource& source,
                              std::vector<InstalledFont>& list);

@@ -198,6 +198,9 @@ FontScreenMeasurer::Measured* FontScreenMeasurer::fontFor(const plat::LogicalFon
         measured.kind = static_cast<FontFileType>(entry->kind);
         measured.path = entry->filePath;
         measured.fullName = entry->fullName;
+        // A damaged file is said once; the text is then measured as if the font had nothing.
+        if (measured.font->status != 0)
+            reportUnreadableFont(entry->filePath, measured.font->statusMessage);
         found = fonts_.emplace(key, std::move(measured)).first;
     }
     velloran::Font* font = found->second.font.get();

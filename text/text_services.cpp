@@ -12,6 +12,12 @@ std::set<std::string>& reportedNames() {
     return names;
 }
 
+// The font files whose failure to read the user was told about.
+std::set<std::string>& reportedFiles() {
+    static std::set<std::string> files;
+    return files;
+}
+
 InstalledFontService*& registeredService() {
     static InstalledFontService* service = nullptr;
     return service;
@@ -69,4 +75,16 @@ int installedFontForUse(const char* name, bool* substituted) {
 
 void forgetFontSubstitutionNotices() {
     text_services_detail::reportedNames().clear();
+    text_services_detail::reportedFiles().clear();
+}
+
+std::string unreadableFontNotice(const std::string& path, const std::string& reason) {
+    // The readers' own texts do not all name the file.
+    if (!path.empty() && reason.find(path) != std::string::npos) return reason;
+    return "The font file \"" + path + "\" cannot be read: " + reason;
+}
+
+void reportUnreadableFont(const std::string& path, const std::string& reason) {
+    if (!text_services_detail::reportedFiles().insert(path).second) return;
+    alertMessage(unreadableFontNotice(path, reason).c_str());
 }

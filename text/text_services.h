@@ -52,5 +52,11 @@ void ensureInstalledFontList();
 // message about a stand-in is shown (alertMessage) once per name; substituted tells whether the
 // entry stands in for the name.
 int installedFontForUse(const char* name, bool* substituted = nullptr);
-// Forgets which names were reported, so that each is reported again on its next use.
+// Forgets which names and files were reported, so that each is reported again on its next use.
 void forgetFontSubstitutionNotices();
+
+// What the user is told of a font file a reader refused, for the reader's reason: the reason
+// itself when it names the file, else the file and the reason.
+std::string unreadableFontNotice(const std::string& path, const std::string& reason);
+// Tells the user (alertMessage) that the font file cannot be read, once per file.
+void reportUnreadableFont(const std::string& path, const std::string& reason);

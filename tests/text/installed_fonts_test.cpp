@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <string>
@@ -33,6 +35,12 @@ class InstalledFontsTest : public ff_test::TempFolderTest {
         installedFontList().clear();
         setInstalledFontSource(nullptr);
         TempFolderTest::TearDown();
+    }
+
+    // The bytes of a small sound font of the test data.
+    static std::string soundFontBytes() {
+        std::ifstream in(std::string(FF_TEST_DATA_DIR) + "/fonts/composites.ttf", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     std::vector<InstalledFont> enumerate() {
@@ -193,7 +201,7 @@ TEST_F(InstalledFontsTest, ValuesWithoutATypeMarkerAreSkipped) {
 // A bare file name is looked for in the font folder, then taken from the second folder unseen;
 // an absolute path (the "C:\..." of another system) is kept as it is.
 TEST_F(InstalledFontsTest, FilePathsComeFromTheFontFoldersUnlessAbsolute) {
-    put(path("Windows/fonts/arialbd.ttf"), "x");
+    put(path("Windows/fonts/arialbd.ttf"), soundFontBytes());
     source_.addValue("Arial Bold (TrueType)", "arialbd.ttf");
     source_.addValue("Gone (TrueType)", "gone.ttf");
     source_.addValue("Sub (TrueType)", "sub\\sub.ttf");
@@ -204,6 +212,28 @@ TEST_F(InstalledFontsTest, FilePathsComeFromTheFontFoldersUnlessAbsolute) {
     EXPECT_EQ(list[1].filePath, path("Windows/system32/gone.ttf"));
     EXPECT_EQ(list[2].filePath, path("Windows/system32/sub/sub.ttf"));
     EXPECT_EQ(list[3].filePath, "/opt/fonts/abs.ttf");
+}
+
+// A file whose structure is broken is not listed, whatever the damage; a sound one and one that
+// is not there (found missing only when it is used) are.
+TEST_F(InstalledFontsTest, DamagedFontFilesAreNotListed) {
+    const std::string sound = soundFontBytes();
+    ASSERT_GT(sound.size(), 100u) << "tests/data/fonts/composites.ttf";
+    std::string zeroed = sound;
+    std::fill(zeroed.begin(), zeroed.begin() + 12, '\0');
+    put(path("Windows/fonts/sound.ttf"), sound);
+    put(path("Windows/fonts/cut.ttf"), sound.substr(0, sound.size() / 2));
+    put(path("Windows/fonts/empty.ttf"), "");
+    put(path("Windows/fonts/zeroed.ttf"), zeroed);
+    source_.addValue("Sound (TrueType)", "sound.ttf");
+    source_.addValue("Cut (TrueType)", "cut.ttf");
+    source_.addValue("Empty (TrueType)", "empty.ttf");
+    source_.addValue("Zeroed (TrueType)", "zeroed.ttf");
+    source_.addValue("Gone (TrueType)", "gone.ttf");
+    const std::vector<InstalledFont> list = enumerate();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].fullName, "Sound");
+    EXPECT_EQ(list[1].fullName, "Gone");
 }
 
 TEST_F(InstalledFontsTest, AnUnreadableFileListLeavesTheListAsItWas) {

@@ -8,13 +8,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "core/alert_message.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
 #include "tests/text/text_fixture.h"
+#include "text/fonts/font.h"
 #include "text/screen_font_measurer.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "text/text_services.h"
 
 namespace text_metrics_test {
 
@@ -285,6 +288,53 @@ TEST(ScreenFontMetricsTest, TheScreenFontReportsItsExternalLeadingInPixels) {
         EXPECT_EQ(m.descent, c.descent) << c.name << " " << c.size;
         EXPECT_EQ(m.externalLeading, c.externalLeading) << c.name << " " << c.size;
     }
+}
+
+// A font file the reader refuses is named to the user once, however often the layout asks for
+// it, and measures nothing; the readers' texts that do not name the file are given it.
+TEST(ScreenFontMetricsTest, ADamagedFontFileIsSaidOnceAndMeasuresNothing) {
+    const std::string dejaVu = std::string(text_fixture::kDejaVuDir) + "DejaVuSans.ttf";
+    std::FILE* in = std::fopen(dejaVu.c_str(), "rb");
+    ASSERT_NE(in, nullptr) << dejaVu << " is missing: tools/deps.sh installs it";
+    std::vector<unsigned char> bytes(300000);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+    std::fclose(in);
+    const std::string cut = ::testing::TempDir() + "/damaged_dejavu_cut.ttf";
+    std::FILE* out = std::fopen(cut.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+
+    InstalledFontFace face;
+    face.kind = 1;
+    face.fullName = "Cut Sans";
+    face.faceName = "Cut Sans";
+    face.filePath = cut;
+    started_program::start();
+    text_fixture::InstalledFonts fonts({face});
+    static std::vector<std::string> shown;
+    shown.clear();
+    setAlertMessageHandler([](const char* text, vlWindow*) { shown.emplace_back(text); });
+    forgetFontSubstitutionNotices();
+    for (const double size : {40.0, 72.0}) {
+        TextAttr a;
+        a.Name = "Cut Sans";
+        a.Size = size;
+        ASSERT_NE(a.rebuildFont(), nullptr);
+        int widths[2] = {-1, -1};
+        if (a.fontHandle->charWidths('A', 'B', widths)) {
+            EXPECT_EQ(widths[0], 0);
+            EXPECT_EQ(widths[1], 0);
+        }
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{velloran::damagedFontMessage(cut)});
+    setAlertMessageHandler(nullptr);
+    std::remove(cut.c_str());
+
+    EXPECT_EQ(unreadableFontNotice("/f/a.pfb", "Invalid Type 1 font (2)."),
+              "The font file \"/f/a.pfb\" cannot be read: Invalid Type 1 font (2).");
+    EXPECT_EQ(unreadableFontNotice("/f/a.ttf", velloran::damagedFontMessage("/f/a.ttf")),
+              velloran::damagedFontMessage("/f/a.ttf"));
 }
 
 // --- queries ---

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,47 @@ TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
     EXPECT_NE(err.find("No Such Font 123"), std::string::npos) << err;
     EXPECT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh " + kDejaVu, out, err), 2);
     EXPECT_NE(err.find("usage: ffdev text-mesh"), std::string::npos) << err;
+}
+
+// A damaged font file is refused on both roads, naming the file, and nothing is written: not
+// letters made of placeholders under the notice that characters are missing.
+TEST_F(FfdevTextMeshTest, RefusesADamagedFontFileNamingIt) {
+    struct Case {
+        const char* what;
+        std::string font;
+        size_t keep;  // bytes of the font kept
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"TrueType", kDejaVu, 300000, "ttf"},
+        {"OpenType", "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", 20000, "otf"},
+        {"Type 1", std::string(FF_TEST_DATA_DIR) + "/fonts/type1/fftest-plain.pfb", 800, "pfb"},
+    };
+    const std::string ffdev = FF_FFDEV_PATH;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string whole = readAll(c.font);
+        ASSERT_GT(whole.size(), c.keep) << c.font << " is missing: tools/deps.sh installs it";
+        const std::string cut = path(std::string("cut.") + c.extension);
+        std::FILE* f = std::fopen(cut.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(whole.data(), 1, c.keep, f);
+        std::fclose(f);
+        const std::string said = "The font file \"" + cut + "\" is damaged and cannot be read.";
+        for (const std::string& command :
+             {" text-mesh '" + cut + "' Abc '" + path("cut.obj") + "'",
+              " text-scene '" + cut + "' Abc '" + path("cut.vlscene") + "'"}) {
+            SCOPED_TRACE(command);
+            std::string out;
+            std::string err;
+            EXPECT_EQ(run(ffdev + command, out, err), 1);
+            EXPECT_NE(err.find(said), std::string::npos) << err;
+            EXPECT_EQ(err.find("characters are missing"), std::string::npos) << err;
+            EXPECT_TRUE(out.empty()) << out;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path("cut.obj")));
+        EXPECT_FALSE(std::filesystem::exists(path("cut.vlscene")));
+    }
 }
 
 }  // namespace ffdev_text_mesh_test

@@ -130,20 +130,21 @@ int32_t CffFontReader::biasFor(int32_t count) {
 
 bool CffFontReader::readIndex(int32_t at, Index& index) const {
     index = Index();
+    // Every way an INDEX fails is a header or an offset reaching past the table.
     const uint8_t* head = bytesAt(at, 2);
-    if (head == nullptr) return false;
+    if (head == nullptr) return markDamaged();
     index.count = cff_detail::u16(head);
     if (index.count == 0) {
         index.dataStart = index.end = at + 2;
         return true;
     }
     const uint8_t* sizeByte = bytesAt(at + 2, 1);
-    if (sizeByte == nullptr) return false;
+    if (sizeByte == nullptr) return markDamaged();
     const int32_t offSize = sizeByte[0];
-    if (offSize < 1 || offSize > 4) return false;
+    if (offSize < 1 || offSize > 4) return markDamaged();
     const int64_t arrayBytes = int64_t{index.count + 1} * offSize;
     const uint8_t* array = bytesAt(at + 3, arrayBytes);
-    if (array == nullptr) return false;
+    if (array == nullptr) return markDamaged();
     index.offsets.reserve(index.count + 1);
     for (int32_t i = 0; i <= index.count; ++i)
         index.offsets.append(cff_detail::uN(array + int64_t{i} * offSize, offSize));
@@ -153,7 +154,7 @@ bool CffFontReader::readIndex(int32_t at, Index& index) const {
     // Checked, not read: the items are read one by one as they are used.
     if (index.offsets[0] != 1 || last < 1 ||
         !bytes_.fits(static_cast<uint64_t>(index.dataStart), uint64_t{last} - 1))
-        return false;
+        return markDamaged();
     index.end = static_cast<int32_t>(index.dataStart + (last - 1));
     return true;
 }
@@ -374,10 +375,12 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
     inParserFile_ = false;
     const uint64_t fileSize = parser_ != nullptr ? parser_->fileSize() : 0;
     if (tableOffset >= 0 && static_cast<uint64_t>(tableOffset) < fileSize) {
-        // The table is read where the parser holds the file, from the offset to its end.
+        // The table is read where the parser holds the file, from the offset to its end (or the
+        // table's end, when given).
         inParserFile_ = true;
-        const uint64_t size =
+        uint64_t size =
             std::min<uint64_t>(fileSize - static_cast<uint64_t>(tableOffset), 0x7FFFFFFF);
+        if (sizeHint_ > 0) size = std::min(size, sizeHint_);
         const uint8_t* first = parser_->fileBytes(static_cast<uint64_t>(tableOffset), 1);
         if (first == nullptr) return false;
         bytes_ = CheckedReader(first, size);
@@ -406,7 +409,7 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
 
     // Header: major, minor, hdrSize, offSize.
     const uint8_t* header = bytesAt(0, 4);
-    if (header == nullptr) return false;
+    if (header == nullptr) return markDamaged();
     const int32_t headerSize = header[2] > 4 ? header[2] : 4;
 
     // Name INDEX: one font, or the one named like ours.
@@ -468,7 +471,7 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
         // have such): its glyphs simply have no local subroutines to call.
         FdEntry entry;
         CffTopDict fontDict;
-        if (!item(fdArray, i, dictData, dictLength)) return false;
+        if (!item(fdArray, i, dictData, dictLength)) return markDamaged();
         parseTopDict(dictData, dictLength, fontDict, false);
         const uint8_t* privateData = bytesAt(fontDict.PrivateOffset, fontDict.PrivateSize);
         if (fontDict.PrivateSize != 0 && fontDict.PrivateOffset != 0 && privateData != nullptr) {
@@ -486,12 +489,13 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
 }
 
 bool CffFontReader::readFdSelect(int32_t at, int32_t glyphCount) {
+    // A selector reaching past the table is damage; an unknown format only fails.
     const uint8_t* format = bytesAt(at, 1);
-    if (format == nullptr) return false;
+    if (format == nullptr) return markDamaged();
     fdRanges_ = DynArray<FdRange>();
     if (format[0] == 0) {
         const uint8_t* fds = bytesAt(at + 1, glyphCount);
-        if (fds == nullptr) return false;
+        if (fds == nullptr) return markDamaged();
         fdRanges_.reserve(glyphCount + 1);
         for (int32_t g = 0; g < glyphCount; ++g)
             fdRanges_.append(FdRange{g, fds[g]});
@@ -500,10 +504,10 @@ bool CffFontReader::readFdSelect(int32_t at, int32_t glyphCount) {
     }
     if (format[0] == 3) {
         const uint8_t* head = bytesAt(at + 1, 2);
-        if (head == nullptr) return false;
+        if (head == nullptr) return markDamaged();
         const int32_t rangeCount = cff_detail::u16(head);
         const uint8_t* ranges = bytesAt(at + 3, int64_t{rangeCount} * 3 + 2);
-        if (ranges == nullptr) return false;
+        if (ranges == nullptr) return markDamaged();
         fdRanges_.reserve(rangeCount + 1);
         for (int32_t i = 0; i < rangeCount; ++i) {
             const int32_t first = cff_detail::u16(ranges + i * 3);

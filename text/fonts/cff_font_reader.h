@@ -45,6 +45,8 @@ class CffFontReader {
     bool readTable(ByteStream& stream, int32_t tableOffset);
     // One glyph record per position of the owner's character map, in order.
     bool readGlyphs(ByteStream& stream);
+    // readTable met an INDEX or header reaching outside the table: the file is damaged.
+    bool damaged() const { return damaged_; }
 
     // Decodes the DICT operand at data[0 ... size): the bytes it takes, or 0 when the first byte
     // is not an operand or the number is malformed or cut short.
@@ -161,6 +163,12 @@ class CffFontReader {
     bool hasFontMatrix_ = false;
     int32_t unitsPerEm_ = 1000;
     uint64_t sizeHint_ = 0;
+    mutable bool damaged_ = false;
+    // Notes that the table is damaged; false, for the reading that stops.
+    bool markDamaged() const {
+        damaged_ = true;
+        return false;
+    }
     Matrix4 fontMatrix_;
     int32_t transient_[32] = {};  // put / get storage of one glyph
     uint32_t randomState_ = 1;

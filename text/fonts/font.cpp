@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/command_io.h"
 #include "core/invariant_check.h"
@@ -157,6 +158,67 @@ void GlyphContours::dropPacked() noexcept {
     packedContours_ = 0;
 }
 
+namespace {
+
+bool fitsNarrow(const GlyphPoint* from, int points) {
+    for (int i = 0; i < points; ++i) {
+        const GlyphPoint& p = from[i];
+        if (p.x < INT16_MIN || p.x > INT16_MAX || p.y < INT16_MIN || p.y > INT16_MAX ||
+            p.onCurve > 1)
+            return false;
+    }
+    return true;
+}
+
+// Bytes a packed glyph takes: its ends, then its points; a multiple of 4.
+std::size_t packedBytes(int contours, int points, bool narrow) {
+    const auto n = static_cast<std::size_t>(points);
+    // Narrow: x and y in 16 bits, then the on-curve bits.
+    const std::size_t pointBytes =
+        narrow ? (4 * n + (n + 7) / 8 + 3) / 4 * 4 : sizeof(GlyphPoint) * n;
+    static_assert(alignof(GlyphPoint) <= alignof(int32_t) && sizeof(GlyphPoint) % 4 == 0);
+    return sizeof(int32_t) * static_cast<std::size_t>(contours) + pointBytes;
+}
+
+}  // namespace
+
+void GlyphContours::viewPacked(const GlyphPoint* from, const int32_t* ends, int contours,
+                               int points, int32_t endBase, bool narrow, unsigned char* at,
+                               glyph_detail::PackedBlock* block) {
+    const auto n = static_cast<std::size_t>(points);
+    auto* packedEnds = reinterpret_cast<int32_t*>(at);
+    for (int c = 0; c < contours; ++c)
+        packedEnds[c] = ends[c] - endBase;
+    unsigned char* pointsAt = at + sizeof(int32_t) * static_cast<std::size_t>(contours);
+    GlyphPoint* wide = nullptr;
+    int16_t* xy = nullptr;
+    uint8_t* on = nullptr;
+    if (narrow) {
+        xy = reinterpret_cast<int16_t*>(pointsAt);
+        on = reinterpret_cast<uint8_t*>(xy + 2 * n);
+        std::memset(on, 0, (n + 7) / 8);
+        for (std::size_t i = 0; i < n; ++i) {
+            xy[2 * i] = static_cast<int16_t>(from[i].x);
+            xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
+            if (from[i].onCurve != 0) on[i / 8] = static_cast<uint8_t>(on[i / 8] | (1u << (i % 8)));
+        }
+    } else {
+        wide = reinterpret_cast<GlyphPoint*>(pointsAt);
+        if (n > 0) std::memcpy(static_cast<void*>(wide), from, sizeof(GlyphPoint) * n);
+    }
+    glyph_detail::retain(block);
+    dropPacked();
+    points_ = DynArray<GlyphPoint>();
+    ends_ = DynArray<int32_t>();
+    packedPoints_ = wide;
+    packedEnds_ = packedEnds;
+    narrowXY_ = xy;
+    narrowOn_ = on;
+    packedPointCount_ = points;
+    packedContours_ = contours;
+    block_ = block;
+}
+
 void GlyphContours::assignPacked(const GlyphContours& other) {
     if (this == &other) {
         pack();
@@ -169,49 +231,48 @@ void GlyphContours::assignPacked(const GlyphContours& other) {
         return;
     }
     const GlyphPoint* from = other.pointData();
-    bool narrow = true;
-    for (int i = 0; i < points && narrow; ++i) {
-        const GlyphPoint& p = from[i];
-        narrow = p.x >= INT16_MIN && p.x <= INT16_MAX && p.y >= INT16_MIN && p.y <= INT16_MAX &&
-                 p.onCurve <= 1;
-    }
-    const auto n = static_cast<std::size_t>(points);
-    const std::size_t endBytes = sizeof(int32_t) * static_cast<std::size_t>(contours);
-    // Narrow: x and y in 16 bits, then the on-curve bits; kept a multiple of 4 bytes long.
-    const std::size_t pointBytes =
-        narrow ? (4 * n + (n + 7) / 8 + 3) / 4 * 4 : sizeof(GlyphPoint) * n;
-    static_assert(alignof(GlyphPoint) <= alignof(int32_t) && sizeof(GlyphPoint) % 4 == 0);
+    const bool narrow = fitsNarrow(from, points);
+    const int32_t* ends = other.block_ != nullptr ? other.packedEnds_ : other.ends_.data();
     glyph_detail::PackedBlock* block = nullptr;
-    unsigned char* at = glyph_detail::allocatePacked(endBytes + pointBytes, block);
-    auto* ends = reinterpret_cast<int32_t*>(at);
-    for (int c = 0; c < contours; ++c)
-        ends[c] = other.endOf(c);
-    GlyphPoint* wide = nullptr;
-    int16_t* xy = nullptr;
-    uint8_t* on = nullptr;
-    if (narrow) {
-        xy = reinterpret_cast<int16_t*>(at + endBytes);
-        on = reinterpret_cast<uint8_t*>(xy + 2 * n);
-        std::memset(on, 0, (n + 7) / 8);
-        for (std::size_t i = 0; i < n; ++i) {
-            xy[2 * i] = static_cast<int16_t>(from[i].x);
-            xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
-            if (from[i].onCurve != 0) on[i / 8] = static_cast<uint8_t>(on[i / 8] | (1u << (i % 8)));
-        }
-    } else {
-        wide = reinterpret_cast<GlyphPoint*>(at + endBytes);
-        if (n > 0) std::memcpy(static_cast<void*>(wide), from, sizeof(GlyphPoint) * n);
+    unsigned char* at = glyph_detail::allocatePacked(packedBytes(contours, points, narrow), block);
+    viewPacked(from, ends, contours, points, 0, narrow, at, block);
+    // The count allocatePacked took is now the view's.
+    glyph_detail::release(block);
+}
+
+void GlyphContours::packEach(const GlyphContours& all, const int32_t* contourFrom, int count,
+                             GlyphContours* const* outs) {
+    const GlyphPoint* points = all.pointData();
+    std::vector<uint8_t> narrow(static_cast<std::size_t>(count > 0 ? count : 0), 0);
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        const int contours = contourFrom[i + 1] - contourFrom[i];
+        if (outs[i] == nullptr || contours <= 0) continue;
+        const int first = all.start(contourFrom[i]);
+        const int n = all.endOf(contourFrom[i + 1] - 1) - first;
+        narrow[static_cast<std::size_t>(i)] = fitsNarrow(points + first, n) ? 1 : 0;
+        total += packedBytes(contours, n, narrow[static_cast<std::size_t>(i)] != 0);
     }
-    dropPacked();
-    points_ = DynArray<GlyphPoint>();
-    ends_ = DynArray<int32_t>();
-    packedPoints_ = wide;
-    packedEnds_ = ends;
-    narrowXY_ = xy;
-    narrowOn_ = on;
-    packedPointCount_ = points;
-    packedContours_ = contours;
-    block_ = block;
+    glyph_detail::PackedBlock* block =
+        total > 0 ? glyph_detail::newBlock(glyph_detail::kHeaderBytes + total) : nullptr;
+    auto* at = reinterpret_cast<unsigned char*>(block);
+    for (int i = 0; i < count; ++i) {
+        if (outs[i] == nullptr) continue;
+        const int contours = contourFrom[i + 1] - contourFrom[i];
+        if (contours <= 0) {
+            outs[i]->clear();
+            continue;
+        }
+        const int first = all.start(contourFrom[i]);
+        const int n = all.endOf(contourFrom[i + 1] - 1) - first;
+        const bool thin = narrow[static_cast<std::size_t>(i)] != 0;
+        const int32_t* ends = all.block_ != nullptr ? all.packedEnds_ : all.ends_.data();
+        outs[i]->viewPacked(points + first, ends + contourFrom[i], contours, n, first, thin,
+                            at + block->used, block);
+        block->used += packedBytes(contours, n, thin);
+    }
+    // The block lives on in its glyphs.
+    glyph_detail::release(block);
 }
 
 namespace {
@@ -473,6 +534,17 @@ float Font::advanceWidth(uint16_t code) const {
 void Font::reportError(const char* message) {
     status = 1;
     statusMessage = message != nullptr ? message : "";
+}
+
+void Font::reportDamaged() {
+    // The first error stands: it is the one that stopped the reading.
+    if (status != 0) return;
+    reportError(damagedFontMessage(filePath).c_str());
+}
+
+std::string damagedFontMessage(const std::string& path) {
+    if (path.empty()) return "The font file is damaged and cannot be read.";
+    return "The font file \"" + path + "\" is damaged and cannot be read.";
 }
 
 int Font::scaleGlyphs() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -153,22 +154,37 @@ class GlyphContours {
         ends_.setCount(ends_.count() - 1);
         points_.setCount(ends_.isEmpty() ? 0 : ends_[ends_.count() - 1]);
     }
-    // Room for this many more points without a new allocation.
+    // Room for this many more points without a new allocation; a list that glyph after glyph
+    // is read into grows by half its size at least, so that reading them all costs no more than
+    // their points.
     void reservePoints(int more) {
         unpack();
-        if (points_.count() + more > points_.capacity()) points_.reserve(points_.count() + more);
+        const int needed = points_.count() + more;
+        if (needed > points_.capacity())
+            points_.reserve(std::max(needed, points_.capacity() + points_.capacity() / 2));
     }
     // Becomes a packed copy of other's contours (an empty list stays unpacked and allocates
     // nothing); other is left as it was.
     void assignPacked(const GlyphContours& other);
     // Packs this list in place, giving its own storage back.
     void pack();
+    // Packs many glyphs read one after another into `all` into one shared block of their exact
+    // size (one allocation for a whole font): outs[i], unless null, becomes a packed copy of the
+    // contours contourFrom[i] up to contourFrom[i + 1] of `all`.
+    static void packEach(const GlyphContours& all, const int32_t* contourFrom, int count,
+                         GlyphContours* const* outs);
     // out becomes an unpacked copy; reads nothing but this list's packed data, so several
     // threads may decode one glyph at once.
     void decodeTo(GlyphContours& out) const;
     bool isNarrow() const { return block_ != nullptr && packedPoints_ == nullptr; }
 
   private:
+    // Writes `points` points (and the ends of `contours` contours, less endBase) at `at` in the
+    // packed form and makes this list a packed view of them in `block`, which it takes a count
+    // on.
+    void viewPacked(const GlyphPoint* from, const int32_t* ends, int contours, int points,
+                    int32_t endBase, bool narrow, unsigned char* at,
+                    glyph_detail::PackedBlock* block);
     const GlyphPoint* pointData() const {
         if (block_ == nullptr) return points_.data();
         return packedPoints_ != nullptr ? packedPoints_ : widened();
@@ -269,6 +285,9 @@ class Font : public CommandEnabler {
     int scaleGlyphs();
     // A reader reports an error: status 1 with the text.
     void reportError(const char* message);
+    // A reader found the file's structure broken (cut short, pointing outside itself, lacking
+    // what every font of its kind holds): status 1 with damagedFontMessage of the file.
+    void reportDamaged();
     // The slot of a code, or -1.
     int slotOf(uint32_t code) const;
 
@@ -284,6 +303,9 @@ class Font : public CommandEnabler {
     float scale_ = 0.0f;                   // em units per font unit
     FontFileType scaledType_ = kFontNone;  // the file type the points were read as
 };
+
+// What a user is told of a font file that is damaged.
+std::string damagedFontMessage(const std::string& path);
 
 // By extension, without regard to case: ".pfa"/".pfb" and ".ttf"/".otf"/".ttc".
 bool isType1FontFile(const char* path);

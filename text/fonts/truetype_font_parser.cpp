@@ -134,6 +134,8 @@ void decodeCoordinates(const uint8_t* flags, size_t points, const uint8_t* bytes
 struct TrueTypeFontParser::GlyphLoad {
     int componentLoads = 0;
     int points = 0;
+    // The glyph's first contour in the list it is read into (glyphs are read one after another).
+    int baseContour = 0;
     // Where the glyph's origin lies from its box's left edge, when a component gives it.
     int32_t origin = 0;
     bool originSet = false;
@@ -211,7 +213,10 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     AFile file(normalized);
     if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
-    if (size == 0) return;
+    if (size == 0) {
+        reportDamaged();
+        return;
+    }
     // Thousands of glyphs read most of the file.
     constexpr int kManyGlyphs = 4096;
     const bool working = font != nullptr && font->slotCount() >= kManyGlyphs;
@@ -236,6 +241,72 @@ std::vector<std::string> TrueTypeFontParser::collectionFaceNames(const char* pat
     parser.faceNames_ = &names;
     parser.parse(path, true);
     return names;
+}
+
+bool TrueTypeFontParser::isDamagedFile(const char* path) {
+    Font unread;
+    TrueTypeFontParser parser(&unread);
+    parser.checkOnly_ = true;
+    parser.parse(path, true);
+    return parser.damaged_;
+}
+
+void TrueTypeFontParser::reportDamaged() {
+    damaged_ = true;
+    if (font != nullptr && faceNames_ == nullptr && !checkOnly_) font->reportDamaged();
+}
+
+bool TrueTypeFontParser::collectionSound() const {
+    const uint32_t faces = u32(8);
+    if (faces == 0 || !inFile(12, uint64_t{faces} * 4)) return false;
+    for (uint32_t f = 0; f < faces; ++f) {
+        const uint32_t at = u32(12 + uint64_t{f} * 4);
+        if (!inFile(at, 12) || !inFile(uint64_t{at} + 12, uint64_t{u16(at + 4)} * 16)) return false;
+    }
+    return true;
+}
+
+bool TrueTypeFontParser::faceSound(uint32_t at) const {
+    if (!inFile(at, 12)) return false;
+    const uint32_t count = u16(at + 4);
+    if (!inFile(uint64_t{at} + 12, uint64_t{count} * 16)) return false;
+    // What the reading needs of each table: its tag and the bytes it reads at fixed places.
+    struct Need {
+        uint32_t tag;
+        uint32_t length;
+        bool found;
+    };
+    Need needs[] = {{kTagName, 6, false},  {kTagMaxp, 6, false},  {kTagCmap, 4, false},
+                    {kTagHead, 54, false}, {kTagHhea, 36, false}, {kTagHmtx, 0, false},
+                    {kTagLoca, 0, false},  {kTagGlyf, 0, false},  {kTagCff, 4, false}};
+    uint32_t maxpAt = 0;
+    uint32_t headAt = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t record = uint64_t{at} + 12 + uint64_t{i} * 16;
+        const uint32_t tag = u32(record);
+        const uint32_t offset = u32(record + 8);
+        const uint32_t length = u32(record + 12);
+        // Every table, needed or not, must lie inside the file: one that does not shows a file
+        // cut short or a directory overwritten.
+        if (!inFile(offset, length)) return false;
+        for (Need& need : needs) {
+            if (need.tag != tag || need.found) continue;
+            if (length < need.length) return false;
+            need.found = true;
+            if (tag == kTagMaxp) maxpAt = offset;
+            if (tag == kTagHead) headAt = offset;
+        }
+    }
+    const auto has = [&needs](uint32_t tag) {
+        for (const Need& need : needs)
+            if (need.tag == tag) return need.found;
+        return false;
+    };
+    for (const uint32_t tag : {kTagName, kTagMaxp, kTagCmap, kTagHead, kTagHhea, kTagHmtx})
+        if (!has(tag)) return false;
+    if (!has(kTagCff) && !(has(kTagLoca) && has(kTagGlyf))) return false;
+    // Without glyphs, or without a size of the em, nothing can be drawn.
+    return u16(maxpAt + 4) != 0 && s16(headAt + 18) > 0;
 }
 
 TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
@@ -284,13 +355,33 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         size_ = fileBytes_.size();
         file_ = CheckedReader(data_, size_);
     }
-    if (size_ < 12 || font == nullptr) return;
+    if (font == nullptr) return;
+    // An empty file or one shorter than a directory's header: a font cut short.
+    if (size_ < 12) {
+        reportDamaged();
+        return;
+    }
 
     uint32_t faceOffset = 0;
-    if (u32(0) == kTagTtcf) {
+    const bool collection = u32(0) == kTagTtcf;
+    if (collection && !collectionSound()) {
+        reportDamaged();
+        return;
+    }
+    if (checkOnly_) {
+        const uint32_t faces = collection ? u32(8) : 1;
+        for (uint32_t f = 0; f < faces && !damaged_; ++f)
+            if (!faceSound(collection ? u32(12 + uint64_t{f} * 4) : 0)) reportDamaged();
+        return;
+    }
+    if (collection) {
         if (!selectCollectionFace(faceOffset)) return;
     }
     if (faceNames_ != nullptr) return;
+    if (!faceSound(faceOffset)) {
+        reportDamaged();
+        return;
+    }
     readDirectory(faceOffset);
 
     if (!findTable(kTagName).present) return;
@@ -336,9 +427,14 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         // a text of a few characters of a large CJK font reads a small part of the file.
         CffFontReader reader(this);
         reader.setUnitsPerEm(font->unitsPerEm);
-        reader.setSizeHint(size_ - cff.offset);
+        reader.setSizeHint(cff.length);
         stream.seek(0);
-        if (!reader.readTable(stream, static_cast<int32_t>(cff.offset))) return;
+        const bool read = reader.readTable(stream, static_cast<int32_t>(cff.offset));
+        if (reader.damaged()) {
+            reportDamaged();
+            return;
+        }
+        if (!read) return;
         reader.readGlyphs(stream);
     } else {
         const Table loca = findTable(kTagLoca);
@@ -885,7 +981,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             };
             GlyphPoint target;
             GlyphPoint source;
-            pointAt(0, firstContour, arg1, target);
+            pointAt(load.baseContour, firstContour, arg1, target);
             pointAt(firstContour, out.count(), arg2, source);
             dx = target.x - source.x;
             dy = target.y - source.y;
@@ -918,8 +1014,20 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
     // Codes that share a glyph share its contours: the first record of each glyph.
     std::vector<int32_t> firstRecord(static_cast<size_t>(numGlyphs), -1);
+    // Every glyph is read into one list, one after another, and the records then share one
+    // block of them: a font of thousands of glyphs is read and freed without two allocations
+    // per glyph.
+    // The list is kept for the thread's next font: growing it afresh each time would fault in
+    // new pages for every load.
+    thread_local GlyphContours scratch;
+    GlyphContours& all = scratch;
+    all.clear();
+    std::vector<int32_t> contourFrom(static_cast<size_t>(positions) + 1, 0);
+    std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
+    const int firstIndex = font->glyphRecords.count();
     for (int k = 0; k < positions; ++k) {
         if (k % 100 == 0) cursor.step(1);
+        contourFrom[static_cast<size_t>(k)] = all.count();
         uint32_t g = charMap[k];
         if (g >= static_cast<uint32_t>(numGlyphs)) g = 0;
         const int index = font->glyphRecords.count();
@@ -930,14 +1038,18 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
                                                                       : static_cast<uint32_t>(k);
         const int32_t shared = firstRecord[g];
         if (shared >= 0) {
-            record.contours = font->glyphRecords[shared].contours;
+            sharedRecord[static_cast<size_t>(k)] = shared;
             continue;
         }
         firstRecord[g] = index;
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
-        loadGlyph(g, 0, load, record.contours);
+        load.baseContour = all.count();
+        const int firstPoint = all.pointCount();
+        // The list's counts stay well inside their range: past the budget glyphs stay empty.
+        if (firstPoint > kMaxFontPoints) continue;
+        loadGlyph(g, 0, load, all);
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
         // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
         // the points move so that the outline sits as they draw it.
@@ -948,9 +1060,24 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             origin = 0;
         }
         if (origin != 0) {
-            for (GlyphPoint& p : record.contours.points())
-                p.x -= origin;
+            const auto points = all.points();
+            for (int i = firstPoint; i < points.count(); ++i)
+                points[i].x -= origin;
         }
+    }
+    contourFrom[static_cast<size_t>(positions)] = all.count();
+    std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
+    for (int k = 0; k < positions; ++k)
+        if (sharedRecord[static_cast<size_t>(k)] < 0)
+            outs[static_cast<size_t>(k)] = &font->glyphRecords[firstIndex + k].contours;
+    GlyphContours::packEach(all, contourFrom.data(), positions, outs.data());
+    // A very large font's points are not kept for the next.
+    constexpr int kKeptPoints = 1 << 21;
+    if (all.pointCount() > kKeptPoints) all = GlyphContours();
+    for (int k = 0; k < positions; ++k) {
+        const int32_t shared = sharedRecord[static_cast<size_t>(k)];
+        if (shared >= 0)
+            font->glyphRecords[firstIndex + k].contours = font->glyphRecords[shared].contours;
     }
     restoreArrowCursor();
 }

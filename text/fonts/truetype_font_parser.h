@@ -45,6 +45,10 @@ class TrueTypeFontParser : public Font::Parser {
     // The English full name of every face of a font collection, in face order (empty for a face
     // without one); nothing for a file that is not a collection.
     static std::vector<std::string> collectionFaceNames(const char* path);
+    // Whether the file opens but its structure is broken: a collection's face offsets, or a face's
+    // table directory, pointing outside the file, or a table every font needs missing or too
+    // short. Reads only the headers and directories. A file that does not open is not damaged.
+    static bool isDamagedFile(const char* path);
 
     // Nested composite glyphs deeper than this contribute nothing.
     static constexpr int kMaxComponentDepth = 16;
@@ -52,6 +56,8 @@ class TrueTypeFontParser : public Font::Parser {
     static constexpr int kMaxComponentLoads = 4096;
     // Points one glyph may hold in all.
     static constexpr int kMaxGlyphPoints = 1 << 20;
+    // Points read for a whole font, after which further glyphs are left empty.
+    static constexpr int kMaxFontPoints = 1 << 28;
 
     // The bytes at..at + n of the file being parsed, read first when they are not yet; null
     // when the range is not in the file (or no file is being parsed).
@@ -77,6 +83,13 @@ class TrueTypeFontParser : public Font::Parser {
     struct GlyphLoad;
 
     Table findTable(uint32_t tag) const;
+    // The collection header's face offsets all lead to a directory inside the file.
+    bool collectionSound() const;
+    // The face's directory and tables lie inside the file, and it has every table the reading
+    // needs, each long enough for what is read of it.
+    bool faceSound(uint32_t at) const;
+    // Stops the reading of a damaged file: the font says so.
+    void reportDamaged();
     bool readDirectory(uint32_t at);
     bool selectCollectionFace(uint32_t& faceOffset);
     void readCmap(const Table& cmap);
@@ -121,6 +134,8 @@ class TrueTypeFontParser : public Font::Parser {
     Table hmtxTable_;
     bool cffOutlines_ = false;
     std::vector<std::string>* faceNames_ = nullptr;  // set: list the faces' names, read nothing
+    bool checkOnly_ = false;  // set: check the structure of every face, read nothing
+    bool damaged_ = false;
 };
 
 }  // namespace velloran

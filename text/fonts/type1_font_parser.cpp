@@ -119,6 +119,8 @@ void Type1FontParser::parseBytes(const uint8_t* data, int32_t size) {
         parseType1();
         if (pos_ == before) break;
     }
+    // A file cut short, or whose glyph programs never came, holds no font to draw with.
+    if (damaged_ || !sawCharStrings_) font->reportDamaged();
 }
 
 int Type1FontParser::readByte() {
@@ -150,7 +152,8 @@ bool Type1FontParser::readSegmentHeader() {
         const uint32_t length =
             bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24);
         pos_ += 4;
-        // A segment cannot reach past the file.
+        // A segment cannot reach past the file: one that claims to shows a file cut short.
+        if (length > uint32_t(size_ - pos_)) damaged_ = true;
         segmentLength = length > uint32_t(size_ - pos_) ? size_ - pos_ : int32_t(length);
     } else {
         segmentLength = 0x7FFFFFFF;
@@ -338,13 +341,20 @@ void Type1FontParser::readSubrs(int32_t count) {
         do {
             word = readDecryptedWord();
         } while (!word.empty() && word != "dup");
-        if (word.empty()) return;
+        // Fewer subroutines than the font declares: cut short.
+        if (word.empty()) {
+            damaged_ = true;
+            return;
+        }
         const int64_t index = type1_detail::wordValue(readDecryptedWord());
         const int64_t length = type1_detail::wordValue(readDecryptedWord());
         readDecryptedWord();  // RD or its alias
         Type1Subr subr;
         subr.index = static_cast<int32_t>(index);
-        if (!readCharstring(static_cast<int32_t>(length), subr.bytes)) return;
+        if (!readCharstring(static_cast<int32_t>(length), subr.bytes)) {
+            damaged_ = true;
+            return;
+        }
         subrs.append(subr);
     }
 }
@@ -353,6 +363,7 @@ void Type1FontParser::readCharStrings(int32_t count) {
     // "dict dup begin"
     for (int i = 0; i < 3; ++i)
         readDecryptedWord();
+    sawCharStrings_ = true;
     DynArray<uint8_t> bytes;
     for (int32_t i = 0; i < count; ++i) {
         // The glyph name: "ND" or "noaccess def" may stand after the previous charstring.
@@ -360,10 +371,17 @@ void Type1FontParser::readCharStrings(int32_t count) {
         do {
             name = readDecryptedWord();
         } while (!name.empty() && name[0] != '/');
-        if (name.empty()) break;
+        // Fewer glyph programs than the font declares, or one running past the end: cut short.
+        if (name.empty()) {
+            damaged_ = true;
+            break;
+        }
         const int64_t length = type1_detail::wordValue(readDecryptedWord());
         readDecryptedWord();  // RD or its alias
-        if (!readCharstring(static_cast<int32_t>(length), bytes)) break;
+        if (!readCharstring(static_cast<int32_t>(length), bytes)) {
+            damaged_ = true;
+            break;
+        }
         const int32_t code = codeOfGlyph(name);
         if (code < 0) continue;
         font->glyphRecords.append(GlyphRecord());
@@ -441,6 +459,7 @@ void Type1FontParser::parseType1() {
             } while (!countWord.empty() && !type1_detail::allDigits(countWord));
             const int64_t m = type1_detail::wordValue(countWord);
             if (m < 1) {
+                sawCharStrings_ = true;
                 applySeacAccents();
                 continue;
             }

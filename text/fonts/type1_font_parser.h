@@ -122,6 +122,8 @@ class Type1FontParser : public Font::Parser {
     DynArray<uint8_t> file_;
     std::vector<EncodingEntry> ownTable_;
     std::unordered_map<std::string_view, int32_t> nameIndex_;  // of encodingTable
+    bool damaged_ = false;         // a segment or a list of programs was cut short
+    bool sawCharStrings_ = false;  // the glyph programs' list was met
     int32_t budget_ = 0;
 };
 

@@ -563,6 +563,9 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     }
     textLayoutHook()(*block, block->maxWidth());
     loadTextBlockFonts(*block);
+    // A font file the reader refused has been named on standard error: nothing is built from it.
+    for (int k = 0; k < block->fontCount(); ++k)
+        if (block->font(k) != nullptr && block->font(k)->status != 0) return nullptr;
     // The letters live in a track of their own, as the program keeps a text's characters.
     LumiTrackManager tracks;
     tracks.setSceneSource([&scene] { return scene.get(); });

@@ -384,12 +384,12 @@ TEST(TrueTypeDamage, EndPointsOutOfOrderGiveAnEmptyGlyph) {
     EXPECT_EQ(font.glyphRecords[0].advance, 600);
 }
 
-TEST(TrueTypeDamage, MissingFileAndMissingTables) {
+TEST(TrueTypeDamage, AMissingFileReadsAsEmptyAndAMissingTableIsRefused) {
     DynArray<uint16_t> list = codes({0x41});
     Font missing(false, kFontTrueType, "", "/nonexistent/font.ttf", &list);
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.advanceWidth(0x41), 0.0f);
-    // Without hmtx the outlines are read and the metrics stay 0.
+    // Without hmtx no advance can be given: the file is refused, nothing of it kept.
     std::vector<uint8_t> bytes = fileBytes(fixture("mac_only.ttf"));
     const int n = (bytes[4] << 8) | bytes[5];
     for (int i = 0; i < n; ++i) {
@@ -403,9 +403,9 @@ TEST(TrueTypeDamage, MissingFileAndMissingTables) {
     velloran::TrueTypeFontParser parser(&font);
     ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
     parser.parseSfnt(stream);
-    ASSERT_EQ(font.glyphRecords.count(), 2);
-    EXPECT_EQ(font.glyphRecords[0].contours.count(), 1);
-    EXPECT_EQ(font.glyphRecords[0].advance, 0);
+    EXPECT_EQ(font.status, 1);
+    EXPECT_EQ(font.statusMessage, velloran::damagedFontMessage(""));
+    EXPECT_EQ(font.glyphRecords.count(), 0);
 }
 
 // ---------------------------------------------------------------------------------------------

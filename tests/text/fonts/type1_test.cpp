@@ -364,41 +364,49 @@ TEST(Type1FontParser, DamagedCountsLengthsAndSubroutinesAreSurvived) {
     const Bytes selfCall = cs({num(5), kCallsubr});
     const Bytes fan = cs({num(6), kCallsubr, num(6), kCallsubr, num(6), kCallsubr, num(6),
                           kCallsubr, num(6), kCallsubr, num(6), kCallsubr, num(6), kCallsubr});
+    // Counts and lengths the file cannot hold make it a damaged file; the others are read.
     struct Case {
         const char* what;
         void (*build)(PfaBuilder&, const Bytes&, const Bytes&);
+        bool damaged;
     };
     const Case cases[] = {
         {"huge Subrs count",
-         [](PfaBuilder& b, const Bytes&, const Bytes&) { b.raw("/Subrs 2000000000 array\n"); }},
+         [](PfaBuilder& b, const Bytes&, const Bytes&) { b.raw("/Subrs 2000000000 array\n"); },
+         true},
         {"huge charstring length",
          [](PfaBuilder& b, const Bytes&, const Bytes&) {
              b.raw("/CharStrings 1 dict dup begin\n/A 2000000000 RD xx ND\n");
-         }},
+         },
+         true},
         {"negative length",
          [](PfaBuilder& b, const Bytes&, const Bytes&) {
              b.raw("/CharStrings 1 dict dup begin\n/A -5 RD xx ND\n");
-         }},
+         },
+         true},
         {"huge glyph count",
          [](PfaBuilder& b, const Bytes&, const Bytes&) {
              b.raw("/CharStrings 2000000000 dict dup begin\n");
              b.glyph("A", squareGlyph());
-         }},
+         },
+         true},
         {"recursive and fanning subroutines",
          [](PfaBuilder& b, const Bytes& self, const Bytes& fanOut) {
-             b.raw("/Subrs 7 array\n");
+             b.raw("/Subrs 2 array\n");
              b.subr(5, self);
              b.subr(6, fanOut);
              b.raw("/CharStrings 2 dict dup begin\n");
              b.glyph("A", cs({num(0), num(500), kHsbw, num(5), kCallsubr, kEndchar}));
              b.glyph("B", cs({num(0), num(500), kHsbw, num(6), kCallsubr, kEndchar}));
-         }},
+         },
+         false},
         {"callothersubr asking for more than the stack",
          [](PfaBuilder& b, const Bytes&, const Bytes&) {
              b.raw("/CharStrings 1 dict dup begin\n");
              b.glyph("A", cs({num(0), num(500), kHsbw, num(1), num(2), num(100), num(3),
                               kCallothersubr, kPop, kPop, kPop, kEndchar}));
-         }},
+         },
+         false},
         {"operand stack overflow",
          [](PfaBuilder& b, const Bytes&, const Bytes&) {
              Bytes many;
@@ -406,7 +414,8 @@ TEST(Type1FontParser, DamagedCountsLengthsAndSubroutinesAreSurvived) {
                  many.push_back(139);
              b.raw("/CharStrings 1 dict dup begin\n");
              b.glyph("A", many);
-         }},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,7 +423,7 @@ TEST(Type1FontParser, DamagedCountsLengthsAndSubroutinesAreSurvived) {
         c.build(b, selfCall, fan);
         Loaded t1;
         t1.readBytes(b.build());
-        EXPECT_EQ(t1.font.status, 0);
+        EXPECT_EQ(t1.font.status, c.damaged ? 1 : 0) << t1.font.statusMessage;
     }
     // A PFB whose segment claims more bytes than the file holds.
     Bytes pfb = readFile(fixture("fftest-lenIV4.pfb"));

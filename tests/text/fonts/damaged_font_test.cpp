@@ -1,0 +1,238 @@
+// Damaged font files of every kind the readers take are refused when the font is built: the font
+// says the file is damaged, naming it, and holds no glyph; the same files whole are read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+#include "tests/text/fonts/font_test_support.h"
+#include "text/fonts/font.h"
+#include "text/fonts/truetype_font_parser.h"
+
+namespace damaged_font_test {
+
+using Bytes = std::vector<uint8_t>;
+using font_test::fixture;
+using velloran::Font;
+
+const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char kNimbusOtf[] = "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
+
+Bytes readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t get32(const Bytes& b, size_t at) {
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
+}
+
+void put32(Bytes& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+// The directory of the face at `face`: where each table's record lies.
+size_t recordOf(const Bytes& b, size_t face, const char* tag) {
+    const size_t n = (size_t{b[face + 4]} << 8) | b[face + 5];
+    for (size_t i = 0; i < n; ++i) {
+        const size_t r = face + 12 + i * 16;
+        if (std::equal(tag, tag + 4, b.begin() + static_cast<long>(r))) return r;
+    }
+    return 0;
+}
+
+// One past the end of the table that reaches furthest.
+size_t furthestTableEnd(const Bytes& b, size_t face) {
+    const size_t n = (size_t{b[face + 4]} << 8) | b[face + 5];
+    size_t end = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const size_t r = face + 12 + i * 16;
+        end = std::max<size_t>(end, size_t{get32(b, r + 8)} + get32(b, r + 12));
+    }
+    return end;
+}
+
+void cut(Bytes& b, size_t n) {
+    b.resize(std::min(n, b.size()));
+}
+
+struct Source {
+    std::string path;
+    FontFileType type;
+    const char* name;  // the face of a collection
+};
+
+struct Case {
+    const char* what;
+    Source source;
+    std::function<void(Bytes&)> damage;
+    // Empty: the damaged-file message naming the file; else the reader's own text.
+    std::string reason;
+};
+
+class DamagedFontTest : public ff_test::TempFolderTest {
+  protected:
+    // The font built from the bytes as the text road builds it, from a file of the source's
+    // extension.
+    Font build(const Bytes& bytes, const Source& source, std::string& file) {
+        const std::string name = source.path.substr(source.path.find_last_of('/') + 1);
+        file = path("damaged-" + name);
+        put(file, std::string(bytes.begin(), bytes.end()));
+        DynArray<uint16_t> list = font_test::codes({'A', 'b', 'c'});
+        return Font(false, source.type, source.name, file.c_str(),
+                    source.type == kFontType1 ? nullptr : &list);
+    }
+};
+
+TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
+    const Source ttf{fixture("composites.ttf"), kFontTrueType, ""};
+    const Source dejavu{kDejaVu, kFontTrueType, ""};
+    const Source otf{kNimbusOtf, kFontOpenType, ""};
+    const Source ttc{fixture("faces.ttc"), kFontTrueType, "Fixture Sans Medium"};
+    const Source pfb{fixture("type1/fftest-plain.pfb"), kFontType1, ""};
+    const Source pfa{fixture("type1/fftest-plain.pfa"), kFontType1, ""};
+
+    const auto cutInLastTable = [](Bytes& b) { cut(b, furthestTableEnd(b, 0) - 1); };
+    const auto tablePastTheEnd = [](const char* tag) {
+        return
+            [tag](Bytes& b) { put32(b, recordOf(b, 0, tag) + 8, static_cast<uint32_t>(b.size())); };
+    };
+    const auto zeroDirectory = [](Bytes& b) {
+        const size_t n = (size_t{b[4]} << 8) | b[5];
+        std::fill(b.begin(), b.begin() + static_cast<long>(12 + 16 * n), 0);
+    };
+    const auto renameTable = [](const char* tag) {
+        return [tag](Bytes& b) { b[recordOf(b, 0, tag)] = 'x'; };
+    };
+    // The second face of the collection, the one the font asks for.
+    const auto secondFace = [](const Bytes& b) { return size_t{get32(b, 16)}; };
+    // Where the CFF table's Name INDEX gives the size of its offsets.
+    const auto cffNameOffSize = [](const Bytes& b) {
+        const size_t cff = get32(b, recordOf(b, 0, "CFF ") + 8);
+        return cff + b[cff + 2] + 2;
+    };
+    // The eexec data of a PFA: its hexadecimal lines start after the line naming it.
+    const auto eexecData = [](const Bytes& b) {
+        const std::string text(b.begin(), b.end());
+        return text.find('\n', text.find("eexec")) + 1;
+    };
+
+    const Case cases[] = {
+        {"TrueType cut inside its directory", ttf, [](Bytes& b) { cut(b, 40); }, ""},
+        {"TrueType cut in half", ttf, [](Bytes& b) { cut(b, b.size() / 2); }, ""},
+        {"TrueType one byte short of its last table", ttf, cutInLastTable, ""},
+        {"TrueType cut at 300,000 bytes", dejavu, [](Bytes& b) { cut(b, 300000); }, ""},
+        {"TrueType empty", ttf, [](Bytes& b) { b.clear(); }, ""},
+        {"TrueType glyf table past the end", ttf, tablePastTheEnd("glyf"), ""},
+        {"TrueType unused table past the end", dejavu, tablePastTheEnd("post"), ""},
+        {"TrueType zeroed directory", ttf, zeroDirectory, ""},
+        {"TrueType without hmtx", ttf, renameTable("hmtx"), ""},
+        {"TrueType without loca", ttf, renameTable("loca"), ""},
+        {"TrueType head too short", ttf,
+         [](Bytes& b) { put32(b, recordOf(b, 0, "head") + 12, 20); }, ""},
+        {"OpenType one byte short of its last table", otf, cutInLastTable, ""},
+        {"OpenType CFF table past the end", otf, tablePastTheEnd("CFF "), ""},
+        {"OpenType CFF INDEXes reaching past the table", otf,
+         [](Bytes& b) { put32(b, recordOf(b, 0, "CFF ") + 12, 64); }, ""},
+        {"OpenType CFF Name INDEX with offsets of no size", otf,
+         [&](Bytes& b) { b[cffNameOffSize(b)] = 0; }, ""},
+        {"OpenType zeroed directory", otf, zeroDirectory, ""},
+        {"collection cut in its header", ttc, [](Bytes& b) { cut(b, 14); }, ""},
+        {"collection face offset past the end", ttc,
+         [](Bytes& b) { put32(b, 16, static_cast<uint32_t>(b.size()) + 100); }, ""},
+        {"collection with more faces than offsets", ttc, [](Bytes& b) { put32(b, 8, 0xFFFF); }, ""},
+        {"collection face's table past the end", ttc,
+         [&](Bytes& b) {
+             put32(b, recordOf(b, secondFace(b), "glyf") + 8, static_cast<uint32_t>(b.size()));
+         },
+         ""},
+        {"PFB cut inside its binary segment", pfb, [](Bytes& b) { cut(b, b.size() / 2); }, ""},
+        {"PFB segment longer than the file", pfb,
+         [](Bytes& b) {
+             // The second segment, the encrypted one, claims a megabyte.
+             const size_t first = 6 + (size_t{b[2]} | size_t{b[3]} << 8 | size_t{b[4]} << 16);
+             b[first + 4] = 0x10;
+         },
+         ""},
+        {"PFA cut inside its encrypted part", pfa, [&](Bytes& b) { cut(b, eexecData(b) + 200); },
+         ""},
+        {"PFA cut after the line starting its encrypted part", pfa,
+         [&](Bytes& b) { cut(b, eexecData(b)); }, ""},
+        {"PFA cut after the word starting its encrypted part", pfa,
+         [](Bytes& b) {
+             const std::string text(b.begin(), b.end());
+             cut(b, text.find("eexec") + 5);
+         },
+         "Unable to locate font outline data."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes whole = readBytes(c.source.path);
+        ASSERT_GT(whole.size(), 100u)
+            << c.source.path << " is missing: tools/deps.sh installs the package that holds it";
+        std::string file;
+        const Font sound = build(whole, c.source, file);
+        ASSERT_EQ(sound.status, 0) << sound.statusMessage;
+        ASSERT_GT(sound.advanceWidth('A'), 0.0f);
+        if (c.source.type != kFontType1)
+            ASSERT_FALSE(velloran::TrueTypeFontParser::isDamagedFile(file.c_str()));
+
+        Bytes bytes = whole;
+        c.damage(bytes);
+        const Font font = build(bytes, c.source, file);
+        EXPECT_EQ(font.status, 1);
+        const std::string reason = c.reason.empty() ? velloran::damagedFontMessage(file) : c.reason;
+        EXPECT_EQ(font.statusMessage, reason);
+        for (const uint16_t code : {'A', 'b', 'c', 'M'}) {
+            EXPECT_EQ(font.advanceWidth(code), 0.0f) << code;
+            EXPECT_EQ(font.glyphOutline(code).shapes.count(), 0) << code;
+        }
+    }
+}
+
+// The font list's check reads headers and directories alone: it knows a TrueType, OpenType or
+// collection file whose directory is damaged, in any face, and passes a sound one and one that is
+// not there.
+TEST_F(DamagedFontTest, TheListCheckFindsDamagedDirectories) {
+    struct ListCase {
+        const char* what;
+        std::string path;
+        std::function<void(Bytes&)> damage;  // none: the file as it is
+    };
+    const auto keep = [](size_t n) { return [n](Bytes& b) { cut(b, n); }; };
+    const ListCase cases[] = {
+        {"TrueType", fixture("composites.ttf"), nullptr},
+        {"TrueType cut", fixture("composites.ttf"), keep(500)},
+        {"collection", fixture("faces.ttc"), nullptr},
+        {"collection cut", fixture("faces.ttc"), keep(1500)},
+        {"collection's first face damaged", fixture("faces.ttc"),
+         [](Bytes& b) {
+             put32(b, recordOf(b, get32(b, 12), "cmap") + 12, static_cast<uint32_t>(b.size()));
+         }},
+        {"OpenType", kNimbusOtf, nullptr},
+        {"OpenType cut", kNimbusOtf, keep(2000)},
+        {"TrueType cut at 300,000 bytes", kDejaVu, keep(300000)},
+        {"TrueType of a header only", kDejaVu, keep(12)},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = readBytes(c.path);
+        ASSERT_GT(bytes.size(), 100u) << c.path << " is missing";
+        if (c.damage) c.damage(bytes);
+        const std::string file = path("listed.font");
+        put(file, std::string(bytes.begin(), bytes.end()));
+        EXPECT_EQ(velloran::TrueTypeFontParser::isDamagedFile(file.c_str()), c.damage != nullptr);
+    }
+    EXPECT_FALSE(velloran::TrueTypeFontParser::isDamagedFile(path("not-there.ttf").c_str()));
+}
+
+}  // namespace damaged_font_test
