@@ -1,5 +1,6 @@
 #include "project/lumi_scene_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,8 +8,10 @@
 #include "core/command_io.h"
 #include "core/folders.h"
 #include "core/global_settings.h"
+#include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
 #include "materials/material_settings.h"
+#include "materials/material_x.h"
 #include "project/held_keys_source.h"
 #include "project/project_prefs.h"
 #include "project/swatch_library_service.h"
@@ -16,6 +19,7 @@
 #include "render/gl/glsl_program.h"
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
+#include "render/images/image_services_install.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/member_class_registry.h"
@@ -25,6 +29,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_scene_manager_detail {
 
@@ -129,6 +134,7 @@ int readRenderKey(CommandIO* io, CommandEnabler* object) {
     if (keyword == "ShadowsHaveTransparency") ShadowsHaveTransparency = v.shadowsHaveTransparency;
     if (keyword == "RayTraceShadows") RayTraceShadows = v.rayTraceShadows != 0;
     if (keyword == "NumShadowRays") NumShadowRays = v.numShadowRays;
+    if (keyword == "ShadowQuality") projectPrefs().shadowQuality = v.shadowMapSize;
     if (keyword == "GroundPlane") {
         projectPrefs().groundPlane = v.showFloor != 0 ? 1 : 0;
         projectPrefs().groundPlaneValue = static_cast<int>(v.floorHeight);
@@ -242,6 +248,13 @@ int readRealtimeSliders(CommandIO* io, CommandEnabler*) {
     if (readInt(io, v) != 0) return 0;
     projectPrefs().realtimeSliders = v != 0 ? 1 : 0;
     gRealtimeSliders = v != 0;
+    return 0;
+}
+
+int readSimulationOn(CommandIO* io, CommandEnabler* object) {
+    int v = 0;
+    if (readInt(io, v) != 0) return 0;
+    if (LumiTrackManager* tracks = self(object)->trackManager()) tracks->setSimulationOn(v != 0);
     return 0;
 }
 
@@ -431,7 +444,7 @@ void LumiSceneManager::registerManagerCommands() {
     registerCommand("TimelineSync", readPrefSwitch<&ProjectPrefs::timelineSync>);
     registerCommand("ShowToolTips", readPrefSwitch<&ProjectPrefs::showToolTips>);
     registerCommand("ShowNativeFonts", readPrefSwitch<&ProjectPrefs::showNativeFonts>);
-    registerCommand("SimulationOn", readDiscardOne);  // no track manager switch to take it yet
+    registerCommand("SimulationOn", readSimulationOn);
     registerCommand("AnimationWindowIsAdvanced", readAnimationWindowIsAdvanced);
     registerCommand("MultiThreadedRendering", readMultiThreaded);
     registerCommand("TextVariableBatchNumber", readBatchNumber);
@@ -565,7 +578,11 @@ int LumiSceneManager::writeCommands(CommandIO* io) {
         check(io->printLine("ShowToolTips %d\n", p.showToolTips));
         check(io->printLine("ShowNativeFonts %d\n", p.showNativeFonts));
     }
-    check(io->printLine("AnimationWindowIsAdvanced %d\n", animationWindowIsAdvanced ? 1 : 0));
+    if (trackManager_ != nullptr) {
+        if (project)
+            check(io->printLine("SimulationOn %d\n", trackManager_->simulationOn() ? 1 : 0));
+        check(io->printLine("AnimationWindowIsAdvanced %d\n", animationWindowIsAdvanced ? 1 : 0));
+    }
     if (project) {
         check(io->printLine("MultiThreadedRendering %d\n", multiThreadedRendering ? 1 : 0));
         check(io->printLine("TextVariableBatchNumber %d\n", textVariableBatchNumber));
@@ -731,4 +748,45 @@ void LumiSceneManager::holdCameraState(Camera& camera) {
 
 void LumiSceneManager::restoreCameraState(Camera& camera) {
     applyAnimatedCamera(camera);
+}
+
+void LumiSceneManager::cacheSceneMedia() {
+    if (scene_ == nullptr) return;
+    scene_->purgeUnused(1, true);
+    scene_->markForWrite(1, true);
+    // The renderers load media into the program-wide cache; the manager's own holds none.
+    ImageCache* cache = ::imageCache();
+    if (cache == nullptr) return;
+    for (int i = 0; i < scene_->imageFileCount(); ++i) {
+        auto* file = dynamic_cast<ImageFile*>(scene_->imageFile(i));
+        if (file != nullptr && file->isMarked() == 0 && file->hasCacheEntry())
+            cache->removeByOwner(file);
+    }
+    for (int i = 0; i < scene_->materialCount(); ++i) {
+        auto* material = dynamic_cast<MaterialX*>(scene_->material(i));
+        if (material != nullptr && material->isMarked() == 0 && material->hasMapImages())
+            cache->removeByOwner(material);
+    }
+}
+
+void ProjectPrefs::setShadowQuality(int pixels) {
+    shadowQuality = std::clamp(pixels, kMinShadowMapSize, kMaxShadowMapSize);
+    if (LumiSceneManager* manager = sceneManager())
+        manager->sceneRenderer().settings().view.shadowMapSize = shadowQuality;
+}
+
+void ProjectPrefs::setGroundPlane(bool shown, int offset) {
+    groundPlane = shown ? 1 : 0;
+    groundPlaneValue = offset;
+    if (LumiSceneManager* manager = sceneManager()) {
+        RenderView& view = manager->sceneRenderer().settings().view;
+        view.showFloor = shown ? 1 : 0;
+        view.floorHeight = static_cast<double>(offset);
+    }
+}
+
+void ProjectPrefs::setNumberUndos(int levels) {
+    numberUndos = levels;
+    if (LumiSceneManager* manager = sceneManager())
+        if (SceneX* scene = manager->scene()) setUndoDepth(scene, levels);
 }

@@ -13,6 +13,7 @@ class CommandIO;
 class ImageCache;
 class ImageThumbnail;
 class LumiSceneRenderer;
+class LumiTrackManager;
 class SceneMember;
 class SceneX;
 
@@ -46,6 +47,10 @@ class LumiSceneManager : public CommandEnabler {
     void deleteScenes();
     ImageCache* imageCache() const { return imageCache_.get(); }
     LumiSceneRenderer& sceneRenderer() const { return *sceneRenderer_; }
+    // The application's track manager (not owned), or none: the simulation switch and the
+    // animation-window line of project files, and the activation's timeline work, need it.
+    LumiTrackManager* trackManager() const { return trackManager_; }
+    void setTrackManager(LumiTrackManager* tracks) { trackManager_ = tracks; }
 
     // Camera 0 of the scene, or none.
     Camera* mainCamera() const;
@@ -65,6 +70,10 @@ class LumiSceneManager : public CommandEnabler {
     // background points at the map. Without one the renderer's background is cleared and the map
     // is no longer always written (it stays). Nothing without a scene.
     void setBackgroundMedia(const char* path, const ImageThumbnail* thumbnail, bool keepStartTime);
+    // Purges the members no object or track uses and lets the program's image cache drop the
+    // media of every image file and material left unmarked, so that a long session does not
+    // keep pictures nothing shows.
+    void cacheSceneMedia();
 
     // Whole-scene object operations (lumi_scene_manager_objects.cpp), through the registered
     // object commands.
@@ -142,6 +151,7 @@ class LumiSceneManager : public CommandEnabler {
     std::unique_ptr<SceneX> scene_;
     std::unique_ptr<SceneX> lightBinScene_;
     std::unique_ptr<LumiSceneRenderer> sceneRenderer_;
+    LumiTrackManager* trackManager_ = nullptr;
 };
 
 // The application's scene manager once started, or none.

@@ -17,6 +17,7 @@
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "timeline/track_manager.h"
 
 namespace project_files_detail {
 
@@ -302,8 +303,13 @@ void warnOlderProject(LumiSceneManager& manager, bool newFile) {
     }
     int major = 0, minor = 0, patch = 0;
     programVersion(major, minor, patch);
-    if (manager.fileVersion.major < major)
-        alertMessage(
-            "This project was created with an older version of the software. Conversion may "
-            "cause slight changes in position.");
+    // The conversion an older file needs is the timeline's: without a track manager there is
+    // nothing converted to warn about.
+    LumiTrackManager* tracks = manager.trackManager();
+    const bool warn = tracks != nullptr && manager.fileVersion.major < major;
+    if (!warn) return;
+    tracks->recomputeTracks(nullptr);
+    alertMessage(
+        "This project was created with an older version of the software. Conversion may "
+        "cause slight changes in position.");
 }

@@ -18,6 +18,7 @@ struct ProjectPrefs {
     Vector3 duplicationOffset{20.0, -20.0, 0.0};
     int groundPlane = 1;
     int groundPlaneValue = 0;
+    int shadowQuality = 1024;  // shadow map size, pixels a side
     int shaderTextureWidth = 256;
     int shaderTextureHeight = 256;
     int advancedGLLighting = 1;
@@ -44,6 +45,15 @@ struct ProjectPrefs {
     void appendRecentScene(const std::string& path);
     // Moves or puts the path at the front and keeps at most kKeptRecentProjects.
     void addRecentScene(const std::string& path);
+
+    // The preferences dialog's setters (lumi_scene_manager.cpp): each also updates the running
+    // scene manager, when there is one, so the change shows without a reload.
+    // The size, held to the renderer's bounds, also becomes the renderer's shadow map size.
+    void setShadowQuality(int pixels);
+    // The renderer's ground plane takes the switch and the offset.
+    void setGroundPlane(bool shown, int offset);
+    // The current scene keeps that many undo levels from now on.
+    void setNumberUndos(int levels);
 };
 
 // The application's preferences; main thread only.

@@ -11,13 +11,18 @@
 #include "materials/images/image_thumbnail.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/version_signature.h"
+#include "render/images/image_cache.h"
+#include "render/images/image_services_install.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_history.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "timeline/track_manager.h"
 
 namespace lumi_scene_manager_test {
 
@@ -39,6 +44,8 @@ class SceneManagerTest : public ff_test::TempHomeTest {
         manager->fixUpProjectScene();
     }
     void TearDown() override {
+        if (sceneManager() == manager.get()) setSceneManager(nullptr);
+        imageCache()->clearAll();
         manager.reset();
         setAlertMessageHandler(nullptr);
         projectPrefs() = ProjectPrefs{};
@@ -317,6 +324,9 @@ TEST_F(SceneManagerTest, DefaultsSurviveTheLoadPurgeAndAreSaved) {
 
 // The manager's own lines of a new project and of its "Prefs" file, up to the scene block.
 TEST_F(SceneManagerTest, GoldenKeywordLines) {
+    LumiTrackManager tracks;  // as in the program, which always has one
+    tracks.setSceneSource([this] { return manager->scene(); });
+    manager->setTrackManager(&tracks);
     const std::string project = saved(*manager, "golden.vlp");
     savePrefs(*manager);
     const std::string prefs = get(prefsFilePath());
@@ -328,6 +338,154 @@ TEST_F(SceneManagerTest, GoldenKeywordLines) {
     expected.replace(expected.find(mark), mark.size(), buildSignature());
     EXPECT_EQ(head(project), expected);
     EXPECT_EQ(head(prefs), get(data + "golden_prefs_head.txt"));
+}
+
+// The preferences dialog's setters reach the running manager's renderer and scene, and what they
+// set is what the next project and "Prefs" file carry.
+TEST_F(SceneManagerTest, PreferenceSettersUpdateTheRunningManager) {
+    setSceneManager(manager.get());
+    ProjectPrefs& p = projectPrefs();
+    const RenderView& view = manager->sceneRenderer().settings().view;
+    p.setShadowQuality(2048);
+    p.setGroundPlane(false, -35);
+    p.setNumberUndos(4);
+    EXPECT_EQ(p.shadowQuality, 2048);
+    EXPECT_EQ(view.shadowMapSize, 2048);
+    EXPECT_EQ(p.groundPlane, 0);
+    EXPECT_EQ(p.groundPlaneValue, -35);
+    EXPECT_EQ(view.showFloor, 0);
+    EXPECT_EQ(view.floorHeight, -35.0);
+    EXPECT_EQ(p.numberUndos, 4);
+    EXPECT_EQ(manager->scene()->undoHistory()->depth(), 4);
+
+    const std::string project = saved(*manager, "setters.vlp");
+    savePrefs(*manager);
+    const std::string prefs = get(prefsFilePath());
+    for (const std::string* text : {&project, &prefs}) {
+        EXPECT_NE(text->find("ShadowQuality \"2048\"\n"), std::string::npos);
+        EXPECT_NE(text->find("GroundPlane 0 -35\n"), std::string::npos);
+        EXPECT_NE(text->find("NumberUndos 4\n"), std::string::npos);
+    }
+    // Read back into fresh preferences, the saved file restores the preference too.
+    p = ProjectPrefs{};
+    ASSERT_EQ(loadProject(*manager, prefsFilePath().c_str(), false), 0);
+    EXPECT_EQ(p.shadowQuality, 2048);
+    EXPECT_EQ(p.groundPlane, 0);
+    EXPECT_EQ(p.groundPlaneValue, -35);
+    EXPECT_EQ(p.numberUndos, 4);
+
+    // A size out of the renderer's range is held to it in both places.
+    p.setShadowQuality(1 << 20);
+    EXPECT_EQ(p.shadowQuality, kMaxShadowMapSize);
+    EXPECT_EQ(view.shadowMapSize, kMaxShadowMapSize);
+    p.setShadowQuality(0);
+    EXPECT_EQ(view.shadowMapSize, kMinShadowMapSize);
+
+    // Without a running manager only the preferences change.
+    setSceneManager(nullptr);
+    p.setShadowQuality(256);
+    p.setGroundPlane(true, 7);
+    p.setNumberUndos(9);
+    EXPECT_EQ(p.shadowQuality, 256);
+    EXPECT_EQ(p.groundPlaneValue, 7);
+    EXPECT_EQ(p.numberUndos, 9);
+    EXPECT_EQ(view.shadowMapSize, kMinShadowMapSize);
+    EXPECT_EQ(view.showFloor, 0);
+    EXPECT_EQ(manager->scene()->undoHistory()->depth(), 4);
+}
+
+// Media of pictures nothing uses leave the program's image cache; the background's stay.
+TEST_F(SceneManagerTest, CachingSceneMediaReleasesOnlyUnusedPictures) {
+    const std::string images = std::string(FF_TEST_DATA_DIR) + "/images/";
+    const std::string kept = images + "palette.png";
+    const std::string dropped = images + "rgba.png";
+    SceneX& scene = *manager->scene();
+    manager->setBackgroundMedia(kept.c_str(), nullptr, false);
+    auto* spare = new ImageMap(&scene, "spare");
+    spare->setImageFileName(dropped.c_str());
+    ImageCache& cache = *imageCache();
+    auto* background = static_cast<ImageMap*>(manager->backgroundImageMap());
+    ASSERT_NE(cache.lookupImage(background, 0.0, false), nullptr);
+    ASSERT_NE(cache.lookupImage(spare, 0.0, false), nullptr);
+    ASSERT_NE(cache.findByName(dropped.c_str()), nullptr);
+
+    manager->cacheSceneMedia();
+    EXPECT_NE(cache.findByName(kept.c_str()), nullptr);
+    EXPECT_EQ(cache.findByName(dropped.c_str()), nullptr);
+    EXPECT_EQ(scene.findImageMap("spare"), nullptr);
+    EXPECT_STREQ(manager->backgroundImageFile(), kept.c_str());
+    // A second pass finds nothing more to release.
+    manager->cacheSceneMedia();
+    EXPECT_NE(cache.findByName(kept.c_str()), nullptr);
+    cache.clearAll();
+
+    manager->deleteScenes();
+    manager->cacheSceneMedia();  // no scene: nothing to do
+}
+
+// The simulation switch and the animation window's form are the timeline's: their lines are
+// written, and the switch read, only when there is a track manager.
+TEST_F(SceneManagerTest, TimelineLinesNeedATrackManager) {
+    LumiSceneManager& m = *manager;
+    m.animationWindowIsAdvanced = true;
+    const std::string bare = saved(m, "bare.vlp");
+    EXPECT_EQ(bare.find("SimulationOn"), std::string::npos);
+    EXPECT_EQ(bare.find("AnimationWindowIsAdvanced"), std::string::npos);
+    EXPECT_EQ(readText(" SimulationOn 0\n"), 0);  // read and ignored
+
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager->scene(); });
+    m.setTrackManager(&tracks);
+    tracks.setSimulationOn(false);
+    const std::string project = saved(m, "tracks.vlp");
+    EXPECT_NE(
+        project.find(" SimulationOn 0\n AnimationWindowIsAdvanced 1\n MultiThreadedRendering"),
+        std::string::npos);
+    savePrefs(m);
+    const std::string prefs = get(prefsFilePath());
+    EXPECT_EQ(prefs.find("SimulationOn"), std::string::npos);
+    EXPECT_NE(prefs.find(" AnimationWindowIsAdvanced 1\n"), std::string::npos);
+
+    tracks.setSimulationOn(true);
+    m.animationWindowIsAdvanced = false;
+    ASSERT_EQ(loadProject(m, path("tracks.vlp").c_str(), true), 0);
+    EXPECT_FALSE(tracks.simulationOn());
+    EXPECT_TRUE(m.animationWindowIsAdvanced);
+    m.setTrackManager(nullptr);
+}
+
+// The older-project notice comes with the timeline's conversion: only for an older major
+// version, and only when a track manager is there to convert the tracks.
+TEST_F(SceneManagerTest, OlderProjectNoticeNeedsATrackManager) {
+    const char* notice =
+        "This project was created with an older version of the software. Conversion may cause "
+        "slight changes in position.";
+    int major = 0, minor = 0, patch = 0;
+    programVersion(major, minor, patch);
+    struct Case {
+        bool withTracks;
+        int fileMajor;
+        bool warns;
+    };
+    const Case cases[] = {
+        {true, major - 1, true},
+        {false, major - 1, false},
+        {true, major, false},
+        {true, major + 1, false},
+    };
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager->scene(); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.withTracks << " " << c.fileMajor);
+        manager->setTrackManager(c.withTracks ? &tracks : nullptr);
+        manager->fileVersion.major = c.fileMajor;
+        alerts().clear();
+        warnOlderProject(*manager, false);
+        const std::vector<std::string> expected =
+            c.warns ? std::vector<std::string>{notice} : std::vector<std::string>{};
+        EXPECT_EQ(alerts(), expected);
+    }
+    manager->setTrackManager(nullptr);
 }
 
 }  // namespace lumi_scene_manager_test
