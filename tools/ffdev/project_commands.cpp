@@ -56,6 +56,8 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
     SceneX& current = *manager.scene();
     LumiTrackManager tracks;
     tracks.setSceneSource([&current] { return &current; });
+    // The project's timeline lines are written only when a track manager is attached.
+    manager.setTrackManager(&tracks);
     if (tracks.sceneGlobals() == nullptr) {
         std::fprintf(stderr, "ffdev: %s holds no animation settings\n", argv[0]);
         return 1;
