@@ -183,8 +183,9 @@ TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
         const Font sound = build(whole, c.source, file);
         ASSERT_EQ(sound.status, 0) << sound.statusMessage;
         ASSERT_GT(sound.advanceWidth('A'), 0.0f);
-        if (c.source.type != kFontType1)
+        if (c.source.type != kFontType1) {
             ASSERT_FALSE(velloran::TrueTypeFontParser::isDamagedFile(file.c_str()));
+        }
 
         Bytes bytes = whole;
         c.damage(bytes);
