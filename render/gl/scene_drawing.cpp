@@ -1101,7 +1101,12 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_TEXTURE_RECTANGLE);
 
     drawBackgroundPlane(scene, view);
-    if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
+    if (view.showGrid != 0) {
+        if (view.isProfileView != 0)
+            drawProfileEditorGrid(view);
+        else
+            drawGrid2D(view);
+    }
     if (view.showHelpers != 0) drawHelperGeometry(scene, view);
     drawRenderCameraIcon(scene, view);
 
