@@ -21,6 +21,7 @@
 #include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/track_solo.h"
+#include "render/gl/view_cloth.h"
 #include "render/gl/view_simulations.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_renderer.h"
@@ -1260,6 +1261,30 @@ TEST_F(GLTest, FlagWhoseClothIsRedoneIsDrawnAtTheScenesFrame) {
     setViewSimulations(installed);
     ASSERT_EQ(drawn, 0);
     EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), flagPlane(twinScene, *twin)), 1e-9);
+}
+
+TEST_F(GLTest, ViewsReadAFlagsClothThroughTheInstalledReader) {
+    started_program::start();
+    Studio studio;
+    FlagCluster* flag = smallFlag(studio.scene);
+    ObjectP* plain = studio.addObject("plain", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+    ASSERT_EQ(flag->rebuild(kQualityPreview), 0);
+    const ViewCloth* reader = viewCloth();
+    ASSERT_NE(reader, nullptr);
+    ClothReading cloth;
+    EXPECT_FALSE(reader->readCloth(*plain, cloth));
+    ASSERT_TRUE(reader->readCloth(*flag, cloth));
+    const vlFlag& model = *simFlagClothOf(*flag)->coupling.cloth;
+    ASSERT_EQ(cloth.positions.size(), model.particles.size());
+    ASSERT_EQ(cloth.pinned.size(), cloth.positions.size());
+    EXPECT_EQ(cloth.springEnds.size(), 2 * model.springs.size());
+    int pinned = 0;
+    for (size_t i = 0; i < cloth.positions.size(); ++i) {
+        EXPECT_EQ(cloth.positions[i].x, model.particles[i].position.x) << i;
+        pinned += cloth.pinned[i];
+    }
+    EXPECT_GT(pinned, 0);  // the pole edge holds
+    EXPECT_LT(pinned, static_cast<int>(cloth.positions.size()));
 }
 
 TEST_F(GLTest, SeeThroughObjectDrawsItsFarSurfacesFirstInTheirOwnMaterials) {
