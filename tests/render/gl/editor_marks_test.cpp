@@ -421,7 +421,9 @@ TEST_F(GLTest, BevelBandIsDrawnInTheProfileView) {
         EXPECT_GE(level, c.least) << c.editingBevel << " at " << c.x << "," << c.y;
         EXPECT_LE(level, c.most) << c.editingBevel << " at " << c.x << "," << c.y;
         // The captions are the band's only dark grey on the light background.
-        if (c.editingBevel) EXPECT_GT(countBelow(bytes, 90), 0) << c.x << "," << c.y;
+        if (c.editingBevel) {
+            EXPECT_GT(countBelow(bytes, 90), 0) << c.x << "," << c.y;
+        }
     }
 }
 
