@@ -50,6 +50,7 @@
 #include "scene/scene_loader.h"
 #include "scene/undo_services.h"
 #include "sim/flag_cloth.h"
+#include "sim/view_cloth_reader.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
@@ -141,6 +142,7 @@ void registerLibraries() {
     static WarpDeformation warps;
     setWarpDeformer(&warps);
     installFlagObjects();
+    installViewCloth();
     // project
     registerProjectServices();
     registerStyleManagers();

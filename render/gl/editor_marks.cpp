@@ -8,6 +8,7 @@
 #include "geometry/shape2_db.h"
 #include "geometry/shape_presets.h"
 #include "render/gl/gl_calls.h"
+#include "render/gl/view_labels.h"
 #include "scene/render_view.h"
 
 namespace {
@@ -67,17 +68,26 @@ std::vector<OverlayLine> grid2DLines(const RenderView& view) {
     return out;
 }
 
-void drawGrid2D(const RenderView& view) {
-    const std::vector<OverlayLine> lines = grid2DLines(view);
+namespace {
+
+void beginGridState() {
     glPushMatrix();
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+}
+
+void endGridState() {
+    glPopAttrib();
+    glDepthMask(GL_TRUE);
+    glPopMatrix();
+}
+
+void drawOverlayLines(const std::vector<OverlayLine>& lines) {
     for (const OverlayLine& l : lines) {
         glLineWidth(l.width);
         glColor4fv(l.rgba);
@@ -86,9 +96,112 @@ void drawGrid2D(const RenderView& view) {
         glVertex3fv(l.b);
         glEnd();
     }
-    glPopAttrib();
-    glDepthMask(GL_TRUE);
-    glPopMatrix();
+    glLineWidth(1.0f);
+}
+
+// Grid positions along one axis of the visible rectangle, one spacing past each side.
+template <typename F>
+void forEachGridPosition(double lo, double hi, double s, F&& f) {
+    const double first = std::trunc(lo / s) * s - s;
+    const double last = std::trunc(hi / s) * s + s;
+    for (auto p = static_cast<float>(first); p < last; p += static_cast<float>(s))
+        f(static_cast<double>(p));
+}
+
+}  // namespace
+
+void drawGrid2D(const RenderView& view) {
+    const std::vector<OverlayLine> lines = grid2DLines(view);
+    beginGridState();
+    glDisable(GL_TEXTURE_2D);
+    drawOverlayLines(lines);
+    endGridState();
+}
+
+std::vector<OverlayLine> profileBandLines(const RenderView& view) {
+    std::vector<OverlayLine> out;
+    const double* r = view.visibleRect;  // x min, x max, y min, y max
+    const double s = view.gridSpacing;
+    const bool vertical = view.profileBandVertical != 0;
+    float grid[4];
+    copyColor(grid, view.drawingColor(DrawingColor::grid), 1.0f);
+    grid[3] = static_cast<float>(view.gridOpacity);
+    if (view.gridOpacity > 0.00001 && s > 0.0 && 5.0 * view.worldPerPixel < s) {
+        const auto line = [&](double x0, double y0, double x1, double y1) {
+            out.push_back(gridLine(x0, y0, x1, y1, -1000.0f, grid, 1.0f));
+        };
+        forEachGridPosition(r[0], r[1], s, [&](double x) {
+            if (vertical) {
+                if (std::fabs(x) >= 20.0) line(x, r[2] - 1.0, x, r[3] + 1.0);
+            } else if (x >= 0.0 && x <= 100.0) {
+                line(x, r[2] - 1.0, x, -20.0);
+                line(x, 20.0, x, r[3] + 1.0);
+            }
+        });
+        forEachGridPosition(r[2], r[3], s, [&](double y) {
+            if (vertical) {
+                line(r[0] - 1.0, y, -20.0, y);
+                line(20.0, y, r[1] + 1.0, y);
+            } else if (std::fabs(y) > 20.0) {
+                line(0.0, y, 100.0, y);
+            }
+        });
+    }
+    float tick[4];
+    copyColor(tick, view.drawingColor(DrawingColor::axis), 1.0f);
+    tick[3] = 1.0f;
+    float rail[4];
+    copyColor(rail, tick, 1.0f);
+    rail[3] = static_cast<float>(view.gridOpacity);
+    for (const double end : {0.0, 100.0}) {
+        if (vertical)
+            out.push_back(gridLine(-18.0, end, 18.0, end, -999.0f, tick, 2.0f));
+        else
+            out.push_back(gridLine(end, -18.0, end, 18.0, -999.0f, tick, 2.0f));
+    }
+    for (const double side : {-20.0, 20.0}) {
+        if (vertical)
+            out.push_back(gridLine(side, 0.0, side, 100.0, -999.0f, rail, 2.0f));
+        else
+            out.push_back(gridLine(0.0, -side, 100.0, -side, -999.0f, rail, 2.0f));
+    }
+    return out;
+}
+
+std::vector<BandLabel> profileBandLabels(const RenderView& view) {
+    const double px = view.worldPerPixel;
+    const double u = 16.0 * px;  // the label height
+    // Captions shrink with a band under 75 pixels wide.
+    const double bandPixels = px > 0.0 ? 40.0 / px : 75.0;
+    const double k = bandPixels < 75.0 ? bandPixels / 75.0 : 1.0;
+    if (view.profileBandVertical != 0) {
+        const double front = labelTextWidth(view, "FRONT", true);
+        const double back = labelTextWidth(view, "BACK", true);
+        return {{"OUTSIDE", -20.0, 50.0 + (7.0 * 0.4 * u - u) * k, true, k},
+                {"HOLES", 20.0 - 1.1 * u * k, 50.0 + (5.0 * 0.4 * u - u) * k, true, k},
+                {"FRONT", -0.5 * k * front, -0.1 * u * k, false, k},
+                {"BACK", -0.5 * k * back, 100.0 - 1.1 * u * k, false, k}};
+    }
+    return {{"OUTSIDE", 50.0 - 4.0 * u, 20.0 + 1.1 * u, false, k},
+            {"HOLES", 50.0 - 3.0 * u, -20.0 - 0.1 * u, false, k},
+            {"FRONT", 0.1 * u, 5.0 * 0.4 * u - u, true, k},
+            {"BACK", 100.0 - 1.1 * u, 4.0 * 0.4 * u - u, true, k}};
+}
+
+void drawProfileEditorGrid(const RenderView& view) {
+    if (view.editingBevel == 0) {
+        drawGrid2D(view);
+        return;
+    }
+    const std::vector<OverlayLine> lines = profileBandLines(view);
+    beginGridState();
+    drawOverlayLines(lines);
+    float ink[4];
+    labelContrastColor(ink, view.backgroundColor);
+    for (const BandLabel& label : profileBandLabels(view))
+        drawLabel3D(view, label.text, label.x, label.y, -1000.0, label.vertical, nullptr, ink,
+                    label.scale);
+    endGridState();
 }
 
 std::vector<PointMarker> curvePointMarkers(const InputProfile2& profile, const RenderView& view,
@@ -261,22 +374,115 @@ void drawCurvePoints(const RenderView& view, const InputProfile2* profile, bool 
                 glEnd();
                 glDisable(GL_LINE_STIPPLE);
                 break;
-            case PointMarker::handleDisc: {
-                // The point at angle 0, then eight around at 22.5 + k 45 degrees.
-                glBegin(GL_TRIANGLE_FAN);
-                glVertex2d(m.x0 + m.x1, m.y0);
-                for (int k = 0; k < 8; ++k) {
-                    const double a = (22.5 + 45.0 * k) * M_PI / 180.0;
-                    glVertex2d(m.x0 + m.x1 * std::cos(a), m.y0 + m.x1 * std::sin(a));
-                }
-                glEnd();
+            case PointMarker::handleDisc:
+                drawHandleDisc(m.x0, m.y0, static_cast<float>(m.x1), 0.0);
                 break;
-            }
+            case PointMarker::cornerCircle:
+                break;
         }
     }
     glPopAttrib();
     glDepthMask(GL_TRUE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+std::vector<PointMarker> cornerRadiusMarkers(const InputProfile2& profile, const RenderView& view,
+                                             bool cornerTool) {
+    std::vector<PointMarker> out;
+    const double px = view.worldPerPixel;
+    const float f = cornerTool ? 1.0f : 0.5f;
+    const auto mark = [&](const CurvePoint2& p, bool selected) {
+        PointMarker m;
+        m.kind = PointMarker::anchorSquare;
+        m.x0 = p.x - kPointMarkerSize * px;
+        m.x1 = p.x + (kPointMarkerSize - 1.0) * px;
+        m.y0 = p.y - (kPointMarkerSize - 1.0) * px;
+        m.y1 = p.y + kPointMarkerSize * px;
+        copyColor(m.rgba,
+                  view.drawingColor(selected ? DrawingColor::selectedAnchor : DrawingColor::anchor),
+                  f);
+        out.push_back(m);
+        PointMarker circle = m;
+        circle.kind = PointMarker::cornerCircle;
+        circle.x0 = p.x;
+        circle.y0 = p.y;
+        circle.x1 = p.pCornerRadius;
+        circle.y1 = 0.0;
+        circle.dashed = !(cornerTool && p.pCornerType == view.cornerToolType);
+        out.push_back(circle);
+    };
+    for (int s = 0; s < profile.shapes.count(); ++s) {
+        const CompositeCurve2& shape = profile.shapes[s];
+        if (shape.shapeType != ShapePreset::CUSTOM) continue;
+        for (int c = 0; c < shape.baseCurves.count(); ++c) {
+            const Curve2& curve = shape.baseCurves[c];
+            const auto& pts = curve.points;
+            for (int i = 0; i < curve.pointCount(); ++i) {
+                if (curve.type != Curve2::Bezier) {
+                    mark(pts[i], pts[i].selected != 0);
+                } else if (i % 3 != 2 && pts[i].pType == CurvePoint2::ANCHOR) {
+                    mark(pts[i], (i % 3 == 0 ? pts[i] : pts[i - 1]).selected != 0);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+void drawCornerRadii(const RenderView& view, const InputProfile2* profile, bool cornerTool) {
+    if (profile == nullptr) return;
+    const std::vector<PointMarker> markers = cornerRadiusMarkers(*profile, view, cornerTool);
+    glLineStipple(1, 0x8888);
+    if (!cornerTool) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    for (const PointMarker& m : markers) {
+        glColor4fv(m.rgba);
+        if (m.kind == PointMarker::anchorSquare) {
+            glRectd(m.x0, m.y0, m.x1, m.y1);
+            continue;
+        }
+        if (m.dashed)
+            glEnable(GL_LINE_STIPPLE);
+        else
+            glDisable(GL_LINE_STIPPLE);
+        drawCircleOutline(m.x0, m.y0, static_cast<float>(m.x1), 0.0);
+    }
+    // The dashes end with the marks, whichever tool drew them.
+    glDisable(GL_LINE_STIPPLE);
+    if (!cornerTool) glDisable(GL_BLEND);
+}
+
+void drawHandleDisc(double cx, double cy, float radius, double z) {
+    glBegin(GL_TRIANGLE_FAN);
+    glVertex3d(cx + radius, cy, z);
+    for (int k = 0; k < 8; ++k) {
+        const double a = (22.5 + 45.0 * k) * M_PI / 180.0;
+        glVertex3d(cx + radius * std::cos(a), cy + radius * std::sin(a), z);
+    }
+    glEnd();
+}
+
+std::vector<Point2D> circleOutlinePoints(double cx, double cy, float radius) {
+    std::vector<Point2D> out;
+    if (!(radius > 0.0f)) return out;
+    out.reserve(34);
+    out.push_back({cx + radius, cy});
+    for (int k = 0; k <= 32; ++k) {
+        const double a = 11.25 * k * M_PI / 180.0;
+        out.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    return out;
+}
+
+void drawCircleOutline(double cx, double cy, float radius, double z) {
+    const std::vector<Point2D> points = circleOutlinePoints(cx, cy, radius);
+    if (points.empty()) return;
+    glBegin(GL_LINE_LOOP);
+    for (const Point2D& p : points)
+        glVertex3d(p.x, p.y, z);
+    glEnd();
 }
 
 std::vector<OutlineSegment> flatOutlineSegments(const Shape2DB& outline) {

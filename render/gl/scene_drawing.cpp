@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/box3.h"
+#include "core/system_utils.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/profile_geometry.h"
 #include "materials/material_channel_color.h"
@@ -41,6 +42,7 @@
 #include "scene/light.h"
 #include "scene/object.h"
 #include "scene/object_c.h"
+#include "scene/progress.h"
 #include "scene/render_view.h"
 #include "scene/scene.h"
 
@@ -1057,9 +1059,65 @@ void markMemberLists(const RenderView& view,
     }
 }
 
+// Whether any shape of the outline is selected: its edited line is drawn twice as wide then.
+bool anyShapeSelected(const InputProfile2* outline) {
+    if (outline == nullptr) return false;
+    for (int s = 0; s < outline->shapes.count(); ++s)
+        if (outline->shapeSelection(s, nullptr)) return true;
+    return false;
+}
+
+// One edited profile of the bevel-profile view: its flattened line and, when `marked`, its
+// corner radii and (as the view asks) its curve points.
+void drawEditedProfile(const RenderView& view, Profile& profile, bool marked) {
+    InputProfile2* outline = profile.outline();
+    ProfileGeometry* flat = profile.flattenedProfile(kQualityPreview2D);
+    glLineWidth(anyShapeSelected(outline) ? 2.0f : 1.0f);
+    if (flat != nullptr) drawFlatOutline(outline, *flat, view, 1.0, true, true, false);
+    glDisable(GL_LINE_STIPPLE);
+    if (marked) {
+        glDisable(GL_BLEND);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        drawCornerRadii(view, outline, view.cornerToolActive != 0);
+        if (view.showCurvePoints != 0) {
+            glDisable(GL_BLEND);
+            glDisable(GL_ALPHA_TEST);
+            glDisable(GL_LIGHTING);
+            glDisable(GL_TEXTURE_2D);
+            glDisable(GL_TEXTURE_RECTANGLE);
+            drawCurvePoints(view, outline, false, false);
+        }
+    }
+    glLineWidth(1.0f);
+}
+
+// The bevel-profile view shows, over the first selected extruded object with a style, the face
+// outline and the bevel being edited; an inactive bevel is dashed and carries no marks.
+void drawProfileViewOutlines(const std::vector<Object*>& collected, const std::vector<int>& opaque,
+                             const RenderView& view) {
+    for (const int i : opaque) {
+        auto* extruded = dynamic_cast<ObjectX*>(collected[static_cast<size_t>(i)]);
+        if (extruded == nullptr || !extruded->isSelected() || extruded->style() == nullptr)
+            continue;
+        glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_COLOR_BUFFER_BIT |
+                     GL_DEPTH_BUFFER_BIT);
+        if (view.editingOutline != 0 && view.editedOutline != nullptr)
+            drawEditedProfile(view, *view.editedOutline, true);
+        if (view.editingBevel != 0 && view.editedBevel != nullptr) {
+            if (view.bevelIsActive == 0) {
+                glEnable(GL_LINE_STIPPLE);
+                glLineStipple(1, 0x0F0F);
+            }
+            drawEditedProfile(view, *view.editedBevel, view.bevelIsActive != 0);
+        }
+        glPopAttrib();
+        return;
+    }
+}
+
 }  // namespace
 
-int drawScene(Scene& scene, RenderView& view) {
+int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     Camera* camera = viewCamera(&scene, view);
     if (camera == nullptr) return -1;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -1101,7 +1159,12 @@ int drawScene(Scene& scene, RenderView& view) {
     glDisable(GL_TEXTURE_RECTANGLE);
 
     drawBackgroundPlane(scene, view);
-    if (view.showGrid != 0 && view.isProfileView == 0) drawGrid2D(view);
+    if (view.showGrid != 0) {
+        if (view.isProfileView != 0)
+            drawProfileEditorGrid(view);
+        else
+            drawGrid2D(view);
+    }
     if (view.showHelpers != 0) drawHelperGeometry(scene, view);
     drawRenderCameraIcon(scene, view);
 
@@ -1208,10 +1271,23 @@ int drawScene(Scene& scene, RenderView& view) {
     }
     if (view.objectList.count() > 0) markMemberLists(view, c.marks);
     const ObjectPasses passes = sortObjectsIntoPasses(collected, view, c.quality);
+    // With progress asked for, every object drawn moves the busy cursor on and may be the last:
+    // a stop leaves the picture as it is, with the state restored.
+    BusyCursor cursor(false, 0, 0);
+    const auto stopped = [&]() {
+        if (!withProgress) return false;
+        cursor.step(1);
+        if (!reportProgress(0, 0)) return false;
+        if (c.shaders) stopShaderProgram();
+        glPopAttrib();
+        return true;
+    };
     if (view.drawObjects != 0) {
         glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
-        for (Object* object : collected)
+        for (Object* object : collected) {
+            if (stopped()) return -2;
             pullDisplayMesh(c, *object, c.eye);
+        }
         if (!simulationChanged.empty()) {
             bool advanced = false;
             for (Object* object : collected) {
@@ -1232,12 +1308,16 @@ int drawScene(Scene& scene, RenderView& view) {
         glDepthMask(GL_TRUE);
         glEnable(GL_DEPTH_TEST);
         glDisable(GL_BLEND);
-        if (!passes.depth.empty()) {
+        // The bevel-profile view shows outlines in place of the shaded objects.
+        const bool shaded = view.isProfileView == 0;
+        if (shaded && !passes.depth.empty()) {
             if (c.shaders) stopShaderProgram();
             glDisable(GL_ALPHA_TEST);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            for (const int i : passes.depth)
+            for (const int i : passes.depth) {
+                if (stopped()) return -2;
                 drawObject(c, *collected[static_cast<size_t>(i)], kDepthPrePass);
+            }
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         }
         // The opaque pass keeps the fragments that are whole, the blended pass the ones that are
@@ -1249,17 +1329,22 @@ int drawScene(Scene& scene, RenderView& view) {
             glAlphaFunc(GL_GREATER, 0.99f);
         }
         std::vector<char> reflects(collected.size(), 0);
-        for (const int i : passes.opaque)
+        for (const int i : passes.opaque) {
+            if (!shaded) break;
+            if (stopped()) return -2;
             reflects[static_cast<size_t>(i)] =
                 drawObject(c, *collected[static_cast<size_t>(i)], kOpaquePass) ? 1 : 0;
-        if (!passes.transparent.empty()) {
+        }
+        if (shaded && !passes.transparent.empty()) {
             glEnable(GL_ALPHA_TEST);
             glAlphaFunc(GL_LESS, 1.0f);
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
                                 GL_ONE_MINUS_SRC_ALPHA);
-            for (const int i : passes.transparent)
+            for (const int i : passes.transparent) {
+                if (stopped()) return -2;
                 drawObject(c, *collected[static_cast<size_t>(i)], kTransparentPass);
+            }
         }
         if (c.shaders) stopShaderProgram();
         glDisable(GL_ALPHA_TEST);
@@ -1275,6 +1360,7 @@ int drawScene(Scene& scene, RenderView& view) {
             }
             drawObjectReflectionPass(c, *collected[static_cast<size_t>(i)]);
         }
+        if (!shaded) drawProfileViewOutlines(collected, passes.opaque, view);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_ALPHA_TEST);

@@ -33,8 +33,10 @@ void setupFrameState(const RenderView& view);
 // view: clear and projection, lights, then the drawn objects lit by the GLSL program (or
 // fixed-function lighting when it is off) in a depth pre-pass, an opaque and a transparent pass.
 // 0 drawn; -1 when the scene has no camera for the view or the camera's placement cannot be
-// inverted (nothing is drawn then). Leaves the GL attribute state as it found it.
-int drawScene(Scene& scene, RenderView& view);
+// inverted (nothing is drawn then). Leaves the GL attribute state as it found it. With
+// `withProgress`, each object drawn steps the busy cursor and reports progress (0, 0); an abort
+// answered there stops the picture at that object with -2.
+int drawScene(Scene& scene, RenderView& view, bool withProgress = false);
 // The heads-up selection label over the scene's objects.
 std::string selectionLabel(Scene& scene);
 // The pass render's entry: the camera's place goes into the view's eyePosition first.

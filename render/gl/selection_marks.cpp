@@ -6,6 +6,7 @@
 
 #include "core/box3.h"
 #include "render/gl/gl_calls.h"
+#include "render/gl/view_cloth.h"
 #include "render/gl/view_labels.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
@@ -349,6 +350,7 @@ SelectionBoxPlan selectionBoxPlan(Object& object, const RenderView& view) {
         }
     }
     if (!object.isSelected() && !ancestorSelected) return plan;
+    plan.marked = true;
     const int link = blockLink(&object);
     plan.asTextBlock = link >= 0 && link != 2;
     if (throughBlock && blockLink(blockNull) != 2) return plan;
@@ -363,12 +365,19 @@ SelectionBoxPlan selectionBoxPlan(Object& object, const RenderView& view) {
 
 void drawObjectSelectionBox(Object& object, const RenderView& view, int quality, bool playing) {
     const SelectionBoxPlan plan = selectionBoxPlan(object, view);
-    if (!plan.drawn) return;
+    if (!plan.marked) return;
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_LINE_BIT | GL_COLOR_BUFFER_BIT);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glPushMatrix();
+    // A selected flag shows its cloth, where the simulation holds it, even without a box.
+    drawClothParticles(view, object);
+    if (!plan.drawn) {
+        glPopMatrix();
+        glPopAttrib();
+        return;
+    }
     Box3 box;
     if (plan.asTextBlock) {
         // The block's characters in world space: drawn without the null's matrix.

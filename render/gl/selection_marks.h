@@ -80,6 +80,7 @@ enum class DrawingColor : int;
 // selected through an ancestor. A character selected through its text-block null is boxed only
 // when that block is linked.
 struct SelectionBoxPlan {
+    bool marked = false;  // selected itself or through an ancestor: its cloth shows
     bool drawn = false;
     bool asTextBlock = false;
     DrawingColor color{};

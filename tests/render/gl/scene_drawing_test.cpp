@@ -21,10 +21,12 @@
 #include "render/gl/motion_paths.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/track_solo.h"
+#include "render/gl/view_cloth.h"
 #include "render/gl/view_simulations.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_renderer.h"
 #include "scene/object_c.h"
+#include "scene/progress.h"
 #include "scene/render_view.h"
 #include "sim/flag_cloth.h"
 #include "tests/geometry/curve_builders.h"
@@ -1262,6 +1264,30 @@ TEST_F(GLTest, FlagWhoseClothIsRedoneIsDrawnAtTheScenesFrame) {
     EXPECT_LT(largestGap(flagPlane(studio.scene, *flag), flagPlane(twinScene, *twin)), 1e-9);
 }
 
+TEST_F(GLTest, ViewsReadAFlagsClothThroughTheInstalledReader) {
+    started_program::start();
+    Studio studio;
+    FlagCluster* flag = smallFlag(studio.scene);
+    ObjectP* plain = studio.addObject("plain", makeGrid(-5.0, -5.0, 5.0, 5.0, 0.0, 1, 1), nullptr);
+    ASSERT_EQ(flag->rebuild(kQualityPreview), 0);
+    const ViewCloth* reader = viewCloth();
+    ASSERT_NE(reader, nullptr);
+    ClothReading cloth;
+    EXPECT_FALSE(reader->readCloth(*plain, cloth));
+    ASSERT_TRUE(reader->readCloth(*flag, cloth));
+    const vlFlag& model = *simFlagClothOf(*flag)->coupling.cloth;
+    ASSERT_EQ(cloth.positions.size(), model.particles.size());
+    ASSERT_EQ(cloth.pinned.size(), cloth.positions.size());
+    EXPECT_EQ(cloth.springEnds.size(), 2 * model.springs.size());
+    int pinned = 0;
+    for (size_t i = 0; i < cloth.positions.size(); ++i) {
+        EXPECT_EQ(cloth.positions[i].x, model.particles[i].position.x) << i;
+        pinned += cloth.pinned[i];
+    }
+    EXPECT_GT(pinned, 0);  // the pole edge holds
+    EXPECT_LT(pinned, static_cast<int>(cloth.positions.size()));
+}
+
 TEST_F(GLTest, SeeThroughObjectDrawsItsFarSurfacesFirstInTheirOwnMaterials) {
     // One object of two half see-through plates over transparent black: the near one red (part
     // 0, first in the mesh), the far one blue (part 1). Blended far first, the near red goes over
@@ -1305,4 +1331,112 @@ TEST_F(GLTest, SeeThroughObjectDrawsItsFarSurfacesFirstInTheirOwnMaterials) {
                 << (shaders == 1 ? "program" : "fixed") << " component " << k;
     }
     settings = saved;
+}
+
+TEST_F(GLTest, ProfileViewDrawsTheEditedOutlinesInPlaceOfShadedObjects) {
+    // The 40-unit square face of a flat letter and a 60-unit square bevel, on white, in the
+    // 100-unit view: the face's left edge falls in pixel column 19, the bevel's in 12 or 13.
+    struct Case {
+        const char* what;
+        bool selected;
+        uint8_t editingBevel, bevelActive;
+        bool faceEdge;
+        int bevelDarkAtLeast, bevelDarkAtMost;
+    };
+    const Case cases[] = {
+        {"selected, face only", true, 0, 0, true, 0, 0},
+        {"not selected: nothing", false, 1, 1, false, 0, 0},
+        {"active bevel, solid", true, 1, 1, true, 30, 80},
+        {"inactive bevel, dashed", true, 1, 0, true, 10, 26},
+    };
+    for (const Case& c : cases) {
+        Studio studio;
+        auto* face = new ProfileI(&studio.scene, "square");
+        face->profilePort()->setOutline(
+            curve_builders::outlineOf({curve_builders::square(-20, -20, 40)}));
+        auto* bevel = new ProfileI(&studio.scene, "bevel");
+        bevel->profilePort()->setOutline(
+            curve_builders::outlineOf({curve_builders::square(-30, -30, 60)}));
+        auto* flat = new ObjectXStyle(&studio.scene, "flat", ObjectXStyle::kAllParts);
+        flat->setDepth(10.0);
+        auto* letter = new ObjectX(&studio.scene, "letter");
+        letter->setFace("square");
+        letter->setStyle("flat");
+        letter->pushPortSettings();
+        if (c.selected) studio.scene.select(letter, false);
+        RenderView view = clearedView(64, 64, 1.0f);
+        view.glRenderMode = 1;
+        view.isProfileView = 1;
+        view.editingOutline = 1;
+        view.editedOutline = face;
+        view.editingBevel = c.editingBevel;
+        view.bevelIsActive = c.bevelActive;
+        view.editedBevel = bevel;
+        std::vector<unsigned char> pixels;
+        ASSERT_EQ(drawIntoTarget(studio.scene, view, &pixels), 0);
+        const auto green = [&](int x, int y) { return pixels[(y * 64 + x) * 4 + 1]; };
+        int faceDark = 0;
+        for (int x = 17; x <= 21; ++x)
+            faceDark += green(x, 32) < 100 ? 1 : 0;
+        EXPECT_EQ(faceDark > 0, c.faceEdge) << c.what;
+        EXPECT_GT(green(32, 32), 240) << c.what;  // no shaded object inside
+        int bevelDark = 0;
+        for (int y = 14; y < 50; ++y)
+            for (int x = 11; x <= 14; ++x)
+                bevelDark += green(x, y) < 100 ? 1 : 0;
+        EXPECT_GE(bevelDark, c.bevelDarkAtLeast) << c.what;
+        EXPECT_LE(bevelDark, c.bevelDarkAtMost) << c.what;
+    }
+}
+
+namespace {
+
+// Counts the reports of a drawing and raises the abort flag at the one numbered `stopAt`.
+struct ProgressCount {
+    int calls = 0;
+    int stopAt = 0;
+    static void report(void* context, int /*done*/, int /*total*/) {
+        auto* self = static_cast<ProgressCount*>(context);
+        if (++self->calls == self->stopAt) setProgressAbort(true, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(GLTest, DrawingWithProgressStopsAtTheObjectWhoseReportAborts) {
+    Studio studio;
+    MaterialX* red = studio.addMaterial("red", kStyleStandard, 1.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 3; ++i)
+        studio.addObject(("o" + std::to_string(i)).c_str(),
+                         makeGrid(-40.0 + 30.0 * i, -5.0, -20.0 + 30.0 * i, 5.0, 0.0, 1, 1), red);
+    const auto draw = [&](bool withProgress, int stopAt, int* result) {
+        ProgressCount count;
+        count.stopAt = stopAt;
+        setProgressAbort(false, 0);
+        setProgressCallback(&ProgressCount::report, &count);
+        RenderView view = clearedView(32, 32, 0.0f);
+        OffscreenTarget target;
+        EXPECT_TRUE(target.create(32, 32, 8, true, 0));
+        target.begin(true);
+        GLint depthBefore = 0;
+        GLint depthAfter = 0;
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depthBefore);
+        *result = drawScene(studio.scene, view, withProgress);
+        glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depthAfter);
+        target.end();
+        setProgressCallback(nullptr, nullptr);
+        setProgressAbort(false, 0);
+        EXPECT_EQ(depthAfter, depthBefore) << stopAt;
+        return count.calls;
+    };
+    int result = 1;
+    EXPECT_EQ(draw(false, 1, &result), 0);  // no progress asked: no reports
+    EXPECT_EQ(result, 0);
+    const int all = draw(true, 0, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_GE(all, 6);  // each object in the settings step and in its pass
+    for (const int stopAt : {1, 4, all}) {
+        EXPECT_EQ(draw(true, stopAt, &result), stopAt);
+        EXPECT_EQ(result, -2) << stopAt;
+    }
 }
