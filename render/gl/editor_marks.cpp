@@ -204,6 +204,26 @@ void drawProfileEditorGrid(const RenderView& view) {
     endGridState();
 }
 
+namespace {
+
+// The square over an anchor point, a pixel wider to the left and top than to the right.
+PointMarker anchorSquareMarker(const CurvePoint2& p, const RenderView& view, bool selected,
+                               float alpha) {
+    const double px = view.worldPerPixel;
+    PointMarker m;
+    m.kind = PointMarker::anchorSquare;
+    m.x0 = p.x - kPointMarkerSize * px;
+    m.x1 = p.x + (kPointMarkerSize - 1.0) * px;
+    m.y0 = p.y - (kPointMarkerSize - 1.0) * px;
+    m.y1 = p.y + kPointMarkerSize * px;
+    copyColor(m.rgba,
+              view.drawingColor(selected ? DrawingColor::selectedAnchor : DrawingColor::anchor),
+              alpha);
+    return m;
+}
+
+}  // namespace
+
 std::vector<PointMarker> curvePointMarkers(const InputProfile2& profile, const RenderView& view,
                                            bool hideHandles, bool stippled) {
     std::vector<PointMarker> out;
@@ -211,16 +231,7 @@ std::vector<PointMarker> curvePointMarkers(const InputProfile2& profile, const R
     const double px = view.worldPerPixel;
     const float f = stippled ? 0.5f : 0.25f;
     const auto anchor = [&](const CurvePoint2& p, bool selected) {
-        PointMarker m;
-        m.kind = PointMarker::anchorSquare;
-        m.x0 = p.x - kPointMarkerSize * px;
-        m.x1 = p.x + (kPointMarkerSize - 1.0) * px;
-        m.y0 = p.y - (kPointMarkerSize - 1.0) * px;
-        m.y1 = p.y + kPointMarkerSize * px;
-        copyColor(m.rgba,
-                  view.drawingColor(selected ? DrawingColor::selectedAnchor : DrawingColor::anchor),
-                  1.0f);
-        out.push_back(m);
+        out.push_back(anchorSquareMarker(p, view, selected, 1.0f));
     };
     const auto handleLine = [&](const CurvePoint2& a, const CurvePoint2& b, bool selected) {
         PointMarker m;
@@ -389,18 +400,9 @@ void drawCurvePoints(const RenderView& view, const InputProfile2* profile, bool 
 std::vector<PointMarker> cornerRadiusMarkers(const InputProfile2& profile, const RenderView& view,
                                              bool cornerTool) {
     std::vector<PointMarker> out;
-    const double px = view.worldPerPixel;
     const float f = cornerTool ? 1.0f : 0.5f;
     const auto mark = [&](const CurvePoint2& p, bool selected) {
-        PointMarker m;
-        m.kind = PointMarker::anchorSquare;
-        m.x0 = p.x - kPointMarkerSize * px;
-        m.x1 = p.x + (kPointMarkerSize - 1.0) * px;
-        m.y0 = p.y - (kPointMarkerSize - 1.0) * px;
-        m.y1 = p.y + kPointMarkerSize * px;
-        copyColor(m.rgba,
-                  view.drawingColor(selected ? DrawingColor::selectedAnchor : DrawingColor::anchor),
-                  f);
+        const PointMarker m = anchorSquareMarker(p, view, selected, f);
         out.push_back(m);
         PointMarker circle = m;
         circle.kind = PointMarker::cornerCircle;
