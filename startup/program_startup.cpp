@@ -50,6 +50,7 @@
 #include "scene/scene_loader.h"
 #include "scene/undo_services.h"
 #include "sim/flag_cloth.h"
+#include "sim/track_warp_fitter.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_attr.h"
@@ -140,6 +141,8 @@ void registerLibraries() {
     // sim
     static WarpDeformation warps;
     setWarpDeformer(&warps);
+    static TrackWarpFitter warpFitter;
+    setTimelineWarpFitter(&warpFitter);
     installFlagObjects();
     // project
     registerProjectServices();

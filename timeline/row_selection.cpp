@@ -3,11 +3,15 @@
 #include "anim/track_segment.h"
 #include "scene/scene_x.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 int LumiTrackManager::selectTrackRows(LumiTrackControl* given, int, bool extend,
                                       bool selectObjects) {
     if (timelineControl_ == nullptr) return 0;
+    // Label edits still open on the bars land before the rows change.
+    timelineUserInterface().timelineCommand(TimelineCommands::commitLabels, -1,
+                                            TimelineCommands::kind);
     const int count = timelineControl_->rowCount();
     int first = -1;
     int last = -1;

@@ -65,6 +65,27 @@ TEST(SelectTrackRows, RangesFromTheSelectedRows) {
     EXPECT_EQ(m.selection(), "");
 }
 
+// Label edits still open on the bars are committed before any row changes: the timeline panel
+// gets its commit command first, also from a click on a bar.
+TEST(SelectTrackRows, OpenLabelEditsAreCommittedFirst) {
+    RowScene m;
+    for (int step = 0; step < 2; ++step) {
+        m.ui.drawn.clear();
+        if (step == 0) {
+            EXPECT_EQ(m.manager.selectTrackRows(m.control.row(2), 1, false, false), 0);
+        } else {
+            EXPECT_EQ(m.manager.selectSegment(m.bar(1, 2), true, false, false), 0);
+        }
+        ASSERT_FALSE(m.ui.drawn.empty()) << step;
+        EXPECT_EQ(m.ui.drawn.front(), "panel command 10026 -1 22") << step;
+    }
+    // Without a timeline control nothing is sent.
+    m.manager.setTimelineControl(nullptr);
+    m.ui.drawn.clear();
+    m.manager.selectTrackRows(nullptr, 1, false, false);
+    EXPECT_TRUE(m.ui.drawn.empty());
+}
+
 TEST(SelectTrackRows, TheFirstRowsNodeBecomesTheSelectionAndFurtherNodesJoin) {
     RowScene m;
     m.control.row(1)->setSelected(true);
