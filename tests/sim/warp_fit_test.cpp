@@ -182,7 +182,9 @@ TEST(fitWarpToTrack, ANewWarpTrackFitsItsFirstPoseToTheObjectTrackAbove) {
         ASSERT_NE(warp, nullptr) << c.what;
         // The objects as the scene shows them (bent by the track's own warp by now).
         WarpInstance expected;
-        if (c.fitted) ASSERT_EQ(fitWarpToTrack(expected, *words, kQualityPreview), 0);
+        if (c.fitted) {
+            ASSERT_EQ(fitWarpToTrack(expected, *words, kQualityPreview), 0);
+        }
         EXPECT_EQ(warp->Limits, expected.Limits) << c.what;
         EXPECT_EQ(warp->Limits != 300.0, c.fitted) << c.what;
     }
