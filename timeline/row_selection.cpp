@@ -1,4 +1,6 @@
 // Row and bar selection on the timeline and stepping the selection along a row.
+#include <cmath>
+
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "scene/scene_x.h"
@@ -98,6 +100,9 @@ int LumiTrackManager::stepSegmentSelection(LumiTrackControl* row, bool extend, i
         if (s != nullptr && s->endFrame() >= s->startFrame()) break;
     }
     selectSegment(row->segmentControl(i), true, extend, true);
+    TimelineUserInterface& ui = timelineUserInterface();
+    ui.showFrame(static_cast<int>(std::trunc(sceneCurrentFrame())), true);
+    ui.refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 
