@@ -50,6 +50,7 @@
 #include "scene/scene_loader.h"
 #include "scene/undo_services.h"
 #include "sim/flag_cloth.h"
+#include "sim/track_warp_fitter.h"
 #include "sim/view_cloth_reader.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
@@ -141,6 +142,8 @@ void registerLibraries() {
     // sim
     static WarpDeformation warps;
     setWarpDeformer(&warps);
+    static TrackWarpFitter warpFitter;
+    setTimelineWarpFitter(&warpFitter);
     installFlagObjects();
     installViewCloth();
     // project

@@ -1,13 +1,19 @@
 // Row and bar selection on the timeline and stepping the selection along a row.
+#include <cmath>
+
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
 #include "scene/scene_x.h"
 #include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 int LumiTrackManager::selectTrackRows(LumiTrackControl* given, int, bool extend,
                                       bool selectObjects) {
     if (timelineControl_ == nullptr) return 0;
+    // Label edits still open on the bars land before the rows change.
+    timelineUserInterface().timelineCommand(TimelineCommands::commitLabels, -1,
+                                            TimelineCommands::kind);
     const int count = timelineControl_->rowCount();
     int first = -1;
     int last = -1;
@@ -94,6 +100,9 @@ int LumiTrackManager::stepSegmentSelection(LumiTrackControl* row, bool extend, i
         if (s != nullptr && s->endFrame() >= s->startFrame()) break;
     }
     selectSegment(row->segmentControl(i), true, extend, true);
+    TimelineUserInterface& ui = timelineUserInterface();
+    ui.showFrame(static_cast<int>(std::trunc(sceneCurrentFrame())), true);
+    ui.refreshPanel(TimelinePanel::animationControls);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // Single-segment presets: the settings blocks of one pose or transition written to a preset file
 // and read back into the selected segment of a row.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -186,4 +187,10 @@ void LumiTrackManager::applyFragmentationPreset(LumiTrackControl* row, const std
     TimelineObjectEditor* editor = timelineObjectEditor();
     if (editor != nullptr && !members.empty()) editor->rebuildFragments(members);
     updateAnimation(sceneCurrentFrame(), false, 0, true);
+    TimelineUserInterface& ui = timelineUserInterface();
+    ui.refreshPanel(TimelinePanel::timeline);
+    ui.showFrame(static_cast<int>(std::trunc(sceneCurrentFrame())), false);
+    ui.refreshPanel(TimelinePanel::animationControls);
+    ui.refreshPanel(TimelinePanel::preview);
+    refreshTimeline(nullptr);
 }

@@ -8,6 +8,7 @@ TimelineObjectEditor* gObjectEditor = nullptr;
 TimelineClock* gClock = nullptr;
 TimelineUserInterface* gUserInterface = nullptr;
 SceneCameraRecords* gCameraRecords = nullptr;
+TimelineWarpFitter* gWarpFitter = nullptr;
 
 }  // namespace timeline_services_detail
 
@@ -74,4 +75,12 @@ SceneCameraRecords* registeredSceneCameraRecords() {
 
 void setSceneCameraRecords(SceneCameraRecords* records) {
     timeline_services_detail::gCameraRecords = records;
+}
+
+TimelineWarpFitter* timelineWarpFitter() {
+    return timeline_services_detail::gWarpFitter;
+}
+
+void setTimelineWarpFitter(TimelineWarpFitter* fitter) {
+    timeline_services_detail::gWarpFitter = fitter;
 }

@@ -5,9 +5,11 @@
 
 #include "scene/camera_state.h"
 
+class AnimTrack;
 class Camera;
 class LumiTrackControl;
 class Object;
+class WarpInstance;
 
 // Process-wide flag of the timeline panel, set while it plays the animation in real time; the
 // scene evaluation's step guard reads it.
@@ -106,6 +108,25 @@ class TimelineUserInterface {
     // The panel redraws when it is open; the Animation Controls panel also lists the presets
     // afresh (safe answer: no panel is open).
     virtual void refreshPanel(TimelinePanel /*panel*/) {}
+    // Sends the timeline panel one of its commands by id (value and kind as a control would
+    // send them): whether an open panel took it. Without one the caller does the work itself
+    // where it can, so a command that makes segments (Add Pose) still makes them.
+    virtual bool timelineCommand(int /*command*/, int /*value*/, int /*kind*/) { return false; }
+    // Puts the panel's time ruler and marker on the frame (-1 keeps the ruler's frame) and
+    // updates the panel, telling the panels that follow the frame when notify is set.
+    virtual void showFrame(int /*frame*/, bool /*notify*/) {}
+};
+
+// The commands the track manager sends the timeline panel.
+struct TimelineCommands {
+    static constexpr int commitLabels = 10026;  // every bar commits its pending label edit
+    static constexpr int addPose = 10049;       // a pose on the selected row at the current frame
+    static constexpr int kind = 22;             // the kind the panel's commands carry
+    // Add Pose values: an edit of the track manager with and without an undo level first, and
+    // the first pose of a new track (no undo level).
+    static constexpr int addPoseWithUndo = 5;
+    static constexpr int addPoseNoUndo = 1;
+    static constexpr int addFirstPose = 12345;
 };
 
 // The registered interface, or the safe answers above when none is registered. Main thread.
@@ -137,3 +158,23 @@ class SceneCameraRecords {
 SceneCameraRecords& sceneCameraRecords();
 SceneCameraRecords* registeredSceneCameraRecords();
 void setSceneCameraRecords(SceneCameraRecords* records);
+
+// Fits a warp's region to the objects of an object track (the box of the track node's hierarchy
+// by the warp's style, axis and space). The simulation library implements it and the start-up
+// unit registers it; optional: without it nothing is fitted and the warp keeps its values.
+class TimelineWarpFitter {
+  public:
+    virtual ~TimelineWarpFitter() = default;
+
+    // 0 when fitted; -1, the warp unchanged, when the track has no object node.
+    virtual int fitWarpToTrack(WarpInstance& warp, AnimTrack& objectTrack, int quality) = 0;
+
+  protected:
+    TimelineWarpFitter() = default;
+    TimelineWarpFitter(const TimelineWarpFitter&) = default;
+    TimelineWarpFitter& operator=(const TimelineWarpFitter&) = default;
+};
+
+// The registered fitter, or none. Main thread.
+TimelineWarpFitter* timelineWarpFitter();
+void setTimelineWarpFitter(TimelineWarpFitter* fitter);

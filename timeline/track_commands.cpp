@@ -196,13 +196,30 @@ AnimTrack* LumiTrackManager::newTrack(const char* name, std::vector<SceneMember*
         LumiTrackControl* row = timelineControl_->addTrackRow(track, index - 1);
         if (selectRow) selectTrackRows(row, 1, false, true);
     }
-    if (addPose && trackType != AnimTrack::kWarpTrack) {
+    if (addPose && timelineControl_ != nullptr &&
+        timelineUserInterface().timelineCommand(
+            TimelineCommands::addPose, TimelineCommands::addFirstPose, TimelineCommands::kind)) {
+        // The panel placed the first pose; a warp's starts out covering the objects it bends.
+        if (trackType == AnimTrack::kWarpTrack) {
+            fitFirstWarpPose(*track);
+            updateAnimation(sceneCurrentFrame(), true, 0, true);
+        }
+    } else if (addPose && trackType != AnimTrack::kWarpTrack) {
         const TrackElements e(*track, frame);
         track->insertSegment(e.objects, e.cameras, e.lights, 0, sceneFrameStart(), firstPoseEnd(),
                              nullptr, nullptr);
         if (LumiTrackControl* row = rowOfTrack(track)) row->rebuildBars();
     }
     return track;
+}
+
+int LumiTrackManager::fitFirstWarpPose(AnimTrack& warpTrack) {
+    TimelineWarpFitter* fitter = timelineWarpFitter();
+    AnimTrack* objects = objectTrackBeforeWarpTrack(&warpTrack, nullptr);
+    AnimTrackSegment* first = warpTrack.segmentAt(0);
+    WarpInstance* warp = first != nullptr && first->isTransition() == 0 ? first->warp() : nullptr;
+    if (fitter == nullptr || objects == nullptr || warp == nullptr) return -1;
+    return fitter->fitWarpToTrack(*warp, *objects, renderQuality_);
 }
 
 int LumiTrackManager::sceneTrackIndex(const AnimTrack* track) const {
@@ -303,16 +320,28 @@ int LumiTrackManager::deleteSelectedSegments(bool snapshot) {
     // An emptied track gets a pose again at the current frame.
     const int frame = truncated(sceneCurrentFrame());
     const int length = std::max(1, static_cast<int>(std::lround(sceneFramesPerSecond())));
+    TimelineUserInterface& ui = timelineUserInterface();
     for (int r = 0; r < rows; ++r) {
         LumiTrackControl* row = timelineControl_->row(r);
-        if (row->barCount() > 0 || row->track()->trackType() == AnimTrack::kWarpTrack) continue;
+        if (row->barCount() > 0) continue;
+        if (registeredTimelineUserInterface() != nullptr) {
+            // The panel places the pose on the selected row, taking the undo level when asked.
+            selectTrackRows(row, 1, false, true);
+            if (ui.timelineCommand(
+                    TimelineCommands::addPose,
+                    snapshot ? TimelineCommands::addPoseWithUndo : TimelineCommands::addPoseNoUndo,
+                    TimelineCommands::kind))
+                continue;
+        }
+        if (row->track()->trackType() == AnimTrack::kWarpTrack) continue;
         const TrackElements e(*row->track(), frame);
         row->track()->insertSegment(e.objects, e.cameras, e.lights, 0, frame, frame + length - 1,
                                     nullptr, nullptr);
         row->rebuildBars();
         selectTrackRows(row, 1, false, true);
     }
-    timelineUserInterface().refreshPanel(TimelinePanel::animationControls);
+    ui.showFrame(truncated(sceneCurrentFrame()), true);
+    ui.refreshPanel(TimelinePanel::animationControls);
     refreshTimeline(nullptr);
     return 0;
 }

@@ -644,6 +644,9 @@ class LumiTrackManager : public CommandEnabler {
     int sceneTrackIndex(const AnimTrack* track) const;
     LumiTrackControl* rowOfTrack(const AnimTrack* track) const;
     int firstPoseEnd() const;
+    // The warp track's first pose fitted to the nearest object track above it: 0, or -1 when
+    // there is no fitter, no such track or no first pose.
+    int fitFirstWarpPose(AnimTrack& warpTrack);
     double clampToRange(const AnimGlobals& globals, double frame) const;
     void setTrackEvaluationFrame(SceneX& scene, AnimGlobals& globals, double frame);
 

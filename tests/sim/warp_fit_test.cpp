@@ -10,6 +10,10 @@
 #include "objects/object_p.h"
 #include "scene/scene_x.h"
 #include "tests/support/started_program.h"
+#include "tests/timeline/timeline_service_doubles.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/timeline_services.h"
+#include "timeline/track_manager.h"
 
 namespace warp_fit_test {
 
@@ -118,6 +122,72 @@ TEST(fitWarpToTrack, MeasuresTheNodeInItsOwnFrameOrInTheWorld) {
     WarpInstance warp;
     EXPECT_EQ(fitWarpToTrack(warp, *bare, kQualityPreview), -1);
     EXPECT_EQ(warp.Limits, 300.0);
+}
+
+// A warp track added below an object track starts out fitted to that track's objects: its first
+// pose, placed by the open timeline panel, gets the limits of the objects' box. Without the panel
+// or without a fitter nothing is fitted.
+TEST(fitWarpToTrack, ANewWarpTrackFitsItsFirstPoseToTheObjectTrackAbove) {
+    started_program::start();
+    struct Case {
+        const char* what;
+        bool panel;
+        bool fitter;
+        int poses;
+        bool fitted;
+    };
+    for (const Case& c :
+         {Case{"panel and fitter", true, true, 1, true}, Case{"no fitter", true, false, 1, false},
+          Case{"no panel", false, true, 0, false}}) {
+        SceneX scene;
+        // 40 wide: a bend about Y fits half of it.
+        auto* node = ObjectP::createCube(&scene, "Word", 40.0, 10.0, 70.0);
+        auto* words = new AnimTrack(&scene, "Word_AnimTrack", AnimTrack::kObjectTrack);
+        words->setTrackNode(node->nameHandle());
+        words->appendPose()->setLength(30);
+        words->setMembers({node});
+        LumiTrackManager manager;
+        manager.setSceneSource([&scene] { return &scene; });
+        LumiMultiTrackControl control;
+        manager.setTimelineControl(&control);
+        ASSERT_EQ(manager.rebuildTimeline(), 0);
+        TimelineWarpFitter* kept = timelineWarpFitter();
+        if (!c.fitter) setTimelineWarpFitter(nullptr);
+        timeline_test::ScriptedUserInterface ui;
+        if (c.panel) {
+            // The panel's Add Pose: a pose with a default warp on the selected row.
+            ui.panelCommand = [&control](int command, int, int) {
+                if (command != 10049) return false;
+                for (int r = 0; r < control.rowCount(); ++r) {
+                    LumiTrackControl* row = control.row(r);
+                    if (!row->hasSelectedSegment()) continue;
+                    AnimTrackSegment* pose = row->track()->appendPose();
+                    pose->setLength(30);
+                    pose->setWarp(WarpInstance{});
+                    row->rebuildBars();
+                    return true;
+                }
+                return false;
+            };
+        }
+        std::vector<SceneMember*> none;
+        AnimTrack* warps = manager.newTrack("Warp Track.1", none, AnimTrack::kWarpTrack, true, true,
+                                            true, false, 0, true);
+        setTimelineWarpFitter(kept);
+        ASSERT_NE(warps, nullptr) << c.what;
+        ASSERT_EQ(warps->segmentCount(), c.poses) << c.what;
+        EXPECT_EQ(scene.animTrack(1), warps) << c.what;
+        if (c.poses == 0) continue;
+        const WarpInstance* warp = warps->segmentAt(0)->warp();
+        ASSERT_NE(warp, nullptr) << c.what;
+        // The objects as the scene shows them (bent by the track's own warp by now).
+        WarpInstance expected;
+        if (c.fitted) {
+            ASSERT_EQ(fitWarpToTrack(expected, *words, kQualityPreview), 0);
+        }
+        EXPECT_EQ(warp->Limits, expected.Limits) << c.what;
+        EXPECT_EQ(warp->Limits != 300.0, c.fitted) << c.what;
+    }
 }
 
 }  // namespace warp_fit_test

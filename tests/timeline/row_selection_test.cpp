@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,27 @@ TEST(SelectTrackRows, RangesFromTheSelectedRows) {
     EXPECT_EQ(m.selection(), "");
 }
 
+// Label edits still open on the bars are committed before any row changes: the timeline panel
+// gets its commit command first, also from a click on a bar.
+TEST(SelectTrackRows, OpenLabelEditsAreCommittedFirst) {
+    RowScene m;
+    for (int step = 0; step < 2; ++step) {
+        m.ui.drawn.clear();
+        if (step == 0) {
+            EXPECT_EQ(m.manager.selectTrackRows(m.control.row(2), 1, false, false), 0);
+        } else {
+            EXPECT_EQ(m.manager.selectSegment(m.bar(1, 2), true, false, false), 0);
+        }
+        ASSERT_FALSE(m.ui.drawn.empty()) << step;
+        EXPECT_EQ(m.ui.drawn.front(), "panel command 10026 -1 22") << step;
+    }
+    // Without a timeline control nothing is sent.
+    m.manager.setTimelineControl(nullptr);
+    m.ui.drawn.clear();
+    m.manager.selectTrackRows(nullptr, 1, false, false);
+    EXPECT_TRUE(m.ui.drawn.empty());
+}
+
 TEST(SelectTrackRows, TheFirstRowsNodeBecomesTheSelectionAndFurtherNodesJoin) {
     RowScene m;
     m.control.row(1)->setSelected(true);
@@ -94,6 +116,23 @@ TEST(SelectSegment, ClicksKeepOrMoveTheCurrentMark) {
     EXPECT_EQ(m.selection(), "3:0*123");
     m.manager.selectSegment(nullptr, true, false, true);
     EXPECT_EQ(m.selection(), "");
+}
+
+// A step shows the current frame, truncated, on the timeline and redraws the Animation Controls;
+// a step that finds no bar shows nothing.
+TEST(SelectNextSegment, AStepShowsTheCurrentFrame) {
+    RowScene m;
+    m.globals().setCurrFrame(7.75);
+    m.manager.selectSegment(m.bar(1, 0), true, false, true);
+    m.ui.drawn.clear();
+    EXPECT_EQ(m.manager.selectNextSegment(m.control.row(1), false), 0);
+    ASSERT_GE(m.ui.drawn.size(), 2u);
+    EXPECT_EQ(m.ui.drawn[m.ui.drawn.size() - 2], "show 7 notify");
+    EXPECT_EQ(m.ui.drawn.back(), "panel 3");
+    m.ui.drawn.clear();
+    EXPECT_EQ(m.manager.selectPreviousSegment(m.control.row(1), false), 0);
+    EXPECT_EQ(m.manager.selectPreviousSegment(m.control.row(1), false), 0);
+    EXPECT_EQ(std::count(m.ui.drawn.begin(), m.ui.drawn.end(), std::string("show 7 notify")), 1);
 }
 
 TEST(SelectNextSegment, StepsOverSegmentsShorterThanAFrame) {

@@ -181,7 +181,15 @@ TEST_F(SegmentPresets, FragmentationPresetsCarryTheSettingsToEverySegmentButTheC
         rebuiltFragments().clear();
         timeline_test::ScriptedObjectEditor editor;
         editor.rebuild = noteRebuild;
+        target.globals().setCurrFrame(12.5);
+        target.ui.drawn.clear();
         target.manager.applyFragmentationPreset(target.row(), c.name, c.rebuild);
+        // A rebuild shows the result: the timeline on the current frame, truncated, then the
+        // other panels and the rows.
+        const std::vector<std::string> shown{"panel 2", "show 12 quiet", "panel 3", "panel 1",
+                                             "refresh all"};
+        EXPECT_EQ(target.ui.drawn, c.applied && c.rebuild ? shown : std::vector<std::string>{})
+            << c.what;
         for (AnimTrackSegment* seg : target.track->segments()) {
             const FragmentationParams& f = seg->fragmentation();
             EXPECT_EQ(f.Style == 3 && f.Enabled && f.levels[1].NumSlices == 7, c.applied) << c.what;

@@ -36,7 +36,8 @@ class ScriptedUserInterface : public TimelineUserInterface {
     bool shiftDown() const override { return shift ? shift() : false; }
 
     // What the panels were asked to draw, in order: "refresh all", "refresh row",
-    // "layout all 10 90 0 120", "labels", "command 1 2 3 4", "panel 3".
+    // "layout all 10 90 0 120", "labels", "command 1 2 3 4", "panel 3", and the panel's
+    // commands and frames below.
     std::vector<std::string> drawn;
     const LumiTrackControl* refreshedRow = nullptr;
 
@@ -57,6 +58,19 @@ class ScriptedUserInterface : public TimelineUserInterface {
     void forwardedCommand(int a, int b, int c, int d) override {
         drawn.push_back("command " + std::to_string(a) + " " + std::to_string(b) + " " +
                         std::to_string(c) + " " + std::to_string(d));
+    }
+
+    // The timeline panel's commands, recorded as "panel command 10049 5 22", and its frame as
+    // "show 12 notify" / "show 12 quiet". A panel left empty takes no command (the safe answer);
+    // a test that scripts one stands for an open panel.
+    std::function<bool(int command, int value, int kind)> panelCommand;
+    bool timelineCommand(int command, int value, int kind) override {
+        drawn.push_back("panel command " + std::to_string(command) + " " + std::to_string(value) +
+                        " " + std::to_string(kind));
+        return panelCommand ? panelCommand(command, value, kind) : false;
+    }
+    void showFrame(int frame, bool notify) override {
+        drawn.push_back("show " + std::to_string(frame) + (notify ? " notify" : " quiet"));
     }
 
   private:

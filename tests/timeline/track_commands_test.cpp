@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,49 @@ TEST(SegmentDeletion, AnEmptiedTrackGetsOnePoseAtTheCurrentFrameAndItsRowIsSelec
     EXPECT_EQ(TimelineScene::spans(a), "P40-69");
     EXPECT_TRUE(a->isActive());
     EXPECT_TRUE(m.manager.rowsMatchTracks());
+}
+
+// With the timeline panel open, the panel places the emptied track's pose (on the row selected
+// for it, taking an undo level when asked) and the manager places none itself; the panel then
+// shows the current frame, truncated.
+TEST(SegmentDeletion, AnOpenPanelPlacesTheEmptiedTracksPose) {
+    struct Case {
+        bool snapshot;
+        bool panelTakesIt;
+        const char* command;
+        const char* after;
+    };
+    const Case cases[] = {
+        {false, true, "panel command 10049 1 22", ""},
+        {true, true, "panel command 10049 5 22", ""},
+        // A panel that refuses the command: the manager places the pose itself.
+        {false, false, "panel command 10049 1 22", "P40-69"},
+    };
+    for (const Case& c : cases) {
+        TimelineScene m;
+        AnimTrack* a = m.trackOf("A", "P0-9 T10-19 P20-29");
+        m.trackOf("B", "P0-9");
+        m.rebuild();
+        m.globals().setCurrFrame(40.5);
+        m.selectBars(0, {0, 1, 2});
+        bool rowSelectedFirst = false;
+        m.ui.panelCommand = [&](int command, int, int) {
+            if (command == 10049)
+                rowSelectedFirst = a->isActive() && !m.control.row(1)->hasSelectedSegment();
+            return c.panelTakesIt;
+        };
+        m.ui.drawn.clear();
+        EXPECT_EQ(m.manager.deleteSelectedSegments(c.snapshot), 0);
+        EXPECT_EQ(TimelineScene::spans(a), c.after) << c.command;
+        EXPECT_TRUE(rowSelectedFirst) << c.command;
+        const auto& d = m.ui.drawn;
+        const auto sent = std::find(d.begin(), d.end(), std::string(c.command));
+        ASSERT_NE(sent, d.end()) << c.command;
+        const auto shown = std::find(sent, d.end(), std::string("show 40 notify"));
+        ASSERT_NE(shown, d.end()) << c.command;
+        EXPECT_NE(std::find(shown, d.end(), std::string("panel 3")), d.end()) << c.command;
+        EXPECT_EQ(d.back(), "refresh all") << c.command;
+    }
 }
 
 TEST(FlipSegments, SelectedRunsPlayBackwardsFromWhereTheyBegan) {
