@@ -579,6 +579,8 @@ int LumiTrackManager::endSegmentDrag(LumiTrackSegmentControl* clicked, bool mult
                 recomputeTracks(timelineControl_->row(r));
         }
         timelineUserInterface().refreshPanel(TimelinePanel::timeline);
+        // The ruler keeps its frame; the panel only updates.
+        timelineUserInterface().showFrame(-1, false);
         updateAnimation(sceneCurrentFrame(), true, 0, true);
     }
     // The preview shows the drop whether or not anything moved.

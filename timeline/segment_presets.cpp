@@ -162,6 +162,11 @@ int LumiTrackManager::applySegmentPreset(LumiTrackControl* row, const std::strin
     if (applied) {
         recomputeTrack(row->track(), index);
         updateAnimation(sceneCurrentFrame(), false, 0, true);
+        TimelineUserInterface& ui = timelineUserInterface();
+        ui.refreshPanel(TimelinePanel::timeline);
+        ui.showFrame(static_cast<int>(std::trunc(sceneCurrentFrame())), true);
+        ui.refreshPanel(TimelinePanel::animationControls);
+        refreshTimeline(nullptr);
     }
     return 0;
 }

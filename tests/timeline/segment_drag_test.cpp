@@ -276,12 +276,13 @@ TEST(EndSegmentDrag, RecomputesTheRowsThatTookPartOnlyWhenSomethingMoved) {
         for (const std::string& line : timeline_test::segmentLog())
             recomputes += line.rfind("recompute", 0) == 0;
         EXPECT_EQ(recomputes, c.recomputes) << c.mode << " by " << c.offset;
-        // The timeline panel updates after a change; the preview is redrawn in any case.
+        // The timeline panel updates after a change, its ruler keeping its frame; the preview is
+        // redrawn in any case.
         std::vector<std::string> panels;
         for (const std::string& line : m.ui.drawn)
-            if (line.rfind("panel", 0) == 0) panels.push_back(line);
+            if (line.rfind("panel", 0) == 0 || line.rfind("show", 0) == 0) panels.push_back(line);
         const std::vector<std::string> expected =
-            c.recomputes > 0 ? std::vector<std::string>{"panel 2", "panel 1"}
+            c.recomputes > 0 ? std::vector<std::string>{"panel 2", "show -1 quiet", "panel 1"}
                              : std::vector<std::string>{"panel 1"};
         EXPECT_EQ(panels, expected) << c.mode << " by " << c.offset;
     }

@@ -94,9 +94,20 @@ TEST_F(SegmentPresets, WrittenBlockByBlockAndReadBackIntoAnotherSegment) {
             }
         }
         EXPECT_EQ(ends, c.endLines) << c.category;
-        // Applied to another segment of the kind, that segment saves the same bytes.
+        // Applied to another segment of the kind, that segment saves the same bytes; the
+        // timeline shows the current frame, truncated, and the rows are drawn again.
         m.selectOnly(c.target);
+        m.globals().setCurrFrame(12.5);
+        m.ui.drawn.clear();
         EXPECT_EQ(m.manager.applySegmentPreset(m.row(), "Mine", c.kind), 0);
+        const std::vector<std::string> shown{"panel 2", "show 12 notify", "panel 3", "refresh all"};
+        EXPECT_EQ(m.ui.drawn, shown) << c.category;
+        // A segment of the other kind takes nothing and nothing is drawn.
+        m.selectOnly(c.source == 0 ? 1 : 0);
+        m.ui.drawn.clear();
+        EXPECT_EQ(m.manager.applySegmentPreset(m.row(), "Mine", c.kind), 0);
+        EXPECT_TRUE(m.ui.drawn.empty()) << c.category;
+        m.selectOnly(c.target);
         ASSERT_EQ(m.manager.saveSegmentPreset(m.row(), "Copy", c.kind), 0);
         EXPECT_EQ(readAll(file(c.category, "Copy")), saved) << c.category;
     }
