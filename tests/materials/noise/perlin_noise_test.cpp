@@ -198,3 +198,26 @@ TEST(PerlinNoise, CopiesCarryTheTables) {
 }
 
 }  // namespace
+
+// Away from lattice points every corner term weighs in: the noise must not jump when a point
+// crosses a cell edge, whichever edge and whichever corner owns it.
+TEST(PerlinNoise, ContinuousAcrossCellEdgesBetweenLatticePoints) {
+    const PerlinNoise noise(1, 3, 1.0f, 1.0f, 0.5f, 50);
+    const float e = 1.0f / 4096.0f;
+    for (int x : {-7, 0, 3, 1023}) {
+        for (int y : {-1, 0, 9, 1023}) {
+            for (float t : {0.25f, 0.5f, 0.8f}) {
+                const float fx = static_cast<float>(x);
+                const float fy = static_cast<float>(y);
+                // Crossing the vertical edge x, then the horizontal edge y.
+                const float l[2] = {fx - e, fy + t};
+                const float r[2] = {fx + e, fy + t};
+                const float b[2] = {fx + t, fy - e};
+                const float a[2] = {fx + t, fy + e};
+                // The slope is at most ~2, so a step of 2e moves the noise by under 1e-3.
+                EXPECT_NEAR(noise.noise2(l), noise.noise2(r), 1e-3) << x << " " << y << " " << t;
+                EXPECT_NEAR(noise.noise2(b), noise.noise2(a), 1e-3) << x << " " << y << " " << t;
+            }
+        }
+    }
+}
