@@ -149,18 +149,24 @@ void closeSeams(PackedObjDB& piece) {
             ++slot;
         return std::make_pair(slot & edgeMask, key);
     };
-    for (int i = 0; i < elements; ++i) {
-        const PackedElement& e = *piece.elementRecord(i);
-        if (!isPolygon(e)) continue;
-        for (int k = 0; k < e.count; ++k) {
-            const int a = at(e, k);
-            const int b = at(e, (k + 1) % e.count);
-            if (a < 0 || b < 0 || a == b) continue;
-            const auto [slot, key] = slotOf(a, b);
-            t.edges[slot] = key;
-            ++t.uses[slot];
+    // Every polygon edge between two distinct positions, as (element, corner, from, to).
+    const auto forEachEdge = [&](auto&& visit) {
+        for (int i = 0; i < elements; ++i) {
+            const PackedElement& e = *piece.elementRecord(i);
+            if (!isPolygon(e)) continue;
+            for (int k = 0; k < e.count; ++k) {
+                const int a = at(e, k);
+                const int b = at(e, (k + 1) % e.count);
+                if (a < 0 || b < 0 || a == b) continue;
+                visit(i, k, a, b);
+            }
         }
-    }
+    };
+    forEachEdge([&](int, int, int a, int b) {
+        const auto [slot, key] = slotOf(a, b);
+        t.edges[slot] = key;
+        ++t.uses[slot];
+    });
     // Edges used more often than their reverse, and the points at their ends.
     struct Open {
         int element;
@@ -170,21 +176,14 @@ void closeSeams(PackedObjDB& piece) {
     };
     std::vector<Open> open;
     std::vector<int> ends;
-    for (int i = 0; i < elements; ++i) {
-        const PackedElement& e = *piece.elementRecord(i);
-        if (!isPolygon(e)) continue;
-        for (int k = 0; k < e.count; ++k) {
-            const int a = at(e, k);
-            const int b = at(e, (k + 1) % e.count);
-            if (a < 0 || b < 0 || a == b) continue;
-            const size_t forth = slotOf(a, b).first;
-            const size_t back = slotOf(b, a).first;
-            if (t.edges[back] != kNoEdge && t.uses[back] >= t.uses[forth]) continue;
-            open.push_back({i, k, a, b});
-            ends.push_back(a);
-            ends.push_back(b);
-        }
-    }
+    forEachEdge([&](int i, int k, int a, int b) {
+        const size_t forth = slotOf(a, b).first;
+        const size_t back = slotOf(b, a).first;
+        if (t.edges[back] != kNoEdge && t.uses[back] >= t.uses[forth]) return;
+        open.push_back({i, k, a, b});
+        ends.push_back(a);
+        ends.push_back(b);
+    });
     if (open.empty() || open.size() > kMaxSeamEdges) return;
     std::sort(ends.begin(), ends.end());
     ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
