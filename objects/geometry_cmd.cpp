@@ -9,6 +9,7 @@
 #include "core/command_io.h"
 #include "core/dyn_array.h"
 #include "core/vector3.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/packed_element.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/polygon_builder.h"
@@ -48,8 +49,8 @@ int readCount(CommandIO* io, int* n) {
     if (io->readOnOff(&value) != 0) return -1;
     if (value < 0) return -1;
     if (value > PackedObjDB::kMaxElementCount) {
-        std::printf("GeometryCmd: element of %d corners refused (at most %d)\n", value,
-                    PackedObjDB::kMaxElementCount);
+        diagnosticPrint("GeometryCmd: element of %d corners refused (at most %d)\n", value,
+                        PackedObjDB::kMaxElementCount);
         return -1;
     }
     *n = value;
@@ -274,7 +275,8 @@ int GeometryCmd::writeCommands(CommandIO* io) {
         const PackedElement& e = *db.elementRecord(i);
         writable[static_cast<size_t>(i)] = elementWritable(db, e) ? 1 : 0;
         if (writable[static_cast<size_t>(i)] == 0)
-            std::printf("GeometryCmd: element %d names indices outside the mesh, not written\n", i);
+            diagnosticPrint("GeometryCmd: element %d names indices outside the mesh, not written\n",
+                            i);
     }
 
     // Written index of each vertex, given in order of first use by a polygon.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/box2.h"
+#include "geometry/diagnostic_print.h"
 #include "geometry/profile_geometry.h"
 #include "objects/bevel_sampling.h"
 #include "objects/bevelled_sides.h"
@@ -314,7 +315,7 @@ void ObjectX::GeometryPort::gather(const GeometrySettings& r, bool sides, bool s
                 BevelCrossSection& section = hole[hole.append(BevelCrossSection())];
                 if (sampleBevelCrossSection(holeGeometry, i, style->holePropertyAt(i), sampling,
                                             section) != 0) {
-                    std::printf("bad hole path.\n");
+                    diagnosticPrint("bad hole path.\n");
                     in.sides = Inputs::kBadHole;
                     return;
                 }
@@ -417,8 +418,8 @@ bool ObjectX::GeometryPort::build(GeometrySettings& r, const Inputs& in,
         }
     }
     if (!lastBuildComplete_)
-        std::printf("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
-                    object_->name());
+        diagnosticPrint("%s of %s: the extrusion mesh is incomplete.\n", name().c_str(),
+                        object_->name());
     mesh.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
 
     if (r.flat2D && in.hasOutlineBox) {

@@ -278,6 +278,24 @@ TEST(GeometryCmd, DamagedLinesAddNothing) {
     }
 }
 
+// A refused line is reported where diagnostics go, never among a command's printed results.
+TEST(GeometryCmd, RefusalsAreReportedOnStandardErrorOnly) {
+    PackedObjDB mesh;
+    for (int r : feed(mesh, kIndexedLists))
+        ASSERT_EQ(r, 0);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const std::vector<int> results = feed(mesh, "fn 70000 0 0// 1// 2//\n");
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(results.empty());
+    EXPECT_EQ(results.front(), -1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("GeometryCmd: element of 70000 corners refused (at most "),
+              std::string::npos)
+        << err;
+}
+
 TEST(GeometryCmd, CountLargerThanTheInputFails) {
     PackedObjDB mesh;
     for (int r : feed(mesh, "pv 0 0 0 0 0 0 0 1\n"))
