@@ -218,19 +218,6 @@ class OfflineCameraOff {
     bool wasOn_;
 };
 
-}  // namespace
-
-LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
-    int first = -1;
-    int last = -1;
-    for (int i = 0; timelineControl_ != nullptr && i < timelineControl_->rowCount(); ++i) {
-        if (!timelineControl_->row(i)->hasSelectedSegment()) continue;
-        if (first < 0) first = i;
-        last = i;
-    }
-    return first >= 0 && first == last ? timelineControl_->row(first) : nullptr;
-}
-
 // The scene manager is offline for an apply and back as it was by every road out of it.
 class OfflineWhileApplying {
   public:
@@ -248,6 +235,19 @@ class OfflineWhileApplying {
     SceneOfflineSwitch* switch_;
     bool wasOn_;
 };
+
+}  // namespace
+
+LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
+    int first = -1;
+    int last = -1;
+    for (int i = 0; timelineControl_ != nullptr && i < timelineControl_->rowCount(); ++i) {
+        if (!timelineControl_->row(i)->hasSelectedSegment()) continue;
+        if (first < 0) first = i;
+        last = i;
+    }
+    return first >= 0 && first == last ? timelineControl_->row(first) : nullptr;
+}
 
 int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::string& category,
                                            const std::string& path) {
