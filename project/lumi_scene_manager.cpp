@@ -18,6 +18,7 @@
 #include "project/text_substitution.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/render_settings.h"
+#include "render/gl/view_offline_state.h"
 #include "render/images/image_cache.h"
 #include "render/images/image_services_install.h"
 #include "render/output/scene_renderer.h"
@@ -29,6 +30,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_scene_manager_detail {
@@ -389,6 +391,37 @@ LumiSceneManager* sceneManager() {
 
 void setSceneManager(LumiSceneManager* manager) {
     gManager = manager;
+}
+
+namespace lumi_scene_manager_detail {
+
+class SceneManagerOfflineState : public ViewOfflineState {
+  public:
+    bool offline() const override {
+        const LumiSceneManager* manager = sceneManager();
+        return manager != nullptr && manager->offline();
+    }
+};
+
+// Preset application marks the application's scene manager offline.
+class SceneManagerOfflineSwitch : public SceneOfflineSwitch {
+  public:
+    bool offline() const override {
+        const LumiSceneManager* manager = sceneManager();
+        return manager != nullptr && manager->offline();
+    }
+    void setOffline(bool on) override {
+        if (LumiSceneManager* manager = sceneManager()) manager->setOffline(on);
+    }
+};
+
+}  // namespace lumi_scene_manager_detail
+
+void installSceneManagerOfflineState() {
+    static SceneManagerOfflineState state;
+    setViewOfflineState(&state);
+    static SceneManagerOfflineSwitch offlineSwitch;
+    setSceneOfflineSwitch(&offlineSwitch);
 }
 
 LumiSceneManager::LumiSceneManager()

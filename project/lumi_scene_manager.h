@@ -114,6 +114,11 @@ class LumiSceneManager : public CommandEnabler {
     // Above 0 while a scene operation is under way: object deletion then does nothing.
     int busyCount = 0;
 
+    // On while a frame is rendered to a file or an animation preset is applied: the views then
+    // show the offline frame.
+    bool offline() const { return offline_; }
+    void setOffline(bool on) { offline_ = on; }
+
     // Settings of the project kept outside the scene.
     bool windowRectLoaded = false;
     bool offscreenChecked = false;
@@ -152,8 +157,29 @@ class LumiSceneManager : public CommandEnabler {
     std::unique_ptr<SceneX> lightBinScene_;
     std::unique_ptr<LumiSceneRenderer> sceneRenderer_;
     LumiTrackManager* trackManager_ = nullptr;
+    bool offline_ = false;
+};
+
+// Puts the manager offline for its lifetime and the flag back as it was on every road out, so
+// that an offline operation inside another leaves it on.
+class OfflineOperation {
+  public:
+    explicit OfflineOperation(LumiSceneManager& manager)
+        : manager_(manager), wasOffline_(manager.offline()) {
+        manager.setOffline(true);
+    }
+    ~OfflineOperation() { manager_.setOffline(wasOffline_); }
+    OfflineOperation(const OfflineOperation&) = delete;
+    OfflineOperation& operator=(const OfflineOperation&) = delete;
+
+  private:
+    LumiSceneManager& manager_;
+    bool wasOffline_;
 };
 
 // The application's scene manager once started, or none.
 LumiSceneManager* sceneManager();
 void setSceneManager(LumiSceneManager* manager);
+// Lets the views ask whether the application's scene manager is offline (not offline without
+// one) and the track manager put it offline while it applies an animation preset.
+void installSceneManagerOfflineState();

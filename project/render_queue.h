@@ -18,7 +18,7 @@ using QueueFrameListener = std::function<void(const std::string& title)>;
 // per batch when the preferences ask for it. keepRunning, when given, is read between frames; a
 // cleared byte stops the run (the frame shown then is logged but not written). 0; -3 when the
 // project cannot be opened or the run was stopped; -1 when a movie cannot be written; otherwise
-// the first failed save's error.
+// the first failed save's error. The manager is offline while it runs.
 int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                     const volatile uint8_t* keepRunning, const QueueFrameListener& onFrame = {});
 

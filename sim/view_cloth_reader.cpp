@@ -25,8 +25,7 @@ class FlagClothReader : public ViewCloth {
             out.springEnds.push_back(s.first);
             out.springEnds.push_back(s.second);
         }
-        // Pinned particles stay held: the cloth has no switch that lets them go.
-        out.released = false;
+        out.released = cloth.release != 0;
         return true;
     }
 };

@@ -32,6 +32,9 @@ class vlFlag : public vlSpringSystem {
     int32_t columns = 2;
     int32_t rows = 2;
     int32_t meshType = 1;
+    // The release switch: while it is set the views show pinned particles as free ones (the
+    // stepping does not read it).
+    uint8_t release = 0;
     FlagUnit* flagUnit;
 
   private:

@@ -29,6 +29,7 @@
 #include "project/camera_view_manager.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
+#include "project/lumi_scene_manager.h"
 #include "project/project_services.h"
 #include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
@@ -148,6 +149,7 @@ void registerLibraries() {
     installViewCloth();
     // project
     registerProjectServices();
+    installSceneManagerOfflineState();
     registerStyleManagers();
     registerSwatchLibraries();
     static PlatformHeldKeys heldKeys;

@@ -9,6 +9,7 @@ TimelineClock* gClock = nullptr;
 TimelineUserInterface* gUserInterface = nullptr;
 SceneCameraRecords* gCameraRecords = nullptr;
 TimelineWarpFitter* gWarpFitter = nullptr;
+SceneOfflineSwitch* gOfflineSwitch = nullptr;
 
 }  // namespace timeline_services_detail
 
@@ -83,4 +84,12 @@ TimelineWarpFitter* timelineWarpFitter() {
 
 void setTimelineWarpFitter(TimelineWarpFitter* fitter) {
     timeline_services_detail::gWarpFitter = fitter;
+}
+
+SceneOfflineSwitch* sceneOfflineSwitch() {
+    return timeline_services_detail::gOfflineSwitch;
+}
+
+void setSceneOfflineSwitch(SceneOfflineSwitch* offline) {
+    timeline_services_detail::gOfflineSwitch = offline;
 }

@@ -178,3 +178,23 @@ class TimelineWarpFitter {
 // The registered fitter, or none. Main thread.
 TimelineWarpFitter* timelineWarpFitter();
 void setTimelineWarpFitter(TimelineWarpFitter* fitter);
+
+// The scene manager's offline flag, on while an animation preset is applied so that the views
+// show the offline frame. The project library implements it and the start-up unit registers it;
+// optional: without it nothing is told.
+class SceneOfflineSwitch {
+  public:
+    virtual ~SceneOfflineSwitch() = default;
+
+    virtual bool offline() const = 0;
+    virtual void setOffline(bool on) = 0;
+
+  protected:
+    SceneOfflineSwitch() = default;
+    SceneOfflineSwitch(const SceneOfflineSwitch&) = default;
+    SceneOfflineSwitch& operator=(const SceneOfflineSwitch&) = default;
+};
+
+// The registered switch, or none. Main thread.
+SceneOfflineSwitch* sceneOfflineSwitch();
+void setSceneOfflineSwitch(SceneOfflineSwitch* offline);

@@ -34,3 +34,19 @@ void vlGLWindow::hide() {
     releaseContext();
     vlControl::hide();
 }
+
+void vlGLWindow::drawingSize(int* width, int* height) const {
+    vlRect r;
+    bounds(&r);
+    *width = r.width();
+    *height = r.height();
+}
+
+bool vlGLWindow::beginWindowDrawing() {
+    plat::GLWindowSurface* surface = context();
+    return surface != nullptr && surface->beginDrawing();
+}
+
+void vlGLWindow::endWindowDrawing(bool swap) {
+    if (surface_ != nullptr) surface_->endDrawing(swap);
+}

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "render/gl/gl_drawing_window.h"
 #include "toolkit/vl_control.h"
 
 namespace plat {
@@ -12,7 +13,7 @@ class GLWindowSurface;
 // A control with a window of its own and an OpenGL context that draws into it: the scene views
 // and viewers draw through the renderer, which makes the context current for one drawing, draws
 // and shows it. The context is made on request or on first use and kept until the window goes.
-class vlGLWindow : public vlControl {
+class vlGLWindow : public vlControl, public GLDrawingWindow {
   public:
     vlGLWindow(vlWindow* parent, const vlRect& bounds, const char* name, int32_t commandId,
                bool makeContextNow);
@@ -30,6 +31,13 @@ class vlGLWindow : public vlControl {
     void hide() override;
     // The picture comes from OpenGL; the toolkit paints nothing over it.
     bool draw(vlEvent&) override { return false; }
+
+    // What the renderer draws through: the window's visibility and size, and its context made
+    // current (made first when there is none) for one drawing.
+    bool drawingHidden() const override { return isHidden(); }
+    void drawingSize(int* width, int* height) const override;
+    bool beginWindowDrawing() override;
+    void endWindowDrawing(bool swap) override;
 
   private:
     std::unique_ptr<plat::GLWindowSurface> surface_;

@@ -7,6 +7,7 @@
 #include "platform/gl/gl_context.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_drawing_window.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/gl/material_textures.h"
 #include "render/gl/scene_drawing.h"
@@ -132,6 +133,7 @@ void MultiPassRenderer::release() {
     motionBlur_.reset();
     mainTarget_.reset();
     composeTarget_.reset();
+    windowPassTarget_.reset();
     releaseShadowTarget();
     releaseMaterialTextures();
 }
@@ -402,5 +404,115 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
     frame = std::move(first);
     // Textures of materials this frame did not draw (freed ones among them) go.
     dropUnusedMaterialTextures();
+    return 0;
+}
+
+std::array<CompositeCorner, 4> windowCompositeQuad(CompositeKind kind, int width, int height) {
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    // A frame buffer's texture holds the picture's top row at t = h, a pixel buffer's at t = 0.
+    const float top = kind == CompositeKind::framebuffer ? h : 0.0f;
+    const float bottom = h - top;
+    return {
+        {{0.0f, h, 0.0f, top}, {w, h, w, top}, {w, 0.0f, w, bottom}, {0.0f, 0.0f, 0.0f, bottom}}};
+}
+
+std::vector<unsigned char> MultiPassRenderer::renderWindowPicture(Scene& scene, RenderView& view,
+                                                                  bool highQuality,
+                                                                  std::string* why) {
+    std::vector<unsigned char> pixels;
+    if (!loadGLExtensions(why)) return pixels;
+    if (makeSharedCurrent() == nullptr) {
+        if (why != nullptr) *why = "the OpenGL context is lost";
+        return pixels;
+    }
+    if (!glFeatures().framebufferObjectsUsable) {
+        if (why != nullptr) *why = "frame-buffer objects are not supported";
+        return pixels;
+    }
+    const int w = static_cast<int>(view.viewWidth);
+    const int h = static_cast<int>(view.viewHeight);
+    if (highQuality) {
+        if (render(scene, view)) pixels = composeTarget_->readPixels();
+    } else {
+        // The window's context shares no objects with the family the scene's programs and
+        // textures live in: the pass is drawn there and comes to the window as a picture.
+        if (windowPassTarget_ == nullptr || windowPassTarget_->width() != w ||
+            windowPassTarget_->height() != h) {
+            windowPassTarget_ = std::make_unique<OffscreenTarget>();
+            if (!windowPassTarget_->create(w, h, 8, true, 0)) windowPassTarget_.reset();
+        }
+        if (windowPassTarget_ != nullptr) {
+            renderPass(scene, view, windowPassTarget_.get());
+            pixels = windowPassTarget_->readPixels();
+        }
+    }
+    if (pixels.empty()) {
+        release();
+        if (why != nullptr) *why = "the off-screen targets could not be made";
+        return pixels;
+    }
+    dropUnusedMaterialTextures();
+    return pixels;
+}
+
+int MultiPassRenderer::renderToWindow(GLDrawingWindow& window, Scene& scene, RenderView& view,
+                                      bool backBuffer, bool highQuality, std::string* why) {
+    if (window.drawingHidden()) return 0;
+    int w = 0;
+    int h = 0;
+    window.drawingSize(&w, &h);
+    if (w <= 0 || h <= 0) {
+        if (why != nullptr) *why = "the window has no pixels";
+        return -1;
+    }
+    view.viewWidth = w;
+    view.viewHeight = h;
+    std::vector<unsigned char> pixels;
+    {
+        GLContextScope scope;
+        pixels = renderWindowPicture(scene, view, highQuality, why);
+    }
+    if (pixels.empty()) return -1;
+    if (!window.beginWindowDrawing()) {
+        if (why != nullptr) *why = "the window has no OpenGL context";
+        return -1;
+    }
+    glViewport(0, 0, w, h);
+    if (backBuffer) glDrawBuffer(GL_BACK);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+    // The composite's picture, rows from the bottom as its frame buffer held them.
+    GLuint texture = genTexture();
+    glBindTexture(GL_TEXTURE_RECTANGLE, texture);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_RECTANGLE, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_RECTANGLE, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    glEnable(GL_TEXTURE_RECTANGLE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBegin(GL_QUADS);
+    for (const CompositeCorner& c : windowCompositeQuad(CompositeKind::framebuffer, w, h)) {
+        glTexCoord2f(c.s, c.t);
+        glVertex2f(c.x, c.y);
+    }
+    glEnd();
+    glDisable(GL_TEXTURE_RECTANGLE);
+    glBindTexture(GL_TEXTURE_RECTANGLE, 0);
+    deleteTexture(texture);
+
+    window.endWindowDrawing(true);
     return 0;
 }

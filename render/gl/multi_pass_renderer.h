@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/random_uniform.h"
 #include "render/gl/offscreen_target.h"
 
+class GLDrawingWindow;
 class Scene;
 class SceneAnimation;
 struct RenderView;
@@ -87,6 +89,19 @@ struct GLFrame {
     std::vector<float> rgba;
 };
 
+// Where a composite's colour lives: a frame-buffer texture keeps its first row at the bottom, a
+// pixel buffer's texture image at the top.
+enum class CompositeKind { framebuffer, pixelBuffer };
+
+// One corner of the quad that puts a w x h composite on a window: window position and
+// rectangle-texture coordinates, both in pixels.
+struct CompositeCorner {
+    float x, y, s, t;
+};
+
+// The quad (0, h)-(w, h)-(w, 0)-(0, 0) with the composite's texture the right way up.
+std::array<CompositeCorner, 4> windowCompositeQuad(CompositeKind kind, int width, int height);
+
 // Draws final-quality OpenGL frames: passes into floating-point off-screen targets, summed by
 // additive blending and divided on the GPU, composited and read back once. Targets and effects
 // are kept between frames of the same size and counts. Main thread only.
@@ -108,6 +123,13 @@ class MultiPassRenderer {
     // the targets could not be made; the frame is left untouched then.
     int renderToImage(GLFrame& frame, Scene& scene, const RenderView& view,
                       std::string* why = nullptr);
+    // Draws the scene into the window at the size of its bounds (written to the view's width and
+    // height) and shows it: one pass, or with `highQuality` the whole multi-pass frame. Nothing
+    // for a hidden window (0). -1 when OpenGL is unavailable, the window has no context or no
+    // pixels, or the targets could not be made (`why` says which). The context current before
+    // is current again afterwards.
+    int renderToWindow(GLDrawingWindow& window, Scene& scene, RenderView& view, bool backBuffer,
+                       bool highQuality, std::string* why = nullptr);
     // Frees every target, effect and texture; the context family stays.
     void release();
 
@@ -119,6 +141,10 @@ class MultiPassRenderer {
     int renderPass(Scene& scene, RenderView& view, OffscreenTarget* target);
     void accumulatePasses(size_t level, Scene& scene, RenderView& view, OffscreenTarget& out);
     bool readComposite(GLFrame& frame);
+    // The picture of one pass or of the whole frame at the view's size, as 8-bit RGBA rows from
+    // the bottom; empty when it could not be drawn.
+    std::vector<unsigned char> renderWindowPicture(Scene& scene, RenderView& view, bool highQuality,
+                                                   std::string* why);
     // The depth texture and its frame buffer at the view's shadow-map size; false (and the
     // message on standard output) when the frame buffer is incomplete.
     bool prepareShadowTarget(int size);
@@ -126,6 +152,8 @@ class MultiPassRenderer {
 
     std::unique_ptr<OffscreenTarget> mainTarget_;
     std::unique_ptr<OffscreenTarget> composeTarget_;
+    // The single pass of a window drawn without the multi-pass frame.
+    std::unique_ptr<OffscreenTarget> windowPassTarget_;
     std::unique_ptr<AntiAliasMultiPassGL> antiAlias_;
     std::unique_ptr<DepthOfFieldMultiPassGL> depthOfField_;
     std::unique_ptr<MotionBlurMultiPassGL> motionBlur_;

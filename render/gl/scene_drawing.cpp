@@ -36,6 +36,7 @@
 #include "render/gl/offline_frame.h"
 #include "render/gl/selection_marks.h"
 #include "render/gl/track_solo.h"
+#include "render/gl/view_offline_state.h"
 #include "render/gl/view_simulations.h"
 #include "render/gl/wireframe_edges.h"
 #include "scene/camera.h"
@@ -1386,6 +1387,8 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
     if (view.is2DView != 0) drawEditedShape(view, false);
     // Window-space overlays over the finished picture.
     if (view.showViewBorder != 0) drawViewBorder(view);
+    if (view.isEditorView != 0 || view.showOfflineFrame != 0)
+        drawOfflineFrame(view, offlineOperationRunning());
     if (view.isEditorView != 0) drawFrameGuides(view);
     drawSketchLine(view);
     drawStroke(view);

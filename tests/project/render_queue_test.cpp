@@ -214,6 +214,50 @@ TEST_F(RenderQueueTest, MissingProjectStopsAtOnce) {
     EXPECT_FALSE(exists("title_0000.png"));
 }
 
+// The manager is offline while frames are shown and back as it was however the run ends: done,
+// stopped, a failed save, a project that cannot be opened, a movie that cannot be written; an
+// offline operation around the run keeps it offline.
+TEST_F(RenderQueueTest, OfflineOnlyWhileRenderingOnEveryRoad) {
+    const std::string project = saveProject({});
+    std::filesystem::create_directories(path("out/title_0001.png"));
+    const struct {
+        const char* road;
+        std::string project;
+        int type;
+        const char* output;  // under the test folder
+        bool stopAtFirst;
+        bool offlineBefore;
+        int result;
+        int framesShown;
+    } cases[] = {
+        {"done", project, kOutputPng, "out/a", false, false, 0, 3},
+        {"stopped", project, kOutputPng, "out/b", true, false, -3, 1},
+        {"failed save", project, kOutputPng, "out/title", false, false, -1, 3},
+        {"no project", path("none.vlp"), kOutputPng, "out/c", false, false, -3, 0},
+        {"no movie folder", project, kOutputAvi, "missing/clip", false, false, -1, 0},
+        {"inside another", project, kOutputPng, "out/d", true, true, -3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        manager.setOffline(c.offlineBefore);
+        RenderItemUnit item = entry(c.project, c.type);
+        item.outputPath.assign(path(c.output).c_str(), false);
+        volatile uint8_t keepRunning = 1;
+        int shown = 0;
+        int shownOffline = 0;
+        const int result = renderQueueItem(manager, item, &keepRunning, [&](const std::string&) {
+            ++shown;
+            shownOffline += manager.offline() ? 1 : 0;
+            if (c.stopAtFirst) keepRunning = 0;
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(shown, c.framesShown);
+        EXPECT_EQ(shownOffline, shown);
+        EXPECT_EQ(manager.offline(), c.offlineBefore);
+    }
+    manager.setOffline(false);
+}
+
 TEST_F(RenderQueueTest, MoviesHoldEveryFrame) {
     ASSERT_TRUE(haveFfmpegTools()) << "ffmpeg and ffprobe (package ffmpeg) are needed";
     const std::string project = saveProject({});

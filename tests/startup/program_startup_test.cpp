@@ -18,6 +18,7 @@
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
 #include "project/text_batch_applier.h"
+#include "render/gl/view_offline_state.h"
 #include "render/images/raster_image.h"
 #include "scene/default_scene_pictures.h"
 #include "scene/default_scene_services.h"
@@ -140,6 +141,20 @@ TEST(ProgramStartup, TheCurrentSceneIsTheSceneManagers) {
         EXPECT_EQ(currentProgramScene(), nullptr);
         EXPECT_EQ(currentUndoScene(&other), &other);
     }
+    setSceneManager(kept);
+}
+
+// The views show the offline frame while the application's scene manager is offline.
+TEST(ProgramStartup, ViewsAskTheSceneManagerWhetherTheProgramIsOffline) {
+    started_program::start();
+    LumiSceneManager* kept = sceneManager();
+    LumiSceneManager manager;
+    setSceneManager(&manager);
+    EXPECT_FALSE(offlineOperationRunning());
+    manager.setOffline(true);
+    EXPECT_TRUE(offlineOperationRunning());
+    setSceneManager(nullptr);
+    EXPECT_FALSE(offlineOperationRunning());
     setSceneManager(kept);
 }
 

@@ -133,6 +133,44 @@ TEST_F(ApplyPreset, TheOfflineCameraComesBackOnEveryRoad) {
     }
 }
 
+int gAskedOffline = 0;
+int answerNotingOffline(const char* text, const char* const* buttons, int count) {
+    gAskedOffline += sceneManager() != nullptr && sceneManager()->offline() ? 1 : 0;
+    return answer(text, buttons, count);
+}
+
+// The program's scene manager is offline while a preset is applied (the question about the room
+// is asked meanwhile), and back as it was by every road out, also when it was offline before.
+TEST_F(ApplyPreset, TheSceneManagerIsOfflineWhileAPresetIsApplied) {
+    LumiSceneManager* kept = sceneManager();
+    LumiSceneManager program;
+    setSceneManager(&program);
+    struct Case {
+        const char* file;
+        bool selectRow;
+        int result;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"preset", true, 0, true}, {"missing", true, -1, false}, {"preset", false, -1, false}};
+    for (const Case& c : cases) {
+        for (const bool before : {false, true}) {
+            TargetScene m("45-50");
+            m.globals().setCurrFrame(30);
+            m.ui.ask = answerNotingOffline;
+            gAnswer = 2;  // Cancel
+            gAskedOffline = 0;
+            if (!c.selectRow) m.control.row(0)->setSelected(false);
+            program.setOffline(before);
+            EXPECT_EQ(m.manager.applyAnimationPreset("", "", path(c.file)), c.result) << c.file;
+            EXPECT_EQ(gAsked, c.asked ? 1 : 0) << c.file;
+            EXPECT_EQ(gAskedOffline, gAsked) << c.file;
+            EXPECT_EQ(program.offline(), before) << c.file << " offline before: " << before;
+        }
+    }
+    setSceneManager(kept);
+}
+
 TEST_F(ApplyPreset, EveryRoadThatAppliesNothingHandsTheCameraToTheSceneManager) {
     std::ofstream(path("newer"), std::ios::binary) << " animVersion \"5.1\"\n lensType \"3\"\n";
     std::ofstream(path("unversioned"), std::ios::binary) << " lensType \"3\"\nend CameraX\n";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "render/gl/gl_calls.h"
@@ -69,5 +70,83 @@ TEST_F(GLTest, OfflineFrameTintsTheEdgesOnlyWhileOffline) {
         EXPECT_EQ(at(100, 50)[0], 0);
         // The banner's black background covers the bottom bar's middle.
         EXPECT_EQ(at(100, 14)[3], offline ? 255 : 0) << offline;
+    }
+}
+
+TEST_F(GLTest, OfflineFrameBarsFollowTheLetterboxAndCarryTheBannerTwice) {
+    // 200 x 100 with letterbox 10: bars bottom y 11-38, top 63-90, sides x 0-27 and 173-200
+    // between them; banners 36-164 across, y 16.5-32.5 and 68.5-84.5.
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 100;
+    OffscreenTarget target;
+    ASSERT_TRUE(target.create(kWidth, kHeight, 8, true, 0));
+    target.begin(true);
+    RenderView view;
+    view.letterboxY = 10;
+    drawOfflineFrame(view, true);
+    std::vector<unsigned char> bytes(kWidth * kHeight * 4);
+    glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    target.end();
+    const auto at = [&](int x, int y) {
+        return &bytes[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    };
+    enum Kind { clear, tinted, banner };
+    const struct {
+        int x, y;
+        Kind kind;
+    } cases[] = {
+        {5, 5, clear},     {5, 10, clear},    {5, 11, tinted},   {5, 37, tinted},
+        {5, 20, tinted},   {20, 50, tinted},  {26, 50, tinted},  {27, 50, clear},
+        {100, 50, clear},  {172, 50, clear},  {173, 50, tinted}, {199, 50, tinted},
+        {5, 70, tinted},   {5, 89, tinted},   {5, 90, clear},    {5, 95, clear},
+        {35, 24, tinted},  {36, 24, banner},  {163, 24, banner}, {164, 24, tinted},
+        {100, 15, tinted}, {100, 16, banner}, {100, 31, banner}, {100, 32, tinted},
+        {100, 76, banner},
+    };
+    for (const auto& c : cases) {
+        const unsigned char* p = at(c.x, c.y);
+        SCOPED_TRACE(testing::Message() << "pixel " << c.x << ", " << c.y);
+        switch (c.kind) {
+            case clear:
+                EXPECT_EQ(p[0], 0);
+                EXPECT_EQ(p[3], 0);
+                break;
+            case tinted:  // red at alpha 0.1 over transparent black
+                EXPECT_NEAR(p[0], 26, 1);
+                EXPECT_EQ(p[1], 0);
+                EXPECT_NEAR(p[3], 3, 1);
+                break;
+            case banner:  // opaque: black or white
+                EXPECT_EQ(p[3], 255);
+                EXPECT_TRUE(p[0] == 0 || p[0] == 255) << int{p[0]};
+                EXPECT_EQ(p[0], p[2]);
+                break;
+        }
+    }
+    // Both banners carry the text the right way up. Their lower edges fall on pixel centres,
+    // so each drawn row samples on the line between two banner rows counted from the top: it
+    // shows one of them.
+    const std::vector<uint8_t> pixels = offlineBannerPixels();
+    const auto bannerRow = [&](int fromTop, int x) {
+        return pixels[(static_cast<size_t>(fromTop) * kOfflineBannerWidth +
+                       static_cast<size_t>(x)) *
+                      4];
+    };
+    for (const int bottom : {16, 68}) {
+        int white = 0;
+        for (int row = 0; row < kOfflineBannerHeight; ++row) {
+            const int above = kOfflineBannerHeight - 1 - row;
+            const int below = std::min(above + 1, kOfflineBannerHeight - 1);
+            bool matchesAbove = true;
+            bool matchesBelow = true;
+            for (int x = 0; x < kOfflineBannerWidth; ++x) {
+                const unsigned char got = at(36 + x, bottom + row)[0];
+                matchesAbove = matchesAbove && got == bannerRow(above, x);
+                matchesBelow = matchesBelow && got == bannerRow(below, x);
+                white += got == 255 ? 1 : 0;
+            }
+            EXPECT_TRUE(matchesAbove || matchesBelow) << "banner at " << bottom << ", row " << row;
+        }
+        EXPECT_GT(white, 200);
     }
 }

@@ -22,6 +22,7 @@
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/track_solo.h"
 #include "render/gl/view_cloth.h"
+#include "render/gl/view_offline_state.h"
 #include "render/gl/view_simulations.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_renderer.h"
@@ -1286,6 +1287,28 @@ TEST_F(GLTest, ViewsReadAFlagsClothThroughTheInstalledReader) {
     }
     EXPECT_GT(pinned, 0);  // the pole edge holds
     EXPECT_LT(pinned, static_cast<int>(cloth.positions.size()));
+
+    // Pinned particles show blue while the cloth's release switch is off, in the particle colour
+    // once it is on; free particles always show the particle colour.
+    const RenderView view;
+    const float* free = view.drawingColor(DrawingColor::particle);
+    vlFlag& held = *simFlagClothOf(*flag)->coupling.cloth;
+    for (const uint8_t release : {uint8_t{0}, uint8_t{1}}) {
+        held.release = release;
+        ASSERT_TRUE(reader->readCloth(*flag, cloth));
+        EXPECT_EQ(cloth.released, release != 0);
+        const ClothMarks marks = clothMarks(view, cloth);
+        ASSERT_EQ(marks.points.size(), cloth.pinned.size());
+        for (size_t i = 0; i < marks.points.size(); ++i) {
+            const bool blue = cloth.pinned[i] != 0 && release == 0;
+            const float want[3] = {blue ? 0.0f : free[0], blue ? 0.0f : free[1],
+                                   blue ? 1.0f : free[2]};
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(marks.points[i].rgba[k], want[k])
+                    << "particle " << i << ", release " << int{release};
+        }
+    }
+    held.release = 0;
 }
 
 TEST_F(GLTest, SeeThroughObjectDrawsItsFarSurfacesFirstInTheirOwnMaterials) {
@@ -1438,5 +1461,56 @@ TEST_F(GLTest, DrawingWithProgressStopsAtTheObjectWhoseReportAborts) {
     for (const int stopAt : {1, 4, all}) {
         EXPECT_EQ(draw(true, stopAt, &result), stopAt);
         EXPECT_EQ(result, -2) << stopAt;
+    }
+}
+
+namespace {
+
+class FixedOfflineState : public ViewOfflineState {
+  public:
+    bool offline() const override { return on; }
+    bool on = false;
+};
+
+}  // namespace
+
+TEST_F(GLTest, OfflineFrameIsDrawnOnlyWhileTheProgramIsOffline) {
+    // The left bar of the offline frame tints the grey clear colour towards red; editor views and
+    // views asking for the frame show it, and only while the installed state says offline.
+    Studio studio;
+    FixedOfflineState state;
+    ViewOfflineState* installed = viewOfflineState();
+    struct Case {
+        bool editor;
+        bool asked;  // showOfflineFrame
+        bool installed;
+        bool offline;
+        bool tinted;
+    };
+    const Case cases[] = {
+        {true, false, true, true, true},   {false, true, true, true, true},
+        {true, true, true, true, true},    {false, false, true, true, false},
+        {true, false, true, false, false}, {false, true, true, false, false},
+        {true, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "editor " << c.editor << ", asked " << c.asked << ", installed "
+                     << c.installed << ", offline " << c.offline);
+        state.on = c.offline;
+        setViewOfflineState(c.installed ? &state : nullptr);
+        RenderView view = clearedView(64, 64, 0.5f);
+        view.isEditorView = c.editor ? 1 : 0;
+        view.showOfflineFrame = c.asked ? 1 : 0;
+        std::vector<unsigned char> bytes;
+        const int drawn = drawIntoTarget(studio.scene, view, &bytes);
+        setViewOfflineState(installed);
+        ASSERT_EQ(drawn, 0);
+        // Middle of the left bar: 0.5 grey, or 0.1 red over it.
+        const unsigned char* p = &bytes[(32 * 64 + 5) * 4];
+        EXPECT_NEAR(p[0], c.tinted ? 140 : 128, 2);
+        EXPECT_NEAR(p[1], c.tinted ? 115 : 128, 2);
+        // The middle of the view is never touched.
+        EXPECT_NEAR(bytes[(32 * 64 + 32) * 4], 128, 1);
     }
 }

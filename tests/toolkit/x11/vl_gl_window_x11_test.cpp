@@ -65,6 +65,23 @@ TEST_F(GLWindowX11Test, ContextsAreMadeOnRequestKeptAndShared) {
     eager.context()->endDrawing(false);
 }
 
+TEST_F(GLWindowX11Test, RendererDrawsThroughTheWindowsOwnContext) {
+    // A window made without a context gets one when it is first drawn, at its bounds' size.
+    vlGLWindow lazy(host.get(), vlRect(10, 10, 130, 60), "lazy", 0, false);
+    GLDrawingWindow& drawn = lazy;
+    int w = 0, h = 0;
+    drawn.drawingSize(&w, &h);
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 50);
+    EXPECT_FALSE(lazy.hasContext());
+    ASSERT_TRUE(drawn.beginWindowDrawing()) << lazy.contextError();
+    EXPECT_TRUE(lazy.hasContext());
+    drawn.endWindowDrawing(false);
+    EXPECT_FALSE(drawn.drawingHidden());
+    lazy.hide();
+    EXPECT_TRUE(drawn.drawingHidden());
+}
+
 TEST_F(GLWindowX11Test, ARendererFrameShowsInTheWindow) {
     // The renderer draws a frame off screen in its master context: blue with an orange middle.
     std::string why;

@@ -1,0 +1,20 @@
+#pragma once
+
+// A window with an OpenGL context of its own that the renderer draws whole frames into. The
+// toolkit's OpenGL window implements it; the renderer knows no more of windows than this.
+class GLDrawingWindow {
+  public:
+    // Hidden windows are not drawn.
+    virtual bool drawingHidden() const = 0;
+    // The size of the window's bounds in pixels.
+    virtual void drawingSize(int* width, int* height) const = 0;
+    // Makes the window's context current for one drawing; false when it has none (nothing
+    // changes then).
+    virtual bool beginWindowDrawing() = 0;
+    // Shows what was drawn when asked and makes the context that was current before
+    // beginWindowDrawing current again.
+    virtual void endWindowDrawing(bool swap) = 0;
+
+  protected:
+    ~GLDrawingWindow() = default;
+};
