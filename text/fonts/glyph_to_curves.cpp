@@ -109,10 +109,10 @@ class ContourDraft {
         }
         // The first piece is the run's own, keeping its flags.
         const size_t run = pieces_.size() - 1;
-        for (int k = 1; k < pieces; ++k)
-            pieces_.push_back(PieceDraft{at + 3 * k});
+        pieces_.resize(run + static_cast<size_t>(pieces));
         for (int k = 0; k < pieces; ++k) {
             PieceDraft& d = pieces_[run + static_cast<size_t>(k)];
+            d.first = at + 3 * k;
             d.type = Curve2::Bezier;
             if (k + 1 < pieces || tailOnLast) d.flags |= Curve2::attachedTail;
         }
