@@ -112,6 +112,19 @@ class DynArray {
         growStep_ = dyn_array_detail::stepAfterReserve(n);
     }
 
+    // As reserve, but plain items past the count are not zero-filled: for an array whose every
+    // slot up to n the caller writes right after setCount(n) (a curve's points built whole), which
+    // would otherwise be written twice.
+    void reserveForOverwrite(int n) requires kPlain {
+        if (n < count_ || n == capacity_) return;
+        T* fresh = n > 0 ? DynArrayStorage<T>::allocate(static_cast<size_t>(n)) : nullptr;
+        copyItems(fresh, data_, count_);
+        deallocate(data_);
+        data_ = fresh;
+        capacity_ = n;
+        growStep_ = dyn_array_detail::stepAfterReserve(n);
+    }
+
     // A smaller n only lowers the count; storage is never returned here.
     void setCount(int n) {
         if (n < 0) n = 0;

@@ -217,11 +217,6 @@ double distanceToSegment2D(const Vector2& p, const Vector2& a, const Vector2& b,
     return distance2D(p, c);
 }
 
-Curve2::Curve2() {
-    static const bool registered = (registerCurveCommands(this), true);
-    (void)registered;
-}
-
 Curve2::Curve2(const Curve2& other)
     : CommandEnabler(other),
       flags(other.flags),
@@ -260,8 +255,6 @@ Curve2& Curve2::operator=(Curve2&& other) noexcept {
     }
     return *this;
 }
-
-Curve2::~Curve2() = default;
 
 void Curve2::assign(const Curve2& other) {
     if (this == &other) return;
@@ -549,12 +542,6 @@ void Curve2::computeLength() {
     } else {
         length = 0.0;
     }
-}
-
-void Curve2::deferLength() {
-    length = 0.0;
-    arcTable.setCount(0);
-    lengthDeferred_ = true;
 }
 
 double Curve2::resolvedLength() const {

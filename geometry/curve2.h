@@ -161,6 +161,20 @@ class Curve2 : public CommandEnabler {
     void buildCubicArcTable(double tolerance);
 };
 
+// Inline: a font's outlines make and drop curves by the hundred thousand.
+inline Curve2::Curve2() {
+    static const bool registered = (registerCurveCommands(this), true);
+    (void)registered;
+}
+
+inline Curve2::~Curve2() = default;
+
+inline void Curve2::deferLength() {
+    length = 0.0;
+    arcTable.setCount(0);
+    lengthDeferred_ = true;
+}
+
 // The usual cubic inline, as the flatteners sample it: de Casteljau's reduction, unrolled.
 inline Vector2 Curve2::evaluateBezier(double t, Vector2* chord) const {
     if (points.count() != 4) return evaluateBezierPolygon(t, chord);

@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/vector2.h"
 #include "geometry/curve_point2.h"
 
@@ -18,28 +22,85 @@ inline constexpr double kSmoothJointSquare = 0x1.a36e2eb1c432cp-14;
 // The two handles of the cubic a quadratic Bezier piece (p0, control p1, p2) is raised to: each
 // two thirds of the way from its end towards the control point, along the unit vector and by the
 // length Vector2::normalized and length give (an end at the control point stays where it is).
+// Both roots and both divisions are taken in one pair of vector instructions: the same correctly
+// rounded operations, half the time of a font's outlines spent waiting for them.
 inline void raiseQuadratic(const Vector2& p0, const Vector2& p1, const Vector2& p2, Vector2& h1,
                            Vector2& h2) {
-    auto twoThirdsToward = [](const Vector2& end, const Vector2& control) {
-        const Vector2 d = control - end;
-        const double l2 = d.x * d.x + d.y * d.y;
+    const Vector2 d1 = p1 - p0;
+    const Vector2 d2 = p1 - p2;
+    const double s1 = d1.x * d1.x + d1.y * d1.y;
+    const double s2 = d2.x * d2.x + d2.y * d2.y;
+#if defined(__SSE2__)
+    if (s1 > 0.0 && s2 > 0.0) [[likely]] {
+        const __m128d len = _mm_sqrt_pd(_mm_set_pd(s2, s1));
+        const __m128d inv = _mm_div_pd(_mm_set1_pd(1.0), len);
+        const __m128d reach = _mm_mul_pd(len, _mm_set1_pd(2.0 / 3.0));
+        alignas(16) double invs[2];
+        alignas(16) double reaches[2];
+        _mm_store_pd(invs, inv);
+        _mm_store_pd(reaches, reach);
+        h1 = p0 + Vector2{d1.x * invs[0], d1.y * invs[0]} * reaches[0];
+        h2 = p2 + Vector2{d2.x * invs[1], d2.y * invs[1]} * reaches[1];
+        return;
+    }
+#endif
+    auto twoThirdsToward = [](const Vector2& end, const Vector2& d, double l2) {
         if (!(l2 > 0.0)) return end + d * 0.0;
         const double len = std::sqrt(l2);
         const double inv = 1.0 / len;
         return end + Vector2{d.x * inv, d.y * inv} * (len * (2.0 / 3.0));
     };
-    h1 = twoThirdsToward(p0, p1);
-    h2 = twoThirdsToward(p2, p1);
+    h1 = twoThirdsToward(p0, d1, s1);
+    h2 = twoThirdsToward(p2, d2, s2);
 }
 
-// The type both handles of a joint take: HANDLE_FIXED when the handle leaves the anchor in the
-// direction the partner handle arrives from (unit vectors within 0.01), HANDLE_BROKEN otherwise.
-// Swapping handle and partner gives the same type.
-inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
-                               const Vector2& partner) {
-    const Vector2 d = (handle - anchor).normalized() - (anchor - partner).normalized();
+namespace outline_joints_detail {
+
+// |u - w|^2 = 2 - 2 cos a for unit vectors u, w at angle a, so the bound on the square is a bound
+// on cos^2 a (cos a > 0): (1 - bound / 2)^2. The unit vectors and their distance are rounded a few
+// units of 1e-16; a cosine whose square lies outside this much of the bound, either way, gives
+// the same type however the distance is rounded.
+inline constexpr double kSmoothCosineSquare =
+    (1.0 - kSmoothJointSquare / 2.0) * (1.0 - kSmoothJointSquare / 2.0);
+inline constexpr double kCosineMargin = 1e-8;
+inline constexpr double kSurelySmooth = kSmoothCosineSquare * (1.0 + kCosineMargin);
+inline constexpr double kSurelyCorner = kSmoothCosineSquare * (1.0 - kCosineMargin);
+// Squared lengths between these keep the products below far from underflow and overflow.
+inline constexpr double kLeastSquare = 1e-150;
+inline constexpr double kGreatestSquare = 1e150;
+
+// The type from the distance of the unit vectors themselves, roots and divisions as written.
+inline int16_t jointHandleTypeByUnitVectors(const Vector2& out, const Vector2& in) {
+    const Vector2 d = out.normalized() - in.normalized();
     // A length that is no number or not positive counts as 0.
     const double d2 = d.x * d.x + d.y * d.y;
     return !(d2 > 0.0) || d2 < kSmoothJointSquare ? CurvePoint2::HANDLE_FIXED
                                                   : CurvePoint2::HANDLE_BROKEN;
+}
+
+}  // namespace outline_joints_detail
+
+// The type both handles of a joint take: HANDLE_FIXED when the handle leaves the anchor in the
+// direction the partner handle arrives from (unit vectors within 0.01), HANDLE_BROKEN otherwise.
+// Swapping handle and partner gives the same type. Decided from the cosine of the angle, without
+// a root, unless the joint lies within a hair of the bound or its handles are of no length, no
+// number or out of scale; those are decided from the unit vectors.
+inline int16_t jointHandleType(const Vector2& handle, const Vector2& anchor,
+                               const Vector2& partner) {
+    using namespace outline_joints_detail;
+    const Vector2 out = handle - anchor;
+    const Vector2 in = anchor - partner;
+    const double oo = out.x * out.x + out.y * out.y;
+    const double ii = in.x * in.x + in.y * in.y;
+    if (oo > kLeastSquare && oo < kGreatestSquare && ii > kLeastSquare && ii < kGreatestSquare)
+        [[likely]] {
+        const double oi = out.x * in.x + out.y * in.y;
+        // At a right angle or more the unit vectors are about sqrt(2) apart.
+        if (!(oi > 0.0)) return CurvePoint2::HANDLE_BROKEN;
+        const double cos2 = oi * oi;
+        const double lengths2 = oo * ii;
+        if (cos2 > kSurelySmooth * lengths2) return CurvePoint2::HANDLE_FIXED;
+        if (cos2 < kSurelyCorner * lengths2) return CurvePoint2::HANDLE_BROKEN;
+    }
+    return jointHandleTypeByUnitVectors(out, in);
 }

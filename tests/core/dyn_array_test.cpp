@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <vector>
@@ -86,6 +87,35 @@ TEST(DynArray, Reserve) {
     EXPECT_EQ(dyn_array_test::items(a), (std::vector<int>{1, 2, 3}));
     a.reserve(100);
     EXPECT_EQ(a.growStep(), 25);
+}
+
+// Reserving for overwrite sizes the storage as reserve does (below the count and at the capacity
+// nothing, otherwise exactly n, the step following) and keeps the items; only the fresh slots
+// are left for the caller, who writes every one of them.
+TEST(DynArray, ReserveForOverwriteSizesAsReserveAndKeepsTheItems) {
+    for (int n : {0, 2, 3, 5, 10, 40, 100}) {
+        SCOPED_TRACE(n);
+        DynArray<int> reserved = dyn_array_test::make({1, 2, 3});
+        DynArray<int> overwritten = dyn_array_test::make({1, 2, 3});
+        reserved.reserve(n);
+        overwritten.reserveForOverwrite(n);
+        EXPECT_EQ(overwritten.capacity(), reserved.capacity());
+        EXPECT_EQ(overwritten.growStep(), reserved.growStep());
+        EXPECT_EQ(dyn_array_test::items(overwritten), (std::vector<int>{1, 2, 3}));
+        const int filled = std::max(n, 3);
+        overwritten.setCount(filled);
+        EXPECT_EQ(overwritten.capacity(), reserved.capacity());
+        for (int i = 3; i < filled; ++i)
+            overwritten[i] = 10 * i;
+        std::vector<int> want{1, 2, 3};
+        for (int i = 3; i < filled; ++i)
+            want.push_back(10 * i);
+        EXPECT_EQ(dyn_array_test::items(overwritten), want);
+    }
+    DynArray<double> empty;
+    empty.reserveForOverwrite(4);
+    EXPECT_EQ(empty.capacity(), 4);
+    EXPECT_EQ(empty.count(), 0);
 }
 
 TEST(DynArray, AssignReplacesStorageOnlyWhenTheOtherDoesNotFitWithRoom) {

@@ -200,20 +200,25 @@ TEST(InputProfile2Bevel, JointTypeFollowsTheUnitVectorsDistance) {
     const double bound = 2.0 * std::asin(0.005);
     int fixed = 0;
     int broken = 0;
-    for (double scale : {1e-3, 0.37, 1.0, 700.0}) {
+    // Steps of a billionth of the bound reach a hair either side of it; steps of a millionth
+    // reach well past where rounding could matter, both ways. Handles from a thousandth of a unit
+    // to over a thousand units long, and of lengths whose squares near the limits of a double.
+    for (double scale : {1e-80, 1e-3, 0.37, 1.0, 700.0, 1e70, 1e80}) {
         for (double direction : {0.0, 0.3, 1.1, 2.9, -2.2}) {
             for (int step = -2000; step <= 2000; ++step) {
-                const double turn = bound * (1.0 + step * 1e-9);
-                const Vector2 anchor{3.0 * scale, -1.5 * scale};
-                const Vector2 partner =
-                    anchor - Vector2{std::cos(direction), std::sin(direction)} * scale;
-                const Vector2 handle =
-                    anchor +
-                    Vector2{std::cos(direction + turn), std::sin(direction + turn)} * (2.0 * scale);
-                const int16_t expected = rooted(handle, anchor, partner);
-                ASSERT_EQ(jointHandleType(handle, anchor, partner), expected)
-                    << scale << " " << direction << " " << step;
-                (expected == CurvePoint2::HANDLE_FIXED ? fixed : broken) += 1;
+                for (double stepSize : {1e-9, 1e-6}) {
+                    const double turn = bound * (1.0 + step * stepSize);
+                    const Vector2 anchor{3.0 * scale, -1.5 * scale};
+                    const Vector2 partner =
+                        anchor - Vector2{std::cos(direction), std::sin(direction)} * scale;
+                    const Vector2 handle =
+                        anchor + Vector2{std::cos(direction + turn), std::sin(direction + turn)} *
+                                     (2.0 * scale);
+                    const int16_t expected = rooted(handle, anchor, partner);
+                    ASSERT_EQ(jointHandleType(handle, anchor, partner), expected)
+                        << scale << " " << direction << " " << step << " " << stepSize;
+                    (expected == CurvePoint2::HANDLE_FIXED ? fixed : broken) += 1;
+                }
             }
         }
     }

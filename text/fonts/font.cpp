@@ -196,11 +196,17 @@ void GlyphContours::viewPacked(const GlyphPoint* from, const int32_t* ends, int 
     if (narrow) {
         xy = reinterpret_cast<int16_t*>(pointsAt);
         on = reinterpret_cast<uint8_t*>(xy + 2 * n);
-        std::memset(on, 0, (n + 7) / 8);
         for (std::size_t i = 0; i < n; ++i) {
             xy[2 * i] = static_cast<int16_t>(from[i].x);
             xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
-            if (from[i].onCurve != 0) on[i / 8] = static_cast<uint8_t>(on[i / 8] | (1u << (i % 8)));
+        }
+        // Each byte of bits gathered whole and written once, without a branch per point.
+        for (std::size_t b = 0; b * 8 < n; ++b) {
+            const std::size_t stop = std::min(n, b * 8 + 8);
+            unsigned bits = 0;
+            for (std::size_t i = b * 8; i < stop; ++i)
+                bits |= static_cast<unsigned>(from[i].onCurve != 0) << (i % 8);
+            on[b] = static_cast<uint8_t>(bits);
         }
     } else {
         wide = reinterpret_cast<GlyphPoint*>(pointsAt);
@@ -513,15 +519,9 @@ InputProfile2 Font::glyphOutline(uint16_t code) const {
 InputProfile2 Font::slotOutline(int slot) const {
     InputProfile2 outline;
     if (slot < 0 || slot >= glyphs_.count() || glyphs_[slot].isEmpty()) return outline;
-    const GlyphContours& glyph = glyphs_[slot];
-    if (glyph.isNarrow()) {
-        // Widened into this thread's own scratch: outlines are built on several threads.
-        thread_local GlyphContours wide;
-        glyph.decodeTo(wide);
-        glyphToCurves(scaledType_, wide, outline, scale_);
-        return outline;
-    }
-    glyphToCurves(scaledType_, glyph, outline, scale_);
+    // A narrow glyph is read where it is packed, never widened in place: outlines are built on
+    // several threads.
+    glyphToCurves(scaledType_, glyphs_[slot], outline, scale_);
     return outline;
 }
 

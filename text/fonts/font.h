@@ -177,6 +177,13 @@ class GlyphContours {
     // threads may decode one glyph at once.
     void decodeTo(GlyphContours& out) const;
     bool isNarrow() const { return block_ != nullptr && packedPoints_ == nullptr; }
+    // One past the last point of contour c in points().
+    int contourEnd(int c) const { return endOf(c); }
+    // A narrow list's points as packed, for readers that take them without widening them (which
+    // any number of threads may do at once): x and y of point i at xy[2 * i] and xy[2 * i + 1],
+    // bit i % 8 of on[i / 8] set for a point on the outline. Null for a list that is not narrow.
+    const int16_t* narrowXY() const { return isNarrow() ? narrowXY_ : nullptr; }
+    const uint8_t* narrowOn() const { return isNarrow() ? narrowOn_ : nullptr; }
 
   private:
     // Writes `points` points (and the ends of `contours` contours, less endBase) at `at` in the

@@ -1,5 +1,7 @@
 #include "text/fonts/glyph_to_curves.h"
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/composite_curve2.h"
@@ -11,14 +13,33 @@ namespace velloran {
 
 namespace {
 
-bool isOn(const GlyphPoint& p) {
-    return (p.onCurve & 0xFF) == 1;
-}
+// A contour's points as the readers keep them.
+struct WidePoints {
+    const GlyphPoint* p;
+    int32_t x(int j) const { return p[j].x; }
+    int32_t y(int j) const { return p[j].y; }
+    bool on(int j) const { return (p[j].onCurve & 0xFF) == 1; }
+};
 
-Vector2 scaled(const GlyphPoint& p, float s) {
+// A contour's points in a narrow glyph, read where they are packed: xy from the contour's first
+// point, whose bit is bit `first` counted from bits.
+struct NarrowPoints {
+    const int16_t* xy;
+    const uint8_t* bits;
+    unsigned first;
+    int32_t x(int j) const { return xy[2 * j]; }
+    int32_t y(int j) const { return xy[2 * j + 1]; }
+    bool on(int j) const {
+        const unsigned i = first + static_cast<unsigned>(j);
+        return ((bits[i / 8] >> (i % 8)) & 1u) != 0;
+    }
+};
+
+template <typename Points>
+Vector2 scaled(const Points& points, int j, float s) {
     // Single-precision products, as the outline has always been built.
-    return Vector2{static_cast<double>(static_cast<float>(p.x) * s),
-                   static_cast<double>(static_cast<float>(p.y) * s)};
+    return Vector2{static_cast<double>(static_cast<float>(points.x(j)) * s),
+                   static_cast<double>(static_cast<float>(points.y(j)) * s)};
 }
 
 Vector2 midpoint(const Vector2& a, const Vector2& b) {
@@ -67,33 +88,33 @@ class ContourDraft {
 
     // Splits the current piece, a run from an on point through control points to an on point,
     // into three-point Bezier pieces at the implied on points between neighbouring control
-    // points.
+    // points. The pieces are written over the run in place, from the last back: piece k reads
+    // run points k to k + 2 and is written from 3k on, past every point a piece before it reads.
     void splitQuadraticRun(bool tailOnLast) {
         const int at = piece().first;
         const int m = pointCount();
-        expanded_.clear();
-        const Vector2* q = points_.data() + at;
-        if (m < 4) {
-            expanded_.assign(q, q + m);
-        } else {
-            expanded_.push_back(q[0]);
-            expanded_.push_back(q[1]);
-            for (int i = 2; i <= m - 2; ++i) {
-                expanded_.push_back(midpoint(q[i - 1], q[i]));
-                expanded_.push_back(q[i]);
-            }
-            expanded_.push_back(q[m - 1]);
-        }
-        const int pieces = (static_cast<int>(expanded_.size()) - 1) / 2;
+        const int pieces = m < 4 ? (m - 1) / 2 : m - 2;
         if (pieces < 1) return;
-        points_.resize(static_cast<size_t>(at));
+        if (m >= 4) {
+            points_.resize(static_cast<size_t>(at) + 3 * static_cast<size_t>(pieces));
+            Vector2* q = points_.data() + at;
+            for (int k = pieces - 1; k >= 0; --k) {
+                const Vector2 a = k == 0 ? q[0] : midpoint(q[k], q[k + 1]);
+                const Vector2 b = q[k + 1];
+                const Vector2 c = k == pieces - 1 ? q[m - 1] : midpoint(q[k + 1], q[k + 2]);
+                q[3 * k] = a;
+                q[3 * k + 1] = b;
+                q[3 * k + 2] = c;
+            }
+        }
+        // The first piece is the run's own, keeping its flags.
+        const size_t run = pieces_.size() - 1;
+        pieces_.resize(run + static_cast<size_t>(pieces));
         for (int k = 0; k < pieces; ++k) {
-            // The first piece is the run's own, keeping its flags.
-            if (k > 0) newPiece();
-            for (int i = 2 * k; i <= 2 * k + 2; ++i)
-                append(expanded_[static_cast<size_t>(i)]);
-            piece().type = Curve2::Bezier;
-            if (k + 1 < pieces || tailOnLast) piece().flags |= Curve2::attachedTail;
+            PieceDraft& d = pieces_[run + static_cast<size_t>(k)];
+            d.first = at + 3 * k;
+            d.type = Curve2::Bezier;
+            if (k + 1 < pieces || tailOnLast) d.flags |= Curve2::attachedTail;
         }
     }
 
@@ -112,8 +133,11 @@ class ContourDraft {
         for (int k = 0; k < count && direct; ++k) {
             const PieceDraft& d = pieces_[static_cast<size_t>(k)];
             const int m = pieceEnd(k) - d.first;
-            direct = d.type != Curve2::Bezier || m == 3 || m == 4;
+            // No piece is ever empty; should one be, the shape goes the general way.
+            direct = m >= 1 && (d.type != Curve2::Bezier || m == 3 || m == 4);
         }
+        bool closedShape = false;
+        if (direct) closedShape = prepareNormalForm();
         shape.baseCurves.reserve(count);
         shape.baseCurves.setCount(count);
         for (int k = 0; k < count; ++k) {
@@ -121,38 +145,120 @@ class ContourDraft {
             const int m = pieceEnd(k) - d.first;
             Curve2& c = shape.baseCurves[k];
             c.type = d.type;
-            c.flags = d.flags;
-            if (count == 1) c.flags |= Curve2::closed;
             const Vector2* q = points_.data() + d.first;
-            if (direct && d.type == Curve2::Bezier) {
-                c.points.reserve(4);
-                c.points.setCount(4);
-                CurvePoint2* out = c.points.data();
-                const bool raised = m == 3;
-                Vector2 h1 = q[1];
-                Vector2 h2 = q[2];
-                if (raised) raiseQuadratic(q[0], q[1], q[2], h1, h2);
-                setPoint(out[0], q[0], CurvePoint2::ANCHOR);
-                setPoint(out[1], h1, CurvePoint2::HANDLE_BROKEN);
-                setPoint(out[2], h2, CurvePoint2::HANDLE_BROKEN);
-                setPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
-                if (raised) c.deferLength();
-                continue;
+            if (direct) {
+                c.flags = links_[static_cast<size_t>(k)];
+                if (d.type == Curve2::Bezier) {
+                    // Every point is written below: no zero-fill first.
+                    c.points.reserveForOverwrite(4);
+                    c.points.setCount(4);
+                    CurvePoint2* out = c.points.data();
+                    const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
+                    const int before = k > 0 ? k - 1 : count - 1;
+                    setPoint(out[0], q[0], CurvePoint2::ANCHOR);
+                    setPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
+                    setPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
+                    setPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
+                    if (m == 3) c.deferLength();
+                    continue;
+                }
+                c.points.reserveForOverwrite(m);
+            } else {
+                c.flags = d.flags;
+                if (count == 1) c.flags |= Curve2::closed;
+                if (d.type == Curve2::Bezier && m == 3) {
+                    // Room for the handle that normalising adds, zeroed until it is written.
+                    c.points.reserve(4);
+                } else {
+                    c.points.reserveForOverwrite(m);
+                }
             }
-            // Room for the handle that normalising adds to a three-point Bezier piece.
-            c.points.reserve(d.type == Curve2::Bezier && m == 3 ? 4 : m);
             c.points.setCount(m);
             CurvePoint2* out = c.points.data();
             for (int i = 0; i < m; ++i)
                 setPoint(out[i], q[i], CurvePoint2::ANCHOR);
         }
         if (!direct) return false;
-        typeJointHandles(shape.baseCurves);
-        shape.updateLinks();
+        shape.closed = (shape.closed & ~CompositeCurve2::kClosedBit) |
+                       (closedShape ? CompositeCurve2::kClosedBit : 0u);
         return true;
     }
 
   private:
+    // For the normal form, from the draft alone (each curve's first and last points are its
+    // piece's, every one an anchor, and its two handles those in handles_): the handles of every
+    // Bezier piece, quadratics raised; the type of the handles at each joint; each curve's link
+    // flags. In loops of their own, so that the roots and divisions of one piece need not wait
+    // for the last piece's, nor for any curve's storage. True when the shape is closed.
+    bool prepareNormalForm() {
+        const int count = pieceCount();
+        const auto n = static_cast<size_t>(count);
+        // Grown only: resizing down and up again would zero the storage each time.
+        if (handles_.size() < 2 * n) handles_.resize(2 * n);
+        if (joints_.size() < n) joints_.resize(n);
+        if (links_.size() < n) links_.resize(n);
+        auto isBezier = [&](int k) {
+            return pieces_[static_cast<size_t>(k)].type == Curve2::Bezier;
+        };
+        auto first = [&](int k) {
+            return points_[static_cast<size_t>(pieces_[static_cast<size_t>(k)].first)];
+        };
+        auto last = [&](int k) { return points_[static_cast<size_t>(pieceEnd(k) - 1)]; };
+        for (int k = 0; k < count; ++k) {
+            if (!isBezier(k)) continue;
+            const PieceDraft& d = pieces_[static_cast<size_t>(k)];
+            const Vector2* q = points_.data() + d.first;
+            Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
+            if (pieceEnd(k) - d.first == 3) {
+                raiseQuadratic(q[0], q[1], q[2], h[0], h[1]);
+            } else {
+                h[0] = q[1];
+                h[1] = q[2];
+            }
+        }
+        // The handles at the joint after piece k, typed as normalising types them: of the two
+        // visits to a joint, the later one's anchor counts, which is the next piece's first
+        // anchor, or for the joint that closes the shape the last piece's last one. Handles at no
+        // joint of two Bezier pieces stay corners.
+        for (int k = 0; k < count; ++k) {
+            const int next = k + 1 < count ? k + 1 : 0;
+            int16_t type = CurvePoint2::HANDLE_BROKEN;
+            if (isBezier(k) && isBezier(next)) {
+                const Vector2& out = handles_[2 * static_cast<size_t>(k) + 1];
+                const Vector2& in = handles_[2 * static_cast<size_t>(next)];
+                type = next != 0 ? jointHandleType(in, first(next), out)
+                                 : jointHandleType(out, last(k), in);
+            }
+            joints_[static_cast<size_t>(k)] = type;
+        }
+        // The links as CompositeCurve2::updateLinks sets them.
+        auto joined = [](const Vector2& a, const Vector2& b) {
+            return std::fabs(a.x - b.x) <= CompositeCurve2::kJoinTolerance &&
+                   std::fabs(a.y - b.y) <= CompositeCurve2::kJoinTolerance;
+        };
+        if (count == 1) {
+            const int records = isBezier(0) ? 4 : pieceEnd(0) - pieces_[0].first;
+            const bool closed = records >= 3 && joined(first(0), last(0));
+            links_[0] = closed ? Curve2::closed : 0;
+            return closed;
+        }
+        for (size_t k = 0; k < n; ++k)
+            links_[k] = 0;
+        bool broken = false;
+        for (int k = 0; k + 1 < count; ++k) {
+            if (joined(last(k), first(k + 1))) {
+                links_[static_cast<size_t>(k)] |= Curve2::attachedTail;
+                links_[static_cast<size_t>(k) + 1] |= Curve2::attachedHead;
+            } else {
+                broken = true;
+            }
+        }
+        if (!joined(last(count - 1), first(0))) return false;
+        links_[n - 1] |= Curve2::attachedTail;
+        links_[0] |= Curve2::attachedHead;
+        return !broken;
+    }
+
     int pieceEnd(int k) const {
         return k + 1 < pieceCount() ? pieces_[static_cast<size_t>(k) + 1].first
                                     : static_cast<int>(points_.size());
@@ -166,29 +272,11 @@ class ContourDraft {
         out.pType = type;
     }
 
-    // The handles of each joint between two Bezier pieces (cubics now), typed as normalising
-    // types them: of the two visits to a joint, the later one's anchor counts, which is the next
-    // piece's first anchor, or for the joint that closes the shape the last piece's last one.
-    static void typeJointHandles(DynArray<Curve2>& curves) {
-        const int count = curves.count();
-        auto isBezier = [&](int k) { return curves[k].type == Curve2::Bezier; };
-        auto at = [&](int k, int i) { return curves[k].points[i].position(); };
-        auto setPair = [&](int k, int i, int other, int j, int16_t type) {
-            curves[k].points[i].pType = type;
-            curves[other].points[j].pType = type;
-        };
-        for (int k = 0; k + 1 < count; ++k) {
-            if (!isBezier(k) || !isBezier(k + 1)) continue;
-            setPair(k + 1, 1, k, 2, jointHandleType(at(k + 1, 1), at(k + 1, 0), at(k, 2)));
-        }
-        const int last = count - 1;
-        if (count > 0 && isBezier(last) && isBezier(0))
-            setPair(last, 2, 0, 1, jointHandleType(at(last, 2), at(last, 3), at(0, 1)));
-    }
-
     std::vector<Vector2> points_;
     std::vector<PieceDraft> pieces_;
-    std::vector<Vector2> expanded_;
+    std::vector<Vector2> handles_;
+    std::vector<int16_t> joints_;
+    std::vector<uint16_t> links_;
 };
 
 // One draft per thread, so that its storage is reused from contour to contour.
@@ -198,20 +286,20 @@ ContourDraft& draft() {
 }
 
 // True when the contour was appended in normal form (see ContourDraft::emit).
-bool cubicContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s,
-                  bool normalForm) {
+template <typename Points>
+bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s, bool normalForm) {
     if (n <= 0) return true;
     ContourDraft& d = draft();
     d.start();
     bool hadControl = false;
     Vector2 start{0.0, 0.0};
     for (int j = 0; j < n; ++j) {
-        const Vector2 p = scaled(contour[j], s);
+        const Vector2 p = scaled(contour, j, s);
         d.append(p);
         if (j == 0) start = p;
-        if (!isOn(contour[j])) {
+        if (!contour.on(j)) {
             hadControl = true;
-        } else if (j > 0 && j < n - 1 && (!isOn(contour[j + 1]) || hadControl)) {
+        } else if (j > 0 && j < n - 1 && (!contour.on(j + 1) || hadControl)) {
             d.endPieceAndStart(hadControl, p);
             hadControl = false;
         }
@@ -221,8 +309,9 @@ bool cubicContour(const GlyphPoint* contour, int n, InputProfile2& outline, floa
     return d.emit(outline, normalForm);
 }
 
-bool splineContour(const GlyphPoint* contour, int n, InputProfile2& outline, float s,
-                   bool groupCubics, bool normalForm) {
+template <typename Points>
+bool splineContour(const Points& contour, int n, InputProfile2& outline, float s, bool groupCubics,
+                   bool normalForm) {
     if (n <= 0) return true;
     ContourDraft& d = draft();
     d.start();
@@ -231,9 +320,9 @@ bool splineContour(const GlyphPoint* contour, int n, InputProfile2& outline, flo
     bool hadControl = false;
     bool startMoved = false;
     bool firstDropped = false;
-    auto on = [&](int j) { return isOn(contour[j]); };
+    auto on = [&](int j) { return contour.on(j); };
     for (int j = 0; j < n; ++j) {
-        const Vector2 p = scaled(contour[j], s);
+        const Vector2 p = scaled(contour, j, s);
         d.append(p);
         if (j == 0) {
             start = p;
@@ -306,7 +395,7 @@ void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, Inpu
     if (type == kFontType1 || type == kFontTrueType || type == kFontOpenType) {
         for (int k = 0; k < contours; ++k) {
             int n = 0;
-            const GlyphPoint* points = contourAt(k, n);
+            const auto points = contourAt(k, n);
             if (type == kFontType1) {
                 normalized &= cubicContour(points, n, outline, s, deferLengths);
             } else {
@@ -322,12 +411,12 @@ void contoursToCurves(FontFileType type, int contours, ContourAt contourAt, Inpu
 }  // namespace
 
 void convertCubicContour(const GlyphContour& contour, InputProfile2& outline, float s) {
-    cubicContour(contour.data(), contour.count(), outline, s, false);
+    cubicContour(WidePoints{contour.data()}, contour.count(), outline, s, false);
 }
 
 void convertSplineContour(const GlyphContour& contour, InputProfile2& outline, float s,
                           bool groupCubics) {
-    splineContour(contour.data(), contour.count(), outline, s, groupCubics, false);
+    splineContour(WidePoints{contour.data()}, contour.count(), outline, s, groupCubics, false);
 }
 
 void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& outline, float s) {
@@ -335,19 +424,33 @@ void glyphToCurves(const Font& font, const GlyphRecord& record, InputProfile2& o
         font.fontType, record.contours.count(),
         [&](int k, int& n) {
             n = record.contours[k].count();
-            return record.contours[k].data();
+            return WidePoints{record.contours[k].data()};
         },
         outline, s, true);
 }
 
 void glyphToCurves(FontFileType type, const GlyphContours& contours, InputProfile2& outline,
                    float s) {
+    if (contours.isNarrow()) {
+        // Read as packed: widening the glyph first would write every point once more.
+        const NarrowPoints packed{contours.narrowXY(), contours.narrowOn(), 0};
+        contoursToCurves(
+            type, contours.count(),
+            [&](int k, int& n) {
+                const int first = contours.start(k);
+                n = contours.contourEnd(k) - first;
+                return NarrowPoints{packed.xy + 2 * first, packed.bits,
+                                    static_cast<unsigned>(first)};
+            },
+            outline, s, true);
+        return;
+    }
     contoursToCurves(
         type, contours.count(),
         [&](int k, int& n) {
             const auto contour = contours[k];
             n = contour.count();
-            return contour.data();
+            return WidePoints{contour.data()};
         },
         outline, s, true);
 }
