@@ -64,8 +64,8 @@ class ElementHierarchy {
     };
     // The binary hierarchy the four-wide one is gathered from.
     struct BinaryNode {
-        double lo[3];
-        double hi[3];
+        float lo[3];
+        float hi[3];
         int32_t begin;  // elements [begin, end) of the build order
         int32_t end;
         int32_t left = -1;  // the children, side by side; -1 for a leaf
