@@ -201,8 +201,12 @@ struct ElementHierarchy::Builder {
     };
     List<Item> items;  // the elements, grouped by binary node
     List<BinaryNode> binary;
-    List<Node> nodes;
-    List<Pack> packs;
+    // The four-wide nodes and the packs, written straight into the hierarchy's block; while
+    // these are null the gathering only counts them.
+    Node* nodes = nullptr;
+    Pack* packs = nullptr;
+    size_t nodeCount = 0;
+    size_t packCount = 0;
     std::atomic<bool> outOfMemory{false};
 
     // The box of a node's elements and the box of their centres (fourth lanes zero).
@@ -432,20 +436,19 @@ void ElementHierarchy::clear() {
     boxes_ = {};
 }
 
-void ElementHierarchy::place(const Builder& builder) {
+void ElementHierarchy::place(Builder& builder) {
     // One block for nodes and packs: a large one lies in huge pages, where the random steps of
-    // incoherent rays do not also miss the address translation.
-    const size_t nodeBytes = builder.nodes.size() * sizeof(Node);
-    const size_t packBytes = builder.packs.size() * sizeof(Pack);
+    // incoherent rays do not also miss the address translation. Every byte of it is written
+    // once, by the gathering.
+    const size_t nodeBytes = builder.nodeCount * sizeof(Node);
+    const size_t packBytes = builder.packCount * sizeof(Pack);
     if (!block_.allocate(nodeBytes + packBytes + alignof(Node))) throw std::bad_alloc();
     auto start = reinterpret_cast<uintptr_t>(block_.lock());
     start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    auto* nodes = reinterpret_cast<Node*>(start);
-    auto* packs = reinterpret_cast<Pack*>(start + nodeBytes);
-    std::copy(builder.nodes.begin(), builder.nodes.end(), nodes);
-    std::copy(builder.packs.begin(), builder.packs.end(), packs);
-    nodes_ = nodes;
-    packs_ = packs;
+    builder.nodes = reinterpret_cast<Node*>(start);
+    builder.packs = reinterpret_cast<Pack*>(start + nodeBytes);
+    builder.nodeCount = 0;
+    builder.packCount = 0;
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -516,32 +519,36 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
-        builder.nodes.reserve(builder.binary.size() / 2 + 1);
-        builder.packs.reserve(triangles.size() / 3 + 4);
-        if (root.left < 0) {
+        // Counted first, then written where they stay.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) place(builder);
+            if (root.left >= 0) {
+                gather(builder, 0);
+                continue;
+            }
             // One leaf: a root with one child.
-            builder.nodes.emplace_back();
-            Node& node = builder.nodes[0];
-            for (int k = 0; k < 4; ++k) {
-                for (int a = 0; a < 3; ++a) {
-                    node.box[2 * a][k] = INFINITY;
-                    node.box[2 * a + 1][k] = -INFINITY;
-                }
-                node.child[k] = ~0;
-                node.count[k] = 0;
-            }
-            for (int a = 0; a < 3; ++a) {
-                node.box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
-                node.box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
-            }
+            Node* node = builder.nodes != nullptr ? builder.nodes : nullptr;
+            ++builder.nodeCount;
             uint32_t count = 0;
             const int32_t ref = leaf(builder, root, count);
-            builder.nodes[0].child[0] = ref;
-            builder.nodes[0].count[0] = count;
-        } else {
-            gather(builder, 0);
+            if (node == nullptr) continue;
+            for (int k = 0; k < 4; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    node->box[2 * a][k] = INFINITY;
+                    node->box[2 * a + 1][k] = -INFINITY;
+                }
+                node->child[k] = ~0;
+                node->count[k] = 0;
+            }
+            for (int a = 0; a < 3; ++a) {
+                node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
+                node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
+            }
+            node->child[0] = ref;
+            node->count[0] = count;
         }
-        place(builder);
+        nodes_ = builder.nodes;
+        packs_ = builder.packs;
         boxes_ = boxes;
     } catch (...) {
         clear();
@@ -550,32 +557,43 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 }
 
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
-    List<Pack>& packs = builder.packs;
-    const auto firstPack = static_cast<int32_t>(packs.size());
-    size_t lane = packs.size() * 4;
-    for (int32_t i = node.begin; i < node.end; ++i) {
-        const int32_t e = builder.items[static_cast<size_t>(i)].element;
-        const int32_t from = builder.first[static_cast<size_t>(e)];
-        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-        for (int32_t k = from; k < to; ++k, ++lane) {
-            if (lane % 4 == 0) {
-                Pack empty{};
-                for (int32_t& element : empty.element)
-                    element = -1;
-                packs.push_back(empty);
+    const auto firstPack = static_cast<int32_t>(builder.packCount);
+    size_t lanes = 0;
+    if (builder.packs == nullptr) {
+        for (int32_t i = node.begin; i < node.end; ++i) {
+            const auto e = static_cast<size_t>(builder.items[static_cast<size_t>(i)].element);
+            lanes += static_cast<size_t>(builder.first[e + 1] - builder.first[e]);
+        }
+    } else {
+        Pack* pack = builder.packs + firstPack;
+        for (int32_t i = node.begin; i < node.end; ++i) {
+            const int32_t e = builder.items[static_cast<size_t>(i)].element;
+            const int32_t from = builder.first[static_cast<size_t>(e)];
+            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+            for (int32_t k = from; k < to; ++k, ++lanes) {
+                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+                const size_t j = lanes % 4;
+                pack[lanes / 4].element[j] = e;
+                for (int c = 0; c < 3; ++c) {
+                    pack[lanes / 4].a[c][j] = tri.a[c];
+                    pack[lanes / 4].e1[c][j] = tri.e1[c];
+                    pack[lanes / 4].e2[c][j] = tri.e2[c];
+                }
             }
-            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
-            Pack& pack = packs[lane / 4];
-            const size_t j = lane % 4;
-            pack.element[j] = e;
+        }
+        // The rest of the last pack: no element, and zeros that no ray meets.
+        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
+            Pack& last = pack[lanes / 4];
+            last.element[j] = -1;
             for (int c = 0; c < 3; ++c) {
-                pack.a[c][j] = tri.a[c];
-                pack.e1[c][j] = tri.e1[c];
-                pack.e2[c][j] = tri.e2[c];
+                last.a[c][j] = 0.0f;
+                last.e1[c][j] = 0.0f;
+                last.e2[c][j] = 0.0f;
             }
         }
     }
-    count = static_cast<uint32_t>(static_cast<int32_t>(packs.size()) - firstPack);
+    count = static_cast<uint32_t>((lanes + 3) / 4);
+    builder.packCount += count;
     return ~firstPack;
 }
 
@@ -602,29 +620,29 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[best] = opened;
         kids[n++] = opened + 1;
     }
-    List<Node>& nodes = builder.nodes;
-    const auto index = static_cast<int32_t>(nodes.size());
-    nodes.emplace_back();
+    const auto index = static_cast<int32_t>(builder.nodeCount++);
+    Node* node = builder.nodes != nullptr ? builder.nodes + index : nullptr;
     for (int k = 0; k < 4; ++k) {
-        Node& node = nodes[static_cast<size_t>(index)];
         if (k >= n) {
+            if (node == nullptr) continue;
             for (int a = 0; a < 3; ++a) {
-                node.box[2 * a][k] = INFINITY;
-                node.box[2 * a + 1][k] = -INFINITY;
+                node->box[2 * a][k] = INFINITY;
+                node->box[2 * a + 1][k] = -INFINITY;
             }
-            node.child[k] = ~0;
-            node.count[k] = 0;
+            node->child[k] = ~0;
+            node->count[k] = 0;
             continue;
         }
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        for (int a = 0; a < 3; ++a) {
-            node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
-            node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
-        }
         uint32_t count = 0;
         const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
-        nodes[static_cast<size_t>(index)].child[k] = ref;
-        nodes[static_cast<size_t>(index)].count[k] = count;
+        if (node == nullptr) continue;
+        for (int a = 0; a < 3; ++a) {
+            node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
+            node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
+        }
+        node->child[k] = ref;
+        node->count[k] = count;
     }
     return index;
 }
