@@ -21,6 +21,8 @@ namespace {
 constexpr int kSmallLeaf = 4;
 constexpr int kLeafElements = 8;
 constexpr int kBins = 16;
+// Nodes of at least this many elements bin them into two sets of bins.
+constexpr int kTwoBinSetsFrom = 64;
 constexpr int kMaxDepth = 64;
 // Nodes of at least this many elements, down to this depth, build their two halves as parallel
 // tasks (each subtree is copied into its parent's list once per level of tasks above it).
@@ -29,10 +31,12 @@ constexpr int kParallelDepth = 4;
 // Each four-wide level stands for at least one binary level and pushes at most three entries.
 constexpr int kStackSize = 3 * kMaxDepth + 4;
 
-double halfArea(const double lo[3], const double hi[3]) {
-    const double dx = hi[0] - lo[0];
-    const double dy = hi[1] - lo[1];
-    const double dz = hi[2] - lo[2];
+// In double precision, whether the corners are floats or doubles.
+template <class T>
+double halfArea(const T lo[3], const T hi[3]) {
+    const double dx = static_cast<double>(hi[0]) - lo[0];
+    const double dy = static_cast<double>(hi[1]) - lo[1];
+    const double dz = static_cast<double>(hi[2]) - lo[2];
     return dx * dy + dy * dz + dz * dx;
 }
 
@@ -95,36 +99,125 @@ bool ElementHierarchy::insideTriangleBox(const Pack& pack, int k, const Vector3&
     return true;
 }
 
+namespace {
+
+// Four floats side by side: a point's three coordinates and a fourth lane kept at zero.
+#if defined(__SSE2__)
+using Quad = __m128;
+inline Quad loadQuad(const float* p) {
+    return _mm_load_ps(p);
+}
+inline void storeQuad(float* p, Quad q) {
+    _mm_store_ps(p, q);
+}
+inline Quad splatQuad(float x) {
+    return _mm_set1_ps(x);
+}
+inline Quad minQuad(Quad a, Quad b) {
+    return _mm_min_ps(a, b);
+}
+inline Quad maxQuad(Quad a, Quad b) {
+    return _mm_max_ps(a, b);
+}
+inline Quad subQuad(Quad a, Quad b) {
+    return _mm_sub_ps(a, b);
+}
+// Lanes 0-2 of q, lane 3 cleared.
+inline Quad firstThree(Quad q) {
+    return _mm_and_ps(q, _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1)));
+}
+// The midpoint of lo and hi: their sum rounds once and halving it is exact, so this is the float
+// nearest to the midpoint, as when it is taken in double precision and rounded.
+inline Quad centreQuad(Quad lo, Quad hi) {
+    return _mm_mul_ps(_mm_add_ps(lo, hi), _mm_set1_ps(0.5f));
+}
+#else
+struct Quad {
+    float v[4];
+};
+inline Quad loadQuad(const float* p) {
+    return {{p[0], p[1], p[2], p[3]}};
+}
+inline void storeQuad(float* p, Quad q) {
+    for (int k = 0; k < 4; ++k)
+        p[k] = q.v[k];
+}
+inline Quad splatQuad(float x) {
+    return {{x, x, x, x}};
+}
+inline Quad minQuad(Quad a, Quad b) {
+    for (int k = 0; k < 4; ++k)
+        a.v[k] = a.v[k] < b.v[k] ? a.v[k] : b.v[k];
+    return a;
+}
+inline Quad maxQuad(Quad a, Quad b) {
+    for (int k = 0; k < 4; ++k)
+        a.v[k] = a.v[k] > b.v[k] ? a.v[k] : b.v[k];
+    return a;
+}
+inline Quad subQuad(Quad a, Quad b) {
+    for (int k = 0; k < 4; ++k)
+        a.v[k] -= b.v[k];
+    return a;
+}
+inline Quad firstThree(Quad q) {
+    q.v[3] = 0.0f;
+    return q;
+}
+inline Quad centreQuad(Quad lo, Quad hi) {
+    for (int k = 0; k < 4; ++k)
+        lo.v[k] = (lo.v[k] + hi.v[k]) * 0.5f;
+    return lo;
+}
+#endif
+
+// halfArea of the box with corners lo and hi.
+inline double quadHalfArea(Quad lo, Quad hi) {
+    float l[4];
+    float h[4];
+    storeQuad(l, lo);
+    storeQuad(h, hi);
+    return halfArea(l, h);
+}
+
+// The bin of a centre coordinate, offset from the lowest centre and scaled in double precision.
+inline int binOf(float offset, double scale) {
+    return std::clamp(static_cast<int>(static_cast<double>(offset) * scale), 0, kBins - 1);
+}
+
+}  // namespace
+
 struct ElementHierarchy::Builder {
     std::span<const Box3> boxes;
     std::span<const int32_t> first;
     std::span<const Triangle> triangles;
-    // An element's box and centre beside it, moved with the element as the nodes group them, so
-    // that each split reads its elements in one run.
-    struct Item {
-        double lo[3];
-        double hi[3];
-        float centre[3];
+    // An element's box in single precision (the world copy's coordinates are floats, so nothing
+    // is lost), moved with the element as the nodes group them, so that each split reads its
+    // elements in one run. lo[3] is zero; hi's fourth lane holds the element.
+    struct alignas(16) Item {
+        float lo[4];
+        float hi[3];
         int32_t element;
     };
     List<Item> items;  // the elements, grouped by binary node
     List<BinaryNode> binary;
-    List<Node> nodes;
-    List<Pack> packs;
+    // The four-wide nodes and the packs, written straight into the hierarchy's block; while
+    // these are null the gathering only counts them.
+    Node* nodes = nullptr;
+    Pack* packs = nullptr;
+    size_t nodeCount = 0;
+    size_t packCount = 0;
     std::atomic<bool> outOfMemory{false};
 
+    // The box of a node's elements and the box of their centres (fourth lanes zero).
+    struct alignas(16) Bounds {
+        float lo[4] = {INFINITY, INFINITY, INFINITY, 0.0f};
+        float hi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
+        float cLo[4] = {INFINITY, INFINITY, INFINITY, 0.0f};
+        float cHi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
+    };
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
     // the subtree's root) and its children down to the leaves.
-    // The box of a node's elements and the box of their centres.
-    struct Bounds {
-        double lo[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-        double hi[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
-        float cLo[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-        float cHi[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    };
-    // The bounds of elements [begin, end), by a pass over them (only the root's: the children's
-    // come from the bins of their parent's split).
-    Bounds boundsOf(int32_t begin, int32_t end) const;
     void split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
@@ -146,117 +239,109 @@ void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child
     }
 }
 
-ElementHierarchy::Builder::Bounds ElementHierarchy::Builder::boundsOf(int32_t begin,
-                                                                      int32_t end) const {
-    Bounds b;
-    for (int32_t i = begin; i < end; ++i) {
-        const Item& item = items[static_cast<size_t>(i)];
-        for (int a = 0; a < 3; ++a) {
-            b.lo[a] = std::min(b.lo[a], item.lo[a]);
-            b.hi[a] = std::max(b.hi[a], item.hi[a]);
-            b.cLo[a] = std::min(b.cLo[a], item.centre[a]);
-            b.cHi[a] = std::max(b.cHi[a], item.centre[a]);
-        }
-    }
-    return b;
-}
-
 void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
                                       const Bounds& bounds) {
     const int32_t begin = tree[static_cast<size_t>(node)].begin;
     const int32_t end = tree[static_cast<size_t>(node)].end;
-    const double* lo = bounds.lo;
-    const double* hi = bounds.hi;
-    const float* cLo = bounds.cLo;
-    const float* cHi = bounds.cHi;
     for (int a = 0; a < 3; ++a) {
-        tree[static_cast<size_t>(node)].lo[a] = lo[a];
-        tree[static_cast<size_t>(node)].hi[a] = hi[a];
+        tree[static_cast<size_t>(node)].lo[a] = bounds.lo[a];
+        tree[static_cast<size_t>(node)].hi[a] = bounds.hi[a];
     }
     const int32_t count = end - begin;
     if (count <= kSmallLeaf || depth >= kMaxDepth) return;
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
-    double bestCost = DBL_MAX;
-    int bestAxis = -1;
-    int bestBin = 0;
     double scales[3];
     bool live[3];
     for (int a = 0; a < 3; ++a) {
-        const double extent = static_cast<double>(cHi[a]) - cLo[a];
+        const double extent = static_cast<double>(bounds.cHi[a]) - bounds.cLo[a];
         live[a] = extent > 0.0;
         scales[a] = live[a] ? kBins / extent : 0.0;
     }
-    double bins[3][kBins][6];    // per axis and bin: the minima, then the maxima
-    float centres[3][kBins][6];  // the same for the centres
-    int counts[3][kBins] = {};
-    for (int a = 0; a < 3; ++a) {
-        for (int k = 0; k < kBins; ++k) {
-            for (int c = 0; c < 3; ++c) {
-                bins[a][k][c] = DBL_MAX;
-                bins[a][k][3 + c] = -DBL_MAX;
-                centres[a][k][c] = FLT_MAX;
-                centres[a][k][3 + c] = -FLT_MAX;
+    struct alignas(16) Bin {
+        float lo[4];
+        float hi[4];
+    };
+    // Large nodes put every other element into a second set of bins, merged afterwards: runs of
+    // neighbouring elements then do not wait on each other's updates of the same bin.
+    const int sets = count >= kTwoBinSetsFrom ? 2 : 1;
+    Bin bins[2][3][kBins];
+    int counts[2][3][kBins] = {};
+    const Quad empty = splatQuad(INFINITY);
+    const Quad inverted = splatQuad(-INFINITY);
+    for (int set = 0; set < sets; ++set) {
+        for (auto& axis : bins[set]) {
+            for (Bin& bin : axis) {
+                storeQuad(bin.lo, empty);
+                storeQuad(bin.hi, inverted);
             }
         }
     }
-    for (int32_t i = begin; i < end; ++i) {
-        const Item& item = items[static_cast<size_t>(i)];
-        const double* l = item.lo;
-        const double* h = item.hi;
+    const Quad cLo = loadQuad(bounds.cLo);
+    const Item* all = items.data();
+    auto put = [&](const Item& item, int set) {
+        const Quad l = loadQuad(item.lo);
+        const Quad h = firstThree(loadQuad(item.hi));
+        float offset[4];
+        storeQuad(offset, subQuad(centreQuad(l, h), cLo));
         for (int a = 0; a < 3; ++a) {
-            if (!live[a]) continue;
-            const float c = item.centre[a];
-            const int k = std::clamp(static_cast<int>((c - cLo[a]) * scales[a]), 0, kBins - 1);
-            double* bin = bins[a][k];
-            float* cb = centres[a][k];
-            for (int d = 0; d < 3; ++d) {
-                bin[d] = std::min(bin[d], l[d]);
-                bin[3 + d] = std::max(bin[3 + d], h[d]);
-                cb[d] = std::min(cb[d], item.centre[d]);
-                cb[3 + d] = std::max(cb[3 + d], item.centre[d]);
-            }
-            ++counts[a][k];
+            const int k = binOf(offset[a], scales[a]);
+            Bin& bin = bins[set][a][k];
+            storeQuad(bin.lo, minQuad(loadQuad(bin.lo), l));
+            storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), h));
+            ++counts[set][a][k];
+        }
+    };
+    int32_t next = begin;
+    if (sets == 2) {
+        for (; next + 1 < end; next += 2) {
+            put(all[next], 0);
+            put(all[next + 1], 1);
         }
     }
+    for (; next < end; ++next)
+        put(all[next], 0);
+    if (sets == 2) {
+        for (int a = 0; a < 3; ++a) {
+            for (int k = 0; k < kBins; ++k) {
+                Bin& bin = bins[0][a][k];
+                storeQuad(bin.lo, minQuad(loadQuad(bin.lo), loadQuad(bins[1][a][k].lo)));
+                storeQuad(bin.hi, maxQuad(loadQuad(bin.hi), loadQuad(bins[1][a][k].hi)));
+                counts[0][a][k] += counts[1][a][k];
+            }
+        }
+    }
+    double bestCost = DBL_MAX;
+    int bestAxis = -1;
+    int bestBin = 0;
     for (int a = 0; a < 3; ++a) {
         if (!live[a]) continue;
-        const int* bc = counts[a];
-        double bl[kBins][3];
-        double bh[kBins][3];
-        for (int k = 0; k < kBins; ++k) {
-            for (int d = 0; d < 3; ++d) {
-                bl[k][d] = bins[a][k][d];
-                bh[k][d] = bins[a][k][3 + d];
-            }
-        }
-        // The right parts, from the top bin down.
+        const Bin* axis = bins[0][a];
+        const int* bc = counts[0][a];
+        // The right parts, from the top bin down. Minima and maxima of floats are exact, so
+        // the areas are those of the same boxes taken in double precision.
         double rightArea[kBins];
         int rightCount[kBins];
-        double rl[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-        double rh[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+        Quad rl = empty;
+        Quad rh = inverted;
         int rc = 0;
         for (int k = kBins - 1; k > 0; --k) {
-            for (int d = 0; d < 3; ++d) {
-                rl[d] = std::min(rl[d], bl[k][d]);
-                rh[d] = std::max(rh[d], bh[k][d]);
-            }
+            rl = minQuad(rl, loadQuad(axis[k].lo));
+            rh = maxQuad(rh, loadQuad(axis[k].hi));
             rc += bc[k];
-            rightArea[k] = rc > 0 ? halfArea(rl, rh) : 0.0;
+            rightArea[k] = rc > 0 ? quadHalfArea(rl, rh) : 0.0;
             rightCount[k] = rc;
         }
-        double ll[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
-        double lh[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+        Quad ll = empty;
+        Quad lh = inverted;
         int lc = 0;
         for (int k = 0; k + 1 < kBins; ++k) {
-            for (int d = 0; d < 3; ++d) {
-                ll[d] = std::min(ll[d], bl[k][d]);
-                lh[d] = std::max(lh[d], bh[k][d]);
-            }
+            ll = minQuad(ll, loadQuad(axis[k].lo));
+            lh = maxQuad(lh, loadQuad(axis[k].hi));
             lc += bc[k];
             if (lc == 0 || rightCount[k + 1] == 0) continue;
-            const double cost = halfArea(ll, lh) * lc + rightArea[k + 1] * rightCount[k + 1];
+            const double cost = quadHalfArea(ll, lh) * lc + rightArea[k + 1] * rightCount[k + 1];
             if (cost < bestCost) {
                 bestCost = cost;
                 bestAxis = a;
@@ -264,32 +349,55 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
             }
         }
     }
-    const double area = halfArea(lo, hi);
+    const double area = halfArea(bounds.lo, bounds.hi);
     if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count)) return;
-    const double scale = kBins / (static_cast<double>(cHi[bestAxis]) - cLo[bestAxis]);
-    Item* all = items.data();
-    Item* middle = std::partition(all + begin, all + end, [&](const Item& item) {
-        const int k = static_cast<int>((item.centre[bestAxis] - cLo[bestAxis]) * scale);
-        return std::clamp(k, 0, kBins - 1) <= bestBin;
-    });
-    const auto cut = static_cast<int32_t>(middle - all);
+
+    // The elements of bins up to bestBin first, in the order a two-ended exchange gives; the
+    // halves' bounds gather on the way, each element seen once.
+    const double scale = scales[bestAxis];
+    const float lowest = bounds.cLo[bestAxis];
+    Quad sideLo[2] = {empty, empty};
+    Quad sideHi[2] = {inverted, inverted};
+    Quad sideCLo[2] = {empty, empty};
+    Quad sideCHi[2] = {inverted, inverted};
+    auto below = [&](const Item& item) {
+        const Quad l = loadQuad(item.lo);
+        const Quad h = firstThree(loadQuad(item.hi));
+        const Quad c = centreQuad(l, h);
+        float centre[4];
+        storeQuad(centre, c);
+        const int side = binOf(centre[bestAxis] - lowest, scale) <= bestBin ? 0 : 1;
+        sideLo[side] = minQuad(sideLo[side], l);
+        sideHi[side] = maxQuad(sideHi[side], h);
+        sideCLo[side] = minQuad(sideCLo[side], c);
+        sideCHi[side] = maxQuad(sideCHi[side], c);
+        return side == 0;
+    };
+    Item* from = items.data() + begin;
+    Item* to = items.data() + end;
+    for (;;) {
+        while (from != to && below(*from))
+            ++from;
+        if (from == to) break;
+        --to;
+        while (from != to && !below(*to))
+            --to;
+        if (from == to) break;
+        std::swap(*from, *to);
+        ++from;
+    }
+    const auto cut = static_cast<int32_t>(from - items.data());
     if (cut == begin || cut == end) return;
     const auto left = static_cast<int32_t>(tree.size());
     tree.push_back({{}, {}, begin, cut});
     tree.push_back({{}, {}, cut, end});
     tree[static_cast<size_t>(node)].left = left;
-    // The halves' bounds are those of their bins: every element lies in one bin of the axis.
     Bounds halfBounds[2];
-    for (int k = 0; k < kBins; ++k) {
-        Bounds& b = halfBounds[k <= bestBin ? 0 : 1];
-        const double* bin = bins[bestAxis][k];
-        const float* cb = centres[bestAxis][k];
-        for (int d = 0; d < 3; ++d) {
-            b.lo[d] = std::min(b.lo[d], bin[d]);
-            b.hi[d] = std::max(b.hi[d], bin[3 + d]);
-            b.cLo[d] = std::min(b.cLo[d], cb[d]);
-            b.cHi[d] = std::max(b.cHi[d], cb[3 + d]);
-        }
+    for (int h = 0; h < 2; ++h) {
+        storeQuad(halfBounds[h].lo, firstThree(sideLo[h]));
+        storeQuad(halfBounds[h].hi, firstThree(sideHi[h]));
+        storeQuad(halfBounds[h].cLo, firstThree(sideCLo[h]));
+        storeQuad(halfBounds[h].cHi, firstThree(sideCHi[h]));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
         split(tree, left, depth + 1, halfBounds[0]);
@@ -328,20 +436,19 @@ void ElementHierarchy::clear() {
     boxes_ = {};
 }
 
-void ElementHierarchy::place(const Builder& builder) {
+void ElementHierarchy::place(Builder& builder) {
     // One block for nodes and packs: a large one lies in huge pages, where the random steps of
-    // incoherent rays do not also miss the address translation.
-    const size_t nodeBytes = builder.nodes.size() * sizeof(Node);
-    const size_t packBytes = builder.packs.size() * sizeof(Pack);
+    // incoherent rays do not also miss the address translation. Every byte of it is written
+    // once, by the gathering.
+    const size_t nodeBytes = builder.nodeCount * sizeof(Node);
+    const size_t packBytes = builder.packCount * sizeof(Pack);
     if (!block_.allocate(nodeBytes + packBytes + alignof(Node))) throw std::bad_alloc();
     auto start = reinterpret_cast<uintptr_t>(block_.lock());
     start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    auto* nodes = reinterpret_cast<Node*>(start);
-    auto* packs = reinterpret_cast<Pack*>(start + nodeBytes);
-    std::copy(builder.nodes.begin(), builder.nodes.end(), nodes);
-    std::copy(builder.packs.begin(), builder.packs.end(), packs);
-    nodes_ = nodes;
-    packs_ = packs;
+    builder.nodes = reinterpret_cast<Node*>(start);
+    builder.packs = reinterpret_cast<Pack*>(start + nodeBytes);
+    builder.nodeCount = 0;
+    builder.packCount = 0;
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -352,15 +459,36 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
     Builder builder{boxes, first, triangles, {}, {}, {}, {}};
     try {
         builder.items.reserve(static_cast<size_t>(n));
+        // The items and the root's bounds in one pass; a box that is not in single precision
+        // is widened to the floats around it.
+        Builder::Bounds rootBounds;
+        Quad lo = loadQuad(rootBounds.lo);
+        Quad hi = loadQuad(rootBounds.hi);
+        Quad cLo = loadQuad(rootBounds.cLo);
+        Quad cHi = loadQuad(rootBounds.cHi);
         for (int32_t e = 0; e < n; ++e) {
             const Box3& b = boxes[static_cast<size_t>(e)];
-            builder.items.push_back({{b.xMin, b.yMin, b.zMin},
-                                     {b.xMax, b.yMax, b.zMax},
-                                     {static_cast<float>((b.xMin + b.xMax) * 0.5),
-                                      static_cast<float>((b.yMin + b.yMax) * 0.5),
-                                      static_cast<float>((b.zMin + b.zMax) * 0.5)},
-                                     e});
+            Builder::Item& item = builder.items.emplace_back();
+            item.lo[0] = roundedFloat(b.xMin, true);
+            item.lo[1] = roundedFloat(b.yMin, true);
+            item.lo[2] = roundedFloat(b.zMin, true);
+            item.lo[3] = 0.0f;
+            item.hi[0] = roundedFloat(b.xMax, false);
+            item.hi[1] = roundedFloat(b.yMax, false);
+            item.hi[2] = roundedFloat(b.zMax, false);
+            item.element = e;
+            const Quad l = loadQuad(item.lo);
+            const Quad h = firstThree(loadQuad(item.hi));
+            const Quad c = centreQuad(l, h);
+            lo = minQuad(lo, l);
+            hi = maxQuad(hi, h);
+            cLo = minQuad(cLo, c);
+            cHi = maxQuad(cHi, c);
         }
+        storeQuad(rootBounds.lo, firstThree(lo));
+        storeQuad(rootBounds.hi, firstThree(hi));
+        storeQuad(rootBounds.cLo, firstThree(cLo));
+        storeQuad(rootBounds.cHi, firstThree(cHi));
         builder.binary.reserve(static_cast<size_t>(n) + 2);
         builder.binary.push_back({{}, {}, 0, n});
         // Large meshes split their upper levels in parallel (a team of one inside a loop that
@@ -369,7 +497,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 #pragma omp single
         {
             try {
-                builder.split(builder.binary, 0, 0, builder.boundsOf(0, n));
+                builder.split(builder.binary, 0, 0, rootBounds);
             } catch (const std::bad_alloc&) {
                 builder.outOfMemory = true;
             }
@@ -379,8 +507,9 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         const BinaryNode& root = builder.binary[0];
         double scale = 0.0;
         for (int a = 0; a < 3; ++a) {
-            scale = std::max(
-                {scale, std::abs(root.lo[a]), std::abs(root.hi[a]), root.hi[a] - root.lo[a]});
+            const double low = root.lo[a];
+            const double high = root.hi[a];
+            scale = std::max({scale, std::abs(low), std::abs(high), high - low});
         }
         // Far above the rounding of float boxes and of the float box tests, which only see
         // distances inside the root box (the walk starts where the ray enters it).
@@ -390,32 +519,36 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
-        builder.nodes.reserve(builder.binary.size() / 2 + 1);
-        builder.packs.reserve(triangles.size() / 3 + 4);
-        if (root.left < 0) {
+        // Counted first, then written where they stay.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) place(builder);
+            if (root.left >= 0) {
+                gather(builder, 0);
+                continue;
+            }
             // One leaf: a root with one child.
-            builder.nodes.emplace_back();
-            Node& node = builder.nodes[0];
-            for (int k = 0; k < 4; ++k) {
-                for (int a = 0; a < 3; ++a) {
-                    node.box[2 * a][k] = INFINITY;
-                    node.box[2 * a + 1][k] = -INFINITY;
-                }
-                node.child[k] = ~0;
-                node.count[k] = 0;
-            }
-            for (int a = 0; a < 3; ++a) {
-                node.box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
-                node.box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
-            }
+            Node* node = builder.nodes != nullptr ? builder.nodes : nullptr;
+            ++builder.nodeCount;
             uint32_t count = 0;
             const int32_t ref = leaf(builder, root, count);
-            builder.nodes[0].child[0] = ref;
-            builder.nodes[0].count[0] = count;
-        } else {
-            gather(builder, 0);
+            if (node == nullptr) continue;
+            for (int k = 0; k < 4; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    node->box[2 * a][k] = INFINITY;
+                    node->box[2 * a + 1][k] = -INFINITY;
+                }
+                node->child[k] = ~0;
+                node->count[k] = 0;
+            }
+            for (int a = 0; a < 3; ++a) {
+                node->box[2 * a][0] = roundedFloat(root.lo[a] - pad_, true);
+                node->box[2 * a + 1][0] = roundedFloat(root.hi[a] + pad_, false);
+            }
+            node->child[0] = ref;
+            node->count[0] = count;
         }
-        place(builder);
+        nodes_ = builder.nodes;
+        packs_ = builder.packs;
         boxes_ = boxes;
     } catch (...) {
         clear();
@@ -424,32 +557,43 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 }
 
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
-    List<Pack>& packs = builder.packs;
-    const auto firstPack = static_cast<int32_t>(packs.size());
-    size_t lane = packs.size() * 4;
-    for (int32_t i = node.begin; i < node.end; ++i) {
-        const int32_t e = builder.items[static_cast<size_t>(i)].element;
-        const int32_t from = builder.first[static_cast<size_t>(e)];
-        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-        for (int32_t k = from; k < to; ++k, ++lane) {
-            if (lane % 4 == 0) {
-                Pack empty{};
-                for (int32_t& element : empty.element)
-                    element = -1;
-                packs.push_back(empty);
+    const auto firstPack = static_cast<int32_t>(builder.packCount);
+    size_t lanes = 0;
+    if (builder.packs == nullptr) {
+        for (int32_t i = node.begin; i < node.end; ++i) {
+            const auto e = static_cast<size_t>(builder.items[static_cast<size_t>(i)].element);
+            lanes += static_cast<size_t>(builder.first[e + 1] - builder.first[e]);
+        }
+    } else {
+        Pack* pack = builder.packs + firstPack;
+        for (int32_t i = node.begin; i < node.end; ++i) {
+            const int32_t e = builder.items[static_cast<size_t>(i)].element;
+            const int32_t from = builder.first[static_cast<size_t>(e)];
+            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+            for (int32_t k = from; k < to; ++k, ++lanes) {
+                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+                const size_t j = lanes % 4;
+                pack[lanes / 4].element[j] = e;
+                for (int c = 0; c < 3; ++c) {
+                    pack[lanes / 4].a[c][j] = tri.a[c];
+                    pack[lanes / 4].e1[c][j] = tri.e1[c];
+                    pack[lanes / 4].e2[c][j] = tri.e2[c];
+                }
             }
-            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
-            Pack& pack = packs[lane / 4];
-            const size_t j = lane % 4;
-            pack.element[j] = e;
+        }
+        // The rest of the last pack: no element, and zeros that no ray meets.
+        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
+            Pack& last = pack[lanes / 4];
+            last.element[j] = -1;
             for (int c = 0; c < 3; ++c) {
-                pack.a[c][j] = tri.a[c];
-                pack.e1[c][j] = tri.e1[c];
-                pack.e2[c][j] = tri.e2[c];
+                last.a[c][j] = 0.0f;
+                last.e1[c][j] = 0.0f;
+                last.e2[c][j] = 0.0f;
             }
         }
     }
-    count = static_cast<uint32_t>(static_cast<int32_t>(packs.size()) - firstPack);
+    count = static_cast<uint32_t>((lanes + 3) / 4);
+    builder.packCount += count;
     return ~firstPack;
 }
 
@@ -476,29 +620,29 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[best] = opened;
         kids[n++] = opened + 1;
     }
-    List<Node>& nodes = builder.nodes;
-    const auto index = static_cast<int32_t>(nodes.size());
-    nodes.emplace_back();
+    const auto index = static_cast<int32_t>(builder.nodeCount++);
+    Node* node = builder.nodes != nullptr ? builder.nodes + index : nullptr;
     for (int k = 0; k < 4; ++k) {
-        Node& node = nodes[static_cast<size_t>(index)];
         if (k >= n) {
+            if (node == nullptr) continue;
             for (int a = 0; a < 3; ++a) {
-                node.box[2 * a][k] = INFINITY;
-                node.box[2 * a + 1][k] = -INFINITY;
+                node->box[2 * a][k] = INFINITY;
+                node->box[2 * a + 1][k] = -INFINITY;
             }
-            node.child[k] = ~0;
-            node.count[k] = 0;
+            node->child[k] = ~0;
+            node->count[k] = 0;
             continue;
         }
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
-        for (int a = 0; a < 3; ++a) {
-            node.box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
-            node.box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
-        }
         uint32_t count = 0;
         const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
-        nodes[static_cast<size_t>(index)].child[k] = ref;
-        nodes[static_cast<size_t>(index)].count[k] = count;
+        if (node == nullptr) continue;
+        for (int a = 0; a < 3; ++a) {
+            node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
+            node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
+        }
+        node->child[k] = ref;
+        node->count[k] = count;
     }
     return index;
 }

@@ -64,8 +64,8 @@ class ElementHierarchy {
     };
     // The binary hierarchy the four-wide one is gathered from.
     struct BinaryNode {
-        double lo[3];
-        double hi[3];
+        float lo[3];
+        float hi[3];
         int32_t begin;  // elements [begin, end) of the build order
         int32_t end;
         int32_t left = -1;  // the children, side by side; -1 for a leaf
@@ -83,8 +83,8 @@ class ElementHierarchy {
     int32_t gather(Builder& builder, int32_t binary);
     // The packs of a binary leaf's triangles; the leaf's reference, and its pack count.
     int32_t leaf(Builder& builder, const BinaryNode& node, uint32_t& count);
-    // Moves the built nodes and packs into the block.
-    void place(const Builder& builder);
+    // The block for the nodes and packs the builder counted; the builder then writes into it.
+    void place(Builder& builder);
 
     plat::MemoryBlock block_;      // the nodes, then the packs
     const Node* nodes_ = nullptr;  // node 0 is the root

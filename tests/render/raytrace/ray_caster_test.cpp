@@ -99,6 +99,32 @@ TEST_F(RayCasterTest, NearestHitEqualsBruteForceOnRandomSoups) {
     }
 }
 
+// Large structures are written into memory that earlier ones left (the process keeps large
+// mappings with their old contents): the lanes of a leaf's last pack that no triangle of the
+// new mesh fills must not keep an earlier mesh's triangles. The earlier mesh's triangles are
+// large, so that a left-over one lies across most rays.
+TEST_F(RayCasterTest, AStructureBuiltOverAnEarlierOnesMemoryEqualsBruteForce) {
+    std::mt19937 rng(77);
+    {
+        SceneX earlier;
+        ObjectP::fromPackedGeometry(&earlier, "earlier", randomSoup(rng, 80000, 10.0, 10.0));
+        buildTrees(earlier);
+        ASSERT_NE(earlier.rayTree(), nullptr);
+    }
+    SceneX later;
+    ObjectP::fromPackedGeometry(&later, "later", randomSoup(rng, 60000, 10.0, 0.2));
+    buildTrees(later);
+    ASSERT_NE(later.rayTree(), nullptr);
+    Tally tally;
+    std::uniform_real_distribution<double> start(-12.0, 12.0);
+    for (int r = 0; r < 150; ++r) {
+        const Vector3 origin{start(rng), start(rng), start(rng)};
+        compareCast(later, origin, randomDirection(rng), 0.0, tally);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(tally.hits, 50);
+}
+
 TEST_F(RayCasterTest, AxisRaysThroughSplitPlanesAndCornersEqualBruteForce) {
     // A grid of quads whose edges line up with the split planes; rays along the axes, many of
     // them lying exactly in a plane between two cells.
