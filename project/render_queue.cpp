@@ -148,7 +148,8 @@ std::string renderLogText(const std::string& outputPath, uint32_t elapsedMs,
 int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                     const volatile uint8_t* keepRunning, const QueueFrameListener& onFrame) {
     bool opened = false;
-    newProject(manager, item.projectPath.c_str(), true, false, &opened);
+    // The queue keeps the user's workspace as it is.
+    newProject(manager, item.projectPath.c_str(), true, false, &opened, true, true);
     if (!opened || manager.scene() == nullptr) return -3;
     SceneX& scene = *manager.scene();
     prepareScene(scene);
