@@ -63,3 +63,7 @@ void LumiCameraManager::restoreCurrentView() {
     setCameraLensType(camera, view.lensType.c_str());
     refreshCurrentView();
 }
+
+void LumiCameraManager::setCameraView(int view) {
+    setCameraStandardView(currentCamera(), view, false, false, false, false);
+}

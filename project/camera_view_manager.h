@@ -35,9 +35,11 @@ class LumiCameraManager : public CameraViewService {
     // Records the current camera in the current view; false without a current camera.
     bool refreshCurrentView();
     // Forgets the recorded current view: nothing is put back until the camera is recorded again.
-    void resetCurrentView();
+    void resetCurrentView() override;
     // Puts the current camera back at the recorded view; nothing without a record or a camera.
     void restoreCurrentView() override;
+    // Points the current camera at the standard view without framing; nothing without a camera.
+    void setCameraView(int view) override;
 
     // The recorded view, or none.
     const LumiCameraView* currentView() const { return current_ ? &*current_ : nullptr; }

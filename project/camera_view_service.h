@@ -8,6 +8,10 @@ class CameraViewService {
 
     // Puts the current view's camera back at its recorded view.
     virtual void restoreCurrentView() = 0;
+    // Forgets the recorded current view.
+    virtual void resetCurrentView() {}
+    // Points the current camera at the standard view (0-10).
+    virtual void setCameraView(int /*view*/) {}
 
   protected:
     CameraViewService() = default;

@@ -13,6 +13,7 @@
 #include "materials/material_settings.h"
 #include "materials/material_x.h"
 #include "project/held_keys_source.h"
+#include "project/project_blocks.h"
 #include "project/project_prefs.h"
 #include "project/swatch_library_service.h"
 #include "project/text_substitution.h"
@@ -30,6 +31,8 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
+#include "text/text_attr.h"
+#include "text/text_manager.h"
 #include "timeline/timeline_services.h"
 #include "timeline/track_manager.h"
 
@@ -330,6 +333,33 @@ int readFragDialogPos(CommandIO* io, CommandEnabler* object) {
     return 0;
 }
 
+// The text dialog's placement goes to the text manager; without one the numbers are read past.
+int readTextDialogPair(CommandIO* io, CommandEnabler* object, bool size) {
+    double v[2] = {0.0, 0.0};
+    if (io->readVector2(v) != 0) return 0;
+    LumiTextManager* texts = self(object)->textManager();
+    if (texts == nullptr) return 0;
+    const int a = static_cast<int>(v[0]);
+    const int b = static_cast<int>(v[1]);
+    if (size)
+        texts->setDialogSize(a, b);
+    else
+        texts->setDialogPosition(a, b);
+    return 0;
+}
+int readTextDialogPos(CommandIO* io, CommandEnabler* object) {
+    return readTextDialogPair(io, object, false);
+}
+int readTextDialogSize(CommandIO* io, CommandEnabler* object) {
+    return readTextDialogPair(io, object, true);
+}
+int readTextDialogLastFont(CommandIO* io, CommandEnabler* object) {
+    char text[255];
+    if (io->readToken(text, sizeof text) != 0) return 0;
+    if (LumiTextManager* texts = self(object)->textManager()) texts->setLastFontUsed(text);
+    return 0;
+}
+
 int readRecentProject(CommandIO* io, CommandEnabler*) {
     std::string text;
     if (io->readTokenText(text) != 0) return -1;
@@ -361,6 +391,8 @@ int readBegin(CommandIO* io, CommandEnabler* object) {
         // A scene block that fails fails the file: reading on would lose what it held.
         if (loadScene(io, target) == nullptr) return -1;
         m->linkBackgroundMedia();
+    } else if (isProjectRecordClass(name)) {
+        return readProjectRecordBlock(*io, *m, name);
     }
     return 0;
 }
@@ -486,9 +518,9 @@ void LumiSceneManager::registerManagerCommands() {
     registerCommand("OuterWindowPos", readOuterWindowPos);
     registerCommand("OuterWindowSize", readOuterWindowSize);
     registerCommand("InnerWindowState", readInnerWindowState);
-    registerCommand("TextDialogPos", readDiscardTwo);
-    registerCommand("TextDialogSize", readDiscardTwo);
-    registerCommand("TextDialogLastFontUsed", readDiscardOne);
+    registerCommand("TextDialogPos", readTextDialogPos);
+    registerCommand("TextDialogSize", readTextDialogSize);
+    registerCommand("TextDialogLastFontUsed", readTextDialogLastFont);
     registerCommand("GradientEditorPos", readPref<&ProjectPrefs::gradientEditorPos>);
     registerCommand("RecentProject", readRecentProject);
     registerCommand("ShowPaths", readDiscardOne);
@@ -629,16 +661,35 @@ int LumiSceneManager::writeCommands(CommandIO* io) {
         check(io->printLine("OuterWindowSize %d %d\n", outerWindowRect[2], outerWindowRect[3]));
     }
     if (innerWindowMaximized == 1) check(io->printLine("InnerWindowState MAXIMIZED\n"));
+    if (textManager_ != nullptr) {
+        int x = 0, y = 0, width = 0, height = 0;
+        textManager_->dialogPosition(&x, &y);
+        textManager_->dialogSize(&width, &height);
+        if (width != 0 && height != 0) {
+            check(io->printLine("TextDialogPos %d %d\n", x, y));
+            check(io->printLine("TextDialogSize %d %d\n", width, height));
+            check(io->printLine("TextDialogLastFontUsed %s\n",
+                                CommandIO::quoted(textManager_->lastFontUsed()).c_str()));
+        }
+    }
     check(io->printLine("GradientEditorPos %d\n", p.gradientEditorPos));
     if (prefs) {
         for (const std::string& path : p.recentProjects)
             check(io->printLine("RecentProject %s\n", CommandIO::quoted(path).c_str()));
+        for (int i = 0; i < p.favouriteFonts.count(); ++i)
+            check(p.favouriteFonts.at(i).writeObject(io));
         check(io->printLine("begin SceneX\n"));
         if (scene_ != nullptr && scene_->animGlobals() != nullptr)
             check(scene_->animGlobals()->writeObject(io));
         check(io->printLine("end SceneX\n"));
     } else if (scene_ != nullptr) {
         check(scene_->writeObject(io));
+    }
+    // The camera views belong to projects; the forces and the window layout to both files.
+    for (const char* owned : {"LumiCameraView", "LumiForcesManager", "LumiFrameManager"}) {
+        if (prefs && std::strcmp(owned, "LumiCameraView") == 0) continue;
+        if (ProjectBlockOwner* owner = projectBlockOwner(owned))
+            check(owner->writeBlocks(*io, *this));
     }
     return r;
 }

@@ -13,6 +13,7 @@ class CommandIO;
 class ImageCache;
 class ImageThumbnail;
 class LumiSceneRenderer;
+class LumiTextManager;
 class LumiTrackManager;
 class SceneMember;
 class SceneX;
@@ -51,6 +52,10 @@ class LumiSceneManager : public CommandEnabler {
     // animation-window line of project files, and the activation's timeline work, need it.
     LumiTrackManager* trackManager() const { return trackManager_; }
     void setTrackManager(LumiTrackManager* tracks) { trackManager_ = tracks; }
+    // The application's text manager (not owned), or none: the text dialog's placement and last
+    // font travel in project files with it.
+    LumiTextManager* textManager() const { return textManager_; }
+    void setTextManager(LumiTextManager* texts) { textManager_ = texts; }
 
     // Camera 0 of the scene, or none.
     Camera* mainCamera() const;
@@ -157,6 +162,7 @@ class LumiSceneManager : public CommandEnabler {
     std::unique_ptr<SceneX> lightBinScene_;
     std::unique_ptr<LumiSceneRenderer> sceneRenderer_;
     LumiTrackManager* trackManager_ = nullptr;
+    LumiTextManager* textManager_ = nullptr;
     bool offline_ = false;
 };
 

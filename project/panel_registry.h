@@ -5,6 +5,7 @@
 
 // Panel numbers of the frame window.
 enum PanelNumber : int {
+    kOutputPanel = 0,
     kPreviewPanel = 1,
     kTimelinePanel = 2,
     kAnimationControlsPanel = 3,
@@ -13,6 +14,7 @@ enum PanelNumber : int {
     kMaterialEditorPanel = 6,
     kMaterialDocksPanel = 7,
     kLightEditorPanel = 9,
+    kLightStylePanel = 10,
     kLightingStylePanel = 11,
     kMaterialSplitsPanel = 12,
     kObjectDrawingPanel = 14,
@@ -30,6 +32,9 @@ enum class PanelStep {
     setStyle,       // Material Splits / Object Drawing: show the object manager's current style
     refreshTools,   // Object Drawing: refresh its tools for the current style
     reset,          // Light Editor: forget the light it shows and start afresh
+    dropEdited,     // Material Editor: let go of the swatch it edits
+    rebuildBins,    // Object Style Swatches: lay its bins out again
+    clearContents,  // Object List / Object Drawing: show nothing (argument: the flag)
 };
 
 class ProjectPanel {

@@ -6,17 +6,24 @@
 #include "core/alert_message.h"
 #include "core/folders.h"
 #include "core/global_settings.h"
+#include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/project_prefs.h"
+#include "project/project_undo.h"
+#include "project/project_windows.h"
+#include "project/scene_object_commands.h"
 #include "project/swatch_library_service.h"
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
 #include "render/output/scene_renderer.h"
 #include "scene/default_scene.h"
+#include "scene/object.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "text/text_manager.h"
 #include "timeline/track_manager.h"
 
 namespace project_files_detail {
@@ -75,6 +82,84 @@ void applyDefaultRenderSettings(LumiSceneManager& manager) {
     view.floorHeight = prefs.groundPlaneValue;
     gAsciiSaveMode = prefs.saveMode != 0;
 }
+
+void runProjectPanel(int number, PanelStep step, int argument) {
+    if (ProjectPanel* panel = projectPanel(number)) panel->run(step, argument);
+}
+
+// The main window's rectangle and the document window's state as they are now, taken into the
+// manager before it writes them. Only a program with a timeline places windows from files.
+void captureWindowRects(LumiSceneManager& manager) {
+    ProjectWindows* windows = projectWindows();
+    if (windows == nullptr || manager.trackManager() == nullptr) return;
+    WindowRect rect;
+    if (windows->mainWindowRect(rect)) {
+        manager.windowRectLoaded = true;
+        const int values[4] = {rect.x, rect.y, rect.width, rect.height};
+        for (int i = 0; i < 4; ++i) {
+            if (values[i] > -10000) manager.outerWindowRect[i] = values[i];
+        }
+    }
+    bool maximized = false;
+    if (windows->hasDocumentWindow() && windows->documentWindowMaximized(maximized))
+        manager.innerWindowMaximized = maximized ? 1 : 0;
+}
+
+// Panels and the swatch bins let go of what they show of the project that closes.
+void releaseProjectViews(LumiSceneManager& manager) {
+    ProjectWindows* windows = projectWindows();
+    // The bins name members of the running manager's scenes only.
+    SwatchLibraryService* swatches = sceneManager() == &manager ? swatchLibraryService() : nullptr;
+    auto release = [swatches](SwatchBin bin) {
+        if (swatches != nullptr) swatches->releaseSwatches(bin);
+    };
+    release(SwatchBin::materials);
+    if (windows != nullptr) windows->closeSwatchEditors();
+    runProjectPanel(kMaterialEditorPanel, PanelStep::dropEdited, 0);
+    release(SwatchBin::objectStyles);
+    runProjectPanel(kObjectStyleSwatchesPanel, PanelStep::rebuildBins, 0);
+    release(SwatchBin::lights);
+    runProjectPanel(kLightEditorPanel, PanelStep::reset, 0);
+    if (windows != nullptr) windows->closeSwatchEditors();
+    release(SwatchBin::lightingStyles);
+    runProjectPanel(kLightingStylePanel, PanelStep::update, 0);
+}
+
+// The selection owners (text groups and the like) go through the object manager, which then
+// holds nothing of the scene.
+void deleteSelectionOwners(LumiSceneManager& manager, SceneObjectCommands& objects) {
+    SceneX* scene = manager.scene();
+    std::vector<Object*> owners;
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        Object* object = scene->object(i);
+        if (object != nullptr && object->hasFlag(ObjectFlags::selectionOwner))
+            owners.push_back(object);
+    }
+    if (!owners.empty()) {
+        for (Object* object : owners)
+            scene->addToSelection(object, false, false, false);
+        objects.deleteSelectedObjects(false, false, true);
+    }
+    scene->clearSelection(false);
+}
+
+// The preferences dialog's edits on OK: the setters that reach the renderer and the scene, the
+// process-wide copies, then every other field as edited.
+void applyPreferences(const ProjectPrefs& edited) {
+    ProjectPrefs& prefs = projectPrefs();
+    prefs = edited;
+    prefs.setShadowQuality(edited.shadowQuality);
+    prefs.setGroundPlane(edited.groundPlane != 0, edited.groundPlaneValue);
+    prefs.setNumberUndos(edited.numberUndos);
+    gAsciiSaveMode = edited.saveMode != 0;
+    gRealtimeSliders = edited.realtimeSliders != 0;
+}
+
+// The panels redrawn after a project was activated, in this order.
+constexpr int kRefreshedPanels[] = {kPreviewPanel,        kOutputPanel,
+                                    kMaterialEditorPanel, kLightStylePanel,
+                                    kLightingStylePanel,  kObjectStyleSwatchesPanel,
+                                    kObjectDrawingPanel,  kObjectListPanel};
 
 }  // namespace project_files_detail
 
@@ -154,6 +239,7 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
 }
 
 int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHistory) {
+    captureWindowRects(manager);
     SceneX* scene = manager.scene();
     if (scene != nullptr) {
         if (!keepHistory) clearUndoHistory(scene);
@@ -185,6 +271,7 @@ void savePrefs(LumiSceneManager& manager) {
     const std::string path = prefsFilePath();
     SceneX* scene = manager.scene();
     const bool ascii = gAsciiSaveMode;
+    captureWindowRects(manager);
     manager.writingPrefs = true;
     if (scene != nullptr) scene->setMarksAndSaved(0);
     gAsciiSaveMode = false;
@@ -213,23 +300,43 @@ int saveProjectAs(LumiSceneManager& manager, const std::string& chosenPath, bool
 
 void closeProject(LumiSceneManager& manager, bool clearImageCache) {
     if (clearImageCache && manager.imageCache() != nullptr) manager.imageCache()->clearAll();
-    if (manager.scene() == nullptr) return;
-    manager.scene()->clearSelection(false);
+    SceneX* scene = manager.scene();
+    if (scene == nullptr) return;
+    clearUndoHistory(scene);
+    // The object manager works on the program's scene only.
+    SceneObjectCommands* objects = sceneManager() == &manager ? sceneObjectCommands() : nullptr;
+    if (objects != nullptr)
+        objects->deselectAll();
+    else
+        scene->clearSelection(false);
     RenderView& view = manager.sceneRenderer().settings().view;
     view.useBackgroundMedia = 0;
     if (SceneMember* map = manager.backgroundImageMap()) map->setAlwaysMark(0);
     view.backgroundMedia = NameHandle();
+    releaseProjectViews(manager);
+    if (CameraViewService* views = cameraViewService()) views->resetCurrentView();
+    if (objects != nullptr) {
+        objects->deselectAll();
+        deleteSelectionOwners(manager, *objects);
+        objects->rebuildSelectionList();
+    }
+    runProjectPanel(kObjectListPanel, PanelStep::clearContents, 0);
+    runProjectPanel(kObjectDrawingPanel, PanelStep::clearContents, 0);
+    if (undoRefreshHooks().hasTrackManager()) undoRefreshHooks().refreshKeepingSelection(1);
     manager.deleteScenes();
     manager.animatedCameraStateValid = false;
 }
 
 int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache, bool skipDefaults,
-               bool* opened) {
+               bool* opened, bool refreshViews, bool keepWorkspace) {
+    ProjectWindows* windows = projectWindows();
     manager.renderFilePath.clear();
     manager.motionPathQuestionAsked = false;
     manager.resetFileVersion();
     closeProject(manager, clearImageCache);
     projectPrefs().recentProjects.clear();
+    projectPrefs().favouriteFonts.clear();
+    if (windows != nullptr) windows->clearWorkspaces();
     int status = 0;
     // Control and Shift (Alt not) start from the built-in defaults alone.
     const HeldKeys keys = heldKeysSource().heldKeys();
@@ -248,6 +355,12 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
             }
             status = loadProject(manager, prefs.c_str(), false);
             if (status == -3) status = 0;
+            if (path == nullptr && manager.trackManager() != nullptr)
+                manager.trackManager()->updateAnimation(0.0, false, 0, true);
+            if (windows != nullptr) {
+                for (int kind = 0; kind < 3; ++kind)
+                    windows->loadWorkspaces(kind);
+            }
         } else {
             status = -1;
         }
@@ -288,11 +401,20 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
     manager.scene()->clearSelection(false);
     if (SwatchLibraryService* swatches = swatchLibraryService())
         swatches->loadAllSwatchLibraries(1);
-    warnOlderProject(manager, path == nullptr);
+    warnOlderProject(manager, path == nullptr, refreshViews, keepWorkspace);
+    const std::string name = manager.scene() != nullptr ? manager.scene()->name() : "";
+    if (windows != nullptr) windows->renameDocumentWindows("", name);
+    if (path == nullptr) {
+        if (CameraViewService* views = cameraViewService()) views->setCameraView(5);
+    }
+    if (windows != nullptr && !keepWorkspace) windows->refreshPanelViews();
+    if (windows != nullptr && path != nullptr && windows->hasDocumentWindow())
+        windows->fitFrameWindow();
     return status;
 }
 
-void warnOlderProject(LumiSceneManager& manager, bool newFile) {
+void warnOlderProject(LumiSceneManager& manager, bool newFile, bool refreshViews,
+                      bool keepWorkspace) {
     SceneX* scene = manager.scene();
     if (scene == nullptr) return;
     setUndoDepth(scene, projectPrefs().numberUndos);
@@ -301,15 +423,119 @@ void warnOlderProject(LumiSceneManager& manager, bool newFile) {
         manager.textVariableBatchNumber = 1;
         manager.textVariableRows.clear();
     }
+    if (SceneMember* map = manager.backgroundImageMap()) map->setAlwaysMark(1);
+    ProjectWindows* windows = projectWindows();
+    if (windows != nullptr) {
+        if (manager.windowRectLoaded) {
+            windows->moveMainWindow(
+                WindowRect{manager.outerWindowRect[0], manager.outerWindowRect[1],
+                           manager.outerWindowRect[2], manager.outerWindowRect[3]});
+        }
+        if (windows->hasDocumentWindow() && manager.innerWindowMaximized == 1)
+            windows->showDocumentWindowMaximized();
+    }
+    // The object manager works on the program's scene only.
+    SceneObjectCommands* objects = sceneManager() == &manager ? sceneObjectCommands() : nullptr;
+    if (objects != nullptr) objects->linkTextBlocks(false);
+    if (undoRefreshHooks().hasTrackManager()) undoRefreshHooks().refreshKeepingSelection(0);
+    if (refreshViews) {
+        if (CameraViewService* views = cameraViewService()) views->restoreCurrentView();
+    }
+    if (objects != nullptr) objects->resetSelectionCache();
+    if (refreshViews && windows != nullptr) {
+        if (!keepWorkspace) windows->restoreCurrentLayout();
+        windows->resetPanels(newFile);
+    }
+    LumiTrackManager* tracks = manager.trackManager();
+    if (tracks != nullptr) tracks->rebuildTimeline();
     int major = 0, minor = 0, patch = 0;
     programVersion(major, minor, patch);
     // The conversion an older file needs is the timeline's: without a track manager there is
     // nothing converted to warn about.
-    LumiTrackManager* tracks = manager.trackManager();
     const bool warn = tracks != nullptr && manager.fileVersion.major < major;
-    if (!warn) return;
-    tracks->recomputeTracks(nullptr);
-    alertMessage(
-        "This project was created with an older version of the software. Conversion may "
-        "cause slight changes in position.");
+    if (warn) tracks->recomputeTracks(nullptr);
+    if (windows != nullptr && windows->hasDocumentWindow()) windows->focusDocumentWindow();
+    if (refreshViews) {
+        for (int number : kRefreshedPanels)
+            runProjectPanel(number, PanelStep::update, 0);
+    }
+    if (warn) {
+        alertMessage(
+            "This project was created with an older version of the software. Conversion may "
+            "cause slight changes in position.");
+    }
+}
+
+bool openProjectDialog(LumiSceneManager& manager) {
+    manager.offscreenChecked = false;
+    ProjectWindows* windows = projectWindows();
+    std::string path;
+    // Projects of both kinds, Stridemaker projects, our projects, all files; kind 4.
+    if (windows == nullptr ||
+        !windows->chooseFileToOpen("Select Stridemaker Scene file", {22, 20, 19, 34}, 4, path))
+        return false;
+    if (manager.scene() != nullptr) savePrefs(manager);
+    // A project that could not be read leaves the default project: that is no success.
+    bool opened = false;
+    return newProject(manager, path.c_str(), true, false, &opened) == 0 && opened;
+}
+
+void showPreferencesDialog() {
+    if (ProjectWindows* windows = projectWindows()) {
+        ProjectPrefs edited = projectPrefs();
+        if (windows->editPreferences(370, 575, edited)) applyPreferences(edited);
+    }
+    runProjectPanel(kPreviewPanel, PanelStep::update, 1);
+}
+
+void checkOffscreenWindows(LumiSceneManager& manager) {
+    ProjectWindows* windows = projectWindows();
+    if (windows == nullptr) return;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    if (!windows->screenSize(screenWidth, screenHeight)) return;
+    const bool hasDocument = windows->hasDocumentWindow();
+    bool offscreen = false;
+    ProjectPrefs& prefs = projectPrefs();
+    if (!manager.offscreenChecked && prefs.alertUsersOfOffscreenWindows != 0 && hasDocument) {
+        manager.offscreenChecked = true;
+        WindowRect rect;
+        if (windows->documentWindowRect(rect)) {
+            const int right = rect.x + rect.width;
+            const int bottom = rect.y + rect.height;
+            offscreen = rect.x >= -9999 && rect.x <= 9999 &&
+                        (rect.x > screenWidth - 25 || right < 25 || rect.y > screenHeight - 25 ||
+                         rect.y < -20 || bottom < 25);
+        }
+    }
+    // Control alone resets the windows without asking.
+    const HeldKeys keys = heldKeysSource().heldKeys();
+    const bool skipQuestion = keys.control && !keys.shift && !keys.alt;
+    if (!hasDocument || !(offscreen || skipQuestion)) return;
+    if (!skipQuestion) {
+        const int answer = windows->askQuestion(
+            "Offscreen Windows",
+            "\rOne or more windows may be offscreen.\r\rWould you like to Continue, Reset the "
+            "Window Sizes, or Stop Showing This Alert?",
+            "Continue", "Reset", "Stop Asking");
+        if (answer == 3) {
+            prefs.alertUsersOfOffscreenWindows = 0;
+            alertMessage(
+                "\rYou can always reset the windows by holding down the Control key while a "
+                "project is loading.");
+        }
+        if (answer != 2) return;
+    }
+    manager.windowRectLoaded = true;
+    manager.outerWindowRect[0] = 20;
+    manager.outerWindowRect[1] = 20;
+    if (screenWidth - 40 > -10000) manager.outerWindowRect[2] = screenWidth - 40;
+    if (screenHeight - 40 > -10000) manager.outerWindowRect[3] = screenHeight - 40;
+    windows->placeDocumentWindow(WindowRect{10, 50, 950, 560});
+    if (LumiTextManager* texts = manager.textManager()) {
+        texts->setDialogPosition(50, 100);
+        texts->setDialogSize(960, 500);
+    }
+    manager.fragDialogPos[0] = 50;
+    manager.fragDialogPos[1] = 100;
 }

@@ -42,7 +42,24 @@ void closeProject(LumiSceneManager& manager, bool clearImageCache);
 // default "Untitled" project is built.
 // 0, or the error of the preference file or of the project.
 // opened, when given, tells whether the project at path was read.
+// refreshViews and keepWorkspace are handed to the activation; without keepWorkspace the panels'
+// views are refreshed at the end.
 int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache,
-               bool skipDefaults = false, bool* opened = nullptr);
-// The activation after a load: undo depth, batch reset for a new file, the older-project notice.
-void warnOlderProject(LumiSceneManager& manager, bool newFile);
+               bool skipDefaults = false, bool* opened = nullptr, bool refreshViews = true,
+               bool keepWorkspace = false);
+// The activation after a load: undo depth, batch reset for a new file, the windows placed from
+// the file, text blocks linked, the views and panels refreshed (refreshViews; the layout
+// restored unless keepWorkspace), the older-project notice.
+void warnOlderProject(LumiSceneManager& manager, bool newFile, bool refreshViews = true,
+                      bool keepWorkspace = false);
+// File > Open: the open dialog; a chosen project is opened after the preferences were saved.
+// True when the chosen project was read; false on Cancel and when it could not be read (the
+// default project then stands).
+bool openProjectDialog(LumiSceneManager& manager);
+// File > Preferences: the dialog edits a copy of the preferences, applied only on OK; the 3D
+// Preview updates either way.
+void showPreferencesDialog();
+// After a project's windows were placed: a document window that lies off the screen asks
+// whether to reset the window rectangles (once per project, while the preference allows it);
+// Control held alone resets them without asking.
+void checkOffscreenWindows(LumiSceneManager& manager);

@@ -3,6 +3,38 @@
 #include <algorithm>
 
 #include "core/global_settings.h"
+#include "text/text_attr.h"
+
+FavouriteFontList::FavouriteFontList() = default;
+FavouriteFontList::~FavouriteFontList() = default;
+FavouriteFontList::FavouriteFontList(FavouriteFontList&& other) noexcept = default;
+FavouriteFontList& FavouriteFontList::operator=(FavouriteFontList&& other) noexcept = default;
+
+FavouriteFontList::FavouriteFontList(const FavouriteFontList& other) {
+    for (const auto& record : other.records_)
+        add(*record);
+}
+
+FavouriteFontList& FavouriteFontList::operator=(const FavouriteFontList& other) {
+    if (this != &other) {
+        FavouriteFontList copy(other);
+        records_ = std::move(copy.records_);
+    }
+    return *this;
+}
+
+TextAttr& FavouriteFontList::append() {
+    records_.push_back(std::make_unique<TextAttr>());
+    return *records_.back();
+}
+
+void FavouriteFontList::clear() {
+    records_.clear();
+}
+
+void FavouriteFontList::add(const TextAttr& record) {
+    records_.push_back(std::make_unique<TextAttr>(record));
+}
 
 ProjectPrefs::ProjectPrefs() {
     gRealtimeSliders = true;

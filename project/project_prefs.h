@@ -1,9 +1,34 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/vector3.h"
+
+class TextAttr;
+
+// The favourite fonts of the preferences: saved text attribute records, each a copy of its own.
+class FavouriteFontList {
+  public:
+    FavouriteFontList();
+    ~FavouriteFontList();
+    FavouriteFontList(const FavouriteFontList& other);
+    FavouriteFontList& operator=(const FavouriteFontList& other);
+    FavouriteFontList(FavouriteFontList&& other) noexcept;
+    FavouriteFontList& operator=(FavouriteFontList&& other) noexcept;
+
+    int count() const { return static_cast<int>(records_.size()); }
+    TextAttr& at(int i) const { return *records_[static_cast<size_t>(i)]; }
+    // A default record appended at the end (a block of a "Prefs" file is read into it).
+    TextAttr& append();
+    // A copy of the record appended at the end.
+    void add(const TextAttr& record);
+    void clear();
+
+  private:
+    std::vector<std::unique_ptr<TextAttr>> records_;
+};
 
 // The user preferences that project and "Prefs" files carry besides the render settings, with
 // the process-wide switches they set. The preferences dialog of the interface edits this record.
@@ -40,6 +65,7 @@ struct ProjectPrefs {
     int retainTexturesBetweenRenders = 0;
     int saveRenderLogs = 1;
     std::vector<std::string> recentProjects;
+    FavouriteFontList favouriteFonts;
 
     // Appends while fewer than kMaxRecentProjects are listed (reading a "Prefs" file).
     void appendRecentScene(const std::string& path);

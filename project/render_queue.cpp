@@ -149,7 +149,8 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                     const volatile uint8_t* keepRunning, const QueueFrameListener& onFrame) {
     const OfflineOperation offline(manager);
     bool opened = false;
-    newProject(manager, item.projectPath.c_str(), true, false, &opened);
+    // The queue keeps the user's workspace as it is.
+    newProject(manager, item.projectPath.c_str(), true, false, &opened, true, true);
     if (!opened || manager.scene() == nullptr) return -3;
     SceneX& scene = *manager.scene();
     prepareScene(scene);

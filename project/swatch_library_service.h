@@ -2,6 +2,9 @@
 
 // The swatch libraries as the project commands reach them: the bins and their loaders live in
 // the libraries below the project folder's own sources, which register them at start-up.
+// The four bins.
+enum class SwatchBin { materials, objectStyles, lights, lightingStyles };
+
 class SwatchLibraryService {
   public:
     virtual ~SwatchLibraryService() = default;
@@ -13,6 +16,8 @@ class SwatchLibraryService {
     // Empties the four bins: their records name members of the project's scenes, which are
     // about to go.
     virtual void releaseSwatches() = 0;
+    // Empties one bin.
+    virtual void releaseSwatches(SwatchBin bin) = 0;
 
   protected:
     SwatchLibraryService() = default;

@@ -97,6 +97,35 @@ class PlatformHeldKeys : public HeldKeysSource {
     }
 };
 
+// The scene manager's whole-scene commands as the object manager's library gives them, with the
+// two steps of a project's life that the object manager's own commands answer.
+class ProjectSceneCommands : public SceneObjectCommands {
+  public:
+    explicit ProjectSceneCommands(SceneObjectCommands* base) : base_(base) {}
+
+    void deselectAll() override { base_->deselectAll(); }
+    void selectAll(bool visible, bool includeTopLevel) override {
+        base_->selectAll(visible, includeTopLevel);
+    }
+    void selectionChanged(bool force) override { base_->selectionChanged(force); }
+    void deleteSelectedObjects(bool withTracks, bool withText, bool undoCheckpoint) override {
+        base_->deleteSelectedObjects(withTracks, withText, undoCheckpoint);
+    }
+    void resetSelectionCache() override { base_->resetSelectionCache(); }
+    void rebuildSelectionList() override {
+        if (LumiObjectManager* objects = objectManager()) {
+            int cursor = 0;
+            (void)objects->nextSelectedObject(&cursor);
+        }
+    }
+    void linkTextBlocks(bool afterCreation) override {
+        if (LumiObjectManager* objects = objectManager()) objects->linkTextBlocks(afterCreation);
+    }
+
+  private:
+    SceneObjectCommands* base_;
+};
+
 std::unique_ptr<LumiTextManager>& textManager() {
     static std::unique_ptr<LumiTextManager> manager;
     return manager;
@@ -158,6 +187,8 @@ void registerLibraries() {
     setCameraViewService(&cameraViews);
     // exchange
     installObjectManager();
+    static ProjectSceneCommands sceneCommands(sceneObjectCommands());
+    setSceneObjectCommands(&sceneCommands);
     installTextBatchHook();
     installSelectionStyleApplier();
     // toolkit

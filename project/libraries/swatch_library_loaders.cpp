@@ -17,6 +17,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_blocks.h"
 #include "project/swatch_library_service.h"
 #include "scene/light.h"
 #include "scene/scene_member.h"
@@ -312,6 +313,79 @@ class SwatchLibraries : public SwatchLibraryService {
             if (manager != nullptr) manager->list().deleteAll();
         }
     }
+    void releaseSwatches(SwatchBin bin) override {
+        const StyleManagers& managers = styleManagers();
+        LumiStyleManager* manager = nullptr;
+        switch (bin) {
+            case SwatchBin::materials:
+                manager = managers.materials;
+                break;
+            case SwatchBin::objectStyles:
+                manager = managers.objectStyles;
+                break;
+            case SwatchBin::lights:
+                manager = managers.lights;
+                break;
+            case SwatchBin::lightingStyles:
+                manager = managers.lightingStyles;
+                break;
+        }
+        if (manager != nullptr) manager->list().deleteAll();
+    }
+};
+
+// Swatch records in blocks of a project file: each is made for the project's scene (lights for
+// the light-bin scene) and read; its Name line places it in its kind's bin, which then keeps
+// it. A record the bin did not take (its name is listed already, or it has none) is released,
+// and so is every record a manager other than the program's reads, whose scenes the bins do
+// not follow.
+class ProjectSwatchRecords : public ProjectBlockOwner {
+  public:
+    explicit ProjectSwatchRecords(Kind kind) : kind_(kind) {}
+
+    int readBlock(CommandIO& io, LumiSceneManager& manager) override {
+        SceneX* scene = kind_ == Kind::light ? manager.lightBinScene() : manager.scene();
+        if (scene == nullptr) scene = manager.scene();
+        std::unique_ptr<LumiStyle> record = readingRecord(kind_, scene);
+        const int result = readRecordBlock(io, *record);
+        StyleList* list = binList();
+        if (list == nullptr) return result;
+        if (sceneManager() != &manager) {
+            if (std::unique_ptr<LumiStyle> listed = list->release(record.get()))
+                (void)listed.release();
+            return result;
+        }
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->at(i) == record.get()) {
+                (void)record.release();
+                break;
+            }
+        }
+        return result;
+    }
+
+  private:
+    StyleList* binList() const {
+        const StyleManagers& managers = styleManagers();
+        LumiStyleManager* manager = nullptr;
+        switch (kind_) {
+            case Kind::material:
+                manager = managers.materials;
+                break;
+            case Kind::objectStyle:
+                manager = managers.objectStyles;
+                break;
+            case Kind::light:
+                manager = managers.lights;
+                break;
+            case Kind::lightingStyle:
+                manager = managers.lightingStyles;
+                break;
+        }
+        return manager != nullptr ? &manager->list() : nullptr;
+    }
+
+    Kind kind_;
 };
 
 }  // namespace swatch_library_loaders_detail
@@ -322,6 +396,14 @@ void registerSwatchLibraries() {
     registerStyleManagers();
     static SwatchLibraries libraries;
     setSwatchLibraryService(&libraries);
+    static ProjectSwatchRecords materials(Kind::material);
+    static ProjectSwatchRecords objectStyles(Kind::objectStyle);
+    static ProjectSwatchRecords lights(Kind::light);
+    static ProjectSwatchRecords lightingStyles(Kind::lightingStyle);
+    registerProjectBlockOwner("LumiMaterialStyle", &materials);
+    registerProjectBlockOwner("LumiObjectStyle", &objectStyles);
+    registerProjectBlockOwner("LumiLightStyle", &lights);
+    registerProjectBlockOwner("LumiLightingStyle", &lightingStyles);
 }
 
 int readSwatchFile(const std::string& path, LumiStyle& record) {

@@ -44,6 +44,12 @@ const char* stepName(PanelStep step) {
             return "refreshTools";
         case PanelStep::reset:
             return "reset";
+        case PanelStep::dropEdited:
+            return "dropEdited";
+        case PanelStep::rebuildBins:
+            return "rebuildBins";
+        case PanelStep::clearContents:
+            return "clearContents";
     }
     return "?";
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+class CommandEnabler;
+class CommandIO;
+class LumiSceneManager;
+
+// The records that project and "Prefs" files carry in blocks of their own beside the scene
+// (camera views, swatch records, the forces, the window layout). The part of the program that
+// keeps a kind of record registers itself as the owner of its class name; the scene manager's
+// reader hands each such block to its owner.
+class ProjectBlockOwner {
+  public:
+    virtual ~ProjectBlockOwner() = default;
+
+    // Reads the block whose "begin" line was just read, up to and with its "end" line, into the
+    // record kept for it: 0, or the failing result with the stream's error text set.
+    virtual int readBlock(CommandIO& io, LumiSceneManager& manager) = 0;
+    // Writes the owner's blocks in the mode of the manager's writer: 0 or -1.
+    virtual int writeBlocks(CommandIO& /*io*/, const LumiSceneManager& /*manager*/) { return 0; }
+
+  protected:
+    ProjectBlockOwner() = default;
+    ProjectBlockOwner(const ProjectBlockOwner&) = default;
+    ProjectBlockOwner& operator=(const ProjectBlockOwner&) = default;
+};
+
+// The owner of the class's blocks, or none. Main thread.
+ProjectBlockOwner* projectBlockOwner(const std::string& className);
+// Registers (or, with none, removes) the owner of the class's blocks; not owned.
+void registerProjectBlockOwner(const std::string& className, ProjectBlockOwner* owner);
+
+// Reads the block whose "begin" line was just read into the record, up to and with its "end"
+// line; a warning of one of its lines is shown as the loader shows the manager's own. Input
+// that ends inside the block fails it. 0 or the failing result.
+int readRecordBlock(CommandIO& io, CommandEnabler& record);
+
+// Whether the scene manager's reader takes blocks of the class besides the scene's.
+bool isProjectRecordClass(const char* className);
+// Reads one such block: through its owner, or, for a record nobody keeps, into a record of
+// its class that is then released (the block's lines are checked as its class reads them), or,
+// for a class whose reader is not part of the program, passed over up to its matching "end"
+// line, nested blocks included. A block cut short fails the load. 0 or the failing result.
+int readProjectRecordBlock(CommandIO& io, LumiSceneManager& manager, const char* className);
