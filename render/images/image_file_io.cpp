@@ -203,9 +203,152 @@ bool targaHeaderFits(plat::FileHandle& file) {
     return end <= file.size();
 }
 
+// Whether the bytes begin with the literal (its terminating zero not counted).
+template <size_t N>
+bool startsWith(const uint8_t* bytes, size_t count, const char (&literal)[N]) {
+    return count >= N - 1 && std::memcmp(bytes, literal, N - 1) == 0;
+}
+
+// The format the file's first bytes name, told by each format's own signature; FIF_UNKNOWN when
+// none matches. FreeImage's content probe is never used: it hands the bytes to every decoder in
+// turn, the camera-raw one included, which parses them at length and is not safe on damaged data.
+FREE_IMAGE_FORMAT formatBySignature(plat::FileHandle& file) {
+    uint8_t b[16];
+    const size_t n = readAt(file, 0, b, sizeof b);
+    file.seekTo(0);
+    if (startsWith(b, n, "\x89PNG\r\n\x1A\n")) return FIF_PNG;
+    if (startsWith(b, n, "\xFF\xD8")) return FIF_JPEG;
+    if (startsWith(b, n, "GIF87a") || startsWith(b, n, "GIF89a")) return FIF_GIF;
+    if (startsWith(b, n, "BM") || startsWith(b, n, "BA")) return FIF_BMP;
+    if (startsWith(b, n, "II*\0") || startsWith(b, n, "MM\0*") || startsWith(b, n, "II+\0") ||
+        startsWith(b, n, "MM\0+"))
+        return FIF_TIFF;
+    if (startsWith(b, n, "8BPS")) return FIF_PSD;
+    if (startsWith(b, n, "#?")) return FIF_HDR;
+    if (startsWith(b, n, "\0\0\1\0")) return FIF_ICO;
+    if (startsWith(b, n, "\x8BJNG\r\n\x1A\n")) return FIF_JNG;
+    if (startsWith(b, n, "\x8AMNG\r\n\x1A\n")) return FIF_MNG;
+    if (startsWith(b, n, "\x59\xA6\x6A\x95")) return FIF_RAS;
+    if (startsWith(b, n, "DDS ")) return FIF_DDS;
+    if (startsWith(b, n, "\x01\xDA")) return FIF_SGI;
+    if (startsWith(b, n, "\x76\x2F\x31\x01")) return FIF_EXR;
+    if (startsWith(b, n, "\xFF\x4F\xFF\x51")) return FIF_J2K;
+    if (startsWith(b, n, "\0\0\0\x0CjP  \r\n\x87\n")) return FIF_JP2;
+    if (startsWith(b, n, "/* XPM */")) return FIF_XPM;
+    if (startsWith(b, n, "#define ")) return FIF_XBM;
+    if (n >= 12 && startsWith(b, n, "RIFF") && std::memcmp(b + 8, "WEBP", 4) == 0) return FIF_WEBP;
+    if (n >= 12 && startsWith(b, n, "FORM") &&
+        (std::memcmp(b + 8, "ILBM", 4) == 0 || std::memcmp(b + 8, "PBM ", 4) == 0))
+        return FIF_LBM;
+    if (n >= 2 && b[0] == 'P') {
+        switch (b[1]) {
+            case '1':
+                return FIF_PBM;
+            case '2':
+                return FIF_PGM;
+            case '3':
+                return FIF_PPM;
+            case '4':
+                return FIF_PBMRAW;
+            case '5':
+                return FIF_PGMRAW;
+            case '6':
+                return FIF_PPMRAW;
+            case 'F':
+            case 'f':
+                return FIF_PFM;
+            default:
+                break;
+        }
+    }
+    // PCX: a one-byte manufacturer mark and a known version.
+    if (n >= 2 && b[0] == 0x0A && (b[1] == 0 || (b[1] >= 2 && b[1] <= 5))) return FIF_PCX;
+    return FIF_UNKNOWN;
+}
+
+// Formats without a signature of their own, known by the file's name only (the rest, named but
+// without their signature, are not what their name says).
+bool knownByNameOnly(FREE_IMAGE_FORMAT fif) {
+    switch (fif) {
+        case FIF_TARGA:
+        case FIF_RAW:
+        case FIF_WBMP:
+        case FIF_CUT:
+        case FIF_PCD:
+        case FIF_FAXG3:
+        case FIF_PICT:
+        case FIF_KOALA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether a TGA holds every pixel its header claims. The decoder reads run-length packets from
+// its buffer without checking where the data ends, so a picture claiming more than the file holds
+// is read past the buffer. Uncompressed data is counted; packets are walked, each a count byte and
+// one pixel (a run) or count pixels (raw), until the picture is full. False also for a pixel depth
+// the format does not have.
+bool targaPixelsFit(plat::FileHandle& file) {
+    uint8_t h[18];
+    const bool whole = readAt(file, 0, h, 18) == 18;
+    file.seekTo(0);
+    if (!whole) return false;
+    const int64_t size = file.size();
+    int64_t at = 18 + int64_t{h[0]};
+    if (h[1] == 1) at += int64_t{h[5] | (h[6] << 8)} * ((h[7] + 7) / 8);
+    const uint64_t pixels = uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} *
+                            static_cast<unsigned>(h[14] | (h[15] << 8));
+    const int bytesPerPixel = (h[16] + 7) / 8;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) return false;
+    const int type = h[2];
+    if (type < 9) return at + static_cast<int64_t>(pixels) * bytesPerPixel <= size;
+    uint8_t chunk[65536];
+    size_t have = 0;
+    size_t next = 0;
+    uint64_t filled = 0;
+    while (filled < pixels) {
+        if (next >= have) {
+            at += static_cast<int64_t>(have);
+            have = readAt(file, at, chunk, sizeof chunk);
+            next = 0;
+            if (have == 0) break;
+        }
+        const uint8_t packet = chunk[next];
+        const uint64_t count = (packet & 0x7Fu) + 1;
+        const uint64_t dataBytes = (packet & 0x80u) != 0 ? bytesPerPixel : count * bytesPerPixel;
+        // Skipping past the chunk: position the next read there.
+        const uint64_t skip = 1 + dataBytes;
+        if (next + skip <= have) {
+            next += skip;
+        } else {
+            at += static_cast<int64_t>(next + skip);
+            have = 0;
+            next = 0;
+            if (at > size) break;
+        }
+        filled += count;
+    }
+    file.seekTo(0);
+    return filled >= pixels && at + static_cast<int64_t>(next) <= size;
+}
+
+// Whether a PSD header gives a channel count (1 to 56) and a bit depth (1, 8, 16 or 32) the format
+// has: the decoder sizes its buffers by them unchecked (a depth of 71 made it fill gigabytes).
+bool psdHeaderValid(plat::FileHandle& file) {
+    uint8_t b[26];
+    const bool whole = readAt(file, 0, b, 26) == 26;
+    file.seekTo(0);
+    if (!whole) return false;
+    const int channels = (b[12] << 8) | b[13];
+    const int depth = (b[22] << 8) | b[23];
+    return channels >= 1 && channels <= 56 &&
+           (depth == 1 || depth == 8 || depth == 16 || depth == 32);
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
-// load where the format has one, our own look at the header for GIF, PNG, DDS and SGI. False when
-// the format cannot tell before decoding.
+// load where the format has one, our own look at the header for GIF, PNG, PSD, DDS, SGI and TGA.
+// False when the format cannot tell before decoding.
 bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
                  uint64_t& height) {
     uint8_t b[20];
@@ -225,6 +368,23 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
         if (readAt(file, 12, b, 12) == 12 && std::memcmp(b, "IHDR", 4) == 0) {
             width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
             height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
+            known = true;
+        }
+    } else if (fif == FIF_PSD) {
+        // Rows, then columns (big-endian 32-bit) after signature, version, reserved bytes and the
+        // channel count: the library's header-only read fails on damaged resources and the full
+        // read then allocates for the claim.
+        if (readAt(file, 14, b, 8) == 8) {
+            height = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+            width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+            known = true;
+        }
+    } else if (fif == FIF_TARGA) {
+        // Width and height (little-endian) at bytes 12 and 14. The library's header-only read
+        // also reads the file's trailing areas, at length when they are damaged.
+        if (readAt(file, 12, b, 4) == 4) {
+            width = b[0] | (b[1] << 8);
+            height = b[2] | (b[3] << 8);
             known = true;
         }
     } else if (fif == FIF_SGI) {
@@ -434,8 +594,12 @@ bool isLoadableImageFile(const char* path) {
     // Only regular files are looked into (a FIFO would block); a missing one goes by its name.
     const int notRegular = plat::checkRegularFile(buffer);
     if (notRegular != 0 && notRegular != ENOENT) return false;
-    FREE_IMAGE_FORMAT fif = notRegular == 0 ? FreeImage_GetFileType(buffer, 0) : FIF_UNKNOWN;
-    if (fif == FIF_UNKNOWN || fif > kLastFormat) fif = FreeImage_GetFIFFromFilename(buffer);
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    if (notRegular == 0) {
+        plat::FileHandle file;
+        if (file.open(buffer, plat::FileHandle::Mode::readShared)) fif = formatBySignature(file);
+    }
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(buffer);
     if (fif == FIF_UNKNOWN || fif > kLastFormat) return false;
     return FreeImage_FIFSupportsReading(fif) != 0;
 }
@@ -465,11 +629,13 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         return -1;
     }
     FreeImageIO io{readHandle, writeNothing, seekHandle, tellHandle};
-    // Content first: a PNG named .jpg is a PNG.
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &file, 0);
-    file.seekTo(0);
+    // Content first: a PNG named .jpg is a PNG. Only a format without a signature goes by name.
+    FREE_IMAGE_FORMAT fif = formatBySignature(file);
     const bool byContent = fif != FIF_UNKNOWN;
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(buffer);
+    if (!byContent) {
+        fif = FreeImage_GetFIFFromFilename(buffer);
+        if (!knownByNameOnly(fif)) fif = FIF_UNKNOWN;
+    }
     if (fif == FIF_UNKNOWN || fif > kLastFormat || !FreeImage_FIFSupportsReading(fif)) {
         if (isMovieName(path))
             setMessage(message, path, "movies cannot be read: the movie layer is not installed");
@@ -482,15 +648,31 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
                    "the image could not be decoded: its header runs past the file's end");
         return -1;
     }
+    // JNG and MNG are built of PNG's chunks, and their reader too allocates a chunk's claimed
+    // length (its header-only read included).
+    if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file)) {
+        setMessage(message, path,
+                   "the image could not be decoded: a chunk runs past the file's end");
+        return -1;
+    }
     // The header's claim is checked before the decoder allocates for it.
     const uint64_t budget = imagePixelBudget();
     uint64_t claimedWidth = 0;
     uint64_t claimedHeight = 0;
-    // Only a file whose content names its format has a header to believe.
-    if (byContent && claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
+    // Formats known by name are asked too: their decoder is the one that would allocate.
+    if (claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
         !withinBudget(claimedWidth, claimedHeight, budget)) {
         tLastLibraryMessage.clear();
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
+        return -1;
+    }
+    if (fif == FIF_PSD && !psdHeaderValid(file)) {
+        setMessage(message, path, "the image could not be decoded: its header is damaged");
+        return -1;
+    }
+    if (fif == FIF_TARGA && !targaPixelsFit(file)) {
+        setMessage(message, path,
+                   "the image could not be decoded: its pixels run past the file's end");
         return -1;
     }
     if (byContent && fif == FIF_PNG && !pngChunksFit(file)) {

@@ -227,6 +227,9 @@ TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
                             0,   255, 255,  255,  0x21, 0xF9, 4,  0, 0,  0,    0,    0, 0x2C, 0, 0,
                             0,   0,   0x60, 0xEA, 0x50, 0xC3, 0,  2, 2,  0x44, 0x01, 0, 0x3B}),
          "60000 x 50000 pixels"},
+        // An uncompressed true-colour TGA header of 60000 x 40000 at 24 bits, no pixels.
+        {"huge.tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0xEA, 0x40, 0x9C, 24, 0}),
+         "60000 x 40000 pixels"},
     };
     setImagePixelBudget(uint64_t{16384} * 16384);
     for (const auto& c : cases) {
@@ -315,6 +318,144 @@ TEST_F(ImageSave, TargaHeadersRunningPastTheEndAreRefused) {
                 << message;
         }
     }
+}
+
+// A TGA whose pixel data ends before the picture is full is refused before its decoder, which
+// reads run-length packets past its buffer. Counted for uncompressed data, walked packet by packet
+// for run-length data; the fuzzer's file claims 1024 x 66 pixels in 74 bytes.
+TEST_F(ImageSave, TargaPixelsRunningPastTheEndAreRefused) {
+    std::ifstream in(fixture("swatch.tga"), std::ios::binary);
+    const std::string rle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rle.size(), 44u);
+    // 2 x 1 uncompressed, 24 bits, the top line first: a blue and a red pixel.
+    const std::string raw(
+        "\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\x20"
+        "\xFF\0\0\0\0\xFF",
+        24);
+    std::ifstream fuzzed(fixture("damaged/rle_runs_short.tga"), std::ios::binary);
+    const std::string found((std::istreambuf_iterator<char>(fuzzed)),
+                            std::istreambuf_iterator<char>());
+    ASSERT_EQ(found.size(), 92u);
+    const struct {
+        const char* name;
+        std::string content;
+        bool loads;
+    } cases[] = {
+        {"rle_whole.tga", rle, true},
+        {"rle_last_packet_cut.tga", rle.substr(0, 43), false},
+        {"rle_header_only.tga", rle.substr(0, 18), false},
+        {"raw_whole.tga", raw, true},
+        {"raw_last_byte_cut.tga", raw.substr(0, 23), false},
+        {"rle_fuzzed.tga", found, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name), std::ios::binary) << c.content;
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), c.loads ? 0 : -1) << message;
+        if (!c.loads) {
+            EXPECT_NE(message.find("its pixels run past the file's end"), std::string::npos)
+                << message;
+            EXPECT_EQ(image.width(), -1);
+        }
+    }
+    RasterImage image;
+    ASSERT_EQ(image.load(path("raw_whole.tga").c_str(), false), 0);
+    ASSERT_EQ(image.width(), 2);
+    float px[4];
+    image.getPixel(0, 0, px);
+    EXPECT_EQ((Rgb{px[0], px[1], px[2]}), (Rgb{0, 0, 1}));
+    image.getPixel(1, 0, px);
+    EXPECT_EQ((Rgb{px[0], px[1], px[2]}), (Rgb{1, 0, 0}));
+}
+
+// A JNG chunk claiming more than the file holds is refused before the reader allocates its
+// length (the fuzzer's 538-byte file grew the reader's buffer past 2 GB).
+TEST(ImageFileIo, JngChunkRunningPastTheEndIsRefused) {
+    RasterImage image;
+    std::string message;
+    EXPECT_EQ(image.load(fixture("damaged/jng_chunk_past_end.jng").c_str(), false, &message), -1);
+    EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos) << message;
+}
+
+// PSD headers the fuzzer damaged: a bit depth the format does not have (the decoder filled
+// gigabytes for it) and a width of 4,194,304,004 (refused from the header by the budget).
+TEST(ImageFileIo, DamagedPsdHeadersAreRefused) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"damaged/psd_depth_71.psd", "its header is damaged"},
+        {"damaged/psd_huge_width.psd", kOverPixelBudget},
+    };
+    for (const auto& c : cases) {
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(fixture(c.name).c_str(), false, &message), -1) << c.name;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    RasterImage swatch;
+    ASSERT_EQ(swatch.load(fixture("swatch.psd").c_str(), false), 0);
+    expectSwatch(swatch, "swatch.psd");
+}
+
+// The format comes from the file's own first bytes: every format with a signature loads under a
+// name that says nothing, and a format without one (TGA) only by its name. Content that names no
+// format is refused whatever it is called, without any decoder looking at it: a camera-raw
+// header that the library's content probe took for a raw file, and noise.
+TEST_F(ImageSave, FormatsAreToldByTheirSignatures) {
+    auto copyAs = [this](const char* from, const char* to) {
+        std::filesystem::copy_file(fixture(from), path(to),
+                                   std::filesystem::copy_options::overwrite_existing);
+        return path(to);
+    };
+    for (const char* name : {"swatch.jpg", "rgb24.bmp", "swatch.psd", "swatch.jp2", "swatch.pcx",
+                             "swatch.ppm", "rgba.png", "palette.gif", "rgb16.tif", "rgb.hdr"}) {
+        SCOPED_TRACE(name);
+        RasterImage named;
+        RasterImage unnamed;
+        std::string message;
+        ASSERT_EQ(named.load(fixture(name).c_str(), false), 0);
+        const std::string copy = copyAs(name, "picture");
+        EXPECT_TRUE(isLoadableImageFile(copy.c_str()));
+        ASSERT_EQ(unnamed.load(copy.c_str(), false, &message), 0) << message;
+        ASSERT_EQ(unnamed.width(), named.width());
+        ASSERT_EQ(unnamed.height(), named.height());
+        float a[4];
+        float b[4];
+        named.getPixel(named.width() - 1, named.height() - 1, a);
+        unnamed.getPixel(unnamed.width() - 1, unnamed.height() - 1, b);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(a[c], b[c]);
+    }
+
+    std::string noise(4096, '\0');
+    uint32_t state = 12345;
+    for (char& ch : noise) {
+        state = state * 1664525u + 1013904223u;
+        ch = static_cast<char>(state >> 24);
+    }
+    std::ofstream(path("noise.png"), std::ios::binary) << noise;
+    std::ofstream(path("noise.dat"), std::ios::binary) << noise;
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {copyAs("swatch.tga", "picture"), "not an image file"},
+        {copyAs("damaged/camera_raw_header.bin", "raw.bin"), "not an image file"},
+        {path("noise.png"), "not an image file"},
+        {path("noise.dat"), "not an image file"},
+    };
+    for (const auto& c : refused) {
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(c.path.c_str(), false, &message), -1) << c.path;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(isLoadableImageFile(path("raw.bin").c_str()));
+    EXPECT_FALSE(isLoadableImageFile(path("noise.dat").c_str()));
+    EXPECT_TRUE(isLoadableImageFile(copyAs("swatch.tga", "swatch_copy.tga").c_str()));
 }
 
 // The budget is a setting: a picture of 8 pixels loads under a budget of 8 and not under 7.
