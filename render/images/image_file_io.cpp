@@ -333,17 +333,98 @@ bool targaPixelsFit(plat::FileHandle& file) {
     return filled >= pixels && at + static_cast<int64_t>(next) <= size;
 }
 
-// Whether a PSD header gives a channel count (1 to 56) and a bit depth (1, 8, 16 or 32) the format
-// has: the decoder sizes its buffers by them unchecked (a depth of 71 made it fill gigabytes).
-bool psdHeaderValid(plat::FileHandle& file) {
+// Whether a PSD file's structure holds together before its decoder sees it: a channel count (1 to
+// 56), a bit depth (1, 8, 16 or 32) and a version (1, or 2 for the large form) the format has,
+// every section and image resource within the file, and the pixel data there in full (run-length
+// rows walked, none decoding to more than its line). The decoder trusts all of these: a depth of
+// 71 made it fill gigabytes, a resource longer than its section a copy of -1 bytes.
+bool psdStructureValid(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    const auto u16 = [](const uint8_t* b) { return uint32_t{b[0]} << 8 | b[1]; };
+    const auto u32 = [](const uint8_t* b) {
+        return uint64_t{b[0]} << 24 | uint64_t{b[1]} << 16 | uint64_t{b[2]} << 8 | b[3];
+    };
     uint8_t b[26];
-    const bool whole = readAt(file, 0, b, 26) == 26;
+    bool ok = readAt(file, 0, b, 26) == 26;
+    const uint32_t version = u16(b + 4);
+    const uint32_t channels = u16(b + 12);
+    const uint64_t rows = u32(b + 14);
+    const uint64_t columns = u32(b + 18);
+    const uint32_t depth = u16(b + 22);
+    ok = ok && (version == 1 || version == 2) && channels >= 1 && channels <= 56 &&
+         (depth == 1 || depth == 8 || depth == 16 || depth == 32);
+    int64_t at = 26;
+    // Colour mode data, then image resources: each a length and its bytes.
+    int64_t resourcesEnd = 0;
+    for (int section = 0; ok && section < 2; ++section) {
+        ok = readAt(file, at, b, 4) == 4;
+        const int64_t end = at + 4 + static_cast<int64_t>(u32(b));
+        ok = ok && end <= size;
+        if (section == 1) resourcesEnd = end;
+        at = section == 1 ? at + 4 : end;
+    }
+    // Resources: signature, id, a name padded to an even length, a length and the data padded
+    // to an even length.
+    while (ok && at < resourcesEnd) {
+        ok = readAt(file, at, b, 7) == 7 && std::memcmp(b, "8BIM", 4) == 0;
+        at += 6 + ((1 + int64_t{b[6]} + 1) & ~int64_t{1});
+        ok = ok && readAt(file, at, b, 4) == 4;
+        at += 4 + ((static_cast<int64_t>(u32(b)) + 1) & ~int64_t{1});
+        ok = ok && at <= resourcesEnd;
+    }
+    at = resourcesEnd;
+    // Layer and mask information: a length of 4 bytes, 8 in the large form.
+    if (ok && version == 1) {
+        ok = readAt(file, at, b, 4) == 4;
+        at += 4 + static_cast<int64_t>(u32(b));
+    } else if (ok) {
+        ok = readAt(file, at, b, 8) == 8 && u32(b) == 0;
+        at += 8 + static_cast<int64_t>(u32(b + 4));
+    }
+    ok = ok && at + 2 <= size && readAt(file, at, b, 2) == 2;
+    const uint32_t compression = u16(b);
+    at += 2;
+    const uint64_t lineBytes = (columns * depth + 7) / 8;
+    const uint64_t lines = rows * channels;
+    if (ok && compression == 0) {
+        ok = lines * lineBytes <= static_cast<uint64_t>(size - at);
+    } else if (ok && compression == 1) {
+        // A byte count for every line (2 bytes, 4 in the large form), then the lines.
+        const int countBytes = version == 1 ? 2 : 4;
+        int64_t data = at + static_cast<int64_t>(lines) * countBytes;
+        ok = lines <= static_cast<uint64_t>(size) && data <= size;
+        std::vector<uint8_t> line;
+        for (uint64_t i = 0; ok && i < lines; ++i) {
+            ok = readAt(file, at + static_cast<int64_t>(i) * countBytes, b, 4) >=
+                 static_cast<size_t>(countBytes);
+            const uint64_t count = countBytes == 2 ? u16(b) : u32(b);
+            ok = ok && data + static_cast<int64_t>(count) <= size;
+            if (!ok) break;
+            line.resize(count);
+            ok = readAt(file, data, line.data(), count) == count;
+            data += static_cast<int64_t>(count);
+            uint64_t out = 0;
+            for (size_t k = 0; ok && k < line.size();) {
+                const int n = static_cast<int8_t>(line[k]);
+                if (n >= 0) {
+                    out += static_cast<uint64_t>(n) + 1;
+                    k += static_cast<size_t>(n) + 2;
+                    ok = k <= line.size();
+                } else if (n != -128) {
+                    out += static_cast<uint64_t>(1 - n);
+                    k += 2;
+                    ok = k <= line.size();
+                } else {
+                    k += 1;
+                }
+                ok = ok && out <= lineBytes;
+            }
+        }
+    } else {
+        ok = false;
+    }
     file.seekTo(0);
-    if (!whole) return false;
-    const int channels = (b[12] << 8) | b[13];
-    const int depth = (b[22] << 8) | b[23];
-    return channels >= 1 && channels <= 56 &&
-           (depth == 1 || depth == 8 || depth == 16 || depth == 32);
+    return ok;
 }
 
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
@@ -666,8 +747,8 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
         return -1;
     }
-    if (fif == FIF_PSD && !psdHeaderValid(file)) {
-        setMessage(message, path, "the image could not be decoded: its header is damaged");
+    if (fif == FIF_PSD && !psdStructureValid(file)) {
+        setMessage(message, path, "the image could not be decoded: its structure is damaged");
         return -1;
     }
     if (fif == FIF_TARGA && !targaPixelsFit(file)) {

@@ -379,14 +379,16 @@ TEST(ImageFileIo, JngChunkRunningPastTheEndIsRefused) {
     EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos) << message;
 }
 
-// PSD headers the fuzzer damaged: a bit depth the format does not have (the decoder filled
-// gigabytes for it) and a width of 4,194,304,004 (refused from the header by the budget).
+// PSD files the fuzzer damaged: a bit depth the format does not have (the decoder filled
+// gigabytes for it), an image resource longer than its section (the decoder copied -1 bytes) and a
+// width of 4,194,304,004 (refused from the header by the budget). The swatch still loads.
 TEST(ImageFileIo, DamagedPsdHeadersAreRefused) {
     const struct {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"damaged/psd_depth_71.psd", "its header is damaged"},
+        {"damaged/psd_depth_71.psd", "its structure is damaged"},
+        {"damaged/psd_resource_past_section.psd", "its structure is damaged"},
         {"damaged/psd_huge_width.psd", kOverPixelBudget},
     };
     for (const auto& c : cases) {
