@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -427,9 +428,114 @@ bool psdStructureValid(plat::FileHandle& file) {
     return ok;
 }
 
+// A PNM header: magic, width, height and (but for bitmaps) the largest sample value, each
+// number after white space and comments. False when a number is missing or too long.
+struct PnmHeader {
+    int kind = 0;  // the digit after 'P'
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t maxValue = 1;
+    int64_t dataStart = 0;
+};
+
+bool readPnmHeader(plat::FileHandle& file, PnmHeader& header) {
+    uint8_t b[512];
+    const size_t n = readAt(file, 0, b, sizeof b);
+    file.seekTo(0);
+    if (n < 2 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
+    header.kind = b[1] - '0';
+    const int numbers = header.kind == 1 || header.kind == 4 ? 2 : 3;
+    uint64_t values[3] = {0, 0, 0};
+    size_t at = 2;
+    for (int i = 0; i < numbers; ++i) {
+        for (;;) {
+            while (at < n && std::isspace(b[at]) != 0)
+                ++at;
+            if (at < n && b[at] == '#') {
+                while (at < n && b[at] != '\n' && b[at] != '\r')
+                    ++at;
+                continue;
+            }
+            break;
+        }
+        if (at >= n || std::isdigit(b[at]) == 0) return false;
+        int digits = 0;
+        for (; at < n && std::isdigit(b[at]) != 0; ++at) {
+            if (++digits > 9) return false;
+            values[i] = values[i] * 10 + static_cast<uint64_t>(b[at] - '0');
+        }
+    }
+    // One white-space byte ends the header.
+    if (at >= n) return false;
+    header.width = values[0];
+    header.height = values[1];
+    header.maxValue = numbers == 3 ? values[2] : 1;
+    header.dataStart = static_cast<int64_t>(at) + 1;
+    return true;
+}
+
+// Whether a PNM holds every sample its header claims: binary samples counted, text samples at
+// their fewest characters (a digit each, and a separator between numbers). The decoder reads
+// past the end one sample at a time, so a short file claiming millions of pixels took seconds.
+bool pnmPixelsFit(plat::FileHandle& file, const PnmHeader& h) {
+    const uint64_t available =
+        static_cast<uint64_t>(std::max<int64_t>(file.size() - h.dataStart + 1, 0));
+    const uint64_t pixels = h.width * h.height;
+    const uint64_t sampleBytes = h.maxValue > 255 ? 2 : 1;
+    uint64_t needed = 0;
+    switch (h.kind) {
+        case 1:
+            needed = pixels;
+            break;
+        case 2:
+            needed = 2 * pixels;
+            break;
+        case 3:
+            needed = 6 * pixels;
+            break;
+        case 4:
+            needed = (h.width + 7) / 8 * h.height + 1;
+            break;
+        case 5:
+            needed = pixels * sampleBytes + 1;
+            break;
+        default:
+            needed = 3 * pixels * sampleBytes + 1;
+            break;
+    }
+    return needed <= available;
+}
+
+// A Radiance header's picture size: the lines up to the first empty one, then "-Y height +X width"
+// with both numbers positive. False for any other resolution line; the decoder took a negative
+// height as given and then freed memory it had not allocated.
+bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
+    char b[4096];
+    const size_t n = readAt(file, 0, reinterpret_cast<uint8_t*>(b), sizeof b - 1);
+    file.seekTo(0);
+    b[n] = '\0';
+    const char* blank = std::strstr(b, "\n\n");
+    if (blank == nullptr) return false;
+    const char* p = blank + 2;
+    if (std::strncmp(p, "-Y ", 3) != 0) return false;
+    p += 3;
+    auto number = [&p](uint64_t& out) {
+        out = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (++digits > 9) return false;
+            out = out * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        return digits > 0 && out > 0;
+    };
+    if (!number(height) || std::strncmp(p, " +X ", 4) != 0) return false;
+    p += 4;
+    return number(width) && (*p == '\n' || *p == '\r');
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
-// load where the format has one, our own look at the header for GIF, PNG, PSD, DDS, SGI and TGA.
-// False when the format cannot tell before decoding.
+// load where the format has one, our own look at the header for GIF, PNG, PNM, PSD, HDR, DDS, SGI
+// and TGA. False when the format cannot tell before decoding.
 bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
                  uint64_t& height) {
     uint8_t b[20];
@@ -451,6 +557,16 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
             height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
             known = true;
         }
+    } else if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
+               fif == FIF_PPM || fif == FIF_PPMRAW) {
+        PnmHeader header;
+        if (readPnmHeader(file, header)) {
+            width = header.width;
+            height = header.height;
+            known = true;
+        }
+    } else if (fif == FIF_HDR) {
+        known = hdrClaimedSize(file, width, height);
     } else if (fif == FIF_PSD) {
         // Rows, then columns (big-endian 32-bit) after signature, version, reserved bytes and the
         // channel count: the library's header-only read fails on damaged resources and the full
@@ -747,9 +863,26 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
         return -1;
     }
+    if (fif == FIF_HDR && !hdrClaimedSize(file, claimedWidth, claimedHeight)) {
+        setMessage(message, path, "the image could not be decoded: its header is damaged");
+        return -1;
+    }
     if (fif == FIF_PSD && !psdStructureValid(file)) {
         setMessage(message, path, "the image could not be decoded: its structure is damaged");
         return -1;
+    }
+    if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
+        fif == FIF_PPM || fif == FIF_PPMRAW) {
+        PnmHeader header;
+        if (!readPnmHeader(file, header)) {
+            setMessage(message, path, "the image could not be decoded: its header is damaged");
+            return -1;
+        }
+        if (!pnmPixelsFit(file, header)) {
+            setMessage(message, path,
+                       "the image could not be decoded: its pixels run past the file's end");
+            return -1;
+        }
     }
     if (fif == FIF_TARGA && !targaPixelsFit(file)) {
         setMessage(message, path,

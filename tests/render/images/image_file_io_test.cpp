@@ -320,10 +320,11 @@ TEST_F(ImageSave, TargaHeadersRunningPastTheEndAreRefused) {
     }
 }
 
-// A TGA whose pixel data ends before the picture is full is refused before its decoder, which
-// reads run-length packets past its buffer. Counted for uncompressed data, walked packet by packet
+// A TGA or PNM whose pixel data ends before the picture is full is refused before its decoder
+// (the TGA one reads run-length packets past its buffer, the PNM one past the file's end one
+// sample at a time). Counted for uncompressed data, walked packet by packet
 // for run-length data; the fuzzer's file claims 1024 x 66 pixels in 74 bytes.
-TEST_F(ImageSave, TargaPixelsRunningPastTheEndAreRefused) {
+TEST_F(ImageSave, PixelsRunningPastTheEndAreRefused) {
     std::ifstream in(fixture("swatch.tga"), std::ios::binary);
     const std::string rle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(rle.size(), 44u);
@@ -336,6 +337,10 @@ TEST_F(ImageSave, TargaPixelsRunningPastTheEndAreRefused) {
     const std::string found((std::istreambuf_iterator<char>(fuzzed)),
                             std::istreambuf_iterator<char>());
     ASSERT_EQ(found.size(), 92u);
+    std::ifstream ppmIn(fixture("swatch.ppm"), std::ios::binary);
+    const std::string ppm((std::istreambuf_iterator<char>(ppmIn)),
+                          std::istreambuf_iterator<char>());
+    ASSERT_EQ(ppm.size(), 35u);  // "P6\n4 2\n255\n" and 24 bytes of pixels
     const struct {
         const char* name;
         std::string content;
@@ -347,6 +352,9 @@ TEST_F(ImageSave, TargaPixelsRunningPastTheEndAreRefused) {
         {"raw_whole.tga", raw, true},
         {"raw_last_byte_cut.tga", raw.substr(0, 23), false},
         {"rle_fuzzed.tga", found, false},
+        {"swatch_whole.ppm", ppm, true},
+        {"swatch_last_byte_cut.ppm", ppm.substr(0, ppm.size() - 1), false},
+        {"swatch_header_only.ppm", ppm.substr(0, 11), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,10 +387,10 @@ TEST(ImageFileIo, JngChunkRunningPastTheEndIsRefused) {
     EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos) << message;
 }
 
-// PSD files the fuzzer damaged: a bit depth the format does not have (the decoder filled
-// gigabytes for it), an image resource longer than its section (the decoder copied -1 bytes) and a
+// Files the fuzzer damaged. PSD: a bit depth the format does not have (the decoder filled
+// gigabytes for it), an image resource longer than its section (the decoder copied -1 bytes), a
 // width of 4,194,304,004 (refused from the header by the budget). The swatch still loads.
-TEST(ImageFileIo, DamagedPsdHeadersAreRefused) {
+TEST(ImageFileIo, DamagedHeadersAreRefused) {
     const struct {
         const char* name;
         const char* reason;
@@ -390,6 +398,11 @@ TEST(ImageFileIo, DamagedPsdHeadersAreRefused) {
         {"damaged/psd_depth_71.psd", "its structure is damaged"},
         {"damaged/psd_resource_past_section.psd", "its structure is damaged"},
         {"damaged/psd_huge_width.psd", kOverPixelBudget},
+        // "-Y -2 +X 4": the decoder freed memory it had not allocated.
+        {"damaged/hdr_negative_height.hdr", "its header is damaged"},
+        // A width, then letters where the height belongs: the decoder read past the end of the
+        // 58 bytes a sample at a time, for seconds.
+        {"damaged/ppm_letters_for_height.ppm", "its header is damaged"},
     };
     for (const auto& c : cases) {
         RasterImage image;
