@@ -285,25 +285,26 @@ bool knownByNameOnly(FREE_IMAGE_FORMAT fif) {
     }
 }
 
-// Whether a TGA holds every pixel its header claims. The decoder reads run-length packets from
-// its buffer without checking where the data ends, so a picture claiming more than the file holds
-// is read past the buffer. Uncompressed data is counted; packets are walked, each a count byte and
-// one pixel (a run) or count pixels (raw), until the picture is full. False also for a pixel depth
-// the format does not have.
-bool targaPixelsFit(plat::FileHandle& file) {
+// What is wrong with a TGA's pixel data, or nullptr: data ending before the picture is full, or a
+// run-length packet running past the picture's last pixel. The decoder checks neither: it reads
+// packets past its buffer and writes a packet's pixels past the picture. Uncompressed data is
+// counted; packets are walked, each a count byte and one pixel (a run) or count pixels (raw).
+const char* targaPixelsFault(plat::FileHandle& file) {
     uint8_t h[18];
     const bool whole = readAt(file, 0, h, 18) == 18;
     file.seekTo(0);
-    if (!whole) return false;
+    constexpr const char* kShort = "its pixels run past the file's end";
+    if (!whole) return kShort;
     const int64_t size = file.size();
     int64_t at = 18 + int64_t{h[0]};
     if (h[1] == 1) at += int64_t{h[5] | (h[6] << 8)} * ((h[7] + 7) / 8);
     const uint64_t pixels = uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} *
                             static_cast<unsigned>(h[14] | (h[15] << 8));
     const int bytesPerPixel = (h[16] + 7) / 8;
-    if (bytesPerPixel < 1 || bytesPerPixel > 4) return false;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) return "its pixel depth is damaged";
     const int type = h[2];
-    if (type < 9) return at + static_cast<int64_t>(pixels) * bytesPerPixel <= size;
+    if (type < 9)
+        return at + static_cast<int64_t>(pixels) * bytesPerPixel <= size ? nullptr : kShort;
     uint8_t chunk[65536];
     size_t have = 0;
     size_t next = 0;
@@ -329,9 +330,13 @@ bool targaPixelsFit(plat::FileHandle& file) {
             if (at > size) break;
         }
         filled += count;
+        if (filled > pixels) {
+            file.seekTo(0);
+            return "a run of pixels runs past the picture's end";
+        }
     }
     file.seekTo(0);
-    return filled >= pixels && at + static_cast<int64_t>(next) <= size;
+    return filled >= pixels && at + static_cast<int64_t>(next) <= size ? nullptr : kShort;
 }
 
 // Whether a PSD file's structure holds together before its decoder sees it: a channel count (1 to
@@ -884,10 +889,12 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
             return -1;
         }
     }
-    if (fif == FIF_TARGA && !targaPixelsFit(file)) {
-        setMessage(message, path,
-                   "the image could not be decoded: its pixels run past the file's end");
-        return -1;
+    if (fif == FIF_TARGA) {
+        if (const char* fault = targaPixelsFault(file)) {
+            setMessage(message, path,
+                       (std::string("the image could not be decoded: ") + fault).c_str());
+            return -1;
+        }
     }
     if (byContent && fif == FIF_PNG && !pngChunksFit(file)) {
         file.seekTo(0);

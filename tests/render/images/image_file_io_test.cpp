@@ -341,30 +341,36 @@ TEST_F(ImageSave, PixelsRunningPastTheEndAreRefused) {
     const std::string ppm((std::istreambuf_iterator<char>(ppmIn)),
                           std::istreambuf_iterator<char>());
     ASSERT_EQ(ppm.size(), 35u);  // "P6\n4 2\n255\n" and 24 bytes of pixels
+    std::ifstream pastIn(fixture("damaged/rle_run_past_picture.tga"), std::ios::binary);
+    const std::string past((std::istreambuf_iterator<char>(pastIn)),
+                           std::istreambuf_iterator<char>());
+    const char* const kShort = "its pixels run past the file's end";
     const struct {
         const char* name;
         std::string content;
-        bool loads;
+        const char* reason;  // nullptr: the picture loads
     } cases[] = {
-        {"rle_whole.tga", rle, true},
-        {"rle_last_packet_cut.tga", rle.substr(0, 43), false},
-        {"rle_header_only.tga", rle.substr(0, 18), false},
-        {"raw_whole.tga", raw, true},
-        {"raw_last_byte_cut.tga", raw.substr(0, 23), false},
-        {"rle_fuzzed.tga", found, false},
-        {"swatch_whole.ppm", ppm, true},
-        {"swatch_last_byte_cut.ppm", ppm.substr(0, ppm.size() - 1), false},
-        {"swatch_header_only.ppm", ppm.substr(0, 11), false},
+        {"rle_whole.tga", rle, nullptr},
+        {"rle_last_packet_cut.tga", rle.substr(0, 43), kShort},
+        {"rle_header_only.tga", rle.substr(0, 18), kShort},
+        {"raw_whole.tga", raw, nullptr},
+        {"raw_last_byte_cut.tga", raw.substr(0, 23), kShort},
+        {"rle_fuzzed.tga", found, kShort},
+        // 63 x 2 pixels, and a first run of 128: the decoder wrote past the picture.
+        {"rle_run_past_picture.tga", past, "a run of pixels runs past the picture's end"},
+        {"swatch_whole.ppm", ppm, nullptr},
+        {"swatch_last_byte_cut.ppm", ppm.substr(0, ppm.size() - 1), kShort},
+        {"swatch_header_only.ppm", ppm.substr(0, 11), kShort},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(path(c.name), std::ios::binary) << c.content;
         RasterImage image;
         std::string message;
-        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), c.loads ? 0 : -1) << message;
-        if (!c.loads) {
-            EXPECT_NE(message.find("its pixels run past the file's end"), std::string::npos)
-                << message;
+        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), c.reason == nullptr ? 0 : -1)
+            << message;
+        if (c.reason != nullptr) {
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
             EXPECT_EQ(image.width(), -1);
         }
     }
