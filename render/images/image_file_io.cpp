@@ -173,18 +173,26 @@ bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
     return false;
 }
 
-// Whether every chunk of a PNG fits in the file. The PNG library allocates a chunk's claimed
-// length before it finds the file too short, so a damaged length would ask for gigabytes.
+// Whether every chunk of a PNG (or JNG, MNG) fits in the file, its length and type included. The
+// readers allocate a chunk's claimed length before they find the file too short, so a damaged
+// length would ask for gigabytes.
 bool pngChunksFit(plat::FileHandle& file) {
     const int64_t size = file.size();
     uint8_t b[8];
-    for (int64_t at = 8; at + 8 <= size;) {
-        if (readAt(file, at, b, 8) != 8) return false;
+    for (int64_t at = 8; at < size;) {
+        // A file ending inside a chunk's length and type: the readers take the length anyway.
+        if (readAt(file, at, b, 8) != 8) {
+            file.seekTo(0);
+            return false;
+        }
         const uint64_t length = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
         // The chunk's data and its check value.
         const int64_t end = at + 8 + static_cast<int64_t>(length) + 4;
-        if (length > 0x7FFFFFFFu || end > size) return false;
-        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        if (length > 0x7FFFFFFFu || end > size) {
+            file.seekTo(0);
+            return false;
+        }
+        if (std::memcmp(b + 4, "IEND", 4) == 0 || std::memcmp(b + 4, "MEND", 4) == 0) break;
         at = end;
     }
     file.seekTo(0);

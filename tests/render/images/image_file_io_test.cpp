@@ -385,12 +385,16 @@ TEST_F(ImageSave, PixelsRunningPastTheEndAreRefused) {
 }
 
 // A JNG chunk claiming more than the file holds is refused before the reader allocates its
-// length (the fuzzer's 538-byte file grew the reader's buffer past 2 GB).
+// length: the fuzzer's 538-byte file grew the reader's buffer past 2 GB, and a file of 13 bytes
+// ending inside its first chunk's length and type asked for 4 GB.
 TEST(ImageFileIo, JngChunkRunningPastTheEndIsRefused) {
-    RasterImage image;
-    std::string message;
-    EXPECT_EQ(image.load(fixture("damaged/jng_chunk_past_end.jng").c_str(), false, &message), -1);
-    EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos) << message;
+    for (const char* name :
+         {"damaged/jng_chunk_past_end.jng", "damaged/jng_cut_in_chunk_header.jng"}) {
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(fixture(name).c_str(), false, &message), -1) << name;
+        EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos) << message;
+    }
 }
 
 // Files the fuzzer damaged. PSD: a bit depth the format does not have (the decoder filled
