@@ -546,6 +546,70 @@ bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
     return number(width) && (*p == '\n' || *p == '\r');
 }
 
+// Whether a PCX file holds what its header describes: a known depth (1, 2, 4 or 8 bits, 1 to 4
+// planes), lines long enough for the picture's width, the pixel data in full (run-length data
+// walked: a byte of 0xC0 and over repeats the next byte by its low six bits) and, for 256
+// colours, the palette at the end. The decoder reads past the file's end and its lines past
+// their buffers otherwise, and goes on with bytes it never read.
+bool pcxDataFits(plat::FileHandle& file) {
+    uint8_t h[128];
+    const int64_t size = file.size();
+    const bool whole = readAt(file, 0, h, 128) == 128;
+    file.seekTo(0);
+    if (!whole) return false;
+    const auto u16 = [&h](int at) { return uint32_t{h[at]} | uint32_t{h[at + 1]} << 8; };
+    const uint32_t bits = h[3];
+    const uint32_t planes = h[65];
+    const uint32_t xMin = u16(4);
+    const uint32_t yMin = u16(6);
+    const uint32_t xMax = u16(8);
+    const uint32_t yMax = u16(10);
+    const uint64_t lineBytes = u16(66);
+    if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 ||
+        xMax < xMin || yMax < yMin || h[2] > 1)
+        return false;
+    const uint64_t width = xMax - xMin + 1;
+    const uint64_t height = yMax - yMin + 1;
+    if (lineBytes * 8 < width * bits) return false;
+    int64_t end = size;
+    if (bits == 8 && planes == 1) end -= 769;  // the palette: a mark and 256 colours
+    if (end < 128) return false;
+    const uint64_t needed = lineBytes * planes * height;
+    if (h[2] == 0) return needed <= static_cast<uint64_t>(end - 128);
+    std::vector<uint8_t> data(static_cast<size_t>(end - 128));
+    if (readAt(file, 128, data.data(), data.size()) != data.size()) return false;
+    file.seekTo(0);
+    uint64_t decoded = 0;
+    for (size_t at = 0; decoded < needed; ++at) {
+        if (at >= data.size()) return false;
+        if (data[at] >= 0xC0) {
+            if (++at >= data.size()) return false;
+            decoded += data[at - 1] & 0x3Fu;
+        } else {
+            ++decoded;
+        }
+    }
+    return true;
+}
+
+// Whether an icon's directory and every picture it lists lie within the file. The decoder reads
+// the entries and seeks to the offsets they give without looking at what it read.
+bool iconDirectoryFits(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    uint8_t b[16];
+    bool ok = readAt(file, 0, b, 6) == 6;
+    const int count = b[4] | (b[5] << 8);
+    ok = ok && count >= 1 && 6 + 16 * int64_t{count} <= size;
+    for (int i = 0; ok && i < count; ++i) {
+        ok = readAt(file, 6 + 16 * int64_t{i}, b, 16) == 16;
+        const int64_t length = b[8] | (b[9] << 8) | (b[10] << 16) | (int64_t{b[11]} << 24);
+        const int64_t offset = b[12] | (b[13] << 8) | (b[14] << 16) | (int64_t{b[15]} << 24);
+        ok = ok && length > 0 && offset >= 6 && offset + length <= size;
+    }
+    file.seekTo(0);
+    return ok;
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
 // load where the format has one, our own look at the header for GIF, PNG, PNM, PSD, HDR, DDS, SGI
 // and TGA. False when the format cannot tell before decoding.
@@ -863,6 +927,12 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
     if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file)) {
         setMessage(message, path,
                    "the image could not be decoded: a chunk runs past the file's end");
+        return -1;
+    }
+    // Icons and PCX are checked first: the header-only read of a damaged icon reads what is not
+    // there.
+    if ((fif == FIF_PCX && !pcxDataFits(file)) || (fif == FIF_ICO && !iconDirectoryFits(file))) {
+        setMessage(message, path, "the image could not be decoded: its data is damaged");
         return -1;
     }
     // The header's claim is checked before the decoder allocates for it.

@@ -397,9 +397,10 @@ TEST(ImageFileIo, JngChunkRunningPastTheEndIsRefused) {
     }
 }
 
-// Files the fuzzer damaged. PSD: a bit depth the format does not have (the decoder filled
-// gigabytes for it), an image resource longer than its section (the decoder copied -1 bytes), a
-// width of 4,194,304,004 (refused from the header by the budget). The swatch still loads.
+// Files the fuzzer damaged, each refused before its decoder sees it. PSD: a bit depth the format
+// does not have (the decoder filled gigabytes for it), an image resource longer than its section
+// (the decoder copied -1 bytes), a width of 4,194,304,004 (refused from the header by the budget).
+// The swatch still loads.
 TEST(ImageFileIo, DamagedHeadersAreRefused) {
     const struct {
         const char* name;
@@ -413,6 +414,11 @@ TEST(ImageFileIo, DamagedHeadersAreRefused) {
         // A width, then letters where the height belongs: the decoder read past the end of the
         // 58 bytes a sample at a time, for seconds.
         {"damaged/ppm_letters_for_height.ppm", "its header is damaged"},
+        // 5 pixels wide in lines of 4 bytes: the decoder read past its line.
+        {"damaged/pcx_lines_shorter_than_width.pcx", "its data is damaged"},
+        // Three pictures listed in a file too short for their entries: the decoder seeked to
+        // offsets it never read.
+        {"damaged/ico_entries_past_end.ico", "its data is damaged"},
     };
     for (const auto& c : cases) {
         RasterImage image;
