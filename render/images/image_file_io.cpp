@@ -175,8 +175,9 @@ bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
 
 // Whether every chunk of a PNG (or JNG, MNG) fits in the file, its length and type included. The
 // readers allocate a chunk's claimed length before they find the file too short, so a damaged
-// length would ask for gigabytes.
-bool pngChunksFit(plat::FileHandle& file) {
+// length would ask for gigabytes. needEnd: the end chunk must be there too (the JNG and MNG
+// reader goes on reading at the file's end for seconds otherwise).
+bool pngChunksFit(plat::FileHandle& file, bool needEnd = false) {
     const int64_t size = file.size();
     uint8_t b[8];
     for (int64_t at = 8; at < size;) {
@@ -192,11 +193,14 @@ bool pngChunksFit(plat::FileHandle& file) {
             file.seekTo(0);
             return false;
         }
-        if (std::memcmp(b + 4, "IEND", 4) == 0 || std::memcmp(b + 4, "MEND", 4) == 0) break;
+        if (std::memcmp(b + 4, "IEND", 4) == 0 || std::memcmp(b + 4, "MEND", 4) == 0) {
+            file.seekTo(0);
+            return true;
+        }
         at = end;
     }
     file.seekTo(0);
-    return true;
+    return !needEnd;
 }
 
 // Whether a TGA's header, image ID and colour map fit in the file. The decoder's run-length
@@ -544,6 +548,30 @@ bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
     if (!number(height) || std::strncmp(p, " +X ", 4) != 0) return false;
     p += 4;
     return number(width) && (*p == '\n' || *p == '\r');
+}
+
+// Whether an IFF picture's FORM and its chunks lie within the file, a bitmap header (BMHD) among
+// them. The decoder walks the chunks by the lengths they claim, reading on at the file's end.
+bool lbmChunksFit(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    uint8_t b[12];
+    if (readAt(file, 0, b, 12) != 12) return false;
+    const auto u32 = [&b](int at) {
+        return int64_t{b[at]} << 24 | int64_t{b[at + 1]} << 16 | int64_t{b[at + 2]} << 8 |
+               b[at + 3];
+    };
+    const int64_t formEnd = 8 + u32(4);
+    bool ok = formEnd <= size;
+    bool header = false;
+    for (int64_t at = 12; ok && at < formEnd;) {
+        ok = at + 8 <= formEnd && readAt(file, at, b, 8) == 8;
+        const int64_t length = u32(4);
+        if (std::memcmp(b, "BMHD", 4) == 0) header = length >= 20;
+        at += 8 + length + (length & 1);
+        ok = ok && at <= formEnd + 1;
+    }
+    file.seekTo(0);
+    return ok && header;
 }
 
 // Whether a PCX file holds what its header describes: a known depth (1, 2, 4 or 8 bits, 1 to 4
@@ -924,14 +952,15 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
     }
     // JNG and MNG are built of PNG's chunks, and their reader too allocates a chunk's claimed
     // length (its header-only read included).
-    if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file)) {
+    if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file, true)) {
         setMessage(message, path,
                    "the image could not be decoded: a chunk runs past the file's end");
         return -1;
     }
-    // Icons and PCX are checked first: the header-only read of a damaged icon reads what is not
-    // there.
-    if ((fif == FIF_PCX && !pcxDataFits(file)) || (fif == FIF_ICO && !iconDirectoryFits(file))) {
+    // Icons, PCX and IFF are checked first: the header-only read of a damaged icon reads what is
+    // not there.
+    if ((fif == FIF_PCX && !pcxDataFits(file)) || (fif == FIF_ICO && !iconDirectoryFits(file)) ||
+        (fif == FIF_LBM && !lbmChunksFit(file))) {
         setMessage(message, path, "the image could not be decoded: its data is damaged");
         return -1;
     }

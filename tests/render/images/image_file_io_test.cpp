@@ -419,6 +419,10 @@ TEST(ImageFileIo, DamagedHeadersAreRefused) {
         // Three pictures listed in a file too short for their entries: the decoder seeked to
         // offsets it never read.
         {"damaged/ico_entries_past_end.ico", "its data is damaged"},
+        // A FORM claiming 1.1 GB over 25 bytes, and an MNG of its signature alone: both decoders
+        // went on reading at the file's end for seconds.
+        {"damaged/iff_form_past_end.iff", "its data is damaged"},
+        {"damaged/mng_signature_only.mng", "a chunk runs past the file's end"},
     };
     for (const auto& c : cases) {
         RasterImage image;
