@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -172,22 +173,34 @@ bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
     return false;
 }
 
-// Whether every chunk of a PNG fits in the file. The PNG library allocates a chunk's claimed
-// length before it finds the file too short, so a damaged length would ask for gigabytes.
-bool pngChunksFit(plat::FileHandle& file) {
+// Whether every chunk of a PNG (or JNG, MNG) fits in the file, its length and type included. The
+// readers allocate a chunk's claimed length before they find the file too short, so a damaged
+// length would ask for gigabytes. needEnd: the end chunk must be there too (the JNG and MNG
+// reader goes on reading at the file's end for seconds otherwise).
+bool pngChunksFit(plat::FileHandle& file, bool needEnd = false) {
     const int64_t size = file.size();
     uint8_t b[8];
-    for (int64_t at = 8; at + 8 <= size;) {
-        if (readAt(file, at, b, 8) != 8) return false;
+    for (int64_t at = 8; at < size;) {
+        // A file ending inside a chunk's length and type: the readers take the length anyway.
+        if (readAt(file, at, b, 8) != 8) {
+            file.seekTo(0);
+            return false;
+        }
         const uint64_t length = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
         // The chunk's data and its check value.
         const int64_t end = at + 8 + static_cast<int64_t>(length) + 4;
-        if (length > 0x7FFFFFFFu || end > size) return false;
-        if (std::memcmp(b + 4, "IEND", 4) == 0) break;
+        if (length > 0x7FFFFFFFu || end > size) {
+            file.seekTo(0);
+            return false;
+        }
+        if (std::memcmp(b + 4, "IEND", 4) == 0 || std::memcmp(b + 4, "MEND", 4) == 0) {
+            file.seekTo(0);
+            return true;
+        }
         at = end;
     }
     file.seekTo(0);
-    return true;
+    return !needEnd;
 }
 
 // Whether a TGA's header, image ID and colour map fit in the file. The decoder's run-length
@@ -203,9 +216,431 @@ bool targaHeaderFits(plat::FileHandle& file) {
     return end <= file.size();
 }
 
+// Whether the bytes begin with the literal (its terminating zero not counted).
+template <size_t N>
+bool startsWith(const uint8_t* bytes, size_t count, const char (&literal)[N]) {
+    return count >= N - 1 && std::memcmp(bytes, literal, N - 1) == 0;
+}
+
+// The format the file's first bytes name, told by each format's own signature; FIF_UNKNOWN when
+// none matches. FreeImage's content probe is never used: it hands the bytes to every decoder in
+// turn, the camera-raw one included, which parses them at length and is not safe on damaged data.
+FREE_IMAGE_FORMAT formatBySignature(plat::FileHandle& file) {
+    uint8_t b[16];
+    const size_t n = readAt(file, 0, b, sizeof b);
+    file.seekTo(0);
+    if (startsWith(b, n, "\x89PNG\r\n\x1A\n")) return FIF_PNG;
+    if (startsWith(b, n, "\xFF\xD8")) return FIF_JPEG;
+    if (startsWith(b, n, "GIF87a") || startsWith(b, n, "GIF89a")) return FIF_GIF;
+    if (startsWith(b, n, "BM") || startsWith(b, n, "BA")) return FIF_BMP;
+    if (startsWith(b, n, "II*\0") || startsWith(b, n, "MM\0*") || startsWith(b, n, "II+\0") ||
+        startsWith(b, n, "MM\0+"))
+        return FIF_TIFF;
+    if (startsWith(b, n, "8BPS")) return FIF_PSD;
+    if (startsWith(b, n, "#?")) return FIF_HDR;
+    if (startsWith(b, n, "\0\0\1\0")) return FIF_ICO;
+    if (startsWith(b, n, "\x8BJNG\r\n\x1A\n")) return FIF_JNG;
+    if (startsWith(b, n, "\x8AMNG\r\n\x1A\n")) return FIF_MNG;
+    if (startsWith(b, n, "\x59\xA6\x6A\x95")) return FIF_RAS;
+    if (startsWith(b, n, "DDS ")) return FIF_DDS;
+    if (startsWith(b, n, "\x01\xDA")) return FIF_SGI;
+    if (startsWith(b, n, "\x76\x2F\x31\x01")) return FIF_EXR;
+    if (startsWith(b, n, "\xFF\x4F\xFF\x51")) return FIF_J2K;
+    if (startsWith(b, n, "\0\0\0\x0CjP  \r\n\x87\n")) return FIF_JP2;
+    if (startsWith(b, n, "/* XPM */")) return FIF_XPM;
+    if (startsWith(b, n, "#define ")) return FIF_XBM;
+    if (n >= 12 && startsWith(b, n, "RIFF") && std::memcmp(b + 8, "WEBP", 4) == 0) return FIF_WEBP;
+    if (n >= 12 && startsWith(b, n, "FORM") &&
+        (std::memcmp(b + 8, "ILBM", 4) == 0 || std::memcmp(b + 8, "PBM ", 4) == 0))
+        return FIF_LBM;
+    if (n >= 2 && b[0] == 'P') {
+        switch (b[1]) {
+            case '1':
+                return FIF_PBM;
+            case '2':
+                return FIF_PGM;
+            case '3':
+                return FIF_PPM;
+            case '4':
+                return FIF_PBMRAW;
+            case '5':
+                return FIF_PGMRAW;
+            case '6':
+                return FIF_PPMRAW;
+            case 'F':
+            case 'f':
+                return FIF_PFM;
+            default:
+                break;
+        }
+    }
+    // PCX: a one-byte manufacturer mark and a known version.
+    if (n >= 2 && b[0] == 0x0A && (b[1] == 0 || (b[1] >= 2 && b[1] <= 5))) return FIF_PCX;
+    return FIF_UNKNOWN;
+}
+
+// Formats without a signature of their own, known by the file's name only (the rest, named but
+// without their signature, are not what their name says).
+bool knownByNameOnly(FREE_IMAGE_FORMAT fif) {
+    switch (fif) {
+        case FIF_TARGA:
+        case FIF_RAW:
+        case FIF_WBMP:
+        case FIF_CUT:
+        case FIF_PCD:
+        case FIF_FAXG3:
+        case FIF_PICT:
+        case FIF_KOALA:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What is wrong with a TGA's pixel data, or nullptr: data ending before the picture is full, or a
+// run-length packet running past the picture's last pixel. The decoder checks neither: it reads
+// packets past its buffer and writes a packet's pixels past the picture. Uncompressed data is
+// counted; packets are walked, each a count byte and one pixel (a run) or count pixels (raw).
+const char* targaPixelsFault(plat::FileHandle& file) {
+    uint8_t h[18];
+    const bool whole = readAt(file, 0, h, 18) == 18;
+    file.seekTo(0);
+    constexpr const char* kShort = "its pixels run past the file's end";
+    if (!whole) return kShort;
+    const int64_t size = file.size();
+    int64_t at = 18 + int64_t{h[0]};
+    if (h[1] == 1) at += int64_t{h[5] | (h[6] << 8)} * ((h[7] + 7) / 8);
+    const uint64_t pixels = uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} *
+                            static_cast<unsigned>(h[14] | (h[15] << 8));
+    const int bytesPerPixel = (h[16] + 7) / 8;
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) return "its pixel depth is damaged";
+    const int type = h[2];
+    if (type < 9)
+        return at + static_cast<int64_t>(pixels) * bytesPerPixel <= size ? nullptr : kShort;
+    uint8_t chunk[65536];
+    size_t have = 0;
+    size_t next = 0;
+    uint64_t filled = 0;
+    while (filled < pixels) {
+        if (next >= have) {
+            at += static_cast<int64_t>(have);
+            have = readAt(file, at, chunk, sizeof chunk);
+            next = 0;
+            if (have == 0) break;
+        }
+        const uint8_t packet = chunk[next];
+        const uint64_t count = (packet & 0x7Fu) + 1;
+        const uint64_t dataBytes = (packet & 0x80u) != 0 ? bytesPerPixel : count * bytesPerPixel;
+        // Skipping past the chunk: position the next read there.
+        const uint64_t skip = 1 + dataBytes;
+        if (next + skip <= have) {
+            next += skip;
+        } else {
+            at += static_cast<int64_t>(next + skip);
+            have = 0;
+            next = 0;
+            if (at > size) break;
+        }
+        filled += count;
+        if (filled > pixels) {
+            file.seekTo(0);
+            return "a run of pixels runs past the picture's end";
+        }
+    }
+    file.seekTo(0);
+    return filled >= pixels && at + static_cast<int64_t>(next) <= size ? nullptr : kShort;
+}
+
+// Whether a PSD file's structure holds together before its decoder sees it: a channel count (1 to
+// 56), a bit depth (1, 8, 16 or 32) and a version (1, or 2 for the large form) the format has,
+// every section and image resource within the file, and the pixel data there in full (run-length
+// rows walked, none decoding to more than its line). The decoder trusts all of these: a depth of
+// 71 made it fill gigabytes, a resource longer than its section a copy of -1 bytes.
+bool psdStructureValid(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    const auto u16 = [](const uint8_t* b) { return uint32_t{b[0]} << 8 | b[1]; };
+    const auto u32 = [](const uint8_t* b) {
+        return uint64_t{b[0]} << 24 | uint64_t{b[1]} << 16 | uint64_t{b[2]} << 8 | b[3];
+    };
+    uint8_t b[26];
+    bool ok = readAt(file, 0, b, 26) == 26;
+    const uint32_t version = u16(b + 4);
+    const uint32_t channels = u16(b + 12);
+    const uint64_t rows = u32(b + 14);
+    const uint64_t columns = u32(b + 18);
+    const uint32_t depth = u16(b + 22);
+    ok = ok && (version == 1 || version == 2) && channels >= 1 && channels <= 56 &&
+         (depth == 1 || depth == 8 || depth == 16 || depth == 32);
+    int64_t at = 26;
+    // Colour mode data, then image resources: each a length and its bytes.
+    int64_t resourcesEnd = 0;
+    for (int section = 0; ok && section < 2; ++section) {
+        ok = readAt(file, at, b, 4) == 4;
+        const int64_t end = at + 4 + static_cast<int64_t>(u32(b));
+        ok = ok && end <= size;
+        if (section == 1) resourcesEnd = end;
+        at = section == 1 ? at + 4 : end;
+    }
+    // Resources: signature, id, a name padded to an even length, a length and the data padded
+    // to an even length.
+    while (ok && at < resourcesEnd) {
+        ok = readAt(file, at, b, 7) == 7 && std::memcmp(b, "8BIM", 4) == 0;
+        at += 6 + ((1 + int64_t{b[6]} + 1) & ~int64_t{1});
+        ok = ok && readAt(file, at, b, 4) == 4;
+        at += 4 + ((static_cast<int64_t>(u32(b)) + 1) & ~int64_t{1});
+        ok = ok && at <= resourcesEnd;
+    }
+    at = resourcesEnd;
+    // Layer and mask information: a length of 4 bytes, 8 in the large form.
+    if (ok && version == 1) {
+        ok = readAt(file, at, b, 4) == 4;
+        at += 4 + static_cast<int64_t>(u32(b));
+    } else if (ok) {
+        ok = readAt(file, at, b, 8) == 8 && u32(b) == 0;
+        at += 8 + static_cast<int64_t>(u32(b + 4));
+    }
+    ok = ok && at + 2 <= size && readAt(file, at, b, 2) == 2;
+    const uint32_t compression = u16(b);
+    at += 2;
+    const uint64_t lineBytes = (columns * depth + 7) / 8;
+    const uint64_t lines = rows * channels;
+    if (ok && compression == 0) {
+        ok = lines * lineBytes <= static_cast<uint64_t>(size - at);
+    } else if (ok && compression == 1) {
+        // A byte count for every line (2 bytes, 4 in the large form), then the lines.
+        const int countBytes = version == 1 ? 2 : 4;
+        int64_t data = at + static_cast<int64_t>(lines) * countBytes;
+        ok = lines <= static_cast<uint64_t>(size) && data <= size;
+        std::vector<uint8_t> line;
+        for (uint64_t i = 0; ok && i < lines; ++i) {
+            ok = readAt(file, at + static_cast<int64_t>(i) * countBytes, b, 4) >=
+                 static_cast<size_t>(countBytes);
+            const uint64_t count = countBytes == 2 ? u16(b) : u32(b);
+            ok = ok && data + static_cast<int64_t>(count) <= size;
+            if (!ok) break;
+            line.resize(count);
+            ok = readAt(file, data, line.data(), count) == count;
+            data += static_cast<int64_t>(count);
+            uint64_t out = 0;
+            for (size_t k = 0; ok && k < line.size();) {
+                const int n = static_cast<int8_t>(line[k]);
+                if (n >= 0) {
+                    out += static_cast<uint64_t>(n) + 1;
+                    k += static_cast<size_t>(n) + 2;
+                    ok = k <= line.size();
+                } else if (n != -128) {
+                    out += static_cast<uint64_t>(1 - n);
+                    k += 2;
+                    ok = k <= line.size();
+                } else {
+                    k += 1;
+                }
+                ok = ok && out <= lineBytes;
+            }
+        }
+    } else {
+        ok = false;
+    }
+    file.seekTo(0);
+    return ok;
+}
+
+// A PNM header: magic, width, height and (but for bitmaps) the largest sample value, each
+// number after white space and comments. False when a number is missing or too long.
+struct PnmHeader {
+    int kind = 0;  // the digit after 'P'
+    uint64_t width = 0;
+    uint64_t height = 0;
+    uint64_t maxValue = 1;
+    int64_t dataStart = 0;
+};
+
+bool readPnmHeader(plat::FileHandle& file, PnmHeader& header) {
+    uint8_t b[512];
+    const size_t n = readAt(file, 0, b, sizeof b);
+    file.seekTo(0);
+    if (n < 2 || b[0] != 'P' || b[1] < '1' || b[1] > '6') return false;
+    header.kind = b[1] - '0';
+    const int numbers = header.kind == 1 || header.kind == 4 ? 2 : 3;
+    uint64_t values[3] = {0, 0, 0};
+    size_t at = 2;
+    for (int i = 0; i < numbers; ++i) {
+        for (;;) {
+            while (at < n && std::isspace(b[at]) != 0)
+                ++at;
+            if (at < n && b[at] == '#') {
+                while (at < n && b[at] != '\n' && b[at] != '\r')
+                    ++at;
+                continue;
+            }
+            break;
+        }
+        if (at >= n || std::isdigit(b[at]) == 0) return false;
+        int digits = 0;
+        for (; at < n && std::isdigit(b[at]) != 0; ++at) {
+            if (++digits > 9) return false;
+            values[i] = values[i] * 10 + static_cast<uint64_t>(b[at] - '0');
+        }
+    }
+    // One white-space byte ends the header.
+    if (at >= n) return false;
+    header.width = values[0];
+    header.height = values[1];
+    header.maxValue = numbers == 3 ? values[2] : 1;
+    header.dataStart = static_cast<int64_t>(at) + 1;
+    return true;
+}
+
+// Whether a PNM holds every sample its header claims: binary samples counted, text samples at
+// their fewest characters (a digit each, and a separator between numbers). The decoder reads
+// past the end one sample at a time, so a short file claiming millions of pixels took seconds.
+bool pnmPixelsFit(plat::FileHandle& file, const PnmHeader& h) {
+    const uint64_t available =
+        static_cast<uint64_t>(std::max<int64_t>(file.size() - h.dataStart + 1, 0));
+    const uint64_t pixels = h.width * h.height;
+    const uint64_t sampleBytes = h.maxValue > 255 ? 2 : 1;
+    uint64_t needed = 0;
+    switch (h.kind) {
+        case 1:
+            needed = pixels;
+            break;
+        case 2:
+            needed = 2 * pixels;
+            break;
+        case 3:
+            needed = 6 * pixels;
+            break;
+        case 4:
+            needed = (h.width + 7) / 8 * h.height + 1;
+            break;
+        case 5:
+            needed = pixels * sampleBytes + 1;
+            break;
+        default:
+            needed = 3 * pixels * sampleBytes + 1;
+            break;
+    }
+    return needed <= available;
+}
+
+// A Radiance header's picture size: the lines up to the first empty one, then "-Y height +X width"
+// with both numbers positive. False for any other resolution line; the decoder took a negative
+// height as given and then freed memory it had not allocated.
+bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
+    char b[4096];
+    const size_t n = readAt(file, 0, reinterpret_cast<uint8_t*>(b), sizeof b - 1);
+    file.seekTo(0);
+    b[n] = '\0';
+    const char* blank = std::strstr(b, "\n\n");
+    if (blank == nullptr) return false;
+    const char* p = blank + 2;
+    if (std::strncmp(p, "-Y ", 3) != 0) return false;
+    p += 3;
+    auto number = [&p](uint64_t& out) {
+        out = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            if (++digits > 9) return false;
+            out = out * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        return digits > 0 && out > 0;
+    };
+    if (!number(height) || std::strncmp(p, " +X ", 4) != 0) return false;
+    p += 4;
+    return number(width) && (*p == '\n' || *p == '\r');
+}
+
+// Whether an IFF picture's FORM and its chunks lie within the file, a bitmap header (BMHD) among
+// them. The decoder walks the chunks by the lengths they claim, reading on at the file's end.
+bool lbmChunksFit(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    uint8_t b[12];
+    if (readAt(file, 0, b, 12) != 12) return false;
+    const auto u32 = [&b](int at) {
+        return int64_t{b[at]} << 24 | int64_t{b[at + 1]} << 16 | int64_t{b[at + 2]} << 8 |
+               b[at + 3];
+    };
+    const int64_t formEnd = 8 + u32(4);
+    bool ok = formEnd <= size;
+    bool header = false;
+    for (int64_t at = 12; ok && at < formEnd;) {
+        ok = at + 8 <= formEnd && readAt(file, at, b, 8) == 8;
+        const int64_t length = u32(4);
+        if (std::memcmp(b, "BMHD", 4) == 0) header = length >= 20;
+        at += 8 + length + (length & 1);
+        ok = ok && at <= formEnd + 1;
+    }
+    file.seekTo(0);
+    return ok && header;
+}
+
+// Whether a PCX file holds what its header describes: a known depth (1, 2, 4 or 8 bits, 1 to 4
+// planes), lines long enough for the picture's width, the pixel data in full (run-length data
+// walked: a byte of 0xC0 and over repeats the next byte by its low six bits) and, for 256
+// colours, the palette at the end. The decoder reads past the file's end and its lines past
+// their buffers otherwise, and goes on with bytes it never read.
+bool pcxDataFits(plat::FileHandle& file) {
+    uint8_t h[128];
+    const int64_t size = file.size();
+    const bool whole = readAt(file, 0, h, 128) == 128;
+    file.seekTo(0);
+    if (!whole) return false;
+    const auto u16 = [&h](int at) { return uint32_t{h[at]} | uint32_t{h[at + 1]} << 8; };
+    const uint32_t bits = h[3];
+    const uint32_t planes = h[65];
+    const uint32_t xMin = u16(4);
+    const uint32_t yMin = u16(6);
+    const uint32_t xMax = u16(8);
+    const uint32_t yMax = u16(10);
+    const uint64_t lineBytes = u16(66);
+    if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 ||
+        xMax < xMin || yMax < yMin || h[2] > 1)
+        return false;
+    const uint64_t width = xMax - xMin + 1;
+    const uint64_t height = yMax - yMin + 1;
+    if (lineBytes * 8 < width * bits) return false;
+    int64_t end = size;
+    if (bits == 8 && planes == 1) end -= 769;  // the palette: a mark and 256 colours
+    if (end < 128) return false;
+    const uint64_t needed = lineBytes * planes * height;
+    if (h[2] == 0) return needed <= static_cast<uint64_t>(end - 128);
+    std::vector<uint8_t> data(static_cast<size_t>(end - 128));
+    if (readAt(file, 128, data.data(), data.size()) != data.size()) return false;
+    file.seekTo(0);
+    uint64_t decoded = 0;
+    for (size_t at = 0; decoded < needed; ++at) {
+        if (at >= data.size()) return false;
+        if (data[at] >= 0xC0) {
+            if (++at >= data.size()) return false;
+            decoded += data[at - 1] & 0x3Fu;
+        } else {
+            ++decoded;
+        }
+    }
+    return true;
+}
+
+// Whether an icon's directory and every picture it lists lie within the file. The decoder reads
+// the entries and seeks to the offsets they give without looking at what it read.
+bool iconDirectoryFits(plat::FileHandle& file) {
+    const int64_t size = file.size();
+    uint8_t b[16];
+    bool ok = readAt(file, 0, b, 6) == 6;
+    const int count = b[4] | (b[5] << 8);
+    ok = ok && count >= 1 && 6 + 16 * int64_t{count} <= size;
+    for (int i = 0; ok && i < count; ++i) {
+        ok = readAt(file, 6 + 16 * int64_t{i}, b, 16) == 16;
+        const int64_t length = b[8] | (b[9] << 8) | (b[10] << 16) | (int64_t{b[11]} << 24);
+        const int64_t offset = b[12] | (b[13] << 8) | (b[14] << 16) | (int64_t{b[15]} << 24);
+        ok = ok && length > 0 && offset >= 6 && offset + length <= size;
+    }
+    file.seekTo(0);
+    return ok;
+}
+
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
-// load where the format has one, our own look at the header for GIF, PNG, DDS and SGI. False when
-// the format cannot tell before decoding.
+// load where the format has one, our own look at the header for GIF, PNG, PNM, PSD, HDR, DDS, SGI
+// and TGA. False when the format cannot tell before decoding.
 bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
                  uint64_t& height) {
     uint8_t b[20];
@@ -225,6 +660,33 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
         if (readAt(file, 12, b, 12) == 12 && std::memcmp(b, "IHDR", 4) == 0) {
             width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
             height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
+            known = true;
+        }
+    } else if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
+               fif == FIF_PPM || fif == FIF_PPMRAW) {
+        PnmHeader header;
+        if (readPnmHeader(file, header)) {
+            width = header.width;
+            height = header.height;
+            known = true;
+        }
+    } else if (fif == FIF_HDR) {
+        known = hdrClaimedSize(file, width, height);
+    } else if (fif == FIF_PSD) {
+        // Rows, then columns (big-endian 32-bit) after signature, version, reserved bytes and the
+        // channel count: the library's header-only read fails on damaged resources and the full
+        // read then allocates for the claim.
+        if (readAt(file, 14, b, 8) == 8) {
+            height = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+            width = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
+            known = true;
+        }
+    } else if (fif == FIF_TARGA) {
+        // Width and height (little-endian) at bytes 12 and 14. The library's header-only read
+        // also reads the file's trailing areas, at length when they are damaged.
+        if (readAt(file, 12, b, 4) == 4) {
+            width = b[0] | (b[1] << 8);
+            height = b[2] | (b[3] << 8);
             known = true;
         }
     } else if (fif == FIF_SGI) {
@@ -434,8 +896,12 @@ bool isLoadableImageFile(const char* path) {
     // Only regular files are looked into (a FIFO would block); a missing one goes by its name.
     const int notRegular = plat::checkRegularFile(buffer);
     if (notRegular != 0 && notRegular != ENOENT) return false;
-    FREE_IMAGE_FORMAT fif = notRegular == 0 ? FreeImage_GetFileType(buffer, 0) : FIF_UNKNOWN;
-    if (fif == FIF_UNKNOWN || fif > kLastFormat) fif = FreeImage_GetFIFFromFilename(buffer);
+    FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
+    if (notRegular == 0) {
+        plat::FileHandle file;
+        if (file.open(buffer, plat::FileHandle::Mode::readShared)) fif = formatBySignature(file);
+    }
+    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(buffer);
     if (fif == FIF_UNKNOWN || fif > kLastFormat) return false;
     return FreeImage_FIFSupportsReading(fif) != 0;
 }
@@ -465,11 +931,13 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         return -1;
     }
     FreeImageIO io{readHandle, writeNothing, seekHandle, tellHandle};
-    // Content first: a PNG named .jpg is a PNG.
-    FREE_IMAGE_FORMAT fif = FreeImage_GetFileTypeFromHandle(&io, &file, 0);
-    file.seekTo(0);
+    // Content first: a PNG named .jpg is a PNG. Only a format without a signature goes by name.
+    FREE_IMAGE_FORMAT fif = formatBySignature(file);
     const bool byContent = fif != FIF_UNKNOWN;
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(buffer);
+    if (!byContent) {
+        fif = FreeImage_GetFIFFromFilename(buffer);
+        if (!knownByNameOnly(fif)) fif = FIF_UNKNOWN;
+    }
     if (fif == FIF_UNKNOWN || fif > kLastFormat || !FreeImage_FIFSupportsReading(fif)) {
         if (isMovieName(path))
             setMessage(message, path, "movies cannot be read: the movie layer is not installed");
@@ -482,16 +950,58 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
                    "the image could not be decoded: its header runs past the file's end");
         return -1;
     }
+    // JNG and MNG are built of PNG's chunks, and their reader too allocates a chunk's claimed
+    // length (its header-only read included).
+    if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file, true)) {
+        setMessage(message, path,
+                   "the image could not be decoded: a chunk runs past the file's end");
+        return -1;
+    }
+    // Icons, PCX and IFF are checked first: the header-only read of a damaged icon reads what is
+    // not there.
+    if ((fif == FIF_PCX && !pcxDataFits(file)) || (fif == FIF_ICO && !iconDirectoryFits(file)) ||
+        (fif == FIF_LBM && !lbmChunksFit(file))) {
+        setMessage(message, path, "the image could not be decoded: its data is damaged");
+        return -1;
+    }
     // The header's claim is checked before the decoder allocates for it.
     const uint64_t budget = imagePixelBudget();
     uint64_t claimedWidth = 0;
     uint64_t claimedHeight = 0;
-    // Only a file whose content names its format has a header to believe.
-    if (byContent && claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
+    // Formats known by name are asked too: their decoder is the one that would allocate.
+    if (claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
         !withinBudget(claimedWidth, claimedHeight, budget)) {
         tLastLibraryMessage.clear();
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
         return -1;
+    }
+    if (fif == FIF_HDR && !hdrClaimedSize(file, claimedWidth, claimedHeight)) {
+        setMessage(message, path, "the image could not be decoded: its header is damaged");
+        return -1;
+    }
+    if (fif == FIF_PSD && !psdStructureValid(file)) {
+        setMessage(message, path, "the image could not be decoded: its structure is damaged");
+        return -1;
+    }
+    if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
+        fif == FIF_PPM || fif == FIF_PPMRAW) {
+        PnmHeader header;
+        if (!readPnmHeader(file, header)) {
+            setMessage(message, path, "the image could not be decoded: its header is damaged");
+            return -1;
+        }
+        if (!pnmPixelsFit(file, header)) {
+            setMessage(message, path,
+                       "the image could not be decoded: its pixels run past the file's end");
+            return -1;
+        }
+    }
+    if (fif == FIF_TARGA) {
+        if (const char* fault = targaPixelsFault(file)) {
+            setMessage(message, path,
+                       (std::string("the image could not be decoded: ") + fault).c_str());
+            return -1;
+        }
     }
     if (byContent && fif == FIF_PNG && !pngChunksFit(file)) {
         file.seekTo(0);

@@ -8,8 +8,8 @@ class RasterImage;
 // Image files through the FreeImage library.
 
 // Movies named ".mov", ".MOV" or ".Mov" are accepted at once (the image cache opens them
-// itself); any other file when FreeImage recognises its content (or else its name) and can read
-// that format.
+// itself); any other file when its first bytes carry the signature of a format FreeImage reads
+// (or else when its name names one).
 bool isLoadableImageFile(const char* path);
 
 // The most pixels (width x height) an image file may have to be read: checked against the size

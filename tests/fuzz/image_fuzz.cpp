@@ -1,9 +1,11 @@
 // Feeds arbitrary bytes to the image loader as a file, whatever format its content names, under
-// a small pixel budget (headers that claim more are refused before decoding). A picture that
-// loads is written as a PNG and read again: the second PNG written must equal the first, and the
-// picture the same size.
+// a small pixel budget (headers that claim more are refused before decoding). Bytes that name no
+// format are read again as a ".tga" file: TGA has no signature and is known by its name. A picture
+// that loads is written as a PNG and read again: the second PNG written must equal the first, and
+// the picture the same size.
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +42,19 @@ std::string savedPng(const RasterImage& image, RasterImage* readBack) {
     return bytes;
 }
 
+// Loads the file under a name ending ".tga" (a link to it in a short-lived folder).
+int loadNamedTarga(const char* target, RasterImage& image, std::string* message) {
+    *message = "no scratch folder for the link";
+    std::string folder = fuzz_scratch::scratchTemplate("image_fuzz");
+    if (mkdtemp(folder.data()) == nullptr) return -1;
+    const std::string link = folder + "/in.tga";
+    int result = -1;
+    if (symlink(target, link.c_str()) == 0) result = image.load(link.c_str(), false, message);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return result;
+}
+
 }  // namespace image_fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,7 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!file.usable() || !file.assign(data, size)) return 0;
     RasterImage image;
     std::string message;
-    if (image.load(file.path(), false, &message) != 0) {
+    int loaded = image.load(file.path(), false, &message);
+    if (loaded != 0 && message.find("not an image file") != std::string::npos) {
+        loaded = image_fuzz::loadNamedTarga(file.path(), image, &message);
+    }
+    if (loaded != 0) {
         if (message.empty()) {
             std::fprintf(stderr, "image_fuzz: a refused file without a reason\n");
             std::abort();

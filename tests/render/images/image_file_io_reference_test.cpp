@@ -208,8 +208,10 @@ void writeNoise(const std::string& file, FREE_IMAGE_TYPE type, int bpp, int w, i
 TEST_F(ImageFileIoReference, FilesLoadAsBefore) {
     std::vector<std::string> files;
     for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(FF_TEST_DATA_DIR) + "/images"))
-        files.push_back(entry.path().string());
+         std::filesystem::directory_iterator(std::string(FF_TEST_DATA_DIR) + "/images")) {
+        // Damaged files (a folder of their own) would crash the former loader.
+        if (entry.is_regular_file()) files.push_back(entry.path().string());
+    }
     // Larger pictures of every pixel path, of odd sizes (padded scan lines).
     struct Noise {
         const char* name;

@@ -227,6 +227,9 @@ TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
                             0,   255, 255,  255,  0x21, 0xF9, 4,  0, 0,  0,    0,    0, 0x2C, 0, 0,
                             0,   0,   0x60, 0xEA, 0x50, 0xC3, 0,  2, 2,  0x44, 0x01, 0, 0x3B}),
          "60000 x 50000 pixels"},
+        // An uncompressed true-colour TGA header of 60000 x 40000 at 24 bits, no pixels.
+        {"huge.tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0xEA, 0x40, 0x9C, 24, 0}),
+         "60000 x 40000 pixels"},
     };
     setImagePixelBudget(uint64_t{16384} * 16384);
     for (const auto& c : cases) {
@@ -315,6 +318,179 @@ TEST_F(ImageSave, TargaHeadersRunningPastTheEndAreRefused) {
                 << message;
         }
     }
+}
+
+// A TGA or PNM whose pixel data ends before the picture is full is refused before its decoder
+// (the TGA one reads run-length packets past its buffer, the PNM one past the file's end one
+// sample at a time). Counted for uncompressed data, walked packet by packet
+// for run-length data; the fuzzer's file claims 1024 x 66 pixels in 74 bytes.
+TEST_F(ImageSave, PixelsRunningPastTheEndAreRefused) {
+    std::ifstream in(fixture("swatch.tga"), std::ios::binary);
+    const std::string rle((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(rle.size(), 44u);
+    // 2 x 1 uncompressed, 24 bits, the top line first: a blue and a red pixel.
+    const std::string raw(
+        "\0\0\x02\0\0\0\0\0\0\0\0\0\x02\0\x01\0\x18\x20"
+        "\xFF\0\0\0\0\xFF",
+        24);
+    std::ifstream fuzzed(fixture("damaged/rle_runs_short.tga"), std::ios::binary);
+    const std::string found((std::istreambuf_iterator<char>(fuzzed)),
+                            std::istreambuf_iterator<char>());
+    ASSERT_EQ(found.size(), 92u);
+    std::ifstream ppmIn(fixture("swatch.ppm"), std::ios::binary);
+    const std::string ppm((std::istreambuf_iterator<char>(ppmIn)),
+                          std::istreambuf_iterator<char>());
+    ASSERT_EQ(ppm.size(), 35u);  // "P6\n4 2\n255\n" and 24 bytes of pixels
+    std::ifstream pastIn(fixture("damaged/rle_run_past_picture.tga"), std::ios::binary);
+    const std::string past((std::istreambuf_iterator<char>(pastIn)),
+                           std::istreambuf_iterator<char>());
+    const char* const kShort = "its pixels run past the file's end";
+    const struct {
+        const char* name;
+        std::string content;
+        const char* reason;  // nullptr: the picture loads
+    } cases[] = {
+        {"rle_whole.tga", rle, nullptr},
+        {"rle_last_packet_cut.tga", rle.substr(0, 43), kShort},
+        {"rle_header_only.tga", rle.substr(0, 18), kShort},
+        {"raw_whole.tga", raw, nullptr},
+        {"raw_last_byte_cut.tga", raw.substr(0, 23), kShort},
+        {"rle_fuzzed.tga", found, kShort},
+        // 63 x 2 pixels, and a first run of 128: the decoder wrote past the picture.
+        {"rle_run_past_picture.tga", past, "a run of pixels runs past the picture's end"},
+        {"swatch_whole.ppm", ppm, nullptr},
+        {"swatch_last_byte_cut.ppm", ppm.substr(0, ppm.size() - 1), kShort},
+        {"swatch_header_only.ppm", ppm.substr(0, 11), kShort},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path(c.name), std::ios::binary) << c.content;
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(path(c.name).c_str(), false, &message), c.reason == nullptr ? 0 : -1)
+            << message;
+        if (c.reason != nullptr) {
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            EXPECT_EQ(image.width(), -1);
+        }
+    }
+    RasterImage image;
+    ASSERT_EQ(image.load(path("raw_whole.tga").c_str(), false), 0);
+    ASSERT_EQ(image.width(), 2);
+    float px[4];
+    image.getPixel(0, 0, px);
+    EXPECT_EQ((Rgb{px[0], px[1], px[2]}), (Rgb{0, 0, 1}));
+    image.getPixel(1, 0, px);
+    EXPECT_EQ((Rgb{px[0], px[1], px[2]}), (Rgb{1, 0, 0}));
+}
+
+// A JNG chunk claiming more than the file holds is refused before the reader allocates its
+// length: the fuzzer's 538-byte file grew the reader's buffer past 2 GB, and a file of 13 bytes
+// ending inside its first chunk's length and type asked for 4 GB.
+TEST(ImageFileIo, JngChunkRunningPastTheEndIsRefused) {
+    for (const char* name :
+         {"damaged/jng_chunk_past_end.jng", "damaged/jng_cut_in_chunk_header.jng"}) {
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(fixture(name).c_str(), false, &message), -1) << name;
+        EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos) << message;
+    }
+}
+
+// Files the fuzzer damaged, each refused before its decoder sees it. PSD: a bit depth the format
+// does not have (the decoder filled gigabytes for it), an image resource longer than its section
+// (the decoder copied -1 bytes), a width of 4,194,304,004 (refused from the header by the budget).
+// The swatch still loads.
+TEST(ImageFileIo, DamagedHeadersAreRefused) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"damaged/psd_depth_71.psd", "its structure is damaged"},
+        {"damaged/psd_resource_past_section.psd", "its structure is damaged"},
+        {"damaged/psd_huge_width.psd", kOverPixelBudget},
+        // "-Y -2 +X 4": the decoder freed memory it had not allocated.
+        {"damaged/hdr_negative_height.hdr", "its header is damaged"},
+        // A width, then letters where the height belongs: the decoder read past the end of the
+        // 58 bytes a sample at a time, for seconds.
+        {"damaged/ppm_letters_for_height.ppm", "its header is damaged"},
+        // 5 pixels wide in lines of 4 bytes: the decoder read past its line.
+        {"damaged/pcx_lines_shorter_than_width.pcx", "its data is damaged"},
+        // Three pictures listed in a file too short for their entries: the decoder seeked to
+        // offsets it never read.
+        {"damaged/ico_entries_past_end.ico", "its data is damaged"},
+        // A FORM claiming 1.1 GB over 25 bytes, and an MNG of its signature alone: both decoders
+        // went on reading at the file's end for seconds.
+        {"damaged/iff_form_past_end.iff", "its data is damaged"},
+        {"damaged/mng_signature_only.mng", "a chunk runs past the file's end"},
+    };
+    for (const auto& c : cases) {
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(fixture(c.name).c_str(), false, &message), -1) << c.name;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    RasterImage swatch;
+    ASSERT_EQ(swatch.load(fixture("swatch.psd").c_str(), false), 0);
+    expectSwatch(swatch, "swatch.psd");
+}
+
+// The format comes from the file's own first bytes: every format with a signature loads under a
+// name that says nothing, and a format without one (TGA) only by its name. Content that names no
+// format is refused whatever it is called, without any decoder looking at it: a camera-raw
+// header that the library's content probe took for a raw file, and noise.
+TEST_F(ImageSave, FormatsAreToldByTheirSignatures) {
+    auto copyAs = [this](const char* from, const char* to) {
+        std::filesystem::copy_file(fixture(from), path(to),
+                                   std::filesystem::copy_options::overwrite_existing);
+        return path(to);
+    };
+    for (const char* name : {"swatch.jpg", "rgb24.bmp", "swatch.psd", "swatch.jp2", "swatch.pcx",
+                             "swatch.ppm", "rgba.png", "palette.gif", "rgb16.tif", "rgb.hdr"}) {
+        SCOPED_TRACE(name);
+        RasterImage named;
+        RasterImage unnamed;
+        std::string message;
+        ASSERT_EQ(named.load(fixture(name).c_str(), false), 0);
+        const std::string copy = copyAs(name, "picture");
+        EXPECT_TRUE(isLoadableImageFile(copy.c_str()));
+        ASSERT_EQ(unnamed.load(copy.c_str(), false, &message), 0) << message;
+        ASSERT_EQ(unnamed.width(), named.width());
+        ASSERT_EQ(unnamed.height(), named.height());
+        float a[4];
+        float b[4];
+        named.getPixel(named.width() - 1, named.height() - 1, a);
+        unnamed.getPixel(unnamed.width() - 1, unnamed.height() - 1, b);
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(a[c], b[c]);
+    }
+
+    std::string noise(4096, '\0');
+    uint32_t state = 12345;
+    for (char& ch : noise) {
+        state = state * 1664525u + 1013904223u;
+        ch = static_cast<char>(state >> 24);
+    }
+    std::ofstream(path("noise.png"), std::ios::binary) << noise;
+    std::ofstream(path("noise.dat"), std::ios::binary) << noise;
+    const struct {
+        std::string path;
+        const char* reason;
+    } refused[] = {
+        {copyAs("swatch.tga", "picture"), "not an image file"},
+        {copyAs("damaged/camera_raw_header.bin", "raw.bin"), "not an image file"},
+        {path("noise.png"), "not an image file"},
+        {path("noise.dat"), "not an image file"},
+    };
+    for (const auto& c : refused) {
+        RasterImage image;
+        std::string message;
+        EXPECT_EQ(image.load(c.path.c_str(), false, &message), -1) << c.path;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    EXPECT_FALSE(isLoadableImageFile(path("raw.bin").c_str()));
+    EXPECT_FALSE(isLoadableImageFile(path("noise.dat").c_str()));
+    EXPECT_TRUE(isLoadableImageFile(copyAs("swatch.tga", "swatch_copy.tga").c_str()));
 }
 
 // The budget is a setting: a picture of 8 pixels loads under a budget of 8 and not under 7.
