@@ -182,20 +182,16 @@ std::size_t packedBytes(int contours, int points, bool narrow) {
 
 }  // namespace
 
-void GlyphContours::viewPacked(const GlyphPoint* from, const int32_t* ends, int contours,
-                               int points, int32_t endBase, bool narrow, unsigned char* at,
-                               glyph_detail::PackedBlock* block) {
+void GlyphContours::writePacked(const GlyphPoint* from, const int32_t* ends, int contours,
+                                int points, int32_t endBase, bool narrow, unsigned char* at) {
     const auto n = static_cast<std::size_t>(points);
     auto* packedEnds = reinterpret_cast<int32_t*>(at);
     for (int c = 0; c < contours; ++c)
         packedEnds[c] = ends[c] - endBase;
     unsigned char* pointsAt = at + sizeof(int32_t) * static_cast<std::size_t>(contours);
-    GlyphPoint* wide = nullptr;
-    int16_t* xy = nullptr;
-    uint8_t* on = nullptr;
     if (narrow) {
-        xy = reinterpret_cast<int16_t*>(pointsAt);
-        on = reinterpret_cast<uint8_t*>(xy + 2 * n);
+        auto* xy = reinterpret_cast<int16_t*>(pointsAt);
+        auto* on = reinterpret_cast<uint8_t*>(xy + 2 * n);
         for (std::size_t i = 0; i < n; ++i) {
             xy[2 * i] = static_cast<int16_t>(from[i].x);
             xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
@@ -208,9 +204,24 @@ void GlyphContours::viewPacked(const GlyphPoint* from, const int32_t* ends, int 
                 bits |= static_cast<unsigned>(from[i].onCurve != 0) << (i % 8);
             on[b] = static_cast<uint8_t>(bits);
         }
+    } else if (n > 0) {
+        std::memcpy(pointsAt, static_cast<const void*>(from), sizeof(GlyphPoint) * n);
+    }
+}
+
+void GlyphContours::viewAt(const unsigned char* at, int contours, int points, bool narrow,
+                           glyph_detail::PackedBlock* block) {
+    const auto n = static_cast<std::size_t>(points);
+    const auto* packedEnds = reinterpret_cast<const int32_t*>(at);
+    const unsigned char* pointsAt = at + sizeof(int32_t) * static_cast<std::size_t>(contours);
+    const GlyphPoint* wide = nullptr;
+    const int16_t* xy = nullptr;
+    const uint8_t* on = nullptr;
+    if (narrow) {
+        xy = reinterpret_cast<const int16_t*>(pointsAt);
+        on = reinterpret_cast<const uint8_t*>(xy + 2 * n);
     } else {
-        wide = reinterpret_cast<GlyphPoint*>(pointsAt);
-        if (n > 0) std::memcpy(static_cast<void*>(wide), from, sizeof(GlyphPoint) * n);
+        wide = reinterpret_cast<const GlyphPoint*>(pointsAt);
     }
     glyph_detail::retain(block);
     dropPacked();
@@ -241,42 +252,83 @@ void GlyphContours::assignPacked(const GlyphContours& other) {
     const int32_t* ends = other.block_ != nullptr ? other.packedEnds_ : other.ends_.data();
     glyph_detail::PackedBlock* block = nullptr;
     unsigned char* at = glyph_detail::allocatePacked(packedBytes(contours, points, narrow), block);
-    viewPacked(from, ends, contours, points, 0, narrow, at, block);
+    writePacked(from, ends, contours, points, 0, narrow, at);
+    viewAt(at, contours, points, narrow, block);
     // The count allocatePacked took is now the view's.
     glyph_detail::release(block);
 }
 
-void GlyphContours::packEach(const GlyphContours& all, const int32_t* contourFrom, int count,
-                             GlyphContours* const* outs) {
-    const GlyphPoint* points = all.pointData();
-    std::vector<uint8_t> narrow(static_cast<std::size_t>(count > 0 ? count : 0), 0);
-    std::size_t total = 0;
-    for (int i = 0; i < count; ++i) {
-        const int contours = contourFrom[i + 1] - contourFrom[i];
-        if (outs[i] == nullptr || contours <= 0) continue;
-        const int first = all.start(contourFrom[i]);
-        const int n = all.endOf(contourFrom[i + 1] - 1) - first;
-        narrow[static_cast<std::size_t>(i)] = fitsNarrow(points + first, n) ? 1 : 0;
-        total += packedBytes(contours, n, narrow[static_cast<std::size_t>(i)] != 0);
+void GlyphPackList::clear() {
+    // A very large font's packed glyphs are not kept for the next.
+    constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+    if (capacityBytes_ > kKeptBytes) {
+        words_.reset();
+        capacityBytes_ = 0;
+        entries_ = std::vector<Entry>();
     }
-    glyph_detail::PackedBlock* block =
-        total > 0 ? glyph_detail::newBlock(glyph_detail::kHeaderBytes + total) : nullptr;
-    auto* at = reinterpret_cast<unsigned char*>(block);
-    for (int i = 0; i < count; ++i) {
-        if (outs[i] == nullptr) continue;
-        const int contours = contourFrom[i + 1] - contourFrom[i];
-        if (contours <= 0) {
-            outs[i]->clear();
-            continue;
+    usedBytes_ = 0;
+    entries_.clear();
+}
+
+void GlyphPackList::add(int position, const GlyphContours& glyph) {
+    const int contours = glyph.count();
+    const int points = glyph.pointCount();
+    const GlyphPoint* from = glyph.pointData();
+    const auto n = static_cast<std::size_t>(points);
+    // Room for the wide form, which is never smaller than the narrow one.
+    const std::size_t wideBytes = packedBytes(contours, points, false);
+    if (usedBytes_ + wideBytes > capacityBytes_) {
+        // Doubling keeps the copies to as many bytes again as the font packs.
+        const std::size_t grown =
+            std::max(usedBytes_ + wideBytes, std::max<std::size_t>(capacityBytes_ * 2, 1 << 16));
+        auto fresh = std::make_unique_for_overwrite<uint32_t[]>(grown / 4);
+        if (usedBytes_ > 0) std::memcpy(fresh.get(), words_.get(), usedBytes_);
+        words_ = std::move(fresh);
+        capacityBytes_ = grown;
+    }
+    unsigned char* at = reinterpret_cast<unsigned char*>(words_.get()) + usedBytes_;
+    const int32_t* ends = glyph.block_ != nullptr ? glyph.packedEnds_ : glyph.ends_.data();
+    auto* packedEnds = reinterpret_cast<int32_t*>(at);
+    for (int c = 0; c < contours; ++c)
+        packedEnds[c] = ends[c];
+    // Written narrow in the same pass that finds whether every point fits (as fitsNarrow
+    // decides), without a branch per point; written again wide when one does not.
+    auto* xy =
+        reinterpret_cast<int16_t*>(at + sizeof(int32_t) * static_cast<std::size_t>(contours));
+    uint32_t outside = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<uint32_t>(from[i].x);
+        const auto y = static_cast<uint32_t>(from[i].y);
+        outside |= ((x + 0x8000u) | (y + 0x8000u)) >> 16 | from[i].onCurve >> 1;
+        xy[2 * i] = static_cast<int16_t>(from[i].x);
+        xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
+    }
+    const bool narrow = outside == 0;
+    if (narrow) {
+        auto* on = reinterpret_cast<uint8_t*>(xy + 2 * n);
+        for (std::size_t b = 0; b * 8 < n; ++b) {
+            const std::size_t stop = std::min(n, b * 8 + 8);
+            unsigned bits = 0;
+            for (std::size_t i = b * 8; i < stop; ++i)
+                bits |= from[i].onCurve << (i % 8);
+            on[b] = static_cast<uint8_t>(bits);
         }
-        const int first = all.start(contourFrom[i]);
-        const int n = all.endOf(contourFrom[i + 1] - 1) - first;
-        const bool thin = narrow[static_cast<std::size_t>(i)] != 0;
-        const int32_t* ends = all.block_ != nullptr ? all.packedEnds_ : all.ends_.data();
-        outs[i]->viewPacked(points + first, ends + contourFrom[i], contours, n, first, thin,
-                            at + block->used, block);
-        block->used += packedBytes(contours, n, thin);
+    } else {
+        std::memcpy(static_cast<void*>(xy), from, sizeof(GlyphPoint) * n);
     }
+    entries_.push_back(Entry{usedBytes_, position, contours, points, narrow});
+    usedBytes_ += packedBytes(contours, points, narrow);
+}
+
+void GlyphPackList::finish(GlyphContours* const* outs) {
+    if (entries_.empty()) return;
+    glyph_detail::PackedBlock* block =
+        glyph_detail::newBlock(glyph_detail::kHeaderBytes + usedBytes_);
+    unsigned char* at = reinterpret_cast<unsigned char*>(block) + glyph_detail::kHeaderBytes;
+    std::memcpy(at, words_.get(), usedBytes_);
+    block->used += usedBytes_;
+    for (const Entry& e : entries_)
+        outs[e.position]->viewAt(at + e.at, e.contours, e.points, e.narrow, block);
     // The block lives on in its glyphs.
     glyph_detail::release(block);
 }

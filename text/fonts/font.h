@@ -1,8 +1,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/command_enabler.h"
 #include "core/dyn_array.h"
@@ -168,11 +171,6 @@ class GlyphContours {
     void assignPacked(const GlyphContours& other);
     // Packs this list in place, giving its own storage back.
     void pack();
-    // Packs many glyphs read one after another into `all` into one shared block of their exact
-    // size (one allocation for a whole font): outs[i], unless null, becomes a packed copy of the
-    // contours contourFrom[i] up to contourFrom[i + 1] of `all`.
-    static void packEach(const GlyphContours& all, const int32_t* contourFrom, int count,
-                         GlyphContours* const* outs);
     // out becomes an unpacked copy; reads nothing but this list's packed data, so several
     // threads may decode one glyph at once.
     void decodeTo(GlyphContours& out) const;
@@ -186,12 +184,14 @@ class GlyphContours {
     const uint8_t* narrowOn() const { return isNarrow() ? narrowOn_ : nullptr; }
 
   private:
+    friend class GlyphPackList;
     // Writes `points` points (and the ends of `contours` contours, less endBase) at `at` in the
-    // packed form and makes this list a packed view of them in `block`, which it takes a count
-    // on.
-    void viewPacked(const GlyphPoint* from, const int32_t* ends, int contours, int points,
-                    int32_t endBase, bool narrow, unsigned char* at,
-                    glyph_detail::PackedBlock* block);
+    // packed form, narrow or wide.
+    static void writePacked(const GlyphPoint* from, const int32_t* ends, int contours, int points,
+                            int32_t endBase, bool narrow, unsigned char* at);
+    // Makes this list a view of a glyph written at `at` in `block`, which it takes a count on.
+    void viewAt(const unsigned char* at, int contours, int points, bool narrow,
+                glyph_detail::PackedBlock* block);
     const GlyphPoint* pointData() const {
         if (block_ == nullptr) return points_.data();
         return packedPoints_ != nullptr ? packedPoints_ : widened();
@@ -215,6 +215,33 @@ class GlyphContours {
     int32_t packedPointCount_ = 0;
     int32_t packedContours_ = 0;
     glyph_detail::PackedBlock* block_ = nullptr;
+};
+
+// Glyphs packed one at a time, each right after it is read while its points are still in
+// cache, into storage this list keeps from one font to the next (keep one per thread); `finish`
+// copies them all into one shared block of their exact size, one allocation for a whole font.
+class GlyphPackList {
+  public:
+    // Forgets the glyphs added, keeping the storage (unless a very large font grew it).
+    void clear();
+    // Packs every contour of glyph (which has at least one) as the glyph of `position`.
+    void add(int position, const GlyphContours& glyph);
+    // outs[position] of each glyph added becomes a packed view of it in one new block.
+    void finish(GlyphContours* const* outs);
+
+  private:
+    struct Entry {
+        std::size_t at = 0;  // byte offset in bytes_
+        int32_t position = 0;
+        int32_t contours = 0;
+        int32_t points = 0;
+        bool narrow = false;
+    };
+    // Words, so that every glyph starts 4-byte aligned.
+    std::unique_ptr<uint32_t[]> words_;
+    std::size_t capacityBytes_ = 0;
+    std::size_t usedBytes_ = 0;
+    std::vector<Entry> entries_;
 };
 
 // One glyph as a reader produced it, in font units.

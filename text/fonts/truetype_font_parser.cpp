@@ -1014,20 +1014,21 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
     // Codes that share a glyph share its contours: the first record of each glyph.
     std::vector<int32_t> firstRecord(static_cast<size_t>(numGlyphs), -1);
-    // Every glyph is read into one list, one after another, and the records then share one
-    // block of them: a font of thousands of glyphs is read and freed without two allocations
-    // per glyph.
-    // The list is kept for the thread's next font: growing it afresh each time would fault in
-    // new pages for every load.
+    // Each glyph is read into one scratch list and packed right away, while its points are
+    // still in cache; the records then share one block of them: a font of thousands of glyphs
+    // is read and freed without two allocations per glyph.
+    // The list and the packed glyphs are kept for the thread's next font: growing them afresh
+    // each time would fault in new pages for every load.
     thread_local GlyphContours scratch;
-    GlyphContours& all = scratch;
-    all.clear();
-    std::vector<int32_t> contourFrom(static_cast<size_t>(positions) + 1, 0);
+    thread_local GlyphPackList packed;
+    GlyphContours& glyph = scratch;
+    packed.clear();
     std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
     const int firstIndex = font->glyphRecords.count();
+    int64_t fontPoints = 0;
+    int largestGlyph = 0;
     for (int k = 0; k < positions; ++k) {
         if (k % 100 == 0) cursor.step(1);
-        contourFrom[static_cast<size_t>(k)] = all.count();
         uint32_t g = charMap[k];
         if (g >= static_cast<uint32_t>(numGlyphs)) g = 0;
         const int index = font->glyphRecords.count();
@@ -1042,14 +1043,14 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             continue;
         }
         firstRecord[g] = index;
+        // The font's counts stay well inside their range: past the budget glyphs stay empty.
+        if (fontPoints > kMaxFontPoints) continue;
+        glyph.clear();
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
-        load.baseContour = all.count();
-        const int firstPoint = all.pointCount();
-        // The list's counts stay well inside their range: past the budget glyphs stay empty.
-        if (firstPoint > kMaxFontPoints) continue;
-        loadGlyph(g, 0, load, all);
+        load.baseContour = 0;
+        loadGlyph(g, 0, load, glyph);
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
         // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
         // the points move so that the outline sits as they draw it.
@@ -1060,20 +1061,21 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             origin = 0;
         }
         if (origin != 0) {
-            const auto points = all.points();
-            for (int i = firstPoint; i < points.count(); ++i)
-                points[i].x -= origin;
+            for (GlyphPoint& p : glyph.points())
+                p.x -= origin;
         }
+        fontPoints += glyph.pointCount();
+        largestGlyph = std::max(largestGlyph, glyph.pointCount());
+        if (!glyph.isEmpty()) packed.add(k, glyph);
     }
-    contourFrom[static_cast<size_t>(positions)] = all.count();
     std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
     for (int k = 0; k < positions; ++k)
         if (sharedRecord[static_cast<size_t>(k)] < 0)
             outs[static_cast<size_t>(k)] = &font->glyphRecords[firstIndex + k].contours;
-    GlyphContours::packEach(all, contourFrom.data(), positions, outs.data());
-    // A very large font's points are not kept for the next.
+    packed.finish(outs.data());
+    // A very large glyph's points are not kept for the next font.
     constexpr int kKeptPoints = 1 << 21;
-    if (all.pointCount() > kKeptPoints) all = GlyphContours();
+    if (largestGlyph > kKeptPoints) glyph = GlyphContours();
     for (int k = 0; k < positions; ++k) {
         const int32_t shared = sharedRecord[static_cast<size_t>(k)];
         if (shared >= 0)

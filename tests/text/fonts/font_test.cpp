@@ -352,3 +352,52 @@ TEST(Font, NarrowAndWidePackedGlyphsReadBackExactly) {
         EXPECT_EQ(pointsOf(packed), grown) << c.what;
     }
 }
+
+// Glyphs packed one after another, narrow and wide mixed and more than the list's first storage,
+// read back exactly at their own positions after the list has gone on to the next font.
+TEST(Font, GlyphsPackedOneByOneReadBackAtTheirPositions) {
+    auto glyphOf = [](int g) {
+        GlyphContours glyph;
+        const int n = 1 + g % 40;
+        for (int i = 0; i < n; ++i) {
+            if (i == n / 2) glyph.openContour();
+            const int32_t x = g % 7 == 3 ? 70000 + i : g;  // some beyond 16 bits
+            const uint32_t on = g % 11 == 5 && i == 0 ? 2u : static_cast<uint32_t>(i % 2);
+            glyph.appendPoint({x, -i, on});
+        }
+        return glyph;
+    };
+    constexpr int kPositions = 6000;
+    std::vector<GlyphContours> records(kPositions);
+    std::vector<GlyphContours*> outs(kPositions, nullptr);
+    GlyphPackList list;
+    list.clear();
+    for (int g = 0; g < kPositions; ++g) {
+        if (g % 3 == 1) continue;  // positions without a glyph of their own stay untouched
+        outs[static_cast<size_t>(g)] = &records[static_cast<size_t>(g)];
+        list.add(g, glyphOf(g));
+    }
+    list.finish(outs.data());
+    // The list goes on to another font; the first font's glyphs keep their points.
+    list.clear();
+    GlyphContours next;
+    GlyphContours* nextOut = &next;
+    list.add(0, glyphOf(3));
+    list.finish(&nextOut);
+    EXPECT_EQ(pointsOf(next), pointsOf(glyphOf(3)));
+    EXPECT_FALSE(next.isNarrow());
+    for (int g = 0; g < kPositions; ++g) {
+        const GlyphContours& record = records[static_cast<size_t>(g)];
+        if (g % 3 == 1) {
+            EXPECT_FALSE(record.isPacked()) << g;
+            continue;
+        }
+        const GlyphContours source = glyphOf(g);
+        ASSERT_TRUE(record.isPacked()) << g;
+        EXPECT_EQ(record.isNarrow(), g % 7 != 3 && g % 11 != 5) << g;
+        EXPECT_EQ(record.count(), source.count()) << g;
+        GlyphContours decoded;
+        record.decodeTo(decoded);
+        EXPECT_EQ(pointsOf(decoded), pointsOf(source)) << g;
+    }
+}
