@@ -366,22 +366,7 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
 
   private:
     StyleList* binList() const {
-        const StyleManagers& managers = styleManagers();
-        LumiStyleManager* manager = nullptr;
-        switch (kind_) {
-            case Kind::material:
-                manager = managers.materials;
-                break;
-            case Kind::objectStyle:
-                manager = managers.objectStyles;
-                break;
-            case Kind::light:
-                manager = managers.lights;
-                break;
-            case Kind::lightingStyle:
-                manager = managers.lightingStyles;
-                break;
-        }
+        LumiStyleManager* manager = managerOf(kind_);
         return manager != nullptr ? &manager->list() : nullptr;
     }
 

@@ -21,6 +21,7 @@
 #include "scene/scene_x.h"
 #include "tests/support/bevel_view_scene.h"
 #include "tests/support/started_program.h"
+#include "tests/toolkit/x11/gl_window_host.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/vl_gl_window.h"
 
@@ -73,16 +74,7 @@ class GLViewWindowsTest : public ::testing::Test {
         started_program::start();
         std::string why;
         ASSERT_TRUE(loadGLExtensions(&why)) << why;
-        host = std::make_unique<vlWindow>(vlRect(100, 100, 400, 300), nullptr, "views", true, false,
-                                          false, false, false, false, false);
-        ASSERT_EQ(host->create(), 0);
-        for (int i = 0; i < 300 && !plat::isViewable(host->handle()); ++i)
-            pumpFor(10);
-        ASSERT_TRUE(plat::isViewable(host->handle()));
-        window = std::make_unique<vlGLWindow>(host.get(), vlRect(20, 30, 20 + kSize, 30 + kSize),
-                                              "view", 0, true);
-        ASSERT_TRUE(window->hasContext()) << window->contextError();
-        pumpFor(100);
+        ASSERT_NO_FATAL_FAILURE(openGLWindowInHost("views", kSize, kSize, host, window));
     }
     void TearDown() override {
         window.reset();

@@ -15,6 +15,7 @@
 #include "scene/render_view.h"
 #include "tests/render/software/software_test_support.h"
 #include "tests/support/started_program.h"
+#include "tests/toolkit/x11/gl_window_host.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/vl_gl_window.h"
 
@@ -69,16 +70,7 @@ class MultiPassWindowTest : public ::testing::Test {
         started_program::start();
         std::string why;
         ASSERT_TRUE(loadGLExtensions(&why)) << why;
-        host = std::make_unique<vlWindow>(vlRect(100, 100, 400, 300), nullptr, "renders", true,
-                                          false, false, false, false, false, false);
-        ASSERT_EQ(host->create(), 0);
-        for (int i = 0; i < 300 && !plat::isViewable(host->handle()); ++i)
-            pumpFor(10);
-        ASSERT_TRUE(plat::isViewable(host->handle()));
-        window = std::make_unique<vlGLWindow>(host.get(), vlRect(20, 30, 20 + kWidth, 30 + kHeight),
-                                              "view", 0, true);
-        ASSERT_TRUE(window->hasContext()) << window->contextError();
-        pumpFor(100);
+        ASSERT_NO_FATAL_FAILURE(openGLWindowInHost("renders", kWidth, kHeight, host, window));
     }
     void TearDown() override {
         renderer.release();
