@@ -15,6 +15,7 @@
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/swatch_library_service.h"
+#include "render/gl/gl_resources.h"
 #include "render/gl/render_settings.h"
 #include "render/images/image_cache.h"
 #include "render/output/scene_renderer.h"
@@ -407,6 +408,9 @@ int newProject(LumiSceneManager& manager, const char* path, bool clearImageCache
     if (path == nullptr) {
         if (CameraViewService* views = cameraViewService()) views->setCameraView(5);
     }
+    // Characters laid out for the project before are no longer this one's.
+    if (LumiTextManager* texts = manager.textManager())
+        texts->invalidateTextBlocks(manager.scene());
     if (windows != nullptr && !keepWorkspace) windows->refreshPanelViews();
     if (windows != nullptr && path != nullptr && windows->hasDocumentWindow())
         windows->fitFrameWindow();
@@ -434,6 +438,12 @@ void warnOlderProject(LumiSceneManager& manager, bool newFile, bool refreshViews
         if (windows->hasDocumentWindow() && manager.innerWindowMaximized == 1)
             windows->showDocumentWindowMaximized();
     }
+    // Textures and frame buffers made for the project before are not this one's.
+    manager.sceneRenderer().releaseMultiPassRenderer();
+    releaseGLResources();
+    LumiTrackManager* tracks = manager.trackManager();
+    // Every project is organised in sets from its first set-up on.
+    if (tracks != nullptr) tracks->setSetMode(true);
     // The object manager works on the program's scene only.
     SceneObjectCommands* objects = sceneManager() == &manager ? sceneObjectCommands() : nullptr;
     if (objects != nullptr) objects->linkTextBlocks(false);
@@ -446,14 +456,13 @@ void warnOlderProject(LumiSceneManager& manager, bool newFile, bool refreshViews
         if (!keepWorkspace) windows->restoreCurrentLayout();
         windows->resetPanels(newFile);
     }
-    LumiTrackManager* tracks = manager.trackManager();
     if (tracks != nullptr) tracks->rebuildTimeline();
     int major = 0, minor = 0, patch = 0;
     programVersion(major, minor, patch);
     // The conversion an older file needs is the timeline's: without a track manager there is
     // nothing converted to warn about.
     const bool warn = tracks != nullptr && manager.fileVersion.major < major;
-    if (warn) tracks->recomputeTracks(nullptr);
+    if (warn) tracks->rebuildAllTrackCaches(nullptr);
     if (windows != nullptr && windows->hasDocumentWindow()) windows->focusDocumentWindow();
     if (refreshViews) {
         for (int number : kRefreshedPanels)

@@ -31,6 +31,7 @@
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_services.h"
+#include "project/project_windows.h"
 #include "project/scene_object_commands.h"
 #include "project/text_batch_applier.h"
 #include "render/images/image_services_install.h"
@@ -94,6 +95,18 @@ class PlatformHeldKeys : public HeldKeysSource {
         keys.shift = plat::isKeyDown(plat::key::kShift, true);
         keys.alt = plat::isKeyDown(plat::key::kAlt, true);
         return keys;
+    }
+};
+
+// Until the interface registers its windows, the project commands know the screen alone: the
+// X display's size, none without a display (so the off-screen check is skipped headless).
+class PlatformScreenWindows : public ProjectWindows {
+  public:
+    bool screenSize(int& width, int& height) const override {
+        if (!plat::hasDisplay()) return false;
+        width = plat::screenWidth();
+        height = plat::screenHeight();
+        return true;
     }
 };
 
@@ -183,6 +196,8 @@ void registerLibraries() {
     registerSwatchLibraries();
     static PlatformHeldKeys heldKeys;
     setHeldKeysSource(&heldKeys);
+    static PlatformScreenWindows screen;
+    if (projectWindows() == nullptr) setProjectWindows(&screen);
     static LumiCameraManager cameraViews;
     setCameraViewService(&cameraViews);
     // exchange

@@ -175,7 +175,7 @@ void LumiTextManager::dialogSize(int* width, int* height) const {
     if (height != nullptr) *height = dialogHeight_;
 }
 
-void LumiTextManager::resetCharacterOrigins(Scene* scene) {
+void LumiTextManager::invalidateTextBlocks(Scene* scene) {
     if (scene == nullptr) return;
     const int count = scene->textBlockCount();
     for (int i = 0; i < count; ++i)

@@ -65,7 +65,7 @@ class LumiTextManager : public CommandEnabler, public InstalledFontService {
 
     // Every character of every text block of the scene (the current one when a project is
     // started or opened) forgets its original index.
-    void resetCharacterOrigins(Scene* scene);
+    void invalidateTextBlocks(Scene* scene);
 
   private:
     void addFavorites();

@@ -158,3 +158,18 @@ int LumiTrackManager::recomputeTracks(LumiTrackControl* row) {
         scene->addToSelection(member, false, false, false);
     return 0;
 }
+
+int LumiTrackManager::rebuildAllTrackCaches(LumiTrackControl* row) {
+    if (mainScene() == nullptr) return 0;
+    const auto drop = [](AnimTrack& track) {
+        for (AnimTrackSegment* s : track.segments())
+            s->resetElementMatrices();
+    };
+    if (row != nullptr) {
+        if (AnimTrack* track = row->track()) drop(*track);
+    } else {
+        for (AnimTrack* track : sceneTracks())
+            drop(*track);
+    }
+    return recomputeTracks(row);
+}

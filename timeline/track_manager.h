@@ -224,6 +224,9 @@ class LumiTrackManager : public CommandEnabler {
     // followers, each track once, the selection kept and, while the offline camera is on, the
     // first camera left where it was: 0.
     int recomputeTracks(LumiTrackControl* row);
+    // Drops what every segment's elements cached (of the row's track, or of every track), then
+    // recomputes as recomputeTracks does: 0.
+    int rebuildAllTrackCaches(LumiTrackControl* row);
     // Whether a segment of the follower has the leader's node or one of its members as parent.
     bool followsTrack(const AnimTrack& follower, const AnimTrack& leader) const;
 

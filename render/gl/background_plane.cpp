@@ -88,6 +88,12 @@ unsigned checkerTexture(int width, int height, const float color[4]) {
     return t.name;
 }
 
+void releaseCheckerTexture() {
+    CheckerTexture& t = checker();
+    if (t.generation == glFamilyGeneration()) deleteTexture(t.name);
+    t = CheckerTexture();
+}
+
 void backgroundPlaneCorners(const RenderView& view, Camera& camera, Vector3 (&out)[4]) {
     static constexpr double kSigns[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     if (view.backgroundLocked != 0) {

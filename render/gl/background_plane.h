@@ -15,6 +15,8 @@ std::vector<float> checkerPixels(int width, int height, const float color[4]);
 // Binds the checkerboard texture of that size and colour, made again only when either changes;
 // its name.
 unsigned checkerTexture(int width, int height, const float color[4]);
+// Deletes the checkerboard texture; the master context must be current.
+void releaseCheckerTexture();
 
 // The background quad's corners: locked, a back plate filling the output frame at 0.95 of the
 // camera's far clip in the camera's world frame; unlocked, the media's pixel size at z -9000

@@ -55,6 +55,10 @@ int glFamilyGeneration() {
     return family().generation;
 }
 
+bool glFamilyMade() {
+    return family().master != nullptr;
+}
+
 bool hasGLExtension(const char* name) {
     const auto* list = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     if (list != nullptr) {

@@ -54,3 +54,5 @@ class GLContextScope {
 // Rises each time the family is made anew: objects made under an older number died with their
 // context and are forgotten, not deleted.
 int glFamilyGeneration();
+// Whether the family is made (and not destroyed since); asking makes nothing.
+bool glFamilyMade();

@@ -162,3 +162,9 @@ void drawSketchLine(const RenderView& view) {
         glVertex3d(view.sketchPoints[i].x, view.sketchPoints[i].y, 0.0);
     glEnd();
 }
+
+void releaseBannerTexture() {
+    BannerTexture& b = banner();
+    if (b.generation == glFamilyGeneration()) deleteTexture(b.name);
+    b = BannerTexture();
+}

@@ -26,5 +26,7 @@ OfflineFrame offlineFrame(const RenderView& view, int width, int height);
 // Shown while the program renders a frame to a file or applies an animation preset (`offline`):
 // red translucent bars round the view with the banner in the top and bottom ones.
 void drawOfflineFrame(const RenderView& view, bool offline);
+// Deletes the banner texture; the master context must be current.
+void releaseBannerTexture();
 // The sketch of the freehand tool: a square at its first point and a line through its points.
 void drawSketchLine(const RenderView& view);

@@ -100,6 +100,12 @@ void emitQuads(const std::vector<LabelQuad>& quads) {
 
 }  // namespace
 
+void releaseGlyphTexture() {
+    GlyphTexture& font = fontTexture();
+    if (font.generation == glFamilyGeneration()) deleteTexture(font.name);
+    font = GlyphTexture();
+}
+
 unsigned glyphTexture() {
     GlyphTexture& font = fontTexture();
     if (font.generation != glFamilyGeneration()) {

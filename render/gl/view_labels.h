@@ -25,6 +25,8 @@ void labelContrastColor(float out[4], const float background[3]);
 // Binds the label font texture on the active unit, building it (and the width table) on first
 // use in each context family; returns its name.
 unsigned glyphTexture();
+// Deletes the label font texture; the master context must be current.
+void releaseGlyphTexture();
 
 // One textured glyph quad of a label: corners bottom left, bottom right, top right, top left.
 struct LabelQuad {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
 #include "core/alert_message.h"
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
@@ -23,6 +24,8 @@
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "text/text_block.h"
+#include "text/text_char.h"
 #include "text/text_manager.h"
 #include "timeline/track_manager.h"
 
@@ -385,6 +388,60 @@ TEST_F(ProjectWindowsTest, NewProjectEndsWithTheDocumentTitleCameraAndViews) {
     EXPECT_EQ(callsFrom("rename '' 'Logo.vlp'"),
               (std::vector<std::string>{"rename '' 'Logo.vlp'", "fitFrameWindow"}));
     EXPECT_FALSE(called("restoreCurrentLayout"));
+}
+
+// Characters laid out for an earlier project carry their old indices in the file: opening it
+// forgets them, in every block.
+TEST_F(ProjectWindowsTest, OpeningAProjectForgetsWhereItsCharactersWereLaidOut) {
+    ASSERT_EQ(newProject(manager, nullptr, true), 0);
+    for (const char* name : {"Title", "Subtitle"}) {
+        auto* block = new TextBlock(manager.scene(), name);
+        for (int i = 0; i < 3; ++i)
+            block->addChar()->OrigIndex = i + 4;
+    }
+    const std::string file = path("Laid out.vlp");
+    ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+    ASSERT_NE(get(file).find("OrigIndex 6"), std::string::npos);
+
+    savePrefs(manager);
+    LumiTextManager texts;
+    manager.setTextManager(&texts);
+    ASSERT_EQ(newProject(manager, file.c_str(), true), 0);
+    SceneX* scene = manager.scene();
+    int characters = 0;
+    for (int k = 0; k < scene->textBlockCount(); ++k) {
+        auto* block = dynamic_cast<TextBlock*>(scene->textBlock(k));
+        ASSERT_NE(block, nullptr);
+        for (int i = 0; i < block->charCount(); ++i, ++characters)
+            EXPECT_EQ(block->charAt(i)->OrigIndex, -1) << block->name() << " " << i;
+    }
+    EXPECT_EQ(characters, 6);
+    manager.setTextManager(nullptr);
+}
+
+// Every activation organises the project in sets: a project without tracks gets the "Objects"
+// set's track with its null node; a track already there only takes the set's name.
+TEST_F(ProjectWindowsTest, ActivationTurnsSetModeOn) {
+    LumiTrackManager tracks;
+    tracks.setSceneSource([this] { return manager.scene(); });
+    manager.setTrackManager(&tracks);
+    EXPECT_FALSE(tracks.setMode());
+    ASSERT_EQ(newProject(manager, nullptr, true), 0);
+    EXPECT_TRUE(tracks.setMode());
+    ASSERT_EQ(tracks.sceneTracks().size(), 1u);
+    AnimTrack* track = tracks.sceneTrackAt(0);
+    EXPECT_STREQ(track->name(), "Objects_AnimTrack");
+    ASSERT_NE(track->node(), nullptr);
+    EXPECT_STREQ(track->node()->name(), "Objects");
+
+    // Read back, the project keeps its one set.
+    const std::string file = path("Sets.vlp");
+    ASSERT_EQ(writeProjectFile(manager, file.c_str(), true), 0);
+    savePrefs(manager);
+    ASSERT_EQ(newProject(manager, file.c_str(), true), 0);
+    ASSERT_EQ(tracks.sceneTracks().size(), 1u);
+    EXPECT_STREQ(tracks.sceneTrackAt(0)->name(), "Objects_AnimTrack");
+    manager.setTrackManager(nullptr);
 }
 
 TEST_F(ProjectWindowsTest, OpenDialogOpensTheChosenProjectOrNothing) {

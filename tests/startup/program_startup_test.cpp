@@ -17,6 +17,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
+#include "project/project_windows.h"
 #include "project/text_batch_applier.h"
 #include "render/gl/view_offline_state.h"
 #include "render/images/raster_image.h"
@@ -122,6 +123,20 @@ TEST(ProgramStartup, HeldKeysAreTheKeyboards) {
     EXPECT_FALSE(held.control);
     EXPECT_FALSE(held.alt);
     EXPECT_FALSE(heldKeysSource().heldKeys().shift);
+}
+
+// The off-screen window check asks the platform for the screen: without a display there is none
+// and the check is skipped.
+TEST(ProgramStartup, TheProjectCommandsAskThePlatformForTheScreen) {
+    started_program::start();
+    ProjectWindows* windows = projectWindows();
+    ASSERT_NE(windows, nullptr);
+    ASSERT_FALSE(plat::hasDisplay());
+    int width = -1;
+    int height = -1;
+    EXPECT_FALSE(windows->screenSize(width, height));
+    EXPECT_EQ(width, -1);
+    EXPECT_FALSE(windows->hasDocumentWindow());
 }
 
 // Undo, the profile frames and the image relinking all ask the scene manager for its scene.

@@ -237,7 +237,7 @@ TEST_F(TextManagerTest, ARegisteredManagerServesTheInstalledFontsUntilItGoes) {
     EXPECT_EQ(source_.listings, 1);
 }
 
-TEST(TextManager, ResetCharacterOriginsClearsEveryBlockOfTheScene) {
+TEST(TextManager, InvalidateTextBlocksClearsEveryCharacterOfEveryBlock) {
     SceneX scene;
     std::vector<TextBlock*> blocks = {new TextBlock(&scene, "One"), new TextBlock(&scene, "Two")};
     for (TextBlock* b : blocks)
@@ -245,8 +245,8 @@ TEST(TextManager, ResetCharacterOriginsClearsEveryBlockOfTheScene) {
             b->addChar()->OrigIndex = i + 5;
     ASSERT_GE(scene.textBlockCount(), 2);
     LumiTextManager manager;
-    manager.resetCharacterOrigins(&scene);
-    manager.resetCharacterOrigins(nullptr);
+    manager.invalidateTextBlocks(&scene);
+    manager.invalidateTextBlocks(nullptr);
     for (int k = 0; k < scene.textBlockCount(); ++k) {
         auto* b = dynamic_cast<TextBlock*>(scene.textBlock(k));
         ASSERT_NE(b, nullptr);

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <span>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -206,6 +208,31 @@ TEST(RecomputeTracks, TheOfflineCameraStaysWhereItWasInTheRecordsThatKeepIt) {
         setSceneCameraRecords(program);
         registerSegmentClass("AnimPose", kept);
     }
+}
+
+// An older project's tracks: every segment's cached element samples go, then each track is
+// recomputed once.
+TEST(RecomputeTracks, RebuildingTheCachesDropsEverySegmentsSamplesAndRecomputes) {
+    ManagerScene m;
+    std::vector<AnimTrackSegment*> segments;
+    for (const char* name : {"A", "B"}) {
+        AnimTrack* t = m.addTrack(name, AnimTrack::kObjectTrack);
+        AnimTrackSegment* s = t->segmentAt(0);
+        s->setStartFrame(0);
+        s->setLength(5);
+        s->buildObjectElements({m.object(name)});
+        ASSERT_TRUE(s->sampleElementPositions(0, {1}, {1}, false));
+        ASSERT_TRUE(s->hasSamples(0));
+        segments.push_back(s);
+    }
+    segmentLog().clear();
+    EXPECT_EQ(m.manager.rebuildAllTrackCaches(nullptr), 0);
+    for (AnimTrackSegment* s : segments)
+        EXPECT_FALSE(s->hasSamples(0));
+    int recomputes = 0;
+    for (const std::string& line : segmentLog())
+        recomputes += line.rfind("recompute", 0) == 0;
+    EXPECT_EQ(recomputes, 2);
 }
 
 }  // namespace recompute_tracks_test

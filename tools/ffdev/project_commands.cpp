@@ -17,6 +17,7 @@
 #include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
 #include "scene/scene_x.h"
+#include "startup/program_startup.h"
 #include "timeline/track_manager.h"
 
 namespace {
@@ -52,6 +53,8 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
     LumiSceneManager manager;
     manager.setScene(scene.release());
     manager.setLightBinScene(new SceneX(kLightBinSceneName));
+    // The text dialog's placement is the program's text manager's.
+    manager.setTextManager(&programTextManager());
     manager.fixUpProjectScene();
     SceneX& current = *manager.scene();
     LumiTrackManager tracks;
@@ -98,6 +101,7 @@ int renderQueueCommand(int argc, char** argv) {
     const bool terminal = isatty(STDERR_FILENO) != 0;
     int failures = 0;
     LumiSceneManager manager;
+    manager.setTextManager(&programTextManager());
     setSceneManager(&manager);
     for (int i = 0; i < queue.count() && gKeepRunning != 0; ++i) {
         RenderItemUnit& item = *queue.item(i);
