@@ -443,7 +443,10 @@ void warnOlderProject(LumiSceneManager& manager, bool newFile, bool refreshViews
     releaseGLResources();
     LumiTrackManager* tracks = manager.trackManager();
     // Every project is organised in sets from its first set-up on.
-    if (tracks != nullptr) tracks->setSetMode(true);
+    if (tracks != nullptr) {
+        tracks->setSetMode(true);
+        tracks->setModePostLoad();
+    }
     // The object manager works on the program's scene only.
     SceneObjectCommands* objects = sceneManager() == &manager ? sceneObjectCommands() : nullptr;
     if (objects != nullptr) objects->linkTextBlocks(false);

@@ -27,6 +27,11 @@ int indexInList(const DynArray<SceneMember*>& list, const SceneMember* member) {
 
 using namespace set_mode_detail;
 
+int LumiTrackManager::setModePostLoad() {
+    if (!setMode_) return 0;
+    return convertElementGroups();
+}
+
 void LumiTrackManager::setSetMode(bool on) {
     setMode_ = on;
     SceneX* scene = mainScene();

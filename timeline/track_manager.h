@@ -68,6 +68,9 @@ class LumiTrackManager : public CommandEnabler {
     // when there is none, with a first segment of one second), given a null "Objects" as its
     // node when it has none.
     void setSetMode(bool on);
+    // After a project is read, in set mode only: the element groups its sets' segments still
+    // name become nulls the tracks hold (older, group-based projects).
+    int setModePostLoad();
     // Copies every member of the source into the main scene; the copied objects go under the
     // first, in their order where the anchor stood (at the end without one). When the first copy
     // is not the expected name everything the copy added is deleted again: -1 after a notice.

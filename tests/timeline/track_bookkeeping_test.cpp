@@ -296,6 +296,23 @@ TEST(ConvertElementGroups, OneNullPerGroupSharedBySegmentsParentOfTheMembers) {
     EXPECT_EQ(o.track->animType(), AnimTrack::kPerTrack);
 }
 
+// A project read in set mode has its groups made into nulls; outside set mode they stay.
+TEST(ConvertElementGroups, AfterALoadOnlyInSetMode) {
+    OldGroups kept;
+    EXPECT_EQ(kept.manager.setModePostLoad(), 0);
+    EXPECT_EQ(kept.scene.findObject("Updated G"), nullptr);
+    EXPECT_FALSE(kept.track->segmentAt(0)->groups().empty());
+
+    OldGroups converted;
+    converted.manager.setSetMode(true);
+    EXPECT_EQ(converted.manager.setModePostLoad(), 0);
+    Object* null = converted.scene.findObject("Updated G");
+    ASSERT_NE(null, nullptr);
+    EXPECT_EQ(converted.a->parent(), null);
+    for (AnimTrackSegment* s : converted.track->segments())
+        EXPECT_TRUE(s->groups().empty());
+}
+
 TEST(ConvertElementGroups, PerTrackTurnsPerSegmentWhenAnElementIsAdded) {
     OldGroups o;
     o.track->segmentAt(1)->addEmptyElement();
