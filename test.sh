@@ -90,7 +90,7 @@ echo "== release build and the numeric cases"
 # fast: their work is in the libraries, which keep -O2).
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFF_WERROR=ON \
   -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
-  "-DFF_TEST_PROGRAMS_BUILT=$built_programs" \
+  "-DFF_TEST_PROGRAMS_BUILT=$built_programs" -DFF_BENCH_SYNTAX_ONLY=ON \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" \
   >/dev/null
 cmake --build build/release -j "$jobs"
