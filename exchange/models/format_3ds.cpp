@@ -32,8 +32,10 @@ int import3DS(const char* path, DAGNode* parent, DynArray<Object*>& list,
     if (!readModelFileBytes(path, bytes)) return -1;
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     Model3DS model;
+    ReadBudget budget;
     // A file that is not a 3DS file gives nothing, and is no failure to read.
-    if (!parse3DSModel(bytes.data(), bytes.size(), model)) return 0;
+    if (!parse3DSModel(bytes.data(), bytes.size(), model, budget))
+        return budget.exceeded() ? refuseOverBudget(budget) : 0;
     createMaterials(model.materials, parent);
     ImportTarget target(path, parent, list, kModel3ds, true);
     if (hardShadingAngle != nullptr) target.hardShadingAngle = *hardShadingAngle;

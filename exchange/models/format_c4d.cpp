@@ -16,7 +16,9 @@ int importC4D(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (!readModelFileBytes(path, bytes)) return -1;
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelC4D model;
-    if (!parseC4DModel(bytes.data(), bytes.size(), model)) return -1;
+    ReadBudget budget;
+    if (!parseC4DModel(bytes.data(), bytes.size(), model, budget))
+        return budget.exceeded() ? refuseOverBudget(budget) : -1;
     for (const MaterialC4D& record : model.materials) {
         const std::string name = uniqueMemberName(parent, record.name, true);
         auto* material = new MaterialX(parent->scene(), name.c_str());

@@ -16,7 +16,9 @@ int importDXF(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (!readModelFileBytes(path, bytes)) return -1;
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelDXF model;
-    if (!parseDXFModel(bytes.data(), bytes.size(), model)) return -1;
+    ReadBudget budget;
+    if (!parseDXFModel(bytes.data(), bytes.size(), model, budget))
+        return budget.exceeded() ? refuseOverBudget(budget) : -1;
     // One material per colour name, shared by the layers of that colour.
     std::unordered_map<std::string, std::string> made;
     for (size_t i = 0; i < model.pieces.size(); ++i) {

@@ -16,7 +16,9 @@ int importFACT(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (!readModelFileBytes(path, bytes)) return -1;
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelFACT model;
-    if (!parseFACTModel(bytes.data(), bytes.size(), model)) return 0;
+    ReadBudget budget;
+    if (!parseFACTModel(bytes.data(), bytes.size(), model, budget))
+        return budget.exceeded() ? refuseOverBudget(budget) : 0;
     // Each group's material, named after the group as the scene names it.
     for (size_t i = 0; i < model.pieces.size(); ++i) {
         ImportedPiece& piece = model.pieces[i];

@@ -16,7 +16,9 @@ int importLWO(const char* path, DAGNode* parent, DynArray<Object*>& list,
     if (!readModelFileBytes(path, bytes)) return -1;
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelLWO model;
-    if (!parseLWOModel(bytes.data(), bytes.size(), model)) return 0;
+    ReadBudget budget;
+    if (!parseLWOModel(bytes.data(), bytes.size(), model, budget))
+        return budget.exceeded() ? refuseOverBudget(budget) : 0;
     for (const SurfaceLWO& surface : model.surfaces) {
         const std::string name = uniqueMemberName(parent, surface.name, true);
         auto* material = new MaterialX(parent->scene(), name.c_str());

@@ -33,8 +33,6 @@ constexpr uint32_t kColorLinearFloat = 0x0013;
 constexpr uint32_t kPercentInt = 0x0030;
 constexpr uint32_t kPercentFloat = 0x0031;
 
-// Chunks nest a handful deep in real files; a file that nests deeper is refused there.
-constexpr int kMaxDepth = 32;
 // Names are read up to this many bytes.
 constexpr uint64_t kMaxNameBytes = 100;
 
@@ -80,7 +78,8 @@ class LittleEndian {
 
 class Reader3DS {
   public:
-    Reader3DS(const uint8_t* data, size_t size) : reader_(data, size), le_(reader_) {}
+    Reader3DS(const uint8_t* data, size_t size, ReadBudget& budget)
+        : reader_(data, size), le_(reader_), budget_(budget) {}
     bool run(Model3DS& model);
 
   private:
@@ -96,13 +95,14 @@ class Reader3DS {
     double percentage(uint64_t at, uint64_t end);
     std::string name(uint64_t at, uint64_t end, uint64_t& after);
     int materialIndex(const std::string& name) const;
-    void build(Model3DS& model);
+    bool build(Model3DS& model);
 
     CheckedReader reader_;
     LittleEndian le_;
     std::vector<Material3DS> materials_;
     std::unordered_map<std::string, int> materialIndex_;  // first material of each name
     std::vector<MeshRecord> meshes_;
+    ReadBudget& budget_;
 };
 
 bool Reader3DS::header(uint64_t at, uint64_t end, uint32_t& id, uint64_t& chunkEnd) {
@@ -126,10 +126,11 @@ std::string Reader3DS::name(uint64_t at, uint64_t end, uint64_t& after) {
 }
 
 void Reader3DS::walk(uint64_t at, uint64_t end, int depth) {
-    if (depth > kMaxDepth) return;
+    // Real files nest a handful deep; the budget stops a file that would run the stack out.
+    if (!budget_.noteDepth(depth)) return;
     uint32_t id = 0;
     uint64_t chunkEnd = 0;
-    while (header(at, end, id, chunkEnd)) {
+    while (!budget_.exceeded() && header(at, end, id, chunkEnd)) {
         const uint64_t body = at + 6;
         if (id == kEditor || id == kMain)
             walk(body, chunkEnd, depth + 1);
@@ -150,6 +151,7 @@ void Reader3DS::namedObject(uint64_t at, uint64_t end, int /*depth*/) {
     uint64_t chunkEnd = 0;
     for (uint64_t child = after; header(child, end, id, chunkEnd); child = chunkEnd) {
         if (id != kTriMesh) continue;  // lights, cameras
+        if (!budget_.addRecords()) return;
         meshes_.emplace_back();
         meshes_.back().name = objectName;
         triMesh(child + 6, chunkEnd, meshes_.back());
@@ -167,6 +169,7 @@ void Reader3DS::triMesh(uint64_t at, uint64_t end, MeshRecord& mesh) {
                 body + 2 + uint64_t{n} * 12 > chunkEnd) {
                 continue;
             }
+            if (!budget_.addPoints(n)) return;
             for (uint32_t i = 0; i < n; ++i) {
                 float p[3];
                 for (int k = 0; k < 3; ++k)
@@ -177,6 +180,7 @@ void Reader3DS::triMesh(uint64_t at, uint64_t end, MeshRecord& mesh) {
             }
         } else if (id == kTexCoords) {
             if (!le_.u16(body, n) || body + 2 + uint64_t{n} * 8 > chunkEnd) continue;
+            if (!budget_.addPoints(n)) return;
             for (uint32_t i = 0; i < n; ++i) {
                 float uv[2];
                 le_.f32(body + 2 + uint64_t{i} * 8, uv[0]);
@@ -193,6 +197,7 @@ void Reader3DS::triMesh(uint64_t at, uint64_t end, MeshRecord& mesh) {
 void Reader3DS::faces(uint64_t at, uint64_t end, MeshRecord& mesh) {
     uint32_t n = 0;
     if (!le_.u16(at, n) || at + 2 + uint64_t{n} * 8 > end) return;
+    if (!budget_.addPoints(3 * int64_t{n})) return;
     const size_t base = mesh.faces.size();
     for (uint32_t i = 0; i < n; ++i) {
         Face face;
@@ -262,6 +267,7 @@ double Reader3DS::percentage(uint64_t at, uint64_t end) {
 }
 
 void Reader3DS::material(uint64_t at, uint64_t end) {
+    if (!budget_.addRecords()) return;
     Material3DS record;
     uint32_t id = 0;
     uint64_t chunkEnd = 0;
@@ -281,10 +287,8 @@ void Reader3DS::material(uint64_t at, uint64_t end) {
     materials_.push_back(record);
 }
 
-void Reader3DS::build(Model3DS& model) {
+bool Reader3DS::build(Model3DS& model) {
     int unnamed = 1;
-    const int materialCount = std::max<int>(1, static_cast<int>(materials_.size()));
-    std::vector<int> used;
     for (MeshRecord& record : meshes_) {
         // Faces naming a vertex the mesh does not have are left out.
         std::vector<Face> faces;
@@ -296,13 +300,20 @@ void Reader3DS::build(Model3DS& model) {
                 faces.push_back(face);
             }
         }
-        used.assign(static_cast<size_t>(materialCount), 0);
-        for (const Face& face : faces)
-            used[static_cast<size_t>(face.material)] += 1;
+        // Faces by material, file order kept within each: the cost follows the faces, not the
+        // material list.
+        std::stable_sort(faces.begin(), faces.end(),
+                         [](const Face& x, const Face& y) { return x.material < y.material; });
         const std::vector<Vector3f> noNormals;
         PieceMeshBuilder builder(record.positions, record.texCoords, noNormals);
-        for (int m = 0; m < materialCount; ++m) {
-            if (used[static_cast<size_t>(m)] == 0) continue;
+        for (size_t from = 0; from < faces.size();) {
+            const int m = faces[from].material;
+            size_t to = from;
+            while (to < faces.size() && faces[to].material == m)
+                ++to;
+            // Each material a mesh uses makes an object of its own: one face each must not
+            // turn a file into more objects than the budget allows.
+            if (from > 0 && !budget_.addRecords()) return false;
             model.pieces.emplace_back();
             ImportedPiece& piece = model.pieces.back();
             piece.name = record.name.empty() ? "Object " + std::to_string(unnamed) : record.name;
@@ -310,11 +321,11 @@ void Reader3DS::build(Model3DS& model) {
             if (static_cast<size_t>(m) < materials_.size()) {
                 piece.materialName = materials_[static_cast<size_t>(m)].name;
             }
-            const int count = used[static_cast<size_t>(m)];
+            const auto count = static_cast<int>(to - from);
             piece.mesh.reserve(0, 3 * count, count);
             builder.begin(&piece.mesh);
-            for (const Face& face : faces) {
-                if (face.material != m) continue;
+            for (; from < to; ++from) {
+                const Face& face = faces[from];
                 int corners[3];
                 for (int k = 0; k < 3; ++k) {
                     const uint32_t v = face.corner[k];
@@ -327,6 +338,7 @@ void Reader3DS::build(Model3DS& model) {
         }
     }
     model.materials = std::move(materials_);
+    return true;
 }
 
 bool Reader3DS::run(Model3DS& model) {
@@ -340,8 +352,7 @@ bool Reader3DS::run(Model3DS& model) {
     }
     if (id != kMain && id != kEditor) return false;
     walk(6, chunkEnd, 1);
-    build(model);
-    return true;
+    return !budget_.exceeded() && build(model);
 }
 
 void putU16(std::vector<uint8_t>& out, uint32_t v) {
@@ -382,10 +393,17 @@ void end(std::vector<uint8_t>& out, size_t at) {
 
 }  // namespace
 
-bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model) {
+bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model, ReadBudget& budget) {
     model = {};
-    Reader3DS reader(data, size);
-    return reader.run(model);
+    Reader3DS reader(data, size, budget);
+    if (reader.run(model)) return true;
+    model = {};
+    return false;
+}
+
+bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model) {
+    ReadBudget budget;
+    return parse3DSModel(data, size, model, budget);
 }
 
 float wrap3DSTexCoord(double value) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/export_pass.h"
 #include "exchange/models/imported_piece.h"
 
@@ -20,12 +21,16 @@ struct Material3DS {
 
 // What a 3DS file yields: its materials in file order, and one piece per mesh and material used
 // (the piece's materialName names the file's material; faces of no known material take the
-// first). False when the file does not start with a main or editor chunk; the pieces are then
-// empty.
+// first). False when the file does not start with a main or editor chunk, or when it goes over
+// the read budget (budget.exceeded(); nesting counts the open container chunks, records the
+// materials, objects and each further piece of an object split by material, points the
+// vertices, texture coordinates and face corners); the model is then empty. The form without a
+// budget counts against the defaults.
 struct Model3DS {
     std::vector<Material3DS> materials;
     std::vector<ImportedPiece> pieces;
 };
+bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model, ReadBudget& budget);
 bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model);
 
 // A texture coordinate folded into 0..1 as the reader stores it: 1.0 stays, 2.5 gives 0.5,

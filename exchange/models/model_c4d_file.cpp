@@ -86,7 +86,8 @@ void putChannelTail(IffBytes& out) {
 
 class C4DReader {
   public:
-    C4DReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    C4DReader(const uint8_t* data, size_t size, ReadBudget& budget)
+        : data_(data), size_(size), budget_(budget) {}
     bool run(ModelC4D& model);
 
   private:
@@ -129,6 +130,7 @@ class C4DReader {
 
     const uint8_t* data_;
     size_t size_;
+    ReadBudget& budget_;
     std::vector<MaterialC4D> materials_;
 };
 
@@ -177,6 +179,7 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
         if (id == kC4DVertices) {
             // Counts are checked against the chunk's own bytes.
             const uint64_t count = std::min<uint64_t>(n, (length - 8) / 12);
+            if (!budget_.addPoints(static_cast<int64_t>(count))) return;
             for (uint64_t i = 0; i < count; ++i) {
                 const Vector3 p = vec(body + 8 + i * 12);
                 positions.push_back(
@@ -187,6 +190,7 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
             const uint64_t corners = id == kC4DTriangles16 || id == kC4DTriangles32 ? 3 : 4;
             const uint64_t width = id == kC4DTriangles32 || id == kC4DQuads32 ? 4 : 2;
             const uint64_t count = std::min<uint64_t>(n, (length - 8) / (corners * width));
+            if (!budget_.addPoints(static_cast<int64_t>(count * corners))) return;
             for (uint64_t i = 0; i < count; ++i) {
                 std::vector<uint32_t> polygon;
                 for (uint64_t c = 0; c < corners; ++c) {
@@ -197,6 +201,7 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
             }
         } else if (id == kC4DTexCoords && length >= 10) {
             const uint64_t count = std::min<uint64_t>(n, (length - 10) / 8);
+            if (!budget_.addPoints(static_cast<int64_t>(count))) return;
             for (uint64_t i = 0; i < count; ++i)
                 tex.push_back({f32(body + 10 + i * 8), f32(body + 14 + i * 8)});
         } else if (id == kC4DMaterialLink && length >= 71) {
@@ -259,10 +264,12 @@ bool C4DReader::run(ModelC4D& model) {
     uint32_t id = 0;
     uint64_t bodyEnd = 0;
     for (; header(at, size_, id, bodyEnd); at = bodyEnd) {
+        if ((id == kC4DObject || id == kC4DMaterial) && !budget_.addRecords()) return false;
         if (id == kC4DObject)
             object(at + 8, bodyEnd, model);
         else if (id == kC4DMaterial)
             material(at + 8, bodyEnd);
+        if (budget_.exceeded()) return false;
     }
     model.materials = std::move(materials_);
     return true;
@@ -270,14 +277,19 @@ bool C4DReader::run(ModelC4D& model) {
 
 }  // namespace
 
-bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model) {
+bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model, ReadBudget& budget) {
     model = {};
-    C4DReader reader(data, size);
+    C4DReader reader(data, size, budget);
     if (!reader.run(model)) {
         model = {};
         return false;
     }
     return true;
+}
+
+bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model) {
+    ReadBudget budget;
+    return parseC4DModel(data, size, model, budget);
 }
 
 void C4DModelWriter::addMaterial(const MaterialC4D& material) {

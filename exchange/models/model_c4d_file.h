@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/export_pass.h"
 #include "exchange/models/imported_piece.h"
 #include "exchange/models/model_3ds_file.h"
@@ -23,11 +24,15 @@ struct MaterialC4D {
 
 // What a file yields: its materials in file order and one placed piece per object chunk (the
 // piece's materialName names its material). False, with nothing kept, for a header that is not
-// "MC50" ... "DOK5" with a version of at least 5000.
+// "MC50" ... "DOK5" with a version of at least 5000, or for a file that goes over the read
+// budget (budget.exceeded(); records count the objects and materials, points the vertices,
+// texture coordinates and polygon corners). The form without a budget counts against the
+// defaults.
 struct ModelC4D {
     std::vector<MaterialC4D> materials;
     std::vector<ImportedPiece> pieces;
 };
+bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model, ReadBudget& budget);
 bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model);
 
 // What the object writer needs of the object besides its mesh.

@@ -145,6 +145,11 @@ std::string sanitizeDXFLayerName(std::string name) {
 }
 
 bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model) {
+    ReadBudget budget;
+    return parseDXFModel(data, size, model, budget);
+}
+
+bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget& budget) {
     model = {};
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     size_t at = 0;
@@ -167,11 +172,11 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model) {
     bool faceOpen = false;
     DXFFace face;
     // Any group 0 ends the open face: it is kept when complete, and a face lacking coordinates
-    // makes the file unreadable.
+    // (or one past the budget) makes the file unreadable.
     const auto endFace = [&]() {
         if (!faceOpen) return true;
         faceOpen = false;
-        if (face.seen != 0xFFF) return false;
+        if (face.seen != 0xFFF || !budget.addPoints(4)) return false;
         faces.push_back(face);
         return true;
     };
@@ -206,6 +211,7 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model) {
             if (found != layerIndex.end()) {
                 face.layer = found->second;
             } else {
+                if (!budget.addRecords()) return false;
                 face.layer = static_cast<int>(layers.size());
                 layerIndex.emplace(name, face.layer);
                 layers.push_back(name);

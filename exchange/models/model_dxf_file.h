@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/export_pass.h"
 #include "exchange/models/imported_piece.h"
 
@@ -24,7 +25,10 @@ struct ModelDXF {
     std::vector<std::vector<float>> colours;  // per piece: r, g, b, or empty
 };
 // False, with nothing kept, for a face lacking coordinates when the next entity starts or the
-// file ends, or an entities section without its end. Lines may end in CR LF or LF.
+// file ends, an entities section without its end, or a file that goes over the read budget
+// (budget.exceeded(); records count the layers, points four corners a face). Lines may end in
+// CR LF or LF. The form without a budget counts against the defaults.
+bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget& budget);
 bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model);
 
 // Builds a DXF text in memory: header, one layer of 3DFACEs per section, trailer.

@@ -68,7 +68,8 @@ struct FACTGroup {
 
 class FACTReader {
   public:
-    FACTReader(const uint8_t* data, size_t size) : r_(data, size) {}
+    FACTReader(const uint8_t* data, size_t size, ReadBudget& budget)
+        : r_(data, size), budget_(budget) {}
     bool run(ModelFACT& model);
 
   private:
@@ -93,6 +94,7 @@ class FACTReader {
     void elements(uint64_t at, uint64_t end);
 
     CheckedReader r_;
+    ReadBudget& budget_;
     // The default group, for chunks before the first group, stays first until the end.
     std::vector<FACTGroup> groups_ = std::vector<FACTGroup>(1);
     std::vector<size_t> open_;  // groups still expecting children
@@ -101,12 +103,14 @@ class FACTReader {
 };
 
 void FACTReader::newGroup() {
+    if (!budget_.addRecords()) return;
     while (!open_.empty() && groups_[open_.back()].childrenExpected <= 0)
         open_.pop_back();
     if (!open_.empty()) groups_[open_.back()].childrenExpected -= 1;
     groups_.emplace_back();
     groups_.back().name = "FACT group" + std::to_string(counter_++);
     open_.push_back(groups_.size() - 1);
+    budget_.noteDepth(static_cast<int64_t>(open_.size()));
 }
 
 void FACTReader::info(uint64_t at, uint64_t end) {
@@ -130,7 +134,7 @@ void FACTReader::place(uint64_t at, uint64_t end) {
 }
 
 void FACTReader::attributes(uint64_t at, uint64_t end) {
-    if (end - at < 58) return;
+    if (end - at < 58 || !budget_.addRecords()) return;
     FACTGroup& group = top();
     Material3DS material;
     material.name = group.name + " Material";
@@ -168,7 +172,9 @@ void FACTReader::elements(uint64_t at, uint64_t end) {
             if (v > 0 && v <= n) face.push_back(static_cast<int>(v - 1));
         }
         at += 6 + 4 * width;
-        if (face.size() >= 3) group.faces.push_back(std::move(face));
+        if (face.size() < 3) continue;
+        if (!budget_.addPoints(static_cast<int64_t>(face.size()))) return;
+        group.faces.push_back(std::move(face));
     }
 }
 
@@ -178,6 +184,7 @@ bool FACTReader::run(ModelFACT& model) {
     nameDefault();
     uint64_t at = 0;
     while (size > at && size - at >= 8) {
+        if (budget_.exceeded()) return false;
         const uint8_t* id = r_.data() + at;
         uint64_t length = r_.u32Or0(at + 4);
         uint64_t body = at + 8;
@@ -206,9 +213,11 @@ bool FACTReader::run(ModelFACT& model) {
         } else if (std::memcmp(id, "GATR", 4) == 0) {
             attributes(body, end);
         } else if (std::memcmp(id, "CORD", 4) == 0) {
+            if (!budget_.addPoints(static_cast<int64_t>(length / 12))) return false;
             for (uint64_t p = body; end - p >= 12; p += 12)
                 top().positions.push_back({f32(p), f32(p + 4), -f32(p + 8)});
         } else if (std::memcmp(id, "DCOR", 4) == 0) {
+            if (!budget_.addPoints(static_cast<int64_t>(length / 24))) return false;
             for (uint64_t p = body; end - p >= 24; p += 24) {
                 double xyz[3];
                 for (int k = 0; k < 3; ++k) {
@@ -221,6 +230,7 @@ bool FACTReader::run(ModelFACT& model) {
                                            static_cast<float>(xyz[2])});
             }
         } else if (std::memcmp(id, "NVRT", 4) == 0) {
+            if (!budget_.addPoints(static_cast<int64_t>(length / 12))) return false;
             for (uint64_t p = body; end - p >= 12; p += 12) {
                 Vector3f n{f32(p), f32(p + 4), -f32(p + 8)};
                 const float length2 = n.x * n.x + n.y * n.y + n.z * n.z;
@@ -237,6 +247,7 @@ bool FACTReader::run(ModelFACT& model) {
         }
         at = end;
     }
+    if (budget_.exceeded()) return false;
     for (const FACTGroup& group : groups_) {
         model.pieces.emplace_back();
         ImportedPiece& piece = model.pieces.back();
@@ -318,10 +329,17 @@ double factExtendedToDouble(const uint8_t in[12]) {
     return negative ? -value : value;
 }
 
-bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model) {
+bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model, ReadBudget& budget) {
     model = {};
-    FACTReader reader(data, size);
-    return reader.run(model);
+    FACTReader reader(data, size, budget);
+    if (reader.run(model)) return true;
+    model = {};
+    return false;
+}
+
+bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model) {
+    ReadBudget budget;
+    return parseFACTModel(data, size, model, budget);
 }
 
 FACTModelWriter::FACTModelWriter() = default;

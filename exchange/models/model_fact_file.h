@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/export_pass.h"
 #include "exchange/models/imported_piece.h"
 #include "exchange/models/model_3ds_file.h"
@@ -18,11 +19,15 @@ double factExtendedToDouble(const uint8_t in[12]);
 
 // What a FACT file yields: one piece per group with its world matrix and pivot, and the groups'
 // materials (name "<group> Material", colour, transparency). False when the file does not start
-// with a FORM chunk.
+// with a FORM chunk, or when it goes over the read budget (budget.exceeded(); records count the
+// groups and materials, nesting the groups still expecting children, points the coordinates,
+// normals and face corners); the model is then empty. The form without a budget counts against
+// the defaults.
 struct ModelFACT {
     std::vector<ImportedPiece> pieces;
     std::vector<Material3DS> materials;
 };
+bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model, ReadBudget& budget);
 bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model);
 
 // What the group writer needs of the object besides its mesh.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/alert_message.h"
+#include "core/read_budget.h"
 #include "platform/file_handle.h"
 
 bool readModelFileBytes(const char* path, std::vector<uint8_t>& out) {
@@ -39,4 +41,9 @@ bool writeModelFileBytes(const char* path, const void* data, size_t size) {
         return false;
     }
     return file.commit();
+}
+
+int refuseOverBudget(const ReadBudget& budget) {
+    alertMessage(budget.message().c_str());
+    return -1;
 }

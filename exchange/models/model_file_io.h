@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+class ReadBudget;
+
 // Whole-file reading and writing for the model formats: readers parse from memory, writers build
 // the file in memory and save it in one go, so a failed export never leaves a partial file.
 
@@ -16,3 +18,7 @@ bool writeModelFileBytes(const char* path, const void* data, size_t size);
 inline bool writeModelFileBytes(const char* path, const std::string& text) {
     return writeModelFileBytes(path, text.data(), text.size());
 }
+
+// A file that went over its read budget: shows the budget's message and gives the readers' -1,
+// the scene left as it was.
+int refuseOverBudget(const ReadBudget& budget);

@@ -39,7 +39,8 @@ struct LWOLayer {
 
 class LWOReader {
   public:
-    LWOReader(const uint8_t* data, size_t size) : r_(data, size) {}
+    LWOReader(const uint8_t* data, size_t size, ReadBudget& budget)
+        : r_(data, size), budget_(budget) {}
     bool run(ModelLWO& model);
 
   private:
@@ -82,9 +83,10 @@ class LWOReader {
     void polygonTags(uint64_t at, uint64_t end);
     void uvMap(uint64_t at, uint64_t end);
     void surface(uint64_t at, uint64_t end);
-    void build(ModelLWO& model);
+    bool build(ModelLWO& model);
 
     CheckedReader r_;
+    ReadBudget& budget_;
     bool lwo2_ = true;
     std::vector<LWOLayer> layers_;
     std::vector<std::string> tags_;
@@ -92,8 +94,12 @@ class LWOReader {
 };
 
 void LWOReader::points(uint64_t at, uint64_t end) {
-    if (!lwo2_) layers_.emplace_back();  // every LWOB point list starts a layer
+    if (!lwo2_) {
+        if (!budget_.addRecords()) return;
+        layers_.emplace_back();  // every LWOB point list starts a layer
+    }
     LWOLayer& layer = current();
+    if (end < at || !budget_.addPoints(static_cast<int64_t>((end - at) / 12))) return;
     for (; end - at >= 12; at += 12)
         layer.points.push_back({f32(at), f32(at + 4), -f32(at + 8)});
 }
@@ -104,6 +110,8 @@ void LWOReader::polygons(uint64_t at, uint64_t end) {
     while (at < end && end - at >= 2) {
         const uint32_t count = r_.u16Or0(at) & kLWOCountMask;
         at += 2;
+        // A polygon without corners is kept as well: it counts as one.
+        if (!budget_.addPoints(std::max<uint32_t>(count, 1))) return;
         std::vector<int> corners;
         bool complete = true;
         for (uint32_t c = 0; c < count; ++c) {
@@ -165,6 +173,7 @@ void LWOReader::uvMap(uint64_t at, uint64_t end) {
 }
 
 void LWOReader::surface(uint64_t at, uint64_t end) {
+    if (!budget_.addRecords()) return;
     SurfaceLWO surface;
     surface.name = s0(at, end);
     if (lwo2_) s0(at, end);  // the source surface
@@ -217,12 +226,13 @@ bool LWOReader::run(ModelLWO& model) {
     // The form's stated length may not run past the file.
     const uint64_t formEnd = std::min<uint64_t>(size, uint64_t{r_.u32Or0(4)} + 8);
     uint64_t at = 12;
-    while (formEnd > at && formEnd - at >= 8) {
+    while (formEnd > at && formEnd - at >= 8 && !budget_.exceeded()) {
         const uint8_t* id = r_.data() + at;
         const uint64_t length = r_.u32Or0(at + 4);
         const uint64_t body = at + 8;
         const uint64_t end = std::min(formEnd, body + length);
         if (sameId(id, "LAYR")) {
+            if (!budget_.addRecords()) break;
             layers_.emplace_back();
             LWOLayer& layer = layers_.back();
             layer.fromLayr = true;
@@ -238,7 +248,7 @@ bool LWOReader::run(ModelLWO& model) {
             uvMap(body, end);
         } else if (sameId(id, "TAGS") || sameId(id, "SRFS")) {
             uint64_t p = body;
-            while (p < end)
+            while (p < end && budget_.addRecords())
                 tags_.push_back(s0(p, end));
         } else if (sameId(id, "SURF")) {
             surface(body, end);
@@ -246,11 +256,10 @@ bool LWOReader::run(ModelLWO& model) {
         if (length > formEnd - body) break;  // a chunk cut short ends the file
         at = body + length + (length % 2);
     }
-    build(model);
-    return true;
+    return !budget_.exceeded() && build(model);
 }
 
-void LWOReader::build(ModelLWO& model) {
+bool LWOReader::build(ModelLWO& model) {
     int unnamed = 1;
     std::unordered_map<std::string, double> surfaceSmoothing;
     for (const SurfaceLWO& surface : surfaces_)
@@ -265,10 +274,19 @@ void LWOReader::build(ModelLWO& model) {
                 byTag[layer.tags[p]].push_back(p);
             }
         }
+        // The tags in use in tag order: the cost follows the polygons, not the tag list.
+        std::vector<uint32_t> usedTags;
+        usedTags.reserve(byTag.size());
+        for (const auto& entry : byTag)
+            usedTags.push_back(entry.first);
+        std::sort(usedTags.begin(), usedTags.end());
         const std::vector<Vector3f> noNormals;
-        for (uint32_t s = 0; s < tags_.size(); ++s) {
+        PieceMeshBuilder builder(layer.points, layer.uv, noNormals);
+        for (size_t u = 0; u < usedTags.size(); ++u) {
+            const uint32_t s = usedTags[u];
             const auto found = byTag.find(s);
-            if (found == byTag.end()) continue;
+            // Each tag a layer uses makes an object of its own.
+            if (u > 0 && !budget_.addRecords()) return false;
             model.pieces.emplace_back();
             ImportedPiece& piece = model.pieces.back();
             piece.name = layer.name.empty() ? "Object " + std::to_string(unnamed) : layer.name;
@@ -278,7 +296,6 @@ void LWOReader::build(ModelLWO& model) {
             const auto own = surfaceSmoothing.find(tags_[s]);
             model.smoothingAngles.push_back(own != surfaceSmoothing.end() ? own->second
                                                                           : layer.smoothing);
-            PieceMeshBuilder builder(layer.points, layer.uv, noNormals);
             int triangles = 0;
             for (size_t p : found->second)
                 triangles += static_cast<int>(layer.polygons[p].size()) - 2;
@@ -298,14 +315,22 @@ void LWOReader::build(ModelLWO& model) {
         }
     }
     model.surfaces = std::move(surfaces_);
+    return true;
 }
 
 }  // namespace
 
-bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model) {
+bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model, ReadBudget& budget) {
     model = {};
-    LWOReader reader(data, size);
-    return reader.run(model);
+    LWOReader reader(data, size, budget);
+    if (reader.run(model)) return true;
+    model = {};
+    return false;
+}
+
+bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model) {
+    ReadBudget budget;
+    return parseLWOModel(data, size, model, budget);
 }
 
 void LWOModelWriter::addSurface(const SurfaceLWO& surface) {

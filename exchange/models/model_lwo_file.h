@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/export_pass.h"
 #include "exchange/models/imported_piece.h"
 
@@ -25,12 +26,16 @@ struct SurfaceLWO {
 
 // What a file yields: the surfaces in file order, one piece per layer and surface used (the
 // piece's materialName is the tag's name), and per piece the layer's smoothing angle in degrees
-// (negative when the file gives none). False when the file is not an LWO2 or LWOB form.
+// (negative when the file gives none). False when the file is not an LWO2 or LWOB form, or when
+// it goes over the read budget (budget.exceeded(); records count the layers, tags, surfaces and
+// each further piece of a layer split by tag, points the points and polygon corners); the model
+// is then empty. The form without a budget counts against the defaults.
 struct ModelLWO {
     std::vector<SurfaceLWO> surfaces;
     std::vector<ImportedPiece> pieces;
     std::vector<double> smoothingAngles;
 };
+bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model, ReadBudget& budget);
 bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model);
 
 class LWOModelWriter {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/model_file_io.h"
 #include "exchange/models/model_formats.h"
 #include "exchange/models/obj_model_file.h"
@@ -11,7 +12,9 @@ int importOBJ(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (!readModelFileBytes(path, bytes)) return -1;
     std::vector<ImportedPiece> pieces;
     bool fileNormals = false;
-    parseOBJModel(bytes.data(), bytes.size(), pieces, fileNormals);
+    ReadBudget budget;
+    if (!parseOBJModel(bytes.data(), bytes.size(), pieces, fileNormals, budget))
+        return refuseOverBudget(budget);
     ImportTarget target(path, parent, list, kModelObj, false);
     addImportedPieces(pieces, target);
     std::printf("OBJ import done.\n");

@@ -64,7 +64,8 @@ struct Element {
 
 class Parser {
   public:
-    void run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
+    explicit Parser(ReadBudget& budget) : budget_(budget) {}
+    bool run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
              bool& fileNormals);
 
   private:
@@ -85,6 +86,7 @@ class Parser {
     bool open_ = false;
     Element pending_{};
     int traces_ = 0;
+    ReadBudget& budget_;
 };
 
 void Parser::addCorner(std::string_view token) {
@@ -129,6 +131,7 @@ void Parser::addCorner(std::string_view token) {
         else
             trace("OBJ Import: normal reference %d out of range !\n", i);
     }
+    if (!budget_.addPoints()) return;
     corners_.push_back(static_cast<int>(p));
     corners_.push_back(static_cast<int>(t));
     corners_.push_back(static_cast<int>(n));
@@ -147,13 +150,15 @@ void Parser::finishElement() {
     elements_.push_back(pending_);
 }
 
-void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
+bool Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
                  bool& fileNormals) {
+    pieces.clear();
+    fileNormals = false;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> tokens;
     bool continuing = false;
     size_t at = 0;
-    while (at < text.size()) {
+    while (at < text.size() && !budget_.exceeded()) {
         size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
         splitTokens(text.substr(at, end - at), tokens);
@@ -165,6 +170,7 @@ void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
             if (tokens.empty()) continue;
             const std::string_view key = tokens[0];
             if (key == "v") {
+                if (!budget_.addPoints()) break;
                 positions_.push_back(
                     {static_cast<float>(tokens.size() > 1 ? parseNumber(tokens[1]) : 0.0),
                      static_cast<float>(tokens.size() > 2 ? parseNumber(tokens[2]) : 0.0),
@@ -172,12 +178,14 @@ void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
                 continue;
             }
             if (key == "vt") {
+                if (!budget_.addPoints()) break;
                 texCoords_.push_back(
                     {static_cast<float>(tokens.size() > 1 ? parseNumber(tokens[1]) : 0.0),
                      static_cast<float>(tokens.size() > 2 ? parseNumber(tokens[2]) : 0.0)});
                 continue;
             }
             if (key == "vn") {
+                if (!budget_.addPoints()) break;
                 double x = tokens.size() > 1 ? parseNumber(tokens[1]) : 0.0;
                 double y = tokens.size() > 2 ? parseNumber(tokens[2]) : 0.0;
                 double z = tokens.size() > 3 ? parseNumber(tokens[3]) : 0.0;
@@ -198,6 +206,7 @@ void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
                 if (found != groupIndex_.end()) {
                     currentGroup_ = found->second;
                 } else {
+                    if (!budget_.addRecords()) break;
                     currentGroup_ = static_cast<int>(groups_.size());
                     groupIndex_.emplace(name, currentGroup_);
                     groups_.push_back(name);
@@ -226,6 +235,7 @@ void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
             addCorner(tokens[k]);
         if (!continuing) finishElement();
     }
+    if (budget_.exceeded()) return false;
     finishElement();
 
     fileNormals = !normals_.empty();
@@ -267,14 +277,21 @@ void Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
         }
         builder.end();
     }
+    return true;
 }
 
 }  // namespace
 
-void parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
+bool parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
+                   bool& fileNormals, ReadBudget& budget) {
+    Parser parser(budget);
+    return parser.run(data, size, pieces, fileNormals);
+}
+
+bool parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
                    bool& fileNormals) {
-    Parser parser;
-    parser.run(data, size, pieces, fileNormals);
+    ReadBudget budget;
+    return parseOBJModel(data, size, pieces, fileNormals, budget);
 }
 
 OBJModelWriter::OBJModelWriter(const char* lineEnd) : lineEnd_(lineEnd != nullptr ? lineEnd : "") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "exchange/models/export_pass.h"
 #include "exchange/models/imported_piece.h"
 
@@ -15,8 +16,12 @@
 // "g" line names one; elements before the first "g" line go to the first group named). Indices are
 // 1-based, or relative when below 1; out-of-range ones are dropped with a trace line. Lines may be
 // of any length. Pieces keep elements without a part (-1); fileNormals tells whether the file had
-// "vn" lines.
-void parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
+// "vn" lines. Every "v", "vt" and "vn" line and every corner kept counts against the budget's
+// points, every group against its records: false, with no pieces, once the file goes over it
+// (budget.message() says which). The form without a budget counts against the defaults.
+bool parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
+                   bool& fileNormals, ReadBudget& budget);
+bool parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
                    bool& fileNormals);
 
 // Writes the header lines, then each pass as its comment block, vertices, texture vertices,

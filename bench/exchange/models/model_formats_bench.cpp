@@ -49,8 +49,15 @@ PackedObjDB gridMesh(int triangles) {
 
 // The OBJ file of a grid, written once per size and process.
 const std::string& objFile(int triangles) {
-    static std::string paths[2];
-    std::string& path = paths[triangles > 100'000 ? 1 : 0];
+    // Removed when the run ends: a million triangles are over 100 MB of /tmp.
+    static struct Files {
+        std::string paths[2];
+        ~Files() {
+            for (const std::string& path : paths)
+                if (!path.empty()) std::remove(path.c_str());
+        }
+    } files;
+    std::string& path = files.paths[triangles > 100'000 ? 1 : 0];
     if (path.empty()) {
         path = "/tmp/ff_model_bench_" + std::to_string(getpid()) + "_" + std::to_string(triangles) +
                ".obj";
@@ -72,7 +79,12 @@ void BM_OBJImportOurs(benchmark::State& state) {
         readModelFileBytes(path.c_str(), bytes);
         std::vector<ImportedPiece> pieces;
         bool normals = false;
-        parseOBJModel(bytes.data(), bytes.size(), pieces, normals);
+        // The sizes measured must fit the default read budget, or the figure means nothing.
+        ReadBudget budget;
+        if (!parseOBJModel(bytes.data(), bytes.size(), pieces, normals, budget)) {
+            state.SkipWithError(budget.message().c_str());
+            break;
+        }
         benchmark::DoNotOptimize(pieces.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -140,7 +140,7 @@ TEST(Model3DSFile, DamagedAndHostileFiles) {
     };
     Bytes zeroLength = chunk(0x3D3D, Bytes().u16(0x4000).u32(0).add(meshObject("B", "")));
     Bytes pastParent = chunk(0x3D3D, Bytes().add(meshObject("A", "")).u16(0x4000).u32(9999));
-    // Containers nested far deeper than any real file.
+    // Containers nested far deeper than any real file: refused by the read budget's nesting.
     Bytes deep = meshObject("deep", "");
     for (int i = 0; i < 1000; ++i)
         deep = chunk(0x3D3D, deep);
@@ -155,7 +155,7 @@ TEST(Model3DSFile, DamagedAndHostileFiles) {
         {"too short", Bytes().u16(0x4D4D), false, 0},
         {"chunk length under 6", zeroLength, true, 0},
         {"chunk past its parent", pastParent, true, 1},
-        {"deep nesting", deep, true, 0},
+        {"deep nesting", deep, false, 0},
         {"vertex count past the chunk", hugeCount, true, 0},
         {"face corner past the vertices", chunk(0x3D3D, meshObject("D", "", 60000)), true, 1},
         {"cut short", truncated, true, 0},
