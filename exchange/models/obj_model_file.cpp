@@ -170,6 +170,8 @@ bool Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
             if (tokens.empty()) continue;
             const std::string_view key = tokens[0];
             if (key == "v") {
+                // Positions and corners count; texture coordinates and normals do not, so that
+                // a model that writes its own for every corner imports as one that shares them.
                 if (!budget_.addPoints()) break;
                 positions_.push_back(
                     {static_cast<float>(tokens.size() > 1 ? parseNumber(tokens[1]) : 0.0),
@@ -178,14 +180,12 @@ bool Parser::run(const uint8_t* data, size_t size, std::vector<ImportedPiece>& p
                 continue;
             }
             if (key == "vt") {
-                if (!budget_.addPoints()) break;
                 texCoords_.push_back(
                     {static_cast<float>(tokens.size() > 1 ? parseNumber(tokens[1]) : 0.0),
                      static_cast<float>(tokens.size() > 2 ? parseNumber(tokens[2]) : 0.0)});
                 continue;
             }
             if (key == "vn") {
-                if (!budget_.addPoints()) break;
                 double x = tokens.size() > 1 ? parseNumber(tokens[1]) : 0.0;
                 double y = tokens.size() > 2 ? parseNumber(tokens[2]) : 0.0;
                 double z = tokens.size() > 3 ? parseNumber(tokens[3]) : 0.0;

@@ -121,7 +121,7 @@ TEST(ModelReadBudget, ReadersCountWhatTheyKeep) {
         {"OBJ faces", readOBJ, trianglesOBJ(40, 0), &ReadLimits::points, 3 + 40 * 3},
         {"OBJ attributes", readOBJ,
          "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", &ReadLimits::points,
-         3 + 1 + 1 + 3},
+         3 + 3},
         // A corner naming no vertex is not kept.
         {"OBJ bad corners", readOBJ, trianglesOBJ(1, 0) + "f 1 2 3 9 -7\n", &ReadLimits::points,
          3 + 3 + 3},
