@@ -547,7 +547,8 @@ bool CffFontReader::readGlyphs(ByteStream& /*stream*/) {
     BusyCursor cursor(true, 0, 0);
     const int32_t positions = parser_->charMap.count();
     font->glyphRecords.reserve(font->glyphRecords.count() + positions);
-    for (int32_t k = 0; k < positions; ++k) {
+    ReadBudget& budget = parser_->readBudget();
+    for (int32_t k = 0; k < positions && !budget.exceeded(); ++k) {
         if (k % 100 == 0) cursor.step(1);
         int32_t glyph = static_cast<int32_t>(parser_->charMap[k]);
         if (parser_->charMap[k] >= static_cast<uint32_t>(parser_->numGlyphs)) glyph = 0;
@@ -559,7 +560,7 @@ bool CffFontReader::readGlyphs(ByteStream& /*stream*/) {
         interpretGlyph(glyph, record);
     }
     restoreArrowCursor();
-    return true;
+    return !budget.exceeded();
 }
 
 void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
@@ -580,6 +581,8 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     hintCount_ = 0;
     runCharstring(code, length, state, 0);
     closeContour(state);
+    // Counted glyph by glyph: the glyph's own byte budget bounds what one can build.
+    if (!parser_->readBudget().addPoints(scratch_.contours.pointCount())) return;
     record.contours.assignPacked(scratch_.contours);
 }
 
@@ -654,6 +657,11 @@ bool CffFontReader::callSubr(const Index& subrs, int32_t bias, int32_t number,
                              CharstringState& state, int32_t depth) {
     const uint8_t* code = nullptr;
     int32_t length = 0;
+    // Past the read budget's nesting the glyph is given up and the font refused.
+    if (!parser_->readBudget().noteDepth(depth + 1)) {
+        budget_ = 0;
+        return false;
+    }
     // A number outside the INDEX, or a call too deep, is passed over.
     if (depth >= kMaxSubrDepth || !item(subrs, number + bias, code, length)) return true;
     return runCharstring(code, length, state, depth + 1);

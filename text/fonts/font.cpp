@@ -15,6 +15,7 @@
 
 #include "core/command_io.h"
 #include "core/invariant_check.h"
+#include "core/read_budget.h"
 #include "platform/memory_block.h"
 #include "text/fonts/glyph_to_curves.h"
 #include "text/fonts/truetype_font_parser.h"
@@ -592,6 +593,12 @@ void Font::reportDamaged() {
     // The first error stands: it is the one that stopped the reading.
     if (status != 0) return;
     reportError(damagedFontMessage(filePath).c_str());
+}
+
+void Font::reportOverBudget(const ReadBudget& budget) {
+    glyphRecords = DynArray<GlyphRecord>();
+    if (status != 0) return;
+    reportError((damagedFontMessage(filePath) + " " + budget.message()).c_str());
 }
 
 std::string damagedFontMessage(const std::string& path) {

@@ -11,6 +11,8 @@
 #include "core/dyn_array.h"
 #include "geometry/input_profile2.h"
 
+class ReadBudget;
+
 // Kind of a font file and of an installed-font entry.
 enum FontFileType : int32_t {
     kFontType1 = 0,
@@ -322,6 +324,9 @@ class Font : public CommandEnabler {
     // A reader found the file's structure broken (cut short, pointing outside itself, lacking
     // what every font of its kind holds): status 1 with damagedFontMessage of the file.
     void reportDamaged();
+    // A reader went over its read budget: refused as a damaged file is, the budget's message
+    // after the damage notice, and the records read so far given back.
+    void reportOverBudget(const ReadBudget& budget);
     // The slot of a code, or -1.
     int slotOf(uint32_t code) const;
 

@@ -444,6 +444,10 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         if (!glyf.present) return;
         readGlyf(glyf);
     }
+    if (budget_.exceeded()) {
+        font->reportOverBudget(budget_);
+        return;
+    }
 
     const Table hmtx = findTable(kTagHmtx);
     if (!hmtx.present) return;
@@ -868,6 +872,8 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             yBytes += (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
         }
         if (!has(p, xBytes + yBytes)) return 0;
+        // Counted before the points are built: repeated flags let a few bytes claim thousands.
+        if (!budget_.addPoints(static_cast<int64_t>(points + nc))) return 0;
         // The coordinates' bytes copied with two zero bytes after them, so that each point's
         // change is read without a branch: a word is read at every point and kept only where
         // the flags say so (short and same-as-before values are the commonest mispredictions).
@@ -899,7 +905,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     if (numberOfContours != -1) return 0;
 
     // Composite glyph.
-    if (depth >= kMaxComponentDepth) return 0;
+    if (depth >= kMaxComponentDepth || !budget_.noteDepth(depth + 1)) return 0;
     if (load.visiting.empty()) load.visiting.assign(static_cast<size_t>(numGlyphs), 0);
     if (load.visiting[g] != 0) return 0;
     load.visiting[g] = 1;
@@ -1025,9 +1031,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     packed.clear();
     std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
     const int firstIndex = font->glyphRecords.count();
-    int64_t fontPoints = 0;
     int largestGlyph = 0;
-    for (int k = 0; k < positions; ++k) {
+    for (int k = 0; k < positions && !budget_.exceeded(); ++k) {
         if (k % 100 == 0) cursor.step(1);
         uint32_t g = charMap[k];
         if (g >= static_cast<uint32_t>(numGlyphs)) g = 0;
@@ -1043,8 +1048,6 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             continue;
         }
         firstRecord[g] = index;
-        // The font's counts stay well inside their range: past the budget glyphs stay empty.
-        if (fontPoints > kMaxFontPoints) continue;
         glyph.clear();
         load.componentLoads = 0;
         load.points = 0;
@@ -1064,18 +1067,23 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             for (GlyphPoint& p : glyph.points())
                 p.x -= origin;
         }
-        fontPoints += glyph.pointCount();
         largestGlyph = std::max(largestGlyph, glyph.pointCount());
         if (!glyph.isEmpty()) packed.add(k, glyph);
+    }
+    // A very large glyph's points are not kept for the next font.
+    constexpr int kKeptPoints = 1 << 21;
+    if (largestGlyph > kKeptPoints) glyph = GlyphContours();
+    if (budget_.exceeded()) {
+        // The font is refused: nothing read is kept, and a large pack goes back.
+        packed.clear();
+        restoreArrowCursor();
+        return;
     }
     std::vector<GlyphContours*> outs(static_cast<size_t>(positions), nullptr);
     for (int k = 0; k < positions; ++k)
         if (sharedRecord[static_cast<size_t>(k)] < 0)
             outs[static_cast<size_t>(k)] = &font->glyphRecords[firstIndex + k].contours;
     packed.finish(outs.data());
-    // A very large glyph's points are not kept for the next font.
-    constexpr int kKeptPoints = 1 << 21;
-    if (largestGlyph > kKeptPoints) glyph = GlyphContours();
     for (int k = 0; k < positions; ++k) {
         const int32_t shared = sharedRecord[static_cast<size_t>(k)];
         if (shared >= 0)

@@ -7,6 +7,7 @@
 
 #include "core/checked_reader.h"
 #include "core/dyn_array.h"
+#include "core/read_budget.h"
 #include "text/fonts/font.h"
 
 class AFile;
@@ -56,8 +57,10 @@ class TrueTypeFontParser : public Font::Parser {
     static constexpr int kMaxComponentLoads = 4096;
     // Points one glyph may hold in all.
     static constexpr int kMaxGlyphPoints = 1 << 20;
-    // Points read for a whole font, after which further glyphs are left empty.
-    static constexpr int kMaxFontPoints = 1 << 28;
+
+    // What the whole read of the file may build (the CFF reader counts against it too): going
+    // over refuses the font.
+    ReadBudget& readBudget() { return budget_; }
 
     // The bytes at..at + n of the file being parsed, read first when they are not yet; null
     // when the range is not in the file (or no file is being parsed).
@@ -136,6 +139,7 @@ class TrueTypeFontParser : public Font::Parser {
     std::vector<std::string>* faceNames_ = nullptr;  // set: list the faces' names, read nothing
     bool checkOnly_ = false;  // set: check the structure of every face, read nothing
     bool damaged_ = false;
+    ReadBudget budget_;
 };
 
 }  // namespace velloran

@@ -384,6 +384,8 @@ void Type1FontParser::readCharStrings(int32_t count) {
         }
         const int32_t code = codeOfGlyph(name);
         if (code < 0) continue;
+        // A file may repeat a name: each is a record of its own.
+        if (!readBudget_.addRecords()) break;
         font->glyphRecords.append(GlyphRecord());
         GlyphRecord& record = font->glyphRecords[font->glyphRecords.count() - 1];
         record.code = static_cast<uint32_t>(code);
@@ -391,6 +393,12 @@ void Type1FontParser::readCharStrings(int32_t count) {
         CharstringState state;
         state.record = &record;
         interpretCharstring(bytes.data(), bytes.count(), lenIV > 0 ? lenIV : 0, state);
+        // Counted glyph by glyph: the glyph's own byte budget bounds what one can build.
+        if (!readBudget_.addPoints(record.contours.pointCount())) break;
+    }
+    if (readBudget_.exceeded()) {
+        font->reportOverBudget(readBudget_);
+        return;
     }
     applySeacAccents();
 }
@@ -637,7 +645,9 @@ void Type1FontParser::runCharstring(const uint8_t* bytes, int32_t length, int32_
                     }
                 } else if (n != 2) {
                     const Type1Subr* subr = findSubr(n);
-                    if (subr != nullptr) {
+                    if (!readBudget_.noteDepth(subrDepth + 1)) {
+                        budget_ = 0;
+                    } else if (subr != nullptr) {
                         ++subrDepth;
                         runCharstring(subr->bytes.data(), subr->bytes.count(),
                                       lenIV > 0 ? lenIV : 0, s);
@@ -654,6 +664,11 @@ void Type1FontParser::runCharstring(const uint8_t* bytes, int32_t length, int32_
                 r.bchar = s.at(3);
                 r.achar = s.at(4);
                 r.code = static_cast<int32_t>(s.record->code);
+                // Kept until the accents are set: a record each.
+                if (!readBudget_.addRecords()) {
+                    budget_ = 0;
+                    break;
+                }
                 seacRequests.append(r);
                 break;
             }
@@ -750,7 +765,10 @@ void Type1FontParser::applySeacAccents() {
         const int32_t target = firstWithCode(r.code);
         if (target < 0) continue;
         const int32_t base = r.bchar >= 0 ? firstWithCode(r.bchar) : -1;
-        if (base >= 0) records[target].contours = GlyphContours(records[base].contours);
+        if (base >= 0) {
+            if (!readBudget_.addPoints(records[base].contours.pointCount())) break;
+            records[target].contours = GlyphContours(records[base].contours);
+        }
         const char* accentName = nullptr;
         for (const EncodingEntry* e = standardAccents(); e->code != -1; ++e) {
             if (e->code == r.achar) accentName = e->name;
@@ -759,6 +777,7 @@ void Type1FontParser::applySeacAccents() {
         for (int32_t i = 0; i < records.count(); ++i) {
             if (records[i].name != accentName) continue;
             const GlyphContours accent = records[i].contours;
+            if (!readBudget_.addPoints(accent.pointCount())) break;
             for (const auto contour : accent) {
                 records[target].contours.openContour();
                 for (const GlyphPoint& p : contour) {
@@ -769,8 +788,10 @@ void Type1FontParser::applySeacAccents() {
             }
             break;
         }
+        if (readBudget_.exceeded()) break;
     }
     seacRequests = DynArray<SeacRequest>();
+    if (readBudget_.exceeded()) font->reportOverBudget(readBudget_);
 }
 
 }  // namespace velloran

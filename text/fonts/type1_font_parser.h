@@ -9,6 +9,7 @@
 #include "core/checked_reader.h"
 #include "core/dyn_array.h"
 #include "core/matrix4.h"
+#include "core/read_budget.h"
 #include "text/fonts/charstring_state.h"
 #include "text/fonts/font.h"
 
@@ -125,6 +126,8 @@ class Type1FontParser : public Font::Parser {
     bool damaged_ = false;         // a segment or a list of programs was cut short
     bool sawCharStrings_ = false;  // the glyph programs' list was met
     int32_t budget_ = 0;
+    // What the whole read of the file may build: going over refuses the font.
+    ReadBudget readBudget_;
 };
 
 }  // namespace velloran
