@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/read_budget.h"
 #include "text/fonts/font.h"
 
 namespace {
@@ -56,6 +57,11 @@ void loadOurs(benchmark::State& state, const char* path, FontFileType type, Load
     const std::vector<uint16_t> codes = mappedCodes(face);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
+    // Every outline of a whole CJK font (12 to 17 million points) is far more than any text
+    // builds, so the whole-font runs read above the default point budget.
+    ReadLimits limits = defaultReadLimits();
+    limits.points = std::max<int64_t>(limits.points, int64_t{64'000'000});
+    setDefaultReadLimits(limits);
     int64_t shapes = 0;
     for (auto _ : state) {
         DynArray<uint16_t> list;
