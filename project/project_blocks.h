@@ -9,7 +9,9 @@ class LumiSceneManager;
 // The records that project and "Prefs" files carry in blocks of their own beside the scene
 // (camera views, swatch records, the forces, the window layout). The part of the program that
 // keeps a kind of record registers itself as the owner of its class name; the scene manager's
-// reader hands each such block to its owner.
+// reader hands each such block to its owner and skips, whole, a block whose class has none (the
+// swatch libraries register today; the camera views and the window layout once their managers
+// exist).
 class ProjectBlockOwner {
   public:
     virtual ~ProjectBlockOwner() = default;

@@ -16,9 +16,10 @@
 // "g" line names one; elements before the first "g" line go to the first group named). Indices are
 // 1-based, or relative when below 1; out-of-range ones are dropped with a trace line. Lines may be
 // of any length. Pieces keep elements without a part (-1); fileNormals tells whether the file had
-// "vn" lines. Every "v", "vt" and "vn" line and every corner kept counts against the budget's
-// points, every group against its records: false, with no pieces, once the file goes over it
-// (budget.message() says which). The form without a budget counts against the defaults.
+// "vn" lines. Every "v" line and every corner kept counts against the budget's points (texture
+// coordinates and normals do not), every group against its records: false, with no pieces, once the
+// file goes over it (budget.message() says which). The form without a budget counts against the
+// defaults.
 bool parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,
                    bool& fileNormals, ReadBudget& budget);
 bool parseOBJModel(const uint8_t* data, size_t size, std::vector<ImportedPiece>& pieces,

@@ -1003,8 +1003,7 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
             return -1;
         }
     }
-    if (byContent && fif == FIF_PNG && !pngChunksFit(file)) {
-        file.seekTo(0);
+    if (fif == FIF_PNG && !pngChunksFit(file)) {
         setMessage(message, path,
                    "the image could not be decoded: a chunk runs past the file's end");
         return -1;

@@ -527,7 +527,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
                 continue;
             }
             // One leaf: a root with one child.
-            Node* node = builder.nodes != nullptr ? builder.nodes : nullptr;
+            Node* node = builder.nodes;
             ++builder.nodeCount;
             uint32_t count = 0;
             const int32_t ref = leaf(builder, root, count);

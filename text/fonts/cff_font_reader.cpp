@@ -657,13 +657,13 @@ bool CffFontReader::callSubr(const Index& subrs, int32_t bias, int32_t number,
                              CharstringState& state, int32_t depth) {
     const uint8_t* code = nullptr;
     int32_t length = 0;
+    // A number outside the INDEX, or a call too deep, is passed over.
+    if (depth >= kMaxSubrDepth || !item(subrs, number + bias, code, length)) return true;
     // Past the read budget's nesting the glyph is given up and the font refused.
     if (!parser_->readBudget().noteDepth(depth + 1)) {
         budget_ = 0;
         return false;
     }
-    // A number outside the INDEX, or a call too deep, is passed over.
-    if (depth >= kMaxSubrDepth || !item(subrs, number + bias, code, length)) return true;
     return runCharstring(code, length, state, depth + 1);
 }
 

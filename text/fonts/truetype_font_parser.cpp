@@ -1031,7 +1031,6 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     packed.clear();
     std::vector<int32_t> sharedRecord(static_cast<size_t>(positions), -1);
     const int firstIndex = font->glyphRecords.count();
-    int largestGlyph = 0;
     for (int k = 0; k < positions && !budget_.exceeded(); ++k) {
         if (k % 100 == 0) cursor.step(1);
         uint32_t g = charMap[k];
@@ -1067,12 +1066,8 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
             for (GlyphPoint& p : glyph.points())
                 p.x -= origin;
         }
-        largestGlyph = std::max(largestGlyph, glyph.pointCount());
         if (!glyph.isEmpty()) packed.add(k, glyph);
     }
-    // A very large glyph's points are not kept for the next font.
-    constexpr int kKeptPoints = 1 << 21;
-    if (largestGlyph > kKeptPoints) glyph = GlyphContours();
     if (budget_.exceeded()) {
         // The font is refused: nothing read is kept, and a large pack goes back.
         packed.clear();

@@ -117,7 +117,7 @@ TEST(ModelReadBudget, ReadersCountWhatTheyKeep) {
         int64_t need;
     };
     const Case cases[] = {
-        // Vertices, texture vertices, normals and corners are points.
+        // Vertices and kept corners are points; texture vertices and normals are not.
         {"OBJ faces", readOBJ, trianglesOBJ(40, 0), &ReadLimits::points, 3 + 40 * 3},
         {"OBJ attributes", readOBJ,
          "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\nf 1/1/1 2/1/1 3/1/1\n", &ReadLimits::points,
