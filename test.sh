@@ -7,8 +7,9 @@ cd "$(dirname "$0")"
 
 jobs=$(nproc)
 # The C library's allocator asks for huge pages: compilers and linkers then take an eighth of the
-# page faults, which on a virtual machine cost a quarter of clang's compile time.
-export GLIBC_TUNABLES=glibc.malloc.hugetlb=1
+# page faults, which on a virtual machine cost a quarter of clang's compile time. The same settings
+# our programs give themselves at start, so they need not start again.
+export GLIBC_TUNABLES=glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432
 # Each test program runs as this many processes (a process per test case would cost most of the
 # sanitizer run in start-ups alone).
 shards=4

@@ -7,6 +7,12 @@ function(ff_target_settings target)
   cmake_parse_arguments(ARG "NO_COVERAGE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                            -Wno-sign-conversion)
+  # GCC 12 at -O3 warns inside its own string and algorithm headers about copies and compares of
+  # impossible sizes on paths it cannot rule out (false positives fixed in later releases).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE
+                           $<$<CONFIG:Release>:-Wno-restrict -Wno-stringop-overread>)
+  endif()
   if(FF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

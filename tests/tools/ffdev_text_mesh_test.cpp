@@ -241,4 +241,23 @@ TEST_F(FfdevTextMeshTest, RefusesADamagedFontFileNamingIt) {
     }
 }
 
+// The program runs itself again when started without the heap's huge-page setting: its
+// arguments, output and files are those of a start with the setting.
+TEST_F(FfdevTextMeshTest, AStartWithoutTheHeapSettingWritesTheSameFile) {
+    const std::string command =
+        std::string(FF_FFDEV_PATH) + " text-mesh '" + kDejaVu + "' 'Ab' '" + path("text.obj") + "'";
+    const std::string settings = "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+    std::string first;
+    std::string second;
+    std::string err;
+    ASSERT_EQ(
+        run("env -u FF_HEAP_RESTARTED GLIBC_TUNABLES=" + settings + " " + command, first, err), 0)
+        << err;
+    const std::string withSetting = readAll(path("text.obj"));
+    ASSERT_EQ(run("env -u FF_HEAP_RESTARTED -u GLIBC_TUNABLES " + command, second, err), 0) << err;
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(readAll(path("text.obj")), withSetting);
+    EXPECT_FALSE(withSetting.empty());
+}
+
 }  // namespace ffdev_text_mesh_test

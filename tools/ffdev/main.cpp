@@ -35,6 +35,7 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
+#include "platform/heap_pages.h"
 #include "platform/movie/movie.h"
 #include "platform/version.h"
 #include "render/images/image_file_io.h"
@@ -1232,6 +1233,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    plat::restartWithHugePageHeap("/proc/self/exe", argv);
     if (argc < 2) return usage();
     // Every command starts the whole program first: a scene is read only once every class its
     // blocks may name is registered.
