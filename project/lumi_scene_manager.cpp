@@ -427,16 +427,9 @@ void setSceneManager(LumiSceneManager* manager) {
 
 namespace lumi_scene_manager_detail {
 
-class SceneManagerOfflineState : public ViewOfflineState {
-  public:
-    bool offline() const override {
-        const LumiSceneManager* manager = sceneManager();
-        return manager != nullptr && manager->offline();
-    }
-};
-
-// Preset application marks the application's scene manager offline.
-class SceneManagerOfflineSwitch : public SceneOfflineSwitch {
+// The application's scene manager's flag, as the views read it and as preset application sets
+// it; not offline without a manager.
+class ApplicationOffline : public ViewOfflineState, public SceneOfflineSwitch {
   public:
     bool offline() const override {
         const LumiSceneManager* manager = sceneManager();
@@ -450,10 +443,9 @@ class SceneManagerOfflineSwitch : public SceneOfflineSwitch {
 }  // namespace lumi_scene_manager_detail
 
 void installSceneManagerOfflineState() {
-    static SceneManagerOfflineState state;
-    setViewOfflineState(&state);
-    static SceneManagerOfflineSwitch offlineSwitch;
-    setSceneOfflineSwitch(&offlineSwitch);
+    static ApplicationOffline offline;
+    setViewOfflineState(&offline);
+    setSceneOfflineSwitch(&offline);
 }
 
 LumiSceneManager::LumiSceneManager()

@@ -7,6 +7,7 @@
 #include "core/command_enabler.h"
 #include "project/version_signature.h"
 #include "scene/camera_state.h"
+#include "timeline/timeline_services.h"
 
 class Camera;
 class CommandIO;
@@ -24,7 +25,7 @@ inline constexpr char kLightBinSceneName[] = "##Lumenbright Light Bin Scene##";
 // The current project: its scene, the light-bin scene, the image cache, the scene renderer with
 // the render settings, and the settings kept outside the scene. It is the root object of project
 // and "Prefs" files: its keyword table and writer make up their format. Main thread only.
-class LumiSceneManager : public CommandEnabler {
+class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
   public:
     // Viewer modes and tools as stored in viewerMode and viewerTool.
     enum ViewerMode { kCameraMode = 0, kObjectMode = 1, kLightMode = 3 };
@@ -121,8 +122,8 @@ class LumiSceneManager : public CommandEnabler {
 
     // On while a frame is rendered to a file or an animation preset is applied: the views then
     // show the offline frame.
-    bool offline() const { return offline_; }
-    void setOffline(bool on) { offline_ = on; }
+    bool offline() const override { return offline_; }
+    void setOffline(bool on) override { offline_ = on; }
 
     // Settings of the project kept outside the scene.
     bool windowRectLoaded = false;
@@ -164,23 +165,6 @@ class LumiSceneManager : public CommandEnabler {
     LumiTrackManager* trackManager_ = nullptr;
     LumiTextManager* textManager_ = nullptr;
     bool offline_ = false;
-};
-
-// Puts the manager offline for its lifetime and the flag back as it was on every road out, so
-// that an offline operation inside another leaves it on.
-class OfflineOperation {
-  public:
-    explicit OfflineOperation(LumiSceneManager& manager)
-        : manager_(manager), wasOffline_(manager.offline()) {
-        manager.setOffline(true);
-    }
-    ~OfflineOperation() { manager_.setOffline(wasOffline_); }
-    OfflineOperation(const OfflineOperation&) = delete;
-    OfflineOperation& operator=(const OfflineOperation&) = delete;
-
-  private:
-    LumiSceneManager& manager_;
-    bool wasOffline_;
 };
 
 // The application's scene manager once started, or none.

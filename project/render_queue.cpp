@@ -147,7 +147,7 @@ std::string renderLogText(const std::string& outputPath, uint32_t elapsedMs,
 
 int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                     const volatile uint8_t* keepRunning, const QueueFrameListener& onFrame) {
-    const OfflineOperation offline(manager);
+    const OfflineOperation offline(&manager);
     bool opened = false;
     // The queue keeps the user's workspace as it is.
     newProject(manager, item.projectPath.c_str(), true, false, &opened, true, true);

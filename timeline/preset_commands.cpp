@@ -218,24 +218,6 @@ class OfflineCameraOff {
     bool wasOn_;
 };
 
-// The scene manager is offline for an apply and back as it was by every road out of it.
-class OfflineWhileApplying {
-  public:
-    OfflineWhileApplying()
-        : switch_(sceneOfflineSwitch()), wasOn_(switch_ != nullptr && switch_->offline()) {
-        if (switch_ != nullptr) switch_->setOffline(true);
-    }
-    ~OfflineWhileApplying() {
-        if (switch_ != nullptr) switch_->setOffline(wasOn_);
-    }
-    OfflineWhileApplying(const OfflineWhileApplying&) = delete;
-    OfflineWhileApplying& operator=(const OfflineWhileApplying&) = delete;
-
-  private:
-    SceneOfflineSwitch* switch_;
-    bool wasOn_;
-};
-
 }  // namespace
 
 LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
@@ -251,7 +233,8 @@ LumiTrackControl* LumiTrackManager::singleSelectedRow() const {
 
 int LumiTrackManager::applyAnimationPreset(const std::string& name, const std::string& category,
                                            const std::string& path) {
-    const OfflineWhileApplying applying;
+    // The scene manager is offline for an apply and back as it was by every road out of it.
+    const OfflineOperation applying(sceneOfflineSwitch());
     commitSegmentLabels();
     const OfflineCameraOff offline;
     SceneX* scene = mainScene();

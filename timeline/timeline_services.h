@@ -179,9 +179,9 @@ class TimelineWarpFitter {
 TimelineWarpFitter* timelineWarpFitter();
 void setTimelineWarpFitter(TimelineWarpFitter* fitter);
 
-// The scene manager's offline flag, on while an animation preset is applied so that the views
-// show the offline frame. The project library implements it and the start-up unit registers it;
-// optional: without it nothing is told.
+// The scene manager's offline flag, on while an animation preset is applied or frames are
+// rendered to files, so that the views show the offline frame. The project library implements
+// it and the start-up unit registers the application's; optional: without it nothing is told.
 class SceneOfflineSwitch {
   public:
     virtual ~SceneOfflineSwitch() = default;
@@ -198,3 +198,22 @@ class SceneOfflineSwitch {
 // The registered switch, or none. Main thread.
 SceneOfflineSwitch* sceneOfflineSwitch();
 void setSceneOfflineSwitch(SceneOfflineSwitch* offline);
+
+// Puts the switch offline for its lifetime and back as it was on every road out, so that an
+// offline operation inside another leaves it on. Without a switch nothing is told.
+class OfflineOperation {
+  public:
+    explicit OfflineOperation(SceneOfflineSwitch* offline)
+        : switch_(offline), wasOffline_(offline != nullptr && offline->offline()) {
+        if (switch_ != nullptr) switch_->setOffline(true);
+    }
+    ~OfflineOperation() {
+        if (switch_ != nullptr) switch_->setOffline(wasOffline_);
+    }
+    OfflineOperation(const OfflineOperation&) = delete;
+    OfflineOperation& operator=(const OfflineOperation&) = delete;
+
+  private:
+    SceneOfflineSwitch* switch_;
+    bool wasOffline_;
+};

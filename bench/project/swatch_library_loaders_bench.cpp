@@ -1,12 +1,15 @@
 // Loading the swatch libraries at start-up: 200 and 2,000 swatches of each of the four kinds,
 // read from their files with their thumbnails (none is stale, so nothing is rendered), into
-// emptied bins.
+// emptied bins. Reading a project file's material swatch records (2,000 and 20,000, each naming
+// a material of the project's scene) into an emptied bin: the time per record should not grow
+// with the count.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +23,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
+#include "project/project_files.h"
 #include "scene/light_x.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
@@ -108,5 +112,35 @@ void BM_LoadAllSwatchLibraries(benchmark::State& state) {
     setSceneManager(previous);
 }
 BENCHMARK(BM_LoadAllSwatchLibraries)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ReadProjectSwatchRecords(benchmark::State& state) {
+    const std::string file = benchFolder() + "/records.vlp";
+    const int count = static_cast<int>(state.range(0));
+    auto manager = std::make_unique<LumiSceneManager>();
+    manager->setScene(new SceneX("Project"));
+    manager->setLightBinScene(new SceneX(kLightBinSceneName));
+    {
+        std::ofstream out(file);
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "Metal " + std::to_string(i);
+            new MaterialX(manager->scene(), name.c_str());
+            out << " begin LumiMaterialStyle\n  Name \"" << name << "\"\n end LumiMaterialStyle\n";
+        }
+    }
+    LumiSceneManager* previous = sceneManager();
+    setSceneManager(manager.get());
+    StyleList& bin = styleManagers().materials->list();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bin.deleteAll();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(loadProject(*manager, file.c_str(), false));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["binned"] = bin.count();
+    bin.deleteAll();
+    setSceneManager(previous);
+}
+BENCHMARK(BM_ReadProjectSwatchRecords)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace swatch_library_loaders_bench_detail

@@ -52,6 +52,11 @@ class LumiStyle : public CommandEnabler {
     // Whether what the swatch shows exists (the member; a lighting style's own scene).
     virtual bool hasMember() const { return member() != nullptr; }
 
+    // Whether a bin's list holds the record, and so owns it: set when a list takes it, cleared
+    // when the list hands it back. A reader learns from it whether the record's Name line placed
+    // it, without searching the bin.
+    bool listed() const { return listed_; }
+
     int16_t row() const { return row_; }
     int16_t column() const { return column_; }
     bool inBin() const { return row_ >= 0 && column_ >= 0; }
@@ -133,4 +138,7 @@ class LumiStyle : public CommandEnabler {
     int16_t column_ = -2;
     int32_t selection_ = kNotSelected;
     bool libraryFraming_ = false;
+    bool listed_ = false;
+
+    friend class StyleList;
 };

@@ -72,17 +72,19 @@ void StyleList::firstFreePosition(int& row, int& column) const {
     row = 0;
     column = 0;
     if (rowCount_ < 1) return;
-    std::unordered_set<int64_t> used;
-    for (const auto& record : records_)
-        if (record->inBin() && record->column() < columnCount_)
-            used.insert(key(record->row(), record->column()));
-    for (int r = 0; r < rowCount_; ++r) {
-        for (int c = 0; c < columnCount_; ++c) {
-            if (used.count(key(r, c)) == 0) {
-                row = r;
-                column = c;
-                return;
-            }
+    // The cells of the used rows in reading order; cells past them are not looked at.
+    const size_t cells = static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_);
+    std::vector<bool> used(cells, false);
+    for (const auto& record : records_) {
+        if (!record->inBin() || record->column() >= columnCount_) continue;
+        const auto cell = static_cast<size_t>(key(record->row(), record->column()));
+        if (cell < cells) used[cell] = true;
+    }
+    for (size_t cell = 0; cell < cells; ++cell) {
+        if (!used[cell]) {
+            row = static_cast<int>(cell / static_cast<size_t>(columnCount_));
+            column = static_cast<int>(cell % static_cast<size_t>(columnCount_));
+            return;
         }
     }
     row = rowCount_;
@@ -110,6 +112,7 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
     LumiStyle* listed = record;
     if (existing == nullptr) {
         records_.emplace_back(record);
+        record->listed_ = true;
         indexRecord(record);
         record->setBinPosition(row, column);
     } else if (existing == record) {
@@ -136,11 +139,14 @@ int StyleList::indexOf(const LumiStyle* record) const {
 }
 
 std::unique_ptr<LumiStyle> StyleList::release(LumiStyle* record) {
+    // A record no list holds is not searched for.
+    if (record == nullptr || !record->listed()) return nullptr;
     const int at = indexOf(record);
     if (at < 0) return nullptr;
     unindexRecord(record);
     std::unique_ptr<LumiStyle> taken = std::move(records_[static_cast<size_t>(at)]);
     records_.erase(records_.begin() + at);
+    taken->listed_ = false;
     if (taken->isSelected()) --selectedCount_;
     return taken;
 }
@@ -254,6 +260,7 @@ void StyleList::moveToFront(LumiStyle* record) {
         // No listed record bears the name when none was found: then the record is not listed.
         if (same == nullptr && (found == nullptr || indexOf(record) < 0)) {
             records_.emplace_back(record);
+            record->listed_ = true;
             indexRecord(record);
             if (record->isSelected()) ++selectedCount_;
         }
@@ -269,6 +276,7 @@ void StyleList::moveToFront(LumiStyle* record) {
         if (same == record) (void)dropped.release();
     }
     records_.emplace(records_.begin(), record);
+    record->listed_ = true;
     if (record->isSelected()) ++selectedCount_;
     for (const auto& r : records_)
         if (r->inBin()) r->setBinPosition(-2, -2);

@@ -36,15 +36,16 @@ class StyleList {
     // Puts the record into the bin at the cell ((-2, -2): the first free one, or the cell of a
     // same-named record already in the bin). An occupant of a given cell leaves the bin. A
     // same-named record already listed keeps its place and takes over the record's handle: the
-    // record is not added and stays the caller's. The record that the list now holds under the
-    // name.
+    // record is not added and stays the caller's (a record the list takes is marked listed). The
+    // record that the list now holds under the name.
     LumiStyle* place(LumiStyle* record, int row, int column);
     // place for a record made for the list: when a same-named record is listed already, the new
     // one is deleted. The record the list holds under the name.
     LumiStyle* placeNew(LumiStyle* record, int row, int column);
     // Takes one record out by identity and deletes it.
     void remove(LumiStyle* record);
-    // Takes one record out by identity and hands it back (none when not listed).
+    // Takes one record out by identity and hands it back (none when not listed); a record no
+    // list holds is not searched for.
     std::unique_ptr<LumiStyle> release(LumiStyle* record);
 
     void updateRowCount();

@@ -304,33 +304,25 @@ class SwatchLibraries : public SwatchLibraryService {
     int loadAllSwatchLibraries(int flag) override { return ::loadAllSwatchLibraries(flag); }
     void reportNewSwatches() override { ::reportNewSwatches(); }
     void releaseSwatches() override {
-        const StyleManagers& managers = styleManagers();
-        for (LumiStyleManager* manager :
-             {static_cast<LumiStyleManager*>(managers.materials),
-              static_cast<LumiStyleManager*>(managers.objectStyles),
-              static_cast<LumiStyleManager*>(managers.lights),
-              static_cast<LumiStyleManager*>(managers.lightingStyles)}) {
-            if (manager != nullptr) manager->list().deleteAll();
-        }
+        for (Kind kind : {Kind::material, Kind::objectStyle, Kind::light, Kind::lightingStyle})
+            releaseBin(kind);
     }
     void releaseSwatches(SwatchBin bin) override {
-        const StyleManagers& managers = styleManagers();
-        LumiStyleManager* manager = nullptr;
         switch (bin) {
             case SwatchBin::materials:
-                manager = managers.materials;
-                break;
+                return releaseBin(Kind::material);
             case SwatchBin::objectStyles:
-                manager = managers.objectStyles;
-                break;
+                return releaseBin(Kind::objectStyle);
             case SwatchBin::lights:
-                manager = managers.lights;
-                break;
+                return releaseBin(Kind::light);
             case SwatchBin::lightingStyles:
-                manager = managers.lightingStyles;
-                break;
+                return releaseBin(Kind::lightingStyle);
         }
-        if (manager != nullptr) manager->list().deleteAll();
+    }
+
+  private:
+    static void releaseBin(Kind kind) {
+        if (LumiStyleManager* manager = managerOf(kind)) manager->list().deleteAll();
     }
 };
 
@@ -349,18 +341,14 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
         std::unique_ptr<LumiStyle> record = readingRecord(kind_, scene);
         const int result = readRecordBlock(io, *record);
         StyleList* list = binList();
-        if (list == nullptr) return result;
+        // Its Name line placed the record in the bin, which then owns it.
+        if (list == nullptr || !record->listed()) return result;
         if (sceneManager() != &manager) {
             if (std::unique_ptr<LumiStyle> listed = list->release(record.get()))
                 (void)listed.release();
             return result;
         }
-        for (int i = 0; i < list->count(); ++i) {
-            if (list->at(i) == record.get()) {
-                (void)record.release();
-                break;
-            }
-        }
+        (void)record.release();
         return result;
     }
 

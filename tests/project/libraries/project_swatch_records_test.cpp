@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "materials/material_x.h"
@@ -40,6 +41,73 @@ TEST_F(ProjectSwatchRecordsTest, TheBinKeepsOneRecordPerNameAndTheFileReadsOn) {
     EXPECT_TRUE(result == 0 || result == -3) << result;
     EXPECT_EQ(binNames(), (std::vector<std::string>{"Brass"}));
     EXPECT_EQ(sceneManager()->viewerTool, 12);
+}
+
+// Records enter the bin in the file's order at the first free cells; a name the bin lists already
+// keeps its record and cell; the bin owns exactly the records it lists, each showing the
+// project's material (the sanitizer run catches a record owned twice or by nobody).
+TEST_F(ProjectSwatchRecordsTest, RecordsEnterTheBinInFileOrderAndTheBinOwnsThem) {
+    using Cell = std::pair<int, int>;
+    struct Case {
+        const char* what;
+        std::vector<std::string> inBin;  // listed before, at the cells of `before`
+        std::vector<Cell> before;
+        std::vector<std::string> file;
+        std::vector<std::string> names;
+        std::vector<Cell> cells;
+    };
+    const int columns = styleManagers().materials->list().columnCount();
+    ASSERT_GE(columns, 2);
+    // More records than one row holds: the bin wraps to the next row.
+    Case wrapping{"wrapping", {}, {}, {}, {}, {}};
+    for (int i = 0; i <= columns; ++i) {
+        wrapping.file.push_back("Metal " + std::to_string(i));
+        wrapping.names.push_back(wrapping.file.back());
+        wrapping.cells.emplace_back(i / columns, i % columns);
+    }
+    const Case cases[] = {
+        {"new names",
+         {},
+         {},
+         {"Brass", "Gold", "Steel"},
+         {"Brass", "Gold", "Steel"},
+         {{0, 0}, {0, 1}, {0, 2}}},
+        {"a listed name",
+         {"Gold"},
+         {{0, 1}},
+         {"Brass", "Gold", "Steel"},
+         {"Gold", "Brass", "Steel"},
+         {{0, 1}, {0, 0}, {0, 2}}},
+        {"a name twice", {}, {}, {"Brass", "Brass", "Gold"}, {"Brass", "Gold"}, {{0, 0}, {0, 1}}},
+        wrapping,
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        emptyBins();
+        StyleList& bin = styleManagers().materials->list();
+        std::string text;
+        for (const std::string& name : c.file) {
+            if (project().findMaterial(name.c_str()) == nullptr)
+                new MaterialX(&project(), name.c_str());
+            text += " begin LumiMaterialStyle\n  Name \"" + name + "\"\n end LumiMaterialStyle\n";
+        }
+        for (size_t i = 0; i < c.inBin.size(); ++i) {
+            bin.placeNew(
+                new LumiMaterialStyle(&project(), project().findMaterial(c.inBin[i].c_str()), 1),
+                c.before[i].first, c.before[i].second);
+        }
+        const int result = readInto(*sceneManager(), text);
+        EXPECT_TRUE(result == 0 || result == -3) << result;
+        EXPECT_EQ(binNames(), c.names);
+        std::vector<Cell> cells;
+        for (int i = 0; i < bin.count(); ++i) {
+            const LumiStyle* record = bin.at(i);
+            cells.emplace_back(record->row(), record->column());
+            EXPECT_TRUE(record->listed()) << record->name();
+            EXPECT_EQ(record->member(), project().findMaterial(record->name())) << record->name();
+        }
+        EXPECT_EQ(cells, c.cells);
+    }
 }
 
 TEST_F(ProjectSwatchRecordsTest, AnotherManagersRecordsStayOutOfTheBin) {

@@ -116,6 +116,43 @@ TEST_F(StyleListTest, PlacingAskedFreeAndTakenCells) {
     EXPECT_EQ(list.rowCount(), 1);
 }
 
+// The list marks what it holds, however the record came in (placed or moved to the front, one
+// by one or noted): a record of a listed name is not taken, a record handed back is no longer
+// listed, and a list hands out only its own records.
+TEST_F(StyleListTest, ARecordIsListedWhileTheListHoldsIt) {
+    for (const bool noted : {false, true}) {
+        SCOPED_TRACE(noted ? "front moves noted" : "one by one");
+        StyleList list(3);
+        if (noted) list.beginFrontMoves();
+        LumiStyle* placed = record("placed");
+        EXPECT_FALSE(placed->listed());
+        list.place(placed, -2, -2);
+        std::unique_ptr<LumiStyle> twin(record("placed"));
+        list.place(twin.get(), -2, -2);
+        LumiStyle* moved = record("moved");
+        list.moveToFront(moved);
+        EXPECT_TRUE(placed->listed());
+        EXPECT_FALSE(twin->listed());
+        EXPECT_TRUE(moved->listed());
+
+        std::unique_ptr<LumiStyle> back = list.release(placed);
+        ASSERT_EQ(back.get(), placed);
+        EXPECT_FALSE(placed->listed());
+        EXPECT_EQ(list.release(placed), nullptr);
+        EXPECT_EQ(list.release(twin.get()), nullptr);
+        StyleList other(3);
+        EXPECT_EQ(other.release(moved), nullptr);
+        EXPECT_TRUE(moved->listed());
+        if (noted) list.endFrontMoves();
+        EXPECT_EQ(order(list), std::vector<std::string>{"moved"});
+
+        // Moved to the front again, it leaves and rejoins the list: listed once still.
+        list.moveToFront(moved);
+        EXPECT_TRUE(moved->listed());
+        EXPECT_EQ(list.count(), 1);
+    }
+}
+
 TEST_F(StyleListTest, CompactClosesGapsInReadingOrder) {
     struct Case {
         int columns;

@@ -21,6 +21,7 @@
 #include "project/libraries/lumi_object_style.h"
 #include "project/project_files.h"
 #include "project/project_undo.h"
+#include "project/swatch_library_service.h"
 #include "scene/light_x.h"
 #include "tests/project/libraries/swatch_fixture.h"
 
@@ -249,6 +250,33 @@ TEST_F(SwatchLoadersTest, NewProjectFillsTheBinsAndClosingEmptiesThem) {
     // The records would name members of scenes that are gone.
     closeProject(*manager_, false);
     EXPECT_EQ(materials().count(), 0);
+}
+
+// The libraries' service empties the bin it is given and leaves the other three as they are.
+TEST_F(SwatchLoadersTest, ReleasingOneBinEmptiesThatBinOnly) {
+    const StyleManagers& m = styleManagers();
+    const struct {
+        SwatchBin bin;
+        StyleList* list;
+    } cases[] = {
+        {SwatchBin::materials, &m.materials->list()},
+        {SwatchBin::objectStyles, &m.objectStyles->list()},
+        {SwatchBin::lights, &m.lights->list()},
+        {SwatchBin::lightingStyles, &m.lightingStyles->list()},
+    };
+    SwatchLibraryService* service = swatchLibraryService();
+    ASSERT_NE(service, nullptr);
+    for (const auto& c : cases) {
+        emptyBins();
+        for (const auto& each : cases) {
+            auto* record = new LumiStyle(nullptr);
+            record->setNameHandle(NameHandle(project().nameTable(), "Swatch"), nullptr);
+            each.list->placeNew(record, -2, -2);
+        }
+        service->releaseSwatches(c.bin);
+        for (const auto& each : cases)
+            EXPECT_EQ(each.list->count(), each.bin == c.bin ? 0 : 1) << static_cast<int>(c.bin);
+    }
 }
 
 TEST_F(SwatchLoadersTest, NewSwatchesFoundAfterAProjectAreReported) {
