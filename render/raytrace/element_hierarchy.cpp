@@ -201,8 +201,8 @@ struct ElementHierarchy::Builder {
     };
     List<Item> items;  // the elements, grouped by binary node
     List<BinaryNode> binary;
-    // The four-wide nodes and the packs, written straight into the hierarchy's block; while
-    // these are null the gathering only counts them.
+    // The four-wide nodes and the packs, written straight into the hierarchy's block, which
+    // holds as many as the binary tree can make.
     Node* nodes = nullptr;
     Pack* packs = nullptr;
     size_t nodeCount = 0;
@@ -433,22 +433,33 @@ void ElementHierarchy::clear() {
     block_.free();
     nodes_ = nullptr;
     packs_ = nullptr;
+    nodeCount_ = 0;
+    packCount_ = 0;
     boxes_ = {};
 }
 
 void ElementHierarchy::place(Builder& builder) {
+    // The gathering writes in one walk, into a block as large as the binary tree can need. Each
+    // inner binary node is covered by one four-wide node: a node of four children covers three,
+    // a node of fewer covers one or two and has only leaves for children, at least two of them.
+    // So there are at most (inner + leaves) / 3 nodes, and one for a lone leaf. A leaf's packs
+    // are its triangles in fours, the last one started: at most (triangles + 3 leaves) / 4.
+    const size_t leaves = (builder.binary.size() + 1) / 2;
+    const size_t inner = leaves - 1;
+    const auto triangles =
+        static_cast<size_t>(builder.first[builder.boxes.size()] - builder.first[0]);
+    const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
+    const size_t packBound = (triangles + 3 * leaves + 3) / 4;
     // One block for nodes and packs: a large one lies in huge pages, where the random steps of
-    // incoherent rays do not also miss the address translation. Every byte of it is written
-    // once, by the gathering.
-    const size_t nodeBytes = builder.nodeCount * sizeof(Node);
-    const size_t packBytes = builder.packCount * sizeof(Pack);
+    // incoherent rays do not also miss the address translation. What the gathering does not
+    // write is never read.
+    const size_t nodeBytes = nodeBound * sizeof(Node);
+    const size_t packBytes = packBound * sizeof(Pack);
     if (!block_.allocate(nodeBytes + packBytes + alignof(Node))) throw std::bad_alloc();
     auto start = reinterpret_cast<uintptr_t>(block_.lock());
     start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     builder.nodes = reinterpret_cast<Node*>(start);
     builder.packs = reinterpret_cast<Pack*>(start + nodeBytes);
-    builder.nodeCount = 0;
-    builder.packCount = 0;
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -519,19 +530,15 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
-        // Counted first, then written where they stay.
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) place(builder);
-            if (root.left >= 0) {
-                gather(builder, 0);
-                continue;
-            }
+        place(builder);
+        if (root.left >= 0) {
+            gather(builder, 0);
+        } else {
             // One leaf: a root with one child.
             Node* node = builder.nodes;
             ++builder.nodeCount;
             uint32_t count = 0;
             const int32_t ref = leaf(builder, root, count);
-            if (node == nullptr) continue;
             for (int k = 0; k < 4; ++k) {
                 for (int a = 0; a < 3; ++a) {
                     node->box[2 * a][k] = INFINITY;
@@ -549,6 +556,8 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         }
         nodes_ = builder.nodes;
         packs_ = builder.packs;
+        nodeCount_ = builder.nodeCount;
+        packCount_ = builder.packCount;
         boxes_ = boxes;
     } catch (...) {
         clear();
@@ -559,37 +568,30 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
     const auto firstPack = static_cast<int32_t>(builder.packCount);
     size_t lanes = 0;
-    if (builder.packs == nullptr) {
-        for (int32_t i = node.begin; i < node.end; ++i) {
-            const auto e = static_cast<size_t>(builder.items[static_cast<size_t>(i)].element);
-            lanes += static_cast<size_t>(builder.first[e + 1] - builder.first[e]);
-        }
-    } else {
-        Pack* pack = builder.packs + firstPack;
-        for (int32_t i = node.begin; i < node.end; ++i) {
-            const int32_t e = builder.items[static_cast<size_t>(i)].element;
-            const int32_t from = builder.first[static_cast<size_t>(e)];
-            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-            for (int32_t k = from; k < to; ++k, ++lanes) {
-                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
-                const size_t j = lanes % 4;
-                pack[lanes / 4].element[j] = e;
-                for (int c = 0; c < 3; ++c) {
-                    pack[lanes / 4].a[c][j] = tri.a[c];
-                    pack[lanes / 4].e1[c][j] = tri.e1[c];
-                    pack[lanes / 4].e2[c][j] = tri.e2[c];
-                }
-            }
-        }
-        // The rest of the last pack: no element, and zeros that no ray meets.
-        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
-            Pack& last = pack[lanes / 4];
-            last.element[j] = -1;
+    Pack* pack = builder.packs + firstPack;
+    for (int32_t i = node.begin; i < node.end; ++i) {
+        const int32_t e = builder.items[static_cast<size_t>(i)].element;
+        const int32_t from = builder.first[static_cast<size_t>(e)];
+        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+        for (int32_t k = from; k < to; ++k, ++lanes) {
+            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+            const size_t j = lanes % 4;
+            pack[lanes / 4].element[j] = e;
             for (int c = 0; c < 3; ++c) {
-                last.a[c][j] = 0.0f;
-                last.e1[c][j] = 0.0f;
-                last.e2[c][j] = 0.0f;
+                pack[lanes / 4].a[c][j] = tri.a[c];
+                pack[lanes / 4].e1[c][j] = tri.e1[c];
+                pack[lanes / 4].e2[c][j] = tri.e2[c];
             }
+        }
+    }
+    // The rest of the last pack: no element, and zeros that no ray meets.
+    for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
+        Pack& last = pack[lanes / 4];
+        last.element[j] = -1;
+        for (int c = 0; c < 3; ++c) {
+            last.a[c][j] = 0.0f;
+            last.e1[c][j] = 0.0f;
+            last.e2[c][j] = 0.0f;
         }
     }
     count = static_cast<uint32_t>((lanes + 3) / 4);
@@ -621,10 +623,9 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[n++] = opened + 1;
     }
     const auto index = static_cast<int32_t>(builder.nodeCount++);
-    Node* node = builder.nodes != nullptr ? builder.nodes + index : nullptr;
+    Node* node = builder.nodes + index;
     for (int k = 0; k < 4; ++k) {
         if (k >= n) {
-            if (node == nullptr) continue;
             for (int a = 0; a < 3; ++a) {
                 node->box[2 * a][k] = INFINITY;
                 node->box[2 * a + 1][k] = -INFINITY;
@@ -636,7 +637,6 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
         uint32_t count = 0;
         const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
-        if (node == nullptr) continue;
         for (int a = 0; a < 3; ++a) {
             node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);
