@@ -201,8 +201,9 @@ struct ElementHierarchy::Builder {
     };
     List<Item> items;  // the elements, grouped by binary node
     List<BinaryNode> binary;
-    // The four-wide nodes and the packs, written straight into the hierarchy's block, which
-    // holds as many as the binary tree can make.
+    // The four-wide nodes and the packs, written straight into the hierarchy's block: the packs
+    // the splitting counted, and as many nodes as the binary tree can make.
+    size_t packsNeeded = 0;
     Node* nodes = nullptr;
     Pack* packs = nullptr;
     size_t nodeCount = 0;
@@ -217,21 +218,31 @@ struct ElementHierarchy::Builder {
         float cHi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
     };
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
-    // the subtree's root) and its children down to the leaves.
-    void split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
+    size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    // The packs a leaf of elements [begin, end) fills: its triangles in fours, the last started.
+    size_t leafPacks(int32_t begin, int32_t end) const {
+        size_t lanes = 0;
+        for (int32_t i = begin; i < end; ++i) {
+            const auto e = static_cast<size_t>(items[static_cast<size_t>(i)].element);
+            lanes += static_cast<size_t>(first[e + 1] - first[e]);
+        }
+        return (lanes + 3) / 4;
+    }
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
     void splitApart(List<BinaryNode>& tree, int32_t child, int depth, const Bounds& bounds,
-                    List<BinaryNode>& own);
+                    List<BinaryNode>& own, size_t& ownPacks);
 };
 
 void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
-                                           const Bounds& bounds, List<BinaryNode>& own) {
+                                           const Bounds& bounds, List<BinaryNode>& own,
+                                           size_t& ownPacks) {
     try {
         const BinaryNode& root = tree[static_cast<size_t>(child)];
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
         own.push_back(root);
-        split(own, 0, depth, bounds);
+        ownPacks = split(own, 0, depth, bounds);
     } catch (const std::bad_alloc&) {
         // Exceptions do not cross a task; the build reports it when the tasks are done.
         outOfMemory = true;
@@ -239,8 +250,8 @@ void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child
     }
 }
 
-void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
-                                      const Bounds& bounds) {
+size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
+                                        const Bounds& bounds) {
     const int32_t begin = tree[static_cast<size_t>(node)].begin;
     const int32_t end = tree[static_cast<size_t>(node)].end;
     for (int a = 0; a < 3; ++a) {
@@ -248,7 +259,7 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         tree[static_cast<size_t>(node)].hi[a] = bounds.hi[a];
     }
     const int32_t count = end - begin;
-    if (count <= kSmallLeaf || depth >= kMaxDepth) return;
+    if (count <= kSmallLeaf || depth >= kMaxDepth) return leafPacks(begin, end);
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
@@ -350,7 +361,8 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         }
     }
     const double area = halfArea(bounds.lo, bounds.hi);
-    if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count)) return;
+    if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count))
+        return leafPacks(begin, end);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives; the
     // halves' bounds gather on the way, each element seen once.
@@ -387,7 +399,7 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         ++from;
     }
     const auto cut = static_cast<int32_t>(from - items.data());
-    if (cut == begin || cut == end) return;
+    if (cut == begin || cut == end) return leafPacks(begin, end);
     const auto left = static_cast<int32_t>(tree.size());
     tree.push_back({{}, {}, begin, cut});
     tree.push_back({{}, {}, cut, end});
@@ -400,15 +412,15 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         storeQuad(halfBounds[h].cHi, firstThree(sideCHi[h]));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
-        split(tree, left, depth + 1, halfBounds[0]);
-        split(tree, left + 1, depth + 1, halfBounds[1]);
-        return;
+        const size_t low = split(tree, left, depth + 1, halfBounds[0]);
+        return low + split(tree, left + 1, depth + 1, halfBounds[1]);
     }
     // Large halves are built side by side; each subtree's nodes then follow the list's own.
     List<BinaryNode> halves[2];
+    size_t halfPacks[2] = {0, 0};
     for (int h = 0; h < 2; ++h) {
 #pragma omp task default(shared) firstprivate(h)
-        splitApart(tree, left + h, depth + 1, halfBounds[h], halves[h]);
+        splitApart(tree, left + h, depth + 1, halfBounds[h], halves[h], halfPacks[h]);
     }
 #pragma omp taskwait
     if (outOfMemory) throw std::bad_alloc();
@@ -427,6 +439,7 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
                 tree.push_back(moved);
         }
     }
+    return halfPacks[0] + halfPacks[1];
 }
 
 void ElementHierarchy::clear() {
@@ -439,27 +452,25 @@ void ElementHierarchy::clear() {
 }
 
 void ElementHierarchy::place(Builder& builder) {
-    // The gathering writes in one walk, into a block as large as the binary tree can need. Each
-    // inner binary node is covered by one four-wide node: a node of four children covers three,
-    // a node of fewer covers one or two and has only leaves for children, at least two of them.
-    // So there are at most (inner + leaves) / 3 nodes, and one for a lone leaf. A leaf's packs
-    // are its triangles in fours, the last one started: at most (triangles + 3 leaves) / 4.
+    // The gathering writes in one walk. The packs are as many as the splitting counted; the
+    // nodes at most as many as the binary tree can make, after the packs so that no gap lies
+    // between what is written. Each inner binary node is covered by one four-wide node: a node of
+    // four children covers three, a node of fewer covers one or two and has only leaves for
+    // children, at least two of them. So there are at most (inner + leaves) / 3 nodes, and one
+    // for a lone leaf.
     const size_t leaves = (builder.binary.size() + 1) / 2;
     const size_t inner = leaves - 1;
-    const auto triangles =
-        static_cast<size_t>(builder.first[builder.boxes.size()] - builder.first[0]);
     const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
-    const size_t packBound = (triangles + 3 * leaves + 3) / 4;
-    // One block for nodes and packs: a large one lies in huge pages, where the random steps of
-    // incoherent rays do not also miss the address translation. What the gathering does not
-    // write is never read.
+    // One block for packs and nodes: a large one lies in huge pages, where the random steps of
+    // incoherent rays do not also miss the address translation.
+    const size_t packBytes =
+        (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     const size_t nodeBytes = nodeBound * sizeof(Node);
-    const size_t packBytes = packBound * sizeof(Pack);
-    if (!block_.allocate(nodeBytes + packBytes + alignof(Node))) throw std::bad_alloc();
+    if (!block_.allocate(packBytes + nodeBytes + alignof(Node))) throw std::bad_alloc();
     auto start = reinterpret_cast<uintptr_t>(block_.lock());
     start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    builder.nodes = reinterpret_cast<Node*>(start);
-    builder.packs = reinterpret_cast<Pack*>(start + nodeBytes);
+    builder.packs = reinterpret_cast<Pack*>(start);
+    builder.nodes = reinterpret_cast<Node*>(start + packBytes);
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -508,7 +519,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 #pragma omp single
         {
             try {
-                builder.split(builder.binary, 0, 0, rootBounds);
+                builder.packsNeeded = builder.split(builder.binary, 0, 0, rootBounds);
             } catch (const std::bad_alloc&) {
                 builder.outOfMemory = true;
             }

@@ -92,11 +92,11 @@ class ElementHierarchy {
     int32_t gather(Builder& builder, int32_t binary);
     // The packs of a binary leaf's triangles; the leaf's reference, and its pack count.
     int32_t leaf(Builder& builder, const BinaryNode& node, uint32_t& count);
-    // The block for as many nodes and packs as the binary tree can make; the builder then
-    // writes into it.
+    // The block for the packs the builder counted and as many nodes as the binary tree can make;
+    // the builder then writes into it.
     void place(Builder& builder);
 
-    plat::MemoryBlock block_;      // the nodes, then the packs
+    plat::MemoryBlock block_;      // the packs, then the nodes
     const Node* nodes_ = nullptr;  // node 0 is the root
     const Pack* packs_ = nullptr;
     size_t nodeCount_ = 0;
