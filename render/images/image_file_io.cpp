@@ -688,8 +688,8 @@ bool iconDirectoryFits(plat::FileHandle& file) {
 }
 
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
-// load where the format has one, our own look at the header for GIF, PNG, PSD, DDS, SGI and TGA
-// (PNM, HDR and PCX headers are read by the checks of their own). False when the format cannot
+// load where the format has one, our own look at the header for GIF, PNG, PSD, DDS, RAS, SGI and
+// TGA (PNM, HDR and PCX headers are read by the checks of their own). False when the format cannot
 // tell before decoding.
 bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
                  uint64_t& height) {
@@ -727,6 +727,14 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
         if (readAt(file, 12, b, 4) == 4) {
             width = b[0] | (b[1] << 8);
             height = b[2] | (b[3] << 8);
+            known = true;
+        }
+    } else if (fif == FIF_RAS) {
+        // Width and height (big-endian 32-bit) after the magic number; the decoder has no
+        // header-only read and allocates for them.
+        if (readAt(file, 4, b, 8) == 8) {
+            width = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+            height = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
             known = true;
         }
     } else if (fif == FIF_SGI) {

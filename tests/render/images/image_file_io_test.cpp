@@ -230,6 +230,12 @@ TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
         // An uncompressed true-colour TGA header of 60000 x 40000 at 24 bits, no pixels.
         {"huge.tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0xEA, 0x40, 0x9C, 24, 0}),
          "60000 x 40000 pixels"},
+        // A Sun raster header of 60000 x 40000 at 24 bits, and a scrap of pixels: the decoder
+        // allocated for the claim.
+        {"huge.ras",
+         bytes({0x59, 0xA6, 0x6A, 0x95, 0, 0, 0xEA, 0x60, 0, 0, 0x9C, 0x40, 0, 0, 0, 24, 0, 0,
+                0,    0,    0,    0,    0, 1, 0,    0,    0, 0, 0,    0,    0, 0, 1, 2,  3}),
+         "60000 x 40000 pixels"},
         // A run-length PCX header of 60000 x 40000 in three 8-bit planes, and a scrap of data:
         // the size is refused before the data is walked (which would call it short).
         {"huge.pcx",
