@@ -142,6 +142,31 @@ size_t readAt(plat::FileHandle& file, int64_t offset, uint8_t* out, size_t count
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
+// Bytes of a file read in pieces of 64 KB for walks that go forward through it: each piece is
+// read once however many small steps it serves.
+class FileWindow {
+  public:
+    explicit FileWindow(plat::FileHandle& file) : file_(file), bytes_(kPiece) {}
+
+    // The byte at offset; false past the file's end.
+    bool byteAt(int64_t offset, uint8_t& out) {
+        if (offset < start_ || offset >= start_ + static_cast<int64_t>(have_)) {
+            start_ = offset;
+            have_ = readAt(file_, offset, bytes_.data(), kPiece);
+            if (have_ == 0) return false;
+        }
+        out = bytes_[static_cast<size_t>(offset - start_)];
+        return true;
+    }
+
+  private:
+    static constexpr size_t kPiece = 65536;
+    plat::FileHandle& file_;
+    std::vector<uint8_t> bytes_;
+    int64_t start_ = 0;
+    size_t have_ = 0;
+};
+
 // The size a GIF claims: its logical screen and its first image descriptor, whichever is larger
 // in each direction (the decoder allocates by the descriptor). False when the stream ends before
 // a descriptor; the decoder then fails on its own.
@@ -407,36 +432,44 @@ bool psdStructureValid(plat::FileHandle& file) {
     if (ok && compression == 0) {
         ok = lines * lineBytes <= static_cast<uint64_t>(size - at);
     } else if (ok && compression == 1) {
-        // A byte count for every line (2 bytes, 4 in the large form), then the lines.
+        // A byte count for every line (2 bytes, 4 in the large form), then the lines; the
+        // counts and the lines are each read forward through a window of their own.
         const int countBytes = version == 1 ? 2 : 4;
         int64_t data = at + static_cast<int64_t>(lines) * countBytes;
         ok = lines <= static_cast<uint64_t>(size) && data <= size;
-        std::vector<uint8_t> line;
+        FileWindow counts(file);
+        FileWindow bytes(file);
+        int64_t countAt = at;
         for (uint64_t i = 0; ok && i < lines; ++i) {
-            ok = readAt(file, at + static_cast<int64_t>(i) * countBytes, b, 4) >=
-                 static_cast<size_t>(countBytes);
-            const uint64_t count = countBytes == 2 ? u16(b) : u32(b);
+            uint64_t count = 0;
+            for (int k = 0; ok && k < countBytes; ++k) {
+                uint8_t c = 0;
+                ok = counts.byteAt(countAt++, c);
+                count = count << 8 | c;
+            }
             ok = ok && data + static_cast<int64_t>(count) <= size;
             if (!ok) break;
-            line.resize(count);
-            ok = readAt(file, data, line.data(), count) == count;
-            data += static_cast<int64_t>(count);
+            // The line's packets: a header byte n, then n + 1 literal bytes (n >= 0) or one byte
+            // repeated 1 - n times (n > -128); -128 is a packet of its own.
             uint64_t out = 0;
-            for (size_t k = 0; ok && k < line.size();) {
-                const int n = static_cast<int8_t>(line[k]);
+            for (uint64_t k = 0; ok && k < count;) {
+                uint8_t header = 0;
+                ok = bytes.byteAt(data + static_cast<int64_t>(k), header);
+                const int n = static_cast<int8_t>(header);
                 if (n >= 0) {
                     out += static_cast<uint64_t>(n) + 1;
-                    k += static_cast<size_t>(n) + 2;
-                    ok = k <= line.size();
+                    k += static_cast<uint64_t>(n) + 2;
+                    ok = ok && k <= count;
                 } else if (n != -128) {
                     out += static_cast<uint64_t>(1 - n);
                     k += 2;
-                    ok = k <= line.size();
+                    ok = ok && k <= count;
                 } else {
                     k += 1;
                 }
                 ok = ok && out <= lineBytes;
             }
+            data += static_cast<int64_t>(count);
         }
     } else {
         ok = false;
@@ -574,12 +607,18 @@ bool lbmChunksFit(plat::FileHandle& file) {
     return ok && header;
 }
 
-// Whether a PCX file holds what its header describes: a known depth (1, 2, 4 or 8 bits, 1 to 4
-// planes), lines long enough for the picture's width, the pixel data in full (run-length data
-// walked: a byte of 0xC0 and over repeats the next byte by its low six bits) and, for 256
-// colours, the palette at the end. The decoder reads past the file's end and its lines past
-// their buffers otherwise, and goes on with bytes it never read.
-bool pcxDataFits(plat::FileHandle& file) {
+// A PCX header's picture and the bytes its pixel data needs: a known depth (1, 2, 4 or 8 bits,
+// 1 to 4 planes), a known encoding and lines long enough for the picture's width. False for any
+// other header.
+struct PcxHeader {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool runLength = false;
+    uint64_t needed = 0;  // decoded bytes: every plane of every line
+    int64_t dataEnd = 0;  // where the pixel data ends: before the palette of 256 colours
+};
+
+bool readPcxHeader(plat::FileHandle& file, PcxHeader& header) {
     uint8_t h[128];
     const int64_t size = file.size();
     const bool whole = readAt(file, 0, h, 128) == 128;
@@ -596,28 +635,38 @@ bool pcxDataFits(plat::FileHandle& file) {
     if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 ||
         xMax < xMin || yMax < yMin || h[2] > 1)
         return false;
-    const uint64_t width = xMax - xMin + 1;
-    const uint64_t height = yMax - yMin + 1;
-    if (lineBytes * 8 < width * bits) return false;
-    int64_t end = size;
-    if (bits == 8 && planes == 1) end -= 769;  // the palette: a mark and 256 colours
-    if (end < 128) return false;
-    const uint64_t needed = lineBytes * planes * height;
-    if (h[2] == 0) return needed <= static_cast<uint64_t>(end - 128);
-    std::vector<uint8_t> data(static_cast<size_t>(end - 128));
-    if (readAt(file, 128, data.data(), data.size()) != data.size()) return false;
-    file.seekTo(0);
+    header.width = xMax - xMin + 1;
+    header.height = yMax - yMin + 1;
+    if (lineBytes * 8 < header.width * bits) return false;
+    header.dataEnd = size;
+    if (bits == 8 && planes == 1) header.dataEnd -= 769;  // the palette: a mark and 256 colours
+    if (header.dataEnd < 128) return false;
+    header.runLength = h[2] == 1;
+    header.needed = lineBytes * planes * header.height;
+    return true;
+}
+
+// Whether a PCX file holds the pixel data its header describes (and, for 256 colours, the palette
+// at the end): run-length data is walked forward in pieces, a byte of 0xC0 and over repeating the
+// next byte by its low six bits. The decoder reads past the file's end and its lines past their
+// buffers otherwise, and goes on with bytes it never read.
+bool pcxDataFits(plat::FileHandle& file, const PcxHeader& header) {
+    if (!header.runLength) return header.needed <= static_cast<uint64_t>(header.dataEnd - 128);
+    FileWindow window(file);
     uint64_t decoded = 0;
-    for (size_t at = 0; decoded < needed; ++at) {
-        if (at >= data.size()) return false;
-        if (data[at] >= 0xC0) {
-            if (++at >= data.size()) return false;
-            decoded += data[at - 1] & 0x3Fu;
+    bool ok = true;
+    for (int64_t at = 128; ok && decoded < header.needed; ++at) {
+        uint8_t b = 0;
+        ok = at < header.dataEnd && window.byteAt(at, b);
+        if (ok && b >= 0xC0) {
+            ok = ++at < header.dataEnd;
+            decoded += b & 0x3Fu;
         } else {
             ++decoded;
         }
     }
-    return true;
+    file.seekTo(0);
+    return ok;
 }
 
 // Whether an icon's directory and every picture it lists lie within the file. The decoder reads
@@ -639,8 +688,9 @@ bool iconDirectoryFits(plat::FileHandle& file) {
 }
 
 // The size the file's header claims, read without decoding any pixel: FreeImage's header-only
-// load where the format has one, our own look at the header for GIF, PNG, PNM, PSD, HDR, DDS, SGI
-// and TGA. False when the format cannot tell before decoding.
+// load where the format has one, our own look at the header for GIF, PNG, PSD, DDS, RAS, SGI and
+// TGA (PNM, HDR and PCX headers are read by the checks of their own). False when the format cannot
+// tell before decoding.
 bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file, uint64_t& width,
                  uint64_t& height) {
     uint8_t b[20];
@@ -662,16 +712,6 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
             height = (uint64_t{b[8]} << 24) | (b[9] << 16) | (b[10] << 8) | b[11];
             known = true;
         }
-    } else if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
-               fif == FIF_PPM || fif == FIF_PPMRAW) {
-        PnmHeader header;
-        if (readPnmHeader(file, header)) {
-            width = header.width;
-            height = header.height;
-            known = true;
-        }
-    } else if (fif == FIF_HDR) {
-        known = hdrClaimedSize(file, width, height);
     } else if (fif == FIF_PSD) {
         // Rows, then columns (big-endian 32-bit) after signature, version, reserved bytes and the
         // channel count: the library's header-only read fails on damaged resources and the full
@@ -687,6 +727,14 @@ bool claimedSize(FREE_IMAGE_FORMAT fif, FreeImageIO& io, plat::FileHandle& file,
         if (readAt(file, 12, b, 4) == 4) {
             width = b[0] | (b[1] << 8);
             height = b[2] | (b[3] << 8);
+            known = true;
+        }
+    } else if (fif == FIF_RAS) {
+        // Width and height (big-endian 32-bit) after the magic number; the decoder has no
+        // header-only read and allocates for them.
+        if (readAt(file, 4, b, 8) == 8) {
+            width = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
+            height = (uint64_t{b[4]} << 24) | (b[5] << 16) | (b[6] << 8) | b[7];
             known = true;
         }
     } else if (fif == FIF_SGI) {
@@ -899,9 +947,17 @@ bool isLoadableImageFile(const char* path) {
     FREE_IMAGE_FORMAT fif = FIF_UNKNOWN;
     if (notRegular == 0) {
         plat::FileHandle file;
-        if (file.open(buffer, plat::FileHandle::Mode::readShared)) fif = formatBySignature(file);
+        if (!file.open(buffer, plat::FileHandle::Mode::readShared)) return false;
+        fif = formatBySignature(file);
+        // As the loader: a file whose content names no format is taken by its name only when
+        // that format has no signature to look for.
+        if (fif == FIF_UNKNOWN) {
+            fif = FreeImage_GetFIFFromFilename(buffer);
+            if (!knownByNameOnly(fif)) return false;
+        }
+    } else {
+        fif = FreeImage_GetFIFFromFilename(buffer);
     }
-    if (fif == FIF_UNKNOWN) fif = FreeImage_GetFIFFromFilename(buffer);
     if (fif == FIF_UNKNOWN || fif > kLastFormat) return false;
     return FreeImage_FIFSupportsReading(fif) != 0;
 }
@@ -957,44 +1013,63 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
                    "the image could not be decoded: a chunk runs past the file's end");
         return -1;
     }
-    // Icons, PCX and IFF are checked first: the header-only read of a damaged icon reads what is
-    // not there.
-    if ((fif == FIF_PCX && !pcxDataFits(file)) || (fif == FIF_ICO && !iconDirectoryFits(file)) ||
-        (fif == FIF_LBM && !lbmChunksFit(file))) {
+    // Icons and IFF are checked first: the header-only read of a damaged icon reads what is not
+    // there.
+    if ((fif == FIF_ICO && !iconDirectoryFits(file)) || (fif == FIF_LBM && !lbmChunksFit(file))) {
         setMessage(message, path, "the image could not be decoded: its data is damaged");
         return -1;
     }
-    // The header's claim is checked before the decoder allocates for it.
+    // The header's claim is checked before the decoder allocates for it, and before any check
+    // reads the pixel data. PNM, HDR and PCX headers are read here once, for their size and
+    // whether they hold together.
     const uint64_t budget = imagePixelBudget();
     uint64_t claimedWidth = 0;
     uint64_t claimedHeight = 0;
-    // Formats known by name are asked too: their decoder is the one that would allocate.
-    if (claimedSize(fif, io, file, claimedWidth, claimedHeight) &&
-        !withinBudget(claimedWidth, claimedHeight, budget)) {
+    const bool pnm = fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
+                     fif == FIF_PPM || fif == FIF_PPMRAW;
+    PnmHeader pnmHeader;
+    PcxHeader pcxHeader;
+    bool headerSound = true;
+    bool claimKnown = false;
+    if (pnm) {
+        headerSound = claimKnown = readPnmHeader(file, pnmHeader);
+        claimedWidth = pnmHeader.width;
+        claimedHeight = pnmHeader.height;
+    } else if (fif == FIF_HDR) {
+        headerSound = claimKnown = hdrClaimedSize(file, claimedWidth, claimedHeight);
+    } else if (fif == FIF_PCX) {
+        if (!readPcxHeader(file, pcxHeader)) {
+            setMessage(message, path, "the image could not be decoded: its data is damaged");
+            return -1;
+        }
+        claimKnown = true;
+        claimedWidth = pcxHeader.width;
+        claimedHeight = pcxHeader.height;
+    } else {
+        // Formats known by name are asked too: their decoder is the one that would allocate.
+        claimKnown = claimedSize(fif, io, file, claimedWidth, claimedHeight);
+    }
+    if (claimKnown && !withinBudget(claimedWidth, claimedHeight, budget)) {
         tLastLibraryMessage.clear();
         setMessage(message, path, overBudget(claimedWidth, claimedHeight, budget).c_str());
         return -1;
     }
-    if (fif == FIF_HDR && !hdrClaimedSize(file, claimedWidth, claimedHeight)) {
+    if (!headerSound) {
         setMessage(message, path, "the image could not be decoded: its header is damaged");
+        return -1;
+    }
+    if (fif == FIF_PCX && !pcxDataFits(file, pcxHeader)) {
+        setMessage(message, path, "the image could not be decoded: its data is damaged");
         return -1;
     }
     if (fif == FIF_PSD && !psdStructureValid(file)) {
         setMessage(message, path, "the image could not be decoded: its structure is damaged");
         return -1;
     }
-    if (fif == FIF_PBM || fif == FIF_PBMRAW || fif == FIF_PGM || fif == FIF_PGMRAW ||
-        fif == FIF_PPM || fif == FIF_PPMRAW) {
-        PnmHeader header;
-        if (!readPnmHeader(file, header)) {
-            setMessage(message, path, "the image could not be decoded: its header is damaged");
-            return -1;
-        }
-        if (!pnmPixelsFit(file, header)) {
-            setMessage(message, path,
-                       "the image could not be decoded: its pixels run past the file's end");
-            return -1;
-        }
+    if (pnm && !pnmPixelsFit(file, pnmHeader)) {
+        setMessage(message, path,
+                   "the image could not be decoded: its pixels run past the file's end");
+        return -1;
     }
     if (fif == FIF_TARGA) {
         if (const char* fault = targaPixelsFault(file)) {

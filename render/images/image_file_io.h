@@ -8,8 +8,9 @@ class RasterImage;
 // Image files through the FreeImage library.
 
 // Movies named ".mov", ".MOV" or ".Mov" are accepted at once (the image cache opens them
-// itself); any other file when its first bytes carry the signature of a format FreeImage reads
-// (or else when its name names one).
+// itself); any other file when its first bytes carry the signature of a format FreeImage reads,
+// or else when its name names a format that has no signature (as loadImageFile decides). A file
+// that is not there goes by its name.
 bool isLoadableImageFile(const char* path);
 
 // The most pixels (width x height) an image file may have to be read: checked against the size

@@ -201,8 +201,9 @@ struct ElementHierarchy::Builder {
     };
     List<Item> items;  // the elements, grouped by binary node
     List<BinaryNode> binary;
-    // The four-wide nodes and the packs, written straight into the hierarchy's block; while
-    // these are null the gathering only counts them.
+    // The four-wide nodes and the packs, written straight into the hierarchy's block: the packs
+    // the splitting counted, and as many nodes as the binary tree can make.
+    size_t packsNeeded = 0;
     Node* nodes = nullptr;
     Pack* packs = nullptr;
     size_t nodeCount = 0;
@@ -217,21 +218,31 @@ struct ElementHierarchy::Builder {
         float cHi[4] = {-INFINITY, -INFINITY, -INFINITY, 0.0f};
     };
     // Splits node of `binary` (the whole tree, or a subtree's own list whose node 0 stands for
-    // the subtree's root) and its children down to the leaves.
-    void split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    // the subtree's root) and its children down to the leaves; the packs its leaves will fill.
+    size_t split(List<BinaryNode>& tree, int32_t node, int depth, const Bounds& bounds);
+    // The packs a leaf of elements [begin, end) fills: its triangles in fours, the last started.
+    size_t leafPacks(int32_t begin, int32_t end) const {
+        size_t lanes = 0;
+        for (int32_t i = begin; i < end; ++i) {
+            const auto e = static_cast<size_t>(items[static_cast<size_t>(i)].element);
+            lanes += static_cast<size_t>(first[e + 1] - first[e]);
+        }
+        return (lanes + 3) / 4;
+    }
     // The subtree under child (already in binary) built as a task into a list of its own, then
     // appended: the tree's shape does not depend on which thread built what.
     void splitApart(List<BinaryNode>& tree, int32_t child, int depth, const Bounds& bounds,
-                    List<BinaryNode>& own);
+                    List<BinaryNode>& own, size_t& ownPacks);
 };
 
 void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child, int depth,
-                                           const Bounds& bounds, List<BinaryNode>& own) {
+                                           const Bounds& bounds, List<BinaryNode>& own,
+                                           size_t& ownPacks) {
     try {
         const BinaryNode& root = tree[static_cast<size_t>(child)];
         own.reserve(2 * static_cast<size_t>((root.end - root.begin) / kSmallLeaf) + 2);
         own.push_back(root);
-        split(own, 0, depth, bounds);
+        ownPacks = split(own, 0, depth, bounds);
     } catch (const std::bad_alloc&) {
         // Exceptions do not cross a task; the build reports it when the tasks are done.
         outOfMemory = true;
@@ -239,8 +250,8 @@ void ElementHierarchy::Builder::splitApart(List<BinaryNode>& tree, int32_t child
     }
 }
 
-void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
-                                      const Bounds& bounds) {
+size_t ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int depth,
+                                        const Bounds& bounds) {
     const int32_t begin = tree[static_cast<size_t>(node)].begin;
     const int32_t end = tree[static_cast<size_t>(node)].end;
     for (int a = 0; a < 3; ++a) {
@@ -248,7 +259,7 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         tree[static_cast<size_t>(node)].hi[a] = bounds.hi[a];
     }
     const int32_t count = end - begin;
-    if (count <= kSmallLeaf || depth >= kMaxDepth) return;
+    if (count <= kSmallLeaf || depth >= kMaxDepth) return leafPacks(begin, end);
 
     // Binned surface-area split over the element centres: the boxes go into the bins of all
     // three axes in one pass over the elements.
@@ -350,7 +361,8 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         }
     }
     const double area = halfArea(bounds.lo, bounds.hi);
-    if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count)) return;
+    if (bestAxis < 0 || (count <= kLeafElements && bestCost + area >= area * count))
+        return leafPacks(begin, end);
 
     // The elements of bins up to bestBin first, in the order a two-ended exchange gives; the
     // halves' bounds gather on the way, each element seen once.
@@ -387,7 +399,7 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         ++from;
     }
     const auto cut = static_cast<int32_t>(from - items.data());
-    if (cut == begin || cut == end) return;
+    if (cut == begin || cut == end) return leafPacks(begin, end);
     const auto left = static_cast<int32_t>(tree.size());
     tree.push_back({{}, {}, begin, cut});
     tree.push_back({{}, {}, cut, end});
@@ -400,15 +412,15 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
         storeQuad(halfBounds[h].cHi, firstThree(sideCHi[h]));
     }
     if (count < kParallelFrom || depth >= kParallelDepth || omp_get_num_threads() < 2) {
-        split(tree, left, depth + 1, halfBounds[0]);
-        split(tree, left + 1, depth + 1, halfBounds[1]);
-        return;
+        const size_t low = split(tree, left, depth + 1, halfBounds[0]);
+        return low + split(tree, left + 1, depth + 1, halfBounds[1]);
     }
     // Large halves are built side by side; each subtree's nodes then follow the list's own.
     List<BinaryNode> halves[2];
+    size_t halfPacks[2] = {0, 0};
     for (int h = 0; h < 2; ++h) {
 #pragma omp task default(shared) firstprivate(h)
-        splitApart(tree, left + h, depth + 1, halfBounds[h], halves[h]);
+        splitApart(tree, left + h, depth + 1, halfBounds[h], halves[h], halfPacks[h]);
     }
 #pragma omp taskwait
     if (outOfMemory) throw std::bad_alloc();
@@ -427,28 +439,38 @@ void ElementHierarchy::Builder::split(List<BinaryNode>& tree, int32_t node, int 
                 tree.push_back(moved);
         }
     }
+    return halfPacks[0] + halfPacks[1];
 }
 
 void ElementHierarchy::clear() {
     block_.free();
     nodes_ = nullptr;
     packs_ = nullptr;
+    nodeCount_ = 0;
+    packCount_ = 0;
     boxes_ = {};
 }
 
 void ElementHierarchy::place(Builder& builder) {
-    // One block for nodes and packs: a large one lies in huge pages, where the random steps of
-    // incoherent rays do not also miss the address translation. Every byte of it is written
-    // once, by the gathering.
-    const size_t nodeBytes = builder.nodeCount * sizeof(Node);
-    const size_t packBytes = builder.packCount * sizeof(Pack);
-    if (!block_.allocate(nodeBytes + packBytes + alignof(Node))) throw std::bad_alloc();
+    // The gathering writes in one walk. The packs are as many as the splitting counted; the
+    // nodes at most as many as the binary tree can make, after the packs so that no gap lies
+    // between what is written. Each inner binary node is covered by one four-wide node: a node of
+    // four children covers three, a node of fewer covers one or two and has only leaves for
+    // children, at least two of them. So there are at most (inner + leaves) / 3 nodes, and one
+    // for a lone leaf.
+    const size_t leaves = (builder.binary.size() + 1) / 2;
+    const size_t inner = leaves - 1;
+    const size_t nodeBound = std::max<size_t>(1, (inner + leaves + 2) / 3);
+    // One block for packs and nodes: a large one lies in huge pages, where the random steps of
+    // incoherent rays do not also miss the address translation.
+    const size_t packBytes =
+        (builder.packsNeeded * sizeof(Pack) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
+    const size_t nodeBytes = nodeBound * sizeof(Node);
+    if (!block_.allocate(packBytes + nodeBytes + alignof(Node))) throw std::bad_alloc();
     auto start = reinterpret_cast<uintptr_t>(block_.lock());
     start = (start + alignof(Node) - 1) / alignof(Node) * alignof(Node);
-    builder.nodes = reinterpret_cast<Node*>(start);
-    builder.packs = reinterpret_cast<Pack*>(start + nodeBytes);
-    builder.nodeCount = 0;
-    builder.packCount = 0;
+    builder.packs = reinterpret_cast<Pack*>(start);
+    builder.nodes = reinterpret_cast<Node*>(start + packBytes);
 }
 
 void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_t> first,
@@ -497,7 +519,7 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 #pragma omp single
         {
             try {
-                builder.split(builder.binary, 0, 0, rootBounds);
+                builder.packsNeeded = builder.split(builder.binary, 0, 0, rootBounds);
             } catch (const std::bad_alloc&) {
                 builder.outOfMemory = true;
             }
@@ -519,19 +541,15 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
             rootLo_[a] = root.lo[a] - 2.0 * pad_;
             rootHi_[a] = root.hi[a] + 2.0 * pad_;
         }
-        // Counted first, then written where they stay.
-        for (int pass = 0; pass < 2; ++pass) {
-            if (pass == 1) place(builder);
-            if (root.left >= 0) {
-                gather(builder, 0);
-                continue;
-            }
+        place(builder);
+        if (root.left >= 0) {
+            gather(builder, 0);
+        } else {
             // One leaf: a root with one child.
             Node* node = builder.nodes;
             ++builder.nodeCount;
             uint32_t count = 0;
             const int32_t ref = leaf(builder, root, count);
-            if (node == nullptr) continue;
             for (int k = 0; k < 4; ++k) {
                 for (int a = 0; a < 3; ++a) {
                     node->box[2 * a][k] = INFINITY;
@@ -549,6 +567,8 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
         }
         nodes_ = builder.nodes;
         packs_ = builder.packs;
+        nodeCount_ = builder.nodeCount;
+        packCount_ = builder.packCount;
         boxes_ = boxes;
     } catch (...) {
         clear();
@@ -559,37 +579,30 @@ void ElementHierarchy::build(std::span<const Box3> boxes, std::span<const int32_
 int32_t ElementHierarchy::leaf(Builder& builder, const BinaryNode& node, uint32_t& count) {
     const auto firstPack = static_cast<int32_t>(builder.packCount);
     size_t lanes = 0;
-    if (builder.packs == nullptr) {
-        for (int32_t i = node.begin; i < node.end; ++i) {
-            const auto e = static_cast<size_t>(builder.items[static_cast<size_t>(i)].element);
-            lanes += static_cast<size_t>(builder.first[e + 1] - builder.first[e]);
-        }
-    } else {
-        Pack* pack = builder.packs + firstPack;
-        for (int32_t i = node.begin; i < node.end; ++i) {
-            const int32_t e = builder.items[static_cast<size_t>(i)].element;
-            const int32_t from = builder.first[static_cast<size_t>(e)];
-            const int32_t to = builder.first[static_cast<size_t>(e) + 1];
-            for (int32_t k = from; k < to; ++k, ++lanes) {
-                const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
-                const size_t j = lanes % 4;
-                pack[lanes / 4].element[j] = e;
-                for (int c = 0; c < 3; ++c) {
-                    pack[lanes / 4].a[c][j] = tri.a[c];
-                    pack[lanes / 4].e1[c][j] = tri.e1[c];
-                    pack[lanes / 4].e2[c][j] = tri.e2[c];
-                }
-            }
-        }
-        // The rest of the last pack: no element, and zeros that no ray meets.
-        for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
-            Pack& last = pack[lanes / 4];
-            last.element[j] = -1;
+    Pack* pack = builder.packs + firstPack;
+    for (int32_t i = node.begin; i < node.end; ++i) {
+        const int32_t e = builder.items[static_cast<size_t>(i)].element;
+        const int32_t from = builder.first[static_cast<size_t>(e)];
+        const int32_t to = builder.first[static_cast<size_t>(e) + 1];
+        for (int32_t k = from; k < to; ++k, ++lanes) {
+            const Triangle& tri = builder.triangles[static_cast<size_t>(k)];
+            const size_t j = lanes % 4;
+            pack[lanes / 4].element[j] = e;
             for (int c = 0; c < 3; ++c) {
-                last.a[c][j] = 0.0f;
-                last.e1[c][j] = 0.0f;
-                last.e2[c][j] = 0.0f;
+                pack[lanes / 4].a[c][j] = tri.a[c];
+                pack[lanes / 4].e1[c][j] = tri.e1[c];
+                pack[lanes / 4].e2[c][j] = tri.e2[c];
             }
+        }
+    }
+    // The rest of the last pack: no element, and zeros that no ray meets.
+    for (size_t j = lanes % 4; j != 0 && j < 4; ++j) {
+        Pack& last = pack[lanes / 4];
+        last.element[j] = -1;
+        for (int c = 0; c < 3; ++c) {
+            last.a[c][j] = 0.0f;
+            last.e1[c][j] = 0.0f;
+            last.e2[c][j] = 0.0f;
         }
     }
     count = static_cast<uint32_t>((lanes + 3) / 4);
@@ -621,10 +634,9 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         kids[n++] = opened + 1;
     }
     const auto index = static_cast<int32_t>(builder.nodeCount++);
-    Node* node = builder.nodes != nullptr ? builder.nodes + index : nullptr;
+    Node* node = builder.nodes + index;
     for (int k = 0; k < 4; ++k) {
         if (k >= n) {
-            if (node == nullptr) continue;
             for (int a = 0; a < 3; ++a) {
                 node->box[2 * a][k] = INFINITY;
                 node->box[2 * a + 1][k] = -INFINITY;
@@ -636,7 +648,6 @@ int32_t ElementHierarchy::gather(Builder& builder, int32_t binary) {
         const BinaryNode& kid = builder.binary[static_cast<size_t>(kids[k])];
         uint32_t count = 0;
         const int32_t ref = kid.left < 0 ? leaf(builder, kid, count) : gather(builder, kids[k]);
-        if (node == nullptr) continue;
         for (int a = 0; a < 3; ++a) {
             node->box[2 * a][k] = roundedFloat(kid.lo[a] - pad_, true);
             node->box[2 * a + 1][k] = roundedFloat(kid.hi[a] + pad_, false);

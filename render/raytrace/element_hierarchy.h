@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -35,6 +36,14 @@ class ElementHierarchy {
                std::span<const Triangle> triangles);
     void clear();
     bool empty() const { return nodes_ == nullptr; }
+    // The nodes and the packs the last build wrote, where they lie (empty without a build): for
+    // checks of what a build made and of the memory it made it in.
+    std::span<const std::byte> nodeBytes() const {
+        return {reinterpret_cast<const std::byte*>(nodes_), nodeCount_ * sizeof(Node)};
+    }
+    std::span<const std::byte> packBytes() const {
+        return {reinterpret_cast<const std::byte*>(packs_), packCount_ * sizeof(Pack)};
+    }
 
     // The nearest element the element test accepts, with its distance in t; -1 when none. o and
     // d are the origin and direction in single precision and segmentEnd is origin + 1e5
@@ -83,12 +92,15 @@ class ElementHierarchy {
     int32_t gather(Builder& builder, int32_t binary);
     // The packs of a binary leaf's triangles; the leaf's reference, and its pack count.
     int32_t leaf(Builder& builder, const BinaryNode& node, uint32_t& count);
-    // The block for the nodes and packs the builder counted; the builder then writes into it.
+    // The block for the packs the builder counted and as many nodes as the binary tree can make;
+    // the builder then writes into it.
     void place(Builder& builder);
 
-    plat::MemoryBlock block_;      // the nodes, then the packs
+    plat::MemoryBlock block_;      // the packs, then the nodes
     const Node* nodes_ = nullptr;  // node 0 is the root
     const Pack* packs_ = nullptr;
+    size_t nodeCount_ = 0;
+    size_t packCount_ = 0;
     std::span<const Box3> boxes_;  // the elements' boxes, the builder's caller's
     double rootLo_[3] = {0.0, 0.0, 0.0};
     double rootHi_[3] = {0.0, 0.0, 0.0};

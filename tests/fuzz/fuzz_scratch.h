@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -19,18 +20,26 @@
 
 namespace fuzz_scratch {
 
-// A template for mkstemp or mkdtemp under the memory file system where there is one: the writers
-// save safely, syncing each file to its disk, which on a disk costs more than the whole run of an
-// input and changes nothing that is written.
-inline std::string scratchTemplate(const char* label) {
+// The folder scratch files and folders go in, ending in a slash: FF_FUZZ_SCRATCH when it is set
+// (a test of the targets' own tidiness), else the memory file system where there is one: the
+// writers save safely, syncing each file to its disk, which on a disk costs more than the whole
+// run of an input and changes nothing that is written.
+inline const std::string& scratchBase() {
     static const std::string base = [] {
+        const char* chosen = std::getenv("FF_FUZZ_SCRATCH");
+        if (chosen != nullptr && *chosen != '\0') return std::string(chosen) + "/";
         struct stat st {};
         if (stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) &&
             access("/dev/shm", W_OK | X_OK) == 0)
             return std::string("/dev/shm/");
         return std::string("/tmp/");
     }();
-    return base + label + "_XXXXXX";
+    return base;
+}
+
+// A template for mkstemp or mkdtemp in the scratch folder.
+inline std::string scratchTemplate(const char* label) {
+    return scratchBase() + label + "_XXXXXX";
 }
 
 // A file that lives only in memory (no name in any folder), reached through its /proc/self/fd

@@ -4,9 +4,11 @@
 // that loads is written as a PNG and read again: the second PNG written must equal the first, and
 // the picture the same size.
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,12 +22,64 @@
 
 namespace image_fuzz {
 
-// Writes the picture as a PNG in a short-lived folder and answers the file's bytes (empty when
-// it could not be written).
+constexpr char kFolderPrefix[] = "image_fuzz_";
+
+// The folder of a run that ended without tidying up (a decoder crash ends it on the spot), named
+// for its process, which is gone.
+bool leftByAnEndedRun(const std::string& name) {
+    if (name.rfind(kFolderPrefix, 0) != 0) return false;
+    const size_t from = sizeof kFolderPrefix - 1;
+    const size_t end = name.find('_', from);
+    if (end == std::string::npos || end == from || end - from > 9) return false;
+    long pid = 0;
+    for (size_t i = from; i < end; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The run's folder for the link that names unsigned bytes ".tga" and for the PNG written back,
+// made on first use and removed when the run ends; folders that ended runs left are removed then
+// too.
+class RunFolder {
+  public:
+    RunFolder() {
+        std::error_code ignored;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(fuzz_scratch::scratchBase(), ignored)) {
+            if (leftByAnEndedRun(entry.path().filename().string()))
+                std::filesystem::remove_all(entry.path(), ignored);
+        }
+        std::string folder =
+            fuzz_scratch::scratchBase() + kFolderPrefix + std::to_string(getpid()) + "_XXXXXX";
+        if (mkdtemp(folder.data()) != nullptr) path_ = folder;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    bool usable() const { return !path_.empty(); }
+    std::string at(const char* name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+RunFolder& runFolder() {
+    static RunFolder folder;
+    return folder;
+}
+
+// Writes the picture as a PNG in the run's folder and answers the file's bytes (empty when it
+// could not be written).
 std::string savedPng(const RasterImage& image, RasterImage* readBack) {
-    std::string folder = fuzz_scratch::scratchTemplate("image_fuzz");
-    if (mkdtemp(folder.data()) == nullptr) return std::string();
-    const std::string path = folder + "/out.png";
+    if (!runFolder().usable()) return std::string();
+    const std::string path = runFolder().at("out.png");
     std::string bytes;
     if (saveImageFile(image, path.c_str(), true) == 0) {
         if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -37,22 +91,23 @@ std::string savedPng(const RasterImage& image, RasterImage* readBack) {
         }
         if (readBack != nullptr && readBack->load(path.c_str(), false) != 0) bytes.clear();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    std::remove(path.c_str());
     return bytes;
 }
 
-// Loads the file under a name ending ".tga" (a link to it in a short-lived folder).
+// Loads the input's file under a name ending ".tga": a link to it in the run's folder, made once
+// (the file is the same for every input).
 int loadNamedTarga(const char* target, RasterImage& image, std::string* message) {
-    *message = "no scratch folder for the link";
-    std::string folder = fuzz_scratch::scratchTemplate("image_fuzz");
-    if (mkdtemp(folder.data()) == nullptr) return -1;
-    const std::string link = folder + "/in.tga";
-    int result = -1;
-    if (symlink(target, link.c_str()) == 0) result = image.load(link.c_str(), false, message);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return result;
+    static const std::string link = [target] {
+        if (!runFolder().usable()) return std::string();
+        std::string path = runFolder().at("in.tga");
+        return symlink(target, path.c_str()) == 0 ? path : std::string();
+    }();
+    if (link.empty()) {
+        *message = "no scratch folder for the link";
+        return -1;
+    }
+    return image.load(link.c_str(), false, message);
 }
 
 }  // namespace image_fuzz
@@ -66,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     if (size > (1u << 20)) return 0;
-    fuzz_scratch::ScratchFile file("image_fuzz");
+    // One file for every input, so that the ".tga" link to it is made once.
+    static fuzz_scratch::ScratchFile file("image_fuzz");
     if (!file.usable() || !file.assign(data, size)) return 0;
     RasterImage image;
     std::string message;

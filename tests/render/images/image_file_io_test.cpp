@@ -230,6 +230,25 @@ TEST_F(ImageSave, HeadersClaimingHugePicturesAreRefusedUnread) {
         // An uncompressed true-colour TGA header of 60000 x 40000 at 24 bits, no pixels.
         {"huge.tga", bytes({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x60, 0xEA, 0x40, 0x9C, 24, 0}),
          "60000 x 40000 pixels"},
+        // A Sun raster header of 60000 x 40000 at 24 bits, and a scrap of pixels: the decoder
+        // allocated for the claim.
+        {"huge.ras",
+         bytes({0x59, 0xA6, 0x6A, 0x95, 0, 0, 0xEA, 0x60, 0, 0, 0x9C, 0x40, 0, 0, 0, 24, 0, 0,
+                0,    0,    0,    0,    0, 1, 0,    0,    0, 0, 0,    0,    0, 0, 1, 2,  3}),
+         "60000 x 40000 pixels"},
+        // A run-length PCX header of 60000 x 40000 in three 8-bit planes, and a scrap of data:
+        // the size is refused before the data is walked (which would call it short).
+        {"huge.pcx",
+         [&] {
+             std::string header(128, '\0');
+             const std::string start = bytes({0x0A, 5, 1, 8, 0, 0, 0, 0, 0x5F, 0xEA, 0x3F, 0x9C});
+             header.replace(0, start.size(), start);
+             header[65] = 3;
+             header[66] = static_cast<char>(0x60);
+             header[67] = static_cast<char>(0xEA);
+             return header + bytes({0xC5, 7, 1, 2, 3});
+         }(),
+         "60000 x 40000 pixels"},
     };
     setImagePixelBudget(uint64_t{16384} * 16384);
     for (const auto& c : cases) {
@@ -535,21 +554,155 @@ TEST_F(ImageSave, WhatIsNotARegularFileIsRefusedUnopened) {
     }
 }
 
-TEST(ImageFileIo, LoadableFiles) {
+// Run-length data longer than the checks read at a time (PCX and PSD lines well past 64 KB):
+// whole files load with their last pixels, and a file missing its last byte of data, or with a
+// last line that decodes past its width, is refused.
+TEST_F(ImageSave, RunLengthDataLongerThanAReadIsWalkedToTheEnd) {
+    auto put16le = [](std::string& out, size_t at, unsigned v) {
+        out[at] = static_cast<char>(v & 0xFF);
+        out[at + 1] = static_cast<char>(v >> 8);
+    };
+    auto append16be = [](std::string& out, unsigned v) {
+        out += static_cast<char>(v >> 8);
+        out += static_cast<char>(v & 0xFF);
+    };
+    auto append32be = [&](std::string& out, unsigned v) {
+        append16be(out, v >> 16);
+        append16be(out, v & 0xFFFF);
+    };
+    // A PCX of 320 x 256 grey palette indices, one plane, each byte literal (below 0xC0) but a
+    // run of two at the end of every line; then the palette of 256 greys.
+    constexpr int kPcxWidth = 320;
+    constexpr int kPcxHeight = 256;
+    auto pcxIndex = [](int x, int y) { return (x + y) % 0xC0; };
+    std::string pcx(128, '\0');
+    pcx[0] = 0x0A;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    put16le(pcx, 8, kPcxWidth - 1);
+    put16le(pcx, 10, kPcxHeight - 1);
+    pcx[65] = 1;
+    put16le(pcx, 66, kPcxWidth);
+    pcx[68] = 1;
+    for (int y = 0; y < kPcxHeight; ++y) {
+        for (int x = 0; x + 2 < kPcxWidth; ++x)
+            pcx += static_cast<char>(pcxIndex(x, y));
+        pcx += static_cast<char>(0xC2);
+        pcx += static_cast<char>(pcxIndex(kPcxWidth - 2, y));
+    }
+    std::string palette(1, '\x0C');
+    for (int i = 0; i < 256; ++i)
+        palette += std::string(3, static_cast<char>(i));
+    // A PSD of 200 x 120 in three 8-bit channels: every line two literal packets of 128 and 72
+    // bytes.
+    constexpr int kPsdWidth = 200;
+    constexpr int kPsdHeight = 120;
+    auto psdValue = [](int x, int y, int c) { return (x + 3 * y + 50 * c) % 256; };
+    auto psd = [&](bool lastLineTooLong) {
+        std::string out = "8BPS";
+        append16be(out, 1);
+        out += std::string(6, '\0');
+        append16be(out, 3);
+        append32be(out, kPsdHeight);
+        append32be(out, kPsdWidth);
+        append16be(out, 8);
+        append16be(out, 3);  // RGB
+        append32be(out, 0);  // colour mode data
+        append32be(out, 0);  // image resources
+        append32be(out, 0);  // layers and masks
+        append16be(out, 1);  // run-length
+        std::string lines;
+        for (int c = 0; c < 3; ++c) {
+            for (int y = 0; y < kPsdHeight; ++y) {
+                std::string line(1, static_cast<char>(127));
+                for (int x = 0; x < 128; ++x)
+                    line += static_cast<char>(psdValue(x, y, c));
+                line += static_cast<char>(71);
+                for (int x = 128; x < kPsdWidth; ++x)
+                    line += static_cast<char>(psdValue(x, y, c));
+                if (lastLineTooLong && c == 2 && y == kPsdHeight - 1) line += "\xFF\x07";
+                append16be(out, static_cast<unsigned>(line.size()));
+                lines += line;
+            }
+        }
+        return out + lines;
+    };
+    const std::string pcxData = pcx;
+    const struct {
+        const char* name;
+        std::string content;
+        const char* reason;  // nullptr: the picture loads
+    } cases[] = {
+        {"long.pcx", pcxData + palette, nullptr},
+        {"long_cut.pcx", pcxData.substr(0, pcxData.size() - 1) + palette, "its data is damaged"},
+        {"long.psd", psd(false), nullptr},
+        {"long_last_line_too_long.psd", psd(true), "its structure is damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.content.size(), size_t{65536} + 4096);
+        std::ofstream(path(c.name), std::ios::binary) << c.content;
+        RasterImage image;
+        std::string message;
+        ASSERT_EQ(image.load(path(c.name).c_str(), false, &message), c.reason == nullptr ? 0 : -1)
+            << message;
+        if (c.reason != nullptr) {
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            continue;
+        }
+        // The file's first line is the top row; its last line row 0.
+        float px[4];
+        const bool isPcx = image.width() == kPcxWidth;
+        const int height = isPcx ? kPcxHeight : kPsdHeight;
+        ASSERT_EQ(image.height(), height);
+        for (const int fileLine : {0, height - 1}) {
+            const int x = image.width() - 1;
+            image.getPixel(x, height - 1 - fileLine, px);
+            for (int ch = 0; ch < 3; ++ch) {
+                const int expected = isPcx ? pcxIndex(x - 1, fileLine) : psdValue(x, fileLine, ch);
+                EXPECT_NEAR(px[ch], expected / 255.0, 1e-6) << "line " << fileLine;
+            }
+        }
+    }
+}
+
+TEST_F(ImageSave, LoadableFiles) {
+    auto copy = [this](const char* from, const char* to) {
+        std::filesystem::copy_file(fixture(from), path(to));
+        return path(to);
+    };
     struct Case {
         std::string path;
         bool loadable;
     };
     const Case cases[] = {
         {"/nowhere/clip.mov", true},  // movies are accepted by name alone
-        {"/nowhere/CLIP.MOV", true},         {"/nowhere/Clip.Mov", true},
+        {"/nowhere/CLIP.MOV", true},
+        {"/nowhere/Clip.Mov", true},
         {"/nowhere/clip.mOv", false},  // other spellings go to FreeImage, which has no file
-        {fixture("palette.png"), true},      {fixture("png_named.jpg"), true},
-        {fixture("not_an_image.png"), true},  // judged by its name when the content says nothing
+        {fixture("palette.png"), true},
+        {fixture("png_named.jpg"), true},
+        // Content without a signature: only a format that has none goes by its name, as the
+        // loader decides.
+        {fixture("not_an_image.png"), false},
+        {copy("not_an_image.png", "text.jpg"), false},
+        {copy("not_an_image.png", "text.tga"), true},
+        {"/nowhere/picture.png", true},  // a file that is not there goes by its name
         {"/nowhere/file.unknownext", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(isLoadableImageFile(c.path.c_str()), c.loadable) << c.path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(isLoadableImageFile(c.path.c_str()), c.loadable);
+        if (!std::filesystem::exists(c.path)) continue;
+        // What is not loadable is what the loader calls no image file.
+        RasterImage image;
+        std::string message;
+        const int loaded = image.load(c.path.c_str(), false, &message);
+        EXPECT_EQ(loaded != 0 && message.find("not an image file") != std::string::npos,
+                  !c.loadable)
+            << message;
+    }
 }
 
 TEST_F(ImageSave, RoundTripReversesRowsAndClamps) {

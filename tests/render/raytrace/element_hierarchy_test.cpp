@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <vector>
 
+#include "geometry/ray_triangle.h"
+#include "platform/memory_block.h"
 #include "scene/dag_node.h"
 
 namespace element_hierarchy_test {
@@ -78,6 +82,113 @@ TEST(SegmentReachesBoxTest, AnswersAsTheSegmentTestNearFacesAndEnds) {
         EXPECT_GT(yes, 1000);
         EXPECT_GT(no, 1000);
     }
+}
+
+// A mesh of one triangle an element, as the hierarchy takes it.
+struct Soup {
+    std::vector<Box3> boxes;
+    std::vector<int32_t> first;
+    std::vector<ElementHierarchy::Triangle> triangles;
+};
+
+// n triangles with corners scattered up to size around random centres inside [-10, 10]^3.
+Soup randomSoup(std::mt19937& rng, int n, double size) {
+    std::uniform_real_distribution<double> centre(-10.0, 10.0);
+    std::uniform_real_distribution<double> offset(-size, size);
+    Soup soup;
+    for (int e = 0; e < n; ++e) {
+        soup.first.push_back(e);
+        double corners[3][3];
+        for (int a = 0; a < 3; ++a) {
+            const double c = centre(rng);
+            for (auto& corner : corners)
+                corner[a] = c + offset(rng);
+        }
+        ElementHierarchy::Triangle tri;
+        Box3 box;
+        for (int a = 0; a < 3; ++a) {
+            tri.a[a] = static_cast<float>(corners[0][a]);
+            tri.e1[a] = static_cast<float>(corners[1][a] - corners[0][a]);
+            tri.e2[a] = static_cast<float>(corners[2][a] - corners[0][a]);
+        }
+        for (const auto& corner : corners)
+            box.include(Vector3{corner[0], corner[1], corner[2]});
+        soup.triangles.push_back(tri);
+        soup.boxes.push_back(box);
+    }
+    soup.first.push_back(n);
+    return soup;
+}
+
+// The element test over every element in turn: a met triangle not beyond the nearest so far,
+// whose box the segment meets, is kept.
+int bruteNearest(const Soup& soup, const Vector3& origin, const Vector3& end, const float o[3],
+                 const float d[3], double& nearest) {
+    int found = -1;
+    for (size_t e = 0; e < soup.boxes.size(); ++e) {
+        const ElementHierarchy::Triangle& tri = soup.triangles[e];
+        float t = 0.0f;
+        float u = 0.0f;
+        float v = 0.0f;
+        if (!rayMeetsTriangle(o, d, tri.a, tri.e1, tri.e2, t, u, v)) continue;
+        if (found >= 0 && t > nearest) continue;
+        if (!segmentHitsBox(soup.boxes[e], origin, end)) continue;
+        found = static_cast<int>(e);
+        nearest = t;
+    }
+    return found;
+}
+
+// A hierarchy is written into memory an earlier one left (the process keeps large mappings with
+// their old contents, and this build must land in one): the lanes of a leaf's last pack that no
+// triangle of the new mesh fills must not keep the earlier mesh's triangles, which are large so
+// that a left-over one lies across most rays.
+TEST(ElementHierarchyTest, AHierarchyBuiltOverAnEarlierOnesMemoryEqualsBruteForce) {
+    plat::MemoryBlock::releaseRetainedMemory();
+    std::mt19937 rng(77);
+    ElementHierarchy hierarchy;
+    const Soup earlier = randomSoup(rng, 80000, 10.0);
+    hierarchy.build(earlier.boxes, earlier.first, earlier.triangles);
+    ASSERT_FALSE(hierarchy.empty());
+    // Large enough to be a mapping of its own, which is kept when the hierarchy lets it go; the
+    // build's working lists are too small for one, so the block is all the later build can take.
+    ASSERT_GE(hierarchy.nodeBytes().size() + hierarchy.packBytes().size(),
+              plat::MemoryBlock::kMappedFrom);
+    hierarchy.clear();
+    const size_t kept = plat::retainedMappingBytes();
+    ASSERT_GE(kept, plat::MemoryBlock::kMappedFrom)
+        << "the earlier hierarchy's memory was not kept";
+
+    const Soup later = randomSoup(rng, 60000, 0.2);
+    hierarchy.build(later.boxes, later.first, later.triangles);
+    ASSERT_FALSE(hierarchy.empty());
+    ASSERT_LT(plat::retainedMappingBytes(), kept)
+        << "the later hierarchy was not built in the memory the earlier one left";
+
+    std::uniform_real_distribution<double> start(-12.0, 12.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    int hits = 0;
+    for (int r = 0; r < 300; ++r) {
+        const Vector3 origin{start(rng), start(rng), start(rng)};
+        Vector3 direction{unit(rng), unit(rng), unit(rng)};
+        if (direction.length() < 0.1) continue;
+        direction = direction.normalized();
+        const Vector3 end = origin + direction * 1e5;
+        const float o[3] = {static_cast<float>(origin.x), static_cast<float>(origin.y),
+                            static_cast<float>(origin.z)};
+        const float d[3] = {static_cast<float>(direction.x), static_cast<float>(direction.y),
+                            static_cast<float>(direction.z)};
+        double expectedT = 0.0;
+        const int expected = bruteNearest(later, origin, end, o, d, expectedT);
+        double t = 0.0;
+        const int found = hierarchy.nearest(origin, direction, end, o, d, t);
+        ASSERT_EQ(found >= 0, expected >= 0) << "ray " << r;
+        if (found < 0) continue;
+        ++hits;
+        // Of two elements at the same distance either may be kept.
+        EXPECT_EQ(t, expectedT) << "ray " << r << ": element " << found << ", not " << expected;
+    }
+    EXPECT_GT(hits, 50);
 }
 
 }  // namespace element_hierarchy_test

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "materials/material_settings.h"
+#include "platform/memory_block.h"
 #include "render/raytrace/kd_tree.h"
 #include "tests/render/raytrace/ray_scene.h"
 #include "tests/support/started_program.h"
@@ -104,6 +105,7 @@ TEST_F(RayCasterTest, NearestHitEqualsBruteForceOnRandomSoups) {
 // new mesh fills must not keep an earlier mesh's triangles. The earlier mesh's triangles are
 // large, so that a left-over one lies across most rays.
 TEST_F(RayCasterTest, AStructureBuiltOverAnEarlierOnesMemoryEqualsBruteForce) {
+    plat::MemoryBlock::releaseRetainedMemory();
     std::mt19937 rng(77);
     {
         SceneX earlier;
@@ -111,10 +113,15 @@ TEST_F(RayCasterTest, AStructureBuiltOverAnEarlierOnesMemoryEqualsBruteForce) {
         buildTrees(earlier);
         ASSERT_NE(earlier.rayTree(), nullptr);
     }
+    const size_t kept = plat::retainedMappingBytes();
+    ASSERT_GE(kept, plat::MemoryBlock::kMappedFrom)
+        << "the earlier structure's memory was not kept";
     SceneX later;
     ObjectP::fromPackedGeometry(&later, "later", randomSoup(rng, 60000, 10.0, 0.2));
     buildTrees(later);
     ASSERT_NE(later.rayTree(), nullptr);
+    ASSERT_LT(plat::retainedMappingBytes(), kept)
+        << "the later structure was not built in the memory the earlier one left";
     Tally tally;
     std::uniform_real_distribution<double> start(-12.0, 12.0);
     for (int r = 0; r < 150; ++r) {
