@@ -543,7 +543,10 @@ void Font::assign(const Font& other) {
 
 int Font::writeCommands(CommandIO* io) {
     if (io->printLine("fontName %s\n", CommandIO::quoted(fontName).c_str()) != 0) return -1;
-    return io->printLine("fontInfo %s %d %d\n", CommandIO::quoted(filePath).c_str(), infoA, infoB);
+    // A font read back from a scene has no file of its own until it is rebuilt; saved again
+    // before that, it keeps the path the scene gave it.
+    const std::string& path = filePath.empty() ? savedFilePath : filePath;
+    return io->printLine("fontInfo %s %d %d\n", CommandIO::quoted(path).c_str(), infoA, infoB);
 }
 
 NameTable& Font::commandTable() {
