@@ -978,10 +978,8 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             yScale = static_cast<int16_t>(rd16(p + 6)) * 4;
             p += 8;
         }
-        if (component >= static_cast<uint32_t>(numGlyphs)) {
-            broken();
-            continue;
-        }
+        // A component naming a glyph past the font's count is passed over; the rest stands.
+        if (component >= static_cast<uint32_t>(numGlyphs)) continue;
         if (++load.componentLoads > kMaxComponentLoads) {
             broken();
             break;

@@ -303,8 +303,6 @@ TEST_F(DamagedFontTest, BrokenGlyphsReadAsMissingCharacters) {
                  b[a.at + i] = 0x01;
          },
          "Abc"},
-        {"a component naming a glyph the font lacks",
-         [&](Bytes& b) { put16(b, pair.at + 12, 0x7FFF); }, "b"},
         {"a component record cut by the glyph's end",
          [&](Bytes& b) { b[pair.at + 17] |= 0x20; },  // "more components" on the last one
          "b"},
@@ -333,6 +331,20 @@ TEST_F(DamagedFontTest, BrokenGlyphsReadAsMissingCharacters) {
                 EXPECT_GT(font.advanceWidth(u), 0.0f);
             }
         }
+    }
+    // A component naming a glyph the font lacks is passed over, not taken for damage: the pair
+    // keeps its first component ("A") and its width.
+    {
+        Bytes bytes = whole;
+        put16(bytes, pair.at + 12, 0x7FFF);
+        DynArray<uint16_t> list = font_test::codes({'A', 'M', 'b', 'c'});
+        const std::string lacking = path("lacking.ttf");
+        put(lacking, std::string(bytes.begin(), bytes.end()));
+        const Font font(false, kFontTrueType, "", lacking.c_str(), &list);
+        EXPECT_EQ(font.status, 0) << font.statusMessage;
+        EXPECT_EQ(font.damagedGlyphs, 0);
+        EXPECT_EQ(font.advanceWidth('b'), sound.advanceWidth('b'));
+        EXPECT_EQ(font.glyphOutline('b').shapes.count(), sound.glyphOutline('A').shapes.count());
     }
     EXPECT_EQ(velloran::damagedGlyphsMessage(file),
               "Some characters of the font file \"" + file + "\" are damaged and cannot be read.");
