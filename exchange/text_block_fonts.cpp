@@ -98,8 +98,9 @@ void loadTextBlockFonts(TextBlock& block) {
         auto* font =
             new velloran::Font(false, type, entry->fullName.c_str(), entry->filePath.c_str(),
                                type == kFontType1 ? nullptr : &list);
-        // A file the reader refused is said once; its characters then count as missing.
-        if (font->status != 0) reportUnreadableFont(entry->filePath, font->statusMessage);
+        // A file the reader refused, or broken glyphs of it, are said once; those characters then
+        // count as missing.
+        reportFontFileProblems(*font, entry->filePath);
         block.addFont(font);
     }
 }

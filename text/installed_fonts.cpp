@@ -3,7 +3,9 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -276,8 +278,88 @@ InstalledFontChoice findInstalledFontOrFallback(const char* name) {
     return choice;
 }
 
+namespace installed_fonts_detail {
+
+// The faces of the files added by path, in the order they were added.
+std::vector<InstalledFont>& addedFonts() {
+    static std::vector<InstalledFont> fonts;
+    return fonts;
+}
+
+// Whether the file starts as a Type 1 font does: a PFB segment or PostScript text.
+bool startsAsType1(const std::string& path) {
+    unsigned char head[2] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    return got == sizeof head &&
+           ((head[0] == 0x80 && head[1] == 0x01) || (head[0] == '%' && head[1] == '!'));
+}
+
+// The faces a font file holds, each as an entry of the list; none when the path is no regular
+// file named and made as a font file.
+std::vector<InstalledFont> facesOfFile(const std::string& path) {
+    std::vector<InstalledFont> faces;
+    // Devices, pipes and folders are never opened, whatever their names.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || ec) return faces;
+    std::vector<std::string> names;
+    int kind = 0;
+    if (velloran::isTrueTypeFontFile(path.c_str())) {
+        if (velloran::TrueTypeFontParser::isDamagedFile(path.c_str())) return faces;
+        names = velloran::TrueTypeFontParser::faceNames(path.c_str());
+        const size_t dot = path.find_last_of('.');
+        kind = strcasecmp(path.c_str() + dot, ".otf") == 0 ? kFontOpenType : kFontTrueType;
+    } else if (velloran::isType1FontFile(path.c_str())) {
+        if (!startsAsType1(path)) return faces;
+        names.push_back(path.substr(path.find_last_of('/') + 1));
+        kind = kFontType1;
+    }
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        InstalledFont entry;
+        entry.kind = kind;
+        entry.filePath = path;
+        entry.fullName = name;
+        entry.faceName = name;
+        entry.weight = 400;
+        entry.displayName = removePlainWords(name);
+        faces.push_back(std::move(entry));
+    }
+    return faces;
+}
+
+void appendEntries(const std::vector<InstalledFont>& faces, std::vector<InstalledFont>& list) {
+    for (InstalledFont entry : faces) {
+        entry.id = static_cast<int>(list.size()) + 1;
+        list.push_back(std::move(entry));
+    }
+}
+
+}  // namespace installed_fonts_detail
+
+bool addFontFile(const std::string& path, const std::string& faceName) {
+    for (const InstalledFont& added : addedFonts())
+        if (added.filePath == path && added.fullName == faceName) return true;
+    std::vector<InstalledFont> faces = facesOfFile(path);
+    const bool holds = std::any_of(faces.begin(), faces.end(), [&](const InstalledFont& face) {
+        return face.fullName == faceName;
+    });
+    if (!holds) return false;
+    // The entries go after those listed already, whose indices text attributes keep.
+    appendEntries(faces, installedFontList());
+    appendEntries(faces, addedFonts());
+    return true;
+}
+
+void forgetAddedFontFiles() {
+    addedFonts().clear();
+}
+
 void enumerateInstalledFonts() {
     enumerateInstalledFonts(installedFontSource(), installedFontList());
+    appendEntries(addedFonts(), installedFontList());
 }
 
 void enumerateInstalledFonts(const plat::SystemFontSource& source,

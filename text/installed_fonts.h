@@ -49,9 +49,19 @@ struct InstalledFontChoice {
 // else by the first entry.
 InstalledFontChoice findInstalledFontOrFallback(const char* name);
 
+// Font files the program was given by path, outside the installed ones: their faces follow the
+// installed entries in the program-wide list, now and whenever it is built again. Only a regular
+// file named as a font file (.ttf, .otf, .ttc, .pfa, .pfb) that reads as one and holds a face
+// named faceName is taken (a path from a scene file is outside input); a Type 1 file's face is
+// named by its file name. All the file's faces are added; true when faceName is then listed.
+bool addFontFile(const std::string& path, const std::string& faceName);
+// Forgets the added files; the list keeps their entries until it is built again.
+void forgetAddedFontFiles();
+
 // Appends the installed TrueType and OpenType faces of the source (the system's by default) to
 // the list; the list stays as it is when the source's file list cannot be read. A file that opens
-// but whose structure is damaged is left out.
+// but whose structure is damaged is left out. The program-wide list gets the added files' faces
+// after the system's.
 void enumerateInstalledFonts();
 void enumerateInstalledFonts(const plat::SystemFontSource& source,
                              std::vector<InstalledFont>& list);

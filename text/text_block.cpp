@@ -148,6 +148,12 @@ struct TextBlockReader {
         if (std::strcmp(token, "TextBlock") != 0) return -1;
         io->popObject();
         TextBlock* block = self(object);
+        // A font the scene names with its file is found there when none installed has its name.
+        for (int k = 0; k < block->fontCount(); ++k) {
+            const velloran::Font* font = block->font(k);
+            if (font != nullptr && !font->savedFilePath.empty())
+                findFontFileOfName(font->fontName.c_str(), font->savedFilePath.c_str());
+        }
         const int repaired = block->repairAttrIndices();
         if (repaired > 0) {
             noteMemberReadWarning(block,

@@ -56,6 +56,12 @@ int LumiTextManager::substituteFont(const char* name, std::string* message) {
     return choice.index;
 }
 
+bool LumiTextManager::addFontFile(const char* path, const char* faceName) {
+    // Built first: an added file's entries must not stand for the whole list.
+    if (installedFontList().empty()) buildFontList(nullptr, false);
+    return ::addFontFile(path, faceName);
+}
+
 int LumiTextManager::writeCommands(CommandIO* /*io*/) {
     return 0;
 }

@@ -34,6 +34,7 @@ class LumiTextManager : public CommandEnabler, public InstalledFontService {
     const InstalledFontFace* installedFont(int index) override;
     void ensureFontList() override;
     int substituteFont(const char* name, std::string* message) override;
+    bool addFontFile(const char* path, const char* faceName) override;
 
     // Writes nothing: the placement is saved by the preference and project files.
     int writeCommands(CommandIO* io) override;

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/alert_message.h"
+#include "text/fonts/font.h"
 
 namespace text_services_detail {
 
@@ -73,6 +74,17 @@ int installedFontForUse(const char* name, bool* substituted) {
     return standIn;
 }
 
+bool findFontFileOfName(const char* faceName, const char* path) {
+    InstalledFontService* service = installedFontService();
+    if (service == nullptr || faceName == nullptr || path == nullptr) return false;
+    service->ensureFontList();
+    bool found = false;
+    installedFontIndex(faceName, &found);
+    // An installed font of that name is used as always; the file is not even opened.
+    if (found || *path == 0) return found;
+    return service->addFontFile(path, faceName);
+}
+
 void forgetFontSubstitutionNotices() {
     text_services_detail::reportedNames().clear();
     text_services_detail::reportedFiles().clear();
@@ -87,4 +99,12 @@ std::string unreadableFontNotice(const std::string& path, const std::string& rea
 void reportUnreadableFont(const std::string& path, const std::string& reason) {
     if (!text_services_detail::reportedFiles().insert(path).second) return;
     alertMessage(unreadableFontNotice(path, reason).c_str());
+}
+
+void reportFontFileProblems(const velloran::Font& font, const std::string& path) {
+    if (font.status != 0) {
+        reportUnreadableFont(path, font.statusMessage);
+    } else if (font.damagedGlyphs > 0) {
+        reportUnreadableFont(path, velloran::damagedGlyphsMessage(path));
+    }
 }

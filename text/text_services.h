@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace velloran {
+class Font;
+}
+
 // One installed font face as text attributes and screen metrics need it.
 struct InstalledFontFace {
     int kind = 0;  // FontFileType: 0 Type 1, 1 TrueType, 2 OpenType
@@ -31,6 +35,9 @@ class InstalledFontService {
     // about it (message empty when nothing is to be said); -1 when nothing stands in, the name
     // then taking entry 0 without a notice.
     virtual int substituteFont(const char* name, std::string* message) = 0;
+    // Adds the faces of a font file given by path (see addFontFile) to the list; true when the
+    // face is then listed. A service that lists only what it was made with adds nothing.
+    virtual bool addFontFile(const char* /*path*/, const char* /*faceName*/) { return false; }
 
   protected:
     InstalledFontService() = default;
@@ -54,9 +61,17 @@ void ensureInstalledFontList();
 int installedFontForUse(const char* name, bool* substituted = nullptr);
 // Forgets which names and files were reported, so that each is reported again on its next use.
 void forgetFontSubstitutionNotices();
+// A font a scene file names together with its file: when no installed font has the name, the
+// file is added to the installed fonts if it is a font file holding a face of that name. True
+// when the name is then installed.
+bool findFontFileOfName(const char* faceName, const char* path);
 
 // What the user is told of a font file a reader refused, for the reader's reason: the reason
 // itself when it names the file, else the file and the reason.
 std::string unreadableFontNotice(const std::string& path, const std::string& reason);
 // Tells the user (alertMessage) that the font file cannot be read, once per file.
 void reportUnreadableFont(const std::string& path, const std::string& reason);
+// Tells the user (alertMessage), once per file, what went wrong reading the font from it: the
+// reader's refusal of the file, or else glyphs of it that were broken (their characters read as
+// missing). Says nothing of a font read whole.
+void reportFontFileProblems(const velloran::Font& font, const std::string& path);

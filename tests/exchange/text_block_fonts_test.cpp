@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +25,13 @@
 #include "scene/default_scene.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
+#include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "tests/exchange/font_service_doubles.h"
 #include "tests/exchange/object_command_doubles.h"
+#include "tests/support/scrambled_font.h"
 #include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
 #include "tests/support/text_scene.h"
 #include "tests/text/installed_serif.h"
 #include "text/character_objects.h"
@@ -60,6 +68,7 @@ class SystemTextFontsTest : public ::testing::Test {
         scene_.reset();
         manager_.reset();
         installedFontList().clear();
+        forgetAddedFontFiles();
         forgetFontSubstitutionNotices();
     }
 
@@ -133,6 +142,175 @@ TEST_F(SystemTextFontsTest, AnInstalledFontIsUsedAsItIsWithoutANotice) {
     // Only the default attributes made on the way may have named the missing default font.
     for (const std::string& text : alerts())
         EXPECT_NE(text.find("\"Times New Roman\""), std::string::npos) << text;
+}
+
+// The same with a folder of the test's own for font files and scenes.
+class FontFileTextTest : public SystemTextFontsTest {
+  protected:
+    void SetUp() override {
+        SystemTextFontsTest::SetUp();
+        char templ[] = "/tmp/ff_fontfile_XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir_ = templ;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+        SystemTextFontsTest::TearDown();
+    }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+    std::string copyOf(const std::string& from, const std::string& name) const {
+        const std::string to = path(name);
+        std::filesystem::copy_file(from, to);
+        return to;
+    }
+    int alertsSaying(const std::string& text) const {
+        return static_cast<int>(std::count(alerts().begin(), alerts().end(), text));
+    }
+
+    std::string dir_;
+};
+
+// The outline's shapes and, in each, its curves' point counts: what tells a placeholder square
+// from a letter however it was placed.
+std::vector<std::vector<int>> shapeOf(const InputProfile2& outline) {
+    std::vector<std::vector<int>> shape;
+    for (const CompositeCurve2& s : outline.shapes) {
+        std::vector<int> points;
+        for (const Curve2& c : s.baseCurves)
+            points.push_back(c.points.count());
+        shape.push_back(points);
+    }
+    return shape;
+}
+
+// A font file some of whose glyphs are broken is told of once however many texts read it; their
+// letters are set as the placeholders of characters the font lacks, the rest as its glyphs.
+TEST_F(FontFileTextTest, BrokenGlyphsAreSaidOnceAndSetAsPlaceholders) {
+    const std::string file = path("scrambled.ttf");
+    ASSERT_TRUE(scrambled_font::write(file))
+        << scrambled_font::kSource << " is missing: tools/deps.sh installs it";
+    font_service_test::OneFontFile fonts("Scrambled Sans", file);
+    const std::string said = velloran::damagedGlyphsMessage(file);
+    const char* texts[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz"};
+    int broken = 0;
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TextBlock* block = makeBlock(text, "Scrambled Sans");
+        ASSERT_EQ(block->fontCount(), 1);
+        const velloran::Font& font = *block->font(0);
+        EXPECT_EQ(font.status, 0);
+        broken += font.damagedGlyphs;
+        CharacterBuildOptions options;
+        ASSERT_EQ(buildCharacterObjects(*block, *block, nullptr, options), 0);
+        std::vector<ObjectX*> letters;
+        collectCharObjects(*block, letters);
+        ASSERT_EQ(letters.size(), std::string(text).size());
+        for (size_t i = 0; i < letters.size(); ++i) {
+            const auto code = static_cast<uint16_t>(text[i]);
+            SCOPED_TRACE(std::string(1, text[i]));
+            const InputProfile2* outline = letters[i]->faceProfile()->outline();
+            ASSERT_NE(outline, nullptr);
+            if (font.advanceWidth(code) > 0.0f) {
+                EXPECT_EQ(shapeOf(*outline), shapeOf(font.glyphOutline(code)));
+            } else {
+                EXPECT_EQ(shapeOf(*outline), shapeOf(InputProfile2::defaultSquareFrame()));
+            }
+        }
+    }
+    // The scrambled bytes break most letters' glyphs (some decode as nonsense that is no break).
+    EXPECT_GE(broken, 10);
+    EXPECT_EQ(alertsSaying(said), 1);
+    EXPECT_EQ(alertsSaying(kMissingGlyphsMessage), 2);
+}
+
+// A scene that names its text's font with a file outside the installed fonts finds the file
+// again when it is read: no stand-in, and the letters are that file's.
+TEST_F(FontFileTextTest, AFontFileTheSceneNamesIsFoundAgain) {
+    const std::string original = std::string(FF_TEST_DATA_DIR) + "/fonts/composites.ttf";
+    const std::string file = copyOf(original, "ok.ttf");
+    const char* name = "Fixture Composites";
+    bool installed = false;
+    findInstalledFont(name, &installed);
+    ASSERT_FALSE(installed);
+    DynArray<uint16_t> codes;
+    for (uint16_t c : {'A', 'b'})
+        codes.append(c);
+    DynArray<uint16_t> list = codes;
+    const velloran::Font reference(false, kFontTrueType, name, original.c_str(), &list);
+    {
+        font_service_test::OneFontFile fonts(name, file);
+        TextBlock* block = makeBlock("Ab", name);
+        ASSERT_EQ(block->fontCount(), 1);
+        ASSERT_EQ(block->font(0)->filePath, file);
+        CharacterBuildOptions options;
+        ASSERT_EQ(buildCharacterObjects(*block, *block, nullptr, options), 0);
+    }
+    scene_->setWriteAll(true);
+    const std::string scene = path("ok.vlscene");
+    std::string why;
+    ASSERT_EQ(writeSceneFile(scene.c_str(), scene_.get(), &why), 0) << why;
+    alerts().clear();
+
+    auto back = std::make_unique<SceneX>();
+    ASSERT_EQ(loadSceneFile(scene.c_str(), back.get(), false), 0) << commandErrorText;
+    auto* block = dynamic_cast<TextBlock*>(back->findTextBlockByOfficialName("T"));
+    ASSERT_NE(block, nullptr);
+    loadTextBlockFonts(*block);
+    for (const std::string& text : alerts())
+        EXPECT_EQ(text.find(name), std::string::npos) << text;
+    const int index = findInstalledFont(name, &installed);
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(installedFontList()[static_cast<size_t>(index)].filePath, file);
+    ASSERT_EQ(block->fontCount(), 1);
+    const velloran::Font& font = *block->font(0);
+    EXPECT_EQ(font.filePath, file);
+    for (uint16_t c : {'A', 'b'}) {
+        EXPECT_GT(font.advanceWidth(c), 0.0f);
+        EXPECT_EQ(font.advanceWidth(c), reference.advanceWidth(c));
+        EXPECT_EQ(shapeOf(font.glyphOutline(c)), shapeOf(reference.glyphOutline(c)));
+    }
+    // A rebuilt list keeps the file.
+    manager_->buildFontList(nullptr, true);
+    findInstalledFont(name, &installed);
+    EXPECT_TRUE(installed);
+}
+
+// A path a scene gives is outside input: only a regular file named as a font file that reads as
+// one holding a face of the name is added; anything else adds nothing and opens no device.
+TEST_F(FontFileTextTest, OnlyFontFilesHoldingTheFaceAreAdded) {
+    const std::string composites = std::string(FF_TEST_DATA_DIR) + "/fonts/composites.ttf";
+    const std::string pipe = path("pipe.ttf");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = path("folder.ttf");
+    std::filesystem::create_directory(folder);
+    const std::string text = path("notes.ttf");
+    {
+        std::ofstream out(text);
+        out << "not a font\n";
+    }
+    const struct {
+        const char* what;
+        std::string path;
+        bool added;
+    } cases[] = {
+        {"a font file holding the face", copyOf(composites, "ok.ttf"), true},
+        {"the same font named otherwise", copyOf(composites, "ok.txt"), false},
+        {"a pipe named as a font", pipe, false},
+        {"text named as a font", text, false},
+        {"a font of other faces", copyOf(scrambled_font::kSource, "other.ttf"), false},
+        {"a folder named as a font", folder, false},
+        {"no file", path("gone.ttf"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        forgetAddedFontFiles();
+        manager_->buildFontList(nullptr, true);
+        EXPECT_EQ(findFontFileOfName("Fixture Composites", c.path.c_str()), c.added);
+        bool installed = false;
+        findInstalledFont("Fixture Composites", &installed);
+        EXPECT_EQ(installed, c.added);
+    }
 }
 
 }  // namespace text_block_fonts_test

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/scrambled_font.h"
 #include "tests/tools/ffdev_command.h"
 
 namespace ffdev_text_mesh_test {
@@ -258,6 +261,132 @@ TEST_F(FfdevTextMeshTest, AStartWithoutTheHeapSettingWritesTheSameFile) {
     EXPECT_EQ(second, first);
     EXPECT_EQ(readAll(path("text.obj")), withSetting);
     EXPECT_FALSE(withSetting.empty());
+}
+
+// How many times the text appears in the output.
+int timesSaid(const std::string& output, const std::string& text) {
+    int n = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++n;
+    return n;
+}
+
+// Broken glyphs of a font file are said once per run on standard error, naming the file; their
+// letters are set as placeholders, as characters the font lacks are, and the run succeeds.
+TEST_F(FfdevTextMeshTest, BrokenGlyphsAreSaidOnceAndTheLettersStillBuilt) {
+    const std::string font = path("scrambled.ttf");
+    ASSERT_TRUE(scrambled_font::write(font))
+        << scrambled_font::kSource << " is missing: tools/deps.sh installs it";
+    const std::string said =
+        "Some characters of the font file \"" + font + "\" are damaged and cannot be read.";
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(ffdev + " text-mesh '" + font + "' '" + letters + "' '" + path("s.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(timesSaid(err, said), 1) << err;
+    EXPECT_EQ(out.find("objects 52 "), 0u) << out;
+    EXPECT_EQ(out.find(said), std::string::npos);
+    ASSERT_EQ(
+        run(ffdev + " text-scene '" + font + "' '" + letters + "' '" + path("s.vlscene") + "'", out,
+            err),
+        0)
+        << err;
+    EXPECT_EQ(timesSaid(err, said), 1) << err;
+
+    // The sound file says nothing.
+    ASSERT_EQ(run(ffdev + " text-mesh '" + std::string(scrambled_font::kSource) + "' '" + letters +
+                      "' '" + path("t.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+    EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+}
+
+// The byte of glyph `glyph`'s data at `offset` in a TrueType file of one face.
+size_t glyphByte(const std::string& font, uint32_t glyph, size_t offset) {
+    auto get = [&](size_t at, int n) {
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | static_cast<uint8_t>(font[at + static_cast<size_t>(i)]);
+        return size_t{v};
+    };
+    size_t head = 0;
+    size_t loca = 0;
+    size_t glyf = 0;
+    for (size_t i = 0; i < get(4, 2); ++i) {
+        const size_t r = 12 + i * 16;
+        const std::string tag = font.substr(r, 4);
+        if (tag == "head") head = get(r + 8, 4);
+        if (tag == "loca") loca = get(r + 8, 4);
+        if (tag == "glyf") glyf = get(r + 8, 4);
+    }
+    const bool longOffsets = get(head + 50, 2) == 1;
+    const size_t at = longOffsets ? get(loca + 4 * glyph, 4) : 2 * get(loca + 2 * glyph, 2);
+    return glyf + at + offset;
+}
+
+// A text set from a font file outside the installed folders (named by a relative path) is saved
+// with the face's own name and the file's whole path: rendered from elsewhere, the scene finds the
+// file again, with no stand-in, and broken glyphs of it are said there too.
+TEST_F(FfdevTextMeshTest, ASceneFindsItsFontFileAgain) {
+    const std::string ffdev = FF_FFDEV_PATH;
+    const std::string original = std::string(FF_TEST_DATA_DIR) + "/fonts/composites.ttf";
+    const std::string bytes = readAll(original);
+    ASSERT_GT(bytes.size(), 100u) << original;
+    std::filesystem::create_directory(path("fonts"));
+    std::filesystem::copy_file(original, path("fonts/ok.ttf"));
+    // The same font with its glyph "pair" (glyph 4, the letter "b") naming a glyph it lacks.
+    std::string broken = bytes;
+    const size_t component = glyphByte(broken, 4, 12);
+    broken[component] = 0x7F;
+    broken[component + 1] = static_cast<char>(0xFF);
+    {
+        std::FILE* f = std::fopen(path("fonts/broken.ttf").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(broken.data(), 1, broken.size(), f);
+        std::fclose(f);
+    }
+    struct Case {
+        const char* file;
+        int said;  // times the broken glyphs are told of in each run
+    };
+    for (const Case c : {Case{"ok.ttf", 0}, Case{"broken.ttf", 1}}) {
+        SCOPED_TRACE(c.file);
+        const std::string whole = path(std::string("fonts/") + c.file);
+        const std::string said =
+            "Some characters of the font file \"" + whole + "\" are damaged and cannot be read.";
+        const std::string scene = path(std::string(c.file) + ".vlscene");
+        std::string out;
+        std::string err;
+        ASSERT_EQ(run("cd '" + path("fonts") + "' && " + ffdev + " text-scene " + c.file + " Ab '" +
+                          scene + "'",
+                      out, err),
+                  0)
+            << err;
+        EXPECT_EQ(timesSaid(err, said), c.said) << err;
+        const std::string saved = readAll(scene);
+        EXPECT_NE(saved.find("Name \"Fixture Composites\""), std::string::npos);
+        EXPECT_NE(saved.find("fontInfo \"" + whole + "\""), std::string::npos);
+        ASSERT_EQ(run(ffdev + " render '" + scene + "' '|CamFront' 64 36 '" + path("ok.png") + "'",
+                      out, err),
+                  0)
+            << err;
+        EXPECT_EQ(err.find("\"Fixture Composites\" is not installed"), std::string::npos) << err;
+        EXPECT_EQ(timesSaid(err, said), c.said) << err;
+        // The letter read back is the file's: as the text was set from the original file.
+        const auto faces = [&](const std::string& command) {
+            EXPECT_EQ(run(ffdev + command, out, err), 0) << err;
+            const size_t at = out.find("faces ");
+            return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 6);
+        };
+        EXPECT_EQ(faces(" mesh '" + scene + "' 'TextBlock A' Render '" + path("a.obj") + "'"),
+                  faces(" text-mesh '" + original + "' A '" + path("b.obj") + "'"));
+    }
 }
 
 }  // namespace ffdev_text_mesh_test

@@ -575,7 +575,11 @@ void CffFontReader::interpretGlyph(int32_t glyph, GlyphRecord& record) {
     budget_ = kMaxGlyphBytes;
     const uint8_t* code = nullptr;
     int32_t length = 0;
-    if (!item(charStrings_, glyph, code, length)) return;
+    if (!item(charStrings_, glyph, code, length)) {
+        // The glyph's charstring lies outside its INDEX: read as a character the font lacks.
+        record.damaged = true;
+        return;
+    }
     widthPending_ = true;
     stemsPending_ = true;
     hintCount_ = 0;

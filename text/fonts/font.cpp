@@ -402,14 +402,15 @@ int readFontName(CommandIO* io, CommandEnabler* object) {
     return 0;
 }
 
-// The path and the two numbers are read and dropped: a font read back is rebuilt from the
+// The two numbers are dropped and the path is only noted: a font read back is rebuilt from the
 // installed fonts before it is used.
-int readFontInfo(CommandIO* io, CommandEnabler*) {
+int readFontInfo(CommandIO* io, CommandEnabler* object) {
     char path[kNameMax];
     int a = 0;
     int b = 0;
     if (io->readToken(path, kNameMax) != 0) return -1;
     if (io->readOnOff(&a) != 0 || io->readOnOff(&b) != 0) return -1;
+    self(object)->savedFilePath = path;
     return 0;
 }
 
@@ -525,6 +526,8 @@ void Font::assign(const Font& other) {
     glyphRecords = DynArray<GlyphRecord>();
     status = other.status;
     statusMessage.clear();
+    damagedGlyphs = other.damagedGlyphs;
+    savedFilePath = other.savedFilePath;
     mWidth = other.mWidth;
     hasCharList = other.hasCharList;
     charList = other.charList;
@@ -540,7 +543,10 @@ void Font::assign(const Font& other) {
 
 int Font::writeCommands(CommandIO* io) {
     if (io->printLine("fontName %s\n", CommandIO::quoted(fontName).c_str()) != 0) return -1;
-    return io->printLine("fontInfo %s %d %d\n", CommandIO::quoted(filePath).c_str(), infoA, infoB);
+    // A font read back from a scene has no file of its own until it is rebuilt; saved again
+    // before that, it keeps the path the scene gave it.
+    const std::string& path = filePath.empty() ? savedFilePath : filePath;
+    return io->printLine("fontInfo %s %d %d\n", CommandIO::quoted(path).c_str(), infoA, infoB);
 }
 
 NameTable& Font::commandTable() {
@@ -606,6 +612,11 @@ std::string damagedFontMessage(const std::string& path) {
     return "The font file \"" + path + "\" is damaged and cannot be read.";
 }
 
+std::string damagedGlyphsMessage(const std::string& path) {
+    if (path.empty()) return "Some characters of the font file are damaged and cannot be read.";
+    return "Some characters of the font file \"" + path + "\" are damaged and cannot be read.";
+}
+
 int Font::scaleGlyphs() {
     if (status != 0) return -1;
     const float s = 1.0f / static_cast<float>(unitsPerEm);
@@ -617,6 +628,7 @@ int Font::scaleGlyphs() {
     // megabytes of fresh pages).
     for (GlyphContours& slot : glyphs_)
         slot = GlyphContours();
+    damagedGlyphs = 0;
     scale_ = s;
     scaledType_ = fontType;
     const int slots = std::min({glyphs_.count(), advances.count(), leftBearings.count()});
@@ -630,6 +642,14 @@ int Font::scaleGlyphs() {
             slot = slotOf(record.code);
         }
         if (slot < 0 || slot >= slots) continue;
+        if (record.damaged) {
+            // Read as a character the font lacks: no width, so it is set as a placeholder.
+            ++damagedGlyphs;
+            advances[slot] = 0.0f;
+            leftBearings[slot] = 0.0f;
+            glyphs_[slot] = GlyphContours();
+            continue;
+        }
         advances[slot] = static_cast<float>(record.advance) * s;
         leftBearings[slot] = static_cast<float>(record.leftBearing) * s;
         // The records go once scaled: their points move into the slots rather than being copied.

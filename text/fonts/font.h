@@ -253,6 +253,8 @@ struct GlyphRecord {
     GlyphContours contours;
     int32_t leftBearing = 0;
     int32_t advance = 0;
+    // The glyph's data is broken: its slot is left empty, as for a character the font lacks.
+    bool damaged = false;
 };
 
 namespace velloran {
@@ -283,6 +285,11 @@ class Font : public CommandEnabler {
     DynArray<GlyphRecord> glyphRecords;  // emptied once the glyphs are scaled
     int32_t status = 0;                  // 1 after a reader reported an error
     std::string statusMessage;
+    // Slots left empty because their glyph's data was broken (the rest of the font was read).
+    int32_t damagedGlyphs = 0;
+    // The file path a scene file gave the font. Never read from: a font read back is rebuilt from
+    // the installed fonts, to which the reader of its text block may add that file.
+    std::string savedFilePath;
     double mWidth = 0.0;  // left side bearing plus advance of "M", em units
     bool hasCharList = false;
     DynArray<uint16_t> charList;
@@ -345,6 +352,8 @@ class Font : public CommandEnabler {
 
 // What a user is told of a font file that is damaged.
 std::string damagedFontMessage(const std::string& path);
+// What a user is told of a font file some of whose glyphs are damaged.
+std::string damagedGlyphsMessage(const std::string& path);
 
 // By extension, without regard to case: ".pfa"/".pfb" and ".ttf"/".otf"/".ttc".
 bool isType1FontFile(const char* path);

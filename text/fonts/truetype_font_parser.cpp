@@ -139,6 +139,8 @@ struct TrueTypeFontParser::GlyphLoad {
     // Where the glyph's origin lies from its box's left edge, when a component gives it.
     int32_t origin = 0;
     bool originSet = false;
+    // Some of the glyph's data was broken (a component's included): the glyph is refused whole.
+    bool damaged = false;
     std::vector<uint8_t> visiting;  // glyphs on the current composite chain
     // Scratch for one simple glyph's points.
     std::vector<uint8_t> flags;
@@ -239,6 +241,16 @@ std::vector<std::string> TrueTypeFontParser::collectionFaceNames(const char* pat
     Font unread;
     TrueTypeFontParser parser(&unread);
     parser.faceNames_ = &names;
+    parser.parse(path, true);
+    return names;
+}
+
+std::vector<std::string> TrueTypeFontParser::faceNames(const char* path) {
+    std::vector<std::string> names;
+    Font unread;
+    TrueTypeFontParser parser(&unread);
+    parser.faceNames_ = &names;
+    parser.singleFaceNamed_ = true;
     parser.parse(path, true);
     return names;
 }
@@ -374,7 +386,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
             if (!faceSound(collection ? u32(12 + uint64_t{f} * 4) : 0)) reportDamaged();
         return;
     }
-    if (collection) {
+    if (collection || (faceNames_ != nullptr && singleFaceNamed_)) {
         if (!selectCollectionFace(faceOffset)) return;
     }
     if (faceNames_ != nullptr) return;
@@ -455,9 +467,11 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
 }
 
 bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
-    const uint32_t faces = u32(8);
+    // A file of one face is read as a collection of it alone.
+    const bool collection = u32(0) == kTagTtcf;
+    const uint32_t faces = collection ? u32(8) : 1;
     // Each face needs its offset in the header and at least a directory header in the file.
-    if (!inFile(12, uint64_t{faces} * 4)) return false;
+    if (collection && !inFile(12, uint64_t{faces} * 4)) return false;
     struct Candidate {
         std::string name;
         uint32_t face;
@@ -466,7 +480,7 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
     const std::string& wanted = font->fontName;
     for (uint32_t f = 0; f < faces; ++f) {
         if (faceNames_ != nullptr) faceNames_->emplace_back();
-        const uint32_t at = u32(12 + uint64_t{f} * 4);
+        const uint32_t at = collection ? u32(12 + uint64_t{f} * 4) : 0;
         if (!inFile(at, 12)) continue;
         const uint32_t count = u16(at + 4);
         uint64_t record = uint64_t{at} + 12;
@@ -812,14 +826,19 @@ void TrueTypeFontParser::readLoca(const Table& loca) {
 int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out) {
     if (g >= static_cast<uint32_t>(glyphLocations.count())) return 0;
     const GlyphLocation location = glyphLocations[static_cast<int>(g)];
+    // What is refused below as broken refuses the whole glyph.
+    auto broken = [&load] {
+        load.damaged = true;
+        return 0;
+    };
     if (location.length < 1) return 0;
     // The glyph's bytes, cut to the glyf table.
     const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
     const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
-    if (start + 10 > tableEnd) return 0;
+    if (start + 10 > tableEnd) return broken();
     const uint64_t end =
         std::min<uint64_t>(tableEnd, start + static_cast<uint32_t>(location.length));
-    if (start + 10 > end) return 0;
+    if (start + 10 > end) return broken();
     ensureRead(start, end - start);
     const uint8_t* p = data_ + start + 10;
     const uint8_t* limit = data_ + end;
@@ -831,31 +850,31 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     const int16_t numberOfContours = static_cast<int16_t>(rd16(data_ + start));
     if (numberOfContours > 0) {
         const auto nc = static_cast<size_t>(numberOfContours);
-        if (!has(p, nc * 2 + 2)) return 0;
+        if (!has(p, nc * 2 + 2)) return broken();
         load.ends.resize(nc);
         int prev = -1;
         for (size_t i = 0; i < nc; ++i, p += 2) {
             const int e = rd16(p);
             // End points must rise strictly; anything else is a damaged glyph.
-            if (e <= prev) return 0;
+            if (e <= prev) return broken();
             load.ends[i] = static_cast<uint16_t>(e);
             prev = e;
         }
         const size_t points = static_cast<size_t>(prev) + 1;
         if (load.points + static_cast<int64_t>(points) + static_cast<int64_t>(nc) > kMaxGlyphPoints)
-            return 0;
+            return broken();
         const size_t instructions = rd16(p);
         p += 2;
-        if (!has(p, instructions)) return 0;
+        if (!has(p, instructions)) return broken();
         p += instructions;
 
         load.flags.resize(points);
         for (size_t i = 0; i < points;) {
-            if (!has(p, 1)) return 0;
+            if (!has(p, 1)) return broken();
             const uint8_t flag = *p++;
             load.flags[i++] = flag;
             if ((flag & 0x08) != 0) {
-                if (!has(p, 1)) return 0;
+                if (!has(p, 1)) return broken();
                 size_t repeat = *p++;
                 // Repeats past the last point are dropped.
                 for (; repeat > 0 && i < points; --repeat)
@@ -871,7 +890,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             xBytes += (flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2;
             yBytes += (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
         }
-        if (!has(p, xBytes + yBytes)) return 0;
+        if (!has(p, xBytes + yBytes)) return broken();
         // Counted before the points are built: repeated flags let a few bytes claim thousands.
         if (!budget_.addPoints(static_cast<int64_t>(points + nc))) return 0;
         // The coordinates' bytes copied with two zero bytes after them, so that each point's
@@ -902,17 +921,24 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         load.points += static_cast<int>(points + nc);
         return static_cast<int>(points);
     }
-    if (numberOfContours != -1) return 0;
+    if (numberOfContours != -1) return numberOfContours == 0 ? 0 : broken();
 
     // Composite glyph.
-    if (depth >= kMaxComponentDepth || !budget_.noteDepth(depth + 1)) return 0;
+    if (depth >= kMaxComponentDepth) return broken();
+    if (!budget_.noteDepth(depth + 1)) return 0;
     if (load.visiting.empty()) load.visiting.assign(static_cast<size_t>(numGlyphs), 0);
     if (load.visiting[g] != 0) return 0;
     load.visiting[g] = 1;
+    // A component record cut short by the glyph's end.
+    auto need = [&](size_t n) {
+        if (has(p, n)) return true;
+        broken();
+        return false;
+    };
     int filePoints = 0;
     uint32_t flags = kMoreComponents;
     while ((flags & kMoreComponents) != 0) {
-        if (!has(p, 4)) break;
+        if (!need(4)) break;
         flags = rd16(p);
         const uint32_t component = rd16(p + 2);
         p += 4;
@@ -920,12 +946,12 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         int32_t arg2 = 0;
         const bool xy = (flags & kArgsAreXY) != 0;
         if ((flags & kArgsAreWords) != 0) {
-            if (!has(p, 4)) break;
+            if (!need(4)) break;
             arg1 = xy ? static_cast<int16_t>(rd16(p)) : rd16(p);
             arg2 = xy ? static_cast<int16_t>(rd16(p + 2)) : rd16(p + 2);
             p += 4;
         } else {
-            if (!has(p, 2)) break;
+            if (!need(2)) break;
             arg1 = xy ? static_cast<int8_t>(p[0]) : p[0];
             arg2 = xy ? static_cast<int8_t>(p[1]) : p[1];
             p += 2;
@@ -936,24 +962,28 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         int32_t yScale = 0x10000;
         const bool transformed = (flags & (kHaveScale | kHaveXYScale | kHave2x2)) != 0;
         if ((flags & kHaveScale) != 0) {
-            if (!has(p, 2)) break;
+            if (!need(2)) break;
             xScale = yScale = static_cast<int16_t>(rd16(p)) * 4;
             p += 2;
         } else if ((flags & kHaveXYScale) != 0) {
-            if (!has(p, 4)) break;
+            if (!need(4)) break;
             xScale = static_cast<int16_t>(rd16(p)) * 4;
             yScale = static_cast<int16_t>(rd16(p + 2)) * 4;
             p += 4;
         } else if ((flags & kHave2x2) != 0) {
-            if (!has(p, 8)) break;
+            if (!need(8)) break;
             xScale = static_cast<int16_t>(rd16(p)) * 4;
             scale01 = static_cast<int16_t>(rd16(p + 2)) * 4;
             scale10 = static_cast<int16_t>(rd16(p + 4)) * 4;
             yScale = static_cast<int16_t>(rd16(p + 6)) * 4;
             p += 8;
         }
+        // A component naming a glyph past the font's count is passed over; the rest stands.
         if (component >= static_cast<uint32_t>(numGlyphs)) continue;
-        if (++load.componentLoads > kMaxComponentLoads) break;
+        if (++load.componentLoads > kMaxComponentLoads) {
+            broken();
+            break;
+        }
 
         const int firstContour = out.count();
         const int added = loadGlyph(component, depth + 1, load, out);
@@ -1052,7 +1082,13 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.points = 0;
         load.originSet = false;
         load.baseContour = 0;
+        load.damaged = false;
         loadGlyph(g, 0, load, glyph);
+        if (load.damaged) {
+            // Nothing of a broken glyph is kept: its character reads as one the font lacks.
+            record.damaged = true;
+            continue;
+        }
         // Rasterisers put the origin left of the glyph's box by its left side bearing (or by
         // the component's that lends the glyph its metrics); where the box's own xMin disagrees,
         // the points move so that the outline sits as they draw it.
@@ -1081,8 +1117,11 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
     packed.finish(outs.data());
     for (int k = 0; k < positions; ++k) {
         const int32_t shared = sharedRecord[static_cast<size_t>(k)];
-        if (shared >= 0)
-            font->glyphRecords[firstIndex + k].contours = font->glyphRecords[shared].contours;
+        if (shared >= 0) {
+            GlyphRecord& record = font->glyphRecords[firstIndex + k];
+            record.contours = font->glyphRecords[shared].contours;
+            record.damaged = font->glyphRecords[shared].damaged;
+        }
     }
     restoreArrowCursor();
 }

@@ -46,6 +46,8 @@ class TrueTypeFontParser : public Font::Parser {
     // The English full name of every face of a font collection, in face order (empty for a face
     // without one); nothing for a file that is not a collection.
     static std::vector<std::string> collectionFaceNames(const char* path);
+    // The same for any file: a collection's faces, or the one face of a single font.
+    static std::vector<std::string> faceNames(const char* path);
     // Whether the file opens but its structure is broken: a collection's face offsets, or a face's
     // table directory, pointing outside the file, or a table every font needs missing or too
     // short. Reads only the headers and directories. A file that does not open is not damaged.
@@ -137,7 +139,8 @@ class TrueTypeFontParser : public Font::Parser {
     Table hmtxTable_;
     bool cffOutlines_ = false;
     std::vector<std::string>* faceNames_ = nullptr;  // set: list the faces' names, read nothing
-    bool checkOnly_ = false;  // set: check the structure of every face, read nothing
+    bool checkOnly_ = false;        // set: check the structure of every face, read nothing
+    bool singleFaceNamed_ = false;  // set with faceNames_: a single font's face is listed too
     bool damaged_ = false;
     ReadBudget budget_;
 };

@@ -517,9 +517,18 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
             return nullptr;
         } else if (const std::string system = systemNameOfFontFile(path); !system.empty()) {
             face.fullName = system;
+        } else if (kind != kFontType1) {
+            // A file the system does not list goes by the name it gives its face, which a scene
+            // saves with the file's path, so that the scene finds the file again.
+            const std::vector<std::string> own =
+                velloran::TrueTypeFontParser::faceNames(path.c_str());
+            if (!own.empty() && !own[0].empty()) face.fullName = own[0];
         }
         face.faceName = face.fullName;
-        face.filePath = path;
+        // Whole, so that a scene saved with it finds the file from any folder.
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        face.filePath = ec ? path : absolute.lexically_normal().string();
         installFileFont(face);
         fullName = face.fullName;
     } else {

@@ -528,4 +528,18 @@ TEST(CffFontReader, DamagedTablesAreRefusedOrSurvived) {
     }
 }
 
+// A glyph the charstring INDEX does not hold is marked broken, so that its character reads as
+// missing; the glyphs the INDEX holds are read as before.
+TEST(CffFontReader, AGlyphPastTheCharstringIndexIsMarkedBroken) {
+    CffLayout layout;
+    layout.charstrings = {cat({n(0), n(0), kRmoveto, n(10), n(10), kRlineto, kEndchar})};
+    Harness h(2, {0, 1});
+    ASSERT_TRUE(h.read(buildCff(layout), 0));
+    ASSERT_EQ(h.font.glyphRecords.count(), 2);
+    EXPECT_FALSE(h.font.glyphRecords[0].damaged);
+    EXPECT_GT(h.font.glyphRecords[0].contours.count(), 0);
+    EXPECT_TRUE(h.font.glyphRecords[1].damaged);
+    EXPECT_EQ(h.font.glyphRecords[1].contours.count(), 0);
+}
+
 }  // namespace cff_test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -234,6 +235,154 @@ TEST_F(DamagedFontTest, TheListCheckFindsDamagedDirectories) {
         EXPECT_EQ(velloran::TrueTypeFontParser::isDamagedFile(file.c_str()), c.damage != nullptr);
     }
     EXPECT_FALSE(velloran::TrueTypeFontParser::isDamagedFile(path("not-there.ttf").c_str()));
+}
+
+// Where a character's glyph lies in a TrueType file of one face: its first byte and its length.
+struct GlyphBytes {
+    size_t at = 0;
+    size_t length = 0;
+};
+
+GlyphBytes glyphOf(const std::string& file, const Bytes& b, uint16_t code) {
+    Font unread;
+    velloran::TrueTypeFontParser parser(&unread);
+    parser.parse(file.c_str(), true);
+    if (code >= parser.charMap.count()) return {};
+    const uint32_t g = parser.charMap[code];
+    if (g >= static_cast<uint32_t>(parser.glyphLocations.count())) return {};
+    const auto location = parser.glyphLocations[static_cast<int>(g)];
+    return {size_t{get32(b, recordOf(b, 0, "glyf") + 8)} + static_cast<size_t>(location.offset),
+            static_cast<size_t>(location.length)};
+}
+
+void put16(Bytes& b, size_t at, uint16_t v) {
+    b[at] = static_cast<uint8_t>(v >> 8);
+    b[at + 1] = static_cast<uint8_t>(v);
+}
+
+// A glyph whose own data is broken is left out as a character the font lacks (no outline, no
+// width: its letter becomes the placeholder), and the font counts it; the file's other glyphs
+// read as before and the font is not refused. A composite made with a broken glyph is broken.
+TEST_F(DamagedFontTest, BrokenGlyphsReadAsMissingCharacters) {
+    const Bytes whole = readBytes(fixture("composites.ttf"));
+    ASSERT_GT(whole.size(), 100u) << "tests/data/fonts/composites.ttf";
+    const Source source{fixture("composites.ttf"), kFontTrueType, ""};
+    std::string file;
+    const Font sound = build(whole, source, file);
+    ASSERT_EQ(sound.status, 0);
+    ASSERT_EQ(sound.damagedGlyphs, 0);
+    // "A" is a triangle, "b" a composite of "A" and "M", "c" a composite of two "A"s.
+    const GlyphBytes a = glyphOf(file, whole, 'A');
+    const GlyphBytes pair = glyphOf(file, whole, 'b');
+    ASSERT_GT(a.length, 14u);
+    ASSERT_EQ(whole[a.at + 1], 1) << "the triangle has one contour";
+    // The pair: its first component with byte arguments, its second, "M" moved by 700, with
+    // word arguments, ending the glyph.
+    ASSERT_EQ(pair.length, 24u);
+
+    struct GlyphCase {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* broken;  // the characters read as missing
+    };
+    const GlyphCase cases[] = {
+        {"contour ends that fall",
+         [&](Bytes& b) {
+             put16(b, a.at, 2);
+             put16(b, a.at + 12, 0);
+         },
+         "Abc"},
+        {"a contour count of -2", [&](Bytes& b) { put16(b, a.at, 0xFFFE); }, "Abc"},
+        {"instructions past the glyph", [&](Bytes& b) { put16(b, a.at + 12, 0x7FFF); }, "Abc"},
+        {"flags running out", [&](Bytes& b) { put16(b, a.at + 10, 0x7000); }, "Abc"},
+        {"coordinates past the glyph",
+         [&](Bytes& b) {
+             // The three flags are the glyph's last bytes, and each asks for two words.
+             put16(b, a.at + 12, static_cast<uint16_t>(a.length - 14 - 3));
+             for (size_t i = a.length - 3; i < a.length; ++i)
+                 b[a.at + i] = 0x01;
+         },
+         "Abc"},
+        {"a component record cut by the glyph's end",
+         [&](Bytes& b) { b[pair.at + 17] |= 0x20; },  // "more components" on the last one
+         "b"},
+    };
+    const std::string codes = "AbcM";
+    for (const GlyphCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = whole;
+        c.damage(bytes);
+        DynArray<uint16_t> list = font_test::codes({'A', 'M', 'b', 'c'});
+        const std::string damaged = path("glyphs.ttf");
+        put(damaged, std::string(bytes.begin(), bytes.end()));
+        const Font font(false, kFontTrueType, "", damaged.c_str(), &list);
+        EXPECT_EQ(font.status, 0) << font.statusMessage;
+        EXPECT_EQ(font.damagedGlyphs, static_cast<int>(std::strlen(c.broken)));
+        for (const char code : codes) {
+            SCOPED_TRACE(std::string("character ") + code);
+            const auto u = static_cast<uint16_t>(code);
+            if (std::strchr(c.broken, code) != nullptr) {
+                EXPECT_EQ(font.advanceWidth(u), 0.0f);
+                EXPECT_EQ(font.glyphOutline(u).shapes.count(), 0);
+            } else {
+                EXPECT_EQ(font.advanceWidth(u), sound.advanceWidth(u));
+                EXPECT_EQ(font.glyphOutline(u).shapes.count(),
+                          sound.glyphOutline(u).shapes.count());
+                EXPECT_GT(font.advanceWidth(u), 0.0f);
+            }
+        }
+    }
+    // A component naming a glyph the font lacks is passed over, not taken for damage: the pair
+    // keeps its first component ("A") and its width.
+    {
+        Bytes bytes = whole;
+        put16(bytes, pair.at + 12, 0x7FFF);
+        DynArray<uint16_t> list = font_test::codes({'A', 'M', 'b', 'c'});
+        const std::string lacking = path("lacking.ttf");
+        put(lacking, std::string(bytes.begin(), bytes.end()));
+        const Font font(false, kFontTrueType, "", lacking.c_str(), &list);
+        EXPECT_EQ(font.status, 0) << font.statusMessage;
+        EXPECT_EQ(font.damagedGlyphs, 0);
+        EXPECT_EQ(font.advanceWidth('b'), sound.advanceWidth('b'));
+        EXPECT_EQ(font.glyphOutline('b').shapes.count(), sound.glyphOutline('A').shapes.count());
+    }
+    EXPECT_EQ(velloran::damagedGlyphsMessage(file),
+              "Some characters of the font file \"" + file + "\" are damaged and cannot be read.");
+}
+
+// Sound fonts of every kind the readers take have no broken glyph, over every character they
+// map in the ranges a text reaches (CJK in part: the whole of it is past the read budget).
+TEST_F(DamagedFontTest, SoundFontsHaveNoBrokenGlyph) {
+    struct SoundCase {
+        std::string path;
+        FontFileType type;
+        const char* face;
+        uint32_t last;  // the last code asked for
+    };
+    const SoundCase cases[] = {
+        {kDejaVu, kFontTrueType, "", 0xFFFF},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf", kFontTrueType, "", 0xFFFF},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf", kFontTrueType, "",
+         0xFFFF},
+        {"/usr/share/fonts/truetype/inter-vf/Inter.var.ttf", kFontTrueType, "", 0xFFFF},
+        {kNimbusOtf, kFontOpenType, "", 0xFFFF},
+        {"/usr/share/fonts/opentype/freefont/FreeSerif.otf", kFontOpenType, "", 0xFFFF},
+        {"/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", kFontOpenType,
+         "Noto Sans CJK JP", 0x5FFF},
+        {fixture("composites.ttf"), kFontTrueType, "", 0xFFFF},
+    };
+    for (const SoundCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(font_test::exists(c.path))
+            << c.path << " is missing: tools/deps.sh installs the package that holds it";
+        DynArray<uint16_t> list;
+        for (uint32_t code = 32; code <= c.last; ++code)
+            list.append(static_cast<uint16_t>(code));
+        const Font font(false, c.type, c.face, c.path.c_str(), &list);
+        EXPECT_EQ(font.status, 0) << font.statusMessage;
+        EXPECT_EQ(font.damagedGlyphs, 0);
+        EXPECT_GT(font.advanceWidth('A'), 0.0f);
+    }
 }
 
 }  // namespace damaged_font_test

@@ -197,7 +197,8 @@ TEST(Font, KeywordBlock) {
     const std::string text = keyword_lines::plainLines(keyword_lines::writeLines(read));
     EXPECT_EQ(text, "fontName \"Fixture \\\"Mac\\\"\"\nfontInfo \"" + read.filePath + "\" 0 0\n");
 
-    // Read back: the name only; the path and numbers are dropped and nothing is read.
+    // Read back: the name only; the numbers are dropped, the path is only noted and nothing is
+    // read.
     const std::string block = text + "end Font\n";
     plat::MemoryBlock memory;
     ASSERT_TRUE(memory.allocate(block.size() + 1, true));
@@ -215,6 +216,8 @@ TEST(Font, KeywordBlock) {
     EXPECT_EQ(back.fontName, "Fixture \"Mac\"");
     EXPECT_TRUE(back.filePath.empty());
     EXPECT_EQ(back.advanceWidth(0x41), 0.0f);
+    // Written again before it is rebuilt, it keeps the path it was given.
+    EXPECT_EQ(keyword_lines::plainLines(keyword_lines::writeLines(back)), text);
 
     // "end" must name the class.
     const std::string wrong = "end Other\n";

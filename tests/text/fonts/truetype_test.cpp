@@ -276,6 +276,20 @@ TEST(TrueTypeCollection, FaceChoiceByFullName) {
     }
 }
 
+// The faces' own full names: every face of a collection, the one face of a single font; the
+// collection-only list stays empty for a single font.
+TEST(TrueTypeCollection, FaceNamesOfCollectionsAndSingleFonts) {
+    using velloran::TrueTypeFontParser;
+    const std::vector<std::string> collection = {"Fixture Sans", "Fixture Sans Medium",
+                                                 "Fixture Serif Medium", "Fixture ExtraBold"};
+    EXPECT_EQ(TrueTypeFontParser::faceNames(fixture("faces.ttc").c_str()), collection);
+    EXPECT_EQ(TrueTypeFontParser::collectionFaceNames(fixture("faces.ttc").c_str()), collection);
+    EXPECT_EQ(TrueTypeFontParser::faceNames(fixture("composites.ttf").c_str()),
+              std::vector<std::string>{"Fixture Composites"});
+    EXPECT_TRUE(TrueTypeFontParser::collectionFaceNames(fixture("composites.ttf").c_str()).empty());
+    EXPECT_TRUE(TrueTypeFontParser::faceNames("/nonexistent/font.ttf").empty());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Damaged files
 
