@@ -43,6 +43,11 @@ struct DynArrayStorage {
 // Growable array. Trivially copyable items ("plain") live in raw, zero-filled storage and are
 // copied bytewise; other items ("class") get every storage slot default-constructed, are copied by
 // their own assignment and all slots are destroyed when the storage goes.
+//
+// A plain array may borrow storage that something else owns (borrow): it is never freed by the
+// array, is left as soon as the array needs more room, and every copy or move of a borrowing
+// array makes one that owns its storage, so no array outlives the storage it borrowed by being
+// moved elsewhere. The owner must outlive the borrowing array itself.
 template <typename T>
 class DynArray {
   public:
@@ -68,11 +73,17 @@ class DynArray {
         }
     }
 
+    // A borrowing array is copied, not taken: it cannot tell whether its storage's owner outlives
+    // the new array (a failure to allocate the few items ends the program, as noexcept must).
     DynArray(DynArray&& other) noexcept
         : data_(other.data_),
           count_(other.count_),
           capacity_(other.capacity_),
           growStep_(other.growStep_) {
+        if (other.borrowed_) [[unlikely]] {
+            copyFrom(other);
+            return;
+        }
         other.data_ = nullptr;
         other.count_ = other.capacity_ = 0;
     }
@@ -80,8 +91,16 @@ class DynArray {
     DynArray& operator=(const DynArray& other) { return assign(other); }
 
     DynArray& operator=(DynArray&& other) noexcept {
+        if (other.borrowed_) [[unlikely]] {
+            if (this != &other) {
+                releaseStorage();
+                copyFrom(other);
+                growStep_ = other.growStep_;
+            }
+            return *this;
+        }
         if (this != &other) {
-            deallocate(data_);
+            releaseStorage();
             data_ = other.data_;
             count_ = other.count_;
             capacity_ = other.capacity_;
@@ -93,6 +112,18 @@ class DynArray {
     }
 
     ~DynArray() { deallocate(data_); }
+
+    // Uses `capacity` items of storage owned elsewhere, count 0, giving up its own storage; plain
+    // items only. The slots are not cleared: the caller writes those it exposes with setCount.
+    void borrow(T* storage, int capacity) requires kPlain {
+        releaseStorage();
+        data_ = storage;
+        count_ = 0;
+        capacity_ = capacity;
+        borrowed_ = true;
+    }
+    // True while the storage is borrowed.
+    bool isBorrowed() const { return borrowed_; }
 
     // Copy with exactly other.count slots and a growth step of 128.
     static DynArray copyStep128(const DynArray& other) {
@@ -106,7 +137,7 @@ class DynArray {
         if (n < count_ || n == capacity_) return;
         T* fresh = n > 0 ? allocate(n) : nullptr;
         fillFresh(fresh, [&] { moveItems(fresh, data_, count_); });
-        deallocate(data_);
+        releaseStorage();
         data_ = fresh;
         capacity_ = n;
         growStep_ = dyn_array_detail::stepAfterReserve(n);
@@ -119,7 +150,7 @@ class DynArray {
         if (n < count_ || n == capacity_) return;
         T* fresh = n > 0 ? DynArrayStorage<T>::allocate(static_cast<size_t>(n)) : nullptr;
         copyItems(fresh, data_, count_);
-        deallocate(data_);
+        releaseStorage();
         data_ = fresh;
         capacity_ = n;
         growStep_ = dyn_array_detail::stepAfterReserve(n);
@@ -204,7 +235,7 @@ class DynArray {
         if (other.count_ >= capacity_) {
             T* fresh = other.count_ > 0 ? allocate(other.count_) : nullptr;
             fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
-            deallocate(data_);
+            releaseStorage();
             data_ = fresh;
             capacity_ = other.count_;
             growStep_ = other.growStep_;
@@ -253,11 +284,30 @@ class DynArray {
     }
 
     void deallocate(T* p) {
-        if (p == nullptr) return;
+        if (p == nullptr || borrowed_) return;
         if constexpr (kPlain) {
             DynArrayStorage<T>::deallocate(p, static_cast<size_t>(capacity_));
         } else {
             delete[] p;
+        }
+    }
+
+    // Frees the storage unless it is borrowed; the array owns none after.
+    void releaseStorage() {
+        deallocate(data_);
+        borrowed_ = false;
+    }
+
+    // An owned copy of other's items (plain items: a borrowing array's), into an array without
+    // storage.
+    void copyFrom(const DynArray& other) {
+        data_ = nullptr;
+        count_ = capacity_ = 0;
+        if (other.count_ > 0) {
+            T* fresh = allocate(other.count_);
+            fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
+            data_ = fresh;
+            count_ = capacity_ = other.count_;
         }
     }
 
@@ -318,4 +368,5 @@ class DynArray {
     int count_ = 0;
     int capacity_ = 0;
     int growStep_ = kDefaultStep;
+    bool borrowed_ = false;  // never for class items
 };

@@ -15,11 +15,6 @@ CompositeCurve2* self(CommandEnabler* object) {
     return static_cast<CompositeCurve2*>(object);
 }
 
-bool joined(const CurvePoint2& a, const CurvePoint2& b) {
-    return std::fabs(a.x - b.x) <= CompositeCurve2::kJoinTolerance &&
-           std::fabs(a.y - b.y) <= CompositeCurve2::kJoinTolerance;
-}
-
 bool samePosition(const CurvePoint2* a, const CurvePoint2* b) {
     return a->x == b->x && a->y == b->y;
 }
@@ -163,7 +158,16 @@ void CompositeCurve2::assign(const CompositeCurve2& other) {
 
 void CompositeCurve2::clear() {
     baseCurves = DynArray<Curve2>(0, 2);
+    pointBlock_.storage = DynArray<CurvePoint2>();
     shapeType = ShapePreset::CUSTOM;
+}
+
+CurvePoint2* CompositeCurve2::newPointBlock(int points) {
+    DynArray<CurvePoint2>& block = pointBlock_.storage;
+    block = DynArray<CurvePoint2>();
+    block.reserveForOverwrite(
+        static_cast<int>(DynArrayStorage<CurvePoint2>::pooledSize(static_cast<size_t>(points))));
+    return block.data();
 }
 
 CurvePoint2* CompositeCurve2::firstAnchor() {
@@ -255,33 +259,27 @@ void CompositeCurve2::updateLinks(DynArray<Curve2>* list) {
     if (n == 1) {
         Curve2& c = curves[0];
         const int m = c.pointCount();
-        if (m >= 3 && c.points[0].isAnchor() && c.points[m - 1].isAnchor() &&
-            joined(c.points[0], c.points[m - 1])) {
+        const CurvePoint2& first = c.points[0];
+        const CurvePoint2& last = c.points[m - 1];
+        if (closesAlone(m, first.isAnchor() && last.isAnchor(), first.position(),
+                        last.position())) {
             c.setFlags(Curve2::closed, 1);
             if (own) closed |= kClosedBit;
         }
         return;
     }
-    bool broken = false;
-    for (int i = 0; i + 1 < n; ++i) {
-        const CurvePoint2* end = curves[i].lastPoint();
-        const CurvePoint2* start =
-            curves[i + 1].points.isEmpty() ? nullptr : curves[i + 1].point(0);
-        if (end != nullptr && start != nullptr && joined(*end, *start)) {
-            curves[i].setFlags(Curve2::attachedTail, 1);
-            curves[i + 1].setFlags(Curve2::attachedHead, 1);
-        } else {
-            broken = true;
-        }
-    }
-    Curve2& last = curves[n - 1];
-    const CurvePoint2* end = last.lastPoint();
-    const CurvePoint2& start = curves[0].points[0];
-    if (end != nullptr && joined(*end, start)) {
-        last.setFlags(Curve2::attachedTail, 1);
-        curves[0].setFlags(Curve2::attachedHead, 1);
-        if (start.isAnchor() && end->isAnchor() && !broken && own) closed |= kClosedBit;
-    }
+    const bool unbroken = linkChain(
+        n,
+        [&](int i) {
+            const CurvePoint2* end = curves[i].lastPoint();
+            const Curve2& next = curves[i + 1 < n ? i + 1 : 0];
+            return end != nullptr && !next.points.isEmpty() &&
+                   endsJoined(end->position(), next.points[0].position());
+        },
+        [&](int i, uint16_t bits) { curves[i].setFlags(bits, 1); });
+    // Every curve then has an end; the chain closes on anchors.
+    if (unbroken && own && curves[0].points[0].isAnchor() && curves[n - 1].lastPoint()->isAnchor())
+        closed |= kClosedBit;
 }
 
 void CompositeCurve2::reverse(DynArray<Curve2>* list) {

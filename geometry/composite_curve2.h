@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/command_enabler.h"
@@ -31,6 +32,8 @@ class CompositeCurve2 : public CommandEnabler {
     uint8_t mirror = 0;
     double rotAngle = 0.0;  // degrees, counter-clockwise
     uint8_t selected = 0;   // never saved
+    // Its curves may borrow their points from the shape's point block (resetWithPointBlock), so
+    // the list is moved only with its shape; a copy of it owns its points.
     DynArray<Curve2> baseCurves{0, 2};
     DynArray<Curve2> modifiedCurves{0, 10};
     DynArray<Curve2> mirroredCurves{0, 10};
@@ -45,6 +48,12 @@ class CompositeCurve2 : public CommandEnabler {
     void assign(const CompositeCurve2& other);
     // Base curves emptied and released, CUSTOM; derived lists and other fields stay.
     void clear();
+    // As clear, then `curves` fresh base curves and room for `points` points in one block that
+    // the shape keeps and those curves may borrow (DynArray::borrow), each its own part: a
+    // shape built whole needs no point array per curve. The block goes when the shape is
+    // cleared or destroyed, and with the shape when it is moved; a copy of the shape owns its
+    // points.
+    CurvePoint2* resetWithPointBlock(int curves, int points);
 
     // --- queries and small edits ---
     bool isClosed() const { return (closed & kClosedBit) != 0; }
@@ -71,6 +80,33 @@ class CompositeCurve2 : public CommandEnabler {
 
     // --- operations on a curve list (the base list when none is given) ---
     void updateLinks(DynArray<Curve2>* list = nullptr);
+    // The rule updateLinks follows, for builders that set a shape's links themselves.
+    // Two curve ends are joined when x and y each differ by at most kJoinTolerance.
+    static bool endsJoined(const Vector2& a, const Vector2& b) {
+        return std::fabs(a.x - b.x) <= kJoinTolerance && std::fabs(a.y - b.y) <= kJoinTolerance;
+    }
+    // A lone curve is closed when it has three points at least and its ends are joined anchors.
+    static bool closesAlone(int points, bool endsAreAnchors, const Vector2& first,
+                            const Vector2& last) {
+        return points >= 3 && endsAreAnchors && endsJoined(first, last);
+    }
+    // A chain of n >= 2 curves: where curve i ends at the next one's start (the last curve's
+    // next is the first), curve i gets attachedTail and the next attachedHead. `meetsNext(i)`
+    // tells whether curve i's end and the next start are joined, `link(i, bits)` adds bits to
+    // curve i's flags. True when every curve meets the next.
+    template <typename MeetsNext, typename Link>
+    static bool linkChain(int n, MeetsNext meetsNext, Link link) {
+        bool unbroken = true;
+        for (int i = 0; i < n; ++i) {
+            if (meetsNext(i)) {
+                link(i, Curve2::attachedTail);
+                link(i + 1 < n ? i + 1 : 0, Curve2::attachedHead);
+            } else {
+                unbroken = false;
+            }
+        }
+        return unbroken;
+    }
     void reverse(DynArray<Curve2>* list = nullptr);
     // Rotates the base list to start where its chain starts; true when it changed.
     bool chainCurves();
@@ -157,8 +193,36 @@ class CompositeCurve2 : public CommandEnabler {
     const char* className() const override { return "CompositeCurve2"; }
 
   private:
+    // resetWithPointBlock's new block.
+    CurvePoint2* newPointBlock(int points);
+
     static void registerShapeCommands(CompositeCurve2* shape);
     // The preset's parameter lines of the writer.
     int writePresetParams(CommandIO* io);
     DynArray<Curve2>& listOrBase(DynArray<Curve2>* list) { return list ? *list : baseCurves; }
+
+    // The storage behind resetWithPointBlock: moved with the shape, never copied (a copied
+    // shape's curves own their points).
+    struct PointBlock {
+        DynArray<CurvePoint2> storage;
+        PointBlock() = default;
+        PointBlock(const PointBlock&) {}
+        PointBlock(PointBlock&&) noexcept = default;
+        // Kept: the curves this shape copies over may still borrow it.
+        PointBlock& operator=(const PointBlock&) { return *this; }
+        PointBlock& operator=(PointBlock&&) noexcept = default;
+        ~PointBlock() = default;
+    };
+    PointBlock pointBlock_;
 };
+
+// Inline: a font's outlines reset a shape for every contour.
+inline CurvePoint2* CompositeCurve2::resetWithPointBlock(int curves, int points) {
+    // The curves go first: no curve borrows the block when it is replaced.
+    baseCurves = DynArray<Curve2>();
+    baseCurves.reserve(curves);
+    baseCurves.setCount(curves);
+    shapeType = ShapePreset::CUSTOM;
+    if (pointBlock_.storage.capacity() < points) return newPointBlock(points);
+    return pointBlock_.storage.data();
+}

@@ -57,6 +57,9 @@ template <>
 struct DynArrayStorage<CurvePoint2> {
     static CurvePoint2* allocate(size_t n);
     static void deallocate(CurvePoint2* p, size_t n) noexcept;
+    // The smallest size of at least n that the pool keeps (n itself past the largest kept): for
+    // larger arrays made and dropped often, such as a shape's point block.
+    static size_t pooledSize(size_t n);
 };
 
 // A point with the reset defaults at p, of the given type.

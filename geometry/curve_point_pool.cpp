@@ -24,10 +24,24 @@
 
 namespace {
 
-// Arrays of up to this many points are kept for reuse; larger ones go straight to the heap.
+// Arrays of up to this many points are kept for reuse, each size on its own.
 constexpr std::size_t kPooledUpTo = 16;
 // Arrays kept per size and thread: a glyph's or a letter's curves, dropped together, fit.
 constexpr int kKeptPerSize = 1024;
+// Larger arrays (a shape's point block) are kept when their size is a multiple of the step up to
+// the largest, a class per multiple, and only while the thread keeps no more than kKeptLargeBytes
+// of them in all.
+constexpr std::size_t kLargeStep = 16;
+constexpr std::size_t kLargestPooled = 1024;
+constexpr std::size_t kKeptLargeBytes = std::size_t{1} << 20;
+constexpr std::size_t kClasses = kPooledUpTo + kLargestPooled / kLargeStep;
+
+// The class of an array of n points, or 0 for one that is not kept.
+std::size_t poolClass(std::size_t n) {
+    if (n <= kPooledUpTo) return n;
+    if (n <= kLargestPooled && n % kLargeStep == 0) return kPooledUpTo + n / kLargeStep - 1;
+    return 0;
+}
 
 struct FreeCurvePoints {
     FreeCurvePoints* next;
@@ -35,19 +49,29 @@ struct FreeCurvePoints {
 static_assert(sizeof(CurvePoint2) >= sizeof(FreeCurvePoints));
 
 struct CurvePointPool {
-    FreeCurvePoints* heads[kPooledUpTo + 1] = {};
-    int counts[kPooledUpTo + 1] = {};
+    FreeCurvePoints* heads[kClasses + 1] = {};
+    std::size_t sizes[kClasses + 1] = {};  // points per array of each class
+    int counts[kClasses + 1] = {};
+    std::size_t largeBytes = 0;  // kept in the classes past kPooledUpTo
+
+    CurvePointPool() noexcept {
+        for (std::size_t n = 1; n <= kLargestPooled; ++n) {
+            if (poolClass(n) != 0) sizes[poolClass(n)] = n;
+        }
+    }
 
     void freeAll() noexcept {
-        for (std::size_t n = 1; n <= kPooledUpTo; ++n) {
-            while (heads[n] != nullptr) {
-                FreeCurvePoints* a = heads[n];
+        for (std::size_t k = 1; k <= kClasses; ++k) {
+            const std::size_t n = sizes[k];
+            while (heads[k] != nullptr) {
+                FreeCurvePoints* a = heads[k];
                 FF_UNPOISON(a, n * sizeof(CurvePoint2));
-                heads[n] = a->next;
+                heads[k] = a->next;
                 std::allocator<CurvePoint2>().deallocate(reinterpret_cast<CurvePoint2*>(a), n);
             }
-            counts[n] = 0;
+            counts[k] = 0;
         }
+        largeBytes = 0;
     }
 };
 
@@ -77,13 +101,14 @@ CurvePointPool* curvePointPool() noexcept {
 }  // namespace
 
 CurvePoint2* DynArrayStorage<CurvePoint2>::allocate(std::size_t n) {
-    if (n >= 1 && n <= kPooledUpTo) {
+    if (const std::size_t k = poolClass(n); k != 0) {
         CurvePointPool* p = curvePointPool();
-        if (p != nullptr && p->heads[n] != nullptr) {
-            FreeCurvePoints* a = p->heads[n];
+        if (p != nullptr && p->heads[k] != nullptr) {
+            FreeCurvePoints* a = p->heads[k];
             FF_UNPOISON(a, n * sizeof(CurvePoint2));
-            p->heads[n] = a->next;
-            --p->counts[n];
+            p->heads[k] = a->next;
+            --p->counts[k];
+            if (k > kPooledUpTo) p->largeBytes -= n * sizeof(CurvePoint2);
             return reinterpret_cast<CurvePoint2*>(a);
         }
     }
@@ -91,16 +116,26 @@ CurvePoint2* DynArrayStorage<CurvePoint2>::allocate(std::size_t n) {
 }
 
 void DynArrayStorage<CurvePoint2>::deallocate(CurvePoint2* array, std::size_t n) noexcept {
-    if (n >= 1 && n <= kPooledUpTo) {
+    if (const std::size_t k = poolClass(n); k != 0) {
         CurvePointPool* p = curvePointPool();
-        if (p != nullptr && p->counts[n] < kKeptPerSize) {
+        const std::size_t bytes = n * sizeof(CurvePoint2);
+        const bool keep =
+            p != nullptr && (k <= kPooledUpTo ? p->counts[k] < kKeptPerSize
+                                              : p->largeBytes + bytes <= kKeptLargeBytes);
+        if (keep) {
             auto* a = reinterpret_cast<FreeCurvePoints*>(array);
-            a->next = p->heads[n];
-            p->heads[n] = a;
-            ++p->counts[n];
-            FF_POISON(a, n * sizeof(CurvePoint2));
+            a->next = p->heads[k];
+            p->heads[k] = a;
+            ++p->counts[k];
+            if (k > kPooledUpTo) p->largeBytes += bytes;
+            FF_POISON(a, bytes);
             return;
         }
     }
     std::allocator<CurvePoint2>().deallocate(array, n);
+}
+
+std::size_t DynArrayStorage<CurvePoint2>::pooledSize(std::size_t n) {
+    if (n <= kPooledUpTo || n > kLargestPooled) return n;
+    return (n + kLargeStep - 1) / kLargeStep * kLargeStep;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace dyn_array_test {
@@ -253,4 +254,70 @@ TEST(DynArray, FailedAllocationLeavesTheArrayUnchanged) {
     EXPECT_EQ(a.capacity(), 10);
     EXPECT_EQ(a.growStep(), 10);
     EXPECT_EQ(a[0], 1.5);
+}
+
+TEST(DynArray, BorrowedStorageIsNeverFreedAndEveryCopyOwnsItsOwn) {
+    // Each road out of a borrowing array gives one that owns its items; the storage lent is
+    // never freed (freeing a vector's interior would crash) and keeps what was written to it.
+    struct Road {
+        const char* name;
+        DynArray<int> (*take)(DynArray<int>& borrowing);
+    };
+    const Road roads[] = {
+        {"copy", [](DynArray<int>& a) { return DynArray<int>(a); }},
+        {"move construction", [](DynArray<int>& a) { return DynArray<int>(std::move(a)); }},
+        {"move assignment",
+         [](DynArray<int>& a) {
+             DynArray<int> to = dyn_array_test::make({9, 9, 9, 9, 9});
+             to = std::move(a);
+             return to;
+         }},
+        {"growth",
+         [](DynArray<int>& a) {
+             a.append(4);
+             a.setCount(3);
+             return std::move(a);
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::vector<int> lent{-1, -1, -1, -1, -1, -1};
+        DynArray<int> result;
+        {
+            DynArray<int> a = dyn_array_test::make({7, 7});  // its own storage goes back at once
+            a.borrow(lent.data() + 1, 3);
+            EXPECT_TRUE(a.isBorrowed());
+            EXPECT_EQ(a.count(), 0);
+            EXPECT_EQ(a.capacity(), 3);
+            a.setCount(3);
+            a[0] = 1;
+            a[1] = 2;
+            a[2] = 3;
+            result = road.take(a);
+        }
+        EXPECT_FALSE(result.isBorrowed());
+        EXPECT_TRUE(result.data() < lent.data() || result.data() >= lent.data() + lent.size());
+        EXPECT_EQ(dyn_array_test::items(result), (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(lent, (std::vector<int>{-1, 1, 2, 3, -1, -1}));
+        // The result is an ordinary array from here on.
+        result.append(5);
+        EXPECT_EQ(dyn_array_test::items(result), (std::vector<int>{1, 2, 3, 5}));
+    }
+}
+
+TEST(DynArray, EmptyBorrowedArraysCopyToEmptyOnes) {
+    int lent[2] = {0, 0};
+    DynArray<int> a;
+    a.borrow(lent, 2);
+    DynArray<int> moved = dyn_array_test::make({1, 2, 3});
+    moved = std::move(a);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(moved.data(), nullptr);
+    EXPECT_FALSE(moved.isBorrowed());
+    DynArray<int> constructed(std::move(a));
+    EXPECT_EQ(constructed.data(), nullptr);
+    // The borrowing array stays as it was, and writing within its room writes the storage.
+    a.append(4);
+    EXPECT_EQ(lent[0], 4);
+    EXPECT_TRUE(a.isBorrowed());
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/command_io.h"
@@ -27,6 +29,42 @@ using keyword_lines::writeLines;
 std::vector<Curve2> squareSides() {
     return {linear({{0, 0}, {1, 0}}), linear({{1, 0}, {1, 1}}), linear({{1, 1}, {0, 1}}),
             linear({{0, 1}, {0, 0}})};
+}
+
+// A shape of three curves (2, 4 and 3 points) whose points all lie in its point block, each
+// point's x the tag and y its place in the shape.
+CompositeCurve2 blockShape(double tag) {
+    CompositeCurve2 shape;
+    const int sizes[] = {2, 4, 3};
+    CurvePoint2* block = shape.resetWithPointBlock(3, 9);
+    int place = 0;
+    for (int k = 0; k < 3; ++k) {
+        Curve2& c = shape.baseCurves[k];
+        c.type = k == 1 ? Curve2::Bezier : Curve2::Linear;
+        c.points.borrow(block, sizes[k]);
+        block += sizes[k];
+        c.points.setCount(sizes[k]);
+        for (CurvePoint2& p : c.points)
+            p = CurvePoint2(tag, place++);
+    }
+    return shape;
+}
+
+void expectTagged(const Curve2& c, double tag, int firstPlace) {
+    for (int i = 0; i < c.pointCount(); ++i) {
+        EXPECT_EQ(c.points[i].x, tag);
+        EXPECT_EQ(c.points[i].y, firstPlace + i);
+    }
+}
+
+void expectTagged(const CompositeCurve2& shape, double tag) {
+    ASSERT_EQ(shape.baseCurves.count(), 3);
+    EXPECT_EQ(shape.baseCurves[0].pointCount(), 2);
+    EXPECT_EQ(shape.baseCurves[1].pointCount(), 4);
+    EXPECT_EQ(shape.baseCurves[2].pointCount(), 3);
+    expectTagged(shape.baseCurves[0], tag, 0);
+    expectTagged(shape.baseCurves[1], tag, 2);
+    expectTagged(shape.baseCurves[2], tag, 6);
 }
 
 int readShape(CompositeCurve2& shape, const std::string& lines) {
@@ -483,6 +521,113 @@ TEST(CompositeCurve2Keywords, CurvesWithoutPointsAreHarmless) {
     s.convertToBezier();
     EXPECT_EQ(s.baseCurves.count(), 1);  // the empty Bezier curve is kept as it is
     EXPECT_EQ(s.previousAnchor({0, 0}), nullptr);
+}
+
+TEST(CompositeCurve2PointBlock, CurvesAndCopiesOutliveTheBlockTheyCameFrom) {
+    // Whatever leaves a shape owns its points. Each road drops the shape, then builds another
+    // whose block (taken from the same pool) is written with other values: points still in a
+    // dropped block would change (and the sanitizer build reports the freed block's use).
+    struct Road {
+        const char* name;
+        std::function<void(CompositeCurve2& shape, std::vector<Curve2>& curves,
+                           std::vector<CompositeCurve2>& shapes)>
+            take;
+    };
+    const Road roads[] = {
+        {"curves moved out",
+         [](CompositeCurve2& shape, std::vector<Curve2>& curves, std::vector<CompositeCurve2>&) {
+             for (Curve2& c : shape.baseCurves)
+                 curves.push_back(std::move(c));
+         }},
+        {"curves copied out",
+         [](CompositeCurve2& shape, std::vector<Curve2>& curves, std::vector<CompositeCurve2>&) {
+             for (const Curve2& c : shape.baseCurves)
+                 curves.push_back(c);
+         }},
+        {"curves assigned over others",
+         [](CompositeCurve2& shape, std::vector<Curve2>& curves, std::vector<CompositeCurve2>&) {
+             for (Curve2& c : shape.baseCurves) {
+                 curves.push_back(Curve2());
+                 curves.back() = std::move(c);
+             }
+         }},
+        {"shape copied", [](CompositeCurve2& shape, std::vector<Curve2>&,
+                            std::vector<CompositeCurve2>& shapes) { shapes.push_back(shape); }},
+        {"shape assigned over another",
+         [](CompositeCurve2& shape, std::vector<Curve2>&, std::vector<CompositeCurve2>& shapes) {
+             shapes.push_back(blockShape(5.0));
+             shapes.back() = shape;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::vector<Curve2> curves;
+        std::vector<CompositeCurve2> shapes;
+        {
+            CompositeCurve2 shape = blockShape(1.0);
+            road.take(shape, curves, shapes);
+        }
+        const CompositeCurve2 other = blockShape(2.0);
+        expectTagged(other, 2.0);
+        if (!shapes.empty()) {
+            EXPECT_FALSE(shapes[0].baseCurves[0].points.isBorrowed());
+            expectTagged(shapes[0], 1.0);
+        } else {
+            ASSERT_EQ(curves.size(), 3u);
+            expectTagged(curves[0], 1.0, 0);
+            expectTagged(curves[1], 1.0, 2);
+            expectTagged(curves[2], 1.0, 6);
+            for (const Curve2& c : curves)
+                EXPECT_FALSE(c.points.isBorrowed());
+        }
+    }
+}
+
+TEST(CompositeCurve2PointBlock, TheBlockGoesWithItsShapeAndStaysWhileUsed) {
+    // Moved shapes take the block along; so do shapes in a list that grows.
+    DynArray<CompositeCurve2> list(0, 1);
+    for (int i = 0; i < 6; ++i) {
+        list.setCount(i + 1);  // moves the shapes before when the list grows
+        list[i] = blockShape(i);
+    }
+    EXPECT_TRUE(list[0].baseCurves[0].points.isBorrowed());
+    CompositeCurve2 moved(std::move(list[2]));
+    CompositeCurve2 assigned;
+    assigned = std::move(list[3]);
+    list.removeAt(0);
+    const CompositeCurve2 fresh = blockShape(9.0);
+    expectTagged(moved, 2.0);
+    expectTagged(assigned, 3.0);
+    EXPECT_TRUE(moved.baseCurves[0].points.isBorrowed());
+    expectTagged(list[0], 1.0);
+    expectTagged(list[4], 5.0);
+    expectTagged(fresh, 9.0);
+
+    // A curve that outgrows its part leaves the block and writes none of its neighbour's.
+    CompositeCurve2 shape = blockShape(4.0);
+    shape.baseCurves[0].appendPoint({4.0, 2.0});
+    shape.baseCurves[1].insertPoint(Vector2{4.0, -1.0}, -1);
+    EXPECT_FALSE(shape.baseCurves[0].points.isBorrowed());
+    EXPECT_EQ(shape.baseCurves[0].pointCount(), 3);
+    expectTagged(shape.baseCurves[0], 4.0, 0);
+    expectTagged(shape.baseCurves[2], 4.0, 6);
+    EXPECT_EQ(shape.baseCurves[1].points[0].y, -1.0);
+
+    // Shapes are updated over themselves, curves reversed and removed within the shape.
+    CompositeCurve2 edited = blockShape(6.0);
+    edited.assign(blockShape(7.0));
+    expectTagged(edited, 7.0);
+    edited.reverse();
+    edited.reverse();
+    expectTagged(edited, 7.0);
+    edited.baseCurves.removeAt(0);
+    expectTagged(edited.baseCurves[0], 7.0, 2);
+
+    // Cleared, a shape lets its block go; reset again, it has one.
+    edited.clear();
+    EXPECT_EQ(edited.baseCurves.count(), 0);
+    const CompositeCurve2 again = blockShape(8.0);
+    expectTagged(again, 8.0);
 }
 
 }  // namespace composite_curve2_test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "geometry/curve2.h"
@@ -83,6 +84,32 @@ TEST(CurvePointPool, CurvesOutliveAndCrossTheThreadsThatMadeThem) {
     freer.join();
     fromWorker.clear();
     expectNumbered(numberedCurves(400), 400);
+}
+
+TEST(CurvePointPool, LargeArraysAreKeptInSizesOfWholeSteps) {
+    using Storage = DynArrayStorage<CurvePoint2>;
+    const std::pair<size_t, size_t> sizes[] = {{1, 1},       {16, 16},     {17, 32},
+                                               {40, 48},     {48, 48},     {1000, 1008},
+                                               {1024, 1024}, {1025, 1025}, {5000, 5000}};
+    for (const auto& [n, kept] : sizes)
+        EXPECT_EQ(Storage::pooledSize(n), kept) << n;
+    // A shape's block given back comes out again for the next shape of its size class, whole
+    // (on a thread of its own, whose pool starts empty whatever ran before).
+    std::thread([] {
+        CurvePoint2* block = Storage::allocate(48);
+        for (int i = 0; i < 48; ++i)
+            block[i] = CurvePoint2(i, 0.0);
+        Storage::deallocate(block, 48);
+        CurvePoint2* again = Storage::allocate(Storage::pooledSize(40));
+        EXPECT_EQ(again, block);
+        for (int i = 0; i < 48; ++i)
+            again[i] = CurvePoint2(0.0, i);
+        Storage::deallocate(again, 48);
+        // Sizes the pool does not keep go to the heap and back.
+        CurvePoint2* odd = Storage::allocate(1025);
+        odd[1024] = CurvePoint2(1.0, 1.0);
+        Storage::deallocate(odd, 1025);
+    }).join();
 }
 
 #ifdef FF_TEST_ASAN

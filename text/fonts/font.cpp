@@ -161,14 +161,19 @@ void GlyphContours::dropPacked() noexcept {
 
 namespace {
 
+// Nonzero when the point does not fit the narrow form: a coordinate outside 16 bits, or an on
+// flag other than 0 and 1. Without a branch, so that a whole glyph is checked in one sweep.
+uint32_t outsideNarrow(const GlyphPoint& p) {
+    const auto x = static_cast<uint32_t>(p.x);
+    const auto y = static_cast<uint32_t>(p.y);
+    return ((x + 0x8000u) | (y + 0x8000u)) >> 16 | p.onCurve >> 1;
+}
+
 bool fitsNarrow(const GlyphPoint* from, int points) {
-    for (int i = 0; i < points; ++i) {
-        const GlyphPoint& p = from[i];
-        if (p.x < INT16_MIN || p.x > INT16_MAX || p.y < INT16_MIN || p.y > INT16_MAX ||
-            p.onCurve > 1)
-            return false;
-    }
-    return true;
+    uint32_t outside = 0;
+    for (int i = 0; i < points; ++i)
+        outside |= outsideNarrow(from[i]);
+    return outside == 0;
 }
 
 // Bytes a packed glyph takes: its ends, then its points; a multiple of 4.
@@ -183,31 +188,42 @@ std::size_t packedBytes(int contours, int points, bool narrow) {
 
 }  // namespace
 
-void GlyphContours::writePacked(const GlyphPoint* from, const int32_t* ends, int contours,
-                                int points, int32_t endBase, bool narrow, unsigned char* at) {
+bool GlyphContours::writePacked(const GlyphPoint* from, const int32_t* ends, int contours,
+                                int points, unsigned char* at) {
     const auto n = static_cast<std::size_t>(points);
     auto* packedEnds = reinterpret_cast<int32_t*>(at);
     for (int c = 0; c < contours; ++c)
-        packedEnds[c] = ends[c] - endBase;
-    unsigned char* pointsAt = at + sizeof(int32_t) * static_cast<std::size_t>(contours);
-    if (narrow) {
-        auto* xy = reinterpret_cast<int16_t*>(pointsAt);
-        auto* on = reinterpret_cast<uint8_t*>(xy + 2 * n);
-        for (std::size_t i = 0; i < n; ++i) {
-            xy[2 * i] = static_cast<int16_t>(from[i].x);
-            xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
-        }
-        // Each byte of bits gathered whole and written once, without a branch per point.
-        for (std::size_t b = 0; b * 8 < n; ++b) {
-            const std::size_t stop = std::min(n, b * 8 + 8);
-            unsigned bits = 0;
-            for (std::size_t i = b * 8; i < stop; ++i)
-                bits |= static_cast<unsigned>(from[i].onCurve != 0) << (i % 8);
-            on[b] = static_cast<uint8_t>(bits);
-        }
-    } else if (n > 0) {
-        std::memcpy(pointsAt, static_cast<const void*>(from), sizeof(GlyphPoint) * n);
+        packedEnds[c] = ends[c];
+    auto* xy =
+        reinterpret_cast<int16_t*>(at + sizeof(int32_t) * static_cast<std::size_t>(contours));
+    uint32_t outside = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        outside |= outsideNarrow(from[i]);
+        xy[2 * i] = static_cast<int16_t>(from[i].x);
+        xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
     }
+    if (outside != 0) {
+        if (n > 0) std::memcpy(static_cast<void*>(xy), from, sizeof(GlyphPoint) * n);
+        return false;
+    }
+    // Each byte of bits gathered whole and written once, without a branch per point (every
+    // flag is 0 or 1 here); whole bytes in a loop of fixed length.
+    auto* on = reinterpret_cast<uint8_t*>(xy + 2 * n);
+    std::size_t b = 0;
+    for (; 8 * b + 8 <= n; ++b) {
+        const GlyphPoint* p = from + 8 * b;
+        unsigned bits = 0;
+        for (unsigned i = 0; i < 8; ++i)
+            bits |= p[i].onCurve << i;
+        on[b] = static_cast<uint8_t>(bits);
+    }
+    if (8 * b < n) {
+        unsigned bits = 0;
+        for (std::size_t i = 8 * b; i < n; ++i)
+            bits |= from[i].onCurve << (i % 8);
+        on[b] = static_cast<uint8_t>(bits);
+    }
+    return true;
 }
 
 void GlyphContours::viewAt(const unsigned char* at, int contours, int points, bool narrow,
@@ -252,8 +268,9 @@ void GlyphContours::assignPacked(const GlyphContours& other) {
     const bool narrow = fitsNarrow(from, points);
     const int32_t* ends = other.block_ != nullptr ? other.packedEnds_ : other.ends_.data();
     glyph_detail::PackedBlock* block = nullptr;
+    // Sized for the form writePacked chooses by the same rule.
     unsigned char* at = glyph_detail::allocatePacked(packedBytes(contours, points, narrow), block);
-    writePacked(from, ends, contours, points, 0, narrow, at);
+    writePacked(from, ends, contours, points, at);
     viewAt(at, contours, points, narrow, block);
     // The count allocatePacked took is now the view's.
     glyph_detail::release(block);
@@ -275,7 +292,6 @@ void GlyphPackList::add(int position, const GlyphContours& glyph) {
     const int contours = glyph.count();
     const int points = glyph.pointCount();
     const GlyphPoint* from = glyph.pointData();
-    const auto n = static_cast<std::size_t>(points);
     // Room for the wide form, which is never smaller than the narrow one.
     const std::size_t wideBytes = packedBytes(contours, points, false);
     if (usedBytes_ + wideBytes > capacityBytes_) {
@@ -289,34 +305,7 @@ void GlyphPackList::add(int position, const GlyphContours& glyph) {
     }
     unsigned char* at = reinterpret_cast<unsigned char*>(words_.get()) + usedBytes_;
     const int32_t* ends = glyph.block_ != nullptr ? glyph.packedEnds_ : glyph.ends_.data();
-    auto* packedEnds = reinterpret_cast<int32_t*>(at);
-    for (int c = 0; c < contours; ++c)
-        packedEnds[c] = ends[c];
-    // Written narrow in the same pass that finds whether every point fits (as fitsNarrow
-    // decides), without a branch per point; written again wide when one does not.
-    auto* xy =
-        reinterpret_cast<int16_t*>(at + sizeof(int32_t) * static_cast<std::size_t>(contours));
-    uint32_t outside = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<uint32_t>(from[i].x);
-        const auto y = static_cast<uint32_t>(from[i].y);
-        outside |= ((x + 0x8000u) | (y + 0x8000u)) >> 16 | from[i].onCurve >> 1;
-        xy[2 * i] = static_cast<int16_t>(from[i].x);
-        xy[2 * i + 1] = static_cast<int16_t>(from[i].y);
-    }
-    const bool narrow = outside == 0;
-    if (narrow) {
-        auto* on = reinterpret_cast<uint8_t*>(xy + 2 * n);
-        for (std::size_t b = 0; b * 8 < n; ++b) {
-            const std::size_t stop = std::min(n, b * 8 + 8);
-            unsigned bits = 0;
-            for (std::size_t i = b * 8; i < stop; ++i)
-                bits |= from[i].onCurve << (i % 8);
-            on[b] = static_cast<uint8_t>(bits);
-        }
-    } else {
-        std::memcpy(static_cast<void*>(xy), from, sizeof(GlyphPoint) * n);
-    }
+    const bool narrow = GlyphContours::writePacked(from, ends, contours, points, at);
     entries_.push_back(Entry{usedBytes_, position, contours, points, narrow});
     usedBytes_ += packedBytes(contours, points, narrow);
 }

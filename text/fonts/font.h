@@ -187,10 +187,12 @@ class GlyphContours {
 
   private:
     friend class GlyphPackList;
-    // Writes `points` points (and the ends of `contours` contours, less endBase) at `at` in the
-    // packed form, narrow or wide.
-    static void writePacked(const GlyphPoint* from, const int32_t* ends, int contours, int points,
-                            int32_t endBase, bool narrow, unsigned char* at);
+    // Writes `points` points and the ends of `contours` contours at `at` in the packed form:
+    // narrow when every point fits it (found in the same pass that writes the 16-bit
+    // coordinates, which are written again wide when one does not), else wide. `at` has room
+    // for the form chosen, the wide one when it is not known. True when written narrow.
+    static bool writePacked(const GlyphPoint* from, const int32_t* ends, int contours, int points,
+                            unsigned char* at);
     // Makes this list a view of a glyph written at `at` in `block`, which it takes a count on.
     void viewAt(const unsigned char* at, int contours, int points, bool narrow,
                 glyph_detail::PackedBlock* block);

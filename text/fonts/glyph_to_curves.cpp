@@ -1,7 +1,9 @@
 #include "text/fonts/glyph_to_curves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "geometry/composite_curve2.h"
@@ -63,18 +65,24 @@ class ContourDraft {
   public:
     void start() {
         points_.clear();
-        pieces_.clear();
+        pieceCount_ = 0;
         newPiece();
     }
 
     // A new piece: Linear, attachedHead, no points yet.
-    void newPiece() { pieces_.push_back(PieceDraft{static_cast<int>(points_.size())}); }
+    void newPiece() {
+        reservePieces(pieceCount_ + 1);
+        pieces_[static_cast<size_t>(pieceCount_++)] = PieceDraft{static_cast<int>(points_.size())};
+    }
     void append(const Vector2& p) { points_.push_back(p); }
-    PieceDraft& piece() { return pieces_.back(); }
-    int pieceCount() const { return static_cast<int>(pieces_.size()); }
-    int pointCount() const { return static_cast<int>(points_.size()) - pieces_.back().first; }
-    Vector2& point(int i) { return points_[static_cast<size_t>(pieces_.back().first + i)]; }
-    void removeFirstPoint() { points_.erase(points_.begin() + pieces_.back().first); }
+    PieceDraft& piece() { return pieces_[static_cast<size_t>(pieceCount_ - 1)]; }
+    int pieceCount() const { return pieceCount_; }
+    int pointCount() const {
+        return static_cast<int>(points_.size()) -
+               pieces_[static_cast<size_t>(pieceCount_ - 1)].first;
+    }
+    Vector2& point(int i) { return points_[static_cast<size_t>(piece().first + i)]; }
+    void removeFirstPoint() { points_.erase(points_.begin() + piece().first); }
     // The first point of the contour's first piece.
     const Vector2& contourStart() const { return points_[0]; }
 
@@ -108,10 +116,13 @@ class ContourDraft {
             }
         }
         // The first piece is the run's own, keeping its flags.
-        const size_t run = pieces_.size() - 1;
-        pieces_.resize(run + static_cast<size_t>(pieces));
+        const int run = pieceCount_ - 1;
+        reservePieces(run + pieces);
+        for (int k = 1; k < pieces; ++k)
+            pieces_[static_cast<size_t>(run + k)] = PieceDraft{};
+        pieceCount_ = run + pieces;
         for (int k = 0; k < pieces; ++k) {
-            PieceDraft& d = pieces_[run + static_cast<size_t>(k)];
+            PieceDraft& d = pieces_[static_cast<size_t>(run + k)];
             d.first = at + 3 * k;
             d.type = Curve2::Bezier;
             if (k + 1 < pieces || tailOnLast) d.flags |= Curve2::attachedTail;
@@ -127,30 +138,39 @@ class ContourDraft {
     bool emit(InputProfile2& outline, bool normalForm) {
         outline.shapes.setCount(outline.shapes.count() + 1);
         CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
-        shape.clear();
         const int count = pieceCount();
+        // A piece past the last marks where the last ends: piece k's points end where piece
+        // k + 1's begin (the list always has room for it).
+        pieces_[static_cast<size_t>(count)] = PieceDraft{static_cast<int>(points_.size())};
+        const PieceDraft* pieces = pieces_.data();
         bool direct = normalForm;
-        for (int k = 0; k < count && direct; ++k) {
-            const PieceDraft& d = pieces_[static_cast<size_t>(k)];
-            const int m = pieceEnd(k) - d.first;
+        // Each curve's room: its points, and a three-point Bezier piece the handle raising adds.
+        int room = 0;
+        for (int k = 0; k < count; ++k) {
+            const int m = pieces[k + 1].first - pieces[k].first;
+            const bool bezier = pieces[k].type == Curve2::Bezier;
             // No piece is ever empty; should one be, the shape goes the general way.
-            direct = m >= 1 && (d.type != Curve2::Bezier || m == 3 || m == 4);
+            direct &= m >= 1 && (!bezier || m == 3 || m == 4);
+            room += bezier && m == 3 ? 4 : m;
         }
         bool closedShape = false;
-        if (direct) closedShape = prepareNormalForm();
-        shape.baseCurves.reserve(count);
-        shape.baseCurves.setCount(count);
+        if (direct) closedShape = prepareNormalForm(count);
+        // Every curve borrows its points from one block of the shape's.
+        CurvePoint2* block = shape.resetWithPointBlock(count, room);
+        Curve2* curves = shape.baseCurves.data();
         for (int k = 0; k < count; ++k) {
-            const PieceDraft& d = pieces_[static_cast<size_t>(k)];
-            const int m = pieceEnd(k) - d.first;
-            Curve2& c = shape.baseCurves[k];
+            const PieceDraft& d = pieces[k];
+            const int m = pieces[k + 1].first - d.first;
+            Curve2& c = curves[k];
             c.type = d.type;
             const Vector2* q = points_.data() + d.first;
+            const bool bezier = d.type == Curve2::Bezier;
+            const int own = bezier && m == 3 ? 4 : m;
+            c.points.borrow(block, own);
+            block += own;
             if (direct) {
                 c.flags = links_[static_cast<size_t>(k)];
-                if (d.type == Curve2::Bezier) {
-                    // Every point is written below: no zero-fill first.
-                    c.points.reserveForOverwrite(4);
+                if (bezier) {
                     c.points.setCount(4);
                     CurvePoint2* out = c.points.data();
                     const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
@@ -162,16 +182,12 @@ class ContourDraft {
                     if (m == 3) c.deferLength();
                     continue;
                 }
-                c.points.reserveForOverwrite(m);
             } else {
                 c.flags = d.flags;
                 if (count == 1) c.flags |= Curve2::closed;
-                if (d.type == Curve2::Bezier && m == 3) {
-                    // Room for the handle that normalising adds, zeroed until it is written.
-                    c.points.reserve(4);
-                } else {
-                    c.points.reserveForOverwrite(m);
-                }
+                // The room for the handle that normalising adds is zeroed until it is written.
+                if (own > m)
+                    std::memset(static_cast<void*>(c.points.data() + m), 0, sizeof(CurvePoint2));
             }
             c.points.setCount(m);
             CurvePoint2* out = c.points.data();
@@ -185,31 +201,34 @@ class ContourDraft {
     }
 
   private:
+    void reservePieces(int n) {
+        if (static_cast<size_t>(n) + 1 > pieces_.size()) [[unlikely]]
+            growPieces(static_cast<size_t>(n) + 1);
+    }
+    [[gnu::noinline]] void growPieces(size_t n) { pieces_.resize(std::max(n, 2 * pieces_.size())); }
+
     // For the normal form, from the draft alone (each curve's first and last points are its
     // piece's, every one an anchor, and its two handles those in handles_): the handles of every
     // Bezier piece, quadratics raised; the type of the handles at each joint; each curve's link
     // flags. In loops of their own, so that the roots and divisions of one piece need not wait
-    // for the last piece's, nor for any curve's storage. True when the shape is closed.
-    bool prepareNormalForm() {
-        const int count = pieceCount();
+    // for the last piece's, nor for any curve's storage. The pieces end with the marker emit
+    // adds. True when the shape is closed.
+    bool prepareNormalForm(int count) {
         const auto n = static_cast<size_t>(count);
         // Grown only: resizing down and up again would zero the storage each time.
         if (handles_.size() < 2 * n) handles_.resize(2 * n);
         if (joints_.size() < n) joints_.resize(n);
         if (links_.size() < n) links_.resize(n);
-        auto isBezier = [&](int k) {
-            return pieces_[static_cast<size_t>(k)].type == Curve2::Bezier;
-        };
-        auto first = [&](int k) {
-            return points_[static_cast<size_t>(pieces_[static_cast<size_t>(k)].first)];
-        };
-        auto last = [&](int k) { return points_[static_cast<size_t>(pieceEnd(k) - 1)]; };
+        const PieceDraft* pieces = pieces_.data();
+        const Vector2* points = points_.data();
+        auto isBezier = [&](int k) { return pieces[k].type == Curve2::Bezier; };
+        auto first = [&](int k) { return points[pieces[k].first]; };
+        auto last = [&](int k) { return points[pieces[k + 1].first - 1]; };
         for (int k = 0; k < count; ++k) {
             if (!isBezier(k)) continue;
-            const PieceDraft& d = pieces_[static_cast<size_t>(k)];
-            const Vector2* q = points_.data() + d.first;
+            const Vector2* q = points + pieces[k].first;
             Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
-            if (pieceEnd(k) - d.first == 3) {
+            if (pieces[k + 1].first - pieces[k].first == 3) {
                 raiseQuadratic(q[0], q[1], q[2], h[0], h[1]);
             } else {
                 h[0] = q[1];
@@ -231,37 +250,22 @@ class ContourDraft {
             }
             joints_[static_cast<size_t>(k)] = type;
         }
-        // The links as CompositeCurve2::updateLinks sets them.
-        auto joined = [](const Vector2& a, const Vector2& b) {
-            return std::fabs(a.x - b.x) <= CompositeCurve2::kJoinTolerance &&
-                   std::fabs(a.y - b.y) <= CompositeCurve2::kJoinTolerance;
-        };
+        // The links as the shape's own link pass sets them; every piece's ends are anchors.
         if (count == 1) {
-            const int records = isBezier(0) ? 4 : pieceEnd(0) - pieces_[0].first;
-            const bool closed = records >= 3 && joined(first(0), last(0));
+            const int records = isBezier(0) ? 4 : pieces[1].first - pieces[0].first;
+            const bool closed = CompositeCurve2::closesAlone(records, true, first(0), last(0));
             links_[0] = closed ? Curve2::closed : 0;
             return closed;
         }
+        uint16_t* links = links_.data();
         for (size_t k = 0; k < n; ++k)
-            links_[k] = 0;
-        bool broken = false;
-        for (int k = 0; k + 1 < count; ++k) {
-            if (joined(last(k), first(k + 1))) {
-                links_[static_cast<size_t>(k)] |= Curve2::attachedTail;
-                links_[static_cast<size_t>(k) + 1] |= Curve2::attachedHead;
-            } else {
-                broken = true;
-            }
-        }
-        if (!joined(last(count - 1), first(0))) return false;
-        links_[n - 1] |= Curve2::attachedTail;
-        links_[0] |= Curve2::attachedHead;
-        return !broken;
-    }
-
-    int pieceEnd(int k) const {
-        return k + 1 < pieceCount() ? pieces_[static_cast<size_t>(k) + 1].first
-                                    : static_cast<int>(points_.size());
+            links[k] = 0;
+        return CompositeCurve2::linkChain(
+            count,
+            [&](int k) {
+                return CompositeCurve2::endsJoined(last(k), first(k + 1 < count ? k + 1 : 0));
+            },
+            [&](int k, uint16_t bits) { links[k] |= bits; });
     }
 
     // The whole record copied, then the position and type: no point is assembled field by field.
@@ -273,7 +277,9 @@ class ContourDraft {
     }
 
     std::vector<Vector2> points_;
+    // Grown only, pieceCount_ of them in use, with room for one more: adding a piece is a store.
     std::vector<PieceDraft> pieces_;
+    int pieceCount_ = 0;
     std::vector<Vector2> handles_;
     std::vector<int16_t> joints_;
     std::vector<uint16_t> links_;
@@ -321,14 +327,12 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
     bool startMoved = false;
     bool firstDropped = false;
     auto on = [&](int j) { return contour.on(j); };
-    for (int j = 0; j < n; ++j) {
+    // Point j past the first; `last` for the contour's last point. The first point, the second
+    // and the last are visited outside the loop, so that the tests for them are not made (and
+    // mispredicted) once per contour inside it.
+    auto visit = [&](int j, bool last) __attribute__((always_inline)) {
         const Vector2 p = scaled(contour, j, s);
         d.append(p);
-        if (j == 0) {
-            start = p;
-            if (!on(0)) controlRun = 1;
-            continue;
-        }
         if (!on(j)) {
             ++controlRun;
             hadControl = true;
@@ -338,15 +342,15 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
                 startMoved = true;
                 controlRun = 0;
             }
-            continue;
+            return;
         }
         if (controlRun == 1 && j == 1) {
             d.removeFirstPoint();
             firstDropped = true;
         }
         controlRun = 0;
-        if (j == n - 1) continue;
-        if (on(j + 1) && !hadControl) continue;
+        if (last) return;
+        if (on(j + 1) && !hadControl) return;
         if (groupCubics && j % 3 == 0 && on(j - 3) && !on(j - 2) && !on(j - 1)) {
             d.endPieceAndStart(hadControl, p);
         } else if (hadControl && d.pointCount() > 3) {
@@ -357,7 +361,14 @@ bool splineContour(const Points& contour, int n, InputProfile2& outline, float s
             d.endPieceAndStart(hadControl, p);
         }
         hadControl = false;
-    }
+    };
+    start = scaled(contour, 0, s);
+    d.append(start);
+    if (!on(0)) controlRun = 1;
+    if (n >= 2) visit(1, n == 2);
+    for (int j = 2; j < n - 1; ++j)
+        visit(j, false);
+    if (n >= 3) visit(n - 1, true);
 
     if (d.pointCount() == 1) {
         d.append(start);

@@ -105,28 +105,30 @@ const std::vector<int16_t>& macRomanCodes() {
     return codes;
 }
 
-// One axis of a simple glyph's points: each point's change from the one before, as its flag
-// gives it (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed
-// word), summed into out. `bytes` must hold the axis's bytes and two more. Masks rather than
+// One axis of a simple glyph's point: its change from the point before, as its flag gives it
+// (ShortBit: one byte, its sign in SameBit; SameBit alone: no change; neither: a signed word),
+// read at `bytes`, which moves past it. Two bytes must be readable there. Masks rather than
 // branches choose the change: short and unchanged values alternate without a pattern.
 template <uint8_t ShortBit, uint8_t SameBit>
-void decodeCoordinates(const uint8_t* flags, size_t points, const uint8_t* bytes, int32_t* out) {
-    int32_t v = 0;
-    for (size_t i = 0; i < points; ++i) {
-        const uint32_t flag = flags[i];
-        // All ones when the bit is set.
-        const int32_t shortMask = -static_cast<int32_t>((flag / ShortBit) & 1u);
-        const int32_t negative = static_cast<int32_t>((flag / SameBit) & 1u) - 1;
-        const int32_t wordMask = ~shortMask & negative;
-        const int32_t byte = bytes[0];
-        const int32_t word =
-            static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
-        // The byte, negated where the sign bit is clear: (b ^ -1) + 1 == -b.
-        const int32_t signedByte = (byte ^ negative) - negative;
-        v += (shortMask & signedByte) | (wordMask & word);
-        bytes += (shortMask & 1) | (wordMask & 2);
-        out[i] = v;
-    }
+int32_t coordinateChange(uint32_t flag, const uint8_t*& bytes) {
+    // All ones when the bit is set.
+    const int32_t shortMask = -static_cast<int32_t>((flag / ShortBit) & 1u);
+    const int32_t negative = static_cast<int32_t>((flag / SameBit) & 1u) - 1;
+    const int32_t wordMask = ~shortMask & negative;
+    const int32_t byte = bytes[0];
+    const int32_t word = static_cast<int16_t>(static_cast<uint16_t>((bytes[0] << 8) | bytes[1]));
+    // The byte, negated where the sign bit is clear: (b ^ -1) + 1 == -b.
+    const int32_t signedByte = (byte ^ negative) - negative;
+    bytes += (shortMask & 1) | (wordMask & 2);
+    return (shortMask & signedByte) | (wordMask & word);
+}
+
+// Bytes a flag's x and y changes take.
+size_t xBytesOf(uint8_t flag) {
+    return (flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2;
+}
+size_t yBytesOf(uint8_t flag) {
+    return (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
 }
 
 }  // namespace
@@ -134,8 +136,6 @@ void decodeCoordinates(const uint8_t* flags, size_t points, const uint8_t* bytes
 struct TrueTypeFontParser::GlyphLoad {
     int componentLoads = 0;
     int points = 0;
-    // The glyph's first contour in the list it is read into (glyphs are read one after another).
-    int baseContour = 0;
     // Where the glyph's origin lies from its box's left edge, when a component gives it.
     int32_t origin = 0;
     bool originSet = false;
@@ -144,8 +144,6 @@ struct TrueTypeFontParser::GlyphLoad {
     std::vector<uint8_t> visiting;  // glyphs on the current composite chain
     // Scratch for one simple glyph's points.
     std::vector<uint8_t> flags;
-    std::vector<int32_t> xs;
-    std::vector<int32_t> ys;
     std::vector<uint16_t> ends;
     std::vector<uint8_t> coordinates;  // one glyph's coordinate bytes, padded
 };
@@ -162,8 +160,7 @@ void TrueTypeFontParser::FileBytesFree::operator()(uint8_t* p) const noexcept {
     }
 }
 
-void TrueTypeFontParser::ensureRead(uint64_t at, uint64_t n) const {
-    if (source_ == nullptr || n == 0 || at >= size_) return;
+void TrueTypeFontParser::readBlocks(uint64_t at, uint64_t n) const {
     const uint64_t end = std::min<uint64_t>(size_, n > size_ - at ? size_ : at + n);
     const auto loaded = [this](uint64_t block) {
         return (blockLoaded_[block >> 6] >> (block & 63) & 1) != 0;
@@ -869,26 +866,25 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         p += instructions;
 
         load.flags.resize(points);
+        // The coordinates' bytes counted as the flags are read and checked once; the points are
+        // then read without a check per point.
+        size_t xBytes = 0;
+        size_t yBytes = 0;
         for (size_t i = 0; i < points;) {
             if (!has(p, 1)) return broken();
             const uint8_t flag = *p++;
             load.flags[i++] = flag;
+            size_t run = 1;
             if ((flag & 0x08) != 0) {
                 if (!has(p, 1)) return broken();
-                size_t repeat = *p++;
                 // Repeats past the last point are dropped.
-                for (; repeat > 0 && i < points; --repeat)
+                const size_t repeat = std::min<size_t>(*p++, points - i);
+                for (size_t k = 0; k < repeat; ++k)
                     load.flags[i++] = flag;
+                run += repeat;
             }
-        }
-        // The coordinates' bytes counted from the flags and checked once; the two walks then
-        // read without a check per point.
-        size_t xBytes = 0;
-        size_t yBytes = 0;
-        for (size_t i = 0; i < points; ++i) {
-            const uint8_t flag = load.flags[i];
-            xBytes += (flag & 0x02) != 0 ? 1 : (flag & 0x10) != 0 ? 0 : 2;
-            yBytes += (flag & 0x04) != 0 ? 1 : (flag & 0x20) != 0 ? 0 : 2;
+            xBytes += run * xBytesOf(flag);
+            yBytes += run * yBytesOf(flag);
         }
         if (!has(p, xBytes + yBytes)) return broken();
         // Counted before the points are built: repeated flags let a few bytes claim thousands.
@@ -900,22 +896,26 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         std::memcpy(load.coordinates.data(), p, xBytes + yBytes);
         load.coordinates[xBytes + yBytes] = 0;
         load.coordinates[xBytes + yBytes + 1] = 0;
-        load.xs.resize(points);
-        load.ys.resize(points);
-        decodeCoordinates<0x02, 0x10>(load.flags.data(), points, load.coordinates.data(),
-                                      load.xs.data());
-        decodeCoordinates<0x04, 0x20>(load.flags.data(), points, load.coordinates.data() + xBytes,
-                                      load.ys.data());
-        // Every contour in one reservation, each written in place.
+        // Every contour in one reservation, each written in place as its points are decoded,
+        // x and y in the same pass.
+        const uint8_t* xAt = load.coordinates.data();
+        const uint8_t* yAt = xAt + xBytes;
+        int32_t x = 0;
+        int32_t y = 0;
         out.reservePoints(static_cast<int>(points + nc));
         size_t first = 0;
         for (size_t c = 0; c < nc; ++c) {
             const size_t last = load.ends[c];
-            GlyphPoint* q = out.appendContour(static_cast<int>(last - first + 2));
-            for (size_t i = first; i <= last; ++i)
-                *q++ = GlyphPoint{load.xs[i], load.ys[i], load.flags[i] & 1u};
+            GlyphPoint* const opening = out.appendContour(static_cast<int>(last - first + 2));
+            GlyphPoint* q = opening;
+            for (size_t i = first; i <= last; ++i) {
+                const uint32_t flag = load.flags[i];
+                x += coordinateChange<0x02, 0x10>(flag, xAt);
+                y += coordinateChange<0x04, 0x20>(flag, yAt);
+                *q++ = GlyphPoint{x, y, flag & 1u};
+            }
             // Stored closed: the first point again at the end.
-            *q = GlyphPoint{load.xs[first], load.ys[first], load.flags[first] & 1u};
+            *q = *opening;
             first = last + 1;
         }
         load.points += static_cast<int>(points + nc);
@@ -1017,7 +1017,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             };
             GlyphPoint target;
             GlyphPoint source;
-            pointAt(load.baseContour, firstContour, arg1, target);
+            pointAt(0, firstContour, arg1, target);
             pointAt(firstContour, out.count(), arg2, source);
             dx = target.x - source.x;
             dy = target.y - source.y;
@@ -1081,7 +1081,6 @@ void TrueTypeFontParser::readGlyf(const Table& glyf) {
         load.componentLoads = 0;
         load.points = 0;
         load.originSet = false;
-        load.baseContour = 0;
         load.damaged = false;
         loadGlyph(g, 0, load, glyph);
         if (load.damaged) {

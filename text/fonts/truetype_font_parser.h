@@ -116,7 +116,17 @@ class TrueTypeFontParser : public Font::Parser {
     // Reads the bytes at..at + n of the file being parsed into wholeFile_ unless they are there
     // already; does nothing for a parse over bytes in memory. Every look at the file's bytes
     // comes after it.
-    void ensureRead(uint64_t at, uint64_t n) const;
+    void ensureRead(uint64_t at, uint64_t n) const {
+        if (source_ == nullptr || n == 0 || at >= size_) return;
+        // Most looks lie inside one block read already: decided here, without a call.
+        const uint64_t block = at / kReadBlock;
+        if (n <= kReadBlock - at % kReadBlock &&
+            (blockLoaded_[block >> 6] >> (block & 63) & 1) != 0)
+            return;
+        readBlocks(at, n);
+    }
+    // ensureRead's reading, for a range inside the file.
+    void readBlocks(uint64_t at, uint64_t n) const;
 
     static constexpr uint64_t kReadBlock = 8192;
     // Frees the file's bytes: from the platform's working memory (huge pages) when the parse
