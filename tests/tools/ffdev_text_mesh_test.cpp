@@ -340,11 +340,10 @@ TEST_F(FfdevTextMeshTest, ASceneFindsItsFontFileAgain) {
     ASSERT_GT(bytes.size(), 100u) << original;
     std::filesystem::create_directory(path("fonts"));
     std::filesystem::copy_file(original, path("fonts/ok.ttf"));
-    // The same font with its glyph "pair" (glyph 4, the letter "b") naming a glyph it lacks.
+    // The same font with its glyph "pair" (glyph 4, the letter "b") cut short: its last
+    // component says another follows.
     std::string broken = bytes;
-    const size_t component = glyphByte(broken, 4, 12);
-    broken[component] = 0x7F;
-    broken[component + 1] = static_cast<char>(0xFF);
+    broken[glyphByte(broken, 4, 17)] |= 0x20;
     {
         std::FILE* f = std::fopen(path("fonts/broken.ttf").c_str(), "wb");
         ASSERT_NE(f, nullptr);
