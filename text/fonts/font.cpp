@@ -394,12 +394,13 @@ int readFontName(CommandIO* io, CommandEnabler* object) {
 // The two numbers are dropped and the path is only noted: a font read back is rebuilt from the
 // installed fonts before it is used.
 int readFontInfo(CommandIO* io, CommandEnabler* object) {
-    char path[kNameMax];
+    // Whole, however long: the path is written back when the scene is saved again.
+    std::string path;
     int a = 0;
     int b = 0;
-    if (io->readToken(path, kNameMax) != 0) return -1;
+    if (io->readTokenText(path) != 0) return -1;
     if (io->readOnOff(&a) != 0 || io->readOnOff(&b) != 0) return -1;
-    self(object)->savedFilePath = path;
+    self(object)->savedFilePath = std::move(path);
     return 0;
 }
 

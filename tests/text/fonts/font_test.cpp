@@ -219,6 +219,22 @@ TEST(Font, KeywordBlock) {
     // Written again before it is rebuilt, it keeps the path it was given.
     EXPECT_EQ(keyword_lines::plainLines(keyword_lines::writeLines(back)), text);
 
+    // However long the path: a cut one would be written back as another file.
+    const std::string longPath = "/" + std::string(400, 'f') + "/face.ttf";
+    const std::string longBlock =
+        "fontName \"Long\"\nfontInfo \"" + longPath + "\" 0 0\nend Font\n";
+    plat::MemoryBlock longMemory;
+    ASSERT_TRUE(longMemory.allocate(longBlock.size() + 1, true));
+    std::memcpy(longMemory.lock(), longBlock.data(), longBlock.size());
+    longMemory.unlock();
+    Font longBack;
+    MemCmdIO longIo(nullptr);
+    ASSERT_EQ(longIo.attachRead(&longMemory, 0), 0);
+    longIo.pushObject(&longBack);
+    while (longIo.hasMore() && longIo.stackDepth() > 0)
+        ASSERT_EQ(longIo.processNext(), 0);
+    EXPECT_EQ(longBack.savedFilePath, longPath);
+
     // "end" must name the class.
     const std::string wrong = "end Other\n";
     plat::MemoryBlock other;
