@@ -331,6 +331,7 @@ int NameTable::rename(NameEntry* entry, const char* newName) {
     NameEntry* successor = intern(text, entry->value);
     unlink(entry);
     entry->forward = successor;
+    ++renames_;
     return 0;
 }
 

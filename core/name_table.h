@@ -57,6 +57,9 @@ class NameTable {
     bool release(NameEntry* entry);
     // Moves the name to newName; handles follow through the old entry's forward link.
     int rename(NameEntry* entry, const char* newName);
+    // How many renames the table has made: an index of names taken from handles into the table
+    // is stale once this moves on.
+    uint64_t renameCount() const { return renames_; }
     // Without exactCase, names differing only in case match when they share the query's listing
     // bucket.
     bool contains(const char* name, bool exactCase, bool requireValue) const;
@@ -119,4 +122,5 @@ class NameTable {
     NameEntry* iterEntry_ = nullptr;
     uint64_t changes_ = 0;
     uint64_t iterAt_ = 0;
+    uint64_t renames_ = 0;
 };

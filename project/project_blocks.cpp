@@ -1,5 +1,6 @@
 #include "project/project_blocks.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -88,6 +89,20 @@ void registerProjectBlockOwner(const std::string& className, ProjectBlockOwner* 
         owners().erase(className);
     else
         owners()[className] = owner;
+}
+
+ProjectFileRead::ProjectFileRead() {
+    for (const auto& [name, owner] : owners()) {
+        // One owner may keep several classes' blocks.
+        if (std::find(owners_.begin(), owners_.end(), owner) != owners_.end()) continue;
+        owners_.push_back(owner);
+        owner->beginFileRead();
+    }
+}
+
+ProjectFileRead::~ProjectFileRead() {
+    for (auto owner = owners_.rbegin(); owner != owners_.rend(); ++owner)
+        (*owner)->endFileRead();
 }
 
 int readRecordBlock(CommandIO& io, CommandEnabler& record) {

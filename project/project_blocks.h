@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CommandEnabler;
 class CommandIO;
@@ -21,6 +22,10 @@ class ProjectBlockOwner {
     virtual int readBlock(CommandIO& io, LumiSceneManager& manager) = 0;
     // Writes the owner's blocks in the mode of the manager's writer: 0 or -1.
     virtual int writeBlocks(CommandIO& /*io*/, const LumiSceneManager& /*manager*/) { return 0; }
+    // Around the reading of a whole file (pairs, nesting as reads do): what an owner keeps for
+    // the read's blocks between the two.
+    virtual void beginFileRead() {}
+    virtual void endFileRead() {}
 
   protected:
     ProjectBlockOwner() = default;
@@ -32,6 +37,19 @@ class ProjectBlockOwner {
 ProjectBlockOwner* projectBlockOwner(const std::string& className);
 // Registers (or, with none, removes) the owner of the class's blocks; not owned.
 void registerProjectBlockOwner(const std::string& className, ProjectBlockOwner* owner);
+
+// While it lives, a file's reading: every owner registered when it began is told of the
+// beginning and then of the end.
+class ProjectFileRead {
+  public:
+    ProjectFileRead();
+    ~ProjectFileRead();
+    ProjectFileRead(const ProjectFileRead&) = delete;
+    ProjectFileRead& operator=(const ProjectFileRead&) = delete;
+
+  private:
+    std::vector<ProjectBlockOwner*> owners_;
+};
 
 // Reads the block whose "begin" line was just read into the record, up to and with its "end"
 // line; a warning of one of its lines is shown as the loader shows the manager's own. Input

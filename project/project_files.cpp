@@ -1,6 +1,7 @@
 #include "project/project_files.h"
 
 #include <cstring>
+#include <memory>
 
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -10,6 +11,7 @@
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_blocks.h"
 #include "project/project_prefs.h"
 #include "project/project_undo.h"
 #include "project/project_windows.h"
@@ -202,6 +204,7 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
     io.pushObject(&manager);
     int result = 0;
     bool readAny = false;
+    auto reading = std::make_unique<ProjectFileRead>();
     // Reading ends where the manager's own "end" line pops it.
     while (io.stackDepth() > depth && io.hasMore()) {
         commandErrorText[0] = 0;
@@ -219,6 +222,7 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes,
         }
         if (result != 0 || !readAny) break;
     }
+    reading.reset();
     if (!readAny) {
         // Nothing but blanks: no project either.
         result = -1;

@@ -8,6 +8,7 @@
 #include "platform/memory_block.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_blocks.h"
 #include "project/project_files.h"
 #include "project/swatch_library_service.h"
 #include "scene/scene_x.h"
@@ -294,12 +295,15 @@ int loadProjectStream(LumiSceneManager& manager, plat::MemoryBlock& block, bool 
     if (io.attachRead(&block, 0) != 0) return -1;
     const int depth = io.stackDepth();
     io.pushObject(&manager);
-    while (io.stackDepth() > depth && io.hasMore()) {
-        commandErrorText[0] = 0;
-        const int result = io.processNext();
-        if (commandErrorText[0] != 0) alertMessage(commandErrorText);
-        if (result == -3) break;
-        if (result != 0) return result;
+    {
+        ProjectFileRead reading;
+        while (io.stackDepth() > depth && io.hasMore()) {
+            commandErrorText[0] = 0;
+            const int result = io.processNext();
+            if (commandErrorText[0] != 0) alertMessage(commandErrorText);
+            if (result == -3) break;
+            if (result != 0) return result;
+        }
     }
     manager.fixUpProjectScene();
     if (activate) {

@@ -37,8 +37,11 @@ const char* LumiStyle::name() const {
 }
 
 void LumiStyle::setNameHandle(const NameHandle& handle, Scene* owner) {
+    const bool renamed = list_ != nullptr && (handle.table() != name_.table() ||
+                                              std::strcmp(handle.name(), name_.name()) != 0);
     name_ = handle;
     if (owner != nullptr) owner_ = owner;
+    if (renamed) list_->namesChanged();
 }
 
 SceneMember* LumiStyle::member() const {
@@ -57,9 +60,12 @@ bool LumiStyle::rename(const char* newName) {
 }
 
 void LumiStyle::setBinPosition(int row, int column) {
+    const int oldRow = row_;
+    const int oldColumn = column_;
     row_ = static_cast<int16_t>(row);
     column_ = static_cast<int16_t>(column);
     if (SceneMember* shown = member()) shown->setAlwaysMark(inBin() ? 1 : 0);
+    if (list_ != nullptr) list_->recordMoved(*this, oldRow, oldColumn);
 }
 
 int LumiStyle::writeCommands(CommandIO* io) {

@@ -40,7 +40,8 @@ class LumiStyle : public CommandEnabler {
     // The name of the handle's entry; "" when unbound.
     const char* name() const;
     const NameHandle& nameHandle() const { return name_; }
-    // Binds the record to the handle's entry; with an owner, the record's scene changes too.
+    // Binds the record to the handle's entry; with an owner, the record's scene changes too. The
+    // list holding the record learns of a new name.
     void setNameHandle(const NameHandle& handle, Scene* owner);
     Scene* ownerScene() const { return owner_; }
     // Renames the member (the name made safe as a file name first), with an undo step. False
@@ -55,12 +56,13 @@ class LumiStyle : public CommandEnabler {
     // Whether a bin's list holds the record, and so owns it: set when a list takes it, cleared
     // when the list hands it back. A reader learns from it whether the record's Name line placed
     // it, without searching the bin.
-    bool listed() const { return listed_; }
+    bool listed() const { return list_ != nullptr; }
 
     int16_t row() const { return row_; }
     int16_t column() const { return column_; }
     bool inBin() const { return row_ >= 0 && column_ >= 0; }
-    // Also keeps the member through purges while it lies in the bin.
+    // Also keeps the member through purges while it lies in the bin. The list holding the
+    // record learns of the move.
     void setBinPosition(int row, int column);
 
     int32_t selection() const { return selection_; }
@@ -138,7 +140,7 @@ class LumiStyle : public CommandEnabler {
     int16_t column_ = -2;
     int32_t selection_ = kNotSelected;
     bool libraryFraming_ = false;
-    bool listed_ = false;
+    StyleList* list_ = nullptr;  // the list that holds the record, if any
 
     friend class StyleList;
 };

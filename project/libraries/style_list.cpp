@@ -8,13 +8,34 @@
 
 #include "core/name_handle.h"
 
+StyleList& StyleList::operator=(StyleList&& other) noexcept {
+    if (this == &other) return *this;
+    records_ = std::move(other.records_);
+    other.records_.clear();
+    for (const auto& record : records_)
+        record->list_ = this;
+    rowCount_ = std::exchange(other.rowCount_, 0);
+    columnCount_ = other.columnCount_;
+    selectedCount_ = std::exchange(other.selectedCount_, 0);
+    batching_ = std::exchange(other.batching_, false);
+    frontMoves_ = std::move(other.frontMoves_);
+    lastMove_ = std::move(other.lastMove_);
+    other.frontMoves_.clear();
+    other.lastMove_.clear();
+    placing_ = std::exchange(other.placing_, 0);
+    // The indexes are built again when needed.
+    byNameValid_ = other.byNameValid_ = false;
+    gridValid_ = other.gridValid_ = false;
+    return *this;
+}
+
 LumiStyle* StyleList::find(const NameHandle& handle, int* indexOut) const {
     return findName(handle.name(), indexOut);
 }
 
 LumiStyle* StyleList::findName(const char* name, int* indexOut) const {
     const char* wanted = name != nullptr ? name : "";
-    if (batching_ && indexOut == nullptr) return findIndexed(wanted);
+    if (indexing() && indexOut == nullptr) return findIndexed(wanted);
     for (size_t i = 0; i < records_.size(); ++i) {
         if (std::strcmp(records_[i]->name(), wanted) == 0) {
             if (indexOut != nullptr) *indexOut = static_cast<int>(i);
@@ -26,11 +47,15 @@ LumiStyle* StyleList::findName(const char* name, int* indexOut) const {
 }
 
 LumiStyle* StyleList::findIndexed(const char* name) const {
+    if (byNameValid_ && tablesRenamed()) byNameValid_ = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!byNameValid_) {
             byName_.clear();
-            for (const auto& record : records_)
+            indexedTables_.clear();
+            for (const auto& record : records_) {
                 byName_[record->name()].push_back(record.get());
+                noteTable(record->nameHandle().table());
+            }
             byNameValid_ = true;
         }
         const auto found = byName_.find(name);
@@ -43,12 +68,42 @@ LumiStyle* StyleList::findIndexed(const char* name) const {
     return nullptr;
 }
 
+void StyleList::noteTable(const NameTable* table) const {
+    if (table == nullptr) return;
+    for (IndexedTable& t : indexedTables_) {
+        if (t.table == table) {
+            ++t.records;
+            return;
+        }
+    }
+    indexedTables_.push_back({table, table->renameCount(), 1});
+}
+
+void StyleList::forgetTable(const NameTable* table) const {
+    for (size_t i = 0; i < indexedTables_.size(); ++i) {
+        if (indexedTables_[i].table != table) continue;
+        // No record names into it any more, so the table may go before the index does.
+        if (--indexedTables_[i].records <= 0)
+            indexedTables_.erase(indexedTables_.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+}
+
+bool StyleList::tablesRenamed() const {
+    for (const IndexedTable& t : indexedTables_)
+        if (t.table->renameCount() != t.renames) return true;
+    return false;
+}
+
 void StyleList::indexRecord(LumiStyle* record) {
-    if (batching_ && byNameValid_) byName_[record->name()].push_back(record);
+    if (!indexing() || !byNameValid_) return;
+    byName_[record->name()].push_back(record);
+    noteTable(record->nameHandle().table());
 }
 
 void StyleList::unindexRecord(const LumiStyle* record) {
-    if (!batching_ || !byNameValid_) return;
+    if (!indexing() || !byNameValid_) return;
+    forgetTable(record->nameHandle().table());
     const auto found = byName_.find(record->name());
     if (found == byName_.end()) {
         byNameValid_ = false;
@@ -72,6 +127,19 @@ void StyleList::firstFreePosition(int& row, int& column) const {
     row = 0;
     column = 0;
     if (rowCount_ < 1) return;
+    if (placing_ > 0) {
+        ensureGrid();
+        const size_t cells = static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_);
+        while (freeCursor_ < cells && freeCursor_ < cellUse_.size() && cellUse_[freeCursor_] > 0)
+            ++freeCursor_;
+        if (freeCursor_ < cells) {
+            row = static_cast<int>(freeCursor_ / static_cast<size_t>(columnCount_));
+            column = static_cast<int>(freeCursor_ % static_cast<size_t>(columnCount_));
+        } else {
+            row = rowCount_;
+        }
+        return;
+    }
     // The cells of the used rows in reading order; cells past them are not looked at.
     const size_t cells = static_cast<size_t>(rowCount_) * static_cast<size_t>(columnCount_);
     std::vector<bool> used(cells, false);
@@ -92,6 +160,8 @@ void StyleList::firstFreePosition(int& row, int& column) const {
 }
 
 LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
+    // The row count below comes from the grid then, not from a walk of the bin.
+    if (placing_ > 0 && !batching_) ensureGrid();
     LumiStyle* existing = find(record->nameHandle());
     if (row >= 0 && column >= 0) {
         LumiStyle* occupant = positionUsed(row, column);
@@ -112,8 +182,9 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
     LumiStyle* listed = record;
     if (existing == nullptr) {
         records_.emplace_back(record);
-        record->listed_ = true;
+        record->list_ = this;
         indexRecord(record);
+        if (gridValid_) countCell(record->row(), record->column(), 1);
         record->setBinPosition(row, column);
     } else if (existing == record) {
         record->setBinPosition(row, column);
@@ -121,7 +192,11 @@ LumiStyle* StyleList::place(LumiStyle* record, int row, int column) {
         existing->setNameHandle(record->nameHandle(), nullptr);
         listed = existing;
     }
-    if (!batching_) updateRowCount();
+    if (batching_) return listed;
+    if (gridValid_)
+        rowCount_ = highestRow_ + 1;
+    else
+        updateRowCount();
     return listed;
 }
 
@@ -144,9 +219,10 @@ std::unique_ptr<LumiStyle> StyleList::release(LumiStyle* record) {
     const int at = indexOf(record);
     if (at < 0) return nullptr;
     unindexRecord(record);
+    if (gridValid_) countCell(record->row(), record->column(), -1);
     std::unique_ptr<LumiStyle> taken = std::move(records_[static_cast<size_t>(at)]);
     records_.erase(records_.begin() + at);
-    taken->listed_ = false;
+    taken->list_ = nullptr;
     if (taken->isSelected()) --selectedCount_;
     return taken;
 }
@@ -260,8 +336,9 @@ void StyleList::moveToFront(LumiStyle* record) {
         // No listed record bears the name when none was found: then the record is not listed.
         if (same == nullptr && (found == nullptr || indexOf(record) < 0)) {
             records_.emplace_back(record);
-            record->listed_ = true;
+            record->list_ = this;
             indexRecord(record);
+            gridValid_ = false;
             if (record->isSelected()) ++selectedCount_;
         }
         // Its cell comes at the end; in the bin it is from now on.
@@ -276,7 +353,8 @@ void StyleList::moveToFront(LumiStyle* record) {
         if (same == record) (void)dropped.release();
     }
     records_.emplace(records_.begin(), record);
-    record->listed_ = true;
+    record->list_ = this;
+    gridValid_ = false;
     if (record->isSelected()) ++selectedCount_;
     for (const auto& r : records_)
         if (r->inBin()) r->setBinPosition(-2, -2);
@@ -302,7 +380,8 @@ void StyleList::beginFrontMoves() {
 void StyleList::endFrontMoves() {
     batching_ = false;
     byNameValid_ = false;
-    byName_.clear();
+    gridValid_ = false;
+    if (placing_ == 0) byName_.clear();
     if (frontMoves_.empty()) {
         // Nothing moved: the records that waited take free cells, as placing them would have.
         updateRowCount();
@@ -382,6 +461,7 @@ void StyleList::select(LumiStyle* record, bool extend) {
 void StyleList::clear() {
     records_.clear();
     byNameValid_ = false;
+    gridValid_ = false;
     rowCount_ = 0;
     selectedCount_ = 0;
 }
@@ -399,4 +479,54 @@ std::string StyleList::freeName(const char* base) const {
     for (int n = 1; names.count(name) != 0; ++n)
         name = std::string(base != nullptr ? base : "") + "." + std::to_string(n);
     return name;
+}
+
+void StyleList::beginPlacements() {
+    if (placing_++ > 0) return;
+    byNameValid_ = false;
+    gridValid_ = false;
+}
+
+void StyleList::endPlacements() {
+    if (placing_ < 1 || --placing_ > 0) return;
+    gridValid_ = false;
+    rowUse_ = std::vector<uint32_t>();
+    cellUse_ = std::vector<uint32_t>();
+    if (batching_) return;
+    byNameValid_ = false;
+    byName_.clear();
+    indexedTables_.clear();
+}
+
+void StyleList::ensureGrid() const {
+    if (gridValid_) return;
+    rowUse_.clear();
+    cellUse_.clear();
+    highestRow_ = -1;
+    freeCursor_ = 0;
+    gridValid_ = true;
+    for (const auto& record : records_)
+        countCell(record->row(), record->column(), 1);
+}
+
+void StyleList::countCell(int row, int column, int delta) const {
+    // Rows count every record (as updateRowCount does), cells only those in the grid's columns.
+    if (row < 0) return;
+    const auto r = static_cast<size_t>(row);
+    if (r >= rowUse_.size()) rowUse_.resize(r + 1, 0);
+    rowUse_[r] = static_cast<uint32_t>(static_cast<int64_t>(rowUse_[r]) + delta);
+    if (delta > 0) highestRow_ = std::max(highestRow_, row);
+    while (highestRow_ >= 0 && rowUse_[static_cast<size_t>(highestRow_)] == 0)
+        --highestRow_;
+    if (column < 0 || column >= columnCount_) return;
+    const auto cell = static_cast<size_t>(key(row, column));
+    if (cell >= cellUse_.size()) cellUse_.resize(std::max(cell + 1, cellUse_.size() * 2), 0);
+    cellUse_[cell] = static_cast<uint32_t>(static_cast<int64_t>(cellUse_[cell]) + delta);
+    if (cellUse_[cell] == 0 && cell < freeCursor_) freeCursor_ = cell;
+}
+
+void StyleList::recordMoved(const LumiStyle& record, int oldRow, int oldColumn) {
+    if (!gridValid_) return;
+    countCell(oldRow, oldColumn, -1);
+    countCell(record.row(), record.column(), 1);
 }

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "project/libraries/lumi_style.h"
 
 class NameHandle;
+class NameTable;
 
 // The records of one swatch bin, in list order, with the bin's grid: every record in the bin has
 // a cell (row, column); the list finds free cells, closes gaps and keeps itself in reading order
@@ -17,6 +19,13 @@ class NameHandle;
 class StyleList {
   public:
     explicit StyleList(int columnCount) : columnCount_(columnCount > 0 ? columnCount : 1) {}
+    // Its records know the list that holds them: a move hands them to the new list.
+    StyleList(const StyleList&) = delete;
+    StyleList& operator=(const StyleList&) = delete;
+    StyleList(StyleList&& other) noexcept : columnCount_(other.columnCount_) {
+        *this = std::move(other);
+    }
+    StyleList& operator=(StyleList&& other) noexcept;
 
     int count() const { return static_cast<int>(records_.size()); }
     LumiStyle* at(int i) const { return records_[static_cast<size_t>(i)].get(); }
@@ -65,9 +74,15 @@ class StyleList {
     // record placed at a free cell waits for its cell until the end.
     void beginFrontMoves();
     void endFrontMoves();
-    // Between those two: a member that listed records name was renamed, so the name index is
-    // built again at the next look-up.
+    // A listed record took another name, so the name index is built again at the next look-up
+    // (a member renamed in its name table is noticed without it).
     void namesChanged() { byNameValid_ = false; }
+    // Between these two (they nest), placing at the first free cell costs no walk of the bin:
+    // names are looked up through the index and the first free cell is kept as the bin fills.
+    // Every placement is the one made outside them. A project's reader places each swatch
+    // record it reads.
+    void beginPlacements();
+    void endPlacements();
 
     // base, or base followed by ".N" with the smallest N from 1, that no listed record is named.
     std::string freeName(const char* base) const;
@@ -81,6 +96,11 @@ class StyleList {
     void deleteAll();
 
   private:
+    friend class LumiStyle;
+
+    // The record's cell was (oldRow, oldColumn) before it moved.
+    void recordMoved(const LumiStyle& record, int oldRow, int oldColumn);
+    bool indexing() const { return batching_ || placing_ > 0; }
     int64_t key(int row, int column) const {
         return static_cast<int64_t>(row) * columnCount_ + column;
     }
@@ -90,6 +110,15 @@ class StyleList {
     void indexRecord(LumiStyle* record);
     void unindexRecord(const LumiStyle* record);
     LumiStyle* findIndexed(const char* name) const;
+    // The name tables the index's records name their members in, with the renames each had made
+    // when the index took them: a rename since makes the index stale.
+    void noteTable(const NameTable* table) const;
+    void forgetTable(const NameTable* table) const;
+    bool tablesRenamed() const;
+    // While placements are batched: how many records stand in each row and in each cell of the
+    // grid, built at the first need and then kept up as records come, go and move.
+    void ensureGrid() const;
+    void countCell(int row, int column, int delta) const;
 
     std::vector<std::unique_ptr<LumiStyle>> records_;
     int rowCount_ = 0;
@@ -101,4 +130,18 @@ class StyleList {
     std::unordered_map<const LumiStyle*, size_t> lastMove_;
     mutable std::unordered_map<std::string, std::vector<LumiStyle*>> byName_;
     mutable bool byNameValid_ = false;
+    struct IndexedTable {
+        const NameTable* table;
+        uint64_t renames;
+        int records;
+    };
+    mutable std::vector<IndexedTable> indexedTables_;
+    // Placements batched (nesting depth) and the grid they keep.
+    int placing_ = 0;
+    mutable bool gridValid_ = false;
+    mutable std::vector<uint32_t> rowUse_;
+    mutable std::vector<uint32_t> cellUse_;
+    mutable int highestRow_ = -1;
+    // Every cell of the grid before it is taken.
+    mutable size_t freeCursor_ = 0;
 };

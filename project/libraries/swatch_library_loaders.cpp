@@ -352,6 +352,19 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
         return result;
     }
 
+    // The bin places the file's records as a batch.
+    void beginFileRead() override {
+        StyleList* list = binList();
+        if (list != nullptr) list->beginPlacements();
+        reading_.push_back(list);
+    }
+    void endFileRead() override {
+        if (reading_.empty()) return;
+        StyleList* list = reading_.back();
+        reading_.pop_back();
+        if (list != nullptr) list->endPlacements();
+    }
+
   private:
     StyleList* binList() const {
         LumiStyleManager* manager = managerOf(kind_);
@@ -359,6 +372,7 @@ class ProjectSwatchRecords : public ProjectBlockOwner {
     }
 
     Kind kind_;
+    std::vector<StyleList*> reading_;
 };
 
 }  // namespace swatch_library_loaders_detail

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -276,6 +277,77 @@ TEST_F(StyleListTest, LoadStepsDuringFrontMovesAgreeWithOneByOne) {
     EXPECT_EQ(order(batched), order(oneByOne));
     EXPECT_EQ(cells(batched), cells(oneByOne));
     EXPECT_EQ(batched.rowCount(), oneByOne.rowCount());
+}
+
+// A file's records placed as a batch or one by one: free cells found around occupied ones and
+// cells that come free on the way (a record released, moved out, evicted), same-named records,
+// a record named twice, names changed through the name table or by a new handle. Every step's
+// answer and the final bin agree.
+TEST_F(StyleListTest, BatchedPlacementsAgreeWithOneByOne) {
+    struct Side {
+        explicit Side(bool batch) : batched(batch) {}
+        LumiStyle* make(const char* name) {
+            auto* r = new LumiStyle(nullptr);
+            r->setNameHandle(NameHandle(&table, name), nullptr);
+            return r;
+        }
+        // Places a read record as the project reader does; what the list holds under its name.
+        std::string read(const char* name) {
+            LumiStyle* r = make(name);
+            LumiStyle* listed = list.place(r, -2, -2);
+            if (listed != r) delete r;
+            return std::string(listed->name()) + "@" + std::to_string(listed->row()) + "," +
+                   std::to_string(listed->column());
+        }
+        bool batched;
+        NameTable table{64};
+        StyleList list{3};
+        std::vector<std::string> answers;
+    };
+    Side oneByOne(false);
+    Side batched(true);
+    for (Side* side : {&oneByOne, &batched}) {
+        Side& s = *side;
+        std::vector<std::string>& out = s.answers;
+        // Occupied cells with gaps, a record outside the bin, one past the columns.
+        for (auto [name, row, column] :
+             {std::tuple{"a", 0, 0}, {"b", 0, 2}, {"c", 1, 1}, {"out", -1, -1}, {"wide", 2, 5}})
+            s.list.place(s.make(name), row, column);
+        if (s.batched) s.list.beginPlacements();
+        for (const char* name : {"n1", "n2", "a", "out", "n3"})
+            out.push_back(s.read(name));
+        // Cells come free: a record released, one moved out of the bin, one evicted by a record
+        // moved onto its cell from elsewhere.
+        delete s.list.release(s.list.findName("c")).release();
+        s.list.findName("n1")->setBinPosition(-1, -1);
+        s.list.place(s.list.findName("b"), 0, 0);
+        for (const char* name : {"n4", "n5", "n6", "n7"})
+            out.push_back(s.read(name));
+        // A member renamed in its table; a record given another handle; a record named twice.
+        s.table.rename(s.list.findName("n2")->nameHandle().entry(), "renamed");
+        for (const char* name : {"renamed", "n2"})
+            out.push_back(s.read(name));
+        s.list.findName("n3")->setNameHandle(NameHandle(&s.table, "rehandled"), nullptr);
+        for (const char* name : {"rehandled", "n3"})
+            out.push_back(s.read(name));
+        LumiStyle* twice = s.make("first");
+        s.list.place(twice, -2, -2);
+        twice->setNameHandle(NameHandle(&s.table, "second"), nullptr);
+        s.list.place(twice, -2, -2);
+        for (const char* name : {"first", "second", "n8"})
+            out.push_back(s.read(name));
+        if (s.batched) s.list.endPlacements();
+    }
+    EXPECT_EQ(batched.answers, oneByOne.answers);
+    EXPECT_EQ(order(batched.list), order(oneByOne.list));
+    EXPECT_EQ(cells(batched.list), cells(oneByOne.list));
+    EXPECT_EQ(batched.list.rowCount(), oneByOne.list.rowCount());
+    // The records found their cells around the occupied ones and in those that came free.
+    const std::vector<std::string> expected = {
+        "n1@0,1", "n2@1,0",    "a@0,0",      "out@-1,-1",   "n3@1,2", "n4@0,1",
+        "n5@0,2", "n6@1,1",    "n7@2,0",     "renamed@1,0", "n2@2,1", "rehandled@1,2",
+        "n3@2,2", "first@3,1", "second@3,0", "n8@3,2"};
+    EXPECT_EQ(oneByOne.answers, expected);
 }
 
 TEST_F(StyleListTest, SelectionTogglesAndHandsOnThePrimary) {
