@@ -307,8 +307,9 @@ std::vector<InstalledFont> facesOfFile(const std::string& path) {
     std::vector<std::string> names;
     int kind = 0;
     if (velloran::isTrueTypeFontFile(path.c_str())) {
-        if (velloran::TrueTypeFontParser::isDamagedFile(path.c_str())) return faces;
-        names = velloran::TrueTypeFontParser::faceNames(path.c_str());
+        bool damaged = false;
+        names = velloran::TrueTypeFontParser::faceNamesIfSound(path.c_str(), damaged);
+        if (damaged) return faces;
         const size_t dot = path.find_last_of('.');
         kind = strcasecmp(path.c_str() + dot, ".otf") == 0 ? kFontOpenType : kFontTrueType;
     } else if (velloran::isType1FontFile(path.c_str())) {

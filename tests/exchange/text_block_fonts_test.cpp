@@ -289,6 +289,9 @@ TEST_F(FontFileTextTest, OnlyFontFilesHoldingTheFaceAreAdded) {
         std::ofstream out(text);
         out << "not a font\n";
     }
+    // Cut inside its last table (post, from byte 864); the name table before it stays whole.
+    const std::string cut = copyOf(composites, "cut.ttf");
+    std::filesystem::resize_file(cut, 900);
     const struct {
         const char* what;
         std::string path;
@@ -298,6 +301,7 @@ TEST_F(FontFileTextTest, OnlyFontFilesHoldingTheFaceAreAdded) {
         {"the same font named otherwise", copyOf(composites, "ok.txt"), false},
         {"a pipe named as a font", pipe, false},
         {"text named as a font", text, false},
+        {"the font cut short", cut, false},
         {"a font of other faces", copyOf(scrambled_font::kSource, "other.ttf"), false},
         {"a folder named as a font", folder, false},
         {"no file", path("gone.ttf"), false},

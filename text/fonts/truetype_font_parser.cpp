@@ -252,6 +252,19 @@ std::vector<std::string> TrueTypeFontParser::faceNames(const char* path) {
     return names;
 }
 
+std::vector<std::string> TrueTypeFontParser::faceNamesIfSound(const char* path, bool& damaged) {
+    std::vector<std::string> names;
+    Font unread;
+    TrueTypeFontParser parser(&unread);
+    parser.faceNames_ = &names;
+    parser.singleFaceNamed_ = true;
+    parser.checkOnly_ = true;
+    parser.parse(path, true);
+    damaged = parser.damaged_;
+    if (damaged) names.clear();
+    return names;
+}
+
 bool TrueTypeFontParser::isDamagedFile(const char* path) {
     Font unread;
     TrueTypeFontParser parser(&unread);
@@ -381,7 +394,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         const uint32_t faces = collection ? u32(8) : 1;
         for (uint32_t f = 0; f < faces && !damaged_; ++f)
             if (!faceSound(collection ? u32(12 + uint64_t{f} * 4) : 0)) reportDamaged();
-        return;
+        // A sound file may be asked for its faces' names as well.
+        if (faceNames_ == nullptr || damaged_) return;
     }
     if (collection || (faceNames_ != nullptr && singleFaceNamed_)) {
         if (!selectCollectionFace(faceOffset)) return;

@@ -48,6 +48,9 @@ class TrueTypeFontParser : public Font::Parser {
     static std::vector<std::string> collectionFaceNames(const char* path);
     // The same for any file: a collection's faces, or the one face of a single font.
     static std::vector<std::string> faceNames(const char* path);
+    // faceNames of a file isDamagedFile passes, from one reading of it: nothing, and damaged
+    // set, for a broken file.
+    static std::vector<std::string> faceNamesIfSound(const char* path, bool& damaged);
     // Whether the file opens but its structure is broken: a collection's face offsets, or a face's
     // table directory, pointing outside the file, or a table every font needs missing or too
     // short. Reads only the headers and directories. A file that does not open is not damaged.

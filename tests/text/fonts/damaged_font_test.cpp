@@ -233,8 +233,24 @@ TEST_F(DamagedFontTest, TheListCheckFindsDamagedDirectories) {
         const std::string file = path("listed.font");
         put(file, std::string(bytes.begin(), bytes.end()));
         EXPECT_EQ(velloran::TrueTypeFontParser::isDamagedFile(file.c_str()), c.damage != nullptr);
+        // The names with the check in one reading: a sound file's faces, none of a broken one.
+        bool damaged = false;
+        const std::vector<std::string> names =
+            velloran::TrueTypeFontParser::faceNamesIfSound(file.c_str(), damaged);
+        EXPECT_EQ(damaged, c.damage != nullptr);
+        if (c.damage == nullptr) {
+            EXPECT_FALSE(names.empty());
+            EXPECT_EQ(names, velloran::TrueTypeFontParser::faceNames(file.c_str()));
+        } else {
+            EXPECT_TRUE(names.empty());
+        }
     }
     EXPECT_FALSE(velloran::TrueTypeFontParser::isDamagedFile(path("not-there.ttf").c_str()));
+    bool damaged = true;
+    EXPECT_TRUE(
+        velloran::TrueTypeFontParser::faceNamesIfSound(path("not-there.ttf").c_str(), damaged)
+            .empty());
+    EXPECT_FALSE(damaged);
 }
 
 // Where a character's glyph lies in a TrueType file of one face: its first byte and its length.
