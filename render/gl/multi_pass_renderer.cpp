@@ -135,7 +135,6 @@ void MultiPassRenderer::release() {
     composeTarget_.reset();
     windowPassTarget_.reset();
     releaseShadowTarget();
-    releaseMaterialTextures();
 }
 
 void MultiPassRenderer::releaseShadowTarget() {

@@ -130,7 +130,8 @@ class MultiPassRenderer {
     // is current again afterwards.
     int renderToWindow(GLDrawingWindow& window, Scene& scene, RenderView& view, bool backBuffer,
                        bool highQuality, std::string* why = nullptr);
-    // Frees every target, effect and texture; the context family stays.
+    // Frees the renderer's own targets, effects and textures; the context family stays, and so
+    // do the material textures every renderer and view shares (releaseGLResources frees those).
     void release();
 
     // The effects of the last frame in nesting order, for tests.

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "render/gl/gl_calls.h"
+#include "render/gl/gl_resources.h"
 #include "render/gl/glsl_program.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/gl/scene_drawing.h"
@@ -128,7 +129,9 @@ TEST_F(GLTest, OccluderCastsItsShadowOnTheFloor) {
     ASSERT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
     glslSettings().finalShaderShadows = true;
     EXPECT_GT(redAt(-25.0), 0.8f);
+    // The renderer's own objects, then the material textures every renderer shares.
     renderer.release();
+    releaseGLResources();
     deleteShaderProgram();
     EXPECT_EQ(glLiveObjectCount(), 0);
 }
@@ -210,7 +213,9 @@ TEST_F(GLTest, ShadowTextureFollowsTheMapSize) {
         if (liveAfterFirst < 0) liveAfterFirst = glLiveObjectCount();
         EXPECT_EQ(glLiveObjectCount(), liveAfterFirst) << sizes[i];
     }
+    // The renderer's own objects, then the material textures every renderer shares.
     renderer.release();
+    releaseGLResources();
     deleteShaderProgram();
     EXPECT_EQ(glLiveObjectCount(), 0);
 }

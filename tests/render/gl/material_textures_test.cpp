@@ -8,6 +8,7 @@
 #include "materials/material_channel_bump.h"
 #include "materials/material_x.h"
 #include "render/gl/gl_context_family.h"
+#include "render/gl/gl_resources.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "scene/light_x.h"
 #include "scene/render_view.h"
@@ -142,10 +143,54 @@ TEST_F(GLTest, MaterialTexturesAreSampledOnceAndNeverDrawnStale) {
     EXPECT_LT(now[0], 0.1f);
     EXPECT_GT(now[2], 0.9f);
 
-    // Every texture goes with the renderer's release.
+    // The renderer's own targets go with its release.
     const int live = glLiveObjectCount();
     square.renderer.release();
     EXPECT_LT(glLiveObjectCount(), live);
+}
+
+// The material textures are shared: a renderer let go leaves them to the others, and the shared
+// release frees each once, whichever renderers are released before or after it.
+TEST_F(GLTest, SharedMaterialTexturesOutliveARendererAndGoOnce) {
+    TexturedSquare square;
+    MultiPassRenderer other;
+    const auto renderWith = [&](MultiPassRenderer& renderer) {
+        RenderView view;
+        view.viewWidth = view.viewHeight = 16;
+        view.cameraName = "cam";
+        view.antiAliasLevel = 1;
+        view.isFinalRender = 1;
+        GLFrame frame;
+        ASSERT_EQ(renderer.renderToImage(frame, square.studio.scene, view), 0);
+        const float* p = frame.rgba.data() + (8 * 16 + 8) * 4;
+        EXPECT_GT(p[0], 0.9f);
+        EXPECT_LT(p[1], 0.1f);
+    };
+    const int start = materialTextureSamplings();
+    renderWith(square.renderer);
+    renderWith(other);
+    EXPECT_EQ(materialTextureSamplings() - start, 1);  // the colour, once for both renderers
+    const MaterialTexture* colour = findMaterialTexture(*square.material, 0);
+    ASSERT_NE(colour, nullptr);
+    const uint32_t texture = colour->texture;
+
+    square.renderer.release();
+    colour = findMaterialTexture(*square.material, 0);
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->texture, texture);
+    renderWith(other);
+    EXPECT_EQ(materialTextureSamplings() - start, 1);
+
+    // With both renderers gone the shared release takes the colour texture, once.
+    other.release();
+    const int left = glLiveObjectCount();
+    releaseGLResources();
+    EXPECT_EQ(findMaterialTexture(*square.material, 0), nullptr);
+    EXPECT_EQ(glLiveObjectCount(), left - 1);
+    releaseGLResources();
+    square.renderer.release();
+    other.release();
+    EXPECT_EQ(glLiveObjectCount(), left - 1);
 }
 
 TEST_F(GLTest, CartoonColourComesFromItsRampAtTheLightCoordinate) {
