@@ -41,8 +41,9 @@ struct DynArrayStorage {
 };
 
 // Growable array. Trivially copyable items ("plain") live in raw, zero-filled storage and are
-// copied bytewise; other items ("class") get every storage slot default-constructed, are copied by
-// their own assignment and all slots are destroyed when the storage goes.
+// copied bytewise; other items ("class") get every storage slot default-constructed (unless made
+// whole by remake), are copied by their own assignment and all slots are destroyed when the
+// storage goes.
 //
 // A plain array may borrow storage that something else owns (borrow): it is never freed by the
 // array, is left as soon as the array needs more room, and every copy or move of a borrowing
@@ -67,7 +68,7 @@ class DynArray {
     DynArray(const DynArray& other) : growStep_(other.growStep_) {
         if (other.count_ > 0) {
             T* fresh = allocate(other.count_);
-            fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
+            fillFresh(fresh, other.count_, [&] { copyItems(fresh, other.data_, other.count_); });
             data_ = fresh;
             count_ = capacity_ = other.count_;
         }
@@ -136,7 +137,7 @@ class DynArray {
     void reserve(int n) {
         if (n < count_ || n == capacity_) return;
         T* fresh = n > 0 ? allocate(n) : nullptr;
-        fillFresh(fresh, [&] { moveItems(fresh, data_, count_); });
+        fillFresh(fresh, n, [&] { moveItems(fresh, data_, count_); });
         releaseStorage();
         data_ = fresh;
         capacity_ = n;
@@ -153,6 +154,31 @@ class DynArray {
         releaseStorage();
         data_ = fresh;
         capacity_ = n;
+        growStep_ = dyn_array_detail::stepAfterReserve(n);
+    }
+
+    // The items and storage dropped, then exactly n items made in place, each by make(slot, i),
+    // which must construct item i at slot (placement new); class items only. For items built
+    // whole, which would otherwise be default-made and then overwritten. Should a make throw,
+    // the items made so far are destroyed and the array is left empty.
+    template <typename Make>
+    void remake(int n, Make make) requires(!kPlain) {
+        releaseStorage();
+        data_ = nullptr;
+        count_ = capacity_ = 0;
+        if (n < 1) return;
+        T* fresh = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
+        int made = 0;
+        try {
+            for (; made < n; ++made)
+                make(fresh + made, made);
+        } catch (...) {
+            destroyItems(fresh, made);
+            DynArrayStorage<T>::deallocate(fresh, static_cast<size_t>(n));
+            throw;
+        }
+        data_ = fresh;
+        count_ = capacity_ = n;
         growStep_ = dyn_array_detail::stepAfterReserve(n);
     }
 
@@ -234,7 +260,7 @@ class DynArray {
         if (data_ == other.data_) return *this;
         if (other.count_ >= capacity_) {
             T* fresh = other.count_ > 0 ? allocate(other.count_) : nullptr;
-            fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
+            fillFresh(fresh, other.count_, [&] { copyItems(fresh, other.data_, other.count_); });
             releaseStorage();
             data_ = fresh;
             capacity_ = other.count_;
@@ -279,17 +305,38 @@ class DynArray {
             std::memset(static_cast<void*>(p), 0, sizeof(T) * static_cast<size_t>(n));
             return p;
         } else {
-            return new T[static_cast<size_t>(n)]();
+            T* p = DynArrayStorage<T>::allocate(static_cast<size_t>(n));
+            int made = 0;
+            try {
+                for (; made < n; ++made)
+                    ::new (static_cast<void*>(p + made)) T();
+            } catch (...) {
+                destroyItems(p, made);
+                DynArrayStorage<T>::deallocate(p, static_cast<size_t>(n));
+                throw;
+            }
+            return p;
         }
+    }
+
+    // The first n items destroyed, the last first. Named, so that a virtual destructor is not
+    // looked up per item: the items are all of type T.
+    static void destroyItems(T* p, int n) noexcept {
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            for (int i = n; i > 0; --i)
+                p[i - 1].T::~T();
+        }
+    }
+
+    // Storage of n slots, every one of them made (class items).
+    static void freeStorage(T* p, int n) noexcept {
+        if constexpr (!kPlain) destroyItems(p, n);
+        DynArrayStorage<T>::deallocate(p, static_cast<size_t>(n));
     }
 
     void deallocate(T* p) {
         if (p == nullptr || borrowed_) return;
-        if constexpr (kPlain) {
-            DynArrayStorage<T>::deallocate(p, static_cast<size_t>(capacity_));
-        } else {
-            delete[] p;
-        }
+        freeStorage(p, capacity_);
     }
 
     // Frees the storage unless it is borrowed; the array owns none after.
@@ -305,7 +352,7 @@ class DynArray {
         count_ = capacity_ = 0;
         if (other.count_ > 0) {
             T* fresh = allocate(other.count_);
-            fillFresh(fresh, [&] { copyItems(fresh, other.data_, other.count_); });
+            fillFresh(fresh, other.count_, [&] { copyItems(fresh, other.data_, other.count_); });
             data_ = fresh;
             count_ = capacity_ = other.count_;
         }
@@ -332,17 +379,17 @@ class DynArray {
         }
     }
 
-    // Runs `fill` on storage just obtained; should an item's assignment throw, the storage is
-    // freed and the array stays as it was.
+    // Runs `fill` on storage of n items just obtained; should an item's assignment throw, the
+    // storage is freed and the array stays as it was.
     template <typename Fill>
-    static void fillFresh(T* fresh, Fill fill) {
+    static void fillFresh(T* fresh, int n, Fill fill) {
         if constexpr (kPlain) {
             fill();
         } else {
             try {
                 fill();
             } catch (...) {
-                delete[] fresh;
+                freeStorage(fresh, n);
                 throw;
             }
         }

@@ -54,6 +54,11 @@ class CompositeCurve2 : public CommandEnabler {
     // cleared or destroyed, and with the shape when it is moved; a copy of the shape owns its
     // points.
     CurvePoint2* resetWithPointBlock(int curves, int points);
+    // As resetWithPointBlock, but each curve is made whole, never default-made and then
+    // overwritten: make(slot, k, block) constructs curve k at slot (placement new), where block
+    // is the shape's block of room for `points`, for make to hand out to the curves it makes.
+    template <typename MakeCurve>
+    void rebuildWithPointBlock(int curves, int points, MakeCurve make);
 
     // --- queries and small edits ---
     bool isClosed() const { return (closed & kClosedBit) != 0; }
@@ -225,4 +230,14 @@ inline CurvePoint2* CompositeCurve2::resetWithPointBlock(int curves, int points)
     shapeType = ShapePreset::CUSTOM;
     if (pointBlock_.storage.capacity() < points) return newPointBlock(points);
     return pointBlock_.storage.data();
+}
+
+template <typename MakeCurve>
+void CompositeCurve2::rebuildWithPointBlock(int curves, int points, MakeCurve make) {
+    // The curves go first: no curve borrows the block when it is replaced.
+    baseCurves = DynArray<Curve2>();
+    shapeType = ShapePreset::CUSTOM;
+    CurvePoint2* block = pointBlock_.storage.capacity() < points ? newPointBlock(points)
+                                                                 : pointBlock_.storage.data();
+    baseCurves.remake(curves, [&](Curve2* slot, int k) { make(slot, k, block); });
 }

@@ -48,6 +48,9 @@ class Curve2 : public CommandEnabler {
     DynArray<double> arcTable{0, kArcTableGrowStep};
 
     Curve2();
+    // A curve built whole: its points are the first `count` of `capacity` records at `storage`,
+    // which it borrows (see DynArray::borrow) and the caller fills.
+    Curve2(int16_t curveType, uint16_t curveFlags, CurvePoint2* storage, int capacity, int count);
     // Copies everything, the arc table included.
     Curve2(const Curve2& other);
     Curve2(Curve2&& other) noexcept;
@@ -155,16 +158,36 @@ class Curve2 : public CommandEnabler {
 
   private:
     static void registerCurveCommands(Curve2* curve);
+    // The keyword table, filled by the first curve made: a test per curve, never a call.
+    [[gnu::always_inline]] static void registerOnce(Curve2* curve) {
+        static const bool registered = (registerCurveCommands(curve), true);
+        (void)registered;
+    }
     // evaluateBezier for every polygon but the cubic.
     Vector2 evaluateBezierPolygon(double t, Vector2* chord) const;
     // buildArcTable for a four-point Bezier curve.
     void buildCubicArcTable(double tolerance);
 };
 
+// A shape's curves (a few to a few dozen) come from a pool kept per thread, as their points do.
+template <>
+struct DynArrayStorage<Curve2> {
+    static Curve2* allocate(size_t n);
+    static void deallocate(Curve2* p, size_t n) noexcept;
+};
+
 // Inline: a font's outlines make and drop curves by the hundred thousand.
 inline Curve2::Curve2() {
-    static const bool registered = (registerCurveCommands(this), true);
-    (void)registered;
+    registerOnce(this);
+}
+
+[[gnu::always_inline]] inline Curve2::Curve2(int16_t curveType, uint16_t curveFlags,
+                                             CurvePoint2* storage, int capacity, int count) {
+    registerOnce(this);
+    flags = curveFlags;
+    type = curveType;
+    points.borrow(storage, capacity);
+    points.setCount(count);
 }
 
 inline Curve2::~Curve2() = default;

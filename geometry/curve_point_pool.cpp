@@ -1,7 +1,8 @@
-// The per-thread pool behind the curves' point arrays.
+// The per-thread pools behind the curves' point arrays and the shapes' curve arrays.
 #include <cstddef>
 #include <memory>
 
+#include "geometry/curve2.h"
 #include "geometry/curve_point2.h"
 
 // Under AddressSanitizer a kept array is poisoned until it is handed out again, so a use of freed
@@ -24,50 +25,81 @@
 
 namespace {
 
-// Arrays of up to this many points are kept for reuse, each size on its own.
+// Arrays of up to this many items are kept for reuse, each size on its own.
 constexpr std::size_t kPooledUpTo = 16;
-// Arrays kept per size and thread: a glyph's or a letter's curves, dropped together, fit.
-constexpr int kKeptPerSize = 1024;
-// Larger arrays (a shape's point block) are kept when their size is a multiple of the step up to
-// the largest, a class per multiple, and only while the thread keeps no more than kKeptLargeBytes
-// of them in all.
+// Larger arrays are kept when their size is a multiple of the step up to the largest, a class per
+// multiple, and only while the thread keeps no more than the pool's byte limit of them in all.
 constexpr std::size_t kLargeStep = 16;
 constexpr std::size_t kLargestPooled = 1024;
-constexpr std::size_t kKeptLargeBytes = std::size_t{1} << 20;
 constexpr std::size_t kClasses = kPooledUpTo + kLargestPooled / kLargeStep;
 
-// The class of an array of n points, or 0 for one that is not kept.
+// The class of an array of n items, or 0 for one that is not kept.
 std::size_t poolClass(std::size_t n) {
     if (n <= kPooledUpTo) return n;
     if (n <= kLargestPooled && n % kLargeStep == 0) return kPooledUpTo + n / kLargeStep - 1;
     return 0;
 }
 
-struct FreeCurvePoints {
-    FreeCurvePoints* next;
-};
-static_assert(sizeof(CurvePoint2) >= sizeof(FreeCurvePoints));
+// n, or past kPooledUpTo the next size a class keeps.
+std::size_t classSize(std::size_t n) {
+    if (n <= kPooledUpTo || n > kLargestPooled) return n;
+    return (n + kLargeStep - 1) / kLargeStep * kLargeStep;
+}
 
-struct CurvePointPool {
-    FreeCurvePoints* heads[kClasses + 1] = {};
-    std::size_t sizes[kClasses + 1] = {};  // points per array of each class
+struct FreeArray {
+    FreeArray* next;
+};
+
+// Kept arrays of one item type on one thread. Limits: arrays kept per small size, and bytes kept
+// in the classes past kPooledUpTo.
+template <typename Item, int KeptPerSize, std::size_t KeptLargeBytes>
+struct ArrayPool {
+    static_assert(sizeof(Item) >= sizeof(FreeArray));
+
+    FreeArray* heads[kClasses + 1] = {};
+    std::size_t sizes[kClasses + 1] = {};  // items per array of each class
     int counts[kClasses + 1] = {};
     std::size_t largeBytes = 0;  // kept in the classes past kPooledUpTo
 
-    CurvePointPool() noexcept {
+    ArrayPool() noexcept {
         for (std::size_t n = 1; n <= kLargestPooled; ++n) {
             if (poolClass(n) != 0) sizes[poolClass(n)] = n;
         }
+    }
+
+    // Raw storage for n items: a kept array of class k, or null.
+    Item* take(std::size_t k, std::size_t n) noexcept {
+        FreeArray* a = heads[k];
+        if (a == nullptr) return nullptr;
+        FF_UNPOISON(a, n * sizeof(Item));
+        heads[k] = a->next;
+        --counts[k];
+        if (k > kPooledUpTo) largeBytes -= n * sizeof(Item);
+        return reinterpret_cast<Item*>(a);
+    }
+
+    // True when the array of class k was kept.
+    bool keep(Item* array, std::size_t k, std::size_t n) noexcept {
+        const std::size_t bytes = n * sizeof(Item);
+        if (k <= kPooledUpTo ? counts[k] >= KeptPerSize : largeBytes + bytes > KeptLargeBytes)
+            return false;
+        auto* a = reinterpret_cast<FreeArray*>(array);
+        a->next = heads[k];
+        heads[k] = a;
+        ++counts[k];
+        if (k > kPooledUpTo) largeBytes += bytes;
+        FF_POISON(a, bytes);
+        return true;
     }
 
     void freeAll() noexcept {
         for (std::size_t k = 1; k <= kClasses; ++k) {
             const std::size_t n = sizes[k];
             while (heads[k] != nullptr) {
-                FreeCurvePoints* a = heads[k];
-                FF_UNPOISON(a, n * sizeof(CurvePoint2));
+                FreeArray* a = heads[k];
+                FF_UNPOISON(a, n * sizeof(Item));
                 heads[k] = a->next;
-                std::allocator<CurvePoint2>().deallocate(reinterpret_cast<CurvePoint2*>(a), n);
+                std::allocator<Item>().deallocate(reinterpret_cast<Item*>(a), n);
             }
             counts[k] = 0;
         }
@@ -75,41 +107,43 @@ struct CurvePointPool {
     }
 };
 
+// Points: a glyph's or a letter's curves, dropped together, fit; shapes' point blocks up to 1 MB.
+using PointPool = ArrayPool<CurvePoint2, 1024, std::size_t{1} << 20>;
+// A shape's curve array: the shapes of a few glyphs or letters.
+using CurvePool = ArrayPool<Curve2, 128, std::size_t{1} << 19>;
+
 // Plain thread-locals, readable until the thread is gone: arrays freed after the pool (static
 // curves at exit) go back to the heap.
-thread_local CurvePointPool* tPool = nullptr;
-thread_local bool tPoolGone = false;
-
-struct CurvePointPoolOwner {
-    CurvePointPool pool;
-    CurvePointPoolOwner() noexcept { tPool = &pool; }
-    ~CurvePointPoolOwner() {
+template <typename Pool>
+struct PoolOwner {
+    static thread_local Pool* tPool;
+    static thread_local bool tGone;
+    Pool pool;
+    PoolOwner() noexcept { tPool = &pool; }
+    ~PoolOwner() {
         pool.freeAll();
         tPool = nullptr;
-        tPoolGone = true;
+        tGone = true;
+    }
+    static Pool* get() noexcept {
+        if (tPool == nullptr && !tGone) {
+            thread_local PoolOwner owner;
+            (void)owner;
+        }
+        return tPool;
     }
 };
-
-CurvePointPool* curvePointPool() noexcept {
-    if (tPool == nullptr && !tPoolGone) {
-        thread_local CurvePointPoolOwner owner;
-        (void)owner;
-    }
-    return tPool;
-}
+template <typename Pool>
+thread_local Pool* PoolOwner<Pool>::tPool = nullptr;
+template <typename Pool>
+thread_local bool PoolOwner<Pool>::tGone = false;
 
 }  // namespace
 
 CurvePoint2* DynArrayStorage<CurvePoint2>::allocate(std::size_t n) {
     if (const std::size_t k = poolClass(n); k != 0) {
-        CurvePointPool* p = curvePointPool();
-        if (p != nullptr && p->heads[k] != nullptr) {
-            FreeCurvePoints* a = p->heads[k];
-            FF_UNPOISON(a, n * sizeof(CurvePoint2));
-            p->heads[k] = a->next;
-            --p->counts[k];
-            if (k > kPooledUpTo) p->largeBytes -= n * sizeof(CurvePoint2);
-            return reinterpret_cast<CurvePoint2*>(a);
+        if (PointPool* p = PoolOwner<PointPool>::get(); p != nullptr) {
+            if (CurvePoint2* a = p->take(k, n)) return a;
         }
     }
     return std::allocator<CurvePoint2>().allocate(n);
@@ -117,25 +151,32 @@ CurvePoint2* DynArrayStorage<CurvePoint2>::allocate(std::size_t n) {
 
 void DynArrayStorage<CurvePoint2>::deallocate(CurvePoint2* array, std::size_t n) noexcept {
     if (const std::size_t k = poolClass(n); k != 0) {
-        CurvePointPool* p = curvePointPool();
-        const std::size_t bytes = n * sizeof(CurvePoint2);
-        const bool keep =
-            p != nullptr && (k <= kPooledUpTo ? p->counts[k] < kKeptPerSize
-                                              : p->largeBytes + bytes <= kKeptLargeBytes);
-        if (keep) {
-            auto* a = reinterpret_cast<FreeCurvePoints*>(array);
-            a->next = p->heads[k];
-            p->heads[k] = a;
-            ++p->counts[k];
-            if (k > kPooledUpTo) p->largeBytes += bytes;
-            FF_POISON(a, bytes);
-            return;
-        }
+        PointPool* p = PoolOwner<PointPool>::get();
+        if (p != nullptr && p->keep(array, k, n)) return;
     }
     std::allocator<CurvePoint2>().deallocate(array, n);
 }
 
 std::size_t DynArrayStorage<CurvePoint2>::pooledSize(std::size_t n) {
-    if (n <= kPooledUpTo || n > kLargestPooled) return n;
-    return (n + kLargeStep - 1) / kLargeStep * kLargeStep;
+    return classSize(n);
+}
+
+// Curve arrays are rounded up to their class's size, so that every shape's array is kept.
+Curve2* DynArrayStorage<Curve2>::allocate(std::size_t n) {
+    const std::size_t size = classSize(n);
+    if (const std::size_t k = poolClass(size); k != 0) {
+        if (CurvePool* p = PoolOwner<CurvePool>::get(); p != nullptr) {
+            if (Curve2* a = p->take(k, size)) return a;
+        }
+    }
+    return std::allocator<Curve2>().allocate(size);
+}
+
+void DynArrayStorage<Curve2>::deallocate(Curve2* array, std::size_t n) noexcept {
+    const std::size_t size = classSize(n);
+    if (const std::size_t k = poolClass(size); k != 0) {
+        CurvePool* p = PoolOwner<CurvePool>::get();
+        if (p != nullptr && p->keep(array, k, size)) return;
+    }
+    std::allocator<Curve2>().deallocate(array, size);
 }

@@ -13,10 +13,24 @@ namespace dyn_array_test {
 // A class item that counts live instances, so leaks and double destruction show up.
 struct Tracked {
     static inline int live = 0;
+    static inline int defaultMade = 0;
     int value = 0;
-    Tracked() { ++live; }
+    Tracked() {
+        ++live;
+        ++defaultMade;
+    }
+    explicit Tracked(int v) : value(v) {
+        // A value below 0 stands for an item that cannot be made.
+        if (v < 0) throw std::bad_alloc();
+        ++live;
+    }
     Tracked(const Tracked& other) : value(other.value) { ++live; }
-    Tracked& operator=(const Tracked&) = default;
+    Tracked& operator=(const Tracked& other) {
+        // Copying such an item fails as well.
+        if (other.value < 0) throw std::bad_alloc();
+        value = other.value;
+        return *this;
+    }
     ~Tracked() { --live; }
 };
 static_assert(!DynArray<Tracked>::kPlain);
@@ -320,4 +334,68 @@ TEST(DynArray, EmptyBorrowedArraysCopyToEmptyOnes) {
     a.append(4);
     EXPECT_EQ(lent[0], 4);
     EXPECT_TRUE(a.isBorrowed());
+}
+
+TEST(DynArray, RemakeMakesEachItemOnceInPlace) {
+    using dyn_array_test::Tracked;
+    const int counts[] = {0, 1, 7, 45};
+    for (int n : counts) {
+        SCOPED_TRACE(n);
+        {
+            DynArray<Tracked> a(0, 10);
+            a.setCount(3);  // ten slots made, all of which go
+            const int before = Tracked::defaultMade;
+            a.remake(n,
+                     [](Tracked* slot, int i) { ::new (static_cast<void*>(slot)) Tracked(i * 3); });
+            EXPECT_EQ(Tracked::defaultMade, before);
+            EXPECT_EQ(Tracked::live, n);
+            EXPECT_EQ(a.count(), n);
+            EXPECT_EQ(a.capacity(), n);
+            EXPECT_EQ(a.growStep(), n < 40 ? 10 : n / 4);
+            for (int i = 0; i < n; ++i)
+                EXPECT_EQ(a[i].value, i * 3);
+            // Grows and copies as an array made any other way.
+            a.append(Tracked(99));
+            EXPECT_EQ(a[n].value, 99);
+            EXPECT_EQ(Tracked::live, a.capacity());
+            DynArray<Tracked> copy(a);
+            EXPECT_EQ(copy[n].value, 99);
+        }
+        EXPECT_EQ(Tracked::live, 0);
+    }
+}
+
+TEST(DynArray, FailuresWhileMakingOrCopyingClassItemsLeaveNoItemBehind) {
+    using dyn_array_test::Tracked;
+    {
+        // The third item cannot be made: the two made are destroyed, the array is empty and
+        // usable.
+        DynArray<Tracked> a(0, 10);
+        a.setCount(4);
+        EXPECT_THROW(
+            a.remake(5, [](Tracked* slot,
+                           int i) { ::new (static_cast<void*>(slot)) Tracked(i == 2 ? -1 : i); }),
+            std::bad_alloc);
+        EXPECT_EQ(a.count(), 0);
+        EXPECT_EQ(a.data(), nullptr);
+        EXPECT_EQ(Tracked::live, 0);
+        a.append(Tracked(4));
+        EXPECT_EQ(a[0].value, 4);
+
+        // An item that cannot be copied: the new storage goes whole (every slot made in it
+        // destroyed), the source stays as it was.
+        DynArray<Tracked> b(0, 10);
+        b.setCount(2);
+        b[0].value = 1;
+        b[1].value = -1;
+        EXPECT_THROW(DynArray<Tracked> copy(b), std::bad_alloc);
+        EXPECT_THROW(b.reserve(30), std::bad_alloc);
+        DynArray<Tracked> other;
+        EXPECT_THROW(other.assign(b), std::bad_alloc);
+        EXPECT_EQ(Tracked::live, a.capacity() + b.capacity());
+        EXPECT_EQ(b.capacity(), 10);
+        EXPECT_EQ(b[0].value, 1);
+        EXPECT_EQ(other.count(), 0);
+    }
+    EXPECT_EQ(Tracked::live, 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,29 @@ CompositeCurve2 blockShape(double tag) {
     }
     return shape;
 }
+
+// The same shape with each curve made whole in place, its points in the block.
+CompositeCurve2 madeBlockShape(double tag) {
+    CompositeCurve2 shape;
+    const int sizes[] = {2, 4, 3};
+    int place = 0;
+    shape.rebuildWithPointBlock(3, 9, [&](Curve2* slot, int k, CurvePoint2*& block) {
+        auto* c = ::new (static_cast<void*>(slot))
+            Curve2(k == 1 ? Curve2::Bezier : Curve2::Linear, 0, block, sizes[k], sizes[k]);
+        block += sizes[k];
+        for (CurvePoint2& p : c->points)
+            p = CurvePoint2(tag, place++);
+    });
+    return shape;
+}
+
+// Both ways of building a shape over its point block.
+struct BlockBuilder {
+    const char* name;
+    CompositeCurve2 (*build)(double tag);
+};
+const BlockBuilder kBlockBuilders[] = {{"curves reset, then filled", blockShape},
+                                       {"curves made whole", madeBlockShape}};
 
 void expectTagged(const Curve2& c, double tag, int firstPlace) {
     for (int i = 0; i < c.pointCount(); ++i) {
@@ -524,110 +548,162 @@ TEST(CompositeCurve2Keywords, CurvesWithoutPointsAreHarmless) {
 }
 
 TEST(CompositeCurve2PointBlock, CurvesAndCopiesOutliveTheBlockTheyCameFrom) {
-    // Whatever leaves a shape owns its points. Each road drops the shape, then builds another
-    // whose block (taken from the same pool) is written with other values: points still in a
-    // dropped block would change (and the sanitizer build reports the freed block's use).
-    struct Road {
-        const char* name;
-        std::function<void(CompositeCurve2& shape, std::vector<Curve2>& curves,
-                           std::vector<CompositeCurve2>& shapes)>
-            take;
-    };
-    const Road roads[] = {
-        {"curves moved out",
-         [](CompositeCurve2& shape, std::vector<Curve2>& curves, std::vector<CompositeCurve2>&) {
-             for (Curve2& c : shape.baseCurves)
-                 curves.push_back(std::move(c));
-         }},
-        {"curves copied out",
-         [](CompositeCurve2& shape, std::vector<Curve2>& curves, std::vector<CompositeCurve2>&) {
-             for (const Curve2& c : shape.baseCurves)
-                 curves.push_back(c);
-         }},
-        {"curves assigned over others",
-         [](CompositeCurve2& shape, std::vector<Curve2>& curves, std::vector<CompositeCurve2>&) {
-             for (Curve2& c : shape.baseCurves) {
-                 curves.push_back(Curve2());
-                 curves.back() = std::move(c);
-             }
-         }},
-        {"shape copied", [](CompositeCurve2& shape, std::vector<Curve2>&,
-                            std::vector<CompositeCurve2>& shapes) { shapes.push_back(shape); }},
-        {"shape assigned over another",
-         [](CompositeCurve2& shape, std::vector<Curve2>&, std::vector<CompositeCurve2>& shapes) {
-             shapes.push_back(blockShape(5.0));
-             shapes.back() = shape;
-         }},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        std::vector<Curve2> curves;
-        std::vector<CompositeCurve2> shapes;
-        {
-            CompositeCurve2 shape = blockShape(1.0);
-            road.take(shape, curves, shapes);
-        }
-        const CompositeCurve2 other = blockShape(2.0);
-        expectTagged(other, 2.0);
-        if (!shapes.empty()) {
-            EXPECT_FALSE(shapes[0].baseCurves[0].points.isBorrowed());
-            expectTagged(shapes[0], 1.0);
-        } else {
-            ASSERT_EQ(curves.size(), 3u);
-            expectTagged(curves[0], 1.0, 0);
-            expectTagged(curves[1], 1.0, 2);
-            expectTagged(curves[2], 1.0, 6);
-            for (const Curve2& c : curves)
-                EXPECT_FALSE(c.points.isBorrowed());
+    for (const BlockBuilder& builder : kBlockBuilders) {
+        SCOPED_TRACE(builder.name);
+        const auto build = builder.build;
+        // Whatever leaves a shape owns its points. Each road drops the shape, then builds another
+        // whose block (taken from the same pool) is written with other values: points still in a
+        // dropped block would change (and the sanitizer build reports the freed block's use).
+        struct Road {
+            const char* name;
+            std::function<void(CompositeCurve2& shape, std::vector<Curve2>& curves,
+                               std::vector<CompositeCurve2>& shapes)>
+                take;
+        };
+        const Road roads[] = {
+            {"curves moved out",
+             [](CompositeCurve2& shape, std::vector<Curve2>& curves,
+                std::vector<CompositeCurve2>&) {
+                 for (Curve2& c : shape.baseCurves)
+                     curves.push_back(std::move(c));
+             }},
+            {"curves copied out",
+             [](CompositeCurve2& shape, std::vector<Curve2>& curves,
+                std::vector<CompositeCurve2>&) {
+                 for (const Curve2& c : shape.baseCurves)
+                     curves.push_back(c);
+             }},
+            {"curves assigned over others",
+             [](CompositeCurve2& shape, std::vector<Curve2>& curves,
+                std::vector<CompositeCurve2>&) {
+                 for (Curve2& c : shape.baseCurves) {
+                     curves.push_back(Curve2());
+                     curves.back() = std::move(c);
+                 }
+             }},
+            {"shape copied", [](CompositeCurve2& shape, std::vector<Curve2>&,
+                                std::vector<CompositeCurve2>& shapes) { shapes.push_back(shape); }},
+            {"shape assigned over another",
+             [build](CompositeCurve2& shape, std::vector<Curve2>&,
+                     std::vector<CompositeCurve2>& shapes) {
+                 shapes.push_back(build(5.0));
+                 shapes.back() = shape;
+             }},
+        };
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.name);
+            std::vector<Curve2> curves;
+            std::vector<CompositeCurve2> shapes;
+            {
+                CompositeCurve2 shape = build(1.0);
+                road.take(shape, curves, shapes);
+            }
+            const CompositeCurve2 other = build(2.0);
+            expectTagged(other, 2.0);
+            if (!shapes.empty()) {
+                EXPECT_FALSE(shapes[0].baseCurves[0].points.isBorrowed());
+                expectTagged(shapes[0], 1.0);
+            } else {
+                ASSERT_EQ(curves.size(), 3u);
+                expectTagged(curves[0], 1.0, 0);
+                expectTagged(curves[1], 1.0, 2);
+                expectTagged(curves[2], 1.0, 6);
+                for (const Curve2& c : curves)
+                    EXPECT_FALSE(c.points.isBorrowed());
+            }
         }
     }
 }
 
 TEST(CompositeCurve2PointBlock, TheBlockGoesWithItsShapeAndStaysWhileUsed) {
-    // Moved shapes take the block along; so do shapes in a list that grows.
-    DynArray<CompositeCurve2> list(0, 1);
-    for (int i = 0; i < 6; ++i) {
-        list.setCount(i + 1);  // moves the shapes before when the list grows
-        list[i] = blockShape(i);
+    for (const BlockBuilder& builder : kBlockBuilders) {
+        SCOPED_TRACE(builder.name);
+        const auto build = builder.build;
+        // Moved shapes take the block along; so do shapes in a list that grows.
+        DynArray<CompositeCurve2> list(0, 1);
+        for (int i = 0; i < 6; ++i) {
+            list.setCount(i + 1);  // moves the shapes before when the list grows
+            list[i] = build(i);
+        }
+        EXPECT_TRUE(list[0].baseCurves[0].points.isBorrowed());
+        CompositeCurve2 moved(std::move(list[2]));
+        CompositeCurve2 assigned;
+        assigned = std::move(list[3]);
+        list.removeAt(0);
+        const CompositeCurve2 fresh = build(9.0);
+        expectTagged(moved, 2.0);
+        expectTagged(assigned, 3.0);
+        EXPECT_TRUE(moved.baseCurves[0].points.isBorrowed());
+        expectTagged(list[0], 1.0);
+        expectTagged(list[4], 5.0);
+        expectTagged(fresh, 9.0);
+
+        // A curve that outgrows its part leaves the block and writes none of its neighbour's.
+        CompositeCurve2 shape = build(4.0);
+        shape.baseCurves[0].appendPoint({4.0, 2.0});
+        shape.baseCurves[1].insertPoint(Vector2{4.0, -1.0}, -1);
+        EXPECT_FALSE(shape.baseCurves[0].points.isBorrowed());
+        EXPECT_EQ(shape.baseCurves[0].pointCount(), 3);
+        expectTagged(shape.baseCurves[0], 4.0, 0);
+        expectTagged(shape.baseCurves[2], 4.0, 6);
+        EXPECT_EQ(shape.baseCurves[1].points[0].y, -1.0);
+
+        // Shapes are updated over themselves, curves reversed and removed within the shape.
+        CompositeCurve2 edited = build(6.0);
+        edited.assign(build(7.0));
+        expectTagged(edited, 7.0);
+        edited.reverse();
+        edited.reverse();
+        expectTagged(edited, 7.0);
+        edited.baseCurves.removeAt(0);
+        expectTagged(edited.baseCurves[0], 7.0, 2);
+
+        // Cleared, a shape lets its block go; reset again, it has one.
+        edited.clear();
+        EXPECT_EQ(edited.baseCurves.count(), 0);
+        const CompositeCurve2 again = build(8.0);
+        expectTagged(again, 8.0);
     }
-    EXPECT_TRUE(list[0].baseCurves[0].points.isBorrowed());
-    CompositeCurve2 moved(std::move(list[2]));
-    CompositeCurve2 assigned;
-    assigned = std::move(list[3]);
-    list.removeAt(0);
-    const CompositeCurve2 fresh = blockShape(9.0);
-    expectTagged(moved, 2.0);
-    expectTagged(assigned, 3.0);
-    EXPECT_TRUE(moved.baseCurves[0].points.isBorrowed());
-    expectTagged(list[0], 1.0);
-    expectTagged(list[4], 5.0);
-    expectTagged(fresh, 9.0);
+}
 
-    // A curve that outgrows its part leaves the block and writes none of its neighbour's.
-    CompositeCurve2 shape = blockShape(4.0);
-    shape.baseCurves[0].appendPoint({4.0, 2.0});
-    shape.baseCurves[1].insertPoint(Vector2{4.0, -1.0}, -1);
-    EXPECT_FALSE(shape.baseCurves[0].points.isBorrowed());
-    EXPECT_EQ(shape.baseCurves[0].pointCount(), 3);
-    expectTagged(shape.baseCurves[0], 4.0, 0);
-    expectTagged(shape.baseCurves[2], 4.0, 6);
-    EXPECT_EQ(shape.baseCurves[1].points[0].y, -1.0);
-
-    // Shapes are updated over themselves, curves reversed and removed within the shape.
-    CompositeCurve2 edited = blockShape(6.0);
-    edited.assign(blockShape(7.0));
-    expectTagged(edited, 7.0);
-    edited.reverse();
-    edited.reverse();
-    expectTagged(edited, 7.0);
-    edited.baseCurves.removeAt(0);
-    expectTagged(edited.baseCurves[0], 7.0, 2);
-
-    // Cleared, a shape lets its block go; reset again, it has one.
-    edited.clear();
-    EXPECT_EQ(edited.baseCurves.count(), 0);
-    const CompositeCurve2 again = blockShape(8.0);
-    expectTagged(again, 8.0);
+TEST(CompositeCurve2PointBlock, ShapesMadeAgainDropTheirCurvesFirstAndCopiesKeepTheirOwn) {
+    // A shape made again over itself, with a block that fits (reused) and with one that does not
+    // (replaced): copies taken before keep their points, and the shape's new curves hold only the
+    // new values.
+    const int sizes[] = {9, 4, 30, 2};
+    CompositeCurve2 shape = madeBlockShape(1.0);
+    std::vector<CompositeCurve2> copies;
+    std::vector<Curve2> curves;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        copies.push_back(shape);
+        curves.push_back(shape.baseCurves[0]);
+        const int n = sizes[round];
+        const double tag = 10.0 + round;
+        shape.rebuildWithPointBlock(2, 2 * n, [&](Curve2* slot, int k, CurvePoint2*& block) {
+            auto* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, 0, block, n, n);
+            block += n;
+            for (int i = 0; i < n; ++i)
+                c->points[i] = CurvePoint2(tag, k * n + i);
+        });
+        ASSERT_EQ(shape.baseCurves.count(), 2);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(shape.baseCurves[k].points.isBorrowed());
+            ASSERT_EQ(shape.baseCurves[k].pointCount(), n);
+            expectTagged(shape.baseCurves[k], tag, k * n);
+        }
+    }
+    expectTagged(copies[0], 1.0);
+    for (int round = 1; round < 4; ++round) {
+        const int n = sizes[round - 1];
+        EXPECT_FALSE(curves[static_cast<size_t>(round)].points.isBorrowed());
+        ASSERT_EQ(copies[static_cast<size_t>(round)].baseCurves.count(), 2);
+        expectTagged(copies[static_cast<size_t>(round)].baseCurves[1], 10.0 + round - 1, n);
+        expectTagged(curves[static_cast<size_t>(round)], 10.0 + round - 1, 0);
+    }
+    // Made with no curves, the shape has none.
+    shape.rebuildWithPointBlock(0, 0, [](Curve2*, int, CurvePoint2*&) {});
+    EXPECT_EQ(shape.baseCurves.count(), 0);
 }
 
 }  // namespace composite_curve2_test

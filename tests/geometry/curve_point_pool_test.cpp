@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -112,6 +113,58 @@ TEST(CurvePointPool, LargeArraysAreKeptInSizesOfWholeSteps) {
     }).join();
 }
 
+TEST(CurvePointPool, ShapesCurveArraysAreKeptByRoundedSize) {
+    using Storage = DynArrayStorage<Curve2>;
+    // Arrays of the first size given back come out again for the second, which rounds to the
+    // same size; the third size does not.
+    struct Case {
+        size_t given;
+        size_t asked;
+        size_t other;
+    };
+    const Case cases[] = {{1, 1, 2}, {16, 16, 17}, {17, 32, 33}, {40, 33, 16}, {1024, 1009, 1025}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::thread([&c] {
+            Curve2* kept = Storage::allocate(c.given);
+            std::memset(static_cast<void*>(kept), 0x5A, c.given * sizeof(Curve2));
+            Storage::deallocate(kept, c.given);
+            Curve2* other = Storage::allocate(c.other);
+            EXPECT_NE(other, kept);
+            // The whole rounded size is usable.
+            std::memset(static_cast<void*>(other), 0x3C, c.other * sizeof(Curve2));
+            Curve2* again = Storage::allocate(c.asked);
+            EXPECT_EQ(again, kept);
+            std::memset(static_cast<void*>(again), 0x3C, c.asked * sizeof(Curve2));
+            Storage::deallocate(again, c.asked);
+            Storage::deallocate(other, c.other);
+        }).join();
+    }
+    // Curves made in reused storage are fresh curves, and lists of them cross threads.
+    DynArray<Curve2> made;
+    std::thread([&made] {
+        {
+            DynArray<Curve2> dropped;
+            dropped.setCount(5);
+            for (Curve2& c : dropped) {
+                c.type = Curve2::Bezier;
+                c.appendPoint({1.0, 2.0});
+            }
+        }
+        DynArray<Curve2> fresh;
+        fresh.setCount(5);
+        for (const Curve2& c : fresh) {
+            EXPECT_EQ(c.type, Curve2::Linear);
+            EXPECT_EQ(c.pointCount(), 0);
+        }
+        made = std::move(fresh);
+        made[4].appendPoint({3.0, 4.0});
+    }).join();
+    ASSERT_EQ(made.count(), 5);
+    EXPECT_EQ(made[4].points[0].y, 4.0);
+    made = DynArray<Curve2>();  // freed on a thread that did not make it
+}
+
 #ifdef FF_TEST_ASAN
 // A kept array stays out of reach until it is handed out again, so the sanitizer still reports
 // points used after their curve is gone.
@@ -130,6 +183,15 @@ TEST(CurvePointPool, KeptArraysAreUnreachableUntilReused) {
         again.appendPoint({double(i), 1.0});
     EXPECT_FALSE(__asan_address_is_poisoned(&again.points[0]));
     EXPECT_FALSE(__asan_address_is_poisoned(&again.points[3]));
+
+    // So is a shape's curve array.
+    const Curve2* curve = nullptr;
+    {
+        DynArray<Curve2> curves;
+        curves.setCount(3);
+        curve = &curves[2];
+    }
+    EXPECT_TRUE(__asan_address_is_poisoned(curve));
 }
 #endif
 

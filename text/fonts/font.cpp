@@ -552,8 +552,20 @@ int Font::slotOf(uint32_t code) const {
     if (code > 0xFFFF) return -1;
     const auto wanted = static_cast<uint16_t>(code);
     if (listSorted_) {
-        const uint16_t* at = std::lower_bound(charList.begin(), charList.end(), wanted);
-        return at != charList.end() && *at == wanted ? static_cast<int>(at - charList.begin()) : -1;
+        // Halved without a branch on the comparison: the codes asked for follow no pattern the
+        // processor could predict, and a whole font's outlines ask for every one of them.
+        int n = charList.count();
+        if (n == 0) return -1;
+        const uint16_t* base = charList.data();
+        while (n > 1) {
+            const int half = n / 2;
+            base += base[half] < wanted ? half : 0;
+            n -= half;
+        }
+        // The first code not below the wanted one is base or the one after it.
+        base += *base < wanted ? 1 : 0;
+        const int slot = static_cast<int>(base - charList.data());
+        return slot < charList.count() && *base == wanted ? slot : -1;
     }
     for (int i = 0; i < charList.count(); ++i) {
         if (charList[i] == wanted) return i;

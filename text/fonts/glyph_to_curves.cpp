@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/composite_curve2.h"
@@ -155,45 +156,41 @@ class ContourDraft {
         }
         bool closedShape = false;
         if (direct) closedShape = prepareNormalForm(count);
-        // Every curve borrows its points from one block of the shape's.
-        CurvePoint2* block = shape.resetWithPointBlock(count, room);
-        Curve2* curves = shape.baseCurves.data();
-        for (int k = 0; k < count; ++k) {
+        // Every curve is made whole, its points borrowed from one block of the shape's.
+        const Vector2* draftPoints = points_.data();
+        shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int k, CurvePoint2*& block) {
             const PieceDraft& d = pieces[k];
             const int m = pieces[k + 1].first - d.first;
-            Curve2& c = curves[k];
-            c.type = d.type;
-            const Vector2* q = points_.data() + d.first;
+            const Vector2* q = draftPoints + d.first;
             const bool bezier = d.type == Curve2::Bezier;
             const int own = bezier && m == 3 ? 4 : m;
-            c.points.borrow(block, own);
+            CurvePoint2* out = block;
             block += own;
-            if (direct) {
-                c.flags = links_[static_cast<size_t>(k)];
-                if (bezier) {
-                    c.points.setCount(4);
-                    CurvePoint2* out = c.points.data();
-                    const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
-                    const int before = k > 0 ? k - 1 : count - 1;
-                    setPoint(out[0], q[0], CurvePoint2::ANCHOR);
-                    setPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
-                    setPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
-                    setPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
-                    if (m == 3) c.deferLength();
-                    continue;
-                }
-            } else {
-                c.flags = d.flags;
-                if (count == 1) c.flags |= Curve2::closed;
-                // The room for the handle that normalising adds is zeroed until it is written.
-                if (own > m)
-                    std::memset(static_cast<void*>(c.points.data() + m), 0, sizeof(CurvePoint2));
+            if (direct && bezier) {
+                Curve2* c = ::new (static_cast<void*>(slot))
+                    Curve2(d.type, links_[static_cast<size_t>(k)], out, own, 4);
+                const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
+                const int before = k > 0 ? k - 1 : count - 1;
+                setPoint(out[0], q[0], CurvePoint2::ANCHOR);
+                setPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
+                setPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
+                setPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
+                if (m == 3) c->deferLength();
+                return;
             }
-            c.points.setCount(m);
-            CurvePoint2* out = c.points.data();
+            uint16_t flags = 0;
+            if (direct) {
+                flags = links_[static_cast<size_t>(k)];
+            } else {
+                flags = d.flags;
+                if (count == 1) flags |= Curve2::closed;
+                // The room for the handle that normalising adds is zeroed until it is written.
+                if (own > m) std::memset(static_cast<void*>(out + m), 0, sizeof(CurvePoint2));
+            }
+            ::new (static_cast<void*>(slot)) Curve2(d.type, flags, out, own, m);
             for (int i = 0; i < m; ++i)
                 setPoint(out[i], q[i], CurvePoint2::ANCHOR);
-        }
+        });
         if (!direct) return false;
         shape.closed = (shape.closed & ~CompositeCurve2::kClosedBit) |
                        (closedShape ? CompositeCurve2::kClosedBit : 0u);

@@ -109,6 +109,38 @@ TEST(Font, CodesWithoutASlotAreMissing) {
     EXPECT_EQ(some.glyphOutline(0x61).shapes.count(), 0);
 }
 
+TEST(Font, EveryListedCodeFindsItsSlotAndNoOtherDoes) {
+    // Lists of odd and even lengths, the ends of the code range included: every code up to past
+    // the range against the list's own order.
+    const std::vector<std::vector<uint16_t>> lists = {
+        {},
+        {0x41},
+        {0x00, 0xFFFF},
+        {0x20, 0x41, 0x42},
+        {0x01, 0x02, 0x03, 0x30, 0x4E00, 0x4E01, 0xFFFE},
+        [] {
+            std::vector<uint16_t> many;
+            for (uint32_t c = 0x21; c < 0x10000; c += 97)
+                many.push_back(static_cast<uint16_t>(c));
+            return many;
+        }(),
+    };
+    for (const std::vector<uint16_t>& list : lists) {
+        SCOPED_TRACE(list.size());
+        Font font;
+        font.hasCharList = true;
+        font.charList = DynArray<uint16_t>();
+        for (uint16_t c : list)
+            font.charList.append(c);
+        std::vector<int> expected(0x10001, -1);
+        for (size_t i = 0; i < list.size(); ++i)
+            expected[list[i]] = static_cast<int>(i);
+        for (uint32_t code = 0; code <= 0x10000; ++code)
+            ASSERT_EQ(font.slotOf(code), expected[code]) << code;
+        EXPECT_EQ(font.slotOf(0x12345), -1);
+    }
+}
+
 TEST(Font, MacintoshCodesThroughTheCodePage) {
     // Unicode e acute (0xE9) is looked up under its Mac OS Roman code 0x8E.
     EXPECT_EQ(velloran::macRomanCodeOf(0xE9), 0x8E);
