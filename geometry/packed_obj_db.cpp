@@ -388,11 +388,11 @@ void PackedObjDB::setTexCoord(int i, float u, float v) {
 
 void PackedObjDB::selectTexCoordSet(int i) {
     if (i < 0 || i >= texCoordSets_.count()) return;
-    const DynArray<Vector3f>& set = texCoordSets_[i];
+    const DynArray<TexPair>& set = texCoordSets_[i];
     const int n = std::min(set.count(), vertices_.count());
     for (int j = 0; j < n; ++j) {
-        vertices_[j].u = set[j].x;
-        vertices_[j].v = set[j].y;
+        vertices_[j].u = set[j].u;
+        vertices_[j].v = set[j].v;
     }
 }
 

@@ -214,8 +214,8 @@ class PackedObjDB : public GeometryInterface {
     void setFlags(uint32_t flags) { flags_ = flags; }
 
     // Fields the store holds, copies and frees for the renderers and the welding.
-    DynArray<DynArray<Vector3f>>& texCoordSets() { return texCoordSets_; }
-    const DynArray<DynArray<Vector3f>>& texCoordSets() const { return texCoordSets_; }
+    DynArray<DynArray<TexPair>>& texCoordSets() { return texCoordSets_; }
+    const DynArray<DynArray<TexPair>>& texCoordSets() const { return texCoordSets_; }
     DynArray<PackedVertex>& worldVertices() { return worldVertices_; }
     const DynArray<PackedVertex>& worldVertices() const { return worldVertices_; }
     DynArray<uint8_t>& worldVertexReady() { return worldVertexReady_; }
@@ -246,10 +246,10 @@ class PackedObjDB : public GeometryInterface {
     DynArray<PackedElement> elements_;
     Box3 bounds_;
     uint32_t flags_ = 0;
-    DynArray<DynArray<Vector3f>> texCoordSets_;  // x and y of each entry are u and v
-    DynArray<PackedVertex> worldVertices_;       // vertices in world space, for ray casting
-    DynArray<uint8_t> worldVertexReady_;         // 1 once a vertex's world copy is made
-    DynArray<double> vertexValues_;              // one scalar per vertex for the software renderer
+    DynArray<DynArray<TexPair>> texCoordSets_;  // per part, the coordinates as built
+    DynArray<PackedVertex> worldVertices_;      // vertices in world space, for ray casting
+    DynArray<uint8_t> worldVertexReady_;        // 1 once a vertex's world copy is made
+    DynArray<double> vertexValues_;             // one scalar per vertex for the software renderer
     DynArray<RayTriangle> triangles_;
     DynArray<int32_t> weldMap_;  // per vertex, the vertex whose accumulated normal it shares
 };

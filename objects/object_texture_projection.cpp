@@ -138,12 +138,13 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
         }
 
         // Filled in place: a set kept from an earlier build reuses its storage.
-        DynArray<DynArray<Vector3f>>& sets = mesh.texCoordSets();
-        DynArray<Vector3f>& unprojected = sets[sets.append(DynArray<Vector3f>())];
+        DynArray<DynArray<PackedObjDB::TexPair>>& sets = mesh.texCoordSets();
+        DynArray<PackedObjDB::TexPair>& unprojected =
+            sets[sets.append(DynArray<PackedObjDB::TexPair>())];
         unprojected.setCount(vertexCount);
         for (int v = 0; v < vertexCount; ++v) {
             const PackedVertex& p = mesh.vertices()[v];
-            unprojected[v] = Vector3f{p.u, p.v, 0.0f};
+            unprojected[v] = PackedObjDB::TexPair{p.u, p.v};
         }
 
         // A stack whose top item does not spread over the object is sized to the mesh while its

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "core/parallel_threads.h"
@@ -21,6 +23,12 @@ struct Job {
     bool caps = false;
     bool capsAgain = false;  // current, but given away to the whole mesh: built again alike
     const Geo2Interface* profile = nullptr;
+    // The flattened outline the face reads and the flattened bevels the sides were sampled
+    // from; those no other pending job reads are freed while this job builds.
+    OutputPort* outline = nullptr;
+    std::array<OutputPort*, 2> bevels{};
+    bool outlineAlone = false;
+    std::array<bool, 2> bevelsAlone{};
     ObjectX::FrontBackGeometryPort::Inputs capsIn;
     ObjectX::GeometryPort::Inputs geometryIn;
     bool faceOk = false;
@@ -54,13 +62,33 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
         // Without a count given, the idle processors, no more than the letters: on a busy
         // machine threads beyond them would only wait and spin, and all would be slower than one.
         const int most = threads > 0 ? threads : threadsForItems(count);
+        // A flattened outline or bevel that one job alone reads goes as soon as that job is done
+        // with it, so the letters built after it reuse its memory instead of fresh pages.
+        std::unordered_map<const OutputPort*, int> readers;
+        for (const Job& job : jobs) {
+            if (job.outline != nullptr) ++readers[job.outline];
+            for (OutputPort* bevel : job.bevels) {
+                if (bevel != nullptr) ++readers[bevel];
+            }
+        }
+        for (Job& job : jobs) {
+            job.outlineAlone = job.outline != nullptr && readers[job.outline] == 1;
+            for (size_t k = 0; k < job.bevels.size(); ++k)
+                job.bevelsAlone[k] = job.bevels[k] != nullptr && readers[job.bevels[k]] == 1;
+        }
         const auto run = [&](Job& job) {
             ObjectX& object = *job.object;
             FacePort& face = object.facePort(quality);
             FrontBackGeometryPort& caps = object.frontBackPort(quality);
             GeometryPort& geometry = object.geometryPort(quality);
             try {
+                // The sides read the samples gathered from the bevels, not the bevels.
+                for (size_t k = 0; k < job.bevels.size(); ++k) {
+                    if (job.bevelsAlone[k]) giveAwayFlattened(job.bevels[k]);
+                }
                 job.faceOk = !job.face || face.build(face.settings(), job.profile);
+                if (job.outlineAlone) giveAwayFlattened(job.outline);
+                job.profile = nullptr;
                 const bool capsBuilt = job.caps || job.capsAgain;
                 const int computed = caps.computeCount_;
                 job.capsOk = job.faceOk &&
@@ -148,6 +176,7 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
         job.object = object;
         job.face = faceStale;
         job.profile = profile;
+        if (faceStale) job.outline = face.flattenedProfileInput.sourcePort();
         job.caps = !caps.isUpToDate();
         job.capsAgain = !job.caps && caps.givenAway();
         if (job.caps || job.capsAgain) {
@@ -164,9 +193,14 @@ void ObjectX::buildGeometries(const std::vector<ObjectX*>& objects, int quality,
                             : &defaults;
         // The face port always yields one face.
         geometry.gather(*r, true, false, job.geometryIn);
-        for (PortInput* input :
-             {&geometry.flattenedPerimeterProfileInput, &geometry.flattenedHoleProfileInput}) {
-            if (OutputPort* source = input->sourcePort()) sampled.push_back(source);
+        const std::array<PortInput*, 2> bevelInputs{&geometry.flattenedPerimeterProfileInput,
+                                                    &geometry.flattenedHoleProfileInput};
+        for (size_t k = 0; k < bevelInputs.size(); ++k) {
+            OutputPort* source = bevelInputs[k]->sourcePort();
+            if (source == nullptr) continue;
+            sampled.push_back(source);
+            // One bevel for both the perimeter and the holes is one reader.
+            if (k == 0 || source != job.bevels[0]) job.bevels[k] = source;
         }
     }
     build();

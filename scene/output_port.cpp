@@ -1,5 +1,7 @@
 #include "scene/output_port.h"
 
+#include <string>
+
 #include "scene/port_input.h"
 #include "scene/scene_member.h"
 
@@ -12,12 +14,14 @@ uint64_t nextPortTimestamp() {
 
 namespace output_port_detail {
 
-DynString cutPortName(const char* name) {
-    if (name == nullptr) return DynString();
+PortName cutPortName(const char* name) {
+    if (name == nullptr) return PortName();
     int n = 0;
     while (n < OutputPort::kMaxName && name[n] != '\0')
         ++n;
-    return DynString(name, n);
+    if (name[n] == '\0') return PortName::kept(name);
+    const std::string cut(name, static_cast<size_t>(n));
+    return PortName::kept(cut.c_str());
 }
 
 }  // namespace output_port_detail

@@ -5,6 +5,7 @@
 
 #include "core/dyn_array.h"
 #include "core/dyn_string.h"
+#include "scene/port_name.h"
 #include "scene/settings.h"
 
 class PortInput;
@@ -38,7 +39,7 @@ class OutputPort {
     // Longest port name; a longer name is cut so that it matches the owner's port record.
     static constexpr int kMaxName = 63;
 
-    // Name copied (cut to 63 characters), no settings, not dirty, timestamp 0, no inputs; then
+    // Name kept (cut to 63 characters), no settings, not dirty, timestamp 0, no inputs; then
     // registered on the owner under the name (replacing a port of the same name). A null owner
     // registers nowhere.
     OutputPort(const char* name, SceneMember* owner);
@@ -71,7 +72,7 @@ class OutputPort {
     virtual void* fetch();
     virtual void* fetchWith(const Settings* request);
 
-    const DynString& name() const { return name_; }
+    const PortName& name() const { return name_; }
     Settings* settings() const { return settings_.get(); }
     bool dirty() const { return dirty_ != 0; }
     uint64_t timestamp() const { return timestamp_; }
@@ -104,7 +105,7 @@ class OutputPort {
     // Closes the holes removals left in the dependents, keeping their order.
     void compactDependents() const;
 
-    DynString name_;
+    PortName name_;
     std::unique_ptr<Settings> settings_;
     uint8_t dirty_ = 0;
     uint64_t timestamp_ = 0;

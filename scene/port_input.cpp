@@ -6,7 +6,8 @@
 #include "scene/output_port.h"
 #include "scene/scene_member.h"
 
-PortInput::PortInput(const char* name, OutputPort* owner) : owner_(owner), name_(name) {
+PortInput::PortInput(const char* name, OutputPort* owner)
+    : owner_(owner), name_(PortName::kept(name)) {
     if (owner_ != nullptr) owner_->addInput(this);
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/dyn_string.h"
 #include "core/name_handle.h"
+#include "scene/port_name.h"
 #include "scene/settings.h"
 
 class OutputPort;
@@ -13,7 +14,7 @@ class OutputPort;
 // fields of the derived port that they feed and are appended to its inputs when constructed.
 class PortInput {
   public:
-    // Name copied, no source, no settings; appended to the owner port's inputs.
+    // Name kept, no source, no settings; appended to the owner port's inputs.
     PortInput(const char* name, OutputPort* owner);
     // Unlinks itself from its source port; not removed from the owner's inputs (they die together).
     ~PortInput();
@@ -37,7 +38,7 @@ class PortInput {
     void* pull();
 
     OutputPort* owner() const { return owner_; }
-    const DynString& name() const { return name_; }
+    const PortName& name() const { return name_; }
     const NameHandle& sourceMember() const { return sourceMember_; }
     OutputPort* sourcePort() const { return sourcePort_; }
     Settings* settings() const { return settings_.get(); }
@@ -48,7 +49,7 @@ class PortInput {
     void linkTo(OutputPort* port);
 
     OutputPort* owner_;
-    DynString name_;
+    PortName name_;
     NameHandle sourceMember_;
     OutputPort* sourcePort_ = nullptr;
     int dependentSlot_ = -1;  // where the source port lists this input among its dependents

@@ -4,12 +4,11 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <unordered_set>
 
 #include "core/command_io.h"
 #include "core/name_table.h"
+#include "scene/port_name.h"
 #include "scene/scene.h"
 #include "scene/scene_x.h"
 
@@ -19,15 +18,6 @@ constexpr char kDuplicateSuffix[] = "_DUPLICATE_FOUND";
 // Room kept behind "_DUPLICATE_FOUND" for the ".N" number (a point and up to ten digits), so a
 // long name keeps its whole clash marker.
 constexpr int kNumberRoom = 11;
-
-// The process's one copy of a port name. Never freed: members freed at exit still name their
-// ports.
-const char* keptPortName(const char* name) {
-    static std::mutex lock;
-    static auto* names = new std::unordered_set<std::string>();
-    const std::lock_guard<std::mutex> hold(lock);
-    return names->emplace(name).first->c_str();
-}
 
 // Copies at most max bytes of text into out (which holds max + 1), never ending inside a UTF-8
 // sequence.
@@ -196,7 +186,7 @@ void SceneMember::registerPort(OutputPort* port, const char* portName) {
             return;
         }
     }
-    PortRecord record{scene_member_detail::keptPortName(bounded), port};
+    PortRecord record{PortName::kept(bounded).c_str(), port};
     ports_.append(record);
     if (2 * ports_.count() > portSlots_.count()) {
         int size = 16;

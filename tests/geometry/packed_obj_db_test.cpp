@@ -338,7 +338,7 @@ TEST(PackedObjDB, ElementsBeyondTheBufferSizeReportNoIndices) {
 TEST(PackedObjDB, ClearKeepsFlagsSetsAndValues) {
     PackedObjDB db;
     buildCube(db);
-    db.texCoordSets().append(DynArray<Vector3f>());
+    db.texCoordSets().append(DynArray<PackedObjDB::TexPair>());
     db.vertexValues().append(2.5);
     db.worldVertices().append(PackedVertex{});
     db.weldMap().append(0);
@@ -370,8 +370,8 @@ TEST(PackedObjDB, AssignLeavesScratchBehindWhileCopiesTakeEverything) {
     buildCube(source);
     source.addVertex({5, 5, 5});  // a build still in progress
     source.setFlags(PackedObjDB::kHasNormals);
-    DynArray<Vector3f> set;
-    set.append(Vector3f{0.1f, 0.2f, 0});
+    DynArray<PackedObjDB::TexPair> set;
+    set.append(PackedObjDB::TexPair{0.1f, 0.2f});
     source.texCoordSets().append(set);
     source.vertexValues().append(1.5);
     source.weldMap().append(3);
@@ -509,9 +509,9 @@ TEST(PackedObjDB, EditingVertices) {
     EXPECT_EQ(db.vertex(-1), Vector3{});
     EXPECT_EQ(db.texCoord(3), Vector3{});
 
-    DynArray<Vector3f> set;
-    set.append(Vector3f{0.5f, 0.25f, 9});
-    set.append(Vector3f{0.125f, 1, 9});
+    DynArray<PackedObjDB::TexPair> set;
+    set.append(PackedObjDB::TexPair{0.5f, 0.25f});
+    set.append(PackedObjDB::TexPair{0.125f, 1});
     db.texCoordSets().append(set);
     db.selectTexCoordSet(1);  // out of range
     EXPECT_EQ(db.texCoord(0), Vector3{});

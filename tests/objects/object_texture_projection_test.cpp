@@ -94,11 +94,11 @@ TEST_F(TextureProjectionTest, KeepsTheUnprojectedCoordinatesAndMapsEachVertexOnc
     // One list per part, each the coordinates as built.
     ASSERT_EQ(mesh.texCoordSets().count(), 2);
     for (int part = 0; part < 2; ++part) {
-        const DynArray<Vector3f>& kept = mesh.texCoordSets()[part];
+        const DynArray<PackedObjDB::TexPair>& kept = mesh.texCoordSets()[part];
         ASSERT_EQ(kept.count(), original.vertices().count());
         for (int v = 0; v < kept.count(); ++v) {
-            EXPECT_EQ(kept[v].x, original.vertices()[v].u);
-            EXPECT_EQ(kept[v].y, original.vertices()[v].v);
+            EXPECT_EQ(kept[v].u, original.vertices()[v].u);
+            EXPECT_EQ(kept[v].v, original.vertices()[v].v);
         }
     }
     // Planar needs the position: u now follows x.

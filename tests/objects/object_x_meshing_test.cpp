@@ -80,6 +80,18 @@ struct World {
         tiled->setMeshingOn(true);
         tiled->setDraftTileResolution(7.0, 7.0);
         tiled->setBestTileResolution(7.0, 7.0);
+        // Letters of a text: each its own outline and its own copy of a bevelled style, so no
+        // other object reads their flattened outlines and bevels.
+        face("letter o", outlineOf({circle(30), square(10, 10, 10)}));
+        face("letter l", outlineOf({square(0, 0, 12)}));
+        for (const char* f : {"letter o", "letter l"}) {
+            const std::string own = std::string("style of ") + f;
+            auto* s = new ObjectXStyle(&scene, own.c_str(), ObjectXStyle::kAllParts);
+            s->setDepth(15.0);
+            s->setPerimProfile("bevel");
+            s->setHoleProfile("bevel");
+            add(f, own.c_str());
+        }
     }
     void face(const char* name, const InputProfile2& outline) {
         auto* p = new ProfileI(&scene, name);

@@ -120,6 +120,43 @@ TEST_F(OutputPortTest, PortWithoutInputsComputesOnceUntilMarkedDirty) {
     EXPECT_EQ(a->port.computeCount, 2);
 }
 
+// Port and input names are made from passing text (the names of a letter's ports are built per
+// quality): they stay whole once that text is gone, every member naming a port alike shares one
+// copy, and a port's name is cut to the length its member's record holds.
+TEST_F(OutputPortTest, NamesOutliveTheirTextAndAreKeptOnce) {
+    PortMember* a = member("a");
+    PortMember* b = member("b");
+    struct Case {
+        std::string given;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"RenderGeometry", "RenderGeometry"},
+        {"", ""},
+        {std::string(80, 'p'), std::string(63, 'p')},
+        {std::string(63, 'q'), std::string(63, 'q')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given.size());
+        std::string text = c.given;
+        SumPort first(text.c_str(), a, 1);
+        SumPort second(text.c_str(), b, 0);
+        text.assign(text.size(), 'x');
+        EXPECT_STREQ(first.name().c_str(), c.named.c_str());
+        EXPECT_EQ(first.name().length(), static_cast<int>(c.named.size()));
+        EXPECT_EQ(first.name().c_str(), second.name().c_str()) << "one copy for both members";
+        EXPECT_TRUE(first.name() == c.named.c_str());
+        EXPECT_EQ(a->findPort(c.named.c_str()), &first);
+        // numberedName's text is gone once the input is made.
+        EXPECT_STREQ(first.input(0).name().c_str(), "Input0");
+        EXPECT_TRUE(first.input(0).name() == "Input0");
+        EXPECT_FALSE(first.input(0).name() == "Input");
+        EXPECT_FALSE(first.input(0).name() == nullptr);
+    }
+    EXPECT_TRUE(PortName() == nullptr);
+    EXPECT_TRUE(PortName::kept(nullptr) == "");
+}
+
 TEST_F(OutputPortTest, PullRecomputesExactlyTheStalePartOfAChain) {
     PortMember* a = member("a");
     PortMember* b = consumerOf("b", "a");
