@@ -59,6 +59,8 @@ TEST_F(FfdevSaveProjectTest, RefusalsSayWhy) {
         {save + project + " 64 48 0 1 " + quote(path("missing.txt")), "no such file"},
         {save + project + " 99999 48 0 1", "give a size from 1 x 1 to"},
         {save + project + " 64 0 0 1", "give a size from 1 x 1 to"},
+        // The project could only keep a work range from 40 to the scene's last frame.
+        {save + project + " 64 48 40 40", "LAST after FIRST"},
         {ffdev + " render-queue " + quote(path("missing.queue")), "no such file"},
         {ffdev + " render-queue " + quote(path("folder")), "it is a folder"},
     };

@@ -56,11 +56,12 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
         return 2;
     }
     int width = 0, height = 0, first = 0, last = 0;
-    // The size the queue can render: a larger one would only fail when the queue runs.
+    // The size the queue can render: a larger one would only fail when the queue runs. A work
+    // range ends after it starts (one ending where it starts runs to the scene's last frame).
     if (!parseInt(argv[3], width) || !parseInt(argv[4], height) || width < 1 || height < 1 ||
         width > plat::kMovieMaxSide || height > plat::kMovieMaxSide || !parseInt(argv[5], first) ||
-        !parseInt(argv[6], last) || last < first) {
-        std::fprintf(stderr, "ffdev: give a size from 1 x 1 to %d x %d and FIRST not after LAST\n",
+        !parseInt(argv[6], last) || last <= first) {
+        std::fprintf(stderr, "ffdev: give a size from 1 x 1 to %d x %d and LAST after FIRST\n",
                      plat::kMovieMaxSide, plat::kMovieMaxSide);
         return 1;
     }
