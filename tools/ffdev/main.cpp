@@ -60,6 +60,7 @@
 #include "timeline/track_manager.h"
 #include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
+#include "tools/ffdev/output_files.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
@@ -697,14 +698,7 @@ int parseBakeSize(const char* text) {
     return size;
 }
 
-bool namesPngFile(const char* path) {
-    const size_t n = std::strlen(path);
-    if (n < 4) return false;
-    std::string ext(path + n - 4);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
-}
+using ffdev_output::namesPngFile;
 
 // The scene's material names for a message: "A", "B" (or a note that it has none).
 std::string materialNameList(SceneX& scene) {

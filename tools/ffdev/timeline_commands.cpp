@@ -22,6 +22,7 @@
 #include "scene/scene_x.h"
 #include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
+#include "tools/ffdev/output_files.h"
 
 namespace {
 
@@ -104,17 +105,10 @@ void movieRate(float fps, int& rate, int& scale) {
     }
 }
 
-// The temporary name an output is written under, in the output's folder.
-std::string partialPath(const std::string& path) {
-    std::filesystem::path partial(path);
-    partial.replace_filename(".partial-" + partial.filename().string());
-    return partial.string();
-}
-
 // A picture is written under a temporary name and renamed: a stopped run leaves whole files.
 bool writeStill(const RasterImage& image, const std::string& path, std::string& why) {
     const std::filesystem::path final(path);
-    const std::filesystem::path partial(partialPath(path));
+    const std::filesystem::path partial(ffdev_output::partialPath(path));
     if (saveImageFile(image, partial.c_str(), true, &why) != 0) {
         std::error_code ec;
         std::filesystem::remove(partial, ec);
@@ -256,7 +250,7 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
     plat::MovieFrame movieFrame;
     // The movie grows under a temporary name and replaces OUT only once it is closed: a failed
     // run leaves neither a damaged movie nor a lost old one.
-    const std::string partialMovie = movie ? partialPath(out) : std::string();
+    const std::string partialMovie = movie ? ffdev_output::partialPath(out) : std::string();
     if (movie) {
         std::error_code ec;
         if (std::filesystem::is_directory(out, ec)) {
