@@ -7,6 +7,10 @@
 
 #include "core/alert_message.h"
 #include "core/box3.h"
+#include "materials/images/image_file.h"
+#include "materials/images/image_map.h"
+#include "materials/images/image_media.h"
+#include "materials/images/image_services.h"
 #include "render/effects/image_filters.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/images/raster_image.h"
@@ -22,6 +26,18 @@ namespace {
 // reaches a render only through a progress callback its caller sets (without one the render runs
 // to its end).
 void escapeAbortCallback(void*, int, int) {}
+
+// Render threads sample a movie only at the frame made ready on the main thread, so every movie
+// of the scene is brought to the scene time before a pass draws.
+void prepareMovieFrames(Scene& scene) {
+    const double time = sceneTimeSeconds();
+    for (int i = 0; i < scene.imageMapCount(); ++i) {
+        auto* map = dynamic_cast<ImageMap*>(scene.imageMap(i));
+        const ImageFile* file = map != nullptr ? map->imageFile() : nullptr;
+        const ImageMedia* media = file != nullptr ? file->cacheEntry() : nullptr;
+        if (media != nullptr && media->isAnimated()) map->prepareMedia(time);
+    }
+}
 
 // The float RGBA block the passes are summed over; none for an 8-bit picture.
 float* pixelBlock(RasterImage& image) {
@@ -92,6 +108,7 @@ bool LumiSceneRenderer::moveTo(Scene& scene, double frame) {
     SceneAnimation* a = animation();
     if (a == nullptr) return false;
     a->updateAnimation(scene, frame);
+    prepareMovieFrames(scene);
     return a->snapshotMoved(scene);
 }
 
@@ -117,6 +134,7 @@ std::unique_ptr<RasterImage> LumiSceneRenderer::renderFrame(Scene& scene, const 
         object->localBounds(bounds, frameView.isFinalRender != 0 ? 1 : 0);
         object->geometryAt(quality, nullptr);
     }
+    prepareMovieFrames(scene);
 
     int result = -1;
     bool software = frameView.renderType == 1 || frameView.renderType == 3;

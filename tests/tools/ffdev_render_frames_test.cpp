@@ -84,11 +84,12 @@ TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {
     const Case cases[] = {{"stop_%04d.png", "stop_0000.png"}, {"stop.avi", "stop_avi_started"}};
     for (const Case& c : cases) {
         const std::string target = path(c.out);
-        // For the movie, wait until its first frame is in (the file grows past its header).
-        const std::string ready =
-            std::string(c.waitFor) == "stop_avi_started"
-                ? "[ $(stat -c %s " + quote(target) + " 2>/dev/null || echo 0) -gt 40000 ]"
-                : "[ -e " + quote(path(c.waitFor)) + " ]";
+        // For the movie, wait until its first frame is in (the file it grows in, under its
+        // temporary name, passes its header).
+        const std::string ready = std::string(c.waitFor) == "stop_avi_started"
+                                      ? "[ $(stat -c %s " + quote(path(".partial-stop.avi")) +
+                                            " 2>/dev/null || echo 0) -gt 40000 ]"
+                                      : "[ -e " + quote(path(c.waitFor)) + " ]";
         const std::string script = renderCommand("0", "89", target) + " & pid=$!; " +
                                    "for i in $(seq 600); do " + ready +
                                    " && break; sleep 0.05; done; kill -INT $pid; wait $pid";
@@ -118,6 +119,36 @@ TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {
     }
 }
 
+// A movie that cannot be written to the end (here the file size limit of the shell stops it
+// after a few frames) leaves no damaged movie behind, and an older movie of that name as it was.
+TEST_F(FfdevRenderFramesTest, AMovieThatCannotBeFinishedLeavesNoFileAndKeepsTheOldOne) {
+    struct Case {
+        const char* out;
+        bool old;  // a movie of that name is there before
+    };
+    const Case cases[] = {
+        {"cut.avi", false}, {"cut.mov", false}, {"kept.avi", true}, {"kept.mov", true}};
+    for (const Case& c : cases) {
+        const std::string target = path(c.out);
+        const std::string oldMovie = "an older movie";
+        if (c.old) writeFile(target, oldMovie);
+        std::string out, err;
+        // 200 KB: the header and a few of the 96 x 54 frames.
+        EXPECT_EQ(run("trap '' XFSZ; ulimit -f 200; " + renderCommand("0", "89", target), out, err),
+                  1)
+            << c.out;
+        EXPECT_NE(err.find("was not written"), std::string::npos) << c.out << ": " << err;
+        if (c.old) {
+            EXPECT_EQ(readAll(target), oldMovie) << c.out;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target)) << c.out;
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+                << c.out << ": " << entry.path();
+    }
+}
+
 TEST_F(FfdevRenderFramesTest, RefusalsSayWhy) {
     struct Case {
         std::string args;
@@ -134,7 +165,9 @@ TEST_F(FfdevRenderFramesTest, RefusalsSayWhy) {
         {s + " '|CamAlt1' 96 54 a 3 " + quote(path("x.avi")), "bad frames"},
         {s + " NoSuchCamera 96 54 0 3 " + quote(path("x.avi")), "no camera named"},
         {s + " '|CamAlt1' 96 54 0 3 " + quote(path("missing/x.avi")), "cannot write"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("folder.avi")), "it is a folder"},
     };
+    std::filesystem::create_directories(path("folder.avi"));
     for (const Case& c : cases) {
         std::string out, err;
         EXPECT_EQ(run(quote(FF_FFDEV_PATH) + " render-frames " + c.args, out, err), 1) << c.args;

@@ -196,8 +196,17 @@ TEST_F(FfdevRenderTest, RefusalsSayWhy) {
         const char* message;
     };
     const std::string png = path("x.png");
+    // A scene whose image map's picture is not beside it: rendered, its material would go blank.
+    const std::string withoutImage = path("materials.vlscene");
+    std::filesystem::copy_file(kExamples + "/materials.vlscene", withoutImage);
     const Case cases[] = {
         {{"render", scene_, "No Camera", "16", "16", png}, 1, "no camera named \"No Camera\""},
+        {{"render", withoutImage, "dflt_cam", "16", "16", png},
+         1,
+         "material \"Quadrant Image\" shows an image that cannot be read: materials-image.png"},
+        {{"render-frames", withoutImage, "dflt_cam", "16", "16", "0", "1", path("x_%04d.png")},
+         1,
+         "material \"Quadrant Image\" shows an image that cannot be read: materials-image.png"},
         {{"render", scene_, "|CamAlt1", "0", "16", png}, 1, "bad size"},
         {{"render", scene_, "|CamAlt1", "16", "16x", png}, 1, "bad size"},
         {{"render", scene_, "|CamAlt1", "16", "16", path("x.jpg")}, 1, "does not name a .png"},

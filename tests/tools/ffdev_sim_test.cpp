@@ -155,4 +155,33 @@ TEST_F(FfdevSimTest, BadArgumentsAreRefused) {
     }
 }
 
+// An OBJ file that cannot be written whole (the shell's file size limit stops it after a few
+// kilobytes) is not left cut short, and an older file of that name stays as it was.
+TEST_F(FfdevSimTest, AnObjFileThatCannotBeWrittenWholeLeavesTheOldOne) {
+    const std::string scene = "'" + path("sim_example.vlscene") + "'";
+    for (const std::string& command : {"flag-mesh " + scene + " 70", "fragment " + scene}) {
+        for (const bool old : {false, true}) {
+            const std::string obj = path("cut.obj");
+            std::filesystem::remove(obj);
+            if (old) {
+                std::ofstream(obj) << "# an older file\n";
+            }
+            std::string out;
+            std::string err;
+            EXPECT_EQ(
+                run("trap '' XFSZ; ulimit -f 8; " + ffdev(command + " '" + obj + "'"), out, err), 1)
+                << command;
+            EXPECT_NE(err.find("failed"), std::string::npos) << command << ": " << err;
+            if (old) {
+                EXPECT_EQ(readAll(obj), "# an older file\n") << command;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(obj)) << command;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(path("")))
+                EXPECT_EQ(entry.path().filename().string().find("cut.obj."), std::string::npos)
+                    << command << ": " << entry.path();
+        }
+    }
+}
+
 }  // namespace ffdev_sim_test

@@ -5,20 +5,25 @@
 
 #include "platform/draw/canvas.h"
 #include "toolkit/controls/vl_control_gallery.h"
+#include "tools/ffdev/output_files.h"
 
 int controlsGalleryCommand(int argc, char** argv) {
     if (argc != 1) {
         std::fprintf(stderr, "usage: ffdev controls-gallery OUT.png\n");
         return 2;
     }
-    plat::Surface gallery(1, 1);
-    const bool drawn = drawControlGallery(&gallery);
-    if (!gallery.writePng(argv[0])) {
-        std::fprintf(stderr, "ffdev controls-gallery: could not write %s\n", argv[0]);
+    if (!ffdev_output::namesPngFile(argv[0])) {
+        std::fprintf(stderr, "ffdev controls-gallery: %s does not name a .png file\n", argv[0]);
         return 1;
     }
-    if (!drawn) {
+    plat::Surface gallery(1, 1);
+    if (!drawControlGallery(&gallery)) {
         std::fprintf(stderr, "ffdev controls-gallery: some controls could not be drawn\n");
+        return 1;
+    }
+    if (!ffdev_output::writeWhole(
+            argv[0], [&gallery](const std::string& file) { return gallery.writePng(file); })) {
+        std::fprintf(stderr, "ffdev controls-gallery: could not write %s\n", argv[0]);
         return 1;
     }
     return 0;
@@ -36,7 +41,9 @@ int controlsGoldensCommand(int argc, char** argv) {
             const auto look = static_cast<vlControlLook>(k);
             plat::Surface picture(1, 1);
             const std::string path = dir + "/" + e.name + "-" + controlLookName(look) + ".png";
-            if (!drawControlLook(e, look, &picture) || !picture.writePng(path)) {
+            if (!drawControlLook(e, look, &picture) ||
+                !ffdev_output::writeWhole(
+                    path, [&picture](const std::string& file) { return picture.writePng(file); })) {
                 std::fprintf(stderr, "ffdev controls-goldens: could not write %s\n", path.c_str());
                 return 1;
             }

@@ -11,6 +11,7 @@
 #include "scene/object.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
+#include "timeline/track_manager.h"
 
 namespace exchange_commands_detail {
 
@@ -81,6 +82,11 @@ int importModelCommand(int argc, char** argv) {
     std::unique_ptr<SceneX> scene(buildDefaultScene("Imported", true));
     LumiObjectManager manager;
     manager.setSceneSource([&scene] { return scene.get(); });
+    // The imported objects go on a track, as in the program: objects on none are left out of
+    // exports and purged as orphans.
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&scene] { return scene.get(); });
+    manager.setTrackManager(&tracks);
     std::vector<Object*> created;
     if (manager.importModelFile(in.c_str(), format->code, &created) != 0) return 1;
     scene->setWriteAll(true);

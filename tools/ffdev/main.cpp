@@ -60,6 +60,7 @@
 #include "timeline/track_manager.h"
 #include "tools/ffdev/controls_commands.h"
 #include "tools/ffdev/exchange_commands.h"
+#include "tools/ffdev/output_files.h"
 #include "tools/ffdev/project_commands.h"
 #include "tools/ffdev/sim_commands.h"
 #include "tools/ffdev/timeline_commands.h"
@@ -697,14 +698,7 @@ int parseBakeSize(const char* text) {
     return size;
 }
 
-bool namesPngFile(const char* path) {
-    const size_t n = std::strlen(path);
-    if (n < 4) return false;
-    std::string ext(path + n - 4);
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".png";
-}
+using ffdev_output::namesPngFile;
 
 // The scene's material names for a message: "A", "B" (or a note that it has none).
 std::string materialNameList(SceneX& scene) {
@@ -798,6 +792,20 @@ void bakeTile(const MaterialX& material, int size, int x0, RasterImage& image) {
     }
 }
 
+// Whether every image the materials show was read; false after naming the first that was not.
+bool allImagesRead(const std::vector<MaterialX*>& materials) {
+    for (MaterialX* material : materials) {
+        std::vector<ImageFile*> missing;
+        material->collectMissingImages(missing);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "ffdev: material \"%s\" shows an image that cannot be read: %s\n",
+                         material->name(), missing.front()->path().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 // The materials of the names, in order; false after saying which one the scene lacks.
 bool findBakedMaterials(SceneX& scene, const char* in, const std::vector<const char*>& names,
                         std::vector<MaterialX*>& materials) {
@@ -854,15 +862,7 @@ int bakeMaterials(const char* in, const char* sizeText, const char* out,
     for (int i = 0; i < scene.lightCount(); ++i) {
         if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
     }
-    for (MaterialX* material : materials) {
-        std::vector<ImageFile*> missing;
-        material->collectMissingImages(missing);
-        if (!missing.empty()) {
-            std::fprintf(stderr, "ffdev: material \"%s\" shows an image that cannot be read: %s\n",
-                         material->name(), missing.front()->path().c_str());
-            return 1;
-        }
-    }
+    if (!allImagesRead(materials)) return 1;
 
     RasterImage image(size * static_cast<int>(materials.size()), size, RasterImage::kFloat);
     for (size_t k = 0; k < materials.size(); ++k)
@@ -930,6 +930,13 @@ bool prepareSceneForRender(const char* in, const char* cameraName, SceneX& scene
                 material->relinkChannels();
         }
     }
+    // A picture without the images its materials show is not the scene's picture.
+    std::vector<MaterialX*> materials;
+    for (int i = 0; i < scene.materialCount(); ++i) {
+        if (auto* material = dynamic_cast<MaterialX*>(scene.material(i)))
+            materials.push_back(material);
+    }
+    if (!allImagesRead(materials)) return false;
     if (scene.findCamera(cameraName) == nullptr) {
         std::fprintf(stderr, "ffdev: no camera named \"%s\" in %s; %s\n", cameraName, in,
                      cameraNameList(scene).c_str());

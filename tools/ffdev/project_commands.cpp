@@ -7,9 +7,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
+#include "platform/movie/movie.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/render_queue.h"
@@ -34,6 +37,16 @@ bool parseInt(const char* text, int& out) {
     return ec == std::errc() && ptr == end;
 }
 
+// Why the path cannot be read as a file (a folder, nothing there), or empty when it is a file.
+std::string whyNotAFile(const char* path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "it is a folder";
+    if (!std::filesystem::is_regular_file(status)) return "it is not a regular file";
+    return std::string();
+}
+
 }  // namespace
 
 int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
@@ -43,10 +56,21 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
         return 2;
     }
     int width = 0, height = 0, first = 0, last = 0;
+    // The size the queue can render: a larger one would only fail when the queue runs. A work
+    // range ends after it starts (one ending where it starts runs to the scene's last frame).
     if (!parseInt(argv[3], width) || !parseInt(argv[4], height) || width < 1 || height < 1 ||
-        !parseInt(argv[5], first) || !parseInt(argv[6], last) || last < first) {
-        std::fprintf(stderr, "ffdev: give a size of at least 1 x 1 and FIRST not after LAST\n");
+        width > plat::kMovieMaxSide || height > plat::kMovieMaxSide || !parseInt(argv[5], first) ||
+        !parseInt(argv[6], last) || last <= first) {
+        std::fprintf(stderr, "ffdev: give a size from 1 x 1 to %d x %d and LAST after FIRST\n",
+                     plat::kMovieMaxSide, plat::kMovieMaxSide);
         return 1;
+    }
+    if (argc == 8) {
+        const std::string why = whyNotAFile(argv[7]);
+        if (!why.empty()) {
+            std::fprintf(stderr, "ffdev: cannot read %s: %s\n", argv[7], why.c_str());
+            return 1;
+        }
     }
     std::unique_ptr<SceneX> scene = load(argv[0], argv[1]);
     if (scene == nullptr) return 1;
@@ -91,6 +115,11 @@ int renderQueueCommand(int argc, char** argv) {
         std::fprintf(stderr, "usage: ffdev render-queue QUEUE\n");
         return 2;
     }
+    const std::string why = whyNotAFile(argv[0]);
+    if (!why.empty()) {
+        std::fprintf(stderr, "ffdev: cannot read %s: %s\n", argv[0], why.c_str());
+        return 1;
+    }
     BatchRenderQueue queue;
     if (queue.readQueue(argv[0]) != 0 || queue.count() == 0) {
         std::fprintf(stderr, "ffdev: %s holds no queue entries\n", argv[0]);
@@ -124,6 +153,7 @@ int renderQueueCommand(int argc, char** argv) {
     }
     setSceneManager(nullptr);
     std::signal(SIGINT, oldHandler);
-    queue.writeQueue(argv[0]);
+    // The entries' states go back into the queue file; failing to write them is a failure too.
+    if (queue.writeQueue(argv[0]) != 0) ++failures;
     return failures == 0 ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "objects/flag_cluster.h"
 #include "objects/object_p.h"
 #include "objects/object_x.h"
+#include "platform/file_handle.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "sim/flag_cloth.h"
@@ -31,20 +33,21 @@
 namespace {
 
 // The polygons of packed meshes as one OBJ file, one group per mesh, each vertex moved by its
-// mesh's matrix. The face count written, or -1 when the file cannot be written.
+// mesh's matrix. The face count written, or -1 when the file cannot be written. The text is
+// saved in one go through a temporary file: a failed write leaves no cut file behind.
 int writePiecesOBJ(const char* path, const std::vector<const PackedObjDB*>& meshes,
                    const std::vector<Matrix4>& matrices, const char* groupPrefix) {
-    std::FILE* f = std::fopen(path, "w");
-    if (f == nullptr) return -1;
-    std::fprintf(f, "# Facetforge\n");
+    std::string text = "# Facetforge\n";
+    char number[128];
     long base = 1;
     int faces = 0;
     for (size_t m = 0; m < meshes.size(); ++m) {
         const PackedObjDB& mesh = *meshes[m];
-        std::fprintf(f, "g %s%zu\n", groupPrefix, m + 1);
+        text += "g " + std::string(groupPrefix) + std::to_string(m + 1) + "\n";
         for (const PackedVertex& v : mesh.vertices()) {
             const Vector3 p = Matrix4::transformPoint(matrices[m], Vector3{v.x, v.y, v.z});
-            std::fprintf(f, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
+            std::snprintf(number, sizeof number, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
+            text += number;
         }
         const int vertexCount = mesh.vertices().count();
         for (int e = 0; e < mesh.elementCount(); ++e) {
@@ -69,13 +72,18 @@ int writePiecesOBJ(const char* path, const std::vector<const PackedObjDB*>& mesh
                 ++kept;
             }
             if (kept < 3) continue;
-            std::fprintf(f, "%s\n", line.c_str());
+            text += line + "\n";
             ++faces;
         }
         base += vertexCount;
     }
-    const bool ok = std::ferror(f) == 0;
-    return std::fclose(f) == 0 && ok ? faces : -1;
+    plat::FileHandle file;
+    if (!file.createSafe(path)) return -1;
+    if (file.write(text.data(), text.size()) != static_cast<std::int64_t>(text.size())) {
+        file.abandon();
+        return -1;
+    }
+    return file.commit() ? faces : -1;
 }
 
 std::vector<ObjectX*> lettersOf(const std::vector<Object*>& objects) {

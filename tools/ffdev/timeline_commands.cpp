@@ -22,6 +22,7 @@
 #include "scene/scene_x.h"
 #include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
+#include "tools/ffdev/output_files.h"
 
 namespace {
 
@@ -107,8 +108,7 @@ void movieRate(float fps, int& rate, int& scale) {
 // A picture is written under a temporary name and renamed: a stopped run leaves whole files.
 bool writeStill(const RasterImage& image, const std::string& path, std::string& why) {
     const std::filesystem::path final(path);
-    std::filesystem::path partial = final;
-    partial.replace_filename(".partial-" + final.filename().string());
+    const std::filesystem::path partial(ffdev_output::partialPath(path));
     if (saveImageFile(image, partial.c_str(), true, &why) != 0) {
         std::error_code ec;
         std::filesystem::remove(partial, ec);
@@ -248,10 +248,18 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
 
     std::unique_ptr<plat::MovieWriter> writer;
     plat::MovieFrame movieFrame;
+    // The movie grows under a temporary name and replaces OUT only once it is closed: a failed
+    // run leaves neither a damaged movie nor a lost old one.
+    const std::string partialMovie = movie ? ffdev_output::partialPath(out) : std::string();
     if (movie) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(out, ec)) {
+            std::fprintf(stderr, "ffdev: cannot write %s: it is a folder\n", out.c_str());
+            return 1;
+        }
         std::string message;
         writer = plat::MovieWriter::create(
-            out.c_str(), avi ? plat::MovieContainer::avi : plat::MovieContainer::quickTime,
+            partialMovie.c_str(), avi ? plat::MovieContainer::avi : plat::MovieContainer::quickTime,
             &message);
         plat::MovieVideoSettings settings;
         settings.width = width;
@@ -260,6 +268,8 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         if (writer == nullptr || writer->beginVideo(settings) != 0) {
             std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(),
                          writer != nullptr ? writer->message().c_str() : message.c_str());
+            writer.reset();
+            std::filesystem::remove(partialMovie, ec);
             return 1;
         }
     }
@@ -303,11 +313,28 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         ++done;
     }
     if (terminal) std::fprintf(stderr, "\n");
-    // A stopped or failed movie is still closed with its index, so the frames written play.
-    if (writer != nullptr && writer->finish() != 0) {
-        std::fprintf(stderr, "ffdev: cannot finish %s: %s\n", out.c_str(),
-                     writer->message().c_str());
-        result = 1;
+    // A stopped movie is closed with its index, so the frames written play; a failed one is
+    // dropped.
+    if (writer != nullptr) {
+        if (writer->finish() != 0) {
+            std::fprintf(stderr, "ffdev: cannot finish %s: %s\n", out.c_str(),
+                         writer->message().c_str());
+            result = 1;
+        }
+        writer.reset();
+        std::error_code ec;
+        if (result == 0) {
+            std::filesystem::rename(partialMovie, out, ec);
+            if (ec) {
+                std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(),
+                             ec.message().c_str());
+                result = 1;
+            }
+        }
+        if (result != 0) {
+            std::filesystem::remove(partialMovie, ec);
+            std::fprintf(stderr, "ffdev: %s was not written\n", out.c_str());
+        }
     }
     if (gStopRequested != 0) {
         std::fprintf(stderr, "ffdev: stopped after %d of %d frames\n", done, total);

@@ -15,6 +15,7 @@
 #include "toolkit/vl_frame_window.h"
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_panel.h"
+#include "tools/ffdev/output_files.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ bool saveWorkspaceDemo(const std::string& out) {
     int x = 0, y = 0;
     plat::screenPosition(window->handle(), &x, &y);
     plat::Surface shot(1, 1);
-    const bool ok = plat::captureScreen(x, y, kWidth, kHeight, &shot) && shot.writePng(out);
+    const bool ok = plat::captureScreen(x, y, kWidth, kHeight, &shot) &&
+                    ffdev_output::writeWhole(
+                        out, [&shot](const std::string& file) { return shot.writePng(file); });
     setDocumentWindows({});
     window.reset();
     panels.clear();
@@ -71,6 +74,10 @@ int workspaceDemoCommand(int argc, char** argv) {
     if (argc != 1) {
         std::fprintf(stderr, "usage: ffdev workspace-demo OUT.png\n");
         return 2;
+    }
+    if (!ffdev_output::namesPngFile(argv[0])) {
+        std::fprintf(stderr, "ffdev workspace-demo: %s does not name a .png file\n", argv[0]);
+        return 1;
     }
     if (!plat::openDisplay(nullptr)) {
         std::fprintf(stderr,
