@@ -146,6 +146,19 @@ struct TrueTypeFontParser::GlyphLoad {
     std::vector<uint8_t> flags;
     std::vector<uint16_t> ends;
     std::vector<uint8_t> coordinates;  // one glyph's coordinate bytes, padded
+    // Simple glyphs decoded as components, kept for the load: accented letters share a few
+    // bases, and each composite would otherwise decode its bases again. baseOf holds, per glyph,
+    // its entry in bases or -1 (sized at the first composite).
+    struct Base {
+        int32_t pointsAt = 0;  // in basePoints, closing copies included
+        int32_t endsAt = 0;    // in baseEnds: each contour's point count
+        int32_t contours = 0;
+        int32_t filePoints = 0;
+    };
+    std::vector<int32_t> baseOf;
+    std::vector<Base> bases;
+    std::vector<GlyphPoint> basePoints;
+    std::vector<int32_t> baseEnds;
 };
 
 TrueTypeFontParser::TrueTypeFontParser(Font* target) : font(target) {}
@@ -843,6 +856,8 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
         return 0;
     };
     if (location.length < 1) return 0;
+    if (depth > 0 && !load.baseOf.empty() && load.baseOf[g] >= 0)
+        return appendBase(load.baseOf[g], load, out);
     // The glyph's bytes, cut to the glyf table.
     const uint64_t start = uint64_t{glyfTable_.offset} + static_cast<uint32_t>(location.offset);
     const uint64_t tableEnd = uint64_t{glyfTable_.offset} + glyfTable_.length;
@@ -933,6 +948,7 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
             first = last + 1;
         }
         load.points += static_cast<int>(points + nc);
+        if (depth > 0) keepBase(g, static_cast<int>(nc), static_cast<int>(points), load, out);
         return static_cast<int>(points);
     }
     if (numberOfContours != -1) return numberOfContours == 0 ? 0 : broken();
@@ -940,7 +956,10 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     // Composite glyph.
     if (depth >= kMaxComponentDepth) return broken();
     if (!budget_.noteDepth(depth + 1)) return 0;
-    if (load.visiting.empty()) load.visiting.assign(static_cast<size_t>(numGlyphs), 0);
+    if (load.visiting.empty()) {
+        load.visiting.assign(static_cast<size_t>(numGlyphs), 0);
+        load.baseOf.assign(static_cast<size_t>(numGlyphs), -1);
+    }
     if (load.visiting[g] != 0) return 0;
     load.visiting[g] = 1;
     // A component record cut short by the glyph's end.
@@ -1053,6 +1072,46 @@ int TrueTypeFontParser::loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphC
     }
     load.visiting[g] = 0;
     return filePoints;
+}
+
+void TrueTypeFontParser::keepBase(uint32_t g, int contours, int filePoints, GlyphLoad& load,
+                                  const GlyphContours& out) {
+    // The base's contours are the last ones of out.
+    const int firstContour = out.count() - contours;
+    const int from = out.start(firstContour);
+    const int to = out.contourEnd(out.count() - 1);
+    GlyphLoad::Base base;
+    base.pointsAt = static_cast<int32_t>(load.basePoints.size());
+    base.endsAt = static_cast<int32_t>(load.baseEnds.size());
+    base.contours = contours;
+    base.filePoints = filePoints;
+    const GlyphPoint* points = out.points().data();
+    load.basePoints.insert(load.basePoints.end(), points + from, points + to);
+    for (int c = firstContour; c < out.count(); ++c)
+        load.baseEnds.push_back(out.contourEnd(c) - out.start(c));
+    load.baseOf[g] = static_cast<int32_t>(load.bases.size());
+    load.bases.push_back(base);
+}
+
+int TrueTypeFontParser::appendBase(int32_t at, GlyphLoad& load, GlyphContours& out) {
+    const GlyphLoad::Base base = load.bases[static_cast<size_t>(at)];
+    // The same limits as a decode: the glyph's points and the font's budget count each use.
+    const int counted = base.filePoints + base.contours;
+    if (load.points + static_cast<int64_t>(counted) > kMaxGlyphPoints) {
+        load.damaged = true;
+        return 0;
+    }
+    if (!budget_.addPoints(counted)) return 0;
+    out.reservePoints(counted);
+    const GlyphPoint* from = load.basePoints.data() + base.pointsAt;
+    for (int c = 0; c < base.contours; ++c) {
+        const int n = load.baseEnds[static_cast<size_t>(base.endsAt + c)];
+        std::memcpy(static_cast<void*>(out.appendContour(n)), from,
+                    static_cast<size_t>(n) * sizeof(GlyphPoint));
+        from += n;
+    }
+    load.points += counted;
+    return base.filePoints;
 }
 
 void TrueTypeFontParser::readGlyf(const Table& glyf) {

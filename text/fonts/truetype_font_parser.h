@@ -109,6 +109,9 @@ class TrueTypeFontParser : public Font::Parser {
     // Glyph g's contours appended to out (closing copies included); the number of the file's
     // own points appended, which point-matched components count by.
     int loadGlyph(uint32_t g, int depth, GlyphLoad& load, GlyphContours& out);
+    void keepBase(uint32_t g, int contours, int filePoints, GlyphLoad& load,
+                  const GlyphContours& out);
+    int appendBase(int32_t base, GlyphLoad& load, GlyphContours& out);
 
     // Big-endian reads that answer 0 outside the file.
     uint16_t u16(uint64_t at) const;

@@ -229,6 +229,33 @@ TEST(FontReadBudget, CompositeNestingCountsAgainstTheBudget) {
     }
 }
 
+// Components count their points at every use, a base that several composites share (the
+// fixture's triangle, used once or twice by each of five composites) as often as it is placed:
+// a budget of every stored point reads the font, one point fewer refuses it.
+TEST(FontReadBudget, SharedComponentsCountTheirPointsAtEveryUse) {
+    const std::string file = fixture("composites.ttf");
+    DynArray<uint16_t> whole = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x66});
+    const Font all(true, kFontTrueType, "", file.c_str(), &whole);
+    ASSERT_EQ(all.status, 0) << all.statusMessage;
+    const int64_t points = pointsOf(all);
+    // The triangle alone is 4 stored points: the composites hold many copies of it.
+    ASSERT_GT(points, 6 * 4);
+    for (const int64_t limit : {points, points - 1}) {
+        SCOPED_TRACE("points " + std::to_string(limit));
+        ReadLimits limits;
+        limits.points = limit;
+        const ScopedReadLimits scoped(limits);
+        DynArray<uint16_t> list = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x66});
+        const Font font(true, kFontTrueType, "", file.c_str(), &list);
+        if (limit < points) {
+            expectRefused(font, file, limits, ReadBudget::kPoints);
+        } else {
+            EXPECT_EQ(font.status, 0) << font.statusMessage;
+            EXPECT_EQ(pointsOf(font), points);
+        }
+    }
+}
+
 // The charstring readers: a budget of half the points a font's glyphs hold refuses it, and
 // subroutine calls open a level each. Each font reads at the default budget first.
 TEST(FontReadBudget, CharstringOutlinesAndSubroutinesCountAgainstTheBudget) {
