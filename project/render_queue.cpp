@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <system_error>
 
 #include "anim/anim_track.h"
 #include "core/alert_message.h"
 #include "core/file_path.h"
 #include "materials/material_x.h"
+#include "platform/file_system.h"
 #include "platform/movie/movie.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
@@ -199,12 +202,27 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
         std::unique_ptr<plat::MovieWriter> writer;
         plat::MovieFrame movieFrame;
         std::string moviePath;
+        // The movie grows under a temporary name and replaces the movie of its name only once it
+        // is closed: a failed run leaves neither a cut movie nor a lost older one.
+        std::string partialMovie;
+        const auto dropPartialMovie = [&writer, &partialMovie] {
+            writer.reset();
+            plat::removeFile(partialMovie.c_str());
+        };
         if (movie) {
             moviePath =
                 queueMoviePath(outputPath, batchNames, batch, type == kOutputAvi ? ".avi" : ".mov");
+            partialMovie = moviePath + "@";
+            if (plat::isFolder(moviePath.c_str())) {
+                const size_t slash = moviePath.find_last_of('/');
+                alertMessage(("\rUnable to write to:\r  " + moviePath.substr(slash + 1) +
+                              "\r\rPlease try again.")
+                                 .c_str());
+                return -1;
+            }
             std::string message;
             writer = plat::MovieWriter::create(
-                moviePath.c_str(),
+                partialMovie.c_str(),
                 type == kOutputAvi ? plat::MovieContainer::avi : plat::MovieContainer::quickTime,
                 &message);
             plat::MovieVideoSettings settings;
@@ -212,8 +230,8 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             settings.height = height;
             movieRate(fps > 0.0f ? fps : 30.0f, settings.rate, settings.scale);
             if (writer == nullptr || writer->beginVideo(settings) != 0) {
-                const size_t slash = moviePath.find_last_of('/');
-                alertMessage(("\rUnable to write to:\r  " + moviePath.substr(slash + 1) +
+                dropPartialMovie();
+                alertMessage(("\rUnable to write to temporary file:\r  " + partialMovie +
                               "\r\rPlease try again.")
                                  .c_str());
                 return -1;
@@ -276,6 +294,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                 fillMovieFrame(*image, movieFrame);
                 if (writer->writeFrame(movieFrame) != 0) {
                     alertMessage(writer->message().c_str());
+                    dropPartialMovie();
                     return -1;
                 }
                 continue;
@@ -294,9 +313,23 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
             if (saved == 0) written = path.c_str();
         }
         if (animation != nullptr) animation->updateAnimation(scene, remembered);
-        if (writer != nullptr && writer->finish() != 0 && !statusSet) {
-            status = -1;
-            statusSet = true;
+        if (writer != nullptr) {
+            // A stopped movie is closed with its index and kept, so the frames written play.
+            if (writer->finish() != 0) {
+                alertMessage(writer->message().c_str());
+                dropPartialMovie();
+                return -1;
+            }
+            writer.reset();
+            std::error_code ec;
+            std::filesystem::rename(partialMovie, moviePath, ec);
+            if (ec) {
+                alertMessage(("\rUnable to flatten temp file to movie file (" +
+                              std::to_string(ec.value()) +
+                              ").\rResulting movie probably exists in:\r  " + partialMovie)
+                                 .c_str());
+                return -1;
+            }
         }
         const uint32_t elapsed = millisecondsSince(start);
         // A batch that wrote no file has nothing to name its log after.

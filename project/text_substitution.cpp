@@ -1,6 +1,8 @@
 #include "project/text_substitution.h"
 
-#include <fstream>
+#include <cstdint>
+
+#include "platform/file_handle.h"
 
 namespace text_substitution_detail {
 
@@ -41,13 +43,27 @@ bool splitTabbedLine(std::string_view line, TextRow& fields) {
     return true;
 }
 
-std::vector<TextRow> readTextSubstitutionFile(const std::string& path) {
+std::vector<TextRow> readTextSubstitutionFile(const std::string& path, std::string* failure) {
     std::vector<TextRow> rows;
+    if (failure != nullptr) failure->clear();
     if (path.empty()) return rows;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return rows;
+    // A folder, a pipe or a failed read is the reader's failure with its reason, never a throw.
+    const auto fail = [&](int error) {
+        if (failure != nullptr)
+            *failure = "\"" + path + "\" cannot be read: " + plat::fileErrorReason(error);
+        return std::vector<TextRow>();
+    };
+    plat::FileHandle file;
+    if (!file.open(path.c_str(), plat::FileHandle::Mode::readShared)) return fail(file.lastError());
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const std::int64_t got = file.read(buffer, sizeof buffer);
+        if (got < 0) return fail(file.lastError());
+        if (got == 0) break;
+        text.append(buffer, static_cast<size_t>(got));
+    }
     // Lines end with CR, LF or both; a line is kept whole however long it is.
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of("\r\n", start);

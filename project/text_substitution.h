@@ -13,8 +13,10 @@ using TextRow = std::vector<std::string>;
 // NUL bytes are dropped wherever they stand.
 bool splitTabbedLine(std::string_view line, TextRow& fields);
 // The rows of a substitution file, whole lines whatever their length; empty when the file
-// cannot be read.
-std::vector<TextRow> readTextSubstitutionFile(const std::string& path);
+// cannot be read (a folder, a pipe, a failed read), failure (when given) then saying why and
+// emptied otherwise.
+std::vector<TextRow> readTextSubstitutionFile(const std::string& path,
+                                              std::string* failure = nullptr);
 // The fields joined with a TAB between each two, as project files keep a row.
 std::string joinTabbedRow(const TextRow& row);
 // The row to use: a negative index picks the current batch (from 1), limited to the rows; an

@@ -18,7 +18,9 @@ int readText(CommandIO* io, CommandEnabler* object) {
 }  // namespace text_attr_detail
 
 TextAttr::TextAttr() {
-    rebuildFont();
+    // The default font is no text's choice yet: a stand-in for it is told of only once a text
+    // uses it (reading a text makes fresh attributes before their fonts are read).
+    makeScreenFont(installedFontQuietly(Name.c_str()));
     registerCommands();
 }
 
@@ -81,9 +83,13 @@ int TextAttr::screenFontHeight() const {
 }
 
 plat::ScreenFont* TextAttr::rebuildFont() {
-    fontHandle.reset();
     // A font that is not installed is shown in its stand-in, and the user is told once.
-    const InstalledFontFace* entry = installedFontAt(installedFontForUse(Name.c_str()));
+    return makeScreenFont(installedFontForUse(Name.c_str()));
+}
+
+plat::ScreenFont* TextAttr::makeScreenFont(int installedIndex) {
+    fontHandle.reset();
+    const InstalledFontFace* entry = installedFontAt(installedIndex);
     if (entry == nullptr) return nullptr;
     plat::LogicalFont request;
     request.height = screenFontHeight();

@@ -24,7 +24,7 @@ class TextAttr : public CommandEnabler {
     // Leading that means 1.2 times Size.
     static constexpr double kAutoLeading = -1000.0;
 
-    // The defaults, then the screen font of the default font.
+    // The defaults, then the screen font of the default font (a stand-in for it is not told of).
     TextAttr();
     // Every field; the copy makes its own screen font.
     TextAttr(const TextAttr& other);
@@ -70,5 +70,8 @@ class TextAttr : public CommandEnabler {
     int maxCharWidth = 0;
 
   private:
+    // The screen font and its metrics from the installed entry at the index (none when there is
+    // no such entry).
+    plat::ScreenFont* makeScreenFont(int installedIndex);
     void registerCommands();
 };

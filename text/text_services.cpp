@@ -59,7 +59,9 @@ void ensureInstalledFontList() {
     if (InstalledFontService* service = installedFontService()) service->ensureFontList();
 }
 
-int installedFontForUse(const char* name, bool* substituted) {
+namespace text_services_detail {
+
+int entryForUse(const char* name, bool* substituted, bool tell) {
     if (substituted != nullptr) *substituted = false;
     bool found = false;
     const int index = installedFontIndex(name, &found);
@@ -69,9 +71,19 @@ int installedFontForUse(const char* name, bool* substituted) {
     const int standIn = service->substituteFont(name, &message);
     if (standIn < 0) return index;
     if (substituted != nullptr) *substituted = standIn >= 0 && standIn < installedFontCount();
-    if (!message.empty() && text_services_detail::reportedNames().insert(name).second)
+    if (tell && !message.empty() && reportedNames().insert(name).second)
         alertMessage(message.c_str());
     return standIn;
+}
+
+}  // namespace text_services_detail
+
+int installedFontForUse(const char* name, bool* substituted) {
+    return text_services_detail::entryForUse(name, substituted, true);
+}
+
+int installedFontQuietly(const char* name) {
+    return text_services_detail::entryForUse(name, nullptr, false);
 }
 
 bool findFontFileOfName(const char* faceName, const char* path) {

@@ -59,6 +59,9 @@ void ensureInstalledFontList();
 // message about a stand-in is shown (alertMessage) once per name; substituted tells whether the
 // entry stands in for the name.
 int installedFontForUse(const char* name, bool* substituted = nullptr);
+// The same entry without telling the user: for a font no text has chosen yet (a fresh
+// attribute's default), whose stand-in is told of only once a text uses it.
+int installedFontQuietly(const char* name);
 // Forgets which names and files were reported, so that each is reported again on its next use.
 void forgetFontSubstitutionNotices();
 // A font a scene file names together with its file: when no installed font has the name, the

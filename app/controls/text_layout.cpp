@@ -109,7 +109,9 @@ void TextLayout::measureLines(TextBlock& block, std::vector<TextLine>& lines, in
         a->Index = installedFontForUse(a->Name.c_str());
         a->rebuildFont();
     }
-    defaultAttr.Index = installedFontForUse(defaultAttr.Name.c_str());
+    // The default attribute is the layout's fallback, not a font the text chose: a stand-in for
+    // it is not told of.
+    defaultAttr.Index = installedFontQuietly(defaultAttr.Name.c_str());
     if (defaultAttr.fontHandle == nullptr) defaultAttr.rebuildFont();
 
     lines.clear();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -270,6 +273,36 @@ TEST_F(RenderQueueTest, MoviesHoldEveryFrame) {
         EXPECT_EQ(probe.at("width"), "24");
         EXPECT_EQ(decodeErrors(movie), "");
         EXPECT_TRUE(exists("title.log"));
+        EXPECT_FALSE(exists(type == kOutputMov ? "title.mov@" : "title.avi@"));
+    }
+}
+
+// A movie that fails part way (the file-size limit reached) leaves no cut movie and the older
+// movie of that name as it was; a whole one replaces it.
+TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
+    ASSERT_TRUE(haveFfmpegTools()) << "ffmpeg and ffprobe (package ffmpeg) are needed";
+    const std::string project = saveProject({});
+    for (int type : {kOutputMov, kOutputAvi}) {
+        const std::string name = type == kOutputMov ? "title.mov" : "title.avi";
+        SCOPED_TRACE(name);
+        { std::ofstream(path("out/" + name), std::ios::binary) << "older movie"; }
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        // Room for the header and part of the first frame, not for the whole movie.
+        small.rlim_cur = 2048;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = renderQueueItem(manager, entry(project, type), nullptr);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        EXPECT_EQ(result, -1);
+        EXPECT_TRUE(get(path("out/" + name)) == "older movie") << "the older movie was lost";
+        EXPECT_FALSE(exists(name + "@"));
+        EXPECT_FALSE(alerts().empty());
+
+        alerts().clear();
+        ASSERT_EQ(renderQueueItem(manager, entry(project, type), nullptr), 0);
+        EXPECT_EQ(probeVideo(path("out/" + name), "nb_read_frames").at("nb_read_frames"), "3");
+        EXPECT_FALSE(exists(name + "@"));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "project/text_substitution.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -77,6 +78,40 @@ TEST(TextSubstitution, ReadsFilesWithAnyLineEndsAndWholeLongLines) {
     const Rows kept = readTextSubstitutionFile(damaged);
     std::remove(damaged.c_str());
     EXPECT_EQ(kept, (Rows{{"Привет"}, {"\377bad", "x"}, {"Alpha"}}));
+}
+
+// What cannot be read as a file gives no rows and says why; a file read whole says nothing.
+TEST(TextSubstitution, UnreadablePathsSayWhy) {
+    char folder[] = "/tmp/ff_text_rows_dir_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string rows = writeTemp("Alice\tParis\n");
+    const struct {
+        std::string path;
+        size_t rows;
+        const char* reason;  // in the failure, or nullptr for none
+    } cases[] = {
+        {folder, 0, "is a folder"},
+        {std::string(folder) + "/none.txt", 0, "no such file"},
+        {"/dev/null", 0, "cannot be read"},
+        {rows, 1, nullptr},
+        {"", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string failure = "stale";
+        EXPECT_EQ(readTextSubstitutionFile(c.path, &failure).size(), c.rows);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(failure, "");
+        } else {
+            EXPECT_NE(failure.find("\"" + c.path + "\" cannot be read: "), std::string::npos)
+                << failure;
+            EXPECT_NE(failure.find(c.reason), std::string::npos) << failure;
+        }
+        // Callers that ask no reason get the same rows.
+        EXPECT_EQ(readTextSubstitutionFile(c.path).size(), c.rows);
+    }
+    std::remove(rows.c_str());
+    rmdir(folder);
 }
 
 TEST(TextSubstitution, ChoosesTheRowOfTheBatch) {

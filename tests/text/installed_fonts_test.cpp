@@ -438,9 +438,14 @@ TEST_F(InstalledFontsTest, TextUsesTheStandInAndTellsTheUserOncePerName) {
         const std::string notice =
             "The font \"Times New Roman\" is not installed; \"Serif Two\" is used in its place.";
 
-        TextAttr first;  // the default font
+        // A fresh attribute shows the default font's stand-in but says nothing: no text has
+        // chosen that font yet.
+        TextAttr first;
         ASSERT_NE(first.fontHandle, nullptr);
         EXPECT_EQ(first.fontHandle->logicalFont().faceName, "Serif Two");
+        EXPECT_TRUE(shown.empty()) << shown.front();
+        EXPECT_EQ(installedFontQuietly("Times New Roman"), serifTwo);
+        EXPECT_TRUE(shown.empty()) << shown.front();
         TextAttr second;
         second.Size = 20;
         second.rebuildFont();

@@ -65,9 +65,10 @@ TEST_F(FfdevSceneReadingTest, EveryCommandReadsASceneWithAnimationSettings) {
     EXPECT_NE(readAll(path("copy.vlscene")).find("currFrame 12.000000"), std::string::npos);
 }
 
-TEST_F(FfdevSceneReadingTest, ARefusedSceneSaysWhyAfterTheFontNotice) {
-    // A block of a class no library registers refuses the scene; the text block's fresh
-    // attributes name the default font, which the font notice reports as replaced.
+TEST_F(FfdevSceneReadingTest, ARefusedSceneSaysWhyOnce) {
+    // A block of a class no library registers refuses the scene. The text block's fresh
+    // attributes name the default font ("Times New Roman", not installed here), which no text of
+    // the scene uses: nothing is said of it.
     std::string text = readAll(title_);
     const size_t end = text.rfind("end SceneX");
     ASSERT_NE(end, std::string::npos);
@@ -80,16 +81,54 @@ TEST_F(FfdevSceneReadingTest, ARefusedSceneSaysWhyAfterTheFontNotice) {
           "evaluate '" + broken + "' 0", "flatten '" + broken + "' 'Bevel, Medium' 0.5"}) {
         std::string err;
         EXPECT_EQ(ffdev(command, err), 1) << command;
-        const size_t notice = err.find("is not installed");
-        ASSERT_NE(notice, std::string::npos)
-            << "no font notice: the default font \"Times New Roman\" must not be installed\n"
-            << err;
+        EXPECT_EQ(err.find("is not installed"), std::string::npos) << command << "\n" << err;
         const size_t reason = err.find(" at byte ");
         EXPECT_NE(reason, std::string::npos) << command << "\n" << err;
-        EXPECT_GT(reason, notice) << err;
         // The reason is printed once.
         EXPECT_EQ(reason, err.rfind(" at byte ")) << err;
     }
+}
+
+// A font is said to be replaced only when a text of the scene uses it, and then once: a scene
+// whose texts use installed fonts renders and evaluates without a word of the default font that
+// every fresh text attribute names.
+TEST_F(FfdevSceneReadingTest, TheStandInNoticeOnlyForFontsTheTextsUse) {
+    std::string missing = readAll(title_);
+    for (size_t at = missing.find("\"DejaVu Sans Bold\""); at != std::string::npos;
+         at = missing.find("\"DejaVu Sans Bold\"", at))
+        missing.replace(at, 18, "\"No Such Face\"");
+    const std::string other = path("missing.vlscene");
+    std::ofstream(other, std::ios::binary) << missing;
+
+    const struct {
+        std::string scene;
+        const char* notice;  // the one notice expected, or none
+    } cases[] = {
+        {title_, nullptr},
+        {other, "The font \"No Such Face\" is not installed; "},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& command :
+             {"render '" + c.scene + "' '|CamFront' 16 9 '" + path("r.png") + "'",
+              "evaluate '" + c.scene + "' 0"}) {
+            SCOPED_TRACE(command);
+            std::string err;
+            ASSERT_EQ(ffdev(command, err), 0) << err;
+            int said = 0;
+            for (size_t at = err.find("is not installed"); at != std::string::npos;
+                 at = err.find("is not installed", at + 1))
+                ++said;
+            EXPECT_EQ(said, c.notice != nullptr ? 1 : 0) << err;
+            if (c.notice != nullptr) {
+                EXPECT_NE(err.find(c.notice), std::string::npos) << err;
+            }
+        }
+    }
+    // Setting a new text in an installed font says nothing either.
+    std::string err;
+    ASSERT_EQ(ffdev("text-scene 'DejaVu Sans Bold' Hello '" + path("new.vlscene") + "'", err), 0)
+        << err;
+    EXPECT_EQ(err.find("is not installed"), std::string::npos) << err;
 }
 
 }  // namespace ffdev_scene_reading_test
