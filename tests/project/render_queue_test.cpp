@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -286,14 +284,12 @@ TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
         const std::string name = type == kOutputMov ? "title.mov" : "title.avi";
         SCOPED_TRACE(name);
         { std::ofstream(path("out/" + name), std::ios::binary) << "older movie"; }
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        // Room for the header and part of the first frame, not for the whole movie.
-        small.rlim_cur = 2048;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = renderQueueItem(manager, entry(project, type), nullptr);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+        int result = 0;
+        {
+            // Room for the header and part of the first frame, not for the whole movie.
+            ff_test::ScopedFileSizeLimit limit(2048);
+            result = renderQueueItem(manager, entry(project, type), nullptr);
+        }
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(get(path("out/" + name)) == "older movie") << "the older movie was lost";
         EXPECT_FALSE(exists(name + "@"));
