@@ -52,6 +52,14 @@ Vector2 midpoint(const Vector2& a, const Vector2& b) {
 // A point as appendPoint makes it, before its position is set.
 const CurvePoint2 kPlainPoint{};
 
+// The whole record copied, then the position and type: no point is assembled field by field.
+void setPlainPoint(CurvePoint2& out, const Vector2& p, int16_t type) {
+    out = kPlainPoint;
+    out.x = p.x;
+    out.y = p.y;
+    out.pType = type;
+}
+
 // The pieces of one contour as they are found, before any Curve2 exists: the points of every
 // piece in one list, each piece a start in it. The piece being built is always the last, so its
 // points are the list's tail. Every point is a plain point (position only); the shape is built
@@ -171,10 +179,10 @@ class ContourDraft {
                     Curve2(d.type, links_[static_cast<size_t>(k)], out, own, 4);
                 const Vector2* h = handles_.data() + 2 * static_cast<size_t>(k);
                 const int before = k > 0 ? k - 1 : count - 1;
-                setPoint(out[0], q[0], CurvePoint2::ANCHOR);
-                setPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
-                setPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
-                setPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
+                setPlainPoint(out[0], q[0], CurvePoint2::ANCHOR);
+                setPlainPoint(out[1], h[0], joints_[static_cast<size_t>(before)]);
+                setPlainPoint(out[2], h[1], joints_[static_cast<size_t>(k)]);
+                setPlainPoint(out[3], q[m - 1], CurvePoint2::ANCHOR);
                 if (m == 3) c->deferLength();
                 return;
             }
@@ -189,7 +197,7 @@ class ContourDraft {
             }
             ::new (static_cast<void*>(slot)) Curve2(d.type, flags, out, own, m);
             for (int i = 0; i < m; ++i)
-                setPoint(out[i], q[i], CurvePoint2::ANCHOR);
+                setPlainPoint(out[i], q[i], CurvePoint2::ANCHOR);
         });
         if (!direct) return false;
         shape.closed = (shape.closed & ~CompositeCurve2::kClosedBit) |
@@ -265,14 +273,6 @@ class ContourDraft {
             [&](int k, uint16_t bits) { links[k] |= bits; });
     }
 
-    // The whole record copied, then the position and type: no point is assembled field by field.
-    static void setPoint(CurvePoint2& out, const Vector2& p, int16_t type) {
-        out = kPlainPoint;
-        out.x = p.x;
-        out.y = p.y;
-        out.pType = type;
-    }
-
     std::vector<Vector2> points_;
     // Grown only, pieceCount_ of them in use, with room for one more: adding a piece is a store.
     std::vector<PieceDraft> pieces_;
@@ -312,10 +312,129 @@ bool cubicContour(const Points& contour, int n, InputProfile2& outline, float s,
     return d.emit(outline, normalForm);
 }
 
+// A quadratic contour that starts and ends on the curve, written straight into the shape's block
+// in normal form: the same curves, bit for bit, as the draft and emit give it, without the draft.
+// Its pieces follow from the on/off pattern alone: each control point is one Bezier piece (a run
+// of controls split at the implied on points between them), and each run of lines between on
+// points is one polyline, so a first pass over the bits sizes the shape. Handles, joint types and
+// links are then made from the same values, in the same operations, as prepareNormalForm makes
+// them.
+template <typename Points>
+void quadraticContourInPlace(const Points& contour, int n, InputProfile2& outline, float s) {
+    int controls = 0;
+    int lineRuns = 0;
+    int lines = 0;
+    bool lastOn = true;
+    bool inLines = false;
+    for (int j = 1; j < n; ++j) {
+        const bool on = contour.on(j);
+        const bool line = on && lastOn;
+        controls += on ? 0 : 1;
+        lines += line ? 1 : 0;
+        lineRuns += line && !inLines ? 1 : 0;
+        inLines = line;
+        lastOn = on;
+    }
+    const int count = controls + lineRuns;
+    const int room = 4 * controls + lines + lineRuns;
+
+    outline.shapes.setCount(outline.shapes.count() + 1);
+    CompositeCurve2& shape = outline.shapes[outline.shapes.count() - 1];
+    int j = 0;            // the on point the next piece starts at, or the run's
+    int runControls = 0;  // controls of the run being split, 0 outside one
+    int runPiece = 0;     // the next piece of that run
+    // The records first, every handle a corner and no links: nothing here waits on a piece's
+    // roots and divisions, so those of neighbouring pieces overlap.
+    shape.rebuildWithPointBlock(count, room, [&](Curve2* slot, int, CurvePoint2*& block) {
+        CurvePoint2* out = block;
+        if (runControls == 0 && contour.on(j + 1)) {
+            int e = j + 1;
+            while (e < n - 1 && contour.on(e + 1))
+                ++e;
+            const int m = e - j + 1;
+            block += m;
+            ::new (static_cast<void*>(slot)) Curve2(Curve2::Linear, 0, out, m, m);
+            for (int i = 0; i < m; ++i)
+                setPlainPoint(out[i], scaled(contour, j + i, s), CurvePoint2::ANCHOR);
+            j = e;
+            return;
+        }
+        if (runControls == 0) {
+            int e = j + 1;
+            while (!contour.on(e))
+                ++e;
+            runControls = e - j - 1;
+            runPiece = 0;
+        }
+        // Piece i of the run q (its on points and controls): from q[0] or the implied point
+        // between q[i] and q[i + 1], through q[i + 1], to q's end or the next implied point.
+        const int i = runPiece;
+        const Vector2 control = scaled(contour, j + i + 1, s);
+        const Vector2 first =
+            i == 0 ? scaled(contour, j, s) : midpoint(scaled(contour, j + i, s), control);
+        const Vector2 last = i == runControls - 1
+                                 ? scaled(contour, j + i + 2, s)
+                                 : midpoint(control, scaled(contour, j + i + 2, s));
+        Vector2 handleIn;
+        Vector2 handleOut;
+        raiseQuadratic(first, control, last, handleIn, handleOut);
+        block += 4;
+        Curve2* c = ::new (static_cast<void*>(slot)) Curve2(Curve2::Bezier, 0, out, 4, 4);
+        setPlainPoint(out[0], first, CurvePoint2::ANCHOR);
+        setPlainPoint(out[1], handleIn, CurvePoint2::HANDLE_BROKEN);
+        setPlainPoint(out[2], handleOut, CurvePoint2::HANDLE_BROKEN);
+        setPlainPoint(out[3], last, CurvePoint2::ANCHOR);
+        c->deferLength();
+        if (++runPiece == runControls) {
+            j += runControls + 1;
+            runControls = 0;
+        }
+    });
+    // Then the handles at each joint of two Bezier pieces, typed as one (of the two visits to a
+    // joint the later one's anchor counts: the next piece's first, or for the joint that closes
+    // the shape the last piece's last), and the links.
+    Curve2* curves = shape.baseCurves.data();
+    auto firstOf = [](const Curve2& c) { return c.points[0].position(); };
+    auto lastOf = [](const Curve2& c) { return c.points[c.points.count() - 1].position(); };
+    for (int k = 0; k < count; ++k) {
+        const int next = k + 1 < count ? k + 1 : 0;
+        Curve2& a = curves[k];
+        Curve2& b = curves[next];
+        if (a.type == Curve2::Bezier && b.type == Curve2::Bezier) {
+            const Vector2 out = a.points[2].position();
+            const Vector2 in = b.points[1].position();
+            const int16_t t = next != 0 ? jointHandleType(in, firstOf(b), out)
+                                        : jointHandleType(out, lastOf(a), in);
+            a.points[2].pType = t;
+            b.points[1].pType = t;
+        }
+    }
+    bool closedShape = false;
+    if (count == 1) {
+        closedShape = CompositeCurve2::closesAlone(curves[0].points.count(), true,
+                                                   firstOf(curves[0]), lastOf(curves[0]));
+        curves[0].flags = closedShape ? Curve2::closed : 0;
+    } else {
+        closedShape = CompositeCurve2::linkChain(
+            count,
+            [&](int k) {
+                return CompositeCurve2::endsJoined(lastOf(curves[k]),
+                                                   firstOf(curves[k + 1 < count ? k + 1 : 0]));
+            },
+            [&](int k, uint16_t bits) { curves[k].flags |= bits; });
+    }
+    shape.closed = (shape.closed & ~CompositeCurve2::kClosedBit) |
+                   (closedShape ? CompositeCurve2::kClosedBit : 0u);
+}
+
 template <typename Points>
 bool splineContour(const Points& contour, int n, InputProfile2& outline, float s, bool groupCubics,
                    bool normalForm) {
     if (n <= 0) return true;
+    if (normalForm && !groupCubics && n >= 2 && contour.on(0) && contour.on(n - 1)) {
+        quadraticContourInPlace(contour, n, outline, s);
+        return true;
+    }
     ContourDraft& d = draft();
     d.start();
     Vector2 start{0.0, 0.0};

@@ -225,7 +225,9 @@ TEST(GlyphToCurves, WholeFontsMatchThePieceByPieceConversion) {
 // piece whose handles are partners of each other, joints between Bezier pieces and lines, smooth
 // and broken joints, the joint that closes the shape), and glyphs with a piece it leaves to the
 // outline's normalising (a two-point Bezier piece, a five-point one), alone or beside normal
-// ones: the same outline, field for field, as the piece-by-piece conversion normalised.
+// ones, and contours of unusual shape (control points only, one point, two, on points repeated,
+// a start off the curve, an end away from the start): the same outline, field for field, as the
+// piece-by-piece conversion normalised.
 TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
     struct Case {
         const char* what;
@@ -260,7 +262,35 @@ TEST(GlyphToCurves, SmallGlyphsMatchThePieceByPieceConversion) {
     // Three control points in a row: a five-point Bezier piece.
     const GlyphContour longCubic = contour(
         {{0, 0, kOn}, {0, 5, kOff}, {5, 10, kOff}, {8, 12, kOff}, {10, 10, kOn}, {0, 0, kOn}});
+    const GlyphContour allControls =
+        contour({{0, 0, kOff}, {10, 0, kOff}, {10, 10, kOff}, {0, 10, kOff}, {0, 0, kOff}});
+    const GlyphContour singlePoint = contour({{3, 4, kOn}});
+    const GlyphContour twoPoints = contour({{0, 0, kOn}, {10, 0, kOn}});
+    // Repeated on points: polylines with a zero-length segment, and a curve between two of them.
+    const GlyphContour coincidingOnPoints = contour({{0, 0, kOn},
+                                                     {10, 0, kOn},
+                                                     {10, 0, kOn},
+                                                     {15, 5, kOff},
+                                                     {10, 10, kOn},
+                                                     {10, 10, kOn},
+                                                     {0, 0, kOn}});
+    const GlyphContour startsOffCurve =
+        contour({{0, 5, kOff}, {0, 10, kOn}, {10, 10, kOn}, {10, 0, kOff}, {0, 0, kOn}});
+    // Ends on the curve but not at its start: the shape stays open.
+    const GlyphContour endsAway =
+        contour({{0, 0, kOn}, {10, 0, kOff}, {20, 0, kOff}, {20, 10, kOn}, {5, 10, kOn}});
+    // Lines only, and one curve ending where the contour started.
+    const GlyphContour square =
+        contour({{0, 0, kOn}, {10, 0, kOn}, {10, 10, kOn}, {0, 10, kOn}, {0, 0, kOn}});
+    const GlyphContour curveBack = contour({{0, 0, kOn}, {10, 10, kOff}, {0, 0, kOn}});
     const Case cases[] = {
+        {"all control points", kFontTrueType, {allControls}},
+        {"single point", kFontTrueType, {singlePoint}},
+        {"two points", kFontTrueType, {twoPoints}},
+        {"coinciding on points", kFontTrueType, {coincidingOnPoints}},
+        {"starts off the curve", kFontTrueType, {startsOffCurve}},
+        {"ends away from its start", kFontTrueType, {endsAway}},
+        {"lines only and a curve back to the start", kFontTrueType, {square, curveBack}},
         {"lone quadratic", kFontTrueType, {loneQuadratic}},
         {"smooth and broken joints", kFontTrueType, {smoothRing}},
         {"lines and curves", kFontTrueType, {linesAndCurves}},
