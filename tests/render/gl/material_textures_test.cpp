@@ -94,15 +94,16 @@ class TexturedSquare {
         studio.addObject("square", makeGrid(-60.0, -60.0, 60.0, 60.0, 0.0, 2, 2), material);
     }
 
-    // The centre pixel.
-    std::vector<float> centre() {
+    // The centre pixel, drawn by the square's own renderer or another.
+    std::vector<float> centre() { return centre(renderer); }
+    std::vector<float> centre(MultiPassRenderer& by) {
         RenderView view;
         view.viewWidth = view.viewHeight = 16;
         view.cameraName = "cam";
         view.antiAliasLevel = 1;
         view.isFinalRender = 1;
         GLFrame frame;
-        EXPECT_EQ(renderer.renderToImage(frame, studio.scene, view), 0);
+        EXPECT_EQ(by.renderToImage(frame, studio.scene, view), 0);
         const float* p = frame.rgba.data() + (8 * 16 + 8) * 4;
         return {p[0], p[1], p[2]};
     }
@@ -155,16 +156,9 @@ TEST_F(GLTest, SharedMaterialTexturesOutliveARendererAndGoOnce) {
     TexturedSquare square;
     MultiPassRenderer other;
     const auto renderWith = [&](MultiPassRenderer& renderer) {
-        RenderView view;
-        view.viewWidth = view.viewHeight = 16;
-        view.cameraName = "cam";
-        view.antiAliasLevel = 1;
-        view.isFinalRender = 1;
-        GLFrame frame;
-        ASSERT_EQ(renderer.renderToImage(frame, square.studio.scene, view), 0);
-        const float* p = frame.rgba.data() + (8 * 16 + 8) * 4;
-        EXPECT_GT(p[0], 0.9f);
-        EXPECT_LT(p[1], 0.1f);
+        const std::vector<float> c = square.centre(renderer);
+        EXPECT_GT(c[0], 0.9f);
+        EXPECT_LT(c[1], 0.1f);
     };
     const int start = materialTextureSamplings();
     renderWith(square.renderer);
