@@ -55,15 +55,17 @@ class ElementTriangles {
 };
 
 // One element of the packed mesh: a run of `count` packed-vertex indices starting at `first` in
-// the mesh's shared index list.
+// the mesh's shared index list. The slicing flags sit beside the one-byte kind so that a record
+// is 24 bytes: a Render mesh holds hundreds of them per letter.
 struct PackedElement {
-    uint16_t kind = 0xFFFF;  // 0 polygon, 1 polyline, 2 point set
+    uint8_t kind = 0xFF;           // 0 polygon, 1 polyline, 2 point set
+    uint8_t cap : 1 = 0;           // 1 for a cap polygon made by slicing
+    uint8_t severalLoops : 1 = 0;  // 1 when such a cap was joined from more than one loop
     uint16_t count = 0xFFFF;
     int32_t first = -1;
     int16_t material = -1;        // object part or material index, -1 none; read sign-extended
     int16_t secondMaterial = -1;  // a second part index; equal to material unless given apart
     int32_t tag = -1;
-    uint8_t cap = 0;             // 1 for a cap polygon made by slicing
-    uint8_t severalLoops = 0;    // 1 when such a cap was joined from more than one loop
     ElementTriangles triangles;  // filled by the ray tracer only
 };
+static_assert(sizeof(PackedElement) == 24);

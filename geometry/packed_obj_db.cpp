@@ -1,6 +1,7 @@
 #include "geometry/packed_obj_db.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -127,7 +128,7 @@ int PackedObjDB::addTexCoord(const Vector3& texCoord) {
 int PackedObjDB::addElement(int kind, int material, int count, const int* positions,
                             int texCoordCount, const int* texCoords, int normalCount,
                             const int* normals, int tag) {
-    if (count < 0 || count > kMaxElementCount) return -1;
+    if (kind < 0 || kind > kMaxElementKind || count < 0 || count > kMaxElementCount) return -1;
     if (count > 0 && positions == nullptr) return -1;
     // Checked up front so that a bad corner leaves no half-built element behind.
     if (!packed_obj_db::allBelow(positions, count, inPositions_.count())) return -1;
@@ -140,7 +141,7 @@ int PackedObjDB::addElement(int kind, int material, int count, const int* positi
         indices_.append(resolveCorner(positions[k], t, n));
     }
     PackedElement e;
-    e.kind = static_cast<uint16_t>(kind);
+    e.kind = static_cast<uint8_t>(kind);
     e.count = static_cast<uint16_t>(count);
     e.first = first;
     e.material = static_cast<int16_t>(material);
@@ -299,6 +300,22 @@ void PackedObjDB::reserve(int vertices, int indices, int elements) {
     if (elements > elements_.capacity()) elements_.reserve(elements);
 }
 
+bool PackedObjDB::dropUnchangedTexCoordSets() {
+    const int n = vertices_.count();
+    for (const DynArray<TexPair>& set : texCoordSets_) {
+        if (set.count() != n) return false;
+        for (int i = 0; i < n; ++i) {
+            // Bits, not values: 0 and -0 select differently.
+            if (std::bit_cast<uint32_t>(set[i].u) != std::bit_cast<uint32_t>(vertices_[i].u) ||
+                std::bit_cast<uint32_t>(set[i].v) != std::bit_cast<uint32_t>(vertices_[i].v))
+                return false;
+        }
+    }
+    texCoordSets_.setCount(0);
+    texCoordSets_.reserve(0);
+    return true;
+}
+
 int PackedObjDB::addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny,
                                  float nz) {
     return vertices_.append(PackedVertex{u, v, nx, ny, nz, x, y, z});
@@ -306,11 +323,11 @@ int PackedObjDB::addPackedVertex(float x, float y, float z, float u, float v, fl
 
 int PackedObjDB::pushElement(int kind, int material, int secondMaterial, int count,
                              const int* indices, int tag) {
-    if (count < 0 || count > kMaxElementCount) return -1;
+    if (kind < 0 || kind > kMaxElementKind || count < 0 || count > kMaxElementCount) return -1;
     if (count > 0 && indices == nullptr) return -1;
     if (!packed_obj_db::allBelow(indices, count, vertices_.count())) return -1;
     PackedElement e;
-    e.kind = static_cast<uint16_t>(kind);
+    e.kind = static_cast<uint8_t>(kind);
     e.count = static_cast<uint16_t>(count);
     e.first = indices_.count();
     e.material = static_cast<int16_t>(material);

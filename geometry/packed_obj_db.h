@@ -29,8 +29,9 @@ class PackedObjDB : public GeometryInterface {
     // Bits of flags().
     static constexpr uint32_t kHasTexCoords = 1u;
     static constexpr uint32_t kHasNormals = 2u;
-    // Largest vertex count a PackedElement can record.
+    // Largest vertex count and kind a PackedElement can record.
     static constexpr int kMaxElementCount = 0xFFFF;
+    static constexpr int kMaxElementKind = 0xFF;
 
     struct TexPair {
         float u = 0.0f;
@@ -55,9 +56,9 @@ class PackedObjDB : public GeometryInterface {
     // values stay.
     void clear();
 
-    // Building through the interface. addElement returns -1, changing nothing, for a count outside
-    // 0..kMaxElementCount, a missing position list or a position index that names no input
-    // position.
+    // Building through the interface. addElement returns -1, changing nothing, for a kind outside
+    // 0..kMaxElementKind, a count outside 0..kMaxElementCount, a missing position list or a
+    // position index that names no input position.
     int addVertex(const Vector3& position) override;
     int addNormal(const Vector3& normal) override;
     int addTexCoord(const Vector3& texCoord) override;
@@ -95,8 +96,8 @@ class PackedObjDB : public GeometryInterface {
     void reserve(int vertices, int indices, int elements);
     // Direct building: no welding, no bounds, no flags.
     int addPackedVertex(float x, float y, float z, float u, float v, float nx, float ny, float nz);
-    // These return -1, changing nothing, for a count outside 0..kMaxElementCount, a missing list or
-    // an index that names no vertex.
+    // These return -1, changing nothing, for a kind outside 0..kMaxElementKind, a count outside
+    // 0..kMaxElementCount, a missing list or an index that names no vertex.
     int appendElement(int kind, int material, int count, const int* indices, int tag);
     int appendPolygon(int count, const int* indices, int material, int secondMaterial, int tag);
     // Copies the whole record, triangles included; -1 when its run is not inside the index list.
@@ -216,6 +217,10 @@ class PackedObjDB : public GeometryInterface {
     // Fields the store holds, copies and frees for the renderers and the welding.
     DynArray<DynArray<TexPair>>& texCoordSets() { return texCoordSets_; }
     const DynArray<DynArray<TexPair>>& texCoordSets() const { return texCoordSets_; }
+    // Frees the texture-coordinate sets, storage included, when each holds bit for bit the
+    // vertices' own coordinates, so that selecting any of them would change nothing. False, with
+    // the sets kept, when one differs in a coordinate or in length.
+    bool dropUnchangedTexCoordSets();
     DynArray<PackedVertex>& worldVertices() { return worldVertices_; }
     const DynArray<PackedVertex>& worldVertices() const { return worldVertices_; }
     DynArray<uint8_t>& worldVertexReady() { return worldVertexReady_; }

@@ -50,13 +50,15 @@ int PackedObjDB::buildFromObjDB(const ObjDB& source) {
         const int* normals = nullptr;
         source.elementLists(i, kind, material, count, positions, texCoordCount, texCoords,
                             normalCount, normals, &tag);
-        // A count the record cannot hold would leave it naming only part of its run.
-        if (count < 0 || count > kMaxElementCount || (count > 0 && positions == nullptr)) {
+        // A count the record cannot hold would leave it naming only part of its run, and a kind
+        // it cannot hold would read back as another kind.
+        if (kind < 0 || kind > kMaxElementKind || count < 0 || count > kMaxElementCount ||
+            (count > 0 && positions == nullptr)) {
             diagnosticPrint("buildFromObjDB: element %d of %d vertices skipped\n", i, count);
             continue;
         }
         PackedElement e;
-        e.kind = static_cast<uint16_t>(kind);
+        e.kind = static_cast<uint8_t>(kind);
         e.count = static_cast<uint16_t>(count);
         e.first = indices_.count();
         e.material = static_cast<int16_t>(material);

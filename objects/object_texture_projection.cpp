@@ -220,21 +220,25 @@ void ObjectGeometry::projectTextureCoordinates(Object& object, PackedObjDB& mesh
         }
     }
 
-    if (!seamRepair) return;
-    for (int e = 0; e < elementCount; ++e) {
-        const PackedElement* element = mesh.elementRecord(e);
-        int first = 0, count = 0;
-        if (element == nullptr || element->material < 0 ||
-            !elementRun(mesh, *element, first, count) || count == 0)
-            continue;
-        repairZeroU(mesh, first, count);
+    if (seamRepair) {
+        for (int e = 0; e < elementCount; ++e) {
+            const PackedElement* element = mesh.elementRecord(e);
+            int first = 0, count = 0;
+            if (element == nullptr || element->material < 0 ||
+                !elementRun(mesh, *element, first, count) || count == 0)
+                continue;
+            repairZeroU(mesh, first, count);
+        }
+        for (int e = 0; e < elementCount; ++e) {
+            const PackedElement* element = mesh.elementRecord(e);
+            int first = 0, count = 0;
+            if (element == nullptr || element->material < 0 ||
+                !elementRun(mesh, *element, first, count))
+                continue;
+            repairWrap(mesh, first, count);
+        }
     }
-    for (int e = 0; e < elementCount; ++e) {
-        const PackedElement* element = mesh.elementRecord(e);
-        int first = 0, count = 0;
-        if (element == nullptr || element->material < 0 ||
-            !elementRun(mesh, *element, first, count))
-            continue;
-        repairWrap(mesh, first, count);
-    }
+    // Mappings that leave the coordinates as built (a text's letters with their default
+    // materials) need no copy to go back to: eight bytes a vertex of every letter of a text.
+    mesh.dropUnchangedTexCoordSets();
 }

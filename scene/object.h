@@ -262,7 +262,7 @@ class Object : public DAGNode {
     // The last step of every mesh build of the subclasses' geometry ports: keeps the mesh's
     // unprojected texture coordinates per part, maps every vertex through the top item of its
     // part's stack (or of the ancestor whose mapping the part inherits) and repairs the seams of
-    // wrapping projections.
+    // wrapping projections. Where no coordinate moved, no unprojected copy is kept.
     void projectTextureCoordinates(PackedObjDB& mesh);
 
     // A fragment is drawn only when its parent shows fragments; any other object unless it has

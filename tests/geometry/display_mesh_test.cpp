@@ -346,7 +346,7 @@ TEST(DisplayMesh, SortElementsByMaterialAndCompare) {
     const auto element = [](int count, int kind, int material) {
         PackedElement e;
         e.count = static_cast<uint16_t>(count);
-        e.kind = static_cast<uint16_t>(kind);
+        e.kind = static_cast<uint8_t>(kind);
         e.material = static_cast<int16_t>(material);
         return e;
     };

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <numeric>
 #include <vector>
 
 #include "geometry/corner_link.h"
+#include "geometry/obj_db.h"
 #include "geometry/packed_element.h"
 #include "geometry/vector3f.h"
 #include "tests/geometry/element_view.h"
@@ -61,7 +64,7 @@ bool isEmptyBox(const Box3& b) {
 
 TEST(PackedRecords, DefaultsAndNormalizing) {
     const PackedElement e;
-    EXPECT_EQ(e.kind, 0xFFFF);
+    EXPECT_EQ(e.kind, 0xFF);  // none of the three kinds
     EXPECT_EQ(e.count, 0xFFFF);
     EXPECT_EQ(e.first, -1);
     EXPECT_EQ(e.material, -1);
@@ -233,6 +236,106 @@ TEST(PackedObjDB, BadInputIsRefusedWithoutChange) {
     EXPECT_EQ(direct.appendElementRecord(record), -1);
     EXPECT_EQ(direct.elementCount(), 1);
     EXPECT_EQ(direct.indexList().count(), 3);
+}
+
+TEST(PackedObjDB, KindsTheRecordCannotHoldAreRefusedNotWrapped) {
+    struct Case {
+        int kind;
+        bool kept;
+    };
+    for (const Case c : {Case{0, true}, Case{2, true}, Case{255, true}, Case{256, false},
+                         Case{258, false}, Case{-1, false}, Case{0x10000, false}}) {
+        SCOPED_TRACE(c.kind);
+        const int corners[3] = {0, 1, 2};
+        PackedObjDB built;
+        for (int i = 0; i < 3; ++i)
+            built.addVertex({double(i), double(i == 2), 0});
+        EXPECT_EQ(built.addElement(c.kind, 0, 3, corners, 0, nullptr, 0, nullptr, -1),
+                  c.kept ? 0 : -1);
+        PackedObjDB direct;
+        buildTriangle(direct);
+        EXPECT_EQ(direct.appendElement(c.kind, 0, 3, corners, -1), c.kept ? 1 : -1);
+        ObjDB source;
+        for (int i = 0; i < 3; ++i)
+            source.addVertex({double(i), double(i == 2), 0});
+        ASSERT_EQ(source.addElement(c.kind, 0, 3, corners, 0, nullptr, 0, nullptr, -1), 0);
+        PackedObjDB rebuilt;
+        EXPECT_EQ(rebuilt.buildFromObjDB(source), 0);
+
+        for (PackedObjDB* db : {&built, &direct, &rebuilt}) {
+            const int last = db->elementCount() - 1;
+            if (!c.kept) {
+                EXPECT_EQ(db->elementCount(), db == &direct ? 1 : 0);
+                continue;
+            }
+            ASSERT_GE(last, 0);
+            int kind = -7, material = 0;
+            DynArray<int> indices;
+            db->elementVertexIndices(last, kind, material, indices);
+            EXPECT_EQ(kind, c.kind);
+            EXPECT_EQ(indices.count(), 3);
+        }
+    }
+}
+
+TEST(PackedObjDB, SliceFlagsShareTheKindsByteWithoutTouchingIt) {
+    PackedElement record;
+    record.kind = 255;
+    record.cap = 1;
+    EXPECT_EQ(record.kind, 255);
+    EXPECT_EQ(record.severalLoops, 0);
+    record.severalLoops = 1;
+    record.kind = 0;
+    EXPECT_EQ(record.cap, 1);
+    EXPECT_EQ(record.severalLoops, 1);
+    record.cap = 0;
+    EXPECT_EQ(record.severalLoops, 1);
+    EXPECT_EQ(record.count, 0xFFFF);
+}
+
+TEST(PackedObjDB, TexCoordSetsGoOnlyWhenSelectingOneWouldChangeNothing) {
+    enum class Edit { None, OneU, NegativeZero, ShortSet, SecondSetDiffers, NoSets };
+    struct Case {
+        Edit edit;
+        bool dropped;
+    };
+    for (const Case c : {Case{Edit::None, true}, Case{Edit::OneU, false},
+                         Case{Edit::NegativeZero, false}, Case{Edit::ShortSet, false},
+                         Case{Edit::SecondSetDiffers, false}, Case{Edit::NoSets, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.edit));
+        PackedObjDB db;
+        db.addPackedVertex(0, 0, 0, 0.0f, 0.5f, 0, 0, 1);
+        db.addPackedVertex(1, 0, 0, 0.25f, 1.0f, 0, 0, 1);
+        db.addPackedVertex(0, 1, 0, 1.0f, 0.0f, 0, 0, 1);
+        DynArray<PackedObjDB::TexPair> set;
+        for (const PackedVertex& v : db.vertices())
+            set.append(PackedObjDB::TexPair{v.u, v.v});
+        if (c.edit != Edit::NoSets) {
+            db.texCoordSets().append(set);
+            db.texCoordSets().append(set);
+        }
+        if (c.edit == Edit::OneU) db.texCoordSets()[0][1].u = 0.5f;
+        if (c.edit == Edit::NegativeZero) db.texCoordSets()[0][0].u = -0.0f;
+        if (c.edit == Edit::ShortSet) db.texCoordSets()[0].setCount(2);
+        if (c.edit == Edit::SecondSetDiffers) db.texCoordSets()[1][2].v = 0.75f;
+        const int sets = db.texCoordSets().count();
+        const PackedObjDB before = db;
+
+        EXPECT_EQ(db.dropUnchangedTexCoordSets(), c.dropped);
+        EXPECT_EQ(db.texCoordSets().count(), c.dropped ? 0 : sets);
+        if (!c.dropped) {
+            EXPECT_EQ(db.texCoordSets()[0].count(), before.texCoordSets()[0].count());
+        }
+        // Selecting what is left gives what selecting the sets before would have given.
+        PackedObjDB expected = before;
+        expected.selectTexCoordSet(0);
+        db.selectTexCoordSet(0);
+        for (int i = 0; i < db.vertexCount(); ++i) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(db.vertices()[i].u),
+                      std::bit_cast<uint32_t>(expected.vertices()[i].u));
+            EXPECT_EQ(db.vertices()[i].v, expected.vertices()[i].v);
+        }
+    }
 }
 
 TEST(PackedObjDB, DirectBuilding) {

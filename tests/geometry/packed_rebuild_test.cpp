@@ -175,7 +175,7 @@ TEST(PackedRebuild, TriangulateFansCutsLongElementsInPlace) {
         for (int i = 0; i < 5; ++i)
             db.addPackedVertex(float(i), 0, 0, 0, 0, 0, 0, 1);
         db.appendPolygon(static_cast<int>(c.run.size()), c.run.data(), 5, 9, 21);
-        db.elementRecord(0)->kind = static_cast<uint16_t>(c.kind);
+        db.elementRecord(0)->kind = static_cast<uint8_t>(c.kind);
         db.triangulateFans();
         ASSERT_EQ(db.elementCount(), static_cast<int>(c.expected.size()));
         EXPECT_EQ(db.vertexCount(), 5);

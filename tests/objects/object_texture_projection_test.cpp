@@ -111,7 +111,15 @@ TEST_F(TextureProjectionTest, KeepsTheUnprojectedCoordinatesAndMapsEachVertexOnc
     // 24 vertices, each mapped once (both stacks share the counter through their copies).
     EXPECT_EQ(*planar.mapped, 24);
 
-    // A second projection starts its lists afresh.
+    // A second projection starts its lists afresh: from coordinates already mapped, which the
+    // same mapping leaves where they are, so no copy of them is kept.
+    const PackedObjDB mapped = mesh;
+    object.projectTextureCoordinates(mesh);
+    EXPECT_EQ(mesh.texCoordSets().count(), 0);
+    for (int v = 0; v < mesh.vertices().count(); ++v)
+        EXPECT_EQ(mesh.vertices()[v], mapped.vertices()[v]);
+    // Built again, the coordinates as built come back with their lists.
+    mesh = original;
     object.projectTextureCoordinates(mesh);
     EXPECT_EQ(mesh.texCoordSets().count(), 2);
 }
