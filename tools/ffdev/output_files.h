@@ -19,9 +19,9 @@ inline std::string partialPath(const std::string& path) {
 }
 
 // Writes the output through write(temporary path) and moves it over path; false (the temporary
-// file removed) when writing or the move failed.
+// file removed) when writing or the move failed, with the move's reason in why when given.
 template <typename Write>
-bool writeWhole(const std::string& path, Write write) {
+bool writeWhole(const std::string& path, Write write, std::string* why = nullptr) {
     const std::string partial = partialPath(path);
     std::error_code ec;
     if (!write(partial)) {
@@ -30,6 +30,7 @@ bool writeWhole(const std::string& path, Write write) {
     }
     std::filesystem::rename(partial, path, ec);
     if (ec) {
+        if (why != nullptr) *why = ec.message();
         std::filesystem::remove(partial, ec);
         return false;
     }

@@ -107,21 +107,12 @@ void movieRate(float fps, int& rate, int& scale) {
 
 // A picture is written under a temporary name and renamed: a stopped run leaves whole files.
 bool writeStill(const RasterImage& image, const std::string& path, std::string& why) {
-    const std::filesystem::path final(path);
-    const std::filesystem::path partial(ffdev_output::partialPath(path));
-    if (saveImageFile(image, partial.c_str(), true, &why) != 0) {
-        std::error_code ec;
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(partial, final, ec);
-    if (ec) {
-        why = ec.message();
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    return true;
+    return ffdev_output::writeWhole(
+        path,
+        [&](const std::string& partial) {
+            return saveImageFile(image, partial.c_str(), true, &why) == 0;
+        },
+        &why);
 }
 
 }  // namespace
