@@ -23,6 +23,20 @@ std::vector<uint16_t> asVector(const DynArray<uint16_t>& list) {
     return std::vector<uint16_t>(list.begin(), list.end());
 }
 
+// A font's block lines in memory, read into the font by a command reader.
+struct FontBlockReading {
+    FontBlockReading(const std::string& lines, Font& font) {
+        EXPECT_TRUE(memory.allocate(lines.size() + 1, true));
+        std::memcpy(memory.lock(), lines.data(), lines.size());
+        memory.unlock();
+        EXPECT_EQ(io.attachRead(&memory, 0), 0);
+        io.pushObject(&font);
+    }
+
+    plat::MemoryBlock memory;
+    MemCmdIO io{nullptr};
+};
+
 }  // namespace
 
 TEST(Font, CharacterListGetsTheLetterM) {
@@ -231,15 +245,9 @@ TEST(Font, KeywordBlock) {
 
     // Read back: the name only; the numbers are dropped, the path is only noted and nothing is
     // read.
-    const std::string block = text + "end Font\n";
-    plat::MemoryBlock memory;
-    ASSERT_TRUE(memory.allocate(block.size() + 1, true));
-    std::memcpy(memory.lock(), block.data(), block.size());
-    memory.unlock();
     Font back;
-    MemCmdIO io(nullptr);
-    ASSERT_EQ(io.attachRead(&memory, 0), 0);
-    io.pushObject(&back);
+    FontBlockReading reading(text + "end Font\n", back);
+    MemCmdIO& io = reading.io;
     std::vector<int> results;
     while (io.hasMore() && io.stackDepth() > 0)
         results.push_back(io.processNext());
@@ -255,28 +263,17 @@ TEST(Font, KeywordBlock) {
     const std::string longPath = "/" + std::string(400, 'f') + "/face.ttf";
     const std::string longBlock =
         "fontName \"Long\"\nfontInfo \"" + longPath + "\" 0 0\nend Font\n";
-    plat::MemoryBlock longMemory;
-    ASSERT_TRUE(longMemory.allocate(longBlock.size() + 1, true));
-    std::memcpy(longMemory.lock(), longBlock.data(), longBlock.size());
-    longMemory.unlock();
     Font longBack;
-    MemCmdIO longIo(nullptr);
-    ASSERT_EQ(longIo.attachRead(&longMemory, 0), 0);
-    longIo.pushObject(&longBack);
+    FontBlockReading longReading(longBlock, longBack);
+    MemCmdIO& longIo = longReading.io;
     while (longIo.hasMore() && longIo.stackDepth() > 0)
         ASSERT_EQ(longIo.processNext(), 0);
     EXPECT_EQ(longBack.savedFilePath, longPath);
 
     // "end" must name the class.
-    const std::string wrong = "end Other\n";
-    plat::MemoryBlock other;
-    ASSERT_TRUE(other.allocate(wrong.size() + 1, true));
-    std::memcpy(other.lock(), wrong.data(), wrong.size());
-    other.unlock();
     Font target;
-    MemCmdIO io2(nullptr);
-    ASSERT_EQ(io2.attachRead(&other, 0), 0);
-    io2.pushObject(&target);
+    FontBlockReading wrong("end Other\n", target);
+    MemCmdIO& io2 = wrong.io;
     EXPECT_EQ(io2.processNext(), -1);
     EXPECT_EQ(io2.stackDepth(), 1);
 }
