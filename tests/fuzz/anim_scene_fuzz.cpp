@@ -71,15 +71,18 @@ std::string write(SceneX& scene) {
 
 }  // namespace anim_scene_fuzz
 
+// The program starts before the first input: its start-up (libraries, the font list) is not an
+// input's time, and on a loaded machine it alone passed the per-input time-out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace anim_scene_fuzz;
+    scene_fuzz_support::registerClasses();
+    setAlertMessageHandler(quiet);
+    fuzz_scratch::silenceStandardOutput();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace anim_scene_fuzz;
-    static const bool ready = [] {
-        scene_fuzz_support::registerClasses();
-        setAlertMessageHandler(quiet);
-        fuzz_scratch::silenceStandardOutput();
-        return true;
-    }();
-    (void)ready;
     if (!scratch(0).assign(reinterpret_cast<const char*>(data), size)) return 0;
     SceneX scene;
     if (!scene_fuzz_support::loaded(loadSceneFile(scratch(0).path(), &scene, false))) return 0;

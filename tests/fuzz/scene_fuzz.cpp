@@ -146,15 +146,18 @@ void exercise(SceneX& scene, bool keep) {
 
 }  // namespace scene_fuzz
 
+// The program starts before the first input: its start-up (libraries, the font list) is not an
+// input's time, and on a loaded machine it alone passed the per-input time-out.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    using namespace scene_fuzz;
+    registerClasses();
+    setAlertMessageHandler(quiet);
+    fuzz_scratch::silenceStandardOutput();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace scene_fuzz;
-    static const bool ready = [] {
-        registerClasses();
-        setAlertMessageHandler(quiet);
-        fuzz_scratch::silenceStandardOutput();
-        return true;
-    }();
-    (void)ready;
     // Corpus files start with "begin SceneX"; the memory read starts behind it when it is there.
     size_t skip = 0;
     static const char kBegin[] = "begin SceneX\n";

@@ -46,13 +46,15 @@ TEST(Clock, CpuTimeCountsWorkNotSleep) {
     const int64_t beforeWork = plat::cpuTimeMillis();
     const int64_t wallStart = plat::steadyMillis();
     volatile double sink = 0.0;
-    // Busy for 200 ms of wall time (bounded, so a stuck clock fails instead of hanging).
-    while (plat::steadyMillis() - wallStart < 200) {
+    // Busy until the clock has counted 40 ms of work. On a busy machine that takes longer than
+    // 40 ms of wall time; the wall-time bound only makes a stuck clock fail instead of hanging.
+    while (plat::cpuTimeMillis() - beforeWork < 40 && plat::steadyMillis() - wallStart < 30000) {
         for (int i = 0; i < 10000; ++i)
             sink = sink + 1.0;
     }
-    // Even on a busy machine the loop gets a good part of a core.
     EXPECT_GE(plat::cpuTimeMillis() - beforeWork, 40);
+    // Work that the clock counted took at least as long on the wall clock.
+    EXPECT_GE(plat::steadyMillis() - wallStart, 40);
 }
 
 }  // namespace clock_test
