@@ -4,7 +4,7 @@
 #
 #   tools/check_alone.sh [--all | BASE] [BUILD]
 #
-# BASE (default: the merge base with main, or HEAD~1 when there is no main): the .cpp files
+# BASE (default: the merge base with main, or HEAD~1 on main or without it): the .cpp files
 # changed since then are checked, with every .cpp file whose header of the same name changed.
 # --all checks every file the build compiles. BUILD (default build/asan) is a configured build
 # folder: its compile_commands.json gives each file its target's flags.
@@ -21,10 +21,17 @@ fi
 
 if [ "$mode" = "--all" ]; then
   wanted=""
+elif ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "check_alone: not a git checkout, so no changed files to tell; run it with --all" >&2
+  exit 0
 else
   base=$mode
   if [ -z "$base" ]; then
-    base=$(git merge-base HEAD main 2>/dev/null || git rev-parse HEAD~1)
+    base=$(git merge-base HEAD main 2>/dev/null || true)
+    # On main itself: the files of its last commit.
+    if [ -z "$base" ] || [ "$base" = "$(git rev-parse HEAD)" ]; then
+      base=$(git rev-parse HEAD~1)
+    fi
   fi
   changed=$( (git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h'; git ls-files --others --exclude-standard -- '*.cpp' '*.h') |
     LC_ALL=C sort -u)
