@@ -59,7 +59,7 @@ int poseReadVector(CommandIO* io, double* out) {
 }
 
 int poseReadEnd(CommandIO* io, CommandEnabler* object) {
-    if (readRecordEnd(io, object) != 0) return -1;
+    if (readSettingsEnd(io, object) != 0) return -1;
     AnimPoseSettings* s = poseSelf(object);
     s->distributeParam2b = s->settledEndAngle();
     return 0;
@@ -195,7 +195,7 @@ NameTable& AnimPoseSettings::commandTable() {
 
 void AnimPoseSettings::registerCommands() {
     using namespace pose_settings_detail;
-    registerCommand("animVersion", readRecordVersion);
+    registerCommand("animVersion", readSettingsVersion);
     registerCommand("moveToCenter", [](CommandIO* io, CommandEnabler* o) {
         char word[CommandIO::kTokenMax];
         if (poseReadWord(io, word) != 0) return -1;
@@ -209,13 +209,13 @@ void AnimPoseSettings::registerCommands() {
         return poseReadFlags3(io, poseSelf(o)->spreadXYZ);
     });
     registerCommand("shuffleSeed", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordInt(io, &poseSelf(o)->shuffleSeed);
+        return readSettingsInt(io, &poseSelf(o)->shuffleSeed);
     });
     registerCommand("shuffleType", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordInt(io, &poseSelf(o)->shuffleType);
+        return readSettingsInt(io, &poseSelf(o)->shuffleType);
     });
     registerCommand("distributeSeed", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordInt(io, &poseSelf(o)->distributeSeed);
+        return readSettingsInt(io, &poseSelf(o)->distributeSeed);
     });
     registerCommand("distributeType", [](CommandIO* io, CommandEnabler* o) {
         char word[CommandIO::kTokenMax];
@@ -248,10 +248,10 @@ void AnimPoseSettings::registerCommands() {
         return 0;
     });
     registerCommand("distributeCheck1", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordFlag(io, &poseSelf(o)->distributeCheck1);
+        return readSettingsFlag(io, &poseSelf(o)->distributeCheck1);
     });
     registerCommand("randomizeSeed", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordInt(io, &poseSelf(o)->randomizeSeed);
+        return readSettingsInt(io, &poseSelf(o)->randomizeSeed);
     });
     registerCommand("randomizeDistance", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&poseSelf(o)->randomizeDistance);
@@ -260,7 +260,7 @@ void AnimPoseSettings::registerCommands() {
         return poseReadFlags3(io, poseSelf(o)->randomizeXYZ);
     });
     registerCommand("moveXYZ", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordFlag(io, &poseSelf(o)->moveXYZ);
+        return readSettingsFlag(io, &poseSelf(o)->moveXYZ);
     });
     registerCommand("moveDistance", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&poseSelf(o)->moveDistance);

@@ -68,9 +68,9 @@ NameTable& AnimSequenceParams::commandTable() {
 
 void AnimSequenceParams::registerCommands() {
     using namespace sequence_params_detail;
-    registerCommand("animVersion", readRecordVersion);
+    registerCommand("animVersion", readSettingsVersion);
     registerCommand("minimizeRotations", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordFlag(io, &seqSelf(o)->minimizeRotations);
+        return readSettingsFlag(io, &seqSelf(o)->minimizeRotations);
     });
     registerCommand("blendingRange", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->blendingRange);
@@ -82,13 +82,13 @@ void AnimSequenceParams::registerCommands() {
         return 0;
     });
     registerCommand("launchSeed", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordInt(io, &seqSelf(o)->launchSeed);
+        return readSettingsInt(io, &seqSelf(o)->launchSeed);
     });
     registerCommand("overlap", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->overlap);
     });
     registerCommand("fragOverlapCheck", [](CommandIO* io, CommandEnabler* o) {
-        return readRecordFlag(io, &seqSelf(o)->fragOverlapCheck);
+        return readSettingsFlag(io, &seqSelf(o)->fragOverlapCheck);
     });
     registerCommand("fragOverlap", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->fragOverlap);
@@ -111,5 +111,5 @@ void AnimSequenceParams::registerCommands() {
     registerCommand("easeAmount", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->easeAmount);
     });
-    registerCommand("end", readRecordEnd);
+    registerCommand("end", readSettingsEnd);
 }

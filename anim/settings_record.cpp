@@ -4,21 +4,21 @@
 #include "core/command_enabler.h"
 #include "core/command_io.h"
 
-int readRecordFlag(CommandIO* io, bool* flag) {
+int readSettingsFlag(CommandIO* io, bool* flag) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
     *flag = value != 0;
     return 0;
 }
 
-int readRecordInt(CommandIO* io, int32_t* out) {
+int readSettingsInt(CommandIO* io, int32_t* out) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
     *out = value;
     return 0;
 }
 
-int readRecordVersion(CommandIO* io, CommandEnabler*) {
+int readSettingsVersion(CommandIO* io, CommandEnabler*) {
     double version = 0;
     if (io->readDouble(&version) != 0) return -1;
     if (animVersionTooNew(version)) {
@@ -28,7 +28,7 @@ int readRecordVersion(CommandIO* io, CommandEnabler*) {
     return 0;
 }
 
-int readRecordEnd(CommandIO* io, CommandEnabler* record) {
+int readSettingsEnd(CommandIO* io, CommandEnabler* record) {
     char name[CommandIO::kTokenMax];
     if (io->readToken(name, CommandIO::kTokenMax) != 0) return -1;
     if (std::strcmp(name, record->className()) != 0) return -1;

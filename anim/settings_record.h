@@ -33,11 +33,11 @@ const NamedRecordId* recordIdNamed(const NamedRecordId (&table)[N], const char* 
 }
 
 // An on/off value (a number or a word) into a flag; -1, flag unchanged, when there is none.
-int readRecordFlag(CommandIO* io, bool* flag);
+int readSettingsFlag(CommandIO* io, bool* flag);
 // An on/off value as a whole number; -1, value unchanged, when there is none.
-int readRecordInt(CommandIO* io, int32_t* out);
+int readSettingsInt(CommandIO* io, int32_t* out);
 // The animVersion line: a version newer than this program reads is refused with the alert.
-int readRecordVersion(CommandIO* io, CommandEnabler* record);
+int readSettingsVersion(CommandIO* io, CommandEnabler* record);
 // The closing line: "end" with the record's own class name leaves the record; any other name is
 // refused.
-int readRecordEnd(CommandIO* io, CommandEnabler* record);
+int readSettingsEnd(CommandIO* io, CommandEnabler* record);
