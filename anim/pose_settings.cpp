@@ -1,6 +1,7 @@
 #include "anim/pose_settings.h"
 
 #include "anim/anim_vis.h"
+#include "anim/settings_record.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -12,12 +13,7 @@
 
 namespace pose_settings_detail {
 
-struct PoseNamedId {
-    int32_t id;
-    const char* name;
-};
-
-constexpr PoseNamedId kDistributeTypes[] = {
+constexpr NamedRecordId kDistributeTypes[] = {
     {10205, "None"},           {10206, "HorizontalLine"}, {10207, "VerticalLine"},
     {10212, "CircleX"},        {10213, "CircleY"},        {10214, "CircleZ"},
     {10216, "FilledCircleX"},  {10217, "FilledCircleY"},  {10218, "FilledCircleZ"},
@@ -28,25 +24,11 @@ constexpr PoseNamedId kDistributeTypes[] = {
     {10235, "DepthLine"},
 };
 
-constexpr PoseNamedId kFaces[] = {
+constexpr NamedRecordId kFaces[] = {
     {10244, "Top"},   {10245, "TopConstrained"},   {10246, "Bottom"}, {10247, "BottomConstrained"},
     {10248, "Front"}, {10249, "FrontConstrained"}, {10250, "Back"},   {10251, "BackConstrained"},
     {10252, "Left"},  {10253, "LeftConstrained"},  {10254, "Right"},  {10255, "RightConstrained"},
 };
-
-template <size_t N>
-const char* poseNameOf(const PoseNamedId (&table)[N], int32_t id) {
-    for (const PoseNamedId& entry : table)
-        if (entry.id == id) return entry.name;
-    return nullptr;
-}
-
-template <size_t N>
-const PoseNamedId* poseEntryNamed(const PoseNamedId (&table)[N], const char* name) {
-    for (const PoseNamedId& entry : table)
-        if (std::strcmp(entry.name, name) == 0) return &entry;
-    return nullptr;
-}
 
 int64_t poseSystemTicks() {
     return plat::steadyMillis();
@@ -60,20 +42,6 @@ AnimPoseSettings* poseSelf(CommandEnabler* object) {
 
 int poseReadWord(CommandIO* io, char* word) {
     return io->readToken(word, CommandIO::kTokenMax) == 0 ? 0 : -1;
-}
-
-int poseReadFlag(CommandIO* io, bool* flag) {
-    int value = 0;
-    if (io->readOnOff(&value) != 0) return -1;
-    *flag = value != 0;
-    return 0;
-}
-
-int poseReadInt(CommandIO* io, int32_t* out) {
-    int value = 0;
-    if (io->readOnOff(&value) != 0) return -1;
-    *out = value;
-    return 0;
 }
 
 // Three numbers into three flags; the flags read before a failure keep their new value.
@@ -90,22 +58,9 @@ int poseReadVector(CommandIO* io, double* out) {
     return io->readVector3(out);
 }
 
-int poseReadVersion(CommandIO* io, CommandEnabler*) {
-    double version = 0;
-    if (io->readDouble(&version) != 0) return -1;
-    if (animVersionTooNew(version)) {
-        alertAnimVersionTooNew();
-        return -1;
-    }
-    return 0;
-}
-
 int poseReadEnd(CommandIO* io, CommandEnabler* object) {
-    char name[CommandIO::kTokenMax];
-    if (poseReadWord(io, name) != 0) return -1;
+    if (readSettingsEnd(io, object) != 0) return -1;
     AnimPoseSettings* s = poseSelf(object);
-    if (std::strcmp(name, s->className()) != 0) return -1;
-    io->popObject();
     s->distributeParam2b = s->settledEndAngle();
     return 0;
 }
@@ -118,13 +73,13 @@ const char* poseFlagWord(bool flag) {
 
 const char* distributeTypeName(int32_t id) {
     using namespace pose_settings_detail;
-    const char* name = poseNameOf(kDistributeTypes, id);
+    const char* name = recordIdName(kDistributeTypes, id);
     return name != nullptr ? name : "None";
 }
 
 int32_t distributeTypeFromName(const char* name) {
     using namespace pose_settings_detail;
-    if (const PoseNamedId* entry = poseEntryNamed(kDistributeTypes, name)) return entry->id;
+    if (const NamedRecordId* entry = recordIdNamed(kDistributeTypes, name)) return entry->id;
     if (std::strcmp(name, "Circle") == 0) return static_cast<int32_t>(DistributeType::CircleZ);
     if (std::strcmp(name, "Square") == 0) return static_cast<int32_t>(DistributeType::SquareZ);
     return static_cast<int32_t>(DistributeType::None);
@@ -141,12 +96,12 @@ int32_t distributeMenu1FromName(const char* name) {
 
 const char* distributeMenu2Name(int32_t id) {
     using namespace pose_settings_detail;
-    return poseNameOf(kFaces, id);
+    return recordIdName(kFaces, id);
 }
 
 bool distributeMenu2FromName(const char* name, int32_t* id) {
     using namespace pose_settings_detail;
-    const PoseNamedId* entry = poseEntryNamed(kFaces, name);
+    const NamedRecordId* entry = recordIdNamed(kFaces, name);
     if (entry == nullptr) return false;
     *id = entry->id;
     return true;
@@ -240,7 +195,7 @@ NameTable& AnimPoseSettings::commandTable() {
 
 void AnimPoseSettings::registerCommands() {
     using namespace pose_settings_detail;
-    registerCommand("animVersion", poseReadVersion);
+    registerCommand("animVersion", readSettingsVersion);
     registerCommand("moveToCenter", [](CommandIO* io, CommandEnabler* o) {
         char word[CommandIO::kTokenMax];
         if (poseReadWord(io, word) != 0) return -1;
@@ -254,13 +209,13 @@ void AnimPoseSettings::registerCommands() {
         return poseReadFlags3(io, poseSelf(o)->spreadXYZ);
     });
     registerCommand("shuffleSeed", [](CommandIO* io, CommandEnabler* o) {
-        return poseReadInt(io, &poseSelf(o)->shuffleSeed);
+        return readSettingsInt(io, &poseSelf(o)->shuffleSeed);
     });
     registerCommand("shuffleType", [](CommandIO* io, CommandEnabler* o) {
-        return poseReadInt(io, &poseSelf(o)->shuffleType);
+        return readSettingsInt(io, &poseSelf(o)->shuffleType);
     });
     registerCommand("distributeSeed", [](CommandIO* io, CommandEnabler* o) {
-        return poseReadInt(io, &poseSelf(o)->distributeSeed);
+        return readSettingsInt(io, &poseSelf(o)->distributeSeed);
     });
     registerCommand("distributeType", [](CommandIO* io, CommandEnabler* o) {
         char word[CommandIO::kTokenMax];
@@ -293,10 +248,10 @@ void AnimPoseSettings::registerCommands() {
         return 0;
     });
     registerCommand("distributeCheck1", [](CommandIO* io, CommandEnabler* o) {
-        return poseReadFlag(io, &poseSelf(o)->distributeCheck1);
+        return readSettingsFlag(io, &poseSelf(o)->distributeCheck1);
     });
     registerCommand("randomizeSeed", [](CommandIO* io, CommandEnabler* o) {
-        return poseReadInt(io, &poseSelf(o)->randomizeSeed);
+        return readSettingsInt(io, &poseSelf(o)->randomizeSeed);
     });
     registerCommand("randomizeDistance", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&poseSelf(o)->randomizeDistance);
@@ -305,7 +260,7 @@ void AnimPoseSettings::registerCommands() {
         return poseReadFlags3(io, poseSelf(o)->randomizeXYZ);
     });
     registerCommand("moveXYZ", [](CommandIO* io, CommandEnabler* o) {
-        return poseReadFlag(io, &poseSelf(o)->moveXYZ);
+        return readSettingsFlag(io, &poseSelf(o)->moveXYZ);
     });
     registerCommand("moveDistance", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&poseSelf(o)->moveDistance);

@@ -4,16 +4,12 @@
 #include <cstring>
 
 #include "anim/pose_settings.h"
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 
 namespace sequence_params_detail {
 
-struct SeqLaunchName {
-    int32_t id;
-    const char* name;
-};
-
-constexpr SeqLaunchName kLaunchTypes[] = {
+constexpr NamedRecordId kLaunchTypes[] = {
     {10111, "Birth"},        {10112, "RevBirth"},  {10113, "Random"},    {10114, "Selection"},
     {10115, "RevSelection"}, {10116, "TopBottom"}, {10117, "BottomTop"}, {10118, "LeftRight"},
     {10119, "RightLeft"},    {10120, "FrontBack"}, {10121, "BackFront"}, {10122, "InOut"},
@@ -24,26 +20,17 @@ AnimSequenceParams* seqSelf(CommandEnabler* object) {
     return static_cast<AnimSequenceParams*>(object);
 }
 
-int seqReadFlag(CommandIO* io, bool* flag) {
-    int value = 0;
-    if (io->readOnOff(&value) != 0) return -1;
-    *flag = value != 0;
-    return 0;
-}
-
 }  // namespace sequence_params_detail
 
 const char* launchTypeName(int32_t id) {
     using namespace sequence_params_detail;
-    for (const SeqLaunchName& entry : kLaunchTypes)
-        if (entry.id == id) return entry.name;
-    return "Birth";
+    const char* name = recordIdName(kLaunchTypes, id);
+    return name != nullptr ? name : "Birth";
 }
 
 int32_t launchTypeFromName(const char* name) {
     using namespace sequence_params_detail;
-    for (const SeqLaunchName& entry : kLaunchTypes)
-        if (std::strcmp(entry.name, name) == 0) return entry.id;
+    if (const NamedRecordId* entry = recordIdNamed(kLaunchTypes, name)) return entry->id;
     return static_cast<int32_t>(LaunchType::Birth);
 }
 
@@ -81,17 +68,9 @@ NameTable& AnimSequenceParams::commandTable() {
 
 void AnimSequenceParams::registerCommands() {
     using namespace sequence_params_detail;
-    registerCommand("animVersion", [](CommandIO* io, CommandEnabler*) {
-        double version = 0;
-        if (io->readDouble(&version) != 0) return -1;
-        if (animVersionTooNew(version)) {
-            alertAnimVersionTooNew();
-            return -1;
-        }
-        return 0;
-    });
+    registerCommand("animVersion", readSettingsVersion);
     registerCommand("minimizeRotations", [](CommandIO* io, CommandEnabler* o) {
-        return seqReadFlag(io, &seqSelf(o)->minimizeRotations);
+        return readSettingsFlag(io, &seqSelf(o)->minimizeRotations);
     });
     registerCommand("blendingRange", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->blendingRange);
@@ -103,16 +82,13 @@ void AnimSequenceParams::registerCommands() {
         return 0;
     });
     registerCommand("launchSeed", [](CommandIO* io, CommandEnabler* o) {
-        int value = 0;
-        if (io->readOnOff(&value) != 0) return -1;
-        seqSelf(o)->launchSeed = value;
-        return 0;
+        return readSettingsInt(io, &seqSelf(o)->launchSeed);
     });
     registerCommand("overlap", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->overlap);
     });
     registerCommand("fragOverlapCheck", [](CommandIO* io, CommandEnabler* o) {
-        return seqReadFlag(io, &seqSelf(o)->fragOverlapCheck);
+        return readSettingsFlag(io, &seqSelf(o)->fragOverlapCheck);
     });
     registerCommand("fragOverlap", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->fragOverlap);
@@ -135,11 +111,5 @@ void AnimSequenceParams::registerCommands() {
     registerCommand("easeAmount", [](CommandIO* io, CommandEnabler* o) {
         return io->readDouble(&seqSelf(o)->easeAmount);
     });
-    registerCommand("end", [](CommandIO* io, CommandEnabler* o) {
-        char name[CommandIO::kTokenMax];
-        if (io->readToken(name, CommandIO::kTokenMax) != 0) return -1;
-        if (std::strcmp(name, seqSelf(o)->className()) != 0) return -1;
-        io->popObject();
-        return 0;
-    });
+    registerCommand("end", readSettingsEnd);
 }

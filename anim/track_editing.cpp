@@ -11,6 +11,7 @@
 #include "anim/segment_factory.h"
 #include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
+#include "core/invariant_check.h"
 #include "scene/camera.h"
 #include "scene/dag_node.h"
 #include "scene/light.h"
@@ -176,6 +177,10 @@ int AnimTrack::insertSegment(const std::vector<Object*>& objects,
     // 7.
     fresh->setAllInherited();
     segments_.insert(segments_.begin() + iN, fresh);
+    // The lookups above walk the segments in order of their first frames.
+    if (iN > 0) FF_CHECK_LE(segments_[static_cast<size_t>(iN) - 1]->startFrame(), s);
+    if (static_cast<size_t>(iN) + 1 < segments_.size())
+        FF_CHECK_LE(s, segments_[static_cast<size_t>(iN) + 1]->startFrame());
     return iN;
 }
 

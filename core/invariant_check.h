@@ -35,3 +35,18 @@ template <typename A, typename B>
 #define FF_CHECK_LT(a, b) FF_CHECK_OP(a, <, b)
 #define FF_CHECK_LE(a, b) FF_CHECK_OP(a, <=, b)
 #define FF_CHECK_GE(a, b) FF_CHECK_OP(a, >=, b)
+#define FF_CHECK_GT(a, b) FF_CHECK_OP(a, >, b)
+
+// The same checks where they would cost too much in an optimised build (per vertex, per index):
+// checked unless NDEBUG, and still compiled (never run) with it, so they cannot go stale.
+#ifdef NDEBUG
+#define FF_DCHECK_OP(a, op, b) \
+    while (false)              \
+    FF_CHECK_OP(a, op, b)
+#else
+#define FF_DCHECK_OP(a, op, b) FF_CHECK_OP(a, op, b)
+#endif
+#define FF_DCHECK_EQ(a, b) FF_DCHECK_OP(a, ==, b)
+#define FF_DCHECK_LT(a, b) FF_DCHECK_OP(a, <, b)
+#define FF_DCHECK_LE(a, b) FF_DCHECK_OP(a, <=, b)
+#define FF_DCHECK_GE(a, b) FF_DCHECK_OP(a, >=, b)

@@ -73,13 +73,13 @@ void barycentric(const Vector3& a, const Vector3& b, const Vector3& c, const Vec
 
 }  // namespace object_geometry_detail
 
-KdTree* ObjectGeometry::buildRayTree(Object& object, const Settings* settings) {
+ObjectRayStructure* ObjectGeometry::buildRayStructure(Object& object, const Settings* settings) {
     object.updateRayTransforms();
     PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
     if (mesh == nullptr) return nullptr;
-    KdTree*& rayTree = rayTreeOf(object);
-    freeRayTree(rayTree);
-    rayTree = nullptr;
+    ObjectRayStructure*& structure = rayStructureOf(object);
+    freeObjectRayStructure(structure);
+    structure = nullptr;
     const int n = mesh->vertexCount();
     mesh->worldVertices().setCount(n);
     mesh->worldVertexReady().setCount(n);
@@ -88,9 +88,9 @@ KdTree* ObjectGeometry::buildRayTree(Object& object, const Settings* settings) {
     elementBoxesOf(object).setCount(0);
     buildElementBoxes(object);
     if (RayTreeBuilder* builder = rayTreeBuilder()) {
-        rayTree = builder->buildObjectTree(&object, settings);
+        structure = builder->buildObjectStructure(&object, settings);
     }
-    return rayTree;
+    return structure;
 }
 
 void ObjectGeometry::buildElementBoxes(Object& object) {
@@ -152,10 +152,10 @@ void ObjectGeometry::buildElementBoxes(Object& object) {
     }
 }
 
-void ObjectGeometry::dropRayTree(Object& object) {
-    KdTree*& rayTree = rayTreeOf(object);
-    if (rayTree != nullptr) {
-        freeRayTree(rayTree);
+void ObjectGeometry::dropRayStructure(Object& object) {
+    ObjectRayStructure*& structure = rayStructureOf(object);
+    if (structure != nullptr) {
+        freeObjectRayStructure(structure);
         PackedObjDB* mesh = object.geometryAt(kQualityRender, nullptr);
         if (mesh != nullptr) {
             mesh->worldVertices().setCount(0);
@@ -163,7 +163,7 @@ void ObjectGeometry::dropRayTree(Object& object) {
             mesh->clearElementTriangles();
         }
     }
-    rayTree = nullptr;
+    structure = nullptr;
     elementBoxesOf(object).setCount(0);
 }
 

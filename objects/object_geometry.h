@@ -5,9 +5,9 @@
 // The object operations that need the mesh store, over the objects' own ports.
 class ObjectGeometry : public ObjectGeometryServices {
   public:
-    KdTree* buildRayTree(Object& object, const Settings* settings) override;
+    ObjectRayStructure* buildRayStructure(Object& object, const Settings* settings) override;
     void buildElementBoxes(Object& object) override;
-    void dropRayTree(Object& object) override;
+    void dropRayStructure(Object& object) override;
     bool hitAlongRay(Object& object, const Vector3 segment[2], int& elementOut, double& tInOut,
                      Vector3* hitPointOut, Vector3* texCoordOut, Vector3* normalOut,
                      bool segmentIsLocal, bool usePreview2D) override;

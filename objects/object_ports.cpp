@@ -206,7 +206,7 @@ Object::BoundsPort::BoundsPort(const char* name, Object* owner)
     : OutputPort(name, owner), object_(owner) {}
 
 bool Object::BoundsPort::compute(Settings* /*settings*/) {
-    if (object_ != nullptr) object_->dropRayTree();
+    if (object_ != nullptr) object_->dropRayStructure();
     box_ = Box3{};
     const PackedObjDB* mesh = object_ports_detail::sourceMesh(geometryInput_);
     if (mesh == nullptr) return false;

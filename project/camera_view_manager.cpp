@@ -25,12 +25,7 @@ void LumiCameraView::captureFrom(const Camera& camera) {
     char type[16] = {};
     camera.lensType(type, sizeof type);
     lensType = type;
-    eye = camera.eye();
-    target = camera.target();
-    distance = camera.distance();
-    tumbleLeftRight = camera.tumbleLeftRight();
-    tumbleUpDown = camera.tumbleUpDown();
-    roll = camera.roll();
+    capturePlacement(camera);
     orthoWidth = camera.orthoWidth();
     lens = camera.lens();
 }
@@ -51,13 +46,8 @@ void LumiCameraManager::restoreCurrentView() {
     Camera* camera = currentCamera();
     if (camera == nullptr || !current_) return;
     const LumiCameraView& view = *current_;
-    camera->setEye(view.eye);
     camera->setLensType(view.lensType.c_str());
-    camera->setTarget(view.target);
-    camera->setDistance(view.distance);
-    camera->setTumbleLeftRight(view.tumbleLeftRight);
-    camera->setTumbleUpDown(view.tumbleUpDown);
-    camera->setRoll(view.roll);
+    view.applyPlacement(*camera);
     camera->setOrthoWidth(view.orthoWidth);
     // The lens type text stands for the projection and lens it was recorded with.
     setCameraLensType(camera, view.lensType.c_str());

@@ -3,25 +3,19 @@
 #include <optional>
 #include <string>
 
-#include "core/vector3.h"
 #include "project/camera_view_service.h"
+#include "scene/camera_state.h"
 
 class Camera;
 
 // A named snapshot of a camera's viewing settings: where it stands and looks, and its lens type.
-struct LumiCameraView {
+struct LumiCameraView : CameraPlacement {
     // "tempname" without a name; the settings of the camera when one is given.
     explicit LumiCameraView(const Camera* camera = nullptr, const char* viewName = nullptr);
     void captureFrom(const Camera& camera);
 
     std::string name;
     std::string lensType;
-    Vector3 eye;
-    Vector3 target;
-    double distance = 0.0;
-    double tumbleLeftRight = 0.0;
-    double tumbleUpDown = 0.0;
-    double roll = 0.0;
     double orthoWidth = 0.0;
     double lens = 0.0;  // kept with the view, never put back
 };

@@ -1,12 +1,25 @@
 #include "scene/camera_state.h"
 
+void CameraPlacement::capturePlacement(const Camera& camera) {
+    eye = camera.eye();
+    target = camera.target();
+    distance = camera.distance();
+    tumbleLeftRight = camera.tumbleLeftRight();
+    tumbleUpDown = camera.tumbleUpDown();
+    roll = camera.roll();
+}
+
+void CameraPlacement::applyPlacement(Camera& camera) const {
+    camera.setEye(eye);
+    camera.setTarget(target);
+    camera.setDistance(distance);
+    camera.setTumbleLeftRight(tumbleLeftRight);
+    camera.setTumbleUpDown(tumbleUpDown);
+    camera.setRoll(roll);
+}
+
 CameraState& CameraState::assign(const CameraState& other) {
-    eye = other.eye;
-    target = other.target;
-    distance = other.distance;
-    tumbleLeftRight = other.tumbleLeftRight;
-    tumbleUpDown = other.tumbleUpDown;
-    roll = other.roll;
+    static_cast<CameraPlacement&>(*this) = other;
     auxFlag = other.auxFlag;
     auxValue1 = other.auxValue1;
     auxValue2 = other.auxValue2;
@@ -24,24 +37,14 @@ void CameraState::applyToCamera(Camera& camera) const {
 }
 
 void CameraState::fromCameraView(const Camera& camera) {
-    eye = camera.eye();
-    target = camera.target();
-    distance = camera.distance();
-    tumbleLeftRight = camera.tumbleLeftRight();
-    tumbleUpDown = camera.tumbleUpDown();
-    roll = camera.roll();
+    capturePlacement(camera);
     auxFlag = camera.auxFlag();
     auxValue1 = camera.auxValue1();
     auxValue2 = camera.auxValue2();
 }
 
 void CameraState::applyViewToCamera(Camera& camera) const {
-    camera.setEye(eye);
-    camera.setTarget(target);
-    camera.setDistance(distance);
-    camera.setTumbleLeftRight(tumbleLeftRight);
-    camera.setTumbleUpDown(tumbleUpDown);
-    camera.setRoll(roll);
+    applyPlacement(camera);
     camera.setAuxFlag(auxFlag);
     camera.setAuxValue1(auxValue1);
     camera.setAuxValue2(auxValue2);

@@ -5,13 +5,26 @@
 #include "core/vector3.h"
 #include "scene/camera.h"
 
+// Where a camera stands and looks: the settings every snapshot of a camera's view carries.
+struct CameraPlacement {
+    void capturePlacement(const Camera& camera);
+    void applyPlacement(Camera& camera) const;
+
+    Vector3 eye{0.0, 0.0, 100.0};
+    Vector3 target;
+    double distance = 100.0;
+    double tumbleLeftRight = 0.0;
+    double tumbleUpDown = 0.0;
+    double roll = 0.0;
+};
+
 // A plain record of a camera's settings, carried between cameras, animation and the views. The
 // view part says where the camera stands and looks; the lens part how it sees. Every transfer moves
 // the view part, the lens part only when asked; no transfer touches the focal length.
 //
 // Transfers go through the camera's virtual getters and setters, so a light carries its falloff
 // distance as its distance.
-class CameraState {
+class CameraState : public CameraPlacement {
   public:
     CameraState() = default;
     ~CameraState() = default;
@@ -38,13 +51,7 @@ class CameraState {
     char lensType[8] = {'3', 0, 0, 0, 0, 0, 0, 0};
     double aperture = 35.0;
     double orthoWidth = 400.0;
-    // View part.
-    Vector3 eye{0.0, 0.0, 100.0};
-    Vector3 target;
-    double distance = 100.0;
-    double tumbleLeftRight = 0.0;
-    double tumbleUpDown = 0.0;
-    double roll = 0.0;
+    // View part: the placement, and the aux values below.
     // Both parts.
     uint8_t auxFlag = 0;
     double auxValue1 = 0.0;

@@ -64,8 +64,8 @@ Object::~Object() {
     // Reverse order of construction: later ports may read earlier ones as they go.
     while (!ownPorts_.empty())
         ownPorts_.pop_back();
-    freeRayTree(rayTree_);
-    rayTree_ = nullptr;
+    freeObjectRayStructure(rayStructure_);
+    rayStructure_ = nullptr;
 }
 
 void Object::createOwnPorts() {
@@ -80,7 +80,7 @@ void Object::initDefaults() {
     subkind_ = 0;
     fragmentCount_ = 0;
     fragmentIndex_ = 0;
-    rayTree_ = nullptr;
+    rayStructure_ = nullptr;
     worldIsIdentity_ = false;
     worldScaled_ = false;
     rayWorldMatrix_ = Matrix4::identity();
@@ -123,16 +123,16 @@ void Object::updateRayTransforms() {
         NodeTransform::fromMatrix(rayInverseMatrix_, 0.0, 0.0, 0.0, "trs", "xyz").rotationMatrix();
 }
 
-KdTree* Object::buildRayTree(const Settings* settings) {
-    return object_detail::geometryServices().buildRayTree(*this, settings);
+ObjectRayStructure* Object::buildRayStructure(const Settings* settings) {
+    return object_detail::geometryServices().buildRayStructure(*this, settings);
 }
 
 void Object::buildElementBoxes() {
     object_detail::geometryServices().buildElementBoxes(*this);
 }
 
-void Object::dropRayTree() {
-    object_detail::geometryServices().dropRayTree(*this);
+void Object::dropRayStructure() {
+    object_detail::geometryServices().dropRayStructure(*this);
 }
 
 bool Object::hitAlongRay(const Vector3 segment[2], int& elementOut, double& tInOut,
@@ -249,9 +249,9 @@ void Object::assignObject(const Object& other) {
     clusterPiece_ = other.clusterPiece_;
     opacity_ = other.opacity_;
     objectFlags_ = other.objectFlags_;
-    // The tree belongs to the other object's geometry.
-    freeRayTree(rayTree_);
-    rayTree_ = nullptr;
+    // The ray structure belongs to the other object's geometry.
+    freeObjectRayStructure(rayStructure_);
+    rayStructure_ = nullptr;
 }
 
 PackedObjDB* Object::setHardShadingAngle(double angle, bool recomputeNow) {

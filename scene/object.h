@@ -15,7 +15,7 @@
 
 class CommandIO;
 class DisplayGeometry;
-class KdTree;
+class ObjectRayStructure;
 class OutputPort;
 class PackedObjDB;
 class Settings;
@@ -225,7 +225,7 @@ class Object : public DAGNode {
     const WarpList& warpInstances() const { return warpInstances_; }
     bool displayRebuildRequested() const { return displayRebuildRequested_; }
     void requestDisplayRebuild(bool on) { displayRebuildRequested_ = on; }
-    KdTree* rayTree() const { return rayTree_; }
+    ObjectRayStructure* rayStructure() const { return rayStructure_; }
     const DynArray<Box3>& elementBoxes() const { return elementBoxes_; }
     bool worldIsIdentity() const { return worldIsIdentity_; }
     bool worldScaled() const { return worldScaled_; }
@@ -243,13 +243,13 @@ class Object : public DAGNode {
 
     // The ray-tracing matrices from the world transform.
     void updateRayTransforms();
-    // The kd-tree over the Render elements for the ray tracer (none without Render geometry or
-    // without a tree builder); the object keeps it until the next bounds computation.
-    KdTree* buildRayTree(const Settings* settings);
+    // The ray structure over the Render elements for the ray tracer (none without Render geometry
+    // or without a builder); the object keeps it until the next bounds computation.
+    ObjectRayStructure* buildRayStructure(const Settings* settings);
     // One world box per Render element, filling the Render geometry's world-space copy.
     void buildElementBoxes();
     // Frees the ray tree and the Render geometry's ray data; the element boxes are emptied.
-    void dropRayTree();
+    void dropRayStructure();
     // The nearest element that the segment meets before tInOut (callers start it at 1.0).
     // segment holds two points, in object space when segmentIsLocal, else in world space. The
     // optional outputs describe the hit point of a triangle hit.
@@ -345,7 +345,7 @@ class Object : public DAGNode {
     int subkind_ = 0;
     int fragmentCount_ = 0;
     int fragmentIndex_ = 0;
-    KdTree* rayTree_ = nullptr;  // owned
+    ObjectRayStructure* rayStructure_ = nullptr;  // owned
     bool worldIsIdentity_ = false;
     bool worldScaled_ = false;
     Matrix4 rayWorldMatrix_ = Matrix4::identity();

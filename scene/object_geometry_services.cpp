@@ -11,8 +11,8 @@ ObjectGeometryServices*& registered() {
 
 }  // namespace object_geometry_services_detail
 
-KdTree*& ObjectGeometryServices::rayTreeOf(Object& object) {
-    return object.rayTree_;
+ObjectRayStructure*& ObjectGeometryServices::rayStructureOf(Object& object) {
+    return object.rayStructure_;
 }
 
 DynArray<Box3>& ObjectGeometryServices::elementBoxesOf(Object& object) {

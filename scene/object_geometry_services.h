@@ -4,7 +4,7 @@
 #include "core/dyn_array.h"
 #include "core/vector3.h"
 
-class KdTree;
+class ObjectRayStructure;
 class Object;
 class PackedObjDB;
 class Settings;
@@ -18,10 +18,10 @@ class ObjectGeometryServices {
     virtual ~ObjectGeometryServices() = default;
 
     // Brings the ray matrices, the Render geometry's world copy and the element boxes up to date,
-    // then replaces the object's ray tree (none without Render geometry or without a builder).
-    virtual KdTree* buildRayTree(Object& object, const Settings* settings) = 0;
+    // then replaces the object's ray structure (none without Render geometry or without a builder).
+    virtual ObjectRayStructure* buildRayStructure(Object& object, const Settings* settings) = 0;
     virtual void buildElementBoxes(Object& object) = 0;
-    virtual void dropRayTree(Object& object) = 0;
+    virtual void dropRayStructure(Object& object) = 0;
     virtual bool hitAlongRay(Object& object, const Vector3 segment[2], int& elementOut,
                              double& tInOut, Vector3* hitPointOut, Vector3* texCoordOut,
                              Vector3* normalOut, bool segmentIsLocal, bool usePreview2D) = 0;
@@ -34,7 +34,7 @@ class ObjectGeometryServices {
     ObjectGeometryServices& operator=(const ObjectGeometryServices&) = default;
 
     // The ray data the object keeps and only its geometry service changes.
-    static KdTree*& rayTreeOf(Object& object);
+    static ObjectRayStructure*& rayStructureOf(Object& object);
     static DynArray<Box3>& elementBoxesOf(Object& object);
 };
 

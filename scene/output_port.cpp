@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/invariant_check.h"
 #include "scene/port_input.h"
 #include "scene/scene_member.h"
 
@@ -109,6 +110,10 @@ void* OutputPort::getOutput() {
         }
         dirty_ = 0;
         timestamp_ = nextPortTimestamp();
+        // Computed after every source it read: until a source changes, the port is current.
+        for (PortInput* input : inputs_)
+            if (input->sourcePort_ != nullptr)
+                FF_CHECK_GT(timestamp_, input->sourcePort_->timestamp_);
     }
     return outputPointer();
 }
@@ -171,6 +176,8 @@ void OutputPort::compactDependents() const {
         input->dependentSlot_ = kept;
         dependents_[kept++] = input;
     }
+    // Every hole was counted when it was made, and nothing else left one.
+    FF_CHECK_EQ(dependents_.count() - kept, dependentHoles_);
     dependents_.setCount(kept);
     dependentHoles_ = 0;
 }

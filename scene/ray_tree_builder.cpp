@@ -21,3 +21,8 @@ void freeRayTree(KdTree* tree) {
     RayTreeBuilder* builder = rayTreeBuilder();
     if (tree != nullptr && builder != nullptr) builder->deleteTree(tree);
 }
+
+void freeObjectRayStructure(ObjectRayStructure* structure) {
+    RayTreeBuilder* builder = rayTreeBuilder();
+    if (structure != nullptr && builder != nullptr) builder->deleteObjectStructure(structure);
+}

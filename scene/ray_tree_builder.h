@@ -2,11 +2,12 @@
 
 class KdTree;
 class Object;
+class ObjectRayStructure;
 class Scene;
 class Settings;
 
-// Builds and frees the ray tracer's trees over a scene's objects and over one object's elements;
-// the ray tracer builds them and the start-up unit registers it.
+// Builds and frees the ray tracer's kd-tree over a scene's objects and its structure over one
+// object's elements; the ray tracer builds them and the start-up unit registers it.
 class RayTreeBuilder {
   public:
     virtual ~RayTreeBuilder() = default;
@@ -14,9 +15,10 @@ class RayTreeBuilder {
     // The tree over the scene's objects the renderer lists (items: its object index list), or
     // none.
     virtual KdTree* buildSceneTree(Scene* scene, const void* items, void* statistics) = 0;
-    // The tree over the object's element boxes, or none.
-    virtual KdTree* buildObjectTree(Object* object, const Settings* settings) = 0;
+    // The structure over the object's element boxes, or none.
+    virtual ObjectRayStructure* buildObjectStructure(Object* object, const Settings* settings) = 0;
     virtual void deleteTree(KdTree* tree) = 0;
+    virtual void deleteObjectStructure(ObjectRayStructure* structure) = 0;
 
   protected:
     RayTreeBuilder() = default;
@@ -27,5 +29,6 @@ class RayTreeBuilder {
 // The registered builder, or none (objects and scenes then have no trees). Main thread.
 RayTreeBuilder* rayTreeBuilder();
 void setRayTreeBuilder(RayTreeBuilder* builder);
-// Frees the tree through the registered builder; nothing for none.
+// Free the tree or structure through the registered builder; nothing for none.
 void freeRayTree(KdTree* tree);
+void freeObjectRayStructure(ObjectRayStructure* structure);

@@ -5,6 +5,7 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_segment.h"
+#include "scene/dag_node.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_elements.h"
 #include "timeline/track_manager.h"

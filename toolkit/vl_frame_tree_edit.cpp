@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/alert_message.h"
+#include "core/invariant_check.h"
 #include "toolkit/vl_frame.h"
 #include "toolkit/vl_frame_tree.h"
 
@@ -113,6 +114,10 @@ void vlFrameTree::splitNode(int side, vlFrameTreeNode* node, vlFramePanel* panel
             break;
         }
     }
+    // The node is now a split of the new leaf and what it held.
+    FF_CHECK_NE(node->splitDirection, 0);
+    FF_CHECK_EQ(node->frame == nullptr, true);
+    FF_CHECK_EQ(node->firstChild != nullptr && node->secondChild != nullptr, true);
     node->panelNumbers.clear();
     leafRaw->frame = std::make_unique<vlFrame>(a, holder);
     leafRaw->frameRect = a;

@@ -8,6 +8,7 @@
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
+#include "core/invariant_check.h"
 #include "toolkit/vl_frame.h"
 
 namespace vl_frame_tree_node_detail {
@@ -118,6 +119,9 @@ vlFrameTreeNode::vlFrameTreeNode(int32_t direction, const vlRect& rect, int32_t 
       firstChild(std::move(first)),
       secondChild(std::move(second)) {
     registerNodeCommands();
+    // A split has both halves, a leaf none: every walk of the tree relies on it.
+    FF_CHECK_EQ(firstChild != nullptr, splitDirection != 0);
+    FF_CHECK_EQ(secondChild != nullptr, splitDirection != 0);
 }
 
 vlFrameTreeNode::vlFrameTreeNode(std::unique_ptr<vlFrame> liveFrame) : frame(std::move(liveFrame)) {
@@ -625,6 +629,8 @@ void vlFrameTreeNode::replaceBy(vlFrameTreeNode& survivor) {
     survivor.splitDirection = 0;
     survivor.firstChild.reset();
     survivor.secondChild.reset();
+    FF_CHECK_EQ(firstChild != nullptr, splitDirection != 0);
+    FF_CHECK_EQ(secondChild != nullptr, splitDirection != 0);
 }
 
 void vlFrameTreeNode::fitToRect(const vlRect& u) {

@@ -15,16 +15,6 @@ const char kScaleProgram[] =
     "MUL result.color, c, program.local[0];\n"
     "END\n";
 
-const char kOverBackgroundProgram[] =
-    "!!ARBfp1.0\n"
-    "TEMP c, b, k;\n"
-    "TEX c, fragment.texcoord[0], texture[0], RECT;\n"
-    "TEX b, fragment.texcoord[2], texture[2], 2D;\n"
-    "MUL b, b, program.local[0];\n"
-    "SUB k.a, 1.0, c.a;\n"
-    "MAD result.color, b, k.a, c;\n"
-    "END\n";
-
 GLuint makeAssemblyProgram(const char* text) {
     if (!glFeatures().assemblyProgramsUsable) return 0;
     const GLExtensionEntries& e = glEntries();
@@ -109,12 +99,10 @@ void OffscreenTarget::destroy() {
     if (generation_ != glFamilyGeneration()) {
         // Made in a family that is gone: its objects went with it.
         framebuffer_ = multisampleFramebuffer_ = multisampleColor_ = depthBuffer_ = 0;
-        colorTexture_ = scaleProgram_ = overBackgroundProgram_ = 0;
+        colorTexture_ = scaleProgram_ = 0;
         generation_ = glFamilyGeneration();
     }
-    if (framebuffer_ == 0 && colorTexture_ == 0 && depthBuffer_ == 0 && scaleProgram_ == 0 &&
-        overBackgroundProgram_ == 0)
-        return;
+    if (framebuffer_ == 0 && colorTexture_ == 0 && depthBuffer_ == 0 && scaleProgram_ == 0) return;
     GLContextScope scope;
     if (makeSharedCurrent() == nullptr) return;
     glBindTexture(GL_TEXTURE_RECTANGLE, 0);
@@ -125,7 +113,6 @@ void OffscreenTarget::destroy() {
     deleteFramebuffer(multisampleFramebuffer_);
     deleteFramebuffer(framebuffer_);
     deleteProgramARB(scaleProgram_);
-    deleteProgramARB(overBackgroundProgram_);
 }
 
 void OffscreenTarget::begin(bool clear) {
@@ -167,12 +154,6 @@ void OffscreenTarget::bindAsTexture() {
 uint32_t OffscreenTarget::scaleProgram() {
     if (scaleProgram_ == 0) scaleProgram_ = makeAssemblyProgram(kScaleProgram);
     return scaleProgram_;
-}
-
-uint32_t OffscreenTarget::overBackgroundProgram() {
-    if (overBackgroundProgram_ == 0)
-        overBackgroundProgram_ = makeAssemblyProgram(kOverBackgroundProgram);
-    return overBackgroundProgram_;
 }
 
 int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::function<int()>& draw) {

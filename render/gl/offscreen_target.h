@@ -34,11 +34,9 @@ class OffscreenTarget {
     // is current afterwards); empty for a target not made.
     std::vector<unsigned char> readPixels();
 
-    // ARB fragment programs over rectangle textures, 0 when assembly programs are unusable:
-    // scale = texture 0 times local parameter 0; over background = texture 0 plus (2D texture 2
-    // times local parameter 0) times (1 - alpha of texture 0).
+    // An ARB fragment program over rectangle textures, 0 when assembly programs are unusable:
+    // texture 0 times local parameter 0.
     uint32_t scaleProgram();
-    uint32_t overBackgroundProgram();
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -53,7 +51,6 @@ class OffscreenTarget {
     uint32_t depthBuffer_ = 0;
     uint32_t colorTexture_ = 0;
     uint32_t scaleProgram_ = 0;
-    uint32_t overBackgroundProgram_ = 0;
     int width_ = 0;
     int height_ = 0;
     int bitsPerChannel_ = 8;

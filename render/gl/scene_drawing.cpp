@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/box3.h"
+#include "core/invariant_check.h"
 #include "core/system_utils.h"
 #include "geometry/packed_obj_db.h"
 #include "geometry/profile_geometry.h"
@@ -668,6 +669,11 @@ void pullDisplayMesh(DrawContext& c, Object& object, const Vector3& eye) {
 // One element of the mesh in one pass by its material's style.
 void drawElement(const DrawContext& c, const PackedObjDB& mesh, const PackedElement& element,
                  const int32_t* run, const MaterialX* material, DrawPass pass, double opacity) {
+    // The caller skips elements whose indices leave the mesh: the driver reads them unchecked.
+    for (int k = 0; k < element.count; ++k) {
+        FF_DCHECK_GE(run[k], 0);
+        FF_DCHECK_LT(run[k], mesh.vertexCount());
+    }
     const bool finalRender = c.view != nullptr && c.view->isFinalRender != 0;
     const int style = material != nullptr ? material->materialStyle() : kStyleStandard;
     // See-through surfaces wait for the blended pass; so does a shadow catcher under the

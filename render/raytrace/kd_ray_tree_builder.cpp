@@ -2,6 +2,7 @@
 
 #include "core/dyn_array.h"
 #include "render/raytrace/kd_tree.h"
+#include "render/raytrace/object_ray_structure.h"
 #include "render/raytrace/ray_caster.h"
 
 KdTree* KdRayTreeBuilder::buildSceneTree(Scene* scene, const void* items, void* /*statistics*/) {
@@ -9,10 +10,15 @@ KdTree* KdRayTreeBuilder::buildSceneTree(Scene* scene, const void* items, void* 
     return buildSceneKdTree(scene, *static_cast<const DynArray<int>*>(items));
 }
 
-KdTree* KdRayTreeBuilder::buildObjectTree(Object* object, const Settings* /*settings*/) {
-    return buildObjectKdTree(object);
+ObjectRayStructure* KdRayTreeBuilder::buildObjectStructure(Object* object,
+                                                           const Settings* /*settings*/) {
+    return buildObjectRayStructure(object);
 }
 
 void KdRayTreeBuilder::deleteTree(KdTree* tree) {
     delete tree;
+}
+
+void KdRayTreeBuilder::deleteObjectStructure(ObjectRayStructure* structure) {
+    delete structure;
 }

@@ -8,16 +8,17 @@
 
 class KdTree;
 class Object;
+class ObjectRayStructure;
 class Scene;
 
-// The two levels of ray trees and the one ray query of the software renderer.
+// The two levels of ray structures and the one ray query of the software renderer.
 //
-// Object level: a tree over the elements of the object's Render mesh, built by
-// Object::buildRayTree (which first brings the world copy and the element boxes up to date) through
-// the object hook installed here. Scene level: a tree over the objects of a frame, built by
-// SceneX::buildRayTree(items, statistics) with items pointing at a DynArray<int> of positions in
-// the scene's object list; objects without a tree of their own are left out. The start-up unit
-// registers both builders (KdRayTreeBuilder), which also free the trees.
+// Object level: an ObjectRayStructure over the elements of the object's Render mesh, built by
+// Object::buildRayStructure (which first brings the world copy and the element boxes up to date)
+// through the builder registered here. Scene level: a kd-tree over the objects of a frame, built
+// by SceneX::buildRayTree(items, statistics) with items pointing at a DynArray<int> of positions
+// in the scene's object list; objects without a structure of their own are left out. The
+// start-up unit registers the builder (KdRayTreeBuilder), which also frees both.
 
 // The rays of materials and lights through the scene's tree (castSceneRay below); the start-up
 // unit registers it as both casters.
@@ -30,9 +31,9 @@ class SceneRayCaster : public MaterialRayCaster, public ShadowRayCaster {
 
 // The scene tree over the listed object positions; none when no listed object has a tree.
 KdTree* buildSceneKdTree(Scene* scene, const DynArray<int>& objectIndices);
-// The element tree of the object's Render mesh (its element boxes must be current); none when
+// The ray structure of the object's Render mesh (its element boxes must be current); none when
 // the mesh has no elements or memory runs out.
-KdTree* buildObjectKdTree(Object* object);
+ObjectRayStructure* buildObjectRayStructure(Object* object);
 
 // The nearest surface the ray meets within maxDistance (0 or less: unlimited). The caller clears
 // hitObject; on a hit it is set with t, hitObjectIndex, hitElement, frontFacing and, unless the

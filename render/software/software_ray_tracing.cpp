@@ -36,9 +36,9 @@ int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
     for (int index : objects) {
         Object* object = scene.object(index);
         if (object == nullptr) continue;
-        if (object->rayTree() != nullptr &&
+        if (object->rayStructure() != nullptr &&
             !sameMatrix(object->worldMatrix(), object->rayWorldMatrix()))
-            object->dropRayTree();
+            object->dropRayStructure();
         listed.append(index);
     }
     int status = 0;
@@ -47,7 +47,7 @@ int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
         if (isNullObject(object) || !object->isRenderable() || !(object->opacity() > 0.0)) continue;
         Box3 box;
         object->snapBounds(box, kQualityRender);
-        if (object->rayTree() == nullptr) object->buildRayTree(nullptr);
+        if (object->rayStructure() == nullptr) object->buildRayStructure(nullptr);
         if (reportProgress(0, 0)) status = -1;
     }
     sceneX->buildRayTree(&listed, nullptr);

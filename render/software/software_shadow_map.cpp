@@ -11,6 +11,7 @@
 #include "scene/output_port.h"
 #include "scene/progress.h"
 #include "scene/scene.h"
+#include "scene/shadow_filter.h"
 
 #ifdef _OPENMP
 #include <omp.h>
@@ -98,31 +99,11 @@ SoftwareShadowMap::SoftwareShadowMap(Light& light, int width, int height, int ma
     camera_.world = cameraWorld;
     lightMatrix_ = Matrix4::inverseOf(cameraWorld);
 
-    int n = 2 * light.shadowSoftness() - 1;
-    if (oddSoftness) {
-        n = light.shadowSoftness();
-        if (n % 2 == 0) --n;
-    }
-    if (maxFilterSize >= 0) n = std::min(n, maxFilterSize);
-    n = std::max(n, 1);
-    filterSize_ = n;
-    filterHalf_ = n / 2;
+    filterSize_ = shadowFilterSize(light, maxFilterSize, oddSoftness);
+    filterHalf_ = filterSize_ / 2;
     filterScale_ = 1.0;
     outsideValue_ = 0.0;
-    filter_.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0f);
-    const double step = filterHalf_ > 0 ? 1.0 / filterHalf_ : 0.0;
-    double sum = 0.0;
-    for (int r = 0; r < n; ++r) {
-        for (int q = 0; q < n; ++q) {
-            const double fy = n == 1 ? 0.0 : r * step - 1.0;
-            const double fx = n == 1 ? 0.0 : q * step - 1.0;
-            const double w = std::pow(2.0, -2.0 * (fx * fx + fy * fy));
-            filter_[static_cast<size_t>(r * n + q)] = static_cast<float>(w);
-            sum += static_cast<float>(w);
-        }
-    }
-    for (float& w : filter_)
-        w = static_cast<float>(w / sum);
+    filter_ = shadowFilterWeights(filterSize_);
 }
 
 void SoftwareShadowMap::bounds(double out[6]) const {

@@ -24,7 +24,7 @@ class ObjectRayTest : public ::testing::Test {
         object.touchSource(kQualityRender);
         // Gradients first, as the renderer pulls every output before its threads start.
         object.gradients(kQualityRender);
-        object.buildRayTree(nullptr);
+        object.buildRayStructure(nullptr);
     }
 
     static RayRecord rayFrom(const Vector3& origin) {
@@ -85,10 +85,10 @@ TEST_F(ObjectRayTest, GrazingHitsLimitsAndOcclusionRays) {
     EXPECT_EQ(ray.vertexValue, -1.0);  // untouched
 }
 
-TEST_F(ObjectRayTest, DroppingTheTreeClearsTheRayData) {
+TEST_F(ObjectRayTest, DroppingTheStructureClearsTheRayData) {
     const PackedObjDB* render = object.geometryAt(kQualityRender, nullptr);
     EXPECT_EQ(render->worldVertices().count(), 24);
-    object.dropRayTree();
+    object.dropRayStructure();
     EXPECT_EQ(object.elementBoxes().count(), 0);
     RayRecord ray = rayFrom({0.25, 0.5, 0.0});
     EXPECT_FALSE(rayHitsElement(&object, kFrontFace, ray, nullptr));

@@ -11,6 +11,7 @@
 #include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera.h"
+#include "scene/camera_state.h"
 #include "scene/default_scene.h"
 #include "scene/group.h"
 #include "scene/scene_x.h"
@@ -104,6 +105,39 @@ TEST_F(CameraViewManagerTest, WithoutARecordTheCameraStays) {
     EXPECT_FALSE(views_->refreshCurrentView());
     EXPECT_EQ(views_->currentView(), nullptr);
     views_->restoreCurrentView();
+}
+
+// The views' record and the animation's camera record carry the same placement of a camera, and
+// putting either back gives the same camera.
+TEST_F(CameraViewManagerTest, TheViewRecordPlacesTheCameraAsTheCameraRecordDoes) {
+    moveCamera();
+    ASSERT_TRUE(views_->refreshCurrentView());
+    const LumiCameraView* recorded = views_->currentView();
+    ASSERT_NE(recorded, nullptr);
+    CameraState state;
+    state.fromCamera(*camera_);
+    EXPECT_EQ(recorded->eye, state.eye);
+    EXPECT_EQ(recorded->target, state.target);
+    EXPECT_EQ(recorded->distance, state.distance);
+    EXPECT_EQ(recorded->tumbleLeftRight, state.tumbleLeftRight);
+    EXPECT_EQ(recorded->tumbleUpDown, state.tumbleUpDown);
+    EXPECT_EQ(recorded->roll, state.roll);
+    EXPECT_EQ(recorded->orthoWidth, state.orthoWidth);
+
+    setCameraStandardView(camera_, 3, false, false, false, false);
+    camera_->setRoll(-30.0);
+    views_->restoreCurrentView();
+    const Vector3 eye = camera_->eye();
+    const double roll = camera_->roll();
+    setCameraStandardView(camera_, 3, false, false, false, false);
+    camera_->setRoll(-30.0);
+    state.applyViewToCamera(*camera_);
+    EXPECT_EQ(camera_->eye(), eye);
+    EXPECT_EQ(camera_->roll(), roll);
+    EXPECT_EQ(camera_->target(), (Vector3{5.0, 6.0, 7.0}));
+    EXPECT_EQ(camera_->distance(), 420.0);
+    EXPECT_EQ(camera_->tumbleLeftRight(), 33.0);
+    EXPECT_EQ(camera_->tumbleUpDown(), -12.0);
 }
 
 }  // namespace camera_view_manager_test

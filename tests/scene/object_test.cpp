@@ -259,7 +259,7 @@ TEST_F(ObjectTest, CloneKeepsSettingsButNotFragmentsMaskOrTree) {
     EXPECT_EQ(clone.smoothnessRender(), 70.0);
     EXPECT_EQ(clone.fragmentCount(), 0);
     EXPECT_EQ(clone.changeMask(), 0u);
-    EXPECT_EQ(clone.rayTree(), nullptr);
+    EXPECT_EQ(clone.rayStructure(), nullptr);
     EXPECT_EQ(clone.localTransform().translate().x, 3.0);
     EXPECT_STREQ(clone.parent()->name(), "root");
 }

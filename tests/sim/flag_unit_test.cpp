@@ -1,6 +1,8 @@
 #include "sim/flag_unit.h"
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +248,132 @@ TEST(FlagUnit, GustCurveKeysAscendWithinTheAmplitude) {
         EXPECT_GE(frames[i], frames[i - 1]);
         EXPECT_LE(std::fabs(values[i]), 5.0);
     }
+}
+
+}  // namespace flag_unit_test
+
+namespace flag_unit_test {
+
+// Every saved setting and working value away from its default: a copy made by the copy
+// constructor and one made by assign over a unit of other sizes write the same block, line for
+// line, and carry the working values; the per-frame records are the receiving unit's own.
+TEST(FlagUnit, CopiesAndAssignTakeEverySetting) {
+    FlagUnit unit("Banner", 80, 50, 4);
+    unit.Width = 81.5;
+    unit.Height = 51.25;
+    unit.ScaleX = 3.5;
+    unit.ScaleY = 2.5;
+    unit.Nu = 17;
+    unit.Nv = 13;
+    unit.MeshType = 2;
+    unit.LockEdge = 5;
+    unit.LockPoints = 6;
+    unit.Mass = 2.5;
+    unit.EdgeMassPercent = 70.0;
+    unit.Stretch = 0.5;
+    unit.Bend = 0.25;
+    unit.Shear = 0.75;
+    unit.AirFriction = 7.0;
+    unit.AccuracySteps = 20;
+    unit.MotionBlurPasses = 3;
+    unit.SloMo = 2.0;
+    unit.WindVariation = 0.4;
+    unit.WindVariationSeed = 99;
+    unit.UseLocalForces = true;
+    unit.FlagpoleName = "Mast";
+    unit.FlagpoleNameIndex = 2;
+    unit.ShowFlagpole = false;
+    unit.FlagpoleType = 4;
+    unit.FlagpoleLength = 120.0;
+    unit.FlagpoleRadius = 1.5;
+    unit.ShowFlagpoleCap = false;
+    unit.FlagpoleTopCapStyle = 4;
+    unit.topCapName = "Star";
+    unit.FlagpoleTopCapScale = 1.5;
+    unit.FlagpoleBottomCapStyle = 3;
+    unit.bottomCapName = "Foot";
+    unit.FlagpoleBottomCapScale = 0.5;
+    unit.SpeedGeneratorSeed = 7;
+    unit.SpeedGeneratorType = 2;
+    unit.PreRollTime = 6.0;
+    unit.PreRollFrames = 90;
+    unit.SelfCollision = 3;
+    unit.FlagNudge = Vector3{1.0, 2.0, 3.0};
+    unit.PolePivot = Vector3{4.0, 5.0, 6.0};
+    unit.LoopOn = true;
+    unit.LoopAnchor = 12;
+    unit.LoopRepeat = 40;
+    unit.LoopBlend = 5;
+    unit.Flatten = 20.0;
+    unit.variationFrames = {0, 10, 20};
+    unit.variationValues = {0.0, 1.5, -0.5};
+    unit.localWindDirection = Vector3{0.0, 0.0, 1.0};
+    unit.localWindSpeed = 3.0;
+    unit.localGravity = Vector3{0.0, -1.0, 0.0};
+    unit.frameRate = 25.0;
+    unit.timeStep = 0.04;
+    unit.timeDivisor = 2.0;
+    unit.recordedExtra = 0.5;
+    unit.useRecords = false;
+    unit.useRecordedPlacement = false;
+    unit.thirdSwitch = true;
+    unit.runCounter = 4;
+    unit.sceneFrameEnd = 150;
+    unit.sceneFramesPerSecond = 25.0;
+    unit.windSpeedRecords = {1.0, 2.0};
+
+    const std::string text = savedRecordLines(unit);
+    // Every setting's line differs from the default block's (the name aside).
+    FlagUnit plain("Banner", 80, 50, 4);
+    const auto lines = [](const std::string& block) {
+        std::map<std::string, std::string> out;
+        size_t at = 0;
+        while (at < block.size()) {
+            const size_t end = block.find('\n', at);
+            const std::string line = block.substr(at, end - at);
+            const size_t space = line.find(' ');
+            out[line.substr(0, space)] = line.substr(space + 1);
+            at = end == std::string::npos ? block.size() : end + 1;
+        }
+        return out;
+    };
+    const std::map<std::string, std::string> mine = lines(text);
+    for (const auto& [keyword, value] : lines(savedRecordLines(plain))) {
+        if (keyword == "Name") continue;
+        const auto found = mine.find(keyword);
+        ASSERT_NE(found, mine.end()) << keyword;
+        EXPECT_NE(found->second, value) << keyword << " left at its default";
+    }
+
+    const auto sameWorkingValues = [&](const FlagUnit& copy, const char* how) {
+        EXPECT_EQ(copy.variationFrames, unit.variationFrames) << how;
+        EXPECT_EQ(copy.variationValues, unit.variationValues) << how;
+        EXPECT_EQ(copy.localWindDirection, unit.localWindDirection) << how;
+        EXPECT_EQ(copy.localWindSpeed, unit.localWindSpeed) << how;
+        EXPECT_EQ(copy.localGravity, unit.localGravity) << how;
+        EXPECT_EQ(copy.frameRate, unit.frameRate) << how;
+        EXPECT_EQ(copy.timeStep, unit.timeStep) << how;
+        EXPECT_EQ(copy.timeDivisor, unit.timeDivisor) << how;
+        EXPECT_EQ(copy.recordedExtra, unit.recordedExtra) << how;
+        EXPECT_EQ(copy.useRecords, unit.useRecords) << how;
+        EXPECT_EQ(copy.useRecordedPlacement, unit.useRecordedPlacement) << how;
+        EXPECT_EQ(copy.thirdSwitch, unit.thirdSwitch) << how;
+        EXPECT_EQ(copy.runCounter, unit.runCounter) << how;
+        EXPECT_EQ(copy.sceneFrameEnd, unit.sceneFrameEnd) << how;
+        EXPECT_EQ(copy.sceneFramesPerSecond, unit.sceneFramesPerSecond) << how;
+    };
+
+    FlagUnit constructed(unit);
+    EXPECT_EQ(savedRecordLines(constructed), text);
+    sameWorkingValues(constructed, "copy constructor");
+    EXPECT_TRUE(constructed.windSpeedRecords.empty());
+
+    FlagUnit assigned("Other", 10, 10, 1);
+    assigned.windSpeedRecords = {9.0};
+    assigned.assign(unit);
+    EXPECT_EQ(savedRecordLines(assigned), text);
+    sameWorkingValues(assigned, "assign");
+    EXPECT_EQ(assigned.windSpeedRecords, std::vector<double>{9.0});
 }
 
 }  // namespace flag_unit_test

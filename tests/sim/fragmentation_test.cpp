@@ -456,3 +456,95 @@ TEST_F(AdmeshCheck, SolidPiecesOfSpheresAreClosedExactly) {
 }
 
 }  // namespace fragmentation_test
+
+namespace fragmentation_test {
+
+// A cut plane through (x, 0, 0), parallel to z and turned by degrees about z (counter-clockwise
+// seen from +z): points p with (p.x - x) cos a + p.y sin a = 0.
+struct CutPlane {
+    double x;
+    double degrees;
+    double distance(const Vector3& p) const {
+        const double a = degrees * 3.14159265358979323846 / 180.0;
+        return (p.x - x) * std::cos(a) + p.y * std::sin(a);
+    }
+};
+
+// Two linear slices of the cube [-1, 1]^3 (planes 2/3 apart, at x = -1/3 and 1/3), with the
+// alternating rotation and position offset styles: the first plane takes the first offset, the
+// second plane the second. Every corner of every piece lies on the cube's sides x = +-1 or on
+// one of the two planes, and each plane carries the corners of a whole cut.
+TEST(fragmentObject, AlternatingOffsetsTurnAndMoveEverySecondPlane) {
+    struct Case {
+        const char* what;
+        int rotationStyle;
+        double rotation1, rotation2;
+        int positionStyle;
+        double position1, position2;
+        CutPlane first, second;
+    };
+    const double third = 1.0 / 3.0;
+    const Case cases[] = {
+        {"rotation 0 then 30", 4, 0.0, 30.0, 1, 0.0, 0.25, {-third, 0.0}, {third, 30.0}},
+        {"rotation 30 then 0", 4, 30.0, 0.0, 1, 0.0, 0.25, {-third, 30.0}, {third, 0.0}},
+        {"rotation -20 then 10", 4, -20.0, 10.0, 1, 0.0, 0.25, {-third, -20.0}, {third, 10.0}},
+        // Position offsets are fractions of the slice spacing (2/3).
+        {"position 0 then 0.25",
+         1,
+         0.0,
+         30.0,
+         4,
+         0.0,
+         0.25,
+         {-third, 0.0},
+         {third + 1.0 / 6.0, 0.0}},
+        {"position 0.5 then -0.25",
+         1,
+         0.0,
+         30.0,
+         4,
+         0.5,
+         -0.25,
+         {0.0, 0.0},
+         {third - 1.0 / 6.0, 0.0}},
+        {"both", 4, 0.0, 30.0, 4, 0.0, 0.25, {-third, 0.0}, {0.5, 30.0}},
+    };
+    for (const Case& c : cases) {
+        FragmentationParams params;
+        params.Enabled = true;
+        params.levels[1].Enabled = false;
+        ChopParams& level = params.levels[0];
+        level.NumSlices = 2;
+        level.RotationOffsetStyle = c.rotationStyle;
+        level.RotationOffset = c.rotation1;
+        level.RotationOffset2 = c.rotation2;
+        level.PositionOffsetStyle = c.positionStyle;
+        level.PositionOffset = c.position1;
+        level.PositionOffset2 = c.position2;
+        const std::vector<PackedObjDB> pieces = run(params, cube());
+        ASSERT_EQ(pieces.size(), 3u) << c.what;
+        int onFirst = 0;
+        int onSecond = 0;
+        double volume = 0.0;
+        for (const PackedObjDB& piece : pieces) {
+            EXPECT_EQ(openEdges(piece), 0) << c.what;
+            volume += volumeOf(piece);
+            for (const PackedVertex& v : piece.vertices()) {
+                const Vector3 p{v.x, v.y, v.z};
+                const bool first = std::fabs(c.first.distance(p)) < 1e-4;
+                const bool second = std::fabs(c.second.distance(p)) < 1e-4;
+                onFirst += first ? 1 : 0;
+                onSecond += second ? 1 : 0;
+                EXPECT_TRUE(first || second || std::fabs(std::fabs(p.x) - 1.0) < 1e-5)
+                    << c.what << ": a corner at " << p.x << " " << p.y << " " << p.z
+                    << " lies on neither plane";
+            }
+        }
+        // A cut's four corners, on the pieces on both its sides.
+        EXPECT_GE(onFirst, 8) << c.what;
+        EXPECT_GE(onSecond, 8) << c.what;
+        EXPECT_NEAR(volume, 8.0, 1e-4) << c.what;
+    }
+}
+
+}  // namespace fragmentation_test

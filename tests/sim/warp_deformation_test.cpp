@@ -465,3 +465,96 @@ TEST(applyWarps, SpherifyWrapsACubeIntoASphericalShell) {
 }
 
 }  // namespace warp_deformation_test
+
+namespace warp_deformation_test {
+
+// Fold (4) and FoldOneSide (5) about each axis: the half on the positive side of the cross axis
+// and the half on its negative side both turn up by Amount x 0.9 degrees, toward the same side
+// (+z about x and y, +y about z; the other way for a negative Amount); the one-sided fold leaves
+// the negative half where it was. Signed positions, so a turn the wrong way shows.
+TEST(applyWarps, FoldTurnsBothHalvesTowardTheSameSideAboutEachAxis) {
+    struct Case {
+        int axis;
+        Vector3 across;  // unit vector of the cross axis the halves lie along
+        Vector3 up;      // where a positive Amount turns them
+    };
+    const Case cases[] = {{1, at(0, 1, 0), at(0, 0, 1)},
+                          {2, at(1, 0, 0), at(0, 0, 1)},
+                          {3, at(1, 0, 0), at(0, 1, 0)}};
+    for (const Case& c : cases) {
+        for (const int style : {4, 5}) {
+            for (const double amount : {100.0, 50.0, -50.0}) {
+                const WarpInstance w = warpOf(style, c.axis, amount, 100.0);
+                const std::vector<Vector3> out = warped(w, {c.across * 20.0, c.across * -20.0});
+                const double turn = std::fabs(amount) * 0.9 * kPi / 180.0;
+                const double rise = (amount > 0.0 ? 20.0 : -20.0) * std::sin(turn);
+                const Vector3 positive = c.across * (20.0 * std::cos(turn)) + c.up * rise;
+                const Vector3 negative = style == 5
+                                             ? c.across * -20.0
+                                             : c.across * (-20.0 * std::cos(turn)) + c.up * rise;
+                EXPECT_NEAR((out[0] - positive).length(), 0.0, 1e-4)
+                    << "axis " << c.axis << " style " << style << " amount " << amount << ": "
+                    << out[0].x << " " << out[0].y << " " << out[0].z;
+                EXPECT_NEAR((out[1] - negative).length(), 0.0, 1e-4)
+                    << "axis " << c.axis << " style " << style << " amount " << amount << ": "
+                    << out[1].x << " " << out[1].y << " " << out[1].z;
+            }
+        }
+    }
+}
+
+// Bulge (8) pushes a point away from the axis by Amount x min(distance / half extent, 1), less
+// toward the limits along the axis; Hump (9) moves it along the axis by Amount, less away from
+// the middle. Neither moves what lies at or past the limits.
+TEST(applyWarps, BulgePushIsCappedAtTheHalfExtentAndHumpLiftsAlongTheAxis) {
+    const double amount = 12.0;
+    const double limits = 100.0;
+    // Bulge about y with a half extent (left + right) / 2 of 50.
+    WarpInstance bulge = warpOf(8, 2, amount, limits);
+    bulge.extents[0] = 40.0;
+    bulge.extents[1] = 60.0;
+    struct Point {
+        Vector3 p;
+        Vector3 moved;
+    };
+    // At y = 50 (half the limits) the smoothing curve gives 1/2 and the profile sqrt(3)/2.
+    const double mid = 0.5 * std::sqrt(0.75);
+    const Point bulged[] = {
+        {at(25, 0, 0), at(25 + amount * 0.5, 0, 0)},
+        {at(50, 0, 0), at(50 + amount, 0, 0)},
+        {at(200, 0, 0), at(200 + amount, 0, 0)},
+        {at(0, 0, -300), at(0, 0, -300 - amount)},
+        {at(60, 0, 80), at(60 + amount * 0.6, 0, 80 + amount * 0.8)},
+        {at(200, 50, 0), at(200 + amount * mid, 50, 0)},
+        {at(200, -50, 0), at(200 + amount * mid, -50, 0)},
+        {at(200, 100, 0), at(200, 100, 0)},
+        {at(200, -150, 0), at(200, -150, 0)},
+        {at(0, 30, 0), at(0, 30, 0)},
+    };
+    std::vector<Vector3> points;
+    for (const Point& q : bulged)
+        points.push_back(q.p);
+    std::vector<Vector3> out = warped(bulge, points);
+    for (size_t k = 0; k < out.size(); ++k)
+        EXPECT_NEAR((out[k] - bulged[k].moved).length(), 0.0, 1e-4)
+            << "bulge of " << points[k].x << " " << points[k].y << " " << points[k].z << ": "
+            << out[k].x << " " << out[k].y << " " << out[k].z;
+
+    // Hump along y: the distance from the middle is x.
+    const WarpInstance hump = warpOf(9, 2, amount, limits);
+    const Point humped[] = {
+        {at(0, 0, 0), at(0, amount, 0)},         {at(0, -40, 7), at(0, -40 + amount, 7)},
+        {at(50, 0, 0), at(50, amount * 0.5, 0)}, {at(-50, 10, 0), at(-50, 10 + amount * 0.5, 0)},
+        {at(100, 0, 0), at(100, 0, 0)},          {at(-250, 0, 0), at(-250, 0, 0)},
+    };
+    points.clear();
+    for (const Point& q : humped)
+        points.push_back(q.p);
+    out = warped(hump, points);
+    for (size_t k = 0; k < out.size(); ++k)
+        EXPECT_NEAR((out[k] - humped[k].moved).length(), 0.0, 1e-4)
+            << "hump of " << points[k].x << " " << points[k].y << " " << points[k].z << ": "
+            << out[k].x << " " << out[k].y << " " << out[k].z;
+}
+
+}  // namespace warp_deformation_test

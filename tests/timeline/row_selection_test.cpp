@@ -149,6 +149,11 @@ TEST(SelectNextSegment, StepsOverSegmentsShorterThanAFrame) {
         {"T0-1 P2-9", 1, false, "0:0*"},
         {"P0-9 T10-9 P10-19", 2, true, "0:2*"},  // no bar after: nothing happens
         {"P0-9 T10-9 P10-19", -1, true, ""},     // nothing selected: nothing happens
+        // A segment of one frame is a segment: steps stop on it and go on past it.
+        {"P0-9 T10-10 P11-19", 0, true, "0:1*"},
+        {"P0-9 T10-10 P11-19", 2, false, "0:1*"},
+        {"P0-9 T10-10 P11-19", 1, true, "0:2*"},
+        {"P0-9 T10-10 P11-19", 1, false, "0:0*"},
     };
     for (const Case& c : cases) {
         RowScene m(c.spans, 1);

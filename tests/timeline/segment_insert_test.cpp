@@ -19,6 +19,8 @@ TEST(InsertSegment, PosesGoWhereNothingOrAWholeTransitionLiesUnderTheirStart) {
     };
     const Case cases[] = {
         {"P0-9 T10-49 P50-59", 0, 20, 29, 0},   // inside a long transition
+        {"P0-9 T10-49 P50-59", 0, 40, 49, 0},   // ends on the transition's last frame
+        {"P0-9 T10-49 P50-59", 0, 40, 50, -1},  // one frame past it
         {"P0-9 T10-49 P50-59", 0, 5, 8, -1},    // on a pose
         {"P0-9 T10-19 P20-29", 0, 15, 25, -1},  // a transition that does not hold it
         {"P0-9", 0, 20, 29, 0},                 // after the last segment

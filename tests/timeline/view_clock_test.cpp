@@ -77,8 +77,10 @@ TEST_F(ViewClockGL, StartedProgramsViewShowsTimeLinesOnlyWithWind) {
     view.cameraName = "cam";
     view.antiAliasLevel = 1;
     view.showViewName = 1;
+    const HudClockReader read = hudClockReader();
+    ASSERT_NE(read, nullptr) << "the started program installs the views' clock";
     HudClockReading reading;
-    ASSERT_TRUE(hudClockReader()(studio.scene, reading));
+    ASSERT_TRUE(read(studio.scene, reading));
     EXPECT_EQ(reading.endFrame, 300);
     GLFrame frame;
     view.showWind = 1;

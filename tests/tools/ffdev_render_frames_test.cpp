@@ -82,6 +82,9 @@ TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {
         const char* waitFor;  // a file whose existence shows frames are being written
     };
     const Case cases[] = {{"stop_%04d.png", "stop_0000.png"}, {"stop.avi", "stop_avi_started"}};
+    // A range far longer than any wait for the first frame: the render is still going when the
+    // signal comes, however slowly the machine runs the script around it.
+    const int lastFrame = 99999;
     for (const Case& c : cases) {
         const std::string target = path(c.out);
         // For the movie, wait until its first frame is in (the file it grows in, under its
@@ -90,9 +93,11 @@ TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {
                                       ? "[ $(stat -c %s " + quote(path(".partial-stop.avi")) +
                                             " 2>/dev/null || echo 0) -gt 40000 ]"
                                       : "[ -e " + quote(path(c.waitFor)) + " ]";
-        const std::string script = renderCommand("0", "89", target) + " & pid=$!; " +
-                                   "for i in $(seq 600); do " + ready +
-                                   " && break; sleep 0.05; done; kill -INT $pid; wait $pid";
+        // The signal goes only to a render that has started a frame and is still running.
+        const std::string script = renderCommand("0", std::to_string(lastFrame), target) +
+                                   " & pid=$!; " + "until " + ready +
+                                   "; do kill -0 $pid 2>/dev/null || exit 3; sleep 0.05; done; " +
+                                   "kill -INT $pid; wait $pid";
         const std::string scriptFile = path("stop.sh");
         writeFile(scriptFile, script);
         std::string out, err;
@@ -106,7 +111,7 @@ TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {
         }
         if (std::string(c.out).find(".avi") == std::string::npos) {
             EXPECT_GE(pictures, 1);
-            EXPECT_LT(pictures, 90);
+            EXPECT_LT(pictures, lastFrame + 1);
         } else {
             ASSERT_EQ(run("ffprobe -v error -count_frames -show_entries stream=nb_read_frames "
                           "-of default=nw=1 " +

@@ -16,6 +16,7 @@
 #include "objects/object_p.h"
 #include "platform/memory_block.h"
 #include "render/raytrace/kd_tree.h"
+#include "render/raytrace/object_ray_structure.h"
 #include "render/raytrace/ray_caster.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
@@ -120,7 +121,7 @@ struct SphereScene {
         mesh = sphereMesh(200000);
         ObjectP::fromPackedGeometry(&scene, "sphere", mesh);
         DynArray<int> indices;
-        scene.object(0)->buildRayTree(nullptr);
+        scene.object(0)->buildRayStructure(nullptr);
         indices.append(0);
         scene.buildRayTree(&indices, nullptr);
         rays = makeRays(1 << 16);
@@ -261,12 +262,12 @@ void BM_KdTreeBuild(benchmark::State& state) {
     SceneX scene;
     ObjectP* object =
         ObjectP::fromPackedGeometry(&scene, "sphere", sphereMesh(static_cast<int>(state.range(0))));
-    object->buildRayTree(nullptr);
+    object->buildRayStructure(nullptr);
     const int elements = object->elementBoxes().count();
     for (auto _ : state) {
-        std::unique_ptr<KdTree> tree(buildObjectKdTree(object));
-        if (tree == nullptr) state.SkipWithError("no tree");
-        benchmark::DoNotOptimize(tree.get());
+        std::unique_ptr<ObjectRayStructure> structure(buildObjectRayStructure(object));
+        if (structure == nullptr) state.SkipWithError("no structure");
+        benchmark::DoNotOptimize(structure.get());
     }
     const double n = elements;
     state.counters["triangles"] = n;
@@ -293,7 +294,7 @@ void BM_FirstRayTree(benchmark::State& state) {
         auto scene = std::make_unique<SceneX>();
         ObjectP* object = ObjectP::fromPackedGeometry(scene.get(), "sphere", mesh);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(object->buildRayTree(nullptr));
+        benchmark::DoNotOptimize(object->buildRayStructure(nullptr));
         state.PauseTiming();
         scene.reset();
         state.ResumeTiming();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "scene/camera_x.h"
 #include "scene/scene_x.h"
+#include "tests/render/gl/gl_fixture.h"
 
 namespace {
 
@@ -161,3 +163,62 @@ TEST_F(ProjectionTest, ViewCameraFallsBackToTheFirstCamera) {
 }
 
 }  // namespace
+
+namespace camera_projection_gl_test {
+
+// The driver's own frustum as the oracle: under a horizontal and a vertical jitter the
+// projection, off-centre terms included, is the matrix glFrustum builds from the same window,
+// and the window moves by the jitter's share of its width or height.
+class ProjectionAgainstTheDriver : public GLTest {
+  protected:
+    SceneX scene;
+    CameraX camera{&scene, "cam"};
+    RenderView view;
+};
+
+TEST_F(ProjectionAgainstTheDriver, JitteredFrustumEqualsGlFrustum) {
+    struct Case {
+        double jitterX;
+        double jitterY;
+    };
+    const Case cases[] = {{0.0, 0.0},   {100.0, 0.0}, {0.0, 50.0},
+                          {-60.0, 0.0}, {0.0, -20.0}, {30.0, 70.0}};
+    view.viewWidth = 400;
+    view.viewHeight = 200;
+    view.outputWidth = 400;
+    view.outputHeight = 200;
+    const FrameProjection still = computeCameraProjection(view, camera);
+    const double width = still.edges.right - still.edges.left;
+    const double height = still.edges.top - still.edges.bottom;
+    ASSERT_GT(width, 0.0);
+    ASSERT_GT(height, 0.0);
+    for (const Case& c : cases) {
+        view.jitterX = c.jitterX;
+        view.jitterY = c.jitterY;
+        const FrameProjection p = computeCameraProjection(view, camera);
+        const ProjectionWindow& e = p.edges;
+        const double dx = c.jitterX / view.viewWidth * width;
+        const double dy = c.jitterY / view.viewHeight * height;
+        EXPECT_NEAR(e.left, still.edges.left + dx, 1e-12) << c.jitterX << " " << c.jitterY;
+        EXPECT_NEAR(e.right, still.edges.right + dx, 1e-12) << c.jitterX << " " << c.jitterY;
+        EXPECT_NEAR(e.bottom, still.edges.bottom + dy, 1e-12) << c.jitterX << " " << c.jitterY;
+        EXPECT_NEAR(e.top, still.edges.top + dy, 1e-12) << c.jitterX << " " << c.jitterY;
+
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glFrustum(e.left, e.right, e.bottom, e.top, camera.clipNear(), camera.clipFar());
+        double driver[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, driver);
+        glPopMatrix();
+        ASSERT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(p.projection.m[i], driver[i], 1e-6 * (1.0 + std::fabs(driver[i])))
+                << "entry " << i << " at jitter " << c.jitterX << " " << c.jitterY;
+        // The off-centre terms are there at all only for a jitter across that axis.
+        EXPECT_EQ(p.projection.m[8] != 0.0, c.jitterX != 0.0) << c.jitterX;
+        EXPECT_EQ(p.projection.m[9] != 0.0, c.jitterY != 0.0) << c.jitterY;
+    }
+}
+
+}  // namespace camera_projection_gl_test

@@ -12,6 +12,7 @@
 #include "materials/material_settings.h"
 #include "platform/memory_block.h"
 #include "render/raytrace/kd_tree.h"
+#include "render/raytrace/object_ray_structure.h"
 #include "tests/render/raytrace/ray_scene.h"
 #include "tests/support/started_program.h"
 
@@ -80,8 +81,9 @@ TEST_F(RayCasterTest, NearestHitEqualsBruteForceOnRandomSoups) {
         ASSERT_NE(local.rayTree(), nullptr);
         // One walk per object: the box hierarchy, with no kd-tree built beside it.
         for (int i = 0; i < c.objects; ++i) {
-            ASSERT_NE(local.object(i)->rayTree(), nullptr);
-            EXPECT_TRUE(local.object(i)->rayTree()->nodes().empty());
+            ASSERT_NE(local.object(i)->rayStructure(), nullptr);
+            EXPECT_TRUE(local.object(i)->rayStructure()->hasHierarchy());
+            EXPECT_TRUE(local.object(i)->rayStructure()->nodes().empty());
         }
         Tally tally;
         std::uniform_real_distribution<double> start(-15.0, 15.0);
@@ -536,7 +538,7 @@ TEST_F(RayCasterTest, TreesAreAbsentWithoutElementsOrObjects) {
     EXPECT_FALSE(castSceneRay(ray, &scene, 0.0));
 
     ObjectP* empty = addObject("empty", PackedObjDB{});
-    EXPECT_EQ(empty->buildRayTree(nullptr), nullptr);
+    EXPECT_EQ(empty->buildRayStructure(nullptr), nullptr);
     DynArray<int> listed;
     listed.append(0);
     EXPECT_EQ(buildSceneKdTree(&scene, listed), nullptr);

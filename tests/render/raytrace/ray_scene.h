@@ -61,11 +61,11 @@ inline void addQuadY(PackedObjDB& db, double y, double x0, double z0, double x1,
     db.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
 }
 
-// Makes the object and scene trees of every object of the scene (in list order).
+// Makes the object structures and the scene tree of every object of the scene (in list order).
 inline void buildTrees(SceneX& scene) {
     DynArray<int> indices;
     for (int i = 0; i < scene.objectCount(); ++i) {
-        scene.object(i)->buildRayTree(nullptr);
+        scene.object(i)->buildRayStructure(nullptr);
         indices.append(i);
     }
     scene.buildRayTree(&indices, nullptr);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/global_settings.h"
+#include "render/gl/gl_shadow_map.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_ray_tracing.h"
 #include "render/software/software_shadow_map.h"
@@ -483,6 +484,24 @@ TEST(SoftwareShadowMap, FilterWidthsFromSoftness) {
         for (float w : map.filter())
             sum += w;
         EXPECT_NEAR(sum, 1.0, 1e-6);
+    }
+}
+
+// Both renderers blur a shadow alike: the OpenGL map of the same light holds the same filter.
+TEST(SoftwareShadowMap, FilterEqualsTheOpenGLMaps) {
+    Studio studio;
+    auto* light = new LightX(&studio.scene, "sun");
+    light->setType(1);
+    studio.addObject("floor", makeGrid(-50, -50, 50, 50, 0, 1, 1), nullptr);
+    for (int softness : {1, 2, 3, 6, 9}) {
+        for (const bool odd : {false, true}) {
+            light->setShadowSoftness(softness);
+            SoftwareShadowMap software(*light, 8, 8, 11, odd);
+            GLShadowMap gl;
+            ASSERT_TRUE(gl.build(*light, 11, odd));
+            EXPECT_EQ(software.filterSize(), gl.filterSize) << softness << " " << odd;
+            EXPECT_EQ(software.filter(), gl.filter) << softness << " " << odd;
+        }
     }
 }
 
