@@ -64,6 +64,7 @@
 #include "timeline/track_solo_reader.h"
 #include "timeline/view_clock.h"
 #include "timeline/view_simulations_reader.h"
+#include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -199,6 +200,8 @@ void registerLibraries() {
     installSelectionStyleApplier();
     // toolkit
     registerToolkitServices();
+    // toolkit/controls
+    registerControlServices();
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
@@ -248,6 +251,8 @@ std::vector<Requirement> requirements() {
         Requirement{"SceneObjectCommands", sceneObjectCommands() != nullptr},
         // exchange
         Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
+        // toolkit/controls
+        Requirement{"ScrollbarMaker", scrollbarMaker() != nullptr},
     };
 }
 
