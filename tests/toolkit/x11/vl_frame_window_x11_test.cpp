@@ -195,9 +195,9 @@ TEST_F(FrameWindowX11Test, ALeftBorderDraggedInQuickMovesEndsUnderThePointer) {
     ASSERT_NE(rightWindow, nullptr);
     // Four moves of 33 pixels left with no pause: the server hands several over at once, each
     // measured from where the frame's window stood when it was made.
-    ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*rightWindow) +
-                      " 1 300 mousedown 1 mousemove_relative -- -33 0 mousemove_relative -- -33 0 "
-                      "mousemove_relative -- -33 0 mousemove_relative -- -33 0 sleep 0.2 mouseup 1"),
+    const std::string moves = " mousemove_relative -- -33 0";
+    ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*rightWindow) + " 1 300 mousedown 1" +
+                      moves + moves + moves + moves + " sleep 0.2 mouseup 1"),
               0);
     pumpUntil([&] { return !right->borderDragging; });
     settle();
