@@ -29,6 +29,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_char.h"
+#include "text/text_layout.h"
 #include "timeline/track_manager.h"
 
 namespace character_build_detail {
@@ -37,7 +38,6 @@ namespace character_build_detail {
 constexpr uint32_t kHasFragments = 0x20;
 constexpr uint32_t kCopiedFromReference = 0x80;
 
-TextLayoutHook gLayoutHook = nullptr;
 CharacterBuildStepHook gStepHook = nullptr;
 
 // A track's own lines in memory and back: a copy between scenes gives unset random seeds fresh
@@ -942,14 +942,6 @@ void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previo
     }
 }
 
-void setTextLayoutHook(TextLayoutHook hook) {
-    character_build_detail::gLayoutHook = hook;
-}
-
-TextLayoutHook textLayoutHook() {
-    return character_build_detail::gLayoutHook;
-}
-
 void setCharacterBuildStepHook(CharacterBuildStepHook hook) {
     character_build_detail::gStepHook = hook;
 }
@@ -964,7 +956,7 @@ int rebuildUnguarded(TextBlock& textBlock, bool resetPlacement, bool buildObject
     auto* style = dynamic_cast<ObjectXStyle*>(
         scene != nullptr ? scene->findObjectStyle("defaultObjXStyle") : nullptr);
     if (style == nullptr) throw nullptr;
-    if (TextLayoutHook layout = textLayoutHook()) layout(textBlock, textBlock.maxWidth());
+    TextLayout::layoutBlock(textBlock, textBlock.maxWidth());
     // The whitespace switch follows the objects the block has now.
     std::vector<ObjectX*> objects;
     collectCharacterObjects(textBlock, *copy, objects);

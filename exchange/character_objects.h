@@ -62,13 +62,6 @@ int buildCharacterObjects(TextBlock& textBlock, TextBlock& previousBlock, Object
 void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previousBlock,
                              std::vector<ObjectX*>& out);
 
-// The layout the rebuilds run before building (the text layout of the application controls,
-// which this layer cannot reach): it lays the block out for the maximum width into its own line
-// list. The application and the tools install it at start-up.
-using TextLayoutHook = void (*)(TextBlock& block, int maxWidth);
-void setTextLayoutHook(TextLayoutHook hook);
-TextLayoutHook textLayoutHook();
-
 // Lays the block out again, corrects CreateWhitespaces, reloads its fonts and builds its
 // character objects against a snapshot of itself. Throws a null pointer when the scene has no
 // "defaultObjXStyle". The build's result.

@@ -25,6 +25,7 @@
 #include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
 #include "text/text_block.h"
+#include "text/text_layout.h"
 #include "timeline/track_manager.h"
 
 namespace lumi_object_manager_duplicate_detail {
@@ -43,7 +44,7 @@ TextBlock* buildCopy(SceneX* scene, TextBlock& source, const std::string& offici
     copy->setOrigin({origin.x + offset[0], origin.y + offset[1], origin.z});
     copy->setCreateWhitespaces(whitespace);
     copy->clearOrigIndices();
-    if (TextLayoutHook layout = textLayoutHook()) layout(*copy, copy->maxWidth());
+    TextLayout::layoutBlock(*copy, copy->maxWidth());
     loadTextBlockFonts(*copy);
     auto* style = dynamic_cast<ObjectXStyle*>(scene->findObjectStyle("defaultObjXStyle"));
     CharacterBuildOptions options;

@@ -20,6 +20,7 @@
 #include "text/character_objects.h"
 #include "text/text_block.h"
 #include "text/text_char.h"
+#include "text/text_layout.h"
 #include "text/text_variables.h"
 #include "timeline/track_manager.h"
 
@@ -196,7 +197,7 @@ int applyTextBatch(SceneX& scene, const std::vector<std::string>& row) {
         auto* style = dynamic_cast<ObjectXStyle*>(
             home != nullptr ? home->findObjectStyle("defaultObjXStyle") : nullptr);
         if (style == nullptr) continue;
-        if (TextLayoutHook layout = textLayoutHook()) layout(*block, block->maxWidth());
+        TextLayout::layoutBlock(*block, block->maxWidth());
         loadTextBlockFonts(*block);
         CharacterBuildOptions options;
         options.createWhitespaces = block->createWhitespaces();

@@ -10,7 +10,6 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
-#include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -56,7 +55,6 @@
 #include "sim/view_cloth_reader.h"
 #include "sim/warp_deformation.h"
 #include "text/illustrator/illustrator_reader.h"
-#include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
 #include "text/text_manager.h"
@@ -66,16 +64,10 @@
 #include "timeline/track_solo_reader.h"
 #include "timeline/view_clock.h"
 #include "timeline/view_simulations_reader.h"
+#include "toolkit/controls/vl_scrollbar.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
-
-// A text block's characters are rebuilt from its own lines at its width, with a fresh attribute
-// for an empty block.
-void layoutForBuild(TextBlock& block, int maxWidth) {
-    TextAttr fresh;
-    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
-}
 
 // The step guard times evaluations with the platform's steady clock.
 class PlatformTimelineClock : public TimelineClock {
@@ -208,8 +200,8 @@ void registerLibraries() {
     installSelectionStyleApplier();
     // toolkit
     registerToolkitServices();
-    // app/controls
-    setTextLayoutHook(layoutForBuild);
+    // toolkit/controls
+    registerControlServices();
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
@@ -259,8 +251,8 @@ std::vector<Requirement> requirements() {
         Requirement{"SceneObjectCommands", sceneObjectCommands() != nullptr},
         // exchange
         Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
-        // app/controls
-        Requirement{"textLayoutHook", textLayoutHook() != nullptr},
+        // toolkit/controls
+        Requirement{"ScrollbarMaker", scrollbarMaker() != nullptr},
     };
 }
 

@@ -111,6 +111,7 @@ vlEvent::vlEvent(vlWindow* w, uint32_t msg, uint64_t wp, int64_t lp)
             kind = kEventKeyDown;
             key = static_cast<uint32_t>(wp);
             typed = (lp & kTypedCharacter) != 0;
+            keypad = (lp & plat::key::kKeypad) != 0;
             break;
         case m::kKeyUp:
             kind = kEventKeyUp;

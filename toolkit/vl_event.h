@@ -78,6 +78,8 @@ class vlEvent {
     uint32_t key = 0;
     // The key event is a typed character, never a navigation key whatever its code.
     bool typed = false;
+    // The key is on the numeric keypad though its code is a main key's (keypad Enter).
+    bool keypad = false;
     int32_t id = 0;
     int32_t value = -10000;
     int32_t result = 0;

@@ -1,6 +1,7 @@
 #include "toolkit/vl_frame_window.h"
 
 #include "platform/cursor.h"
+#include "platform/window/native_window.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
@@ -128,10 +129,19 @@ bool vlFrameControl::onMouseDown(vlEvent& event) {
     return false;
 }
 
+vlPoint vlFrameControl::pointerInFrame() const {
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    if (vlWindow* holder = parent(); holder != nullptr && holder->handle() != nullptr)
+        plat::mapPoint(nullptr, holder->handle(), &x, &y);
+    const vlRect& b = frame_->bounds();
+    return vlPoint(x - b.left(), y - b.top());
+}
+
 bool vlFrameControl::onMouseMove(vlEvent& event) {
     HandlerScope scope;
     if (frame_ == nullptr) return true;
-    frame_->onMouseMove(event.point);
+    frame_->onMouseMove(frame_->borderDragging ? pointerInFrame() : event.point);
     return false;
 }
 

@@ -58,6 +58,11 @@ class vlFrameControl : public vlControl {
     bool onDoubleClick(vlEvent& event) override { return onMouseDown(event); }
 
   private:
+    // The pointer in the frame's coordinates as the frame lies now, from the pointer's screen
+    // position: a border drag moves this window, and a move queued before that was measured from
+    // where the window was.
+    vlPoint pointerInFrame() const;
+
     vlFrame* frame_;
 };
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "render/gl/gl_drawing_window.h"
+#include "platform/gl/gl_drawing_window.h"
 #include "toolkit/vl_control.h"
 
 namespace plat {

@@ -10,7 +10,7 @@ if [ ! -f "$build/build.ninja" ]; then
   exit 1
 fi
 cmake --build "$build" -j 3 --target ffdev
-out=tests/toolkit/controls/golden
+out=tests/app/controls/golden
 mkdir -p "$out"
 rm -f "$out"/*.png
 "$build/tools/ffdev" controls-goldens "$out"

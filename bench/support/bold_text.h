@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "objects/object_classes.h"
@@ -21,6 +20,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "text/text_layout.h"
 #include "text/text_services.h"
 
 namespace bench_text {

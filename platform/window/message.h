@@ -83,6 +83,9 @@ constexpr uint32_t kLetterA = 65;  // 'A' .. 'Z' are 65 .. 90
 constexpr uint32_t kKeypadMultiply = 106;
 constexpr uint32_t kF1 = 112;
 constexpr uint32_t kCount = 256;
+// Bit of a key or character message's lParam set when the key is on the numeric keypad but
+// shares its number with a main key (keypad Enter and Return are both kReturn).
+constexpr int64_t kKeypad = int64_t{1} << 24;
 }  // namespace key
 
 // Modifier bits of a message's snapshot of the keyboard and buttons.

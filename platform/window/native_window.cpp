@@ -402,7 +402,7 @@ void deliverButton(Window w, int x, int y, int button, bool press, uint32_t modi
                    int64_t time);
 void deliverWheel(Window w, int x, int y, int notches, uint32_t modifiers, int64_t time);
 void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string& text,
-                uint32_t modifiers, int64_t time);
+                uint32_t modifiers, int64_t time, bool keypad);
 
 void answerSelectionRequest(const XSelectionRequestEvent& req) {
     State& s = st();
@@ -500,7 +500,8 @@ void translateXEvent(XEvent& ev) {
         case KeyPress:
         case KeyRelease: {
             XKeyEvent& ke = ev.xkey;
-            const uint32_t keyNumber = keyNumberForKeysym(XLookupKeysym(&ke, 0));
+            const KeySym unshifted = XLookupKeysym(&ke, 0);
+            const uint32_t keyNumber = keyNumberForKeysym(unshifted);
             std::string text;
             if (ev.type == KeyPress) {
                 char buf[64];
@@ -521,7 +522,7 @@ void translateXEvent(XEvent& ev) {
             Window target = w;
             if (s.focus && topLevelOf(s.focus) == topLevelOf(w)) target = s.focus;
             deliverKey(target, keyNumber, ev.type == KeyPress, text, modifiersFromXState(ke.state),
-                       static_cast<int64_t>(ke.time));
+                       static_cast<int64_t>(ke.time), unshifted == XK_KP_Enter);
             break;
         }
         case FocusIn:
@@ -659,7 +660,7 @@ std::vector<uint32_t> codePoints(const std::string& text) {
 }
 
 void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string& text,
-                uint32_t modifiers, int64_t time) {
+                uint32_t modifiers, int64_t time, bool keypad) {
     State& s = st();
     if (keyNumber < key::kCount) s.keys[keyNumber] = press;
     // The message's own snapshot includes the modifier key itself.
@@ -672,11 +673,12 @@ void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string
     const bool alt = (modifiers & mod::kAlt) && !(modifiers & mod::kControl);
     const uint32_t down = alt ? msg::kSysKeyDown : msg::kKeyDown;
     const uint32_t up = alt ? msg::kSysKeyUp : msg::kKeyUp;
+    const int64_t keypadBit = keypad ? key::kKeypad : 0;
     if (!press) {
-        if (keyNumber) enqueue(target, up, keyNumber, 0, modifiers, time);
+        if (keyNumber) enqueue(target, up, keyNumber, keypadBit, modifiers, time);
         return;
     }
-    if (keyNumber) enqueue(target, down, keyNumber, 1, modifiers, time);
+    if (keyNumber) enqueue(target, down, keyNumber, 1 | keypadBit, modifiers, time);
     if (text.empty() || alt) return;
     if (modifiers & mod::kControl) {
         // Control with a letter types the control code of that letter; other keys type nothing.
@@ -686,7 +688,7 @@ void deliverKey(Window target, uint32_t keyNumber, bool press, const std::string
     }
     for (uint32_t cp : codePoints(text)) {
         if (cp == 0x7F) continue;  // Delete arrives as its key only
-        enqueue(target, msg::kChar, cp, 1, modifiers, time);
+        enqueue(target, msg::kChar, cp, 1 | keypadBit, modifiers, time);
     }
 }
 
@@ -1364,14 +1366,14 @@ void injectMouseLeave(Window window) {
     enqueue(window, msg::kMouseLeave, 0, 0, liveModifiers(), nowMs());
 }
 
-void injectKey(uint32_t keyNumber, bool press, const std::string& text) {
+void injectKey(uint32_t keyNumber, bool press, const std::string& text, bool keypad) {
     Window target = focusWindow();
     uint32_t m = liveModifiers();
     if (!target) {
         if (keyNumber < key::kCount) st().keys[keyNumber] = press;
         return;
     }
-    deliverKey(target, keyNumber, press, text, m, nowMs());
+    deliverKey(target, keyNumber, press, text, m, nowMs(), keypad);
 }
 
 bool isKeyDown(uint32_t keyNumber, bool live) {

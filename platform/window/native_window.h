@@ -191,8 +191,9 @@ void injectButton(Window window, int x, int y, int button, bool press);
 // notches: positive away from the user.
 void injectWheel(Window window, int x, int y, int notches);
 void injectMouseLeave(Window window);
-// A key by its key number; text is what it types ("" for none).
-void injectKey(uint32_t keyNumber, bool press, const std::string& text);
+// A key by its key number; text is what it types ("" for none); keypad for the keypad's key of
+// a number the main keys share (keypad Enter).
+void injectKey(uint32_t keyNumber, bool press, const std::string& text, bool keypad = false);
 
 // Key and button state as of the message being handled (current) or as the input read so far
 // says (live; with a display, the X server's present state).

@@ -5,9 +5,9 @@
 
 #include "core/alert_message.h"
 #include "platform/gl/gl_context.h"
+#include "platform/gl/gl_drawing_window.h"
 #include "render/gl/gl_calls.h"
 #include "render/gl/gl_context_family.h"
-#include "render/gl/gl_drawing_window.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/gl/material_textures.h"
 #include "render/gl/scene_drawing.h"

@@ -15,7 +15,6 @@
 #include "anim/anim_group.h"
 #include "anim/element_cache.h"
 #include "anim/track_segment.h"
-#include "app/controls/text_layout.h"
 #include "core/alert_message.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
@@ -35,6 +34,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "text/text_layout.h"
 
 namespace text_element_groups_test {
 
@@ -71,7 +71,6 @@ class TextElementGroupsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         text_scene::registerClassesOnce();
-        setTextLayoutHook(text_scene::layoutAfresh);
         setAlertMessageHandler([](const char*, vlWindow*) {});
         scene_.reset(buildDefaultScene("Untitled", true));
     }

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/text_layout.h"
 #include "exchange/character_objects.h"
 #include "exchange/text_block_fonts.h"
 #include "geometry/packed_obj_db.h"
@@ -30,6 +29,7 @@
 #include "text/installed_fonts.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_layout.h"
 #include "text/text_manager.h"
 
 namespace character_mesh_sweep_test {

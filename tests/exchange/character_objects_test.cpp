@@ -15,7 +15,6 @@
 #include "anim/element_cache.h"
 #include "anim/text_element_groups.h"
 #include "anim/track_segment.h"
-#include "app/controls/text_layout.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "exchange/lumi_object_manager.h"
@@ -39,6 +38,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "text/text_layout.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 
@@ -53,7 +53,6 @@ class CharacterObjectsTest : public scene_files::WithSceneFiles<> {
   protected:
     void SetUp() override {
         text_scene::registerClassesOnce();
-        setTextLayoutHook(text_scene::layoutAfresh);
         alerts().clear();
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
         scene_.reset(buildDefaultScene("Untitled", true));

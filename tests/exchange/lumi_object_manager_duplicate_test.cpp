@@ -40,7 +40,6 @@ class DuplicateTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
-        setTextLayoutHook(text_scene::layoutAfresh);
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });
     }

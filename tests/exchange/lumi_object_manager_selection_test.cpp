@@ -118,7 +118,6 @@ class SceneEditsTest : public ::testing::Test {
         started_program::start();
         ff_test::alerts().clear();
         setAlertMessageHandler(ff_test::recordAlert);
-        setTextLayoutHook(text_scene::layoutAfresh);
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });
     }

@@ -43,7 +43,6 @@ class StyleCommandsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
-        setTextLayoutHook(text_scene::layoutAfresh);
         alerts().clear();
         answer() = 1;
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });

@@ -38,7 +38,6 @@ class TextLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
-        setTextLayoutHook(text_scene::layoutAfresh);
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
         scene_.reset(buildDefaultScene("Untitled", true));
         manager_.setSceneSource([this] { return scene_.get(); });

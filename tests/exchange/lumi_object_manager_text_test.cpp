@@ -117,7 +117,6 @@ class TextObjectsTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
-        setTextLayoutHook(text_scene::layoutAfresh);
         setAlertMessageHandler([](const char*, vlWindow*) {});
         script() = Script();
         textDialogDefaults() = TextDialogDefaults();

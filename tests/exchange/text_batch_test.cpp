@@ -41,7 +41,6 @@ class TextBatchTest : public ::testing::Test {
   protected:
     void SetUp() override {
         text_scene::registerClassesOnce();
-        setTextLayoutHook(text_scene::layoutAfresh);
         scene_.reset(buildDefaultScene("Untitled", true));
     }
     // An object block named T whose editor text is the given one, in DejaVu Sans.

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/controls/text_layout.h"
 #include "core/alert_message.h"
 #include "exchange/character_objects.h"
 #include "objects/object_classes.h"
@@ -40,6 +39,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "text/text_layout.h"
 #include "text/text_manager.h"
 #include "text/text_services.h"
 

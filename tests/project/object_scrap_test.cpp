@@ -42,7 +42,6 @@ class ObjectScrapTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
-        setTextLayoutHook(text_scene::layoutAfresh);
         alerts().clear();
         setAlertMessageHandler([](const char* text, vlWindow*) { alerts().push_back(text); });
         scene_.reset(buildDefaultScene("Untitled", true));

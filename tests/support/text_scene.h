@@ -2,7 +2,6 @@
 
 // Start-up of the tests that build text blocks and their character objects in a scene.
 
-#include "app/controls/text_layout.h"
 #include "objects/object_classes.h"
 #include "scene/default_scene_services.h"
 #include "scene/member_class_registry.h"
@@ -11,6 +10,7 @@
 #include "text/text_attr.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
+#include "text/text_layout.h"
 
 namespace text_scene {
 
@@ -24,10 +24,9 @@ inline void registerClassesOnce() {
     (void)started;
 }
 
-// The layout hook these tests install: the block laid out afresh to the width.
+// The block laid out afresh to the width, as the build lays it out.
 inline void layoutAfresh(TextBlock& block, int maxWidth) {
-    TextAttr fresh;
-    TextLayout::layoutText(block, block.lines(), maxWidth, fresh);
+    TextLayout::layoutBlock(block, maxWidth);
 }
 
 }  // namespace text_scene

@@ -105,7 +105,6 @@ TEST_F(ScriptedSession, SavedSceneMatchesTheGoldenFile) {
 
     // A text block "Hi" whose characters join the track, their poses rebased on the first one.
     text_fixture::InstalledFonts fonts(text_fixture::dejaVuFaces());
-    setTextLayoutHook(text_scene::layoutAfresh);
     auto* block = new TextBlock(&scene, "Hi Block");
     block->setOfficialName("Hi");
     TextAttr attr;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/window/native_window.h"
+#include "tests/toolkit/vl_test_support.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_frame.h"
 #include "toolkit/vl_frame_tree.h"
@@ -87,6 +89,41 @@ TEST(VlFrameWindowTest, AnInitialTreeWaitsForItsWorkspace) {
     window.redrawTree(false);
     window.useTree(*window.currentTree(), nullptr, 2);
     EXPECT_EQ(window.frameWindows().size(), 2u);
+}
+
+// A frame's left border dragged from the rail at x 381 to 250 in the holder: the pointer's moves
+// are queued before any is handled (as the X server hands them over), so every move after the
+// first was measured from where the frame's window stood before the rail moved it. However many
+// moves, the rail ends under the pointer.
+TEST(VlFrameWindowTest, ARailDraggedInSeveralQueuedMovesEndsUnderThePointer) {
+    for (int moves : {1, 2, 4}) {
+        plat::resetInputState();
+        vlFrameWindow window(vlRect(0, 0, 762, 600), nullptr, "Workspace", false, false);
+        window.show();
+        auto left = std::make_unique<vlPanel>(vlRect(0, 0, 50, 50), window.holder(), "Left", 0);
+        auto right = std::make_unique<vlPanel>(vlRect(0, 0, 50, 50), window.holder(), "Right", 1);
+        vlFrameTree* tree = window.currentTree();
+        tree->root()->frame->addPanelAndSelect(left.get());
+        tree->splitNode(4, tree->root(), right.get(), 0.5);
+        vlFrame* frame = tree->root()->secondChild->frame.get();
+        const int rail = frame->bounds().left();
+        ASSERT_EQ(rail, 381) << "the split of this window's layout";
+        vlWindow* holder = window.holder();
+        const plat::Window frameWindow = window.windowOf(frame)->handle();
+        // Press just inside the frame's left border, then move in even steps.
+        plat::injectMouseMove(frameWindow, 1, 200);
+        plat::injectButton(frameWindow, 1, 200, 1, true);
+        dispatchQueued();
+        ASSERT_TRUE(frame->borderDragging) << moves;
+        const int target = 250;
+        for (int i = 1; i <= moves; ++i)
+            plat::injectMouseMove(holder->handle(), rail + 1 + (target - rail) * i / moves, 300);
+        dispatchQueued();
+        plat::injectButton(holder->handle(), target + 1, 300, 1, false);
+        dispatchQueued();
+        EXPECT_EQ(frame->bounds().left(), target) << moves << " moves";
+        EXPECT_EQ(tree->root()->firstChild->frame->bounds().right(), target) << moves << " moves";
+    }
 }
 
 }  // namespace vl_frame_window_test

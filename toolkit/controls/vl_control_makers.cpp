@@ -12,7 +12,6 @@
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
-#include "toolkit/controls/vl_transform.h"
 
 namespace {
 
@@ -92,12 +91,6 @@ vlDivider* makeVerticalDivider(vlWindow* parent, int x, int y, int height) {
 
 vlDivider* makeHorizontalDivider(vlWindow* parent, int x, int y, int width) {
     return new vlDivider(at(x, y, width, 2), parent, paneLineColor(), true);
-}
-
-vlTransform* makeTransform(vlWindow* parent, int x, int y, int width, int32_t commandId,
-                           bool hasPivot, bool percentMode) {
-    return new vlTransform(at(x, y, width, percentMode ? 85 : 105), parent, commandId, hasPivot,
-                           percentMode);
 }
 
 vlCapEd* makeCapEd(vlWindow* parent, int x, int y, int captionWidth, int fieldWidth,

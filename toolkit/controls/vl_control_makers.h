@@ -16,7 +16,6 @@ class vlMenu;
 class vlPictureButton;
 class vlPictureFrame;
 class vlSlider;
-class vlTransform;
 class vlWindow;
 
 // The standard controls of panels at their fixed sizes, built at a point in any parent. Each
@@ -29,9 +28,6 @@ vlPictureFrame* makePictureFrame(vlWindow* parent, int x, int y, int width, int 
                                  int32_t commandId);
 vlPictureButton* makePictureButton(vlWindow* parent, int x, int y, int width, int height,
                                    int32_t commandId);
-// Height 85 in percent form, else 105.
-vlTransform* makeTransform(vlWindow* parent, int x, int y, int width, int32_t commandId,
-                           bool hasPivot, bool percentMode);
 // Height 15, text left and centred vertically.
 vlCaption* makeLabel(vlWindow* parent, int x, int y, int width, const char* text);
 // Text placed 5 pixels right and down from the corner.

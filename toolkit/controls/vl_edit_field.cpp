@@ -333,8 +333,9 @@ bool vlEditField::paste(int32_t, int32_t) {
     return true;
 }
 
-void vlEditField::keyEnter() {
-    if (!multiLine_) {
+void vlEditField::keyEnter(bool keypad) {
+    // Return breaks the line of a multi-line field; keypad Enter commits every field.
+    if (!multiLine_ || keypad) {
         commit();
         if (vlWindow* host = hostWindowOf(this)) host->takeFocus(host);
         return;
@@ -375,7 +376,7 @@ bool vlEditField::onKeyDown(vlEvent& event) {
         return false;
     }
     if (key == kEnter) {
-        keyEnter();
+        keyEnter(event.keypad);
         return false;
     }
     if (key == kSpace && spaceToParent_) {

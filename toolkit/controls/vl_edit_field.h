@@ -103,7 +103,7 @@ class vlEditField : public vlControl {
     size_t previousCharacter(size_t at) const;
     size_t nextCharacter(size_t at) const;
     size_t offsetAtPoint(int x, int y);
-    void keyEnter();
+    void keyEnter(bool keypad);
     void keyTab();
     void keySpace();
 

@@ -34,7 +34,7 @@ void barEdges(vlDevice& d, const vlRect& b) {
 
 vlScrollbar::vlScrollbar(const vlRect& bounds, vlWindow* parent, int32_t commandId, bool vertical,
                          int32_t minimum, int32_t maximum, int32_t position)
-    : vlControl(bounds, parent, nullptr, commandId) {
+    : vlScrollbarBase(bounds, parent, nullptr, commandId) {
     vertical_ = vertical;
     minimum_ = minimum;
     maximum_ = maximum;
@@ -316,4 +316,13 @@ bool vlScrollbar::draw(vlEvent&) {
     }
     off.copyTo(&paint);
     return true;
+}
+
+vlScrollbarBase* makePanelScrollbar(const vlRect& bounds, vlWindow* parent, bool horizontal,
+                                    int commandId, int minimum, int maximum, int position) {
+    return new vlScrollbar(bounds, parent, commandId, !horizontal, minimum, maximum, position);
+}
+
+void registerControlServices() {
+    setScrollbarMaker(makePanelScrollbar);
 }

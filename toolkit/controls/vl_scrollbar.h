@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <string>
 
-#include "toolkit/vl_control.h"
+#include "toolkit/vl_scrollbar_base.h"
 
 // The toolkit's own scroll bar: an integer position shown as a thumb in a trough between two
 // 16-pixel arrow buttons. Presses on the arrows and the trough report at once and repeat every
 // quarter second while held; the thumb drags; Alt+click jumps to the pointer. Reports carry the
 // position with a scroll kind (14 to 19).
-class vlScrollbar : public vlControl {
+class vlScrollbar : public vlScrollbarBase {
   public:
     // The part held down.
     enum Part {
@@ -31,16 +31,16 @@ class vlScrollbar : public vlControl {
 
     virtual void setMinimum(int32_t value);
     virtual void setMaximum(int32_t value);
-    virtual void setPosition(int32_t value);
+    void setPosition(int32_t value) override;
     virtual int32_t minimum() const { return minimum_; }
-    virtual int32_t maximum() const { return maximum_; }
-    virtual int32_t position() const { return position_; }
-    virtual void setPageStep(int32_t value) { pageStep_ = value; }
+    int32_t maximum() const override { return maximum_; }
+    int32_t position() const override { return position_; }
+    void setPageStep(int32_t value) override { pageStep_ = value; }
     virtual int32_t pageStep() const { return pageStep_; }
-    virtual void stepBy(int32_t count);
-    virtual void moveBy(int32_t delta);
+    void stepBy(int32_t count) override;
+    void moveBy(int32_t delta) override;
     virtual void setRange(int32_t minimum, int32_t maximum);
-    virtual void set(int32_t minimum, int32_t maximum, int32_t position);
+    void set(int32_t minimum, int32_t maximum, int32_t position) override;
     virtual void reportPosition();
     virtual void clampPosition();
 
@@ -85,3 +85,8 @@ class vlScrollbar : public vlControl {
     int32_t position_ = 0;
     int32_t pageStep_ = 1;
 };
+
+// The panels' scroll bars are the toolkit's own: installed as the panels' bar maker at start-up.
+vlScrollbarBase* makePanelScrollbar(const vlRect& bounds, vlWindow* parent, bool horizontal,
+                                    int commandId, int minimum, int maximum, int position);
+void registerControlServices();

@@ -13,7 +13,6 @@
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
-#include "toolkit/controls/vl_transform.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
@@ -271,11 +270,6 @@ vlPictureFrame* vlTwirlyPane::addPictureFrame(int x, int y, int width, int heigh
 vlPictureButton* vlTwirlyPane::addPictureButton(int x, int y, int width, int height,
                                                 int32_t commandId) {
     return add(makePictureButton(contents_.get(), x, y, width, height, commandId));
-}
-
-vlTransform* vlTwirlyPane::addTransform(int x, int y, int width, int32_t commandId, bool hasPivot,
-                                        bool percentMode) {
-    return add(makeTransform(contents_.get(), x, y, width, commandId, hasPivot, percentMode));
 }
 
 vlCapEd* vlTwirlyPane::addCapEd(int x, int y, int captionWidth, int32_t commandId,

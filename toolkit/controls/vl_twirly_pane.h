@@ -20,7 +20,6 @@ class vlMenu;
 class vlPictureButton;
 class vlPictureFrame;
 class vlSlider;
-class vlTransform;
 class vlTwirlyPane;
 
 // Sizes and colours of the collapsible panes.
@@ -78,8 +77,6 @@ class vlTwirlyPane : public vlControl {
     // the contents' colour and keeps it.
     vlPictureFrame* addPictureFrame(int x, int y, int width, int height, int32_t commandId);
     vlPictureButton* addPictureButton(int x, int y, int width, int height, int32_t commandId);
-    vlTransform* addTransform(int x, int y, int width, int32_t commandId, bool hasPivot,
-                              bool percentMode);
     vlCaption* addLabel(int x, int y, const char* text);
     // Width 33 when 0 or less; digits only; height 16.
     vlEditField* addEditField(int x, int y, int32_t commandId, const char* text, int width);

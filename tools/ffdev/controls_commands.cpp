@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/controls/vl_control_gallery.h"
 #include "platform/draw/canvas.h"
-#include "toolkit/controls/vl_control_gallery.h"
 #include "tools/ffdev/output_files.h"
 
 int controlsGalleryCommand(int argc, char** argv) {

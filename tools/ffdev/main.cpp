@@ -56,6 +56,7 @@
 #include "text/installed_fonts.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_layout.h"
 #include "text/text_services.h"
 #include "timeline/track_manager.h"
 #include "tools/ffdev/controls_commands.h"
@@ -572,7 +573,7 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;
     }
-    textLayoutHook()(*block, block->maxWidth());
+    TextLayout::layoutBlock(*block, block->maxWidth());
     loadTextBlockFonts(*block);
     // A font file the reader refused has been named on standard error: nothing is built from it.
     for (int k = 0; k < block->fontCount(); ++k)

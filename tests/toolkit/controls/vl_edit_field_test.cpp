@@ -276,6 +276,40 @@ TEST_F(EditFieldTest, LineLimitRefusesTheThirdLineBreak) {
     EXPECT_TRUE(parent.reports.empty());
 }
 
+// Keys through the platform's queue, as the keyboard delivers them: Return and keypad Enter
+// share one key number and only the keypad mark tells them apart.
+TEST_F(EditFieldTest, KeypadEnterCommitsAMultiLineFieldWhereReturnBreaksTheLine) {
+    struct Case {
+        const char* what;
+        bool multiLine;
+        bool keypad;
+        const char* shown;
+        bool committed;
+    };
+    const Case cases[] = {
+        {"return, multi-line", true, false, "ab\n", false},
+        {"keypad enter, multi-line", true, true, "ab", true},
+        {"return, one line", false, false, "ab", true},
+        {"keypad enter, one line", false, true, "ab", true},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<vlEditField> field(makeField(&parent, {.multiLine = c.multiLine}));
+        field->focus();
+        ASSERT_TRUE(field->hasFocus()) << c.what;
+        type(*field, "ab");
+        parent.reports.clear();
+        plat::injectKey(plat::key::kReturn, true, "\r", c.keypad);
+        plat::injectKey(plat::key::kReturn, false, "", c.keypad);
+        plat::Message m;
+        while (plat::peekMessage(&m, true))
+            plat::dispatchMessage(m);
+        EXPECT_EQ(field->getText(), c.shown) << c.what;
+        EXPECT_EQ(field->acceptedText(), c.committed ? "ab" : "") << c.what;
+        EXPECT_EQ(!parent.reports.empty(), c.committed) << c.what;
+        EXPECT_EQ(field->hasFocus(), !c.committed) << c.what;
+    }
+}
+
 TEST_F(EditFieldTest, ControlClickNamesTheFieldByItsWindowId) {
     std::unique_ptr<vlEditField> field(makeField(&parent, {}, 77));
     vlEvent click = mouseAt(field.get(), 5, 5);

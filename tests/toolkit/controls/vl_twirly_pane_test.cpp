@@ -15,7 +15,6 @@
 #include "toolkit/controls/vl_edit_field.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_picture_button.h"
-#include "toolkit/controls/vl_transform.h"
 #include "toolkit/vl_resource_bitmaps.h"
 
 namespace {
@@ -120,30 +119,23 @@ TEST_F(TwirlyPaneTest, AddersMakeStandardSizesAndFindThemAgain) {
 
 TEST_F(TwirlyPaneTest, CompoundAddersPlaceTheirControlsAndColourThem) {
     vlTwirlyPane pane(vlRect(0, 0, 300, 400), &parent, 64, "Items", true, false, 0);
-    vlTransform* full = pane.addTransform(0, 0, 260, 81, false, false);
-    vlTransform* percent = pane.addTransform(0, 110, 240, 82, true, true);
     vlCapEd* narrow = pane.addCapEd(60, 200, 40, 83, "Depth", 2.5, 1, 10);
     vlCapEd* wide = pane.addWideCapEd(60, 220, 40, 84, "Width", 0, 1, 10);
     vlDirectionKnob* knob = pane.addKnob(5, 240, 85, "Angle", 30, 90, true);
     vlFill* fill = pane.addFill(5, 290, 50, 20);
-    // Sizes: the transform 85 high in percent form, 105 else; the knob 135 x 40.
+    // The knob 135 x 40.
     const struct {
         vlWindow* control;
         vlRect bounds;
-    } placed[] = {{full, vlRect(0, 0, 260, 105)},
-                  {percent, vlRect(0, 110, 240, 195)},
-                  {narrow->field(), vlRect(60, 200, 93, 217)},
+    } placed[] = {{narrow->field(), vlRect(60, 200, 93, 217)},
                   {wide->field(), vlRect(60, 220, 108, 237)},
                   {knob, vlRect(5, 240, 140, 280)},
                   {fill, vlRect(5, 290, 55, 310)}};
     for (const auto& p : placed)
         EXPECT_EQ(str(boundsOf(p.control)), str(p.bounds)) << p.control->className();
-    EXPECT_EQ(pane.itemCount(), 6u);
-    for (int id = 81; id <= 85; ++id)
+    EXPECT_EQ(pane.itemCount(), 4u);
+    for (int id = 83; id <= 85; ++id)
         EXPECT_NE(pane.findItem(id), nullptr) << id;
-    EXPECT_TRUE(percent->percentMode());
-    EXPECT_NE(percent->fieldOf(vlTransform::kPivotX), nullptr);
-    EXPECT_EQ(full->fieldOf(vlTransform::kPivotX), nullptr);
     // The labelled field: caption left of the field, numbers only, arrows beside it.
     EXPECT_EQ(boundsOf(narrow->caption()).right(), 60);
     EXPECT_FALSE(narrow->captionAbove());
@@ -156,8 +148,8 @@ TEST_F(TwirlyPaneTest, CompoundAddersPlaceTheirControlsAndColourThem) {
     // The fill is an outline in the line grey; every control is on the contents' grey.
     EXPECT_TRUE(fill->outlineOnly());
     EXPECT_EQ(fill->fillColor()->rgbRed(), paneLineColor().rgbRed());
-    for (vlWindow* w : {static_cast<vlWindow*>(full), static_cast<vlWindow*>(narrow->field()),
-                        static_cast<vlWindow*>(knob), static_cast<vlWindow*>(fill)}) {
+    for (vlWindow* w : {static_cast<vlWindow*>(narrow->field()), static_cast<vlWindow*>(knob),
+                        static_cast<vlWindow*>(fill)}) {
         ASSERT_NE(w->backgroundColor(), nullptr) << w->className();
         EXPECT_EQ(w->backgroundColor()->rgbRed(), 32767) << w->className();
     }

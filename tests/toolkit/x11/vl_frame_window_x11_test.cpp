@@ -187,6 +187,24 @@ TEST_F(FrameWindowX11Test, TabsClickedAndRailsDraggedWithTheMouse) {
     EXPECT_EQ(str(panelBounds), str(vlRect(3, 21, 273, 544)));
 }
 
+TEST_F(FrameWindowX11Test, ALeftBorderDraggedInQuickMovesEndsUnderThePointer) {
+    vlFrame* right = frameAt(700, 100);
+    ASSERT_NE(right, nullptr);
+    const int rail = right->bounds().left();
+    vlFrameControl* rightWindow = window->windowOf(right);
+    ASSERT_NE(rightWindow, nullptr);
+    // Four moves of 33 pixels left with no pause: the server hands several over at once, each
+    // measured from where the frame's window stood when it was made.
+    const std::string moves = " mousemove_relative -- -33 0";
+    ASSERT_EQ(runTool("xdotool mousemove --window " + xid(*rightWindow) + " 1 300 mousedown 1" +
+                      moves + moves + moves + moves + " sleep 0.2 mouseup 1"),
+              0);
+    pumpUntil([&] { return !right->borderDragging; });
+    settle();
+    EXPECT_EQ(right->bounds().left(), rail - 132);
+    EXPECT_EQ(window->currentTree()->root()->firstChild->frame->bounds().right(), rail - 132);
+}
+
 TEST_F(FrameWindowX11Test, ATabDroppedOnAnotherFrameTakesItsEmptyFrameAway) {
     vlFrame* right = frameAt(700, 100);
     ASSERT_NE(right, nullptr);

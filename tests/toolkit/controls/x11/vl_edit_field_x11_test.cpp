@@ -46,4 +46,25 @@ TEST(EditFieldX11Test, TypingAndTheClipboardThroughTheXServer) {
     EXPECT_FALSE(field.hasFocus());
 }
 
+TEST(EditFieldX11Test, KeypadEnterCommitsAMultiLineFieldWhereReturnBreaksTheLine) {
+    ReportingParent parent(vlRect(100, 80, 400, 200));
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(parent.handle()); }));
+    vlEditField field(vlRect(20, 20, 220, 70), &parent, 12, false, true, false, false, false, false,
+                      false, false, false);
+    pumpFor(50);
+    field.focus();
+    pumpFor(50);
+    ASSERT_TRUE(field.hasFocus());
+    ASSERT_EQ(runTool("xdotool type --delay 20 'ab'"), 0);
+    ASSERT_EQ(runTool("xdotool key Return"), 0);
+    ASSERT_EQ(runTool("xdotool type --delay 20 'cd'"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return field.getText() == "ab\ncd"; })) << field.getText();
+    EXPECT_TRUE(field.hasFocus());
+    parent.reports.clear();
+    ASSERT_EQ(runTool("xdotool key KP_Enter"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !parent.reports.empty() && !field.hasFocus(); }));
+    EXPECT_EQ(field.getText(), "ab\ncd");
+    EXPECT_EQ(field.acceptedText(), "ab\ncd");
+}
+
 }  // namespace

@@ -33,6 +33,9 @@ class TextLayout {
         int externalLeading = 0;
     };
 
+    // The block laid out afresh at the width into its own line list, a fresh attribute standing
+    // in for an empty block's: what a build of its 3D letters lays out first.
+    static void layoutBlock(TextBlock& block, int maxWidth);
     // measureLines, then placeChars. defaultAttr stands in for the first character's attribute
     // of an empty block.
     static void layoutText(TextBlock& block, std::vector<TextLine>& lines, int maxWidth,

@@ -1,4 +1,4 @@
-#include "toolkit/controls/vl_picture_chooser.h"
+#include "app/controls/vl_picture_chooser.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "app/controls/text_layout.h"
+#include "text/text_layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -304,4 +304,9 @@ void TextLayout::justifyLine(int maxWidth, TextBlock& block, int first, int last
             letterGiven += grow;
         }
     }
+}
+
+void TextLayout::layoutBlock(TextBlock& block, int maxWidth) {
+    TextAttr fresh;
+    layoutText(block, block.lines(), maxWidth, fresh);
 }

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
+#include "app/controls/vl_picture_slider.h"
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_color_control.h"
 #include "toolkit/controls/vl_picture_button.h"
-#include "toolkit/controls/vl_picture_slider.h"
 #include "toolkit/vl_control.h"
 
 class vlPicture;

@@ -1,10 +1,10 @@
-#include "toolkit/controls/vl_background_chooser.h"
+#include "app/controls/vl_background_chooser.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/controls/vl_picture_chooser.h"
 #include "core/system_utils.h"
-#include "toolkit/controls/vl_picture_chooser.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 

@@ -1,12 +1,12 @@
-#include "toolkit/controls/vl_background_chooser.h"
+#include "app/controls/vl_background_chooser.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/controls/vl_picture_chooser.h"
 #include "tests/toolkit/controls/controls_test_support.h"
-#include "toolkit/controls/vl_picture_chooser.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
-#include "toolkit/controls/vl_transform.h"
+#include "app/controls/vl_transform.h"
 
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_caption.h"
+#include "toolkit/controls/vl_twirly_pane.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_event.h"
 
@@ -236,4 +237,18 @@ void vlTransform::setBackgroundColor(const vlColor& color, bool all) {
     vlControl::setBackgroundColor(color, all);
     for (auto& c : children_)
         c->setBackgroundColor(color, all);
+}
+
+vlTransform* makeTransform(vlWindow* parent, int x, int y, int width, int32_t commandId,
+                           bool hasPivot, bool percentMode) {
+    return new vlTransform(vlRect(x, y, x + width, y + (percentMode ? 85 : 105)), parent, commandId,
+                           hasPivot, percentMode);
+}
+
+vlTransform* addTransform(vlTwirlyPane& pane, int x, int y, int width, int32_t commandId,
+                          bool hasPivot, bool percentMode) {
+    vlTransform* transform =
+        pane.keep(makeTransform(pane.contents(), x, y, width, commandId, hasPivot, percentMode));
+    transform->setBackgroundColor(paneContentsColor(), false);
+    return transform;
 }

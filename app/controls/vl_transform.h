@@ -10,6 +10,8 @@
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/vl_control.h"
 
+class vlTwirlyPane;
+
 // Shared by every transform control for the run: the lock of the scale's proportions starts in
 // the state the last click left it.
 bool scaleLockOn();
@@ -66,3 +68,10 @@ class vlTransform : public vlControl {
     std::vector<std::unique_ptr<vlWindow>> children_;
     vlPictureButton* lockButton_ = nullptr;
 };
+
+// Height 85 in percent form, else 105; the caller owns it.
+vlTransform* makeTransform(vlWindow* parent, int x, int y, int width, int32_t commandId,
+                           bool hasPivot, bool percentMode);
+// A transform made in a pane's contents in the contents' colour; the pane keeps it.
+vlTransform* addTransform(vlTwirlyPane& pane, int x, int y, int width, int32_t commandId,
+                          bool hasPivot, bool percentMode);

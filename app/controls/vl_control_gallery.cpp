@@ -1,10 +1,13 @@
-#include "toolkit/controls/vl_control_gallery.h"
+#include "app/controls/vl_control_gallery.h"
 
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/controls/vl_background_chooser.h"
+#include "app/controls/vl_picture_chooser.h"
+#include "app/controls/vl_picture_slider.h"
+#include "app/controls/vl_transform.h"
 #include "platform/window/native_window.h"
-#include "toolkit/controls/vl_background_chooser.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -19,9 +22,7 @@
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/controls/vl_menu_slider.h"
 #include "toolkit/controls/vl_picture_button.h"
-#include "toolkit/controls/vl_picture_chooser.h"
 #include "toolkit/controls/vl_picture_frame.h"
-#include "toolkit/controls/vl_picture_slider.h"
 #include "toolkit/controls/vl_popup_menu.h"
 #include "toolkit/controls/vl_rotation.h"
 #include "toolkit/controls/vl_scale.h"
@@ -30,7 +31,6 @@
 #include "toolkit/controls/vl_tabs.h"
 #include "toolkit/controls/vl_text_list.h"
 #include "toolkit/controls/vl_timeline.h"
-#include "toolkit/controls/vl_transform.h"
 #include "toolkit/controls/vl_twirly_pane.h"
 #include "toolkit/controls/vl_width_marker.h"
 #include "toolkit/vl_device.h"

@@ -1,4 +1,4 @@
-#include "toolkit/controls/vl_transform.h"
+#include "app/controls/vl_transform.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/toolkit/controls/controls_test_support.h"
+#include "toolkit/controls/vl_twirly_pane.h"
 
 namespace {
 
@@ -160,6 +161,34 @@ TEST_F(TransformTest, ClickOnTheLockButtonTogglesItAndTheSharedLock) {
         EXPECT_EQ(make()->lockButton()->isDown(), down);
         EXPECT_EQ(parent.reports, (Reports{"40=-12345", "40=0"}));
     }
+}
+
+TEST_F(TransformTest, PaneAdderPlacesBothFormsOnTheContentsGrey) {
+    vlTwirlyPane pane(vlRect(0, 0, 300, 400), &parent, 64, "Items", true, false, 0);
+    vlTransform* full = addTransform(pane, 0, 0, 260, 81, false, false);
+    vlTransform* percent = addTransform(pane, 0, 110, 240, 82, true, true);
+    // 85 high in percent form, 105 else.
+    const struct {
+        vlTransform* control;
+        int left, top, right, bottom;
+    } placed[] = {{full, 0, 0, 260, 105}, {percent, 0, 110, 240, 195}};
+    for (const auto& p : placed) {
+        vlRect r;
+        p.control->bounds(&r);
+        EXPECT_EQ(r.left(), p.left);
+        EXPECT_EQ(r.top(), p.top);
+        EXPECT_EQ(r.right(), p.right);
+        EXPECT_EQ(r.bottom(), p.bottom);
+        EXPECT_EQ(p.control->parent(), pane.contents());
+        ASSERT_NE(p.control->backgroundColor(), nullptr);
+        EXPECT_EQ(p.control->backgroundColor()->rgbRed(), 32767);
+    }
+    EXPECT_EQ(pane.itemCount(), 2u);
+    EXPECT_EQ(pane.findItem(81), full);
+    EXPECT_EQ(pane.findItem(82), percent);
+    EXPECT_TRUE(percent->percentMode());
+    EXPECT_NE(percent->fieldOf(vlTransform::kPivotX), nullptr);
+    EXPECT_EQ(full->fieldOf(vlTransform::kPivotX), nullptr);
 }
 
 }  // namespace

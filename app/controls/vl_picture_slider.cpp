@@ -1,8 +1,8 @@
-#include "toolkit/controls/vl_picture_slider.h"
+#include "app/controls/vl_picture_slider.h"
 
 #include <algorithm>
 
-#include "toolkit/controls/vl_picture_chooser.h"
+#include "app/controls/vl_picture_chooser.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"

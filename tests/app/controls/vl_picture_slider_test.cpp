@@ -1,12 +1,12 @@
-#include "toolkit/controls/vl_picture_slider.h"
+#include "app/controls/vl_picture_slider.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "app/controls/vl_picture_chooser.h"
 #include "tests/toolkit/controls/controls_test_support.h"
-#include "toolkit/controls/vl_picture_chooser.h"
 #include "toolkit/controls/vl_picture_frame.h"
 #include "toolkit/controls/vl_slider.h"
 #include "toolkit/vl_picture.h"

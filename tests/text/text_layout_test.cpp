@@ -1,7 +1,7 @@
 // The text block layout measured with DejaVu Sans: wrapping, trailing blanks, line breaks,
 // base shift, justification and repeatability.
 
-#include "app/controls/text_layout.h"
+#include "text/text_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "toolkit/controls/vl_control_gallery.h"
+#include "app/controls/vl_control_gallery.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-const std::string kGoldenDir = std::string(FF_TEST_DATA_DIR) + "/../toolkit/controls/golden";
+const std::string kGoldenDir = std::string(FF_TEST_DATA_DIR) + "/../app/controls/golden";
 
 // Edge pixels of text may move by a shade between font builds; a control drawn wrongly moves
 // far more than this.
