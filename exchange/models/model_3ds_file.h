@@ -11,11 +11,13 @@
 
 // The 3DS chunk format of the model exchange, apart from the scene.
 
-// A material as a 3DS file carries it: colours 0-1, shininess and transparency 0-1.
+// A material as a 3DS file carries it: colours 0-1, shininess and transparency 0-1. The
+// specular sharpness (the exponent) is carried by the other formats that share this record.
 struct Material3DS {
     std::string name = "unknown";
     float diffuse[3] = {0.0f, 0.0f, 0.0f};
     double shininess = 0.0;
+    double sharpness = 50.0;
     double transparency = 0.0;
 };
 

@@ -453,7 +453,7 @@ void FACTModelWriter::group(const ExportPass& pass, const FACTPlacement& placeme
         putQuad(out, 1, rgb[0], rgb[1], rgb[2]);
         putQuad(out, 1, 1, 1, 1);
         putQuad(out, 1, shine, shine, shine);
-        out.f32(50.0);
+        out.f32(material->sharpness);
         // The opacity in the alpha byte, where readers take the transparency from.
         putQuad(out, 1.0 - t, t, t, t);
         out.f32(0);
