@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/jpeg_codec.h"
+#include "core/math_constants.h"
 #include "exchange/models/iff_bytes.h"
 
 namespace {
@@ -364,7 +365,9 @@ void C4DModelWriter::object(const ExportPass& pass, const C4DPlacement& placemen
     putHeader(out, kC4DObject, s);
     putHeader(out, kC4DEmpty, 0);
     putHeader(out, kC4DObjectHeader, nameLength + 94);
-    out.u32(part >= 1 ? 1 : 0);
+    // Part 0 carries the object's placement; every other part, and polygons without a part,
+    // are marked as following it.
+    out.u32(part != 0 ? 1 : 0);
     out.u32(4);
     const Matrix4 world = first ? placement.world : Matrix4::identity();
     const Vector3 position = Matrix4::transformPoint(world, placement.origin);
@@ -422,7 +425,8 @@ void C4DModelWriter::object(const ExportPass& pass, const C4DPlacement& placemen
     putHeader(out, kC4DSmoothing, 12);
     out.u32(0);
     out.u32(0);
-    out.f32(static_cast<float>(static_cast<float>(angle_ * 0.0174532924) * 5.0f));
+    // The smoothing angle in radians, as outside readers take it (the LightWave writer's too).
+    out.f32(angle_ * kPi / 180.0);
     putHeader(out, kC4DMaterialLink, 71);
     out.u32(0);
     out.u32(0);
