@@ -414,6 +414,32 @@ float wrap3DSTexCoord(double value) {
     return static_cast<float>(value);
 }
 
+namespace {
+
+// The first n bytes of text, never half a UTF-8 character.
+std::string cut3DSNameBytes(const std::string& text, size_t n) {
+    if (text.size() <= n) return text;
+    while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+}  // namespace
+
+std::string unique3DSObjectName(const std::string& written, int frame,
+                                const std::set<std::string>& taken) {
+    if (taken.count(written) == 0) return written;
+    // A number goes between the cut name and its frame, all within the format's 10 bytes.
+    const std::string suffix = frame >= 0 ? "." + std::to_string(frame + 1) : "";
+    const std::string stem = written.substr(0, written.size() - suffix.size());
+    for (int n = 1;; ++n) {
+        const std::string tag = "~" + std::to_string(n);
+        const size_t room = 10 > suffix.size() + tag.size() ? 10 - suffix.size() - tag.size() : 0;
+        const std::string candidate = cut3DSNameBytes(stem, room) + tag + suffix;
+        if (taken.count(candidate) == 0) return candidate;
+    }
+}
+
 std::string name3DSObject(const std::string& name, int frame, int passCount) {
     const std::string suffix = frame >= 0 ? "." + std::to_string(frame + 1) : "";
     const size_t w = std::to_string(passCount).size() + 1;
@@ -488,7 +514,11 @@ bool Model3DSWriter::add(const ExportPass& pass, const std::string partMaterials
 
     std::vector<uint8_t>& out = objects_;
     const size_t named = begin(out, kNamedObject);
-    putString(out, name3DSObject(pass.name, pass.frame, pass.passCount));
+    // Cut names can meet ("TextBlock H" and "TextBlock i"): each object keeps a name of its own.
+    const std::string name = unique3DSObjectName(
+        name3DSObject(pass.name, pass.frame, pass.passCount), pass.frame, objectNames_);
+    objectNames_.insert(name);
+    putString(out, name);
     const size_t tri = begin(out, kTriMesh);
     size_t chunk = begin(out, kVertices);
     putU16(out, vertexCount);

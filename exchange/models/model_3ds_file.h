@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ float wrap3DSTexCoord(double value);
 // (twice over in a frame pass, as the format's other readers expect).
 std::string name3DSObject(const std::string& name, int frame, int passCount);
 
+// The written name itself when no earlier object of the file took it, else the name with "~1",
+// "~2" ... placed before the frame suffix (.N when frame >= 0) and the rest cut so the whole
+// stays within 10 bytes.
+std::string unique3DSObjectName(const std::string& written, int frame,
+                                const std::set<std::string>& taken);
+
 // Builds a 3DS file in memory: the materials first, then one named object per pass.
 class Model3DSWriter {
   public:
@@ -59,4 +66,5 @@ class Model3DSWriter {
     std::vector<uint8_t> materials_;
     std::vector<std::string> materialNames_;
     std::vector<uint8_t> objects_;
+    std::set<std::string> objectNames_;
 };

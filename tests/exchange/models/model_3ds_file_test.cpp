@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,20 @@ TEST(Model3DSWriter, ChunkLayoutNamesAndLimits) {
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", -1, 1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}};
     for (const auto& n : names)
         EXPECT_EQ(name3DSObject(n.name, n.frame, n.passes), n.written) << n.name;
+    // A name an earlier object took gets a number before its frame, within 10 bytes.
+    const std::set<std::string> taken = {"TextBloc", "TextBloc~1", "Backgro.5", "Logo",
+                                         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"};
+    const struct {
+        const char* written;
+        int frame;
+        const char* unique;
+    } clashes[] = {{"TextBloc", -1, "TextBloc~2"},
+                   {"Backgro.5", 4, "Backgr~1.5"},
+                   {"Logo", -1, "Logo~1"},
+                   {"Free", -1, "Free"},
+                   {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", -1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9~1"}};
+    for (const auto& c : clashes)
+        EXPECT_EQ(unique3DSObjectName(c.written, c.frame, taken), c.unique) << c.written;
 
     const PackedObjDB box = model_test::cube(0.0, {0, 0, 1, 1, 1, 1});
     Model3DSWriter writer;
