@@ -97,8 +97,15 @@ class Reader3DS {
     int materialIndex(const std::string& name) const;
     bool build(Model3DS& model);
 
+  public:
+    const CheckedReader& reader() const { return reader_; }
+    // The file starts as a 3DS file does: a refusal after this names where it is damaged.
+    bool recognised() const { return recognised_; }
+
+  private:
     CheckedReader reader_;
     LittleEndian le_;
+    bool recognised_ = false;
     std::vector<Material3DS> materials_;
     std::unordered_map<std::string, int> materialIndex_;  // first material of each name
     std::vector<MeshRecord> meshes_;
@@ -106,9 +113,22 @@ class Reader3DS {
 };
 
 bool Reader3DS::header(uint64_t at, uint64_t end, uint32_t& id, uint64_t& chunkEnd) {
+    if (at >= end) return false;  // the parent's end
     uint32_t length = 0;
-    if (at > end || end - at < 6 || !le_.u16(at, id) || !le_.u32(at + 2, length)) return false;
-    if (length < 6 || length > end - at) return false;
+    if (end - at < 6) {
+        reader_.fail(at, "a 6-byte chunk header");
+        return false;
+    }
+    if (!le_.u16(at, id) || !le_.u32(at + 2, length)) return false;
+    // A chunk that runs past its parent: the file is cut short or its lengths are damaged.
+    if (length < 6 || length > end - at) {
+        const bool top = end == reader_.size();
+        reader_.fail(at,
+                     ("a chunk of " + std::to_string(length) + " bytes, where " +
+                      (top ? "the file" : "its parent") + " ends after " + std::to_string(end - at))
+                         .c_str());
+        return false;
+    }
     chunkEnd = at + length;
     return true;
 }
@@ -344,14 +364,15 @@ bool Reader3DS::build(Model3DS& model) {
 bool Reader3DS::run(Model3DS& model) {
     uint32_t id = 0;
     uint64_t chunkEnd = 0;
-    // Only the first top-level chunk is read; its stated length may not run past the file.
-    if (!header(0, reader_.size(), id, chunkEnd)) {
-        // A last chunk cut short still gives what its complete children hold.
-        if (reader_.size() < 6 || !le_.u16(0, id)) return false;
-        chunkEnd = reader_.size();
-    }
+    // A file that does not start with a main or editor chunk is no 3DS file: nothing to report.
+    if (reader_.size() < 6) return false;
+    id = static_cast<uint32_t>(reader_.data()[0] | reader_.data()[1] << 8);
     if (id != kMain && id != kEditor) return false;
+    recognised_ = true;
+    // Only the first top-level chunk is read; its stated length may not run past the file.
+    if (!header(0, reader_.size(), id, chunkEnd)) return false;
     walk(6, chunkEnd, 1);
+    if (reader_.failed()) return false;
     return !budget_.exceeded() && build(model);
 }
 
@@ -398,6 +419,7 @@ bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model, ReadBudget
     Reader3DS reader(data, size, budget);
     if (reader.run(model)) return true;
     model = {};
+    if (reader.recognised() && !budget.exceeded()) model.failure = reader.reader().failureText();
     return false;
 }
 

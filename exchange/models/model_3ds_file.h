@@ -24,7 +24,8 @@ struct Material3DS {
 
 // What a 3DS file yields: its materials in file order, and one piece per mesh and material used
 // (the piece's materialName names the file's material; faces of no known material take the
-// first). False when the file does not start with a main or editor chunk, or when it goes over
+// first). False when the file does not start with a main or editor chunk, when a chunk runs past
+// its parent or the file (failure says where), or when it goes over
 // the read budget (budget.exceeded(); nesting counts the open container chunks, records the
 // materials, objects and each further piece of an object split by material, points the
 // vertices, texture coordinates and face corners); the model is then empty. The form without a
@@ -32,6 +33,9 @@ struct Material3DS {
 struct Model3DS {
     std::vector<Material3DS> materials;
     std::vector<ImportedPiece> pieces;
+    // After a refusal of a 3DS file whose chunks run past their parent or the file (damaged or
+    // cut short): where and what was expected ("at byte 1234: expected ...").
+    std::string failure;
 };
 bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model, ReadBudget& budget);
 bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model);

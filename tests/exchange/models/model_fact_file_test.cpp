@@ -193,8 +193,10 @@ TEST(FACTModelFile, DamagedAndHostileFiles) {
         std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + static_cast<long>(cut));
         parseFACTModel(shorter.data(), shorter.size(), model);
     }
-    bytes[4] = 0x7F;  // the form claims far more than the file holds
-    EXPECT_TRUE(parseFACTModel(bytes.data(), bytes.size(), model));
+    bytes[4] = 0x7F;  // the form claims far more than the file holds: cut short
+    EXPECT_FALSE(parseFACTModel(bytes.data(), bytes.size(), model));
+    EXPECT_EQ(model.failure.rfind("at byte 0: expected a FORM chunk of 21", 0), 0u)
+        << model.failure;
     const std::vector<uint8_t> other = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
     EXPECT_FALSE(parseFACTModel(other.data(), other.size(), model));
 }
