@@ -677,6 +677,9 @@ inline constexpr char kNoValidObjectsMessage[] =
 inline constexpr char kUnableToImportMessage[] =
     "\rThis %s file was unable to be imported.\rPerhaps the wrong format was selected,\ror the "
     "file is of an unsupported version.";
+inline constexpr char kUnableToImportReasonMessage[] =
+    "\rThis %s file was unable to be imported.\r%s";
+inline constexpr char kImportedInPartMessage[] = "\rThis %s file was imported in part.\r%s";
 inline constexpr char kReplaceDockMaterialQuestion[] =
     "\rReplace the material in dock number %d for all selected objects?";
 inline constexpr char kImageTemplateQuestion[] =

@@ -8,6 +8,7 @@
 #include "core/alert_message.h"
 #include "core/dyn_array.h"
 #include "exchange/lumi_object_manager.h"
+#include "exchange/models/model_file_io.h"
 #include "exchange/models/model_formats.h"
 #include "objects/object_p.h"
 #include "scene/node_transform.h"
@@ -37,6 +38,13 @@ std::string formatted(const char* pattern, const std::string& value) {
     const int size = std::snprintf(nullptr, 0, pattern, value.c_str());
     std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
     std::snprintf(text.data(), text.size() + 1, pattern, value.c_str());
+    return text;
+}
+
+std::string formatted(const char* pattern, const std::string& first, const std::string& second) {
+    const int size = std::snprintf(nullptr, 0, pattern, first.c_str(), second.c_str());
+    std::string text(static_cast<size_t>(size > 0 ? size : 0), '\0');
+    std::snprintf(text.data(), text.size() + 1, pattern, first.c_str(), second.c_str());
     return text;
 }
 
@@ -127,6 +135,7 @@ int LumiObjectManager::readModelFile(int type, std::string& tag, const char* pat
     tag = format != nullptr && format->reader != nullptr ? format->tag : "Unknown";
     if (format == nullptr || format->reader == nullptr || parent == nullptr) return -1;
     DynArray<Object*> read;
+    clearModelReadReport();
     const int result = format->reader(path, parent, read, hardShadingAngleDefault());
     // The reader names its objects; a read that failed takes back what it made on the way, so
     // that an unreadable file leaves the scene as it was.
@@ -210,14 +219,21 @@ int LumiObjectManager::readModelInto(SceneX* scene, bool current, const std::str
     std::vector<Object*> objects;
     const int result = readModelFile(type, tag, path.c_str(), scene->root(), objects);
     if (outFileType != nullptr) *outFileType = type;
+    // The reader's own reason, where it has one, says more than a guess at the format.
+    const ModelReadReport& report = lastModelReadReport();
     if (result != 0) {
-        alertMessage(formatted(kUnableToImportMessage, tag).c_str());
+        if (!report.refusal.empty())
+            alertMessage(formatted(kUnableToImportReasonMessage, tag, report.refusal).c_str());
+        else
+            alertMessage(formatted(kUnableToImportMessage, tag).c_str());
         return result;
     }
     if (objects.empty()) {
         alertMessage(kNoValidObjectsMessage);
         return -1;
     }
+    if (!report.warning.empty())
+        alertMessage(formatted(kImportedInPartMessage, tag, report.warning).c_str());
     if (current) {
         deselectAll();
         for (Object* object : objects) {

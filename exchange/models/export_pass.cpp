@@ -130,8 +130,7 @@ Material3DS material3DSRecord(MaterialX& material) {
     material.color(rgba);
     for (int k = 0; k < 3; ++k)
         record.diffuse[k] = rgba[k];
-    double sharpness = 0.0;
-    material.specular(sharpness, record.shininess, true);
+    material.specular(record.sharpness, record.shininess, true);
     record.transparency = material.transparency(true);
     return record;
 }

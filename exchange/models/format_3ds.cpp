@@ -34,8 +34,10 @@ int import3DS(const char* path, DAGNode* parent, DynArray<Object*>& list,
     Model3DS model;
     ReadBudget budget;
     // A file that is not a 3DS file gives nothing, and is no failure to read.
-    if (!parse3DSModel(bytes.data(), bytes.size(), model, budget))
-        return budget.exceeded() ? refuseOverBudget(budget) : 0;
+    if (!parse3DSModel(bytes.data(), bytes.size(), model, budget)) {
+        if (budget.exceeded()) return refuseOverBudget(budget);
+        return model.failure.empty() ? 0 : refuseDamagedModelFile(model.failure);
+    }
     createMaterials(model.materials, parent);
     ImportTarget target(path, parent, list, kModel3ds, true);
     if (hardShadingAngle != nullptr) target.hardShadingAngle = *hardShadingAngle;

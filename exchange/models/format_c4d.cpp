@@ -17,8 +17,10 @@ int importC4D(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelC4D model;
     ReadBudget budget;
-    if (!parseC4DModel(bytes.data(), bytes.size(), model, budget))
-        return budget.exceeded() ? refuseOverBudget(budget) : -1;
+    if (!parseC4DModel(bytes.data(), bytes.size(), model, budget)) {
+        if (budget.exceeded()) return refuseOverBudget(budget);
+        return model.failure.empty() ? -1 : refuseDamagedModelFile(model.failure);
+    }
     for (const MaterialC4D& record : model.materials) {
         const std::string name = uniqueMemberName(parent, record.name, true);
         auto* material = new MaterialX(parent->scene(), name.c_str());

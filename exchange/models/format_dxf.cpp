@@ -17,8 +17,10 @@ int importDXF(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelDXF model;
     ReadBudget budget;
-    if (!parseDXFModel(bytes.data(), bytes.size(), model, budget))
-        return budget.exceeded() ? refuseOverBudget(budget) : -1;
+    if (!parseDXFModel(bytes.data(), bytes.size(), model, budget)) {
+        if (budget.exceeded()) return refuseOverBudget(budget);
+        return model.failure.empty() ? -1 : refuseDamagedModelFile(model.failure);
+    }
     // One material per colour name, shared by the layers of that colour.
     std::unordered_map<std::string, std::string> made;
     for (size_t i = 0; i < model.pieces.size(); ++i) {

@@ -17,8 +17,10 @@ int importFACT(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelFACT model;
     ReadBudget budget;
-    if (!parseFACTModel(bytes.data(), bytes.size(), model, budget))
-        return budget.exceeded() ? refuseOverBudget(budget) : 0;
+    if (!parseFACTModel(bytes.data(), bytes.size(), model, budget)) {
+        if (budget.exceeded()) return refuseOverBudget(budget);
+        return model.failure.empty() ? 0 : refuseDamagedModelFile(model.failure);
+    }
     // Each group's material, named after the group as the scene names it.
     for (size_t i = 0; i < model.pieces.size(); ++i) {
         ImportedPiece& piece = model.pieces[i];

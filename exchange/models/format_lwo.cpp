@@ -17,8 +17,10 @@ int importLWO(const char* path, DAGNode* parent, DynArray<Object*>& list,
     if (parent == nullptr || parent->scene() == nullptr) return -1;
     ModelLWO model;
     ReadBudget budget;
-    if (!parseLWOModel(bytes.data(), bytes.size(), model, budget))
-        return budget.exceeded() ? refuseOverBudget(budget) : 0;
+    if (!parseLWOModel(bytes.data(), bytes.size(), model, budget)) {
+        if (budget.exceeded()) return refuseOverBudget(budget);
+        return model.failure.empty() ? 0 : refuseDamagedModelFile(model.failure);
+    }
     for (const SurfaceLWO& surface : model.surfaces) {
         const std::string name = uniqueMemberName(parent, surface.name, true);
         auto* material = new MaterialX(parent->scene(), name.c_str());

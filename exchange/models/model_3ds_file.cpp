@@ -97,8 +97,15 @@ class Reader3DS {
     int materialIndex(const std::string& name) const;
     bool build(Model3DS& model);
 
+  public:
+    const CheckedReader& reader() const { return reader_; }
+    // The file starts as a 3DS file does: a refusal after this names where it is damaged.
+    bool recognised() const { return recognised_; }
+
+  private:
     CheckedReader reader_;
     LittleEndian le_;
+    bool recognised_ = false;
     std::vector<Material3DS> materials_;
     std::unordered_map<std::string, int> materialIndex_;  // first material of each name
     std::vector<MeshRecord> meshes_;
@@ -106,9 +113,22 @@ class Reader3DS {
 };
 
 bool Reader3DS::header(uint64_t at, uint64_t end, uint32_t& id, uint64_t& chunkEnd) {
+    if (at >= end) return false;  // the parent's end
     uint32_t length = 0;
-    if (at > end || end - at < 6 || !le_.u16(at, id) || !le_.u32(at + 2, length)) return false;
-    if (length < 6 || length > end - at) return false;
+    if (end - at < 6) {
+        reader_.fail(at, "a 6-byte chunk header");
+        return false;
+    }
+    if (!le_.u16(at, id) || !le_.u32(at + 2, length)) return false;
+    // A chunk that runs past its parent: the file is cut short or its lengths are damaged.
+    if (length < 6 || length > end - at) {
+        const bool top = end == reader_.size();
+        reader_.fail(at,
+                     ("a chunk of " + std::to_string(length) + " bytes, where " +
+                      (top ? "the file" : "its parent") + " ends after " + std::to_string(end - at))
+                         .c_str());
+        return false;
+    }
     chunkEnd = at + length;
     return true;
 }
@@ -344,14 +364,15 @@ bool Reader3DS::build(Model3DS& model) {
 bool Reader3DS::run(Model3DS& model) {
     uint32_t id = 0;
     uint64_t chunkEnd = 0;
-    // Only the first top-level chunk is read; its stated length may not run past the file.
-    if (!header(0, reader_.size(), id, chunkEnd)) {
-        // A last chunk cut short still gives what its complete children hold.
-        if (reader_.size() < 6 || !le_.u16(0, id)) return false;
-        chunkEnd = reader_.size();
-    }
+    // A file that does not start with a main or editor chunk is no 3DS file: nothing to report.
+    if (reader_.size() < 6) return false;
+    id = static_cast<uint32_t>(reader_.data()[0] | reader_.data()[1] << 8);
     if (id != kMain && id != kEditor) return false;
+    recognised_ = true;
+    // Only the first top-level chunk is read; its stated length may not run past the file.
+    if (!header(0, reader_.size(), id, chunkEnd)) return false;
     walk(6, chunkEnd, 1);
+    if (reader_.failed()) return false;
     return !budget_.exceeded() && build(model);
 }
 
@@ -398,6 +419,7 @@ bool parse3DSModel(const uint8_t* data, size_t size, Model3DS& model, ReadBudget
     Reader3DS reader(data, size, budget);
     if (reader.run(model)) return true;
     model = {};
+    if (reader.recognised() && !budget.exceeded()) model.failure = reader.reader().failureText();
     return false;
 }
 
@@ -412,6 +434,32 @@ float wrap3DSTexCoord(double value) {
     if (value > 1.0) value -= std::ceil(value - 1.0);
     if (value < 0.0) value += std::ceil(-value);
     return static_cast<float>(value);
+}
+
+namespace {
+
+// The first n bytes of text, never half a UTF-8 character.
+std::string cut3DSNameBytes(const std::string& text, size_t n) {
+    if (text.size() <= n) return text;
+    while (n > 0 && (static_cast<uint8_t>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
+}  // namespace
+
+std::string unique3DSObjectName(const std::string& written, int frame,
+                                const std::set<std::string>& taken) {
+    if (taken.count(written) == 0) return written;
+    // A number goes between the cut name and its frame, all within the format's 10 bytes.
+    const std::string suffix = frame >= 0 ? "." + std::to_string(frame + 1) : "";
+    const std::string stem = written.substr(0, written.size() - suffix.size());
+    for (int n = 1;; ++n) {
+        const std::string tag = "~" + std::to_string(n);
+        const size_t room = 10 > suffix.size() + tag.size() ? 10 - suffix.size() - tag.size() : 0;
+        const std::string candidate = cut3DSNameBytes(stem, room) + tag + suffix;
+        if (taken.count(candidate) == 0) return candidate;
+    }
 }
 
 std::string name3DSObject(const std::string& name, int frame, int passCount) {
@@ -488,7 +536,11 @@ bool Model3DSWriter::add(const ExportPass& pass, const std::string partMaterials
 
     std::vector<uint8_t>& out = objects_;
     const size_t named = begin(out, kNamedObject);
-    putString(out, name3DSObject(pass.name, pass.frame, pass.passCount));
+    // Cut names can meet ("TextBlock H" and "TextBlock i"): each object keeps a name of its own.
+    const std::string name = unique3DSObjectName(
+        name3DSObject(pass.name, pass.frame, pass.passCount), pass.frame, objectNames_);
+    objectNames_.insert(name);
+    putString(out, name);
     const size_t tri = begin(out, kTriMesh);
     size_t chunk = begin(out, kVertices);
     putU16(out, vertexCount);

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/checked_reader.h"
 #include "core/jpeg_codec.h"
+#include "core/math_constants.h"
 #include "exchange/models/iff_bytes.h"
 
 namespace {
@@ -87,60 +89,70 @@ void putChannelTail(IffBytes& out) {
 class C4DReader {
   public:
     C4DReader(const uint8_t* data, size_t size, ReadBudget& budget)
-        : data_(data), size_(size), budget_(budget) {}
+        : r_(data, size), budget_(budget) {}
     bool run(ModelC4D& model);
+    const CheckedReader& reader() const { return r_; }
 
   private:
-    bool fits(uint64_t at, uint64_t n) const { return at <= size_ && n <= size_ - at; }
-    uint32_t u32(uint64_t at) const {
-        return fits(at, 4) ? static_cast<uint32_t>(data_[at]) << 24 | data_[at + 1] << 16 |
-                                 data_[at + 2] << 8 | data_[at + 3]
-                           : 0;
-    }
-    uint32_t u16(uint64_t at) const {
-        return fits(at, 2) ? static_cast<uint32_t>(data_[at] << 8 | data_[at + 1]) : 0;
-    }
     float f32(uint64_t at) const {
-        const uint32_t bits = u32(at);
+        const uint32_t bits = r_.u32Or0(at);
         float f = 0.0f;
         std::memcpy(&f, &bits, 4);
         return std::isfinite(f) ? f : 0.0f;
     }
     Vector3 vec(uint64_t at) const { return {f32(at), f32(at + 4), f32(at + 8)}; }
     std::string str(uint64_t at, uint64_t end, uint64_t& after) const {
-        const uint64_t n = u16(at);
-        if (at + 2 > end || n > end - at - 2) {
+        const uint64_t n = r_.u16Or0(at);
+        if (at > end || end - at < 2 || n > end - at - 2) {
             after = end;
             return {};
         }
         after = at + 2 + n;
-        return std::string(reinterpret_cast<const char*>(data_ + at + 2), n);
+        return std::string(reinterpret_cast<const char*>(r_.data() + at + 2), n);
     }
-    // The sub-chunk at `at` inside end: id and body end; false at the end marker or past end.
-    bool header(uint64_t at, uint64_t end, uint32_t& id, uint64_t& bodyEnd) const {
-        if (at > end || end - at < 8) return false;
-        id = u32(at) & 0xFFFFFF;
-        const uint64_t length = u32(at + 4);
-        if (id == 0 || length > end - at - 8) return false;
+    // The chunk header at `at` inside end: its id and body end. False at the end marker (done
+    // true) or, with the failure kept, for a header or body that runs past end: the file is cut
+    // short or a length is damaged.
+    bool header(uint64_t at, uint64_t end, uint32_t& id, uint64_t& bodyEnd, bool& done) {
+        done = false;
+        const bool top = end == r_.size();
+        if (at > end || end - at < 8) {
+            r_.fail(at, top ? "an 8-byte chunk header or the end marker, where the file ends"
+                            : "an 8-byte sub-chunk header or the end marker, where its chunk ends");
+            return false;
+        }
+        id = r_.u32Or0(at) & 0xFFFFFF;
+        const uint64_t length = r_.u32Or0(at + 4);
+        if (id == 0) {
+            done = true;
+            return false;
+        }
+        if (length > end - at - 8) {
+            r_.fail(at, ((top ? "a chunk of " : "a sub-chunk of ") + std::to_string(length) +
+                         " bytes, where " + (top ? "the file" : "its chunk") + " ends after " +
+                         std::to_string(end - at - 8))
+                            .c_str());
+            return false;
+        }
         bodyEnd = at + 8 + length;
         return true;
     }
-    void material(uint64_t at, uint64_t end);
-    void object(uint64_t at, uint64_t end, ModelC4D& model);
+    bool material(uint64_t at, uint64_t end);
+    bool object(uint64_t at, uint64_t end, ModelC4D& model);
 
-    const uint8_t* data_;
-    size_t size_;
+    CheckedReader r_;
     ReadBudget& budget_;
     std::vector<MaterialC4D> materials_;
 };
 
-void C4DReader::material(uint64_t at, uint64_t end) {
+bool C4DReader::material(uint64_t at, uint64_t end) {
     MaterialC4D material;
     material.name = "C4D material";
     double x = 0.0;
     uint32_t id = 0;
     uint64_t bodyEnd = 0;
-    for (; header(at, end, id, bodyEnd); at = bodyEnd) {
+    bool done = false;
+    for (; header(at, end, id, bodyEnd, done); at = bodyEnd) {
         const uint64_t body = at + 8;
         uint64_t after = 0;
         if (id == kC4DMaterialName) {
@@ -153,17 +165,19 @@ void C4DReader::material(uint64_t at, uint64_t end) {
         } else if (id == kC4DSpecular) {
             str(body + 16, bodyEnd, after);
             const uint64_t kept = after + 4 + 4 + 12 + 28;
-            if (fits(kept, 8) && kept + 8 <= bodyEnd) {
+            if (r_.fits(kept, 8) && kept + 8 <= bodyEnd) {
                 x = f32(kept);
                 material.amount = f32(kept + 4);
             }
         }
     }
+    if (!done) return false;
     material.sharpness = (1.0 - x) * 200.0;
     materials_.push_back(material);
+    return true;
 }
 
-void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
+bool C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
     std::vector<Vector3f> positions;
     std::vector<PieceMeshBuilder::TexPair> tex;
     std::vector<std::vector<uint32_t>> polygons;
@@ -172,14 +186,15 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
     Vector3 position{}, axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, origin{};
     uint32_t id = 0;
     uint64_t bodyEnd = 0;
-    for (; header(at, end, id, bodyEnd); at = bodyEnd) {
+    bool done = false;
+    for (; header(at, end, id, bodyEnd, done); at = bodyEnd) {
         const uint64_t body = at + 8;
         const uint64_t length = bodyEnd - body;
-        const uint32_t n = length >= 8 ? u32(body) : 0;
+        const uint32_t n = length >= 8 ? r_.u32Or0(body) : 0;
         if (id == kC4DVertices) {
             // Counts are checked against the chunk's own bytes.
             const uint64_t count = std::min<uint64_t>(n, (length - 8) / 12);
-            if (!budget_.addPoints(static_cast<int64_t>(count))) return;
+            if (!budget_.addPoints(static_cast<int64_t>(count))) return false;
             for (uint64_t i = 0; i < count; ++i) {
                 const Vector3 p = vec(body + 8 + i * 12);
                 positions.push_back(
@@ -190,22 +205,22 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
             const uint64_t corners = id == kC4DTriangles16 || id == kC4DTriangles32 ? 3 : 4;
             const uint64_t width = id == kC4DTriangles32 || id == kC4DQuads32 ? 4 : 2;
             const uint64_t count = std::min<uint64_t>(n, (length - 8) / (corners * width));
-            if (!budget_.addPoints(static_cast<int64_t>(count * corners))) return;
+            if (!budget_.addPoints(static_cast<int64_t>(count * corners))) return false;
             for (uint64_t i = 0; i < count; ++i) {
                 std::vector<uint32_t> polygon;
                 for (uint64_t c = 0; c < corners; ++c) {
                     const uint64_t p = body + 8 + (i * corners + c) * width;
-                    polygon.push_back(width == 2 ? u16(p) : u32(p));
+                    polygon.push_back(width == 2 ? r_.u16Or0(p) : r_.u32Or0(p));
                 }
                 polygons.push_back(std::move(polygon));
             }
         } else if (id == kC4DTexCoords && length >= 10) {
             const uint64_t count = std::min<uint64_t>(n, (length - 10) / 8);
-            if (!budget_.addPoints(static_cast<int64_t>(count))) return;
+            if (!budget_.addPoints(static_cast<int64_t>(count))) return false;
             for (uint64_t i = 0; i < count; ++i)
                 tex.push_back({f32(body + 10 + i * 8), f32(body + 14 + i * 8)});
         } else if (id == kC4DMaterialLink && length >= 71) {
-            materialNumber = u32(body + 67);
+            materialNumber = r_.u32Or0(body + 67);
         } else if (id == kC4DObjectHeader && length >= 8 + 7 * 12 + 2) {
             const auto mapped = [&](uint64_t p) {
                 const Vector3 v = vec(p);
@@ -221,6 +236,7 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
             name = str(body + 92, bodyEnd, after);
         }
     }
+    if (!done) return false;
     model.pieces.emplace_back();
     ImportedPiece& piece = model.pieces.back();
     piece.name = name;
@@ -253,24 +269,27 @@ void C4DReader::object(uint64_t at, uint64_t end, ModelC4D& model) {
         }
     }
     builder.end();
+    return true;
 }
 
 bool C4DReader::run(ModelC4D& model) {
-    if (size_ < 16 || std::memcmp(data_, "MC50", 4) != 0 ||
-        std::memcmp(data_ + 8, "DOK5", 4) != 0 || u32(12) < 5000) {
+    const uint8_t* head = r_.bytesAt(0, 16, "the 16-byte header");
+    if (head == nullptr || std::memcmp(head, "MC50", 4) != 0 ||
+        std::memcmp(head + 8, "DOK5", 4) != 0 || r_.u32Or0(12) < 5000) {
         return false;
     }
+    // Chunks up to the end marker; a file that ends before it is cut short.
     uint64_t at = 16;
     uint32_t id = 0;
     uint64_t bodyEnd = 0;
-    for (; header(at, size_, id, bodyEnd); at = bodyEnd) {
+    bool done = false;
+    for (; header(at, r_.size(), id, bodyEnd, done); at = bodyEnd) {
         if ((id == kC4DObject || id == kC4DMaterial) && !budget_.addRecords()) return false;
-        if (id == kC4DObject)
-            object(at + 8, bodyEnd, model);
-        else if (id == kC4DMaterial)
-            material(at + 8, bodyEnd);
+        if (id == kC4DObject && !object(at + 8, bodyEnd, model)) return false;
+        if (id == kC4DMaterial && !material(at + 8, bodyEnd)) return false;
         if (budget_.exceeded()) return false;
     }
+    if (!done) return false;
     model.materials = std::move(materials_);
     return true;
 }
@@ -282,6 +301,7 @@ bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model, ReadBudget
     C4DReader reader(data, size, budget);
     if (!reader.run(model)) {
         model = {};
+        model.failure = reader.reader().failureText();
         return false;
     }
     return true;
@@ -364,7 +384,9 @@ void C4DModelWriter::object(const ExportPass& pass, const C4DPlacement& placemen
     putHeader(out, kC4DObject, s);
     putHeader(out, kC4DEmpty, 0);
     putHeader(out, kC4DObjectHeader, nameLength + 94);
-    out.u32(part >= 1 ? 1 : 0);
+    // Part 0 carries the object's placement; every other part, and polygons without a part,
+    // are marked as following it.
+    out.u32(part != 0 ? 1 : 0);
     out.u32(4);
     const Matrix4 world = first ? placement.world : Matrix4::identity();
     const Vector3 position = Matrix4::transformPoint(world, placement.origin);
@@ -422,7 +444,8 @@ void C4DModelWriter::object(const ExportPass& pass, const C4DPlacement& placemen
     putHeader(out, kC4DSmoothing, 12);
     out.u32(0);
     out.u32(0);
-    out.f32(static_cast<float>(static_cast<float>(angle_ * 0.0174532924) * 5.0f));
+    // The smoothing angle in radians, as outside readers take it (the LightWave writer's too).
+    out.f32(angle_ * kPi / 180.0);
     putHeader(out, kC4DMaterialLink, 71);
     out.u32(0);
     out.u32(0);

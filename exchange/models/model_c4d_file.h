@@ -24,13 +24,17 @@ struct MaterialC4D {
 
 // What a file yields: its materials in file order and one placed piece per object chunk (the
 // piece's materialName names its material). False, with nothing kept, for a header that is not
-// "MC50" ... "DOK5" with a version of at least 5000, or for a file that goes over the read
+// "MC50" ... "DOK5" with a version of at least 5000, for a file whose chunks run past the file or
+// their chunk or that ends before its end marker (cut short), or for a file that goes over the read
 // budget (budget.exceeded(); records count the objects and materials, points the vertices,
 // texture coordinates and polygon corners). The form without a budget counts against the
 // defaults.
 struct ModelC4D {
     std::vector<MaterialC4D> materials;
     std::vector<ImportedPiece> pieces;
+    // After a refusal of a damaged or cut-short file: where and what was expected ("at byte
+    // 1234: expected ..."); empty for a file that is not one of these or went over the budget.
+    std::string failure;
 };
 bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model, ReadBudget& budget);
 bool parseC4DModel(const uint8_t* data, size_t size, ModelC4D& model);

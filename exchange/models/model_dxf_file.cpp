@@ -180,17 +180,30 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget
         faces.push_back(face);
         return true;
     };
+    // Where a damaged or cut-short file fails, for the user's message.
+    const auto fail = [&](size_t where, const std::string& expected) {
+        model = {};
+        model.failure = "at byte " + std::to_string(where) + ": expected " + expected;
+        return false;
+    };
+    bool sawSection = false;
+    bool sawEnd = false;
     std::string_view codeLine;
     std::string_view value;
     while (nextLine(codeLine)) {
+        const size_t groupAt = static_cast<size_t>(codeLine.data() - text.data());
         if (!nextLine(value)) value = {};
         int code = -1;
         if (!parseInt(codeLine, code)) continue;  // not a group code: its value line goes too
         const std::string_view v = trimmed(value);
         if (code == 0) {
-            if (!endFace()) return false;
+            if (!endFace()) {
+                if (budget.exceeded()) return false;
+                return fail(groupAt, "all twelve corner coordinates of the face before it");
+            }
+            if (v == "EOF") sawEnd = true;
             if (!inSection) {
-                if (v == "SECTION") inSection = true;
+                if (v == "SECTION") inSection = sawSection = true;
             } else if (v == "ENDSEC") {
                 inSection = false;
                 inEntities = false;
@@ -240,7 +253,13 @@ bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget
             face.seen |= 1u << (corner * 3 + axis);
         }
     }
-    if (faceOpen || inEntities) return false;
+    if (faceOpen && !endFace()) {
+        if (budget.exceeded()) return false;
+        return fail(text.size(), "the rest of the face; the file ends inside it");
+    }
+    if (inEntities) return fail(text.size(), "the end of the entities section (0 ENDSEC)");
+    // A file of sections ends with its end-of-file group: without it the file is cut short.
+    if (sawSection && !sawEnd) return fail(text.size(), "the end-of-file group (0 EOF)");
     if (layers.empty() && !faces.empty()) {
         layers.emplace_back("0");
         layerColourName.emplace_back();

@@ -23,9 +23,14 @@ std::string sanitizeDXFLayerName(std::string name);
 struct ModelDXF {
     std::vector<ImportedPiece> pieces;
     std::vector<std::vector<float>> colours;  // per piece: r, g, b, or empty
+    // After a refusal of a damaged or cut-short file: where and what was expected ("at byte
+    // 1234: expected ..."); empty after a refusal for the budget.
+    std::string failure;
 };
 // False, with nothing kept, for a face lacking coordinates when the next entity starts or the
-// file ends, an entities section without its end, or a file that goes over the read budget
+// file ends, an entities section without its end, a file of sections without its end-of-file
+// group (these three cut short or damaged: failure says where), or a file that goes over the
+// read budget
 // (budget.exceeded(); records count the layers, points four corners a face). Lines may end in
 // CR LF or LF. The form without a budget counts against the defaults.
 bool parseDXFModel(const uint8_t* data, size_t size, ModelDXF& model, ReadBudget& budget);

@@ -71,6 +71,7 @@ class FACTReader {
     FACTReader(const uint8_t* data, size_t size, ReadBudget& budget)
         : r_(data, size), budget_(budget) {}
     bool run(ModelFACT& model);
+    const CheckedReader& reader() const { return r_; }
 
   private:
     void nameDefault() { groups_[0].name = "FACT default"; }
@@ -183,12 +184,23 @@ bool FACTReader::run(ModelFACT& model) {
     if (size < 8 || std::memcmp(r_.data(), "FORM", 4) != 0) return false;
     nameDefault();
     uint64_t at = 0;
-    while (size > at && size - at >= 8) {
+    while (size > at) {
         if (budget_.exceeded()) return false;
+        if (size - at < 8) {
+            r_.fail(at, "an 8-byte chunk header");
+            return false;
+        }
         const uint8_t* id = r_.data() + at;
-        uint64_t length = r_.u32Or0(at + 4);
-        uint64_t body = at + 8;
-        if (length > size - body) length = size - body;  // cut short: what is there
+        const uint64_t length = r_.u32Or0(at + 4);
+        const uint64_t body = at + 8;
+        // Every chunk, forms too, lies inside the file: one that runs past it is cut short.
+        if (length > size - body) {
+            r_.fail(at, ("a " + std::string(reinterpret_cast<const char*>(id), 4) + " chunk of " +
+                         std::to_string(length) + " bytes, where the file ends after " +
+                         std::to_string(size - body))
+                            .c_str());
+            return false;
+        }
         const uint64_t end = body + length;
         if (std::memcmp(id, "FORM", 4) == 0) {
             if (length < 4) {
@@ -334,6 +346,7 @@ bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model, ReadBudg
     FACTReader reader(data, size, budget);
     if (reader.run(model)) return true;
     model = {};
+    if (!budget.exceeded()) model.failure = reader.reader().failureText();
     return false;
 }
 
@@ -453,7 +466,7 @@ void FACTModelWriter::group(const ExportPass& pass, const FACTPlacement& placeme
         putQuad(out, 1, rgb[0], rgb[1], rgb[2]);
         putQuad(out, 1, 1, 1, 1);
         putQuad(out, 1, shine, shine, shine);
-        out.f32(50.0);
+        out.f32(material->sharpness);
         // The opacity in the alpha byte, where readers take the transparency from.
         putQuad(out, 1.0 - t, t, t, t);
         out.f32(0);

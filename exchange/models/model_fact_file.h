@@ -19,13 +19,17 @@ double factExtendedToDouble(const uint8_t in[12]);
 
 // What a FACT file yields: one piece per group with its world matrix and pivot, and the groups'
 // materials (name "<group> Material", colour, transparency). False when the file does not start
-// with a FORM chunk, or when it goes over the read budget (budget.exceeded(); records count the
+// with a FORM chunk, when a chunk runs past the end of the file (failure says where), or when it
+// goes over the read budget (budget.exceeded(); records count the
 // groups and materials, nesting the groups still expecting children, points the coordinates,
 // normals and face corners); the model is then empty. The form without a budget counts against
 // the defaults.
 struct ModelFACT {
     std::vector<ImportedPiece> pieces;
     std::vector<Material3DS> materials;
+    // After a refusal of a file whose chunks run past its end (cut short or damaged): where and
+    // what was expected ("at byte 1234: expected ..."); empty for a file that is no FACT file.
+    std::string failure;
 };
 bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model, ReadBudget& budget);
 bool parseFACTModel(const uint8_t* data, size_t size, ModelFACT& model);

@@ -85,6 +85,10 @@ class LWOReader {
     void surface(uint64_t at, uint64_t end);
     bool build(ModelLWO& model);
 
+  public:
+    const CheckedReader& reader() const { return r_; }
+
+  private:
     CheckedReader r_;
     ReadBudget& budget_;
     bool lwo2_ = true;
@@ -223,14 +227,32 @@ bool LWOReader::run(ModelLWO& model) {
         lwo2_ = false;
     else
         return false;
-    // The form's stated length may not run past the file.
-    const uint64_t formEnd = std::min<uint64_t>(size, uint64_t{r_.u32Or0(4)} + 8);
+    // The form, and every chunk in it, lies inside the file: one that runs past it is cut short.
+    const uint64_t stated = r_.u32Or0(4);
+    if (stated > size - 8) {
+        r_.fail(0, ("a FORM of " + std::to_string(stated) + " bytes, where the file ends after " +
+                    std::to_string(size - 8))
+                       .c_str());
+        return false;
+    }
+    const uint64_t formEnd = stated + 8;
     uint64_t at = 12;
-    while (formEnd > at && formEnd - at >= 8 && !budget_.exceeded()) {
+    while (formEnd > at && !budget_.exceeded()) {
+        if (formEnd - at < 8) {
+            r_.fail(at, "an 8-byte chunk header");
+            return false;
+        }
         const uint8_t* id = r_.data() + at;
         const uint64_t length = r_.u32Or0(at + 4);
         const uint64_t body = at + 8;
-        const uint64_t end = std::min(formEnd, body + length);
+        if (length > formEnd - body) {
+            r_.fail(at, ("a " + std::string(reinterpret_cast<const char*>(id), 4) + " chunk of " +
+                         std::to_string(length) + " bytes, where the form ends after " +
+                         std::to_string(formEnd - body))
+                            .c_str());
+            return false;
+        }
+        const uint64_t end = body + length;
         if (sameId(id, "LAYR")) {
             if (!budget_.addRecords()) break;
             layers_.emplace_back();
@@ -253,7 +275,6 @@ bool LWOReader::run(ModelLWO& model) {
         } else if (sameId(id, "SURF")) {
             surface(body, end);
         }
-        if (length > formEnd - body) break;  // a chunk cut short ends the file
         at = body + length + (length % 2);
     }
     return !budget_.exceeded() && build(model);
@@ -325,6 +346,7 @@ bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model, ReadBudget
     LWOReader reader(data, size, budget);
     if (reader.run(model)) return true;
     model = {};
+    if (!budget.exceeded()) model.failure = reader.reader().failureText();
     return false;
 }
 

@@ -26,7 +26,8 @@ struct SurfaceLWO {
 
 // What a file yields: the surfaces in file order, one piece per layer and surface used (the
 // piece's materialName is the tag's name), and per piece the layer's smoothing angle in degrees
-// (negative when the file gives none). False when the file is not an LWO2 or LWOB form, or when
+// (negative when the file gives none). False when the file is not an LWO2 or LWOB form, when its
+// form or a chunk runs past the file or the form (failure says where), or when
 // it goes over the read budget (budget.exceeded(); records count the layers, tags, surfaces and
 // each further piece of a layer split by tag, points the points and polygon corners); the model
 // is then empty. The form without a budget counts against the defaults.
@@ -34,6 +35,9 @@ struct ModelLWO {
     std::vector<SurfaceLWO> surfaces;
     std::vector<ImportedPiece> pieces;
     std::vector<double> smoothingAngles;
+    // After a refusal of a file whose form or chunks run past the file or the form (cut short or
+    // damaged): where and what was expected ("at byte 1234: expected ...").
+    std::string failure;
 };
 bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model, ReadBudget& budget);
 bool parseLWOModel(const uint8_t* data, size_t size, ModelLWO& model);

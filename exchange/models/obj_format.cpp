@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/read_budget.h"
@@ -15,6 +16,17 @@ int importOBJ(const char* path, DAGNode* parent, DynArray<Object*>& list) {
     ReadBudget budget;
     if (!parseOBJModel(bytes.data(), bytes.size(), pieces, fileNormals, budget))
         return refuseOverBudget(budget);
+    // Lines end with a line end: a file whose last line has none may have been cut inside it.
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
+        size_t start = bytes.size();
+        while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
+            --start;
+        std::string last(bytes.begin() + static_cast<long>(start), bytes.end());
+        if (last.size() > 40) last = last.substr(0, 40) + "...";
+        warnModelFileReadInPart("The file may be cut short: it ends inside a line (\"" + last +
+                                "\") after " + std::to_string(bytes.size()) +
+                                " bytes. What it holds up to there was imported.");
+    }
     ImportTarget target(path, parent, list, kModelObj, false);
     addImportedPieces(pieces, target);
     std::printf("OBJ import done.\n");

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
+#include "exchange/models/model_file_io.h"
 #include "exchange/models/model_formats.h"
 #include "objects/object_p.h"
 #include "scene/group.h"
@@ -33,6 +38,7 @@ struct Recorder {
     int writerQuality = -1;
     std::string dialogPath;
     bool dialogOk = true;
+    std::string warning;  // the reader's word on a file read in part
 };
 
 // The unreadable-file message with the type's tag.
@@ -54,6 +60,7 @@ int fakeReader(const char* /*path*/, DAGNode* parent, DynArray<Object*>& list, d
         object->localTransform().setTranslate(1.0, 2.0, 3.0);
         list.append(object);
     }
+    if (!recorder().warning.empty()) warnModelFileReadInPart(recorder().warning);
     return recorder().readResult;
 }
 
@@ -179,6 +186,60 @@ TEST_F(ModelCommandsTest, ImportLeavesTheSceneAsItWasUnlessObjectsWereRead) {
     EXPECT_EQ(scene_->selectionCount(), 2);
     EXPECT_EQ(created[1]->localTransform().scale().y, 2.0);
     EXPECT_EQ(created[1]->localTransform().translate().z, 6.0);
+}
+
+// A refused file's message names the file or where it is damaged, not a guess at its format; a
+// file read in part says so after its objects arrive; no reader's words reach a later import.
+TEST_F(ModelCommandsTest, ImportMessagesSayWhyAFileWasRefusedOrReadInPart) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("ff_model_messages_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    std::filesystem::create_directories(folder);
+    const std::string fifo = (folder / "pipe.c4d").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string damaged = (folder / "damaged.c4d").string();
+    {
+        // A good header, then an object chunk that claims 1000 bytes the file does not hold.
+        const unsigned char bytes[] = {'M', 'C', '5',  '0',  0, 0, 0,    16,
+                                       'D', 'O', 'K',  '5',  0, 0, 0x14, 0x46,
+                                       0,   0,   0x13, 0x9C, 0, 0, 0x03, 0xE8};
+        std::ofstream(damaged, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+    const struct {
+        std::string path;
+        int type;
+        std::string alert;
+    } cases[] = {
+        {fifo, kModelC4D,
+         "\rThis C4D file was unable to be imported.\r\"" + fifo +
+             "\" cannot be read: it is not a regular file."},
+        {damaged, kModelC4D,
+         "\rThis C4D file was unable to be imported.\rThe file is damaged or cut short at byte 16: "
+         "expected a chunk of 1000 bytes, where the file ends after 0."},
+        {(folder / "missing.fac").string(), kModelFact,
+         "\rThis FACT file was unable to be imported.\r\"" + (folder / "missing.fac").string() +
+             "\" cannot be read: no such file."},
+        // The fake reader refuses with nothing to say: the general message, not the last file's.
+        {"bad.obj", kModelObj, formattedTag("OBJ")},
+    };
+    recorder().readResult = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        recorder().alerts.clear();
+        EXPECT_EQ(manager_.importModelFile(c.path.c_str(), c.type), -1);
+        ASSERT_EQ(recorder().alerts.size(), 1u);
+        EXPECT_EQ(recorder().alerts[0], c.alert);
+    }
+    recorder().readResult = 0;
+    recorder().alerts.clear();
+    recorder().warning = "Only the first 2 objects were read.";
+    EXPECT_EQ(manager_.importModelFile("part.obj", kModelObj), 0);
+    ASSERT_EQ(recorder().alerts.size(), 1u);
+    EXPECT_EQ(recorder().alerts[0],
+              "\rThis OBJ file was imported in part.\rOnly the first 2 objects were read.");
+    std::filesystem::remove_all(folder);
 }
 
 // With Move Objects to Center on, the new objects are centred before the import scale applies.

@@ -92,8 +92,12 @@ def main():
                 fail("object %s: size %d, formula %d" % (name, length, s))
             link = kinds[0x15F0]
             number = struct.unpack(">I", data[link[0] + 67:link[0] + 71])[0]
-            print("object %s part %d vertices %d quads %d triangles %d wide %d material %d" % (
-                name, part, v, q, t, wide, number))
+            smooth = kinds[0x15EC]
+            if smooth[1] != 12:
+                fail("smoothing chunk of %d bytes" % smooth[1])
+            angle = struct.unpack(">f", data[smooth[0] + 8:smooth[0] + 12])[0]
+            print("object %s part %d vertices %d quads %d triangles %d wide %d material %d "
+                  "smoothing %.4f" % (name, part, v, q, t, wide, number, angle))
         elif cid == 2000 and length != 132 or cid == 4000 and length != 163:
             fail("fixed chunk %d of %d bytes" % (cid, length))
         at = end

@@ -70,6 +70,7 @@ def walk(data, start, end, depth, groups):
                 g["width"] = width
             elif cid == b"GATR":
                 g["opacity"] = data[body + 18]
+                g["sharpness"] = "%g" % struct.unpack(">f", data[body + 14:body + 18])[0]
         at = body + length
 
 
@@ -87,9 +88,10 @@ def main():
     walk(data, 12, len(data), 0, groups)
     for g in groups:
         print("group %s vertices %d polygons %d children %d link %d records %d width %d "
-              "translation %g %g %g opacity %s" % (
+              "translation %g %g %g opacity %s sharpness %s" % (
                   g["name"], g["vertices"], g["polygons"], g["children"], g["link"],
-                  g["records"], g["width"], *g["translation"], g.get("opacity", "-")))
+                  g["records"], g["width"], *g["translation"], g.get("opacity", "-"),
+                  g.get("sharpness", "-")))
     print("ok")
 
 

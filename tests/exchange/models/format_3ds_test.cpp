@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/alert_message.h"
@@ -67,6 +68,27 @@ TEST_F(Format3DSTest, RoundTripKeepsMaterialsPositionsAndNames) {
     ASSERT_EQ(again.count(), 1);
     EXPECT_STRNE(again[0]->name(), "Backgrou");
     EXPECT_STREQ(again[0]->materialSet(true).at(0)->materialName(0), "Red");
+}
+
+// Names cut to the format's length still tell the objects apart when read back.
+TEST_F(Format3DSTest, CutNamesStayApartOnARoundTrip) {
+    DynArray<Object*> list;
+    for (const char* name : {"TextBlock H", "TextBlock i", "TextBloc", "Box"})
+        list.append(addObject(name, model_test::cube(0.0)));
+    const std::string file = path("letters.3ds");
+    ASSERT_EQ(export3DS(file.c_str(), &list, 40.0f, true, 1), 0);
+    SceneX other;
+    DynArray<Object*> read;
+    const double angle = 30.0;
+    ASSERT_EQ(import3DS(file.c_str(), other.root(), read, &angle), 0);
+    ASSERT_EQ(read.count(), 4);
+    std::set<std::string> names;
+    for (int i = 0; i < read.count(); ++i) {
+        const std::string name = dynamic_cast<ObjectP*>(read[i])->origName();
+        EXPECT_LE(name.size(), 10u) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"TextBloc", "TextBloc~1", "TextBloc~2", "Box"}));
 }
 
 TEST_F(Format3DSTest, TooLargeIsRefusedWithTheWarningAndNoFile) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,7 @@ TEST(Model3DSFile, DamagedAndHostileFiles) {
         Bytes file;
         bool read;
         size_t pieces;
+        const char* failure = "";  // where a damaged file is refused
     };
     Bytes zeroLength = chunk(0x3D3D, Bytes().u16(0x4000).u32(0).add(meshObject("B", "")));
     Bytes pastParent = chunk(0x3D3D, Bytes().add(meshObject("A", "")).u16(0x4000).u32(9999));
@@ -153,18 +155,23 @@ TEST(Model3DSFile, DamagedAndHostileFiles) {
         {"good", good, true, 1},
         {"not 3DS", chunk(0x1234, meshObject("A", "")), false, 0},
         {"too short", Bytes().u16(0x4D4D), false, 0},
-        {"chunk length under 6", zeroLength, true, 0},
-        {"chunk past its parent", pastParent, true, 1},
+        {"chunk length under 6", zeroLength, false, 0, "at byte 6: expected a chunk of 0 bytes"},
+        {"chunk past its parent", pastParent, false, 0, "expected a chunk of 9999 bytes"},
         {"deep nesting", deep, false, 0},
         {"vertex count past the chunk", hugeCount, true, 0},
         {"face corner past the vertices", chunk(0x3D3D, meshObject("D", "", 60000)), true, 1},
-        {"cut short", truncated, true, 0},
+        {"cut short", truncated, false, 0,
+         "at byte 0: expected a chunk of 140 bytes, where the file ends after 137"},
     };
     for (const Case& c : cases) {
         bool ok = false;
         const Model3DS model = parse(c.file, &ok);
         EXPECT_EQ(ok, c.read) << c.name;
         EXPECT_EQ(model.pieces.size(), c.pieces) << c.name;
+        if (*c.failure == '\0')
+            EXPECT_EQ(model.failure, "") << c.name;
+        else
+            EXPECT_NE(model.failure.find(c.failure), std::string::npos) << c.name << model.failure;
     }
     // The bad corner's face is left out, the good one kept.
     const Model3DS bad = parse(chunk(0x3D3D, meshObject("D", "", 60000)));
@@ -186,6 +193,20 @@ TEST(Model3DSWriter, ChunkLayoutNamesAndLimits) {
         {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", -1, 1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}};
     for (const auto& n : names)
         EXPECT_EQ(name3DSObject(n.name, n.frame, n.passes), n.written) << n.name;
+    // A name an earlier object took gets a number before its frame, within 10 bytes.
+    const std::set<std::string> taken = {"TextBloc", "TextBloc~1", "Backgro.5", "Logo",
+                                         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"};
+    const struct {
+        const char* written;
+        int frame;
+        const char* unique;
+    } clashes[] = {{"TextBloc", -1, "TextBloc~2"},
+                   {"Backgro.5", 4, "Backgr~1.5"},
+                   {"Logo", -1, "Logo~1"},
+                   {"Free", -1, "Free"},
+                   {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", -1, "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9~1"}};
+    for (const auto& c : clashes)
+        EXPECT_EQ(unique3DSObjectName(c.written, c.frame, taken), c.unique) << c.written;
 
     const PackedObjDB box = model_test::cube(0.0, {0, 0, 1, 1, 1, 1});
     Model3DSWriter writer;

@@ -49,12 +49,13 @@ TEST_F(C4DWalkerTest, LayoutSectionsAndPentagonSplit) {
     ASSERT_TRUE(writer.add(pass, placement, parts, true));
     const std::vector<uint8_t> file = writer.finish();
     const std::string out = walk(file);
+    // The smoothing angle goes in radians: 40 degrees is 0.6981.
     EXPECT_NE(out.find("material Red\nobject Logo-Section 1 part 0 vertices 5 quads 1 "
-                       "triangles 1 wide 0 material 1\n"
+                       "triangles 1 wide 0 material 1 smoothing 0.6981\n"
                        "object Logo-Section 2 part 1 vertices 8 quads 2 triangles 0 wide 0 "
-                       "material 0\n"
+                       "material 0 smoothing 0.6981\n"
                        "object Logo-Section 3 part 1 vertices 8 quads 4 triangles 0 wide 0 "
-                       "material 1\nok"),
+                       "material 1 smoothing 0.6981\nok"),
               std::string::npos)
         << out;
 
@@ -75,6 +76,29 @@ TEST_F(C4DWalkerTest, LayoutSectionsAndPentagonSplit) {
     for (int v = 0; v < model.pieces[1].mesh.vertexCount(); ++v)
         quarter = quarter || model.pieces[1].mesh.texCoord(v).x == 0.25;
     EXPECT_TRUE(quarter);
+}
+
+// Polygons without a part are written as one object that, like every part but part 0, carries
+// the part word 1; the smoothing angle follows the writer's angle in radians.
+TEST_F(C4DWalkerTest, PolygonsWithoutAPartAndTheSmoothingAngle) {
+    PackedObjDB mesh = model_test::cube(0.0);
+    ExportPass pass;
+    pass.mesh = &mesh;
+    pass.name = "Box";
+    const struct {
+        double degrees;
+        const char* radians;
+    } angles[] = {{40.0, "0.6981"}, {90.0, "1.5708"}, {0.0, "0.0000"}};
+    for (const auto& a : angles) {
+        C4DModelWriter writer(a.degrees);
+        ASSERT_TRUE(writer.add(pass, C4DPlacement{}, nullptr, false));
+        const std::string out = walk(writer.finish());
+        EXPECT_NE(out.find(std::string("object Lumi Export part 1 vertices 8 quads 6 triangles 0 "
+                                       "wide 0 material 0 smoothing ") +
+                           a.radians + "\nok"),
+                  std::string::npos)
+            << out;
+    }
 }
 
 TEST(C4DModelFile, HeadersAndHostileChunks) {

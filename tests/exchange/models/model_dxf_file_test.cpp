@@ -170,7 +170,9 @@ TEST(ModelDXFFile, DamagedFiles) {
         {"another entity ends the face", file(face("A", nullptr) + "  0\r\nLINE\r\n 10\r\n9\r\n"),
          true, 1},
         {"empty", "", true, 0},
-        {"no entities", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  0\r\nENDSEC\r\n", true, 0},
+        {"no entities", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  0\r\nENDSEC\r\n  0\r\nEOF\r\n", true,
+         0},
+        {"no end-of-file group", "  0\r\nSECTION\r\n  2\r\nHEADER\r\n  0\r\nENDSEC\r\n", false, 0},
         {"garbage code lines", file("xx\r\nyy\r\n" + face("A", nullptr)), true, 1},
     };
     for (const auto& c : cases) {

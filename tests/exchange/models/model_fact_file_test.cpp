@@ -75,16 +75,21 @@ TEST_F(FACTWalkerTest, LayoutGroupsWidthsAndSplitPolygons) {
     glass.name = "Glass";
     glass.diffuse[1] = 1.0f;
     glass.transparency = 0.5;
-    const Material3DS* materials[6] = {&glass, nullptr, &glass, nullptr, nullptr, nullptr};
+    glass.sharpness = 80.0;
+    Material3DS chrome;
+    chrome.name = "Chrome";
+    chrome.sharpness = 33.0;
+    const Material3DS* materials[6] = {&glass, nullptr, &chrome, nullptr, nullptr, nullptr};
     FACTModelWriter writer;
     ASSERT_TRUE(writer.add(pass, placement, materials, true));
     const std::vector<uint8_t> file = writer.finish();
     const std::string out = walk(file);
     // The pentagon is a quad and a triangle, the hexagon two quads; the translation is mirrored.
     EXPECT_NE(out.find("group Logo-Section 1 vertices 5 polygons 1 children 1 link 0 records 2 "
-                       "width 1 translation 1 2 -3 opacity 127"),
+                       "width 1 translation 1 2 -3 opacity 127 sharpness 80"),
               std::string::npos)
         << out;
+    EXPECT_NE(out.find("opacity 255 sharpness 33"), std::string::npos) << out;
     EXPECT_NE(out.find("group Logo-Section 3 vertices 6 polygons 1 children 0 link 9 records 2"),
               std::string::npos)
         << out;
@@ -121,6 +126,26 @@ TEST_F(FACTWalkerTest, LayoutGroupsWidthsAndSplitPolygons) {
                   std::string::npos)
             << text;
         EXPECT_NE(text.find(n == 255 ? "width 1" : "width 2"), std::string::npos) << text;
+        // Read back with the same width: 127 records, every corner where the writer put it.
+        const std::vector<uint8_t> bytes = w.finish();
+        ModelFACT back;
+        ASSERT_TRUE(parseFACTModel(bytes.data(), bytes.size(), back));
+        ASSERT_EQ(back.pieces.size(), 2u);
+        const PackedObjDB& read = back.pieces[1].mesh;
+        ASSERT_EQ(read.elementCount(), 127) << n;
+        const DynArray<int32_t>& corners = read.indexList();
+        int total = 0;
+        for (int e = 0; e < read.elementCount(); ++e) {
+            const PackedElement* record = read.elementRecord(e);
+            // Each record is a fan piece: (0, k, k + 1, k + 2) or the closing (0, k, k + 1).
+            const int k = 2 * e + 1;
+            for (int c = 0; c < record->count; ++c) {
+                const Vector3 p = read.vertex(corners[record->first + c]);
+                EXPECT_EQ(p.x, c == 0 ? 0.0 : static_cast<double>(k + c - 1)) << n << " " << e;
+            }
+            total += record->count;
+        }
+        EXPECT_EQ(total, n == 255 ? 126 * 4 + 3 : 127 * 4);
     }
 }
 
@@ -168,8 +193,10 @@ TEST(FACTModelFile, DamagedAndHostileFiles) {
         std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + static_cast<long>(cut));
         parseFACTModel(shorter.data(), shorter.size(), model);
     }
-    bytes[4] = 0x7F;  // the form claims far more than the file holds
-    EXPECT_TRUE(parseFACTModel(bytes.data(), bytes.size(), model));
+    bytes[4] = 0x7F;  // the form claims far more than the file holds: cut short
+    EXPECT_FALSE(parseFACTModel(bytes.data(), bytes.size(), model));
+    EXPECT_EQ(model.failure.rfind("at byte 0: expected a FORM chunk of 21", 0), 0u)
+        << model.failure;
     const std::vector<uint8_t> other = {'R', 'I', 'F', 'F', 0, 0, 0, 0};
     EXPECT_FALSE(parseFACTModel(other.data(), other.size(), model));
 }
