@@ -245,7 +245,9 @@ for format in obj 3ds lwo dxf fac c4d; do
     echo "ffdev export failed for $format" >&2
     exit 1
   fi
-  objects=$("$ffdev" import "$written" "$models_dir/title_$format.vlscene" 2> /dev/null | head -n 1)
+  # The count line, whatever an importer prints before it.
+  objects=$("$ffdev" import "$written" "$models_dir/title_$format.vlscene" 2> /dev/null |
+    grep -E '^[0-9]+ objects$')
   line="$format: $(basename "$written") read back as $objects"
   case "$format" in
     obj | 3ds | lwo | dxf)
