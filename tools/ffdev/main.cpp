@@ -133,7 +133,8 @@ bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
     return loaded;
 }
 
-void reportWriteFailure(const char* path, const std::string& why) {
+void reportWriteFailure(const char* path, const std::string& said) {
+    const std::string why = ffdev_output::withSystemReason(path, said);
     if (why.empty()) {
         std::fprintf(stderr, "ffdev: writing %s failed\n", path);
     } else {
@@ -1045,8 +1046,9 @@ TextBlock* firstBlockWithLetters(SceneX& scene, std::vector<ObjectX*>& letters) 
 }
 
 // Gives the letters of a scene's text an animation track and saves the scene: the letters
-// scattered and turned over frames 0..29, flying into place one after another from left to
-// right over 30..59, and standing as set over 60..89. The letters are gathered under the text
+// scattered and turned over frames 0..29, flying in one after another from left to right over
+// 30..59 (a flight ends where the next pose starts: the last letter lands at frame 60), and
+// standing as set over 60..89. The letters are gathered under the text
 // block's null (made when the scene has none), so the track animates the text by character.
 int cmdAnimateTitle(int argc, char** argv) {
     if (argc != 2) {
@@ -1079,6 +1081,23 @@ int cmdAnimateTitle(int argc, char** argv) {
         std::fprintf(stderr, "ffdev: \"%s\" in %s is not the null of its text block\n",
                      nullName.c_str(), in);
         return 1;
+    }
+    // A text keeps its letters on a track of its own; the title's track takes them over, as
+    // an object is animated by one track only: the text's track and its node go.
+    for (int i = scene.animTrackCount() - 1; i >= 0; --i) {
+        auto* own = dynamic_cast<AnimTrack*>(scene.animTrack(i));
+        if (own == nullptr) continue;
+        std::vector<Object*> members;
+        own->collectMembers(members, 0, false);
+        const bool holdsLetter = std::any_of(members.begin(), members.end(), [&](Object* m) {
+            return std::find(letters.begin(), letters.end(), m) != letters.end();
+        });
+        if (!holdsLetter) continue;
+        const std::string ownNode = own->trackNode().name() ? own->trackNode().name() : "";
+        for (ObjectX* letter : letters)
+            letter->setParentByName("root");
+        delete scene.detachAnimTrack(own->name());
+        if (!ownNode.empty() && ownNode != nullName) delete scene.detachObject(ownNode.c_str());
     }
     std::vector<Object*> objects = {textNull};
     for (ObjectX* letter : letters) {
