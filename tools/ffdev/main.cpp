@@ -17,6 +17,7 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -573,6 +574,14 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;
     }
+    // Lines break only where the text has a line break: the block is as wide as its widest line
+    // (the layout keeps 5 units in hand at a line's end).
+    constexpr int kUnwrappedWidth = 1 << 30;
+    textLayoutHook()(*block, kUnwrappedWidth);
+    int widest = 0;
+    for (const TextLine& line : block->lines())
+        widest = std::max(widest, line.layoutValues[TextLayout::kWidth]);
+    block->setMaxWidth(widest + 6);
     textLayoutHook()(*block, block->maxWidth());
     loadTextBlockFonts(*block);
     // A font file the reader refused has been named on standard error: nothing is built from it.
@@ -670,7 +679,12 @@ int cmdTextScene(int argc, char** argv) {
                 corners.append(p);
             }
         }
+        // Framed for the widest common picture, 16:9: the lens's angle is horizontal, so any
+        // narrower picture shows the whole box too. The camera keeps its own aspect.
+        const double aspect = camera->aspect();
+        camera->setAspect(16.0 / 9.0);
         camera->framePoints(box, corners, 0.1, false);
+        camera->setAspect(aspect);
     }
     scene->setWriteAll(true);
     std::string why;
