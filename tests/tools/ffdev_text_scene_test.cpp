@@ -88,4 +88,35 @@ TEST_F(FfdevTextSceneTest, TheCameraSeesTheWholeTextAndLinesBreakOnlyWhereAsked)
     }
 }
 
+// A Type 1 file the system does not list is saved under the name the file gives its face, and the
+// scene read back finds that face in the file, with no stand-in.
+TEST_F(FfdevTextSceneTest, AType1SceneReadsBackWithItsOwnFont) {
+    const struct {
+        const char* file;
+        const char* face;
+    } cases[] = {
+        {"/usr/share/fonts/type1/urw-base35/URWGothic-Book.t1", "URW Gothic Book"},
+        {"/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1", "Nimbus Sans"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string scene = path("t1.vlscene");
+        const std::string again = path("t1-again.vlscene");
+        std::string out, err;
+        ASSERT_EQ(run(quote(FF_FFDEV_PATH) + " text-scene " + quote(c.file) + " Hi " + quote(scene),
+                      out, err),
+                  0)
+            << err;
+        const std::string named = std::string("fontName \"") + c.face + "\"\n";
+        EXPECT_NE(readAll(scene).find(named), std::string::npos);
+        ASSERT_EQ(
+            run(quote(FF_FFDEV_PATH) + " scene-roundtrip " + quote(scene) + " " + quote(again), out,
+                err),
+            0)
+            << err;
+        EXPECT_EQ(err.find("is used in its place"), std::string::npos) << err;
+        EXPECT_NE(readAll(again).find(named), std::string::npos);
+    }
+}
+
 }  // namespace ffdev_text_scene_test

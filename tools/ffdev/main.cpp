@@ -520,9 +520,12 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
             return nullptr;
         } else if (const std::string system = systemNameOfFontFile(path); !system.empty()) {
             face.fullName = system;
-        } else if (kind != kFontType1) {
+        } else if (kind == kFontType1) {
             // A file the system does not list goes by the name it gives its face, which a scene
             // saves with the file's path, so that the scene finds the file again.
+            face.fullName = type1FaceName(path);
+        } else {
+            // As a Type 1 file: the name the file gives its face.
             const std::vector<std::string> own =
                 velloran::TrueTypeFontParser::faceNames(path.c_str());
             if (!own.empty() && !own[0].empty()) face.fullName = own[0];
