@@ -115,6 +115,47 @@ TEST_F(FfdevSaveProjectTest, TheQueueRendersTheNamedCameraForASingleFrame) {
     EXPECT_LE(off, queued.size() / 4 / 50) << off << " pixels differ";
 }
 
+// A text variable typed into text-scene's text is filled by each batch row: the rows' stills
+// differ.
+TEST_F(FfdevSaveProjectTest, TextVariablesOfATextSceneAreFilledByEachRow) {
+    std::filesystem::create_directories(path("home"));
+    std::filesystem::create_directories(path("out"));
+    const std::string ffdev = "FACETFORGE_HOME=" + quote(path("home")) + " " + quote(FF_FFDEV_PATH);
+    std::string out, err;
+    ASSERT_EQ(
+        run(ffdev + " text-scene 'DejaVu Sans Bold' '<<1>>' " + quote(path("v.vlscene")), out, err),
+        0)
+        << err;
+    {
+        std::FILE* f = std::fopen(path("rows.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("Alpha\nBeta\n", f);
+        std::fclose(f);
+        f = std::fopen(path("queue").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f,
+                     "begin RenderItemUnit\n RenderStatus NotRendered\n ProjectPath \"%s\"\n"
+                     " OutputPath \"%s\"\n OutputType PNG\n VariableIndex -1\nend "
+                     "RenderItemUnit\n",
+                     path("v.vlp").c_str(), path("out/v").c_str());
+        std::fclose(f);
+    }
+    ASSERT_EQ(run(ffdev + " save-project " + quote(path("v.vlscene")) + " dflt_cam " +
+                      quote(path("v.vlp")) + " 64 36 0 0 " + quote(path("rows.txt")),
+                  out, err),
+              0)
+        << err;
+    ASSERT_EQ(run(ffdev + " render-queue " + quote(path("queue")), out, err), 0) << err;
+    const std::vector<int> alpha = levels(path("out/v_1_0000.png"));
+    const std::vector<int> beta = levels(path("out/v_2_0000.png"));
+    ASSERT_FALSE(alpha.empty());
+    ASSERT_EQ(alpha.size(), beta.size());
+    size_t differ = 0;
+    for (size_t i = 3; i < alpha.size(); i += 4)
+        if (std::abs(alpha[i] - beta[i]) > 64) ++differ;
+    EXPECT_GT(differ, alpha.size() / 4 / 50) << "the rows' words are not in their stills";
+}
+
 // Files that cannot be read and sizes no queue can render are refused with the reason, before
 // anything is written; a queue whose entries' states cannot be written back is a failure.
 TEST_F(FfdevSaveProjectTest, RefusalsSayWhy) {

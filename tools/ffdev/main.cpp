@@ -601,6 +601,10 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         return nullptr;
     }
     block->renumberChars();
+    // The editor partner holds the text as typed, text variables included: a batch row fills
+    // them from there.
+    if (TextBlock* editor = block->editorTextBlock(); editor != nullptr && editor != block)
+        editor->copyContentAndFonts(*block);
     *blockOut = block;
     return scene;
 }
