@@ -180,12 +180,12 @@ rm -rf "$queue_dir"
 mkdir -p "$queue_dir/out"
 printf '# one row per text batch\nAlpha\nBeta\nGamma\n' > "$queue_dir/rows.txt"
 # The title's editor text becomes the variable <<1>>, so each row renders its own word.
+# The editor block's own characters give way to the variable's.
 awk '
-/^  begin TextAttr$/ && attr == "" { grab = 1 }
-grab { attr = attr $0 "\n"; if ($0 == "  end TextAttr") grab = 0 }
 /^  ObjectTextBlock "TextBlock Block"$/ { editor = 1 }
+editor && $0 == "  begin TextChar" { skip = 1 }
+skip { if ($0 == "  end TextChar") skip = 0; next }
 editor && $0 == " end TextBlock" {
-  printf "%s", attr
   n = split("60 60 49 62 62", codes, " ")
   for (k = 1; k <= n; ++k) printf "  begin TextChar\n   Char %s\n   AttrIndex 0\n  end TextChar\n", codes[k]
   editor = 0
@@ -245,7 +245,9 @@ for format in obj 3ds lwo dxf fac c4d; do
     echo "ffdev export failed for $format" >&2
     exit 1
   fi
-  objects=$("$ffdev" import "$written" "$models_dir/title_$format.vlscene" 2> /dev/null | head -n 1)
+  # The count line, whatever an importer prints before it.
+  objects=$("$ffdev" import "$written" "$models_dir/title_$format.vlscene" 2> /dev/null |
+    grep -E '^[0-9]+ objects$')
   line="$format: $(basename "$written") read back as $objects"
   case "$format" in
     obj | 3ds | lwo | dxf)

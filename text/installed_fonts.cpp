@@ -297,6 +297,31 @@ bool startsAsType1(const std::string& path) {
            ((head[0] == 0x80 && head[1] == 0x01) || (head[0] == '%' && head[1] == '!'));
 }
 
+}  // namespace installed_fonts_detail
+
+std::string type1FaceName(const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    // The font dictionary's clear text comes first (after a PFB segment's six header bytes);
+    // its names stand in the first few kilobytes.
+    char head[8192];
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return name;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    const std::string_view text(head, got);
+    const size_t key = text.find("/FullName");
+    if (key == std::string_view::npos) return name;
+    const size_t open = text.find('(', key);
+    const size_t close = open == std::string_view::npos ? open : text.find(')', open);
+    // The value is a PostScript string on the same line; anything else leaves the file's name.
+    if (close == std::string_view::npos || text.find('\n', key) < open || close - open < 2 ||
+        close - open > 128)
+        return name;
+    return std::string(text.substr(open + 1, close - open - 1));
+}
+
+namespace installed_fonts_detail {
+
 // The faces a font file holds, each as an entry of the list; none when the path is no regular
 // file named and made as a font file.
 std::vector<InstalledFont> facesOfFile(const std::string& path) {
@@ -312,9 +337,10 @@ std::vector<InstalledFont> facesOfFile(const std::string& path) {
         if (damaged) return faces;
         const size_t dot = path.find_last_of('.');
         kind = strcasecmp(path.c_str() + dot, ".otf") == 0 ? kFontOpenType : kFontTrueType;
-    } else if (velloran::isType1FontFile(path.c_str())) {
+    } else if (velloran::isType1FontFile(path.c_str()) || endsWith(path, ".t1")) {
+        // Debian's Type 1 files end in .t1.
         if (!startsAsType1(path)) return faces;
-        names.push_back(path.substr(path.find_last_of('/') + 1));
+        names.push_back(type1FaceName(path));
         kind = kFontType1;
     }
     for (const std::string& name : names) {

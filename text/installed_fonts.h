@@ -51,10 +51,13 @@ InstalledFontChoice findInstalledFontOrFallback(const char* name);
 
 // Font files the program was given by path, outside the installed ones: their faces follow the
 // installed entries in the program-wide list, now and whenever it is built again. Only a regular
-// file named as a font file (.ttf, .otf, .ttc, .pfa, .pfb) that reads as one and holds a face
-// named faceName is taken (a path from a scene file is outside input); a Type 1 file's face is
-// named by its file name. All the file's faces are added; true when faceName is then listed.
+// file named as a font file (.ttf, .otf, .ttc, .pfa, .pfb, .t1) that reads as one and holds a
+// face named faceName is taken (a path from a scene file is outside input); a Type 1 file's face
+// is named by type1FaceName. All the file's faces are added; true when faceName is then listed.
 bool addFontFile(const std::string& path, const std::string& faceName);
+// The name a Type 1 font file gives its face (its /FullName), or the file's name when its clear
+// text names none: the one name a scene saves the file's face under and finds it by again.
+std::string type1FaceName(const std::string& path);
 // Forgets the added files; the list keeps their entries until it is built again.
 void forgetAddedFontFiles();
 

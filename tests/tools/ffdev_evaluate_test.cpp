@@ -89,6 +89,28 @@ TEST_F(FfdevEvaluateTest, LettersMoveDuringTheTransitionAndStandInThePoses) {
     EXPECT_EQ(evaluate("50", "OMP_NUM_THREADS=4 "), late);
 }
 
+// The flight takes frames 30..59 and ends where the standing pose starts: a letter is still on
+// its way at 59, and all stand as set from 60.
+TEST_F(FfdevEvaluateTest, TheLastLetterLandsAtFrameSixty) {
+    const std::vector<std::string> set = evaluate("89");
+    const std::vector<std::string> before = evaluate("59");
+    ASSERT_EQ(before.size(), set.size());
+    EXPECT_NE(before, set);
+    EXPECT_EQ(evaluate("60"), set);
+}
+
+// One track animates each letter: the text's own track gave its letters to the title's.
+TEST_F(FfdevEvaluateTest, EachLetterIsOnOneTrack) {
+    const std::string scene = readAll(example_);
+    for (const char* letter : {"TextBlock F", "TextBlock a", "TextBlock e.1"}) {
+        const std::string line = std::string("associatedObject \"") + letter + "\"\n";
+        size_t count = 0;
+        for (size_t at = scene.find(line); at != std::string::npos; at = scene.find(line, at + 1))
+            ++count;
+        EXPECT_EQ(count, 1u) << letter;
+    }
+}
+
 TEST_F(FfdevEvaluateTest, ExampleReadsBackByteForByte) {
     std::string out;
     std::string err;

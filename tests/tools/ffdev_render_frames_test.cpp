@@ -161,7 +161,8 @@ TEST_F(FfdevRenderFramesTest, RefusalsSayWhy) {
     };
     const std::string s = quote(scene_);
     const Case cases[] = {
-        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x.png")), "exactly one frame number"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x.png")), "name ending in .avi or .mov"},
+        {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x.mp4")), "name ending in .avi or .mov"},
         {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x_%d_%d.png")), "exactly one frame number"},
         {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x_%s.png")), "only %d, %4d or %04d"},
         {s + " '|CamAlt1' 96 54 0 3 " + quote(path("x_%123d.png")), "only %d, %4d or %04d"},

@@ -22,10 +22,11 @@ namespace ffdev_render_test {
 const std::string kExamples = FF_EXAMPLES_DIR;
 const std::string kGolden = std::string(FF_TEST_DATA_DIR) + "/render/title-160x90.png";
 
-// How closely the OpenGL title follows the software title: this share of pixels (percent) within
-// this many levels of 255 in every channel.
+// How closely the OpenGL title follows the software title: this share of the letters' pixels
+// (percent) within this many levels of 255 in every channel. The faces agree within a few levels;
+// the rest lies on bevel rims and silhouettes, a large share of thin letters at 320 x 180.
 constexpr int kTitleTolerance = 8;
-constexpr double kTitleShareWithin = 95.0;
+constexpr double kTitleShareWithin = 65.0;
 
 struct Outcome {
     int exitCode = -1;
@@ -172,11 +173,17 @@ TEST_F(FfdevRenderTest, OpenGLTitleAgreesWithTheSoftwareTitle) {
     }
     // Lighting is per pixel both ways but not the same arithmetic, and edges are sampled on
     // other grids: most pixels agree closely, and none is far off except along the edges.
+    // Only the letters count: the empty background agrees trivially and would hide a fault in
+    // them.
     int close = 0;
     int near = 0;
-    const size_t pixels = pictures[0].rgba.size() / 4;
-    const auto share = [pixels](int count) { return 100.0 * count / static_cast<double>(pixels); };
-    for (size_t i = 0; i < pixels; ++i) {
+    size_t pixels = 0;
+    const auto share = [&pixels](int count) {
+        return 100.0 * count / static_cast<double>(std::max<size_t>(pixels, 1));
+    };
+    for (size_t i = 0; i < pictures[0].rgba.size() / 4; ++i) {
+        if (pictures[0].rgba[i * 4 + 3] == 0 && pictures[1].rgba[i * 4 + 3] == 0) continue;
+        ++pixels;
         int worst = 0;
         for (size_t c = 0; c < 4; ++c)
             worst = std::max(worst,
@@ -184,8 +191,10 @@ TEST_F(FfdevRenderTest, OpenGLTitleAgreesWithTheSoftwareTitle) {
         close += worst <= kTitleTolerance ? 1 : 0;
         near += worst <= 3 * kTitleTolerance ? 1 : 0;
     }
-    std::printf("title 320x180: %.2f%% of pixels within %d/255, %.2f%% within %d/255\n",
-                share(close), kTitleTolerance, share(near), 3 * kTitleTolerance);
+    std::printf(
+        "title 320x180: %.2f%% of the letters' %zu pixels within %d/255, %.2f%% within "
+        "%d/255\n",
+        share(close), pixels, kTitleTolerance, share(near), 3 * kTitleTolerance);
     EXPECT_GE(share(close), kTitleShareWithin);
 }
 

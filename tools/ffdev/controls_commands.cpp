@@ -23,7 +23,9 @@ int controlsGalleryCommand(int argc, char** argv) {
     }
     if (!ffdev_output::writeWhole(
             argv[0], [&gallery](const std::string& file) { return gallery.writePng(file); })) {
-        std::fprintf(stderr, "ffdev controls-gallery: could not write %s\n", argv[0]);
+        const std::string why = ffdev_output::withSystemReason(argv[0], "");
+        std::fprintf(stderr, "ffdev controls-gallery: could not write %s%s%s\n", argv[0],
+                     why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     return 0;

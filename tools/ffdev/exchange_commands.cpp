@@ -12,6 +12,7 @@
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
 #include "timeline/track_manager.h"
+#include "tools/ffdev/output_files.h"
 
 namespace exchange_commands_detail {
 
@@ -60,7 +61,9 @@ int exportModelCommand(int argc, char** argv, ToolSceneLoader load) {
         return 1;
     }
     if (result != 0) {
-        std::fprintf(stderr, "ffdev export: writing %s failed\n", out.c_str());
+        const std::string why = ffdev_output::withSystemReason(out, "");
+        std::fprintf(stderr, "ffdev export: writing %s failed%s%s\n", out.c_str(),
+                     why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
     std::printf("%s\n", out.c_str());
@@ -92,6 +95,7 @@ int importModelCommand(int argc, char** argv) {
     scene->setWriteAll(true);
     std::string why;
     if (writeSceneFile(argv[1], scene.get(), &why) != 0) {
+        why = ffdev_output::withSystemReason(argv[1], why);
         std::fprintf(stderr, "ffdev import: writing %s failed%s%s\n", argv[1],
                      why.empty() ? "" : ": ", why.c_str());
         return 1;

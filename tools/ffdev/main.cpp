@@ -17,6 +17,7 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
+#include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
@@ -134,7 +135,8 @@ bool loadSceneForTool(const char* in, SceneX& scene, bool& block) {
     return loaded;
 }
 
-void reportWriteFailure(const char* path, const std::string& why) {
+void reportWriteFailure(const char* path, const std::string& said) {
+    const std::string why = ffdev_output::withSystemReason(path, said);
     if (why.empty()) {
         std::fprintf(stderr, "ffdev: writing %s failed\n", path);
     } else {
@@ -519,9 +521,12 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
             return nullptr;
         } else if (const std::string system = systemNameOfFontFile(path); !system.empty()) {
             face.fullName = system;
-        } else if (kind != kFontType1) {
+        } else if (kind == kFontType1) {
             // A file the system does not list goes by the name it gives its face, which a scene
             // saves with the file's path, so that the scene finds the file again.
+            face.fullName = type1FaceName(path);
+        } else {
+            // As a Type 1 file: the name the file gives its face.
             const std::vector<std::string> own =
                 velloran::TrueTypeFontParser::faceNames(path.c_str());
             if (!own.empty() && !own[0].empty()) face.fullName = own[0];
@@ -573,6 +578,14 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;
     }
+    // Lines break only where the text has a line break: the block is as wide as its widest line
+    // (the layout keeps 5 units in hand at a line's end).
+    constexpr int kUnwrappedWidth = 1 << 30;
+    TextLayout::layoutBlock(*block, kUnwrappedWidth);
+    int widest = 0;
+    for (const TextLine& line : block->lines())
+        widest = std::max(widest, line.layoutValues[TextLayout::kWidth]);
+    block->setMaxWidth(widest + 6);
     TextLayout::layoutBlock(*block, block->maxWidth());
     loadTextBlockFonts(*block);
     // A font file the reader refused has been named on standard error: nothing is built from it.
@@ -589,6 +602,10 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
         return nullptr;
     }
     block->renumberChars();
+    // The editor partner holds the text as typed, text variables included: a batch row fills
+    // them from there.
+    if (TextBlock* editor = block->editorTextBlock(); editor != nullptr && editor != block)
+        editor->copyContentAndFonts(*block);
     *blockOut = block;
     return scene;
 }
@@ -670,7 +687,12 @@ int cmdTextScene(int argc, char** argv) {
                 corners.append(p);
             }
         }
+        // Framed for the widest common picture, 16:9: the lens's angle is horizontal, so any
+        // narrower picture shows the whole box too. The camera keeps its own aspect.
+        const double aspect = camera->aspect();
+        camera->setAspect(16.0 / 9.0);
         camera->framePoints(box, corners, 0.1, false);
+        camera->setAspect(aspect);
     }
     scene->setWriteAll(true);
     std::string why;
@@ -1046,8 +1068,9 @@ TextBlock* firstBlockWithLetters(SceneX& scene, std::vector<ObjectX*>& letters) 
 }
 
 // Gives the letters of a scene's text an animation track and saves the scene: the letters
-// scattered and turned over frames 0..29, flying into place one after another from left to
-// right over 30..59, and standing as set over 60..89. The letters are gathered under the text
+// scattered and turned over frames 0..29, flying in one after another from left to right over
+// 30..59 (a flight ends where the next pose starts: the last letter lands at frame 60), and
+// standing as set over 60..89. The letters are gathered under the text
 // block's null (made when the scene has none), so the track animates the text by character.
 int cmdAnimateTitle(int argc, char** argv) {
     if (argc != 2) {
@@ -1080,6 +1103,23 @@ int cmdAnimateTitle(int argc, char** argv) {
         std::fprintf(stderr, "ffdev: \"%s\" in %s is not the null of its text block\n",
                      nullName.c_str(), in);
         return 1;
+    }
+    // A text keeps its letters on a track of its own; the title's track takes them over, as
+    // an object is animated by one track only: the text's track and its node go.
+    for (int i = scene.animTrackCount() - 1; i >= 0; --i) {
+        auto* own = dynamic_cast<AnimTrack*>(scene.animTrack(i));
+        if (own == nullptr) continue;
+        std::vector<Object*> members;
+        own->collectMembers(members, 0, false);
+        const bool holdsLetter = std::any_of(members.begin(), members.end(), [&](Object* m) {
+            return std::find(letters.begin(), letters.end(), m) != letters.end();
+        });
+        if (!holdsLetter) continue;
+        const std::string ownNode = own->trackNode().name() ? own->trackNode().name() : "";
+        for (ObjectX* letter : letters)
+            letter->setParentByName("root");
+        delete scene.detachAnimTrack(own->name());
+        if (!ownNode.empty() && ownNode != nullName) delete scene.detachObject(ownNode.c_str());
     }
     std::vector<Object*> objects = {textNull};
     for (ObjectX* letter : letters) {

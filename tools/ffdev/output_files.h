@@ -5,6 +5,9 @@
 // of that name stays as it was until it is replaced.
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -35,6 +38,32 @@ bool writeWhole(const std::string& path, Write write, std::string* why = nullptr
         return false;
     }
     return true;
+}
+
+// The system's reason why a file cannot be written at path (its folder missing or no folder,
+// no permission, a read-only or full file system), found by creating the temporary file it would
+// be written under; empty when nothing stands in the way. Writers that fail report only that
+// they failed: this says why.
+inline std::string systemWriteReason(const std::string& path) {
+    const std::string probe = partialPath(path);
+    errno = 0;
+    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    if (f == nullptr) return errno != 0 ? std::strerror(errno) : std::string();
+    std::fclose(f);
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    const std::filesystem::path folder = std::filesystem::absolute(path, ec).parent_path();
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (!ec && space.available == 0) return std::strerror(ENOSPC);
+    return std::string();
+}
+
+// The failure's own words and the system's reason, each once.
+inline std::string withSystemReason(const std::string& path, const std::string& why) {
+    const std::string reason = systemWriteReason(path);
+    if (reason.empty() || why.find(reason) != std::string::npos) return why;
+    // The file layer's guess for any failed create gives way to the system's own reason.
+    return why.empty() || why == "no such file" ? reason : why + ": " + reason;
 }
 
 // Whether the name ends in ".png" (in any case): the pictures are written as PNG whatever the

@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "anim/anim_globals.h"
 #include "platform/movie/movie.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
@@ -19,6 +20,7 @@
 #include "project/text_substitution.h"
 #include "render/output/batch_queue.h"
 #include "render/output/scene_renderer.h"
+#include "scene/camera.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
 #include "timeline/track_manager.h"
@@ -56,13 +58,18 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
         return 2;
     }
     int width = 0, height = 0, first = 0, last = 0;
-    // The size the queue can render: a larger one would only fail when the queue runs. A work
-    // range ends after it starts (one ending where it starts runs to the scene's last frame).
+    // The size the queue can render: a larger one would only fail when the queue runs.
     if (!parseInt(argv[3], width) || !parseInt(argv[4], height) || width < 1 || height < 1 ||
-        width > plat::kMovieMaxSide || height > plat::kMovieMaxSide || !parseInt(argv[5], first) ||
-        !parseInt(argv[6], last) || last <= first) {
-        std::fprintf(stderr, "ffdev: give a size from 1 x 1 to %d x %d and LAST after FIRST\n",
-                     plat::kMovieMaxSide, plat::kMovieMaxSide);
+        width > plat::kMovieMaxSide || height > plat::kMovieMaxSide) {
+        std::fprintf(stderr, "ffdev: give a size from 1 x 1 to %d x %d\n", plat::kMovieMaxSide,
+                     plat::kMovieMaxSide);
+        return 1;
+    }
+    if (!parseInt(argv[5], first) || !parseInt(argv[6], last) || first < 0 || last < first) {
+        std::fprintf(stderr,
+                     "ffdev: bad frames \"%s\" to \"%s\": give whole numbers from 0, the first "
+                     "not after the last\n",
+                     argv[5], argv[6]);
         return 1;
     }
     if (argc == 8) {
@@ -74,6 +81,11 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
     }
     std::unique_ptr<SceneX> scene = load(argv[0], argv[1]);
     if (scene == nullptr) return 1;
+    // The queue looks through a project's first camera: the one named goes first.
+    if (Camera* camera = scene->findCamera(argv[1])) {
+        scene->removeMember(camera, kMemberCamera);
+        scene->insertMember(camera, kMemberCamera, -1);
+    }
     LumiSceneManager manager;
     manager.setScene(scene.release());
     manager.setLightBinScene(new SceneX(kLightBinSceneName));
@@ -88,6 +100,13 @@ int saveProjectCommand(int argc, char** argv, RenderSceneLoader load) {
     if (tracks.sceneGlobals() == nullptr) {
         std::fprintf(stderr, "ffdev: %s holds no animation settings\n", argv[0]);
         return 1;
+    }
+    // A work range that ends where it starts means "to the last frame": a single frame is kept
+    // as a scene that ends there.
+    AnimGlobals* globals = tracks.sceneGlobals();
+    if (first == last) {
+        globals->setFrameEnd(last);
+        if (globals->visibleFrameEnd() > last) globals->setVisibleFrameEnd(last);
     }
     tracks.setSceneWorkFrameStart(first);
     tracks.setSceneWorkFrameEnd(last);

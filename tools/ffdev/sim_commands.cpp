@@ -29,6 +29,7 @@
 #include "sim/fragmentation.h"
 #include "sim/warp_fit.h"
 #include "timeline/track_manager.h"
+#include "tools/ffdev/output_files.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ int simExampleCommand(int argc, char** argv, ToolSceneLoader load) {
     scene.setWriteAll(true);
     std::string why;
     if (writeSceneFile(argv[1], &scene, &why) != 0) {
+        why = ffdev_output::withSystemReason(argv[1], why);
         std::fprintf(stderr, "ffdev: writing %s failed%s%s\n", argv[1], why.empty() ? "" : ": ",
                      why.c_str());
         return 1;
@@ -233,7 +235,9 @@ int flagMeshCommand(int argc, char** argv, ToolSceneLoader load) {
     }
     const int faces = writePiecesOBJ(argv[2], {mesh}, {Matrix4::identity()}, "Flag");
     if (faces < 0) {
-        std::fprintf(stderr, "ffdev: writing %s failed\n", argv[2]);
+        const std::string why = ffdev_output::withSystemReason(argv[2], "");
+        std::fprintf(stderr, "ffdev: writing %s failed%s%s\n", argv[2], why.empty() ? "" : ": ",
+                     why.c_str());
         return 1;
     }
     std::printf("vertices %d faces %d\n", mesh->vertexCount(), faces);
@@ -289,7 +293,9 @@ int fragmentCommand(int argc, char** argv, ToolSceneLoader load) {
         meshes.push_back(&p);
     const int faces = writePiecesOBJ(argv[1], meshes, placed, "Fragment.");
     if (faces < 0) {
-        std::fprintf(stderr, "ffdev: writing %s failed\n", argv[1]);
+        const std::string why = ffdev_output::withSystemReason(argv[1], "");
+        std::fprintf(stderr, "ffdev: writing %s failed%s%s\n", argv[1], why.empty() ? "" : ": ",
+                     why.c_str());
         return 1;
     }
     std::printf("objects %d pieces %zu faces %d\n", objectIndex, pieces.size(), faces);

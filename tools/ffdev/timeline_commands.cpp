@@ -135,6 +135,10 @@ std::string checkFramePattern(const std::string& pattern) {
         ++numbers;
         i = j;
     }
+    // A name with no number may have meant a movie: say which endings make one.
+    if (numbers == 0)
+        return "a movie is written only to a name ending in .avi or .mov; a picture series "
+               "needs the frame number in its name, such as title_%04d.png";
     if (numbers != 1) return "the name needs exactly one frame number such as %04d";
     return std::string();
 }
@@ -294,7 +298,7 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
             const std::string path = framePath(out, frame);
             image->updateTransparency();
             if (!writeStill(*image, path, why) && why.empty()) why = "cannot be written";
-            if (!why.empty()) why = path + ": " + why;
+            if (!why.empty()) why = path + ": " + ffdev_output::withSystemReason(path, why);
         }
         if (!why.empty()) {
             std::fprintf(stderr, "%sffdev: %s\n", terminal ? "\n" : "", why.c_str());

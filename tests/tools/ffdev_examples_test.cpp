@@ -1,0 +1,127 @@
+// The committed examples and the pictures made from them, against the scripts in tools/ that make
+// them: each script run into a folder of its own gives the committed file (scenes byte for byte,
+// pictures within a rounding step), and every example scene loads as the program made it.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/images/image_file_io.h"
+#include "render/images/raster_image.h"
+#include "tests/tools/ffdev_command.h"
+
+namespace ffdev_examples_test {
+
+const std::string kExamples = FF_EXAMPLES_DIR;
+const std::string kRoot = std::filesystem::path(kExamples).parent_path().string();
+
+std::string quote(const std::string& s) {
+    return "'" + s + "'";
+}
+
+class FfdevExamplesTest : public ffdev_command::WithCommands {
+  protected:
+    // Runs a generator with the tested ffdev into `folder`; its exit status.
+    int generate(const std::string& script, const std::string& folder, std::string& err) {
+        std::filesystem::create_directories(folder);
+        std::string out;
+        return run("FFDEV=" + quote(FF_FFDEV_PATH) + " " + quote(kRoot + "/tools/" + script) + " " +
+                       quote(folder),
+                   out, err);
+    }
+};
+
+// A scene whose letters are on no track exports nothing: every example holds its objects as the
+// program keeps them.
+TEST_F(FfdevExamplesTest, EveryExampleSceneWithLettersExports) {
+    for (const char* name : {"title", "anim_title", "sim_example"}) {
+        std::string out, err;
+        const int status =
+            run(quote(FF_FFDEV_PATH) + " export " + quote(kExamples + "/" + name + ".vlscene") +
+                    " obj " + quote(path(name)),
+                out, err);
+        EXPECT_EQ(status, 0) << name << ": " << err;
+        EXPECT_TRUE(std::filesystem::exists(path(std::string(name) + ".obj"))) << name;
+    }
+}
+
+TEST_F(FfdevExamplesTest, SceneGeneratorsGiveTheCommittedBytes) {
+    const struct {
+        const char* script;
+        const char* file;
+    } cases[] = {
+        {"make_title_example.sh", "title.vlscene"},
+        {"make_anim_example.sh", "anim_title.vlscene"},
+        {"make_sim_example.sh", "sim_example.vlscene"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = path(c.script);
+        std::string err;
+        ASSERT_EQ(generate(c.script, folder, err), 0) << c.script << ": " << err;
+        const std::string made = readAll(folder + "/" + c.file);
+        const std::string committed = readAll(kExamples + "/" + c.file);
+        ASSERT_FALSE(made.empty()) << c.script;
+        EXPECT_TRUE(made == committed)
+            << c.script << " no longer makes the committed " << c.file << " (" << made.size()
+            << " bytes against " << committed.size() << "); run it and commit what it makes";
+    }
+}
+
+// Straight RGBA levels 0..255, row by row.
+std::vector<int> levels(const std::string& file, int& width, int& height, std::string& why) {
+    RasterImage image;
+    std::vector<int> out;
+    if (loadImageFile(image, file.c_str(), &why) != 0) return out;
+    width = image.width();
+    height = image.height();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            float p[4];
+            image.getPixel(x, y, p);
+            for (float c : p)
+                out.push_back(static_cast<int>(c * 255.0f + 0.5f));
+        }
+    }
+    return out;
+}
+
+// Pictures go through renderers and an outside montage whose rounding may differ by a level or
+// two between machines; a changed scene or camera moves many pixels far.
+TEST_F(FfdevExamplesTest, PictureGeneratorsGiveTheCommittedPictures) {
+    const struct {
+        const char* script;
+        const char* file;
+        bool needsImageMagick;
+    } cases[] = {
+        {"make_readme_picture.sh", "docs/title.png", false},
+        {"make_render_goldens.sh", "tests/data/render/title-160x90.png", false},
+        {"make_gl_comparison.sh", "docs/title-gl-compare.png", true},
+    };
+    const bool imageMagick = std::system("command -v montage >/dev/null 2>&1") == 0;
+    for (const auto& c : cases) {
+        if (c.needsImageMagick && !imageMagick) continue;
+        const std::string folder = path(c.script);
+        std::string err;
+        ASSERT_EQ(generate(c.script, folder, err), 0) << c.script << ": " << err;
+        const std::string name = std::filesystem::path(c.file).filename().string();
+        int w = 0, h = 0, cw = 0, ch = 0;
+        std::string why;
+        const std::vector<int> made = levels(folder + "/" + name, w, h, why);
+        ASSERT_FALSE(made.empty()) << c.script << ": " << why;
+        const std::vector<int> committed = levels(kRoot + "/" + c.file, cw, ch, why);
+        ASSERT_FALSE(committed.empty()) << c.file << ": " << why;
+        ASSERT_EQ(w, cw) << c.script;
+        ASSERT_EQ(h, ch) << c.script;
+        size_t off = 0;
+        for (size_t i = 0; i < made.size(); ++i)
+            if (std::abs(made[i] - committed[i]) > 3) ++off;
+        EXPECT_LE(off, made.size() / 500)
+            << c.script << " no longer makes the committed " << c.file << " (" << off << " of "
+            << made.size() << " components off by more than 3); run it and commit what it makes";
+    }
+}
+
+}  // namespace ffdev_examples_test
