@@ -17,7 +17,6 @@
 #include "anim/anim_pose.h"
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
-#include "app/controls/text_layout.h"
 #include "core/a_file.h"
 #include "core/a_file_io.h"
 #include "core/alert_message.h"
