@@ -19,6 +19,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/memory_block.h"
+#include "platform/whole_file.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
 
@@ -889,10 +890,11 @@ void putByteRows(const RasterImage& image, FIBITMAP* dib) {
 }
 
 // FreeImage's own file writing ignores failed writes (a full disk saves "successfully"), so the
-// file goes through our stream, which remembers a short write.
+// file goes through our stream, which remembers a short write and the system's reason for it.
 struct WriteStream {
     std::FILE* file = nullptr;
     bool failed = false;
+    int error = 0;
 };
 
 unsigned DLL_CALLCONV readStream(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -902,8 +904,12 @@ unsigned DLL_CALLCONV readStream(void* buffer, unsigned size, unsigned count, fi
 
 unsigned DLL_CALLCONV writeStream(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     auto* stream = static_cast<WriteStream*>(handle);
+    errno = 0;
     const size_t written = std::fwrite(buffer, size, count, stream->file);
-    if (written != count) stream->failed = true;
+    if (written != count) {
+        if (!stream->failed) stream->error = errno;
+        stream->failed = true;
+    }
     return static_cast<unsigned>(written);
 }
 
@@ -915,20 +921,37 @@ long DLL_CALLCONV tellStream(fi_handle handle) {
     return std::ftell(static_cast<WriteStream*>(handle)->file);
 }
 
-// Writes the bitmap to the file; false when any write failed, and then no partial file is left.
-bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path) {
-    WriteStream stream;
-    // Read access too: some writers read back what they wrote (TIFF directories).
-    stream.file = std::fopen(path, "w+b");
-    if (stream.file == nullptr) return false;
-    FreeImageIO io{readStream, writeStream, seekStream, tellStream};
-    bool ok = FreeImage_SaveToHandle(fif, dib, &io, &stream, 0) != 0;
-    ok = std::fflush(stream.file) == 0 && ok;
-    ok = std::ferror(stream.file) == 0 && ok;
-    ok = std::fclose(stream.file) == 0 && ok;
-    ok = ok && !stream.failed;
-    if (!ok) std::remove(path);
-    return ok;
+// Writes the bitmap to a file at path (which a failed write leaves unchanged or absent, never cut
+// short); false with the system's reason in why when any write or the final move failed.
+bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path, std::string& why) {
+    return plat::writeFileWhole(
+        path,
+        [&](const std::string& partial) {
+            WriteStream stream;
+            // Read access too: some writers read back what they wrote (TIFF directories).
+            stream.file = std::fopen(partial.c_str(), "w+b");
+            if (stream.file == nullptr) {
+                why = std::strerror(errno);
+                return false;
+            }
+            FreeImageIO io{readStream, writeStream, seekStream, tellStream};
+            bool ok = FreeImage_SaveToHandle(fif, dib, &io, &stream, 0) != 0;
+            errno = 0;
+            const bool flushed = std::fflush(stream.file) == 0 && std::ferror(stream.file) == 0;
+            if (!flushed && !stream.failed) {
+                stream.failed = true;
+                stream.error = errno;
+            }
+            errno = 0;
+            if (std::fclose(stream.file) != 0 && !stream.failed) {
+                stream.failed = true;
+                stream.error = errno;
+            }
+            ok = ok && !stream.failed;
+            if (stream.failed && stream.error != 0) why = std::strerror(stream.error);
+            return ok;
+        },
+        &why);
 }
 
 }  // namespace image_file_io_detail
@@ -1190,8 +1213,11 @@ int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
         putByteRows<4>(image, out.dib);
     else
         putByteRows<3>(image, out.dib);
-    if (!writeBitmap(fif, out.dib, buffer)) {
-        setMessage(message, path, "the file could not be written");
+    std::string why;
+    if (!writeBitmap(fif, out.dib, buffer, why)) {
+        const std::string reason = why.empty() ? std::string("the file could not be written")
+                                               : "the file could not be written: " + why;
+        setMessage(message, path, reason.c_str());
         return -1;
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/test_files.h"
 
 namespace ffdev_render_test {
 
@@ -187,6 +189,34 @@ TEST_F(FfdevRenderTest, OpenGLTitleAgreesWithTheSoftwareTitle) {
     std::printf("title 320x180: %.2f%% of pixels within %d/255, %.2f%% within %d/255\n",
                 share(close), kTitleTolerance, share(near), 3 * kTitleTolerance);
     EXPECT_GE(share(close), kTitleShareWithin);
+}
+
+// On a full disk (the file-size limit, which the command inherits) a picture that cannot be
+// written leaves the older picture of its name as it was, no temporary file, and says why.
+TEST_F(FfdevRenderTest, AFullDiskKeepsTheOlderPicture) {
+    const std::string out = path("kept.png");
+    const std::vector<std::vector<std::string>> commands = {
+        {"render", scene_, "|CamAlt1", "320", "180", out},
+        {"render", "--gl", scene_, "|CamAlt1", "320", "180", out},
+        {"bake", scene_, "defaultMtl", "256", out},
+        {"bake-sheet", scene_, "256", out, "defaultMtl", "defaultMtl"},
+    };
+    const std::string older = "an older picture";
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        std::ofstream(out, std::ios::binary) << older;
+        Outcome r;
+        {
+            ff_test::ScopedFileSizeLimit limit(4096);
+            r = ffdev(args);
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(readAll(out), older);
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+                << entry.path();
+    }
 }
 
 TEST_F(FfdevRenderTest, RefusalsSayWhy) {

@@ -105,14 +105,12 @@ void movieRate(float fps, int& rate, int& scale) {
     }
 }
 
-// A picture is written under a temporary name and renamed: a stopped run leaves whole files.
+// The image writer writes under a temporary name and renames: a stopped run leaves whole files.
+// why is the reason alone (the caller names the file).
 bool writeStill(const RasterImage& image, const std::string& path, std::string& why) {
-    return ffdev_output::writeWhole(
-        path,
-        [&](const std::string& partial) {
-            return saveImageFile(image, partial.c_str(), true, &why) == 0;
-        },
-        &why);
+    if (saveImageFile(image, path.c_str(), true, &why) == 0) return true;
+    if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+    return false;
 }
 
 }  // namespace

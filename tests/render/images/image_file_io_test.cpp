@@ -16,6 +16,7 @@
 
 #include "render/images/raster_image.h"
 #include "tests/support/movie_tools.h"
+#include "tests/support/test_files.h"
 
 namespace image_file_io_test {
 
@@ -774,16 +775,46 @@ TEST_F(ImageSave, FailuresAreReported) {
     EXPECT_EQ(saveImageFile(empty, path("empty.png").c_str(), false), -1);
 }
 
-TEST_F(ImageSave, FullDiskIsReported) {
-    // A file name that leads to /dev/full: every write fails once the buffer is flushed.
-    std::error_code ec;
-    for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp"}) {
-        std::filesystem::create_symlink("/dev/full", path(name), ec);
-        if (ec) GTEST_SKIP() << "no /dev/full link: " << ec.message();
+// On a full disk (here the file-size limit) every format fails with the system's reason, an older
+// picture of the name stays as it was, and no cut or temporary file is left.
+TEST_F(ImageSave, FullDiskKeepsTheOlderPicture) {
+    const std::string older = "an older picture";
+    for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp", "new.png"}) {
+        const bool hadOne = std::string(name) != "new.png";
+        if (hadOne) std::ofstream(path(name), std::ios::binary) << older;
+        // Noise, which no format packs into the few bytes allowed.
         RasterImage image(64, 64, RasterImage::kFloat);
+        unsigned seed = 7;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                float px[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                for (int c = 0; c < 3; ++c) {
+                    seed = seed * 1103515245u + 12345u;
+                    px[c] = static_cast<float>((seed >> 16) & 255u) / 255.0f;
+                }
+                image.setPixel(x, y, px);
+            }
         std::string message;
-        EXPECT_EQ(saveImageFile(image, path(name).c_str(), false, &message), -1) << name;
-        EXPECT_NE(message.find("could not be written"), std::string::npos) << message;
+        {
+            ff_test::ScopedFileSizeLimit limit(1000);
+            EXPECT_EQ(saveImageFile(image, path(name).c_str(), false, &message), -1) << name;
+        }
+        EXPECT_NE(message.find("could not be written: File too large"), std::string::npos)
+            << message;
+        if (hadOne) {
+            std::ifstream in(path(name), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), older) << name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path(name)));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+                << entry.path();
+        // Once there is room the picture replaces the older one.
+        ASSERT_EQ(saveImageFile(image, path(name).c_str(), false, &message), 0) << message;
+        RasterImage back;
+        EXPECT_EQ(loadImageFile(back, path(name).c_str(), &message), 0) << message;
+        EXPECT_EQ(back.width(), 64);
     }
 }
 
