@@ -286,7 +286,7 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         }
         std::string why;
         if (writer != nullptr) {
-            fillMovieFrame(*image, movieFrame);
+            fillMovieFrame(*image, view.backgroundColor, movieFrame);
             if (writer->writeFrame(movieFrame) != 0) why = writer->message();
         } else {
             const std::string path = framePath(out, frame);
