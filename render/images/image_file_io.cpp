@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,7 @@
 
 #include "platform/file_handle.h"
 #include "platform/memory_block.h"
+#include "platform/module.h"
 #include "platform/whole_file.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
@@ -36,9 +38,33 @@ void onLibraryMessage(FREE_IMAGE_FORMAT /*fif*/, const char* text) {
     tLastLibraryMessage = text != nullptr ? text : "";
 }
 
+// The TIFF codec under FreeImage prints its warnings and errors itself (dozens of "unknown tag"
+// lines for one file); they are routed here instead: warnings are dropped, and an error becomes
+// the thread's library message, which a refusal shows as its one line of detail.
+using TiffMessageHandler = void (*)(const char* module, const char* format, va_list args);
+using TiffSetHandler = TiffMessageHandler (*)(TiffMessageHandler);
+
+void onTiffWarning(const char*, const char*, va_list) {}
+
+void onTiffError(const char* module, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format != nullptr ? format : "", args);
+    tLastLibraryMessage = module != nullptr && *module != '\0' ? std::string(module) + ": " + text
+                                                               : std::string(text);
+}
+
+void routeTiffMessages() {
+    auto setWarning =
+        reinterpret_cast<TiffSetHandler>(plat::loadedFunction("TIFFSetWarningHandler"));
+    auto setError = reinterpret_cast<TiffSetHandler>(plat::loadedFunction("TIFFSetErrorHandler"));
+    if (setWarning != nullptr) setWarning(onTiffWarning);
+    if (setError != nullptr) setError(onTiffError);
+}
+
 void hookLibraryMessages() {
     static const bool hooked = [] {
         FreeImage_SetOutputMessage(onLibraryMessage);
+        routeTiffMessages();
         return true;
     }();
     (void)hooked;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "render/images/image_file_io.h"
@@ -97,6 +98,8 @@ TEST_F(FfdevRenderTest, TitleMatchesTheGoldenPictureOnAnyThreadCount) {
         const std::string out = path("title-" + std::to_string(threads) + ".png");
         const Outcome r = ffdev({"render", scene_, "|CamAlt1", "160", "90", out}, threads);
         ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Nothing for the user to read: no debugging lines of the geometry code.
+        EXPECT_EQ(r.err, "");
         Picture p;
         ASSERT_TRUE(decode(out, p, why)) << why;
         ASSERT_EQ(p.width, 160);
@@ -216,6 +219,38 @@ TEST_F(FfdevRenderTest, AFullDiskKeepsTheOlderPicture) {
         for (const auto& entry : std::filesystem::directory_iterator(path("")))
             EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
                 << entry.path();
+    }
+}
+
+// A picture a material shows that the image reader refuses is named with the reader's reason,
+// for render and bake alike.
+TEST_F(FfdevRenderTest, AnImageThatCannotBeReadIsRefusedWithTheReadersReason) {
+    const std::string scene = path("materials.vlscene");
+    std::filesystem::copy_file(kExamples + "/materials.vlscene", scene);
+    const std::string image = path("materials-image.png");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {{"damaged", "not an image file"}, {"fifo", "not a regular file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(image);
+        if (std::string(c.name) == "fifo") {
+            ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+        } else {
+            std::ofstream(image, std::ios::binary) << "no picture here";
+        }
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", scene, "dflt_cam", "16", "16", path("x.png")},
+              std::vector<std::string>{"bake", scene, "Quadrant Image", "16", path("x.png")}}) {
+            const Outcome r = ffdev(args);
+            EXPECT_EQ(r.exitCode, 1) << args[0];
+            EXPECT_NE(r.err.find("shows an image that cannot be read: materials-image.png: "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -831,6 +832,57 @@ std::string identify(const std::string& file) {
         out += buffer;
     pclose(pipe);
     return out;
+}
+
+// What the process writes to standard error while `run` runs.
+template <typename Run>
+std::string standardErrorOf(const std::string& file, Run run) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    std::FILE* sink = std::fopen(file.c_str(), "wb");
+    if (saved < 0 || sink == nullptr) return "cannot capture standard error";
+    dup2(fileno(sink), 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(sink);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The TIFF codec's own warnings and errors never reach standard error: a TIFF is written and read
+// silently, and a damaged one is refused with the codec's reason in the one message.
+TEST_F(ImageSave, TiffCodecMessagesStayOffStandardError) {
+    RasterImage image(64, 64, RasterImage::kFloat);
+    const float px[4] = {0.2f, 0.4f, 0.6f, 0.5f};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, px);
+    const std::string tif = path("quiet.tif");
+    std::string message;
+    int saved = -1;
+    int loaded = -1;
+    int damagedLoad = 0;
+    std::string damagedMessage;
+    const std::string printed = standardErrorOf(path("stderr.txt"), [&] {
+        saved = saveImageFile(image, tif.c_str(), true, &message);
+        RasterImage back;
+        loaded = loadImageFile(back, tif.c_str(), &message);
+        // The header kept, the directory it points at cut away.
+        std::ifstream in(tif, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        bytes.resize(bytes.size() / 3);
+        std::ofstream(path("cut.tif"), std::ios::binary) << bytes;
+        RasterImage cut;
+        damagedLoad = loadImageFile(cut, path("cut.tif").c_str(), &damagedMessage);
+    });
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(loaded, 0) << message;
+    EXPECT_EQ(damagedLoad, -1);
+    EXPECT_NE(damagedMessage.find("cut.tif: "), std::string::npos) << damagedMessage;
+    EXPECT_EQ(damagedMessage.find('\n'), std::string::npos) << damagedMessage;
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(ImageSave, AlphaSurvivesWhereTheFormatHasIt) {
