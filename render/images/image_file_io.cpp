@@ -117,11 +117,14 @@ constexpr uint64_t kDefaultPixelBudget = uint64_t{16384} * 16384;
 std::atomic<uint64_t> gPixelBudget{0};
 
 uint64_t defaultPixelBudget() {
-    // A quarter of the memory, at about 64 bytes a pixel for the decoded picture, its float copy
-    // and the tables built from it.
+    // Every copy the reading makes of a pixel at once (the codec's bitmap, its conversion to
+    // 32-bit or float channels, the float picture, and the float copy the program then makes of
+    // it) stays within an eighth of the memory, so that a few bytes claiming a huge picture
+    // cannot take the machine's memory.
     const uint64_t memory = plat::physicalMemoryBytes();
     if (memory == 0) return kDefaultPixelBudget;
-    return std::clamp<uint64_t>(memory / 4 / 64, 1, kDefaultPixelBudget);
+    return std::clamp<uint64_t>(memory / kPixelBudgetMemoryShare / kBytesPerReadPixel, 1,
+                                kDefaultPixelBudget);
 }
 
 // "20000 x 20000 pixels is more than the image size limit of 268,435,456 pixels".

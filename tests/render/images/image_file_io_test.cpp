@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/memory_block.h"
 #include "render/images/raster_image.h"
 #include "tests/support/movie_tools.h"
 #include "tests/support/test_files.h"
@@ -533,6 +534,36 @@ TEST(ImageFileIo, PixelBudgetIsASetting) {
     }
     setImagePixelBudget(0);
     EXPECT_EQ(imagePixelBudget(), before);
+}
+
+// A few bytes claiming a huge picture cannot take the machine's memory: at the bytes a pixel
+// costs while it is read, the default budget stays within its share of the memory, and a 35-byte
+// GIF claiming 9000 x 9000 is refused before anything is decoded where that share is passed.
+TEST_F(ImageSave, TheDefaultBudgetKeepsReadingWithinAShareOfMemory) {
+    setImagePixelBudget(0);
+    const uint64_t budget = imagePixelBudget();
+    const uint64_t memory = plat::physicalMemoryBytes();
+    ASSERT_GT(memory, 0u);
+    EXPECT_LE(budget * kBytesPerReadPixel, memory / kPixelBudgetMemoryShare);
+    EXPECT_GE(budget, uint64_t{1} << 20);
+
+    const std::string gif = path("claims.gif");
+    // Logical screen and image 9000 x 9000 (0x2328), a two-colour table, one LZW code.
+    const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x28, 0x23, 0x28,
+                                   0x23, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff,
+                                   0xff, ',',  0x00, 0x00, 0x00, 0x00, 0x28, 0x23, 0x28,
+                                   0x23, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, ';'};
+    std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    ASSERT_EQ(std::filesystem::file_size(gif), 35u);
+    if (uint64_t{9000} * 9000 * kBytesPerReadPixel <= memory / kPixelBudgetMemoryShare)
+        GTEST_SKIP() << "this machine's memory holds such a picture";
+    RasterImage image;
+    std::string message;
+    EXPECT_EQ(loadImageFile(image, gif.c_str(), &message), -1);
+    EXPECT_NE(message.find("9000 x 9000 pixels is more than the image size limit"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(image.hasStore());
 }
 
 // A FIFO (or a folder, or a device) named as an image is refused without being opened: opening
