@@ -14,6 +14,7 @@
 
 #include "anim/anim_track.h"
 #include "platform/movie/movie.h"
+#include "platform/whole_file.h"
 #include "render/images/avi_writer.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
@@ -22,7 +23,6 @@
 #include "scene/scene_x.h"
 #include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
-#include "tools/ffdev/output_files.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
     plat::MovieFrame movieFrame;
     // The movie grows under a temporary name and replaces OUT only once it is closed: a failed
     // run leaves neither a damaged movie nor a lost old one.
-    const std::string partialMovie = movie ? ffdev_output::partialPath(out) : std::string();
+    const std::string partialMovie = movie ? plat::partialFilePath(out) : std::string();
     if (movie) {
         std::error_code ec;
         if (std::filesystem::is_directory(out, ec)) {
@@ -313,10 +313,9 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         writer.reset();
         std::error_code ec;
         if (result == 0) {
-            std::filesystem::rename(partialMovie, out, ec);
-            if (ec) {
-                std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(),
-                             ec.message().c_str());
+            std::string why;
+            if (!plat::replaceWithPartial(partialMovie, out, &why)) {
+                std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(), why.c_str());
                 result = 1;
             }
         }
