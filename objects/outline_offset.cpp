@@ -171,10 +171,8 @@ int offsetImpl(const DynArray<Vector2>& outline, double d, DynArray<Vector2>& re
             for (int m = i; m < j; ++m)
                 result[wrapIndex(m, n)] = q;
             i = j - 1;  // the run's end point is examined next
-        } else {
-            std::fprintf(stderr, "no fan %d %d (diff %d/%d)\n", wrapIndex(j, n), wrapIndex(e, n),
-                         diff, n);
         }
+        // A run too long to fan keeps its offset points: an ordinary outcome, nothing to report.
     }
     return 0;
 }

@@ -25,4 +25,9 @@ std::string executablePath() {
     return std::string();
 }
 
+void* loadedFunction(const char* name) {
+    if (name == nullptr || *name == '\0') return nullptr;
+    return ::dlsym(RTLD_DEFAULT, name);
+}
+
 }  // namespace plat

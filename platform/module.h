@@ -8,5 +8,8 @@ namespace plat {
 const void* ownModuleBase();
 // The absolute path of the running executable (/proc/self/exe); empty when it cannot be read.
 std::string executablePath();
+// The address of a function of a library the program has loaded (one the libraries it links
+// bring along), found by its exported name; null when no loaded library exports it.
+void* loadedFunction(const char* name);
 
 }  // namespace plat

@@ -133,7 +133,7 @@ int readDiscardTwo(CommandIO* io, CommandEnabler*) {
 int readRenderKey(CommandIO* io, CommandEnabler* object) {
     RenderSettings& s = settingsOf(object);
     const std::string keyword = io->currentKeyword();
-    readRenderSetting(s, keyword.c_str(), io);
+    if (readRenderSetting(s, keyword.c_str(), io) < 0) return -1;
     const RenderView& v = s.view;
     if (keyword == "RenderShadows") RenderShadows = v.renderShadows != 0;
     if (keyword == "ShadowsHaveTransparency") ShadowsHaveTransparency = v.shadowsHaveTransparency;

@@ -291,7 +291,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                 break;
             }
             if (writer != nullptr) {
-                fillMovieFrame(*image, movieFrame);
+                fillMovieFrame(*image, renderer.settings().view.backgroundColor, movieFrame);
                 if (writer->writeFrame(movieFrame) != 0) {
                     alertMessage(writer->message().c_str());
                     dropPartialMovie();

@@ -519,6 +519,34 @@ void DAGNode::updateWorldMatrix() {
     }
 }
 
+void DAGNode::updateWorldMatrices(Scene& scene) {
+    Root* top = scene.root();
+    if (top == nullptr) return;
+    top->updateWorldMatrix();
+    // Depth first with a stack of our own: a chain of nodes may be as deep as the scene is large.
+    std::vector<DAGNode*> pending{top};
+    std::unordered_set<const DAGNode*> seen{top};
+    while (!pending.empty()) {
+        DAGNode* parent = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < parent->childCount(false); ++i) {
+            DAGNode* node = parent->child(i);
+            // A child whose own parent is another node (or a repeated handle) is not this one's.
+            if (node == nullptr || node->parent() != parent || !seen.insert(node).second) continue;
+            node->worldMatrixCache =
+                Matrix4::multiply(node->localTransform().matrix(), parent->worldMatrixCache);
+            if (node->typeId() == kMemberObject)
+                static_cast<Object*>(node)->addDirtyBits(ObjectChange::worldMatrix);
+            pending.push_back(node);
+        }
+    }
+    // Objects the walk did not reach get theirs from their own chain.
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        if (object != nullptr && seen.count(object) == 0) object->updateWorldMatrix();
+    }
+}
+
 void DAGNode::centerOriginOnDescendants(bool flattenZ) {
     if (children.count() == 0) return;
     DynArray<DAGNode*> all;

@@ -129,6 +129,11 @@ class DAGNode : public SceneMember {
 
     // Recomputes the stored world matrix from the parent chain.
     void updateWorldMatrix();
+    // Recomputes the stored world matrix of the scene's Root and of every node below it, parents
+    // before children, each from its parent's: the whole tree at the cost of one product a node,
+    // where asking each node's worldMatrix() walks its whole parent chain. The scene's objects
+    // outside the Root's tree (a damaged file's loops) get theirs from their own chain.
+    static void updateWorldMatrices(Scene& scene);
     const Matrix4& cachedWorldMatrix() const { return worldMatrixCache; }
     // Moves the node's pivot to the centre of its descendants' world box without
     // moving the node.

@@ -1,6 +1,7 @@
 #include "render/gl/render_settings.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "core/command_io.h"
@@ -22,6 +23,29 @@ struct SettingLine {
     ReadFn read;
     WriteFn write;
 };
+
+// Set by a line whose value is refused (its message in commandErrorText); the read then fails.
+thread_local bool tValueRefused = false;
+
+// The picture's size in pixels: whole sides of 1 to kMaxRenderSide. A size outside is refused
+// naming the field and the byte, the settings as they were: no file asks a renderer for a picture
+// it cannot hold.
+void readRenderSize(RenderSettings& s, CommandIO* io) {
+    double size[2] = {s.view.outputWidth, s.view.outputHeight};
+    if (io->readVector2(size) != 0) return;
+    for (double side : size) {
+        if (side >= 1.0 && side <= kMaxRenderSide) continue;
+        io->failWith(CommandMessage::handlerFailed, "RenderSize");
+        std::snprintf(commandErrorText, sizeof commandErrorText,
+                      "Scene error: RenderSize %.0f x %.0f is not a picture size (give 1 to %d "
+                      "pixels a side) at byte %d.",
+                      size[0], size[1], kMaxRenderSide, io->bytePosition());
+        tValueRefused = true;
+        return;
+    }
+    s.view.viewWidth = s.view.outputWidth = size[0];
+    s.view.viewHeight = s.view.outputHeight = size[1];
+}
 
 bool readInt(CommandIO* io, int* value) {
     return io->readOnOff(value) == 0;
@@ -51,13 +75,7 @@ const SettingLine kLines[] = {
      [](const RenderSettings& s, CommandIO* io, RenderSettingsMode) {
          return printQuotedInt(io, "GLRenderMode", s.view.glRenderMode);
      }},
-    {"RenderSize", kBoth,
-     [](RenderSettings& s, CommandIO* io) {
-         double size[2] = {s.view.outputWidth, s.view.outputHeight};
-         if (io->readVector2(size) != 0) return;
-         s.view.viewWidth = s.view.outputWidth = size[0];
-         s.view.viewHeight = s.view.outputHeight = size[1];
-     },
+    {"RenderSize", kBoth, readRenderSize,
      [](const RenderSettings& s, CommandIO* io, RenderSettingsMode) {
          return io->printLine("RenderSize %g %g\n", s.view.outputWidth, s.view.outputHeight);
      }},
@@ -331,9 +349,10 @@ int pixelAspectPresetIndex(const RenderView& view) {
 int readRenderSetting(RenderSettings& settings, const char* keyword, CommandIO* io) {
     const SettingLine* line = findLine(keyword);
     if (line == nullptr) return 0;
+    tValueRefused = false;
     line->read(settings, io);
     clampRenderPasses(settings.view);
-    return 1;
+    return tValueRefused ? -1 : 1;
 }
 
 int writeRenderSetting(const RenderSettings& settings, const char* keyword, CommandIO* io,

@@ -19,6 +19,8 @@ struct RenderSettings {
 inline constexpr int32_t kMaxAntiAliasLevel = 5;  // the sample patterns end at 5 x 5
 inline constexpr int32_t kMinShadowMapSize = 16;
 inline constexpr int32_t kMaxShadowMapSize = 4096;
+// The largest side of a rendered picture in pixels (a movie's largest frame side too).
+inline constexpr int32_t kMaxRenderSide = 16384;
 // Upper bound of motion-blur passes x depth-of-field samples² x anti-alias level².
 inline constexpr double kMaxRenderPassProduct = 4096.0;
 
@@ -43,7 +45,8 @@ enum class RenderSettingsMode { project, preferences };
 
 // Reads the value of one settings keyword from io into settings. 1 when the keyword is a render
 // setting (its value consumed), 0 when it is not one (nothing read). A value that cannot be read
-// leaves its setting unchanged; the limits above are applied after every read.
+// leaves its setting unchanged; the limits above are applied after every read. -1 when the value
+// is refused (a RenderSize outside 1 .. kMaxRenderSide), with the message in commandErrorText.
 int readRenderSetting(RenderSettings& settings, const char* keyword, CommandIO* io);
 
 // Writes the line of one keyword when it belongs to the mode: 0, 1 when the keyword is not a

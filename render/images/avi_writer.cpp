@@ -18,6 +18,13 @@ struct AviWriter {
     plat::MovieFrame frame;  // reused for every frame
 };
 
+namespace {
+
+// What shows where a frame is uncovered.
+constexpr float kAviBackground[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+}  // namespace
+
 namespace avi_writer_detail {
 
 AviCompressionDialog& dialogSlot() {
@@ -68,9 +75,20 @@ int32_t createStream(AviWriter* w, const RasterImage& first, const AviCompressOp
 
 using namespace avi_writer_detail;
 
-// Frame bytes as the picture shows them (by the image's row order), each component clamped and
+namespace {
+
+// A component in 0..1 as a byte, truncated (NaN as 0).
+uint8_t componentByte(float v) {
+    v = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(v * 255.0f);
+}
+
+}  // namespace
+
+// Frame bytes as the picture shows them (by the image's row order), its straight colours laid
+// over the background as a flattened still is (a codec keeps no alpha), then clamped and
 // truncated.
-void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame) {
+void fillMovieFrame(const RasterImage& image, const float background[4], plat::MovieFrame& frame) {
     const int w = image.width();
     const int h = image.height();
     if (frame.width != w || frame.height != h) frame.resize(w, h);
@@ -80,10 +98,11 @@ void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame) {
         const int from = image.rowOfLine(y);
         for (int x = 0; x < w; ++x, out += 4) {
             image.getPixel(x, from, px);
-            for (int c = 0; c < 4; ++c) {
-                const float v = px[c] > 0.0f ? (px[c] < 1.0f ? px[c] : 1.0f) : 0.0f;
-                out[c] = static_cast<uint8_t>(v * 255.0f);
-            }
+            const float a = px[3] > 0.0f ? (px[3] < 1.0f ? px[3] : 1.0f) : 0.0f;
+            for (int c = 0; c < 3; ++c)
+                out[c] = componentByte(a > 0.0f ? px[c] * a + background[c] * (1.0f - a)
+                                                : background[c]);
+            out[3] = 255;
         }
     }
 }
@@ -132,7 +151,7 @@ int32_t aviAddFrame(AviWriter* writer, const RasterImage* frame) {
     }
     // Every frame of a stream has the stream's size; another would not fit its format.
     if (frame->width() != writer->width || frame->height() != writer->height) return kAviErrBadSize;
-    fillMovieFrame(*frame, writer->frame);
+    fillMovieFrame(*frame, kAviBackground, writer->frame);
     if (writer->movie->writeFrame(writer->frame) != 0)
         return latch(writer, kAviErrFileWrite, writer->movie->message());
     ++writer->frames;

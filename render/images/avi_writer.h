@@ -40,9 +40,11 @@ struct AviCompressOptions {
 using AviCompressionDialog = bool (*)(void* parentWindow, AviCompressOptions& options);
 void setAviCompressionDialog(AviCompressionDialog dialog);
 
-// A picture as the movie frame's bytes, row 0 on top whatever way the picture's rows run, each
-// component clamped and truncated, as every movie of the program is written.
-void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame);
+// A picture as the movie frame's bytes, row 0 on top whatever way the picture's rows run: its
+// straight colours composited over the background colour as a still without alpha is (the codecs
+// keep no alpha, so half-covered edges and uncovered pixels show the background), each component
+// then clamped and truncated, and alpha 255; as every movie of the program is written.
+void fillMovieFrame(const RasterImage& image, const float background[4], plat::MovieFrame& frame);
 
 struct AviWriter;
 
@@ -59,10 +61,11 @@ int32_t aviSetCompression(AviWriter* writer, const RasterImage* firstFrame,
                           const AviCompressOptions* options, int rate, bool showDialog,
                           void* parentWindow);
 
-// Appends the frame (the picture's top line on top, by its row order; components clamped to 0 .. 1,
-// then times 255 truncated) as a key frame. Without aviSetCompression the stream is made
-// uncompressed at 1000 / period frames per second. kAviErrBadParam without a frame with pixels,
-// kAviErrBadSize for a frame of another size than the stream's or one too large for the file.
+// Appends the frame (the picture's top line on top, by its row order; composited over black, then
+// components clamped to 0 .. 1 and times 255 truncated) as a key frame. Without aviSetCompression
+// the stream is made uncompressed at 1000 / period frames per second. kAviErrBadParam without a
+// frame with pixels, kAviErrBadSize for a frame of another size than the stream's or one too large
+// for the file.
 int32_t aviAddFrame(AviWriter* writer, const RasterImage* frame);
 
 // Writes the index, closes the file and frees the writer, whatever its state. kAviErrBadHandle

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -19,6 +20,8 @@
 
 #include "platform/file_handle.h"
 #include "platform/memory_block.h"
+#include "platform/module.h"
+#include "platform/whole_file.h"
 #include "render/images/pixel_conversion.h"
 #include "render/images/raster_image.h"
 
@@ -35,9 +38,33 @@ void onLibraryMessage(FREE_IMAGE_FORMAT /*fif*/, const char* text) {
     tLastLibraryMessage = text != nullptr ? text : "";
 }
 
+// The TIFF codec under FreeImage prints its warnings and errors itself (dozens of "unknown tag"
+// lines for one file); they are routed here instead: warnings are dropped, and an error becomes
+// the thread's library message, which a refusal shows as its one line of detail.
+using TiffMessageHandler = void (*)(const char* module, const char* format, va_list args);
+using TiffSetHandler = TiffMessageHandler (*)(TiffMessageHandler);
+
+void onTiffWarning(const char*, const char*, va_list) {}
+
+void onTiffError(const char* module, const char* format, va_list args) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format != nullptr ? format : "", args);
+    tLastLibraryMessage = module != nullptr && *module != '\0' ? std::string(module) + ": " + text
+                                                               : std::string(text);
+}
+
+void routeTiffMessages() {
+    auto setWarning =
+        reinterpret_cast<TiffSetHandler>(plat::loadedFunction("TIFFSetWarningHandler"));
+    auto setError = reinterpret_cast<TiffSetHandler>(plat::loadedFunction("TIFFSetErrorHandler"));
+    if (setWarning != nullptr) setWarning(onTiffWarning);
+    if (setError != nullptr) setError(onTiffError);
+}
+
 void hookLibraryMessages() {
     static const bool hooked = [] {
         FreeImage_SetOutputMessage(onLibraryMessage);
+        routeTiffMessages();
         return true;
     }();
     (void)hooked;
@@ -90,11 +117,14 @@ constexpr uint64_t kDefaultPixelBudget = uint64_t{16384} * 16384;
 std::atomic<uint64_t> gPixelBudget{0};
 
 uint64_t defaultPixelBudget() {
-    // A quarter of the memory, at about 64 bytes a pixel for the decoded picture, its float copy
-    // and the tables built from it.
+    // Every copy the reading makes of a pixel at once (the codec's bitmap, its conversion to
+    // 32-bit or float channels, the float picture, and the float copy the program then makes of
+    // it) stays within an eighth of the memory, so that a few bytes claiming a huge picture
+    // cannot take the machine's memory.
     const uint64_t memory = plat::physicalMemoryBytes();
     if (memory == 0) return kDefaultPixelBudget;
-    return std::clamp<uint64_t>(memory / 4 / 64, 1, kDefaultPixelBudget);
+    return std::clamp<uint64_t>(memory / kPixelBudgetMemoryShare / kBytesPerReadPixel, 1,
+                                kDefaultPixelBudget);
 }
 
 // "20000 x 20000 pixels is more than the image size limit of 268,435,456 pixels".
@@ -889,10 +919,11 @@ void putByteRows(const RasterImage& image, FIBITMAP* dib) {
 }
 
 // FreeImage's own file writing ignores failed writes (a full disk saves "successfully"), so the
-// file goes through our stream, which remembers a short write.
+// file goes through our stream, which remembers a short write and the system's reason for it.
 struct WriteStream {
     std::FILE* file = nullptr;
     bool failed = false;
+    int error = 0;
 };
 
 unsigned DLL_CALLCONV readStream(void* buffer, unsigned size, unsigned count, fi_handle handle) {
@@ -902,8 +933,12 @@ unsigned DLL_CALLCONV readStream(void* buffer, unsigned size, unsigned count, fi
 
 unsigned DLL_CALLCONV writeStream(void* buffer, unsigned size, unsigned count, fi_handle handle) {
     auto* stream = static_cast<WriteStream*>(handle);
+    errno = 0;
     const size_t written = std::fwrite(buffer, size, count, stream->file);
-    if (written != count) stream->failed = true;
+    if (written != count) {
+        if (!stream->failed) stream->error = errno;
+        stream->failed = true;
+    }
     return static_cast<unsigned>(written);
 }
 
@@ -915,20 +950,37 @@ long DLL_CALLCONV tellStream(fi_handle handle) {
     return std::ftell(static_cast<WriteStream*>(handle)->file);
 }
 
-// Writes the bitmap to the file; false when any write failed, and then no partial file is left.
-bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path) {
-    WriteStream stream;
-    // Read access too: some writers read back what they wrote (TIFF directories).
-    stream.file = std::fopen(path, "w+b");
-    if (stream.file == nullptr) return false;
-    FreeImageIO io{readStream, writeStream, seekStream, tellStream};
-    bool ok = FreeImage_SaveToHandle(fif, dib, &io, &stream, 0) != 0;
-    ok = std::fflush(stream.file) == 0 && ok;
-    ok = std::ferror(stream.file) == 0 && ok;
-    ok = std::fclose(stream.file) == 0 && ok;
-    ok = ok && !stream.failed;
-    if (!ok) std::remove(path);
-    return ok;
+// Writes the bitmap to a file at path (which a failed write leaves unchanged or absent, never cut
+// short); false with the system's reason in why when any write or the final move failed.
+bool writeBitmap(FREE_IMAGE_FORMAT fif, FIBITMAP* dib, const char* path, std::string& why) {
+    return plat::writeFileWhole(
+        path,
+        [&](const std::string& partial) {
+            WriteStream stream;
+            // Read access too: some writers read back what they wrote (TIFF directories).
+            stream.file = std::fopen(partial.c_str(), "w+b");
+            if (stream.file == nullptr) {
+                why = std::strerror(errno);
+                return false;
+            }
+            FreeImageIO io{readStream, writeStream, seekStream, tellStream};
+            bool ok = FreeImage_SaveToHandle(fif, dib, &io, &stream, 0) != 0;
+            errno = 0;
+            const bool flushed = std::fflush(stream.file) == 0 && std::ferror(stream.file) == 0;
+            if (!flushed && !stream.failed) {
+                stream.failed = true;
+                stream.error = errno;
+            }
+            errno = 0;
+            if (std::fclose(stream.file) != 0 && !stream.failed) {
+                stream.failed = true;
+                stream.error = errno;
+            }
+            ok = ok && !stream.failed;
+            if (stream.failed && stream.error != 0) why = std::strerror(stream.error);
+            return ok;
+        },
+        &why);
 }
 
 }  // namespace image_file_io_detail
@@ -1190,8 +1242,11 @@ int saveImageFile(const RasterImage& image, const char* path, bool withAlpha,
         putByteRows<4>(image, out.dib);
     else
         putByteRows<3>(image, out.dib);
-    if (!writeBitmap(fif, out.dib, buffer)) {
-        setMessage(message, path, "the file could not be written");
+    std::string why;
+    if (!writeBitmap(fif, out.dib, buffer, why)) {
+        const std::string reason = why.empty() ? std::string("the file could not be written")
+                                               : "the file could not be written: " + why;
+        setMessage(message, path, reason.c_str());
         return -1;
     }
     return 0;

@@ -13,11 +13,16 @@ class RasterImage;
 // that is not there goes by its name.
 bool isLoadableImageFile(const char* path);
 
+// What reading a picture costs at its peak, in bytes a pixel: the codec's bitmap, its conversion,
+// the float picture and the copy made of it, measured through the loader.
+inline constexpr std::uint64_t kBytesPerReadPixel = 48;
+// The share of the physical memory (one in this many bytes) that reading one picture may take.
+inline constexpr std::uint64_t kPixelBudgetMemoryShare = 8;
+
 // The most pixels (width x height) an image file may have to be read: checked against the size
 // the file's header claims before any pixel is decoded, and against the decoded size. By default
-// 16,384 x 16,384, or fewer on a machine whose physical memory would not hold such a picture
-// several times over (a loaded picture costs 16 bytes a pixel, and its summed-area table as much
-// again). Main thread; 0 restores the default.
+// 16,384 x 16,384, or fewer on a machine where kBytesPerReadPixel for each would pass
+// 1 / kPixelBudgetMemoryShare of the physical memory. Main thread; 0 restores the default.
 std::uint64_t imagePixelBudget();
 void setImagePixelBudget(std::uint64_t pixels);
 // What a refusal for size says ("20000 x 20000 pixels is more than the image size limit of ...

@@ -166,6 +166,9 @@ void FragmentRasterizer::setup(Scene& scene, const RasterSettings& settings,
 
     objects_.reserve(subset != nullptr ? subset->size()
                                        : static_cast<size_t>(std::max(0, scene.objectCount())));
+    // Every world matrix at once, top down: each object's own walk up its parents would make a
+    // deep hierarchy cost the square of its depth.
+    DAGNode::updateWorldMatrices(scene);
     if (subset != nullptr) {
         for (int index : *subset)
             gatherObject(scene, index, depthOnly);
@@ -219,7 +222,7 @@ void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOn
     record.object = object;
     record.sceneIndex = sceneIndex;
     record.mesh = mesh;
-    record.world = object->worldMatrix();
+    record.world = object->cachedWorldMatrix();
     Matrix4 normalMatrix = Matrix4::transposeOf(Matrix4::inverseOf(record.world));
     normalMatrix.m[12] = normalMatrix.m[13] = normalMatrix.m[14] = 0.0;
     normalMatrix.m[3] = normalMatrix.m[7] = normalMatrix.m[11] = 0.0;

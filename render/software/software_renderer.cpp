@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/global_settings.h"
+#include "core/parallel_threads.h"
 #include "materials/material_mapping.h"
 #include "materials/material_x.h"
 #include "render/effects/image_filters.h"
@@ -27,16 +28,6 @@
 #endif
 
 namespace {
-
-int processorCount() {
-#ifdef _OPENMP
-    // Read once, on the first frame's calling thread.
-    static const int count = std::max(1, omp_get_max_threads());
-    return count;
-#else
-    return 1;
-#endif
-}
 
 int threadNumber() {
 #ifdef _OPENMP
@@ -262,12 +253,19 @@ Camera* findRenderCamera(Scene& scene, const std::string& name) {
     return camera;
 }
 
+int softwareFrameThreads(const SoftwareRenderOptions& options) {
+    if (options.threads > 0) return options.threads;
+    // Looked at for every frame, so a long run follows the machine's load: threads beyond the
+    // idle processors would only wait for a turn, and all of them would run slower than one.
+    return idleProcessorThreads(1);
+}
+
 int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
                         const SoftwareRenderOptions& options) {
     if (!image.hasStore() || image.width() <= 0 || image.height() <= 0) return -1;
     setProgressAbort(false, 0);
     int status = 0;
-    const int threads = options.threads > 0 ? options.threads : processorCount();
+    const int threads = softwareFrameThreads(options);
 
     const std::vector<int> objects = objectsToRender(scene, view);
     const bool rays = RayTraceShadows || options.ambientOcclusion != 1 || options.renderType == 3 ||

@@ -32,7 +32,8 @@ struct SoftwareRenderOptions {
     bool fitCameraToView = false;
     bool finalQuality = true;
     bool staticTime = false;
-    // Worker threads: 0 for all processors.
+    // Worker threads: 0 for the processors other programs leave idle when the frame starts (at
+    // most OpenMP's count).
     int threads = 0;
     // Where "defaultMtl" is found when the scene has none.
     Scene* libraryScene = nullptr;
@@ -49,6 +50,10 @@ SoftwareRenderOptions softwareOptionsFromView(const RenderView& view);
 // gives the pixel aspect and, when its object list is in use, the objects to render.
 int renderSoftwareFrame(RasterImage& image, Scene& scene, const RenderView& view,
                         const SoftwareRenderOptions& options);
+
+// The threads a frame renders on: the options' count, or else the idle processors at the frame's
+// start, at least one and at most OpenMP's count.
+int softwareFrameThreads(const SoftwareRenderOptions& options);
 
 // The camera the options name, as above; none when the scene has no camera.
 Camera* findRenderCamera(Scene& scene, const std::string& name);

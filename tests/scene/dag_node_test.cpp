@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "scene/group.h"
 #include "scene/root.h"
@@ -174,6 +175,69 @@ TEST(DAGNode, WorldMatrixChainsParentsAndMarksObjectsMoved) {
     Box3 box;
     object->worldBounds(box);
     EXPECT_EQ(box, (Box3{9, 11, 0, 2, -1, 1}));
+}
+
+// The whole tree's world matrices computed at once, top down, are those each node's own walk up
+// its parents gives: for a deep chain, its branches, groups between objects, a moved Root and an
+// object left outside the Root's tree; and every object is marked moved.
+TEST(DAGNode, TopDownWorldMatricesEqualEachNodesOwn) {
+    SceneX scene;
+    scene.root()->localTransform().setTranslate(0.5, -2, 3);
+    std::vector<DAGNode*> nodes;
+    const char* previous = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "n" + std::to_string(i);
+        DAGNode* node = nullptr;
+        if (i % 3 == 1)
+            node = new Group(&scene, name.c_str());
+        else
+            node = new TestObject(&scene, name.c_str());
+        // Every seventh node starts a branch off the chain's node ten above it.
+        if (previous != nullptr)
+            node->setParentByName(i % 7 == 0 && i > 10 ? ("n" + std::to_string(i - 10)).c_str()
+                                                       : previous);
+        NodeTransform& t = node->localTransform();
+        t.setTranslate(0.25 * (i % 5), -0.5 * (i % 3), 1.0);
+        t.setRotate(3.0 * (i % 11), -7.0 * (i % 4), 1.5 * i);
+        t.setScale(1.0 + 0.001 * (i % 9), 1.0, 0.999);
+        nodes.push_back(node);
+        previous = nodes.back()->name();
+    }
+    auto* outside = new TestNode(&scene, kMemberNode, "outside");
+    outside->forceParent("outsider");
+    auto* stray = new TestObject(&scene, "stray");
+    stray->setParentByName("outside");
+    stray->localTransform().setTranslate(4, 5, 6);
+    nodes.push_back(stray);
+
+    std::vector<Matrix4> own;
+    for (DAGNode* node : nodes)
+        own.push_back(node->worldMatrix());
+    for (DAGNode* node : nodes) {
+        // Stale caches, and no object marked moved, before the pass.
+        node->localTransform().setTranslate(0, 0, 0);
+        (void)node->worldMatrix();
+        if (auto* object = dynamic_cast<Object*>(node))
+            object->clearChangeBits(ObjectChange::worldMatrix);
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        NodeTransform& t = nodes[i]->localTransform();
+        const int k = static_cast<int>(i);
+        if (nodes[i] == stray) {
+            t.setTranslate(4, 5, 6);
+        } else {
+            t.setTranslate(0.25 * (k % 5), -0.5 * (k % 3), 1.0);
+        }
+    }
+    DAGNode::updateWorldMatrices(scene);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(nodes[i]->name());
+        for (int e = 0; e < 16; ++e)
+            EXPECT_EQ(nodes[i]->cachedWorldMatrix().m[e], own[i].m[e]) << "element " << e;
+        if (auto* object = dynamic_cast<Object*>(nodes[i])) {
+            EXPECT_TRUE(object->hasChangeBits(ObjectChange::worldMatrix));
+        }
+    }
 }
 
 TEST(DAGNode, DamagedParentLoopsEndEveryWalk) {

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "render/images/image_file_io.h"
+#include "render/images/raster_image.h"
+#include "tests/support/movie_tools.h"
 #include "tests/tools/ffdev_command.h"
 
 namespace ffdev_render_frames_test {
@@ -73,6 +77,49 @@ TEST_F(FfdevRenderFramesTest, AFrameHasTheSamePixelsWhateverTheRangeOrThreads) {
     EXPECT_EQ(all, readAll(path("one_0045.png")));
     // The letters move: neighbouring frames differ.
     EXPECT_NE(all, readAll(path("all_0043.png")));
+}
+
+// A movie keeps no alpha: its frame is the still with alpha laid over the scene's background
+// (the default 0.9 grey), so the letters' half-covered edges blend into it and the uncovered
+// frame is grey, not black.
+TEST_F(FfdevRenderFramesTest, AMovieFrameIsTheStillOverTheBackground) {
+    requireTool("ffmpeg");
+    std::string out, err;
+    ASSERT_EQ(run(renderCommand("45", "45", path("still_%04d.png")), out, err), 0) << err;
+    RasterImage still;
+    std::string why;
+    ASSERT_EQ(loadImageFile(still, path("still_0045.png").c_str(), &why), 0) << why;
+    ASSERT_EQ(still.width(), 96);
+    ASSERT_EQ(still.height(), 54);
+    // The composited still, top line first, and how many of its pixels are partly covered.
+    std::vector<int> expected;
+    int halfCovered = 0;
+    for (int y = still.height() - 1; y >= 0; --y) {
+        for (int x = 0; x < still.width(); ++x) {
+            float p[4];
+            still.getPixel(x, y, p);
+            halfCovered += p[3] > 0.05f && p[3] < 0.95f ? 1 : 0;
+            for (int c = 0; c < 3; ++c)
+                expected.push_back(
+                    static_cast<int>(std::lround((p[c] * p[3] + 0.9f * (1.0f - p[3])) * 255.0f)));
+        }
+    }
+    ASSERT_GT(halfCovered, 20);
+    for (const char* name : {"frame.avi", "frame.mov"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run(renderCommand("45", "45", path(name)), out, err), 0) << err;
+        const std::vector<uint8_t> frame = ff_test::decodeFrameRgba(path(name), 0);
+        ASSERT_EQ(frame.size(), 96u * 54u * 4u);
+        int off = 0;
+        for (size_t i = 0; i < 96u * 54u; ++i) {
+            EXPECT_EQ(frame[i * 4 + 3], 255);
+            for (size_t c = 0; c < 3; ++c)
+                off += std::abs(frame[i * 4 + c] - expected[i * 3 + c]) > 2 ? 1 : 0;
+        }
+        EXPECT_EQ(off, 0);
+        // The corner is the background.
+        EXPECT_NEAR(frame[0], 229, 1);
+    }
 }
 
 TEST_F(FfdevRenderFramesTest, CtrlCStopsWithWholePicturesAndAClosedMovie) {

@@ -8,14 +8,17 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
 #include "tests/support/scene_files.h"
+#include "tests/support/test_files.h"
 
 namespace ffdev_render_test {
 
@@ -96,6 +99,8 @@ TEST_F(FfdevRenderTest, TitleMatchesTheGoldenPictureOnAnyThreadCount) {
         const std::string out = path("title-" + std::to_string(threads) + ".png");
         const Outcome r = ffdev({"render", scene_, "|CamAlt1", "160", "90", out}, threads);
         ASSERT_EQ(r.exitCode, 0) << r.err;
+        // Nothing for the user to read: no debugging lines of the geometry code.
+        EXPECT_EQ(r.err, "");
         Picture p;
         ASSERT_TRUE(decode(out, p, why)) << why;
         ASSERT_EQ(p.width, 160);
@@ -196,6 +201,66 @@ TEST_F(FfdevRenderTest, OpenGLTitleAgreesWithTheSoftwareTitle) {
         "%d/255\n",
         share(close), pixels, kTitleTolerance, share(near), 3 * kTitleTolerance);
     EXPECT_GE(share(close), kTitleShareWithin);
+}
+
+// On a full disk (the file-size limit, which the command inherits) a picture that cannot be
+// written leaves the older picture of its name as it was, no temporary file, and says why.
+TEST_F(FfdevRenderTest, AFullDiskKeepsTheOlderPicture) {
+    const std::string out = path("kept.png");
+    const std::vector<std::vector<std::string>> commands = {
+        {"render", scene_, "|CamAlt1", "320", "180", out},
+        {"render", "--gl", scene_, "|CamAlt1", "320", "180", out},
+        {"bake", scene_, "defaultMtl", "256", out},
+        {"bake-sheet", scene_, "256", out, "defaultMtl", "defaultMtl"},
+    };
+    const std::string older = "an older picture";
+    for (const std::vector<std::string>& args : commands) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        std::ofstream(out, std::ios::binary) << older;
+        Outcome r;
+        {
+            ff_test::ScopedFileSizeLimit limit(4096);
+            r = ffdev(args);
+        }
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(readAll(out), older);
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+                << entry.path();
+    }
+}
+
+// A picture a material shows that the image reader refuses is named with the reader's reason,
+// for render and bake alike.
+TEST_F(FfdevRenderTest, AnImageThatCannotBeReadIsRefusedWithTheReadersReason) {
+    const std::string scene = path("materials.vlscene");
+    std::filesystem::copy_file(kExamples + "/materials.vlscene", scene);
+    const std::string image = path("materials-image.png");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {{"damaged", "not an image file"}, {"fifo", "not a regular file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(image);
+        if (std::string(c.name) == "fifo") {
+            ASSERT_EQ(mkfifo(image.c_str(), 0600), 0);
+        } else {
+            std::ofstream(image, std::ios::binary) << "no picture here";
+        }
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", scene, "dflt_cam", "16", "16", path("x.png")},
+              std::vector<std::string>{"bake", scene, "Quadrant Image", "16", path("x.png")}}) {
+            const Outcome r = ffdev(args);
+            EXPECT_EQ(r.exitCode, 1) << args[0];
+            EXPECT_NE(r.err.find("shows an image that cannot be read: materials-image.png: "),
+                      std::string::npos)
+                << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        }
+    }
 }
 
 TEST_F(FfdevRenderTest, RefusalsSayWhy) {

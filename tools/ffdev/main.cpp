@@ -38,6 +38,7 @@
 #include "platform/heap_pages.h"
 #include "platform/movie/movie.h"
 #include "platform/version.h"
+#include "render/images/image_cache_entry.h"
 #include "render/images/image_file_io.h"
 #include "render/images/image_services_install.h"
 #include "render/images/raster_image.h"
@@ -814,14 +815,38 @@ void bakeTile(const MaterialX& material, int size, int x0, RasterImage& image) {
     }
 }
 
-// Whether every image the materials show was read; false after naming the first that was not.
-bool allImagesRead(const std::vector<MaterialX*>& materials) {
+// Why the image reader could not read the file (its size, damage, not a regular file), without
+// the path it starts with; relative paths are the scene folder's.
+std::string imageReadReason(const ImageFile& file, const std::filesystem::path& sceneFolder) {
+    std::string reason;
+    if (const auto* entry = dynamic_cast<const ImageCacheEntry*>(file.cacheEntry()))
+        reason = entry->openMessage();
+    if (reason.empty()) {
+        std::filesystem::path where(file.path().c_str());
+        if (where.is_relative() && !sceneFolder.empty()) where = sceneFolder / where;
+        RasterImage image;
+        if (loadImageFile(image, where.c_str(), &reason) == 0) return std::string();
+        const std::string prefix = where.string() + ": ";
+        if (reason.compare(0, prefix.size(), prefix) == 0) reason.erase(0, prefix.size());
+    }
+    const std::string own = std::string(file.path().c_str()) + ": ";
+    if (reason.compare(0, own.size(), own) == 0) reason.erase(0, own.size());
+    return reason;
+}
+
+// Whether every image the materials show was read; false after naming the first that was not
+// and the image reader's reason.
+bool allImagesRead(const std::vector<MaterialX*>& materials,
+                   const std::filesystem::path& sceneFolder) {
     for (MaterialX* material : materials) {
         std::vector<ImageFile*> missing;
         material->collectMissingImages(missing);
         if (!missing.empty()) {
-            std::fprintf(stderr, "ffdev: material \"%s\" shows an image that cannot be read: %s\n",
-                         material->name(), missing.front()->path().c_str());
+            const std::string reason = imageReadReason(*missing.front(), sceneFolder);
+            std::fprintf(stderr,
+                         "ffdev: material \"%s\" shows an image that cannot be read: %s%s%s\n",
+                         material->name(), missing.front()->path().c_str(),
+                         reason.empty() ? "" : ": ", reason.c_str());
             return false;
         }
     }
@@ -884,7 +909,7 @@ int bakeMaterials(const char* in, const char* sizeText, const char* out,
     for (int i = 0; i < scene.lightCount(); ++i) {
         if (auto* light = dynamic_cast<LightX*>(scene.light(i))) light->updateDirection();
     }
-    if (!allImagesRead(materials)) return 1;
+    if (!allImagesRead(materials, ec ? std::filesystem::path() : scenePath.parent_path())) return 1;
 
     RasterImage image(size * static_cast<int>(materials.size()), size, RasterImage::kFloat);
     for (size_t k = 0; k < materials.size(); ++k)
@@ -958,7 +983,8 @@ bool prepareSceneForRender(const char* in, const char* cameraName, SceneX& scene
         if (auto* material = dynamic_cast<MaterialX*>(scene.material(i)))
             materials.push_back(material);
     }
-    if (!allImagesRead(materials)) return false;
+    if (!allImagesRead(materials, ec ? std::filesystem::path() : scenePath.parent_path()))
+        return false;
     if (scene.findCamera(cameraName) == nullptr) {
         std::fprintf(stderr, "ffdev: no camera named \"%s\" in %s; %s\n", cameraName, in,
                      cameraNameList(scene).c_str());

@@ -12,32 +12,22 @@
 #include <string>
 #include <system_error>
 
+#include "platform/whole_file.h"
+
 namespace ffdev_output {
 
 // The temporary name an output is written under, in the output's folder.
 inline std::string partialPath(const std::string& path) {
-    std::filesystem::path partial(path);
-    partial.replace_filename(".partial-" + partial.filename().string());
-    return partial.string();
+    return plat::partialFilePath(path);
 }
 
 // Writes the output through write(temporary path) and moves it over path; false (the temporary
 // file removed) when writing or the move failed, with the move's reason in why when given.
 template <typename Write>
 bool writeWhole(const std::string& path, Write write, std::string* why = nullptr) {
-    const std::string partial = partialPath(path);
-    std::error_code ec;
-    if (!write(partial)) {
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        if (why != nullptr) *why = ec.message();
-        std::filesystem::remove(partial, ec);
-        return false;
-    }
-    return true;
+    return plat::writeFileWhole(
+        path, [&write](const std::string& partial) { return static_cast<bool>(write(partial)); },
+        why);
 }
 
 // The system's reason why a file cannot be written at path (its folder missing or no folder,

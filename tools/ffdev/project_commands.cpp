@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -155,13 +156,25 @@ int renderQueueCommand(int argc, char** argv) {
         RenderItemUnit& item = *queue.item(i);
         std::fprintf(stderr, "entry %d of %d: %s\n", i + 1, queue.count(),
                      item.projectPath.c_str());
-        const int result =
-            renderQueueItem(manager, item, &gKeepRunning, [terminal](const std::string& title) {
-                std::fprintf(stderr, terminal ? "\r%s" : "%s\n", title.c_str());
-                std::fflush(stderr);
-            });
+        // An entry that fails, even for want of memory, is marked failed and the next one
+        // renders.
+        int result = -1;
+        try {
+            result =
+                renderQueueItem(manager, item, &gKeepRunning, [terminal](const std::string& title) {
+                    std::fprintf(stderr, terminal ? "\r%s" : "%s\n", title.c_str());
+                    std::fflush(stderr);
+                });
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "%sffdev: entry %d: there was not enough memory to render it\n",
+                         terminal ? "\n" : "", i + 1);
+            result = -1;
+        }
         if (terminal) std::fprintf(stderr, "\n");
-        item.completedRenderStatus = result == -3  ? kRenderedPartial
+        // Stopped only when the user stopped it: a project that cannot be opened, or a frame
+        // that could not be rendered, is a failure.
+        const bool stopped = result == -3 && gKeepRunning == 0;
+        item.completedRenderStatus = stopped       ? kRenderedPartial
                                      : result == 0 ? kRenderedOK
                                                    : kRenderedError;
         item.renderStatus = kRenderNotQueued;

@@ -14,6 +14,7 @@
 
 #include "anim/anim_track.h"
 #include "platform/movie/movie.h"
+#include "platform/whole_file.h"
 #include "render/images/avi_writer.h"
 #include "render/images/image_file_io.h"
 #include "render/images/raster_image.h"
@@ -22,7 +23,6 @@
 #include "scene/scene_x.h"
 #include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
-#include "tools/ffdev/output_files.h"
 
 namespace {
 
@@ -105,14 +105,12 @@ void movieRate(float fps, int& rate, int& scale) {
     }
 }
 
-// A picture is written under a temporary name and renamed: a stopped run leaves whole files.
+// The image writer writes under a temporary name and renames: a stopped run leaves whole files.
+// why is the reason alone (the caller names the file).
 bool writeStill(const RasterImage& image, const std::string& path, std::string& why) {
-    return ffdev_output::writeWhole(
-        path,
-        [&](const std::string& partial) {
-            return saveImageFile(image, partial.c_str(), true, &why) == 0;
-        },
-        &why);
+    if (saveImageFile(image, path.c_str(), true, &why) == 0) return true;
+    if (why.compare(0, path.size() + 2, path + ": ") == 0) why.erase(0, path.size() + 2);
+    return false;
 }
 
 }  // namespace
@@ -245,7 +243,7 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
     plat::MovieFrame movieFrame;
     // The movie grows under a temporary name and replaces OUT only once it is closed: a failed
     // run leaves neither a damaged movie nor a lost old one.
-    const std::string partialMovie = movie ? ffdev_output::partialPath(out) : std::string();
+    const std::string partialMovie = movie ? plat::partialFilePath(out) : std::string();
     if (movie) {
         std::error_code ec;
         if (std::filesystem::is_directory(out, ec)) {
@@ -292,7 +290,7 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         }
         std::string why;
         if (writer != nullptr) {
-            fillMovieFrame(*image, movieFrame);
+            fillMovieFrame(*image, view.backgroundColor, movieFrame);
             if (writer->writeFrame(movieFrame) != 0) why = writer->message();
         } else {
             const std::string path = framePath(out, frame);
@@ -319,10 +317,9 @@ int renderFramesCommand(int argc, char** argv, RenderSceneLoader load) {
         writer.reset();
         std::error_code ec;
         if (result == 0) {
-            std::filesystem::rename(partialMovie, out, ec);
-            if (ec) {
-                std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(),
-                             ec.message().c_str());
+            std::string why;
+            if (!plat::replaceWithPartial(partialMovie, out, &why)) {
+                std::fprintf(stderr, "ffdev: cannot write %s: %s\n", out.c_str(), why.c_str());
                 result = 1;
             }
         }

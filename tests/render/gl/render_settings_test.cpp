@@ -281,3 +281,37 @@ TEST(RenderSettingsTest, PassLimitsBoundEveryCombination) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture size no renderer can hold is refused when read, naming the field, and the size
+// stays as it was; the largest allowed size is taken.
+TEST(RenderSettingsTest, PictureSizesOutOfRangeAreRefused) {
+    struct Case {
+        const char* value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"16384 16384", true},    {"1 1", true},    {"65535 65535", false},
+        {"-5 2147483647", false}, {"0 480", false}, {"640 16385", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        RenderSettings settings;
+        StringCommandIO io;
+        io.setInput(c.value);
+        commandErrorText[0] = 0;
+        EXPECT_EQ(readRenderSetting(settings, "RenderSize", &io), c.taken ? 1 : -1);
+        if (c.taken) {
+            EXPECT_NE(settings.view.outputWidth, 512.0);
+            continue;
+        }
+        EXPECT_EQ(settings.view.outputWidth, 512.0);
+        EXPECT_EQ(settings.view.viewHeight, 512.0);
+        EXPECT_NE(std::string(commandErrorText).find("RenderSize"), std::string::npos)
+            << commandErrorText;
+        EXPECT_NE(std::string(commandErrorText).find("at byte"), std::string::npos);
+    }
+}
+
+}  // namespace

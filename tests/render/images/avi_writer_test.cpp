@@ -211,21 +211,55 @@ TEST(MovieFrameFill, ComponentsBecomeBytesByTheirScale) {
         {0.25f, 63},   {0.5f, 127}, {0.502f, 128},      {0.75f, 191}, {0.996f, 253},
         {0.999f, 254}, {1.0f, 255}, {1.7f, 255},
     };
+    const float background[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         RasterImage image(1, 1, RasterImage::kFloat);
-        // The value in one channel at a time, the others at marks of their own.
-        for (int channel = 0; channel < 4; ++channel) {
-            float px[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        // The value in one colour channel at a time, the others at marks of their own, fully
+        // covered: the background does not show.
+        for (int channel = 0; channel < 3; ++channel) {
+            float px[4] = {0.1f, 0.2f, 0.3f, 1.0f};
             px[channel] = c.value;
             image.setPixel(0, 0, px);
             plat::MovieFrame frame;
-            fillMovieFrame(image, frame);
+            fillMovieFrame(image, background, frame);
             ASSERT_EQ(frame.rgba.size(), 4u);
-            const uint8_t marks[4] = {25, 51, 76, 102};
+            const uint8_t marks[4] = {25, 51, 76, 255};
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(frame.rgba[k], k == channel ? c.byte : marks[k]) << channel << " " << k;
         }
+    }
+}
+
+// A codec keeps no alpha: a pixel is its straight colour laid over the background by its
+// coverage, as a still written without alpha is, and every frame byte of alpha is 255.
+TEST(MovieFrameFill, CoverageBlendsIntoTheBackground) {
+    struct Case {
+        float pixel[4];
+        float background[4];
+        uint8_t rgb[3];
+    };
+    const Case cases[] = {
+        // Uncovered: the background, whatever colour the pixel holds.
+        {{1.0f, 0.0f, 0.0f, 0.0f}, {0.9f, 0.9f, 0.9f, 1.0f}, {229, 229, 229}},
+        // Half covered: halfway between.
+        {{1.0f, 0.0f, 0.2f, 0.5f}, {0.0f, 0.5f, 1.0f, 1.0f}, {127, 63, 153}},
+        {{0.2f, 0.4f, 0.6f, 0.25f}, {0.8f, 0.8f, 0.8f, 1.0f}, {165, 178, 191}},
+        // Coverage outside 0..1 counts as its nearest end.
+        {{0.2f, 0.4f, 0.6f, 1.5f}, {0.8f, 0.8f, 0.8f, 1.0f}, {51, 102, 153}},
+        {{0.2f, 0.4f, 0.6f, -1.0f}, {0.8f, 0.8f, 0.8f, 1.0f}, {204, 204, 204}},
+        {{0.2f, 0.4f, 0.6f, std::nanf("")}, {0.8f, 0.8f, 0.8f, 1.0f}, {204, 204, 204}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixel[3]);
+        RasterImage image(1, 1, RasterImage::kFloat);
+        image.setPixel(0, 0, c.pixel);
+        plat::MovieFrame frame;
+        fillMovieFrame(image, c.background, frame);
+        ASSERT_EQ(frame.rgba.size(), 4u);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(frame.rgba[k], c.rgb[k], 1) << k;
+        EXPECT_EQ(frame.rgba[3], 255);
     }
 }
 

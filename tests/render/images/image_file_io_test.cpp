@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -14,8 +15,10 @@
 #include <iterator>
 #include <string>
 
+#include "platform/memory_block.h"
 #include "render/images/raster_image.h"
 #include "tests/support/movie_tools.h"
+#include "tests/support/test_files.h"
 
 namespace image_file_io_test {
 
@@ -533,6 +536,36 @@ TEST(ImageFileIo, PixelBudgetIsASetting) {
     EXPECT_EQ(imagePixelBudget(), before);
 }
 
+// A few bytes claiming a huge picture cannot take the machine's memory: at the bytes a pixel
+// costs while it is read, the default budget stays within its share of the memory, and a 35-byte
+// GIF claiming 9000 x 9000 is refused before anything is decoded where that share is passed.
+TEST_F(ImageSave, TheDefaultBudgetKeepsReadingWithinAShareOfMemory) {
+    setImagePixelBudget(0);
+    const uint64_t budget = imagePixelBudget();
+    const uint64_t memory = plat::physicalMemoryBytes();
+    ASSERT_GT(memory, 0u);
+    EXPECT_LE(budget * kBytesPerReadPixel, memory / kPixelBudgetMemoryShare);
+    EXPECT_GE(budget, uint64_t{1} << 20);
+
+    const std::string gif = path("claims.gif");
+    // Logical screen and image 9000 x 9000 (0x2328), a two-colour table, one LZW code.
+    const unsigned char bytes[] = {'G',  'I',  'F',  '8',  '9',  'a',  0x28, 0x23, 0x28,
+                                   0x23, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xff, 0xff,
+                                   0xff, ',',  0x00, 0x00, 0x00, 0x00, 0x28, 0x23, 0x28,
+                                   0x23, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, ';'};
+    std::ofstream(gif, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+    ASSERT_EQ(std::filesystem::file_size(gif), 35u);
+    if (uint64_t{9000} * 9000 * kBytesPerReadPixel <= memory / kPixelBudgetMemoryShare)
+        GTEST_SKIP() << "this machine's memory holds such a picture";
+    RasterImage image;
+    std::string message;
+    EXPECT_EQ(loadImageFile(image, gif.c_str(), &message), -1);
+    EXPECT_NE(message.find("9000 x 9000 pixels is more than the image size limit"),
+              std::string::npos)
+        << message;
+    EXPECT_FALSE(image.hasStore());
+}
+
 // A FIFO (or a folder, or a device) named as an image is refused without being opened: opening
 // a FIFO for reading would wait for a writer.
 TEST_F(ImageSave, WhatIsNotARegularFileIsRefusedUnopened) {
@@ -774,16 +807,46 @@ TEST_F(ImageSave, FailuresAreReported) {
     EXPECT_EQ(saveImageFile(empty, path("empty.png").c_str(), false), -1);
 }
 
-TEST_F(ImageSave, FullDiskIsReported) {
-    // A file name that leads to /dev/full: every write fails once the buffer is flushed.
-    std::error_code ec;
-    for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp"}) {
-        std::filesystem::create_symlink("/dev/full", path(name), ec);
-        if (ec) GTEST_SKIP() << "no /dev/full link: " << ec.message();
+// On a full disk (here the file-size limit) every format fails with the system's reason, an older
+// picture of the name stays as it was, and no cut or temporary file is left.
+TEST_F(ImageSave, FullDiskKeepsTheOlderPicture) {
+    const std::string older = "an older picture";
+    for (const char* name : {"full.png", "full.jpg", "full.tif", "full.bmp", "new.png"}) {
+        const bool hadOne = std::string(name) != "new.png";
+        if (hadOne) std::ofstream(path(name), std::ios::binary) << older;
+        // Noise, which no format packs into the few bytes allowed.
         RasterImage image(64, 64, RasterImage::kFloat);
+        unsigned seed = 7;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                float px[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+                for (int c = 0; c < 3; ++c) {
+                    seed = seed * 1103515245u + 12345u;
+                    px[c] = static_cast<float>((seed >> 16) & 255u) / 255.0f;
+                }
+                image.setPixel(x, y, px);
+            }
         std::string message;
-        EXPECT_EQ(saveImageFile(image, path(name).c_str(), false, &message), -1) << name;
-        EXPECT_NE(message.find("could not be written"), std::string::npos) << message;
+        {
+            ff_test::ScopedFileSizeLimit limit(1000);
+            EXPECT_EQ(saveImageFile(image, path(name).c_str(), false, &message), -1) << name;
+        }
+        EXPECT_NE(message.find("could not be written: File too large"), std::string::npos)
+            << message;
+        if (hadOne) {
+            std::ifstream in(path(name), std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), older) << name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(path(name)));
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(path("")))
+            EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+                << entry.path();
+        // Once there is room the picture replaces the older one.
+        ASSERT_EQ(saveImageFile(image, path(name).c_str(), false, &message), 0) << message;
+        RasterImage back;
+        EXPECT_EQ(loadImageFile(back, path(name).c_str(), &message), 0) << message;
+        EXPECT_EQ(back.width(), 64);
     }
 }
 
@@ -800,6 +863,57 @@ std::string identify(const std::string& file) {
         out += buffer;
     pclose(pipe);
     return out;
+}
+
+// What the process writes to standard error while `run` runs.
+template <typename Run>
+std::string standardErrorOf(const std::string& file, Run run) {
+    std::fflush(stderr);
+    const int saved = dup(2);
+    std::FILE* sink = std::fopen(file.c_str(), "wb");
+    if (saved < 0 || sink == nullptr) return "cannot capture standard error";
+    dup2(fileno(sink), 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(sink);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The TIFF codec's own warnings and errors never reach standard error: a TIFF is written and read
+// silently, and a damaged one is refused with the codec's reason in the one message.
+TEST_F(ImageSave, TiffCodecMessagesStayOffStandardError) {
+    RasterImage image(64, 64, RasterImage::kFloat);
+    const float px[4] = {0.2f, 0.4f, 0.6f, 0.5f};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            image.setPixel(x, y, px);
+    const std::string tif = path("quiet.tif");
+    std::string message;
+    int saved = -1;
+    int loaded = -1;
+    int damagedLoad = 0;
+    std::string damagedMessage;
+    const std::string printed = standardErrorOf(path("stderr.txt"), [&] {
+        saved = saveImageFile(image, tif.c_str(), true, &message);
+        RasterImage back;
+        loaded = loadImageFile(back, tif.c_str(), &message);
+        // The header kept, the directory it points at cut away.
+        std::ifstream in(tif, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        bytes.resize(bytes.size() / 3);
+        std::ofstream(path("cut.tif"), std::ios::binary) << bytes;
+        RasterImage cut;
+        damagedLoad = loadImageFile(cut, path("cut.tif").c_str(), &damagedMessage);
+    });
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(loaded, 0) << message;
+    EXPECT_EQ(damagedLoad, -1);
+    EXPECT_NE(damagedMessage.find("cut.tif: "), std::string::npos) << damagedMessage;
+    EXPECT_EQ(damagedMessage.find('\n'), std::string::npos) << damagedMessage;
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(ImageSave, AlphaSurvivesWhereTheFormatHasIt) {

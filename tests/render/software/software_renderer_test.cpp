@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/global_settings.h"
+#include "platform/processors.h"
 #include "render/gl/gl_shadow_map.h"
 #include "render/images/raster_image.h"
 #include "render/software/software_ray_tracing.h"
@@ -636,6 +641,37 @@ TEST(SoftwareShadowMap, ShadowsDarkenTheFrame) {
     EXPECT_GT(dark, 40);
     EXPECT_LT(dark, 200);
     EXPECT_GT(lit, 2000);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame takes the threads it is given; otherwise no more than the processors other work leaves
+// idle when it starts: on a machine whose every processor is busy, one, so that a frame is never
+// slower than on one thread.
+TEST(SoftwareFrame, ThreadsFollowTheIdleProcessors) {
+    SoftwareRenderOptions options;
+    options.threads = 3;
+    EXPECT_EQ(softwareFrameThreads(options), 3);
+    options.threads = 0;
+    EXPECT_GE(softwareFrameThreads(options), 1);
+    // Every processor busy (and one more), until the frame's count is taken.
+    const int processors = plat::usableProcessorCount();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> busy;
+    for (int i = 0; i <= processors; ++i)
+        busy.emplace_back([&stop] {
+            volatile uint64_t spins = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                spins = spins + 1;
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int threads = softwareFrameThreads(options);
+    stop = true;
+    for (std::thread& t : busy)
+        t.join();
+    EXPECT_EQ(threads, 1);
 }
 
 }  // namespace
