@@ -20,8 +20,8 @@ struct AviWriter {
 
 namespace avi_writer_detail {
 
-AviCompressionDialog& dialogSlot() {
-    static AviCompressionDialog dialog = nullptr;
+AviCompressionDialog*& dialogSlot() {
+    static AviCompressionDialog* dialog = nullptr;
     return dialog;
 }
 
@@ -88,7 +88,11 @@ void fillMovieFrame(const RasterImage& image, plat::MovieFrame& frame) {
     }
 }
 
-void setAviCompressionDialog(AviCompressionDialog dialog) {
+AviCompressionDialog* aviCompressionDialog() {
+    return dialogSlot();
+}
+
+void setAviCompressionDialog(AviCompressionDialog* dialog) {
     dialogSlot() = dialog;
 }
 
@@ -112,7 +116,7 @@ int32_t aviSetCompression(AviWriter* writer, const RasterImage* firstFrame,
     if (writer->compressionChosen) return kAviErrCompressor;
     if (!sizeWritable(firstFrame->width(), firstFrame->height())) return kAviErrBadSize;
     AviCompressOptions chosen = options != nullptr ? *options : AviCompressOptions{};
-    if (showDialog && dialogSlot() != nullptr && !dialogSlot()(parentWindow, chosen))
+    if (showDialog && dialogSlot() != nullptr && !dialogSlot()->editOptions(parentWindow, chosen))
         return latch(writer, kAviErrUserAbort, "the compression was not chosen");
     const int32_t rc = createStream(writer, *firstFrame, chosen, rate);
     if (rc != kAviOk) return rc;
