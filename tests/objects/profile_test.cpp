@@ -592,10 +592,8 @@ TEST_F(ProfileTest, ChangeNoticeRecomputesAutomaticHandlesOnlyWhenAsked) {
         ProfileI* p = make(automatic ? "auto" : "fixed", outline);
         EXPECT_EQ(p->updateAutoHandles(), automatic);
         const Vector2 handle = p->outline()->shapes[0].baseCurves[0].points[1].position();
-        if (automatic)
-            EXPECT_NE(handle, (Vector2{0, 0}));
-        else
-            EXPECT_EQ(handle, (Vector2{0, 0}));
+        // Automatic handles leave the anchor; fixed ones stay on it.
+        EXPECT_EQ(handle == (Vector2{0, 0}), !automatic);
     }
 }
 

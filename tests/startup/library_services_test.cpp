@@ -42,7 +42,9 @@ std::string fillerOf(const std::string& name) {
 TEST(LibraryServices, NoLibraryOwedServiceIsLeftToItsDefault) {
     started_program::start();
     for (const ServiceRow& row : serviceReport()) {
-        if (row.required) EXPECT_NE(row.filler, kDefaultAnswer) << row.name;
+        if (row.required) {
+            EXPECT_NE(row.filler, kDefaultAnswer) << row.name;
+        }
     }
     for (const char* name : {"DefaultSceneServices", "UndoRefreshHooks", "TrackSoloStates",
                              "ViewCloth", "ViewOfflineState", "ViewSimulations", "HudClockReader",
