@@ -578,11 +578,13 @@ class ModelDialogServices {
     virtual ~ModelDialogServices() = default;
 
     // true with the chosen path on OK.
+    // The application shell's model import dialog answers this; until then, Cancel.
     virtual bool chooseImportFile(const char* /*title*/, ModelImportSettings& /*settings*/,
                                   std::string& /*path*/) {
         return false;
     }
     // true with the chosen path (its extension the chosen filter's) on OK.
+    // The application shell's model export dialog answers this; until then, Cancel.
     virtual bool chooseExportFile(const char* /*title*/, ModelExportSettings& /*settings*/,
                                   std::string& /*path*/) {
         return false;
@@ -602,47 +604,62 @@ class ObjectCommandServices {
 
     // A question with Yes and No: 1 Yes, 2 No, -1 when it was closed without an answer (safe
     // answer: closed).
+    // The application shell's alert box answers this; until then, closed.
     virtual int askYesNo(const char* /*text*/) { return -1; }
     // A modal text viewer with the title over the text.
+    // The text viewer window answers this; until then, nothing is shown.
     virtual void showText(const char* /*title*/, const std::string& /*text*/) {}
     // A question with Yes, No and Cancel: 1 Yes, 2 No, 3 Cancel, -1 when it was closed (safe
     // answer: closed).
+    // The application shell's alert box answers this; until then, closed.
     virtual int askYesNoCancel(const char* /*text*/) { return -1; }
     // A question with OK and Cancel: 1 OK, 2 Cancel, -1 when it was closed (safe answer:
     // closed).
+    // The application shell's alert box answers this; until then, closed.
     virtual int askOkCancel(const char* /*text*/) { return -1; }
     // The image chooser: true with the chosen file (or folder) on OK (safe answer: Cancel).
+    // The image chooser dialog answers this; until then, nothing is chosen.
     virtual bool chooseImageSource(bool /*folder*/, std::string& /*path*/) { return false; }
     // The Material Editor's current material, none without one.
+    // The Material Editor panel answers this; until then, no material.
     virtual const MaterialX* editorMaterial() { return nullptr; }
     // The fragmentation options dialog: true when the edited settings were accepted (safe answer:
     // Cancel).
+    // The fracture dialog answers this; until then, Cancel.
     virtual bool editFragmentation(const char* /*title*/, FragmentationParams& /*params*/) {
         return false;
     }
     // The Material Splits viewer's editor entry of the shape on the perimeter (or the hole); none
     // when the viewer is closed, has no editor or no entry for the shape.
+    // The Material Splits viewer answers this; until then, no entry.
     virtual const ProfileProperty::Entry* splitEditorEntry(bool /*perimeter*/, int /*shape*/) {
         return nullptr;
     }
     // Polled while objects are cut into fragments: true when the user asked to stop (safe
     // answer: never).
+    // The fracture dialog's stop button answers this; until then, not pressed.
     virtual bool fragmentationAborted() { return false; }
     // The 3D Text dialog, run modally on the session until it closes (safe answer: it closes at
     // once as on Cancel).
+    // The text and font dialog answers this; until then, closed as on Cancel.
     virtual void runTextDialog(TextDialogSession& /*session*/) {}
     // A text command while the text dialog is open, its fonts checked: the open dialog takes the
     // block with the start font; false when it did not (safe answer: not taken).
+    // The text and font dialog answers this; until then, refused.
     virtual bool giveOpenTextDialog(TextBlock& /*block*/, const std::string& /*startFont*/) {
         return false;
     }
     // The timeline panel's playback: whether it plays (and its second playback switch), stopping
     // it, and a command sent to it (safe answer: it does not play).
+    // The timeline panel answers this; until then, not playing.
     virtual bool timelinePlaying(bool* /*secondSwitch*/) { return false; }
+    // The timeline panel answers this; until then, nothing to stop.
     virtual void stopTimeline() {}
+    // The timeline panel answers this; until then, nothing is sent.
     virtual void sendTimelineCommand(int /*command*/, int /*value*/, int /*kind*/) {}
     // The Illustrator open dialog with the prompt; replace disables the switches. True with the
     // chosen file and the switches as the user left them (safe answer: Cancel).
+    // The application shell's file dialog answers this; until then, Cancel.
     virtual bool chooseIllustratorFile(const char* /*prompt*/, bool /*replace*/,
                                        IllustratorImportSwitches& /*switches*/,
                                        std::string& /*path*/) {
@@ -650,10 +667,12 @@ class ObjectCommandServices {
     }
     // The locate-file dialog for a source file that moved (file type 14 Illustrator files, 34
     // all files): true with the file found (safe answer: skipped).
+    // The application shell's file dialog answers this; until then, Cancel.
     virtual bool locateFile(const char* /*prompt*/, int /*fileType*/, std::string& /*path*/) {
         return false;
     }
     // Whether the Shift key is down now (safe answer: up).
+    // The application shell's keyboard state answers this; until then, up.
     virtual bool shiftDown() { return false; }
 };
 // The registered windows, or the safe answers above when none are registered. Main thread.

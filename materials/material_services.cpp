@@ -1,6 +1,5 @@
 #include "materials/material_services.h"
 
-#include "materials/material_shading.h"
 #include "materials/material_stack.h"
 #include "scene/object_services.h"
 
@@ -17,15 +16,9 @@ class StackMaker : public MaterialStackFactory {
     }
 };
 
-float* sampleItem(const MaterialStackItem& item, ShadingRecord& record, const ShadeOptions& options,
-                  bool meshOnly, float out[4]) {
-    return item.sample(out, record, options, meshOnly);
-}
-
 }  // namespace material_services_detail
 
 void installMaterialServices() {
     static const material_services_detail::StackMaker stacks;
     setMaterialStackFactory(&stacks);
-    setStackItemSampler(material_services_detail::sampleItem);
 }

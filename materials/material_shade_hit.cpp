@@ -9,36 +9,6 @@
 #include "scene/object.h"
 #include "scene/scene.h"
 
-namespace material_shade_hit_detail {
-
-StackItemSampler& samplerSlot() {
-    static StackItemSampler sampler = nullptr;
-    return sampler;
-}
-
-// Without the stack's sampler: the item's material at the mesh coordinates.
-float* sampleAtMeshCoordinates(const MaterialStackItem& item, ShadingRecord& record,
-                               const ShadeOptions& options, bool meshOnly, float out[4]) {
-    const auto* material = dynamic_cast<const Material*>(item.material());
-    if (material == nullptr) return out;
-    record.meshOnly = meshOnly ? 1 : 0;
-    record.ua = record.meshA.x;
-    record.va = record.meshA.y;
-    record.wa = record.meshA.z;
-    record.ub = record.meshB.x;
-    record.vb = record.meshB.y;
-    record.wb = record.meshB.z;
-    return material->shade(out, record, options);
-}
-
-}  // namespace material_shade_hit_detail
-
-using namespace material_shade_hit_detail;
-
-void setStackItemSampler(StackItemSampler sampler) {
-    samplerSlot() = sampler;
-}
-
 void shadeSurfacePoint(Ray& ray, float result[4]) {
     Object* object = ray.hitObject;
     if (object == nullptr) return;
@@ -96,11 +66,8 @@ void shadeSurfacePoint(Ray& ray, float result[4]) {
     record.vertexAmbient = ray.vertexAmbient;
 
     const ShadeOptions options;
-    const StackItemSampler sampler = samplerSlot();
     if (item == nullptr)
         fallback->shade(result, record, options);
-    else if (sampler != nullptr)
-        sampler(*item, record, options, false, result);
     else
-        sampleAtMeshCoordinates(*item, record, options, false, result);
+        item->sample(result, record, options, false);
 }

@@ -25,14 +25,3 @@ void scaleRGBA(const float colour[4], double factor, float out[4]);
 // untouched; callers clear it first. Appends a faded hit object (or a fragment's parent) to the
 // ray's exclusion list.
 void shadeSurfacePoint(Ray& ray, float result[4]);
-
-class MaterialStackItem;
-struct ShadeOptions;
-struct ShadingRecord;
-
-// The stack item's sampler: maps the record through the item (mapping, tiling, footprints) and
-// shades the item's material. The stack library installs it at start-up; without it the item's
-// material is shaded with the mesh coordinates as the mapped ones.
-using StackItemSampler = float* (*)(const MaterialStackItem& item, ShadingRecord& record,
-                                    const ShadeOptions& options, bool meshOnly, float out[4]);
-void setStackItemSampler(StackItemSampler sampler);

@@ -681,6 +681,12 @@ void MaterialX::collectImageShaders(std::vector<Shader*>& list) const {
     }
 }
 
+bool MaterialX::usesImageCache() const {
+    std::vector<Shader*> images;
+    collectImageShaders(images);
+    return !images.empty();
+}
+
 double MaterialX::mediaDuration() const {
     std::vector<MaterialChannel*> channels;
     channelsInUse(channels, nullptr);

@@ -237,6 +237,20 @@ class MaterialX : public Material, public MaterialInterface {
     // image services cannot provide the picture.
     void makePreviewImageMaterial();
 
+    // --- what the scene asks of a material ---
+
+    // Every channel's media found again by name in the material's scene.
+    void remapMedia() override { relinkChannels(); }
+    // Whether a shader of any channel is an image shader, which reads the image cache.
+    bool usesImageCache() const override;
+    // Whether a channel in use shows the layer of that number.
+    bool matches(int layer) const override { return usesLayer(layer); }
+    void makePreviewBackground() override { makePreviewImageMaterial(); }
+    void makePreviewEnvironment() override { setPreviewGrid(); }
+    // The map slots emptied (not handed back: the cache is being rebuilt) and marked for a new
+    // lookup.
+    void forgetImageLinks() override { clearMapImages(); }
+
     // --- texture slots ---
 
     void setColorMapImage(ImageMedia* entry, bool set0) { setSlot(0, set0, entry); }

@@ -18,8 +18,8 @@
 
 namespace flag_cluster_detail {
 
-FlagClothMaker& maker() {
-    static FlagClothMaker m = nullptr;
+const FlagClothMaker*& maker() {
+    static const FlagClothMaker* m = nullptr;
     return m;
 }
 
@@ -117,10 +117,10 @@ DynArray<Object*> treeOf(Object* object) {
 
 }  // namespace flag_cluster_detail
 
-void setFlagClothMaker(FlagClothMaker maker) {
+void setFlagClothMaker(const FlagClothMaker* maker) {
     flag_cluster_detail::maker() = maker;
 }
-FlagClothMaker flagClothMaker() {
+const FlagClothMaker* flagClothMaker() {
     return flag_cluster_detail::maker();
 }
 
@@ -161,9 +161,9 @@ void FlagCluster::setUpFlag() {
     registerCommands();
     setClusterType(kClusterFlag);
     // The member class makes flags only once the simulation library supplies their cloth.
-    FlagClothMaker make = flagClothMaker();
-    FF_CHECK_NE(make, nullptr);
-    unit_ = make();
+    const FlagClothMaker* maker = flagClothMaker();
+    FF_CHECK_NE(maker, nullptr);
+    unit_ = maker->makeCloth();
     addDirtyBits(kResimulateCloth);
     addDirtyBits(kRefreshFlagGeometry | kPolesCapsChanged | kClothSettingsChanged);
 }

@@ -71,10 +71,21 @@ class FlagClothModel {
     virtual Object* loadCap(FlagCluster& flag, bool top, const char* memberName) = 0;
 };
 
-// Makes the settings and cloth of a new flag object; set at start-up by the simulation library.
-using FlagClothMaker = std::unique_ptr<FlagClothModel> (*)();
-void setFlagClothMaker(FlagClothMaker maker);
-FlagClothMaker flagClothMaker();
+// Makes the settings and cloth of a new flag object; the simulation library implements it and the
+// start-up unit registers it (required).
+class FlagClothMaker {
+  public:
+    virtual ~FlagClothMaker() = default;
+    virtual std::unique_ptr<FlagClothModel> makeCloth() const = 0;
+
+  protected:
+    FlagClothMaker() = default;
+    FlagClothMaker(const FlagClothMaker&) = default;
+    FlagClothMaker& operator=(const FlagClothMaker&) = default;
+};
+// The registered maker, or none. Main thread.
+void setFlagClothMaker(const FlagClothMaker* maker);
+const FlagClothMaker* flagClothMaker();
 
 // A waving cloth flag on poles: a cluster whose members (a plane carrying the cloth, up to four
 // poles and four caps) it makes, names "<flag>|Flag", "<flag>|Pole1".. and "<flag>|Cap1".., places

@@ -222,6 +222,9 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
     void setPartMaterial(int slot, const char* materialName, bool front);
     // Every main slot back to "defaultMtl", then a push.
     void resetPartMaterials();
+    // Marks the maps of every material its stacks name as changed (flag non-zero) or current, so
+    // that images relinked with a refresh are looked up again.
+    void resetShaderImages(int flag);
     // The material names of every item of the main front or back stacks, in order.
     DynArray<NameHandle> collectMaterialNames(bool front) const;
 

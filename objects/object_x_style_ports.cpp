@@ -6,6 +6,7 @@
 #include "geometry/input_profile2.h"
 #include "objects/profile.h"
 #include "objects/profile_property.h"
+#include "scene/material_interface.h"
 #include "scene/object.h"
 #include "scene/object_services.h"
 #include "scene/scene.h"
@@ -155,6 +156,22 @@ void ObjectXStyle::setPartMaterial(int slot, const char* materialName, bool fron
         }
     }
     pushPortSettings();
+}
+
+void ObjectXStyle::resetShaderImages(int flag) {
+    Scene* owner = scene();
+    if (owner == nullptr) return;
+    for (MaterialSet* list : {&mainFront_, &mainBack_, &drawFront_, &drawBack_}) {
+        for (int s = 0; s < list->count(); ++s) {
+            const PartMaterialStack* stack = list->at(s);
+            if (stack == nullptr) continue;
+            for (int i = 0; i < stack->itemCount(); ++i) {
+                auto* material =
+                    dynamic_cast<MaterialInterface*>(owner->findMaterial(stack->materialName(i)));
+                if (material != nullptr) material->markMapsChanged(flag != 0);
+            }
+        }
+    }
 }
 
 void ObjectXStyle::resetPartMaterials() {

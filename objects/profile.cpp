@@ -9,8 +9,6 @@ const char* const kFlattenedNames[3] = {"Preview2DFlattenedProfile", "PreviewFla
                                         "RenderFlattenedProfile"};
 const char* const kBoundsNames[3] = {"Preview2DBounds", "PreviewBounds", "RenderBounds"};
 
-Profile::AutoHandleHook autoHandleHook = nullptr;
-
 }  // namespace profile_detail
 
 Profile::Profile(Scene* scene, const char* name) : SceneMember(scene, kMemberProfile, name) {}
@@ -59,10 +57,6 @@ uint64_t Profile::outlineStamp() {
     return profilePort_ != nullptr ? profilePort_->timestamp() : 0;
 }
 
-void Profile::setAutoHandleHook(AutoHandleHook hook) {
-    profile_detail::autoHandleHook = hook;
-}
-
 void Profile::copyOutlineFrom(SceneMember& source) {
     auto* from = dynamic_cast<Profile*>(&source);
     if (from == nullptr || from == this) return;
@@ -74,9 +68,7 @@ void Profile::copyOutlineFrom(SceneMember& source) {
 bool Profile::updateAutoHandles() {
     if (profilePort_ == nullptr) return false;
     InputProfile2& shape = profilePort_->outline;
-    if (shape.autoHandle == 0 || profile_detail::autoHandleHook == nullptr) return false;
-    profile_detail::autoHandleHook(&shape);
-    return true;
+    return shape.computeAutoHandles();
 }
 
 InputProfile2* Profile::outline() {

@@ -237,11 +237,6 @@ class Profile : public SceneMember, public ProfileInterface {
     FlattenedProfilePort* flattenedPort(int quality) const;
     BoundsPort* boundsPort(int quality) const;
 
-    // Hook that recomputes the automatic Bezier handles of an outline; until the outline editing
-    // operations install it, outlines asking for automatic handles keep the handles they have.
-    using AutoHandleHook = void (*)(InputProfile2* outline);
-    static void setAutoHandleHook(AutoHandleHook hook);
-
   protected:
     Profile(Scene* scene, const char* name);
     Profile(Scene* scene, const Profile& source, MergeMode mode);

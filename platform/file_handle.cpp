@@ -18,10 +18,10 @@ namespace plat {
 
 namespace file_handle_detail {
 
-FileEventHook eventHook = nullptr;
+FileEventObserver* observer = nullptr;
 
 void note(FileEvent event, const std::string& path) {
-    if (eventHook != nullptr) eventHook(event, path);
+    if (observer != nullptr) observer->fileEvent(event, path);
 }
 
 // A write beyond the file-size limit must fail with EFBIG, not end the program. Done once, when
@@ -122,8 +122,8 @@ int checkRegularFile(const char* path) {
     return S_ISREG(st.st_mode) ? 0 : ENODEV;
 }
 
-void setFileEventHook(FileEventHook hook) {
-    file_handle_detail::eventHook = hook;
+void setFileEventObserver(FileEventObserver* observer) {
+    file_handle_detail::observer = observer;
 }
 
 FileHandle::~FileHandle() {

@@ -21,9 +21,18 @@ enum class FileEvent {
     synced,   // the temporary file's data was flushed to the disk (path: the temporary file)
     renamed,  // the temporary file was moved over the target (path: the target)
 };
-using FileEventHook = void (*)(FileEvent event, const std::string& path);
-// Installs the hook (null removes it). Tests only; main thread.
-void setFileEventHook(FileEventHook hook);
+class FileEventObserver {
+  public:
+    virtual ~FileEventObserver() = default;
+    virtual void fileEvent(FileEvent event, const std::string& path) = 0;
+
+  protected:
+    FileEventObserver() = default;
+    FileEventObserver(const FileEventObserver&) = default;
+    FileEventObserver& operator=(const FileEventObserver&) = default;
+};
+// Sets the observer (none removes it). Only tests watch; main thread.
+void setFileEventObserver(FileEventObserver* observer);
 
 // Writing past the process's file-size limit fails with EFBIG like any other failed write: the
 // file-size signal, which would end the process, is ignored from start-up on by this library.

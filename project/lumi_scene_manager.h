@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +133,10 @@ class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
     bool writingPrefs = false;  // the writer's preference mode, set only while "Prefs" is saved
     bool motionPathQuestionAsked = false;
     bool projectIsOlder = false;
+    // Image relinking: the user declined to locate missing images (it stops asking), and
+    // resolving is suppressed altogether.
+    uint8_t imagesDeclined = 0;
+    uint8_t imageResolvingSuppressed = 0;
     CameraState userCameraState;
     CameraState animatedCameraState;
     bool cameraAnimationOn = false;

@@ -23,14 +23,23 @@ class UndoRefreshHooks {
     virtual void selectionChanged(int /*force*/) {}
     // Track manager: whether the program keeps one (none until the timeline panel does; the
     // animation globals then refresh nothing), and its steps.
+    // The animation panels' track manager answers this; until then, none.
     virtual bool hasTrackManager() const { return false; }
+    // The animation panels' track manager answers this; until then, skipped.
     virtual void refreshKeepingSelection(int /*flag*/) {}
+    // The timeline panel answers this; until then, skipped.
     virtual void rebuildTimeline() {}
+    // The animation panels' track manager answers this; until then, skipped.
     virtual void evaluate(bool /*force*/) {}
+    // The animation panels' track manager answers this; until then, skipped.
     virtual void removeOrphanTracks(int /*flag*/) {}
+    // The timeline panel answers this; until then, skipped.
     virtual void syncTimelineRange(int /*flag*/) {}
+    // The timeline panel answers this; until then, skipped.
     virtual void refreshTimelineRows() {}
+    // The animation panels' track manager answers this; until then, skipped.
     virtual void ensureTracksForObjects() {}
+    // The animation panels' track manager answers this; until then, skipped.
     virtual bool setMode() { return false; }
 };
 // The registered hooks, or the safe answers above when none are registered. Main thread.

@@ -39,8 +39,9 @@ void setLibrarySceneSource(LibrarySceneSource* source);
 
 // What the default scene and the scene utilities ask of services the program does not have yet:
 // the scene manager's state and swatch libraries, and the toolkit's input dialog as the scene
-// utilities call it. Optional: nothing registers it today, and each operation's own body is the
-// safe answer a program without the service gets.
+// utilities call it. The project's libraries answer it and the start-up unit registers it, with
+// the toolkit's input dialog; each operation's own body is the safe answer a program without the
+// service gets.
 class DefaultSceneServices {
   public:
     virtual ~DefaultSceneServices() = default;
@@ -62,7 +63,7 @@ class DefaultSceneServices {
     // a swatch file of that name exists in its library folder (safe answer: false).
     virtual bool swatchExists(int /*kind*/, const char* /*name*/) { return false; }
 
-    // --- window toolkit ---
+    // --- window toolkit (the start-up unit answers with the toolkit's prompt) ---
 
     // vlInputDialog: shows the modal one-line prompt preloaded with the buffer's text; 0 when OK
     // was pressed, the edited text (at most maxLength characters) then in the buffer, which holds

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 // What the scene, its image relinking and the preview scenes ask of a material, which the
-// materials library builds (MaterialX). setMaterialStyle is required of every material; the rest
-// are operations a material does not have yet, so each answers its safe default until the
-// material overrides it.
+// materials library builds (MaterialX, which answers every operation). setMaterialStyle is
+// required of every material; the other bodies are the safe answers of a material kind that has
+// no maps or shaders.
 class MaterialInterface {
   public:
     virtual ~MaterialInterface() = default;

@@ -22,9 +22,11 @@ class SceneAnimation {
     // Whether the animation shows the object at that position of the scene's object list.
     // Optional until the track manager is handed the scene it animates (the scene manager's
     // step): every object is shown.
+    // The application shell hands the track manager its scene; until then, shown.
     virtual bool isObjectShown(Scene& /*scene*/, int /*objectIndex*/) { return true; }
     // Whether the views draw the object (not faded out, not hidden by solo): picking skips what
     // is not drawn. Optional for the same reason: every object is drawn.
+    // The application shell hands the track manager its scene; until then, drawn.
     virtual bool isObjectDrawn(Object& /*object*/) { return true; }
 
   protected:

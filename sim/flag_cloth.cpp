@@ -116,9 +116,12 @@ SimFlagCloth* simFlagClothOf(Object& object) {
 
 namespace flag_cloth_detail {
 
-std::unique_ptr<FlagClothModel> makeCloth() {
-    return std::make_unique<SimFlagCloth>();
-}
+class SimClothMaker : public FlagClothMaker {
+  public:
+    std::unique_ptr<FlagClothModel> makeCloth() const override {
+        return std::make_unique<SimFlagCloth>();
+    }
+};
 
 class FlagSimulation : public ObjectSimulation {
   public:
@@ -159,7 +162,8 @@ class FlagSimulation : public ObjectSimulation {
 void installFlagObjects() {
     // Made before any flag, so that the manager outlives every flag that names it current.
     flagEnvironment();
-    setFlagClothMaker(flag_cloth_detail::makeCloth);
+    static const flag_cloth_detail::SimClothMaker cloth;
+    setFlagClothMaker(&cloth);
     registerFlagClusterClass();
     static flag_cloth_detail::FlagSimulation simulation;
     setObjectSimulation(&simulation);

@@ -1,8 +1,10 @@
 #include "startup/program_startup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "anim/anim_globals.h"
@@ -23,9 +25,9 @@
 #include "objects/object_p_factory.h"
 #include "objects/object_ports.h"
 #include "platform/clock.h"
-#include "platform/movie/movie.h"
 #include "platform/window/native_window.h"
 #include "project/camera_view_manager.h"
+#include "project/libraries/project_scene_services.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
@@ -54,6 +56,7 @@
 #include "sim/track_warp_fitter.h"
 #include "sim/view_cloth_reader.h"
 #include "sim/warp_deformation.h"
+#include "startup/service_report.h"
 #include "text/illustrator/illustrator_reader.h"
 #include "text/text_block.h"
 #include "text/text_classes.h"
@@ -131,6 +134,21 @@ class ProjectSceneCommands : public SceneObjectCommands {
     SceneObjectCommands* base_;
 };
 
+// The scene utilities' questions to the project, with the toolkit's one-line prompt (its owner,
+// the main frame window, comes with the application shell).
+class ProgramSceneServices : public ProjectSceneServices {
+  public:
+    int runInputDialog(const char* prompt, char* buffer, int maxLength) override {
+        vlInputDialog dialog(1083, nullptr, prompt, 1004, 1003, buffer, "");
+        std::string text;
+        if (dialog.runForText(&text) != 0) return -1;
+        const size_t kept = std::min(text.size(), static_cast<size_t>(std::max(maxLength, 0)));
+        std::memcpy(buffer, text.data(), kept);
+        buffer[kept] = 0;
+        return 0;
+    }
+};
+
 std::unique_ptr<LumiTextManager>& textManager() {
     static std::unique_ptr<LumiTextManager> manager;
     return manager;
@@ -160,7 +178,6 @@ void registerLibraries() {
     static SceneRayCaster rays;
     setMaterialRayCaster(&rays);
     setShadowRayCaster(&rays);
-    setMovieOutputProbe(&plat::movieOutputAvailable);
     // anim
     registerAnimGlobalsClass();
     registerAnimTrackClass();
@@ -186,6 +203,8 @@ void registerLibraries() {
     installSceneManagerOfflineState();
     registerStyleManagers();
     registerSwatchLibraries();
+    static ProgramSceneServices sceneServices;
+    setDefaultSceneServices(&sceneServices);
     static PlatformHeldKeys heldKeys;
     setHeldKeysSource(&heldKeys);
     static PlatformScreenWindows screen;
@@ -211,57 +230,12 @@ void registerLibraries() {
     textManager()->buildFontList(nullptr, false);
 }
 
-// One required service: its name and whether something fills it now.
-struct Requirement {
-    const char* name;
-    bool present;
-};
-
-std::vector<Requirement> requirements() {
-    return {
-        // scene
-        Requirement{"LibrarySceneSource", librarySceneSource() != nullptr},
-        Requirement{"MaterialStackFactory", materialStackFactory() != nullptr},
-        Requirement{"ObjectPortFactory", objectPortFactory() != nullptr},
-        Requirement{"ShadowRayCaster", shadowRayCaster() != nullptr},
-        Requirement{"CurrentSceneSource", currentSceneSource() != nullptr},
-        Requirement{"ObjectSelectionService", objectSelectionService() != nullptr},
-        // objects
-        Requirement{"ObjectGeometryServices", objectGeometryServices() != nullptr},
-        Requirement{"PrimitiveFactory", primitiveFactory() != nullptr},
-        Requirement{"RayTreeBuilder", rayTreeBuilder() != nullptr},
-        Requirement{"WarpDeformer", warpDeformer() != nullptr},
-        // text
-        Requirement{"InstalledFontService", installedFontService() != nullptr},
-        // materials
-        Requirement{"ImageMediaCache", imageMediaCache() != nullptr},
-        Requirement{"MaterialRayCaster", materialRayCaster() != nullptr},
-        // render
-        Requirement{"RasterImageFactory", rasterImageFactory() != nullptr},
-        // anim
-        Requirement{"SceneAnimation", sceneAnimation() != nullptr},
-        // timeline
-        Requirement{"TimelineClock", timelineClock() != nullptr},
-        // sim
-        Requirement{"FlagClothMaker", flagClothMaker() != nullptr},
-        Requirement{"ObjectSimulation", objectSimulation() != nullptr},
-        // project
-        Requirement{"TextBatchApplier", textBatchApplier() != nullptr},
-        Requirement{"SelectionStyleApplier", selectionStyleApplier() != nullptr},
-        Requirement{"SceneObjectCommands", sceneObjectCommands() != nullptr},
-        // exchange
-        Requirement{"TimelineObjectEditor", timelineObjectEditor() != nullptr},
-        // toolkit/controls
-        Requirement{"ScrollbarMaker", scrollbarMaker() != nullptr},
-    };
-}
-
 }  // namespace program_startup_detail
 
 std::vector<std::string> missingRequiredServices() {
     std::vector<std::string> missing;
-    for (const auto& r : program_startup_detail::requirements()) {
-        if (!r.present) missing.emplace_back(r.name);
+    for (const ServiceRow& r : serviceReport()) {
+        if (r.required && r.filler == kDefaultAnswer) missing.push_back(r.name);
     }
     return missing;
 }

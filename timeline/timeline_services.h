@@ -83,37 +83,47 @@ class TimelineUserInterface {
 
     // The panels that show the current frame refresh after a change of frame (safe answer: none
     // does).
+    // The animation panels answer this; until then, none refreshes.
     virtual void frameChanged() {}
     // Asks the user a question with count buttons: the index of the chosen one, -1 when closed
     // (safe answer: the last button, Cancel or No, so nothing is changed or lost).
+    // The application shell's alert box answers this; until then, the last button.
     virtual int askQuestion(const char* /*text*/, const char* const* /*buttons*/, int count) {
         return count - 1;
     }
     // Whether the Shift key is down, element settings then reaching every segment (safe answer:
     // it is up).
+    // The application shell's keyboard state answers this; until then, up.
     virtual bool shiftDown() const { return false; }
 
     // The timeline panel's drawing of the rows and bars the track manager keeps (safe answers:
     // nothing is drawn, and the model the panel would draw from is up to date already).
     // Marks the row's transitions that follow one another without a pose between them (every
     // row's for none), then redraws every row and the layer list.
+    // The timeline panel answers this; until then, nothing is drawn.
     virtual void refreshRows(LumiTrackControl* /*row*/) {}
     // Lays out the row's bars (every row's for none) for the visible frames and the frame range.
+    // The timeline panel answers this; until then, nothing is laid out.
     virtual void layoutRows(LumiTrackControl* /*row*/, int /*visibleStart*/, int /*visibleEnd*/,
                             int /*frameStart*/, int /*frameEnd*/) {}
     // Brings the rows' names and the layer list up to date.
+    // The timeline panel and layer list answer this; until then, nothing.
     virtual void updateRowLabels() {}
     // The timeline control's own command of four arguments.
+    // The timeline panel answers this; until then, nothing.
     virtual void forwardedCommand(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
     // The panel redraws when it is open; the Animation Controls panel also lists the presets
     // afresh (safe answer: no panel is open).
+    // The animation panels answer this; until then, no panel is open.
     virtual void refreshPanel(TimelinePanel /*panel*/) {}
     // Sends the timeline panel one of its commands by id (value and kind as a control would
     // send them): whether an open panel took it. Without one the caller does the work itself
     // where it can, so a command that makes segments (Add Pose) still makes them.
+    // The timeline panel answers this; until then, not taken.
     virtual bool timelineCommand(int /*command*/, int /*value*/, int /*kind*/) { return false; }
     // Puts the panel's time ruler and marker on the frame (-1 keeps the ruler's frame) and
     // updates the panel, telling the panels that follow the frame when notify is set.
+    // The timeline panel answers this; until then, nothing is shown.
     virtual void showFrame(int /*frame*/, bool /*notify*/) {}
 };
 

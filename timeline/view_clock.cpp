@@ -12,7 +12,12 @@ namespace {
 // The drawn scene's own settings: the current frame truncated toward zero, its full timecode and
 // the end frame, with the current flag's wind gust at that frame. A scene without settings has no
 // clock, so the time lines stay off.
-bool readSceneClock(Scene& scene, HudClockReading& out) {
+class SceneClock : public HudClockReader {
+  public:
+    bool read(Scene& scene, HudClockReading& out) const override;
+};
+
+bool SceneClock::read(Scene& scene, HudClockReading& out) const {
     auto* sceneX = dynamic_cast<SceneX*>(&scene);
     const auto* globals =
         sceneX != nullptr ? dynamic_cast<const AnimGlobals*>(sceneX->animGlobals()) : nullptr;
@@ -32,5 +37,6 @@ bool readSceneClock(Scene& scene, HudClockReading& out) {
 }  // namespace
 
 void installViewClock() {
-    setHudClockReader(readSceneClock);
+    static const SceneClock clock;
+    setHudClockReader(&clock);
 }

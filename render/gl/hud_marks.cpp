@@ -43,18 +43,18 @@ std::string hudWindLine(double speed) {
 
 namespace {
 
-HudClockReader& clockReader() {
-    static HudClockReader reader = nullptr;
+const HudClockReader*& clockReader() {
+    static const HudClockReader* reader = nullptr;
     return reader;
 }
 
 }  // namespace
 
-void setHudClockReader(HudClockReader reader) {
+void setHudClockReader(const HudClockReader* reader) {
     clockReader() = reader;
 }
 
-HudClockReader hudClockReader() {
+const HudClockReader* hudClockReader() {
     return clockReader();
 }
 

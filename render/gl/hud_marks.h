@@ -25,17 +25,28 @@ std::string hudFrameLine(int frame, int endFrame);
 std::string hudWindLine(double speed);
 
 class Scene;
-// The scene's time as the heads-up lines show it, read from whoever keeps it (the track manager
-// installs the reader); without a reader the time lines stay off.
+// The scene's time as the heads-up lines show it, read from whoever keeps it (the timeline's view
+// clock, registered at start-up); without a reader the time lines stay off.
 struct HudClockReading {
     double frame = 0.0;
     std::string timecode;  // of the frame truncated toward zero
     int endFrame = 0;
     double windVariation = 0.0;  // of the flag's wind at that frame
 };
-using HudClockReader = bool (*)(Scene& scene, HudClockReading& out);
-void setHudClockReader(HudClockReader reader);
-HudClockReader hudClockReader();
+class HudClockReader {
+  public:
+    virtual ~HudClockReader() = default;
+    // The scene's clock; false when the scene has none (the time lines then stay off).
+    virtual bool read(Scene& scene, HudClockReading& out) const = 0;
+
+  protected:
+    HudClockReader() = default;
+    HudClockReader(const HudClockReader&) = default;
+    HudClockReader& operator=(const HudClockReader&) = default;
+};
+// The registered reader, or none. Main thread.
+void setHudClockReader(const HudClockReader* reader);
+const HudClockReader* hudClockReader();
 
 // The texts of a view's heads-up display; empty ones are not drawn.
 struct HudTexts {

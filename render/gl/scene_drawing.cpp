@@ -1406,7 +1406,8 @@ int drawScene(Scene& scene, RenderView& view, bool withProgress) {
         hud.label =
             hudLabel(view, false, view.showSelectionLabel != 0 ? selectionLabel(scene) : "");
         HudClockReading reading;
-        if (HudClockReader read = hudClockReader(); read != nullptr && read(scene, reading))
+        if (const HudClockReader* clock = hudClockReader();
+            clock != nullptr && clock->read(scene, reading))
             hudTimeLines(view, reading, hud);
         drawHud(view, hud);
     }

@@ -27,8 +27,8 @@ constexpr float kAviBackground[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 namespace avi_writer_detail {
 
-AviCompressionDialog& dialogSlot() {
-    static AviCompressionDialog dialog = nullptr;
+AviCompressionDialog*& dialogSlot() {
+    static AviCompressionDialog* dialog = nullptr;
     return dialog;
 }
 
@@ -107,7 +107,11 @@ void fillMovieFrame(const RasterImage& image, const float background[4], plat::M
     }
 }
 
-void setAviCompressionDialog(AviCompressionDialog dialog) {
+AviCompressionDialog* aviCompressionDialog() {
+    return dialogSlot();
+}
+
+void setAviCompressionDialog(AviCompressionDialog* dialog) {
     dialogSlot() = dialog;
 }
 
@@ -131,7 +135,7 @@ int32_t aviSetCompression(AviWriter* writer, const RasterImage* firstFrame,
     if (writer->compressionChosen) return kAviErrCompressor;
     if (!sizeWritable(firstFrame->width(), firstFrame->height())) return kAviErrBadSize;
     AviCompressOptions chosen = options != nullptr ? *options : AviCompressOptions{};
-    if (showDialog && dialogSlot() != nullptr && !dialogSlot()(parentWindow, chosen))
+    if (showDialog && dialogSlot() != nullptr && !dialogSlot()->editOptions(parentWindow, chosen))
         return latch(writer, kAviErrUserAbort, "the compression was not chosen");
     const int32_t rc = createStream(writer, *firstFrame, chosen, rate);
     if (rc != kAviOk) return rc;

@@ -35,10 +35,22 @@ struct AviCompressOptions {
     int64_t bytesPerSecond = 0;
 };
 
-// The codec-settings dialog the toolkit installs: edits the options, false when the user
-// cancels. Without one installed, asking for the dialog keeps the given options.
-using AviCompressionDialog = bool (*)(void* parentWindow, AviCompressOptions& options);
-void setAviCompressionDialog(AviCompressionDialog dialog);
+// The codec-settings dialog, which the dialog windows provide and the start-up unit registers.
+// Optional: without one, asking for the dialog keeps the given options.
+class AviCompressionDialog {
+  public:
+    virtual ~AviCompressionDialog() = default;
+    // Edits the options; false when the user cancels.
+    virtual bool editOptions(void* parentWindow, AviCompressOptions& options) = 0;
+
+  protected:
+    AviCompressionDialog() = default;
+    AviCompressionDialog(const AviCompressionDialog&) = default;
+    AviCompressionDialog& operator=(const AviCompressionDialog&) = default;
+};
+// The registered dialog, or none. Main thread.
+AviCompressionDialog* aviCompressionDialog();
+void setAviCompressionDialog(AviCompressionDialog* dialog);
 
 // A picture as the movie frame's bytes, row 0 on top whatever way the picture's rows run: its
 // straight colours composited over the background colour as a still without alpha is (the codecs

@@ -236,9 +236,6 @@ int ImageCache::mediaSize(ImageMap* map, double sceneTime, int& width, int& heig
         if (owner != nullptr) {
             if (owner->typeId() == kMemberImageFile) {
                 if (auto* old = dynamic_cast<ImageFile*>(owner)) old->setCacheEntry(nullptr);
-            } else if (owner->typeId() == kMemberMaterial) {
-                if (ImageCacheEntry::materialForgetsEntry != nullptr)
-                    ImageCacheEntry::materialForgetsEntry(owner, entry);
             } else {
                 std::fprintf(stderr,
                              "\rBug in Image Cache when changing Media ownership!\r\rPlease "

@@ -13,8 +13,6 @@
 #include "render/images/raster_image.h"
 #include "render/images/summed_area_table.h"
 
-void (*ImageCacheEntry::materialForgetsEntry)(SceneMember*, ImageMedia*) = nullptr;
-
 ImageCacheEntry::ImageCacheEntry(std::unique_ptr<RasterImage> image, bool movie, bool owns)
     : ImageCacheEntry(image.release(), movie, owns) {}
 
@@ -105,8 +103,6 @@ ImageCacheEntry::~ImageCacheEntry() {
         if (owner_->typeId() == kMemberImageFile) {
             auto* file = dynamic_cast<ImageFile*>(owner_);
             if (file != nullptr && file->cacheEntry() == this) file->setCacheEntry(nullptr);
-        } else if (owner_->typeId() == kMemberMaterial && materialForgetsEntry != nullptr) {
-            materialForgetsEntry(owner_, this);
         }
     }
     if (ownsMedia_) delete image_;

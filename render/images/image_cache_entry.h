@@ -92,9 +92,6 @@ class ImageCacheEntry : public ImageMedia {
     void setTexture(uint32_t name, int width, int height);
     bool hasTexture() const { return texture_ != 0; }
 
-    // How an owning material (kind 8) forgets an entry that goes; the materials library sets it.
-    static void (*materialForgetsEntry)(SceneMember* material, ImageMedia* entry);
-
   private:
     ImageCacheEntry() = default;
     void openMedia(const char* path);

@@ -13,6 +13,7 @@
 #include "core/command_io.h"
 #include "core/dyn_string.h"
 #include "core/folders.h"
+#include "platform/movie/movie.h"
 
 namespace batch_queue_detail {
 
@@ -41,9 +42,9 @@ const OutputTypeEntry* outputTypeEntry(int32_t code) {
 }
 
 bool movieOutput = false;
-// Answers the first question when set: probing loads the movie libraries, a cost every program
-// start would pay whether or not it ever offers movie output.
-bool (*movieOutputProbe)() = nullptr;
+// The platform is asked on the first question only: probing loads the movie libraries, a cost
+// every program start would pay whether or not it ever offers movie output.
+bool movieOutputKnown = false;
 std::mutex movieOutputLock;
 
 // Movie settings blocks are read in pieces of this size when the carrier cannot tell how many
@@ -219,9 +220,9 @@ int32_t renderStatusFromName(const char* name) {
 bool movieOutputAvailable() {
     using namespace batch_queue_detail;
     const std::lock_guard<std::mutex> hold(movieOutputLock);
-    if (movieOutputProbe != nullptr) {
-        movieOutput = movieOutputProbe();
-        movieOutputProbe = nullptr;
+    if (!movieOutputKnown) {
+        movieOutput = plat::movieOutputAvailable();
+        movieOutputKnown = true;
     }
     return movieOutput;
 }
@@ -229,14 +230,8 @@ bool movieOutputAvailable() {
 void setMovieOutputAvailable(bool available) {
     using namespace batch_queue_detail;
     const std::lock_guard<std::mutex> hold(movieOutputLock);
-    movieOutputProbe = nullptr;
+    movieOutputKnown = true;
     movieOutput = available;
-}
-
-void setMovieOutputProbe(bool (*probe)()) {
-    using namespace batch_queue_detail;
-    const std::lock_guard<std::mutex> hold(movieOutputLock);
-    movieOutputProbe = probe;
 }
 
 RenderItemUnit::RenderItemUnit() {

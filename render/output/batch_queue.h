@@ -51,10 +51,9 @@ const char* renderStatusName(int32_t status);
 int32_t renderStatusFromName(const char* name);
 
 // Whether movie output is offered; new entries default to MOV when it is, else to PNG. The
-// application hands its probe over at start-up, asked on the first question; off until then.
+// platform is asked on the first question unless an answer was set.
 bool movieOutputAvailable();
 void setMovieOutputAvailable(bool available);
-void setMovieOutputProbe(bool (*probe)());
 
 // One entry of the queue.
 class RenderItemUnit : public CommandEnabler {

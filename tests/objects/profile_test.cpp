@@ -581,4 +581,20 @@ TEST(IntersectSegmentsTest, TouchingParallelAndCollinear) {
     }
 }
 
+// The change notice recomputes the handles of an outline that asks for automatic ones and leaves
+// them where they are otherwise.
+TEST_F(ProfileTest, ChangeNoticeRecomputesAutomaticHandlesOnlyWhenAsked) {
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic);
+        InputProfile2 outline = outlineOf({shapeOf({cubic({0, 0}, {0, 0}, {30, 0}, {30, 0}),
+                                                    cubic({30, 0}, {30, 0}, {30, 30}, {30, 30})})});
+        outline.autoHandle = automatic ? 1 : 0;
+        ProfileI* p = make(automatic ? "auto" : "fixed", outline);
+        EXPECT_EQ(p->updateAutoHandles(), automatic);
+        const Vector2 handle = p->outline()->shapes[0].baseCurves[0].points[1].position();
+        // Automatic handles leave the anchor; fixed ones stay on it.
+        EXPECT_EQ(handle == (Vector2{0, 0}), !automatic);
+    }
+}
+
 }  // namespace profile_test

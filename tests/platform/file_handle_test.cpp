@@ -139,24 +139,28 @@ TEST_F(FileHandleTest, SharedReadersExcludeEveryOtherOpen) {
 
 namespace file_handle_test {
 
-std::vector<std::pair<plat::FileEvent, std::string>> events;
-
-void record(plat::FileEvent event, const std::string& path) {
-    events.emplace_back(event, path);
-}
+// Every event of the file system in order.
+class EventRecorder : public plat::FileEventObserver {
+  public:
+    void fileEvent(plat::FileEvent event, const std::string& path) override {
+        events.emplace_back(event, path);
+    }
+    std::vector<std::pair<plat::FileEvent, std::string>> events;
+};
 
 // The bytes of a safe save reach the disk before the temporary file replaces the target, so a
 // crash can never leave a target that is empty or partly written.
 TEST_F(FileHandleTest, SafeSaveSyncsBeforeItRenames) {
     const std::string target = path("scene.txt");
     put(target, "old");
-    events.clear();
-    plat::setFileEventHook(record);
+    EventRecorder recorder;
+    plat::setFileEventObserver(&recorder);
     plat::FileHandle f;
     ASSERT_TRUE(f.createSafe(target.c_str()));
     ASSERT_EQ(f.write("new", 3), 3);
     EXPECT_TRUE(f.commit());
-    plat::setFileEventHook(nullptr);
+    plat::setFileEventObserver(nullptr);
+    const auto& events = recorder.events;
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].first, plat::FileEvent::synced);
     EXPECT_NE(events[0].second, target);  // the temporary file

@@ -12,6 +12,7 @@
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
 #include "materials/material_x.h"
+#include "objects/flag_cluster.h"
 #include "objects/warp_deformer.h"
 #include "platform/window/native_window.h"
 #include "project/libraries/style_managers.h"
@@ -100,6 +101,7 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         {"CurrentSceneSource", missingWithout(currentSceneSource, setCurrentSceneSource)},
         {"ObjectSelectionService",
          missingWithout(objectSelectionService, setObjectSelectionService)},
+        {"FlagClothMaker", missingWithout(flagClothMaker, setFlagClothMaker)},
         {"ObjectSimulation", missingWithout(objectSimulation, setObjectSimulation)},
         {"TextBatchApplier", missingWithout(textBatchApplier, setTextBatchApplier)},
         {"SelectionStyleApplier", missingWithout(selectionStyleApplier, setSelectionStyleApplier)},
@@ -173,18 +175,10 @@ TEST(ProgramStartup, ViewsAskTheSceneManagerWhetherTheProgramIsOffline) {
     setSceneManager(kept);
 }
 
-// The services the start-up unit wires reach the real members: the preview's environment
-// material turns Absolute, and the built-in pictures are raster images holding their tables.
-TEST(ProgramStartup, PreviewScenesAndBuiltInPicturesUseTheRealServices) {
+// The services the start-up unit wires reach the real members: the built-in pictures are raster
+// images holding their tables.
+TEST(ProgramStartup, BuiltInPicturesUseTheRealServices) {
     started_program::start();
-    std::unique_ptr<SceneX> preview(buildMaterialPreviewScene("mtlScene", nullptr, true));
-    auto* environment = dynamic_cast<MaterialX*>(preview->findMember("envMtl"));
-    ASSERT_NE(environment, nullptr);
-    EXPECT_EQ(environment->materialStyle(), kStyleAbsolute);
-    auto* background = dynamic_cast<MaterialX*>(preview->findMember("bkgdMtl"));
-    ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->materialStyle(), kStyleStandard);
-
     // The pictures come with a fresh library scene.
     releaseBuiltinPictures();
     ASSERT_EQ(createBuiltinPictures(), 0);

@@ -37,15 +37,15 @@ class QuarterGust : public ObjectSimulation {
 
 TEST(ViewClock, ReadsTheDrawnScenesOwnSettings) {
     started_program::start();
-    const HudClockReader read = hudClockReader();
-    ASSERT_NE(read, nullptr) << "the started program installs the views' clock";
+    const HudClockReader* clock = hudClockReader();
+    ASSERT_NE(clock, nullptr) << "the started program installs the views' clock";
     SceneX scene;
     auto* globals = dynamic_cast<AnimGlobals*>(scene.animGlobals());
     ASSERT_NE(globals, nullptr);
     globals->setFrameEnd(90);
     globals->setCurrFrame(45.9);  // truncated toward zero, 30 frames per second
     HudClockReading reading;
-    ASSERT_TRUE(read(scene, reading));
+    ASSERT_TRUE(clock->read(scene, reading));
     EXPECT_EQ(reading.frame, 45.9);
     EXPECT_EQ(reading.endFrame, 90);
     char expected[32];
@@ -57,10 +57,10 @@ TEST(ViewClock, ReadsTheDrawnScenesOwnSettings) {
     ObjectSimulation* kept = objectSimulation();
     QuarterGust quarter;
     setObjectSimulation(&quarter);
-    ASSERT_TRUE(read(scene, reading));
+    ASSERT_TRUE(clock->read(scene, reading));
     EXPECT_EQ(reading.windVariation, 11.25);
     setObjectSimulation(nullptr);
-    ASSERT_TRUE(read(scene, reading));
+    ASSERT_TRUE(clock->read(scene, reading));
     EXPECT_EQ(reading.windVariation, 0.0);
     setObjectSimulation(kept);
 }
@@ -77,10 +77,10 @@ TEST_F(ViewClockGL, StartedProgramsViewShowsTimeLinesOnlyWithWind) {
     view.cameraName = "cam";
     view.antiAliasLevel = 1;
     view.showViewName = 1;
-    const HudClockReader read = hudClockReader();
+    HudClockReader* const read = hudClockReader();
     ASSERT_NE(read, nullptr) << "the started program installs the views' clock";
     HudClockReading reading;
-    ASSERT_TRUE(read(studio.scene, reading));
+    ASSERT_TRUE(read->read(studio.scene, reading));
     EXPECT_EQ(reading.endFrame, 300);
     GLFrame frame;
     view.showWind = 1;

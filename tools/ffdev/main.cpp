@@ -51,6 +51,7 @@
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
 #include "startup/program_startup.h"
+#include "startup/service_report.h"
 #include "text/character_objects.h"
 #include "text/fonts/truetype_font_parser.h"
 #include "text/illustrator/illustrator_reader.h"
@@ -73,6 +74,19 @@ namespace {
 int cmdVersion(int, char**) {
     const auto v = plat::programVersion();
     std::printf("Facetforge %d.%d\n", v.major, v.minor);
+    return 0;
+}
+
+// Every service and interface of the started program, with the class that fills it or "default
+// answer".
+int cmdServices(int argc, char**) {
+    if (argc != 0) {
+        std::fprintf(stderr, "usage: ffdev services\n");
+        return 2;
+    }
+    for (const ServiceRow& row : serviceReport())
+        std::printf("%-26s %-8s %s\n", row.name.c_str(), row.required ? "required" : "optional",
+                    row.filler.c_str());
     return 0;
 }
 
@@ -1277,6 +1291,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"version", "version", cmdVersion},
+    {"services", "services", cmdServices},
     {"scene-roundtrip", "scene-roundtrip IN OUT", cmdSceneRoundtrip},
     {"default-scene", "default-scene OUT", cmdDefaultScene},
     {"flatten", "flatten IN PROFILE TOLERANCE", cmdFlatten},

@@ -82,13 +82,19 @@ TEST_F(GLTest, SceneDrawingShowsTheClocksTimeLines) {
     // A reader standing in for the track manager; the frame line lands 35 pixels above the
     // bottom of the view, where the picture is otherwise the plain background.
     started_program::start();
-    const HudClockReader installed = hudClockReader();
-    setHudClockReader([](Scene&, HudClockReading& out) {
-        out.frame = 7.0;
-        out.timecode = "7";
-        out.endFrame = 9;
-        return true;
-    });
+    // A clock at frame 7 of 9.
+    class FixedClock : public HudClockReader {
+      public:
+        bool read(Scene&, HudClockReading& out) const override {
+            out.frame = 7.0;
+            out.timecode = "7";
+            out.endFrame = 9;
+            return true;
+        }
+    };
+    const FixedClock fixed;
+    const HudClockReader* installed = hudClockReader();
+    setHudClockReader(&fixed);
     software_test_support::Studio studio;
     MultiPassRenderer renderer;
     RenderView view;

@@ -28,6 +28,20 @@ RasterImage* makeFrame(int w, int h, int n) {
     return image;
 }
 
+// A compression dialog that answers as told, choosing the codec when it accepts.
+class ScriptedDialog : public AviCompressionDialog {
+  public:
+    ScriptedDialog(bool accept, plat::MovieCodec codec) : accept_(accept), codec_(codec) {}
+    bool editOptions(void*, AviCompressOptions& options) override {
+        if (accept_) options.codec = codec_;
+        return accept_;
+    }
+
+  private:
+    bool accept_;
+    plat::MovieCodec codec_;
+};
+
 class AviWriterTest : public ff_test::TempFolderTest {
   protected:
     void SetUp() override {
@@ -160,7 +174,8 @@ TEST_F(AviWriterTest, RefusalsAndTheLatchedError) {
     EXPECT_EQ(ff_test::probeVideo(path("sizes.avi"), "nb_read_frames")["nb_read_frames"], "2");
 
     // A cancelled dialog stops the writer: every later frame is refused unwritten.
-    setAviCompressionDialog([](void*, AviCompressOptions&) { return false; });
+    ScriptedDialog cancel(false, plat::MovieCodec::uncompressed);
+    setAviCompressionDialog(&cancel);
     writer = aviOpen(path("cancel.avi").c_str(), 1000, nullptr);
     EXPECT_EQ(aviSetCompression(writer, f.get(), nullptr, 25000, true, nullptr), kAviErrUserAbort);
     EXPECT_EQ(aviAddFrame(writer, f.get()), kAviErrError);
@@ -169,10 +184,8 @@ TEST_F(AviWriterTest, RefusalsAndTheLatchedError) {
     EXPECT_EQ(aviClose(writer), kAviOk);
 
     // The dialog's choice is the one written.
-    setAviCompressionDialog([](void*, AviCompressOptions& o) {
-        o.codec = plat::MovieCodec::motionJpeg;
-        return true;
-    });
+    ScriptedDialog choose(true, plat::MovieCodec::motionJpeg);
+    setAviCompressionDialog(&choose);
     writer = aviOpen(path("chosen.avi").c_str(), 1000, nullptr);
     EXPECT_EQ(aviSetCompression(writer, f.get(), nullptr, 25000, true, nullptr), kAviOk);
     EXPECT_EQ(aviAddFrame(writer, f.get()), kAviOk);

@@ -1,0 +1,134 @@
+#include "startup/service_report.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "exchange/lumi_object_manager.h"
+#include "materials/images/image_services.h"
+#include "materials/material_ray.h"
+#include "objects/flag_cluster.h"
+#include "objects/warp_deformer.h"
+#include "platform/screen_font.h"
+#include "project/camera_view_service.h"
+#include "project/held_keys_source.h"
+#include "project/libraries/style_managers.h"
+#include "project/object_scrap.h"
+#include "project/project_undo.h"
+#include "project/project_windows.h"
+#include "project/scene_object_commands.h"
+#include "project/swatch_library_service.h"
+#include "project/text_batch_applier.h"
+#include "render/gl/hud_marks.h"
+#include "render/gl/motion_paths.h"
+#include "render/gl/track_solo.h"
+#include "render/gl/view_cloth.h"
+#include "render/gl/view_offline_state.h"
+#include "render/gl/view_simulations.h"
+#include "render/images/avi_writer.h"
+#include "scene/current_scene_source.h"
+#include "scene/default_scene_services.h"
+#include "scene/light_services.h"
+#include "scene/object_geometry_services.h"
+#include "scene/object_services.h"
+#include "scene/primitive_factory.h"
+#include "scene/raster_image_factory.h"
+#include "scene/ray_tree_builder.h"
+#include "scene/scene_animation.h"
+#include "scene/undo_services.h"
+#include "text/text_services.h"
+#include "timeline/object_simulation.h"
+#include "timeline/timeline_services.h"
+#include "toolkit/vl_scrollbar_base.h"
+
+namespace service_report_detail {
+
+// The filling object's class as the compiler names it, without namespaces' decoration.
+template <typename Service>
+std::string classOf(const Service* service) {
+    if (service == nullptr) return kDefaultAnswer;
+    const char* mangled = typeid(*service).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> plain(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && plain != nullptr ? std::string(plain.get()) : std::string(mangled);
+}
+
+// A slot that holds a plain function has no class to name.
+template <typename Function>
+std::string functionOf(Function function) {
+    return function != nullptr ? "function" : kDefaultAnswer;
+}
+
+ServiceRow row(const char* name, bool required, std::string filler) {
+    return ServiceRow{name, required, std::move(filler)};
+}
+
+}  // namespace service_report_detail
+
+std::vector<ServiceRow> serviceReport() {
+    using namespace service_report_detail;
+    constexpr bool kRequired = true;
+    constexpr bool kOptional = false;
+    return {
+        // scene
+        row("LibrarySceneSource", kRequired, classOf(librarySceneSource())),
+        row("MaterialStackFactory", kRequired, classOf(materialStackFactory())),
+        row("ObjectPortFactory", kRequired, classOf(objectPortFactory())),
+        row("ShadowRayCaster", kRequired, classOf(shadowRayCaster())),
+        row("CurrentSceneSource", kRequired, classOf(currentSceneSource())),
+        row("ObjectSelectionService", kRequired, classOf(objectSelectionService())),
+        row("DefaultSceneServices", kOptional, classOf(registeredDefaultSceneServices())),
+        row("TrackListService", kOptional, classOf(trackListService())),
+        row("TimelinePlaybackService", kOptional, classOf(timelinePlaybackService())),
+        // objects
+        row("ObjectGeometryServices", kRequired, classOf(objectGeometryServices())),
+        row("PrimitiveFactory", kRequired, classOf(primitiveFactory())),
+        row("RayTreeBuilder", kRequired, classOf(rayTreeBuilder())),
+        row("WarpDeformer", kRequired, classOf(warpDeformer())),
+        // text
+        row("InstalledFontService", kRequired, classOf(installedFontService())),
+        row("ScreenFontMeasurer", kOptional, classOf(plat::screenFontMeasurer())),
+        // materials
+        row("ImageMediaCache", kRequired, classOf(imageMediaCache())),
+        row("MaterialRayCaster", kRequired, classOf(materialRayCaster())),
+        // render
+        row("RasterImageFactory", kRequired, classOf(rasterImageFactory())),
+        row("TrackSoloStates", kOptional, classOf(trackSoloStates())),
+        row("ViewCloth", kOptional, classOf(viewCloth())),
+        row("MotionPathTracks", kOptional, classOf(motionPathTracks())),
+        row("ViewOfflineState", kOptional, classOf(viewOfflineState())),
+        row("ViewSimulations", kOptional, classOf(viewSimulations())),
+        row("HudClockReader", kOptional, classOf(hudClockReader())),
+        row("AviCompressionDialog", kOptional, classOf(aviCompressionDialog())),
+        // anim
+        row("SceneAnimation", kRequired, classOf(sceneAnimation())),
+        // timeline
+        row("TimelineClock", kRequired, classOf(timelineClock())),
+        row("TimelineUserInterface", kOptional, classOf(registeredTimelineUserInterface())),
+        row("SceneCameraRecords", kOptional, classOf(registeredSceneCameraRecords())),
+        row("TimelineWarpFitter", kOptional, classOf(timelineWarpFitter())),
+        row("SceneOfflineSwitch", kOptional, classOf(sceneOfflineSwitch())),
+        // sim
+        row("FlagClothMaker", kRequired, classOf(flagClothMaker())),
+        row("ObjectSimulation", kRequired, classOf(objectSimulation())),
+        // project
+        row("TextBatchApplier", kRequired, classOf(textBatchApplier())),
+        row("SelectionStyleApplier", kRequired, classOf(selectionStyleApplier())),
+        row("SceneObjectCommands", kRequired, classOf(sceneObjectCommands())),
+        row("ProjectWindows", kOptional, classOf(projectWindows())),
+        row("UndoRefreshHooks", kOptional, classOf(registeredUndoRefreshHooks())),
+        row("HeldKeysSource", kOptional, classOf(registeredHeldKeysSource())),
+        row("CameraViewService", kOptional, classOf(cameraViewService())),
+        row("SwatchLibraryService", kOptional, classOf(swatchLibraryService())),
+        row("ObjectScrap", kOptional, classOf(objectScrap())),
+        // exchange
+        row("TimelineObjectEditor", kRequired, classOf(timelineObjectEditor())),
+        row("ModelDialogServices", kOptional, classOf(registeredModelDialogServices())),
+        row("ObjectCommandServices", kOptional, classOf(registeredObjectCommandServices())),
+        // toolkit/controls
+        row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
+    };
+}
