@@ -77,7 +77,7 @@ TEST_F(ViewClockGL, StartedProgramsViewShowsTimeLinesOnlyWithWind) {
     view.cameraName = "cam";
     view.antiAliasLevel = 1;
     view.showViewName = 1;
-    HudClockReader* const read = hudClockReader();
+    const HudClockReader* const read = hudClockReader();
     ASSERT_NE(read, nullptr) << "the started program installs the views' clock";
     HudClockReading reading;
     ASSERT_TRUE(read->read(studio.scene, reading));

@@ -23,6 +23,7 @@
 #include "scene/scene_x.h"
 #include "sim/flag_cloth.h"
 #include "timeline/track_manager.h"
+#include "tools/ffdev/output_files.h"
 
 namespace {
 
