@@ -2,6 +2,8 @@
 // the tool prints and assimp, when installed, reads back the same.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -201,6 +203,29 @@ TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
     EXPECT_NE(err.find("No Such Font 123"), std::string::npos) << err;
     EXPECT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh " + kDejaVu, out, err), 2);
     EXPECT_NE(err.find("usage: ffdev text-mesh"), std::string::npos) << err;
+}
+
+// A FIFO or a link to a device named as the font is refused by name at once, before anything
+// opens it (a FIFO would wait for a writer for ever), and nothing is written.
+TEST_F(FfdevTextMeshTest, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = path("pipe.ttf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = path("zero.t1");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string& font : {fifo, zero}) {
+        SCOPED_TRACE(font);
+        std::string out;
+        std::string err;
+        // The time limit only ends a run that hangs; it is no measure.
+        EXPECT_EQ(run("timeout 60 " + std::string(FF_FFDEV_PATH) + " text-mesh '" + font +
+                          "' Abc '" + path("x.obj") + "'",
+                      out, err),
+                  1);
+        EXPECT_NE(err.find("The font file \"" + font + "\" cannot be read: not a regular file."),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(std::filesystem::exists(path("x.obj")));
+    }
 }
 
 // A damaged font file is refused on both roads, naming the file, and nothing is written: not

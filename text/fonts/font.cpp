@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "core/command_io.h"
 #include "core/invariant_check.h"
 #include "core/read_budget.h"
+#include "platform/file_handle.h"
 #include "platform/memory_block.h"
 #include "text/fonts/glyph_to_curves.h"
 #include "text/fonts/truetype_font_parser.h"
@@ -477,6 +479,15 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
         default:
             std::fprintf(stderr, "Unrecognized font file type: %s\n", filePath.c_str());
             break;
+    }
+    // A FIFO would block the first read for ever and a device never ends: only a regular file
+    // is opened (links followed), and anything else is refused by name.
+    const int notRegular = filePath.empty() ? 0 : plat::checkRegularFile(filePath.c_str());
+    if (parser && (notRegular == ENODEV || notRegular == EISDIR)) {
+        reportError(("The font file \"" + filePath +
+                     "\" cannot be read: " + plat::fileErrorReason(notRegular) + ".")
+                        .c_str());
+        parser.reset();
     }
     if (parser) parser->parse(filePath.c_str(), skipOutlines);
     parser.reset();

@@ -35,6 +35,7 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
+#include "platform/file_handle.h"
 #include "platform/heap_pages.h"
 #include "platform/movie/movie.h"
 #include "platform/version.h"
@@ -472,18 +473,24 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     std::string path = fontArg;
     std::string faceArg;
     const size_t hash = fontArg.find_last_of('#');
-    if (hash != std::string::npos) {
-        std::FILE* whole = std::fopen(fontArg.c_str(), "rb");
-        if (whole != nullptr) {
-            std::fclose(whole);
-        } else {
-            path = fontArg.substr(0, hash);
-            faceArg = fontArg.substr(hash + 1);
-        }
+    // Whether a file of the name is there, found without opening it: opening a FIFO to look
+    // waits for a writer for ever.
+    const auto present = [](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::exists(name, ec);
+    };
+    if (hash != std::string::npos && !present(fontArg)) {
+        path = fontArg.substr(0, hash);
+        faceArg = fontArg.substr(hash + 1);
     }
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe != nullptr) {
-        std::fclose(probe);
+    if (present(path)) {
+        // Only a regular file is read (a link is followed): a FIFO, a device or a folder is
+        // refused by name before anything opens it.
+        if (const int why = plat::checkRegularFile(path.c_str()); why != 0) {
+            std::fprintf(stderr, "The font file \"%s\" cannot be read: %s.\n", path.c_str(),
+                         plat::fileErrorReason(why).c_str());
+            return nullptr;
+        }
         const int kind = fontFileKind(path);
         if (kind < 0) {
             std::fprintf(stderr, "ffdev: %s is not a TrueType, OpenType or Type 1 font file\n",

@@ -2,6 +2,8 @@
 // says the file is damaged, naming it, and holds no glyph; the same files whole are read.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -197,6 +199,35 @@ TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
         for (const uint16_t code : {'A', 'b', 'c', 'M'}) {
             EXPECT_EQ(font.advanceWidth(code), 0.0f) << code;
             EXPECT_EQ(font.glyphOutline(code).shapes.count(), 0) << code;
+        }
+    }
+}
+
+// What is not a regular file is refused by name before it is opened, by every reader: a FIFO
+// would block the read for ever, a link to a device reads zeros without end, a folder holds no
+// font. Nothing is built from it.
+TEST_F(DamagedFontTest, WhatIsNotARegularFileIsRefusedByName) {
+    const std::string fifo = path("pipe.ttf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = path("zero.ttf");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string folder = path("folder.otf");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    struct NotAFile {
+        std::string path;
+        const char* reason;
+    };
+    const NotAFile cases[] = {
+        {fifo, "not a regular file"}, {zero, "not a regular file"}, {folder, "is a folder"}};
+    for (const NotAFile& c : cases) {
+        for (const FontFileType type : {kFontTrueType, kFontOpenType, kFontType1}) {
+            SCOPED_TRACE(c.path + " as type " + std::to_string(type));
+            DynArray<uint16_t> list = font_test::codes({'A'});
+            const Font font(false, type, "", c.path.c_str(), type == kFontType1 ? nullptr : &list);
+            EXPECT_EQ(font.status, 1);
+            EXPECT_EQ(font.statusMessage,
+                      "The font file \"" + c.path + "\" cannot be read: " + c.reason + ".");
+            EXPECT_EQ(font.advanceWidth('A'), 0.0f);
         }
     }
 }
