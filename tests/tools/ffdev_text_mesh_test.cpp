@@ -228,7 +228,8 @@ TEST_F(FfdevTextMeshTest, RefusesWhatIsNotARegularFile) {
     }
 }
 
-// A damaged font file is refused on both roads, naming the file, and nothing is written: not
+// A damaged font file is refused on both roads, naming the file and the byte where its reading
+// stopped, and nothing is written: not
 // letters made of placeholders under the notice that characters are missing.
 TEST_F(FfdevTextMeshTest, RefusesADamagedFontFileNamingIt) {
     struct Case {
@@ -252,7 +253,9 @@ TEST_F(FfdevTextMeshTest, RefusesADamagedFontFileNamingIt) {
         ASSERT_NE(f, nullptr);
         std::fwrite(whole.data(), 1, c.keep, f);
         std::fclose(f);
-        const std::string said = "The font file \"" + cut + "\" is damaged and cannot be read.";
+        // With where the reader stopped and what it expected there.
+        const std::string said =
+            "The font file \"" + cut + "\" is damaged and cannot be read. At byte ";
         for (const std::string& command :
              {" text-mesh '" + cut + "' Abc '" + path("cut.obj") + "'",
               " text-scene '" + cut + "' Abc '" + path("cut.vlscene") + "'"}) {

@@ -608,10 +608,10 @@ void Font::reportError(const char* message) {
     statusMessage = message != nullptr ? message : "";
 }
 
-void Font::reportDamaged() {
+void Font::reportDamaged(const std::string& where) {
     // The first error stands: it is the one that stopped the reading.
     if (status != 0) return;
-    reportError(damagedFontMessage(filePath).c_str());
+    reportError(damagedFontMessage(filePath, where).c_str());
 }
 
 void Font::reportOverBudget(const ReadBudget& budget) {
@@ -623,6 +623,17 @@ void Font::reportOverBudget(const ReadBudget& budget) {
 std::string damagedFontMessage(const std::string& path) {
     if (path.empty()) return "The font file is damaged and cannot be read.";
     return "The font file \"" + path + "\" is damaged and cannot be read.";
+}
+
+std::string damagedFontMessage(const std::string& path, const std::string& where) {
+    if (where.empty()) return damagedFontMessage(path);
+    // "at byte 12: expected ..." as a sentence of its own.
+    return damagedFontMessage(path) + " A" + where.substr(1) + ".";
+}
+
+std::string noOutlinesFontMessage(const std::string& path) {
+    const std::string file = path.empty() ? "The font file" : "The font file \"" + path + "\"";
+    return file + " has no outlines (its characters are pictures only) and cannot be used.";
 }
 
 std::string damagedGlyphsMessage(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/byte_stream.h"
 #include "core/invariant_check.h"
@@ -120,7 +121,9 @@ void Type1FontParser::parseBytes(const uint8_t* data, int32_t size) {
         if (pos_ == before) break;
     }
     // A file cut short, or whose glyph programs never came, holds no font to draw with.
-    if (damaged_ || !sawCharStrings_) font->reportDamaged();
+    if (!damaged_ && !sawCharStrings_)
+        bytes_.fail(static_cast<uint64_t>(pos_), "the glyph programs (/CharStrings)");
+    if (damaged_ || !sawCharStrings_) font->reportDamaged(bytes_.failureText());
 }
 
 int Type1FontParser::readByte() {
@@ -153,7 +156,13 @@ bool Type1FontParser::readSegmentHeader() {
             bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24);
         pos_ += 4;
         // A segment cannot reach past the file: one that claims to shows a file cut short.
-        if (length > uint32_t(size_ - pos_)) damaged_ = true;
+        if (length > uint32_t(size_ - pos_)) {
+            damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_),
+                        ("a segment of " + std::to_string(length) +
+                         " bytes (the file ends at byte " + std::to_string(size_) + ")")
+                            .c_str());
+        }
         segmentLength = length > uint32_t(size_ - pos_) ? size_ - pos_ : int32_t(length);
     } else {
         segmentLength = 0x7FFFFFFF;
@@ -344,6 +353,8 @@ void Type1FontParser::readSubrs(int32_t count) {
         // Fewer subroutines than the font declares: cut short.
         if (word.empty()) {
             damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_),
+                        (std::to_string(count) + " subroutines, not " + std::to_string(i)).c_str());
             return;
         }
         const int64_t index = type1_detail::wordValue(readDecryptedWord());
@@ -353,6 +364,9 @@ void Type1FontParser::readSubrs(int32_t count) {
         subr.index = static_cast<int32_t>(index);
         if (!readCharstring(static_cast<int32_t>(length), subr.bytes)) {
             damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_), ("subroutine " + std::to_string(index) +
+                                                      "'s " + std::to_string(length) + " bytes")
+                                                         .c_str());
             return;
         }
         subrs.append(subr);
@@ -374,12 +388,17 @@ void Type1FontParser::readCharStrings(int32_t count) {
         // Fewer glyph programs than the font declares, or one running past the end: cut short.
         if (name.empty()) {
             damaged_ = true;
+            bytes_.fail(
+                static_cast<uint64_t>(pos_),
+                (std::to_string(count) + " glyph programs, not " + std::to_string(i)).c_str());
             break;
         }
         const int64_t length = type1_detail::wordValue(readDecryptedWord());
         readDecryptedWord();  // RD or its alias
         if (!readCharstring(static_cast<int32_t>(length), bytes)) {
             damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_),
+                        ("the " + std::to_string(length) + " bytes of glyph " + name).c_str());
             break;
         }
         const int32_t code = codeOfGlyph(name);
