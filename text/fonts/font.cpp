@@ -491,6 +491,7 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
     }
     if (parser) parser->parse(filePath.c_str(), skipOutlines);
     parser.reset();
+    if (type == kFontType1 && list == nullptr) widenToRecords();
     if (!skipOutlines) scaleGlyphs();
 }
 
@@ -504,6 +505,29 @@ Font& Font::operator=(const Font& other) {
 }
 
 Font::~Font() = default;
+
+void Font::widenToRecords() {
+    // A Type 1 font is read whole: past the first 256 codes its slots are the characters its
+    // glyph names stand for.
+    std::vector<uint16_t> codes;
+    for (const GlyphRecord& record : glyphRecords)
+        if (record.code >= kSlotsWithoutList && record.code <= 0xFFFF)
+            codes.push_back(static_cast<uint16_t>(record.code));
+    if (codes.empty()) return;
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    charList = DynArray<uint16_t>();
+    charList.reserve(kSlotsWithoutList + static_cast<int>(codes.size()));
+    for (int c = 0; c < kSlotsWithoutList; ++c)
+        charList.append(static_cast<uint16_t>(c));
+    for (const uint16_t c : codes)
+        charList.append(c);
+    hasCharList = true;
+    listSorted_ = true;
+    glyphs_.setCount(charList.count());
+    advances.setCount(charList.count());
+    leftBearings.setCount(charList.count());
+}
 
 void Font::registerKeywords() {
     registerCommand("fontName", readFontName);

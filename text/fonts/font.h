@@ -342,6 +342,9 @@ class Font : public CommandEnabler {
 
   private:
     void registerKeywords();
+    // Gives a font read without a list of codes a slot for each code its records hold past the
+    // first 256.
+    void widenToRecords();
 
     bool listSorted_ = true;  // a sorted list is searched by halves
     // The scaled glyphs: every slot's points, in font units, taken over from its record; an
