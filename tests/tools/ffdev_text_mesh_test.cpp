@@ -205,6 +205,30 @@ TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
     EXPECT_NE(err.find("usage: ffdev text-mesh"), std::string::npos) << err;
 }
 
+// A Type 1 font sets every character it has a glyph for, by the glyph's name (c caron, the euro
+// sign, with no debug line on standard error); the characters it lacks become placeholders, and
+// the user is told once for the font, naming them, however often they occur.
+TEST_F(FfdevTextMeshTest, AType1FontSetsItsNamedGlyphsAndTellsOfTheMissingOnce) {
+    const std::string font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + font + "' 'č€č' '" +
+                      path("named.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.find("objects 3 "), 0u) << out;
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + font + "' '中č中文' '" +
+                      path("missing.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(err, "The font file \"" + font +
+                       "\" has no glyph for 2 characters of the text (\"中文\"): placeholders "
+                       "stand in for them.\n");
+}
+
 // A FIFO or a link to a device named as the font is refused by name at once, before anything
 // opens it (a FIFO would wait for a writer for ever), and nothing is written.
 TEST_F(FfdevTextMeshTest, RefusesWhatIsNotARegularFile) {
