@@ -229,6 +229,22 @@ TEST_F(FfdevTextMeshTest, AType1FontSetsItsNamedGlyphsAndTellsOfTheMissingOnce) 
                        "stand in for them.\n");
 }
 
+// Characters past U+FFFF cannot be held by a text yet: the run says so where the text is made
+// rather than setting the replacement character without a word.
+TEST_F(FfdevTextMeshTest, CharactersBeyondTheBasicPlaneAreToldOf) {
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + kDejaVu +
+                      "' 'A\xF0\x9D\x90\x80"
+                      "B' '" +
+                      path("plane.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_NE(err.find("ffdev: 1 character of the text lies beyond U+FFFF"), std::string::npos)
+        << err;
+}
+
 // A FIFO or a link to a device named as the font is refused by name at once, before anything
 // opens it (a FIFO would wait for a writer for ever), and nothing is written.
 TEST_F(FfdevTextMeshTest, RefusesWhatIsNotARegularFile) {

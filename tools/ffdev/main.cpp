@@ -425,8 +425,10 @@ int fontFileKind(const std::string& path) {
 }
 
 // UTF-8 text as the program's 16-bit codes: a line feed becomes a line break, characters beyond
-// 16 bits and malformed bytes become the replacement character.
-std::vector<uint16_t> textCodes(const char* text) {
+// 16 bits and malformed bytes become the replacement character. beyond counts the characters
+// past U+FFFF, which the user is told of.
+std::vector<uint16_t> textCodes(const char* text, int& beyond) {
+    beyond = 0;
     std::vector<uint16_t> codes;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
@@ -452,7 +454,10 @@ std::vector<uint16_t> textCodes(const char* text) {
             }
             code = (code << 6) | (*p & 0x3F);
         }
-        if (code > 0xFFFF) code = 0xFFFD;
+        if (code > 0xFFFF) {
+            ++beyond;
+            code = 0xFFFD;
+        }
         codes.push_back(code == '\n' ? TextChar::kLineBreak : static_cast<uint16_t>(code));
     }
     return codes;
@@ -573,8 +578,15 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     TextAttr attr;
     attr.Name = fullName;
     attr.DisplayName = fullName;
-    for (uint16_t code : textCodes(text))
+    int beyond = 0;
+    for (uint16_t code : textCodes(text, beyond))
         block->insertChar(block->charCount(), code, attr, false);
+    if (beyond > 0)
+        std::fprintf(stderr,
+                     "ffdev: %d character%s of the text lie%s beyond U+FFFF, which texts do not "
+                     "hold yet: the replacement character stands in for %s\n",
+                     beyond, beyond == 1 ? "" : "s", beyond == 1 ? "s" : "",
+                     beyond == 1 ? "it" : "them");
     if (block->charCount() == 0) {
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;
