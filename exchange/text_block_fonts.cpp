@@ -101,6 +101,7 @@ void loadTextBlockFonts(TextBlock& block) {
         // A file the reader refused, or broken glyphs of it, are said once; those characters then
         // count as missing.
         reportFontFileProblems(*font, entry->filePath);
+        reportMissingCharacters(*font, entry->filePath, codes);
         block.addFont(font);
     }
 }

@@ -327,14 +327,10 @@ void relinkSharedVertices(PolyShape2& s) {
         } else if (pNext && !qNext) {
             s.prec[q].next = s.prec[p].next;
             s.prec[p].next = -1;
-        } else if (pNext && qNext) {
-            diagnosticPrint(
-                "vertex %d shared without merge.\n"
-                "  prec[%d].vertexID = %d, .next = %d\n"
-                "  prec[%d].vertexID = %d, .next = %d\n",
-                s.prec[p].vertexID, p, s.prec[p].vertexID, s.prec[p].next, q, s.prec[q].vertexID,
-                s.prec[q].next);
         }
+        // Both entries going on is no fault: two loops touch at this vertex (a drop on a
+        // stroke's corner, the squares of a placeholder letter meeting at a corner), and each
+        // keeps its own successor, so the point is passed twice. Nothing is said of it.
     }
 }
 

@@ -19,6 +19,26 @@ std::set<std::string>& reportedFiles() {
     return files;
 }
 
+// The font files whose missing characters the user was told about.
+std::set<std::string>& reportedMissing() {
+    static std::set<std::string> files;
+    return files;
+}
+
+// A character as UTF-8.
+void appendUtf8(std::string& out, uint32_t code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
 InstalledFontService*& registeredService() {
     static InstalledFontService* service = nullptr;
     return service;
@@ -100,6 +120,7 @@ bool findFontFileOfName(const char* faceName, const char* path) {
 void forgetFontSubstitutionNotices() {
     text_services_detail::reportedNames().clear();
     text_services_detail::reportedFiles().clear();
+    text_services_detail::reportedMissing().clear();
 }
 
 std::string unreadableFontNotice(const std::string& path, const std::string& reason) {
@@ -119,4 +140,33 @@ void reportFontFileProblems(const velloran::Font& font, const std::string& path)
     } else if (font.damagedGlyphs > 0) {
         reportUnreadableFont(path, velloran::damagedGlyphsMessage(path));
     }
+}
+
+std::string missingCharactersNotice(const velloran::Font& font, const std::string& path,
+                                    const std::vector<uint16_t>& codes) {
+    // A few of them are shown, each once.
+    constexpr size_t kShown = 12;
+    std::set<uint16_t> seen;
+    std::string shown;
+    size_t missing = 0;
+    for (const uint16_t code : codes) {
+        // Blanks and controls are never drawn; printable ASCII is told by the letters' build.
+        if (code <= 126 || code == 0xA0 || font.advanceWidth(code) > 0.0f) continue;
+        if (!seen.insert(code).second) continue;
+        if (++missing <= kShown) text_services_detail::appendUtf8(shown, code);
+    }
+    if (missing == 0) return std::string();
+    if (missing > kShown) shown += "...";
+    return "The font file \"" + path + "\" has no glyph for " + std::to_string(missing) +
+           (missing == 1 ? " character" : " characters") + " of the text (\"" + shown +
+           "\"): placeholders stand in for them.";
+}
+
+void reportMissingCharacters(const velloran::Font& font, const std::string& path,
+                             const std::vector<uint16_t>& codes) {
+    // A font the reader refused has been told of already.
+    if (font.status != 0) return;
+    const std::string notice = missingCharactersNotice(font, path, codes);
+    if (notice.empty() || !text_services_detail::reportedMissing().insert(path).second) return;
+    alertMessage(notice.c_str());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velloran {
 class Font;
@@ -78,3 +79,11 @@ void reportUnreadableFont(const std::string& path, const std::string& reason);
 // reader's refusal of the file, or else glyphs of it that were broken (their characters read as
 // missing). Says nothing of a font read whole.
 void reportFontFileProblems(const velloran::Font& font, const std::string& path);
+// What the user is told of the characters beyond the printable ASCII ones (which the letters'
+// build tells of) that a font file has no glyph for: empty when it has them all.
+std::string missingCharactersNotice(const velloran::Font& font, const std::string& path,
+                                    const std::vector<uint16_t>& codes);
+// Tells the user (alertMessage) of those characters once per font file, however many texts and
+// characters lack them: their letters are built as placeholders.
+void reportMissingCharacters(const velloran::Font& font, const std::string& path,
+                             const std::vector<uint16_t>& codes);

@@ -13,6 +13,8 @@ packages=(
   # Reads our OBJ and DXF files back, headless, in the tools tests (about 420 MB installed).
   blender
   fonts-urw-base35 fonts-noto-cjk libfontconfig-dev
+  # The standard glyph lists tools/gen_glyph_names.py makes the Type 1 reader's name table from.
+  aglfn
   fonts-liberation2 fonts-noto-core fonts-freefont-otf fonts-lmodern fonts-texgyre
   fonts-linuxlibertine fonts-inter fonts-inter-variable fonts-dancingscript lmodern
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg imagemagick

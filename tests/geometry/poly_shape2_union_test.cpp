@@ -181,8 +181,8 @@ TEST(PolyShape2Union, FigureOfEightKeepsCounterClockwiseLobe) {
 
 // Outlines that touch at one point, from outside: two contours meeting at a corner (a CJK letter
 // with drops of its water radical), or one contour passing a point twice. The merge gives both
-// passes one vertex; every edge at it bounds the region, so both passes keep their edges and the
-// union says so on standard error, never on standard output.
+// passes one vertex; every edge at it bounds the region, so both passes keep their edges, and
+// the union says nothing of it (no debug line on standard error or output).
 TEST(PolyShape2Union, LoopsTouchingAtAPointKeepEveryPiece) {
     struct Case {
         const char* name;
@@ -218,8 +218,8 @@ TEST(PolyShape2Union, LoopsTouchingAtAPointKeepEveryPiece) {
         EXPECT_EQ(shape.resolveOverlaps(), 0);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(err.rfind("vertex ", 0), 0u) << err;
-        EXPECT_NE(err.find(" shared without merge.\n  prec["), std::string::npos) << err;
+        // Loops that touch are no fault: nothing reaches standard error.
+        EXPECT_EQ(err, "");
         const std::vector<Ring> out = loopsOf(shape);
         ASSERT_EQ(out.size(), c.loops);
         EXPECT_NEAR(totalArea(out), c.area, 1e-3);

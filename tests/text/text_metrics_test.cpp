@@ -327,7 +327,10 @@ TEST(ScreenFontMetricsTest, ADamagedFontFileIsSaidOnceAndMeasuresNothing) {
             EXPECT_EQ(widths[1], 0);
         }
     }
-    EXPECT_EQ(shown, std::vector<std::string>{velloran::damagedFontMessage(cut)});
+    // Once, with where the reader stopped.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].find(velloran::damagedFontMessage(cut) + " At byte "), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("(the file ends at byte 300000)."), std::string::npos) << shown[0];
     setAlertMessageHandler(nullptr);
     std::remove(cut.c_str());
 

@@ -2,6 +2,8 @@
 // the tool prints and assimp, when installed, reads back the same.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -203,7 +205,71 @@ TEST_F(FfdevTextMeshTest, RefusesWhatItCannotRead) {
     EXPECT_NE(err.find("usage: ffdev text-mesh"), std::string::npos) << err;
 }
 
-// A damaged font file is refused on both roads, naming the file, and nothing is written: not
+// A Type 1 font sets every character it has a glyph for, by the glyph's name (c caron, the euro
+// sign, with no debug line on standard error); the characters it lacks become placeholders, and
+// the user is told once for the font, naming them, however often they occur.
+TEST_F(FfdevTextMeshTest, AType1FontSetsItsNamedGlyphsAndTellsOfTheMissingOnce) {
+    const std::string font = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + font + "' 'č€č' '" +
+                      path("named.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.find("objects 3 "), 0u) << out;
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + font + "' '中č中文' '" +
+                      path("missing.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_EQ(err, "The font file \"" + font +
+                       "\" has no glyph for 2 characters of the text (\"中文\"): placeholders "
+                       "stand in for them.\n");
+}
+
+// Characters past U+FFFF cannot be held by a text yet: the run says so where the text is made
+// rather than setting the replacement character without a word.
+TEST_F(FfdevTextMeshTest, CharactersBeyondTheBasicPlaneAreToldOf) {
+    std::string out;
+    std::string err;
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + kDejaVu +
+                      "' 'A\xF0\x9D\x90\x80"
+                      "B' '" +
+                      path("plane.obj") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_NE(err.find("ffdev: 1 character of the text lies beyond U+FFFF"), std::string::npos)
+        << err;
+}
+
+// A FIFO or a link to a device named as the font is refused by name at once, before anything
+// opens it (a FIFO would wait for a writer for ever), and nothing is written.
+TEST_F(FfdevTextMeshTest, RefusesWhatIsNotARegularFile) {
+    const std::string fifo = path("pipe.ttf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = path("zero.t1");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    for (const std::string& font : {fifo, zero}) {
+        SCOPED_TRACE(font);
+        std::string out;
+        std::string err;
+        // The time limit only ends a run that hangs; it is no measure.
+        EXPECT_EQ(run("timeout 60 " + std::string(FF_FFDEV_PATH) + " text-mesh '" + font +
+                          "' Abc '" + path("x.obj") + "'",
+                      out, err),
+                  1);
+        EXPECT_NE(err.find("The font file \"" + font + "\" cannot be read: not a regular file."),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(std::filesystem::exists(path("x.obj")));
+    }
+}
+
+// A damaged font file is refused on both roads, naming the file and the byte where its reading
+// stopped, and nothing is written: not
 // letters made of placeholders under the notice that characters are missing.
 TEST_F(FfdevTextMeshTest, RefusesADamagedFontFileNamingIt) {
     struct Case {
@@ -227,7 +293,9 @@ TEST_F(FfdevTextMeshTest, RefusesADamagedFontFileNamingIt) {
         ASSERT_NE(f, nullptr);
         std::fwrite(whole.data(), 1, c.keep, f);
         std::fclose(f);
-        const std::string said = "The font file \"" + cut + "\" is damaged and cannot be read.";
+        // With where the reader stopped and what it expected there.
+        const std::string said =
+            "The font file \"" + cut + "\" is damaged and cannot be read. At byte ";
         for (const std::string& command :
              {" text-mesh '" + cut + "' Abc '" + path("cut.obj") + "'",
               " text-scene '" + cut + "' Abc '" + path("cut.vlscene") + "'"}) {

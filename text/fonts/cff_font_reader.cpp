@@ -132,19 +132,19 @@ bool CffFontReader::readIndex(int32_t at, Index& index) const {
     index = Index();
     // Every way an INDEX fails is a header or an offset reaching past the table.
     const uint8_t* head = bytesAt(at, 2);
-    if (head == nullptr) return markDamaged();
+    if (head == nullptr) return markDamaged(at, "an INDEX's 2-byte count");
     index.count = cff_detail::u16(head);
     if (index.count == 0) {
         index.dataStart = index.end = at + 2;
         return true;
     }
     const uint8_t* sizeByte = bytesAt(at + 2, 1);
-    if (sizeByte == nullptr) return markDamaged();
+    if (sizeByte == nullptr) return markDamaged(at + 2, "an INDEX's offset size");
     const int32_t offSize = sizeByte[0];
-    if (offSize < 1 || offSize > 4) return markDamaged();
+    if (offSize < 1 || offSize > 4) return markDamaged(at + 2, "an INDEX's offset size of 1 to 4");
     const int64_t arrayBytes = int64_t{index.count + 1} * offSize;
     const uint8_t* array = bytesAt(at + 3, arrayBytes);
-    if (array == nullptr) return markDamaged();
+    if (array == nullptr) return markDamaged(at + 3, "an INDEX's offsets");
     index.offsets.reserve(index.count + 1);
     for (int32_t i = 0; i <= index.count; ++i)
         index.offsets.append(cff_detail::uN(array + int64_t{i} * offSize, offSize));
@@ -154,7 +154,7 @@ bool CffFontReader::readIndex(int32_t at, Index& index) const {
     // Checked, not read: the items are read one by one as they are used.
     if (index.offsets[0] != 1 || last < 1 ||
         !bytes_.fits(static_cast<uint64_t>(index.dataStart), uint64_t{last} - 1))
-        return markDamaged();
+        return markDamaged(index.dataStart, "an INDEX's data within the table");
     index.end = static_cast<int32_t>(index.dataStart + (last - 1));
     return true;
 }
@@ -409,7 +409,7 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
 
     // Header: major, minor, hdrSize, offSize.
     const uint8_t* header = bytesAt(0, 4);
-    if (header == nullptr) return markDamaged();
+    if (header == nullptr) return markDamaged(0, "a 4-byte header");
     const int32_t headerSize = header[2] > 4 ? header[2] : 4;
 
     // Name INDEX: one font, or the one named like ours.
@@ -471,7 +471,8 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
         // have such): its glyphs simply have no local subroutines to call.
         FdEntry entry;
         CffTopDict fontDict;
-        if (!item(fdArray, i, dictData, dictLength)) return markDamaged();
+        if (!item(fdArray, i, dictData, dictLength))
+            return markDamaged(fdArray.dataStart, "a Font DICT");
         parseTopDict(dictData, dictLength, fontDict, false);
         const uint8_t* privateData = bytesAt(fontDict.PrivateOffset, fontDict.PrivateSize);
         if (fontDict.PrivateSize != 0 && fontDict.PrivateOffset != 0 && privateData != nullptr) {
@@ -491,11 +492,11 @@ bool CffFontReader::readTable(ByteStream& stream, int32_t tableOffset) {
 bool CffFontReader::readFdSelect(int32_t at, int32_t glyphCount) {
     // A selector reaching past the table is damage; an unknown format only fails.
     const uint8_t* format = bytesAt(at, 1);
-    if (format == nullptr) return markDamaged();
+    if (format == nullptr) return markDamaged(at, "a font selector's format");
     fdRanges_ = DynArray<FdRange>();
     if (format[0] == 0) {
         const uint8_t* fds = bytesAt(at + 1, glyphCount);
-        if (fds == nullptr) return markDamaged();
+        if (fds == nullptr) return markDamaged(at + 1, "a font number for every glyph");
         fdRanges_.reserve(glyphCount + 1);
         for (int32_t g = 0; g < glyphCount; ++g)
             fdRanges_.append(FdRange{g, fds[g]});
@@ -504,10 +505,10 @@ bool CffFontReader::readFdSelect(int32_t at, int32_t glyphCount) {
     }
     if (format[0] == 3) {
         const uint8_t* head = bytesAt(at + 1, 2);
-        if (head == nullptr) return markDamaged();
+        if (head == nullptr) return markDamaged(at + 1, "a font selector's range count");
         const int32_t rangeCount = cff_detail::u16(head);
         const uint8_t* ranges = bytesAt(at + 3, int64_t{rangeCount} * 3 + 2);
-        if (ranges == nullptr) return markDamaged();
+        if (ranges == nullptr) return markDamaged(at + 3, "a font selector's ranges");
         fdRanges_.reserve(rangeCount + 1);
         for (int32_t i = 0; i < rangeCount; ++i) {
             const int32_t first = cff_detail::u16(ranges + i * 3);

@@ -47,6 +47,9 @@ class CffFontReader {
     bool readGlyphs(ByteStream& stream);
     // readTable met an INDEX or header reaching outside the table: the file is damaged.
     bool damaged() const { return damaged_; }
+    // Where in the table the damage was found (an offset from the table's start) and what was
+    // expected there.
+    const CheckedReader::Failure& failure() const { return failure_; }
 
     // Decodes the DICT operand at data[0 ... size): the bytes it takes, or 0 when the first byte
     // is not an operand or the number is malformed or cut short.
@@ -164,8 +167,12 @@ class CffFontReader {
     int32_t unitsPerEm_ = 1000;
     uint64_t sizeHint_ = 0;
     mutable bool damaged_ = false;
-    // Notes that the table is damaged; false, for the reading that stops.
-    bool markDamaged() const {
+    mutable CheckedReader::Failure failure_;  // the first damage found
+    // Notes that the table is damaged at `at` (from the table's start), where `expected` was
+    // not found; false, for the reading that stops. The first damage found is kept.
+    bool markDamaged(int64_t at, const char* expected) const {
+        if (!damaged_)
+            failure_ = CheckedReader::Failure{static_cast<uint64_t>(at < 0 ? 0 : at), expected};
         damaged_ = true;
         return false;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "core/command_io.h"
 #include "core/invariant_check.h"
 #include "core/read_budget.h"
+#include "platform/file_handle.h"
 #include "platform/memory_block.h"
 #include "text/fonts/glyph_to_curves.h"
 #include "text/fonts/truetype_font_parser.h"
@@ -478,8 +480,18 @@ Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const cha
             std::fprintf(stderr, "Unrecognized font file type: %s\n", filePath.c_str());
             break;
     }
+    // A FIFO would block the first read for ever and a device never ends: only a regular file
+    // is opened (links followed), and anything else is refused by name.
+    const int notRegular = filePath.empty() ? 0 : plat::checkRegularFile(filePath.c_str());
+    if (parser && (notRegular == ENODEV || notRegular == EISDIR)) {
+        reportError(("The font file \"" + filePath +
+                     "\" cannot be read: " + plat::fileErrorReason(notRegular) + ".")
+                        .c_str());
+        parser.reset();
+    }
     if (parser) parser->parse(filePath.c_str(), skipOutlines);
     parser.reset();
+    if (type == kFontType1 && list == nullptr) widenToRecords();
     if (!skipOutlines) scaleGlyphs();
 }
 
@@ -493,6 +505,29 @@ Font& Font::operator=(const Font& other) {
 }
 
 Font::~Font() = default;
+
+void Font::widenToRecords() {
+    // A Type 1 font is read whole: past the first 256 codes its slots are the characters its
+    // glyph names stand for.
+    std::vector<uint16_t> codes;
+    for (const GlyphRecord& record : glyphRecords)
+        if (record.code >= kSlotsWithoutList && record.code <= 0xFFFF)
+            codes.push_back(static_cast<uint16_t>(record.code));
+    if (codes.empty()) return;
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    charList = DynArray<uint16_t>();
+    charList.reserve(kSlotsWithoutList + static_cast<int>(codes.size()));
+    for (int c = 0; c < kSlotsWithoutList; ++c)
+        charList.append(static_cast<uint16_t>(c));
+    for (const uint16_t c : codes)
+        charList.append(c);
+    hasCharList = true;
+    listSorted_ = true;
+    glyphs_.setCount(charList.count());
+    advances.setCount(charList.count());
+    leftBearings.setCount(charList.count());
+}
 
 void Font::registerKeywords() {
     registerCommand("fontName", readFontName);
@@ -597,10 +632,10 @@ void Font::reportError(const char* message) {
     statusMessage = message != nullptr ? message : "";
 }
 
-void Font::reportDamaged() {
+void Font::reportDamaged(const std::string& where) {
     // The first error stands: it is the one that stopped the reading.
     if (status != 0) return;
-    reportError(damagedFontMessage(filePath).c_str());
+    reportError(damagedFontMessage(filePath, where).c_str());
 }
 
 void Font::reportOverBudget(const ReadBudget& budget) {
@@ -612,6 +647,17 @@ void Font::reportOverBudget(const ReadBudget& budget) {
 std::string damagedFontMessage(const std::string& path) {
     if (path.empty()) return "The font file is damaged and cannot be read.";
     return "The font file \"" + path + "\" is damaged and cannot be read.";
+}
+
+std::string damagedFontMessage(const std::string& path, const std::string& where) {
+    if (where.empty()) return damagedFontMessage(path);
+    // "at byte 12: expected ..." as a sentence of its own.
+    return damagedFontMessage(path) + " A" + where.substr(1) + ".";
+}
+
+std::string noOutlinesFontMessage(const std::string& path) {
+    const std::string file = path.empty() ? "The font file" : "The font file \"" + path + "\"";
+    return file + " has no outlines (its characters are pictures only) and cannot be used.";
 }
 
 std::string damagedGlyphsMessage(const std::string& path) {

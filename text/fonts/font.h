@@ -331,8 +331,9 @@ class Font : public CommandEnabler {
     // A reader reports an error: status 1 with the text.
     void reportError(const char* message);
     // A reader found the file's structure broken (cut short, pointing outside itself, lacking
-    // what every font of its kind holds): status 1 with damagedFontMessage of the file.
-    void reportDamaged();
+    // what every font of its kind holds): status 1 with damagedFontMessage of the file, followed
+    // by where the reader stopped and what it expected there ("at byte 1234: expected ...").
+    void reportDamaged(const std::string& where = std::string());
     // A reader went over its read budget: refused as a damaged file is, the budget's message
     // after the damage notice, and the records read so far given back.
     void reportOverBudget(const ReadBudget& budget);
@@ -341,6 +342,9 @@ class Font : public CommandEnabler {
 
   private:
     void registerKeywords();
+    // Gives a font read without a list of codes a slot for each code its records hold past the
+    // first 256.
+    void widenToRecords();
 
     bool listSorted_ = true;  // a sorted list is searched by halves
     // The scaled glyphs: every slot's points, in font units, taken over from its record; an
@@ -354,6 +358,11 @@ class Font : public CommandEnabler {
 
 // What a user is told of a font file that is damaged.
 std::string damagedFontMessage(const std::string& path);
+// The same, with where the reader found the damage ("at byte 1234: expected ...", or nothing).
+std::string damagedFontMessage(const std::string& path, const std::string& where);
+// What a user is told of a font file whose characters are pictures alone (no outline to build a
+// letter from).
+std::string noOutlinesFontMessage(const std::string& path);
 // What a user is told of a font file some of whose glyphs are damaged.
 std::string damagedGlyphsMessage(const std::string& path);
 

@@ -204,16 +204,18 @@ void TrueTypeFontParser::readBlocks(uint64_t at, uint64_t n) const {
     }
 }
 
-uint16_t TrueTypeFontParser::u16(uint64_t at) const {
-    if (!inFile(at, 2)) return 0;
-    ensureRead(at, 2);
-    return static_cast<uint16_t>(file_.u16Or0(at));
+uint16_t TrueTypeFontParser::u16(uint64_t at, const char* what) const {
+    uint32_t value = 0;
+    if (inFile(at, 2)) ensureRead(at, 2);
+    file_.u16At(at, value, what);
+    return static_cast<uint16_t>(value);
 }
 
-uint32_t TrueTypeFontParser::u32(uint64_t at) const {
-    if (!inFile(at, 4)) return 0;
-    ensureRead(at, 4);
-    return file_.u32Or0(at);
+uint32_t TrueTypeFontParser::u32(uint64_t at, const char* what) const {
+    uint32_t value = 0;
+    if (inFile(at, 4)) ensureRead(at, 4);
+    file_.u32At(at, value, what);
+    return value;
 }
 
 void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
@@ -226,6 +228,7 @@ void TrueTypeFontParser::parse(const char* path, bool /*skipOutlines*/) {
     if (file.openReadShared(0) != 0 || file.setMark() != 0) return;  // reads as empty
     const uint64_t size = std::min<uint64_t>(file.size(), kMaxFileSize);
     if (size == 0) {
+        fail(0, "a 12-byte table directory header, in an empty file");
         reportDamaged();
         return;
     }
@@ -288,23 +291,62 @@ bool TrueTypeFontParser::isDamagedFile(const char* path) {
 
 void TrueTypeFontParser::reportDamaged() {
     damaged_ = true;
-    if (font != nullptr && faceNames_ == nullptr && !checkOnly_) font->reportDamaged();
+    if (font == nullptr || faceNames_ != nullptr || checkOnly_) return;
+    if (noOutlines_) {
+        font->reportError(noOutlinesFontMessage(font->filePath).c_str());
+        return;
+    }
+    font->reportDamaged(file_.failureText());
 }
 
+namespace {
+
+std::string tagText(uint32_t tag) {
+    std::string text = "'";
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto c = static_cast<char>(tag >> shift);
+        text.push_back(c >= 32 && c < 127 ? c : '?');
+    }
+    return text + "'";
+}
+
+}  // namespace
+
 bool TrueTypeFontParser::collectionSound() const {
-    const uint32_t faces = u32(8);
-    if (faces == 0 || !inFile(12, uint64_t{faces} * 4)) return false;
+    const uint32_t faces = u32(8, "a collection's face count");
+    if (faces == 0) {
+        if (!file_.failed()) fail(8, "a collection of at least one face");
+        return false;
+    }
+    if (!inFile(12, uint64_t{faces} * 4)) {
+        fail(12, std::to_string(faces) + " face offsets of 4 bytes");
+        return false;
+    }
     for (uint32_t f = 0; f < faces; ++f) {
-        const uint32_t at = u32(12 + uint64_t{f} * 4);
-        if (!inFile(at, 12) || !inFile(uint64_t{at} + 12, uint64_t{u16(at + 4)} * 16)) return false;
+        const uint32_t at = u32(12 + uint64_t{f} * 4, "a face offset");
+        if (!inFile(at, 12)) {
+            fail(at, "a face's 12-byte table directory header");
+            return false;
+        }
+        const uint32_t count = u16(at + 4, "a face's table count");
+        if (!inFile(uint64_t{at} + 12, uint64_t{count} * 16)) {
+            fail(uint64_t{at} + 12, std::to_string(count) + " table records of 16 bytes");
+            return false;
+        }
     }
     return true;
 }
 
 bool TrueTypeFontParser::faceSound(uint32_t at) const {
-    if (!inFile(at, 12)) return false;
-    const uint32_t count = u16(at + 4);
-    if (!inFile(uint64_t{at} + 12, uint64_t{count} * 16)) return false;
+    if (!inFile(at, 12)) {
+        fail(at, "a 12-byte table directory header");
+        return false;
+    }
+    const uint32_t count = u16(at + 4, "the table count");
+    if (!inFile(uint64_t{at} + 12, uint64_t{count} * 16)) {
+        fail(uint64_t{at} + 12, std::to_string(count) + " table records of 16 bytes");
+        return false;
+    }
     // What the reading needs of each table: its tag and the bytes it reads at fixed places.
     struct Need {
         uint32_t tag;
@@ -318,15 +360,24 @@ bool TrueTypeFontParser::faceSound(uint32_t at) const {
     uint32_t headAt = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t record = uint64_t{at} + 12 + uint64_t{i} * 16;
-        const uint32_t tag = u32(record);
-        const uint32_t offset = u32(record + 8);
-        const uint32_t length = u32(record + 12);
+        const uint32_t tag = u32(record, "a table tag");
+        const uint32_t offset = u32(record + 8, "a table offset");
+        const uint32_t length = u32(record + 12, "a table length");
         // Every table, needed or not, must lie inside the file: one that does not shows a file
         // cut short or a directory overwritten.
-        if (!inFile(offset, length)) return false;
+        if (!inFile(offset, length)) {
+            fail(offset, "the " + tagText(tag) + " table's " + std::to_string(length) +
+                             " bytes (the file ends at byte " + std::to_string(size_) + ")");
+            return false;
+        }
         for (Need& need : needs) {
             if (need.tag != tag || need.found) continue;
-            if (length < need.length) return false;
+            if (length < need.length) {
+                fail(offset, "a " + tagText(tag) + " table of at least " +
+                                 std::to_string(need.length) + " bytes, not " +
+                                 std::to_string(length));
+                return false;
+            }
             need.found = true;
             if (tag == kTagMaxp) maxpAt = offset;
             if (tag == kTagHead) headAt = offset;
@@ -337,11 +388,32 @@ bool TrueTypeFontParser::faceSound(uint32_t at) const {
             if (need.tag == tag) return need.found;
         return false;
     };
-    for (const uint32_t tag : {kTagName, kTagMaxp, kTagCmap, kTagHead, kTagHhea, kTagHmtx})
-        if (!has(tag)) return false;
-    if (!has(kTagCff) && !(has(kTagLoca) && has(kTagGlyf))) return false;
+    for (const uint32_t tag : {kTagName, kTagMaxp, kTagCmap, kTagHead, kTagHhea, kTagHmtx}) {
+        if (!has(tag)) {
+            fail(uint64_t{at} + 12, "a " + tagText(tag) + " table in the table directory");
+            return false;
+        }
+    }
+    if (!has(kTagCff) && !has(kTagLoca) && !has(kTagGlyf)) {
+        // Nothing is broken: the font draws its characters as pictures, which we cannot build.
+        noOutlines_ = true;
+        return false;
+    }
+    if (!has(kTagCff) && !(has(kTagLoca) && has(kTagGlyf))) {
+        fail(uint64_t{at} + 12,
+             "a " + tagText(has(kTagLoca) ? kTagGlyf : kTagLoca) + " table in the table directory");
+        return false;
+    }
     // Without glyphs, or without a size of the em, nothing can be drawn.
-    return u16(maxpAt + 4) != 0 && s16(headAt + 18) > 0;
+    if (u16(maxpAt + 4, "the glyph count") == 0) {
+        fail(uint64_t{maxpAt} + 4, "a glyph count above 0");
+        return false;
+    }
+    if (s16(headAt + 18, "the units per em") <= 0) {
+        fail(uint64_t{headAt} + 18, "units per em above 0");
+        return false;
+    }
+    return true;
 }
 
 TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
@@ -359,15 +431,15 @@ TrueTypeFontParser::Table TrueTypeFontParser::findTable(uint32_t wanted) const {
 }
 
 bool TrueTypeFontParser::readDirectory(uint32_t at) {
-    const uint32_t count = u16(at + 4);
+    const uint32_t count = u16(at + 4, "the table count");
     tables_.setCount(0);
     uint64_t record = uint64_t{at} + 12;
     // Only the records that lie inside the file.
     for (uint32_t i = 0; i < count && inFile(record, 16); ++i, record += 16) {
         TableEntry e;
-        e.tag = u32(record);
-        e.offset = u32(record + 8);
-        e.length = u32(record + 12);
+        e.tag = u32(record, "a table tag");
+        e.offset = u32(record + 8, "a table offset");
+        e.length = u32(record + 12, "a table length");
         tables_.append(e);
     }
     return true;
@@ -393,20 +465,22 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     if (font == nullptr) return;
     // An empty file or one shorter than a directory's header: a font cut short.
     if (size_ < 12) {
+        fail(0, "a 12-byte table directory header");
         reportDamaged();
         return;
     }
 
     uint32_t faceOffset = 0;
-    const bool collection = u32(0) == kTagTtcf;
+    const bool collection = u32(0, "the font's first tag") == kTagTtcf;
     if (collection && !collectionSound()) {
         reportDamaged();
         return;
     }
     if (checkOnly_) {
-        const uint32_t faces = collection ? u32(8) : 1;
+        const uint32_t faces = collection ? u32(8, "a collection's face count") : 1;
         for (uint32_t f = 0; f < faces && !damaged_; ++f)
-            if (!faceSound(collection ? u32(12 + uint64_t{f} * 4) : 0)) reportDamaged();
+            if (!faceSound(collection ? u32(12 + uint64_t{f} * 4, "a face offset") : 0))
+                reportDamaged();
         // A sound file may be asked for its faces' names as well.
         if (faceNames_ == nullptr || damaged_) return;
     }
@@ -424,7 +498,7 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
 
     const Table maxp = findTable(kTagMaxp);
     if (!maxp.present || maxp.length < 6) return;
-    numGlyphs = u16(maxp.offset + 4);
+    numGlyphs = u16(maxp.offset + 4, "the glyph count");
     // Without glyphs there is not even glyph 0 to stand in for missing characters.
     if (numGlyphs == 0) return;
 
@@ -443,18 +517,18 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
 
     const Table head = findTable(kTagHead);
     if (!head.present || head.length < 52) return;
-    const int32_t upem = s16(head.offset + 18);
+    const int32_t upem = s16(head.offset + 18, "the units per em");
     if (upem <= 0) return;
     font->unitsPerEm = upem;
-    font->xMin = s16(head.offset + 36);
-    font->yMin = s16(head.offset + 38);
-    font->xMax = s16(head.offset + 40);
-    font->yMax = s16(head.offset + 42);
-    locaLong = s16(head.offset + 50) != 0;
+    font->xMin = s16(head.offset + 36, "the font box's xMin");
+    font->yMin = s16(head.offset + 38, "the font box's yMin");
+    font->xMax = s16(head.offset + 40, "the font box's xMax");
+    font->yMax = s16(head.offset + 42, "the font box's yMax");
+    locaLong = s16(head.offset + 50, "the glyph location format") != 0;
 
     const Table hhea = findTable(kTagHhea);
     if (!hhea.present || hhea.length < 36) return;
-    numberOfHMetrics = u16(hhea.offset + 34);
+    numberOfHMetrics = u16(hhea.offset + 34, "the count of horizontal metrics");
 
     const Table cff = findTable(kTagCff);
     if (cff.present) {
@@ -467,6 +541,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
         stream.seek(0);
         const bool read = reader.readTable(stream, static_cast<int32_t>(cff.offset));
         if (reader.damaged()) {
+            const CheckedReader::Failure& where = reader.failure();
+            fail(uint64_t{cff.offset} + where.offset, where.expected + " in the 'CFF ' table");
             reportDamaged();
             return;
         }
@@ -492,8 +568,8 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
 
 bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
     // A file of one face is read as a collection of it alone.
-    const bool collection = u32(0) == kTagTtcf;
-    const uint32_t faces = collection ? u32(8) : 1;
+    const bool collection = u32(0, "the font's first tag") == kTagTtcf;
+    const uint32_t faces = collection ? u32(8, "a collection's face count") : 1;
     // Each face needs its offset in the header and at least a directory header in the file.
     if (collection && !inFile(12, uint64_t{faces} * 4)) return false;
     struct Candidate {
@@ -504,30 +580,31 @@ bool TrueTypeFontParser::selectCollectionFace(uint32_t& faceOffset) {
     const std::string& wanted = font->fontName;
     for (uint32_t f = 0; f < faces; ++f) {
         if (faceNames_ != nullptr) faceNames_->emplace_back();
-        const uint32_t at = collection ? u32(12 + uint64_t{f} * 4) : 0;
+        const uint32_t at = collection ? u32(12 + uint64_t{f} * 4, "a face offset") : 0;
         if (!inFile(at, 12)) continue;
-        const uint32_t count = u16(at + 4);
+        const uint32_t count = u16(at + 4, "the table count");
         uint64_t record = uint64_t{at} + 12;
         uint32_t nameOffset = 0;
         bool found = false;
         for (uint32_t i = 0; i < count && inFile(record, 16); ++i, record += 16) {
-            if (u32(record) == kTagName) {
-                nameOffset = u32(record + 8);
+            if (u32(record, "a table tag") == kTagName) {
+                nameOffset = u32(record + 8, "a table offset");
                 found = true;
                 break;
             }
         }
         if (!found || !inFile(nameOffset, 6)) continue;
-        const uint32_t names = u16(nameOffset + 2);
-        const uint64_t strings = uint64_t{nameOffset} + u16(nameOffset + 4);
+        const uint32_t names = u16(nameOffset + 2, "the count of names");
+        const uint64_t strings =
+            uint64_t{nameOffset} + u16(nameOffset + 4, "the offset of the names' text");
         for (uint32_t i = 0; i < names; ++i) {
             const uint64_t r = uint64_t{nameOffset} + 6 + uint64_t{i} * 12;
             if (!inFile(r, 12)) break;
-            const uint32_t platform = u16(r);
-            const uint32_t language = u16(r + 4);
-            const uint32_t nameId = u16(r + 6);
-            const uint32_t length = u16(r + 8);
-            const uint64_t text = strings + u16(r + 10);
+            const uint32_t platform = u16(r, "a name's platform");
+            const uint32_t language = u16(r + 4, "a name's language");
+            const uint32_t nameId = u16(r + 6, "a name's number");
+            const uint32_t length = u16(r + 8, "a name's length");
+            const uint64_t text = strings + u16(r + 10, "a name's offset");
             if (platform >= 4 || length >= 2049 || nameId != 4) continue;
             if (!inFile(text, length)) continue;
             ensureRead(text, length);
@@ -580,7 +657,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
     auto inTable = [&](uint64_t at, uint64_t n) {
         return at >= base && at <= end && n <= end - at;
     };
-    const uint32_t records = u16(base + 2);
+    const uint32_t records = u16(base + 2, "the count of character maps");
     CodeMap map{charMap, {}};
     map.source.reserve(font->hasCharList ? 65536 : 256);
     const bool withList = font->hasCharList;
@@ -600,14 +677,14 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
     for (uint32_t r = 0; r < records; ++r) {
         const uint64_t rec = base + 4 + uint64_t{r} * 8;
         if (!inTable(rec, 8)) break;
-        const uint32_t platform = u16(rec);
-        const uint64_t sub = base + u32(rec + 4);
+        const uint32_t platform = u16(rec, "a character map's platform");
+        const uint64_t sub = base + u32(rec + 4, "a character map's offset");
         if (!inTable(sub, 6)) {
             if (r == 0) return;
             continue;
         }
-        const uint32_t format = u16(sub);
-        const uint32_t length = u16(sub + 2);
+        const uint32_t format = u16(sub, "a character map's format");
+        const uint32_t length = u16(sub + 2, "a character map's length");
         if (r > 0 && format != 0 && format != 4 && format != 6) continue;
         // The subtable's own bytes, cut to the table.
         const uint64_t subEnd = std::min<uint64_t>(end, sub + length);
@@ -645,7 +722,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 break;
             }
             case 4: {
-                const uint32_t segCount = u16(sub + 6) / 2;
+                const uint32_t segCount = u16(sub + 6, "twice the segment count") / 2;
                 const uint64_t ends = sub + 14;
                 const uint64_t starts = ends + uint64_t{segCount} * 2 + 2;
                 const uint64_t deltas = starts + uint64_t{segCount} * 2;
@@ -664,10 +741,10 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 std::vector<uint16_t> segDelta(segCount);
                 std::vector<uint16_t> segRange(segCount);
                 for (uint32_t k = 0; k < segCount; ++k) {
-                    segEnd[k] = u16(ends + 2 * uint64_t{k});
-                    segStart[k] = u16(starts + 2 * uint64_t{k});
-                    segDelta[k] = u16(deltas + 2 * uint64_t{k});
-                    segRange[k] = u16(ranges + 2 * uint64_t{k});
+                    segEnd[k] = u16(ends + 2 * uint64_t{k}, "a segment's last code");
+                    segStart[k] = u16(starts + 2 * uint64_t{k}, "a segment's first code");
+                    segDelta[k] = u16(deltas + 2 * uint64_t{k}, "a segment's delta");
+                    segRange[k] = u16(ranges + 2 * uint64_t{k}, "a segment's range offset");
                 }
                 bool sorted = true;
                 for (uint32_t k = 1; k < segCount && sorted; ++k)
@@ -690,7 +767,8 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                     const int64_t i = int64_t{range / 2} + (u - start) - segCount + k;
                     if (i >= 0 && static_cast<uint64_t>(i) < idCount &&
                         inTable(glyphIds + static_cast<uint64_t>(i) * 2, 2)) {
-                        const uint32_t entry = u16(glyphIds + static_cast<uint64_t>(i) * 2);
+                        const uint32_t entry =
+                            u16(glyphIds + static_cast<uint64_t>(i) * 2, "a glyph number");
                         return entry == 0 ? 0 : (delta + entry) & 0xFFFF;
                     }
                     return 0;
@@ -760,8 +838,8 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 break;
             }
             case 6: {
-                const uint32_t first = u16(sub + 6);
-                const uint32_t count = u16(sub + 8);
+                const uint32_t first = u16(sub + 6, "the first code");
+                const uint32_t count = u16(sub + 8, "the count of codes");
                 if (!inSub(sub + 10, uint64_t{count} * 2)) {
                     stop = true;
                     break;
@@ -771,7 +849,7 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                         map.put(c, 0, kFromNone, false);
                 }
                 for (uint32_t i = 0; i < count; ++i)
-                    emit(first + i, u16(sub + 10 + uint64_t{i} * 2), true);
+                    emit(first + i, u16(sub + 10 + uint64_t{i} * 2, "a glyph number"), true);
                 stop = true;
                 break;
             }
@@ -782,16 +860,17 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
                 }
                 uint32_t largest = 0;
                 for (uint32_t c = 0; c < 256; ++c)
-                    largest = std::max<uint32_t>(largest, u16(sub + 6 + 2 * c) / 8);
+                    largest =
+                        std::max<uint32_t>(largest, u16(sub + 6 + 2 * c, "a sub-header key") / 8);
                 const uint64_t array = sub + 6 + 512 + uint64_t{largest + 1} * 8;
                 const int64_t arrayCount =
                     (static_cast<int64_t>(length) - 8 * int64_t{largest} - 518) / 2;
                 const uint32_t upTo = std::min<uint32_t>(static_cast<uint32_t>(numGlyphs), 256);
                 for (uint32_t u = 0; u < upTo; ++u) {
                     uint32_t glyph = 0;
-                    if (u16(sub + 6 + 2 * u) / 8 == 0 && static_cast<int64_t>(u) < arrayCount &&
-                        inSub(array + 2 * uint64_t{u}, 2)) {
-                        glyph = u16(array + 2 * uint64_t{u});
+                    if (u16(sub + 6 + 2 * u, "a sub-header key") / 8 == 0 &&
+                        static_cast<int64_t>(u) < arrayCount && inSub(array + 2 * uint64_t{u}, 2)) {
+                        glyph = u16(array + 2 * uint64_t{u}, "a glyph number");
                     }
                     emit(u, glyph, true);
                 }
@@ -825,7 +904,8 @@ void TrueTypeFontParser::readLoca(const Table& loca) {
     auto offsetAt = [&](int64_t i) -> int64_t {
         const uint64_t at =
             loca.offset + static_cast<uint64_t>(i) * static_cast<uint64_t>(entrySize);
-        return locaLong ? int64_t{u32(at)} : int64_t{u16(at)} * 2;
+        return locaLong ? int64_t{u32(at, "a glyph location")}
+                        : int64_t{u16(at, "a glyph location")} * 2;
     };
     int64_t previous = available > 0 ? offsetAt(0) : 0;
     for (int32_t g = 0; g < numGlyphs; ++g) {
@@ -1211,7 +1291,7 @@ bool TrueTypeFontParser::originOffset(uint32_t g, int32_t& offset) const {
                                        : uint64_t{hmtxTable_.offset} + uint64_t{metrics} * 4 +
                                              uint64_t{g - metrics} * 2;
     if (lsbAt + 2 > uint64_t{hmtxTable_.offset} + hmtxTable_.length) return false;
-    offset = s16(at + 2) - s16(lsbAt);
+    offset = s16(at + 2, "a glyph's xMin") - s16(lsbAt, "a left side bearing");
     return true;
 }
 
@@ -1222,8 +1302,9 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
     const uint64_t base = hmtx.offset;
     const uint64_t end = base + hmtx.length;
     // The last long metric's advance serves the glyphs after it.
-    const uint32_t lastAdvance =
-        metrics > 0 && base + uint64_t{metrics} * 4 <= end ? u16(base + (metrics - 1) * 4) : 0;
+    const uint32_t lastAdvance = metrics > 0 && base + uint64_t{metrics} * 4 <= end
+                                     ? u16(base + (metrics - 1) * 4, "an advance")
+                                     : 0;
     int32_t spaceRecord = -1;
     int32_t returnRecord = -1;
     const int records = std::min(font->glyphRecords.count(), charMap.count());
@@ -1234,14 +1315,14 @@ void TrueTypeFontParser::readHmtx(const Table& hmtx) {
             if (g < metrics) {
                 const uint64_t at = base + uint64_t{g} * 4;
                 if (at + 4 <= end) {
-                    record.advance = u16(at);
-                    record.leftBearing = s16(at + 2);
+                    record.advance = u16(at, "an advance");
+                    record.leftBearing = s16(at + 2, "a left side bearing");
                 }
             } else {
                 const uint64_t at = base + uint64_t{metrics} * 4 + uint64_t{g - metrics} * 2;
                 if (at + 2 <= end) {
                     record.advance = static_cast<int32_t>(lastAdvance);
-                    record.leftBearing = s16(at);
+                    record.leftBearing = s16(at, "a left side bearing");
                 }
             }
         }

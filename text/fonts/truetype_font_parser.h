@@ -113,10 +113,14 @@ class TrueTypeFontParser : public Font::Parser {
                   const GlyphContours& out);
     int appendBase(int32_t base, GlyphLoad& load, GlyphContours& out);
 
-    // Big-endian reads that answer 0 outside the file.
-    uint16_t u16(uint64_t at) const;
-    int16_t s16(uint64_t at) const { return static_cast<int16_t>(u16(at)); }
-    uint32_t u32(uint64_t at) const;
+    // Big-endian reads through the checked reader: a read outside the file answers 0 and keeps
+    // the first such failure, with its offset and `what` was expected there, for the message
+    // that says the file is damaged.
+    uint16_t u16(uint64_t at, const char* what) const;
+    int16_t s16(uint64_t at, const char* what) const { return static_cast<int16_t>(u16(at, what)); }
+    uint32_t u32(uint64_t at, const char* what) const;
+    // Keeps a failure the reading found by its own checks (only the first is kept).
+    void fail(uint64_t at, const std::string& expected) const { file_.fail(at, expected.c_str()); }
     bool inFile(uint64_t at, uint64_t n) const { return file_.fits(at, n); }
 
     // Reads the bytes at..at + n of the file being parsed into wholeFile_ unless they are there
@@ -149,7 +153,7 @@ class TrueTypeFontParser : public Font::Parser {
     std::vector<uint8_t> fileBytes_;             // the file, as parseSfnt read it from a stream
     const uint8_t* data_ = nullptr;
     uint64_t size_ = 0;
-    CheckedReader file_;  // every range of the file is checked through it
+    mutable CheckedReader file_;  // every range of the file is checked through it
     DynArray<TableEntry> tables_;
     Table glyfTable_;
     Table hmtxTable_;
@@ -158,6 +162,9 @@ class TrueTypeFontParser : public Font::Parser {
     bool checkOnly_ = false;        // set: check the structure of every face, read nothing
     bool singleFaceNamed_ = false;  // set with faceNames_: a single font's face is listed too
     bool damaged_ = false;
+    // The face's directory is sound but holds neither TrueType nor PostScript outlines (a font
+    // of pictures alone).
+    mutable bool noOutlines_ = false;
     ReadBudget budget_;
 };
 

@@ -1,11 +1,14 @@
 #include "text/fonts/type1_font_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/byte_stream.h"
 #include "core/invariant_check.h"
+#include "text/fonts/glyph_name_codes.h"
 
 namespace velloran {
 
@@ -120,7 +123,9 @@ void Type1FontParser::parseBytes(const uint8_t* data, int32_t size) {
         if (pos_ == before) break;
     }
     // A file cut short, or whose glyph programs never came, holds no font to draw with.
-    if (damaged_ || !sawCharStrings_) font->reportDamaged();
+    if (!damaged_ && !sawCharStrings_)
+        bytes_.fail(static_cast<uint64_t>(pos_), "the glyph programs (/CharStrings)");
+    if (damaged_ || !sawCharStrings_) font->reportDamaged(bytes_.failureText());
 }
 
 int Type1FontParser::readByte() {
@@ -153,7 +158,13 @@ bool Type1FontParser::readSegmentHeader() {
             bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (uint32_t(bytes[3]) << 24);
         pos_ += 4;
         // A segment cannot reach past the file: one that claims to shows a file cut short.
-        if (length > uint32_t(size_ - pos_)) damaged_ = true;
+        if (length > uint32_t(size_ - pos_)) {
+            damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_),
+                        ("a segment of " + std::to_string(length) +
+                         " bytes (the file ends at byte " + std::to_string(size_) + ")")
+                            .c_str());
+        }
         segmentLength = length > uint32_t(size_ - pos_) ? size_ - pos_ : int32_t(length);
     } else {
         segmentLength = 0x7FFFFFFF;
@@ -344,6 +355,8 @@ void Type1FontParser::readSubrs(int32_t count) {
         // Fewer subroutines than the font declares: cut short.
         if (word.empty()) {
             damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_),
+                        (std::to_string(count) + " subroutines, not " + std::to_string(i)).c_str());
             return;
         }
         const int64_t index = type1_detail::wordValue(readDecryptedWord());
@@ -353,6 +366,9 @@ void Type1FontParser::readSubrs(int32_t count) {
         subr.index = static_cast<int32_t>(index);
         if (!readCharstring(static_cast<int32_t>(length), subr.bytes)) {
             damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_), ("subroutine " + std::to_string(index) +
+                                                      "'s " + std::to_string(length) + " bytes")
+                                                         .c_str());
             return;
         }
         subrs.append(subr);
@@ -374,21 +390,31 @@ void Type1FontParser::readCharStrings(int32_t count) {
         // Fewer glyph programs than the font declares, or one running past the end: cut short.
         if (name.empty()) {
             damaged_ = true;
+            bytes_.fail(
+                static_cast<uint64_t>(pos_),
+                (std::to_string(count) + " glyph programs, not " + std::to_string(i)).c_str());
             break;
         }
         const int64_t length = type1_detail::wordValue(readDecryptedWord());
         readDecryptedWord();  // RD or its alias
         if (!readCharstring(static_cast<int32_t>(length), bytes)) {
             damaged_ = true;
+            bytes_.fail(static_cast<uint64_t>(pos_),
+                        ("the " + std::to_string(length) + " bytes of glyph " + name).c_str());
             break;
         }
-        const int32_t code = codeOfGlyph(name);
-        if (code < 0) continue;
+        // Every glyph whose name stands for a character is read under that character; the
+        // font's encoding gives the glyphs that the names do not (settleCodes).
+        bool variant = false;
+        const uint32_t named = unicodeOfGlyphName(std::string_view(name).substr(1), variant);
+        const int32_t encoded = codeOfGlyph(name);
+        if (named == 0 && encoded < 0) continue;
         // A file may repeat a name: each is a record of its own.
         if (!readBudget_.addRecords()) break;
         font->glyphRecords.append(GlyphRecord());
         GlyphRecord& record = font->glyphRecords[font->glyphRecords.count() - 1];
-        record.code = static_cast<uint32_t>(code);
+        record.code = named != 0 ? named : static_cast<uint32_t>(encoded);
+        named_.push_back(NamedGlyph{encoded, named != 0, variant});
         record.name = name.substr(1);
         CharstringState state;
         state.record = &record;
@@ -401,6 +427,64 @@ void Type1FontParser::readCharStrings(int32_t count) {
         return;
     }
     applySeacAccents();
+    settleCodes();
+}
+
+void Type1FontParser::settleCodes() {
+    DynArray<GlyphRecord>& records = font->glyphRecords;
+    const int n = std::min(records.count(), static_cast<int>(named_.size()));
+    // The record each character takes: a plain name before a variant ("a" before "a.sc"), then
+    // the first in the file.
+    std::unordered_map<uint32_t, int> chosen;
+    for (int i = 0; i < n; ++i) {
+        const uint32_t code = records[i].code;
+        const auto [at, fresh] = chosen.emplace(code, i);
+        if (!fresh && named_[static_cast<size_t>(at->second)].variant &&
+            !named_[static_cast<size_t>(i)].variant)
+            at->second = i;
+    }
+    DynArray<GlyphRecord> kept;
+    kept.reserve(records.count() + 16);
+    std::vector<int32_t> encodedOf;
+    for (int i = 0; i < n; ++i) {
+        const auto found = chosen.find(records[i].code);
+        if (found == chosen.end() || found->second != i) continue;
+        kept.append(records[i]);
+        encodedOf.push_back(named_[static_cast<size_t>(i)].encoded);
+    }
+    // The encoding's codes that no name claimed take their glyph too (a symbol font's "A" is its
+    // Alpha), as do glyphs whose names stand for no character.
+    for (int i = 0; i < n; ++i) {
+        const int32_t encoded = named_[static_cast<size_t>(i)].encoded;
+        if (encoded < 0) continue;
+        const auto code = static_cast<uint32_t>(encoded);
+        if (!chosen.emplace(code, i).second) continue;
+        GlyphRecord copy = records[i];
+        copy.code = code;
+        kept.append(std::move(copy));
+    }
+    // Characters that look the same as a glyph the font has, for fonts without their own: the
+    // no-break space as the space, the soft hyphen as the hyphen, Greek capitals as the signs.
+    static constexpr struct {
+        uint32_t code;
+        const char* name;
+    } kLookAlikes[] = {{0x0394, "Delta"},          {0x03A9, "Omega"},  {0x2215, "fraction"},
+                       {0x00AD, "hyphen"},         {0x02C9, "macron"}, {0x03BC, "mu"},
+                       {0x2219, "periodcentered"}, {0x00A0, "space"},  {0x021A, "Tcommaaccent"},
+                       {0x021B, "tcommaaccent"}};
+    for (const auto& alike : kLookAlikes) {
+        if (chosen.count(alike.code) != 0) continue;
+        for (int i = 0; i < kept.count(); ++i) {
+            if (kept[i].name != alike.name) continue;
+            GlyphRecord copy = kept[i];
+            copy.code = alike.code;
+            chosen.emplace(alike.code, i);
+            kept.append(std::move(copy));
+            break;
+        }
+    }
+    records = std::move(kept);
+    named_.clear();
 }
 
 void Type1FontParser::parseType1() {
@@ -664,6 +748,7 @@ void Type1FontParser::runCharstring(const uint8_t* bytes, int32_t length, int32_
                 r.bchar = s.at(3);
                 r.achar = s.at(4);
                 r.code = static_cast<int32_t>(s.record->code);
+                r.record = static_cast<int32_t>(s.record - font->glyphRecords.data());
                 // Kept until the accents are set: a record each.
                 if (!readBudget_.addRecords()) {
                     budget_ = 0;
@@ -760,11 +845,24 @@ void Type1FontParser::applySeacAccents() {
         }
         return -1;
     };
+    auto firstNamed = [&](const char* name) -> int32_t {
+        for (int32_t i = 0; i < records.count(); ++i) {
+            if (records[i].name == name) return i;
+        }
+        return -1;
+    };
     for (const SeacRequest& r : seacRequests) {
-        if (r.code < 0) continue;
-        const int32_t target = firstWithCode(r.code);
-        if (target < 0) continue;
-        const int32_t base = r.bchar >= 0 ? firstWithCode(r.bchar) : -1;
+        const int32_t target = r.record;
+        if (target < 0 || target >= records.count()) continue;
+        // The base by its name where the accents' part of the standard encoding names it (245
+        // is the dotless i there, not a Unicode o tilde), else by its code.
+        const char* baseName = nullptr;
+        for (const EncodingEntry* e = standardAccents(); e->code != -1; ++e) {
+            if (e->code == r.bchar) baseName = e->name;
+        }
+        const int32_t base = baseName != nullptr ? firstNamed(baseName)
+                             : r.bchar >= 0      ? firstWithCode(r.bchar)
+                                                 : -1;
         if (base >= 0) {
             if (!readBudget_.addPoints(records[base].contours.pointCount())) break;
             records[target].contours = GlyphContours(records[base].contours);

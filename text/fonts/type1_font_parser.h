@@ -42,6 +42,7 @@ class Type1FontParser : public Font::Parser {
         int32_t bchar = 0;
         int32_t achar = 0;
         int32_t code = 0;
+        int32_t record = -1;  // the asking glyph's record
     };
 
     // Nested subroutine calls allowed, and charstring bytes one glyph may run; only a damaged
@@ -115,6 +116,10 @@ class Type1FontParser : public Font::Parser {
     void drawFlex(CharstringState& state);
     void closePath(CharstringState& state);
     void applySeacAccents();
+    // One record per character: a glyph named for a character keeps it (a plain name wins over
+    // a variant), the encoding's codes no name claimed take their glyphs, and a few characters
+    // that look like a glyph the font has take it when the font has none of their own.
+    void settleCodes();
 
     const uint8_t* data_ = nullptr;
     int32_t size_ = 0;
@@ -123,6 +128,14 @@ class Type1FontParser : public Font::Parser {
     DynArray<uint8_t> file_;
     std::vector<EncodingEntry> ownTable_;
     std::unordered_map<std::string_view, int32_t> nameIndex_;  // of encodingTable
+    // Per glyph record read: the glyph's code in the font's encoding (-1 for none), whether its
+    // name stands for a character, and whether as a variant ("a.sc").
+    struct NamedGlyph {
+        int32_t encoded = -1;
+        bool named = false;
+        bool variant = false;
+    };
+    std::vector<NamedGlyph> named_;
     bool damaged_ = false;         // a segment or a list of programs was cut short
     bool sawCharStrings_ = false;  // the glyph programs' list was met
     int32_t budget_ = 0;

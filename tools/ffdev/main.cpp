@@ -35,6 +35,7 @@
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
+#include "platform/file_handle.h"
 #include "platform/heap_pages.h"
 #include "platform/movie/movie.h"
 #include "platform/version.h"
@@ -441,8 +442,10 @@ int fontFileKind(const std::string& path) {
 }
 
 // UTF-8 text as the program's 16-bit codes: a line feed becomes a line break, characters beyond
-// 16 bits and malformed bytes become the replacement character.
-std::vector<uint16_t> textCodes(const char* text) {
+// 16 bits and malformed bytes become the replacement character. beyond counts the characters
+// past U+FFFF, which the user is told of.
+std::vector<uint16_t> textCodes(const char* text, int& beyond) {
+    beyond = 0;
     std::vector<uint16_t> codes;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
@@ -468,7 +471,10 @@ std::vector<uint16_t> textCodes(const char* text) {
             }
             code = (code << 6) | (*p & 0x3F);
         }
-        if (code > 0xFFFF) code = 0xFFFD;
+        if (code > 0xFFFF) {
+            ++beyond;
+            code = 0xFFFD;
+        }
         codes.push_back(code == '\n' ? TextChar::kLineBreak : static_cast<uint16_t>(code));
     }
     return codes;
@@ -489,18 +495,24 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     std::string path = fontArg;
     std::string faceArg;
     const size_t hash = fontArg.find_last_of('#');
-    if (hash != std::string::npos) {
-        std::FILE* whole = std::fopen(fontArg.c_str(), "rb");
-        if (whole != nullptr) {
-            std::fclose(whole);
-        } else {
-            path = fontArg.substr(0, hash);
-            faceArg = fontArg.substr(hash + 1);
-        }
+    // Whether a file of the name is there, found without opening it: opening a FIFO to look
+    // waits for a writer for ever.
+    const auto present = [](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::exists(name, ec);
+    };
+    if (hash != std::string::npos && !present(fontArg)) {
+        path = fontArg.substr(0, hash);
+        faceArg = fontArg.substr(hash + 1);
     }
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe != nullptr) {
-        std::fclose(probe);
+    if (present(path)) {
+        // Only a regular file is read (a link is followed): a FIFO, a device or a folder is
+        // refused by name before anything opens it.
+        if (const int why = plat::checkRegularFile(path.c_str()); why != 0) {
+            std::fprintf(stderr, "The font file \"%s\" cannot be read: %s.\n", path.c_str(),
+                         plat::fileErrorReason(why).c_str());
+            return nullptr;
+        }
         const int kind = fontFileKind(path);
         if (kind < 0) {
             std::fprintf(stderr, "ffdev: %s is not a TrueType, OpenType or Type 1 font file\n",
@@ -586,8 +598,15 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     TextAttr attr;
     attr.Name = fullName;
     attr.DisplayName = fullName;
-    for (uint16_t code : textCodes(text))
+    int beyond = 0;
+    for (uint16_t code : textCodes(text, beyond))
         block->insertChar(block->charCount(), code, attr, false);
+    if (beyond > 0)
+        std::fprintf(stderr,
+                     "ffdev: %d character%s of the text lie%s beyond U+FFFF, which texts do not "
+                     "hold yet: the replacement character stands in for %s\n",
+                     beyond, beyond == 1 ? "" : "s", beyond == 1 ? "s" : "",
+                     beyond == 1 ? "it" : "them");
     if (block->charCount() == 0) {
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;

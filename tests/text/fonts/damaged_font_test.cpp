@@ -2,6 +2,8 @@
 // says the file is damaged, naming it, and holds no glyph; the same files whole are read.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -76,7 +78,9 @@ struct Case {
     const char* what;
     Source source;
     std::function<void(Bytes&)> damage;
-    // Empty: the damaged-file message naming the file; else the reader's own text.
+    // The damaged-file message naming the file is followed by where the reader stopped and what
+    // it expected there: this part of that sentence. Else (a whole sentence) the reader's own
+    // text.
     std::string reason;
 };
 
@@ -128,46 +132,66 @@ TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
     };
 
     const Case cases[] = {
-        {"TrueType cut inside its directory", ttf, [](Bytes& b) { cut(b, 40); }, ""},
-        {"TrueType cut in half", ttf, [](Bytes& b) { cut(b, b.size() / 2); }, ""},
-        {"TrueType one byte short of its last table", ttf, cutInLastTable, ""},
-        {"TrueType cut at 300,000 bytes", dejavu, [](Bytes& b) { cut(b, 300000); }, ""},
-        {"TrueType empty", ttf, [](Bytes& b) { b.clear(); }, ""},
-        {"TrueType glyf table past the end", ttf, tablePastTheEnd("glyf"), ""},
-        {"TrueType unused table past the end", dejavu, tablePastTheEnd("post"), ""},
-        {"TrueType zeroed directory", ttf, zeroDirectory, ""},
-        {"TrueType without hmtx", ttf, renameTable("hmtx"), ""},
-        {"TrueType without loca", ttf, renameTable("loca"), ""},
+        {"TrueType cut inside its directory", ttf, [](Bytes& b) { cut(b, 40); },
+         "At byte 12: expected 10 table records of 16 bytes."},
+        {"TrueType cut in half", ttf, [](Bytes& b) { cut(b, b.size() / 2); },
+         "expected the 'cmap' table's 68 bytes (the file ends at byte 476)."},
+        {"TrueType one byte short of its last table", ttf, cutInLastTable,
+         "expected the 'post' table's 87 bytes (the file ends at byte 950)."},
+        {"TrueType cut at 300,000 bytes", dejavu, [](Bytes& b) { cut(b, 300000); },
+         "expected the 'glyf' table's 557508 bytes (the file ends at byte 300000)."},
+        {"TrueType empty", ttf, [](Bytes& b) { b.clear(); },
+         "At byte 0: expected a 12-byte table directory header, in an empty file."},
+        {"TrueType glyf table past the end", ttf, tablePastTheEnd("glyf"),
+         "At byte 952: expected the 'glyf' table's 208 bytes (the file ends at byte 952)."},
+        {"TrueType unused table past the end", dejavu, tablePastTheEnd("post"),
+         "expected the 'post' table's"},
+        {"TrueType zeroed directory", ttf, zeroDirectory,
+         "At byte 12: expected a 'name' table in the table directory."},
+        {"TrueType without hmtx", ttf, renameTable("hmtx"),
+         "At byte 12: expected a 'hmtx' table in the table directory."},
+        {"TrueType without loca", ttf, renameTable("loca"),
+         "At byte 12: expected a 'loca' table in the table directory."},
         {"TrueType head too short", ttf,
-         [](Bytes& b) { put32(b, recordOf(b, 0, "head") + 12, 20); }, ""},
-        {"OpenType one byte short of its last table", otf, cutInLastTable, ""},
-        {"OpenType CFF table past the end", otf, tablePastTheEnd("CFF "), ""},
+         [](Bytes& b) { put32(b, recordOf(b, 0, "head") + 12, 20); },
+         "expected a 'head' table of at least 54 bytes, not 20."},
+        {"OpenType one byte short of its last table", otf, cutInLastTable,
+         "expected the 'post' table's"},
+        {"OpenType CFF table past the end", otf, tablePastTheEnd("CFF "),
+         "expected the 'CFF ' table's"},
         {"OpenType CFF INDEXes reaching past the table", otf,
-         [](Bytes& b) { put32(b, recordOf(b, 0, "CFF ") + 12, 64); }, ""},
+         [](Bytes& b) { put32(b, recordOf(b, 0, "CFF ") + 12, 64); },
+         "expected an INDEX's data within the table in the 'CFF ' table."},
         {"OpenType CFF Name INDEX with offsets of no size", otf,
-         [&](Bytes& b) { b[cffNameOffSize(b)] = 0; }, ""},
-        {"OpenType zeroed directory", otf, zeroDirectory, ""},
-        {"collection cut in its header", ttc, [](Bytes& b) { cut(b, 14); }, ""},
+         [&](Bytes& b) { b[cffNameOffSize(b)] = 0; },
+         "expected an INDEX's offset size of 1 to 4 in the 'CFF ' table."},
+        {"OpenType zeroed directory", otf, zeroDirectory,
+         "At byte 12: expected a 'name' table in the table directory."},
+        {"collection cut in its header", ttc, [](Bytes& b) { cut(b, 14); },
+         "At byte 12: expected 4 face offsets of 4 bytes."},
         {"collection face offset past the end", ttc,
-         [](Bytes& b) { put32(b, 16, static_cast<uint32_t>(b.size()) + 100); }, ""},
-        {"collection with more faces than offsets", ttc, [](Bytes& b) { put32(b, 8, 0xFFFF); }, ""},
+         [](Bytes& b) { put32(b, 16, static_cast<uint32_t>(b.size()) + 100); },
+         "expected a face's 12-byte table directory header."},
+        {"collection with more faces than offsets", ttc, [](Bytes& b) { put32(b, 8, 0xFFFF); },
+         "At byte 12: expected 65535 face offsets of 4 bytes."},
         {"collection face's table past the end", ttc,
          [&](Bytes& b) {
              put32(b, recordOf(b, secondFace(b), "glyf") + 8, static_cast<uint32_t>(b.size()));
          },
-         ""},
-        {"PFB cut inside its binary segment", pfb, [](Bytes& b) { cut(b, b.size() / 2); }, ""},
+         "expected the 'glyf' table's 174 bytes (the file ends at byte 2544)."},
+        {"PFB cut inside its binary segment", pfb, [](Bytes& b) { cut(b, b.size() / 2); },
+         "At byte 379: expected a segment of 693 bytes (the file ends at byte 800)."},
         {"PFB segment longer than the file", pfb,
          [](Bytes& b) {
              // The second segment, the encrypted one, claims a megabyte.
              const size_t first = 6 + (size_t{b[2]} | size_t{b[3]} << 8 | size_t{b[4]} << 16);
              b[first + 4] = 0x10;
          },
-         ""},
+         "expected a segment of 1049269 bytes (the file ends at byte 1600)."},
         {"PFA cut inside its encrypted part", pfa, [&](Bytes& b) { cut(b, eexecData(b) + 200); },
-         ""},
+         "expected the glyph programs (/CharStrings)."},
         {"PFA cut after the line starting its encrypted part", pfa,
-         [&](Bytes& b) { cut(b, eexecData(b)); }, ""},
+         [&](Bytes& b) { cut(b, eexecData(b)); }, "expected the glyph programs (/CharStrings)."},
         {"PFA cut after the word starting its encrypted part", pfa,
          [](Bytes& b) {
              const std::string text(b.begin(), b.end());
@@ -192,11 +216,70 @@ TEST_F(DamagedFontTest, DamagedFilesAreRefusedNamingTheFile) {
         c.damage(bytes);
         const Font font = build(bytes, c.source, file);
         EXPECT_EQ(font.status, 1);
-        const std::string reason = c.reason.empty() ? velloran::damagedFontMessage(file) : c.reason;
-        EXPECT_EQ(font.statusMessage, reason);
+        if (c.reason.find("expected") != std::string::npos) {
+            const std::string said = velloran::damagedFontMessage(file) + " At byte ";
+            EXPECT_EQ(font.statusMessage.substr(0, said.size()), said);
+            EXPECT_NE(font.statusMessage.find(c.reason), std::string::npos) << font.statusMessage;
+        } else {
+            EXPECT_EQ(font.statusMessage, c.reason);
+        }
         for (const uint16_t code : {'A', 'b', 'c', 'M'}) {
             EXPECT_EQ(font.advanceWidth(code), 0.0f) << code;
             EXPECT_EQ(font.glyphOutline(code).shapes.count(), 0) << code;
+        }
+    }
+}
+
+// A font that draws its characters as pictures (colour bitmaps, no 'glyf' or 'CFF ' outlines)
+// is not damaged: it is refused as a font without outlines. One that keeps its 'glyf' table but
+// lost its 'loca' is still damaged.
+TEST_F(DamagedFontTest, AFontOfPicturesIsSaidToHaveNoOutlines) {
+    const Source ttf{fixture("composites.ttf"), kFontTrueType, ""};
+    Bytes bytes = readBytes(ttf.path);
+    ASSERT_GT(bytes.size(), 100u);
+    std::memcpy(&bytes[recordOf(bytes, 0, "glyf")], "CBDT", 4);
+    std::memcpy(&bytes[recordOf(bytes, 0, "loca")], "CBLC", 4);
+    std::string file;
+    const Font pictures = build(bytes, ttf, file);
+    EXPECT_EQ(pictures.status, 1);
+    EXPECT_EQ(pictures.statusMessage,
+              "The font file \"" + file +
+                  "\" has no outlines (its characters are pictures only) and cannot be used.");
+    EXPECT_EQ(pictures.statusMessage, velloran::noOutlinesFontMessage(file));
+    EXPECT_EQ(pictures.statusMessage.find("is damaged"), std::string::npos);
+    EXPECT_EQ(pictures.advanceWidth('A'), 0.0f);
+
+    std::memcpy(&bytes[recordOf(bytes, 0, "CBDT")], "glyf", 4);
+    const Font halfOutlines = build(bytes, ttf, file);
+    EXPECT_EQ(halfOutlines.statusMessage.find(velloran::damagedFontMessage(file)), 0u)
+        << halfOutlines.statusMessage;
+}
+
+// What is not a regular file is refused by name before it is opened, by every reader: a FIFO
+// would block the read for ever, a link to a device reads zeros without end, a folder holds no
+// font. Nothing is built from it.
+TEST_F(DamagedFontTest, WhatIsNotARegularFileIsRefusedByName) {
+    const std::string fifo = path("pipe.ttf");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zero = path("zero.ttf");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    const std::string folder = path("folder.otf");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    struct NotAFile {
+        std::string path;
+        const char* reason;
+    };
+    const NotAFile cases[] = {
+        {fifo, "not a regular file"}, {zero, "not a regular file"}, {folder, "is a folder"}};
+    for (const NotAFile& c : cases) {
+        for (const FontFileType type : {kFontTrueType, kFontOpenType, kFontType1}) {
+            SCOPED_TRACE(c.path + " as type " + std::to_string(type));
+            DynArray<uint16_t> list = font_test::codes({'A'});
+            const Font font(false, type, "", c.path.c_str(), type == kFontType1 ? nullptr : &list);
+            EXPECT_EQ(font.status, 1);
+            EXPECT_EQ(font.statusMessage,
+                      "The font file \"" + c.path + "\" cannot be read: " + c.reason + ".");
+            EXPECT_EQ(font.advanceWidth('A'), 0.0f);
         }
     }
 }

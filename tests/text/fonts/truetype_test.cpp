@@ -418,7 +418,9 @@ TEST(TrueTypeDamage, AMissingFileReadsAsEmptyAndAMissingTableIsRefused) {
     ByteStream stream(bytes.data(), static_cast<int32_t>(bytes.size()));
     parser.parseSfnt(stream);
     EXPECT_EQ(font.status, 1);
-    EXPECT_EQ(font.statusMessage, velloran::damagedFontMessage(""));
+    EXPECT_EQ(font.statusMessage,
+              velloran::damagedFontMessage("") +
+                  " At byte 12: expected a 'hmtx' table in the table directory.");
     EXPECT_EQ(font.glyphRecords.count(), 0);
 }
 

@@ -89,6 +89,63 @@ TEST(Type1FontParser, EveryEncodedGlyphOfNimbusSansMatchesFreeType) {
     EXPECT_EQ(a->code, 65u);
 }
 
+// Every character a Type 1 font has a glyph for is read, by the glyph's name, not only those of
+// the font's encoding: over the base 35 fonts, the characters with an outline are FreeType's,
+// code by code, for every character FreeType maps and a few hundred more around them.
+TEST(Type1FontParser, EveryCharacterNamedInTheFontHasItsOutlineAsFreeTypeFindsIt) {
+    const std::string folder = "/usr/share/fonts/type1/urw-base35/";
+    const char* const fonts[] = {
+        "NimbusSans-Regular.t1", "NimbusRoman-Italic.t1", "NimbusMonoPS-Bold.t1", "C059-Roman.t1",
+        "URWGothic-Book.t1",     "StandardSymbolsPS.t1",  "Z003-MediumItalic.t1"};
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (const char* name : fonts) {
+        const std::string path = folder + name;
+        SCOPED_TRACE(path);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0)
+            << "tools/deps.sh installs fonts-urw-base35";
+        ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+        const velloran::Font font(false, kFontType1, "", path.c_str(), nullptr);
+        ASSERT_EQ(font.status, 0) << font.statusMessage;
+        // Every code FreeType maps, and the ranges around the Latin, Greek and Cyrillic letters
+        // and the punctuation, whether it maps them or not.
+        std::vector<uint32_t> codes;
+        FT_UInt g = 0;
+        for (FT_ULong c = FT_Get_First_Char(face, &g); g != 0; c = FT_Get_Next_Char(face, c, &g))
+            if (c <= 0xFFFF) codes.push_back(static_cast<uint32_t>(c));
+        for (uint32_t c = 0x20; c < 0x530; ++c)
+            codes.push_back(c);
+        for (uint32_t c = 0x2000; c < 0x2300; ++c)
+            codes.push_back(c);
+        int outlined = 0;
+        int mismatches = 0;
+        for (const uint32_t code : codes) {
+            const FT_UInt glyph = FT_Get_Char_Index(face, code);
+            const bool theirs = glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) == 0 &&
+                                face->glyph->outline.n_contours > 0;
+            const bool ours = font.glyphOutline(static_cast<uint16_t>(code)).shapes.count() > 0;
+            outlined += theirs ? 1 : 0;
+            // A font with an encoding of its own (the symbols) keeps it for the first 256 codes
+            // its glyph names do not claim: typed "a" is its alpha.
+            if (!theirs && ours && code < 0x100 && font.type1Encoding == 2) continue;
+            if (theirs != ours && ++mismatches <= 8)
+                ADD_FAILURE() << "U+" << std::hex << code << (theirs ? " lost" : " gained");
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_GT(outlined, 150);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+
+    // The letters of the report: c caron and the euro sign, read through their names.
+    const velloran::Font sans(false, kFontType1, "", kNimbusT1, nullptr);
+    for (const uint16_t code : {uint16_t{0x010D}, uint16_t{0x20AC}, uint16_t{0x0162}}) {
+        EXPECT_GT(sans.glyphOutline(code).shapes.count(), 0) << code;
+        EXPECT_GT(sans.advanceWidth(code), 0.0f) << code;
+    }
+}
+
 // The font a text block builds for a Type 1 entry (no character list) reads the file through
 // this reader and scales its glyphs into the 256 code slots.
 TEST(Type1FontParser, FontOfAType1FileHasItsLetters) {
@@ -256,8 +313,10 @@ TEST(Type1FontParser, FlexDrawsTwoCurvesLikeFreeType) {
     t1.readBytes(Bytes(text.begin(), text.end()));
     ASSERT_EQ(t1.font.status, 0) << t1.font.statusMessage;
     EXPECT_EQ(t1.font.type1Encoding, 2);
-    ASSERT_EQ(t1.font.glyphRecords.count(), 1);
-    const GlyphRecord& x = t1.font.glyphRecords[0];
+    // Every glyph is read by its name; "x" is the encoding's 120 as it is the name's.
+    const GlyphRecord* named = t1.named("x");
+    ASSERT_NE(named, nullptr);
+    const GlyphRecord& x = *named;
     EXPECT_EQ(x.code, 120u);
     const cubic_oracle::Contours got = cubic_oracle::fromRecord(x);
     ASSERT_EQ(got.size(), 1u);
@@ -266,7 +325,10 @@ TEST(Type1FontParser, FlexDrawsTwoCurvesLikeFreeType) {
     EXPECT_EQ(got[0][1], (cubic_oracle::Pt{250, 100, false}));  // reference step + first step
     EXPECT_EQ(got[0][3], (cubic_oracle::Pt{450, 120, true}));
     EXPECT_EQ(got[0][6], (cubic_oracle::Pt{700, 100, true}));
-    EXPECT_EQ(compareWithFreeType(fixture("fftest-lenIV4.pfa"), t1), 1);
+    // "x" alone: FreeType places the seac accent of the fixture's "Aacute" by its own rule.
+    Loaded only;
+    only.font.glyphRecords.append(x);
+    EXPECT_EQ(compareWithFreeType(fixture("fftest-lenIV4.pfa"), only), 1);
 }
 
 TEST(Type1FontParser, DamagedFilesGiveTheirMessages) {
