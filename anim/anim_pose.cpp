@@ -107,7 +107,7 @@ int AnimPose::readPoseBegin(CommandIO* io, CommandEnabler* self) {
         io->pushObject(&pose->vis);
         return 0;
     }
-    return -1;
+    return io->failWith(CommandMessage::unknownClass, blockClass);
 }
 
 // --- element lists and warp ---

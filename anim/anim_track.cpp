@@ -110,7 +110,8 @@ struct AnimTrackAccess {
         char token[anim_track_detail::kClassTokenLimit];
         if (io->readToken(token, sizeof token) != 0) return -1;
         if (std::strcmp(token, "AnimPose") != 0 && std::strcmp(token, "AnimTransition") != 0)
-            return -1;
+            return io->failWith(CommandMessage::unknownClass, token);
+        if (io->countRecords() != 0) return -1;
         AnimTrackSegment* segment = makeSegment(token, t->sceneX_, t, t->trackType_);
         if (segment == nullptr) return -1;
         // A block without an animVersion line comes from a version 3.0 file.
@@ -141,7 +142,10 @@ int readTrackNode(CommandIO* io, CommandEnabler* self) {
     if (io->readToken(token, sizeof token) != 0) return -1;
     AnimTrack* t = track(self);
     Object* object = t->sceneX()->findObject(token);
-    if (object != nullptr) t->setTrackNode(object->nameHandle());
+    if (object != nullptr)
+        t->setTrackNode(object->nameHandle());
+    else if (token[0] != 0)
+        io->warnMissingMember(token, nullptr);
     return 0;
 }
 
@@ -151,6 +155,8 @@ int readMember(CommandIO* io, CommandEnabler* self) {
     AnimTrack* t = track(self);
     Object* object = t->sceneX()->findObject(token);
     if (object == nullptr && io->createMissing()) object = new ObjectP(t->sceneX(), token);
+    // An empty name is a member slot the writer left empty on purpose.
+    if (object == nullptr && token[0] != 0) io->warnMissingMember(token, nullptr);
     t->appendMemberRead(object);
     return 0;
 }

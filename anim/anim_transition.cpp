@@ -116,7 +116,7 @@ int AnimTransition::readBegin(CommandIO* io, CommandEnabler* self) {
         record = &transition->pathAction;
     else if (std::strcmp(blockClass, "AnimVis") == 0)
         record = &transition->vis;
-    if (record == nullptr) return -1;
+    if (record == nullptr) return io->failWith(CommandMessage::unknownClass, blockClass);
     io->pushObject(record);
     return 0;
 }

@@ -515,7 +515,10 @@ int AnimElementCache::readGroup(CommandIO* io, CommandEnabler* self) {
     char name[CommandIO::kTokenMax];
     if (io->readToken(name, sizeof name) != 0) return -1;
     Group* node = cache->scene_->findGroup(name);
-    if (node != nullptr) cache->setGroup(node);
+    if (node != nullptr)
+        cache->setGroup(node);
+    else if (name[0] != 0)
+        io->warnMissingMember(name, nullptr);
     return 0;
 }
 
@@ -525,7 +528,10 @@ int AnimElementCache::readObject(CommandIO* io, CommandEnabler* self) {
     if (io->readToken(name, sizeof name) != 0) return -1;
     Object* found = cache->scene_->findObject(name);
     if (found == nullptr && io->createMissing()) found = new ObjectP(cache->scene_, name);
-    if (found != nullptr) cache->setObject(found);
+    if (found != nullptr)
+        cache->setObject(found);
+    else if (name[0] != 0)
+        io->warnMissingMember(name, nullptr);
     return 0;
 }
 
@@ -536,7 +542,10 @@ int AnimElementCache::readCamera(CommandIO* io, CommandEnabler* self) {
     Camera* found = cache->scene_->findCamera(name);
     if (found == nullptr && io->createMissing() && cache->scene_->cameraCount() > 0)
         found = cache->scene_->camera(0);
-    if (found != nullptr) cache->setCamera(found);
+    if (found != nullptr)
+        cache->setCamera(found);
+    else if (name[0] != 0)
+        io->warnMissingMember(name, nullptr);
     return 0;
 }
 
@@ -544,7 +553,9 @@ int AnimElementCache::readLight(CommandIO* io, CommandEnabler* self) {
     AnimElementCache* cache = element_cache_detail::cacheOf(self);
     char name[CommandIO::kTokenMax];
     if (io->readToken(name, sizeof name) != 0) return -1;
-    cache->setLight(cache->scene_->findLight(name));
+    Light* found = cache->scene_->findLight(name);
+    if (found == nullptr && name[0] != 0) io->warnMissingMember(name, nullptr);
+    cache->setLight(found);
     return 0;
 }
 
@@ -553,7 +564,10 @@ int AnimElementCache::readParent(CommandIO* io, CommandEnabler* self) {
     char name[CommandIO::kTokenMax];
     if (io->readToken(name, sizeof name) != 0) return -1;
     Object* found = cache->scene_->findObject(name);
-    if (found != nullptr) cache->setParent(found);
+    if (found != nullptr)
+        cache->setParent(found);
+    else if (name[0] != 0)
+        io->warnMissingMember(name, nullptr);
     return 0;
 }
 
@@ -652,8 +666,8 @@ int AnimElementCache::readReverseArch(CommandIO* io, CommandEnabler* self) {
 int AnimElementCache::readBegin(CommandIO* io, CommandEnabler* /*self*/) {
     // No block may be nested in an element cache.
     char token[64];
-    io->readToken(token, sizeof token);
-    return -1;
+    if (io->readToken(token, sizeof token) != 0) return -1;
+    return io->failWith(CommandMessage::unknownClass, token);
 }
 
 int AnimElementCache::readEnd(CommandIO* io, CommandEnabler* self) {

@@ -366,7 +366,8 @@ int FragmentationParams::readBegin(CommandIO* io, CommandEnabler* self) {
     auto* params = static_cast<FragmentationParams*>(self);
     char token[256];
     if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, "ChopParams") != 0) return -1;
+    if (std::strcmp(token, "ChopParams") != 0)
+        return io->failWith(CommandMessage::unknownClass, token);
     // The level being read stays the last one until its "end" pops it, so the vector does not
     // move it while it is on the stack.
     params->levels.emplace_back();

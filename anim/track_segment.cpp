@@ -313,6 +313,7 @@ int AnimTrackSegment::readBegin(CommandIO* io, CommandEnabler* self) {
     char blockClass[CommandIO::kTokenMax];
     if (io->readToken(blockClass, sizeof blockClass) != 0) return -1;
     const int r = track_segment_detail::segmentOf(self)->openBaseBlock(io, blockClass);
+    if (r == 1) return io->failWith(CommandMessage::unknownClass, blockClass);
     return r == 0 ? 0 : -1;
 }
 

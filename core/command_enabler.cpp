@@ -1,6 +1,7 @@
 #include "core/command_enabler.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/command_io.h"
 
@@ -41,10 +42,17 @@ int CommandEnabler::processCommand(CommandIO* io) {
             if (entry != nullptr && entry->value != nullptr) {
                 auto handler = reinterpret_cast<CommandHandler>(entry->value);
                 io->setCurrentKeyword(token);
+                io->takeValueFailure(nullptr);
                 int result = handler(io, this);
+                std::string unread;
+                const bool valueFailed = io->takeValueFailure(&unread);
                 if (result == -1 && !io->takeHandlerFailure()) {
                     setCommandError(CommandMessage::handlerFailed, token, className(),
                                     io->bytePosition());
+                } else if (result != -1 && valueFailed && commandErrorText[0] == 0) {
+                    // The handler kept its field (or a fallback) past a value it could not
+                    // read: the load goes on, and says so.
+                    io->warnUnreadableValue(unread.c_str());
                 }
                 return result;
             }

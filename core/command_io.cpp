@@ -631,9 +631,25 @@ const char* CommandIO::readValueToken() {
     return readTokenText(valueScratch_) == 0 ? valueScratch_.c_str() : nullptr;
 }
 
+int CommandIO::valueFailed(const char* token) {
+    // The first failure of a handler is the one worth naming.
+    if (!valueFailed_) failedValue_ = token != nullptr ? token : "";
+    valueFailed_ = true;
+    return -1;
+}
+
+bool CommandIO::takeValueFailure(std::string* token) {
+    if (!valueFailed_) return false;
+    if (token != nullptr) *token = failedValue_;
+    valueFailed_ = false;
+    failedValue_.clear();
+    return true;
+}
+
 int CommandIO::readDouble(double* value) {
     const char* token = readValueToken();
-    return token != nullptr && command_io_detail::parseFloating(token, value) ? 0 : -1;
+    return token != nullptr && command_io_detail::parseFloating(token, value) ? 0
+                                                                              : valueFailed(token);
 }
 
 int CommandIO::readDoubles6(double* values) {
@@ -656,14 +672,15 @@ int CommandIO::readColor(float* values, int n) {
     int count = n == 4 ? 4 : 3;
     for (int i = 0; i < count; ++i) {
         const char* token = readValueToken();
-        if (token == nullptr || !command_io_detail::parseFloating(token, values + i)) return -1;
+        if (token == nullptr || !command_io_detail::parseFloating(token, values + i))
+            return valueFailed(token);
     }
     return 0;
 }
 
 int CommandIO::readOnOff(int* value) {
     const char* token = readValueToken();
-    if (token == nullptr) return -1;
+    if (token == nullptr) return valueFailed(token);
     if (std::strcmp(token, "on") == 0) {
         *value = 1;
         return 0;
@@ -672,13 +689,19 @@ int CommandIO::readOnOff(int* value) {
         *value = 0;
         return 0;
     }
-    return command_io_detail::parseInt(token, value) ? 0 : -1;
+    return command_io_detail::parseInt(token, value) ? 0 : valueFailed(token);
+}
+
+int CommandIO::readInt(int* value) {
+    const char* token = readValueToken();
+    return token != nullptr && command_io_detail::parseInt(token, value) ? 0 : valueFailed(token);
 }
 
 int CommandIO::readUnsigned(uint32_t* value) {
     const char* token = readValueToken();
-    if (token == nullptr) return -1;
-    return command_io_detail::parseUnsigned32(token, value) ? 0 : -1;
+    return token != nullptr && command_io_detail::parseUnsigned32(token, value)
+               ? 0
+               : valueFailed(token);
 }
 
 int CommandIO::readUnsignedLong(uint32_t* value) {
@@ -704,6 +727,31 @@ void CommandIO::warnUnreadableValue(const char* value) {
                   "%d.",
                   value != nullptr ? value : "", currentKeyword_.c_str(),
                   top != nullptr ? top->className() : "", bytePosition());
+}
+
+void CommandIO::warnMissingMember(const char* name, const char* replacement) {
+    const CommandEnabler* top = topObject();
+    const int n = std::snprintf(commandErrorText, sizeof commandErrorText,
+                                "Warning: No member <<%.60s>> for <<%.40s>> in class <<%.40s>> at "
+                                "byte %d; ",
+                                name != nullptr ? name : "", currentKeyword_.c_str(),
+                                top != nullptr ? top->className() : "", bytePosition());
+    if (n < 0 || static_cast<size_t>(n) >= sizeof commandErrorText) return;
+    if (replacement != nullptr) {
+        std::snprintf(commandErrorText + n, sizeof commandErrorText - static_cast<size_t>(n),
+                      "<<%.60s>> takes its place.", replacement);
+    } else {
+        std::snprintf(commandErrorText + n, sizeof commandErrorText - static_cast<size_t>(n),
+                      "the link is dropped.");
+    }
+}
+
+int CommandIO::countRecords(int64_t n) {
+    ReadBudget& budget = readBudget();
+    if (budget.addRecords(n)) return 0;
+    std::snprintf(commandErrorText, sizeof commandErrorText, "%s", budget.message().c_str());
+    handlerFailed_ = true;
+    return -1;
 }
 
 int CommandIO::failWith(CommandMessage message, const char* token) {
@@ -736,10 +784,14 @@ int CommandIO::processNext() {
     }
     const int depth = stackDepth();
     const int result = top->processCommand(this);
-    if (budget_ != nullptr && stackDepth() > depth &&
-        (!budget_->addRecords(stackDepth() - depth) || !budget_->noteDepth(stackDepth()))) {
-        std::snprintf(commandErrorText, sizeof commandErrorText, "%s", budget_->message().c_str());
-        return -1;
+    if (stackDepth() > depth) {
+        ReadBudget& budget = readBudget();
+        if ((budget_ != nullptr && !budget.addRecords(stackDepth() - depth)) ||
+            !budget.noteDepth(stackDepth())) {
+            std::snprintf(commandErrorText, sizeof commandErrorText, "%s",
+                          budget.message().c_str());
+            return -1;
+        }
     }
     // The next command clears the message; the first warning of a load is kept for its end.
     if (result != -1 && firstWarning_.empty() &&

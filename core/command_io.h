@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/dyn_array.h"
+#include "core/read_budget.h"
 
 class CommandEnabler;
-class ReadBudget;
 
 // The message of the last dispatch failure (at most 255 characters); loaders show it when a load
 // stops. Process-wide, main thread only.
@@ -91,7 +91,9 @@ class CommandIO {
     // exponent), so that a damaged number fails instead of reading as its first digits. Only finite
     // numbers within the target's range are taken: "nan", "inf", "infinity" and numbers too large
     // for a double, a float or 32 bits fail. A failed read leaves its target unchanged; the readers
-    // of several values keep the values read before a failure. 0 or -1.
+    // of several values keep the values read before a failure. 0 or -1. A failure is also noted
+    // for the dispatcher: a handler that keeps its field and goes on still leaves a warning naming
+    // the value (see takeValueFailure).
     virtual int readDouble(double* value);
     virtual int readDoubles6(double* values);
     virtual int readMatrix(double* values);  // sixteen, in storage order
@@ -101,6 +103,8 @@ class CommandIO {
     virtual int readOnOff(int* value);            // "on" 1, "off" 0, else "%d"
     virtual int readUnsigned(uint32_t* value);
     virtual int readUnsignedLong(uint32_t* value);
+    // "%d" alone, without the words "on" and "off".
+    int readInt(int* value);
 
     // The next token into a caller's buffer of max bytes: at most max-1 characters and a
     // terminator; the rest of a longer token is consumed. 0, or -3 at the end of the input.
@@ -126,10 +130,16 @@ class CommandIO {
 
     // processCommand of the top object; -1 with a message when the stack is empty.
     int processNext();
-    // A budget the reading counts against (not owned; none by default): every block opened is a
-    // record, the stack depth its nesting. A command that goes over fails (-1) with the budget's
-    // message in commandErrorText.
+    // A budget the reading counts against (not owned): every block opened is a record, the stack
+    // depth its nesting. A command that goes over fails (-1) with the budget's message in
+    // commandErrorText. Without one the stream keeps a budget of its own with the default limits,
+    // against which the depth of open blocks and what handlers count (countRecords) go.
     void setReadBudget(ReadBudget* budget) { budget_ = budget; }
+    ReadBudget& readBudget() { return budget_ != nullptr ? *budget_ : ownBudget_; }
+    // A handler builds n records from the input (scene members, animation segments, text rows):
+    // 0, or -1 with the budget's message for the handler to return once the file holds more than
+    // the budget allows.
+    int countRecords(int64_t n = 1);
     // The keyword whose handler runs now (set by the dispatcher), for the messages of handlers.
     void setCurrentKeyword(const char* keyword) { currentKeyword_ = keyword; }
     const std::string& currentKeyword() const { return currentKeyword_; }
@@ -137,11 +147,18 @@ class CommandIO {
     // warning naming the value, the keyword, the class and the byte goes to commandErrorText, so
     // that the load says it repaired something.
     void warnUnreadableValue(const char* value);
+    // A link read for the current keyword names a member that is not there: a warning naming the
+    // member, the keyword, the class and the byte goes to commandErrorText, saying which member
+    // takes its place (null: the link is dropped).
+    void warnMissingMember(const char* name, const char* replacement);
     // A handler fails with a message of its own instead of the general "Error processing scene
     // command" one: sets commandErrorText and returns -1 for the handler to return.
     int failWith(CommandMessage message, const char* token);
     // True once, after a handler failed through failWith (the dispatcher keeps its message).
     bool takeHandlerFailure() { return std::exchange(handlerFailed_, false); }
+    // Whether a typed reader failed since the last call, with the token it could not read (empty
+    // at the end of the input); clears the note. The dispatcher asks after every handler.
+    bool takeValueFailure(std::string* token);
     // A handler brought a value read for the current keyword into the field's range: a warning
     // naming the value, the field, the class and the byte goes to commandErrorText, once per field
     // and class in this stream (a damaged file does not repeat it for every block).
@@ -217,14 +234,19 @@ class CommandIO {
     void formatAt(size_t at, const char* format, va_list args);
     // The next token whole for a typed reader; null at the end of the input.
     const char* readValueToken();
+    // A typed reader could not take its token (null at the end of the input): -1.
+    int valueFailed(const char* token);
 
     bool createMissing_;
     ReadBudget* budget_ = nullptr;
+    ReadBudget ownBudget_;
     std::string currentKeyword_;
     std::string firstWarning_;
     // "class keyword" of every field brought into range so far.
     std::unordered_set<std::string> rangeWarned_;
     bool handlerFailed_ = false;
+    bool valueFailed_ = false;
+    std::string failedValue_;
     bool writeFailed_ = false;
     bool endMarkerSeen_ = false;
     bool cutShort_ = false;

@@ -207,7 +207,8 @@ int FlagCluster::readBegin(CommandIO* io, CommandEnabler* self) {
         io->pushObject(&flag->unit_->settings());
         return 0;
     }
-    if (std::strcmp(token, "MaterialStack") != 0) return -1;
+    if (std::strcmp(token, "MaterialStack") != 0)
+        return io->failWith(CommandMessage::unknownClass, token);
     int index = -1;
     // A part index from the file is used to size the set: only the six parts exist.
     if (io->readOnOff(&index) != 0 || index < 0 || index > kMaxPartIndex) return -1;

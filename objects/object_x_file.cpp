@@ -1,3 +1,4 @@
+#include <cstring>
 #include <string>
 
 #include "core/command_io.h"
@@ -67,6 +68,7 @@ int ObjectX::readEnd(CommandIO* io, CommandEnabler* self) {
 
 int ObjectX::readHardShadingAngle(CommandIO* io, CommandEnabler* self) {
     double angle = 0.0;
+    // A value that does not read keeps the field; the dispatcher warns.
     if (io->readDouble(&angle) != 0) return 0;
     static_cast<ObjectX*>(self)->setHardShadingAngle(angle, false);
     return 0;
@@ -80,8 +82,15 @@ int ObjectX::readFace(CommandIO* io, CommandEnabler* self) {
 
 int ObjectX::readStyle(CommandIO* io, CommandEnabler* self) {
     char name[256] = {};
-    io->readToken(name, sizeof name);
-    return static_cast<ObjectX*>(self)->setStyle(name);
+    if (io->readToken(name, sizeof name) != 0) return -1;
+    auto* object = static_cast<ObjectX*>(self);
+    const int r = object->setStyle(name);
+    // A style that is not there is replaced by the default one: the object keeps its shape, and
+    // the load says what it changed.
+    const NameHandle& used = object->styleName();
+    if (!used.isEmpty() && std::strcmp(used.name(), name) != 0)
+        io->warnMissingMember(name, used.name());
+    return r;
 }
 
 int ObjectX::readFlatPreview(CommandIO* io, CommandEnabler* self) {
@@ -101,6 +110,7 @@ int ObjectX::readFlatRender(CommandIO* io, CommandEnabler* self) {
 int ObjectX::readSmoothnessPreview(CommandIO* io, CommandEnabler* self) {
     double value = 0.0;
     if (io->readDouble(&value) != 0) return 0;
+    if (mendSmoothness(value) != value) io->warnBroughtIntoRange(value);
     static_cast<ObjectX*>(self)->setSmoothnessPreview(value);
     return 0;
 }
@@ -108,6 +118,7 @@ int ObjectX::readSmoothnessPreview(CommandIO* io, CommandEnabler* self) {
 int ObjectX::readSmoothnessRender(CommandIO* io, CommandEnabler* self) {
     double value = 0.0;
     if (io->readDouble(&value) != 0) return 0;
+    if (mendSmoothness(value) != value) io->warnBroughtIntoRange(value);
     static_cast<ObjectX*>(self)->setSmoothnessRender(value);
     return 0;
 }
@@ -123,39 +134,51 @@ int ObjectX::readSelected(CommandIO* io, CommandEnabler* self) {
 
 int ObjectX::readMeshingOn(CommandIO* io, CommandEnabler* self) {
     int value = 0;
-    io->readOnOff(&value);
+    if (io->readOnOff(&value) != 0) return 0;
     static_cast<ObjectX*>(self)->setMeshingOn(value != 0);
     return 0;
 }
 
+namespace object_x_file_detail {
+
+// Reads n meshing sizes into values: false (the field kept) when one does not read; a size below
+// the smallest the meshing takes is raised to it, with a warning.
+bool readMeshingSizes(CommandIO* io, double* values, int n) {
+    for (int i = 0; i < n; ++i) {
+        if (io->readDouble(values + i) != 0) return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (values[i] < ObjectX::kMinMeshingSize) io->warnBroughtIntoRange(values[i]);
+    }
+    return true;
+}
+
+}  // namespace object_x_file_detail
+
 int ObjectX::readDraftTileResolution(CommandIO* io, CommandEnabler* self) {
-    double x = 0.0;
-    double y = 0.0;
-    io->readDouble(&x);
-    io->readDouble(&y);
-    static_cast<ObjectX*>(self)->setDraftTileResolution(x, y);
+    double v[2] = {};
+    if (!object_x_file_detail::readMeshingSizes(io, v, 2)) return 0;
+    static_cast<ObjectX*>(self)->setDraftTileResolution(v[0], v[1]);
     return 0;
 }
 
 int ObjectX::readBestTileResolution(CommandIO* io, CommandEnabler* self) {
-    double x = 0.0;
-    double y = 0.0;
-    io->readDouble(&x);
-    io->readDouble(&y);
-    static_cast<ObjectX*>(self)->setBestTileResolution(x, y);
+    double v[2] = {};
+    if (!object_x_file_detail::readMeshingSizes(io, v, 2)) return 0;
+    static_cast<ObjectX*>(self)->setBestTileResolution(v[0], v[1]);
     return 0;
 }
 
 int ObjectX::readDraftEdgeMeshing(CommandIO* io, CommandEnabler* self) {
-    double value = 10.0;
-    io->readDouble(&value);
+    double value = 0.0;
+    if (!object_x_file_detail::readMeshingSizes(io, &value, 1)) return 0;
     static_cast<ObjectX*>(self)->setDraftEdgeMeshing(value);
     return 0;
 }
 
 int ObjectX::readBestEdgeMeshing(CommandIO* io, CommandEnabler* self) {
-    double value = 5.0;
-    io->readDouble(&value);
+    double value = 0.0;
+    if (!object_x_file_detail::readMeshingSizes(io, &value, 1)) return 0;
     static_cast<ObjectX*>(self)->setBestEdgeMeshing(value);
     return 0;
 }

@@ -13,19 +13,11 @@ ProfileProperty* self(CommandEnabler* object) {
     return static_cast<ProfileProperty*>(object);
 }
 
-// "%d" on one token: the leading integer, the rest of the token ignored; a
-// value outside 32 bits fails rather than wrapping.
+// "%d" on one token: a number with anything after it fails rather than reading as its first
+// digits.
 int readInt(CommandIO* io, int32_t* value) {
-    char word[CommandIO::kTokenMax];
-    if (io->readToken(word, CommandIO::kTokenMax) != 0) return -1;
-    const char* s = word;
-    const char* end = word;
-    while (*end != '\0')
-        ++end;
-    if (*s == '+') ++s;
-    int32_t parsed = 0;
-    const auto r = std::from_chars(s, end, parsed);
-    if (r.ec != std::errc()) return -1;
+    int parsed = 0;
+    if (io->readInt(&parsed) != 0) return -1;
     *value = parsed;
     return 0;
 }

@@ -293,6 +293,7 @@ int readTextVariableBatch(CommandIO* io, CommandEnabler* object) {
     // The whole row, however long: a row cut short would change the text it renders.
     std::string text;
     if (io->readTokenText(text) != 0) return 0;
+    if (io->countRecords() != 0) return -1;
     TextRow row;
     if (splitTabbedLine(text, row)) self(object)->textVariableRows.push_back(std::move(row));
     return 0;
@@ -393,6 +394,9 @@ int readBegin(CommandIO* io, CommandEnabler* object) {
         m->linkBackgroundMedia();
     } else if (isProjectRecordClass(name)) {
         return readProjectRecordBlock(*io, *m, name);
+    } else {
+        // Its lines would be read as the manager's own.
+        return io->failWith(CommandMessage::unknownClass, name);
     }
     return 0;
 }

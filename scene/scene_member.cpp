@@ -278,6 +278,11 @@ int readMemberName(CommandIO* io, CommandEnabler* member) {
             if (static_cast<int>(std::strlen(name)) > room) name[room] = 0;
             std::snprintf(composed, sizeof composed, "%.*s%s", room, name, kDuplicateSuffix);
             scene->makeUniqueNameInPlace(composed);
+            // Links naming the first member stay with it; the reader must know which is which.
+            noteMemberReadWarning(self,
+                                  "Warning: Name <<%.70s>> for <<name>> in class <<%.40s>> at byte "
+                                  "%d is taken; the member is read as <<%.80s>>.",
+                                  name, self->className(), io->bytePosition(), composed);
             self->setName(composed);
             return 0;
         }

@@ -164,6 +164,9 @@ int SceneX::beginMember(CommandIO* io, CommandEnabler* self) {
     }
     const scene_x_block_detail::FactoryEntry* entry = scene_x_block_detail::factoryEntry(token);
     if (entry == nullptr) return io->failWith(CommandMessage::unknownClass, token);
+    // Every member (tracks too) costs memory whatever it holds: a file of millions of empty ones
+    // is refused before it takes the machine's memory.
+    if (io->countRecords() != 0) return -1;
     ++defaultNameCounter;
     char name[SceneMember::kMaxName + 1];
     std::snprintf(name, sizeof name, "%s%d", entry->namePrefix, defaultNameCounter);

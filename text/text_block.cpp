@@ -136,7 +136,7 @@ struct TextBlockReader {
         } else if (std::strcmp(token, "Font") == 0) {
             child = block->addFont();
         } else {
-            return -1;
+            return io->failWith(CommandMessage::unknownClass, token);
         }
         io->pushObject(child);
         return 0;

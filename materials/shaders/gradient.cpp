@@ -112,7 +112,7 @@ struct GradientReading {
         } else if (std::strcmp(name, "OpacityStop") == 0) {
             list = &g->opacityStops;
         } else {
-            return -1;
+            return io->failWith(CommandMessage::unknownClass, name);
         }
         // Only one stop is open at a time, so a later append cannot move the pushed one.
         list->emplace_back(list == &g->opacityStops);

@@ -84,25 +84,10 @@ int readOversampling(CommandIO* io, CommandEnabler* object) {
     return 0;
 }
 
-// A block of a class the unit does not know: its lines, nested blocks included, are passed over
-// up to its own "end" so that none of its keywords land in the unit. -1 when the input ends first.
-int skipBlock(CommandIO* io) {
-    int depth = 1;
-    std::string token;
-    std::string name;
-    while (io->readTokenText(token) == 0 && token != kEndOfStream) {
-        if (token != "begin" && token != "end") continue;
-        if (io->readTokenText(name) != 0) break;
-        depth += token == "begin" ? 1 : -1;
-        if (depth == 0) return 0;
-    }
-    return -1;
-}
-
 int readBegin(CommandIO* io, CommandEnabler* object) {
     char word[64];
     if (io->readToken(word, static_cast<int>(sizeof word)) != 0) return -1;
-    if (std::strcmp(word, "Gradient") != 0) return skipBlock(io);
+    if (std::strcmp(word, "Gradient") != 0) return io->failWith(CommandMessage::unknownClass, word);
     Gradient& g = self(object)->gradient();
     g.clearStops();
     io->pushObject(&g);

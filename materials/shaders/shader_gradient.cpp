@@ -9,7 +9,8 @@ namespace shader_gradient_detail {
 int readBegin(CommandIO* io, CommandEnabler* object) {
     char name[64];
     if (io->readToken(name, static_cast<int>(sizeof name)) != 0) return -1;
-    if (std::strcmp(name, "GradientUnit") != 0) return -1;
+    if (std::strcmp(name, "GradientUnit") != 0)
+        return io->failWith(CommandMessage::unknownClass, name);
     io->pushObject(&static_cast<ShaderGradient*>(object)->gradientUnit());
     return 0;
 }

@@ -34,9 +34,9 @@ int LumiGradientManager::readVersion(CommandIO* io, CommandEnabler*) {
 int LumiGradientManager::readBegin(CommandIO* io, CommandEnabler* self) {
     auto* manager = static_cast<LumiGradientManager*>(self);
     char name[64];
-    if (io->readToken(name, sizeof name) != 0 || std::strcmp(name, "GradientUnit") != 0 ||
-        manager->unit_ == nullptr)
-        return -1;
+    if (io->readToken(name, sizeof name) != 0 || manager->unit_ == nullptr) return -1;
+    if (std::strcmp(name, "GradientUnit") != 0)
+        return io->failWith(CommandMessage::unknownClass, name);
     io->pushObject(manager->unit_);
     return 0;
 }

@@ -149,7 +149,8 @@ int LumiLightingStyle::readDescription(CommandIO* io, CommandEnabler* self) {
 
 int LumiLightingStyle::readBegin(CommandIO* io, CommandEnabler* self) {
     char token[CommandIO::kTokenMax];
-    if (io->readToken(token, sizeof token) != 0 || std::strcmp(token, "SceneX") != 0) return -1;
+    if (io->readToken(token, sizeof token) != 0) return -1;
+    if (std::strcmp(token, "SceneX") != 0) return io->failWith(CommandMessage::unknownClass, token);
     // A damaged block is reported by the scene reader; the record keeps what it gives.
     static_cast<LumiLightingStyle*>(self)->setScene(loadScene(io, nullptr));
     return 0;

@@ -30,7 +30,8 @@ using namespace lumi_material_style_detail;
 
 int readMemberSceneBlock(CommandIO* io, Scene* owner) {
     char token[CommandIO::kTokenMax];
-    if (io->readToken(token, sizeof token) != 0 || std::strcmp(token, "SceneX") != 0) return -1;
+    if (io->readToken(token, sizeof token) != 0) return -1;
+    if (std::strcmp(token, "SceneX") != 0) return io->failWith(CommandMessage::unknownClass, token);
     auto* scene = dynamic_cast<SceneX*>(owner);
     if (scene == nullptr) return -1;
     const int result = scene->loadBlock(io);

@@ -78,9 +78,9 @@ int LumiPresetStyle::readJpegBinary(CommandIO* io, CommandEnabler* self) {
 int LumiPresetStyle::readBegin(CommandIO* io, CommandEnabler* self) {
     auto* preset = static_cast<LumiPresetStyle*>(self);
     char name[64];
-    if (io->readToken(name, sizeof name) != 0 || preset->payload_ == nullptr ||
-        std::strcmp(name, preset->payload_->className()) != 0)
-        return -1;
+    if (io->readToken(name, sizeof name) != 0 || preset->payload_ == nullptr) return -1;
+    if (std::strcmp(name, preset->payload_->className()) != 0)
+        return io->failWith(CommandMessage::unknownClass, name);
     io->pushObject(preset->payload_.get());
     return 0;
 }

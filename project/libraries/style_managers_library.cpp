@@ -206,7 +206,8 @@ int LumiStyleManager::readBegin(CommandIO* io, CommandEnabler* self) {
     if (io->readToken(token, sizeof token) != 0) return -1;
     if (std::strcmp(token, "SceneX") == 0 && manager->memberScene() != nullptr)
         return loadScene(io, library) != nullptr ? 0 : -1;
-    if (std::strcmp(token, manager->recordClassName()) != 0) return -1;
+    if (std::strcmp(token, manager->recordClassName()) != 0)
+        return io->failWith(CommandMessage::unknownClass, token);
     LumiStyle* record = manager->newReadingRecord(library);
     manager->readRecords_.push_back(record);
     io->pushObject(record);

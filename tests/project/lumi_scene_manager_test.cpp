@@ -7,6 +7,7 @@
 
 #include "core/alert_message.h"
 #include "core/global_settings.h"
+#include "core/read_budget.h"
 #include "materials/images/image_map.h"
 #include "materials/images/image_thumbnail.h"
 #include "project/project_files.h"
@@ -486,6 +487,61 @@ TEST_F(SceneManagerTest, OlderProjectNoticeNeedsATrackManager) {
         EXPECT_EQ(alerts(), expected);
     }
     manager->setTrackManager(nullptr);
+}
+
+// A project holding more scene members, tracks, segments or text rows than the read budget allows
+// is refused naming the budget; one holding as many as it allows reads.
+TEST_F(SceneManagerTest, MembersTracksSegmentsAndTextRowsCountAgainstTheReadBudget) {
+    auto repeat = [](int n, const std::string& text) {
+        std::string out;
+        for (int i = 0; i < n; ++i) {
+            std::string copy = text;
+            const size_t at = copy.find('#');
+            if (at != std::string::npos) copy.replace(at, 1, std::to_string(i));
+            out += copy;
+        }
+        return out;
+    };
+    const std::string null = "  begin ObjectP\n   name \"N#\"\n  end ObjectP\n";
+    const std::string track =
+        "  begin AnimTrack\n   name \"T#\"\n   trackType \"object\"\n"
+        "   begin AnimPose\n    animVersion \"5.0\"\n    frameStart 0\n    frameEnd 9\n"
+        "   end AnimPose\n  end AnimTrack\n";
+    const std::string row = " TextVariableFileBatch \"a\tb\"\n";
+    struct Case {
+        const char* label;
+        std::string body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"five members", " begin SceneX\n" + repeat(5, null) + " end SceneX\n", false},
+        {"six members", " begin SceneX\n" + repeat(6, null) + " end SceneX\n", true},
+        // Each track is a member, each of its poses a segment.
+        {"two tracks of one pose", " begin SceneX\n" + repeat(2, track) + " end SceneX\n", false},
+        {"three tracks of one pose", " begin SceneX\n" + repeat(3, track) + " end SceneX\n", true},
+        {"five text rows", repeat(5, row), false},
+        {"six text rows", repeat(6, row), true},
+    };
+    ReadLimits limits;
+    limits.records = 5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        alerts().clear();
+        setDefaultReadLimits(limits);
+        const int result = readText(" ViewerMode \"CAMERA\"\n" + c.body);
+        setDefaultReadLimits(ReadLimits{});
+        if (c.refused) {
+            EXPECT_EQ(result, -1);
+            // The scene reader shows the reason before the file's own failure.
+            size_t named = 0;
+            for (const std::string& text : alerts())
+                named += text.find("more than 5 records, the read budget of records") !=
+                         std::string::npos;
+            EXPECT_EQ(named, 1u) << (alerts().empty() ? "" : alerts().back());
+        } else {
+            EXPECT_TRUE(result == 0 || result == -3) << (alerts().empty() ? "" : alerts().back());
+        }
+    }
 }
 
 }  // namespace lumi_scene_manager_test

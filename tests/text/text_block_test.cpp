@@ -547,21 +547,20 @@ TEST_F(TextBlockTest, UnknownNestedClassesAndWrongEndsFail) {
     struct Case {
         const char* label;
         const char* body;
-        const char* keyword;
+        const char* named;  // what the message quotes
     };
     const Case cases[] = {
         {"unknown class", " begin TextBlock\n  name \"B\"\n  begin Gadget\n end TextBlock\n",
-         "begin"},
+         "unknown class <<Gadget>> in class <<TextBlock>>"},
         {"wrong end of a character",
          " begin TextBlock\n  name \"B\"\n  begin TextChar\n  end TextAttr\n  end TextChar\n"
          " end TextBlock\n",
-         "end"},
+         "<<end>>"},
     };
     for (const Case& c : cases) {
         SceneX s;
         readScene(s, c.body);
-        EXPECT_NE(std::string(commandErrorText).find(std::string("<<") + c.keyword + ">>"),
-                  std::string::npos)
+        EXPECT_NE(std::string(commandErrorText).find(c.named), std::string::npos)
             << c.label << ": " << commandErrorText;
         EXPECT_NE(block(s, "B"), nullptr) << c.label;
     }

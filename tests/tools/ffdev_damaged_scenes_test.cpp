@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,26 @@ class FfdevDamagedScenesTest : public ffdev_command::WithCommands {
         }
         ++accepted_;
     }
+    // The example with its first copy of line made damaged, read and written back: the exit
+    // status, with what was printed and written.
+    int roundTripDamaged(const std::string& example, const std::string& line,
+                         const std::string& damaged, std::string& err, std::string& written) {
+        std::string text = readAll(kExamples + "/" + example + ".vlscene");
+        const size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << line;
+        if (at == std::string::npos) return -1;
+        text.replace(at, line.size(), damaged);
+        const std::string in = path("damaged.vlscene");
+        const std::string outFile = path("written.vlscene");
+        std::filesystem::remove(outFile);
+        put(in, text);
+        std::string out;
+        const int status =
+            run(std::string(FF_FFDEV_PATH) + " scene-roundtrip '" + in + "' '" + outFile + "'", out,
+                err);
+        written = std::filesystem::exists(outFile) ? readAll(outFile) : std::string();
+        return status;
+    }
     int accepted_ = 0;
 };
 
@@ -87,6 +108,150 @@ TEST_F(FfdevDamagedScenesTest, EveryDamagedExampleIsReadAsItWasOrSaysWhy) {
     }
     EXPECT_GT(cases, 50);
     EXPECT_GT(accepted_, 0);
+}
+
+// A damaged number in a member's field: the scene is refused naming the field and its class, or
+// read with the field kept (or brought into its range) and a warning naming the field, and the
+// save says the scene was repaired. A word, digits with anything after them, a number too large
+// for a double and a value below the field's range, over several classes.
+TEST_F(FfdevDamagedScenesTest, EveryBadNumberInAFieldIsRefusedOrWarnedAbout) {
+    enum Outcome { kKept, kIntoRange, kRefused };
+    struct Case {
+        const char* example;
+        const char* line;     // the example's line, as written
+        const char* damaged;  // what it is made
+        Outcome outcome;
+        const char* className;  // named by a refusal
+        const char* written;    // the line the repaired scene is saved with
+    };
+    const Case cases[] = {
+        {"logo", "bestTileResolution 15.000000 15.000000", "bestTileResolution abc 15", kKept, "",
+         "bestTileResolution 15.000000 15.000000"},
+        {"logo", "bestTileResolution 15.000000 15.000000", "bestTileResolution 15x 15", kKept, "",
+         "bestTileResolution 15.000000 15.000000"},
+        {"logo", "bestTileResolution 15.000000 15.000000", "bestTileResolution 15 1e999", kKept, "",
+         "bestTileResolution 15.000000 15.000000"},
+        {"logo", "bestTileResolution 15.000000 15.000000", "bestTileResolution -15 15", kIntoRange,
+         "", "bestTileResolution 0.010000 15.000000"},
+        {"logo", "draftTileResolution 25.000000 25.000000", "draftTileResolution 25 1.5x", kKept,
+         "", "draftTileResolution 25.000000 25.000000"},
+        {"logo", "smoothnessPreview 20.000000", "smoothnessPreview abc", kKept, "",
+         "smoothnessPreview 20.000000"},
+        {"logo", "smoothnessRender 50.000000", "smoothnessRender 50x", kKept, "",
+         "smoothnessRender 50.000000"},
+        {"logo", "smoothnessRender 50.000000", "smoothnessRender 5000", kIntoRange, "",
+         "smoothnessRender 1000.000000"},
+        {"logo", "hardShadingAngle 40.000000", "hardShadingAngle 1e999", kKept, "",
+         "hardShadingAngle 40.000000"},
+        {"logo", "draftEdgeMeshing 10.000000", "draftEdgeMeshing ten", kKept, "",
+         "draftEdgeMeshing 10.000000"},
+        {"logo", "bestEdgeMeshing 5.000000", "bestEdgeMeshing -15", kIntoRange, "",
+         "bestEdgeMeshing 0.010000"},
+        {"logo", "meshingOn 0", "meshingOn 1x", kKept, "", "meshingOn 0"},
+        {"logo", "mtlInterval 0 0.000000 1.000000 0", "mtlInterval 0x 0 1 0", kRefused,
+         "ProfileProperty", ""},
+        {"studio", "lens 50.000000", "lens 50x", kRefused, "CameraX", ""},
+        {"studio", "translate 0.000000 20.000000 400.000000", "translate 0 20 abc", kRefused,
+         "CameraX", ""},
+        {"studio", "intensity 1.000000", "intensity 1e999", kRefused, "LightX", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ": " + c.damaged);
+        std::string err;
+        std::string written;
+        const int status = roundTripDamaged(c.example, c.line, c.damaged, err, written);
+        const std::string keyword = std::string(c.damaged).substr(0, std::strcspn(c.damaged, " "));
+        if (c.outcome == kRefused) {
+            EXPECT_EQ(status, 1) << err;
+            EXPECT_NE(err.find("Error processing scene command <<" + keyword + ">> for class <<" +
+                               c.className + ">> at byte"),
+                      std::string::npos)
+                << err;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        EXPECT_NE(err.find("repaired"), std::string::npos) << err;
+        EXPECT_NE(err.find("for <<" + keyword + ">> in class <<"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.outcome == kKept ? "Unreadable value" : "brought into range"),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(written.find(c.written), std::string::npos);
+    }
+}
+
+// A block of a class its parent does not hold, however deep: refused naming the class and its
+// parent, as at the top level, never skipped with the parent's defaults written instead.
+TEST_F(FfdevDamagedScenesTest, AnUnknownClassInsideABlockIsRefusedWithItsName) {
+    struct Case {
+        const char* example;
+        const char* line;
+        const char* damaged;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"materials", "begin Gradient\n", "begin Gradiant\n",
+         "unknown class <<Gradiant>> in class <<GradientUnit>>"},
+        {"materials", "begin GradientUnit\n", "begin GradientUnt\n",
+         "unknown class <<GradientUnt>> in class <<ShaderGradient>>"},
+        {"materials", "begin ColorStop\n", "begin ColourStop\n",
+         "unknown class <<ColourStop>> in class <<Gradient>>"},
+        {"anim_title", "begin TextChar\n", "begin TextChr\n",
+         "unknown class <<TextChr>> in class <<TextBlock>>"},
+        {"anim_title", "begin AnimPoseSettings\n", "begin AnimPoseSetting\n",
+         "unknown class <<AnimPoseSetting>> in class <<AnimPose>>"},
+        {"anim_title", "begin AnimPath\n", "begin AnimPat\n",
+         "unknown class <<AnimPat>> in class <<AnimTransition>>"},
+        {"anim_title", "begin ChopParams\n", "begin ChopParam\n",
+         "unknown class <<ChopParam>> in class <<FragmentationParams>>"},
+        {"anim_title", "begin FragmentationParams\n", "begin FragmentParams\n",
+         "unknown class <<FragmentParams>> in class <<AnimPose>>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ": " + c.damaged);
+        std::string err;
+        std::string written;
+        EXPECT_EQ(roundTripDamaged(c.example, c.line, c.damaged, err, written), 1) << err;
+        EXPECT_NE(err.find(std::string("Scene error: ") + c.message + " at byte"),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(written.empty());
+    }
+}
+
+// A link to a member that is not there, and a name that is taken: the scene is read with the
+// link re-pointed or dropped (or the member renamed), a warning names the field and the byte, and
+// the save says the scene was repaired.
+TEST_F(FfdevDamagedScenesTest, ALinkToAMissingMemberWarnsAndTheSaveSaysRepaired) {
+    struct Case {
+        const char* example;
+        const char* line;
+        const char* damaged;
+        const char* warning;
+        const char* written;  // a line the saved scene holds ("" for none to check)
+    };
+    const Case cases[] = {
+        {"logo", "style \"LogoStyle\"", "style \"LogoStile\"",
+         "No member <<LogoStile>> for <<style>> in class <<ObjectX>> at byte",
+         "style \"defaultObjXStyle\""},
+        {"anim_title", "associatedObject \"TextBlock c\"", "associatedObject \"TextBlock q\"",
+         "No member <<TextBlock q>> for <<associatedObject>> in class <<AnimTrack>> at byte", ""},
+        {"anim_title", "trackNode \"Title\"", "trackNode \"Titel\"",
+         "No member <<Titel>> for <<trackNode>> in class <<AnimTrack>> at byte", ""},
+        {"anim_title", "    parent \"TextBlock\"", "    parent \"TextBlok\"",
+         "No member <<TextBlok>> for <<parent>> in class <<AnimElementCache>> at byte", ""},
+        {"anim_title", "name \"TextBlock a\"", "name \"TextBlock F\"",
+         "Name <<TextBlock F>> for <<name>> in class <<ObjectX>> at byte",
+         "name \"TextBlock F_DUPLICATE_FOUND.1\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.example) + ": " + c.damaged);
+        std::string err;
+        std::string written;
+        ASSERT_EQ(roundTripDamaged(c.example, c.line, c.damaged, err, written), 0) << err;
+        EXPECT_NE(err.find(c.warning), std::string::npos) << err;
+        EXPECT_NE(err.find("repaired"), std::string::npos) << err;
+        EXPECT_NE(written.find(c.written), std::string::npos);
+    }
 }
 
 }  // namespace ffdev_damaged_scenes_test

@@ -114,7 +114,8 @@ TEST_F(SwatchLoadersTest, DamagedOrEmptySwatchFilesAreReportedAndSkipped) {
     EXPECT_EQ(bin(materials()), (Names{"Gold@0,0"}));
     ASSERT_EQ(alerts().size(), 3u);
     // Walked from the last name to the first: the stream's text, then the kind's message.
-    EXPECT_NE(alerts()[0].find("<<begin>> for class <<LumiMaterialStyle>>"), std::string::npos)
+    EXPECT_NE(alerts()[0].find("unknown class <<TextAttr>> in class <<LumiMaterialStyle>>"),
+              std::string::npos)
         << alerts()[0];
     EXPECT_EQ(alerts()[1], "\rUnable to load Material swatch: Broken.vlm");
     EXPECT_EQ(alerts()[2], "\rUnable to load Material swatch: Empty.vlm");
