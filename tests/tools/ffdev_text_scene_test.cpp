@@ -84,7 +84,9 @@ TEST_F(FfdevTextSceneTest, TheCameraSeesTheWholeTextAndLinesBreakOnlyWhereAsked)
         EXPECT_TRUE(w > kWidth * 2 / 3 || h > kHeight * 2 / 3) << w << " x " << h;
         // A line of DejaVu Sans Bold is about 1.2 of its size tall; a single line is far wider
         // than tall, three are taller than one.
-        if (c.oneLine && c.text.size() > 4) EXPECT_GT(w, 4 * h) << w << " x " << h;
+        if (c.oneLine && c.text.size() > 4) {
+            EXPECT_GT(w, 4 * h) << w << " x " << h;
+        }
     }
 }
 
