@@ -81,6 +81,8 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
   -DFF_TEST_SHARDS="$shards" -DFF_TEST_COMPILE_OPTIONS=-O0 "$linker" \
   "-DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -O1" "-DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -O1" \
   >/dev/null
+# Each source changed by the newest commits compiles on its own, outside its unity batch.
+./tools/check_alone.sh
 cmake --build build/asan -j "$jobs"
 (cd build/asan &&
   GTEST_FILTER="-$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure)
