@@ -221,7 +221,7 @@ TEST_F(FfdevMeshTest, RefusalsSayWhyAndKeepTheOutput) {
         {{scene, "Lamp", "Render", kept}, 1, "no object named \"Lamp\""},
         {{example_, "Logo", "High", kept}, 1, "bad quality \"High\""},
         {{example_, "Logo", "3", kept}, 1, "bad quality \"3\""},
-        {{example_, "Logo", "Render", path("missing/out.obj")}, 1, "no such file"},
+        {{example_, "Logo", "Render", path("missing/out.obj")}, 1, "No such file or directory"},
         {{example_, "Logo", "Render", path("folder")}, 1, "is a folder"},
         {{path("missing.vlscene"), "Logo", "Render", kept}, 1, "missing.vlscene"},
         {{example_, "Logo", "Render"}, 2, "usage: ffdev mesh"},
