@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kMain = 0x4D4D;
 constexpr uint32_t kEditor = 0x3D3D;
-constexpr uint32_t kKeyframer = 0xB000;
 constexpr uint32_t kNamedObject = 0x4000;
 constexpr uint32_t kTriMesh = 0x4100;
 constexpr uint32_t kVertices = 0x4110;

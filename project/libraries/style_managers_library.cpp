@@ -18,6 +18,7 @@
 #include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "scene/light.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_member.h"
 #include "scene/scene_utils.h"

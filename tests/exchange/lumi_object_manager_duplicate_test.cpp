@@ -29,6 +29,7 @@
 #include "text/character_objects.h"
 #include "text/text_attr.h"
 #include "text/text_block.h"
+#include "text/text_manager.h"
 #include "text/text_services.h"
 #include "timeline/timeline_rows.h"
 #include "timeline/timeline_services.h"

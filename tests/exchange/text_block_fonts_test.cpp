@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "core/command_io.h"
 #include "exchange/character_objects.h"
 #include "objects/object_classes.h"
 #include "objects/object_x.h"
