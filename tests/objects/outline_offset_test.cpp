@@ -179,15 +179,15 @@ TEST(OutlineOffset, ShortFoldAtADoubledCornerCollapses) {
     }
 }
 
-TEST(OutlineOffset, FoldAgainstAFarWallIsReportedAndKept) {
+TEST(OutlineOffset, FoldAgainstAFarWallIsKeptQuietly) {
     const DynArray<Vector2> cw = reversed(dumbbell());
     DynArray<Vector2> out;
-    // Diagnostics go to standard error, never into a command's printed results.
+    // A fold the offset cannot fan is kept as it is, with no word on standard error: a user's
+    // render prints nothing of it.
     testing::internal::CaptureStderr();
     offsetOutline(cw, 3.0, out);
     const std::string printed = testing::internal::GetCapturedStderr();
-    EXPECT_NE(printed.find("no fan "), std::string::npos) << printed;
-    EXPECT_NE(printed.find(numberedName("/", cw.count()) + ")\n"), std::string::npos);
+    EXPECT_EQ(printed, "");
     // The corridor's middle keeps its plain offset, too close to the other wall.
     for (int i = 0; i < cw.count(); ++i) {
         if (cw[i] == Vector2{20, 3}) {

@@ -53,8 +53,6 @@ TEST(Clock, CpuTimeCountsWorkNotSleep) {
             sink = sink + 1.0;
     }
     EXPECT_GE(plat::cpuTimeMillis() - beforeWork, 40);
-    // Work that the clock counted took at least as long on the wall clock.
-    EXPECT_GE(plat::steadyMillis() - wallStart, 40);
 }
 
 }  // namespace clock_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/command_io.h"
+
 #include "tests/materials/shaders/shader_lines.h"
 
 namespace gradient_unit_test {
@@ -64,25 +66,19 @@ TEST(GradientUnitBlock, EveryFieldRoundTrips) {
     EXPECT_EQ(back.gradient().colorStops.size(), u.gradient().colorStops.size());
 }
 
-TEST(GradientUnitBlock, UnknownBlocksAreSkippedWhole) {
-    // The keywords inside a block of an unknown class (and of blocks nested in it) never reach
-    // the unit, and reading goes on after its end.
+TEST(GradientUnitBlock, UnknownBlocksAreRefusedWithTheirName) {
+    // A misspelled block inside the unit ("Gradiant") would otherwise leave the default stops in
+    // place without a word; it is refused with its class name, as at the top level.
     const std::string text =
         "Size 5\n"
-        "begin Mystery\nSize 99\nName \"Inside\"\n"
-        "begin Gradient\nend Gradient\n"
-        "begin Deeper 2\nFlip 1\nend Deeper\n"
-        "Boost 9\nend Mystery\n"
+        "begin Gradiant\nend Gradiant\n"
         "Rotation 12\nend GradientUnit\n";
     GradientUnit u;
-    ASSERT_EQ(shader_lines::readInto(u, text), 0);
-    EXPECT_EQ(u.size, 5.0);
-    EXPECT_EQ(u.name, "Gradient");
-    EXPECT_FALSE(u.flip);
-    EXPECT_EQ(u.boost, 0.0);
-    EXPECT_EQ(u.rotation, 12.0);
-    // The unit's own gradient was not emptied by the nested "begin Gradient".
-    EXPECT_FALSE(u.gradient().colorStops.empty());
+    EXPECT_NE(shader_lines::readInto(u, text), 0);
+    EXPECT_NE(
+        std::string(commandErrorText).find("unknown class <<Gradiant>> in class <<GradientUnit>>"),
+        std::string::npos)
+        << commandErrorText;
 }
 
 TEST(GradientUnitBlock, DamagedBlocksFail) {

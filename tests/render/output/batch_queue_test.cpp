@@ -158,7 +158,7 @@ TEST_F(BatchQueueTest, OnlyTheEntryWithSelectedOneIsSelected) {
     EXPECT_FALSE(queue.item(2)->selected);
 }
 
-TEST_F(BatchQueueTest, EntriesReadFromAFileKeepDefaultsForWhatIsMissingOrUnreadable) {
+TEST_F(BatchQueueTest, EntriesReadFromAFileKeepDefaultsForWhatIsMissingOrUnreadableAndTellIt) {
     setMovieOutputAvailable(true);
     BatchRenderQueue queue;
     const std::string text = entryText("") +
@@ -176,7 +176,19 @@ TEST_F(BatchQueueTest, EntriesReadFromAFileKeepDefaultsForWhatIsMissingOrUnreada
     EXPECT_TRUE(queue.item(2)->selected);
     EXPECT_EQ(queue.item(2)->variableIndex, -1);
     EXPECT_EQ(queue.item(2)->outputType, kOutputJp2);
-    EXPECT_TRUE(alerts().empty());
+    // Each value that could not be read is told once, with its keyword, and the entry goes on.
+    const std::vector<std::string> told = {
+        "Warning: Unreadable value <<maybe>> for <<Selected>> in class <<RenderItemUnit>> at byte "
+        "78.",
+        "Warning: Unreadable value <<x7>> for <<VariableIndex>> in class <<RenderItemUnit>> at "
+        "byte 95.",
+        "Warning: Unreadable value <<junk>> for <<Selected>> in class <<RenderItemUnit>> at byte "
+        "177.",
+        "Warning: Unreadable value <<99999999999>> for <<VariableIndex>> in class "
+        "<<RenderItemUnit>> "
+        "at byte 220.",
+    };
+    EXPECT_EQ(alerts(), told);
 }
 
 TEST_F(BatchQueueTest, DamagedEntriesStopTheReadingAndKeepEarlierEntries) {
