@@ -197,13 +197,13 @@ TEST(OutlineOffsetGrid, OffsetsMatchTheWholeOutlineScanBitForBit) {
                 SCOPED_TRACE(shape.name + " " + v.name + " at d " + std::to_string(d));
                 DynArray<Vector2> expected;
                 DynArray<Vector2> got;
+                // The reference prints its "no fan" reports; the product keeps them to itself.
                 testing::internal::CaptureStdout();
                 v.before(shape.outline, d, expected);
-                const std::string expectedOut = testing::internal::GetCapturedStdout();
+                (void)testing::internal::GetCapturedStdout();
                 testing::internal::CaptureStderr();
                 v.now(shape.outline, d, got);
-                const std::string gotOut = testing::internal::GetCapturedStderr();
-                EXPECT_EQ(gotOut, expectedOut);  // the same "no fan" reports
+                EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
                 ASSERT_EQ(got.count(), expected.count());
                 for (int i = 0; i < got.count(); ++i)
                     ASSERT_TRUE(sameBits(got[i], expected[i])) << "point " << i;
