@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/command_io.h"
 #include "scene/scene.h"
@@ -280,7 +281,29 @@ void ProfileT::finishCurveRead(CommandIO* io) {
 int ProfileT::readEnd(CommandIO* io, CommandEnabler* self) {
     auto* profile = static_cast<ProfileT*>(self);
     profile->finishCurveRead(io);
-    profile->profilePort()->outline.normalizeCurves();
+    InputProfile2& outline = profile->profilePort()->outline;
+    // The links and closing are derived from the points again; a file whose written links the
+    // points no longer give (a point moved by damage) is repaired, and the user is told.
+    std::vector<uint32_t> written;
+    for (const CompositeCurve2& composite : outline.shapes) {
+        written.push_back(composite.isClosed() ? 1u : 0u);
+        for (const Curve2& curve : composite.baseCurves)
+            written.push_back(curve.flags);
+    }
+    outline.normalizeCurves();
+    size_t k = 0;
+    bool same = true;
+    for (const CompositeCurve2& composite : outline.shapes) {
+        same = same && written[k++] == (composite.isClosed() ? 1u : 0u);
+        for (const Curve2& curve : composite.baseCurves)
+            same = same && written[k++] == curve.flags;
+    }
+    if (!same) {
+        noteMemberReadWarning(profile,
+                              "Warning: the curve links of class <<ProfileT>> do not match its "
+                              "points and were made again, before byte %d.",
+                              io->bytePosition());
+    }
     profile->markOutlineChanged();
     char token[64];
     if (io->readToken(token, sizeof token) != 0) return -1;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +28,29 @@ std::vector<std::string> tokens(const std::string& text) {
     for (std::string token; in >> token;)
         out.push_back(token);
     return out;
+}
+
+// A whole token read as a number, or false.
+bool numberOf(const std::string& token, double& value) {
+    if (token.empty()) return false;
+    char* end = nullptr;
+    value = std::strtod(token.c_str(), &end);
+    return end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+// Tokens that say the same: equal, or the same number spelt otherwise ("0.000e00" is written
+// back as "0.000000"; a damaged byte can make another valid spelling) within the six decimals
+// numbers are written with.
+bool sameTokens(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        double x = 0;
+        double y = 0;
+        if (!numberOf(a[i], x) || !numberOf(b[i], y)) return false;
+        if (std::fabs(x - y) > 5e-7 * std::max({1.0, std::fabs(x), std::fabs(y)})) return false;
+    }
+    return true;
 }
 
 class FfdevDamagedScenesTest : public ffdev_command::WithCommands {
@@ -53,7 +79,7 @@ class FfdevDamagedScenesTest : public ffdev_command::WithCommands {
                 << err;
             return;
         }
-        const bool same = tokens(readAll(outFile)) == tokens(damaged);
+        const bool same = sameTokens(tokens(readAll(outFile)), tokens(damaged));
         if (!same) {
             EXPECT_NE(err.find("repaired"), std::string::npos) << err;
         }
