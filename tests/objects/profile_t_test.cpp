@@ -220,24 +220,29 @@ TEST_F(ProfileTTest, PointRecordsOutOfSequenceWarnAndSavingSaysRepaired) {
         const char* warning;  // part of the read's warning; empty for none
         std::vector<double> xs;
     };
+    // Open curves, written as open: the links read agree with what the points give.
     const Case cases[] = {
-        {"in order", "cc 1 1\nc 0 0 3\np 0 1 1\np 1 2 2\np 2 3 3\n", "", {1, 2, 3}},
+        {"in order", "cc 0 1\nc 0 0 3\np 0 1 1\np 1 2 2\np 2 3 3\n", "", {1, 2, 3}},
         {"a lost line",
-         "cc 1 1\nc 0 0 3\np 0 1 1\nq 1 2 2\np 2 3 3\n",
+         "cc 0 1\nc 0 0 3\np 0 1 1\nq 1 2 2\np 2 3 3\n",
          "1 of 3 points of a curve for class <<ProfileT>> were missing",
          {1, 3}},
         {"the last line lost",
-         "cc 1 1\nc 0 0 3\np 0 1 1\np 1 2 2\n",
+         "cc 0 1\nc 0 0 3\np 0 1 1\np 1 2 2\n",
          "1 of 3 points of a curve",
          {1, 2}},
         {"a line out of order",
-         "cc 1 1\nc 0 0 2\np 1 2 2\np 0 1 1\n",
+         "cc 0 1\nc 0 0 2\np 1 2 2\np 0 1 1\n",
          "<<p 0>> for class <<ProfileT>> does not follow point 1 at byte",
          {1, 2}},
         {"a line twice",
-         "cc 1 1\nc 0 0 2\np 0 1 1\np 0 5 5\np 1 2 2\n",
+         "cc 0 1\nc 0 0 2\np 0 1 1\np 0 5 5\np 1 2 2\n",
          "<<p 0>> for class <<ProfileT>> does not follow point 0",
          {5, 2}},
+        {"written closed, open by its points",
+         "cc 1 1\nc 0 0 3\np 0 1 1\np 1 2 2\np 2 3 3\n",
+         "the curve links of class <<ProfileT>> do not match its points",
+         {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
