@@ -57,17 +57,25 @@ for entry in entries:
     if re.search(r"/Unity/unity_[^/]*\.cxx$", unit):
         text = open(unit).read()
         sources = re.findall(r'^#include "([^"]+\.cpp)"', text, re.M)
-    # The compiler, its flags without output or input, then the check.
+    # The compiler, its flags without output or input, then the check. A precompiled header
+    # is left out: it would hide what the file fails to include (and is not built yet).
     flags = []
-    skip = False
-    for a in args[1:]:
+    skip = 0
+    rest = args[1:]
+    for i, a in enumerate(rest):
         if skip:
-            skip = False
+            skip -= 1
             continue
         if a in ("-o", "-c", "-MF", "-MT", "-MQ"):
-            skip = True
+            skip = 1
             continue
-        if a in ("-MD", "-MMD") or a == unit:
+        if a == "-Xclang" and i + 1 < len(rest) and rest[i + 1] in ("-include-pch", "-include"):
+            skip = 3
+            continue
+        if a == "-include" and i + 1 < len(rest) and "cmake_pch" in rest[i + 1]:
+            skip = 1
+            continue
+        if a in ("-MD", "-MMD", "-Winvalid-pch") or a == unit:
             continue
         flags.append(a)
     for source in sources:
