@@ -272,16 +272,14 @@ int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHisto
     return 0;
 }
 
-void savePrefs(LumiSceneManager& manager) {
-    const std::string path = prefsFilePath();
+int writePrefsFile(LumiSceneManager& manager, const char* path) {
     SceneX* scene = manager.scene();
     const bool ascii = gAsciiSaveMode;
-    captureWindowRects(manager);
     manager.writingPrefs = true;
     if (scene != nullptr) scene->setMarksAndSaved(0);
     gAsciiSaveMode = false;
     AFileIO io(&manager, false);
-    int result = io.openWrite(path.c_str());
+    int result = io.openWrite(path);
     if (result == 0) {
         if (scene != nullptr) clearUndoHistory(scene);
         result = manager.writeCommands(&io);
@@ -291,7 +289,13 @@ void savePrefs(LumiSceneManager& manager) {
     gAsciiSaveMode = ascii;
     manager.writingPrefs = false;
     if (scene != nullptr) scene->setMarksAndSaved(1);
-    if (result != 0) {
+    return result;
+}
+
+void savePrefs(LumiSceneManager& manager) {
+    const std::string path = prefsFilePath();
+    captureWindowRects(manager);
+    if (writePrefsFile(manager, path.c_str()) != 0) {
         std::string text = "\rUnable to open '" + prefsItemName() +
                            "' file for writing.\r\rSettings may not be saved properly.";
         alertMessage(text.c_str());

@@ -30,6 +30,9 @@ int loadProject(LumiSceneManager& manager, const char* path, bool freshScenes);
 // front of the recent projects, then the preferences are saved. 0, or -1 after an alert naming
 // the file and the reason.
 int writeProjectFile(LumiSceneManager& manager, const char* path, bool keepHistory);
+// Writes the preferences (the manager's user settings, the scene's members left out) to path:
+// 0, or the write's failure.
+int writePrefsFile(LumiSceneManager& manager, const char* path);
 // Saves the preferences to prefsFilePath(); an alert when it cannot be written.
 void savePrefs(LumiSceneManager& manager);
 // Saves the project under the chosen name (projectSaveName); the writer's result.

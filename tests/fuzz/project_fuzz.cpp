@@ -43,27 +43,9 @@ bool read(LumiSceneManager& manager, const std::string& text) {
     return loaded(loadProject(manager, scratch().path(), true));
 }
 
-// A project as saving it writes it; preferences as the preference save writes them (the
-// scene's members left out, the manager's user settings only).
-int writePrefs(LumiSceneManager& manager, const char* path) {
-    SceneX* scene = manager.scene();
-    manager.writingPrefs = true;
-    if (scene != nullptr) scene->setMarksAndSaved(0);
-    AFileIO io(&manager, false);
-    int result = io.openWrite(path);
-    if (result == 0) {
-        result = manager.writeCommands(&io);
-        const int closed = io.closeWrite();
-        if (result == 0) result = closed;
-    }
-    manager.writingPrefs = false;
-    if (scene != nullptr) scene->setMarksAndSaved(1);
-    return result;
-}
-
 std::string write(LumiSceneManager& manager, bool prefs) {
     return fuzz_scratch::writeThroughFolder("ff_projectfuzz", [&](const char* path) {
-        return prefs ? writePrefs(manager, path) : writeProjectFile(manager, path, true);
+        return prefs ? writePrefsFile(manager, path) : writeProjectFile(manager, path, true);
     });
 }
 
