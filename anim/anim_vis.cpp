@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "anim/settings_record.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 
@@ -15,10 +16,6 @@ constexpr const char* kTypeNames[] = {"On", "Off", "FadeOn", "FadeOff"};
 
 AnimVis* vis(CommandEnabler* self) {
     return static_cast<AnimVis*>(self);
-}
-
-int readVisVersion(CommandIO* io, CommandEnabler* /*self*/) {
-    return readSettingsAnimVersion(io, "");
 }
 
 int readVisType(CommandIO* io, CommandEnabler* self) {
@@ -48,14 +45,6 @@ int readVisStart(CommandIO* io, CommandEnabler* self) {
 
 int readVisEndTime(CommandIO* io, CommandEnabler* self) {
     return readVisPercent(io, &vis(self)->endTime);
-}
-
-int readVisEnd(CommandIO* io, CommandEnabler* self) {
-    char token[256];
-    if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, self->className()) != 0) return -1;
-    io->popObject();
-    return 0;
 }
 
 }  // namespace anim_vis_detail
@@ -127,22 +116,11 @@ NameTable& AnimVis::visTable() {
 
 void AnimVis::registerCommands() {
     using namespace anim_vis_detail;
-    registerCommand("animVersion", readVisVersion);
+    registerCommand("animVersion", readSettingsVersion);
     registerCommand("visType", readVisType);
     registerCommand("startTime", readVisStart);
     registerCommand("endTime", readVisEndTime);
-    registerCommand("end", readVisEnd);
-}
-
-int readSettingsAnimVersion(CommandIO* io, const char* prefix) {
-    double version = 0.0;
-    if (io->readDouble(&version) != 0) return -1;
-    if (!isAnimVersionTooNew(version)) return 0;
-    char message[256];
-    std::snprintf(message, sizeof message, "%s%s", prefix != nullptr ? prefix : "",
-                  kAnimVersionIncompatibleText);
-    alertMessage(message);
-    return -1;
+    registerCommand("end", readSettingsEnd);
 }
 
 void copyLoadErrorText(char* out, size_t outSize) {

@@ -46,9 +46,6 @@ class AnimVis : public CommandEnabler {
     void registerCommands();
 };
 
-// The "animVersion" keyword of the animation settings records: shows the incompatibility
-// message (prefixed by prefix) and fails for a version that is too new; accepts anything else.
-int readSettingsAnimVersion(CommandIO* io, const char* prefix);
 // The text of the last command-stream load error copied into a caller's buffer (cut to fit).
 void copyLoadErrorText(char* out, size_t outSize);
 // Grows the interval [minValue, maxValue] to include v.

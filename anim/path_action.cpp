@@ -10,6 +10,7 @@
 #include <string>
 
 #include "anim/anim_vis.h"
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 #include "core/matrix4.h"
 #include "core/random_uniform.h"
@@ -232,7 +233,7 @@ AnimPathAction* action(CommandEnabler* self) {
 }
 
 int readActionVersion(CommandIO* io, CommandEnabler* /*self*/) {
-    return readSettingsAnimVersion(io, "\r");
+    return readSettingsVersionPrefixed(io, "\r");
 }
 
 int readBlendingRange(CommandIO* io, CommandEnabler* self) {
@@ -307,14 +308,6 @@ int readFaceValue(CommandIO* io, CommandEnabler* self) {
     char name[256];
     if (io->readToken(name, sizeof name) != 0) return -1;
     action(self)->faceValue = pathActionFaceOfName(name);
-    return 0;
-}
-
-int readActionEnd(CommandIO* io, CommandEnabler* self) {
-    char token[256];
-    if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, self->className()) != 0) return -1;
-    io->popObject();
     return 0;
 }
 
@@ -434,7 +427,7 @@ void AnimPathAction::registerCommands() {
     registerCommand("amount7", readAmount<6>);
     registerCommand("useCommonCenter", readUseCommonCenter);
     registerCommand("faceValue", readFaceValue);
-    registerCommand("end", readActionEnd);
+    registerCommand("end", readSettingsEnd);
 }
 
 double AnimPathAction::windowTime(double progress) const {

@@ -107,14 +107,6 @@ bool distributeMenu2FromName(const char* name, int32_t* id) {
     return true;
 }
 
-bool animVersionTooNew(double version) {
-    return isAnimVersionTooNew(version);
-}
-
-void alertAnimVersionTooNew() {
-    alertMessage(kAnimVersionIncompatibleText);
-}
-
 void setAnimTickSource(AnimTickSource source) {
     using namespace pose_settings_detail;
     poseTickSource = source != nullptr ? source : poseSystemTicks;

@@ -64,13 +64,6 @@ int32_t distributeMenu1FromName(const char* name);
 const char* distributeMenu2Name(int32_t id);  // null for an unlisted value
 bool distributeMenu2FromName(const char* name, int32_t* id);
 
-// True when an animation record written by a version above 5.5 must be refused: the major part
-// above 5, or 5 with a first decimal above 5 (computed in binary floating point and truncated, so
-// 5.6 passes and 5.7 does not).
-bool animVersionTooNew(double version);
-// Shows the incompatibility alert of a too new animation record.
-void alertAnimVersionTooNew();
-
 // The milliseconds tick count that replaces a seed asking for a fresh one. Tests install their own
 // clock; null restores the system one.
 using AnimTickSource = int64_t (*)();

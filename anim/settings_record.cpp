@@ -1,6 +1,9 @@
 #include "anim/settings_record.h"
 
-#include "anim/pose_settings.h"
+#include <string>
+
+#include "anim/anim_version.h"
+#include "core/alert_message.h"
 #include "core/command_enabler.h"
 #include "core/command_io.h"
 
@@ -19,13 +22,16 @@ int readSettingsInt(CommandIO* io, int32_t* out) {
 }
 
 int readSettingsVersion(CommandIO* io, CommandEnabler*) {
-    double version = 0;
+    return readSettingsVersionPrefixed(io, "");
+}
+
+int readSettingsVersionPrefixed(CommandIO* io, const char* prefix) {
+    double version = 0.0;
     if (io->readDouble(&version) != 0) return -1;
-    if (animVersionTooNew(version)) {
-        alertAnimVersionTooNew();
-        return -1;
-    }
-    return 0;
+    if (!isAnimVersionTooNew(version)) return 0;
+    alertMessage(
+        (std::string(prefix != nullptr ? prefix : "") + kAnimVersionIncompatibleText).c_str());
+    return -1;
 }
 
 int readSettingsEnd(CommandIO* io, CommandEnabler* record) {

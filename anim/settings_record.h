@@ -38,6 +38,8 @@ int readSettingsFlag(CommandIO* io, bool* flag);
 int readSettingsInt(CommandIO* io, int32_t* out);
 // The animVersion line: a version newer than this program reads is refused with the alert.
 int readSettingsVersion(CommandIO* io, CommandEnabler* record);
+// The same, the alert's text after the prefix (the path actions start it on a new line).
+int readSettingsVersionPrefixed(CommandIO* io, const char* prefix);
 // The closing line: "end" with the record's own class name leaves the record; any other name is
 // refused.
 int readSettingsEnd(CommandIO* io, CommandEnabler* record);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 
 namespace sim_records_detail {
@@ -95,15 +96,6 @@ template <typename C, void (C::*Register)()>
 void registerOnce(C* self) {
     static const bool registered = ((self->*Register)(), true);
     (void)registered;
-}
-
-// "end <class>": pops when the class is the record's own.
-int readRecordEnd(CommandIO* io, CommandEnabler* self) {
-    char token[64];
-    if (io->readToken(token, sizeof token) != 0) return -1;
-    if (std::strcmp(token, self->className()) != 0) return -1;
-    io->popObject();
-    return 0;
 }
 
 const char* pickName(int value, const char* const* names, int count, int first) {
@@ -240,7 +232,7 @@ void ChopParams::registerChopCommands() {
     registerCommand("SliceSkip", sim_records_detail::readDoubleField<C, &C::SliceSkip>);
     registerCommand("SliceSkipSeed", sim_records_detail::readSeedField<C, &C::SliceSkipSeed>);
     registerCommand("Direction", sim_records_detail::readVectorField<C, &C::Direction>);
-    registerCommand("end", sim_records_detail::readRecordEnd);
+    registerCommand("end", readSettingsEnd);
 }
 
 int ChopParams::writeCommands(CommandIO* io) {
@@ -527,7 +519,7 @@ void WarpInstance::registerWarpCommands() {
                     sim_records_detail::readDoubleField<C, &C::SpherifyCustomWidth>);
     registerCommand("SpherifyCustomHeight",
                     sim_records_detail::readDoubleField<C, &C::SpherifyCustomHeight>);
-    registerCommand("end", sim_records_detail::readRecordEnd);
+    registerCommand("end", readSettingsEnd);
 }
 
 int WarpInstance::writeCommands(CommandIO* io) {

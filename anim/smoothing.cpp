@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "anim/anim_version.h"
+#include "anim/settings_record.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "scene/node_transform.h"
@@ -15,30 +16,12 @@ AnimSmoothingParams* self(CommandEnabler* object) {
     return static_cast<AnimSmoothingParams*>(object);
 }
 
-int readAnimVersion(CommandIO* io, CommandEnabler*) {
-    double version = 0.0;
-    if (io->readDouble(&version) != 0) return -1;
-    if (isAnimVersionTooNew(version)) {
-        alertMessage(kAnimVersionIncompatibleText);
-        return -1;
-    }
-    return 0;
-}
-
 int readStartSmooth(CommandIO* io, CommandEnabler* o) {
     return io->readDouble(&self(o)->startSmooth);
 }
 
 int readEndSmooth(CommandIO* io, CommandEnabler* o) {
     return io->readDouble(&self(o)->endSmooth);
-}
-
-int readEnd(CommandIO* io, CommandEnabler* o) {
-    char name[CommandIO::kTokenMax];
-    if (io->readToken(name, sizeof name) != 0) return -1;
-    if (std::strcmp(name, o->className()) != 0) return -1;
-    io->popObject();
-    return 0;
 }
 
 Vector3 blend(const Vector3& a, const Vector3& b, double s) {
@@ -129,10 +112,10 @@ NameTable& AnimSmoothingParams::commandTable() {
 }
 
 void AnimSmoothingParams::registerCommands() {
-    registerCommand("animVersion", smd::readAnimVersion);
+    registerCommand("animVersion", readSettingsVersion);
     registerCommand("startSmooth", smd::readStartSmooth);
     registerCommand("endSmooth", smd::readEndSmooth);
-    registerCommand("end", smd::readEnd);
+    registerCommand("end", readSettingsEnd);
 }
 
 // --- SmoothingCurve ---

@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/style_managers.h"
@@ -107,7 +108,7 @@ int LumiLightStyle::readBegin(CommandIO* io, CommandEnabler* self) {
 }
 
 int LumiLightStyle::readEnd(CommandIO* io, CommandEnabler* self) {
-    return readRecordEnd(io, self);
+    return readSettingsEnd(io, self);
 }
 
 void LumiLightStyle::applyToLight(LumiStyle& other) const {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 #include "core/path_utils.h"
 #include "project/libraries/lumi_material_style.h"
@@ -157,7 +158,7 @@ int LumiLightingStyle::readBegin(CommandIO* io, CommandEnabler* self) {
 }
 
 int LumiLightingStyle::readEnd(CommandIO* io, CommandEnabler* self) {
-    return readRecordEnd(io, self);
+    return readSettingsEnd(io, self);
 }
 
 std::unique_ptr<ImageThumbnail> LumiLightingStyle::renderThumbnail(int width, int height) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 #include "materials/material_x.h"
 #include "project/libraries/style_managers.h"
@@ -36,14 +37,6 @@ int readMemberSceneBlock(CommandIO* io, Scene* owner) {
     if (scene == nullptr) return -1;
     const int result = scene->loadBlock(io);
     return result == 0 || result == -3 ? 0 : -1;
-}
-
-int readRecordEnd(CommandIO* io, CommandEnabler* record) {
-    char token[CommandIO::kTokenMax];
-    if (io->readToken(token, sizeof token) != 0 || std::strcmp(token, record->className()) != 0)
-        return -1;
-    io->popObject();
-    return 0;
 }
 
 int writeMemberScene(CommandIO* io, const char* sceneName, SceneMember* member) {
@@ -145,7 +138,7 @@ int LumiMaterialStyle::readBegin(CommandIO* io, CommandEnabler* self) {
 }
 
 int LumiMaterialStyle::readEnd(CommandIO* io, CommandEnabler* self) {
-    return readRecordEnd(io, self);
+    return readSettingsEnd(io, self);
 }
 
 std::unique_ptr<ImageThumbnail> LumiMaterialStyle::renderThumbnail(int width, int height) {

@@ -59,8 +59,6 @@ class LumiMaterialStyle : public LumiStyle {
 // Shared by the kinds whose block carries a scene with a copy of their member: "begin SceneX"
 // reads the block into the owner scene; any other class fails.
 int readMemberSceneBlock(CommandIO* io, Scene* owner);
-// Reads the class name of an "end" line and pops the record when it is the record's own.
-int readRecordEnd(CommandIO* io, CommandEnabler* record);
 // The block of a member's swatch: a new scene of that name holding a copy of the member (merge
 // mode 1), every member written.
 int writeMemberScene(CommandIO* io, const char* sceneName, SceneMember* member);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "anim/settings_record.h"
 #include "core/command_io.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
@@ -166,7 +167,7 @@ int LumiObjectStyle::readBegin(CommandIO* io, CommandEnabler* self) {
 }
 
 int LumiObjectStyle::readEnd(CommandIO* io, CommandEnabler* self) {
-    const int result = readRecordEnd(io, self);
+    const int result = readSettingsEnd(io, self);
     if (result != 0) return result;
     auto* record = static_cast<LumiObjectStyle*>(self);
     const ImageThumbnail* picture = record->currentThumbnail();
