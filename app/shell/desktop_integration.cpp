@@ -1,5 +1,6 @@
 #include "app/shell/desktop_integration.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string_view>
@@ -107,4 +108,14 @@ DesktopInstallResult installDesktopEntry() {
     result.error = runUpdate("update-mime-database", mime);
     if (result.error.empty()) result.error = runUpdate("update-desktop-database", applications);
     return result;
+}
+
+int runInstallDesktopEntry() {
+    const DesktopInstallResult result = installDesktopEntry();
+    if (!result.ok()) {
+        std::fprintf(stderr, "facetforge: %s\n", result.error.c_str());
+        return 1;
+    }
+    std::printf("Installed %s and %s\n", result.desktopFile.c_str(), result.mimeFile.c_str());
+    return 0;
 }

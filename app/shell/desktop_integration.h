@@ -28,3 +28,7 @@ std::string mimeInfoText();
 // new one is) and runs update-mime-database and update-desktop-database on the user's folders
 // (found on PATH, run without a shell).
 DesktopInstallResult installDesktopEntry();
+
+// The --install-desktop-entry option: installs, says on standard output which files it wrote (or
+// on standard error what failed) and gives the program's exit status, 0 or 1.
+int runInstallDesktopEntry();

@@ -88,7 +88,7 @@ TEST_F(DesktopIntegrationTest, InstalledFilesAreValidAndNameTheTypes) {
 }
 
 TEST_F(DesktopIntegrationTest, InstallingAgainReplacesTheFilesCleanly) {
-    ASSERT_TRUE(installDesktopEntry().ok());
+    ASSERT_EQ(runInstallDesktopEntry(), 0);
     put(path("data/applications/facetforge.desktop"), "[Desktop Entry]\nName=Old\n");
     const DesktopInstallResult again = installDesktopEntry();
     ASSERT_TRUE(again.ok()) << again.error;
@@ -114,6 +114,8 @@ TEST_F(DesktopIntegrationTest, FailuresNameWhatFailed) {
     const DesktopInstallResult blocked = installDesktopEntry();
     EXPECT_FALSE(blocked.ok());
     EXPECT_NE(blocked.error.find(path("blocked/applications")), std::string::npos) << blocked.error;
+    // The command-line option reports it as a failed run.
+    EXPECT_EQ(runInstallDesktopEntry(), 1);
 }
 
 TEST_F(DesktopIntegrationTest, TheDataFolderFollowsTheDesktopsRules) {

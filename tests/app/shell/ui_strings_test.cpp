@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstring>
 #include <string>
 
 #include "app/shell/catalogue_string_source.h"
@@ -68,6 +67,10 @@ TEST_F(UiStringsTest, EntriesAsCallersNameThem) {
         ASSERT_NE(text, nullptr) << c.index;
         // Whole texts, past the 160 bytes an older lookup cut them at.
         EXPECT_EQ(std::string(text), c.text) << c.index;
+        // A copy asked of the table is whole as well.
+        std::string copy = "stale";
+        EXPECT_EQ(table_.find(c.index, &copy), text);
+        EXPECT_EQ(copy, c.text) << c.index;
     }
 }
 
