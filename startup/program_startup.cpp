@@ -12,6 +12,7 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
+#include "app/shell/catalogue_string_source.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -68,6 +69,7 @@
 #include "timeline/view_clock.h"
 #include "timeline/view_simulations_reader.h"
 #include "toolkit/controls/vl_scrollbar.h"
+#include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -221,6 +223,9 @@ void registerLibraries() {
     registerToolkitServices();
     // toolkit/controls
     registerControlServices();
+    // app/shell: the interface texts, for the libraries below the shell
+    static CatalogueStringSource catalogue;
+    setUiStringSource(&catalogue);
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
