@@ -38,8 +38,6 @@ using FrameWindowMakerFn = std::function<std::unique_ptr<vlFrameWindow>(
 struct FrameManagerEnvironment {
     // The screen's size now (default: the platform's).
     std::function<void(int32_t& width, int32_t& height)> screenSize;
-    // The folder of the workspace files (default: the user's application-data folder).
-    std::string workspaceFolder;
     // Default: a plain toolkit frame window titled "Untitled".
     FrameWindowMakerFn makeFrameWindow;
     // The questions of the workspace commands; none answers No and Cancel.

@@ -412,7 +412,6 @@ std::string LumiFrameManager::workspacePath(int kind) const {
     if (kind < 0 || kind > 2) return std::string();
     DynString item;
     versionedItemName(item, kProductName, kWorkspaceItems[kind]);
-    if (!env_.workspaceFolder.empty()) return env_.workspaceFolder + "/" + item.c_str();
     FilePath path;
     appDataFolder(path, item.c_str());
     return path.c_str();
