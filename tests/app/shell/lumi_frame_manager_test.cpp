@@ -173,12 +173,13 @@ TEST_F(FrameManagerTest, PanelMenuToggle) {
         const State before = state();
         fm->showPanel(6);
         const State after = state();
-        if (before == hidden)
+        if (before == hidden) {
             EXPECT_NE(after, hidden) << "press " << press << ": put back at its place";
-        else
+        } else {
             EXPECT_EQ(after, before == front ? hidden : front) << "press " << press;
+        }
         EXPECT_EQ(fm->isPanelShown(6), after != hidden);
-        if (after != hidden) EXPECT_NE(frameOf(*fm, 6), nullptr);
+        EXPECT_EQ(frameOf(*fm, 6) != nullptr, after != hidden);
     }
     for (int press = 0; press < 3; ++press) {
         fm->bringPanelToFront(6);
