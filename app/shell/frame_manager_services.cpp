@@ -60,11 +60,9 @@ bool FrameManagerWindows::hasDocumentWindow() const {
 }
 
 bool FrameManagerWindows::documentWindowRect(WindowRect& rect) const {
-    vlFrameWindow* window = manager_.frameWindow();
-    if (window == nullptr) return false;
-    vlRect r;
-    window->bounds(&r);
-    rect = WindowRect{r.left(), r.top(), r.width(), r.height()};
+    FrameLocation place;
+    if (!manager_.frameWindowPlace(place)) return false;
+    rect = WindowRect{place.left, place.top, place.width, place.height};
     return true;
 }
 

@@ -125,6 +125,8 @@ void LumiFrameManager::createPanels(bool setUp, bool modal) {
     vlFrameTree* initial =
         currentLayout_ && currentLayout_->isValid() ? currentLayout_.get() : nullptr;
     frameWindow_ = env_.makeFrameWindow(bounds, setUp, modal, *this, initial);
+    // A new top-level window may be placed by the window system; it goes where it was recorded.
+    applyWindowLocation();
     fillButtonSlots();
 
     vlWindow* parent = frameWindow_->holder();
@@ -325,13 +327,22 @@ void LumiFrameManager::captureWindowLocation(const FrameLocation* location) {
         windowHeight = location->height;
         return;
     }
-    if (!frameWindow_) return;
+    FrameLocation place;
+    if (frameWindowPlace(place)) captureWindowLocation(&place);
+}
+
+bool LumiFrameManager::frameWindowPlace(FrameLocation& out) const {
+    if (!frameWindow_) return false;
+    // The window's place as the window system has it: the user may have moved it.
     vlRect r;
-    frameWindow_->bounds(&r);
-    windowLeft = r.left();
-    windowTop = r.top();
-    windowWidth = r.width();
-    windowHeight = r.height();
+    frameWindow_->windowRect(&r);
+    if (vlWindow* parent = frameWindow_->parent()) {
+        vlRect area;
+        parent->windowRect(&area);
+        r.offset(-area.left(), -area.top());
+    }
+    out = FrameLocation{r.left(), r.top(), r.width(), r.height()};
+    return true;
 }
 
 void LumiFrameManager::applyWindowLocation() {
