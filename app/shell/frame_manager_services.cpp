@@ -136,3 +136,17 @@ bool FrameManagerWindows::chooseFileToOpen(const char* title, const std::vector<
 bool FrameManagerWindows::editPreferences(int width, int height, ProjectPrefs& prefs) {
     return rest_ != nullptr && rest_->editPreferences(width, height, prefs);
 }
+
+FrameManagerServices::FrameManagerServices(LumiFrameManager& manager, ProjectWindows* rest)
+    : blocks_(manager),
+      windows_(manager, rest),
+      previousOwner_(projectBlockOwner("LumiFrameManager")),
+      previousWindows_(projectWindows()) {
+    registerProjectBlockOwner("LumiFrameManager", &blocks_);
+    setProjectWindows(&windows_);
+}
+
+FrameManagerServices::~FrameManagerServices() {
+    registerProjectBlockOwner("LumiFrameManager", previousOwner_);
+    setProjectWindows(previousWindows_);
+}

@@ -78,7 +78,7 @@ LumiFrameManager::LumiFrameManager(const PanelMakers& makers, Environment env)
 }
 
 LumiFrameManager::~LumiFrameManager() {
-    destroyPanels();
+    releasePanels();
 }
 
 void LumiFrameManager::screenSize(int32_t& width, int32_t& height) const {
@@ -275,14 +275,6 @@ void LumiFrameManager::refreshPanels(bool resetStates) {
     }
 }
 
-std::vector<vlPanelChild*> LumiFrameManager::builtPanels() const {
-    std::vector<vlPanelChild*> out;
-    for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
-        if (vlPanelChild* child = panel(n)) out.push_back(child);
-    }
-    return out;
-}
-
 void LumiFrameManager::releaseWindowCaches() {
     if (!frameWindow_) return;
     for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
@@ -306,6 +298,10 @@ void LumiFrameManager::destroyPanels() {
     if (LumiSceneManager* scenes = sceneManager()) {
         if (ImageCache* cache = scenes->imageCache()) cache->clearAll();
     }
+    releasePanels();
+}
+
+void LumiFrameManager::releasePanels() {
     // The project commands must not reach a panel that is going.
     for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
         if (panel(n) != nullptr && dynamic_cast<ProjectPanel*>(panel(n)) == projectPanel(n))

@@ -190,8 +190,7 @@ class LumiFrameManager : public CommandEnabler,
     void setDefaultWindowLocation();
     void showLayout(vlFrameTree* layout);
     std::unique_ptr<vlFrameTree> copyOfLiveLayout();
-    std::vector<vlPanelChild*> builtPanels() const;
-    int readWorkspaceFile(const std::string& path);
+    void releasePanels();
     void fillButtonSlots();
 
     static int readOrigScreenSize(CommandIO* io, CommandEnabler* self);
