@@ -221,6 +221,27 @@ TEST_F(FrameManagerTest, UIStatesReachOnlyPanelsWithRecords) {
         EXPECT_EQ(fm->uiState(n), nullptr) << n;
 }
 
+// The last words of a panel (the Material Editor's open material) come once, before the panels'
+// states are saved, and a second teardown or the destructor does not repeat them.
+TEST_F(FrameManagerTest, PanelsSayTheirLastWordsOnce) {
+    std::vector<std::string> calls;
+    PanelMaker editor;
+    editor.make = [](const vlRect& b, vlWindow* parent) {
+        return std::make_unique<TestPanel>(b, parent);
+    };
+    editor.makeUIState = [] { return std::make_unique<TestState>("LumiMaterialPanelUIState"); };
+    editor.beforeDestroy = [&calls](vlPanelChild&) { calls.push_back("last words"); };
+    editor.saveUIState = [&calls](vlPanelChild&, vlUIState&) { calls.push_back("save"); };
+    makers.registerMaker(6, std::move(editor));
+    {
+        auto fm = make();
+        fm->createPanels(false, false);
+        fm->destroyPanels();
+        fm->destroyPanels();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"last words", "save"}));
+}
+
 // The records outlive the panels: the state saved at destroyPanels comes back to new panels.
 TEST_F(FrameManagerTest, StatesSurviveTheRecreationOfPanels) {
     auto fm = make();
