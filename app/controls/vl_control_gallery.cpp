@@ -291,6 +291,8 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
          [](vlWindow* p, const vlRect& r) -> Made {
              auto c = std::make_unique<vlBackgroundChooser>(r, p, 1, true);
              c->setColor(0.2f, 0.4f, 0.8f);
+             const std::string marble = "|Marble";
+             c->setImageFile(&marble, nullptr);
              c->setImageOpacity(0.6f);
              return c;
          }},
