@@ -132,6 +132,61 @@ void padlock(vlPicture& p, bool locked) {
         }
 }
 
+// The internal image shown by choosers and frames: a grey-veined white marble, the same pattern at
+// every size so the small one reads as the large one scaled down.
+void marble(vlPicture& p) {
+    const double scale = 64.0 / p.width();
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const double u = x * scale, v = y * scale;
+            // Veins run diagonally, bent by two slower waves.
+            const double turbulence =
+                2.2 * std::sin(v * 0.19 + 1.3) + 1.4 * std::sin(u * 0.11 + v * 0.07);
+            const double vein = std::abs(std::sin((u + 0.6 * v) * 0.16 + turbulence));
+            const double t = std::pow(vein, 0.35);
+            put(p, x, y, static_cast<uint8_t>(110 + 122 * t), static_cast<uint8_t>(112 + 118 * t),
+                static_cast<uint8_t>(120 + 112 * t));
+        }
+    }
+}
+
+// The pencil tool's picture, 24 x 22: a yellow pencil from its point at the lower left up to a
+// pink eraser at the upper right, on the shelf's grey; the down picture sits on a darker, sunken
+// ground.
+void pencil(vlPicture& p, bool down) {
+    const uint8_t ground = down ? 120 : 180;
+    fill(p, ground);
+    const uint8_t edgeHi = down ? 70 : 235, edgeLo = down ? 235 : 70;
+    for (int x = 0; x < p.width(); ++x) {
+        put(p, x, 0, edgeHi, edgeHi, edgeHi);
+        put(p, x, p.height() - 1, edgeLo, edgeLo, edgeLo);
+    }
+    for (int y = 0; y < p.height(); ++y) {
+        put(p, 0, y, edgeHi, edgeHi, edgeHi);
+        put(p, p.width() - 1, y, edgeLo, edgeLo, edgeLo);
+    }
+    // Along the diagonal from (4, 17) to (19, 4): the point, the wood, the body, the eraser.
+    for (int i = 0; i <= 14; ++i) {
+        const int cx = 4 + i, cy = 17 - i;
+        for (int w = -1; w <= 1; ++w) {
+            uint8_t r = 0, g = 0, b = 0;
+            // The point and the wood are narrower than the body.
+            if (i < 4 && w != 0) continue;
+            if (i < 2) {
+                r = g = b = 30;
+            } else if (i < 4) {
+                r = 222, g = 184, b = 135;
+            } else if (i < 12) {
+                r = w == 0 ? 250 : 210, g = w == 0 ? 205 : 160, b = 20;
+            } else {
+                r = 235, g = 140, b = 150;
+            }
+            put(p, cx + w, cy + w, r, g, b);
+            put(p, cx + w + 1, cy + w, r, g, b);
+        }
+    }
+}
+
 }  // namespace
 
 bool drawControlBitmap(int id, vlPicture& out) {
@@ -143,7 +198,7 @@ bool drawControlBitmap(int id, vlPicture& out) {
         {20636, 10, 10}, {20637, 10, 10}, {28100, 64, 48}, {28103, 32, 24}, {358, 64, 48},
         {360, 32, 24},   {1087, 14, 17},  {1088, 14, 17},  {1089, 14, 17},  {20635, 14, 17},
         {1170, 14, 9},   {1171, 14, 9},   {1172, 14, 9},   {1173, 14, 9},   {1650, 11, 15},
-        {1651, 11, 15},  {20641, 11, 15}, {20642, 11, 15},
+        {1651, 11, 15},  {20641, 11, 15}, {20642, 11, 15}, {1612, 24, 22},  {1613, 24, 22},
     };
     for (const Size& s : kSizes) {
         if (s.id != id) continue;
@@ -194,12 +249,16 @@ bool drawControlBitmap(int id, vlPicture& out) {
             case 20642:
                 padlock(p, false);
                 break;
+            case 1612:
+            case 1613:
+                pencil(p, id == 1613);
+                break;
             case 28100:
             case 28103:
                 placeholder(p, 200, 120);
                 break;
             default:
-                placeholder(p, 160, 60);
+                marble(p);
                 break;
         }
         out = std::move(p);

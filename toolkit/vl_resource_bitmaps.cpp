@@ -1,9 +1,13 @@
 #include "toolkit/vl_resource_bitmaps.h"
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 
+#include "core/vl_rect.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_picture.h"
 
 namespace vl_resource_bitmaps_detail {
@@ -13,10 +17,15 @@ struct Size {
 };
 
 constexpr Size kSizes[] = {
-    {22000, 3, 6},   {22001, 3, 6},   {22002, 15, 6},  {22003, 3, 6},   {22004, 10, 16},
-    {22005, 49, 16}, {22006, 10, 16}, {22007, 10, 16}, {22008, 49, 16}, {22009, 10, 16},
-    {22010, 6, 6},   {22020, 16, 20}, {22022, 20, 25},
+    {22000, 3, 6},   {22001, 3, 6},   {22002, 15, 6},  {22003, 3, 6},    {22004, 10, 16},
+    {22005, 49, 16}, {22006, 10, 16}, {22007, 10, 16}, {22008, 49, 16},  {22009, 10, 16},
+    {22010, 6, 6},   {22020, 16, 20}, {22022, 20, 25}, {22030, 100, 16}, {22031, 100, 16},
 };
+
+// The two-tab strip of 22030 (first tab selected) and 22031 (second tab selected): each tab 50
+// pixels of the strip, labelled.
+constexpr int kStripTabWidth = 50;
+constexpr const char* kStripLabels[] = {"Face", "Sides"};
 
 // The dark grey behind tabs and scroller: 60 of 255.
 constexpr uint8_t kBackdrop = 60;
@@ -42,6 +51,42 @@ void drawTab(vlPicture& p, uint8_t face, uint8_t top, int cap) {
     // The outer edge of the tab.
     for (int y = 3; y < p.height(); ++y)
         grey(p, cap < 0 ? 0 : p.width() - 1, y, 40);
+}
+
+// A whole tab strip with one tab selected: the selected tab light and joined to the page below,
+// the others darker and set back a line; every tab carries its label.
+void drawTabStrip(vlPicture& p, int selected) {
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x)
+            grey(p, x, y, kBackdrop);
+    const int count = static_cast<int>(std::size(kStripLabels));
+    for (int t = 0; t < count; ++t) {
+        const bool on = t == selected;
+        const int left = t * kStripTabWidth, right = left + kStripTabWidth - 1;
+        const int top = on ? 0 : 2;
+        const uint8_t face = on ? 200 : 130, light = on ? 235 : 160;
+        for (int y = top; y < p.height(); ++y) {
+            for (int x = left; x < right; ++x) {
+                // Rounded top corners: the corner pixel stays backdrop.
+                if (y == top && (x == left || x == right - 1)) continue;
+                grey(p, x, y, y == top ? light : x == left ? light : x == right - 1 ? 40 : face);
+            }
+        }
+    }
+    vlDevice device(&p);
+    vlFont font(0);
+    font.select(&device);
+    for (int t = 0; t < count; ++t) {
+        const bool on = t == selected;
+        vlBrush ink(on ? 0 : 40, on ? 0 : 40, on ? 0 : 40);
+        ink.select(&device);
+        const int left = t * kStripTabWidth;
+        device.drawTextInRect(kStripLabels[t],
+                              vlRect(left, on ? 1 : 3, left + kStripTabWidth - 1, p.height()), 1,
+                              false);
+        ink.deselect();
+    }
+    font.deselect();
 }
 
 void draw(int id, vlPicture& p) {
@@ -95,6 +140,10 @@ void draw(int id, vlPicture& p) {
             }
             break;
         }
+        case 22030:
+        case 22031:
+            drawTabStrip(p, id - 22030);
+            break;
         case 22022:
             // Grey 172 with a last two lines of 162 and 200.
             for (int y = 0; y < 25; ++y) {

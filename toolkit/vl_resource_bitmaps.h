@@ -3,11 +3,13 @@
 class vlPicture;
 
 // The program's bitmap resources, drawn by the program itself at their fixed sizes: the frames'
-// tab and scroller pieces (22000 to 22010) and the frame window's bar tiles (22020, 22022).
+// tab and scroller pieces (22000 to 22010), the frame window's bar tiles (22020, 22022) and a
+// labelled two-tab strip with its first (22030) or second (22031) tab selected.
 // Fills the picture and returns true for a known id; false leaves it alone.
 bool drawResourceBitmap(int id, vlPicture& out);
 // The controls' bitmaps: dropper 323, 324, 1507; twirl arrows 1073, 1075, 20636, 20637;
-// picture placeholders 28100, 28103, 358, 360.
+// picture placeholders 28100, 28103; the internal marble image 358, 360; the pencil tool 1612,
+// 1613.
 bool drawControlBitmap(int id, vlPicture& out);
 
 // The shared picture of a bitmap resource, made on first use and kept until freePictureCache;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "app/controls/vl_background_chooser.h"
 #include "app/controls/vl_picture_chooser.h"
@@ -140,7 +141,8 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              auto s = std::make_unique<vlScrollbar>(r, p, 1, false, 0, 100, 30);
              s->setPageStep(20);
              return s;
-         }},
+         },
+         112, 8},
         {"picture-button", 24, 20,
          [](vlWindow* p, const vlRect& r) -> Made {
              auto b = std::make_unique<vlPictureButton>(r, p, 1, 0, 0, 0, 0, 0);
@@ -204,7 +206,12 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
          }},
         {"picture-chooser", 64, 48,
          [](vlWindow* p, const vlRect& r) -> Made {
-             return std::make_unique<vlPictureChooser>(r, p, 1, true, "Image: ");
+             auto c = std::make_unique<vlPictureChooser>(r, p, 1, true, "Image: ");
+             // An internal image, so that the chooser shows a picture rather than its
+             // placeholder.
+             const std::string marble = "|Marble";
+             c->loadImage(&marble, nullptr);
+             return c;
          }},
         {"picture-frame", 40, 30,
          [](vlWindow* p, const vlRect& r) -> Made {
@@ -214,17 +221,20 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              f->setBorderWidth(2);
              return f;
          }},
-        {"picture-slider", 111, 20,
+        {"picture-slider", 34, 27,
          [](vlWindow* p, const vlRect& r) -> Made {
-             auto s = std::make_unique<vlPictureSlider>(r, p, 1, 0, 100, 30, false);
-             s->setPicture1(22008);
+             // The pencil tool's slider: its picture under the knob, sunk while pressed.
+             auto s = std::make_unique<vlPictureSlider>(r, p, 1, 1, 100, 50, false);
+             s->setPicture1(1612);
+             s->setPicture2(1613);
+             s->setPicture5(1613);
              return s;
          }},
-        {"tabs", 49, 16,
+        {"tabs", 100, 16,
          [](vlWindow* p, const vlRect& r) -> Made {
              auto t = std::make_unique<vlTabs>(r, p, 1);
-             t->addTab(22005, 24);
-             t->addTab(22008, 25);
+             t->addTab(22030, 50);
+             t->addTab(22031, 50);
              t->setSelectedTab(0);
              return t;
          }},
@@ -255,7 +265,8 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              // The field's corner is given: the caption goes left of it, the arrows right.
              return std::make_unique<vlCapEd>(p, 1, "Depth", false, r.left() + 50, r.top(), 50,
                                               12.5, 1, 10, 48, true);
-         }},
+         },
+         106, 4},
         {"direction", 100, 100,
          [](vlWindow* p, const vlRect& r) -> Made {
              return std::make_unique<vlDirection>("", r, p, 1, 30, 45, true);
@@ -280,6 +291,8 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
          [](vlWindow* p, const vlRect& r) -> Made {
              auto c = std::make_unique<vlBackgroundChooser>(r, p, 1, true);
              c->setColor(0.2f, 0.4f, 0.8f);
+             const std::string marble = "|Marble";
+             c->setImageFile(&marble, nullptr);
              c->setImageOpacity(0.6f);
              return c;
          }},
@@ -294,13 +307,15 @@ bool drawControlLook(const vlGalleryEntry& entry, vlControlLook look, plat::Surf
     Made control =
         entry.make(&host, vlRect(kMargin, kMargin, kMargin + entry.width, kMargin + entry.height));
     if (!control) return false;
-    // The part under the control's centre takes the pointer (a menu slider's menu).
-    const int cx = entry.width / 2, cy = entry.height / 2;
-    vlWindow* target = deepestChildAt(control.get(), cx, cy);
-    auto* part = dynamic_cast<vlControl*>(target ? target : control.get());
+    // The part under the pointer takes it (a menu slider's menu, a cap-ed's arrows).
+    const int cx = entry.pointerX >= 0 ? entry.pointerX : entry.width / 2;
+    const int cy = entry.pointerY >= 0 ? entry.pointerY : entry.height / 2;
+    // Searched from the host: a control may keep its parts beside it in the parent (a cap-ed).
+    vlWindow* target = deepestChildAt(&host, kMargin + cx, kMargin + cy);
+    auto* part = dynamic_cast<vlControl*>(target);
     if (!part) part = control.get();
-    vlPoint at(cx, cy);
-    control->mapPointTo(&at, part);
+    vlPoint at(kMargin + cx, kMargin + cy);
+    host.mapPointTo(&at, part);
     vlEvent e(part, 0, 0, 0);
     e.point = at;
     bool captured = false;

@@ -24,6 +24,10 @@ struct vlGalleryEntry {
     int height;
     // Builds the control at the rectangle in the parent, set up to show something typical.
     std::function<std::unique_ptr<vlControl>(vlWindow* parent, const vlRect& bounds)> make;
+    // Where the pointer goes for the hot and pressed looks, in the control; the centre when
+    // negative (a part of the control with a pressed face of its own, such as an arrow).
+    int pointerX = -1;
+    int pointerY = -1;
 };
 
 // The table, in the order the gallery shows it.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "core/a_file_io.h"
@@ -33,6 +35,38 @@ TEST(VlResourceBitmapsTest, FramePicturesHaveTheirSizes) {
     vlPicture* unknown = pictureForResource(31337);
     EXPECT_FALSE(unknown->hasPixels());
     EXPECT_EQ(pictureForResource(31337), unknown);
+    freePictureCache();
+}
+
+// The internal image is a picture, not a flat placeholder: many shades, and the small one the
+// large one's pattern at half the size. The pencil tool's down picture sinks its ground.
+TEST(VlResourceBitmapsTest, InternalImageAndPencilArePictures) {
+    const vlPicture* large = pictureForResource(358);
+    const vlPicture* small = pictureForResource(360);
+    ASSERT_EQ(large->width(), 64);
+    ASSERT_EQ(small->width(), 32);
+    std::set<int> shades;
+    int far = 0;
+    for (int y = 0; y < small->height(); ++y) {
+        for (int x = 0; x < small->width(); ++x) {
+            const int s = small->pixels()[(y * 32 + x) * 4];
+            const int l = large->pixels()[(2 * y * 64 + 2 * x) * 4];
+            shades.insert(l);
+            far += std::abs(s - l) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(shades.size(), 40u);
+    EXPECT_LT(far, 32 * 24 / 10);
+
+    const vlPicture* up = pictureForResource(1612);
+    const vlPicture* down = pictureForResource(1613);
+    ASSERT_EQ(up->width(), 24);
+    ASSERT_EQ(up->height(), 22);
+    EXPECT_GT(up->pixels()[(3 * 24 + 3) * 4], down->pixels()[(3 * 24 + 3) * 4]);
+    // The body's middle is yellow in both.
+    const uint8_t* body = up->pixels() + (11 * 24 + 11) * 4;
+    EXPECT_GT(body[0], 200);
+    EXPECT_LT(body[2], 60);
     freePictureCache();
 }
 

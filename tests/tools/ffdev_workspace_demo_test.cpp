@@ -1,9 +1,11 @@
 // "ffdev workspace-demo" runs as a program: under a server of its own (xvfb-run) it saves the
-// frame window's picture; without a display it says so and writes nothing.
+// frame window's picture with all eight workspace buttons; "Save User Workspace..." asks for a
+// name, writes the layout and says where; without a display it says so and writes nothing.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/tools/ffdev_command.h"
@@ -24,9 +26,12 @@ TEST_F(FfdevWorkspaceDemoTest, SavesTheFrameWindowAsTheServerShowsIt) {
     // top and bottom bars' greys (a workspace button's face in the bottom one) and an empty panel's
     // grey.
     ASSERT_EQ(run("identify -format '%w %h' '" + png + "'", out, err), 0) << err;
-    EXPECT_EQ(out, "960 600");
-    const char* probes[][2] = {{"2,300", "60"},    {"480,10", "172"},  {"160,590", "172"},
-                               {"480,590", "180"}, {"200,300", "197"}, {"700,150", "197"}};
+    // Wide enough for the eighth workspace button (x 940 to 1040): its face and right outline
+    // are inside the window, the bar's grey beyond them.
+    EXPECT_EQ(out, "1050 600");
+    const char* probes[][2] = {{"2,300", "60"},     {"480,10", "172"},  {"160,590", "172"},
+                               {"480,590", "180"},  {"200,300", "197"}, {"700,150", "197"},
+                               {"1030,590", "180"}, {"1039,590", "64"}, {"1045,590", "172"}};
     for (const auto& probe : probes) {
         ASSERT_EQ(
             run("convert '" + png + "' -format '%[fx:int(255*p{" + probe[0] + "}.r+0.5)]' info:",
@@ -35,6 +40,43 @@ TEST_F(FfdevWorkspaceDemoTest, SavesTheFrameWindowAsTheServerShowsIt) {
             << err;
         EXPECT_EQ(out, probe[1]) << probe[0];
     }
+}
+
+// The menu's "Save User Workspace..." item driven with xdotool: the name typed into the dialog
+// names the layout written beside the picture, and the demo says where it went.
+TEST_F(FfdevWorkspaceDemoTest, SaveUserWorkspaceAsksANameWritesTheLayoutAndSaysWhere) {
+    const std::string png = path("saving.png");
+    const std::string script = path("drive.sh");
+    const std::string workspaces = path("saving.workspaces");
+    {
+        std::string text = "#!/bin/sh\n" + std::string(FF_FFDEV_PATH) + " workspace-demo '" + png +
+                           "' --keep-open &\n"
+                           "pid=$!\n"
+                           "for i in $(seq 50); do [ -f '" +
+                           png +
+                           "' ] && break; sleep 0.2; done\n"
+                           "w=$(xdotool search --name '^Workspace$' | head -1)\n"
+                           // The workspace menu, then its third row in the popup below it.
+                           "xdotool mousemove --window $w 112 590 click 1; sleep 0.5\n"
+                           "xdotool mousemove --window $w 150 632 click 1\n"
+                           "timeout 20 xdotool search --sync --name '^Workspace Name$'\n"
+                           "xdotool type Lettering; xdotool key Return\n"
+                           "for i in $(seq 50); do [ -s '" +
+                           workspaces +
+                           "' ] && break; sleep 0.2; done\n"
+                           "kill $pid; wait $pid\n";
+        std::ofstream(script) << text;
+    }
+    std::string out, err;
+    run("xvfb-run -a -s '-screen 0 1280x1024x24' sh '" + script + "'", out, err);
+    EXPECT_NE(out.find("saved the workspace \"Lettering\" to " + workspaces), std::string::npos)
+        << out << err << " (xdotool comes with the package xdotool)";
+    const std::string saved = readAll(workspaces);
+    EXPECT_NE(saved.find("begin vlFrameTree"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("Name \"Lettering\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("TreeType \"User\""), std::string::npos) << saved;
+    // The five panels of the demo's layout are in it.
+    EXPECT_NE(saved.find("Panel 4"), std::string::npos) << saved;
 }
 
 TEST_F(FfdevWorkspaceDemoTest, WithoutADisplayItSaysSoAndWritesNothing) {

@@ -1326,7 +1326,7 @@ const Subcommand kSubcommands[] = {
     {"render-queue", "render-queue QUEUE", renderQueueCommand},
     {"animate-title", "animate-title IN OUT", cmdAnimateTitle},
     {"evaluate", "evaluate SCENE FRAME", cmdEvaluate},
-    {"workspace-demo", "workspace-demo OUT.png", workspaceDemoCommand},
+    {"workspace-demo", "workspace-demo OUT.png [--keep-open]", workspaceDemoCommand},
     {"export", "export SCENE FORMAT OUT", cmdExportModel},
     {"import", "import FILE OUT.vlscene", importModelCommand},
     {"sim-example", "sim-example IN OUT",

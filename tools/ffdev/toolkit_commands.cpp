@@ -1,6 +1,7 @@
 // ffdev commands of the window toolkit.
 #include "tools/ffdev/toolkit_commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "toolkit/vl_loop.h"
 #include "toolkit/vl_panel.h"
 #include "tools/ffdev/output_files.h"
+#include "tools/ffdev/workspace_demo.h"
 
 namespace {
 
@@ -31,10 +33,32 @@ void pumpFor(int ms) {
     }
 }
 
-bool saveWorkspaceDemo(const std::string& out) {
-    constexpr int kWidth = 960, kHeight = 600;
-    auto window = std::make_unique<vlWorkspaceFrameWindow>(vlRect(0, 0, kWidth, kHeight), nullptr,
-                                                           "Workspace", true, false);
+// Handles the server's events until the window is closed (or destroyed from outside).
+void pumpUntilClosed(vlWindow& window) {
+    while (plat::isWindow(window.handle())) {
+        plat::Message m;
+        while (plat::peekMessage(&m, true)) {
+            if (m.message == plat::msg::kClose && m.window == window.handle()) return;
+            plat::dispatchMessage(m);
+        }
+        runIdleTasks();
+        plat::waitMessage(50);
+    }
+}
+
+// Wide enough for the bottom bar's eighth workspace button, whose place is fixed.
+int demoWidth(int height) {
+    const vlFrameWindowLayout bars(true, 960, height, nullptr, nullptr);
+    return std::max(960, bars.buttonRect(vlFrameWindowLayout::kButtonCount - 1).right() + 10);
+}
+
+bool saveWorkspaceDemo(const std::string& out, bool keepOpen) {
+    constexpr int kHeight = 600;
+    const int kWidth = demoWidth(kHeight);
+    DemoWorkspaces workspaces(demoWorkspaceFile(out));
+    DemoPrompts prompts;
+    auto window = std::make_unique<vlWorkspaceFrameWindow>(
+        vlRect(0, 0, kWidth, kHeight), nullptr, "Workspace", true, false, &workspaces, &prompts);
     window->buildWorkspaceMenu();
     setDocumentWindows({window.get()});
     const char* names[] = {"Objects", "Materials", "Lights", "Animation", "Layers"};
@@ -53,6 +77,10 @@ bool saveWorkspaceDemo(const std::string& out) {
     tree->splitNode(2, right, panels[3].get(), 0.55);
     vlFrameTreeNode* lower = tree->nodeAtPoint(vlPoint(area.right() - 10, area.bottom() - 10));
     if (lower != nullptr && lower->frame) lower->frame->addPanel(panels[4].get(), false);
+    std::vector<vlPanel*> shown;
+    for (auto& p : panels)
+        shown.push_back(p.get());
+    workspaces.attach(window.get(), shown);
     window->show();
     pumpFor(400);
 
@@ -62,6 +90,12 @@ bool saveWorkspaceDemo(const std::string& out) {
     const bool ok = plat::captureScreen(x, y, kWidth, kHeight, &shot) &&
                     ffdev_output::writeWhole(
                         out, [&shot](const std::string& file) { return shot.writePng(file); });
+    if (ok && keepOpen) {
+        std::printf("ffdev workspace-demo: picture saved to %s; close the window to end\n",
+                    out.c_str());
+        std::fflush(stdout);
+        pumpUntilClosed(*window);
+    }
     setDocumentWindows({});
     window.reset();
     panels.clear();
@@ -71,8 +105,9 @@ bool saveWorkspaceDemo(const std::string& out) {
 }  // namespace
 
 int workspaceDemoCommand(int argc, char** argv) {
-    if (argc != 1) {
-        std::fprintf(stderr, "usage: ffdev workspace-demo OUT.png\n");
+    const bool keepOpen = argc == 2 && std::string(argv[1]) == "--keep-open";
+    if (argc != 1 && !keepOpen) {
+        std::fprintf(stderr, "usage: ffdev workspace-demo OUT.png [--keep-open]\n");
         return 2;
     }
     if (!ffdev_output::namesPngFile(argv[0])) {
@@ -85,7 +120,7 @@ int workspaceDemoCommand(int argc, char** argv) {
                      "under xvfb-run\n");
         return 1;
     }
-    const bool ok = saveWorkspaceDemo(argv[0]);
+    const bool ok = saveWorkspaceDemo(argv[0], keepOpen);
     plat::closeDisplay();
     if (!ok) {
         std::fprintf(stderr,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "platform/draw/canvas.h"
@@ -48,10 +49,19 @@ TEST(ControlGoldenTest, LooksDifferWhereTheControlChangesItsFace) {
         vlControlLook look;
     };
     const Case cases[] = {
-        {"button", vlControlLook::kPressed},         {"button", vlControlLook::kDisabled},
-        {"menu", vlControlLook::kPressed},           {"menu", vlControlLook::kDisabled},
-        {"picture-button", vlControlLook::kPressed}, {"dropper", vlControlLook::kDisabled},
-        {"width-marker", vlControlLook::kDisabled},  {"menu-slider", vlControlLook::kPressed},
+        {"button", vlControlLook::kPressed},
+        {"button", vlControlLook::kDisabled},
+        {"menu", vlControlLook::kPressed},
+        {"menu", vlControlLook::kDisabled},
+        {"picture-button", vlControlLook::kPressed},
+        {"dropper", vlControlLook::kDisabled},
+        {"width-marker", vlControlLook::kDisabled},
+        {"menu-slider", vlControlLook::kPressed},
+        // A pressed arrow of its own, a picture pressed in, an empty disabled chooser.
+        {"scrollbar", vlControlLook::kPressed},
+        {"cap-ed", vlControlLook::kPressed},
+        {"picture-slider", vlControlLook::kPressed},
+        {"picture-chooser", vlControlLook::kDisabled},
     };
     for (const Case& c : cases) {
         bool found = false;
@@ -65,6 +75,37 @@ TEST(ControlGoldenTest, LooksDifferWhereTheControlChangesItsFace) {
                 << c.name << " " << controlLookName(c.look);
         }
         EXPECT_TRUE(found) << c.name;
+    }
+}
+
+// The picture controls show pictures, not the grey placeholder a chooser has without an image.
+TEST(ControlGoldenTest, PictureControlsShowTheirPictures) {
+    for (const char* name : {"picture-chooser", "picture-frame", "picture-slider", "tabs"}) {
+        for (const vlGalleryEntry& e : controlGalleryEntries()) {
+            if (std::string(e.name) != name) continue;
+            plat::Surface normal(1, 1);
+            ASSERT_TRUE(drawControlLook(e, vlControlLook::kNormal, &normal));
+            std::set<int> shades;
+            for (int y = 0; y < normal.height(); ++y)
+                for (int x = 0; x < normal.width(); ++x)
+                    shades.insert(normal.pixel(x, y).r * 65536 + normal.pixel(x, y).g * 256 +
+                                  normal.pixel(x, y).b);
+            EXPECT_GT(shades.size(), 8u) << name;
+        }
+    }
+}
+
+// The picture button's hover picture is its own (a darker ground): the hot look is not the
+// normal one, though closer than the golden tolerance.
+TEST(ControlGoldenTest, PictureButtonShowsItsHoverPicture) {
+    for (const vlGalleryEntry& e : controlGalleryEntries()) {
+        if (std::string(e.name) != "picture-button") continue;
+        plat::Surface normal(1, 1), hot(1, 1);
+        ASSERT_TRUE(drawControlLook(e, vlControlLook::kNormal, &normal));
+        ASSERT_TRUE(drawControlLook(e, vlControlLook::kHot, &hot));
+        int off = 0;
+        picturesAgree(normal, hot, 8, 1.0, &off);
+        EXPECT_GT(off, 40);
     }
 }
 

@@ -145,4 +145,33 @@ TEST_F(SmallControlsTest, TabStripReportsTheTabUnderTheRelease) {
     EXPECT_EQ(s->pixel(20, 5), (plat::Rgb{130, 130, 130}));
 }
 
+// A strip drawn from the labelled strip pictures shows its selected tab light and raised and
+// both labels as ink; selecting the other tab swaps the faces.
+TEST_F(SmallControlsTest, TabStripShowsItsLabelsAndItsSelectedTab) {
+    vlTabs tabs(vlRect(0, 0, 100, 16), &parent, 4);
+    tabs.addTab(22030, 50);
+    tabs.addTab(22031, 50);
+    // Dark pixels inside a tab, away from its edges: the label's letters.
+    auto inkIn = [](const plat::Surface& s, int left) {
+        int ink = 0;
+        for (int y = 3; y < 14; ++y)
+            for (int x = left + 3; x < left + 46; ++x)
+                ink += s.pixel(x, y).r < 90 ? 1 : 0;
+        return ink;
+    };
+    for (int selected : {0, 1}) {
+        tabs.setSelectedTab(selected);
+        plat::Surface* s = paintedSurface(&tabs);
+        ASSERT_NE(s, nullptr);
+        const int other = 1 - selected;
+        EXPECT_EQ(s->pixel(selected * 50 + 4, 14).r, 200) << selected;
+        EXPECT_EQ(s->pixel(other * 50 + 4, 14).r, 130) << selected;
+        // The selected tab reaches the top line; the other is set back.
+        EXPECT_GT(s->pixel(selected * 50 + 25, 0).r, 200) << selected;
+        EXPECT_EQ(s->pixel(other * 50 + 25, 0).r, 60) << selected;
+        EXPECT_GT(inkIn(*s, 0), 10) << selected;
+        EXPECT_GT(inkIn(*s, 50), 10) << selected;
+    }
+}
+
 }  // namespace
