@@ -116,6 +116,8 @@ void LumiFrameManager::createPanels(bool setUp, bool modal) {
     windowTop = scaled(windowTop, sy);
     windowWidth = scaled(windowWidth, sx);
     windowHeight = scaled(windowHeight, sy);
+    // A location recorded on a far larger screen can scale below what holds a panel.
+    if (windowWidth < 100 || windowHeight < 100) setDefaultWindowLocation();
     const vlRect bounds(windowLeft, windowTop, windowLeft + windowWidth, windowTop + windowHeight);
     origScreenWidth = screenW;
     origScreenHeight = screenH;

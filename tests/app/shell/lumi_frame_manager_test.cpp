@@ -118,6 +118,8 @@ TEST_F(FrameManagerTest, WindowLocationIsCheckedAndScaled) {
         {"top below", 1280, 1024, 30, -10001, 800, 600, {25, 25, 1280 - 175, 1024 - 200}},
         {"doubled screen", 640, 512, 30, 40, 800, 600, {60, 80, 1600, 1200}},
         {"no recorded screen", 0, -5, 30, 40, 800, 600, {30, 40, 800, 600}},
+        // Scaled from a far larger recorded screen the window would have no room for a panel.
+        {"shrunk to nothing", 180280, 1024, 30, 40, 800, 600, {25, 25, 1280 - 175, 1024 - 200}},
     };
     for (const Case& c : cases) {
         auto fm = make();
