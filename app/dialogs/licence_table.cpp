@@ -73,9 +73,10 @@ const LinkedLibrary* linkedLibraryOfPackage(const std::string& package) {
 
 std::vector<std::string> licenceTableLines() {
     std::vector<std::string> lines;
-    lines.reserve(std::size(kLibraries));
-    for (const LinkedLibrary& library : kLibraries)
-        lines.push_back(std::string(library.name) + ": " + library.licence + " (" +
-                        library.packages + ")");
+    lines.reserve(2 * std::size(kLibraries));
+    for (const LinkedLibrary& library : kLibraries) {
+        lines.push_back(std::string(library.name) + ": " + library.licence);
+        lines.push_back(std::string("(Debian packages: ") + library.packages + ")");
+    }
     return lines;
 }

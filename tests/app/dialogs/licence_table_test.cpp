@@ -184,9 +184,10 @@ TEST(LicenceTableTest, LicencesAreThoseTheCopyrightFilesState) {
     // Most of this machine's packages have machine-readable copyright files.
     EXPECT_GT(checked, 15);
     EXPECT_EQ(linkedLibraryOfPackage("no-such-package"), nullptr);
-    EXPECT_EQ(licenceTableLines().size(), linkedLibraries().size());
-    EXPECT_EQ(licenceTableLines().front(),
-              "FreeImage: GPL-2.0 or GPL-3.0 or FIPL-1.0 (libfreeimage3)");
+    const std::vector<std::string> lines = licenceTableLines();
+    ASSERT_EQ(lines.size(), 2 * linkedLibraries().size());
+    EXPECT_EQ(lines[0], "FreeImage: GPL-2.0 or GPL-3.0 or FIPL-1.0");
+    EXPECT_EQ(lines[1], "(Debian packages: libfreeimage3)");
 }
 
 }  // namespace licence_table_test

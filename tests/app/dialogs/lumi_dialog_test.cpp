@@ -170,9 +170,15 @@ TEST_F(DialogTest, TheAboutCommandRunsUntilAClickAndLeavesNoWindow) {
         about = dialog.handle();
         helper.post();
     });
+    // The main frame has the keyboard focus back afterwards.
+    TestDialog frame("frame");
+    setAppWindows(frame.handle(), nullptr);
+    helper.takeFocus(nullptr);
     showAboutWindow();
+    setAppWindows(nullptr, nullptr);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(isTopLevel("LumiAboutDialog"));
+    EXPECT_EQ(plat::focusWindow(), frame.handle());
 }
 
 // The splash's clock: a second passes every fourth reading; at the second reading a click lands

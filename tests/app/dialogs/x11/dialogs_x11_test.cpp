@@ -160,7 +160,7 @@ TEST_F(DialogsX11Test, TheAboutWindowAndTheNoticeOnTheScreen) {
         const auto shot = screenshot(about.handle(), "about");
         EXPECT_EQ(shot->width(), 600);
         // The emblem's front face.
-        const plat::Rgb face = shot->pixel(66, 150);
+        const plat::Rgb face = shot->pixel(42, 100);
         EXPECT_LT(face.r, 90);
         EXPECT_GT(face.b, 130);
     }
