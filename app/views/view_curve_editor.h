@@ -24,7 +24,7 @@ class ViewCurveEditor {
 };
 
 using ViewCurveEditorMaker = std::unique_ptr<ViewCurveEditor> (*)(Camera* camera,
-                                                                 const IntQuad& viewport);
+                                                                  const IntQuad& viewport);
 
 // The registered maker, or none (optional: no editor). Main thread.
 ViewCurveEditorMaker viewCurveEditorMaker();
