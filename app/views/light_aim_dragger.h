@@ -51,4 +51,4 @@ class LightAimDragger {
 
 // Turns the dragger's camera so that it sees the origin from the direction the source camera
 // looks from, at distance 9 (the lighting preview). Nothing unless both cameras are present.
-void updateAimFromEyeTarget(LightAimDragger& dragger, const Camera* source);
+void updateAimFromEyeTarget(LightAimDragger& dragger, Camera* source);

@@ -157,6 +157,9 @@ class ViewManipulator {
     std::unique_ptr<LightAimDragger> lightDragger_;
     std::unique_ptr<ViewCurveEditor> curveEditor_;
     DynArray<Matrix4> baseWorld_;
+    // Per member: the inverse of its parent's world matrix at the press (parents never move during
+    // a drag: a selected parent carries its selected children).
+    DynArray<Matrix4> baseParentInverse_;
     DynArray<Vector3> baseOrigins_;
     DynArray<Vector3> basePoints_;
     DynArray<Vector3> baseAngles_;
@@ -179,6 +182,8 @@ class ViewManipulator {
     double minDistance_ = 1.0;
     double minOrthoWidth_ = 2.0;
     int32_t objectAxisMode_ = 0;
+    // The press chose the first member's own axes (object axis mode against Alt).
+    bool localAxes_ = false;
     Vector3 cameraAxes_[3];
     int32_t scaleMode_ = kScaleXY;
     bool orthographic_ = false;
