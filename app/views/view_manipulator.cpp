@@ -1,7 +1,9 @@
 #include "app/views/view_manipulator.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_set>
 #include <vector>
 
@@ -204,16 +206,29 @@ vlPoint ViewManipulator::bandMaxCorner(int32_t inset) const {
 // --- picking ---
 
 Object* ViewManipulator::pick(double x, double y) {
-    RenderView* view = renderView();
-    if (camera_ == nullptr || view == nullptr) return nullptr;
-    const int64_t w = int64_t{viewport_.right} - viewport_.left + 1;
-    const int64_t h = int64_t{viewport_.top} - viewport_.bottom + 1;
-    // The picker maps pixels by (w - 1) and (h - 1): it answers none for a view under two pixels.
-    if (w < 2 || h < 2 || w > INT32_MAX || h > INT32_MAX) return nullptr;
-    const int px = static_cast<int>(static_cast<int64_t>(x) - viewport_.left);
-    const int py = static_cast<int>(static_cast<int64_t>(y) - viewport_.bottom);
-    return pickMemberAt(*view, camera_, static_cast<int>(w), static_cast<int>(h), px, py, false,
-                        pickFilterOn_ ? &pickFilter_ : nullptr);
+    return Impl::pickAt(*this, x, y, false);
+}
+
+Object* ViewManipulator::Impl::pickAt(ViewManipulator& vm, double x, double y, bool renderAspect) {
+    RenderView* view = vm.renderView();
+    if (vm.camera_ == nullptr || view == nullptr) return nullptr;
+    const IntQuad& q = vm.viewport_;
+    // The view fractions are (x - left) / (right - left) and (y - bottom) / (top - bottom) with
+    // the signed spans; the picker takes the same fractions from a grid that grows each way.
+    const int64_t spanX = int64_t{q.right} - q.left;
+    const int64_t spanY = int64_t{q.top} - q.bottom;
+    if (spanX == 0 || spanY == 0 || std::llabs(spanX) >= INT32_MAX ||
+        std::llabs(spanY) >= INT32_MAX)
+        return nullptr;
+    const int64_t px = static_cast<int64_t>(x) - q.left;
+    const int64_t py = static_cast<int64_t>(y) - q.bottom;
+    const int64_t gx = spanX > 0 ? px : -px;
+    const int64_t gy = spanY > 0 ? py : -py;
+    if (std::llabs(gx) > INT32_MAX || std::llabs(gy) > INT32_MAX) return nullptr;
+    return pickMemberAt(*view, vm.camera_, static_cast<int>(std::llabs(spanX) + 1),
+                        static_cast<int>(std::llabs(spanY) + 1), static_cast<int>(gx),
+                        static_cast<int>(gy), renderAspect,
+                        vm.pickFilterOn_ ? &vm.pickFilter_ : nullptr);
 }
 
 // --- the press ---

@@ -36,6 +36,9 @@ struct ViewManipulator::Impl {
     static void filterMembers(ViewManipulator& vm, SceneX& scene);
     // Sizes the per-member lists for the members, so that the drags never grow them.
     static void sizeLists(ViewManipulator& vm, int n);
+    // The object under window point (x, y) of the view through the picker, which maps a pixel
+    // grid of at least two pixels each way growing right and up; none for a smaller view.
+    static Object* pickAt(ViewManipulator& vm, double x, double y, bool renderAspect);
     // The release paths.
     static void zoom(ViewManipulator& vm);
     static void click(ViewManipulator& vm, bool groupMode, int32_t* groupResult, bool alt,

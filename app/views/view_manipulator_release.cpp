@@ -179,16 +179,7 @@ void ViewManipulator::Impl::click(ViewManipulator& vm, bool groupMode, int32_t* 
     RenderView* view = vm.renderView();
     if (scene == nullptr || view == nullptr) return;
     LumiTrackManager* tracks = trackManager();
-    const IntQuad& q = vm.viewport_;
-    const int64_t w = int64_t{q.right} - q.left + 1;
-    const int64_t h = int64_t{q.top} - q.bottom + 1;
-    Object* picked = nullptr;
-    if (w >= 2 && h >= 2 && w <= INT32_MAX && h <= INT32_MAX) {
-        picked = pickMemberAt(*view, vm.camera_, static_cast<int>(w), static_cast<int>(h),
-                              static_cast<int>(static_cast<int64_t>(vm.downX_) - q.left),
-                              static_cast<int>(static_cast<int64_t>(vm.downY_) - q.bottom),
-                              renderAspect, vm.pickFilterOn_ ? &vm.pickFilter_ : nullptr);
-    }
+    Object* picked = pickAt(vm, vm.downX_, vm.downY_, renderAspect);
     // The highest object of the chain of selected parents answers for the click.
     DAGNode* node = picked;
     while (node != nullptr) {
@@ -276,8 +267,8 @@ void ViewManipulator::Impl::selectRectangle(ViewManipulator& vm, bool groupMode,
     Vector3 corners[8];
     camera.worldRayAt(umin, vmin, corners[0], corners[4]);
     camera.worldRayAt(umax, vmin, corners[1], corners[5]);
-    camera.worldRayAt(umax, vmax, corners[2], corners[6]);
-    camera.worldRayAt(umin, vmax, corners[3], corners[7]);
+    camera.worldRayAt(umin, vmax, corners[2], corners[6]);
+    camera.worldRayAt(umax, vmax, corners[3], corners[7]);
     camera.setAspect(savedAspect);
 
     DynArray<SceneMember*> saved;
