@@ -5,6 +5,7 @@
 #include "app/views/view_manipulator.h"
 #include "app/views/view_manipulator_impl.h"
 #include "core/box3.h"
+#include "core/math_constants.h"
 #include "scene/camera.h"
 #include "scene/dag_node.h"
 #include "scene/node_transform.h"
@@ -15,6 +16,7 @@ namespace view_manipulator_drag_detail {
 
 // Radians per drag unit of the object tumble and roll: a whole view width (200 units) is 3.
 constexpr double kTurnPerUnit = 0.015;
+constexpr double kRadiansPerDegree = kPi / 180.0;
 
 // The four axis directions, then (scale only) the four diagonals.
 constexpr double kConstraintDirections[8][2] = {
@@ -483,14 +485,18 @@ void ViewManipulator::dragCameraDolly(double /*x*/, double y, bool direct) {
 }
 
 void ViewManipulator::dragCameraTumble(double x, double y, bool direct) {
+    using view_manipulator_drag_detail::kRadiansPerDegree;
     const CameraMode cameraMode = camera_->mode();
     if (cameraMode == CameraMode::transform) return;
     const double k = cameraMode == CameraMode::handheld ? 67.0 : 200.0;
     const double a = direct ? x : (x - downX_) * k / viewport_.spanX();
     const double b = direct ? y : (y - downY_) * k / viewport_.spanY();
     if (cameraMode == CameraMode::lookAt) {
-        // Turns the eye about the target, in radians along the camera's right and up axes.
-        const Vector3 turn = axisX_[0] * (0.01 * b) + axisY_[0] * (-0.01 * a);
+        // Turns the eye about the target along the camera's right and up axes; a step (the
+        // nudge) is in degrees, as for the other camera modes.
+        const Vector3 turn = direct ? axisX_[0].normalized() * (b * kRadiansPerDegree) +
+                                          axisY_[0].normalized() * (-a * kRadiansPerDegree)
+                                    : axisX_[0] * (0.01 * b) + axisY_[0] * (-0.01 * a);
         const Vector3 offset =
             Matrix4::transformPoint(Matrix4::fromRotationVector(turn), baseAngles_[0]);
         camera_->setEye(camera_->target() + offset);

@@ -510,6 +510,21 @@ TEST_F(ManipulatorTest, NudgesStepByFixedAmounts) {
     vm.nudge(2, true, false, false);
     expectNear(right->localTransform().translate(), {51.0, 10.0, 0.0}, 1e-9, "track");
     EXPECT_EQ(vm.activeKind(), -1);
+
+    // Cameras turn by 5 degrees a step (15 with Shift), a looking-at camera about its target.
+    camera->setProjection(CameraProjection::perspective);
+    auto cameraHeld = make(ViewManipulator::kTargetCamera, ViewManipulator::kTumble, false);
+    cameraHeld->nudge(0, false, false, false);
+    EXPECT_NEAR(camera->tumbleLeftRight(), 5.0, 1e-12);
+    cameraHeld->nudge(3, true, false, false);
+    EXPECT_NEAR(camera->tumbleUpDown(), -15.0, 1e-12);
+    camera->setMode(CameraMode::lookAt);
+    camera->setEye({0.0, 0.0, 100.0});
+    camera->setTarget({0.0, 0.0, 0.0});
+    cameraHeld->nudge(1, false, false, false);
+    const Vector3 eye = camera->eye().normalized();
+    EXPECT_NEAR(std::acos(eye.z) * 180.0 / 3.14159265358979323846, 5.0, 1e-9);
+    EXPECT_NEAR(camera->eye().length(), 100.0, 1e-9);
 }
 
 TEST_F(ManipulatorTest, PickingFindsTheNearerObjectAndNeverALight) {
