@@ -5,9 +5,11 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
+#include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera_x.h"
@@ -273,6 +275,30 @@ TEST_F(ManipulatorTest, ASelectedParentCarriesItsSelectedChild) {
     vm.mouseDrag(110.0, 100.0, false, false, false, false, false, 0);
     expectNear(holder->worldMatrix().translation(), {10.0, 0.0, 0.0}, 1e-9, "holder");
     expectNear(left->worldMatrix().translation(), {-40.0, 0.0, 0.0}, 1e-9, "carried child");
+}
+
+// Without keepAllSelected a text's null gives way to its characters and a primitive at the top
+// does not move; with it every selected member moves.
+TEST_F(ManipulatorTest, TextNullsAndTopLevelPrimitivesAreFilteredUnlessAllAreKept) {
+    Object* text = ObjectP::createNullObject(scene, "Text", 1);
+    Object* ball = ObjectP::createSphere(scene, "Ball", 5.0);
+    left->reparent(text->nameHandle());
+    right->reparent(text->nameHandle());
+    struct Case {
+        bool keepAll;
+        std::vector<SceneMember*> members;
+    };
+    // Kept whole, a character selected beside its null moves with the null, not on its own.
+    const Case cases[] = {{false, {left, right}}, {true, {text, ball}}};
+    for (const Case& c : cases) {
+        select({text, ball, left});
+        ViewManipulator vm(&view, camera, kView, c.keepAll);
+        vm.setTargetKind(ViewManipulator::kTargetObjects);
+        vm.mouseDown(100.0, 100.0, false, false, false);
+        std::vector<SceneMember*> members(vm.members().begin(), vm.members().end());
+        EXPECT_EQ(members, c.members) << c.keepAll;
+        vm.mouseUp(false, nullptr, false, false, false);
+    }
 }
 
 // The camera's limits: a dolly never brings the orthographic width below 2 nor an orbiting
