@@ -458,33 +458,35 @@ void ViewManipulator::Impl::filterMembers(ViewManipulator& vm, SceneX& scene) {
                 if (child != nullptr && listed.insert(child).second) members.append(child);
             }
         }
-        for (int i = members.count() - 1; i >= 0; --i) {
-            Object* object = asObject(members[i]);
-            if (isTextBlockNull(members[i]) || (object != nullptr && object->isTopLevelPrimitive()))
-                members.removeAt(i);
-        }
+        SceneMember** kept = std::remove_if(members.begin(), members.end(), [](SceneMember* m) {
+            Object* object = asObject(m);
+            return isTextBlockNull(m) || (object != nullptr && object->isTopLevelPrimitive());
+        });
+        members.setCount(static_cast<int>(kept - members.begin()));
     }
-    for (int i = members.count() - 1; i >= 0; --i) {
-        SceneMember* member = members[i];
-        DAGNode* node = movable(member);
-        DAGNode* parent = node != nullptr ? node->parent() : nullptr;
-        bool keep = true;
-        if (parent != nullptr && scene.isSelected(member) && scene.isSelected(parent)) {
-            // A selected parent carries the member, unless the member moves on its own: a shown
-            // fragment, or a character of a text whose null alone is selected of its family.
-            const bool shownFragment = objectFlag(member, ObjectFlags::isFragment) &&
-                                       objectFlag(parent, ObjectFlags::fragmentsShown);
-            DAGNode* grandparent = parent->parent();
-            const bool character = !vm.keepAllSelected_ && !showsFragments(member) &&
-                                   isTextBlockNull(parent) &&
-                                   (grandparent == nullptr || !scene.isSelected(grandparent));
-            keep = shownFragment || character;
-        } else {
+    // Each member is judged by the scene's selection alone, so one pass keeps the survivors in
+    // their order.
+    const bool keepAll = vm.keepAllSelected_;
+    SceneMember** kept =
+        std::remove_if(members.begin(), members.end(), [&scene, keepAll](SceneMember* member) {
+            DAGNode* node = movable(member);
+            DAGNode* parent = node != nullptr ? node->parent() : nullptr;
+            if (parent != nullptr && scene.isSelected(member) && scene.isSelected(parent)) {
+                // A selected parent carries the member, unless the member moves on its own: a
+                // shown fragment, or a character of a text whose null alone is selected of its
+                // family.
+                const bool shownFragment = objectFlag(member, ObjectFlags::isFragment) &&
+                                           objectFlag(parent, ObjectFlags::fragmentsShown);
+                DAGNode* grandparent = parent->parent();
+                const bool character = !keepAll && !showsFragments(member) &&
+                                       isTextBlockNull(parent) &&
+                                       (grandparent == nullptr || !scene.isSelected(grandparent));
+                return !(shownFragment || character);
+            }
             // An object split into shown fragments moves through them.
-            keep = !showsFragments(member);
-        }
-        if (!keep) members.removeAt(i);
-    }
+            return showsFragments(member);
+        });
+    members.setCount(static_cast<int>(kept - members.begin()));
 }
 
 void ViewManipulator::Impl::sizeLists(ViewManipulator& vm, int n) {
