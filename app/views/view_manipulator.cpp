@@ -93,6 +93,8 @@ ViewManipulator::ViewManipulator(RenderView* renderView, Camera* camera, const I
       keepAllSelected_(keepAllSelected),
       baseWorld_(0, 10),
       baseParentInverse_(0, 10),
+      scaleInto_(0, 10),
+      scaleBack_(0, 10),
       baseOrigins_(0, 10),
       basePoints_(0, 10),
       baseAngles_(0, 10),
@@ -496,10 +498,9 @@ void ViewManipulator::Impl::sizeLists(ViewManipulator& vm, int n) {
         list->setCount(n);
         std::fill(list->begin(), list->end(), Vector3{});
     }
-    vm.baseWorld_.setCount(n);
-    vm.baseParentInverse_.setCount(n);
-    for (int i = 0; i < n; ++i) {
-        vm.baseWorld_[i] = Matrix4::identity();
-        vm.baseParentInverse_[i] = Matrix4::identity();
+    for (DynArray<Matrix4>* list :
+         {&vm.baseWorld_, &vm.baseParentInverse_, &vm.scaleInto_, &vm.scaleBack_}) {
+        list->setCount(n);
+        std::fill(list->begin(), list->end(), Matrix4::identity());
     }
 }
