@@ -1117,6 +1117,13 @@ bool activateWindow(Window w) {
         XFlush(s.display);
     }
     setFocus(w);
+    // The server's focus too, when our record already named the window.
+    XWindowAttributes attr;
+    if (s.display && w->xid && XGetWindowAttributes(s.display, w->xid, &attr) &&
+        attr.map_state == IsViewable) {
+        XSetInputFocus(s.display, w->xid, RevertToParent, CurrentTime);
+        XFlush(s.display);
+    }
     return focusWindow() == w;
 }
 
