@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/menu/menu_bar.h"
 #include "platform/menu/menu_hooks.h"
@@ -53,19 +54,35 @@ ClientData* data(Window client) {
     return it == clients().end() ? nullptr : &it->second;
 }
 
-// Documents destroyed without a word to the client leave its list here.
-void prune(Window client, ClientData& d) {
-    auto gone = [client](const Child& c) {
-        return !isWindow(c.window) || parentWindow(c.window) != client;
-    };
-    d.children.erase(std::remove_if(d.children.begin(), d.children.end(), gone), d.children.end());
-    if (d.active && (!isWindow(d.active) || parentWindow(d.active) != client)) d.active = nullptr;
-}
-
 Child* childOf(ClientData& d, Window w) {
     for (Child& c : d.children)
         if (c.window == w) return &c;
     return nullptr;
+}
+
+// Brings the list in step with the client's child windows: documents destroyed without a word to
+// the client leave it, and child windows made in the client by other means (the toolkit creates
+// its document windows itself) join it at the end, the first of them active when none is.
+void prune(Window client, ClientData& d) {
+    auto gone = [client](const Child& c) {
+        return !isWindow(c.window) || parentWindow(c.window) != client ||
+               isWindowBeingDestroyed(c.window);
+    };
+    d.children.erase(std::remove_if(d.children.begin(), d.children.end(), gone), d.children.end());
+    if (d.active && !childOf(d, d.active)) d.active = nullptr;
+    const std::vector<Window> windows = childWindows(client);
+    if (windows.size() == d.children.size()) return;
+    std::unordered_set<Window> known;
+    for (const Child& c : d.children)
+        known.insert(c.window);
+    for (Window w : windows) {
+        if (known.count(w) || isWindowBeingDestroyed(w)) continue;
+        Child c;
+        c.window = w;
+        windowBounds(w, &c.restore.x, &c.restore.y, &c.restore.width, &c.restore.height);
+        d.children.push_back(c);
+        if (!d.active) d.active = w;
+    }
 }
 
 Rect bounds(Window w) {
@@ -283,11 +300,11 @@ Window createMdiChild(Window client, const CreateParams& params) {
     c.window = w;
     c.restore = bounds(w);
     const Child* before = childOf(*d, d->active);
-    const bool inheritMaximized = before && before->maximized;
-    d->children.push_back(c);
+    const bool inheritMaximized = before && before->maximized && before->window != w;
+    if (!childOf(*d, w)) d->children.push_back(c);
     if (inheritMaximized) {
         if (Child* active = childOf(*d, d->active)) restoreChild(*d, *active);
-        maximizeChild(client, d->children.back());
+        if (Child* made = childOf(*d, w)) maximizeChild(client, *made);
     }
     activate(client, *d, w);
     return w;
