@@ -117,12 +117,11 @@ void fillClient(Window client, Window child) {
     place(child, {0, 0, c.width, c.height});
 }
 
-void restoreChild(ClientData& d, Child& c) {
+void restoreChild(Child& c) {
     if (!c.maximized && !c.minimized) return;
     c.maximized = false;
     c.minimized = false;
     place(c.window, c.restore);
-    (void)d;
 }
 
 void maximizeChild(Window client, Child& c) {
@@ -179,7 +178,7 @@ void activate(Window client, ClientData& d, Window child) {
         Child* before = childOf(d, old);
         // A maximised document hands the state on: the new one fills the client instead.
         if (before && before->maximized) {
-            restoreChild(d, *before);
+            restoreChild(*before);
             maximizeChild(client, *next);
         }
         d.active = child;
@@ -303,7 +302,7 @@ Window createMdiChild(Window client, const CreateParams& params) {
     const bool inheritMaximized = before && before->maximized && before->window != w;
     if (!childOf(*d, w)) d->children.push_back(c);
     if (inheritMaximized) {
-        if (Child* active = childOf(*d, d->active)) restoreChild(*d, *active);
+        if (Child* active = childOf(*d, d->active)) restoreChild(*active);
         if (Child* made = childOf(*d, w)) maximizeChild(client, *made);
     }
     activate(client, *d, w);
@@ -362,7 +361,7 @@ void mdiMaximize(Window client, Window child) {
     if (!c) return;
     // One document fills the client at a time.
     for (Child& other : d->children)
-        if (other.window != child && other.maximized) restoreChild(*d, other);
+        if (other.window != child && other.maximized) restoreChild(other);
     maximizeChild(client, *c);
     activate(client, *d, child);
 }
@@ -383,7 +382,7 @@ void mdiRestore(Window client, Window child) {
     ClientData* d = data(client);
     if (!d) return;
     prune(client, *d);
-    if (Child* c = childOf(*d, child)) restoreChild(*d, *c);
+    if (Child* c = childOf(*d, child)) restoreChild(*c);
 }
 
 bool mdiIsMaximized(Window child) {
@@ -405,7 +404,7 @@ void mdiCascade(Window client) {
     const Rect area = bounds(client);
     std::vector<Child*> open;
     for (Child& c : d->children) {
-        if (c.maximized) restoreChild(*d, c);
+        if (c.maximized) restoreChild(c);
         if (!c.minimized) open.push_back(&c);
     }
     const int n = static_cast<int>(open.size());
@@ -432,7 +431,7 @@ void mdiTile(Window client, bool horizontal) {
     std::vector<Child*> open;
     bool anyMinimized = false;
     for (Child& c : d->children) {
-        if (c.maximized) restoreChild(*d, c);
+        if (c.maximized) restoreChild(c);
         if (c.minimized)
             anyMinimized = true;
         else
@@ -501,7 +500,7 @@ int64_t defFrameProc(Window frame, Window client, uint32_t message, uint64_t wPa
             const size_t index = static_cast<size_t>(id - d->firstChildId);
             if (index < d->children.size()) {
                 Child& c = d->children[index];
-                if (c.minimized) restoreChild(*d, c);
+                if (c.minimized) restoreChild(c);
                 activate(client, *d, c.window);
             }
             return 0;
