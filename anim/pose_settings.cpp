@@ -30,11 +30,10 @@ constexpr NamedRecordId kFaces[] = {
     {10252, "Left"},  {10253, "LeftConstrained"},  {10254, "Right"},  {10255, "RightConstrained"},
 };
 
-int64_t poseSystemTicks() {
-    return plat::steadyMillis();
+const AnimTickSource*& registeredTickSource() {
+    static const AnimTickSource* source = nullptr;
+    return source;
 }
-
-AnimTickSource poseTickSource = poseSystemTicks;
 
 AnimPoseSettings* poseSelf(CommandEnabler* object) {
     return static_cast<AnimPoseSettings*>(object);
@@ -107,15 +106,19 @@ bool distributeMenu2FromName(const char* name, int32_t* id) {
     return true;
 }
 
-void setAnimTickSource(AnimTickSource source) {
-    using namespace pose_settings_detail;
-    poseTickSource = source != nullptr ? source : poseSystemTicks;
+void setAnimTickSource(const AnimTickSource* source) {
+    pose_settings_detail::registeredTickSource() = source;
+}
+
+const AnimTickSource* animTickSource() {
+    return pose_settings_detail::registeredTickSource();
 }
 
 int32_t animTickSeed() {
-    using namespace pose_settings_detail;
+    const AnimTickSource* source = animTickSource();
+    const int64_t ticks = source != nullptr ? source->tickMillis() : plat::steadyMillis();
     // The system counter is 32 bits wide: keep its low bits, read as a signed seed.
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(poseTickSource())));
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ticks)));
 }
 
 AnimPoseSettings::AnimPoseSettings() {

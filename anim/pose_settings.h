@@ -64,10 +64,21 @@ int32_t distributeMenu1FromName(const char* name);
 const char* distributeMenu2Name(int32_t id);  // null for an unlisted value
 bool distributeMenu2FromName(const char* name, int32_t* id);
 
-// The milliseconds tick count that replaces a seed asking for a fresh one. Tests install their own
-// clock; null restores the system one.
-using AnimTickSource = int64_t (*)();
-void setAnimTickSource(AnimTickSource source);
+// The milliseconds tick count that replaces a seed asking for a fresh one. The system's steady
+// clock unless a source is registered (a test registers a fixed count to know the seed).
+class AnimTickSource {
+  public:
+    virtual ~AnimTickSource() = default;
+    virtual int64_t tickMillis() const = 0;
+
+  protected:
+    AnimTickSource() = default;
+    AnimTickSource(const AnimTickSource&) = default;
+    AnimTickSource& operator=(const AnimTickSource&) = default;
+};
+
+void setAnimTickSource(const AnimTickSource* source);
+const AnimTickSource* animTickSource();
 // The current tick count as a 32-bit seed (wrapping like the system's 32-bit millisecond counter).
 int32_t animTickSeed();
 

@@ -38,7 +38,10 @@ namespace character_build_detail {
 constexpr uint32_t kHasFragments = 0x20;
 constexpr uint32_t kCopiedFromReference = 0x80;
 
-CharacterBuildStepHook gStepHook = nullptr;
+CharacterBuildSteps*& registeredSteps() {
+    static CharacterBuildSteps* steps = nullptr;
+    return steps;
+}
 
 // A track's own lines in memory and back: a copy between scenes gives unset random seeds fresh
 // values, the lines keep the track exactly as it is saved.
@@ -811,7 +814,7 @@ void Build::finishObject(int i, TextChar& c, ObjectX* object, bool created) {
 }
 
 void Build::buildCharacter(int i) {
-    if (gStepHook != nullptr) gStepHook(i);
+    if (CharacterBuildSteps* steps = registeredSteps()) steps->beforeCharacter(i);
     TextChar& c = *tb_.charAt(i);
     if (c.isBlank() && !createWhitespaces_) {
         if (o_.buildObjects) c.OrigIndex = -1;
@@ -942,8 +945,12 @@ void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previo
     }
 }
 
-void setCharacterBuildStepHook(CharacterBuildStepHook hook) {
-    character_build_detail::gStepHook = hook;
+void setCharacterBuildSteps(CharacterBuildSteps* steps) {
+    character_build_detail::registeredSteps() = steps;
+}
+
+CharacterBuildSteps* characterBuildSteps() {
+    return character_build_detail::registeredSteps();
 }
 
 namespace character_build_detail {

@@ -68,10 +68,22 @@ void collectCharacterObjects(const TextBlock& textBlock, const TextBlock& previo
 int rebuildTextBlockObjects(TextBlock& textBlock, bool resetPlacement, bool buildObjects,
                             LumiTrackManager* tracks = nullptr);
 
-// Called before each character is built, with its index: a test throws std::bad_alloc from it to
-// run out of memory part way. None by default.
-using CharacterBuildStepHook = void (*)(int index);
-void setCharacterBuildStepHook(CharacterBuildStepHook hook);
+// Told before each character of a build is made, with its index, so that running out of memory
+// part way can be brought about on purpose (by throwing std::bad_alloc). The program registers
+// none: the build goes on without asking.
+class CharacterBuildSteps {
+  public:
+    virtual ~CharacterBuildSteps() = default;
+    virtual void beforeCharacter(int index) = 0;
+
+  protected:
+    CharacterBuildSteps() = default;
+    CharacterBuildSteps(const CharacterBuildSteps&) = default;
+    CharacterBuildSteps& operator=(const CharacterBuildSteps&) = default;
+};
+
+void setCharacterBuildSteps(CharacterBuildSteps* steps);
+CharacterBuildSteps* characterBuildSteps();
 
 // Renumbers and rebuilds every text block of the scene that has an editor block (after undo and
 // redo); 0.

@@ -10,6 +10,7 @@
 #include "geometry/corner_modifier.h"
 #include "geometry/diagnostic_print.h"
 #include "geometry/element_lists.h"
+#include "geometry/illustrator_outline_reader.h"
 #include "geometry/obj_db.h"
 #include "geometry/obj_model_reader.h"
 #include "geometry/outline_flattener.h"
@@ -24,12 +25,10 @@ InputProfile2* self(CommandEnabler* object) {
     return static_cast<InputProfile2*>(object);
 }
 
-int noIllustratorReader(InputProfile2*, const char* path) {
-    diagnosticPrint("infileIllustrator: no artwork reader is available to read \"%s\"\n", path);
-    return -1;
+IllustratorOutlineReader*& registeredIllustratorReader() {
+    static IllustratorOutlineReader* reader = nullptr;
+    return reader;
 }
-
-IllustratorReadHook illustratorHook = noIllustratorReader;
 
 int readBegin(CommandIO* io, CommandEnabler* object) {
     char name[kShapeClassNameMax];
@@ -80,7 +79,13 @@ int readInfileObj(CommandIO* io, CommandEnabler* object) {
 int readInfileIllustrator(CommandIO* io, CommandEnabler* object) {
     std::string path;
     if (io->readTokenText(path) != 0) return -1;
-    return illustratorHook(self(object), path.c_str()) == 0 ? 0 : -1;
+    IllustratorOutlineReader* reader = registeredIllustratorReader();
+    if (reader == nullptr) {
+        diagnosticPrint("infileIllustrator: no artwork reader is available to read \"%s\"\n",
+                        path.c_str());
+        return -1;
+    }
+    return reader->readOutline(self(object), path.c_str()) == 0 ? 0 : -1;
 }
 
 bool within(const CurvePoint2& p, const Vector2& q, double tolerance) {
@@ -89,9 +94,12 @@ bool within(const CurvePoint2& p, const Vector2& q, double tolerance) {
 
 }  // namespace input_profile2_detail
 
-void setIllustratorReadHook(IllustratorReadHook hook) {
-    input_profile2_detail::illustratorHook =
-        hook != nullptr ? hook : input_profile2_detail::noIllustratorReader;
+void setIllustratorOutlineReader(IllustratorOutlineReader* reader) {
+    input_profile2_detail::registeredIllustratorReader() = reader;
+}
+
+IllustratorOutlineReader* illustratorOutlineReader() {
+    return input_profile2_detail::registeredIllustratorReader();
 }
 
 InputProfile2::InputProfile2() {

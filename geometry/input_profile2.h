@@ -10,14 +10,6 @@
 
 struct Matrix4;
 class Geo2Interface;
-class InputProfile2;
-
-// Reads vector artwork from a file into an outline's shapes: 0 or -1. Installed by the artwork
-// reader when it is present.
-using IllustratorReadHook = int (*)(InputProfile2* outline, const char* path);
-// Installs the reader behind the "infileIllustrator" keyword; null restores the default, which
-// reports that no reader is available and fails.
-void setIllustratorReadHook(IllustratorReadHook hook);
 
 // An editable 2D outline: the ordered shapes of a profile (a bevel cross-section, a face outline)
 // with the outline-wide switches. Saved as a "begin InputProfile2" block inside a profile's block.

@@ -106,8 +106,3 @@ MissingPictureLocator& missingPictureLocator() {
     static MissingPictureLocator locator;
     return locator;
 }
-
-int locateMissingImage(const char* name, FilePath& found, std::unique_ptr<ImageThumbnail>& preview,
-                       bool ask) {
-    return missingPictureLocator().locate(name, found, preview, ask);
-}

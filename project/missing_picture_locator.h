@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_path.h"
+#include "materials/images/image_file_locator.h"
 
 class ImageThumbnail;
 
@@ -32,7 +33,7 @@ struct LocateFileAnswer {
 // the libraries' environments and maps (with ".tga" for a name without an extension), then,
 // when allowed, the user through the locate-file dialog. One per program; the remembered
 // pictures last for the run.
-class MissingPictureLocator {
+class MissingPictureLocator : public ImageFileLocator {
   public:
     using Dialog = std::function<LocateFileAnswer(const LocateFileRequest&)>;
     using ProjectPath = std::function<std::string()>;
@@ -45,7 +46,7 @@ class MissingPictureLocator {
     // The picture named (a stored path: only its file name counts): 0 with the found path and,
     // when the file can be read, its preview; -1 when not found or skipped; -3 after "Skip All".
     int locate(const char* name, FilePath& found, std::unique_ptr<ImageThumbnail>& preview,
-               bool ask);
+               bool ask) override;
 
     // Full paths of the pictures the user located, each once, in the order located.
     const std::vector<std::string>& remembered() const { return remembered_; }
@@ -58,9 +59,5 @@ class MissingPictureLocator {
     ProjectPath projectPath_;
 };
 
+// The program's locator, which the image files ask when re-resolving a scene's pictures.
 MissingPictureLocator& missingPictureLocator();
-
-// The locator in the shape the image files call it, so that re-resolving a scene's pictures
-// finds moved files.
-int locateMissingImage(const char* name, FilePath& found, std::unique_ptr<ImageThumbnail>& preview,
-                       bool ask);

@@ -1,6 +1,6 @@
 #include "project/project_services.h"
 
-#include "materials/images/image_file.h"
+#include "materials/images/image_file_locator.h"
 #include "project/lumi_scene_manager.h"
 #include "project/missing_picture_locator.h"
 #include "scene/undo_services.h"
@@ -48,5 +48,5 @@ void registerProjectServices() {
     setCurrentSceneSource(&current);
     static project_services_detail::SceneManagerCameraRecords cameraRecords;
     setSceneCameraRecords(&cameraRecords);
-    ImageFile::setDefaultLocator(locateMissingImage);
+    setImageFileLocator(&missingPictureLocator());
 }

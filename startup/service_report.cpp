@@ -6,7 +6,11 @@
 #include <memory>
 #include <typeinfo>
 
+#include "anim/pose_settings.h"
+#include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
+#include "geometry/illustrator_outline_reader.h"
+#include "materials/images/image_file_locator.h"
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
 #include "objects/flag_cluster.h"
@@ -15,6 +19,7 @@
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
 #include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_map_repair.h"
 #include "project/object_scrap.h"
 #include "project/project_undo.h"
 #include "project/project_windows.h"
@@ -41,6 +46,7 @@
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
+#include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/ui_string_source.h"
 #include "toolkit/vl_scrollbar_base.h"
 
@@ -84,6 +90,8 @@ std::vector<ServiceRow> serviceReport() {
         row("DefaultSceneServices", kOptional, classOf(registeredDefaultSceneServices())),
         row("TrackListService", kOptional, classOf(trackListService())),
         row("TimelinePlaybackService", kOptional, classOf(timelinePlaybackService())),
+        // geometry
+        row("IllustratorOutlineReader", kRequired, classOf(illustratorOutlineReader())),
         // objects
         row("ObjectGeometryServices", kRequired, classOf(objectGeometryServices())),
         row("PrimitiveFactory", kRequired, classOf(primitiveFactory())),
@@ -95,6 +103,7 @@ std::vector<ServiceRow> serviceReport() {
         // materials
         row("ImageMediaCache", kRequired, classOf(imageMediaCache())),
         row("MaterialRayCaster", kRequired, classOf(materialRayCaster())),
+        row("ImageFileLocator", kRequired, classOf(imageFileLocator())),
         // render
         row("RasterImageFactory", kRequired, classOf(rasterImageFactory())),
         row("TrackSoloStates", kOptional, classOf(trackSoloStates())),
@@ -106,6 +115,7 @@ std::vector<ServiceRow> serviceReport() {
         row("AviCompressionDialog", kOptional, classOf(aviCompressionDialog())),
         // anim
         row("SceneAnimation", kRequired, classOf(sceneAnimation())),
+        row("AnimTickSource", kOptional, classOf(animTickSource())),
         // timeline
         row("TimelineClock", kRequired, classOf(timelineClock())),
         row("TimelineUserInterface", kOptional, classOf(registeredTimelineUserInterface())),
@@ -125,13 +135,16 @@ std::vector<ServiceRow> serviceReport() {
         row("CameraViewService", kOptional, classOf(cameraViewService())),
         row("SwatchLibraryService", kOptional, classOf(swatchLibraryService())),
         row("ObjectScrap", kOptional, classOf(objectScrap())),
+        row("SwatchQuestions", kOptional, classOf(swatchQuestions())),
         // exchange
         row("TimelineObjectEditor", kRequired, classOf(timelineObjectEditor())),
         row("ModelDialogServices", kOptional, classOf(registeredModelDialogServices())),
         row("ObjectCommandServices", kOptional, classOf(registeredObjectCommandServices())),
+        row("CharacterBuildSteps", kOptional, classOf(characterBuildSteps())),
         // toolkit
         row("UiStringSource", kRequired, classOf(uiStringSource())),
         // toolkit/controls
         row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
+        row("ScreenPixelReader", kOptional, classOf(screenPixelReader())),
     };
 }

@@ -16,7 +16,6 @@
 namespace {
 
 vlWindow* gActiveWindow = nullptr;
-PictureForResource gPictureSource = nullptr;
 vlWindow* gPairA = nullptr;
 vlWindow* gPairB = nullptr;
 
@@ -53,10 +52,6 @@ void setActiveWindow(vlWindow* window) {
 
 vlColor defaultWindowColor() {
     return vlColor(140 * 257, 140 * 257, 140 * 257, vlColor::kModelRGB);
-}
-
-void setBackgroundPictureSource(PictureForResource source) {
-    gPictureSource = source;
 }
 
 vlWindow::vlWindow(const vlRect& bounds, vlWindow* parent, const char* name, bool visibleOnCreate,
@@ -253,7 +248,7 @@ void vlWindow::setBackgroundPictureId(int32_t id) {
     backgroundPictureId_ = id;
     delete backgroundPicture_;
     backgroundPicture_ = nullptr;
-    if (id != 0 && gPictureSource) backgroundPicture_ = gPictureSource(id);
+    if (id != 0) backgroundPicture_ = new vlPicture(id);
 }
 
 void vlWindow::setBackgroundPicture(vlPicture* picture) {

@@ -56,6 +56,7 @@ class vlWindow {
     virtual void placeAlternative() {}
     virtual void placeLow();
     virtual void keepOnScreen(int32_t x, int32_t y);
+    // The program's bitmap resource of that id becomes the background picture; 0 leaves none.
     virtual void setBackgroundPictureId(int32_t id);
     virtual void setBackgroundPicture(vlPicture* picture);
     virtual void sendCommand(int32_t id, int32_t value, int32_t kind);
@@ -244,6 +245,3 @@ int screenHeight();
 int textWidthInUIFont(vlWindow* window, const char* text, bool small);
 // Grey 140 of windows without a colour of their own.
 vlColor defaultWindowColor();
-// Where a background picture comes from by resource id; the resources install it.
-using PictureForResource = vlPicture* (*)(int32_t id);
-void setBackgroundPictureSource(PictureForResource source);

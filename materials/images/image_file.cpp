@@ -188,27 +188,32 @@ void ImageFile::makeThumbnailFromFile() {
         thumbnail_.reset();
 }
 
-namespace {
-ImageFile::LocateCallback imageFileLocator = nullptr;
+namespace image_file_detail {
+
+ImageFileLocator*& registeredLocator() {
+    static ImageFileLocator* locator = nullptr;
+    return locator;
 }
 
-void ImageFile::setDefaultLocator(LocateCallback locate) {
-    imageFileLocator = locate;
+}  // namespace image_file_detail
+
+void setImageFileLocator(ImageFileLocator* locator) {
+    image_file_detail::registeredLocator() = locator;
 }
 
-ImageFile::LocateCallback ImageFile::defaultLocator() {
-    return imageFileLocator;
+ImageFileLocator* imageFileLocator() {
+    return image_file_detail::registeredLocator();
 }
 
-int ImageFile::refreshThumbnail(LocateCallback locate, bool* missingOut, bool mayAsk) {
+int ImageFile::refreshThumbnail(ImageFileLocator* locator, bool* missingOut, bool mayAsk) {
     if (missing_ != 0 || path_.c_str()[0] == '|') return 0;
     if (!image_file_detail::canOpen(path_.c_str())) {
         if (missingOut != nullptr) *missingOut = true;
         thumbnail_.reset();
         int r = -1;
-        if (locate != nullptr) {
+        if (locator != nullptr) {
             const std::string original = path_.c_str();
-            r = locate(original.c_str(), path_, thumbnail_, mayAsk);
+            r = locator->locate(original.c_str(), path_, thumbnail_, mayAsk);
             if (r == 0) {
                 if (thumbnail_ == nullptr || thumbnail_->width() < 1) makeThumbnailFromFile();
                 detachCacheEntry();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/file_path.h"
+#include "materials/images/image_file_locator.h"
 #include "scene/image_file_interface.h"
 #include "scene/merge_mode.h"
 #include "scene/scene_member.h"
@@ -15,11 +16,6 @@ class ImageThumbnail;
 // file could not be found, and the image-cache entry that holds its loaded media.
 class ImageFile : public SceneMember, public ImageFileInterface {
   public:
-    // What refreshThumbnail asks of the scene when a file cannot be opened: it may change the
-    // path and fill the thumbnail. 0 when the file was located, -3 when the user gave up.
-    using LocateCallback = int (*)(const char* originalPath, FilePath& path,
-                                   std::unique_ptr<ImageThumbnail>& thumbnail, bool mayAsk);
-
     // Thumbnails made from files are this size.
     static constexpr int kThumbnailWidth = 37;
     static constexpr int kThumbnailHeight = 32;
@@ -59,22 +55,19 @@ class ImageFile : public SceneMember, public ImageFileInterface {
     void setThumbnail(const ImageThumbnail* picture, bool copy);
     void setThumbnail(std::unique_ptr<ImageThumbnail> picture);
     bool hasPlaceholderThumbnail() const;
-    // Re-checks the file (see the algorithm in the source). 0, or -3 when the callback reports
-    // that the user gave up.
-    int refreshThumbnail(LocateCallback locate, bool* missingOut, bool mayAsk);
+    // Re-checks the file (see the algorithm in the source), asking the locator, when there is
+    // one, where a missing file went. 0, or -3 when the locator reports that the user gave up.
+    int refreshThumbnail(ImageFileLocator* locator, bool* missingOut, bool mayAsk);
 
     ImageMedia* cacheEntry() const { return cacheEntry_; }
     const char* pathText() const override { return path_.c_str(); }
     bool hasCacheEntry() const override { return cacheEntry_ != nullptr; }
     // A reload: the cache drops the entry, so the next lookup reads the file again.
     void dropCacheEntry() override;
-    // refreshThumbnail with the program's locator (none until one is set).
+    // refreshThumbnail with the program's registered locator.
     int resolveFile(bool* missingOut, bool report) override {
-        return refreshThumbnail(defaultLocator(), missingOut, report);
+        return refreshThumbnail(imageFileLocator(), missingOut, report);
     }
-    // The locator that re-resolving a scene's pictures uses; the projects library sets it.
-    static void setDefaultLocator(LocateCallback locate);
-    static LocateCallback defaultLocator();
     // The image cache sets and clears it.
     void setCacheEntry(ImageMedia* entry) { cacheEntry_ = entry; }
     // Forgets the entry (which stays in the cache without this file as its owner).

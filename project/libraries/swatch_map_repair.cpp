@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <utility>
 
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
@@ -10,20 +9,24 @@
 
 namespace swatch_map_repair_detail {
 
-SwatchQuestion& installedQuestion() {
-    static SwatchQuestion question;
-    return question;
+SwatchQuestions*& registeredQuestions() {
+    static SwatchQuestions* questions = nullptr;
+    return questions;
 }
 
 }  // namespace swatch_map_repair_detail
 
-void setSwatchQuestion(SwatchQuestion question) {
-    swatch_map_repair_detail::installedQuestion() = std::move(question);
+void setSwatchQuestions(SwatchQuestions* questions) {
+    swatch_map_repair_detail::registeredQuestions() = questions;
+}
+
+SwatchQuestions* swatchQuestions() {
+    return swatch_map_repair_detail::registeredQuestions();
 }
 
 int askSwatchQuestion(const char* text, const char* first, const char* second, const char* third) {
-    const SwatchQuestion& question = swatch_map_repair_detail::installedQuestion();
-    return question ? question(text, first, second, third) : 3;
+    SwatchQuestions* questions = swatch_map_repair_detail::registeredQuestions();
+    return questions != nullptr ? questions->ask(text, first, second, third) : 3;
 }
 
 // The value the bins hand over has no use in our re-resolving, which finds the cache itself.

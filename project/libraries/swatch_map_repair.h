@@ -1,16 +1,26 @@
 #pragma once
 
-#include <functional>
-
 class LumiSceneManager;
 
-// The bins' answerable three-button question: the button chosen (1, 2 or 3), or -1 when another
-// alert is open. The interface installs its alert dialog; without one every question is
-// answered with the third button, which leaves things as they are. A two-button question passes
-// no third button.
-using SwatchQuestion =
-    std::function<int(const char* text, const char* first, const char* second, const char* third)>;
-void setSwatchQuestion(SwatchQuestion question);
+// The bins' answerable three-button questions, put to the user by the interface's alert dialog
+// once it registers one.
+class SwatchQuestions {
+  public:
+    virtual ~SwatchQuestions() = default;
+    // The button chosen (1, 2 or 3), or -1 when another alert is open. A two-button question
+    // passes no third button.
+    virtual int ask(const char* text, const char* first, const char* second, const char* third) = 0;
+
+  protected:
+    SwatchQuestions() = default;
+    SwatchQuestions(const SwatchQuestions&) = default;
+    SwatchQuestions& operator=(const SwatchQuestions&) = default;
+};
+
+void setSwatchQuestions(SwatchQuestions* questions);
+SwatchQuestions* swatchQuestions();
+
+// The registered answer; without any, the third button, which leaves things as they are.
 int askSwatchQuestion(const char* text, const char* first, const char* second, const char* third);
 
 // Answers of repairMissingMaps.

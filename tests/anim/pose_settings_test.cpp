@@ -70,9 +70,12 @@ AnimPoseSettings everyFieldChanged() {
     return s;
 }
 
-int64_t fixedTicks() {
-    return 0x1'8000'0005LL;  // low 32 bits 0x80000005
-}
+class FixedTicks : public AnimTickSource {
+  public:
+    int64_t tickMillis() const override {
+        return 0x1'8000'0005LL;  // low 32 bits 0x80000005
+    }
+};
 
 std::string lastPoseSettingsAlert;
 void recordPoseSettingsAlert(const char* text, vlWindow*) {
@@ -236,7 +239,8 @@ TEST(AnimPoseSettingsBlock, DamagedLinesFailAndKeepTheField) {
 }
 
 TEST(AnimPoseSettingsAssign, SeedsAndLayout) {
-    setAnimTickSource(fixedTicks);
+    const FixedTicks ticks;
+    setAnimTickSource(&ticks);
     AnimPoseSettings source = everyFieldChanged();
     source.shuffleSeed = 0;
     source.distributeSeed = 0;

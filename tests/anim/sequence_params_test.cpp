@@ -27,9 +27,12 @@ const char kSequenceDefaults[] =
     "endEase 0\n"
     "easeAmount 50\n";
 
-int64_t sequenceTicks() {
-    return 4294967295LL + 43;  // the 32-bit counter has wrapped: 42
-}
+class SequenceTicks : public AnimTickSource {
+  public:
+    int64_t tickMillis() const override {
+        return 4294967295LL + 43;  // the 32-bit counter has wrapped: 42
+    }
+};
 
 }  // namespace
 
@@ -114,7 +117,8 @@ TEST(AnimSequenceParamsBlock, DamagedAndTooNewBlocksFail) {
 }
 
 TEST(AnimSequenceParamsSeed, FreshSeedComesFromTheTicks) {
-    setAnimTickSource(sequenceTicks);
+    const SequenceTicks ticks;
+    setAnimTickSource(&ticks);
     struct Case {
         int32_t stored, used;
     };

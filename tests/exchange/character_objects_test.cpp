@@ -59,7 +59,7 @@ class CharacterObjectsTest : public scene_files::WithSceneFiles<> {
     }
     void TearDown() override {
         setAlertMessageHandler(nullptr);
-        setCharacterBuildStepHook(nullptr);
+        setCharacterBuildSteps(nullptr);
     }
 
     // A block "T" holding the text in one run of DejaVu Sans.
@@ -316,9 +316,13 @@ TEST_F(CharacterObjectsTest, AnEmptyBlockIsDeleted) {
 
 // The character whose build runs out of memory, or -1.
 int gFailAt = -1;
-void failAtCharacter(int index) {
-    if (index == gFailAt) throw std::bad_alloc();
-}
+class FailAtCharacter : public CharacterBuildSteps {
+  public:
+    void beforeCharacter(int index) override {
+        if (index == gFailAt) throw std::bad_alloc();
+    }
+};
+FailAtCharacter failAtCharacter;
 
 // Running out of memory part way through a build fails the build with a message and leaves the
 // scene as it was: the saved scene is the same bytes, and the same build afterwards succeeds.
@@ -345,7 +349,7 @@ TEST_F(CharacterObjectsTest, RunningOutOfMemoryPartWayLeavesTheSceneAsItWas) {
         {"edit among another text and a child of the group", u"AB C", 1, 30, true},
         {"edit deleting a letter with fragments", u"AB C", 1, 30, false, true},
     };
-    setCharacterBuildStepHook(failAtCharacter);
+    setCharacterBuildSteps(&failAtCharacter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene_.reset(buildDefaultScene("Untitled", true));
@@ -591,7 +595,7 @@ TEST_F(CharacterTracksTest, RunningOutOfMemoryPartWayLeavesTheTracksAsTheyWere) 
     const std::u16string tail(40, u'W');
     TextAttr attr;
     attr.Name = "DejaVu Sans";
-    setCharacterBuildStepHook(failAtCharacter);
+    setCharacterBuildSteps(&failAtCharacter);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         newScene();

@@ -6,6 +6,7 @@
 
 #include "core/command_io.h"
 #include "core/matrix4.h"
+#include "geometry/illustrator_outline_reader.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/scene/keyword_lines.h"
 #include "tests/support/test_files.h"
@@ -173,25 +174,32 @@ TEST(InputProfile2Keywords, AWrongEndStillNormalises) {
     EXPECT_EQ(outline.shapes[0].baseCurves[0].pointCount(), 4);  // the quadratic became a cubic
 }
 
-int lastHookResult = 0;
-std::string lastHookPath;
-int recordingHook(InputProfile2* outline, const char* path) {
-    lastHookPath = path;
-    outline->shapes.append(CompositeCurve2());
-    return lastHookResult;
-}
+class RecordingArtworkReader : public IllustratorOutlineReader {
+  public:
+    int readOutline(InputProfile2* outline, const char* path) override {
+        lastPath = path;
+        outline->shapes.append(CompositeCurve2());
+        return result;
+    }
+    int result = 0;
+    std::string lastPath;
+};
 
-TEST(InputProfile2Keywords, ArtworkGoesThroughTheInstalledReader) {
-    setIllustratorReadHook(recordingHook);
+TEST(InputProfile2Keywords, ArtworkGoesThroughTheRegisteredReader) {
+    IllustratorOutlineReader* kept = illustratorOutlineReader();
+    RecordingArtworkReader reader;
+    setIllustratorOutlineReader(&reader);
     InputProfile2 outline;
-    lastHookResult = 0;
     EXPECT_EQ(readOutline(outline, "infileIllustrator \"/art/a logo.ai\"\n"), 0);
-    EXPECT_EQ(lastHookPath, "/art/a logo.ai");
+    EXPECT_EQ(reader.lastPath, "/art/a logo.ai");
     EXPECT_EQ(outline.shapes.count(), 1);
-    lastHookResult = -1;
+    reader.result = -1;
     EXPECT_NE(readOutline(outline, "infileIllustrator x.ai\n"), 0);
-    setIllustratorReadHook(nullptr);
+    // Without a reader the keyword fails and adds nothing.
+    setIllustratorOutlineReader(nullptr);
     EXPECT_NE(readOutline(outline, "infileIllustrator x.ai\n"), 0);
+    EXPECT_EQ(outline.shapes.count(), 2);
+    setIllustratorOutlineReader(kept);
 }
 
 class InputProfile2Obj : public ff_test::TempFolderTest {};

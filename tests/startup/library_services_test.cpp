@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -52,11 +53,28 @@ TEST(LibraryServices, NoLibraryOwedServiceIsLeftToItsDefault) {
                              "SwatchLibraryService", "ProjectWindows", "ScreenFontMeasurer"})
         EXPECT_NE(fillerOf(name), kDefaultAnswer) << name;
     EXPECT_EQ(fillerOf("DefaultSceneServices"), "program_startup_detail::ProgramSceneServices");
+    EXPECT_EQ(fillerOf("IllustratorOutlineReader"), "ArtworkOutlineReader");
+    EXPECT_EQ(fillerOf("ImageFileLocator"), "MissingPictureLocator");
     // The report and the start-up check read one list: an emptied required service shows there.
     DefaultSceneServices* kept = registeredDefaultSceneServices();
     setDefaultSceneServices(nullptr);
     EXPECT_EQ(fillerOf("DefaultSceneServices"), kDefaultAnswer);
     setDefaultSceneServices(kept);
+}
+
+// The services a test fills to know an answer (a seed's ticks, a screen pixel, a build step) are
+// listed as optional, and the program's start leaves them to their default answers; the bins'
+// questions wait for the interface's alert dialog.
+TEST(LibraryServices, TestSeamsAreOptionalAndLeftToTheirDefaults) {
+    started_program::start();
+    std::vector<std::string> optional;
+    for (const ServiceRow& row : serviceReport())
+        if (!row.required) optional.push_back(row.name);
+    for (const char* name :
+         {"AnimTickSource", "CharacterBuildSteps", "ScreenPixelReader", "SwatchQuestions"})
+        EXPECT_NE(std::find(optional.begin(), optional.end(), name), optional.end()) << name;
+    for (const char* name : {"AnimTickSource", "CharacterBuildSteps", "ScreenPixelReader"})
+        EXPECT_EQ(fillerOf(name), kDefaultAnswer) << name;
 }
 
 // The image shader on the material's Color channel, or none.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/command_io.h"
+#include "geometry/illustrator_outline_reader.h"
+#include "materials/images/image_file_locator.h"
 #include "materials/images/image_services.h"
 #include "materials/material_ray.h"
 #include "materials/material_x.h"
@@ -88,6 +90,9 @@ TEST(ProgramStartup, EveryRegisteredInterfaceIsRequired) {
         const char* name;
         std::vector<std::string> missing;
     } cases[] = {
+        {"IllustratorOutlineReader",
+         missingWithout(illustratorOutlineReader, setIllustratorOutlineReader)},
+        {"ImageFileLocator", missingWithout(imageFileLocator, setImageFileLocator)},
         {"ShadowRayCaster", missingWithout(shadowRayCaster, setShadowRayCaster)},
         {"MaterialRayCaster", missingWithout(materialRayCaster, setMaterialRayCaster)},
         {"MaterialStackFactory", missingWithout(materialStackFactory, setMaterialStackFactory)},

@@ -216,6 +216,30 @@ TEST_F(WindowTest, BackgroundsFillGreyOrRunTheAncestorsPicture) {
     EXPECT_EQ(plat::windowSurface(plain.handle())->pixel(3, 3), (plat::Rgb{140, 140, 140}));
 }
 
+// A background picture by bitmap id is that resource, drawn at the window's corner; a picture
+// set directly clears the id, and id 0 leaves none.
+TEST_F(WindowTest, ABackgroundPictureIdShowsThatResource) {
+    constexpr int kPlaceholder = 28100;
+    const vlPicture resource(kPlaceholder);
+    ASSERT_TRUE(resource.hasPixels());
+    RecordingWindow top(vlRect(0, 0, 80, 60), nullptr);
+    top.setBackgroundPictureId(kPlaceholder);
+    ASSERT_NE(top.backgroundPicture(), nullptr);
+    EXPECT_EQ(top.backgroundPictureId(), kPlaceholder);
+    EXPECT_EQ(top.backgroundPicture()->resourceId(), kPlaceholder);
+    ASSERT_EQ(top.create(), 0);
+    top.redrawTree(true);
+    plat::Surface* s = plat::windowSurface(top.handle());
+    ASSERT_NE(s, nullptr);
+    const uint8_t* expected = resource.pixels() + (20 * resource.width() + 20) * 4;
+    EXPECT_EQ(s->pixel(20, 20), (plat::Rgb{expected[0], expected[1], expected[2]}));
+
+    top.setBackgroundPicture(new vlPicture(4, 4));
+    EXPECT_EQ(top.backgroundPictureId(), 0);
+    top.setBackgroundPictureId(0);
+    EXPECT_EQ(top.backgroundPicture(), nullptr);
+}
+
 }  // namespace
 
 namespace {

@@ -38,5 +38,6 @@ int readIllustratorOutline(InputProfile2* outline, const char* path) {
 }
 
 void installIllustratorReader() {
-    setIllustratorReadHook(readIllustratorOutline);
+    static ArtworkOutlineReader reader;
+    setIllustratorOutlineReader(&reader);
 }

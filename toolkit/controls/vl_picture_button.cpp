@@ -47,7 +47,10 @@ bool readScreenPixel(int x, int y, plat::Rgb* out) {
     return true;
 }
 
-vlDropper::ScreenPixelReader gScreenPixelReader = readScreenPixel;
+const ScreenPixelReader*& registeredPixelReader() {
+    static const ScreenPixelReader* reader = nullptr;
+    return reader;
+}
 
 }  // namespace
 
@@ -367,8 +370,12 @@ bool vlScrollButton::onMouseUp(vlEvent&) {
 
 // ---- vlDropper ----
 
-void vlDropper::setScreenPixelReader(ScreenPixelReader reader) {
-    gScreenPixelReader = reader ? reader : readScreenPixel;
+void setScreenPixelReader(const ScreenPixelReader* reader) {
+    registeredPixelReader() = reader;
+}
+
+const ScreenPixelReader* screenPixelReader() {
+    return registeredPixelReader();
 }
 
 vlDropper::vlDropper(const vlRect& bounds, vlWindow* parent, int32_t commandId, Target target)
@@ -414,7 +421,8 @@ void vlDropper::sample(const vlPoint& p) {
         plat::mapPoint(host->handle(), nullptr, &x, &y);
     }
     plat::Rgb c;
-    if (!gScreenPixelReader(x, y, &c)) return;
+    const ScreenPixelReader* reader = screenPixelReader();
+    if (!(reader != nullptr ? reader->readPixel(x, y, &c) : readScreenPixel(x, y, &c))) return;
     // Times 257, so 255 becomes full 65535: a picked white shows 255 again, not 254.
     const vlColor color(static_cast<uint16_t>(c.r * 257), static_cast<uint16_t>(c.g * 257),
                         static_cast<uint16_t>(c.b * 257), vlColor::kModelRGB);

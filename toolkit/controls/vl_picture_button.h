@@ -138,6 +138,23 @@ class vlScrollButton : public vlPictureButton {
     std::unique_ptr<vlPicture> lower_;
 };
 
+// Reads one pixel of the screen for the eyedropper: the platform's screen capture unless a
+// reader is registered (a test registers known colours).
+class ScreenPixelReader {
+  public:
+    virtual ~ScreenPixelReader() = default;
+    // False when there is no pixel there.
+    virtual bool readPixel(int x, int y, plat::Rgb* out) const = 0;
+
+  protected:
+    ScreenPixelReader() = default;
+    ScreenPixelReader(const ScreenPixelReader&) = default;
+    ScreenPixelReader& operator=(const ScreenPixelReader&) = default;
+};
+
+void setScreenPixelReader(const ScreenPixelReader* reader);
+const ScreenPixelReader* screenPixelReader();
+
 // The eyedropper. A click starts picking: the pointer is grabbed, and while a button is held over
 // the screen each pixel under the pointer goes to the target; the release ends the pick and
 // reports 0, Escape ends it and gives the target its colour from before the pick. All of it runs
@@ -149,9 +166,6 @@ class vlDropper : public vlPictureButton {
         std::function<void(const vlColor&)> setColor;
         std::function<vlColor()> current;
     };
-    // Reads one pixel of the screen (tests replace it); false when there is none there.
-    using ScreenPixelReader = bool (*)(int x, int y, plat::Rgb* out);
-    static void setScreenPixelReader(ScreenPixelReader reader);
     static constexpr int kCursorId = 208;
 
     vlDropper(const vlRect& bounds, vlWindow* parent, int32_t commandId, Target target);

@@ -17,7 +17,6 @@
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
-#include "project/libraries/swatch_map_repair.h"
 #include "scene/light_x.h"
 #include "tests/project/libraries/applied_recorder.h"
 #include "tests/project/libraries/swatch_fixture.h"
@@ -36,7 +35,6 @@ class SwatchDropTest : public ff_test::SwatchFixture {
         setSelectionStyleApplier(&applied_);
     }
     void TearDown() override {
-        setSwatchQuestion(nullptr);
         setSelectionStyleApplier(kept_);
         styleManagers().materials->editorRecord = nullptr;
         for (LumiStyle*& docked : styleManagers().materials->dockRecords)
@@ -196,7 +194,7 @@ TEST_F(SwatchDropTest, MaterialsBetweenTheBinTheDocksAndTheEditor) {
     for (int answer : {2, 1}) {
         SCOPED_TRACE(answer);
         int asked = 0;
-        setSwatchQuestion([&](const char* text, const char*, const char*, const char*) {
+        answerSwatchQuestions([&](const char* text, const char*, const char*, const char*) {
             ++asked;
             EXPECT_NE(std::string(text).find("(Gold) is already in the bin"), std::string::npos);
             return answer;

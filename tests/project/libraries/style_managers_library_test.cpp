@@ -18,7 +18,6 @@
 #include "project/libraries/lumi_lighting_style.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_object_style.h"
-#include "project/libraries/swatch_map_repair.h"
 #include "scene/light_x.h"
 #include "tests/project/libraries/swatch_fixture.h"
 
@@ -29,10 +28,6 @@ using Names = std::vector<std::string>;
 
 class StyleLibraryTest : public ff_test::SwatchFixture {
   protected:
-    void TearDown() override {
-        setSwatchQuestion(nullptr);
-        SwatchFixture::TearDown();
-    }
     static LumiMaterialManager& materials() { return *styleManagers().materials; }
     static LumiObjectStyleManager& objectStyles() { return *styleManagers().objectStyles; }
     static LumiLightingStyleManager& lightingStyles() { return *styleManagers().lightingStyles; }
@@ -139,7 +134,7 @@ TEST_F(StyleLibraryTest, MaterialNameClashIsAskedOnceAndItsAnswerKept) {
         materialSwatch("Gold", 0.1f, 0, 0);
         materialSwatch("Chrome", 0.1f, 0, 1);
         int asked = 0;
-        setSwatchQuestion([&](const char* text, const char*, const char*, const char*) {
+        answerSwatchQuestions([&](const char* text, const char*, const char*, const char*) {
             ++asked;
             EXPECT_NE(std::string(text).find("incoming (new) materials"), std::string::npos);
             return c.button;
@@ -209,7 +204,7 @@ TEST_F(StyleLibraryTest, LightingStyleClashesShareOneQuestion) {
     ASSERT_EQ(lightingStyles().writeLibrary(file), 0);
     EXPECT_EQ(get(file).find("MaterialLib"), std::string::npos);
     int asked = 0;
-    setSwatchQuestion([&](const char*, const char*, const char*, const char*) {
+    answerSwatchQuestions([&](const char*, const char*, const char*, const char*) {
         ++asked;
         return 2;  // Rename new
     });
@@ -229,7 +224,7 @@ TEST_F(StyleLibraryTest, IncomingLightsAreRenamedWithoutAQuestion) {
     const std::string file = path("lights.vll");
     ASSERT_EQ(lights().writeLibrary(file), 0);
     int asked = 0;
-    setSwatchQuestion([&](const char*, const char*, const char*, const char*) {
+    answerSwatchQuestions([&](const char*, const char*, const char*, const char*) {
         ++asked;
         return 1;
     });

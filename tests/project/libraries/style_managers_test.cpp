@@ -54,10 +54,6 @@ class StyleManagersTest : public ff_test::SwatchHomeTest {
         ASSERT_NO_FATAL_FAILURE(SwatchHomeTest::SetUp());
         scene_ = std::make_unique<SceneX>("Swatches");
     }
-    void TearDown() override {
-        setSwatchQuestion(nullptr);
-        SwatchHomeTest::TearDown();
-    }
     // A record showing a new member of that name (none for a name starting with "-").
     LumiStyle* record(const std::string& name) {
         auto* r = new NamedRecord(scene_.get());
@@ -340,12 +336,13 @@ TEST_F(StyleManagersTest, UnusedMaterialsAndTheEditorsMaterial) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record->name());
         std::string asked;
-        setSwatchQuestion([&](const char* text, const char* a, const char* b, const char* third) {
-            asked = text;
-            EXPECT_EQ(std::string(a) + "/" + b, "Yes/No");
-            EXPECT_EQ(third, nullptr);
-            return c.answer;
-        });
+        answerSwatchQuestions(
+            [&](const char* text, const char* a, const char* b, const char* third) {
+                asked = text;
+                EXPECT_EQ(std::string(a) + "/" + b, "Yes/No");
+                EXPECT_EQ(third, nullptr);
+                return c.answer;
+            });
         EXPECT_EQ(m.offerToKeepEditorMaterial(c.record), c.kept);
         EXPECT_EQ(!asked.empty(), c.asked);
         if (c.asked) {
@@ -407,7 +404,7 @@ TEST_F(StyleManagersTest, RepairingMissingMapsAsksAndRewritesBothLibraries) {
         SCOPED_TRACE(kind);
         std::string asked;
         std::vector<std::string> buttons;
-        setSwatchQuestion([&](const char* text, const char* a, const char* b, const char* c) {
+        answerSwatchQuestions([&](const char* text, const char* a, const char* b, const char* c) {
             asked = text;
             buttons = {a, b, c};
             return static_cast<int>(kRepairLater);
@@ -422,7 +419,7 @@ TEST_F(StyleManagersTest, RepairingMissingMapsAsksAndRewritesBothLibraries) {
         for (const SwatchKind* k : {&kMaterialSwatches, &kObjectStyleSwatches})
             EXPECT_TRUE(exists(folderOf(*k) + k->indexName)) << k->indexName;
     }
-    setSwatchQuestion([](const char*, const char*, const char*, const char*) { return 1; });
+    answerSwatchQuestions([](const char*, const char*, const char*, const char*) { return 1; });
     EXPECT_EQ(repairMissingMaps(manager, 0, "Material"), kRepairMaps);
 }
 

@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
+#include "project/libraries/swatch_map_repair.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/scene_x.h"
 #include "tests/support/recorded_alerts.h"
@@ -22,9 +24,26 @@
 
 namespace ff_test {
 
+// The bins' questions answered by the test.
+class ScriptedSwatchQuestions : public SwatchQuestions {
+  public:
+    using Answer = std::function<int(const char* text, const char* first, const char* second,
+                                     const char* third)>;
+    int ask(const char* text, const char* first, const char* second, const char* third) override {
+        return answer(text, first, second, third);
+    }
+    Answer answer;
+};
+
 // A temporary home holding an empty swatches folder, with alerts recorded.
 class SwatchHomeTest : public TempHomeTest {
   protected:
+    // Until the test ends the bins' questions go to answer.
+    void answerSwatchQuestions(ScriptedSwatchQuestions::Answer answer) {
+        questions_.answer = std::move(answer);
+        setSwatchQuestions(&questions_);
+    }
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(TempHomeTest::SetUp());
         started_program::start();
@@ -35,9 +54,13 @@ class SwatchHomeTest : public TempHomeTest {
         std::filesystem::create_directories(any.substr(0, any.find_last_of('/')));
     }
     void TearDown() override {
+        setSwatchQuestions(nullptr);
         setAlertMessageHandler(nullptr);
         TempHomeTest::TearDown();
     }
+
+  private:
+    ScriptedSwatchQuestions questions_;
 };
 
 class SwatchFixture : public SwatchHomeTest {

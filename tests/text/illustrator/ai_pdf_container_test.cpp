@@ -166,7 +166,6 @@ TEST_F(AIPdfTest, KeywordReadsArtworkIntoAnOutline) {
     InputProfile2 empty;
     EXPECT_NE(readIllustratorOutline(&empty, path("empty.ai").c_str()), 0);
     EXPECT_EQ(empty.shapes.count(), 0);
-    setIllustratorReadHook(nullptr);
 }
 
 // A small compressed stream of many small filled paths (15 KB of file standing for 155,649

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/toolkit/controls/controls_test_support.h"
+#include "toolkit/controls/vl_picture_button.h"
 
 namespace {
 
@@ -276,15 +277,20 @@ TEST_F(ColorPickerTest, ClicksOnTheArrowButtonsRequestSteps) {
     EXPECT_EQ(p->field(1)->getText(), "20");
 }
 
+// A white screen.
+class WhitePixels : public ScreenPixelReader {
+  public:
+    bool readPixel(int, int, plat::Rgb* out) const override {
+        *out = {255, 255, 255};
+        return true;
+    }
+};
+
 class ColorPickerDropperTest : public ColorPickerTest {
   protected:
-    void SetUp() override {
-        vlDropper::setScreenPixelReader([](int, int, plat::Rgb* out) {
-            *out = {255, 255, 255};
-            return true;
-        });
-    }
-    void TearDown() override { vlDropper::setScreenPixelReader(nullptr); }
+    void SetUp() override { setScreenPixelReader(&white); }
+    void TearDown() override { setScreenPixelReader(nullptr); }
+    WhitePixels white;
     static void click(vlWindow* w) {
         vlEvent e = mouseAt(w, 5, 5);
         w->onMouseDown(e);

@@ -211,16 +211,23 @@ TEST_F(SpinTest, WithoutPicturesACrossIsDrawn) {
     EXPECT_EQ(s->pixel(5, 8), (plat::Rgb{0, 0, 0}));
 }
 
+// Every screen pixel's red and green are its coordinates.
+class CoordinatePixels : public ScreenPixelReader {
+  public:
+    bool readPixel(int x, int y, plat::Rgb* out) const override {
+        *out = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 200};
+        return true;
+    }
+};
+
 class DropperTest : public PictureButtonTest {
   protected:
     void SetUp() override {
         PictureButtonTest::SetUp();
-        vlDropper::setScreenPixelReader([](int x, int y, plat::Rgb* out) {
-            *out = {static_cast<uint8_t>(x), static_cast<uint8_t>(y), 200};
-            return true;
-        });
+        setScreenPixelReader(&pixels);
     }
-    void TearDown() override { vlDropper::setScreenPixelReader(nullptr); }
+    void TearDown() override { setScreenPixelReader(nullptr); }
+    CoordinatePixels pixels;
     vlColor colour{1000, 2000, 3000, vlColor::kModelRGB};
     vlDropper dropper{
         vlRect(0, 0, 16, 16), &parent, 60,
