@@ -46,11 +46,15 @@ constexpr GridItem kGridItems[] = {
 // How many viewports a split layout shows.
 int shownViewports(int layout) {
     switch (layout) {
-        case 1: return 1;
+        case 1:
+            return 1;
         case 2:
-        case 3: return 2;
-        case 4: return 4;
-        default: return 0;
+        case 3:
+            return 2;
+        case 4:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -82,7 +86,8 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
 
     splitMenu_ = std::make_unique<vlMenu>(vlRect(5, h - 20, 105, h - 3), this, kSplitMenuId, false,
                                           false, false, nullptr, false);
-    for (const SplitItem& item : kSplitItems) splitMenu_->addItem(item.text, item.layout);
+    for (const SplitItem& item : kSplitItems)
+        splitMenu_->addItem(item.text, item.layout);
     splitMenu_->selectIndex(3);
     splitMenu_->setTooltip("Splits the screen into multiple views", false);
     splitMenu_->setTooltipText(
@@ -112,8 +117,7 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
     renderTestMenu_->setTitle("Render Test", false, false);
     renderTestMenu_->setTooltip("Renders the Main Camera at full quality", false);
 
-    multiView_ =
-        new LumiMultiSceneView(vlRect(0, 41, w, std::max(41, h - 26)), this, kMultiViewId);
+    multiView_ = new LumiMultiSceneView(vlRect(0, 41, w, std::max(41, h - 26)), this, kMultiViewId);
 
     oneCamera_ = "dflt_cam";
     twoVertCamera1_ = "dflt_cam";
@@ -127,8 +131,7 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
 
     vlRect multiBounds;
     multiView_->bounds(&multiBounds);
-    const std::string* fourCameras[] = {&fourCamera1_, &fourCamera2_, &fourCamera3_,
-                                        &fourCamera4_};
+    const std::string* fourCameras[] = {&fourCamera1_, &fourCamera2_, &fourCamera3_, &fourCamera4_};
     for (int k = 0; k < kViewportCount; ++k) {
         auto* view = new LumiSceneView(multiBounds, multiView_, kFirstViewportId + k,
                                        fourCameras[k]->c_str(), true, true, false);
@@ -157,7 +160,8 @@ Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
 
 Lumi3DPanel::~Lumi3DPanel() {
     // The viewports are the multi view's children; they own their strips.
-    for (LumiSceneView* view : views_) delete view;
+    for (LumiSceneView* view : views_)
+        delete view;
     views_.clear();
     delete multiView_;
     multiView_ = nullptr;
@@ -165,7 +169,7 @@ Lumi3DPanel::~Lumi3DPanel() {
 
 LumiSceneView* Lumi3DPanel::viewport(int k) const {
     return k >= 1 && k <= static_cast<int>(views_.size()) ? views_[static_cast<size_t>(k - 1)]
-                                                           : nullptr;
+                                                          : nullptr;
 }
 
 int Lumi3DPanel::standardCameraNumber(const char* name) {
@@ -222,17 +226,27 @@ void Lumi3DPanel::switchLayout(int layout) {
     clearBusy();
 }
 
-int Lumi3DPanel::splitLayout() const { return splitMenu_->selectedId(nullptr); }
+int Lumi3DPanel::splitLayout() const {
+    return splitMenu_->selectedId(nullptr);
+}
 
 void Lumi3DPanel::setSplitLayout(int layout) {
     splitMenu_->selectId(layout);
     sendCommand(kSplitMenuId, layout, kEventOther);
 }
 
-double Lumi3DPanel::horizSplit() const { return multiView_->horizSplit(); }
-double Lumi3DPanel::vertSplit() const { return multiView_->vertSplit(); }
-void Lumi3DPanel::setHorizSplit(double fraction) { multiView_->setHorizSplit(fraction); }
-void Lumi3DPanel::setVertSplit(double fraction) { multiView_->setVertSplit(fraction); }
+double Lumi3DPanel::horizSplit() const {
+    return multiView_->horizSplit();
+}
+double Lumi3DPanel::vertSplit() const {
+    return multiView_->vertSplit();
+}
+void Lumi3DPanel::setHorizSplit(double fraction) {
+    multiView_->setHorizSplit(fraction);
+}
+void Lumi3DPanel::setVertSplit(double fraction) {
+    multiView_->setVertSplit(fraction);
+}
 
 const std::string& Lumi3DPanel::viewportCameraName(int k) const {
     static const std::string none;
@@ -254,13 +268,15 @@ void Lumi3DPanel::mainViewBackgroundColor(float out[4]) const {
 }
 
 void Lumi3DPanel::clearBusy() {
-    for (LumiSceneView* view : views_) view->setBusy(false);
+    for (LumiSceneView* view : views_)
+        view->setBusy(false);
     multiView_->markForRedraw();
 }
 
 void Lumi3DPanel::newScene() {
     multiView_->syncViewsFromRenderer();
-    for (LumiSceneView* view : views_) view->resetContents();
+    for (LumiSceneView* view : views_)
+        view->resetContents();
     updateRenderTestControl();
     layoutControls();
 }
@@ -356,7 +372,9 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
     }
 }
 
-void Lumi3DPanel::refreshScene() { newScene(); }
+void Lumi3DPanel::refreshScene() {
+    newScene();
+}
 
 void Lumi3DPanel::update(int kind) {
     const RenderView* source = rendererView();
@@ -430,7 +448,8 @@ void Lumi3DPanel::saveUIState(Lumi3DPanelUIState& state) {
     state.selectedNames.clear();
     if (SceneX* scene = currentProgramScene()) {
         for (int i = 0; i < scene->selectionCount(); ++i) {
-            if (SceneMember* member = scene->selected(i)) state.selectedNames.emplace_back(member->name());
+            if (SceneMember* member = scene->selected(i))
+                state.selectedNames.emplace_back(member->name());
         }
     }
 }

@@ -85,8 +85,7 @@ struct Lumi3DPanelUIStateKeys {
         int height = 0;
         if (io->readInt(&width) != 0 || io->readInt(&height) != 0) return 0;
         if (width < 1 || height < 1 || width > vlPicture::kMaxSide ||
-            height > vlPicture::kMaxSide ||
-            int64_t{width} * height > vlPicture::kMaxPixels) {
+            height > vlPicture::kMaxSide || int64_t{width} * height > vlPicture::kMaxPixels) {
             return 0;
         }
         state.pendingThumbnailWidth_ = width;
@@ -105,8 +104,8 @@ struct Lumi3DPanelUIStateKeys {
             return -1;
         }
         JpegImage image;
-        if (!valid || JpegCodec::decompress(data.data(), data.size(), vlPicture::kMaxPixels,
-                                            image) != 0) {
+        if (!valid ||
+            JpegCodec::decompress(data.data(), data.size(), vlPicture::kMaxPixels, image) != 0) {
             // Unreadable picture data: the record goes on without a thumbnail.
             return 0;
         }
@@ -129,7 +128,9 @@ struct Lumi3DPanelUIStateKeys {
     }
 };
 
-Lumi3DPanelUIState::Lumi3DPanelUIState() { registerUIStateCommands(); }
+Lumi3DPanelUIState::Lumi3DPanelUIState() {
+    registerUIStateCommands();
+}
 
 Lumi3DPanelUIState::~Lumi3DPanelUIState() = default;
 

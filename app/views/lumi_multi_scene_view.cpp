@@ -53,8 +53,8 @@ void LumiMultiSceneView::addView(LumiSceneView* view, bool withTopMenu) {
 
 void LumiMultiSceneView::setLayout(int layout, bool relayoutNow) {
     const int count = static_cast<int>(views_.size());
-    const bool possible = layout == kSingle || ((layout == kStacked || layout == kSideBySide) &&
-                                                count >= 2) ||
+    const bool possible = layout == kSingle ||
+                          ((layout == kStacked || layout == kSideBySide) && count >= 2) ||
                           (layout == kFour && count >= 4) || (layout == kInset && count >= 1);
     if (!possible) return;
     layout_ = layout;
@@ -137,8 +137,7 @@ void LumiMultiSceneView::layoutViews() {
     int H = 0;
     clientSize(&W, &H);
     const int count = static_cast<int>(views_.size());
-    const std::vector<vlRect> cells =
-        layoutCells(layout_, W, H, horizSplit_, vertSplit_, count);
+    const std::vector<vlRect> cells = layoutCells(layout_, W, H, horizSplit_, vertSplit_, count);
     for (int i = 0; i < count; ++i) {
         LumiSceneView* view = views_[static_cast<size_t>(i)];
         LumiSceneViewTopMenu* strip = view->topMenu();
@@ -270,7 +269,8 @@ bool LumiMultiSceneView::onCommand(vlEvent& event) {
     }
     for (LumiSceneView* view : views_) {
         if (view->commandId() == event.id) {
-            for (LumiSceneView* other : views_) other->requestRedraw();
+            for (LumiSceneView* other : views_)
+                other->requestRedraw();
             break;
         }
     }

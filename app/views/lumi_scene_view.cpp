@@ -104,10 +104,16 @@ uint16_t channel16(float value) {
 
 }  // namespace
 
-LumiSceneView::DrawingScope::DrawingScope() { gSceneViewDrawing = true; }
-LumiSceneView::DrawingScope::~DrawingScope() { gSceneViewDrawing = false; }
+LumiSceneView::DrawingScope::DrawingScope() {
+    gSceneViewDrawing = true;
+}
+LumiSceneView::DrawingScope::~DrawingScope() {
+    gSceneViewDrawing = false;
+}
 
-bool LumiSceneView::isDrawing() { return gSceneViewDrawing; }
+bool LumiSceneView::isDrawing() {
+    return gSceneViewDrawing;
+}
 
 LumiSceneView::LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                              const char* cameraName, bool /*flagA*/, bool makeContext,
@@ -153,7 +159,9 @@ Camera* LumiSceneView::camera() const {
     return scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
 }
 
-bool LumiSceneView::isMainCameraName() const { return cameraName_ == standard_cameras::kMainCamera; }
+bool LumiSceneView::isMainCameraName() const {
+    return cameraName_ == standard_cameras::kMainCamera;
+}
 
 void LumiSceneView::applyCameraToView(Camera* camera) {
     if (camera == nullptr) return;
@@ -240,12 +248,14 @@ void LumiSceneView::resetContents() {
 void LumiSceneView::setColorScheme(int scheme) {
     colorScheme_ = scheme;
     const SchemeColors& s = kSchemes[scheme == 2 ? 1 : scheme == 3 ? 2 : 0];
-    for (int i = 0; i < 3; ++i) renderView_.backgroundColor[i] = s.background[i];
+    for (int i = 0; i < 3; ++i)
+        renderView_.backgroundColor[i] = s.background[i];
     renderView_.backgroundColor[3] = 1.0f;
     renderView_.ghostOpacitySelected = s.selectedOpacity;
     renderView_.ghostOpacity = s.unselectedOpacity;
     for (int c = 0; c < 15; ++c) {
-        for (int i = 0; i < 3; ++i) renderView_.drawingColors[c][i] = s.colors[c][i];
+        for (int i = 0; i < 3; ++i)
+            renderView_.drawingColors[c][i] = s.colors[c][i];
         renderView_.drawingColors[c][3] = 1.0f;
     }
 }
@@ -254,7 +264,8 @@ void LumiSceneView::sceneBackgroundColor(float out[4]) const {
     std::memcpy(out, renderView_.backgroundColor, sizeof(renderView_.backgroundColor));
 }
 
-void LumiSceneView::setSceneBackgroundColor(float red, float green, float blue, float imageOpacity) {
+void LumiSceneView::setSceneBackgroundColor(float red, float green, float blue,
+                                            float imageOpacity) {
     renderView_.backgroundColor[0] = red;
     renderView_.backgroundColor[1] = green;
     renderView_.backgroundColor[2] = blue;
@@ -432,7 +443,8 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         return true;
     }
     lastPoint_ = event.point;
-    for (int32_t& v : renderView_.bandRect) v = -1;
+    for (int32_t& v : renderView_.bandRect)
+        v = -1;
     vlGLWindow::onMouseUp(event);
     return false;
 }
@@ -445,17 +457,48 @@ void LumiSceneView::onKillFocus() {
 bool LumiSceneView::handleToolKey(uint32_t key) {
     using namespace tool_numbers;
     switch (key) {
-        case 'C': case 'c': mode_ = kCameraMode; return true;
-        case 'O': case 'o': mode_ = kObjectMode; return true;
-        case 'L': case 'l': mode_ = kLightMode; return true;
-        case 'D': case 'd': tool_ = kDolly; return true;
-        case 'M': case 'm': tool_ = kTrack; return true;
-        case 'R': case 'r': tool_ = kRoll; return true;
-        case 'S': case 's': tool_ = kScale; return true;
-        case 'T': case 't': tool_ = kTumble; return true;
-        case 'V': case 'v': tool_ = kArrow; return true;
-        case 'Z': case 'z': tool_ = kZoom; return true;
-        default: return false;
+        case 'C':
+        case 'c':
+            mode_ = kCameraMode;
+            return true;
+        case 'O':
+        case 'o':
+            mode_ = kObjectMode;
+            return true;
+        case 'L':
+        case 'l':
+            mode_ = kLightMode;
+            return true;
+        case 'D':
+        case 'd':
+            tool_ = kDolly;
+            return true;
+        case 'M':
+        case 'm':
+            tool_ = kTrack;
+            return true;
+        case 'R':
+        case 'r':
+            tool_ = kRoll;
+            return true;
+        case 'S':
+        case 's':
+            tool_ = kScale;
+            return true;
+        case 'T':
+        case 't':
+            tool_ = kTumble;
+            return true;
+        case 'V':
+        case 'v':
+            tool_ = kArrow;
+            return true;
+        case 'Z':
+        case 'z':
+            tool_ = kZoom;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -28,8 +28,8 @@ class LumiSceneView : public vlGLWindow {
 
     // The three flags: the first and third have no effect; the second makes the OpenGL context
     // at once (every owner passes true).
-    LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId,
-                  const char* cameraName, bool flagA, bool makeContext, bool flagC);
+    LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId, const char* cameraName,
+                  bool flagA, bool makeContext, bool flagC);
     ~LumiSceneView() override;
     LumiSceneView(const LumiSceneView&) = delete;
     LumiSceneView& operator=(const LumiSceneView&) = delete;

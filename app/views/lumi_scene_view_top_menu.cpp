@@ -8,8 +8,8 @@
 #include "app/views/standard_cameras.h"
 #include "project/camera_view_service.h"
 #include "scene/camera.h"
-#include "scene/scene_x.h"
 #include "scene/current_scene_source.h"
+#include "scene/scene_x.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_event.h"
 
@@ -64,8 +64,8 @@ LumiSceneViewTopMenu::LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* paren
       cameraName_(cameraName != nullptr ? cameraName : ""),
       view_(view) {
     create();
-    cameraMenu_ = std::make_unique<vlMenu>(vlRect(5, 5, 155, 22), this, kCameraMenuId, false,
-                                           false, false, nullptr, false);
+    cameraMenu_ = std::make_unique<vlMenu>(vlRect(5, 5, 155, 22), this, kCameraMenuId, false, false,
+                                           false, nullptr, false);
     for (int n = 1; n <= standard_cameras::kCount; ++n) {
         cameraMenu_->addItem(standard_cameras::displayName(n), n);
     }
@@ -113,7 +113,8 @@ Camera* LumiSceneViewTopMenu::camera() const {
 
 void LumiSceneViewTopMenu::fillViewMenu() {
     viewMenu_->clear();
-    for (const StandardView& view : kStandardViews) viewMenu_->addItem(view.text, view.id);
+    for (const StandardView& view : kStandardViews)
+        viewMenu_->addItem(view.text, view.id);
     viewMenu_->addSeparator();
     viewMenu_->addItem("Fit All", kFitAll);
     viewMenu_->addItem("Fit Selected", kFitSelected);

@@ -10,11 +10,9 @@ struct StandardCamera {
 };
 
 constexpr StandardCamera kCameras[kCount] = {
-    {kMainCamera, "Main Camera"},    {"|CamAlt1", "User Camera 1"},
-    {"|CamAlt2", "User Camera 2"},   {"|CamFront", "Front Camera"},
-    {"|CamBack", "Back Camera"},     {"|CamLeft", "Left Camera"},
-    {"|CamRight", "Right Camera"},   {"|CamTop", "Top Camera"},
-    {"|CamBottom", "Bottom Camera"},
+    {kMainCamera, "Main Camera"},  {"|CamAlt1", "User Camera 1"}, {"|CamAlt2", "User Camera 2"},
+    {"|CamFront", "Front Camera"}, {"|CamBack", "Back Camera"},   {"|CamLeft", "Left Camera"},
+    {"|CamRight", "Right Camera"}, {"|CamTop", "Top Camera"},     {"|CamBottom", "Bottom Camera"},
 };
 
 int indexOf(std::string_view name) {
@@ -39,7 +37,9 @@ int number(std::string_view name) {
     return i < 0 ? 1 : i + 1;
 }
 
-bool isStandardName(std::string_view name) { return indexOf(name) >= 0; }
+bool isStandardName(std::string_view name) {
+    return indexOf(name) >= 0;
+}
 
 bool isFreeCamera(std::string_view name) {
     const int i = indexOf(name);

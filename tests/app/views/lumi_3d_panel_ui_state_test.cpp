@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/command_io.h"
-#include "core/mem_cmd_io.h"
-#include "platform/memory_block.h"
 #include "core/jpeg_codec.h"
 #include "core/jpeg_thumbnail.h"
+#include "core/mem_cmd_io.h"
+#include "platform/memory_block.h"
 #include "project/lumi_scene_manager.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -117,8 +117,8 @@ TEST_F(Lumi3DPanelUIStateTest, ReadValuesAreBroughtIntoRange) {
         int mode;
     };
     const Case cases[] = {
-        {"ViewsActive 0\n", 1, 0},   {"ViewsActive -3\n", 1, 0}, {"ViewsActive 3\n", 3, 0},
-        {"ViewsActive 5\n", 4, 0},   {"ViewsActive 9\n", 4, 0},  {"Mode \"Light\"\n", 4, 3},
+        {"ViewsActive 0\n", 1, 0},     {"ViewsActive -3\n", 1, 0}, {"ViewsActive 3\n", 3, 0},
+        {"ViewsActive 5\n", 4, 0},     {"ViewsActive 9\n", 4, 0},  {"Mode \"Light\"\n", 4, 3},
         {"Mode \"Sideways\"\n", 4, 0},
     };
     for (const Case& c : cases) {
@@ -133,7 +133,8 @@ TEST_F(Lumi3DPanelUIStateTest, ReadValuesAreBroughtIntoRange) {
 
 TEST_F(Lumi3DPanelUIStateTest, AnUnreadableValueKeepsTheFieldAndTheRestIsRead) {
     Lumi3DPanelUIState state;
-    EXPECT_EQ(readInto(state, "ViewsActive many\nBackgroundColor 1 x\nOneCamera \"|CamLeft\"\n"), 0);
+    EXPECT_EQ(readInto(state, "ViewsActive many\nBackgroundColor 1 x\nOneCamera \"|CamLeft\"\n"),
+              0);
     EXPECT_FLOAT_EQ(state.backgroundColor[0], 0.9f);
     EXPECT_EQ(state.viewsActive, 4);
     EXPECT_EQ(state.oneCamera, "|CamLeft");
@@ -159,7 +160,8 @@ int readBlock(Lumi3DPanelUIState& state, const std::string& lines) {
 // A JPEG of the given size as the hexadecimal thumbnail lines, announced as another size.
 std::string thumbnailLines(int announcedW, int announcedH, int w, int h) {
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 0);
-    for (size_t i = 0; i < rgb.size(); i += 3) rgb[i] = 200;
+    for (size_t i = 0; i < rgb.size(); i += 3)
+        rgb[i] = 200;
     std::vector<uint8_t> jpeg;
     EXPECT_EQ(JpegCodec::compress(rgb.data(), w, h, 3, w * 3, 90, jpeg), 0);
     text_command_stream::TextIO io;
@@ -172,8 +174,8 @@ TEST_F(Lumi3DPanelUIStateTest, TheThumbnailTakesTheSizeOfItsOwnData) {
         const char* name;
         int announcedW, announcedH;
     };
-    const Case cases[] = {{"as announced", 16, 8}, {"announced larger", 4000, 3000},
-                          {"announced smaller", 2, 2}};
+    const Case cases[] = {
+        {"as announced", 16, 8}, {"announced larger", 4000, 3000}, {"announced smaller", 2, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Lumi3DPanelUIState state;

@@ -44,8 +44,7 @@ TEST(LumiMultiSceneViewLayout, CellsOfEachLayout) {
         {"one view", 1, 0.5, 0.5, 4, "(0,0,400,300)"},
         {"stacked", 2, 0.5, 0.5, 2, "(0,0,400,147)(0,154,400,146)"},
         {"side by side", 3, 0.25, 0.5, 2, "(0,0,97,300)(104,0,296,300)"},
-        {"four", 4, 0.5, 0.5, 4,
-         "(0,0,197,147)(204,0,196,147)(0,154,197,146)(204,154,196,146)"},
+        {"four", 4, 0.5, 0.5, 4, "(0,0,197,147)(204,0,196,147)(0,154,197,146)(204,154,196,146)"},
         {"inset: the first view fills", 5, 0.5, 0.5, 2, "(0,0,400,300)"},
         {"stacked, split at 0", 2, 0.5, 0.0, 2, "(0,0,400,0)(0,7,400,293)"},
         {"stacked, split at 1", 2, 0.5, 1.0, 2, "(0,0,400,293)(0,300,400,0)"},
@@ -75,14 +74,13 @@ TEST(LumiMultiSceneViewLayout, DraggedSplitsSnapToTheMiddle) {
         double fraction;
     };
     const Case cases[] = {
-        {201, 0, 400, 0.5},   {203, 0, 400, 0.5},     {205, 0, 400, 205.0 / 400},
-        {100, -4, 400, 0.26}, {196, -4, 400, 0.5},    {50, 0, 0, 50.0},
+        {201, 0, 400, 0.5},   {203, 0, 400, 0.5},  {205, 0, 400, 205.0 / 400},
+        {100, -4, 400, 0.26}, {196, -4, 400, 0.5}, {50, 0, 0, 50.0},
         {0, 0, 0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pointer);
-        EXPECT_DOUBLE_EQ(LumiMultiSceneView::dragFraction(c.pointer, c.grab, c.extent),
-                         c.fraction);
+        EXPECT_DOUBLE_EQ(LumiMultiSceneView::dragFraction(c.pointer, c.grab, c.extent), c.fraction);
     }
 }
 
@@ -93,10 +91,10 @@ TEST(StandardCameras, NamesNumbersAndMenuTexts) {
         const char* display;
     };
     const Case cases[] = {
-        {1, "dflt_cam", "Main Camera"},      {2, "|CamAlt1", "User Camera 1"},
-        {3, "|CamAlt2", "User Camera 2"},    {4, "|CamFront", "Front Camera"},
-        {5, "|CamBack", "Back Camera"},      {6, "|CamLeft", "Left Camera"},
-        {7, "|CamRight", "Right Camera"},    {8, "|CamTop", "Top Camera"},
+        {1, "dflt_cam", "Main Camera"},     {2, "|CamAlt1", "User Camera 1"},
+        {3, "|CamAlt2", "User Camera 2"},   {4, "|CamFront", "Front Camera"},
+        {5, "|CamBack", "Back Camera"},     {6, "|CamLeft", "Left Camera"},
+        {7, "|CamRight", "Right Camera"},   {8, "|CamTop", "Top Camera"},
         {9, "|CamBottom", "Bottom Camera"},
     };
     for (const Case& c : cases) {
