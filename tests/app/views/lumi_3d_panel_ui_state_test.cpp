@@ -127,7 +127,9 @@ TEST_F(Lumi3DPanelUIStateTest, ReadValuesAreBroughtIntoRange) {
         state.mode = 2;
         EXPECT_EQ(readInto(state, c.line), 0);
         EXPECT_EQ(state.viewsActive, c.viewsActive);
-        if (std::string(c.line).rfind("Mode", 0) == 0) EXPECT_EQ(state.mode, c.mode);
+        if (std::string(c.line).rfind("Mode", 0) == 0) {
+            EXPECT_EQ(state.mode, c.mode);
+        }
     }
 }
 
