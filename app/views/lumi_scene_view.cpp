@@ -8,6 +8,7 @@
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/standard_cameras.h"
 #include "app/views/tool_numbers.h"
+#include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "project/lumi_scene_manager.h"
 #include "render/gl/multi_pass_renderer.h"
@@ -127,12 +128,17 @@ LumiSceneView::LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t com
     }
     renderView_.isActiveView = 0;
     renderView_.useObjectList = 1;
+    vlRect client;
+    clientRect(&client);
+    manipulator_ =
+        std::make_unique<ViewManipulator>(&renderView_, camera(), IntQuad::fromRect(client), false);
     enableHoverHighlight();
     setColorScheme(1);
 }
 
 LumiSceneView::~LumiSceneView() {
     renderView_.clearReferences();
+    manipulator_.reset();
     topMenu_.reset();
     busyPicture_.reset();
 }
@@ -166,6 +172,32 @@ bool LumiSceneView::isMainCameraName() const {
 void LumiSceneView::applyCameraToView(Camera* camera) {
     if (camera == nullptr) return;
     camera->setAspect(static_cast<double>(viewWidth()) / viewHeight());
+    if (manipulator_ != nullptr) {
+        vlRect client;
+        clientRect(&client);
+        manipulator_->setView(camera, IntQuad::fromRect(client));
+    }
+}
+
+void LumiSceneView::updateToolsForCamera() {
+    Camera* cam = camera();
+    if (cam == nullptr || manipulator_ == nullptr) return;
+    manipulator_->setOrthographic(cam->projection() == CameraProjection::orthographic &&
+                                  !standard_cameras::isFreeCamera(cameraName_));
+}
+
+void LumiSceneView::setMode(int mode) {
+    mode_ = mode;
+    if (manipulator_ != nullptr) {
+        manipulator_->setTargetKind(ViewManipulator::targetKindForShelfMode(mode));
+    }
+}
+
+void LumiSceneView::setTool(int tool) {
+    tool_ = tool;
+    if (manipulator_ != nullptr && tool >= 0) {
+        manipulator_->setMode(ViewManipulator::modeForTool(tool));
+    }
 }
 
 void LumiSceneView::setBounds(const vlRect& rect) {
@@ -217,6 +249,7 @@ void LumiSceneView::setStandardCamera(int number) {
     } else if (const char* name = standard_cameras::name(number)) {
         setCameraByName(currentProgramScene(), name);
     }
+    updateToolsForCamera();
     if (topMenu_ != nullptr) topMenu_->syncToStandardCamera(number);
     requestRedraw();
 }
@@ -410,6 +443,8 @@ bool LumiSceneView::onMouseDown(vlEvent& event) {
     if (busy_) return true;
     renderView_.isActiveView = 1;
     mouseDown_ = true;
+    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, event.control,
+                            event.alt);
     downPoint_ = event.point;
     lastPoint_ = event.point;
     if (tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kPick ||
@@ -425,10 +460,18 @@ bool LumiSceneView::onMouseDown(vlEvent& event) {
 bool LumiSceneView::onMouseMove(vlEvent& event) {
     if (busy_) return true;
     if (!mouseDown_) return vlGLWindow::onMouseMove(event);
+    // A view that is not editable moves only its camera.
+    if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
     lastPoint_ = event.point;
+    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift, event.control, false,
+                            event.alt, false, 0);
     if (std::abs(event.point.x() - downPoint_.x()) > kDragThreshold &&
         std::abs(event.point.y() - downPoint_.y()) > kDragThreshold) {
         dragStarted_ = true;
+    }
+    if (manipulator_->mode() == ViewManipulator::kPick) {
+        renderView_.bandRect[2] = event.point.x();
+        renderView_.bandRect[3] = event.point.y();
     }
     requestRedraw();
     vlGLWindow::onMouseMove(event);
@@ -456,50 +499,33 @@ void LumiSceneView::onKillFocus() {
 
 bool LumiSceneView::handleToolKey(uint32_t key) {
     using namespace tool_numbers;
-    switch (key) {
-        case 'C':
-        case 'c':
-            mode_ = kCameraMode;
-            return true;
-        case 'O':
-        case 'o':
-            mode_ = kObjectMode;
-            return true;
-        case 'L':
-        case 'l':
-            mode_ = kLightMode;
-            return true;
-        case 'D':
-        case 'd':
-            tool_ = kDolly;
-            return true;
-        case 'M':
-        case 'm':
-            tool_ = kTrack;
-            return true;
-        case 'R':
-        case 'r':
-            tool_ = kRoll;
-            return true;
-        case 'S':
-        case 's':
-            tool_ = kScale;
-            return true;
-        case 'T':
-        case 't':
-            tool_ = kTumble;
-            return true;
-        case 'V':
-        case 'v':
-            tool_ = kArrow;
-            return true;
-        case 'Z':
-        case 'z':
-            tool_ = kZoom;
-            return true;
-        default:
-            return false;
+    struct KeyChoice {
+        char key;
+        bool isMode;
+        int number;
+    };
+    static constexpr KeyChoice kChoices[] = {
+        {'c', true, kCameraMode}, {'o', true, kObjectMode}, {'l', true, kLightMode},
+        {'d', false, kDolly},     {'m', false, kTrack},     {'r', false, kRoll},
+        {'s', false, kScale},     {'t', false, kTumble},    {'v', false, kArrow},
+        {'z', false, kZoom},
+    };
+    const uint32_t lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+    for (const KeyChoice& choice : kChoices) {
+        if (static_cast<uint32_t>(choice.key) != lower) continue;
+        if (choice.isMode) {
+            setMode(choice.number);
+        } else {
+            setTool(choice.number);
+        }
+        return true;
     }
+    return false;
+}
+
+void LumiSceneView::nudge(int direction, bool shift) {
+    manipulator_->nudge(direction, shift, false, false);
+    requestRedraw();
 }
 
 bool LumiSceneView::onKeyDown(vlEvent& event) {
@@ -521,8 +547,13 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
     } else if (key == kKeyHome) {
         handled = true;
     } else if (key >= kKeyLeft && key <= kKeyDown) {
-        // Nudges belong to the manipulator; a view that is not editable swallows them.
-        handled = !editable_;
+        // Left, Up, Right, Down nudge in directions 0, 2, 1, 3; a view that is not editable
+        // swallows them.
+        handled = true;
+        if (editable_ && !event.alt) {
+            static constexpr int kDirections[] = {0, 2, 1, 3};
+            nudge(kDirections[key - kKeyLeft], event.shift);
+        }
     }
     if (handled) {
         requestRedraw();

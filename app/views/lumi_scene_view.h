@@ -12,6 +12,7 @@
 
 class Camera;
 class LumiSceneViewTopMenu;
+class ViewManipulator;
 class Scene;
 class SceneX;
 class vlPicture;
@@ -20,8 +21,9 @@ class vlPicture;
 // render settings (camera, background, display colours), draws through the OpenGL renderer and
 // falls back to a draft (its background colour) where the window cannot have a context.
 //
-// Until the tool shelf exists the view chooses tools from keys itself: C, O and L pick the mode,
-// D Dolly, M Track, R Roll, S Scale, T Tumble, V Arrow and Z Zoom.
+// Mouse gestures go to the view's ViewManipulator. Until the tool shelf exists the view chooses
+// tools from keys itself: C, O and L pick the mode, D Dolly, M Track, R Roll, S Scale, T Tumble,
+// V Arrow and Z Zoom; the manipulator takes the matching target kind and mode.
 class LumiSceneView : public vlGLWindow {
   public:
     static constexpr int kDragThreshold = 5;  // pixels in both directions before a drag counts
@@ -98,8 +100,11 @@ class LumiSceneView : public vlGLWindow {
     // --- tools, chosen by keys until the tool shelf exists ---
     int mode() const { return mode_; }
     int tool() const { return tool_; }
-    void setMode(int mode) { mode_ = mode; }
-    void setTool(int tool) { tool_ = tool; }
+    void setMode(int mode);
+    void setTool(int tool);
+    ViewManipulator* manipulator() const { return manipulator_.get(); }
+    // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
+    void updateToolsForCamera();
 
     // --- gesture state ---
     bool mouseIsDown() const { return mouseDown_; }
@@ -143,12 +148,14 @@ class LumiSceneView : public vlGLWindow {
     void drawDraft(const std::string& why);
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);
+    void nudge(int direction, bool shift);
 
     std::string cameraName_;
     std::unique_ptr<LumiSceneViewTopMenu> topMenu_;
     bool busy_ = false;
     std::unique_ptr<vlPicture> busyPicture_;
     RenderView renderView_;
+    std::unique_ptr<ViewManipulator> manipulator_;
     int colorScheme_ = 1;
     bool keysEnabled_ = true;
     double insetLeft_ = 0.65;

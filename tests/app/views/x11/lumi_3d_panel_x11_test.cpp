@@ -11,6 +11,7 @@
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "project/lumi_scene_manager.h"
 #include "render/gl/gl_context_family.h"
@@ -28,6 +29,15 @@
 #include "toolkit/vl_picture.h"
 
 namespace lumi_3d_panel_x11_test {
+
+// How far a camera's eye and target moved together.
+double cameraMoved(const Vector3& eye0, const Vector3& target0, const Camera& camera) {
+    const Vector3 eye = camera.eye();
+    const Vector3 target = camera.target();
+    return std::fabs(eye.x - eye0.x) + std::fabs(eye.y - eye0.y) + std::fabs(eye.z - eye0.z) +
+           std::fabs(target.x - target0.x) + std::fabs(target.y - target0.y) +
+           std::fabs(target.z - target0.z);
+}
 
 using ff_test::alerts;
 using ff_test::recordAlert;
@@ -396,6 +406,67 @@ TEST_F(SceneViewTest, ADragStartsPastFivePixelsInBothDirections) {
         EXPECT_EQ(view->dragStarted(), c.started) << c.dx << "," << c.dy;
         view->onMouseUp(move);
         EXPECT_FALSE(view->mouseIsDown());
+    }
+}
+
+// Gestures reach the view's manipulator: a camera track moves the camera, and a view that is not
+// editable still moves its camera.
+TEST_F(SceneViewTest, ACameraDragMovesTheViewsCamera) {
+    for (bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        view->setEditable(editable);
+        view->setStandardCamera(2);
+        Camera* camera = scene().findCamera("|CamAlt1");
+        const Vector3 eye = camera->eye();
+        const Vector3 target = camera->target();
+        vlEvent key;
+        key.typed = true;
+        key.key = 'c';
+        view->onKeyDown(key);
+        key.key = 'm';
+        view->onKeyDown(key);
+        EXPECT_EQ(view->manipulator()->targetKind(), ViewManipulator::kTargetCamera);
+        EXPECT_EQ(view->manipulator()->mode(), ViewManipulator::kTrack);
+        vlEvent press;
+        press.point = vlPoint(60, 60);
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(100, 90);
+        view->onMouseMove(move);
+        view->onMouseUp(move);
+        EXPECT_GT(cameraMoved(eye, target, *camera), 1e-6);
+    }
+}
+
+TEST_F(SceneViewTest, ArrowKeysNudgeOnlyInEditableViews) {
+    view->setStandardCamera(3);
+    view->setMode(0);
+    view->setTool(6);
+    Camera* camera = scene().findCamera("|CamAlt2");
+    for (bool editable : {false, true}) {
+        view->setEditable(editable);
+        const Vector3 eye = camera->eye();
+        const Vector3 target = camera->target();
+        vlEvent key;
+        key.key = kKeyRight;
+        EXPECT_TRUE(view->onKeyDown(key));
+        EXPECT_EQ(cameraMoved(eye, target, *camera) > 1e-9, editable);
+    }
+}
+
+TEST_F(SceneViewTest, FixedViewsTrackWhereFreeCamerasTumble) {
+    struct Case {
+        int number;
+        bool orthographicFlag;
+    };
+    scene().findCamera("dflt_cam")->setProjection(CameraProjection::orthographic);
+    for (const Case& c : {Case{8, true}, Case{4, true}, Case{1, false}, Case{2, false}}) {
+        view->setStandardCamera(c.number);
+        EXPECT_EQ(
+            view->manipulator()->orthographic(),
+            c.orthographicFlag && scene().findCamera(view->cameraName().c_str())->projection() ==
+                                      CameraProjection::orthographic)
+            << c.number;
     }
 }
 
