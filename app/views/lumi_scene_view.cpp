@@ -15,6 +15,7 @@
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
+#include "scene/object.h"
 #include "scene/scene_x.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -349,6 +350,21 @@ void LumiSceneView::worldToView(vlPoint* out, const Vector3& world, double* scal
     if (scale != nullptr) *scale = s;
 }
 
+void LumiSceneView::frameMembers(bool selectedOnly) {
+    SceneX* scene = currentProgramScene();
+    Camera* cam = camera();
+    if (scene == nullptr || cam == nullptr) return;
+    DynArray<DAGNode*> nodes;
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        Object* object = scene->object(i);
+        if (object == nullptr || (selectedOnly && !object->isSelected())) continue;
+        nodes.append(object);
+    }
+    if (nodes.count() == 0) return;
+    cam->frameObjects(nodes, 0.1, false, false, nullptr);
+    requestRedraw();
+}
+
 // --- drawing ---
 
 bool LumiSceneView::draw(vlEvent&) {
@@ -538,6 +554,10 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
     const uint32_t key = event.key;
     if (event.typed || key < 1000) {
         handled = handleToolKey(key);
+        if (!handled && (key == 'F' || key == 'f')) {
+            handled = true;
+            frameMembers(key == 'f');
+        }
         if (!handled && key == 27) {
             handled = true;
             if (selectionEnabled_) {

@@ -106,6 +106,10 @@ class LumiSceneView : public vlGLWindow {
     // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
     void updateToolsForCamera();
 
+    // Fits the camera to the scene's objects (only the selected ones with selectedOnly) with a
+    // margin of 0.1.
+    void frameMembers(bool selectedOnly);
+
     // --- gesture state ---
     bool mouseIsDown() const { return mouseDown_; }
     bool dragStarted() const { return dragStarted_; }

@@ -19,6 +19,7 @@
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/objects/mesh_object.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -163,6 +164,61 @@ TEST_F(PanelTest, ASplitOutsideTheMenuSwitchesNoCamera) {
     submenu.value = vlMenu::kSubmenuId;
     EXPECT_TRUE(panel->onCommand(submenu));
     EXPECT_EQ(panel->multiView()->layout(), 2);
+}
+
+TEST_F(PanelTest, ACameraPickedInAViewportRenamesItsRenderTestItem) {
+    pickCamera(3, 6);
+    EXPECT_EQ(renderTestItems()[2], "3 Left Camera");
+    EXPECT_EQ(*panel->rememberedCamera(4, 3), "|CamLeft");
+}
+
+// Splitter drags through the multi view's own mouse handling, and the double-click reset.
+TEST_F(PanelTest, SplittersDragSnapAndReset) {
+    LumiMultiSceneView* multi = panel->multiView();
+    vlRect client;
+    multi->clientRect(&client);
+    const int W = client.width();
+    const int H = client.height();
+    ASSERT_GT(W, 100);
+    vlEvent press;
+    press.point = vlPoint(W / 2, H / 2);
+    multi->onMouseDown(press);
+    EXPECT_EQ(multi->dragState(), LumiMultiSceneView::kBothBars);
+    vlEvent move;
+    move.point = vlPoint(W / 4, H / 2 + 1);
+    multi->onMouseMove(move);
+    multi->onMouseUp(move);
+    EXPECT_EQ(multi->dragState(), LumiMultiSceneView::kNoDrag);
+    EXPECT_NEAR(multi->horizSplit(), 0.25, 2.0 / W);
+    EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+    vlRect first;
+    panel->viewport(1)->bounds(&first);
+    EXPECT_NEAR(first.width(), W / 4 - 3, 2);
+
+    // Away from both bars nothing is dragged.
+    press.point = vlPoint(5, 5);
+    multi->onMouseDown(press);
+    EXPECT_EQ(multi->dragState(), LumiMultiSceneView::kNoDrag);
+    multi->onMouseUp(press);
+
+    multi->onDoubleClick(press);
+    EXPECT_DOUBLE_EQ(multi->horizSplit(), 0.5);
+    EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+}
+
+TEST_F(PanelTest, AMultiViewTakesOnlyLayoutsItsViewsCanFill) {
+    LumiMultiSceneView multi(vlRect(0, 0, 300, 200), host.get(), 70);
+    multi.setLayout(1, false);
+    EXPECT_EQ(multi.layout(), 1);
+    multi.setLayout(2, false);
+    EXPECT_EQ(multi.layout(), 1);
+    multi.addView(panel->viewport(1), false);
+    multi.setLayout(5, false);
+    EXPECT_EQ(multi.layout(), 5);
+    multi.setLayout(4, false);
+    EXPECT_EQ(multi.layout(), 5);
+    multi.setLayout(0, false);
+    EXPECT_EQ(multi.layout(), 5);
 }
 
 TEST_F(PanelTest, ViewportCamerasSwitchOnlyWhereShownUnlessForced) {
@@ -468,6 +524,24 @@ TEST_F(SceneViewTest, FixedViewsTrackWhereFreeCamerasTumble) {
                                       CameraProjection::orthographic)
             << c.number;
     }
+}
+
+TEST_F(SceneViewTest, FramingFitsTheCameraToTheObjects) {
+    new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({0.0, 0.0, 0.0}, 10.0));
+    view->setStandardCamera(8);
+    Camera* top = scene().findCamera("|CamTop");
+    top->setOrthoWidth(5000);
+    vlEvent key;
+    key.typed = true;
+    key.key = 'F';
+    EXPECT_TRUE(view->onKeyDown(key));
+    EXPECT_LT(top->orthoWidth(), 5000);
+    // Nothing selected: "f" leaves the camera.
+    scene().clearSelection(false);
+    top->setOrthoWidth(5000);
+    key.key = 'f';
+    EXPECT_TRUE(view->onKeyDown(key));
+    EXPECT_EQ(top->orthoWidth(), 5000);
 }
 
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
