@@ -20,6 +20,7 @@
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 #include "toolkit/vl_picture.h"
 
 namespace {
@@ -385,7 +386,72 @@ bool LumiSceneView::draw(vlEvent&) {
 }
 
 void LumiSceneView::onIdle() {
+    syncToolMode();
     if (drawPending_ && !gSceneViewDrawing && !isHidden()) drawScene();
+}
+
+void LumiSceneView::updateSpaceNavigation(bool control, bool alt) {
+    if (!isSpaceDown()) {
+        spaceNavigation_ = false;
+        return;
+    }
+    if (!spaceNavigation_) {
+        savedKind_ = manipulator_->targetKind();
+        savedMode_ = manipulator_->mode();
+        spaceSavedTool_ = tool_;
+    }
+    manipulator_->setTargetKind(ViewManipulator::kTargetCamera);
+    const bool canTumble = !manipulator_->orthographic() && alt && renderView_.isEditorView == 0;
+    int tool = tool_numbers::kTrack;
+    int mode = ViewManipulator::kTrack;
+    if (control && canTumble) {
+        tool = tool_numbers::kRoll;
+        mode = ViewManipulator::kRoll;
+    } else if (control) {
+        tool = tool_numbers::kDolly;
+        mode = ViewManipulator::kDolly;
+    } else if (canTumble) {
+        tool = tool_numbers::kTumble;
+        mode = ViewManipulator::kTumble;
+    }
+    tool_ = tool;
+    manipulator_->setMode(mode);
+    spaceNavigation_ = true;
+}
+
+void LumiSceneView::endSpaceNavigation() {
+    manipulator_->setTargetKind(savedKind_);
+    manipulator_->setMode(savedMode_);
+    if (spaceSavedTool_ != -1) tool_ = spaceSavedTool_;
+    spaceSavedTool_ = -1;
+    spaceNavigation_ = false;
+}
+
+void LumiSceneView::syncToolMode() {
+    const bool space = keysEnabled_ && isSpaceDown();
+    const bool alt = isAltDown();
+    if (focusedWindow() != this) return;
+    if (space) {
+        spaceActive_ = true;
+        updateSpaceNavigation(isControlKeyDown(), alt);
+        return;
+    }
+    if (spaceActive_) {
+        // Space was just released.
+        spaceActive_ = false;
+        endSpaceNavigation();
+    }
+    if (!altZoomOut_) {
+        if (alt && savedTool_ == -1 && tool_ == tool_numbers::kZoom) {
+            savedTool_ = tool_;
+            altZoomOut_ = true;
+            setTool(tool_numbers::kZoomOut);
+        }
+    } else if (!alt && savedTool_ != -1) {
+        altZoomOut_ = false;
+        if (tool_ == tool_numbers::kZoomOut) setTool(savedTool_);
+        savedTool_ = -1;
+    }
 }
 
 void LumiSceneView::drawScene() {
@@ -457,10 +523,14 @@ void LumiSceneView::drawBusyPicture() {
 
 bool LumiSceneView::onMouseDown(vlEvent& event) {
     if (busy_) return true;
+    takeFocus(this);
     renderView_.isActiveView = 1;
+    if (keysEnabled_) updateSpaceNavigation(event.control, event.alt);
     mouseDown_ = true;
-    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, event.control,
-                            event.alt);
+    // Control and Alt chose the navigation; the manipulator sees them released.
+    const bool control = event.control && !spaceNavigation_;
+    const bool alt = event.alt && !spaceNavigation_;
+    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, control, alt);
     downPoint_ = event.point;
     lastPoint_ = event.point;
     if (tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kPick ||
@@ -479,8 +549,9 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     // A view that is not editable moves only its camera.
     if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
     lastPoint_ = event.point;
-    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift, event.control, false,
-                            event.alt, false, 0);
+    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift,
+                            event.control && !spaceNavigation_, false,
+                            event.alt && !spaceNavigation_, false, 0);
     if (std::abs(event.point.x() - downPoint_.x()) > kDragThreshold &&
         std::abs(event.point.y() - downPoint_.y()) > kDragThreshold) {
         dragStarted_ = true;

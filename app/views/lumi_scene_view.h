@@ -45,7 +45,10 @@ class LumiSceneView : public vlGLWindow {
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     void onKillFocus() override;
+    // The idle pass: space-bar navigation while Space is held, and the Zoom tool turning into
+    // ZoomOut while Alt is held.
     void onIdle() override;
+    void syncToolMode();
 
     // --- cameras ---
     const std::string& cameraName() const { return cameraName_; }
@@ -110,6 +113,9 @@ class LumiSceneView : public vlGLWindow {
     // margin of 0.1.
     void frameMembers(bool selectedOnly);
 
+    bool spaceNavigation() const { return spaceNavigation_; }
+    bool altZoomOut() const { return altZoomOut_; }
+
     // --- gesture state ---
     bool mouseIsDown() const { return mouseDown_; }
     bool dragStarted() const { return dragStarted_; }
@@ -153,6 +159,10 @@ class LumiSceneView : public vlGLWindow {
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);
     void nudge(int direction, bool shift);
+    // While Space is held the mouse moves the camera: Track, with Control Dolly, with Alt Tumble
+    // and with Control and Alt Roll (the last two not in orthographic fixed views).
+    void updateSpaceNavigation(bool control, bool alt);
+    void endSpaceNavigation();
 
     std::string cameraName_;
     std::unique_ptr<LumiSceneViewTopMenu> topMenu_;
@@ -179,6 +189,13 @@ class LumiSceneView : public vlGLWindow {
     bool layoutFlag_ = true;
     int mode_ = 0;
     int tool_ = -1;
+    bool spaceNavigation_ = false;
+    bool spaceActive_ = false;
+    bool altZoomOut_ = false;
+    int savedKind_ = 0;
+    int savedMode_ = 0;
+    int savedTool_ = -1;
+    int spaceSavedTool_ = -1;
     int drawCount_ = 0;
     bool drawPending_ = false;
     bool drewDraft_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +307,10 @@ class SceneViewTest : public ViewsWindowTest {
         pumpFor(50);
     }
     void TearDown() override {
+        // A test that stopped early must not leave keys held on the server.
+        if (std::system("xdotool keyup alt space > /dev/null 2>&1") != 0) {
+            ADD_FAILURE() << "xdotool could not release the keys";
+        }
         view.reset();
         ViewsWindowTest::TearDown();
     }
@@ -542,6 +547,45 @@ TEST_F(SceneViewTest, FramingFitsTheCameraToTheObjects) {
     key.key = 'f';
     EXPECT_TRUE(view->onKeyDown(key));
     EXPECT_EQ(top->orthoWidth(), 5000);
+}
+
+// Keys held on the X server (xdotool): Alt turns Zoom into ZoomOut while held, Space moves the
+// camera with Track and gives the manipulator back its target when released.
+TEST_F(SceneViewTest, HeldKeysSwitchToolsForAWhile) {
+    view->takeFocus(view.get());
+    ASSERT_EQ(focusedWindow(), view.get());
+    view->setMode(1);
+    view->setTool(9);
+    ASSERT_EQ(runTool("xdotool keydown alt"), 0);
+    view->syncToolMode();
+    EXPECT_EQ(view->tool(), 10);
+    EXPECT_TRUE(view->altZoomOut());
+    ASSERT_EQ(runTool("xdotool keyup alt"), 0);
+    view->syncToolMode();
+    EXPECT_EQ(view->tool(), 9);
+    EXPECT_FALSE(view->altZoomOut());
+
+    view->setTool(11);
+    ASSERT_EQ(runTool("xdotool keydown alt"), 0);
+    view->syncToolMode();
+    EXPECT_EQ(view->tool(), 11);
+    ASSERT_EQ(runTool("xdotool keyup alt"), 0);
+    view->syncToolMode();
+
+    const int kind = view->manipulator()->targetKind();
+    const int mode = view->manipulator()->mode();
+    ASSERT_EQ(runTool("xdotool keydown space"), 0);
+    view->syncToolMode();
+    EXPECT_TRUE(view->spaceNavigation());
+    EXPECT_EQ(view->tool(), 6);
+    EXPECT_EQ(view->manipulator()->targetKind(), ViewManipulator::kTargetCamera);
+    EXPECT_EQ(view->manipulator()->mode(), ViewManipulator::kTrack);
+    ASSERT_EQ(runTool("xdotool keyup space"), 0);
+    view->syncToolMode();
+    EXPECT_FALSE(view->spaceNavigation());
+    EXPECT_EQ(view->tool(), 11);
+    EXPECT_EQ(view->manipulator()->targetKind(), kind);
+    EXPECT_EQ(view->manipulator()->mode(), mode);
 }
 
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
