@@ -397,6 +397,7 @@ void Lumi3DPanel::update(int kind) {
     for (LumiSceneView* view : views_) {
         view->setStandardCamera(standardCameraNumber(view->cameraName().c_str()));
     }
+    multiView_->setViewMembersAll(DynArray<NameHandle>(), false);
     multiView_->relayout();
 }
 
@@ -476,6 +477,7 @@ void Lumi3DPanel::applyUIState(Lumi3DPanelUIState& state) {
     }
     multiView_->setHorizSplit(state.viewsHorizPercent);
     multiView_->setVertSplit(state.viewsVertPercent);
+    multiView_->setObjectAxisModeAll(state.objectAxisMode ? 1 : 0);
     gridsMenu_->setCheckedAt(kFloor, state.showFloor);
     gridsMenu_->setCheckedAt(kAlphaCheckers, state.alphaCheckers);
     gridsMenu_->setCheckedAt(kActionSafe, state.gridActionSafe);

@@ -129,7 +129,7 @@ LumiSceneView::LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t com
         renderView_.cameraName = cameraName_.c_str();
     }
     renderView_.isActiveView = 0;
-    renderView_.useObjectList = 1;
+    renderView_.useObjectList = 0;
     vlRect client;
     clientRect(&client);
     manipulator_ =
@@ -275,7 +275,9 @@ void LumiSceneView::setBusyPicture(vlPicture* picture) {
 
 void LumiSceneView::resetContents() {
     busy_ = false;
+    memberHandles_.setCount(0);
     renderView_.clearReferences();
+    renderView_.useObjectList = 0;
     renderView_.useBackgroundMedia = 0;
     requestRedraw();
 }
@@ -351,15 +353,77 @@ void LumiSceneView::worldToView(vlPoint* out, const Vector3& world, double* scal
     if (scale != nullptr) *scale = s;
 }
 
+namespace {
+
+Object* objectOf(const NameHandle& handle) {
+    return dynamic_cast<Object*>(static_cast<SceneMember*>(handle.target()));
+}
+
+}  // namespace
+
+void LumiSceneView::setViewMembers(const DynArray<NameHandle>& members, bool refresh) {
+    memberHandles_.setCount(0);
+    for (int i = 0; i < members.count(); ++i) {
+        members[i].resolve();
+        if (members[i].target() != nullptr) memberHandles_.append(members[i]);
+    }
+    rebuildViewLists();
+    if (refresh) frameMembers(false);
+}
+
+void LumiSceneView::rebuildViewLists() {
+    renderView_.objectList.setCount(0);
+    renderView_.objectListStates.setCount(0);
+    renderView_.soloOffMembers.setCount(0);
+    renderView_.soloOffStates.setCount(0);
+    renderView_.useObjectList = memberHandles_.count() > 0 ? 1 : 0;
+    if (memberHandles_.count() == 0) return;
+    DynArray<Object*> editable;
+    for (int i = 0; i < memberHandles_.count(); ++i) {
+        Object* object = objectOf(memberHandles_[i]);
+        const bool locked = object != nullptr && object->isLocked(true);
+        renderView_.objectList.append(memberHandles_[i]);
+        renderView_.objectListStates.append(locked ? 1 : 0);
+        if (object != nullptr && !locked) editable.append(object);
+    }
+    manipulator_->setPickFilter(editable);
+}
+
+bool LumiSceneView::isEditableInView(const Object* object) const {
+    if (object == nullptr) return false;
+    if (renderView_.useObjectList != 0) {
+        const DynArray<NameHandle>* lists[2] = {&renderView_.objectList,
+                                                &renderView_.soloOffMembers};
+        const DynArray<uint8_t>* states[2] = {&renderView_.objectListStates,
+                                              &renderView_.soloOffStates};
+        bool found = false;
+        for (int l = 0; l < 2 && !found; ++l) {
+            for (int i = 0; i < lists[l]->count(); ++i) {
+                if (objectOf((*lists[l])[i]) != object) continue;
+                if (i < states[l]->count() && (*states[l])[i] != 0) return false;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return object->isVisibleInherited();
+}
+
 void LumiSceneView::frameMembers(bool selectedOnly) {
     SceneX* scene = currentProgramScene();
     Camera* cam = camera();
     if (scene == nullptr || cam == nullptr) return;
     DynArray<DAGNode*> nodes;
-    for (int i = 0; i < scene->objectCount(); ++i) {
-        Object* object = scene->object(i);
-        if (object == nullptr || (selectedOnly && !object->isSelected())) continue;
-        nodes.append(object);
+    auto take = [&](Object* object) {
+        if (object != nullptr && (!selectedOnly || object->isSelected())) nodes.append(object);
+    };
+    if (memberHandles_.count() > 0) {
+        for (int i = 0; i < memberHandles_.count(); ++i)
+            take(objectOf(memberHandles_[i]));
+    } else {
+        for (int i = 0; i < scene->objectCount(); ++i)
+            take(scene->object(i));
     }
     if (nodes.count() == 0) return;
     cam->frameObjects(nodes, 0.1, false, false, nullptr);

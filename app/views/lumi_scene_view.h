@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "core/vector3.h"
 #include "core/vl_point.h"
 #include "core/vl_rect.h"
@@ -12,6 +14,7 @@
 
 class Camera;
 class LumiSceneViewTopMenu;
+class Object;
 class ViewManipulator;
 class Scene;
 class SceneX;
@@ -109,8 +112,16 @@ class LumiSceneView : public vlGLWindow {
     // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
     void updateToolsForCamera();
 
-    // Fits the camera to the scene's objects (only the selected ones with selectedOnly) with a
-    // margin of 0.1.
+    // --- member lists ---
+    // The members the view shows and edits. A locked member is drawn but not editable. Until the
+    // Object List's layers exist an empty list means the whole scene: drawn, and every object
+    // pickable. With refresh the camera is framed on the members.
+    void setViewMembers(const DynArray<NameHandle>& members, bool refresh);
+    void rebuildViewLists();
+    const DynArray<NameHandle>& viewMembers() const { return memberHandles_; }
+    bool isEditableInView(const Object* object) const;
+    // Fits the camera to the members (the scene's objects without a member list), only the
+    // selected ones with selectedOnly, with a margin of 0.1.
     void frameMembers(bool selectedOnly);
 
     bool spaceNavigation() const { return spaceNavigation_; }
@@ -170,6 +181,7 @@ class LumiSceneView : public vlGLWindow {
     std::unique_ptr<vlPicture> busyPicture_;
     RenderView renderView_;
     std::unique_ptr<ViewManipulator> manipulator_;
+    DynArray<NameHandle> memberHandles_;
     int colorScheme_ = 1;
     bool keysEnabled_ = true;
     double insetLeft_ = 0.65;

@@ -588,6 +588,34 @@ TEST_F(SceneViewTest, HeldKeysSwitchToolsForAWhile) {
     EXPECT_EQ(view->manipulator()->mode(), mode);
 }
 
+// A locked member is drawn but neither editable nor pickable; without a member list the whole
+// scene is shown and editable.
+TEST_F(SceneViewTest, MemberListsDecideWhatIsDrawnAndEdited) {
+    auto* open = new mesh_object::MeshObject(&scene(), "open", mesh_object::makeBox({}, 10.0));
+    auto* locked = new mesh_object::MeshObject(&scene(), "locked", mesh_object::makeBox({}, 10.0));
+    auto* other = new mesh_object::MeshObject(&scene(), "other", mesh_object::makeBox({}, 10.0));
+    locked->setLocked(true);
+    EXPECT_TRUE(view->isEditableInView(other));
+    EXPECT_EQ(view->renderView().useObjectList, 0);
+
+    DynArray<NameHandle> members;
+    members.append(open->nameHandle());
+    members.append(locked->nameHandle());
+    view->setViewMembers(members, false);
+    EXPECT_EQ(view->renderView().useObjectList, 1);
+    ASSERT_EQ(view->renderView().objectList.count(), 2);
+    EXPECT_EQ(view->renderView().objectListStates[1], 1);
+    EXPECT_TRUE(view->isEditableInView(open));
+    EXPECT_FALSE(view->isEditableInView(locked));
+    EXPECT_FALSE(view->isEditableInView(other));
+    open->setVisible(false);
+    EXPECT_FALSE(view->isEditableInView(open));
+
+    view->resetContents();
+    EXPECT_EQ(view->viewMembers().count(), 0);
+    EXPECT_EQ(view->renderView().useObjectList, 0);
+}
+
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
     view->setBusy(true);
     vlEvent press;
