@@ -285,6 +285,33 @@ TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
     EXPECT_EQ(saved.fourCamera1, "|CamTop");
 }
 
+// The frame manager's hooks reach the panel and its record, and refuse others.
+TEST_F(PanelTest, TheFrameManagersHooksKeepTheSavedState) {
+    std::unique_ptr<vlUIState> record = makePreviewPanelUIState();
+    ASSERT_STREQ(record->className(), "Lumi3DPanelUIState");
+    pickCamera(4, 6);
+    savePreviewPanelUIState(*panel, *record);
+    auto& state = static_cast<Lumi3DPanelUIState&>(*record);
+    EXPECT_EQ(state.fourCamera4, "|CamLeft");
+    state.viewsActive = 1;
+    state.oneCamera = "|CamBack";
+    applyPreviewPanelUIState(*panel, *record);
+    EXPECT_EQ(panel->multiView()->layout(), 1);
+    EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
+    state.backgroundImage = "sky.png";
+    resetPreviewPanelUIState(*panel, *record);
+    EXPECT_EQ(state.backgroundImage, "");
+
+    struct OtherRecord : vlUIState {
+        NameTable& commandTable() override {
+            static NameTable table(kCommandTableBuckets);
+            return table;
+        }
+    } other;
+    applyPreviewPanelUIState(*panel, other);
+    EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
+}
+
 TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kTitleSafe, true);
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kFloor, false);
