@@ -71,7 +71,9 @@ vlPanelChild* makePreviewPanel(const vlRect& bounds, vlWindow* parent) {
     return new Lumi3DPanel(bounds, parent);
 }
 
-std::unique_ptr<vlUIState> makePreviewPanelUIState() { return Lumi3DPanelUIState::create(); }
+std::unique_ptr<vlUIState> makePreviewPanelUIState() {
+    return Lumi3DPanelUIState::create();
+}
 
 namespace {
 

@@ -494,6 +494,19 @@ void LumiSceneView::endSpaceNavigation() {
 void LumiSceneView::syncToolMode() {
     const bool space = keysEnabled_ && isSpaceDown();
     const bool alt = isAltDown();
+    if (restorePending_) {
+        restorePending_ = false;
+        if (spaceActive_) {
+            spaceActive_ = false;
+            endSpaceNavigation();
+        }
+        if (savedTool_ != -1 && !alt && !isControlKeyDown()) {
+            altZoomOut_ = false;
+            setTool(savedTool_);
+            savedTool_ = -1;
+            return;
+        }
+    }
     if (focusedWindow() != this) return;
     if (space) {
         spaceActive_ = true;
@@ -641,6 +654,27 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         v = -1;
     vlGLWindow::onMouseUp(event);
     return false;
+}
+
+bool LumiSceneView::onMouseEnter(const vlPoint& point) {
+    if (isMouseButtonDown() || busy_) return vlGLWindow::onMouseEnter(point);
+    restorePending_ = true;
+    syncToolMode();
+    const bool result = vlGLWindow::onMouseEnter(point);
+    takeFocus(this);
+    renderView_.isActiveView = 1;
+    updateToolsForCamera();
+    requestRedraw();
+    return result;
+}
+
+bool LumiSceneView::onMouseLeave(const vlPoint& point) {
+    if (!isMouseButtonDown() && !busy_) {
+        renderView_.isActiveView = 0;
+        restorePending_ = true;
+        syncToolMode();
+    }
+    return vlGLWindow::onMouseLeave(point);
 }
 
 void LumiSceneView::onKillFocus() {

@@ -48,6 +48,10 @@ class LumiSceneView : public vlGLWindow {
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     void onKillFocus() override;
+    // Entering takes the keyboard focus (Space and the tool keys then reach this view); both
+    // directions end a temporary tool switch at the next idle pass.
+    bool onMouseEnter(const vlPoint& point) override;
+    bool onMouseLeave(const vlPoint& point) override;
     // The idle pass: space-bar navigation while Space is held, and the Zoom tool turning into
     // ZoomOut while Alt is held.
     void onIdle() override;
@@ -201,6 +205,7 @@ class LumiSceneView : public vlGLWindow {
     bool layoutFlag_ = true;
     int mode_ = 0;
     int tool_ = -1;
+    bool restorePending_ = false;
     bool spaceNavigation_ = false;
     bool spaceActive_ = false;
     bool altZoomOut_ = false;

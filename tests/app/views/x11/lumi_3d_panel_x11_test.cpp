@@ -643,6 +643,18 @@ TEST_F(SceneViewTest, MemberListsDecideWhatIsDrawnAndEdited) {
     EXPECT_EQ(view->renderView().useObjectList, 0);
 }
 
+TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
+    view->setBusy(true);
+    view->onMouseEnter(vlPoint(5, 5));
+    EXPECT_NE(focusedWindow(), view.get());
+    view->setBusy(false);
+    view->onMouseEnter(vlPoint(5, 5));
+    EXPECT_EQ(focusedWindow(), view.get());
+    EXPECT_EQ(view->renderView().isActiveView, 1);
+    view->onMouseLeave(vlPoint(-1, 5));
+    EXPECT_EQ(view->renderView().isActiveView, 0);
+}
+
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
     view->setBusy(true);
     vlEvent press;
