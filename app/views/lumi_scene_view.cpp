@@ -11,6 +11,9 @@
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
+#include "project/scene_object_commands.h"
+#include "timeline/track_manager.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -656,6 +659,21 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
     return false;
 }
 
+void LumiSceneView::deselectAll() {
+    if (!selectionEnabled_) return;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    scene->clearSelection(true);
+    if (LumiSceneManager* manager = sceneManager()) {
+        if (LumiTrackManager* tracks = manager->trackManager()) tracks->syncSelectionToTimeline();
+    }
+    if (SceneObjectCommands* commands = sceneObjectCommands()) commands->selectionChanged(false);
+    for (int number : {kPreviewPanel, kObjectDrawingPanel, kObjectListPanel}) {
+        if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::update, 0);
+    }
+    requestRedraw();
+}
+
 bool LumiSceneView::onMouseEnter(const vlPoint& point) {
     if (isMouseButtonDown() || busy_) return vlGLWindow::onMouseEnter(point);
     restorePending_ = true;
@@ -729,9 +747,7 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
         }
         if (!handled && key == 27) {
             handled = true;
-            if (selectionEnabled_) {
-                if (SceneX* scene = currentProgramScene()) scene->clearSelection(true);
-            }
+            deselectAll();
         }
     } else if (key == kKeyHome) {
         handled = true;

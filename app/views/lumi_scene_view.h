@@ -97,6 +97,9 @@ class LumiSceneView : public vlGLWindow {
     bool keysEnabled() const { return keysEnabled_; }
     void setKeysEnabled(bool on) { keysEnabled_ = on; }
     void setEscapeDeselects(bool on) { selectionEnabled_ = on; }
+    // Only where clicks select: empties the scene's selection, follows it in the timeline,
+    // reports it to the object manager and refreshes the panels that show it.
+    void deselectAll();
     bool escapeDeselects() const { return selectionEnabled_; }
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_; }

@@ -643,6 +643,19 @@ TEST_F(SceneViewTest, MemberListsDecideWhatIsDrawnAndEdited) {
     EXPECT_EQ(view->renderView().useObjectList, 0);
 }
 
+TEST_F(SceneViewTest, EscapeClearsTheSelectionWhereClicksSelect) {
+    auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
+    for (bool deselects : {false, true}) {
+        scene().addToSelection(box, false, true, false);
+        view->setEscapeDeselects(deselects);
+        vlEvent escape;
+        escape.key = 27;
+        escape.typed = true;
+        EXPECT_TRUE(view->onKeyDown(escape));
+        EXPECT_EQ(scene().selectionCount(), deselects ? 0 : 1);
+    }
+}
+
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
     view->setBusy(true);
     view->onMouseEnter(vlPoint(5, 5));
