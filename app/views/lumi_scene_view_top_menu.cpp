@@ -7,9 +7,11 @@
 #include "app/views/lumi_scene_view.h"
 #include "app/views/standard_cameras.h"
 #include "project/camera_view_service.h"
+#include "project/lumi_scene_manager.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/scene_x.h"
+#include "timeline/track_manager.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_event.h"
 
@@ -192,7 +194,15 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
         if (view_ != nullptr && (value == kFitAll || value == kFitSelected)) {
             view_->frameMembers(value == kFitSelected);
         }
-        if (view_ != nullptr) view_->setMainCamera(view_->isMainCameraName());
+        if (view_ != nullptr) {
+            view_->setMainCamera(view_->isMainCameraName());
+            // The main camera is animated: its new view goes into the pose at the current frame.
+            LumiSceneManager* manager = sceneManager();
+            if (view_->isMainCameraName() && manager != nullptr &&
+                manager->trackManager() != nullptr) {
+                manager->trackManager()->adjustAtPose(true, false, false, nullptr, nullptr, true);
+            }
+        }
     }
     if (view_ != nullptr) {
         view_->setBusy(false);

@@ -736,4 +736,27 @@ TEST_F(SceneViewTest, TheLensMenuFollowsTheCamerasLens) {
     EXPECT_EQ(camera->projection(), CameraProjection::orthographic);
 }
 
+TEST_F(SceneViewTest, AViewMenuCommandMarksOnlyTheMainCamera) {
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "dflt_cam", view.get());
+    view->setTopMenu(menu);
+    struct Case {
+        int camera;
+        bool mainFlag;
+    };
+    for (const Case& c : {Case{2, false}, Case{1, true}}) {
+        view->setStandardCamera(c.camera);
+        view->setMainCamera(!c.mainFlag);
+        menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, LumiSceneViewTopMenu::kFitAll,
+                          kEventOther);
+        EXPECT_EQ(view->mainCameraFlag(), c.mainFlag) << c.camera;
+    }
+    // The camera menu switches the viewport; a submenu item's value changes nothing.
+    menu->sendCommand(LumiSceneViewTopMenu::kCameraMenuId, 7, kEventOther);
+    EXPECT_EQ(view->cameraName(), "|CamRight");
+    EXPECT_EQ(menu->cameraName(), "|CamRight");
+    menu->sendCommand(LumiSceneViewTopMenu::kCameraMenuId, vlMenu::kSubmenuId, kEventOther);
+    EXPECT_EQ(view->cameraName(), "|CamRight");
+}
+
 }  // namespace lumi_3d_panel_x11_test
