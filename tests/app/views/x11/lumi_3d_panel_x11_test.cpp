@@ -78,6 +78,17 @@ class ViewsWindowTest : public ::testing::Test {
     std::unique_ptr<vlWindow> host;
 };
 
+// The screen's colour at a point of a window.
+plat::Rgb screenPixel(vlWindow& window, int px, int py) {
+    pumpFor(50);
+    int x = 0;
+    int y = 0;
+    plat::screenPosition(window.handle(), &x, &y);
+    plat::Surface shot(1, 1);
+    EXPECT_TRUE(plat::captureScreen(x + px, y + py, 1, 1, &shot));
+    return shot.pixel(0, 0);
+}
+
 class PanelTest : public ViewsWindowTest {
   protected:
     void SetUp() override {
@@ -205,6 +216,23 @@ TEST_F(PanelTest, SplittersDragSnapAndReset) {
     multi->onDoubleClick(press);
     EXPECT_DOUBLE_EQ(multi->horizSplit(), 0.5);
     EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+}
+
+// The splitter bars are drawn in the frame grey between the viewports.
+TEST_F(PanelTest, TheSplitterBarsShowBetweenTheViewports) {
+    LumiMultiSceneView* multi = panel->multiView();
+    vlRect client;
+    multi->clientRect(&client);
+    const int sx = client.width() / 2;
+    const int sy = client.height() / 2;
+    vlEvent paint;
+    multi->draw(paint);
+    for (const auto& [px, py] : {std::pair{20, sy - 3}, std::pair{sx + 3, 60}}) {
+        const plat::Rgb c = screenPixel(*multi, px, py);
+        EXPECT_NEAR(c.r, 60, 2) << px << "," << py;
+        EXPECT_NEAR(c.g, 60, 2) << px << "," << py;
+        EXPECT_NEAR(c.b, 60, 2) << px << "," << py;
+    }
 }
 
 TEST_F(PanelTest, AMultiViewTakesOnlyLayoutsItsViewsCanFill) {
@@ -688,6 +716,18 @@ TEST_F(SceneViewTest, TheViewDrawsThroughOpenGL) {
 }
 
 // A draw that arrives while another view draws is kept and done at the next idle pass.
+// A view told not to draw the scene shows its background colour on the server.
+TEST_F(SceneViewTest, WithoutTheSceneTheViewShowsItsBackground) {
+    view->setColorScheme(3);
+    view->setDrawScene(false);
+    vlEvent paint;
+    view->draw(paint);
+    const plat::Rgb c = screenPixel(*view, 100, 70);
+    EXPECT_NEAR(c.r, 25, 2);
+    EXPECT_NEAR(c.g, 25, 2);
+    EXPECT_NEAR(c.b, 25, 2);
+}
+
 TEST_F(SceneViewTest, ADrawDuringAnotherViewsDrawingHappensAtIdle) {
     const int before = view->drawCount();
     {
