@@ -14,6 +14,8 @@
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "project/libraries/lumi_style.h"
+#include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "render/gl/gl_context_family.h"
 #include "render/output/scene_renderer.h"
@@ -27,6 +29,7 @@
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
 
@@ -681,6 +684,59 @@ TEST_F(SceneViewTest, EscapeClearsTheSelectionWhereClicksSelect) {
         escape.typed = true;
         EXPECT_TRUE(view->onKeyDown(escape));
         EXPECT_EQ(scene().selectionCount(), deselects ? 0 : 1);
+    }
+}
+
+// A drag control carrying a swatch's state, as the swatch bins' controls do.
+class SwatchDrag : public vlDragCtl {
+  public:
+    SwatchDrag(vlWindow* parent, SwatchControlState state)
+        : vlDragCtl(vlRect(0, 0, 10, 10), parent, "swatch", 900, 1), state_(state) {}
+    void* dragPayload() override { return &state_; }
+
+  private:
+    SwatchControlState state_;
+};
+
+TEST_F(SceneViewTest, SwatchDragsShowAMarkerOfTheSwatchsSize) {
+    LumiStyle record(&scene());
+    struct Case {
+        int kind;
+        bool withRecord;
+        bool taken;
+        int dropKind, width, height;
+    };
+    const Case cases[] = {
+        {SwatchControlState::kMaterial, true, true, 1, 60, 60},
+        {SwatchControlState::kObjectStyle, true, true, 2, 74, 83},
+        {SwatchControlState::kLightingStyle, true, true, 3, 120, 83},
+        {SwatchControlState::kLight, true, false, 0, 0, 0},
+        {SwatchControlState::kMaterial, false, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SwatchControlState state;
+        state.kind = c.kind;
+        state.record = c.withRecord ? &record : nullptr;
+        SwatchDrag drag(host.get(), state);
+        view->setBusy(true);
+        vlEvent at;
+        at.point = vlPoint(40, 30);
+        EXPECT_EQ(view->dragEnter(&drag, at), c.taken);
+        EXPECT_FALSE(view->busy());
+        if (!c.taken) continue;
+        EXPECT_EQ(view->dropKind(), c.dropKind);
+        at.point = vlPoint(70, 50);
+        bool allowed = false;
+        view->dragOver(&drag, at, &allowed);
+        EXPECT_TRUE(allowed);
+        EXPECT_EQ(view->renderView().brushX, 70);
+        EXPECT_EQ(view->renderView().brushY, 50);
+        EXPECT_EQ(view->renderView().brushWidth, c.width);
+        EXPECT_EQ(view->renderView().brushHeight, c.height);
+        view->dragLeave(&drag, at);
+        EXPECT_EQ(view->dropKind(), 0);
+        EXPECT_EQ(view->renderView().brushX, -1);
     }
 }
 
