@@ -22,6 +22,7 @@
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -830,6 +831,26 @@ TEST_F(SceneViewTest, TheLensMenuFollowsTheCamerasLens) {
     menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kOrthographic,
                       kEventOther);
     EXPECT_EQ(camera->projection(), CameraProjection::orthographic);
+    menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kTelephoto,
+                      kEventOther);
+    EXPECT_EQ(camera->projection(), CameraProjection::perspective);
+    EXPECT_DOUBLE_EQ(camera->lens(), 200.0);
+}
+
+// The view menu points the strip's own camera, and only it, at a standard view.
+TEST_F(SceneViewTest, TheViewMenuMovesTheStripsCamera) {
+    view->setStandardCamera(2);
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "|CamAlt1", view.get());
+    view->setTopMenu(menu);
+    Camera* user = scene().findCamera("|CamAlt1");
+    Camera* main = scene().findCamera("dflt_cam");
+    const double mainTumble = main->tumbleLeftRight();
+    menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, 10518, kEventOther);  // "Right"
+    const StandardView* right = StandardView::at(2);
+    ASSERT_NE(right, nullptr);
+    EXPECT_DOUBLE_EQ(user->tumbleLeftRight(), right->tumbleLeftRight);
+    EXPECT_DOUBLE_EQ(main->tumbleLeftRight(), mainTumble);
 }
 
 TEST_F(SceneViewTest, AViewMenuCommandMarksOnlyTheMainCamera) {
