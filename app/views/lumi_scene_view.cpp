@@ -11,6 +11,7 @@
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "materials/images/image_map.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -286,6 +287,59 @@ void LumiSceneView::resetContents() {
     renderView_.useObjectList = 0;
     renderView_.useBackgroundMedia = 0;
     requestRedraw();
+}
+
+void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* thumbnail,
+                                       bool show) {
+    if (path != nullptr && *path == 0) path = nullptr;
+    RenderView* shared = nullptr;
+    if (LumiSceneManager* manager = sceneManager()) {
+        shared = &manager->sceneRenderer().renderView();
+    }
+    renderView_.useBackgroundMedia = show ? 1 : 0;
+    if (shared != nullptr) shared->useBackgroundMedia = show ? 1 : 0;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    const std::string mapName = backgroundMapName();
+    auto* map = dynamic_cast<ImageMap*>(scene->findImageMap(mapName.c_str()));
+    auto refer = [&](ImageMap* to) {
+        const NameHandle handle =
+            to != nullptr ? NameHandle(scene->nameTable(), to->name()) : NameHandle();
+        renderView_.backgroundMedia = handle;
+        if (shared != nullptr) shared->backgroundMedia = handle;
+    };
+    if (map != nullptr && path != nullptr && map->imageFileName() != nullptr &&
+        std::strcmp(map->imageFileName(), path) == 0) {
+        map->setAlwaysMark(1);
+        refer(map);
+        return;
+    }
+    refer(nullptr);
+    if (map != nullptr) {
+        const std::string oldFile = map->imageFileName() != nullptr ? map->imageFileName() : "";
+        SceneMember* file = map->imageFileMember();
+        map->setAlwaysMark(0);
+        delete map;
+        // The picture's file goes too, unless another map still shows it.
+        if (file != nullptr && scene->findImageMapByFile(oldFile.c_str()) == nullptr) {
+            file->setAlwaysMark(0);
+            delete file;
+        }
+    }
+    if (path == nullptr) return;
+    map = new ImageMap(scene, mapName.c_str());
+    map->setAlwaysMark(1);
+    map->setImageFileName(path);
+    if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);
+    if (SceneMember* file = map->imageFileMember()) file->setAlwaysMark(1);
+    refer(map);
+}
+
+const char* LumiSceneView::backgroundImagePath() const {
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return nullptr;
+    auto* map = dynamic_cast<ImageMap*>(scene->findImageMap(backgroundMapName().c_str()));
+    return map != nullptr ? map->imageFileName() : nullptr;
 }
 
 void LumiSceneView::setColorScheme(int scheme) {

@@ -13,6 +13,7 @@
 #include "toolkit/vl_gl_window.h"
 
 class Camera;
+class ImageThumbnail;
 class LumiSceneViewTopMenu;
 class Object;
 class ViewManipulator;
@@ -97,6 +98,14 @@ class LumiSceneView : public vlGLWindow {
     void setBusyPicture(vlPicture* picture);
     const vlPicture* busyPicture() const { return busyPicture_.get(); }
     void resetContents();
+    // The view's background picture, kept in the scene as the image map named after the camera
+    // with "_BKGDIMG"; the view and the scene renderer both show it when show is set. Another
+    // path replaces the map; none (or "") removes it with its image file when nothing else uses
+    // that file. The thumbnail, when given, is copied.
+    void setBackgroundImage(const char* path, const ImageThumbnail* thumbnail, bool show);
+    // The path of the view's background picture, or none.
+    const char* backgroundImagePath() const;
+    std::string backgroundMapName() const { return cameraName_ + "_BKGDIMG"; }
     void setDrawScene(bool on) { drawScene_ = on; }
     void setColorScheme(int scheme);
     int colorScheme() const { return colorScheme_; }

@@ -803,6 +803,32 @@ TEST_F(SceneViewTest, ADrawDuringAnotherViewsDrawingHappensAtIdle) {
     EXPECT_EQ(view->drawCount(), before + 1);
 }
 
+TEST_F(SceneViewTest, TheBackgroundPictureLivesInTheSceneUnderTheCamerasName) {
+    view->setStandardCamera(8);
+    EXPECT_EQ(view->backgroundMapName(), "|CamTop_BKGDIMG");
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    view->setBackgroundImage("/pictures/sky.png", nullptr, true);
+    SceneMember* map = scene().findImageMap("|CamTop_BKGDIMG");
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(view->backgroundImagePath(), "/pictures/sky.png");
+    EXPECT_STREQ(view->renderView().backgroundMedia.name(), "|CamTop_BKGDIMG");
+    EXPECT_STREQ(renderer.backgroundMedia.name(), "|CamTop_BKGDIMG");
+    EXPECT_EQ(view->renderView().useBackgroundMedia, 1);
+
+    view->setBackgroundImage("/pictures/sky.png", nullptr, false);
+    EXPECT_EQ(scene().findImageMap("|CamTop_BKGDIMG"), map);
+    EXPECT_EQ(renderer.useBackgroundMedia, 0);
+
+    view->setBackgroundImage("/pictures/sea.png", nullptr, true);
+    EXPECT_STREQ(view->backgroundImagePath(), "/pictures/sea.png");
+    EXPECT_EQ(scene().findImageMapByFile("/pictures/sky.png"), nullptr);
+
+    view->setBackgroundImage("", nullptr, true);
+    EXPECT_EQ(scene().findImageMap("|CamTop_BKGDIMG"), nullptr);
+    EXPECT_EQ(view->backgroundImagePath(), nullptr);
+    EXPECT_STREQ(view->renderView().backgroundMedia.name(), "");
+}
+
 TEST_F(SceneViewTest, ABusyPictureIsReplacedOnlyByAnother) {
     auto* picture = new vlPicture(8, 8);
     view->setBusyPicture(picture);
