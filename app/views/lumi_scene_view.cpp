@@ -11,6 +11,7 @@
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
@@ -850,6 +851,20 @@ bool LumiSceneView::onMouseLeave(const vlPoint& point) {
         syncToolMode();
     }
     return vlGLWindow::onMouseLeave(point);
+}
+
+bool LumiSceneView::onDoubleClick(vlEvent& event) {
+    onMouseUp(event);
+    const bool picks = mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
+                       tool_ != tool_numbers::kZoomOut;
+    if (!editable_ || !picks || isWindowless()) return false;
+    Object* object = manipulator_->pick(event.point.x(), event.point.y());
+    if (object != nullptr && object->hasFlag(ObjectFlags::isFragment)) {
+        object = dynamic_cast<Object*>(object->parent());
+    }
+    LumiObjectManager* objects = objectManager();
+    if (object != nullptr && objects != nullptr) objects->editTextObject(object);
+    return false;
 }
 
 void LumiSceneView::onKillFocus() {

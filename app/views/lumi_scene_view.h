@@ -47,6 +47,9 @@ class LumiSceneView : public vlGLWindow {
     bool onMouseDown(vlEvent& event) override;
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
+    // Releases, then opens the text of the 3D text under the point for editing (a fragment
+    // stands for its parent).
+    bool onDoubleClick(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     void onKillFocus() override;
     // Swatches dragged from a swatch bin: the drag control's payload is its SwatchControlState.
