@@ -16,6 +16,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_prefs.h"
 #include "project/scene_object_commands.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
@@ -34,6 +35,13 @@
 namespace {
 
 bool gSceneViewDrawing = false;
+// The warning about tweaks is shown at most once per run.
+bool gTweakWarningShown = false;
+
+constexpr char kTweakWarning[] =
+    "You are about to Tweak something. Using Tweaks may make it difficult to make changes or "
+    "apply the animation to other objects. We recommend that you use the Pose controls for "
+    "positioning objects. \r\r\r\rSee the User Guide for more about Tweaks.";
 // The reason a view could not draw with OpenGL is told once per run, not once per frame.
 bool gDraftReasonTold = false;
 
@@ -686,6 +694,7 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     if (!mouseDown_) return vlGLWindow::onMouseMove(event);
     // A view that is not editable moves only its camera.
     if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
+    if (warnBeforeTweak(event)) return false;
     lastPoint_ = event.point;
     manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift,
                             event.control && !spaceNavigation_, false,
@@ -701,6 +710,28 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     requestRedraw();
     vlGLWindow::onMouseMove(event);
     return false;
+}
+
+bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
+    LumiSceneManager* manager = sceneManager();
+    const LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    SceneX* scene = currentProgramScene();
+    const int mode = manipulator_->mode();
+    if (gTweakWarningShown || (tracks != nullptr && tracks->objectAnimationLock) ||
+        projectPrefs().doIAlertAboutTweaks == 0 ||
+        manipulator_->targetKind() != ViewManipulator::kTargetObjects ||
+        mode == ViewManipulator::kZoom || mode == ViewManipulator::kPick ||
+        mode == ViewManipulator::kSplit || scene == nullptr || scene->selectionCount() == 0) {
+        return false;
+    }
+    // A step out and back leaves the selection where it was before the user is asked.
+    manipulator_->mouseDrag(downPoint_.x() + 1, downPoint_.y(), false, false, false, false, false,
+                            0);
+    manipulator_->mouseDrag(downPoint_.x(), downPoint_.y(), false, false, false, false, false, 0);
+    gTweakWarningShown = true;
+    onMouseUp(event);
+    alertMessage(kTweakWarning);
+    return true;
 }
 
 bool LumiSceneView::onMouseUp(vlEvent& event) {

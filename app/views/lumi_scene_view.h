@@ -204,6 +204,9 @@ class LumiSceneView : public vlGLWindow {
     void updateSpaceNavigation(bool control, bool alt);
     void endSpaceNavigation();
     void placeDropMarker(int x, int y, int width, int height);
+    // The first drag of objects in a run, while object drags are tweaks, asks the user first:
+    // the drag ends where it started and the warning is shown. True when it did.
+    bool warnBeforeTweak(vlEvent& event);
 
     std::string cameraName_;
     std::unique_ptr<LumiSceneViewTopMenu> topMenu_;

@@ -753,6 +753,35 @@ TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
     EXPECT_EQ(view->renderView().isActiveView, 0);
 }
 
+// The first object drag of the run while drags are tweaks: the user is warned and the selection
+// stays where it was; later drags move it.
+TEST_F(SceneViewTest, TheFirstTweakOfTheRunIsWarnedAbout) {
+    auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
+    scene().addToSelection(box, false, true, false);
+    view->setStandardCamera(8);
+    view->setMode(1);
+    view->setTool(6);
+    ASSERT_EQ(view->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
+    auto drag = [&] {
+        vlEvent press;
+        press.point = vlPoint(100, 75);
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(130, 95);
+        view->onMouseMove(move);
+        view->onMouseUp(move);
+    };
+    const Matrix4 before = box->worldMatrix();
+    drag();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].rfind("You are about to Tweak something.", 0), 0u);
+    EXPECT_NE(alerts()[0].find(" \r\r\r\rSee the User Guide"), std::string::npos);
+    EXPECT_NEAR(box->worldMatrix().translation().x, before.translation().x, 1e-9);
+    drag();
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_GT(std::fabs(box->worldMatrix().translation().x - before.translation().x), 1e-6);
+}
+
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
     view->setBusy(true);
     vlEvent press;
