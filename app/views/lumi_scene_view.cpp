@@ -612,6 +612,12 @@ void LumiSceneView::drawScene() {
         }
         RenderView copy(renderView_);
         copy.redrawRequested = 0;
+        // The draft set-up of a viewport: one pass, cleared to the view's background colour.
+        if (LumiSceneManager* manager = sceneManager()) {
+            manager->sceneRenderer().setupViewportView(copy, viewWidth(), viewHeight());
+        } else {
+            std::memcpy(copy.clearColor, copy.backgroundColor, sizeof copy.clearColor);
+        }
         const RenderView* source = rendererView();
         if (!isWindowless() && !isMainCameraName()) {
             copy.outputWidth = viewWidth();

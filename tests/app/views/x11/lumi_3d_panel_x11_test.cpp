@@ -799,6 +799,14 @@ TEST_F(SceneViewTest, TheViewDrawsThroughOpenGL) {
     EXPECT_EQ(view->drawCount(), before + 1);
     EXPECT_FALSE(view->drewDraft());
     EXPECT_TRUE(alerts().empty());
+    // The drawing is cleared to the view's background colour (the scheme's).
+    view->setColorScheme(3);
+    view->draw(paint);
+    // Inside the output frame, away from the scene; the main camera's frame takes the output's
+    // aspect, so the view's left and right edges lie outside it.
+    const plat::Rgb c = screenPixel(*view, 100, 5);
+    EXPECT_NEAR(c.r, 25, 3);
+    EXPECT_NEAR(c.b, 25, 3);
 }
 
 // A draw that arrives while another view draws is kept and done at the next idle pass.
