@@ -18,6 +18,7 @@
 #include "project/panel_registry.h"
 #include "project/project_prefs.h"
 #include "project/scene_object_commands.h"
+#include "render/gl/gl_context_family.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -45,9 +46,15 @@ constexpr char kTweakWarning[] =
 // The reason a view could not draw with OpenGL is told once per run, not once per frame.
 bool gDraftReasonTold = false;
 
-// The views draw one pass at a time; the renderer keeps its targets between frames.
+// The views draw one pass at a time; the renderer keeps its targets between frames, but not
+// across a new family of contexts, whose objects the old targets' names do not reach.
 MultiPassRenderer& sceneViewRenderer() {
     static MultiPassRenderer renderer;
+    static int generation = glFamilyGeneration();
+    if (generation != glFamilyGeneration()) {
+        renderer.release();
+        generation = glFamilyGeneration();
+    }
     return renderer;
 }
 
