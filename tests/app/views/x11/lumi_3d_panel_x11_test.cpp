@@ -12,6 +12,7 @@
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/render_test_service.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "project/libraries/lumi_style.h"
@@ -252,6 +253,28 @@ TEST_F(PanelTest, AMultiViewTakesOnlyLayoutsItsViewsCanFill) {
     EXPECT_EQ(multi.layout(), 5);
     multi.setLayout(0, false);
     EXPECT_EQ(multi.layout(), 5);
+}
+
+// Render Test renders viewport 1 in one view, else the viewport chosen in its menu.
+TEST_F(PanelTest, RenderTestRendersTheChosenViewport) {
+    struct Recorder : RenderTestService {
+        void renderViewport(LumiSceneView& viewport) override {
+            rendered.push_back(viewport.cameraName());
+        }
+        std::vector<std::string> rendered;
+    } recorder;
+    setRenderTestService(&recorder);
+    panel->setSplitLayout(1);
+    panel->sendCommand(Lumi3DPanel::kRenderTestId, 0, kEventOther);
+    panel->setSplitLayout(2);
+    panel->renderTestMenu()->selectId(2);
+    panel->renderTestMenu()->setTitle("Rendering", false, false);
+    panel->sendCommand(Lumi3DPanel::kRenderTestId, 2, kEventOther);
+    setRenderTestService(nullptr);
+    EXPECT_EQ(recorder.rendered, (std::vector<std::string>{"dflt_cam", "|CamTop"}));
+    EXPECT_EQ(panel->renderTestMenu()->shownText(), "Render Test");
+    // Without the Output panel nothing is rendered and nothing fails.
+    panel->sendCommand(Lumi3DPanel::kRenderTestId, 1, kEventOther);
 }
 
 TEST_F(PanelTest, ViewportCamerasSwitchOnlyWhereShownUnlessForced) {
