@@ -609,48 +609,44 @@ void LumiSceneView::syncToolMode() {
 
 void LumiSceneView::drawScene() {
     drawPending_ = false;
-    bool again = false;
-    {
-        DrawingScope scope;
-        ++drawCount_;
-        if (!drawScene_) {
-            drawDraft(std::string());
-            return;
-        }
-        RenderView copy(renderView_);
-        copy.redrawRequested = 0;
-        // The draft set-up of a viewport: one pass, cleared to the view's background colour.
-        if (LumiSceneManager* manager = sceneManager()) {
-            manager->sceneRenderer().setupViewportView(copy, viewWidth(), viewHeight());
-        } else {
-            std::memcpy(copy.clearColor, copy.backgroundColor, sizeof copy.clearColor);
-        }
-        const RenderView* source = rendererView();
-        if (!isWindowless() && !isMainCameraName()) {
-            copy.outputWidth = viewWidth();
-            copy.outputHeight = viewHeight();
-        } else if (source != nullptr) {
-            copy.outputWidth = source->outputWidth;
-            copy.outputHeight = source->outputHeight;
-        }
-        SceneX* scene = currentProgramScene();
-        std::string why = "no scene";
-        int result = -1;
-        if (scene != nullptr) {
-            result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
-        }
-        drewDraft_ = result != 0;
-        if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
-        // Once more at most: a drawing that keeps asking must not hold the interface.
-        again = !drewDraft_ && copy.redrawRequested != 0;
+    // Twice at most: a drawing that keeps asking for another pass must not hold the interface.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!drawPass()) break;
     }
-    if (again) {
-        DrawingScope scope;
-        ++drawCount_;
-        RenderView copy(renderView_);
-        SceneX* scene = currentProgramScene();
-        if (scene != nullptr) sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false);
+}
+
+bool LumiSceneView::drawPass() {
+    DrawingScope scope;
+    ++drawCount_;
+    if (!drawScene_) {
+        drawDraft(std::string());
+        return false;
     }
+    RenderView copy(renderView_);
+    copy.redrawRequested = 0;
+    // The draft set-up of a viewport: one pass, cleared to the view's background colour.
+    if (LumiSceneManager* manager = sceneManager()) {
+        manager->sceneRenderer().setupViewportView(copy, viewWidth(), viewHeight());
+    } else {
+        std::memcpy(copy.clearColor, copy.backgroundColor, sizeof copy.clearColor);
+    }
+    const RenderView* source = rendererView();
+    if (!isWindowless() && !isMainCameraName()) {
+        copy.outputWidth = viewWidth();
+        copy.outputHeight = viewHeight();
+    } else if (source != nullptr) {
+        copy.outputWidth = source->outputWidth;
+        copy.outputHeight = source->outputHeight;
+    }
+    SceneX* scene = currentProgramScene();
+    std::string why = "no scene";
+    int result = -1;
+    if (scene != nullptr) {
+        result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+    }
+    drewDraft_ = result != 0;
+    if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
+    return !drewDraft_ && copy.redrawRequested != 0;
 }
 
 void LumiSceneView::drawDraft(const std::string& why) {
