@@ -15,6 +15,8 @@
 #include "app/views/render_test_service.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "materials/material_x.h"
+#include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
@@ -25,6 +27,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/project/libraries/applied_recorder.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -762,6 +765,42 @@ TEST_F(SceneViewTest, SwatchDragsShowAMarkerOfTheSwatchsSize) {
         EXPECT_EQ(view->dropKind(), 0);
         EXPECT_EQ(view->renderView().brushX, -1);
     }
+}
+
+// A material dropped on the view goes to the object under the point, through the object
+// manager's side of swatch drops.
+TEST_F(SceneViewTest, ADroppedMaterialGoesToTheObjectUnderThePoint) {
+    auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 200.0));
+    (void)box;
+    view->setStandardCamera(4);
+    ff_test::AppliedRecorder applied;
+    SelectionStyleApplier* kept = selectionStyleApplier();
+    setSelectionStyleApplier(&applied);
+    LumiMaterialManager& materials = *styleManagers().materials;
+    auto* gold = new MaterialX(&scene(), "Gold");
+    LumiStyle* record =
+        materials.list().placeNew(new LumiMaterialStyle(&scene(), gold, MergeMode(1)), 0, 0);
+    SwatchControlState state;
+    state.kind = SwatchControlState::kMaterial;
+    state.record = record;
+    SwatchDrag drag(host.get(), state);
+    vlEvent at;
+    at.point = vlPoint(100, 75);
+    ASSERT_TRUE(view->dragEnter(&drag, at));
+    EXPECT_TRUE(view->drop(&drag, at));
+    EXPECT_EQ(view->dropKind(), 0);
+    EXPECT_EQ(view->renderView().brushX, -1);
+    ASSERT_EQ(applied.calls.size(), 1u);
+    EXPECT_EQ(applied.calls[0].rfind("box:", 0), 0u) << applied.calls[0];
+    // Empty space takes nothing.
+    at.point = vlPoint(2, 2);
+    view->setStandardCamera(8);
+    scene().findCamera("|CamTop")->setOrthoWidth(100000);
+    ASSERT_TRUE(view->dragEnter(&drag, at));
+    EXPECT_FALSE(view->drop(&drag, at));
+    EXPECT_EQ(applied.calls.size(), 1u);
+    setSelectionStyleApplier(kept);
+    materials.list().deleteAll();
 }
 
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
