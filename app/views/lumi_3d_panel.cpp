@@ -423,6 +423,14 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
             rememberCameras();
             updateRenderTestControl();
             return false;
+        case kClearBackgroundId:
+            // Until the tool shelf's background chooser exists the scene's background picture is
+            // let go of here, as the chooser's edit would.
+            if (LumiSceneManager* manager = sceneManager()) {
+                manager->setBackgroundMedia(nullptr, nullptr, true);
+            }
+            multiView_->syncViewsFromRenderer();
+            return false;
         default:
             return false;
     }

@@ -370,6 +370,26 @@ TEST_F(PanelTest, TheFrameManagersHooksKeepTheSavedState) {
     EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
 }
 
+// The scene's background picture reaches every viewport, and Clear Background takes it away
+// from all of them.
+TEST_F(PanelTest, ClearBackgroundLetsGoOfTheScenesPicture) {
+    manager->setBackgroundMedia("/pictures/sky.png", nullptr, false);
+    panel->multiView()->syncViewsFromRenderer();
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_STREQ(panel->viewport(k)->backgroundImagePath(), "/pictures/sky.png") << k;
+    }
+    // Laying out again keeps the pictures as they are.
+    panel->multiView()->syncViewsFromRenderer();
+    EXPECT_STREQ(panel->viewport(1)->backgroundImagePath(), "/pictures/sky.png");
+
+    panel->sendCommand(Lumi3DPanel::kClearBackgroundId, 0, kEventOther);
+    EXPECT_STREQ(manager->sceneRenderer().renderView().backgroundMedia.name(), "");
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(panel->viewport(k)->backgroundImagePath(), nullptr) << k;
+        EXPECT_EQ(scene().findImageMap(panel->viewport(k)->backgroundMapName().c_str()), nullptr);
+    }
+}
+
 TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kTitleSafe, true);
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kFloor, false);
