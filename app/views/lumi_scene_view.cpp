@@ -1,0 +1,981 @@
+#include "app/views/lumi_scene_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
+
+#include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/standard_cameras.h"
+#include "app/views/tool_numbers.h"
+#include "app/views/view_manipulator.h"
+#include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
+#include "materials/images/image_map.h"
+#include "project/libraries/style_managers.h"
+#include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
+#include "project/project_prefs.h"
+#include "project/scene_object_commands.h"
+#include "render/gl/gl_context_family.h"
+#include "render/gl/multi_pass_renderer.h"
+#include "render/output/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/current_scene_source.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "timeline/track_manager.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_drag_ctl.h"
+#include "toolkit/vl_draw_object.h"
+#include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
+#include "toolkit/vl_picture.h"
+
+namespace {
+
+bool gSceneViewDrawing = false;
+// The warning about tweaks is shown at most once per run.
+bool gTweakWarningShown = false;
+
+constexpr char kTweakWarning[] =
+    "You are about to Tweak something. Using Tweaks may make it difficult to make changes or "
+    "apply the animation to other objects. We recommend that you use the Pose controls for "
+    "positioning objects. \r\r\r\rSee the User Guide for more about Tweaks.";
+// The reason a view could not draw with OpenGL is told once per run, not once per frame.
+bool gDraftReasonTold = false;
+
+// The views draw one pass at a time; the renderer keeps its targets between frames, but not
+// across a new family of contexts, whose objects the old targets' names do not reach.
+MultiPassRenderer& sceneViewRenderer() {
+    static MultiPassRenderer renderer;
+    static int generation = glFamilyGeneration();
+    if (generation != glFamilyGeneration()) {
+        renderer.release();
+        generation = glFamilyGeneration();
+    }
+    return renderer;
+}
+
+struct SchemeColors {
+    float background[3];
+    double selectedOpacity;
+    double unselectedOpacity;
+    float colors[15][3];
+};
+
+// Default, Light, Dark; colours 13 and 14 repeat 11 and 12.
+constexpr SchemeColors kSchemes[3] = {
+    {{0.63f, 0.63f, 0.63f},
+     0.5,
+     0.2,
+     {{0.66f, 0.09f, 0.07f},
+      {0.73f, 0.73f, 0.73f},
+      {0.83f, 0.83f, 0.83f},
+      {0.42f, 0.29f, 0.05f},
+      {0.57f, 0.68f, 0.92f},
+      {0.27f, 0.48f, 0.71f},
+      {0.21f, 0.21f, 0.21f},
+      {0.14f, 0.14f, 0.14f},
+      {0.2f, 0.2f, 0.2f},
+      {0.14f, 0.14f, 0.14f},
+      {0.21f, 0.36f, 0.67f},
+      {0.84f, 0.05f, 0.04f},
+      {0.21f, 0.36f, 0.67f},
+      {0.84f, 0.05f, 0.04f},
+      {0.82f, 0.11f, 0.09f}}},
+    {{0.93f, 0.93f, 0.93f},
+     0.8,
+     0.3,
+     {{0.82f, 0.11f, 0.09f},
+      {0.77f, 0.77f, 0.77f},
+      {0.65f, 0.65f, 0.65f},
+      {0.42f, 0.29f, 0.05f},
+      {0.57f, 0.68f, 0.92f},
+      {0.27f, 0.48f, 0.71f},
+      {0.52f, 0.52f, 0.52f},
+      {0.34f, 0.34f, 0.35f},
+      {0.51f, 0.51f, 0.51f},
+      {0.38f, 0.38f, 0.38f},
+      {0.15f, 0.39f, 0.87f},
+      {1.0f, 0.06f, 0.05f},
+      {0.15f, 0.39f, 0.87f},
+      {1.0f, 0.06f, 0.05f},
+      {0.82f, 0.11f, 0.09f}}},
+    {{0.1f, 0.1f, 0.1f},
+     0.5,
+     0.17,
+     {{0.41f, 0.05f, 0.04f},
+      {0.28f, 0.28f, 0.28f},
+      {0.36f, 0.36f, 0.36f},
+      {0.53f, 0.36f, 0.07f},
+      {0.57f, 0.68f, 0.92f},
+      {0.27f, 0.48f, 0.71f},
+      {0.49f, 0.49f, 0.49f},
+      {0.6f, 0.6f, 0.6f},
+      {0.48f, 0.48f, 0.48f},
+      {0.678f, 0.678f, 0.678f},
+      {0.83f, 0.69f, 0.42f},
+      {0.65f, 0.07f, 0.06f},
+      {0.83f, 0.69f, 0.42f},
+      {0.65f, 0.07f, 0.06f},
+      {0.82f, 0.11f, 0.09f}}},
+};
+
+uint16_t channel16(float value) {
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    return static_cast<uint16_t>(static_cast<int>(v * 255.0f) * 257);
+}
+
+}  // namespace
+
+LumiSceneView::DrawingScope::DrawingScope() {
+    gSceneViewDrawing = true;
+}
+LumiSceneView::DrawingScope::~DrawingScope() {
+    gSceneViewDrawing = false;
+}
+
+bool LumiSceneView::isDrawing() {
+    return gSceneViewDrawing;
+}
+
+LumiSceneView::LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId,
+                             const char* cameraName, bool /*flagA*/, bool makeContext,
+                             bool /*flagC*/)
+    : vlGLWindow(parent, bounds, nullptr, commandId, makeContext),
+      cameraName_(cameraName != nullptr ? cameraName : "") {
+    if (const RenderView* source = rendererView()) renderView_.assign(*source);
+    SceneX* scene = currentProgramScene();
+    if (scene != nullptr && scene->findCamera(cameraName_.c_str()) != nullptr) {
+        renderView_.cameraName = cameraName_.c_str();
+    }
+    renderView_.isActiveView = 0;
+    renderView_.useObjectList = 0;
+    vlRect client;
+    clientRect(&client);
+    manipulator_ =
+        std::make_unique<ViewManipulator>(&renderView_, camera(), IntQuad::fromRect(client), false);
+    enableHoverHighlight();
+    setColorScheme(1);
+}
+
+LumiSceneView::~LumiSceneView() {
+    renderView_.clearReferences();
+    manipulator_.reset();
+    topMenu_.reset();
+    busyPicture_.reset();
+}
+
+const RenderView* LumiSceneView::rendererView() {
+    LumiSceneManager* manager = sceneManager();
+    return manager != nullptr ? &manager->sceneRenderer().renderView() : nullptr;
+}
+
+int LumiSceneView::viewWidth() const {
+    vlRect r;
+    clientRect(&r);
+    return std::max(1, r.width());
+}
+
+int LumiSceneView::viewHeight() const {
+    vlRect r;
+    clientRect(&r);
+    return std::max(1, r.height());
+}
+
+Camera* LumiSceneView::camera() const {
+    SceneX* scene = currentProgramScene();
+    return scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
+}
+
+bool LumiSceneView::isMainCameraName() const {
+    return cameraName_ == standard_cameras::kMainCamera;
+}
+
+void LumiSceneView::applyCameraToView(Camera* camera) {
+    if (camera == nullptr) return;
+    camera->setAspect(static_cast<double>(viewWidth()) / viewHeight());
+    if (manipulator_ != nullptr) {
+        vlRect client;
+        clientRect(&client);
+        manipulator_->setView(camera, IntQuad::fromRect(client));
+    }
+}
+
+void LumiSceneView::updateToolsForCamera() {
+    Camera* cam = camera();
+    if (cam == nullptr || manipulator_ == nullptr) return;
+    manipulator_->setOrthographic(cam->projection() == CameraProjection::orthographic &&
+                                  !standard_cameras::isFreeCamera(cameraName_));
+}
+
+void LumiSceneView::setMode(int mode) {
+    mode_ = mode;
+    if (manipulator_ != nullptr) {
+        manipulator_->setTargetKind(ViewManipulator::targetKindForShelfMode(mode));
+    }
+}
+
+void LumiSceneView::setTool(int tool) {
+    tool_ = tool;
+    if (manipulator_ != nullptr && tool >= 0) {
+        manipulator_->setMode(ViewManipulator::modeForTool(tool));
+    }
+}
+
+void LumiSceneView::setBounds(const vlRect& rect) {
+    if (busy_) setBusy(false);
+    vlGLWindow::setBounds(rect);
+    applyCameraToView(camera());
+    renderView_.viewWidth = viewWidth();
+    renderView_.viewHeight = viewHeight();
+    const RenderView* source = rendererView();
+    if (!isWindowless() && !isMainCameraName()) {
+        renderView_.outputWidth = viewWidth();
+        renderView_.outputHeight = viewHeight();
+        renderView_.pixelAspect = 1.0;
+    } else if (source != nullptr) {
+        renderView_.outputWidth = source->outputWidth;
+        renderView_.outputHeight = source->outputHeight;
+        renderView_.pixelAspect = source->pixelAspect;
+    }
+}
+
+void LumiSceneView::setCameraByName(Scene* scene, const char* name) {
+    const std::string newName = name != nullptr ? name : "";
+    const bool changed = newName != cameraName_;
+    cameraName_ = newName;
+    renderView_.cameraName = cameraName_.c_str();
+    Camera* found = scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
+    if (found == nullptr) {
+        const std::string text = "Missing Camera: " + cameraName_;
+        alertMessage(text.c_str());
+        return;
+    }
+    applyCameraToView(found);
+    if (changed && busy_) setBusy(false);
+}
+
+void LumiSceneView::setStandardCamera(int number) {
+    renderView_.pixelAspect = 1.0;
+    renderCameraLook_ = false;
+    mainCameraFlag_ = false;
+    if (number == 1) {
+        setCameraByName(currentProgramScene(), standard_cameras::kMainCamera);
+        renderCameraLook_ = true;
+        mainCameraFlag_ = true;
+        if (const RenderView* source = rendererView()) {
+            renderView_.pixelAspect = source->pixelAspect;
+            renderView_.outputWidth = source->outputWidth;
+            renderView_.outputHeight = source->outputHeight;
+        }
+    } else if (const char* name = standard_cameras::name(number)) {
+        setCameraByName(currentProgramScene(), name);
+    }
+    updateToolsForCamera();
+    if (topMenu_ != nullptr) topMenu_->syncToStandardCamera(number);
+    requestRedraw();
+}
+
+void LumiSceneView::resetToDefaultCamera() {
+    const int32_t drawMode = renderView_.glRenderMode;
+    if (const RenderView* source = rendererView()) renderView_.assign(*source);
+    renderView_.glRenderMode = drawMode;
+    renderView_.cameraName = standard_cameras::kMainCamera;
+}
+
+void LumiSceneView::setTopMenu(LumiSceneViewTopMenu* menu) {
+    if (topMenu_.get() != menu) topMenu_.reset(menu);
+}
+
+void LumiSceneView::setBusyPicture(vlPicture* picture) {
+    const bool bothNone = picture == nullptr && busyPicture_ == nullptr;
+    if (picture != busyPicture_.get()) busyPicture_.reset(picture);
+    if (!bothNone) requestRedraw();
+}
+
+void LumiSceneView::resetContents() {
+    busy_ = false;
+    memberHandles_.setCount(0);
+    renderView_.clearReferences();
+    renderView_.useObjectList = 0;
+    renderView_.useBackgroundMedia = 0;
+    requestRedraw();
+}
+
+void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* thumbnail,
+                                       bool show) {
+    if (path != nullptr && *path == 0) path = nullptr;
+    RenderView* shared = nullptr;
+    if (LumiSceneManager* manager = sceneManager()) {
+        shared = &manager->sceneRenderer().renderView();
+    }
+    renderView_.useBackgroundMedia = show ? 1 : 0;
+    if (shared != nullptr) shared->useBackgroundMedia = show ? 1 : 0;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    const std::string mapName = backgroundMapName();
+    auto* map = dynamic_cast<ImageMap*>(scene->findImageMap(mapName.c_str()));
+    auto refer = [&](ImageMap* to) {
+        const NameHandle handle =
+            to != nullptr ? NameHandle(scene->nameTable(), to->name()) : NameHandle();
+        renderView_.backgroundMedia = handle;
+        if (shared != nullptr) shared->backgroundMedia = handle;
+    };
+    if (map != nullptr && path != nullptr && map->imageFileName() != nullptr &&
+        std::strcmp(map->imageFileName(), path) == 0) {
+        map->setAlwaysMark(1);
+        refer(map);
+        return;
+    }
+    refer(nullptr);
+    if (map != nullptr) {
+        const std::string oldFile = map->imageFileName() != nullptr ? map->imageFileName() : "";
+        SceneMember* file = map->imageFileMember();
+        map->setAlwaysMark(0);
+        delete map;
+        // The picture's file goes too, unless another map still shows it.
+        if (file != nullptr && scene->findImageMapByFile(oldFile.c_str()) == nullptr) {
+            file->setAlwaysMark(0);
+            delete file;
+        }
+    }
+    if (path == nullptr) return;
+    map = new ImageMap(scene, mapName.c_str());
+    map->setAlwaysMark(1);
+    map->setImageFileName(path);
+    if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);
+    if (SceneMember* file = map->imageFileMember()) file->setAlwaysMark(1);
+    refer(map);
+}
+
+const char* LumiSceneView::backgroundImagePath() const {
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return nullptr;
+    auto* map = dynamic_cast<ImageMap*>(scene->findImageMap(backgroundMapName().c_str()));
+    return map != nullptr ? map->imageFileName() : nullptr;
+}
+
+void LumiSceneView::setColorScheme(int scheme) {
+    colorScheme_ = scheme;
+    const SchemeColors& s = kSchemes[scheme == 2 ? 1 : scheme == 3 ? 2 : 0];
+    for (int i = 0; i < 3; ++i)
+        renderView_.backgroundColor[i] = s.background[i];
+    renderView_.backgroundColor[3] = 1.0f;
+    renderView_.ghostOpacitySelected = s.selectedOpacity;
+    renderView_.ghostOpacity = s.unselectedOpacity;
+    for (int c = 0; c < 15; ++c) {
+        for (int i = 0; i < 3; ++i)
+            renderView_.drawingColors[c][i] = s.colors[c][i];
+        renderView_.drawingColors[c][3] = 1.0f;
+    }
+}
+
+void LumiSceneView::sceneBackgroundColor(float out[4]) const {
+    std::memcpy(out, renderView_.backgroundColor, sizeof(renderView_.backgroundColor));
+}
+
+void LumiSceneView::setSceneBackgroundColor(float red, float green, float blue,
+                                            float imageOpacity) {
+    renderView_.backgroundColor[0] = red;
+    renderView_.backgroundColor[1] = green;
+    renderView_.backgroundColor[2] = blue;
+    renderView_.backgroundColor[3] = 1.0f;
+    renderView_.backgroundOpacity = imageOpacity;
+}
+
+double LumiSceneView::directionAngle(const vlPoint& point, const vlRect& rect) {
+    const int cx = rect.left() + (rect.right() - rect.left()) / 2;
+    const int cy = rect.top() + (rect.bottom() - rect.top()) / 2;
+    const double dx = point.x() - cx;
+    const double dy = cy - point.y();
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0) return 90.0;
+    const double angle = std::acos(std::clamp(dy / length, -1.0, 1.0)) * 57.2957786667;
+    return dx < 0 ? 360.0 - angle : angle;
+}
+
+void LumiSceneView::viewToWorld(Vector3* out, const vlPoint& point, double* scale) const {
+    *out = Vector3{0.0, 0.0, 0.0};
+    if (scale != nullptr) *scale = 0.0;
+    Camera* cam = camera();
+    if (cam == nullptr || cam->projection() != CameraProjection::orthographic) return;
+    const double w = viewWidth();
+    const double h = viewHeight();
+    const double s = cam->orthoWidth() / w;
+    const Vector3 eye = cam->worldMatrix().translation();
+    const double x0 = eye.x - cam->orthoWidth() * 0.5;
+    const double y0 = eye.y - (cam->orthoWidth() / (w / h)) * 0.5;
+    *out = Vector3{point.x() * s + x0, (h - point.y()) * s + y0, 0.0};
+    if (scale != nullptr) *scale = s;
+}
+
+void LumiSceneView::worldToView(vlPoint* out, const Vector3& world, double* scale) const {
+    out->set(0, 0);
+    if (scale != nullptr) *scale = 0.0;
+    Camera* cam = camera();
+    if (cam == nullptr || cam->projection() != CameraProjection::orthographic) return;
+    const double w = viewWidth();
+    const double h = viewHeight();
+    const double s = cam->orthoWidth() / w;
+    if (s <= 0.0) return;
+    const Vector3 eye = cam->worldMatrix().translation();
+    const double x0 = eye.x - cam->orthoWidth() * 0.5;
+    const double y0 = eye.y - (cam->orthoWidth() / (w / h)) * 0.5;
+    out->set(static_cast<int32_t>((world.x - x0) / s),
+             static_cast<int32_t>(h - static_cast<int32_t>((world.y - y0) / s)));
+    if (scale != nullptr) *scale = s;
+}
+
+namespace {
+
+Object* objectOf(const NameHandle& handle) {
+    return dynamic_cast<Object*>(static_cast<SceneMember*>(handle.target()));
+}
+
+}  // namespace
+
+void LumiSceneView::setViewMembers(const DynArray<NameHandle>& members, bool refresh) {
+    memberHandles_.setCount(0);
+    for (int i = 0; i < members.count(); ++i) {
+        members[i].resolve();
+        if (members[i].target() != nullptr) memberHandles_.append(members[i]);
+    }
+    rebuildViewLists();
+    if (refresh) frameMembers(false);
+}
+
+void LumiSceneView::rebuildViewLists() {
+    renderView_.objectList.setCount(0);
+    renderView_.objectListStates.setCount(0);
+    renderView_.soloOffMembers.setCount(0);
+    renderView_.soloOffStates.setCount(0);
+    renderView_.useObjectList = memberHandles_.count() > 0 ? 1 : 0;
+    if (memberHandles_.count() == 0) return;
+    DynArray<Object*> editable;
+    for (int i = 0; i < memberHandles_.count(); ++i) {
+        Object* object = objectOf(memberHandles_[i]);
+        const bool locked = object != nullptr && object->isLocked(true);
+        renderView_.objectList.append(memberHandles_[i]);
+        renderView_.objectListStates.append(locked ? 1 : 0);
+        if (object != nullptr && !locked) editable.append(object);
+    }
+    manipulator_->setPickFilter(editable);
+}
+
+bool LumiSceneView::isEditableInView(const Object* object) const {
+    if (object == nullptr) return false;
+    if (renderView_.useObjectList != 0) {
+        const DynArray<NameHandle>* lists[2] = {&renderView_.objectList,
+                                                &renderView_.soloOffMembers};
+        const DynArray<uint8_t>* states[2] = {&renderView_.objectListStates,
+                                              &renderView_.soloOffStates};
+        bool found = false;
+        for (int l = 0; l < 2 && !found; ++l) {
+            for (int i = 0; i < lists[l]->count(); ++i) {
+                if (objectOf((*lists[l])[i]) != object) continue;
+                if (i < states[l]->count() && (*states[l])[i] != 0) return false;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return object->isVisibleInherited();
+}
+
+void LumiSceneView::frameMembers(bool selectedOnly) {
+    SceneX* scene = currentProgramScene();
+    Camera* cam = camera();
+    if (scene == nullptr || cam == nullptr) return;
+    DynArray<DAGNode*> nodes;
+    auto take = [&](Object* object) {
+        if (object != nullptr && (!selectedOnly || object->isSelected())) nodes.append(object);
+    };
+    if (memberHandles_.count() > 0) {
+        for (int i = 0; i < memberHandles_.count(); ++i)
+            take(objectOf(memberHandles_[i]));
+    } else {
+        for (int i = 0; i < scene->objectCount(); ++i)
+            take(scene->object(i));
+    }
+    if (nodes.count() == 0) return;
+    cam->frameObjects(nodes, 0.1, false, false, nullptr);
+    requestRedraw();
+}
+
+// --- drawing ---
+
+bool LumiSceneView::draw(vlEvent&) {
+    if (isHidden()) return false;
+    if (busy_) {
+        drawBusyPicture();
+        return false;
+    }
+    setBusyPicture(nullptr);
+    if (gSceneViewDrawing) {
+        // Another view is drawing: this one is drawn at the next idle pass instead of not at all.
+        drawPending_ = true;
+        markForRedraw();
+        return false;
+    }
+    drawScene();
+    return false;
+}
+
+void LumiSceneView::onIdle() {
+    syncToolMode();
+    if (drawPending_ && !gSceneViewDrawing && !isHidden()) drawScene();
+}
+
+void LumiSceneView::updateSpaceNavigation(bool control, bool alt) {
+    if (!isSpaceDown()) {
+        spaceNavigation_ = false;
+        return;
+    }
+    if (!spaceNavigation_) {
+        savedKind_ = manipulator_->targetKind();
+        savedMode_ = manipulator_->mode();
+        spaceSavedTool_ = tool_;
+    }
+    manipulator_->setTargetKind(ViewManipulator::kTargetCamera);
+    const bool canTumble = !manipulator_->orthographic() && alt && renderView_.isEditorView == 0;
+    int tool = tool_numbers::kTrack;
+    int mode = ViewManipulator::kTrack;
+    if (control && canTumble) {
+        tool = tool_numbers::kRoll;
+        mode = ViewManipulator::kRoll;
+    } else if (control) {
+        tool = tool_numbers::kDolly;
+        mode = ViewManipulator::kDolly;
+    } else if (canTumble) {
+        tool = tool_numbers::kTumble;
+        mode = ViewManipulator::kTumble;
+    }
+    tool_ = tool;
+    manipulator_->setMode(mode);
+    spaceNavigation_ = true;
+}
+
+void LumiSceneView::endSpaceNavigation() {
+    manipulator_->setTargetKind(savedKind_);
+    manipulator_->setMode(savedMode_);
+    if (spaceSavedTool_ != -1) tool_ = spaceSavedTool_;
+    spaceSavedTool_ = -1;
+    spaceNavigation_ = false;
+}
+
+void LumiSceneView::syncToolMode() {
+    const bool space = keysEnabled_ && isSpaceDown();
+    const bool alt = isAltDown();
+    if (restorePending_) {
+        restorePending_ = false;
+        if (spaceActive_) {
+            spaceActive_ = false;
+            endSpaceNavigation();
+        }
+        if (savedTool_ != -1 && !alt && !isControlKeyDown()) {
+            altZoomOut_ = false;
+            setTool(savedTool_);
+            savedTool_ = -1;
+            return;
+        }
+    }
+    if (focusedWindow() != this) return;
+    if (space) {
+        spaceActive_ = true;
+        updateSpaceNavigation(isControlKeyDown(), alt);
+        return;
+    }
+    if (spaceActive_) {
+        // Space was just released.
+        spaceActive_ = false;
+        endSpaceNavigation();
+    }
+    if (!altZoomOut_) {
+        if (alt && savedTool_ == -1 && tool_ == tool_numbers::kZoom) {
+            savedTool_ = tool_;
+            altZoomOut_ = true;
+            setTool(tool_numbers::kZoomOut);
+        }
+    } else if (!alt && savedTool_ != -1) {
+        altZoomOut_ = false;
+        if (tool_ == tool_numbers::kZoomOut) setTool(savedTool_);
+        savedTool_ = -1;
+    }
+}
+
+void LumiSceneView::drawScene() {
+    drawPending_ = false;
+    // Twice at most: a drawing that keeps asking for another pass must not hold the interface.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!drawPass()) break;
+    }
+}
+
+bool LumiSceneView::drawPass() {
+    DrawingScope scope;
+    ++drawCount_;
+    if (!drawScene_) {
+        drawDraft(std::string());
+        return false;
+    }
+    RenderView copy(renderView_);
+    copy.redrawRequested = 0;
+    // The draft set-up of a viewport: one pass, cleared to the view's background colour.
+    if (LumiSceneManager* manager = sceneManager()) {
+        manager->sceneRenderer().setupViewportView(copy, viewWidth(), viewHeight());
+    } else {
+        std::memcpy(copy.clearColor, copy.backgroundColor, sizeof copy.clearColor);
+    }
+    const RenderView* source = rendererView();
+    if (!isWindowless() && !isMainCameraName()) {
+        copy.outputWidth = viewWidth();
+        copy.outputHeight = viewHeight();
+    } else if (source != nullptr) {
+        copy.outputWidth = source->outputWidth;
+        copy.outputHeight = source->outputHeight;
+    }
+    SceneX* scene = currentProgramScene();
+    std::string why = "no scene";
+    int result = -1;
+    if (scene != nullptr) {
+        result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+    }
+    drewDraft_ = result != 0;
+    if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
+    return !drewDraft_ && copy.redrawRequested != 0;
+}
+
+void LumiSceneView::drawDraft(const std::string& why) {
+    drewDraft_ = true;
+    if (!why.empty() && !gDraftReasonTold) {
+        gDraftReasonTold = true;
+        const std::string text =
+            "The 3D view cannot draw with OpenGL (" + why + "); it shows a draft instead.";
+        alertMessage(text.c_str());
+    }
+    if (handle() == nullptr) return;
+    vlRect r;
+    clientRect(&r);
+    vlDevice device(this, true);
+    vlBrush brush(vlColor(channel16(renderView_.backgroundColor[0]),
+                          channel16(renderView_.backgroundColor[1]),
+                          channel16(renderView_.backgroundColor[2]), vlColor::kModelRGB));
+    device.fillRect(r, brush);
+}
+
+void LumiSceneView::drawBusyPicture() {
+    if (busyPicture_ == nullptr || handle() == nullptr) return;
+    releaseContext();
+    vlDevice device(this, true);
+    device.drawPicture(*busyPicture_, 0, 0);
+}
+
+// --- input ---
+
+bool LumiSceneView::onMouseDown(vlEvent& event) {
+    if (busy_) return true;
+    takeFocus(this);
+    renderView_.isActiveView = 1;
+    if (keysEnabled_) updateSpaceNavigation(event.control, event.alt);
+    mouseDown_ = true;
+    // Control and Alt chose the navigation; the manipulator sees them released.
+    const bool control = event.control && !spaceNavigation_;
+    const bool alt = event.alt && !spaceNavigation_;
+    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, control, alt);
+    downPoint_ = event.point;
+    lastPoint_ = event.point;
+    if (tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kPick ||
+        tool_ == tool_numbers::kArrow) {
+        renderView_.bandRect[0] = renderView_.bandRect[2] = event.point.x();
+        renderView_.bandRect[1] = renderView_.bandRect[3] = event.point.y();
+    }
+    dragStarted_ = false;
+    vlGLWindow::onMouseDown(event);
+    return false;
+}
+
+bool LumiSceneView::onMouseMove(vlEvent& event) {
+    if (busy_) return true;
+    if (!mouseDown_) return vlGLWindow::onMouseMove(event);
+    // A view that is not editable moves only its camera.
+    if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
+    if (warnBeforeTweak(event)) return false;
+    lastPoint_ = event.point;
+    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift,
+                            event.control && !spaceNavigation_, false,
+                            event.alt && !spaceNavigation_, false, 0);
+    if (std::abs(event.point.x() - downPoint_.x()) > kDragThreshold &&
+        std::abs(event.point.y() - downPoint_.y()) > kDragThreshold) {
+        dragStarted_ = true;
+    }
+    if (manipulator_->mode() == ViewManipulator::kPick) {
+        renderView_.bandRect[2] = event.point.x();
+        renderView_.bandRect[3] = event.point.y();
+    }
+    requestRedraw();
+    vlGLWindow::onMouseMove(event);
+    return false;
+}
+
+bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
+    LumiSceneManager* manager = sceneManager();
+    const LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    SceneX* scene = currentProgramScene();
+    const int mode = manipulator_->mode();
+    if (gTweakWarningShown || (tracks != nullptr && tracks->objectAnimationLock) ||
+        projectPrefs().doIAlertAboutTweaks == 0 ||
+        manipulator_->targetKind() != ViewManipulator::kTargetObjects ||
+        mode == ViewManipulator::kZoom || mode == ViewManipulator::kPick ||
+        mode == ViewManipulator::kSplit || scene == nullptr || scene->selectionCount() == 0) {
+        return false;
+    }
+    // A step out and back leaves the selection where it was before the user is asked.
+    manipulator_->mouseDrag(downPoint_.x() + 1, downPoint_.y(), false, false, false, false, false,
+                            0);
+    manipulator_->mouseDrag(downPoint_.x(), downPoint_.y(), false, false, false, false, false, 0);
+    gTweakWarningShown = true;
+    onMouseUp(event);
+    alertMessage(kTweakWarning);
+    return true;
+}
+
+bool LumiSceneView::onMouseUp(vlEvent& event) {
+    mouseDown_ = false;
+    if (busy_) {
+        setBusy(false);
+        vlGLWindow::onMouseUp(event);
+        return true;
+    }
+    lastPoint_ = event.point;
+    for (int32_t& v : renderView_.bandRect)
+        v = -1;
+    vlGLWindow::onMouseUp(event);
+    return false;
+}
+
+namespace {
+
+struct DropMarker {
+    int swatchKind;
+    int dropKind;
+    int width;
+    int height;
+};
+
+constexpr DropMarker kDropMarkers[] = {
+    {SwatchControlState::kMaterial, 1, 60, 60},
+    {SwatchControlState::kObjectStyle, 2, 74, 83},
+    {SwatchControlState::kLightingStyle, 3, 120, 83},
+};
+
+const SwatchControlState* swatchOf(vlDragCtl* drag) {
+    return drag != nullptr ? static_cast<const SwatchControlState*>(drag->dragPayload()) : nullptr;
+}
+
+void updatePanels(std::initializer_list<int> numbers, int argument) {
+    for (int number : numbers) {
+        if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::update, argument);
+    }
+}
+
+}  // namespace
+
+void LumiSceneView::placeDropMarker(int x, int y, int width, int height) {
+    renderView_.brushX = x;
+    renderView_.brushY = y;
+    renderView_.brushWidth = width;
+    renderView_.brushHeight = height;
+}
+
+bool LumiSceneView::dragEnter(vlDragCtl* drag, vlEvent& event) {
+    if (busy_) setBusy(false);
+    onMouseEnter(vlPoint(0, 0));
+    const SwatchControlState* swatch = swatchOf(drag);
+    if (swatch == nullptr || swatch->dragged() == nullptr) return false;
+    for (const DropMarker& marker : kDropMarkers) {
+        if (marker.swatchKind != swatch->kind) continue;
+        dropKind_ = marker.dropKind;
+        placeDropMarker(event.point.x(), event.point.y(), marker.width, marker.height);
+        requestRedraw();
+        return true;
+    }
+    return false;
+}
+
+bool LumiSceneView::dragOver(vlDragCtl*, vlEvent& event, bool* allowed) {
+    if (allowed != nullptr) *allowed = true;
+    if (dropKind_ >= 1 && dropKind_ <= 3) {
+        placeDropMarker(event.point.x(), event.point.y(), renderView_.brushWidth,
+                        renderView_.brushHeight);
+        requestRedraw();
+    }
+    return true;
+}
+
+bool LumiSceneView::dragLeave(vlDragCtl*, vlEvent&) {
+    onMouseLeave(vlPoint(-1, -1));
+    dropKind_ = 0;
+    placeDropMarker(-1, -1, renderView_.brushWidth, renderView_.brushHeight);
+    requestRedraw();
+    return true;
+}
+
+bool LumiSceneView::drop(vlDragCtl* drag, vlEvent& event) {
+    placeDropMarker(-1, -1, renderView_.brushWidth, renderView_.brushHeight);
+    const int kind = dropKind_;
+    dropKind_ = 0;
+    const SwatchControlState* swatch = swatchOf(drag);
+    const StyleManagers& managers = styleManagers();
+    if (swatch == nullptr || swatch->dragged() == nullptr) return false;
+    vlRect client;
+    clientRect(&client);
+    bool applied = false;
+    if (kind == 1 && managers.materials != nullptr) {
+        applied = managers.materials->applyMaterialAtPoint(renderView_, swatch->dragged(), client,
+                                                           event.point, false, camera());
+        updatePanels({kMaterialDocksPanel, kMaterialEditorPanel, 8, kObjectListPanel}, 0);
+        updatePanels({kPreviewPanel}, 1);
+    } else if (kind == 2 && managers.objectStyles != nullptr) {
+        applied = managers.objectStyles->applyStyleAtPoint(
+            renderView_, swatch->dragged(), event.point, client, event.alt, camera());
+        updatePanels({kObjectStyleSwatchesPanel, kMaterialDocksPanel, kMaterialEditorPanel, 8,
+                      kObjectDrawingPanel},
+                     0);
+        updatePanels({kPreviewPanel}, 1);
+    } else if (kind == 3 && managers.lightingStyles != nullptr) {
+        applied = managers.lightingStyles->dropSwatch(*swatch, nullptr);
+        updatePanels({kLightingStylePanel}, 0);
+    }
+    if (applied && kind != 3) {
+        if (LumiSceneManager* manager = sceneManager()) manager->cacheSceneMedia();
+    }
+    requestRedraw();
+    return applied;
+}
+
+void LumiSceneView::deselectAll() {
+    if (!selectionEnabled_) return;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    scene->clearSelection(true);
+    if (LumiSceneManager* manager = sceneManager()) {
+        if (LumiTrackManager* tracks = manager->trackManager()) tracks->syncSelectionToTimeline();
+    }
+    if (SceneObjectCommands* commands = sceneObjectCommands()) commands->selectionChanged(false);
+    for (int number : {kPreviewPanel, kObjectDrawingPanel, kObjectListPanel}) {
+        if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::update, 0);
+    }
+    requestRedraw();
+}
+
+bool LumiSceneView::onMouseEnter(const vlPoint& point) {
+    if (isMouseButtonDown() || busy_) return vlGLWindow::onMouseEnter(point);
+    restorePending_ = true;
+    syncToolMode();
+    const bool result = vlGLWindow::onMouseEnter(point);
+    takeFocus(this);
+    renderView_.isActiveView = 1;
+    updateToolsForCamera();
+    requestRedraw();
+    return result;
+}
+
+bool LumiSceneView::onMouseLeave(const vlPoint& point) {
+    if (!isMouseButtonDown() && !busy_) {
+        renderView_.isActiveView = 0;
+        restorePending_ = true;
+        syncToolMode();
+    }
+    return vlGLWindow::onMouseLeave(point);
+}
+
+bool LumiSceneView::onDoubleClick(vlEvent& event) {
+    onMouseUp(event);
+    const bool picks = mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
+                       tool_ != tool_numbers::kZoomOut;
+    if (!editable_ || !picks || isWindowless()) return false;
+    Object* object = manipulator_->pick(event.point.x(), event.point.y());
+    if (object != nullptr && object->hasFlag(ObjectFlags::isFragment)) {
+        object = dynamic_cast<Object*>(object->parent());
+    }
+    LumiObjectManager* objects = objectManager();
+    if (object != nullptr && objects != nullptr) objects->editTextObject(object);
+    return false;
+}
+
+void LumiSceneView::onKillFocus() {
+    renderView_.isActiveView = 0;
+    requestRedraw();
+}
+
+bool LumiSceneView::handleToolKey(uint32_t key) {
+    using namespace tool_numbers;
+    struct KeyChoice {
+        char key;
+        bool isMode;
+        int number;
+    };
+    static constexpr KeyChoice kChoices[] = {
+        {'c', true, kCameraMode}, {'o', true, kObjectMode}, {'l', true, kLightMode},
+        {'d', false, kDolly},     {'m', false, kTrack},     {'r', false, kRoll},
+        {'s', false, kScale},     {'t', false, kTumble},    {'v', false, kArrow},
+        {'z', false, kZoom},
+    };
+    const uint32_t lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+    for (const KeyChoice& choice : kChoices) {
+        if (static_cast<uint32_t>(choice.key) != lower) continue;
+        if (choice.isMode) {
+            setMode(choice.number);
+        } else {
+            setTool(choice.number);
+        }
+        return true;
+    }
+    return false;
+}
+
+void LumiSceneView::nudge(int direction, bool shift) {
+    manipulator_->nudge(direction, shift, false, false);
+    requestRedraw();
+}
+
+bool LumiSceneView::onKeyDown(vlEvent& event) {
+    if (!keysEnabled_) return true;
+    if (event.control) {
+        if (parent() != nullptr) parent()->onKeyDown(event);
+        return false;
+    }
+    bool handled = false;
+    const uint32_t key = event.key;
+    if (event.typed || key < 1000) {
+        handled = handleToolKey(key);
+        if (!handled && (key == 'F' || key == 'f')) {
+            handled = true;
+            frameMembers(key == 'f');
+        }
+        if (!handled && key == 27) {
+            handled = true;
+            deselectAll();
+        }
+    } else if (key == kKeyHome) {
+        handled = true;
+    } else if (key >= kKeyLeft && key <= kKeyDown) {
+        // Left, Up, Right, Down nudge in directions 0, 2, 1, 3; a view that is not editable
+        // swallows them.
+        handled = true;
+        if (editable_ && !event.alt) {
+            static constexpr int kDirections[] = {0, 2, 1, 3};
+            nudge(kDirections[key - kKeyLeft], event.shift);
+        }
+    }
+    if (handled) {
+        requestRedraw();
+        return true;
+    }
+    if (parent() != nullptr) parent()->onKeyDown(event);
+    return false;
+}

@@ -1,0 +1,251 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
+#include "core/vector3.h"
+#include "core/vl_point.h"
+#include "core/vl_rect.h"
+#include "scene/render_view.h"
+#include "toolkit/vl_gl_window.h"
+
+class Camera;
+class ImageThumbnail;
+class LumiSceneViewTopMenu;
+class Object;
+class ViewManipulator;
+class Scene;
+class SceneX;
+class vlPicture;
+
+// An OpenGL viewport on the current scene, seen through one named scene camera. It keeps its own
+// render settings (camera, background, display colours), draws through the OpenGL renderer and
+// falls back to a draft (its background colour) where the window cannot have a context.
+//
+// Mouse gestures go to the view's ViewManipulator. Until the tool shelf exists the view chooses
+// tools from keys itself: C, O and L pick the mode, D Dolly, M Track, R Roll, S Scale, T Tumble,
+// V Arrow and Z Zoom; the manipulator takes the matching target kind and mode.
+class LumiSceneView : public vlGLWindow {
+  public:
+    static constexpr int kDragThreshold = 5;  // pixels in both directions before a drag counts
+
+    // The three flags: the first and third have no effect; the second makes the OpenGL context
+    // at once (every owner passes true).
+    LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId, const char* cameraName,
+                  bool flagA, bool makeContext, bool flagC);
+    ~LumiSceneView() override;
+    LumiSceneView(const LumiSceneView&) = delete;
+    LumiSceneView& operator=(const LumiSceneView&) = delete;
+
+    std::string className() const override { return "LumiSceneView"; }
+    void setBounds(const vlRect& rect) override;
+    bool onCommand(vlEvent&) override { return false; }
+    bool draw(vlEvent& event) override;
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
+    // Releases, then opens the text of the 3D text under the point for editing (a fragment
+    // stands for its parent).
+    bool onDoubleClick(vlEvent& event) override;
+    bool onKeyDown(vlEvent& event) override;
+    void onKillFocus() override;
+    // Swatches dragged from a swatch bin: the drag control's payload is its SwatchControlState.
+    // Materials, object styles and lighting styles are taken, with a marker of the swatch's size
+    // following the pointer; a drop applies the swatch at the point (lighting styles to the
+    // scene's lights).
+    bool dragEnter(vlDragCtl* drag, vlEvent& event) override;
+    bool dragLeave(vlDragCtl* drag, vlEvent& event) override;
+    bool dragOver(vlDragCtl* drag, vlEvent& event, bool* allowed) override;
+    bool drop(vlDragCtl* drag, vlEvent& event) override;
+    // 0 none, 1 material, 2 object style, 3 lighting style.
+    int dropKind() const { return dropKind_; }
+    // Entering takes the keyboard focus (Space and the tool keys then reach this view); both
+    // directions end a temporary tool switch at the next idle pass.
+    bool onMouseEnter(const vlPoint& point) override;
+    bool onMouseLeave(const vlPoint& point) override;
+    // The idle pass: space-bar navigation while Space is held, and the Zoom tool turning into
+    // ZoomOut while Alt is held.
+    void onIdle() override;
+    void syncToolMode();
+
+    // --- cameras ---
+    const std::string& cameraName() const { return cameraName_; }
+    // The current scene's camera named cameraName, or none.
+    Camera* camera() const;
+    bool isMainCameraName() const;
+    // Shows the named camera; a scene without it gets the notice "Missing Camera: " and the name,
+    // and the view keeps the name.
+    void setCameraByName(Scene* scene, const char* name);
+    // Standard camera 1 to 9; any other number changes no camera but still resets the pixel
+    // aspect and the render-camera look.
+    void setStandardCamera(int number);
+    void resetToDefaultCamera();
+    bool renderCameraLook() const { return renderCameraLook_; }
+    bool mainCameraFlag() const { return mainCameraFlag_; }
+    void setMainCamera(bool on) { mainCameraFlag_ = on; }
+
+    // --- top menu (owned) ---
+    void setTopMenu(LumiSceneViewTopMenu* menu);
+    LumiSceneViewTopMenu* topMenu() const { return topMenu_.get(); }
+
+    // --- state ---
+    RenderView& renderView() { return renderView_; }
+    const RenderView& renderView() const { return renderView_; }
+    void setBusy(bool on) { busy_ = on; }
+    bool busy() const { return busy_; }
+    // A different picture replaces (and deletes) the old one; a redraw follows unless both are
+    // none.
+    void setBusyPicture(vlPicture* picture);
+    const vlPicture* busyPicture() const { return busyPicture_.get(); }
+    void resetContents();
+    // The view's background picture, kept in the scene as the image map named after the camera
+    // with "_BKGDIMG"; the view and the scene renderer both show it when show is set. Another
+    // path replaces the map; none (or "") removes it with its image file when nothing else uses
+    // that file. The thumbnail, when given, is copied.
+    void setBackgroundImage(const char* path, const ImageThumbnail* thumbnail, bool show);
+    // The path of the view's background picture, or none.
+    const char* backgroundImagePath() const;
+    std::string backgroundMapName() const { return cameraName_ + "_BKGDIMG"; }
+    void setDrawScene(bool on) { drawScene_ = on; }
+    void setColorScheme(int scheme);
+    int colorScheme() const { return colorScheme_; }
+    void sceneBackgroundColor(float out[4]) const;
+    void setSceneBackgroundColor(float red, float green, float blue, float imageOpacity);
+    bool profileFlag() const { return layoutFlag_; }
+    void setProfileFlag(bool on) { layoutFlag_ = on; }
+    bool keysEnabled() const { return keysEnabled_; }
+    void setKeysEnabled(bool on) { keysEnabled_ = on; }
+    void setEscapeDeselects(bool on) { selectionEnabled_ = on; }
+    // Only where clicks select: empties the scene's selection, follows it in the timeline,
+    // reports it to the object manager and refreshes the panels that show it.
+    void deselectAll();
+    bool escapeDeselects() const { return selectionEnabled_; }
+    void setEditable(bool on) { editable_ = on; }
+    bool editable() const { return editable_; }
+    double insetLeft() const { return insetLeft_; }
+    double insetRight() const { return insetRight_; }
+    double insetTop() const { return insetTop_; }
+    double insetBottom() const { return insetBottom_; }
+    void setInsetContainer(const vlRect& rect) { insetContainer_ = rect; }
+    const vlRect& insetContainer() const { return insetContainer_; }
+
+    // --- tools, chosen by keys until the tool shelf exists ---
+    int mode() const { return mode_; }
+    int tool() const { return tool_; }
+    void setMode(int mode);
+    void setTool(int tool);
+    ViewManipulator* manipulator() const { return manipulator_.get(); }
+    // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
+    void updateToolsForCamera();
+
+    // --- member lists ---
+    // The members the view shows and edits. A locked member is drawn but not editable. Until the
+    // Object List's layers exist an empty list means the whole scene: drawn, and every object
+    // pickable. With refresh the camera is framed on the members.
+    void setViewMembers(const DynArray<NameHandle>& members, bool refresh);
+    void rebuildViewLists();
+    const DynArray<NameHandle>& viewMembers() const { return memberHandles_; }
+    bool isEditableInView(const Object* object) const;
+    // Fits the camera to the members (the scene's objects without a member list), only the
+    // selected ones with selectedOnly, with a margin of 0.1.
+    void frameMembers(bool selectedOnly);
+
+    bool spaceNavigation() const { return spaceNavigation_; }
+    bool altZoomOut() const { return altZoomOut_; }
+
+    // --- gesture state ---
+    bool mouseIsDown() const { return mouseDown_; }
+    bool dragStarted() const { return dragStarted_; }
+    const vlPoint& downPoint() const { return downPoint_; }
+    const vlPoint& lastPoint() const { return lastPoint_; }
+
+    // --- geometry ---
+    // Client width and height, at least 1 each: every aspect and scale divides by them.
+    int viewWidth() const;
+    int viewHeight() const;
+    // The bearing of the point from the rectangle's centre in degrees, clockwise from straight
+    // up (0 up, 90 right, 180 down, 270 left; the centre itself gives 90).
+    static double directionAngle(const vlPoint& point, const vlRect& rect);
+    // View point to world point and back for an orthographic camera (zero for a perspective
+    // camera or none); scale, when given, receives world units per pixel.
+    void viewToWorld(Vector3* out, const vlPoint& point, double* scale) const;
+    void worldToView(vlPoint* out, const Vector3& world, double* scale) const;
+
+    // --- drawing ---
+    // Draws so far; a draw that found another view drawing is kept and done at idle.
+    int drawCount() const { return drawCount_; }
+    bool drawPending() const { return drawPending_; }
+    // True when the last draw was a draft (no OpenGL for this window).
+    bool drewDraft() const { return drewDraft_; }
+    // Set while any scene view draws: one view's drawing never starts inside another's.
+    static bool isDrawing();
+    class DrawingScope {
+      public:
+        DrawingScope();
+        ~DrawingScope();
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+    };
+
+  private:
+    // The render view of the program's scene renderer, or none when the program has none.
+    static const RenderView* rendererView();
+    void applyCameraToView(Camera* camera);
+    void drawScene();
+    // One drawing; true when the drawing asks for one more.
+    bool drawPass();
+    void drawDraft(const std::string& why);
+    void drawBusyPicture();
+    bool handleToolKey(uint32_t key);
+    void nudge(int direction, bool shift);
+    // While Space is held the mouse moves the camera: Track, with Control Dolly, with Alt Tumble
+    // and with Control and Alt Roll (the last two not in orthographic fixed views).
+    void updateSpaceNavigation(bool control, bool alt);
+    void endSpaceNavigation();
+    void placeDropMarker(int x, int y, int width, int height);
+    // The first drag of objects in a run, while object drags are tweaks, asks the user first:
+    // the drag ends where it started and the warning is shown. True when it did.
+    bool warnBeforeTweak(vlEvent& event);
+
+    std::string cameraName_;
+    std::unique_ptr<LumiSceneViewTopMenu> topMenu_;
+    bool busy_ = false;
+    std::unique_ptr<vlPicture> busyPicture_;
+    RenderView renderView_;
+    std::unique_ptr<ViewManipulator> manipulator_;
+    DynArray<NameHandle> memberHandles_;
+    int colorScheme_ = 1;
+    bool keysEnabled_ = true;
+    double insetLeft_ = 0.65;
+    double insetRight_ = 1.0;
+    double insetTop_ = 0.65;
+    double insetBottom_ = 1.0;
+    vlRect insetContainer_;
+    bool drawScene_ = true;
+    bool editable_ = true;
+    bool selectionEnabled_ = true;
+    bool mouseDown_ = false;
+    bool dragStarted_ = false;
+    vlPoint downPoint_;
+    vlPoint lastPoint_;
+    bool renderCameraLook_ = false;
+    bool mainCameraFlag_ = false;
+    bool layoutFlag_ = true;
+    int mode_ = 0;
+    int tool_ = -1;
+    int dropKind_ = 0;
+    bool restorePending_ = false;
+    bool spaceNavigation_ = false;
+    bool spaceActive_ = false;
+    bool altZoomOut_ = false;
+    int savedKind_ = 0;
+    int savedMode_ = 0;
+    int savedTool_ = -1;
+    int spaceSavedTool_ = -1;
+    int drawCount_ = 0;
+    bool drawPending_ = false;
+    bool drewDraft_ = false;
+};
