@@ -22,6 +22,7 @@
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
 
 namespace {
 
