@@ -12,6 +12,7 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
+#include "app/shell/app_services.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -211,6 +212,7 @@ void registerLibraries() {
     if (projectWindows() == nullptr) setProjectWindows(&screen);
     static LumiCameraManager cameraViews;
     setCameraViewService(&cameraViews);
+    registerCameraViewBlocks(&cameraViews);
     // exchange
     installObjectManager();
     static ProjectSceneCommands sceneCommands(sceneObjectCommands());
@@ -221,6 +223,8 @@ void registerLibraries() {
     registerToolkitServices();
     // toolkit/controls
     registerControlServices();
+    // app/shell: the windows' answers to the libraries' questions
+    registerAppShellServices();
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
