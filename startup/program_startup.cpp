@@ -13,6 +13,7 @@
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
 #include "app/shell/app_services.h"
+#include "app/shell/catalogue_string_source.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -69,6 +70,7 @@
 #include "timeline/view_clock.h"
 #include "timeline/view_simulations_reader.h"
 #include "toolkit/controls/vl_scrollbar.h"
+#include "toolkit/ui_string_source.h"
 #include "toolkit/vl_alert.h"
 
 namespace program_startup_detail {
@@ -223,7 +225,10 @@ void registerLibraries() {
     registerToolkitServices();
     // toolkit/controls
     registerControlServices();
-    // app/shell: the windows' answers to the libraries' questions
+    // app/shell: the interface texts, for the libraries below the shell, and the windows'
+    // answers to the libraries' questions
+    static CatalogueStringSource catalogue;
+    setUiStringSource(&catalogue);
     registerAppShellServices();
 
     // The default style and the library profiles exist only once their classes do.

@@ -41,6 +41,7 @@
 #include "text/text_services.h"
 #include "timeline/object_simulation.h"
 #include "timeline/timeline_services.h"
+#include "toolkit/ui_string_source.h"
 #include "toolkit/vl_scrollbar_base.h"
 
 namespace service_report_detail {
@@ -128,6 +129,8 @@ std::vector<ServiceRow> serviceReport() {
         row("TimelineObjectEditor", kRequired, classOf(timelineObjectEditor())),
         row("ModelDialogServices", kOptional, classOf(registeredModelDialogServices())),
         row("ObjectCommandServices", kOptional, classOf(registeredObjectCommandServices())),
+        // toolkit
+        row("UiStringSource", kRequired, classOf(uiStringSource())),
         // toolkit/controls
         row("ScrollbarMaker", kRequired, functionOf(scrollbarMaker())),
     };

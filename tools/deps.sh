@@ -22,6 +22,9 @@ packages=(
   jpeginfo
   locales libembree-dev
   libx11-dev libcairo2-dev xvfb xauth xdotool x11-utils xclip
+  # The desktop entry and file types the program installs are checked with the desktop's own
+  # tools (mimetype is what xdg-mime asks outside a named desktop).
+  desktop-file-utils libxml2-utils xdg-utils shared-mime-info libfile-mimeinfo-perl
 )
 # The number tests format under a locale with a decimal comma.
 locales_wanted=(C.UTF-8 de_DE.UTF-8)

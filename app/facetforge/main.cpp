@@ -9,6 +9,7 @@
 
 #include "app/shell/app_frame_window.h"
 #include "app/shell/app_parts.h"
+#include "app/shell/desktop_integration.h"
 #include "app/shell/velloran_app.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
@@ -21,7 +22,8 @@ namespace {
 void usage() {
     std::fprintf(stderr,
                  "usage: facetforge [PROJECT.vlp]\n"
-                 "       facetforge --screenshot OUT.png PROJECT.vlp\n");
+                 "       facetforge --screenshot OUT.png PROJECT.vlp\n"
+                 "       facetforge --install-desktop-entry\n");
 }
 
 // Dispatches what the X server sent until nothing has arrived for the quiet time (the window is
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--screenshot" && i + 1 < argc) {
             screenshot = argv[++i];
+        } else if (arg == "--install-desktop-entry") {
+            return runInstallDesktopEntry();
         } else if (arg == "--help" || arg == "-h") {
             usage();
             return 0;

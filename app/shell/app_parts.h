@@ -5,7 +5,6 @@
 
 #include "platform/window/message.h"
 
-class vlStringTable;
 class vlWindow;
 
 // What the application object asks of the windows built beside it: the frame manager with its
@@ -86,8 +85,6 @@ class AppDialogs {
         quit.choice = 13;
         return quit;
     }
-    // Fills the UI string catalogue.
-    virtual void fillStrings(vlStringTable& /*strings*/) {}
 };
 
 struct AppParts {

@@ -7,6 +7,8 @@
 #include <new>
 
 #include "app/shell/app_parts.h"
+#include "app/shell/command_line_file.h"
+#include "app/shell/ui_strings.h"
 #include "core/alert_message.h"
 #include "core/command_io.h"
 #include "core/name_table.h"
@@ -78,19 +80,6 @@ int readAppEnd(CommandIO* io, CommandEnabler*) {
     if (top == nullptr || name.size() > 64 || name != top->className()) return -1;
     io->popObject();
     return 0;
-}
-
-// True when the text ends with the suffix, case ignored.
-bool endsWithNoCase(const std::string& text, const char* suffix) {
-    const size_t n = std::char_traits<char>::length(suffix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        const char a = text[text.size() - n + i];
-        const char b = suffix[i];
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a) != lower(b)) return false;
-    }
-    return true;
 }
 
 // The save dialog over project files, proposing the name of the path: false on Cancel.
@@ -176,6 +165,7 @@ VelloranApp::~VelloranApp() {
     forcesManager_.reset();
     if (::sceneManager() == sceneManager_.get()) setSceneManager(nullptr);
     sceneManager_.reset();
+    if (uiStringTable() == strings_.get()) setUiStringTable(nullptr);
     strings_.reset();
     if (::objectScrap() == objectScrap_.get()) setObjectScrap(nullptr);
     objectScrap_.reset();
@@ -191,7 +181,8 @@ VelloranApp::~VelloranApp() {
 bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     step("strings");
     strings_ = std::make_unique<vlStringTable>();
-    appDialogs().fillStrings(*strings_);
+    fillUiStrings(*strings_);
+    setUiStringTable(strings_.get());
     // The built-in library scene, the images and the preferences' thumbnail scenes come with the
     // start-up unit, before the application is made.
     step("built-in content");
@@ -476,10 +467,9 @@ void VelloranApp::showHelp() {
 }
 
 bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
-    if (!endsWithNoCase(commandLine, ".vla") && !endsWithNoCase(commandLine, ".vlp")) {
-        char text[1200];
-        std::snprintf(text, sizeof text, kCommandLineRefused, commandLine.c_str(), 0);
-        alert(text, false);
+    const CommandLineFileCheck check = checkCommandLineFile(commandLine);
+    if (!check.opens) {
+        alert(check.message.c_str(), false);
         return false;
     }
     if (sceneManager_ == nullptr || !confirmClose()) return false;

@@ -171,9 +171,6 @@ inline constexpr char kRunErrorMessage[] =
     "\rThis Velloran product has experienced an error.\rDO NOT save this project over an existing "
     "file. Save to a new file name.";
 inline constexpr char kUnableToOpenRecent[] = "\rUnable to open:\r%s";
-inline constexpr char kCommandLineRefused[] =
-    "\rUnable to open: %s\r\rTry opening the file inside of the application or importing the "
-    "file. %d";
 inline constexpr char kRevertQuestion[] =
     "\rAre you sure you want to revert to the last saved scene?\r\rAny unsaved changes will be "
     "lost.";
