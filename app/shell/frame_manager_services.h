@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "project/project_blocks.h"
+#include "project/project_windows.h"
+
+class LumiFrameManager;
+
+// Reads and writes the frame manager's "LumiFrameManager" block in "Prefs" and project files.
+// Before writing, the live layout and window location are recorded, so that a save always holds
+// what is on screen, whatever the order of the caller's save and sync.
+class FrameManagerBlocks : public ProjectBlockOwner {
+  public:
+    explicit FrameManagerBlocks(LumiFrameManager& manager) : manager_(manager) {}
+    int readBlock(CommandIO& io, LumiSceneManager& scenes) override;
+    int writeBlocks(CommandIO& io, const LumiSceneManager& scenes) override;
+
+  private:
+    LumiFrameManager& manager_;
+};
+
+// Answers the project commands' frame-manager and document-window questions from the frame
+// manager; every other question goes to `rest` (the application's own answers), or gets the
+// interface's default without one.
+class FrameManagerWindows : public ProjectWindows {
+  public:
+    FrameManagerWindows(LumiFrameManager& manager, ProjectWindows* rest)
+        : manager_(manager), rest_(rest) {}
+
+    // --- frame manager ---
+    void closeSwatchEditors() override;
+    void clearWorkspaces() override;
+    void loadWorkspaces(int kind) override;
+    void restoreCurrentLayout() override;
+    void resetPanels(bool newFile) override;
+    void refreshPanelViews() override;
+    void fitFrameWindow() override;
+    void syncFrameLayout() override;
+
+    // --- document window ---
+    bool hasDocumentWindow() const override;
+    bool documentWindowRect(WindowRect& rect) const override;
+    bool documentWindowMaximized(bool& maximized) const override;
+    void showDocumentWindowMaximized() override;
+    void placeDocumentWindow(const WindowRect& rect) override;
+    void focusDocumentWindow() override;
+    void renameDocumentWindows(const std::string& oldName, const std::string& newName) override;
+
+    // --- the rest ---
+    bool mainWindowRect(WindowRect& rect) const override;
+    void moveMainWindow(const WindowRect& rect) override;
+    bool screenSize(int& width, int& height) const override;
+    int askQuestion(const char* title, const char* text, const char* first, const char* second,
+                    const char* third) override;
+    bool chooseFileToOpen(const char* title, const std::vector<int>& fileTypes, int kind,
+                          std::string& path) override;
+    bool editPreferences(int width, int height, ProjectPrefs& prefs) override;
+
+  private:
+    LumiFrameManager& manager_;
+    ProjectWindows* rest_;
+};
