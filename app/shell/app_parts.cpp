@@ -21,15 +21,13 @@ AppMenuBar& appMenuBar() {
     return registered().menuBar != nullptr ? *registered().menuBar : none;
 }
 
-AppDialogs& appDialogs() {
-    static AppDialogs none;
-    return registered().dialogs != nullptr ? *registered().dialogs : none;
+void setAppFrameManager(AppFrameManager* frames) {
+    registered().frames = frames;
 }
 
 void setAppParts(const AppParts& parts) {
     if (parts.frames != nullptr) registered().frames = parts.frames;
     if (parts.menuBar != nullptr) registered().menuBar = parts.menuBar;
-    if (parts.dialogs != nullptr) registered().dialogs = parts.dialogs;
 }
 
 void clearAppParts() {

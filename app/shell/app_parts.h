@@ -8,7 +8,7 @@
 class vlWindow;
 
 // What the application object asks of the windows built beside it: the frame manager with its
-// panels, the main menu bar, and the dialogs of its own. Each part is registered once it is
+// panels, the main menu bar. Each part is registered once it is
 // built; until then the application's calls get the answers below, which show nothing and
 // change nothing.
 
@@ -60,44 +60,17 @@ class AppMenuBar {
     virtual void setItemText(int /*id*/, const std::string& /*text*/) {}
 };
 
-// The start-up dialog's answer.
-struct StartupChoice {
-    int choice = -1;  // 1 new, 2 open, 3-11 a new object, 12 a recent scene, 13 quit
-    int value = 0;
-    int recentIndex = 0;
-};
-
-// The application's own dialogs.
-class AppDialogs {
-  public:
-    virtual ~AppDialogs() = default;
-
-    // The About window drawn as a splash (600 x 300); none when it cannot be shown.
-    virtual vlWindow* makeSplash() { return nullptr; }
-    // The About window, modal.
-    virtual void runAbout() {}
-    // The help window, modal; false when it cannot be made.
-    virtual bool runHelp(const std::string& /*title*/) { return false; }
-    // The start-up dialog, modal, titled; without a dialog, quit, so that nothing is built for a
-    // user who was never asked.
-    virtual StartupChoice runStartupDialog(const std::string& /*title*/) {
-        StartupChoice quit;
-        quit.choice = 13;
-        return quit;
-    }
-};
-
 struct AppParts {
     AppFrameManager* frames = nullptr;
     AppMenuBar* menuBar = nullptr;
-    AppDialogs* dialogs = nullptr;
 };
 
 // The registered parts, each with the answers above where none is registered. Main thread.
 AppFrameManager& appFrameManager();
 AppMenuBar& appMenuBar();
-AppDialogs& appDialogs();
 // Registers the parts that are not null; the others keep what they had.
 void setAppParts(const AppParts& parts);
+// Registers (or, with none, removes) the frame manager.
+void setAppFrameManager(AppFrameManager* frames);
 // Forgets every registered part (tests).
 void clearAppParts();

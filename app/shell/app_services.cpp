@@ -113,9 +113,13 @@ int questionAnswer(int alertAnswer, int count) {
     return count - 1;
 }
 
-void registerAppShellServices() {
+ProjectWindows* appProjectWindows() {
     static AppProjectWindows windows;
-    setProjectWindows(&windows);
+    return &windows;
+}
+
+void registerAppShellServices() {
+    setProjectWindows(appProjectWindows());
     static AppObjectCommandServices objects;
     setObjectCommandServices(&objects);
     static AppModelDialogs models;

@@ -6,6 +6,9 @@
 #include <exception>
 #include <new>
 
+#include "app/dialogs/lumi_about_dialog.h"
+#include "app/dialogs/lumi_startup_dialog.h"
+#include "app/shell/app_frame_manager.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/command_line_file.h"
 #include "app/shell/ui_strings.h"
@@ -162,6 +165,10 @@ VelloranApp::~VelloranApp() {
         registerCameraViewBlocks(dynamic_cast<LumiCameraManager*>(previousCameraViews_));
     }
     cameraManager_.reset();
+    if (frameManager_ != nullptr) {
+        setAppFrameManager(nullptr);
+        frameManager_.reset();
+    }
     forcesManager_.reset();
     if (::sceneManager() == sceneManager_.get()) setSceneManager(nullptr);
     sceneManager_.reset();
@@ -222,6 +229,8 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
     step("flag unit manager");
     flagUnitManager_ = std::make_unique<LumiFlagUnitManager>();
     step("frame manager");
+    frameManager_ = std::make_unique<AppFrameManagerPart>();
+    setAppFrameManager(frameManager_.get());
     step("forces manager");
     forcesManager_ = std::make_unique<LumiForcesManager>();
     step("object clipboard");
@@ -245,28 +254,7 @@ bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
 }
 
 void VelloranApp::splash() {
-    if (!splashShown_) return;
-    std::unique_ptr<vlWindow> about(appDialogs().makeSplash());
-    if (about == nullptr) return;
-    // One to two seconds by the wall clock's whole seconds; the window keeps drawing meanwhile.
-    const auto wholeSeconds = [] {
-        return std::chrono::duration_cast<std::chrono::seconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
-    const auto start = wholeSeconds();
-    while (wholeSeconds() < start + 2) {
-        plat::Message m;
-        while (plat::peekMessage(&m, true)) {
-            if (m.message == plat::msg::kQuit) {
-                plat::postQuitMessage(static_cast<int>(m.wParam));
-                break;
-            }
-            plat::dispatchMessage(m);
-        }
-        plat::waitMessage(20);
-    }
-    about->hide();
+    if (splashShown_) showStartupSplash();
 }
 
 void VelloranApp::alert(const char* text, bool offerSave) {
@@ -331,6 +319,7 @@ int VelloranApp::runGuarded(bool modal) {
 bool VelloranApp::run(bool modal, vlWindow* window) {
     try {
         StartupChoice choice;
+        choice.choice = -1;
         if (!modal && (sceneManager_ == nullptr || sceneManager_->scene() == nullptr)) {
             step("start-up dialog");
             choice.choice =
@@ -387,7 +376,7 @@ int VelloranApp::showStartupDialog(int* value, vlWindow* /*window*/, const char*
                                    int* recentIndex, bool act) {
     const std::string shownTitle = title != nullptr ? title : "Facetforge";
     plat::setPointerShape(plat::pointer::kArrow);
-    const StartupChoice choice = appDialogs().runStartupDialog(shownTitle);
+    const StartupChoice choice = runStartupDialog(frameHwnd_, shownTitle.c_str());
     if (value != nullptr) *value = choice.value;
     if (recentIndex != nullptr) *recentIndex = choice.recentIndex;
     if (act)
@@ -458,12 +447,13 @@ void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool 
 
 void VelloranApp::showAbout() {
     stopPlayback();
-    appDialogs().runAbout();
+    showAboutWindow();
     if (vlWindow* frame = appFrameManager().frameWindow()) frame->takeFocus(frame);
 }
 
 void VelloranApp::showHelp() {
-    if (!appDialogs().runHelp("Facetforge Help")) alertMessage("\rNo Help Available.");
+    // The program carries no help window.
+    alertMessage("\rNo Help Available.");
 }
 
 bool VelloranApp::openCommandLineFile(const std::string& commandLine) {

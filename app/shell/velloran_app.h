@@ -145,6 +145,7 @@ class VelloranApp : public CommandEnabler {
     std::unique_ptr<LumiTrackManager> trackManager_;
     LumiTextManager* textManager_ = nullptr;  // the program's, made by the start-up unit
     std::unique_ptr<LumiFlagUnitManager> flagUnitManager_;
+    std::unique_ptr<class AppFrameManagerPart> frameManager_;
     std::unique_ptr<LumiForcesManager> forcesManager_;
     std::unique_ptr<ObjectScrap> objectScrap_;
     std::unique_ptr<vlStringTable> strings_;
