@@ -57,6 +57,12 @@ void releaseBuiltinProfileLibrary() {
     library = nullptr;
 }
 
+void adoptBuiltinProfileLibrary(SceneX* scene) {
+    if (scene == builtin_profile_library_detail::library) return;
+    releaseBuiltinProfileLibrary();
+    builtin_profile_library_detail::library = scene;
+}
+
 namespace builtin_profile_library_detail {
 
 // The library scene the default scene and the profiles read their bevels from.
@@ -65,6 +71,10 @@ class Source : public LibrarySceneSource {
     int load() override { return loadBuiltinProfileLibrary(); }
     SceneX* scene() override { return builtinProfileLibrary(); }
     void release() override { releaseBuiltinProfileLibrary(); }
+    bool adopt(SceneX* scene) override {
+        adoptBuiltinProfileLibrary(scene);
+        return true;
+    }
     // The bevels come first; the default style's own profiles follow them.
     int profileCount() override {
         SceneX* built = builtinProfileLibrary();

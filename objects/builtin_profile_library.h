@@ -32,5 +32,7 @@ int loadBuiltinProfileLibrary();
 SceneX* builtinProfileLibrary();
 // Deletes the library scene; loading may then build it again.
 void releaseBuiltinProfileLibrary();
+// Deletes the library scene and keeps the given one (none: no library) in its place.
+void adoptBuiltinProfileLibrary(SceneX* scene);
 // Registers the library as the program's library scene source (load, scene, release).
 void installBuiltinProfileLibrary();

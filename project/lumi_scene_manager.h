@@ -140,6 +140,8 @@ class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
     CameraState userCameraState;
     CameraState animatedCameraState;
     bool cameraAnimationOn = false;
+    // When set, camera gestures in the views are not written into camera poses.
+    bool cameraAnimationLock = false;
     bool animatedCameraStateValid = false;
     int viewerMode = kCameraMode;
     int viewerTool = 4;

@@ -124,7 +124,8 @@ const BuiltinPictureTable& BuiltinPictureTable::at(int index) {
 
 int createBuiltinPictures() {
     using namespace default_scene_pictures_detail;
-    if (loadBuiltinLibrary() != 0) return -1;
+    // The start-up unit builds the library early; the pictures come all the same.
+    if (libraryScene() == nullptr && loadBuiltinLibrary() != 0) return -1;
     for (int i = 0; i < BuiltinPictureTable::kCount; ++i) {
         if (pictures[i] == nullptr) pictures[i] = makePicture(BuiltinPictureTable::at(i));
     }

@@ -21,9 +21,9 @@ struct BuiltinPictureTable {
     static const BuiltinPictureTable& at(int index);
 };
 
-// Loads the built-in library scene, then makes each missing picture (as a raster image filled
-// from its table: grey = byte / 255, alpha 1). -1 without any picture when the library fails to
-// load or exists already; 0 otherwise.
+// Loads the built-in library scene when there is none, then makes each missing picture (as a
+// raster image filled from its table: grey = byte / 255, alpha 1). -1 without any picture when
+// the library fails to load; 0 otherwise.
 int createBuiltinPictures();
 // Deletes the library scene, then the second, first and third pictures, and forgets them.
 void releaseBuiltinPictures();

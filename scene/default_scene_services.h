@@ -21,6 +21,9 @@ class LibrarySceneSource {
     virtual SceneX* scene() = 0;
     // Deletes the library scene and forgets it.
     virtual void release() = 0;
+    // Deletes the library scene, if any, and keeps the given one in its place: true. A source
+    // that cannot take a scene answers false and leaves both alone.
+    virtual bool adopt(SceneX* /*scene*/) { return false; }
     // How many of the scene's profiles, from the first, are library profiles that saved scenes
     // address by position; the profiles after them belong to the library's objects. Every
     // profile of the scene unless a source says otherwise; 0 without a scene.

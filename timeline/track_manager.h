@@ -57,6 +57,10 @@ class LumiTrackManager : public CommandEnabler {
     SceneX* mainScene() const { return sceneSource_ ? sceneSource_() : nullptr; }
 
     // --- settings ---
+    // Off: object drags in the views are tweaks; the views' manipulators then also leave
+    // primitives and text nulls out of the moved members, and camera drags are written into the
+    // camera's poses.
+    bool objectAnimationLock = false;
     bool keepInRange() const { return keepInRange_; }
     void setKeepInRange(bool on) { keepInRange_ = on; }
     bool simulationOn() const { return SimulationOn; }
