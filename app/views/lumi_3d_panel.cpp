@@ -1,0 +1,520 @@
+#include "app/views/lumi_3d_panel.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "app/views/lumi_3d_panel_ui_state.h"
+#include "app/views/lumi_multi_scene_view.h"
+#include "app/views/lumi_scene_view.h"
+#include "app/views/standard_cameras.h"
+#include "core/vl_color.h"
+#include "project/lumi_scene_manager.h"
+#include "render/output/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/current_scene_source.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_fill.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_event.h"
+
+namespace {
+
+constexpr uint16_t kPanelGrey = 15531;  // 0.237 of the 16-bit channel
+
+struct SplitItem {
+    const char* text;
+    int layout;
+};
+
+// "Two Vertical " keeps its trailing blank: saved workspaces compare the text.
+constexpr SplitItem kSplitItems[] = {
+    {"No Split", 1}, {"Two Vertical ", 2}, {"Two Horizontal", 3}, {"Four Views", 4}};
+
+struct GridItem {
+    const char* text;
+    int32_t id;
+};
+
+constexpr GridItem kGridItems[] = {
+    {"Floor", 10003},       {"Alpha Checkers", 10004}, {"---", vlMenu::kSeparatorId},
+    {"Action Safe", 10005}, {"Title Safe", 10006},     {"Lower Third", 10007},
+    {"Upper Third", 10008}, {"12 Field Grid", 10009},  {"4:3 Inside 16:9", 10010},
+};
+
+// How many viewports a split layout shows.
+int shownViewports(int layout) {
+    switch (layout) {
+        case 1:
+            return 1;
+        case 2:
+        case 3:
+            return 2;
+        case 4:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+RenderView* rendererView() {
+    LumiSceneManager* manager = sceneManager();
+    return manager != nullptr ? &manager->sceneRenderer().renderView() : nullptr;
+}
+
+}  // namespace
+
+vlPanelChild* makePreviewPanel(const vlRect& bounds, vlWindow* parent) {
+    return new Lumi3DPanel(bounds, parent);
+}
+
+Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
+    : vlPanelChild(bounds, parent, "Lumi3DPanel", true, false, false, false, false) {
+    create();
+    setDescription("This is where you get your 3D scene ready for rendering");
+    setHint(
+        "The 3D Preview panel is where you position your\robjects in 3D space.\r\rThis panel "
+        "operates in draft mode.  Click the Render\rPreview button to look at a test rendering "
+        "of the final\routput.\r\rFor more control you can split this window into 2 or 4\rviews "
+        "so you can look at the top, front and side all at\rthe same time.");
+    const int w = bounds.width();
+    const int h = bounds.height();
+    separator_ = std::make_unique<vlFill>(
+        vlRect(0, 40, w, 41), this, vlColor(kPanelGrey, kPanelGrey, kPanelGrey, vlColor::kModelRGB),
+        false);
+
+    splitMenu_ = std::make_unique<vlMenu>(vlRect(5, h - 20, 105, h - 3), this, kSplitMenuId, false,
+                                          false, false, nullptr, false);
+    for (const SplitItem& item : kSplitItems)
+        splitMenu_->addItem(item.text, item.layout);
+    splitMenu_->selectIndex(3);
+    splitMenu_->setTooltip("Splits the screen into multiple views", false);
+    splitMenu_->setTooltipText(
+        "Once the screen has been split, you can adjust the\rcamera and the view for each "
+        "sub-screen.",
+        false);
+
+    gridsMenu_ = std::make_unique<vlMenu>(vlRect(110, h - 20, 210, h - 3), this, kGridsMenuId,
+                                          false, false, false, nullptr, false);
+    gridsMenu_->setMultiCheck(true);
+    for (const GridItem& item : kGridItems) {
+        if (item.id == vlMenu::kSeparatorId) {
+            gridsMenu_->addSeparator();
+        } else {
+            gridsMenu_->addItem(item.text, item.id);
+        }
+    }
+    gridsMenu_->setTitle("Grids", false, false);
+    gridsMenu_->setTooltip("Enables various overlay grids", false);
+
+    const vlRect testRect(std::max(215, w - 105), h - 20, std::max(215, w - 105) + 100, h - 3);
+    renderTestButton_ =
+        std::make_unique<vlButton>(testRect, this, "Render Test", kRenderTestId, false, nullptr);
+    renderTestButton_->setTooltip("Renders the Main Camera at full quality", false);
+    renderTestMenu_ = std::make_unique<vlMenu>(testRect, this, kRenderTestId, false, false, false,
+                                               nullptr, false);
+    renderTestMenu_->setTitle("Render Test", false, false);
+    renderTestMenu_->setTooltip("Renders the Main Camera at full quality", false);
+
+    multiView_ = new LumiMultiSceneView(vlRect(0, 41, w, std::max(41, h - 26)), this, kMultiViewId);
+
+    oneCamera_ = "dflt_cam";
+    twoVertCamera1_ = "dflt_cam";
+    twoVertCamera2_ = "|CamTop";
+    twoHorizCamera1_ = "|CamTop";
+    twoHorizCamera2_ = "dflt_cam";
+    fourCamera1_ = "|CamTop";
+    fourCamera2_ = "dflt_cam";
+    fourCamera3_ = "|CamFront";
+    fourCamera4_ = "|CamRight";
+
+    vlRect multiBounds;
+    multiView_->bounds(&multiBounds);
+    const std::string* fourCameras[] = {&fourCamera1_, &fourCamera2_, &fourCamera3_, &fourCamera4_};
+    for (int k = 0; k < kViewportCount; ++k) {
+        auto* view = new LumiSceneView(multiBounds, multiView_, kFirstViewportId + k,
+                                       fourCameras[k]->c_str(), true, true, false);
+        views_.push_back(view);
+    }
+    views_[0]->renderView().showPlaybackLabel = 1;
+    const int startCameras[] = {8, 1, 4, 7};
+    for (int k = 0; k < kViewportCount; ++k) {
+        LumiSceneView* view = views_[static_cast<size_t>(k)];
+        view->setStandardCamera(startCameras[k]);
+        RenderView& rv = view->renderView();
+        rv.showMotionPaths = 1;
+        rv.showSelectionLabel = 1;
+        rv.showRenderCamera = 1;
+        rv.showLights = 0;
+        view->setEscapeDeselects(true);
+        view->setMode(0);
+        view->setTool(4);
+        multiView_->addView(view, true);
+    }
+    multiView_->setLayout(4, false);
+    multiView_->setVertSplit(0.5);
+    multiView_->setHorizSplit(0.5);
+    newScene();
+}
+
+Lumi3DPanel::~Lumi3DPanel() {
+    // The viewports are the multi view's children; they own their strips.
+    for (LumiSceneView* view : views_)
+        delete view;
+    views_.clear();
+    delete multiView_;
+    multiView_ = nullptr;
+}
+
+LumiSceneView* Lumi3DPanel::viewport(int k) const {
+    return k >= 1 && k <= static_cast<int>(views_.size()) ? views_[static_cast<size_t>(k - 1)]
+                                                          : nullptr;
+}
+
+int Lumi3DPanel::standardCameraNumber(const char* name) {
+    return standard_cameras::number(name != nullptr ? name : "");
+}
+
+const char* Lumi3DPanel::cameraDisplayName(int number) {
+    return standard_cameras::displayName(number);
+}
+
+LumiSceneView* Lumi3DPanel::mainView() const {
+    for (LumiSceneView* view : views_) {
+        if (view->isMainCameraName()) return view;
+    }
+    return nullptr;
+}
+
+std::string* Lumi3DPanel::rememberedSlot(int layout, int k) {
+    std::string* slots[4][4] = {
+        {&oneCamera_, nullptr, nullptr, nullptr},
+        {&twoVertCamera1_, &twoVertCamera2_, nullptr, nullptr},
+        {&twoHorizCamera1_, &twoHorizCamera2_, nullptr, nullptr},
+        {&fourCamera1_, &fourCamera2_, &fourCamera3_, &fourCamera4_},
+    };
+    if (layout < 1 || layout > 4 || k < 1 || k > 4) return nullptr;
+    return slots[layout - 1][k - 1];
+}
+
+const std::string* Lumi3DPanel::rememberedCamera(int layout, int k) const {
+    return const_cast<Lumi3DPanel*>(this)->rememberedSlot(layout, k);
+}
+
+void Lumi3DPanel::rememberCameras() {
+    const int layout = multiView_->layout();
+    for (int k = 1; k <= shownViewports(layout); ++k) {
+        if (std::string* slot = rememberedSlot(layout, k)) *slot = viewport(k)->cameraName();
+    }
+}
+
+void Lumi3DPanel::switchToRemembered(int layout) {
+    for (int k = 1; k <= shownViewports(layout); ++k) {
+        if (const std::string* name = rememberedSlot(layout, k)) {
+            viewport(k)->setStandardCamera(standardCameraNumber(name->c_str()));
+        }
+    }
+}
+
+void Lumi3DPanel::switchLayout(int layout) {
+    rememberCameras();
+    multiView_->setLayout(layout, true);
+    switchToRemembered(layout);
+    multiView_->markForRedraw();
+    updateRenderTestControl();
+    clearBusy();
+}
+
+int Lumi3DPanel::splitLayout() const {
+    return splitMenu_->selectedId(nullptr);
+}
+
+void Lumi3DPanel::setSplitLayout(int layout) {
+    splitMenu_->selectId(layout);
+    sendCommand(kSplitMenuId, layout, kEventOther);
+}
+
+double Lumi3DPanel::horizSplit() const {
+    return multiView_->horizSplit();
+}
+double Lumi3DPanel::vertSplit() const {
+    return multiView_->vertSplit();
+}
+void Lumi3DPanel::setHorizSplit(double fraction) {
+    multiView_->setHorizSplit(fraction);
+}
+void Lumi3DPanel::setVertSplit(double fraction) {
+    multiView_->setVertSplit(fraction);
+}
+
+const std::string& Lumi3DPanel::viewportCameraName(int k) const {
+    static const std::string none;
+    const LumiSceneView* view = viewport(k);
+    return view != nullptr ? view->cameraName() : none;
+}
+
+void Lumi3DPanel::setViewportCamera(int k, const char* name, bool force) {
+    LumiSceneView* view = viewport(k);
+    const int layout = multiView_->layout();
+    if (view == nullptr || layout < 1 || layout > 4) return;
+    if (k <= shownViewports(layout) || force) {
+        view->setStandardCamera(standardCameraNumber(name));
+    }
+}
+
+void Lumi3DPanel::mainViewBackgroundColor(float out[4]) const {
+    views_[0]->sceneBackgroundColor(out);
+}
+
+void Lumi3DPanel::clearBusy() {
+    for (LumiSceneView* view : views_)
+        view->setBusy(false);
+    multiView_->markForRedraw();
+}
+
+void Lumi3DPanel::newScene() {
+    multiView_->syncViewsFromRenderer();
+    for (LumiSceneView* view : views_)
+        view->resetContents();
+    updateRenderTestControl();
+    layoutControls();
+}
+
+void Lumi3DPanel::updateRenderTestControl() {
+    renderTestMenu_->clear();
+    renderTestMenu_->show();
+    renderTestButton_->hide();
+    const int layout = multiView_->layout();
+    for (int k = 1; k <= shownViewports(layout); ++k) {
+        const char* text =
+            cameraDisplayName(standardCameraNumber(viewport(k)->cameraName().c_str()));
+        renderTestMenu_->addItem(text, k);
+    }
+    if (layout == 1) {
+        renderTestMenu_->hide();
+        renderTestButton_->show();
+    }
+}
+
+void Lumi3DPanel::setPreviewClipRange(double nearDistance, double farDistance) {
+    if (nearDistance <= 0.0) nearDistance = 0.1;
+    if (farDistance <= 0.0) farDistance = 30000.0;
+    if (nearDistance > farDistance) nearDistance = farDistance;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    for (int number = 1; number <= 3; ++number) {
+        if (Camera* camera = scene->findCamera(standard_cameras::name(number))) {
+            camera->setClip(nearDistance, farDistance);
+        }
+    }
+}
+
+void Lumi3DPanel::layoutControls() {
+    vlRect client;
+    clientRect(&client);
+    const int w = client.width();
+    const int h = client.height();
+    separator_->setBounds(vlRect(0, 40, w, 41));
+    multiView_->setBounds(vlRect(0, 41, w, std::max(41, h - 26)));
+    const int y = std::max(45, h - 21);
+    splitMenu_->setBounds(vlRect(5, y, 105, y + 17));
+    gridsMenu_->setBounds(vlRect(110, y, 210, y + 17));
+    const int x = std::max(215, w - 105);
+    renderTestButton_->setBounds(vlRect(x, y, x + 100, y + 17));
+    renderTestMenu_->setBounds(vlRect(x, y, x + 100, y + 17));
+    multiView_->syncViewsFromRenderer();
+}
+
+bool Lumi3DPanel::onSize(vlEvent&) {
+    layoutControls();
+    return true;
+}
+
+void Lumi3DPanel::applyGrids() {
+    if (RenderView* rv = rendererView()) {
+        rv->showFloor = gridsMenu_->isCheckedAt(kFloor) ? 1 : 0;
+        rv->renderAlphaCheckers = gridsMenu_->isCheckedAt(kAlphaCheckers) ? 1 : 0;
+        rv->renderActionSafe = gridsMenu_->isCheckedAt(kActionSafe) ? 1 : 0;
+        rv->renderTitleSafe = gridsMenu_->isCheckedAt(kTitleSafe) ? 1 : 0;
+        rv->renderLowerThird = gridsMenu_->isCheckedAt(kLowerThird) ? 1 : 0;
+        rv->renderUpperThird = gridsMenu_->isCheckedAt(kUpperThird) ? 1 : 0;
+        rv->render12FieldGrid = gridsMenu_->isCheckedAt(k12FieldGrid) ? 1 : 0;
+        rv->render4x3Inside16x9 = gridsMenu_->isCheckedAt(k4x3Inside16x9) ? 1 : 0;
+    }
+    multiView_->syncViewsFromRenderer();
+}
+
+bool Lumi3DPanel::onCommand(vlEvent& event) {
+    if (event.value == vlMenu::kSubmenuId) return true;
+    switch (event.id) {
+        case kToolShelfId:
+            updateRenderTestControl();
+            rememberCameras();
+            return false;
+        case kSplitMenuId:
+            switchLayout(event.value);
+            return true;
+        case kGridsMenuId:
+            applyGrids();
+            clearBusy();
+            return true;
+        case kRenderTestId:
+            // The Output panel renders the chosen viewport; without it nothing is rendered.
+            renderTestMenu_->setTitle("Render Test", false, false);
+            return false;
+        case kMultiViewId:
+            rememberCameras();
+            updateRenderTestControl();
+            return false;
+        default:
+            return false;
+    }
+}
+
+void Lumi3DPanel::refreshScene() {
+    newScene();
+}
+
+void Lumi3DPanel::update(int kind) {
+    const RenderView* source = rendererView();
+    for (LumiSceneView* view : views_) {
+        if (source != nullptr) view->renderView().displayPathType = source->displayPathType;
+    }
+    if (kind == 2) {
+        if (source != nullptr) {
+            for (LumiSceneView* view : views_) {
+                view->renderView().strokePoints = source->strokePoints;
+                view->renderView().strokeColors = source->strokeColors;
+            }
+        }
+        return;
+    }
+    if (kind == 1) {
+        multiView_->relayout();
+        return;
+    }
+    for (LumiSceneView* view : views_) {
+        view->setStandardCamera(standardCameraNumber(view->cameraName().c_str()));
+    }
+    multiView_->relayout();
+}
+
+// --- UI state ---
+
+void Lumi3DPanel::resetUIState(Lumi3DPanelUIState& state) {
+    state.backgroundImage.clear();
+    state.selectedNames.clear();
+}
+
+void Lumi3DPanel::saveUIState(Lumi3DPanelUIState& state) {
+    state.selectedNames.clear();
+    state.mode = views_[0]->mode();
+    state.tool = views_[0]->tool() >= 0 ? views_[0]->tool() : state.tool;
+    state.subTool = subTool_;
+    if (const RenderView* rv = rendererView()) {
+        state.viewQuality = rv->glRenderMode != 0 ? 2 : 0;
+        std::copy(std::begin(rv->backgroundColor), std::begin(rv->backgroundColor) + 3,
+                  state.backgroundColor);
+        state.backgroundColor[3] = static_cast<float>(rv->backgroundOpacity);
+        state.backgroundOpacity = rv->backgroundOpacity;
+        state.backgroundImageOn = rv->useBackgroundMedia != 0;
+    }
+    const LumiSceneManager* manager = sceneManager();
+    const char* image = manager != nullptr ? manager->backgroundImageFile() : nullptr;
+    state.backgroundImage = image != nullptr ? image : "";
+    state.thumbnail.reset();
+    state.viewsActive = splitLayout();
+    state.viewsHorizPercent = multiView_->horizSplit();
+    state.viewsVertPercent = multiView_->vertSplit();
+    state.oneCamera = oneCamera_;
+    state.twoVertCamera1 = twoVertCamera1_;
+    state.twoVertCamera2 = twoVertCamera2_;
+    state.twoHorizCamera1 = twoHorizCamera1_;
+    state.twoHorizCamera2 = twoHorizCamera2_;
+    state.fourCamera1 = fourCamera1_;
+    state.fourCamera2 = fourCamera2_;
+    state.fourCamera3 = fourCamera3_;
+    state.fourCamera4 = fourCamera4_;
+    state.showFloor = gridsMenu_->isCheckedAt(kFloor);
+    state.alphaCheckers = gridsMenu_->isCheckedAt(kAlphaCheckers);
+    state.gridActionSafe = gridsMenu_->isCheckedAt(kActionSafe);
+    state.gridTitleSafe = gridsMenu_->isCheckedAt(kTitleSafe);
+    state.gridLowerThird = gridsMenu_->isCheckedAt(kLowerThird);
+    state.gridUpperThird = gridsMenu_->isCheckedAt(kUpperThird);
+    state.grid12Field = gridsMenu_->isCheckedAt(k12FieldGrid);
+    state.grid4x3Inside16x9 = gridsMenu_->isCheckedAt(k4x3Inside16x9);
+    applyUIStateToRenderer(state);
+    state.selectedNames.clear();
+    if (SceneX* scene = currentProgramScene()) {
+        for (int i = 0; i < scene->selectionCount(); ++i) {
+            if (SceneMember* member = scene->selected(i))
+                state.selectedNames.emplace_back(member->name());
+        }
+    }
+}
+
+void Lumi3DPanel::applyUIState(Lumi3DPanelUIState& state) {
+    for (LumiSceneView* view : views_) {
+        view->setMode(state.mode);
+        view->setTool(state.tool);
+    }
+    subTool_ = state.subTool;
+    splitMenu_->selectId(state.viewsActive);
+    oneCamera_ = state.oneCamera;
+    twoVertCamera1_ = state.twoVertCamera1;
+    twoVertCamera2_ = state.twoVertCamera2;
+    twoHorizCamera1_ = state.twoHorizCamera1;
+    twoHorizCamera2_ = state.twoHorizCamera2;
+    fourCamera1_ = state.fourCamera1;
+    fourCamera2_ = state.fourCamera2;
+    fourCamera3_ = state.fourCamera3;
+    fourCamera4_ = state.fourCamera4;
+    if (state.viewsActive >= 1 && state.viewsActive <= 4) {
+        switchToRemembered(state.viewsActive);
+        multiView_->setLayout(state.viewsActive, false);
+    }
+    multiView_->setHorizSplit(state.viewsHorizPercent);
+    multiView_->setVertSplit(state.viewsVertPercent);
+    gridsMenu_->setCheckedAt(kFloor, state.showFloor);
+    gridsMenu_->setCheckedAt(kAlphaCheckers, state.alphaCheckers);
+    gridsMenu_->setCheckedAt(kActionSafe, state.gridActionSafe);
+    gridsMenu_->setCheckedAt(kTitleSafe, state.gridTitleSafe);
+    gridsMenu_->setCheckedAt(kLowerThird, state.gridLowerThird);
+    gridsMenu_->setCheckedAt(kUpperThird, state.gridUpperThird);
+    gridsMenu_->setCheckedAt(k12FieldGrid, state.grid12Field);
+    gridsMenu_->setCheckedAt(k4x3Inside16x9, state.grid4x3Inside16x9);
+    applyUIStateToRenderer(state);
+    multiView_->syncViewsFromRenderer();
+    multiView_->relayout();
+    if (!state.selectedNames.empty()) {
+        if (SceneX* scene = currentProgramScene()) {
+            scene->clearSelection(true);
+            for (const std::string& name : state.selectedNames) {
+                if (Object* object = scene->findObject(name.c_str())) {
+                    scene->addToSelection(object, true, true, false);
+                }
+            }
+        }
+    }
+    updateRenderTestControl();
+}
+
+void Lumi3DPanel::applyUIStateToRenderer(const Lumi3DPanelUIState& state) {
+    RenderView* rv = rendererView();
+    if (rv == nullptr) return;
+    rv->glRenderMode = state.viewQuality == 0 ? 0 : state.viewQuality == 1 ? 1 : 2;
+    std::copy(std::begin(state.backgroundColor), std::end(state.backgroundColor),
+              std::begin(rv->backgroundColor));
+    rv->backgroundOpacity = state.backgroundColor[3];
+    rv->backgroundColor[3] = 1.0f;
+    rv->useBackgroundMedia = state.backgroundImageOn ? 1 : 0;
+    rv->showFloor = state.showFloor ? 1 : 0;
+    rv->renderAlphaCheckers = state.alphaCheckers ? 1 : 0;
+    rv->renderActionSafe = state.gridActionSafe ? 1 : 0;
+    rv->renderTitleSafe = state.gridTitleSafe ? 1 : 0;
+    rv->renderLowerThird = state.gridLowerThird ? 1 : 0;
+    rv->renderUpperThird = state.gridUpperThird ? 1 : 0;
+    rv->render12FieldGrid = state.grid12Field ? 1 : 0;
+    rv->render4x3Inside16x9 = state.grid4x3Inside16x9 ? 1 : 0;
+}

@@ -1,0 +1,564 @@
+#include "app/views/lumi_scene_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/standard_cameras.h"
+#include "app/views/tool_numbers.h"
+#include "app/views/view_manipulator.h"
+#include "core/alert_message.h"
+#include "project/lumi_scene_manager.h"
+#include "render/gl/multi_pass_renderer.h"
+#include "render/output/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/current_scene_source.h"
+#include "scene/scene_x.h"
+#include "toolkit/vl_device.h"
+#include "toolkit/vl_draw_object.h"
+#include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+
+namespace {
+
+bool gSceneViewDrawing = false;
+// The reason a view could not draw with OpenGL is told once per run, not once per frame.
+bool gDraftReasonTold = false;
+
+// The views draw one pass at a time; the renderer keeps its targets between frames.
+MultiPassRenderer& sceneViewRenderer() {
+    static MultiPassRenderer renderer;
+    return renderer;
+}
+
+struct SchemeColors {
+    float background[3];
+    double selectedOpacity;
+    double unselectedOpacity;
+    float colors[15][3];
+};
+
+// Default, Light, Dark; colours 13 and 14 repeat 11 and 12.
+constexpr SchemeColors kSchemes[3] = {
+    {{0.63f, 0.63f, 0.63f},
+     0.5,
+     0.2,
+     {{0.66f, 0.09f, 0.07f},
+      {0.73f, 0.73f, 0.73f},
+      {0.83f, 0.83f, 0.83f},
+      {0.42f, 0.29f, 0.05f},
+      {0.57f, 0.68f, 0.92f},
+      {0.27f, 0.48f, 0.71f},
+      {0.21f, 0.21f, 0.21f},
+      {0.14f, 0.14f, 0.14f},
+      {0.2f, 0.2f, 0.2f},
+      {0.14f, 0.14f, 0.14f},
+      {0.21f, 0.36f, 0.67f},
+      {0.84f, 0.05f, 0.04f},
+      {0.21f, 0.36f, 0.67f},
+      {0.84f, 0.05f, 0.04f},
+      {0.82f, 0.11f, 0.09f}}},
+    {{0.93f, 0.93f, 0.93f},
+     0.8,
+     0.3,
+     {{0.82f, 0.11f, 0.09f},
+      {0.77f, 0.77f, 0.77f},
+      {0.65f, 0.65f, 0.65f},
+      {0.42f, 0.29f, 0.05f},
+      {0.57f, 0.68f, 0.92f},
+      {0.27f, 0.48f, 0.71f},
+      {0.52f, 0.52f, 0.52f},
+      {0.34f, 0.34f, 0.35f},
+      {0.51f, 0.51f, 0.51f},
+      {0.38f, 0.38f, 0.38f},
+      {0.15f, 0.39f, 0.87f},
+      {1.0f, 0.06f, 0.05f},
+      {0.15f, 0.39f, 0.87f},
+      {1.0f, 0.06f, 0.05f},
+      {0.82f, 0.11f, 0.09f}}},
+    {{0.1f, 0.1f, 0.1f},
+     0.5,
+     0.17,
+     {{0.41f, 0.05f, 0.04f},
+      {0.28f, 0.28f, 0.28f},
+      {0.36f, 0.36f, 0.36f},
+      {0.53f, 0.36f, 0.07f},
+      {0.57f, 0.68f, 0.92f},
+      {0.27f, 0.48f, 0.71f},
+      {0.49f, 0.49f, 0.49f},
+      {0.6f, 0.6f, 0.6f},
+      {0.48f, 0.48f, 0.48f},
+      {0.678f, 0.678f, 0.678f},
+      {0.83f, 0.69f, 0.42f},
+      {0.65f, 0.07f, 0.06f},
+      {0.83f, 0.69f, 0.42f},
+      {0.65f, 0.07f, 0.06f},
+      {0.82f, 0.11f, 0.09f}}},
+};
+
+uint16_t channel16(float value) {
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    return static_cast<uint16_t>(static_cast<int>(v * 255.0f) * 257);
+}
+
+}  // namespace
+
+LumiSceneView::DrawingScope::DrawingScope() {
+    gSceneViewDrawing = true;
+}
+LumiSceneView::DrawingScope::~DrawingScope() {
+    gSceneViewDrawing = false;
+}
+
+bool LumiSceneView::isDrawing() {
+    return gSceneViewDrawing;
+}
+
+LumiSceneView::LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId,
+                             const char* cameraName, bool /*flagA*/, bool makeContext,
+                             bool /*flagC*/)
+    : vlGLWindow(parent, bounds, nullptr, commandId, makeContext),
+      cameraName_(cameraName != nullptr ? cameraName : "") {
+    if (const RenderView* source = rendererView()) renderView_.assign(*source);
+    SceneX* scene = currentProgramScene();
+    if (scene != nullptr && scene->findCamera(cameraName_.c_str()) != nullptr) {
+        renderView_.cameraName = cameraName_.c_str();
+    }
+    renderView_.isActiveView = 0;
+    renderView_.useObjectList = 1;
+    vlRect client;
+    clientRect(&client);
+    manipulator_ =
+        std::make_unique<ViewManipulator>(&renderView_, camera(), IntQuad::fromRect(client), false);
+    enableHoverHighlight();
+    setColorScheme(1);
+}
+
+LumiSceneView::~LumiSceneView() {
+    renderView_.clearReferences();
+    manipulator_.reset();
+    topMenu_.reset();
+    busyPicture_.reset();
+}
+
+const RenderView* LumiSceneView::rendererView() {
+    LumiSceneManager* manager = sceneManager();
+    return manager != nullptr ? &manager->sceneRenderer().renderView() : nullptr;
+}
+
+int LumiSceneView::viewWidth() const {
+    vlRect r;
+    clientRect(&r);
+    return std::max(1, r.width());
+}
+
+int LumiSceneView::viewHeight() const {
+    vlRect r;
+    clientRect(&r);
+    return std::max(1, r.height());
+}
+
+Camera* LumiSceneView::camera() const {
+    SceneX* scene = currentProgramScene();
+    return scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
+}
+
+bool LumiSceneView::isMainCameraName() const {
+    return cameraName_ == standard_cameras::kMainCamera;
+}
+
+void LumiSceneView::applyCameraToView(Camera* camera) {
+    if (camera == nullptr) return;
+    camera->setAspect(static_cast<double>(viewWidth()) / viewHeight());
+    if (manipulator_ != nullptr) {
+        vlRect client;
+        clientRect(&client);
+        manipulator_->setView(camera, IntQuad::fromRect(client));
+    }
+}
+
+void LumiSceneView::updateToolsForCamera() {
+    Camera* cam = camera();
+    if (cam == nullptr || manipulator_ == nullptr) return;
+    manipulator_->setOrthographic(cam->projection() == CameraProjection::orthographic &&
+                                  !standard_cameras::isFreeCamera(cameraName_));
+}
+
+void LumiSceneView::setMode(int mode) {
+    mode_ = mode;
+    if (manipulator_ != nullptr) {
+        manipulator_->setTargetKind(ViewManipulator::targetKindForShelfMode(mode));
+    }
+}
+
+void LumiSceneView::setTool(int tool) {
+    tool_ = tool;
+    if (manipulator_ != nullptr && tool >= 0) {
+        manipulator_->setMode(ViewManipulator::modeForTool(tool));
+    }
+}
+
+void LumiSceneView::setBounds(const vlRect& rect) {
+    if (busy_) setBusy(false);
+    vlGLWindow::setBounds(rect);
+    applyCameraToView(camera());
+    renderView_.viewWidth = viewWidth();
+    renderView_.viewHeight = viewHeight();
+    const RenderView* source = rendererView();
+    if (!isWindowless() && !isMainCameraName()) {
+        renderView_.outputWidth = viewWidth();
+        renderView_.outputHeight = viewHeight();
+        renderView_.pixelAspect = 1.0;
+    } else if (source != nullptr) {
+        renderView_.outputWidth = source->outputWidth;
+        renderView_.outputHeight = source->outputHeight;
+        renderView_.pixelAspect = source->pixelAspect;
+    }
+}
+
+void LumiSceneView::setCameraByName(Scene* scene, const char* name) {
+    const std::string newName = name != nullptr ? name : "";
+    const bool changed = newName != cameraName_;
+    cameraName_ = newName;
+    renderView_.cameraName = cameraName_.c_str();
+    Camera* found = scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
+    if (found == nullptr) {
+        const std::string text = "Missing Camera: " + cameraName_;
+        alertMessage(text.c_str());
+        return;
+    }
+    applyCameraToView(found);
+    if (changed && busy_) setBusy(false);
+}
+
+void LumiSceneView::setStandardCamera(int number) {
+    renderView_.pixelAspect = 1.0;
+    renderCameraLook_ = false;
+    mainCameraFlag_ = false;
+    if (number == 1) {
+        setCameraByName(currentProgramScene(), standard_cameras::kMainCamera);
+        renderCameraLook_ = true;
+        mainCameraFlag_ = true;
+        if (const RenderView* source = rendererView()) {
+            renderView_.pixelAspect = source->pixelAspect;
+            renderView_.outputWidth = source->outputWidth;
+            renderView_.outputHeight = source->outputHeight;
+        }
+    } else if (const char* name = standard_cameras::name(number)) {
+        setCameraByName(currentProgramScene(), name);
+    }
+    updateToolsForCamera();
+    if (topMenu_ != nullptr) topMenu_->syncToStandardCamera(number);
+    requestRedraw();
+}
+
+void LumiSceneView::resetToDefaultCamera() {
+    const int32_t drawMode = renderView_.glRenderMode;
+    if (const RenderView* source = rendererView()) renderView_.assign(*source);
+    renderView_.glRenderMode = drawMode;
+    renderView_.cameraName = standard_cameras::kMainCamera;
+}
+
+void LumiSceneView::setTopMenu(LumiSceneViewTopMenu* menu) {
+    if (topMenu_.get() != menu) topMenu_.reset(menu);
+}
+
+void LumiSceneView::setBusyPicture(vlPicture* picture) {
+    const bool bothNone = picture == nullptr && busyPicture_ == nullptr;
+    if (picture != busyPicture_.get()) busyPicture_.reset(picture);
+    if (!bothNone) requestRedraw();
+}
+
+void LumiSceneView::resetContents() {
+    busy_ = false;
+    renderView_.clearReferences();
+    renderView_.useBackgroundMedia = 0;
+    requestRedraw();
+}
+
+void LumiSceneView::setColorScheme(int scheme) {
+    colorScheme_ = scheme;
+    const SchemeColors& s = kSchemes[scheme == 2 ? 1 : scheme == 3 ? 2 : 0];
+    for (int i = 0; i < 3; ++i)
+        renderView_.backgroundColor[i] = s.background[i];
+    renderView_.backgroundColor[3] = 1.0f;
+    renderView_.ghostOpacitySelected = s.selectedOpacity;
+    renderView_.ghostOpacity = s.unselectedOpacity;
+    for (int c = 0; c < 15; ++c) {
+        for (int i = 0; i < 3; ++i)
+            renderView_.drawingColors[c][i] = s.colors[c][i];
+        renderView_.drawingColors[c][3] = 1.0f;
+    }
+}
+
+void LumiSceneView::sceneBackgroundColor(float out[4]) const {
+    std::memcpy(out, renderView_.backgroundColor, sizeof(renderView_.backgroundColor));
+}
+
+void LumiSceneView::setSceneBackgroundColor(float red, float green, float blue,
+                                            float imageOpacity) {
+    renderView_.backgroundColor[0] = red;
+    renderView_.backgroundColor[1] = green;
+    renderView_.backgroundColor[2] = blue;
+    renderView_.backgroundColor[3] = 1.0f;
+    renderView_.backgroundOpacity = imageOpacity;
+}
+
+double LumiSceneView::directionAngle(const vlPoint& point, const vlRect& rect) {
+    const int cx = rect.left() + (rect.right() - rect.left()) / 2;
+    const int cy = rect.top() + (rect.bottom() - rect.top()) / 2;
+    const double dx = point.x() - cx;
+    const double dy = cy - point.y();
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0) return 90.0;
+    const double angle = std::acos(std::clamp(dy / length, -1.0, 1.0)) * 57.2957786667;
+    return dx < 0 ? 360.0 - angle : angle;
+}
+
+void LumiSceneView::viewToWorld(Vector3* out, const vlPoint& point, double* scale) const {
+    *out = Vector3{0.0, 0.0, 0.0};
+    if (scale != nullptr) *scale = 0.0;
+    Camera* cam = camera();
+    if (cam == nullptr || cam->projection() != CameraProjection::orthographic) return;
+    const double w = viewWidth();
+    const double h = viewHeight();
+    const double s = cam->orthoWidth() / w;
+    const Vector3 eye = cam->worldMatrix().translation();
+    const double x0 = eye.x - cam->orthoWidth() * 0.5;
+    const double y0 = eye.y - (cam->orthoWidth() / (w / h)) * 0.5;
+    *out = Vector3{point.x() * s + x0, (h - point.y()) * s + y0, 0.0};
+    if (scale != nullptr) *scale = s;
+}
+
+void LumiSceneView::worldToView(vlPoint* out, const Vector3& world, double* scale) const {
+    out->set(0, 0);
+    if (scale != nullptr) *scale = 0.0;
+    Camera* cam = camera();
+    if (cam == nullptr || cam->projection() != CameraProjection::orthographic) return;
+    const double w = viewWidth();
+    const double h = viewHeight();
+    const double s = cam->orthoWidth() / w;
+    if (s <= 0.0) return;
+    const Vector3 eye = cam->worldMatrix().translation();
+    const double x0 = eye.x - cam->orthoWidth() * 0.5;
+    const double y0 = eye.y - (cam->orthoWidth() / (w / h)) * 0.5;
+    out->set(static_cast<int32_t>((world.x - x0) / s),
+             static_cast<int32_t>(h - static_cast<int32_t>((world.y - y0) / s)));
+    if (scale != nullptr) *scale = s;
+}
+
+// --- drawing ---
+
+bool LumiSceneView::draw(vlEvent&) {
+    if (isHidden()) return false;
+    if (busy_) {
+        drawBusyPicture();
+        return false;
+    }
+    setBusyPicture(nullptr);
+    if (gSceneViewDrawing) {
+        // Another view is drawing: this one is drawn at the next idle pass instead of not at all.
+        drawPending_ = true;
+        markForRedraw();
+        return false;
+    }
+    drawScene();
+    return false;
+}
+
+void LumiSceneView::onIdle() {
+    if (drawPending_ && !gSceneViewDrawing && !isHidden()) drawScene();
+}
+
+void LumiSceneView::drawScene() {
+    drawPending_ = false;
+    bool again = false;
+    {
+        DrawingScope scope;
+        ++drawCount_;
+        if (!drawScene_) {
+            drawDraft(std::string());
+            return;
+        }
+        RenderView copy(renderView_);
+        copy.redrawRequested = 0;
+        const RenderView* source = rendererView();
+        if (!isWindowless() && !isMainCameraName()) {
+            copy.outputWidth = viewWidth();
+            copy.outputHeight = viewHeight();
+        } else if (source != nullptr) {
+            copy.outputWidth = source->outputWidth;
+            copy.outputHeight = source->outputHeight;
+        }
+        SceneX* scene = currentProgramScene();
+        std::string why = "no scene";
+        int result = -1;
+        if (scene != nullptr) {
+            result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+        }
+        drewDraft_ = result != 0;
+        if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
+        // Once more at most: a drawing that keeps asking must not hold the interface.
+        again = !drewDraft_ && copy.redrawRequested != 0;
+    }
+    if (again) {
+        DrawingScope scope;
+        ++drawCount_;
+        RenderView copy(renderView_);
+        SceneX* scene = currentProgramScene();
+        if (scene != nullptr) sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false);
+    }
+}
+
+void LumiSceneView::drawDraft(const std::string& why) {
+    drewDraft_ = true;
+    if (!why.empty() && !gDraftReasonTold) {
+        gDraftReasonTold = true;
+        const std::string text =
+            "The 3D view cannot draw with OpenGL (" + why + "); it shows a draft instead.";
+        alertMessage(text.c_str());
+    }
+    if (handle() == nullptr) return;
+    vlRect r;
+    clientRect(&r);
+    vlDevice device(this, true);
+    vlBrush brush(vlColor(channel16(renderView_.backgroundColor[0]),
+                          channel16(renderView_.backgroundColor[1]),
+                          channel16(renderView_.backgroundColor[2]), vlColor::kModelRGB));
+    device.fillRect(r, brush);
+}
+
+void LumiSceneView::drawBusyPicture() {
+    if (busyPicture_ == nullptr || handle() == nullptr) return;
+    releaseContext();
+    vlDevice device(this, true);
+    device.drawPicture(*busyPicture_, 0, 0);
+}
+
+// --- input ---
+
+bool LumiSceneView::onMouseDown(vlEvent& event) {
+    if (busy_) return true;
+    renderView_.isActiveView = 1;
+    mouseDown_ = true;
+    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, event.control,
+                            event.alt);
+    downPoint_ = event.point;
+    lastPoint_ = event.point;
+    if (tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kPick ||
+        tool_ == tool_numbers::kArrow) {
+        renderView_.bandRect[0] = renderView_.bandRect[2] = event.point.x();
+        renderView_.bandRect[1] = renderView_.bandRect[3] = event.point.y();
+    }
+    dragStarted_ = false;
+    vlGLWindow::onMouseDown(event);
+    return false;
+}
+
+bool LumiSceneView::onMouseMove(vlEvent& event) {
+    if (busy_) return true;
+    if (!mouseDown_) return vlGLWindow::onMouseMove(event);
+    // A view that is not editable moves only its camera.
+    if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
+    lastPoint_ = event.point;
+    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift, event.control, false,
+                            event.alt, false, 0);
+    if (std::abs(event.point.x() - downPoint_.x()) > kDragThreshold &&
+        std::abs(event.point.y() - downPoint_.y()) > kDragThreshold) {
+        dragStarted_ = true;
+    }
+    if (manipulator_->mode() == ViewManipulator::kPick) {
+        renderView_.bandRect[2] = event.point.x();
+        renderView_.bandRect[3] = event.point.y();
+    }
+    requestRedraw();
+    vlGLWindow::onMouseMove(event);
+    return false;
+}
+
+bool LumiSceneView::onMouseUp(vlEvent& event) {
+    mouseDown_ = false;
+    if (busy_) {
+        setBusy(false);
+        vlGLWindow::onMouseUp(event);
+        return true;
+    }
+    lastPoint_ = event.point;
+    for (int32_t& v : renderView_.bandRect)
+        v = -1;
+    vlGLWindow::onMouseUp(event);
+    return false;
+}
+
+void LumiSceneView::onKillFocus() {
+    renderView_.isActiveView = 0;
+    requestRedraw();
+}
+
+bool LumiSceneView::handleToolKey(uint32_t key) {
+    using namespace tool_numbers;
+    struct KeyChoice {
+        char key;
+        bool isMode;
+        int number;
+    };
+    static constexpr KeyChoice kChoices[] = {
+        {'c', true, kCameraMode}, {'o', true, kObjectMode}, {'l', true, kLightMode},
+        {'d', false, kDolly},     {'m', false, kTrack},     {'r', false, kRoll},
+        {'s', false, kScale},     {'t', false, kTumble},    {'v', false, kArrow},
+        {'z', false, kZoom},
+    };
+    const uint32_t lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+    for (const KeyChoice& choice : kChoices) {
+        if (static_cast<uint32_t>(choice.key) != lower) continue;
+        if (choice.isMode) {
+            setMode(choice.number);
+        } else {
+            setTool(choice.number);
+        }
+        return true;
+    }
+    return false;
+}
+
+void LumiSceneView::nudge(int direction, bool shift) {
+    manipulator_->nudge(direction, shift, false, false);
+    requestRedraw();
+}
+
+bool LumiSceneView::onKeyDown(vlEvent& event) {
+    if (!keysEnabled_) return true;
+    if (event.control) {
+        if (parent() != nullptr) parent()->onKeyDown(event);
+        return false;
+    }
+    bool handled = false;
+    const uint32_t key = event.key;
+    if (event.typed || key < 1000) {
+        handled = handleToolKey(key);
+        if (!handled && key == 27) {
+            handled = true;
+            if (selectionEnabled_) {
+                if (SceneX* scene = currentProgramScene()) scene->clearSelection(true);
+            }
+        }
+    } else if (key == kKeyHome) {
+        handled = true;
+    } else if (key >= kKeyLeft && key <= kKeyDown) {
+        // Left, Up, Right, Down nudge in directions 0, 2, 1, 3; a view that is not editable
+        // swallows them.
+        handled = true;
+        if (editable_ && !event.alt) {
+            static constexpr int kDirections[] = {0, 2, 1, 3};
+            nudge(kDirections[key - kKeyLeft], event.shift);
+        }
+    }
+    if (handled) {
+        requestRedraw();
+        return true;
+    }
+    if (parent() != nullptr) parent()->onKeyDown(event);
+    return false;
+}

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/vector3.h"
+#include "core/vl_point.h"
+#include "core/vl_rect.h"
+#include "scene/render_view.h"
+#include "toolkit/vl_gl_window.h"
+
+class Camera;
+class LumiSceneViewTopMenu;
+class ViewManipulator;
+class Scene;
+class SceneX;
+class vlPicture;
+
+// An OpenGL viewport on the current scene, seen through one named scene camera. It keeps its own
+// render settings (camera, background, display colours), draws through the OpenGL renderer and
+// falls back to a draft (its background colour) where the window cannot have a context.
+//
+// Mouse gestures go to the view's ViewManipulator. Until the tool shelf exists the view chooses
+// tools from keys itself: C, O and L pick the mode, D Dolly, M Track, R Roll, S Scale, T Tumble,
+// V Arrow and Z Zoom; the manipulator takes the matching target kind and mode.
+class LumiSceneView : public vlGLWindow {
+  public:
+    static constexpr int kDragThreshold = 5;  // pixels in both directions before a drag counts
+
+    // The three flags: the first and third have no effect; the second makes the OpenGL context
+    // at once (every owner passes true).
+    LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t commandId, const char* cameraName,
+                  bool flagA, bool makeContext, bool flagC);
+    ~LumiSceneView() override;
+    LumiSceneView(const LumiSceneView&) = delete;
+    LumiSceneView& operator=(const LumiSceneView&) = delete;
+
+    std::string className() const override { return "LumiSceneView"; }
+    void setBounds(const vlRect& rect) override;
+    bool onCommand(vlEvent&) override { return false; }
+    bool draw(vlEvent& event) override;
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
+    bool onKeyDown(vlEvent& event) override;
+    void onKillFocus() override;
+    void onIdle() override;
+
+    // --- cameras ---
+    const std::string& cameraName() const { return cameraName_; }
+    // The current scene's camera named cameraName, or none.
+    Camera* camera() const;
+    bool isMainCameraName() const;
+    // Shows the named camera; a scene without it gets the notice "Missing Camera: " and the name,
+    // and the view keeps the name.
+    void setCameraByName(Scene* scene, const char* name);
+    // Standard camera 1 to 9; any other number changes no camera but still resets the pixel
+    // aspect and the render-camera look.
+    void setStandardCamera(int number);
+    void resetToDefaultCamera();
+    bool renderCameraLook() const { return renderCameraLook_; }
+    bool mainCameraFlag() const { return mainCameraFlag_; }
+    void setMainCamera(bool on) { mainCameraFlag_ = on; }
+
+    // --- top menu (owned) ---
+    void setTopMenu(LumiSceneViewTopMenu* menu);
+    LumiSceneViewTopMenu* topMenu() const { return topMenu_.get(); }
+
+    // --- state ---
+    RenderView& renderView() { return renderView_; }
+    const RenderView& renderView() const { return renderView_; }
+    void setBusy(bool on) { busy_ = on; }
+    bool busy() const { return busy_; }
+    // A different picture replaces (and deletes) the old one; a redraw follows unless both are
+    // none.
+    void setBusyPicture(vlPicture* picture);
+    const vlPicture* busyPicture() const { return busyPicture_.get(); }
+    void resetContents();
+    void setDrawScene(bool on) { drawScene_ = on; }
+    void setColorScheme(int scheme);
+    int colorScheme() const { return colorScheme_; }
+    void sceneBackgroundColor(float out[4]) const;
+    void setSceneBackgroundColor(float red, float green, float blue, float imageOpacity);
+    bool profileFlag() const { return layoutFlag_; }
+    void setProfileFlag(bool on) { layoutFlag_ = on; }
+    bool keysEnabled() const { return keysEnabled_; }
+    void setKeysEnabled(bool on) { keysEnabled_ = on; }
+    void setEscapeDeselects(bool on) { selectionEnabled_ = on; }
+    bool escapeDeselects() const { return selectionEnabled_; }
+    void setEditable(bool on) { editable_ = on; }
+    bool editable() const { return editable_; }
+    double insetLeft() const { return insetLeft_; }
+    double insetRight() const { return insetRight_; }
+    double insetTop() const { return insetTop_; }
+    double insetBottom() const { return insetBottom_; }
+    void setInsetContainer(const vlRect& rect) { insetContainer_ = rect; }
+    const vlRect& insetContainer() const { return insetContainer_; }
+
+    // --- tools, chosen by keys until the tool shelf exists ---
+    int mode() const { return mode_; }
+    int tool() const { return tool_; }
+    void setMode(int mode);
+    void setTool(int tool);
+    ViewManipulator* manipulator() const { return manipulator_.get(); }
+    // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
+    void updateToolsForCamera();
+
+    // --- gesture state ---
+    bool mouseIsDown() const { return mouseDown_; }
+    bool dragStarted() const { return dragStarted_; }
+    const vlPoint& downPoint() const { return downPoint_; }
+    const vlPoint& lastPoint() const { return lastPoint_; }
+
+    // --- geometry ---
+    // Client width and height, at least 1 each: every aspect and scale divides by them.
+    int viewWidth() const;
+    int viewHeight() const;
+    // The bearing of the point from the rectangle's centre in degrees, clockwise from straight
+    // up (0 up, 90 right, 180 down, 270 left; the centre itself gives 90).
+    static double directionAngle(const vlPoint& point, const vlRect& rect);
+    // View point to world point and back for an orthographic camera (zero for a perspective
+    // camera or none); scale, when given, receives world units per pixel.
+    void viewToWorld(Vector3* out, const vlPoint& point, double* scale) const;
+    void worldToView(vlPoint* out, const Vector3& world, double* scale) const;
+
+    // --- drawing ---
+    // Draws so far; a draw that found another view drawing is kept and done at idle.
+    int drawCount() const { return drawCount_; }
+    bool drawPending() const { return drawPending_; }
+    // True when the last draw was a draft (no OpenGL for this window).
+    bool drewDraft() const { return drewDraft_; }
+    // Set while any scene view draws: one view's drawing never starts inside another's.
+    static bool isDrawing();
+    class DrawingScope {
+      public:
+        DrawingScope();
+        ~DrawingScope();
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+    };
+
+  private:
+    // The render view of the program's scene renderer, or none when the program has none.
+    static const RenderView* rendererView();
+    void applyCameraToView(Camera* camera);
+    void drawScene();
+    void drawDraft(const std::string& why);
+    void drawBusyPicture();
+    bool handleToolKey(uint32_t key);
+    void nudge(int direction, bool shift);
+
+    std::string cameraName_;
+    std::unique_ptr<LumiSceneViewTopMenu> topMenu_;
+    bool busy_ = false;
+    std::unique_ptr<vlPicture> busyPicture_;
+    RenderView renderView_;
+    std::unique_ptr<ViewManipulator> manipulator_;
+    int colorScheme_ = 1;
+    bool keysEnabled_ = true;
+    double insetLeft_ = 0.65;
+    double insetRight_ = 1.0;
+    double insetTop_ = 0.65;
+    double insetBottom_ = 1.0;
+    vlRect insetContainer_;
+    bool drawScene_ = true;
+    bool editable_ = true;
+    bool selectionEnabled_ = true;
+    bool mouseDown_ = false;
+    bool dragStarted_ = false;
+    vlPoint downPoint_;
+    vlPoint lastPoint_;
+    bool renderCameraLook_ = false;
+    bool mainCameraFlag_ = false;
+    bool layoutFlag_ = true;
+    int mode_ = 0;
+    int tool_ = -1;
+    int drawCount_ = 0;
+    bool drawPending_ = false;
+    bool drewDraft_ = false;
+};

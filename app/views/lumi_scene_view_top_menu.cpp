@@ -1,0 +1,199 @@
+#include "app/views/lumi_scene_view_top_menu.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
+#include "app/views/lumi_scene_view.h"
+#include "app/views/standard_cameras.h"
+#include "project/camera_view_service.h"
+#include "scene/camera.h"
+#include "scene/current_scene_source.h"
+#include "scene/scene_x.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_event.h"
+
+namespace {
+
+struct LensItem {
+    int32_t id;
+    const char* text;
+    const char* label;
+};
+
+constexpr LensItem kLensItems[] = {
+    {LumiSceneViewTopMenu::kOrthographic, "Orthographic", "Orthographic"},
+    {LumiSceneViewTopMenu::kFisheye, "Fisheye (12mm)", "Fisheye"},
+    {LumiSceneViewTopMenu::kWideAngle, "Wide Angle (28mm)", "Wide Angle"},
+    {LumiSceneViewTopMenu::kNormal, "Normal (50mm)", "Normal"},
+    {LumiSceneViewTopMenu::kPortrait, "Portrait (85mm)", "Portrait"},
+    {LumiSceneViewTopMenu::kTelephoto, "Telephoto (200mm)", "Telephoto"},
+    {LumiSceneViewTopMenu::kWildlife, "Wildlife (1000mm)", "Wildlife"},
+};
+
+// The title a preset read back from a camera shows: the normal lens names itself in full.
+const char* presetTitle(int32_t id) {
+    if (id == LumiSceneViewTopMenu::kNormal) return "Normal Lens";
+    for (const LensItem& item : kLensItems) {
+        if (item.id == id) return item.label;
+    }
+    return nullptr;
+}
+
+struct StandardView {
+    int32_t id;
+    const char* text;
+    int index;  // the camera manager's standard view
+};
+
+constexpr StandardView kStandardViews[] = {
+    {10512, "Front", 0},     {10513, "Back", 1},      {10514, "High Right", 5},
+    {10515, "High Left", 7}, {10516, "Low Right", 6}, {10517, "Low Left", 8},
+    {10518, "Right", 2},     {10519, "Left", 3},      {10520, "Top", 4},
+    {10521, "Bottom", 10},
+};
+
+constexpr double kPresetFocalLengths[] = {0.0, 12.0, 28.0, 50.0, 85.0, 200.0, 1000.0};
+
+}  // namespace
+
+LumiSceneViewTopMenu::LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* parent,
+                                           const char* cameraName, LumiSceneView* view)
+    : vlWindow(bounds, parent, "LumiSceneViewTopMenu", true, false, false, false, false, false,
+               false),
+      cameraName_(cameraName != nullptr ? cameraName : ""),
+      view_(view) {
+    create();
+    cameraMenu_ = std::make_unique<vlMenu>(vlRect(5, 5, 155, 22), this, kCameraMenuId, false, false,
+                                           false, nullptr, false);
+    for (int n = 1; n <= standard_cameras::kCount; ++n) {
+        cameraMenu_->addItem(standard_cameras::displayName(n), n);
+    }
+    cameraMenu_->setTooltip("Switches between cameras", false);
+
+    lensMenu_ = std::make_unique<vlMenu>(vlRect(160, 5, 260, 22), this, kLensMenuId, false, false,
+                                         false, nullptr, false);
+    lensMenu_->addItem(kLensItems[0].text, kLensItems[0].id);
+    lensMenu_->addSeparator();
+    for (size_t i = 1; i < std::size(kLensItems); ++i) {
+        lensMenu_->addItem(kLensItems[i].text, kLensItems[i].id);
+    }
+    lensMenu_->addItem("Other...", kOtherLens);
+    lensMenu_->selectIndex(4);
+    lensMenu_->setTooltip("Changes lens perspective", false);
+    lensMenu_->setTooltipText(
+        "Orthographic has no perspective.\rIt is used for positioning and aligning objects."
+        "\r\rThe other lenses influence perspective.\rThe lower the mm rating, the more"
+        "\rperspective affects the image.",
+        false);
+
+    viewMenu_ = std::make_unique<vlMenu>(vlRect(265, 5, 365, 22), this, kViewMenuId, false, false,
+                                         false, nullptr, false);
+    viewMenu_->setTooltip("Snaps the current camera to a new view", false);
+    if (Camera* cam = camera()) {
+        char lens[64] = {};
+        cam->lensType(lens, sizeof(lens));
+        setLensLabel(lens);
+    }
+    fillViewMenu();
+}
+
+LumiSceneViewTopMenu::~LumiSceneViewTopMenu() = default;
+
+double LumiSceneViewTopMenu::presetFocalLength(int preset) {
+    return preset >= 0 && preset < static_cast<int>(std::size(kPresetFocalLengths))
+               ? kPresetFocalLengths[preset]
+               : 0.0;
+}
+
+Camera* LumiSceneViewTopMenu::camera() const {
+    SceneX* scene = currentProgramScene();
+    return scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
+}
+
+void LumiSceneViewTopMenu::fillViewMenu() {
+    viewMenu_->clear();
+    for (const StandardView& view : kStandardViews)
+        viewMenu_->addItem(view.text, view.id);
+    viewMenu_->addSeparator();
+    viewMenu_->addItem("Fit All", kFitAll);
+    viewMenu_->addItem("Fit Selected", kFitSelected);
+    viewMenu_->setTitle("View", false, false);
+}
+
+void LumiSceneViewTopMenu::setLensLabel(const std::string& lensType) {
+    char title[32];
+    if (!lensType.empty() && lensType[0] == '#') {
+        std::snprintf(title, sizeof(title), "%d mm", std::atoi(lensType.c_str() + 1));
+        lensMenu_->setTitle(title, false, false);
+        return;
+    }
+    const int preset = std::atoi(lensType.c_str());
+    lensMenu_->selectIndex(preset == 0 ? 0 : preset + 1);
+    if (const char* text = presetTitle(lensMenu_->selectedId(nullptr))) {
+        lensMenu_->setTitle(text, true, false);
+    }
+}
+
+void LumiSceneViewTopMenu::applyLensPreset(int preset) {
+    Camera* cam = camera();
+    if (cam == nullptr) return;
+    char type[8];
+    std::snprintf(type, sizeof(type), "%d", preset);
+    cam->setLensType(type);
+    if (preset == 0) {
+        cam->setProjection(CameraProjection::orthographic);
+    } else {
+        cam->setProjection(CameraProjection::perspective);
+        cam->setLens(presetFocalLength(preset));
+    }
+}
+
+void LumiSceneViewTopMenu::syncToStandardCamera(int number) {
+    if (const char* name = standard_cameras::name(number)) {
+        cameraName_ = name;
+        const bool free = number <= 3;
+        for (vlMenu* menu : {lensMenu_.get(), viewMenu_.get()}) {
+            if (free) {
+                menu->show();
+            } else {
+                menu->hide();
+            }
+        }
+    }
+    if (Camera* cam = camera()) {
+        char lens[64] = {};
+        cam->lensType(lens, sizeof(lens));
+        setLensLabel(lens);
+    }
+    cameraMenu_->selectId(number);
+    fillViewMenu();
+}
+
+bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
+    const int32_t value = event.value;
+    if (event.id == kCameraMenuId) {
+        if (value != vlMenu::kSubmenuId && view_ != nullptr) view_->setStandardCamera(value);
+    } else if (event.id == kLensMenuId && value >= 0) {
+        for (size_t preset = 0; preset < std::size(kLensItems); ++preset) {
+            if (kLensItems[preset].id == value) {
+                applyLensPreset(static_cast<int>(preset));
+                lensMenu_->setTitle(kLensItems[preset].label, true, false);
+            }
+        }
+    } else if (event.id == kViewMenuId && value >= 0) {
+        for (const StandardView& view : kStandardViews) {
+            if (view.id == value) {
+                if (CameraViewService* service = cameraViewService()) {
+                    service->setCameraView(view.index);
+                }
+            }
+        }
+        if (view_ != nullptr) view_->setMainCamera(view_->isMainCameraName());
+    }
+    if (view_ != nullptr) {
+        view_->setBusy(false);
+        view_->requestRedraw();
+    }
+    return true;
+}

@@ -1,0 +1,541 @@
+#include "app/views/lumi_3d_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/views/lumi_3d_panel_ui_state.h"
+#include "app/views/lumi_multi_scene_view.h"
+#include "app/views/lumi_scene_view.h"
+#include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/view_manipulator.h"
+#include "core/alert_message.h"
+#include "project/lumi_scene_manager.h"
+#include "render/gl/gl_context_family.h"
+#include "render/output/scene_renderer.h"
+#include "scene/camera.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "tests/support/text_command_stream.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_event.h"
+#include "toolkit/vl_picture.h"
+
+namespace lumi_3d_panel_x11_test {
+
+// How far a camera's eye and target moved together.
+double cameraMoved(const Vector3& eye0, const Vector3& target0, const Camera& camera) {
+    const Vector3 eye = camera.eye();
+    const Vector3 target = camera.target();
+    return std::fabs(eye.x - eye0.x) + std::fabs(eye.y - eye0.y) + std::fabs(eye.z - eye0.z) +
+           std::fabs(target.x - target0.x) + std::fabs(target.y - target0.y) +
+           std::fabs(target.z - target0.z);
+}
+
+using ff_test::alerts;
+using ff_test::recordAlert;
+
+XvfbEnvironment* gServer = xvfbEnvironment();
+
+// A program with a default project, and a shown top-level window to hold the views.
+class ViewsWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        std::string why;
+        ASSERT_TRUE(loadGLExtensions(&why)) << why;
+        alerts().clear();
+        setAlertMessageHandler(recordAlert);
+        manager = std::make_unique<LumiSceneManager>();
+        manager->setScene(buildDefaultScene("Untitled", true));
+        manager->fixUpProjectScene();
+        setSceneManager(manager.get());
+        host = std::make_unique<vlWindow>(vlRect(50, 50, 690, 530), nullptr, "views", true, false,
+                                          false, false, false, false, false);
+        ASSERT_EQ(host->create(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(host->handle()); }));
+    }
+    void TearDown() override {
+        host.reset();
+        pumpFor(20);
+        setSceneManager(nullptr);
+        manager.reset();
+        setAlertMessageHandler(nullptr);
+        destroyGLContexts();
+    }
+    SceneX& scene() { return *manager->scene(); }
+
+    std::unique_ptr<LumiSceneManager> manager;
+    std::unique_ptr<vlWindow> host;
+};
+
+class PanelTest : public ViewsWindowTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ViewsWindowTest::SetUp());
+        panel.reset(
+            static_cast<Lumi3DPanel*>(makePreviewPanel(vlRect(0, 0, 640, 480), host.get())));
+    }
+    void TearDown() override {
+        panel.reset();
+        ViewsWindowTest::TearDown();
+    }
+    std::vector<std::string> cameras() const {
+        std::vector<std::string> names;
+        for (int k = 1; k <= 4; ++k)
+            names.push_back(panel->viewportCameraName(k));
+        return names;
+    }
+    std::vector<std::string> renderTestItems() const {
+        std::vector<std::string> items;
+        vlMenu* menu = panel->renderTestMenu();
+        for (int i = 0; i < menu->itemCount(); ++i) {
+            std::string text;
+            menu->textAt(i, &text);
+            bool found = false;
+            items.push_back(std::to_string(menu->idOfText(text.c_str(), &found)) + " " + text);
+        }
+        return items;
+    }
+    // The user picks a camera in viewport k's camera menu.
+    void pickCamera(int k, int number) {
+        panel->viewport(k)->topMenu()->sendCommand(LumiSceneViewTopMenu::kCameraMenuId, number,
+                                                   kEventOther);
+    }
+
+    std::unique_ptr<Lumi3DPanel> panel;
+};
+
+TEST_F(PanelTest, ANewPanelShowsFourViewports) {
+    EXPECT_EQ(cameras(),
+              (std::vector<std::string>{"|CamTop", "dflt_cam", "|CamFront", "|CamRight"}));
+    EXPECT_EQ(panel->splitLayout(), 4);
+    EXPECT_EQ(panel->multiView()->layout(), 4);
+    EXPECT_EQ(renderTestItems(), (std::vector<std::string>{"1 Top Camera", "2 Main Camera",
+                                                           "3 Front Camera", "4 Right Camera"}));
+    EXPECT_FALSE(panel->renderTestMenu()->isHidden());
+    EXPECT_TRUE(panel->renderTestButton()->isHidden());
+    EXPECT_EQ(panel->mainView(), panel->viewport(2));
+    std::string text;
+    panel->splitMenu()->textAt(1, &text);
+    EXPECT_EQ(text, "Two Vertical ");
+}
+
+TEST_F(PanelTest, EachLayoutRemembersItsCameras) {
+    pickCamera(1, 5);
+    EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
+    // Fixed views have no lens or view menu.
+    EXPECT_TRUE(panel->viewport(1)->topMenu()->lensMenu()->isHidden());
+
+    panel->setSplitLayout(1);
+    EXPECT_EQ(panel->viewportCameraName(1), "dflt_cam");
+    EXPECT_TRUE(panel->viewport(2)->isHidden());
+    EXPECT_FALSE(panel->renderTestButton()->isHidden());
+    EXPECT_TRUE(panel->renderTestMenu()->isHidden());
+
+    panel->setSplitLayout(4);
+    EXPECT_EQ(cameras(),
+              (std::vector<std::string>{"|CamBack", "dflt_cam", "|CamFront", "|CamRight"}));
+    EXPECT_EQ(*panel->rememberedCamera(4, 1), "|CamBack");
+
+    pickCamera(1, 2);
+    EXPECT_FALSE(panel->viewport(1)->topMenu()->lensMenu()->isHidden());
+}
+
+TEST_F(PanelTest, ASplitOutsideTheMenuSwitchesNoCamera) {
+    panel->setSplitLayout(2);
+    EXPECT_EQ(panel->viewportCameraName(2), "|CamTop");
+    pickCamera(2, 9);
+    panel->sendCommand(Lumi3DPanel::kSplitMenuId, 7, kEventOther);
+    EXPECT_EQ(*panel->rememberedCamera(2, 2), "|CamBottom");
+    EXPECT_EQ(panel->multiView()->layout(), 2);
+    EXPECT_EQ(panel->viewportCameraName(2), "|CamBottom");
+    // A submenu item's command is consumed without effect.
+    vlEvent submenu;
+    submenu.id = Lumi3DPanel::kSplitMenuId;
+    submenu.value = vlMenu::kSubmenuId;
+    EXPECT_TRUE(panel->onCommand(submenu));
+    EXPECT_EQ(panel->multiView()->layout(), 2);
+}
+
+TEST_F(PanelTest, ViewportCamerasSwitchOnlyWhereShownUnlessForced) {
+    panel->setSplitLayout(2);
+    panel->setViewportCamera(3, "|CamLeft", false);
+    EXPECT_EQ(panel->viewportCameraName(3), "|CamFront");
+    panel->setViewportCamera(3, "|CamLeft", true);
+    EXPECT_EQ(panel->viewportCameraName(3), "|CamLeft");
+    panel->setViewportCamera(1, "no such camera", false);
+    EXPECT_EQ(panel->viewportCameraName(1), "dflt_cam");
+    EXPECT_EQ(*panel->rememberedCamera(4, 3), "|CamFront");
+}
+
+TEST_F(PanelTest, PreviewClipRangeReachesTheFreeCamerasOnly) {
+    struct Case {
+        double nearIn, farIn, nearOut, farOut;
+    };
+    const Case cases[] = {{0, -5, 0.1, 30000.0}, {500, 100, 100, 100}, {2, 900, 2, 900}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nearIn);
+        scene().findCamera("|CamTop")->setClip(1, 2);
+        Lumi3DPanel::setPreviewClipRange(c.nearIn, c.farIn);
+        for (const char* name : {"dflt_cam", "|CamAlt1", "|CamAlt2"}) {
+            Camera* camera = scene().findCamera(name);
+            ASSERT_NE(camera, nullptr) << name;
+            EXPECT_DOUBLE_EQ(camera->clipNear(), c.nearOut) << name;
+            EXPECT_DOUBLE_EQ(camera->clipFar(), c.farOut) << name;
+        }
+        EXPECT_DOUBLE_EQ(scene().findCamera("|CamTop")->clipFar(), 2);
+    }
+}
+
+TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
+    Lumi3DPanelUIState state;
+    ASSERT_EQ(text_command_stream::readInto(
+                  state,
+                  "ViewsActive 3\nTwoHorizCamera1 \"|CamLeft\"\nTwoHorizCamera2 \"|CamAlt2\"\n"
+                  "ViewsHorizPercent 0.3\nAlphaCheckers 1\nShowFloor 0\nViewQuality 1\n"
+                  "BackgroundColor 0.1 0.2 0.3 0.4\n"),
+              0);
+    panel->applyUIState(state);
+    EXPECT_EQ(panel->multiView()->layout(), 3);
+    EXPECT_EQ(panel->splitLayout(), 3);
+    EXPECT_EQ(panel->viewportCameraName(1), "|CamLeft");
+    EXPECT_EQ(panel->viewportCameraName(2), "|CamAlt2");
+    EXPECT_TRUE(panel->viewport(3)->isHidden());
+    EXPECT_DOUBLE_EQ(panel->horizSplit(), 0.3);
+    EXPECT_TRUE(panel->gridsMenu()->isCheckedAt(Lumi3DPanel::kAlphaCheckers));
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    EXPECT_EQ(renderer.renderAlphaCheckers, 1);
+    EXPECT_EQ(renderer.showFloor, 0);
+    EXPECT_EQ(renderer.glRenderMode, 1);
+    EXPECT_FLOAT_EQ(renderer.backgroundColor[3], 1.0f);
+    EXPECT_DOUBLE_EQ(renderer.backgroundOpacity, 0.4f);
+
+    Lumi3DPanelUIState saved;
+    panel->saveUIState(saved);
+    EXPECT_EQ(saved.viewsActive, 3);
+    EXPECT_EQ(saved.twoHorizCamera1, "|CamLeft");
+    EXPECT_EQ(saved.viewQuality, 2);
+    EXPECT_TRUE(saved.alphaCheckers);
+    EXPECT_FALSE(saved.showFloor);
+    EXPECT_EQ(saved.fourCamera1, "|CamTop");
+}
+
+TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
+    panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kTitleSafe, true);
+    panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kFloor, false);
+    panel->sendCommand(Lumi3DPanel::kGridsMenuId, 10006, kEventOther);
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    EXPECT_EQ(renderer.renderTitleSafe, 1);
+    EXPECT_EQ(renderer.showFloor, 0);
+    EXPECT_EQ(panel->viewport(1)->renderView().renderTitleSafe, 1);
+}
+
+// --- the scene view on its own ---
+
+class SceneViewTest : public ViewsWindowTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ViewsWindowTest::SetUp());
+        view = std::make_unique<LumiSceneView>(vlRect(10, 10, 210, 160), host.get(), 8, "dflt_cam",
+                                               false, true, false);
+        ASSERT_TRUE(view->hasContext()) << view->contextError();
+        pumpFor(50);
+    }
+    void TearDown() override {
+        view.reset();
+        ViewsWindowTest::TearDown();
+    }
+    std::unique_ptr<LumiSceneView> view;
+};
+
+TEST_F(SceneViewTest, StandardCamerasSetTheLookOfTheView) {
+    view->setStandardCamera(1);
+    EXPECT_TRUE(view->renderCameraLook());
+    EXPECT_TRUE(view->mainCameraFlag());
+    for (int number : {0, 10}) {
+        view->renderView().pixelAspect = 2.0;
+        view->setStandardCamera(number);
+        EXPECT_EQ(view->cameraName(), "dflt_cam");
+        EXPECT_DOUBLE_EQ(view->renderView().pixelAspect, 1.0);
+        EXPECT_FALSE(view->renderCameraLook());
+        EXPECT_FALSE(view->mainCameraFlag());
+    }
+    view->setStandardCamera(8);
+    EXPECT_EQ(view->cameraName(), "|CamTop");
+    EXPECT_TRUE(alerts().empty());
+    view->setCameraByName(&scene(), "Nowhere");
+    EXPECT_EQ(view->cameraName(), "Nowhere");
+    EXPECT_EQ(alerts(), (std::vector<std::string>{"Missing Camera: Nowhere"}));
+}
+
+TEST_F(SceneViewTest, AViewOfTheMainCameraTakesTheRenderersOutputSize) {
+    RenderView& renderer = manager->sceneRenderer().renderView();
+    renderer.outputWidth = 720;
+    renderer.outputHeight = 486;
+    renderer.pixelAspect = 0.9;
+    view->setBounds(vlRect(10, 10, 110, 60));
+    EXPECT_DOUBLE_EQ(view->renderView().outputWidth, 720);
+    EXPECT_DOUBLE_EQ(view->renderView().pixelAspect, 0.9);
+    view->setStandardCamera(4);
+    view->setBounds(vlRect(10, 10, 130, 70));
+    EXPECT_DOUBLE_EQ(view->renderView().outputWidth, 120);
+    EXPECT_DOUBLE_EQ(view->renderView().outputHeight, 60);
+    EXPECT_DOUBLE_EQ(view->renderView().pixelAspect, 1.0);
+    EXPECT_DOUBLE_EQ(scene().findCamera("|CamFront")->aspect(), 2.0);
+}
+
+TEST_F(SceneViewTest, AViewWithoutAreaKeepsAUsableAspect) {
+    view->setStandardCamera(4);
+    for (const vlRect& r : {vlRect(10, 10, 10, 10), vlRect(10, 10, 110, 10), vlRect(5, 5, 5, 80)}) {
+        view->setBounds(r);
+        const double aspect = scene().findCamera("|CamFront")->aspect();
+        EXPECT_TRUE(std::isfinite(aspect) && aspect > 0) << aspect;
+        Vector3 world;
+        double scale = 0;
+        view->viewToWorld(&world, vlPoint(3, 3), &scale);
+        EXPECT_TRUE(std::isfinite(world.x) && std::isfinite(world.y) && std::isfinite(scale));
+    }
+}
+
+TEST_F(SceneViewTest, ColourSchemes) {
+    struct Case {
+        int scheme;
+        float background;
+        double selectedOpacity;
+    };
+    for (const Case& c :
+         {Case{1, 0.63f, 0.5}, Case{2, 0.93f, 0.8}, Case{3, 0.1f, 0.5}, Case{7, 0.63f, 0.5}}) {
+        view->setColorScheme(c.scheme);
+        EXPECT_EQ(view->colorScheme(), c.scheme);
+        float rgba[4];
+        view->sceneBackgroundColor(rgba);
+        EXPECT_FLOAT_EQ(rgba[0], c.background) << c.scheme;
+        EXPECT_FLOAT_EQ(rgba[3], 1.0f);
+        EXPECT_DOUBLE_EQ(view->renderView().ghostOpacitySelected, c.selectedOpacity);
+        // Colours 13 and 14 repeat 11 and 12.
+        EXPECT_FLOAT_EQ(view->renderView().drawingColors[12][0],
+                        view->renderView().drawingColors[10][0]);
+    }
+}
+
+TEST(SceneViewGeometry, DirectionAngle) {
+    const vlRect r(0, 0, 100, 100);
+    struct Case {
+        int x, y;
+        double angle;
+    };
+    for (const Case& c : {Case{50, 0, 0}, Case{100, 50, 90}, Case{50, 100, 180}, Case{0, 50, 270},
+                          Case{50, 50, 90}, Case{100, 0, 45}}) {
+        EXPECT_NEAR(LumiSceneView::directionAngle(vlPoint(c.x, c.y), r), c.angle, 1e-4)
+            << c.x << "," << c.y;
+    }
+}
+
+TEST_F(SceneViewTest, ViewAndWorldPointsConvertBothWays) {
+    view->setStandardCamera(8);
+    Camera* top = scene().findCamera("|CamTop");
+    ASSERT_EQ(top->projection(), CameraProjection::orthographic);
+    for (const vlPoint& p : {vlPoint(0, 0), vlPoint(17, 93), vlPoint(199, 149)}) {
+        Vector3 world;
+        view->viewToWorld(&world, p, nullptr);
+        vlPoint back;
+        view->worldToView(&back, world, nullptr);
+        EXPECT_NEAR(back.x(), p.x(), 1) << p.x();
+        EXPECT_NEAR(back.y(), p.y(), 1) << p.y();
+    }
+    view->setStandardCamera(2);
+    top = scene().findCamera("|CamAlt1");
+    top->setProjection(CameraProjection::perspective);
+    Vector3 world{1, 1, 1};
+    double scale = 5;
+    view->viewToWorld(&world, vlPoint(4, 4), &scale);
+    EXPECT_EQ(world.x, 0);
+    EXPECT_EQ(scale, 0);
+}
+
+TEST_F(SceneViewTest, KeysChooseModesAndTools) {
+    struct Case {
+        uint32_t key;
+        int mode, tool;
+    };
+    view->setMode(1);
+    view->setTool(4);
+    for (const Case& c :
+         {Case{'c', 0, 4}, Case{'L', 3, 4}, Case{'d', 3, 8}, Case{'M', 3, 6}, Case{'r', 3, 5},
+          Case{'S', 3, 11}, Case{'t', 3, 4}, Case{'v', 3, 13}, Case{'Z', 3, 9}, Case{'o', 1, 9}}) {
+        vlEvent key;
+        key.key = c.key;
+        key.typed = true;
+        EXPECT_TRUE(view->onKeyDown(key)) << char(c.key);
+        EXPECT_EQ(view->mode(), c.mode) << char(c.key);
+        EXPECT_EQ(view->tool(), c.tool) << char(c.key);
+    }
+    vlEvent control;
+    control.key = 't';
+    control.control = true;
+    EXPECT_FALSE(view->onKeyDown(control));
+    EXPECT_EQ(view->tool(), 9);
+    view->setKeysEnabled(false);
+    vlEvent dolly;
+    dolly.key = 'd';
+    EXPECT_TRUE(view->onKeyDown(dolly));
+    EXPECT_EQ(view->tool(), 9);
+}
+
+TEST_F(SceneViewTest, ADragStartsPastFivePixelsInBothDirections) {
+    struct Case {
+        int dx, dy;
+        bool started;
+    };
+    for (const Case& c :
+         {Case{6, 3, false}, Case{6, 6, true}, Case{5, 9, false}, Case{-6, -6, true}}) {
+        vlEvent press;
+        press.point = vlPoint(50, 50);
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(50 + c.dx, 50 + c.dy);
+        view->onMouseMove(move);
+        EXPECT_EQ(view->dragStarted(), c.started) << c.dx << "," << c.dy;
+        view->onMouseUp(move);
+        EXPECT_FALSE(view->mouseIsDown());
+    }
+}
+
+// Gestures reach the view's manipulator: a camera track moves the camera, and a view that is not
+// editable still moves its camera.
+TEST_F(SceneViewTest, ACameraDragMovesTheViewsCamera) {
+    for (bool editable : {true, false}) {
+        SCOPED_TRACE(editable);
+        view->setEditable(editable);
+        view->setStandardCamera(2);
+        Camera* camera = scene().findCamera("|CamAlt1");
+        const Vector3 eye = camera->eye();
+        const Vector3 target = camera->target();
+        vlEvent key;
+        key.typed = true;
+        key.key = 'c';
+        view->onKeyDown(key);
+        key.key = 'm';
+        view->onKeyDown(key);
+        EXPECT_EQ(view->manipulator()->targetKind(), ViewManipulator::kTargetCamera);
+        EXPECT_EQ(view->manipulator()->mode(), ViewManipulator::kTrack);
+        vlEvent press;
+        press.point = vlPoint(60, 60);
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(100, 90);
+        view->onMouseMove(move);
+        view->onMouseUp(move);
+        EXPECT_GT(cameraMoved(eye, target, *camera), 1e-6);
+    }
+}
+
+TEST_F(SceneViewTest, ArrowKeysNudgeOnlyInEditableViews) {
+    view->setStandardCamera(3);
+    view->setMode(0);
+    view->setTool(6);
+    Camera* camera = scene().findCamera("|CamAlt2");
+    for (bool editable : {false, true}) {
+        view->setEditable(editable);
+        const Vector3 eye = camera->eye();
+        const Vector3 target = camera->target();
+        vlEvent key;
+        key.key = kKeyRight;
+        EXPECT_TRUE(view->onKeyDown(key));
+        EXPECT_EQ(cameraMoved(eye, target, *camera) > 1e-9, editable);
+    }
+}
+
+TEST_F(SceneViewTest, FixedViewsTrackWhereFreeCamerasTumble) {
+    struct Case {
+        int number;
+        bool orthographicFlag;
+    };
+    scene().findCamera("dflt_cam")->setProjection(CameraProjection::orthographic);
+    for (const Case& c : {Case{8, true}, Case{4, true}, Case{1, false}, Case{2, false}}) {
+        view->setStandardCamera(c.number);
+        EXPECT_EQ(
+            view->manipulator()->orthographic(),
+            c.orthographicFlag && scene().findCamera(view->cameraName().c_str())->projection() ==
+                                      CameraProjection::orthographic)
+            << c.number;
+    }
+}
+
+TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
+    view->setBusy(true);
+    vlEvent press;
+    press.point = vlPoint(5, 5);
+    EXPECT_TRUE(view->onMouseDown(press));
+    EXPECT_FALSE(view->mouseIsDown());
+    view->onMouseUp(press);
+    EXPECT_FALSE(view->busy());
+}
+
+TEST_F(SceneViewTest, TheViewDrawsThroughOpenGL) {
+    const int before = view->drawCount();
+    vlEvent paint;
+    view->draw(paint);
+    EXPECT_EQ(view->drawCount(), before + 1);
+    EXPECT_FALSE(view->drewDraft());
+    EXPECT_TRUE(alerts().empty());
+}
+
+// A draw that arrives while another view draws is kept and done at the next idle pass.
+TEST_F(SceneViewTest, ADrawDuringAnotherViewsDrawingHappensAtIdle) {
+    const int before = view->drawCount();
+    {
+        LumiSceneView::DrawingScope other;
+        vlEvent paint;
+        view->draw(paint);
+        EXPECT_EQ(view->drawCount(), before);
+        EXPECT_TRUE(view->drawPending());
+        view->onIdle();
+        EXPECT_EQ(view->drawCount(), before);
+    }
+    view->onIdle();
+    EXPECT_EQ(view->drawCount(), before + 1);
+    EXPECT_FALSE(view->drawPending());
+    view->onIdle();
+    EXPECT_EQ(view->drawCount(), before + 1);
+}
+
+TEST_F(SceneViewTest, ABusyPictureIsReplacedOnlyByAnother) {
+    auto* picture = new vlPicture(8, 8);
+    view->setBusyPicture(picture);
+    view->setNeedsRedraw(false);
+    view->setBusyPicture(picture);
+    EXPECT_EQ(view->busyPicture(), picture);
+    EXPECT_TRUE(view->needsRedraw());
+    view->setBusyPicture(nullptr);
+    EXPECT_EQ(view->busyPicture(), nullptr);
+}
+
+TEST_F(SceneViewTest, TheLensMenuFollowsTheCamerasLens) {
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "dflt_cam", view.get());
+    view->setTopMenu(menu);
+    menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kNormal,
+                      kEventOther);
+    EXPECT_EQ(menu->lensMenu()->shownText(), "Normal");
+    Camera* camera = scene().findCamera("dflt_cam");
+    char lens[16];
+    camera->lensType(lens, sizeof(lens));
+    menu->setLensLabel(lens);
+    EXPECT_EQ(menu->lensMenu()->shownText(), "Normal Lens");
+    menu->setLensLabel("#35");
+    EXPECT_EQ(menu->lensMenu()->shownText(), "35 mm");
+    menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kOrthographic,
+                      kEventOther);
+    EXPECT_EQ(camera->projection(), CameraProjection::orthographic);
+}
+
+}  // namespace lumi_3d_panel_x11_test
