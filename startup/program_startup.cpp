@@ -14,6 +14,9 @@
 #include "anim/track_scene_animation.h"
 #include "app/shell/app_services.h"
 #include "app/shell/catalogue_string_source.h"
+#include "app/shell/panel_makers.h"
+#include "app/views/lumi_3d_panel.h"
+#include "app/views/lumi_3d_panel_ui_state.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -33,6 +36,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/project_services.h"
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
@@ -157,6 +161,34 @@ std::unique_ptr<LumiTextManager>& textManager() {
     return manager;
 }
 
+// The panels the frame manager builds, by number.
+void registerPanelMakers() {
+    PanelMaker preview;
+    preview.make = [](const vlRect& bounds, vlWindow* parent) {
+        return std::unique_ptr<vlPanelChild>(makePreviewPanel(bounds, parent));
+    };
+    preview.makeUIState = [] { return std::unique_ptr<vlUIState>(Lumi3DPanelUIState::create()); };
+    preview.saveUIState = [](vlPanelChild& panel, vlUIState& state) {
+        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
+        auto* s = dynamic_cast<Lumi3DPanelUIState*>(&state);
+        if (p != nullptr && s != nullptr) p->saveUIState(*s);
+    };
+    preview.applyUIState = [](vlPanelChild& panel, vlUIState& state) {
+        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
+        auto* s = dynamic_cast<Lumi3DPanelUIState*>(&state);
+        if (p != nullptr && s != nullptr) p->applyUIState(*s);
+    };
+    preview.resetUIState = [](vlPanelChild& panel, vlUIState& state) {
+        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
+        auto* s = dynamic_cast<Lumi3DPanelUIState*>(&state);
+        if (p != nullptr && s != nullptr) p->resetUIState(*s);
+    };
+    preview.refresh = [](vlPanelChild& panel) {
+        if (auto* p = dynamic_cast<Lumi3DPanel*>(&panel)) p->refreshScene();
+    };
+    panelMakers().registerMaker(kPreviewPanel, std::move(preview));
+}
+
 // Each library's registration call, lowest library first: a class or service may only rely on
 // what the libraries below it registered.
 void registerLibraries() {
@@ -230,6 +262,7 @@ void registerLibraries() {
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
     registerAppShellServices();
+    registerPanelMakers();
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
