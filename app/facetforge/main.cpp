@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         if (!screenshot.empty()) {
             app->setSplashShown(false);
             app->setLoopRunner([&](vlWindow*) {
-                settle(700, 15000);
+                settle(2500, 20000);
                 saved = saveScreenshot(app->frameHandle(), screenshot);
             });
         }

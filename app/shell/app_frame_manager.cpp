@@ -70,6 +70,8 @@ void AppFrameManagerPart::fitIntoClient() {
 void AppFrameManagerPart::createPanels(bool hosted, bool modal) {
     manager_->createPanels(hosted, modal);
     fitIntoClient();
+    // The project was opened before the panels existed: they show it now.
+    manager_->refreshPanels(false);
 }
 
 void AppFrameManagerPart::applyUIStates() {
