@@ -1098,6 +1098,35 @@ void raiseWindow(Window w) {
     if (s.display && w->xid) XRaiseWindow(s.display, w->xid);
 }
 
+bool activateWindow(Window w) {
+    State& s = st();
+    if (!alive(w) || !isWindowVisible(w)) return false;
+    while (w->parent && (w->style & ws::kChild))
+        w = w->parent;
+    if (s.display && w->xid) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w->xid;
+        ev.xclient.message_type = XInternAtom(s.display, "_NET_ACTIVE_WINDOW", False);
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = 1;  // the request comes from an application
+        ev.xclient.data.l[1] = CurrentTime;
+        const ::Window root = DefaultRootWindow(s.display);
+        XSendEvent(s.display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+        XRaiseWindow(s.display, w->xid);
+        XFlush(s.display);
+    }
+    setFocus(w);
+    // The server's focus too, when our record already named the window.
+    XWindowAttributes attr;
+    if (s.display && w->xid && XGetWindowAttributes(s.display, w->xid, &attr) &&
+        attr.map_state == IsViewable) {
+        XSetInputFocus(s.display, w->xid, RevertToParent, CurrentTime);
+        XFlush(s.display);
+    }
+    return focusWindow() == w;
+}
+
 Window childWindowAt(Window w, int x, int y) {
     if (!alive(w)) return nullptr;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
@@ -1409,6 +1438,22 @@ bool isButtonDown(int button, bool live) {
             return modifiersFromXState(mask) & bit;
     }
     return s.buttons & bit;
+}
+
+namespace {
+std::function<bool(uint32_t)>& keyStateOverride() {
+    static std::function<bool(uint32_t)> answer;
+    return answer;
+}
+}  // namespace
+
+bool keyState(uint32_t keyNumber) {
+    if (keyStateOverride()) return keyStateOverride()(keyNumber);
+    return isKeyDown(keyNumber, true);
+}
+
+void setKeyStateOverride(std::function<bool(uint32_t keyNumber)> answer) {
+    keyStateOverride() = std::move(answer);
 }
 
 uint32_t currentModifiers() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,10 @@ void enableWindow(Window window, bool enable);
 // Enabled and every ancestor enabled: input for a disabled window is dropped.
 bool isWindowEnabled(Window window);
 void raiseWindow(Window window);
+// Brings a top-level window to the front with the keyboard focus: asks the window manager through
+// _NET_ACTIVE_WINDOW, raises it and focuses it ourselves for a server without one. False for no
+// window or a hidden one.
+bool activateWindow(Window window);
 // The deepest visible descendant whose rectangle holds the client point, or the window itself.
 Window childWindowAt(Window window, int x, int y);
 
@@ -199,6 +204,11 @@ void injectKey(uint32_t keyNumber, bool press, const std::string& text, bool key
 // says (live; with a display, the X server's present state).
 bool isKeyDown(uint32_t keyNumber, bool live);
 bool isButtonDown(int button, bool live);
+// Whether a key is held at this moment: the X server's keyboard (XQueryKeymap) when a display
+// is open, otherwise the input read so far. Start-up asks it for the keys held at launch.
+bool keyState(uint32_t keyNumber);
+// Answers keyState in place of the keyboard (tests); an empty function gives the keyboard back.
+void setKeyStateOverride(std::function<bool(uint32_t keyNumber)> answer);
 // Modifier bits of the current message.
 uint32_t currentModifiers();
 // Forgets every key and button held (tests).
