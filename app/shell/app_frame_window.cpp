@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "app/shell/app_parts.h"
+#include "app/shell/main_menu.h"
 #include "app/shell/velloran_app.h"
 #include "core/alert_message.h"
+#include "platform/menu/mdi_client.h"
+#include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
@@ -13,51 +16,20 @@
 namespace app_frame_window_detail {
 
 constexpr char kFrameClass[] = "vlAppframe";
-constexpr char kClientClass[] = "mdiclient";
-constexpr int kClientId = 3244;
-
-void paintGrey(plat::Window window) {
-    plat::Canvas* canvas = plat::beginPaint(window);
-    if (canvas != nullptr) {
-        int x = 0, y = 0, width = 0, height = 0;
-        plat::windowBounds(window, &x, &y, &width, &height);
-        canvas->fillRect(0, 0, width, height,
-                         plat::Rgb{kAppFrameGrey, kAppFrameGrey, kAppFrameGrey});
-    }
-    plat::endPaint(window);
-}
-
-int64_t clientProc(plat::Window window, uint32_t message, uint64_t wParam, int64_t lParam) {
-    if (message == plat::msg::kPaint) {
-        paintGrey(window);
-        return 0;
-    }
-    return plat::defaultWindowProc(window, message, wParam, lParam);
-}
-
-// The client area below the menu bar holds the document windows.
-void placeClient(plat::Window frame) {
-    VelloranApp* app = theApp();
-    if (app == nullptr || app->mdiClient() == nullptr) return;
-    int x = 0, y = 0, width = 0, height = 0;
-    plat::windowBounds(frame, &x, &y, &width, &height);
-    const int top = appMenuBar().height();
-    plat::moveWindow(app->mdiClient(), 0, top, width, std::max(0, height - top));
-}
 
 int64_t onCreate(plat::Window frame) {
     VelloranApp* app = theApp();
     if (app == nullptr) return -1;
-    plat::registerWindowClass(kClientClass, clientProc, false);
-    plat::CreateParams client;
-    client.className = kClientClass;
-    client.parent = frame;
-    client.style = plat::ws::kChild | plat::ws::kVisible;
-    client.id = kClientId;
-    plat::Window mdiClient = plat::createWindow(client);
-    app->setFrameWindows(frame, mdiClient);
+    // The shortcuts first: without them nothing else is made, and the program ends.
+    app->makeMenuBar();
+    if (appMenuBar().accelerators() == nullptr) return 0;
     appMenuBar().attach(frame);
-    placeClient(frame);
+    plat::Menu windowMenu = plat::windowMenu(frame) != nullptr
+                                ? plat::subMenu(plat::windowMenu(frame), kWindowMenuPosition)
+                                : nullptr;
+    plat::Window mdiClient =
+        plat::createMdiClient(frame, windowMenu, kFirstDocumentCommand, kMdiClientId);
+    app->setFrameWindows(frame, mdiClient);
     setAppWindows(frame, mdiClient, appMenuBar().accelerators());
     if (app->startUp(true, true)) return 0;
     alertMessage(kQuitMessage);
@@ -94,11 +66,8 @@ int64_t frameWindowProc(plat::Window window, uint32_t message, uint64_t wParam, 
             return 0;
         case plat::msg::kActivate:
             return 0;
-        case plat::msg::kSize:
-            placeClient(window);
-            return 0;
-        case plat::msg::kPaint:
-            paintGrey(window);
+        case plat::msg::kInitMenu:
+            if (VelloranApp* app = theApp()) app->updateMenus(-1);
             return 0;
         case plat::msg::kCommand: {
             VelloranApp* app = theApp();
@@ -110,6 +79,10 @@ int64_t frameWindowProc(plat::Window window, uint32_t message, uint64_t wParam, 
         default:
             break;
     }
+    VelloranApp* app = theApp();
+    plat::Window client = app != nullptr ? app->mdiClient() : nullptr;
+    if (client != nullptr && plat::isWindow(client))
+        return plat::defFrameProc(window, client, message, wParam, lParam);
     return plat::defaultWindowProc(window, message, wParam, lParam);
 }
 

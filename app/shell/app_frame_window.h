@@ -16,6 +16,3 @@ int64_t frameWindowProc(plat::Window window, uint32_t message, uint64_t wParam, 
 // 100 pixels smaller than the screen each way; creation runs the start-up of the application.
 // None when the window could not be made.
 plat::Window createAppFrameWindow(VelloranApp& app);
-
-// The background of the frame and of its client area.
-inline constexpr uint8_t kAppFrameGrey = 238;

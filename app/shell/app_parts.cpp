@@ -30,6 +30,10 @@ void setAppParts(const AppParts& parts) {
     if (parts.menuBar != nullptr) registered().menuBar = parts.menuBar;
 }
 
+void setAppMenuBar(AppMenuBar* menuBar) {
+    registered().menuBar = menuBar;
+}
+
 void clearAppParts() {
     registered() = AppParts();
 }

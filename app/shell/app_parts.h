@@ -72,5 +72,6 @@ AppMenuBar& appMenuBar();
 void setAppParts(const AppParts& parts);
 // Registers (or, with none, removes) the frame manager.
 void setAppFrameManager(AppFrameManager* frames);
+void setAppMenuBar(AppMenuBar* menuBar);
 // Forgets every registered part (tests).
 void clearAppParts();

@@ -9,6 +9,7 @@
 #include "app/dialogs/lumi_about_dialog.h"
 #include "app/dialogs/lumi_startup_dialog.h"
 #include "app/shell/app_frame_manager.h"
+#include "app/shell/app_menu_bar.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/command_line_file.h"
 #include "app/shell/ui_strings.h"
@@ -143,6 +144,14 @@ vlWindow* VelloranApp::setOwnedObject(vlWindow* object) {
     return object;
 }
 
+void VelloranApp::makeMenuBar() {
+    if (menuBar_ != nullptr) return;
+    menuBar_ = std::make_unique<AppMainMenuBar>();
+    AppParts parts;
+    parts.menuBar = menuBar_.get();
+    setAppParts(parts);
+}
+
 void VelloranApp::setFrameWindows(plat::Window frame, plat::Window mdiClient) {
     frameHwnd_ = frame;
     mdiClientHwnd_ = mdiClient;
@@ -176,6 +185,10 @@ VelloranApp::~VelloranApp() {
     strings_.reset();
     if (::objectScrap() == objectScrap_.get()) setObjectScrap(nullptr);
     objectScrap_.reset();
+    if (menuBar_ != nullptr) {
+        setAppMenuBar(nullptr);
+        menuBar_.reset();
+    }
     step("delete document windows");
     std::vector<vlWindow*> owned;
     owned.swap(windows_);

@@ -110,6 +110,8 @@ class VelloranApp : public CommandEnabler {
     plat::Window frameHandle() const { return frameHwnd_; }
     plat::Window mdiClient() const { return mdiClientHwnd_; }
     void setFrameWindows(plat::Window frame, plat::Window mdiClient);
+    // Makes the main menu bar with its shortcuts and registers it (once).
+    void makeMenuBar();
     // Whether the start-up's splash is shown (tests run without it).
     void setSplashShown(bool shown) { splashShown_ = shown; }
 
@@ -146,6 +148,7 @@ class VelloranApp : public CommandEnabler {
     LumiTextManager* textManager_ = nullptr;  // the program's, made by the start-up unit
     std::unique_ptr<LumiFlagUnitManager> flagUnitManager_;
     std::unique_ptr<class AppFrameManagerPart> frameManager_;
+    std::unique_ptr<class AppMainMenuBar> menuBar_;
     std::unique_ptr<LumiForcesManager> forcesManager_;
     std::unique_ptr<ObjectScrap> objectScrap_;
     std::unique_ptr<vlStringTable> strings_;
