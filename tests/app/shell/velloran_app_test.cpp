@@ -163,7 +163,9 @@ TEST_F(VelloranAppTest, CloseAsksOnlyWithHistoryAndKeepsTheSceneUnlessAllowed) {
         else
             answerWith(c.item);
         EXPECT_EQ(app_->confirmClose(), c.mayClose);
-        if (c.item != 0) EXPECT_EQ(questions, std::vector<std::string>{kSaveQuestion});
+        if (c.item != 0) {
+            EXPECT_EQ(questions, std::vector<std::string>{kSaveQuestion});
+        }
     }
 }
 
