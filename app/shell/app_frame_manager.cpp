@@ -29,17 +29,12 @@ AppFrameManagerPart::AppFrameManagerPart() {
     FrameManagerEnvironment env;
     env.makeFrameWindow = makeDocumentWindow;
     manager_ = std::make_unique<LumiFrameManager>(panelMakers(), std::move(env));
-    blocks_ = std::make_unique<FrameManagerBlocks>(*manager_);
-    registerProjectBlockOwner("LumiFrameManager", blocks_.get());
-    previousWindows_ = projectWindows();
-    windows_ = std::make_unique<FrameManagerWindows>(*manager_, appProjectWindows());
-    setProjectWindows(windows_.get());
+    services_ = std::make_unique<FrameManagerServices>(*manager_, appProjectWindows());
 }
 
 AppFrameManagerPart::~AppFrameManagerPart() {
-    if (projectWindows() == windows_.get()) setProjectWindows(previousWindows_);
-    if (projectBlockOwner("LumiFrameManager") == blocks_.get())
-        registerProjectBlockOwner("LumiFrameManager", nullptr);
+    // The registrations go before the manager they name.
+    services_.reset();
     manager_.reset();
 }
 

@@ -39,7 +39,5 @@ class AppFrameManagerPart : public AppFrameManager {
     void fitIntoClient();
 
     std::unique_ptr<LumiFrameManager> manager_;
-    std::unique_ptr<class FrameManagerBlocks> blocks_;
-    std::unique_ptr<class FrameManagerWindows> windows_;
-    ProjectWindows* previousWindows_ = nullptr;
+    std::unique_ptr<class FrameManagerServices> services_;
 };

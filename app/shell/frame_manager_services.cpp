@@ -60,11 +60,9 @@ bool FrameManagerWindows::hasDocumentWindow() const {
 }
 
 bool FrameManagerWindows::documentWindowRect(WindowRect& rect) const {
-    vlFrameWindow* window = manager_.frameWindow();
-    if (window == nullptr) return false;
-    vlRect r;
-    window->bounds(&r);
-    rect = WindowRect{r.left(), r.top(), r.width(), r.height()};
+    FrameLocation place;
+    if (!manager_.frameWindowPlace(place)) return false;
+    rect = WindowRect{place.left, place.top, place.width, place.height};
     return true;
 }
 
@@ -137,4 +135,18 @@ bool FrameManagerWindows::chooseFileToOpen(const char* title, const std::vector<
 
 bool FrameManagerWindows::editPreferences(int width, int height, ProjectPrefs& prefs) {
     return rest_ != nullptr && rest_->editPreferences(width, height, prefs);
+}
+
+FrameManagerServices::FrameManagerServices(LumiFrameManager& manager, ProjectWindows* rest)
+    : blocks_(manager),
+      windows_(manager, rest),
+      previousOwner_(projectBlockOwner("LumiFrameManager")),
+      previousWindows_(projectWindows()) {
+    registerProjectBlockOwner("LumiFrameManager", &blocks_);
+    setProjectWindows(&windows_);
+}
+
+FrameManagerServices::~FrameManagerServices() {
+    registerProjectBlockOwner("LumiFrameManager", previousOwner_);
+    setProjectWindows(previousWindows_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,4 +62,23 @@ class FrameManagerWindows : public ProjectWindows {
   private:
     LumiFrameManager& manager_;
     ProjectWindows* rest_;
+};
+
+// The frame manager's services as the start-up unit registers them: while it lives, the
+// "LumiFrameManager" blocks go to the frame manager and the project commands' window questions
+// to the adapter (the rest to `rest`); what was registered before comes back when it goes.
+class FrameManagerServices {
+  public:
+    FrameManagerServices(LumiFrameManager& manager, ProjectWindows* rest);
+    ~FrameManagerServices();
+    FrameManagerServices(const FrameManagerServices&) = delete;
+    FrameManagerServices& operator=(const FrameManagerServices&) = delete;
+
+    FrameManagerWindows& windows() { return windows_; }
+
+  private:
+    FrameManagerBlocks blocks_;
+    FrameManagerWindows windows_;
+    ProjectBlockOwner* previousOwner_;
+    ProjectWindows* previousWindows_;
 };

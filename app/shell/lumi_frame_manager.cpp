@@ -78,7 +78,7 @@ LumiFrameManager::LumiFrameManager(const PanelMakers& makers, Environment env)
 }
 
 LumiFrameManager::~LumiFrameManager() {
-    destroyPanels();
+    releasePanels();
 }
 
 void LumiFrameManager::screenSize(int32_t& width, int32_t& height) const {
@@ -125,6 +125,8 @@ void LumiFrameManager::createPanels(bool setUp, bool modal) {
     vlFrameTree* initial =
         currentLayout_ && currentLayout_->isValid() ? currentLayout_.get() : nullptr;
     frameWindow_ = env_.makeFrameWindow(bounds, setUp, modal, *this, initial);
+    // A new top-level window may be placed by the window system; it goes where it was recorded.
+    applyWindowLocation();
     fillButtonSlots();
 
     vlWindow* parent = frameWindow_->holder();
@@ -273,14 +275,6 @@ void LumiFrameManager::refreshPanels(bool resetStates) {
     }
 }
 
-std::vector<vlPanelChild*> LumiFrameManager::builtPanels() const {
-    std::vector<vlPanelChild*> out;
-    for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
-        if (vlPanelChild* child = panel(n)) out.push_back(child);
-    }
-    return out;
-}
-
 void LumiFrameManager::releaseWindowCaches() {
     if (!frameWindow_) return;
     for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
@@ -304,6 +298,10 @@ void LumiFrameManager::destroyPanels() {
     if (LumiSceneManager* scenes = sceneManager()) {
         if (ImageCache* cache = scenes->imageCache()) cache->clearAll();
     }
+    releasePanels();
+}
+
+void LumiFrameManager::releasePanels() {
     // The project commands must not reach a panel that is going.
     for (int n = 0; n < static_cast<int>(holders_.size()); ++n) {
         if (panel(n) != nullptr && dynamic_cast<ProjectPanel*>(panel(n)) == projectPanel(n))
@@ -325,13 +323,22 @@ void LumiFrameManager::captureWindowLocation(const FrameLocation* location) {
         windowHeight = location->height;
         return;
     }
-    if (!frameWindow_) return;
+    FrameLocation place;
+    if (frameWindowPlace(place)) captureWindowLocation(&place);
+}
+
+bool LumiFrameManager::frameWindowPlace(FrameLocation& out) const {
+    if (!frameWindow_) return false;
+    // The window's place as the window system has it: the user may have moved it.
     vlRect r;
-    frameWindow_->bounds(&r);
-    windowLeft = r.left();
-    windowTop = r.top();
-    windowWidth = r.width();
-    windowHeight = r.height();
+    frameWindow_->windowRect(&r);
+    if (vlWindow* parent = frameWindow_->parent()) {
+        vlRect area;
+        parent->windowRect(&area);
+        r.offset(-area.left(), -area.top());
+    }
+    out = FrameLocation{r.left(), r.top(), r.width(), r.height()};
+    return true;
 }
 
 void LumiFrameManager::applyWindowLocation() {

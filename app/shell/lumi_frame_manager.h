@@ -99,6 +99,9 @@ class LumiFrameManager : public CommandEnabler,
     // With a location, takes it; with none, reads it from the frame window (when there is one).
     void captureWindowLocation(const FrameLocation* location);
     void applyWindowLocation();
+    // Where the frame window stands now, relative to its parent's client area (the screen for a
+    // window without one); false without a frame window.
+    bool frameWindowPlace(FrameLocation& out) const;
     bool showFrameWindow();
     void hideFrameWindow();
     // Nothing: the Window menu lives in the main menu bar.
@@ -187,8 +190,7 @@ class LumiFrameManager : public CommandEnabler,
     void setDefaultWindowLocation();
     void showLayout(vlFrameTree* layout);
     std::unique_ptr<vlFrameTree> copyOfLiveLayout();
-    std::vector<vlPanelChild*> builtPanels() const;
-    int readWorkspaceFile(const std::string& path);
+    void releasePanels();
     void fillButtonSlots();
 
     static int readOrigScreenSize(CommandIO* io, CommandEnabler* self);

@@ -81,8 +81,8 @@ TEST_F(FrameManagerServicesTest, SavesCarryTheLiveStateAndKeepItAfterTeardown) {
 
     // Read back through the project reader into a new manager.
     auto back = make();
-    FrameManagerBlocks blocks(*back);
-    registerProjectBlockOwner("LumiFrameManager", &blocks);
+    FrameManagerServices services(*back, nullptr);
+    EXPECT_EQ(projectWindows(), &services.windows());
     const std::string file = path("Prefs1");
     const int r = loadProject(scenes, file.c_str(), false);
     EXPECT_TRUE(r == 0 || r == -3) << r;
@@ -92,6 +92,18 @@ TEST_F(FrameManagerServicesTest, SavesCarryTheLiveStateAndKeepItAfterTeardown) {
     back->createPanels(false, false);
     EXPECT_TRUE(back->isPanelShown(6));
     EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts().front();
+}
+
+TEST_F(FrameManagerServicesTest, ServicesComeAndGoWithTheirScope) {
+    auto fm = make();
+    ProjectWindows* before = projectWindows();
+    {
+        FrameManagerServices services(*fm, before);
+        EXPECT_EQ(projectWindows(), &services.windows());
+        EXPECT_NE(projectBlockOwner("LumiFrameManager"), nullptr);
+    }
+    EXPECT_EQ(projectWindows(), before);
+    EXPECT_EQ(projectBlockOwner("LumiFrameManager"), nullptr);
 }
 
 // The project commands' frame-manager and document-window questions, answered from the frame

@@ -173,12 +173,13 @@ TEST_F(FrameManagerTest, PanelMenuToggle) {
         const State before = state();
         fm->showPanel(6);
         const State after = state();
-        if (before == hidden)
+        if (before == hidden) {
             EXPECT_NE(after, hidden) << "press " << press << ": put back at its place";
-        else
+        } else {
             EXPECT_EQ(after, before == front ? hidden : front) << "press " << press;
+        }
         EXPECT_EQ(fm->isPanelShown(6), after != hidden);
-        if (after != hidden) EXPECT_NE(frameOf(*fm, 6), nullptr);
+        EXPECT_EQ(frameOf(*fm, 6) != nullptr, after != hidden);
     }
     for (int press = 0; press < 3; ++press) {
         fm->bringPanelToFront(6);
@@ -218,6 +219,27 @@ TEST_F(FrameManagerTest, UIStatesReachOnlyPanelsWithRecords) {
     EXPECT_EQ(static_cast<TestState*>(fm->uiState(5))->value, 0) << "reset";
     for (int n : {0, 2, 4, 7, 9, 12})
         EXPECT_EQ(fm->uiState(n), nullptr) << n;
+}
+
+// The last words of a panel (the Material Editor's open material) come once, before the panels'
+// states are saved, and a second teardown or the destructor does not repeat them.
+TEST_F(FrameManagerTest, PanelsSayTheirLastWordsOnce) {
+    std::vector<std::string> calls;
+    PanelMaker editor;
+    editor.make = [](const vlRect& b, vlWindow* parent) {
+        return std::make_unique<TestPanel>(b, parent);
+    };
+    editor.makeUIState = [] { return std::make_unique<TestState>("LumiMaterialPanelUIState"); };
+    editor.beforeDestroy = [&calls](vlPanelChild&) { calls.push_back("last words"); };
+    editor.saveUIState = [&calls](vlPanelChild&, vlUIState&) { calls.push_back("save"); };
+    makers.registerMaker(6, std::move(editor));
+    {
+        auto fm = make();
+        fm->createPanels(false, false);
+        fm->destroyPanels();
+        fm->destroyPanels();
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"last words", "save"}));
 }
 
 // The records outlive the panels: the state saved at destroyPanels comes back to new panels.
