@@ -41,7 +41,8 @@ constexpr LinkedLibrary kLibraries[] = {
     {"libglvnd (EGL, OpenGL dispatch)", "libegl1 libopengl0 libglvnd0 libgl1 libglx0", "MIT"},
     {"Mesa (EGL, GL drivers)", "libegl-mesa0 libgl1-mesa-dri libglapi-mesa libgbm1", "MIT"},
     {"GLU", "libglu1-mesa", "SGI-2"},
-    {"LLVM OpenMP runtime", "libomp5-14", "Apache-2.0 with LLVM exceptions"},
+    {"LLVM OpenMP runtime", "libomp5-14",
+     "APACHE-2-LLVM-EXCEPTIONS (Apache-2.0 with LLVM exceptions)"},
     {"GNU OpenMP runtime", "libgomp1", "GPL-3+ with GCC Runtime Library Exception"},
     {"GNU C++ runtime (libstdc++, libgcc)", "libstdc++6 libgcc-s1",
      "GPL-3+ with GCC Runtime Library Exception"},
@@ -72,9 +73,10 @@ const LinkedLibrary* linkedLibraryOfPackage(const std::string& package) {
 
 std::vector<std::string> licenceTableLines() {
     std::vector<std::string> lines;
-    lines.reserve(std::size(kLibraries));
-    for (const LinkedLibrary& library : kLibraries)
-        lines.push_back(std::string(library.name) + ": " + library.licence + " (" +
-                        library.packages + ")");
+    lines.reserve(2 * std::size(kLibraries));
+    for (const LinkedLibrary& library : kLibraries) {
+        lines.push_back(std::string(library.name) + ": " + library.licence);
+        lines.push_back(std::string("(Debian packages: ") + library.packages + ")");
+    }
     return lines;
 }

@@ -22,5 +22,5 @@ std::span<const LinkedLibrary> linkedLibraries();
 // The entry that lists the Debian package, or null.
 const LinkedLibrary* linkedLibraryOfPackage(const std::string& package);
 
-// One line a library, "name: licence (packages)", in table order, for the About window.
+// Two lines a library, "name: licence" and its packages, in table order, for the About window.
 std::vector<std::string> licenceTableLines();

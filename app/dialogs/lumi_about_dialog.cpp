@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kTextLeft = 190;
-constexpr int kListTop = 158;
+constexpr int kTextLeft = 140;
+constexpr int kListTop = 170;
 
 vlColor rgb(int r, int g, int b) {
     return vlColor(static_cast<uint16_t>(r * 257), static_cast<uint16_t>(g * 257),
@@ -53,7 +53,7 @@ vlPicture* aboutPicture(int width, int height, bool splash) {
     struct Bar {
         int left, top, right, bottom;
     };
-    for (const Bar& b : {Bar{50, 60, 82, 240}, Bar{82, 60, 150, 90}, Bar{82, 135, 130, 163}}) {
+    for (const Bar& b : {Bar{30, 24, 54, 150}, Bar{54, 24, 112, 48}, Bar{54, 78, 96, 100}}) {
         facet(
             {{b.left, b.top}, {b.right, b.top}, {b.right - 8, b.top + 8}, {b.left + 8, b.top + 8}},
             top);
@@ -83,7 +83,6 @@ vlPicture* aboutPicture(int width, int height, bool splash) {
          std::string("Licence: ") + kProgramLicence +
              ". It comes with no warranty; you may share and change it under the terms of that "
              "licence."},
-        {138, 156, 13, true, ink, "Libraries and their licences:"},
     };
     for (const Line& line : lines) {
         device.setTextFont(plat::FontChoice{"Sans", line.pixels, line.bold, false});
@@ -91,11 +90,13 @@ vlPicture* aboutPicture(int width, int height, bool splash) {
         device.drawTextInRect(line.text.c_str(),
                               vlRect(kTextLeft, line.top, width - 16, line.bottom), 0, true);
     }
+    device.setTextFont(plat::FontChoice{"Sans", 13, true, false});
+    device.setTextBrush(ink);
+    device.drawTextInRect("Libraries and their licences:", vlRect(16, 150, 400, 168), 0, true);
     if (!splash) {
         device.setTextFont(plat::FontChoice{"Sans", 11, false, false});
-        device.setTextBrush(ink);
-        device.drawTextInRect("Click to close.",
-                              vlRect(50, height - 30, kTextLeft - 8, height - 12), 0, true);
+        device.drawTextInRect("Click outside the list to close.", vlRect(410, 152, width - 16, 168),
+                              0, true);
     }
     return picture;
 }
@@ -114,7 +115,7 @@ LumiAboutDialog::LumiAboutDialog(const vlRect& bounds, const char* name, bool sp
     setBackgroundPicture(aboutPicture(bounds.width(), bounds.height(), splash_));
     // The one control: the licence table scrolls, and a click in it does not close the window.
     controls_[0] = std::make_unique<vlTextList>(
-        vlRect(kTextLeft, kListTop, bounds.width() - 16, bounds.height() - 14), this, 1,
+        vlRect(16, kListTop, bounds.width() - 16, bounds.height() - 12), this, 1,
         licenceTableLines());
 }
 
