@@ -1,12 +1,14 @@
 #include "app/views/lumi_3d_panel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
 #include "app/views/standard_cameras.h"
+#include "app/views/view_manipulator.h"
 #include "core/vl_color.h"
 #include "project/lumi_scene_manager.h"
 #include "render/output/scene_renderer.h"
@@ -67,6 +69,46 @@ RenderView* rendererView() {
 
 vlPanelChild* makePreviewPanel(const vlRect& bounds, vlWindow* parent) {
     return new Lumi3DPanel(bounds, parent);
+}
+
+std::unique_ptr<vlUIState> makePreviewPanelUIState() {
+    return Lumi3DPanelUIState::create();
+}
+
+namespace {
+
+// The panel and record a hook was given, or none (with a message) when they are others.
+template <typename Action>
+void withPreviewPanel(vlPanelChild& panel, vlUIState* state, const char* hook, Action action) {
+    auto* preview = dynamic_cast<Lumi3DPanel*>(&panel);
+    auto* record = state != nullptr ? dynamic_cast<Lumi3DPanelUIState*>(state) : nullptr;
+    if (preview == nullptr || (state != nullptr && record == nullptr)) {
+        std::fprintf(stderr, "%s: not the 3D Preview panel or its record\n", hook);
+        return;
+    }
+    action(*preview, record);
+}
+
+}  // namespace
+
+void savePreviewPanelUIState(vlPanelChild& panel, vlUIState& state) {
+    withPreviewPanel(panel, &state, "savePreviewPanelUIState",
+                     [](Lumi3DPanel& p, Lumi3DPanelUIState* s) { p.saveUIState(*s); });
+}
+
+void applyPreviewPanelUIState(vlPanelChild& panel, vlUIState& state) {
+    withPreviewPanel(panel, &state, "applyPreviewPanelUIState",
+                     [](Lumi3DPanel& p, Lumi3DPanelUIState* s) { p.applyUIState(*s); });
+}
+
+void resetPreviewPanelUIState(vlPanelChild& panel, vlUIState& state) {
+    withPreviewPanel(panel, &state, "resetPreviewPanelUIState",
+                     [](Lumi3DPanel& p, Lumi3DPanelUIState* s) { p.resetUIState(*s); });
+}
+
+void refreshPreviewPanel(vlPanelChild& panel) {
+    withPreviewPanel(panel, nullptr, "refreshPreviewPanel",
+                     [](Lumi3DPanel& p, Lumi3DPanelUIState*) { p.refreshScene(); });
 }
 
 Lumi3DPanel::Lumi3DPanel(const vlRect& bounds, vlWindow* parent)
@@ -267,6 +309,19 @@ void Lumi3DPanel::mainViewBackgroundColor(float out[4]) const {
     views_[0]->sceneBackgroundColor(out);
 }
 
+void Lumi3DPanel::setAimedLight(int index) {
+    for (LumiSceneView* view : views_) {
+        ViewManipulator* manipulator = view->manipulator();
+        if (manipulator == nullptr) continue;
+        vlRect r;
+        view->bounds(&r);
+        if (LightAimDragger* dragger = manipulator->lightDragger()) {
+            dragger->setView(view->camera(), IntQuad::fromRect(r));
+        }
+        manipulator->selectLightByIndex(index);
+    }
+}
+
 void Lumi3DPanel::clearBusy() {
     for (LumiSceneView* view : views_)
         view->setBusy(false);
@@ -397,6 +452,7 @@ void Lumi3DPanel::update(int kind) {
     for (LumiSceneView* view : views_) {
         view->setStandardCamera(standardCameraNumber(view->cameraName().c_str()));
     }
+    multiView_->setViewMembersAll(DynArray<NameHandle>(), false);
     multiView_->relayout();
 }
 
@@ -476,6 +532,7 @@ void Lumi3DPanel::applyUIState(Lumi3DPanelUIState& state) {
     }
     multiView_->setHorizSplit(state.viewsHorizPercent);
     multiView_->setVertSplit(state.viewsVertPercent);
+    multiView_->setObjectAxisModeAll(state.objectAxisMode ? 1 : 0);
     gridsMenu_->setCheckedAt(kFloor, state.showFloor);
     gridsMenu_->setCheckedAt(kAlphaCheckers, state.alphaCheckers);
     gridsMenu_->setCheckedAt(kActionSafe, state.gridActionSafe);

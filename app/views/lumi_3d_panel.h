@@ -95,6 +95,9 @@ class Lumi3DPanel : public vlPanelChild {
     // for a viewport the layout does not show.
     const std::string* rememberedCamera(int layout, int k) const;
 
+    // Every viewport's light dragger aims the scene's light of that index (0 when out of range).
+    void setAimedLight(int index);
+
     static int standardCameraNumber(const char* name);
     static const char* cameraDisplayName(int number);
 
@@ -126,5 +129,12 @@ class Lumi3DPanel : public vlPanelChild {
     int32_t subTool_ = 4;
 };
 
-// The 3D Preview panel for the frame manager's registry of panel makers.
+// The 3D Preview panel for the frame manager's registry of panel makers, and the hooks through
+// which the frame manager keeps its saved state. A hook given another panel or record does
+// nothing (a wiring slip, reported on the error stream).
 vlPanelChild* makePreviewPanel(const vlRect& bounds, vlWindow* parent);
+std::unique_ptr<vlUIState> makePreviewPanelUIState();
+void savePreviewPanelUIState(vlPanelChild& panel, vlUIState& state);
+void applyPreviewPanelUIState(vlPanelChild& panel, vlUIState& state);
+void resetPreviewPanelUIState(vlPanelChild& panel, vlUIState& state);
+void refreshPreviewPanel(vlPanelChild& panel);

@@ -5,6 +5,7 @@
 
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/view_manipulator.h"
 #include "core/vl_color.h"
 #include "project/lumi_scene_manager.h"
 #include "render/output/scene_renderer.h"
@@ -191,6 +192,21 @@ void LumiMultiSceneView::syncViewsFromRenderer() {
         target.render12FieldGrid = source.render12FieldGrid;
         target.render4x3Inside16x9 = source.render4x3Inside16x9;
     }
+}
+
+void LumiMultiSceneView::setViewMembersAll(const DynArray<NameHandle>& members, bool refresh) {
+    for (LumiSceneView* view : views_)
+        view->setViewMembers(members, refresh);
+}
+
+void LumiMultiSceneView::rebuildAll() {
+    for (LumiSceneView* view : views_)
+        view->rebuildViewLists();
+}
+
+void LumiMultiSceneView::setObjectAxisModeAll(int mode) {
+    for (LumiSceneView* view : views_)
+        view->manipulator()->setObjectAxisMode(mode);
 }
 
 bool LumiMultiSceneView::nearVertical(int x) const {

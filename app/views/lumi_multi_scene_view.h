@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "core/vl_point.h"
 #include "core/vl_rect.h"
 #include "toolkit/vl_control.h"
@@ -42,6 +44,9 @@ class LumiMultiSceneView : public vlControl {
     // Copies the scene renderer's drawing mode, background colour and background switch into
     // every view.
     void syncViewsFromRenderer();
+    void setViewMembersAll(const DynArray<NameHandle>& members, bool refresh);
+    void rebuildAll();
+    void setObjectAxisModeAll(int mode);
     const std::vector<LumiSceneView*>& views() const { return views_; }
     const std::vector<LumiSceneViewTopMenu*>& topMenus() const { return topMenus_; }
     int dragState() const { return dragState_; }

@@ -11,14 +11,19 @@
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
+#include "project/scene_object_commands.h"
+#include "timeline/track_manager.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
+#include "scene/object.h"
 #include "scene/scene_x.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_loop.h"
 #include "toolkit/vl_picture.h"
 
 namespace {
@@ -127,7 +132,7 @@ LumiSceneView::LumiSceneView(const vlRect& bounds, vlWindow* parent, int32_t com
         renderView_.cameraName = cameraName_.c_str();
     }
     renderView_.isActiveView = 0;
-    renderView_.useObjectList = 1;
+    renderView_.useObjectList = 0;
     vlRect client;
     clientRect(&client);
     manipulator_ =
@@ -273,7 +278,9 @@ void LumiSceneView::setBusyPicture(vlPicture* picture) {
 
 void LumiSceneView::resetContents() {
     busy_ = false;
+    memberHandles_.setCount(0);
     renderView_.clearReferences();
+    renderView_.useObjectList = 0;
     renderView_.useBackgroundMedia = 0;
     requestRedraw();
 }
@@ -349,6 +356,83 @@ void LumiSceneView::worldToView(vlPoint* out, const Vector3& world, double* scal
     if (scale != nullptr) *scale = s;
 }
 
+namespace {
+
+Object* objectOf(const NameHandle& handle) {
+    return dynamic_cast<Object*>(static_cast<SceneMember*>(handle.target()));
+}
+
+}  // namespace
+
+void LumiSceneView::setViewMembers(const DynArray<NameHandle>& members, bool refresh) {
+    memberHandles_.setCount(0);
+    for (int i = 0; i < members.count(); ++i) {
+        members[i].resolve();
+        if (members[i].target() != nullptr) memberHandles_.append(members[i]);
+    }
+    rebuildViewLists();
+    if (refresh) frameMembers(false);
+}
+
+void LumiSceneView::rebuildViewLists() {
+    renderView_.objectList.setCount(0);
+    renderView_.objectListStates.setCount(0);
+    renderView_.soloOffMembers.setCount(0);
+    renderView_.soloOffStates.setCount(0);
+    renderView_.useObjectList = memberHandles_.count() > 0 ? 1 : 0;
+    if (memberHandles_.count() == 0) return;
+    DynArray<Object*> editable;
+    for (int i = 0; i < memberHandles_.count(); ++i) {
+        Object* object = objectOf(memberHandles_[i]);
+        const bool locked = object != nullptr && object->isLocked(true);
+        renderView_.objectList.append(memberHandles_[i]);
+        renderView_.objectListStates.append(locked ? 1 : 0);
+        if (object != nullptr && !locked) editable.append(object);
+    }
+    manipulator_->setPickFilter(editable);
+}
+
+bool LumiSceneView::isEditableInView(const Object* object) const {
+    if (object == nullptr) return false;
+    if (renderView_.useObjectList != 0) {
+        const DynArray<NameHandle>* lists[2] = {&renderView_.objectList,
+                                                &renderView_.soloOffMembers};
+        const DynArray<uint8_t>* states[2] = {&renderView_.objectListStates,
+                                              &renderView_.soloOffStates};
+        bool found = false;
+        for (int l = 0; l < 2 && !found; ++l) {
+            for (int i = 0; i < lists[l]->count(); ++i) {
+                if (objectOf((*lists[l])[i]) != object) continue;
+                if (i < states[l]->count() && (*states[l])[i] != 0) return false;
+                found = true;
+                break;
+            }
+        }
+        if (!found) return false;
+    }
+    return object->isVisibleInherited();
+}
+
+void LumiSceneView::frameMembers(bool selectedOnly) {
+    SceneX* scene = currentProgramScene();
+    Camera* cam = camera();
+    if (scene == nullptr || cam == nullptr) return;
+    DynArray<DAGNode*> nodes;
+    auto take = [&](Object* object) {
+        if (object != nullptr && (!selectedOnly || object->isSelected())) nodes.append(object);
+    };
+    if (memberHandles_.count() > 0) {
+        for (int i = 0; i < memberHandles_.count(); ++i)
+            take(objectOf(memberHandles_[i]));
+    } else {
+        for (int i = 0; i < scene->objectCount(); ++i)
+            take(scene->object(i));
+    }
+    if (nodes.count() == 0) return;
+    cam->frameObjects(nodes, 0.1, false, false, nullptr);
+    requestRedraw();
+}
+
 // --- drawing ---
 
 bool LumiSceneView::draw(vlEvent&) {
@@ -369,7 +453,85 @@ bool LumiSceneView::draw(vlEvent&) {
 }
 
 void LumiSceneView::onIdle() {
+    syncToolMode();
     if (drawPending_ && !gSceneViewDrawing && !isHidden()) drawScene();
+}
+
+void LumiSceneView::updateSpaceNavigation(bool control, bool alt) {
+    if (!isSpaceDown()) {
+        spaceNavigation_ = false;
+        return;
+    }
+    if (!spaceNavigation_) {
+        savedKind_ = manipulator_->targetKind();
+        savedMode_ = manipulator_->mode();
+        spaceSavedTool_ = tool_;
+    }
+    manipulator_->setTargetKind(ViewManipulator::kTargetCamera);
+    const bool canTumble = !manipulator_->orthographic() && alt && renderView_.isEditorView == 0;
+    int tool = tool_numbers::kTrack;
+    int mode = ViewManipulator::kTrack;
+    if (control && canTumble) {
+        tool = tool_numbers::kRoll;
+        mode = ViewManipulator::kRoll;
+    } else if (control) {
+        tool = tool_numbers::kDolly;
+        mode = ViewManipulator::kDolly;
+    } else if (canTumble) {
+        tool = tool_numbers::kTumble;
+        mode = ViewManipulator::kTumble;
+    }
+    tool_ = tool;
+    manipulator_->setMode(mode);
+    spaceNavigation_ = true;
+}
+
+void LumiSceneView::endSpaceNavigation() {
+    manipulator_->setTargetKind(savedKind_);
+    manipulator_->setMode(savedMode_);
+    if (spaceSavedTool_ != -1) tool_ = spaceSavedTool_;
+    spaceSavedTool_ = -1;
+    spaceNavigation_ = false;
+}
+
+void LumiSceneView::syncToolMode() {
+    const bool space = keysEnabled_ && isSpaceDown();
+    const bool alt = isAltDown();
+    if (restorePending_) {
+        restorePending_ = false;
+        if (spaceActive_) {
+            spaceActive_ = false;
+            endSpaceNavigation();
+        }
+        if (savedTool_ != -1 && !alt && !isControlKeyDown()) {
+            altZoomOut_ = false;
+            setTool(savedTool_);
+            savedTool_ = -1;
+            return;
+        }
+    }
+    if (focusedWindow() != this) return;
+    if (space) {
+        spaceActive_ = true;
+        updateSpaceNavigation(isControlKeyDown(), alt);
+        return;
+    }
+    if (spaceActive_) {
+        // Space was just released.
+        spaceActive_ = false;
+        endSpaceNavigation();
+    }
+    if (!altZoomOut_) {
+        if (alt && savedTool_ == -1 && tool_ == tool_numbers::kZoom) {
+            savedTool_ = tool_;
+            altZoomOut_ = true;
+            setTool(tool_numbers::kZoomOut);
+        }
+    } else if (!alt && savedTool_ != -1) {
+        altZoomOut_ = false;
+        if (tool_ == tool_numbers::kZoomOut) setTool(savedTool_);
+        savedTool_ = -1;
+    }
 }
 
 void LumiSceneView::drawScene() {
@@ -441,10 +603,14 @@ void LumiSceneView::drawBusyPicture() {
 
 bool LumiSceneView::onMouseDown(vlEvent& event) {
     if (busy_) return true;
+    takeFocus(this);
     renderView_.isActiveView = 1;
+    if (keysEnabled_) updateSpaceNavigation(event.control, event.alt);
     mouseDown_ = true;
-    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, event.control,
-                            event.alt);
+    // Control and Alt chose the navigation; the manipulator sees them released.
+    const bool control = event.control && !spaceNavigation_;
+    const bool alt = event.alt && !spaceNavigation_;
+    manipulator_->mouseDown(event.point.x(), event.point.y(), event.shift, control, alt);
     downPoint_ = event.point;
     lastPoint_ = event.point;
     if (tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kPick ||
@@ -463,8 +629,9 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     // A view that is not editable moves only its camera.
     if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
     lastPoint_ = event.point;
-    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift, event.control, false,
-                            event.alt, false, 0);
+    manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift,
+                            event.control && !spaceNavigation_, false,
+                            event.alt && !spaceNavigation_, false, 0);
     if (std::abs(event.point.x() - downPoint_.x()) > kDragThreshold &&
         std::abs(event.point.y() - downPoint_.y()) > kDragThreshold) {
         dragStarted_ = true;
@@ -490,6 +657,42 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         v = -1;
     vlGLWindow::onMouseUp(event);
     return false;
+}
+
+void LumiSceneView::deselectAll() {
+    if (!selectionEnabled_) return;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    scene->clearSelection(true);
+    if (LumiSceneManager* manager = sceneManager()) {
+        if (LumiTrackManager* tracks = manager->trackManager()) tracks->syncSelectionToTimeline();
+    }
+    if (SceneObjectCommands* commands = sceneObjectCommands()) commands->selectionChanged(false);
+    for (int number : {kPreviewPanel, kObjectDrawingPanel, kObjectListPanel}) {
+        if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::update, 0);
+    }
+    requestRedraw();
+}
+
+bool LumiSceneView::onMouseEnter(const vlPoint& point) {
+    if (isMouseButtonDown() || busy_) return vlGLWindow::onMouseEnter(point);
+    restorePending_ = true;
+    syncToolMode();
+    const bool result = vlGLWindow::onMouseEnter(point);
+    takeFocus(this);
+    renderView_.isActiveView = 1;
+    updateToolsForCamera();
+    requestRedraw();
+    return result;
+}
+
+bool LumiSceneView::onMouseLeave(const vlPoint& point) {
+    if (!isMouseButtonDown() && !busy_) {
+        renderView_.isActiveView = 0;
+        restorePending_ = true;
+        syncToolMode();
+    }
+    return vlGLWindow::onMouseLeave(point);
 }
 
 void LumiSceneView::onKillFocus() {
@@ -538,11 +741,13 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
     const uint32_t key = event.key;
     if (event.typed || key < 1000) {
         handled = handleToolKey(key);
+        if (!handled && (key == 'F' || key == 'f')) {
+            handled = true;
+            frameMembers(key == 'f');
+        }
         if (!handled && key == 27) {
             handled = true;
-            if (selectionEnabled_) {
-                if (SceneX* scene = currentProgramScene()) scene->clearSelection(true);
-            }
+            deselectAll();
         }
     } else if (key == kKeyHome) {
         handled = true;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "core/vector3.h"
 #include "core/vl_point.h"
 #include "core/vl_rect.h"
@@ -12,6 +14,7 @@
 
 class Camera;
 class LumiSceneViewTopMenu;
+class Object;
 class ViewManipulator;
 class Scene;
 class SceneX;
@@ -45,7 +48,14 @@ class LumiSceneView : public vlGLWindow {
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     void onKillFocus() override;
+    // Entering takes the keyboard focus (Space and the tool keys then reach this view); both
+    // directions end a temporary tool switch at the next idle pass.
+    bool onMouseEnter(const vlPoint& point) override;
+    bool onMouseLeave(const vlPoint& point) override;
+    // The idle pass: space-bar navigation while Space is held, and the Zoom tool turning into
+    // ZoomOut while Alt is held.
     void onIdle() override;
+    void syncToolMode();
 
     // --- cameras ---
     const std::string& cameraName() const { return cameraName_; }
@@ -87,6 +97,9 @@ class LumiSceneView : public vlGLWindow {
     bool keysEnabled() const { return keysEnabled_; }
     void setKeysEnabled(bool on) { keysEnabled_ = on; }
     void setEscapeDeselects(bool on) { selectionEnabled_ = on; }
+    // Only where clicks select: empties the scene's selection, follows it in the timeline,
+    // reports it to the object manager and refreshes the panels that show it.
+    void deselectAll();
     bool escapeDeselects() const { return selectionEnabled_; }
     void setEditable(bool on) { editable_ = on; }
     bool editable() const { return editable_; }
@@ -105,6 +118,21 @@ class LumiSceneView : public vlGLWindow {
     ViewManipulator* manipulator() const { return manipulator_.get(); }
     // Fixed orthographic views (not the main or user cameras) track where others tumble or roll.
     void updateToolsForCamera();
+
+    // --- member lists ---
+    // The members the view shows and edits. A locked member is drawn but not editable. Until the
+    // Object List's layers exist an empty list means the whole scene: drawn, and every object
+    // pickable. With refresh the camera is framed on the members.
+    void setViewMembers(const DynArray<NameHandle>& members, bool refresh);
+    void rebuildViewLists();
+    const DynArray<NameHandle>& viewMembers() const { return memberHandles_; }
+    bool isEditableInView(const Object* object) const;
+    // Fits the camera to the members (the scene's objects without a member list), only the
+    // selected ones with selectedOnly, with a margin of 0.1.
+    void frameMembers(bool selectedOnly);
+
+    bool spaceNavigation() const { return spaceNavigation_; }
+    bool altZoomOut() const { return altZoomOut_; }
 
     // --- gesture state ---
     bool mouseIsDown() const { return mouseDown_; }
@@ -149,6 +177,10 @@ class LumiSceneView : public vlGLWindow {
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);
     void nudge(int direction, bool shift);
+    // While Space is held the mouse moves the camera: Track, with Control Dolly, with Alt Tumble
+    // and with Control and Alt Roll (the last two not in orthographic fixed views).
+    void updateSpaceNavigation(bool control, bool alt);
+    void endSpaceNavigation();
 
     std::string cameraName_;
     std::unique_ptr<LumiSceneViewTopMenu> topMenu_;
@@ -156,6 +188,7 @@ class LumiSceneView : public vlGLWindow {
     std::unique_ptr<vlPicture> busyPicture_;
     RenderView renderView_;
     std::unique_ptr<ViewManipulator> manipulator_;
+    DynArray<NameHandle> memberHandles_;
     int colorScheme_ = 1;
     bool keysEnabled_ = true;
     double insetLeft_ = 0.65;
@@ -175,6 +208,14 @@ class LumiSceneView : public vlGLWindow {
     bool layoutFlag_ = true;
     int mode_ = 0;
     int tool_ = -1;
+    bool restorePending_ = false;
+    bool spaceNavigation_ = false;
+    bool spaceActive_ = false;
+    bool altZoomOut_ = false;
+    int savedKind_ = 0;
+    int savedMode_ = 0;
+    int savedTool_ = -1;
+    int spaceSavedTool_ = -1;
     int drawCount_ = 0;
     bool drawPending_ = false;
     bool drewDraft_ = false;

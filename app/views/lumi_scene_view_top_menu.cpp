@@ -189,11 +189,18 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
                 }
             }
         }
+        if (view_ != nullptr && (value == kFitAll || value == kFitSelected)) {
+            view_->frameMembers(value == kFitSelected);
+        }
         if (view_ != nullptr) view_->setMainCamera(view_->isMainCameraName());
     }
     if (view_ != nullptr) {
         view_->setBusy(false);
         view_->requestRedraw();
+        // The viewport's owner remembers which camera each viewport shows.
+        if (vlWindow* owner = view_->parent()) {
+            owner->sendCommand(view_->commandId(), value, kEventOther);
+        }
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "tests/objects/mesh_object.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -165,6 +167,61 @@ TEST_F(PanelTest, ASplitOutsideTheMenuSwitchesNoCamera) {
     EXPECT_EQ(panel->multiView()->layout(), 2);
 }
 
+TEST_F(PanelTest, ACameraPickedInAViewportRenamesItsRenderTestItem) {
+    pickCamera(3, 6);
+    EXPECT_EQ(renderTestItems()[2], "3 Left Camera");
+    EXPECT_EQ(*panel->rememberedCamera(4, 3), "|CamLeft");
+}
+
+// Splitter drags through the multi view's own mouse handling, and the double-click reset.
+TEST_F(PanelTest, SplittersDragSnapAndReset) {
+    LumiMultiSceneView* multi = panel->multiView();
+    vlRect client;
+    multi->clientRect(&client);
+    const int W = client.width();
+    const int H = client.height();
+    ASSERT_GT(W, 100);
+    vlEvent press;
+    press.point = vlPoint(W / 2, H / 2);
+    multi->onMouseDown(press);
+    EXPECT_EQ(multi->dragState(), LumiMultiSceneView::kBothBars);
+    vlEvent move;
+    move.point = vlPoint(W / 4, H / 2 + 1);
+    multi->onMouseMove(move);
+    multi->onMouseUp(move);
+    EXPECT_EQ(multi->dragState(), LumiMultiSceneView::kNoDrag);
+    EXPECT_NEAR(multi->horizSplit(), 0.25, 2.0 / W);
+    EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+    vlRect first;
+    panel->viewport(1)->bounds(&first);
+    EXPECT_NEAR(first.width(), W / 4 - 3, 2);
+
+    // Away from both bars nothing is dragged.
+    press.point = vlPoint(5, 5);
+    multi->onMouseDown(press);
+    EXPECT_EQ(multi->dragState(), LumiMultiSceneView::kNoDrag);
+    multi->onMouseUp(press);
+
+    multi->onDoubleClick(press);
+    EXPECT_DOUBLE_EQ(multi->horizSplit(), 0.5);
+    EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+}
+
+TEST_F(PanelTest, AMultiViewTakesOnlyLayoutsItsViewsCanFill) {
+    LumiMultiSceneView multi(vlRect(0, 0, 300, 200), host.get(), 70);
+    multi.setLayout(1, false);
+    EXPECT_EQ(multi.layout(), 1);
+    multi.setLayout(2, false);
+    EXPECT_EQ(multi.layout(), 1);
+    multi.addView(panel->viewport(1), false);
+    multi.setLayout(5, false);
+    EXPECT_EQ(multi.layout(), 5);
+    multi.setLayout(4, false);
+    EXPECT_EQ(multi.layout(), 5);
+    multi.setLayout(0, false);
+    EXPECT_EQ(multi.layout(), 5);
+}
+
 TEST_F(PanelTest, ViewportCamerasSwitchOnlyWhereShownUnlessForced) {
     panel->setSplitLayout(2);
     panel->setViewportCamera(3, "|CamLeft", false);
@@ -228,6 +285,33 @@ TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
     EXPECT_EQ(saved.fourCamera1, "|CamTop");
 }
 
+// The frame manager's hooks reach the panel and its record, and refuse others.
+TEST_F(PanelTest, TheFrameManagersHooksKeepTheSavedState) {
+    std::unique_ptr<vlUIState> record = makePreviewPanelUIState();
+    ASSERT_STREQ(record->className(), "Lumi3DPanelUIState");
+    pickCamera(4, 6);
+    savePreviewPanelUIState(*panel, *record);
+    auto& state = static_cast<Lumi3DPanelUIState&>(*record);
+    EXPECT_EQ(state.fourCamera4, "|CamLeft");
+    state.viewsActive = 1;
+    state.oneCamera = "|CamBack";
+    applyPreviewPanelUIState(*panel, *record);
+    EXPECT_EQ(panel->multiView()->layout(), 1);
+    EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
+    state.backgroundImage = "sky.png";
+    resetPreviewPanelUIState(*panel, *record);
+    EXPECT_EQ(state.backgroundImage, "");
+
+    struct OtherRecord : vlUIState {
+        NameTable& commandTable() override {
+            static NameTable table(kCommandTableBuckets);
+            return table;
+        }
+    } other;
+    applyPreviewPanelUIState(*panel, other);
+    EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
+}
+
 TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kTitleSafe, true);
     panel->gridsMenu()->setCheckedAt(Lumi3DPanel::kFloor, false);
@@ -250,6 +334,10 @@ class SceneViewTest : public ViewsWindowTest {
         pumpFor(50);
     }
     void TearDown() override {
+        // A test that stopped early must not leave keys held on the server.
+        if (std::system("xdotool keyup alt space > /dev/null 2>&1") != 0) {
+            ADD_FAILURE() << "xdotool could not release the keys";
+        }
         view.reset();
         ViewsWindowTest::TearDown();
     }
@@ -468,6 +556,116 @@ TEST_F(SceneViewTest, FixedViewsTrackWhereFreeCamerasTumble) {
                                       CameraProjection::orthographic)
             << c.number;
     }
+}
+
+TEST_F(SceneViewTest, FramingFitsTheCameraToTheObjects) {
+    new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({0.0, 0.0, 0.0}, 10.0));
+    view->setStandardCamera(8);
+    Camera* top = scene().findCamera("|CamTop");
+    top->setOrthoWidth(5000);
+    vlEvent key;
+    key.typed = true;
+    key.key = 'F';
+    EXPECT_TRUE(view->onKeyDown(key));
+    EXPECT_LT(top->orthoWidth(), 5000);
+    // Nothing selected: "f" leaves the camera.
+    scene().clearSelection(false);
+    top->setOrthoWidth(5000);
+    key.key = 'f';
+    EXPECT_TRUE(view->onKeyDown(key));
+    EXPECT_EQ(top->orthoWidth(), 5000);
+}
+
+// Keys held on the X server (xdotool): Alt turns Zoom into ZoomOut while held, Space moves the
+// camera with Track and gives the manipulator back its target when released.
+TEST_F(SceneViewTest, HeldKeysSwitchToolsForAWhile) {
+    view->takeFocus(view.get());
+    ASSERT_EQ(focusedWindow(), view.get());
+    view->setMode(1);
+    view->setTool(9);
+    ASSERT_EQ(runTool("xdotool keydown alt"), 0);
+    view->syncToolMode();
+    EXPECT_EQ(view->tool(), 10);
+    EXPECT_TRUE(view->altZoomOut());
+    ASSERT_EQ(runTool("xdotool keyup alt"), 0);
+    view->syncToolMode();
+    EXPECT_EQ(view->tool(), 9);
+    EXPECT_FALSE(view->altZoomOut());
+
+    view->setTool(11);
+    ASSERT_EQ(runTool("xdotool keydown alt"), 0);
+    view->syncToolMode();
+    EXPECT_EQ(view->tool(), 11);
+    ASSERT_EQ(runTool("xdotool keyup alt"), 0);
+    view->syncToolMode();
+
+    const int kind = view->manipulator()->targetKind();
+    const int mode = view->manipulator()->mode();
+    ASSERT_EQ(runTool("xdotool keydown space"), 0);
+    view->syncToolMode();
+    EXPECT_TRUE(view->spaceNavigation());
+    EXPECT_EQ(view->tool(), 6);
+    EXPECT_EQ(view->manipulator()->targetKind(), ViewManipulator::kTargetCamera);
+    EXPECT_EQ(view->manipulator()->mode(), ViewManipulator::kTrack);
+    ASSERT_EQ(runTool("xdotool keyup space"), 0);
+    view->syncToolMode();
+    EXPECT_FALSE(view->spaceNavigation());
+    EXPECT_EQ(view->tool(), 11);
+    EXPECT_EQ(view->manipulator()->targetKind(), kind);
+    EXPECT_EQ(view->manipulator()->mode(), mode);
+}
+
+// A locked member is drawn but neither editable nor pickable; without a member list the whole
+// scene is shown and editable.
+TEST_F(SceneViewTest, MemberListsDecideWhatIsDrawnAndEdited) {
+    auto* open = new mesh_object::MeshObject(&scene(), "open", mesh_object::makeBox({}, 10.0));
+    auto* locked = new mesh_object::MeshObject(&scene(), "locked", mesh_object::makeBox({}, 10.0));
+    auto* other = new mesh_object::MeshObject(&scene(), "other", mesh_object::makeBox({}, 10.0));
+    locked->setLocked(true);
+    EXPECT_TRUE(view->isEditableInView(other));
+    EXPECT_EQ(view->renderView().useObjectList, 0);
+
+    DynArray<NameHandle> members;
+    members.append(open->nameHandle());
+    members.append(locked->nameHandle());
+    view->setViewMembers(members, false);
+    EXPECT_EQ(view->renderView().useObjectList, 1);
+    ASSERT_EQ(view->renderView().objectList.count(), 2);
+    EXPECT_EQ(view->renderView().objectListStates[1], 1);
+    EXPECT_TRUE(view->isEditableInView(open));
+    EXPECT_FALSE(view->isEditableInView(locked));
+    EXPECT_FALSE(view->isEditableInView(other));
+    open->setVisible(false);
+    EXPECT_FALSE(view->isEditableInView(open));
+
+    view->resetContents();
+    EXPECT_EQ(view->viewMembers().count(), 0);
+    EXPECT_EQ(view->renderView().useObjectList, 0);
+}
+
+TEST_F(SceneViewTest, EscapeClearsTheSelectionWhereClicksSelect) {
+    auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
+    for (bool deselects : {false, true}) {
+        scene().addToSelection(box, false, true, false);
+        view->setEscapeDeselects(deselects);
+        vlEvent escape;
+        escape.key = 27;
+        escape.typed = true;
+        EXPECT_TRUE(view->onKeyDown(escape));
+        EXPECT_EQ(scene().selectionCount(), deselects ? 0 : 1);
+    }
+}
+
+TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
+    view->setBusy(true);
+    view->onMouseEnter(vlPoint(5, 5));
+    EXPECT_NE(focusedWindow(), view.get());
+    view->setBusy(false);
+    view->onMouseEnter(vlPoint(5, 5));
+    EXPECT_EQ(focusedWindow(), view.get());
+    EXPECT_EQ(view->renderView().isActiveView, 1);
+    view->onMouseLeave(vlPoint(-1, 5));
+    EXPECT_EQ(view->renderView().isActiveView, 0);
 }
 
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
