@@ -57,9 +57,9 @@ class LumiTrackManager : public CommandEnabler {
     SceneX* mainScene() const { return sceneSource_ ? sceneSource_() : nullptr; }
 
     // --- settings ---
-    // Off: object drags in the views are tweaks; the views' manipulators then also leave
-    // primitives and text nulls out of the moved members, and camera drags are written into the
-    // camera's poses.
+    // The views' object-animation switch, off by default: while it is off object drags are
+    // tweaks; the scene views hand it to their manipulators (which keep every selected member
+    // while it is on), and only while it is off are camera drags written into camera poses.
     bool objectAnimationLock = false;
     bool keepInRange() const { return keepInRange_; }
     void setKeepInRange(bool on) { keepInRange_ = on; }

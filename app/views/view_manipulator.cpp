@@ -244,6 +244,7 @@ void ViewManipulator::mouseDown(double x, double y, bool shift, bool control, bo
     activeKind_ = targetKind_;
     activeMode_ = mode_;
     members_.setCount(0);
+    started_ = 0;
     if (camera_ == nullptr) return;
     const Matrix4 cameraWorld = camera_->worldMatrix();
     for (int i = 0; i < 3; ++i)
@@ -261,7 +262,7 @@ void ViewManipulator::mouseDown(double x, double y, bool shift, bool control, bo
     const bool ortho = orthographic_;
     switch (activeKind_) {
         case kTargetCamera: {
-            Impl::sizeLists(*this, 2);
+            Impl::sizeLists(*this, Impl::kCameraSlots);
             if (Impl::mainCameraOffPose(*this)) {
                 beep();
                 return;
@@ -304,7 +305,7 @@ void ViewManipulator::mouseDown(double x, double y, bool shift, bool control, bo
             if (lightDragger_ != nullptr) lightDragger_->begin(x, y, shift);
             break;
         default: {
-            Impl::sizeLists(*this, members_.count());
+            Impl::sizeLists(*this, members_.count() + 2);
             localAxes_ = (objectAxisMode_ != 0) != alt_;
             switch (activeMode_) {
                 case kTumble:

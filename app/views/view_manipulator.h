@@ -184,6 +184,10 @@ class ViewManipulator {
     int32_t objectAxisMode_ = 0;
     // The press chose the first member's own axes (object axis mode against Alt).
     bool localAxes_ = false;
+    // Which starts have saved their state in this gesture (bits of the starts' own enumeration):
+    // a modifier or an axis request may switch to a worker that the press did not start, which
+    // then starts at its first step instead of working from another worker's state.
+    uint32_t started_ = 0;
     Vector3 cameraAxes_[3];
     int32_t scaleMode_ = kScaleXY;
     bool orthographic_ = false;

@@ -5,6 +5,7 @@
 #include "app/views/view_manipulator.h"
 #include "app/views/view_manipulator_impl.h"
 #include "core/box3.h"
+#include "core/math_constants.h"
 #include "scene/camera.h"
 #include "scene/dag_node.h"
 #include "scene/node_transform.h"
@@ -15,6 +16,7 @@ namespace view_manipulator_drag_detail {
 
 // Radians per drag unit of the object tumble and roll: a whole view width (200 units) is 3.
 constexpr double kTurnPerUnit = 0.015;
+constexpr double kRadiansPerDegree = kPi / 180.0;
 
 // The four axis directions, then (scale only) the four diagonals.
 constexpr double kConstraintDirections[8][2] = {
@@ -168,6 +170,7 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
 // --- object starts ---
 
 void ViewManipulator::beginObjectTrack() {
+    started_ |= Impl::kStartMove;
     const Matrix4 cameraWorld = camera_->worldMatrix();
     const Vector3 camPos = cameraWorld.translation();
     const Vector3 f = (-cameraWorld.row(2)).normalized();
@@ -223,6 +226,7 @@ void ViewManipulator::beginObjectTrack() {
 }
 
 void ViewManipulator::beginObjectDolly() {
+    started_ |= Impl::kStartMove;
     const Matrix4 cameraWorld = camera_->worldMatrix();
     const Vector3 camPos = cameraWorld.translation();
     const Vector3 f = (-cameraWorld.row(2)).normalized();
@@ -255,6 +259,7 @@ void ViewManipulator::beginObjectDolly() {
 }
 
 void ViewManipulator::beginObjectTumble() {
+    started_ |= Impl::kStartTurn;
     pivot_ = Impl::selectionPivot(*this);
     const int n = members_.count();
     DAGNode* first = nullptr;
@@ -266,20 +271,18 @@ void ViewManipulator::beginObjectTumble() {
     }
     if (first == nullptr || !localAxes_) return;
     const Matrix4 m = first->localTransform().matrix();
-    const Vector3 ax = n > 1 ? m.row(0).normalized() : m.row(0);
-    const Vector3 ay = n > 1 ? m.row(1).normalized() : m.row(1);
-    for (int i = 0; i < n; ++i) {
-        axisX_[i] = ax;
-        axisY_[i] = ay;
-    }
+    axisX_[n] = n > 1 ? m.row(0).normalized() : m.row(0);
+    axisY_[n] = n > 1 ? m.row(1).normalized() : m.row(1);
 }
 
 void ViewManipulator::beginObjectRoll() {
-    beginObjectTumble();
+    if ((started_ & Impl::kStartTurn) == 0) beginObjectTumble();
+    started_ |= Impl::kStartRollAxis;
     if (!localAxes_) return;
-    for (int i = 0; i < members_.count(); ++i) {
+    const int n = members_.count();
+    for (int i = 0; i < n; ++i) {
         if (DAGNode* node = Impl::movable(members_[i])) {
-            axisX_[0] = node->worldMatrix().row(2);
+            axisX_[n + 1] = node->worldMatrix().row(2);
             return;
         }
     }
@@ -293,11 +296,10 @@ void ViewManipulator::beginObjectScale() {
     } else {
         scaleMode_ = kScaleXY;
     }
-    pivot_ = Impl::selectionPivot(*this);
+    if ((started_ & Impl::kStartTurn) == 0) beginObjectTumble();
+    started_ |= Impl::kStartScale;
     for (int i = 0; i < members_.count(); ++i) {
-        DAGNode* node = Impl::movable(members_[i]);
-        if (node == nullptr) continue;
-        baseParentInverse_[i] = Matrix4::inverseOf(Impl::parentWorld(node));
+        if (Impl::movable(members_[i]) == nullptr) continue;
         // The member's own rotation about the pivot, read once: the drags scale along it.
         const NodeTransform t =
             NodeTransform::fromMatrix(baseWorld_[i], pivot_.x, pivot_.y, pivot_.z, "trs", "xyz");
@@ -308,6 +310,7 @@ void ViewManipulator::beginObjectScale() {
 // --- object drags ---
 
 void ViewManipulator::dragObjectMove(double x, double y, bool direct, bool movePivot) {
+    if ((started_ & Impl::kStartMove) == 0) beginObjectTrack();
     const double u = (x - downX_) * 2.0 / viewport_.spanX();
     const double v = (y - downY_) * 2.0 / viewport_.spanY();
     for (int i = 0; i < members_.count(); ++i) {
@@ -328,17 +331,19 @@ void ViewManipulator::dragObjectMove(double x, double y, bool direct, bool moveP
 
 void ViewManipulator::dragObjectTumble(double x, double y, bool direct) {
     using namespace view_manipulator_drag_detail;
+    if ((started_ & Impl::kStartTurn) == 0) beginObjectTumble();
+    const int n = members_.count();
     const double dx = (x - downX_) * 200.0 / viewport_.spanX();
     const double dy = (y - downY_) * 200.0 / viewport_.spanY();
     Vector3 pitch;
     Vector3 yaw;
-    const Vector3 pitchAxis = localAxes_ ? axisX_[0] : cameraAxes_[0];
+    const Vector3 pitchAxis = localAxes_ ? axisX_[n] : cameraAxes_[0];
     if (direct) {
         pitch = pitchAxis.normalized() * -y;
-        yaw = localAxes_ ? axisY_[0].normalized() * x : Vector3{0.0, x, 0.0};
+        yaw = localAxes_ ? axisY_[n].normalized() * x : Vector3{0.0, x, 0.0};
     } else {
         pitch = pitchAxis * (-dy * kTurnPerUnit);
-        yaw = (localAxes_ ? axisY_[0] : Vector3{0.0, 1.0, 0.0}) * (dx * kTurnPerUnit);
+        yaw = (localAxes_ ? axisY_[n] : Vector3{0.0, 1.0, 0.0}) * (dx * kTurnPerUnit);
     }
     const Matrix4 m = Matrix4::multiply(
         Matrix4::multiply(Matrix4::multiply(translation(-pivot_), Matrix4::fromRotationVector(yaw)),
@@ -350,8 +355,9 @@ void ViewManipulator::dragObjectTumble(double x, double y, bool direct) {
 
 void ViewManipulator::dragObjectRoll(double x, double /*y*/, bool direct) {
     using namespace view_manipulator_drag_detail;
+    if ((started_ & Impl::kStartRollAxis) == 0) beginObjectRoll();
     const double dx = (x - downX_) * 200.0 / viewport_.spanX();
-    const Vector3 axis = localAxes_ ? axisX_[0] : cameraAxes_[2];
+    const Vector3 axis = localAxes_ ? axisX_[members_.count() + 1] : cameraAxes_[2];
     const Vector3 turn = direct ? axis.normalized() * -x : axis * (-dx * kTurnPerUnit);
     const Matrix4 m = Matrix4::multiply(
         Matrix4::multiply(translation(-pivot_), Matrix4::fromRotationVector(turn)),
@@ -362,6 +368,7 @@ void ViewManipulator::dragObjectRoll(double x, double /*y*/, bool direct) {
 
 void ViewManipulator::dragObjectScale(double x, double y, bool direct) {
     using namespace view_manipulator_drag_detail;
+    if ((started_ & Impl::kStartScale) == 0) beginObjectScale();
     const double dx = (x - downX_) * 200.0 / viewport_.spanX();
     const double dy = (y - downY_) * 200.0 / viewport_.spanY();
     const double ex = direct ? 1.0 + x : std::exp(0.01 * dx);
@@ -394,6 +401,8 @@ void ViewManipulator::dragObjectScale(double x, double y, bool direct) {
 
 void ViewManipulator::beginCameraTrack() {
     using namespace view_manipulator_drag_detail;
+    constexpr int slot = Impl::kCameraTrackSlot;
+    started_ |= Impl::kStartCameraTrack;
     const CameraMode cameraMode = camera_->mode();
     double s = 0.0;
     if (camera_->projection() == CameraProjection::orthographic) {
@@ -403,48 +412,45 @@ void ViewManipulator::beginCameraTrack() {
     } else {
         s = sceneDiagonal(Impl::scene(*this));
     }
-    axisX_[0] = localRow(*camera_, 0) * -s;
-    axisY_[0] = localRow(*camera_, 1) * (-s / camera_->aspect());
-    if (cameraMode == CameraMode::orbit) {
-        basePoints_[0] = camera_->target();
-    } else {
-        basePoints_[0] = camera_->eye();
-        basePoints_[1] = camera_->target();
-    }
+    axisX_[slot] = localRow(*camera_, 0) * -s;
+    axisY_[slot] = localRow(*camera_, 1) * (-s / camera_->aspect());
+    // ORBIT moves its target, HANDHELD its eye, LOOKAT both.
+    basePoints_[2 * slot] = cameraMode == CameraMode::orbit ? camera_->target() : camera_->eye();
+    basePoints_[2 * slot + 1] = camera_->target();
 }
 
 void ViewManipulator::beginCameraDolly() {
     using namespace view_manipulator_drag_detail;
+    constexpr int slot = Impl::kCameraDollySlot;
+    started_ |= Impl::kStartCameraDolly;
     savedOrthoWidth_ = camera_->orthoWidth();
-    const CameraMode cameraMode = camera_->mode();
-    if (cameraMode == CameraMode::orbit) {
-        basePoints_[0] = Vector3{camera_->distance(), 0.0, 0.0};
-        return;
-    }
+    baseAngles_[slot].x = camera_->distance();
     const double s = sceneDiagonal(Impl::scene(*this));
-    axisX_[0] = localRow(*camera_, 2) * -s;
-    basePoints_[0] = camera_->eye();
-    basePoints_[1] = camera_->target();
+    axisX_[slot] = localRow(*camera_, 2) * -s;
+    basePoints_[2 * slot] = camera_->eye();
+    basePoints_[2 * slot + 1] = camera_->target();
 }
 
 void ViewManipulator::beginCameraTumble() {
     using namespace view_manipulator_drag_detail;
-    if (camera_->mode() == CameraMode::lookAt) {
-        baseAngles_[0] = camera_->eye() - camera_->target();
-        axisX_[0] = localRow(*camera_, 0);
-        axisY_[0] = localRow(*camera_, 1);
-        return;
-    }
-    baseAngles_[0] = Vector3{camera_->tumbleLeftRight(), camera_->tumbleUpDown(), camera_->roll()};
+    constexpr int slot = Impl::kCameraLookAtSlot;
+    started_ |= Impl::kStartCameraTumble;
+    baseAngles_[0] = Vector3{camera_->tumbleLeftRight(), camera_->tumbleUpDown(), 0.0};
+    baseAngles_[slot] = camera_->eye() - camera_->target();
+    axisX_[slot] = localRow(*camera_, 0);
+    axisY_[slot] = localRow(*camera_, 1);
 }
 
 void ViewManipulator::beginCameraRoll() {
-    baseAngles_[0].z = camera_->roll();
+    started_ |= Impl::kStartCameraRoll;
+    baseAngles_[Impl::kCameraRollSlot].z = camera_->roll();
 }
 
 // --- camera drags ---
 
 void ViewManipulator::dragCameraTrack(double x, double y, bool direct) {
+    constexpr int slot = Impl::kCameraTrackSlot;
+    if ((started_ & Impl::kStartCameraTrack) == 0) beginCameraTrack();
     const CameraMode cameraMode = camera_->mode();
     if (cameraMode == CameraMode::transform) return;
     const double k = cameraMode == CameraMode::handheld ? 0.52
@@ -452,17 +458,19 @@ void ViewManipulator::dragCameraTrack(double x, double y, bool direct) {
                                                         : 2.0;
     const double du = (x - downX_) * k / viewport_.spanX();
     const double dv = (y - downY_) * k / viewport_.spanY();
-    const Vector3 d = direct ? axisX_[0].normalized() * x + axisY_[0].normalized() * y
-                             : axisX_[0] * du + axisY_[0] * dv;
+    const Vector3 d = direct ? axisX_[slot].normalized() * x + axisY_[slot].normalized() * y
+                             : axisX_[slot] * du + axisY_[slot] * dv;
     if (cameraMode == CameraMode::orbit) {
-        camera_->setTarget(basePoints_[0] + d);
+        camera_->setTarget(basePoints_[2 * slot] + d);
         return;
     }
-    camera_->setEye(basePoints_[0] + d);
-    if (cameraMode == CameraMode::lookAt) camera_->setTarget(basePoints_[1] + d);
+    camera_->setEye(basePoints_[2 * slot] + d);
+    if (cameraMode == CameraMode::lookAt) camera_->setTarget(basePoints_[2 * slot + 1] + d);
 }
 
 void ViewManipulator::dragCameraDolly(double /*x*/, double y, bool direct) {
+    constexpr int slot = Impl::kCameraDollySlot;
+    if ((started_ & Impl::kStartCameraDolly) == 0) beginCameraDolly();
     const CameraMode cameraMode = camera_->mode();
     const double k = cameraMode == CameraMode::handheld ? 0.67
                      : cameraMode == CameraMode::lookAt ? 1.0
@@ -471,28 +479,34 @@ void ViewManipulator::dragCameraDolly(double /*x*/, double y, bool direct) {
     const double width = direct ? savedOrthoWidth_ - y : std::exp(-t) * savedOrthoWidth_;
     camera_->setOrthoWidth(std::max(width, minOrthoWidth_));
     if (cameraMode == CameraMode::orbit) {
-        const double base = basePoints_[0].x;
+        const double base = baseAngles_[slot].x;
         const double distance = direct ? base - y : std::exp(-t) * base;
         camera_->setDistance(std::max(distance, minDistance_));
         return;
     }
     if (cameraMode == CameraMode::transform) return;
-    const Vector3 d = direct ? axisX_[0].normalized() * y : axisX_[0] * t;
-    camera_->setEye(basePoints_[0] + d);
-    if (cameraMode == CameraMode::lookAt) camera_->setTarget(basePoints_[1] + d);
+    const Vector3 d = direct ? axisX_[slot].normalized() * y : axisX_[slot] * t;
+    camera_->setEye(basePoints_[2 * slot] + d);
+    if (cameraMode == CameraMode::lookAt) camera_->setTarget(basePoints_[2 * slot + 1] + d);
 }
 
 void ViewManipulator::dragCameraTumble(double x, double y, bool direct) {
+    using view_manipulator_drag_detail::kRadiansPerDegree;
+    constexpr int slot = Impl::kCameraLookAtSlot;
+    if ((started_ & Impl::kStartCameraTumble) == 0) beginCameraTumble();
     const CameraMode cameraMode = camera_->mode();
     if (cameraMode == CameraMode::transform) return;
     const double k = cameraMode == CameraMode::handheld ? 67.0 : 200.0;
     const double a = direct ? x : (x - downX_) * k / viewport_.spanX();
     const double b = direct ? y : (y - downY_) * k / viewport_.spanY();
     if (cameraMode == CameraMode::lookAt) {
-        // Turns the eye about the target, in radians along the camera's right and up axes.
-        const Vector3 turn = axisX_[0] * (0.01 * b) + axisY_[0] * (-0.01 * a);
+        // Turns the eye about the target along the camera's right and up axes; a step (the
+        // nudge) is in degrees, as for the other camera modes.
+        const Vector3 turn = direct ? axisX_[slot].normalized() * (b * kRadiansPerDegree) +
+                                          axisY_[slot].normalized() * (-a * kRadiansPerDegree)
+                                    : axisX_[slot] * (0.01 * b) + axisY_[slot] * (-0.01 * a);
         const Vector3 offset =
-            Matrix4::transformPoint(Matrix4::fromRotationVector(turn), baseAngles_[0]);
+            Matrix4::transformPoint(Matrix4::fromRotationVector(turn), baseAngles_[slot]);
         camera_->setEye(camera_->target() + offset);
         return;
     }
@@ -501,6 +515,8 @@ void ViewManipulator::dragCameraTumble(double x, double y, bool direct) {
 }
 
 void ViewManipulator::dragCameraRoll(double x, double /*y*/, bool direct) {
+    if ((started_ & Impl::kStartCameraRoll) == 0) beginCameraRoll();
     if (camera_->mode() == CameraMode::transform) return;
-    camera_->setRoll(baseAngles_[0].z + (direct ? x : (x - downX_) * 200.0 / viewport_.spanX()));
+    camera_->setRoll(baseAngles_[Impl::kCameraRollSlot].z +
+                     (direct ? x : (x - downX_) * 200.0 / viewport_.spanX()));
 }

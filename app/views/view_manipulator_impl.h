@@ -11,6 +11,26 @@ class LumiTrackManager;
 class SceneX;
 
 struct ViewManipulator::Impl {
+    // The starts, as bits of started_.
+    enum Start : uint32_t {
+        kStartMove = 1,      // object track or dolly: base points, origins, move axes
+        kStartTurn = 2,      // object tumble, roll and scale: world matrices and pivot
+        kStartRollAxis = 4,  // object roll along its own axis
+        kStartScale = 8,     // object scale: each member's own rotation
+        kStartCameraTrack = 16,
+        kStartCameraDolly = 32,
+        kStartCameraTumble = 64,
+        kStartCameraRoll = 128,
+    };
+    // Where each start keeps its state, so that one start never overwrites another's. Camera
+    // gestures: list slots of their own. Object gestures: per member i the move axes at i, the
+    // first member's own tumble axes at n and its roll axis at n + 1 (n members).
+    static constexpr int kCameraTrackSlot = 0;
+    static constexpr int kCameraDollySlot = 1;
+    static constexpr int kCameraLookAtSlot = 2;
+    static constexpr int kCameraRollSlot = 3;
+    static constexpr int kCameraSlots = 4;
+
     // The scene the camera belongs to, or none.
     static SceneX* scene(const ViewManipulator& vm);
     static LumiTrackManager* trackManager();

@@ -5,15 +5,18 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "anim/anim_track.h"
 #include "anim/track_segment.h"
+#include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera_x.h"
 #include "scene/light_x.h"
 #include "scene/render_view.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/support/started_program.h"
 #include "timeline/track_manager.h"
@@ -180,6 +183,31 @@ TEST_F(ManipulatorTest, ObjectTumbleTurnsAboutTheCommonPivotAndComesBackExactly)
     EXPECT_TRUE(vm.moved());
 }
 
+// An axis request locks one pointer axis and turns the gesture into a tumble (4: a roll).
+TEST_F(ManipulatorTest, AxisRequestsTurnAboutOneAxis) {
+    struct Case {
+        int32_t request;
+        Vector3 turn;
+    };
+    const Case cases[] = {
+        {1, {-1.5, 0.0, 0.0}},  // x held: the upward half height pitches
+        {2, {0.0, 3.0, 0.0}},   // y held: the full width yaws
+        {4, {0.0, 0.0, -3.0}},  // y held, rolled about the view axis
+    };
+    for (const Case& c : cases) {
+        select({right});
+        right->localTransform().setMatrix(Matrix4::translationMatrix(50.0, 0.0, 0.0));
+        auto held = make(ViewManipulator::kTargetObjects, ViewManipulator::kTrack);
+        held->mouseDown(0.0, 100.0, false, false, false);
+        held->mouseDrag(200.0, 0.0, false, false, false, false, false, c.request);
+        EXPECT_LT(Matrix4::distance3x3(right->worldMatrix(), Matrix4::fromRotationVector(c.turn)),
+                  1e-9)
+            << c.request;
+        expectNear(right->worldMatrix().translation(), {50.0, 0.0, 0.0}, 1e-9, "about the pivot");
+        held->mouseUp(false, nullptr, false, false, false);
+    }
+}
+
 TEST_F(ManipulatorTest, ADragBackToThePressPointIsAClick) {
     select({left});
     auto held = make(ViewManipulator::kTargetObjects, ViewManipulator::kTrack);
@@ -275,6 +303,66 @@ TEST_F(ManipulatorTest, ASelectedParentCarriesItsSelectedChild) {
     expectNear(left->worldMatrix().translation(), {-40.0, 0.0, 0.0}, 1e-9, "carried child");
 }
 
+// Without keepAllSelected a text's null gives way to its characters and a primitive at the top
+// does not move; with it every selected member moves.
+TEST_F(ManipulatorTest, TextNullsAndTopLevelPrimitivesAreFilteredUnlessAllAreKept) {
+    Object* text = ObjectP::createNullObject(scene, "Text", 1);
+    Object* ball = ObjectP::createSphere(scene, "Ball", 5.0);
+    left->reparent(text->nameHandle());
+    right->reparent(text->nameHandle());
+    struct Case {
+        bool keepAll;
+        std::vector<SceneMember*> members;
+    };
+    // Kept whole, a character selected beside its null moves with the null, not on its own.
+    const Case cases[] = {{false, {left, right}}, {true, {text, ball}}};
+    for (const Case& c : cases) {
+        select({text, ball, left});
+        ViewManipulator vm(&view, camera, kView, c.keepAll);
+        vm.setTargetKind(ViewManipulator::kTargetObjects);
+        vm.mouseDown(100.0, 100.0, false, false, false);
+        std::vector<SceneMember*> members(vm.members().begin(), vm.members().end());
+        EXPECT_EQ(members, c.members) << c.keepAll;
+        vm.mouseUp(false, nullptr, false, false, false);
+    }
+}
+
+// One undo level per gesture, taken before its first change: a camera that no gesture moves is
+// still recorded; a light the dragger cannot aim is not.
+TEST_F(ManipulatorTest, EachGestureRecordsOneUndoLevel) {
+    setUndoDepth(scene, 10);
+    auto levels = [this] {
+        int position = 0;
+        int redo = 0;
+        undoState(scene, position, redo);
+        return position;
+    };
+    select({left, right});
+    auto objects = make(ViewManipulator::kTargetObjects, ViewManipulator::kTrack);
+    gesture(*objects, 100.0, 100.0, 130.0, 80.0);
+    EXPECT_EQ(levels(), 1);
+    // The selection is back as it was after the commit.
+    EXPECT_EQ(scene->selectionCount(), 2);
+
+    camera->setMode(CameraMode::transform);
+    const Matrix4 placed = camera->localTransform().matrix();
+    auto cameras = make(ViewManipulator::kTargetCamera, ViewManipulator::kTumble, false);
+    gesture(*cameras, 100.0, 100.0, 130.0, 80.0);
+    EXPECT_EQ(levels(), 2);
+    EXPECT_EQ(camera->localTransform().matrix(), placed);
+
+    auto lights = make(ViewManipulator::kTargetLight, ViewManipulator::kTumble);
+    gesture(*lights, 100.0, 100.0, 130.0, 80.0);
+    EXPECT_EQ(levels(), 3);
+    lights->selectLightByIndex(0);
+    gesture(*lights, 100.0, 100.0, 130.0, 80.0);
+    EXPECT_EQ(levels(), 3);
+    // A pick gesture changes nothing and records nothing.
+    auto picks = make(ViewManipulator::kTargetObjects, ViewManipulator::kPick);
+    gesture(*picks, 100.0, 100.0, 130.0, 80.0);
+    EXPECT_EQ(levels(), 3);
+}
+
 // The camera's limits: a dolly never brings the orthographic width below 2 nor an orbiting
 // camera nearer than 1, however far the pointer goes; a downward drag widens the view.
 TEST_F(ManipulatorTest, CameraDollyKeepsItsLimits) {
@@ -298,6 +386,23 @@ TEST_F(ManipulatorTest, CameraDollyKeepsItsLimits) {
         EXPECT_NEAR(camera->distance(), c.distance, 1e-9) << c.what;
         EXPECT_TRUE(vm.cameraChanged()) << c.what;
     }
+}
+
+// Control pressed during a drag switches the worker at once; each worker works from what it
+// saved itself, so switching back and forth loses nothing.
+TEST_F(ManipulatorTest, AModifierDuringADragSwitchesBetweenWorkersCleanly) {
+    auto held = make(ViewManipulator::kTargetCamera, ViewManipulator::kTrack);
+    ViewManipulator& vm = *held;
+    vm.mouseDown(100.0, 100.0, false, false, false);
+    vm.mouseDrag(150.0, 100.0, false, false, false, false, false, 0);
+    // Orthographic: half the width per half view, so 50 pixels move the target 50 to the left.
+    expectNear(camera->target(), {-50.0, 0.0, 0.0}, 1e-9, "tracked");
+    vm.mouseDrag(150.0, 120.0, false, true, false, false, false, 0);
+    EXPECT_NEAR(camera->orthoWidth(), 200.0 * std::exp(0.2), 1e-9);
+    expectNear(camera->target(), {-50.0, 0.0, 0.0}, 1e-9, "dollied");
+    vm.mouseDrag(170.0, 100.0, false, false, false, false, false, 0);
+    expectNear(camera->target(), {-70.0, 0.0, 0.0}, 1e-9, "tracked again");
+    vm.mouseUp(false, nullptr, false, false, false);
 }
 
 TEST_F(ManipulatorTest, CameraTumbleAndRollTurnByTheViewSpans) {
@@ -510,6 +615,21 @@ TEST_F(ManipulatorTest, NudgesStepByFixedAmounts) {
     vm.nudge(2, true, false, false);
     expectNear(right->localTransform().translate(), {51.0, 10.0, 0.0}, 1e-9, "track");
     EXPECT_EQ(vm.activeKind(), -1);
+
+    // Cameras turn by 5 degrees a step (15 with Shift), a looking-at camera about its target.
+    camera->setProjection(CameraProjection::perspective);
+    auto cameraHeld = make(ViewManipulator::kTargetCamera, ViewManipulator::kTumble, false);
+    cameraHeld->nudge(0, false, false, false);
+    EXPECT_NEAR(camera->tumbleLeftRight(), 5.0, 1e-12);
+    cameraHeld->nudge(3, true, false, false);
+    EXPECT_NEAR(camera->tumbleUpDown(), -15.0, 1e-12);
+    camera->setMode(CameraMode::lookAt);
+    camera->setEye({0.0, 0.0, 100.0});
+    camera->setTarget({0.0, 0.0, 0.0});
+    cameraHeld->nudge(1, false, false, false);
+    const Vector3 eye = camera->eye().normalized();
+    EXPECT_NEAR(std::acos(eye.z) * 180.0 / 3.14159265358979323846, 5.0, 1e-9);
+    EXPECT_NEAR(camera->eye().length(), 100.0, 1e-9);
 }
 
 TEST_F(ManipulatorTest, PickingFindsTheNearerObjectAndNeverALight) {
