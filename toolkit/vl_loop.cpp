@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
 #include "toolkit/vl_accelerator_table.h"
 #include "toolkit/vl_tooltip.h"
@@ -152,6 +153,8 @@ int runMainLoop(vlWindow* window) {
             return static_cast<int>(static_cast<int64_t>(m.wParam));
         }
         result = static_cast<int>(m.wParam);
+        // An open menu takes every key, and Alt with a letter of the frame's bar opens one.
+        if (plat::translateMenuKey(m)) continue;
         // A shortcut goes to the frame window as its command instead of to the focused window.
         if (s.accelerators != nullptr && s.frame != nullptr &&
             s.accelerators->translate(m, s.frame))

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/menu/menu_bar.h"
 #include "platform/menu/menu_hooks.h"
@@ -53,19 +54,35 @@ ClientData* data(Window client) {
     return it == clients().end() ? nullptr : &it->second;
 }
 
-// Documents destroyed without a word to the client leave its list here.
-void prune(Window client, ClientData& d) {
-    auto gone = [client](const Child& c) {
-        return !isWindow(c.window) || parentWindow(c.window) != client;
-    };
-    d.children.erase(std::remove_if(d.children.begin(), d.children.end(), gone), d.children.end());
-    if (d.active && (!isWindow(d.active) || parentWindow(d.active) != client)) d.active = nullptr;
-}
-
 Child* childOf(ClientData& d, Window w) {
     for (Child& c : d.children)
         if (c.window == w) return &c;
     return nullptr;
+}
+
+// Brings the list in step with the client's child windows: documents destroyed without a word to
+// the client leave it, and child windows made in the client by other means (the toolkit creates
+// its document windows itself) join it at the end, the first of them active when none is.
+void prune(Window client, ClientData& d) {
+    auto gone = [client](const Child& c) {
+        return !isWindow(c.window) || parentWindow(c.window) != client ||
+               isWindowBeingDestroyed(c.window);
+    };
+    d.children.erase(std::remove_if(d.children.begin(), d.children.end(), gone), d.children.end());
+    if (d.active && !childOf(d, d.active)) d.active = nullptr;
+    const std::vector<Window> windows = childWindows(client);
+    if (windows.size() == d.children.size()) return;
+    std::unordered_set<Window> known;
+    for (const Child& c : d.children)
+        known.insert(c.window);
+    for (Window w : windows) {
+        if (known.count(w) || isWindowBeingDestroyed(w)) continue;
+        Child c;
+        c.window = w;
+        windowBounds(w, &c.restore.x, &c.restore.y, &c.restore.width, &c.restore.height);
+        d.children.push_back(c);
+        if (!d.active) d.active = w;
+    }
 }
 
 Rect bounds(Window w) {
@@ -100,12 +117,11 @@ void fillClient(Window client, Window child) {
     place(child, {0, 0, c.width, c.height});
 }
 
-void restoreChild(ClientData& d, Child& c) {
+void restoreChild(Child& c) {
     if (!c.maximized && !c.minimized) return;
     c.maximized = false;
     c.minimized = false;
     place(c.window, c.restore);
-    (void)d;
 }
 
 void maximizeChild(Window client, Child& c) {
@@ -162,7 +178,7 @@ void activate(Window client, ClientData& d, Window child) {
         Child* before = childOf(d, old);
         // A maximised document hands the state on: the new one fills the client instead.
         if (before && before->maximized) {
-            restoreChild(d, *before);
+            restoreChild(*before);
             maximizeChild(client, *next);
         }
         d.active = child;
@@ -283,11 +299,11 @@ Window createMdiChild(Window client, const CreateParams& params) {
     c.window = w;
     c.restore = bounds(w);
     const Child* before = childOf(*d, d->active);
-    const bool inheritMaximized = before && before->maximized;
-    d->children.push_back(c);
+    const bool inheritMaximized = before && before->maximized && before->window != w;
+    if (!childOf(*d, w)) d->children.push_back(c);
     if (inheritMaximized) {
-        if (Child* active = childOf(*d, d->active)) restoreChild(*d, *active);
-        maximizeChild(client, d->children.back());
+        if (Child* active = childOf(*d, d->active)) restoreChild(*active);
+        if (Child* made = childOf(*d, w)) maximizeChild(client, *made);
     }
     activate(client, *d, w);
     return w;
@@ -345,7 +361,7 @@ void mdiMaximize(Window client, Window child) {
     if (!c) return;
     // One document fills the client at a time.
     for (Child& other : d->children)
-        if (other.window != child && other.maximized) restoreChild(*d, other);
+        if (other.window != child && other.maximized) restoreChild(other);
     maximizeChild(client, *c);
     activate(client, *d, child);
 }
@@ -366,7 +382,7 @@ void mdiRestore(Window client, Window child) {
     ClientData* d = data(client);
     if (!d) return;
     prune(client, *d);
-    if (Child* c = childOf(*d, child)) restoreChild(*d, *c);
+    if (Child* c = childOf(*d, child)) restoreChild(*c);
 }
 
 bool mdiIsMaximized(Window child) {
@@ -388,7 +404,7 @@ void mdiCascade(Window client) {
     const Rect area = bounds(client);
     std::vector<Child*> open;
     for (Child& c : d->children) {
-        if (c.maximized) restoreChild(*d, c);
+        if (c.maximized) restoreChild(c);
         if (!c.minimized) open.push_back(&c);
     }
     const int n = static_cast<int>(open.size());
@@ -415,7 +431,7 @@ void mdiTile(Window client, bool horizontal) {
     std::vector<Child*> open;
     bool anyMinimized = false;
     for (Child& c : d->children) {
-        if (c.maximized) restoreChild(*d, c);
+        if (c.maximized) restoreChild(c);
         if (c.minimized)
             anyMinimized = true;
         else
@@ -484,7 +500,7 @@ int64_t defFrameProc(Window frame, Window client, uint32_t message, uint64_t wPa
             const size_t index = static_cast<size_t>(id - d->firstChildId);
             if (index < d->children.size()) {
                 Child& c = d->children[index];
-                if (c.minimized) restoreChild(*d, c);
+                if (c.minimized) restoreChild(c);
                 activate(client, *d, c.window);
             }
             return 0;

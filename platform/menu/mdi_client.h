@@ -14,6 +14,9 @@ namespace plat {
 // the documents after its own items, below a separator, with command ids from the first child
 // id upward in the order the documents were made, the active one checked.
 
+// A child window made in the client by other means (createWindow with the client as parent)
+// joins the documents the next time the client looks at its list.
+
 // Creates the client inside the frame, below its menu bar. windowMenu may be null.
 Window createMdiClient(Window frame, Menu windowMenu, int firstChildId, int id);
 bool isMdiClient(Window window);

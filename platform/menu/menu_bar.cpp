@@ -97,8 +97,9 @@ std::unordered_map<Window, FrameBar>& frames() {
     return f;
 }
 
+// The bar's context slot stays empty: the toolkit reads that slot of every window as its own.
 Window frameOfBar(Window bar) {
-    return static_cast<Window>(windowContext(bar));
+    return parentWindow(bar);
 }
 
 // The top-level window that holds a window.
@@ -174,6 +175,9 @@ struct Tracker {
     std::vector<Level> levels;
     // Alt went down with no other key since: its release opens the bar's keyboard mode.
     bool altAlone = false;
+    // The last key the menus took: its character and its release are theirs too, even when
+    // the key closed the menu (Return on an item must not type a line break afterwards).
+    uint32_t takenKey = 0;
 };
 
 Tracker& tracker() {
@@ -673,7 +677,6 @@ bool setWindowMenu(Window frame, Menu bar) {
     p.height = kMenuBarHeight;
     const Window w = createWindow(p);
     if (!w) return false;
-    setWindowContext(w, frame);
     frames()[frame] = FrameBar{bar, w};
     invalidateWindow(w);
     return true;
@@ -728,8 +731,19 @@ bool translateMenuKey(const Message& m) {
         down || m.message == msg::kKeyUp || m.message == msg::kSysKeyUp || m.message == msg::kChar;
     if (!keyMessage) return false;
     if (t.active) {
-        if (down) onNavigationKey(k);
+        if (down) {
+            t.takenKey = k;
+            onNavigationKey(k);
+        }
         return true;
+    }
+    if (t.takenKey) {
+        if (m.message == msg::kChar) return true;
+        if (!down && k == t.takenKey) {
+            t.takenKey = 0;
+            return true;
+        }
+        if (down) t.takenKey = 0;
     }
     if (m.message == msg::kSysKeyDown) {
         if (k == key::kAlt) {
@@ -746,6 +760,7 @@ bool translateMenuKey(const Message& m) {
         if (item < 0) return false;
         startTracking(frame, frame, it->second.menu);
         if (t.active) openBarItem(item, true);
+        t.takenKey = k;
         return true;
     }
     if ((m.message == msg::kSysKeyUp || m.message == msg::kKeyUp) && k == key::kAlt && t.altAlone) {

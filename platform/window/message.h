@@ -29,13 +29,13 @@ constexpr uint32_t kSysKeyDown = 0x0104;
 constexpr uint32_t kSysKeyUp = 0x0105;
 constexpr uint32_t kCommand = 0x0111;
 constexpr uint32_t kSysCommand = 0x0112;
+constexpr uint32_t kHScroll = 0x0114;
+constexpr uint32_t kVScroll = 0x0115;
 // A menu of the window is about to open: kInitMenu once as tracking starts (wParam: the menu
 // bar, or the popup menu), kInitMenuPopup before each drop-down shows (wParam: that menu,
 // lParam: its position in the menu that holds it).
 constexpr uint32_t kInitMenu = 0x0116;
 constexpr uint32_t kInitMenuPopup = 0x0117;
-constexpr uint32_t kHScroll = 0x0114;
-constexpr uint32_t kVScroll = 0x0115;
 constexpr uint32_t kMouseMove = 0x0200;
 constexpr uint32_t kLeftDown = 0x0201;
 constexpr uint32_t kLeftUp = 0x0202;

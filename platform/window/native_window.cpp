@@ -934,6 +934,10 @@ bool isWindow(Window window) {
     return alive(window);
 }
 
+bool isWindowBeingDestroyed(Window window) {
+    return alive(window) && window->destroying;
+}
+
 void setWindowContext(Window window, void* context) {
     if (alive(window)) window->context = context;
 }

@@ -75,6 +75,8 @@ Window createWindow(const CreateParams& params);
 // Destroys the window and its descendants: kDestroy then kFinalDestroy to each, parents first.
 void destroyWindow(Window window);
 bool isWindow(Window window);
+// Between destroyWindow's start and the window's end (its kDestroy and its children's).
+bool isWindowBeingDestroyed(Window window);
 
 // The window's context slot: the toolkit keeps its window object there.
 void setWindowContext(Window window, void* context);

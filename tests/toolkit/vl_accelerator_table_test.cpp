@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/menu/menu_bar.h"
 #include "platform/window/native_window.h"
 #include "tests/toolkit/vl_test_support.h"
 #include "toolkit/vl_loop.h"
@@ -78,6 +79,47 @@ TEST(VlAcceleratorTableTest, TheMainLoopSendsShortcutsToTheFrame) {
     // A shortcut's command carries no value: the event keeps its unset value.
     EXPECT_EQ(commands, (std::vector<std::string>{"cmd 1014=-10000", "cmd 2001=-10000"}));
     EXPECT_EQ(keys, (std::vector<std::string>{"key 99", "key 120", "key 114"}));
+}
+
+// The frame's menu bar takes its keys before the shortcuts and the focused window: Alt with a
+// mnemonic opens a menu, the keys then move in it, and the chosen item reaches the frame.
+TEST(VlAcceleratorTableTest, TheMainLoopGivesMenuKeysToTheMenusFirst) {
+    RecordingWindow frame(vlRect(0, 0, 300, 200), nullptr);
+    ASSERT_EQ(frame.create(), 0);
+    plat::Menu bar = plat::createMenu();
+    plat::Menu file = plat::createPopupMenu();
+    plat::appendMenu(file, 0, 1001, "&New Scene\tCtrl+N");
+    plat::appendMenu(file, 0, 1014, "Render &Frame\tCtrl+R");
+    plat::appendMenu(bar, plat::mf::kPopup, 0, "&File", file);
+    ASSERT_TRUE(plat::setWindowMenu(frame.handle(), bar));
+    frame.takeFocus(nullptr);
+    setAppWindows(frame.handle(), nullptr, &table());
+    auto type = [](uint32_t key, const char* text, bool alt) {
+        if (alt) plat::injectKey(plat::key::kAlt, true, "");
+        plat::injectKey(key, true, text);
+        plat::injectKey(key, false, "");
+        if (alt) plat::injectKey(plat::key::kAlt, false, "");
+    };
+    type(letter('F'), "f", true);
+    type(plat::key::kDown, "", false);
+    type(plat::key::kReturn, "\r", false);  // Render Frame
+    plat::postQuitMessage(0);
+    runMainLoop(&frame);
+    // The chosen item's command was posted behind the quit.
+    plat::Message m;
+    while (plat::peekMessage(&m, true))
+        plat::dispatchMessage(m);
+    type(letter('R'), "r", false);  // the menu is closed: a plain key again
+    while (plat::peekMessage(&m, true))
+        plat::dispatchMessage(m);
+    setAppWindows(nullptr, nullptr, nullptr);
+    plat::setWindowMenu(frame.handle(), nullptr);
+    plat::destroyMenu(bar);
+    std::vector<std::string> commands;
+    for (const auto& c : frame.calls)
+        if (c.rfind("cmd", 0) == 0 || c.rfind("key", 0) == 0) commands.push_back(c);
+    // A menu's command carries the value 0; the Return that chose it types nothing.
+    EXPECT_EQ(commands, (std::vector<std::string>{"cmd 1014=0", "key 114"}));
 }
 
 }  // namespace vl_accelerator_table_test

@@ -211,4 +211,25 @@ TEST_F(MdiClientTest, NextAndPreviousWalkTheDocumentsRound) {
     EXPECT_EQ(focusWindow(), b);
 }
 
+TEST_F(MdiClientTest, AChildWindowMadeInTheClientByOtherMeansJoinsTheDocuments) {
+    const Window a = f.document("made here");
+    CreateParams p;
+    p.className = "testDoc";
+    p.title = "made elsewhere";
+    p.parent = f.client;
+    p.style = ws::kChild | ws::kVisible;
+    p.width = 100;
+    p.height = 80;
+    const Window b = createWindow(p);
+    EXPECT_EQ(mdiChildren(f.client), (std::vector<Window>{a, b}));
+    mdiRefreshWindowMenu(f.client);
+    EXPECT_EQ(
+        listing(f.windowMenu),
+        (std::vector<std::string>{"41 &About", "-", "51 &1 made here *", "52 &2 made elsewhere"}));
+    mdiMaximize(f.client, b);
+    EXPECT_EQ(mdiActiveChild(f.client), b);
+    const Box client = box(f.client);
+    EXPECT_EQ(box(b), (Box{0, 0, client.w, client.h}));
+}
+
 }  // namespace
