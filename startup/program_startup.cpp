@@ -16,7 +16,6 @@
 #include "app/shell/catalogue_string_source.h"
 #include "app/shell/panel_makers.h"
 #include "app/views/lumi_3d_panel.h"
-#include "app/views/lumi_3d_panel_ui_state.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -167,25 +166,11 @@ void registerPanelMakers() {
     preview.make = [](const vlRect& bounds, vlWindow* parent) {
         return std::unique_ptr<vlPanelChild>(makePreviewPanel(bounds, parent));
     };
-    preview.makeUIState = [] { return std::unique_ptr<vlUIState>(Lumi3DPanelUIState::create()); };
-    preview.saveUIState = [](vlPanelChild& panel, vlUIState& state) {
-        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
-        auto* s = dynamic_cast<Lumi3DPanelUIState*>(&state);
-        if (p != nullptr && s != nullptr) p->saveUIState(*s);
-    };
-    preview.applyUIState = [](vlPanelChild& panel, vlUIState& state) {
-        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
-        auto* s = dynamic_cast<Lumi3DPanelUIState*>(&state);
-        if (p != nullptr && s != nullptr) p->applyUIState(*s);
-    };
-    preview.resetUIState = [](vlPanelChild& panel, vlUIState& state) {
-        auto* p = dynamic_cast<Lumi3DPanel*>(&panel);
-        auto* s = dynamic_cast<Lumi3DPanelUIState*>(&state);
-        if (p != nullptr && s != nullptr) p->resetUIState(*s);
-    };
-    preview.refresh = [](vlPanelChild& panel) {
-        if (auto* p = dynamic_cast<Lumi3DPanel*>(&panel)) p->refreshScene();
-    };
+    preview.makeUIState = makePreviewPanelUIState;
+    preview.saveUIState = savePreviewPanelUIState;
+    preview.applyUIState = applyPreviewPanelUIState;
+    preview.resetUIState = resetPreviewPanelUIState;
+    preview.refresh = refreshPreviewPanel;
     panelMakers().registerMaker(kPreviewPanel, std::move(preview));
 }
 
