@@ -43,7 +43,10 @@ echo "== The project's animation rendered as a movie, without a display"
   2>/dev/null
 probe=$(ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 \
   "$out/title.avi")
-echo "$probe frames at 640 x 360"
+if [ "$probe" != 90 ]; then
+  echo "ffprobe reads \"$probe\" frames in $out/title.avi, not 90" >&2
+  exit 1
+fi
 
 echo
 echo "The window:  $out/facetforge.png"
