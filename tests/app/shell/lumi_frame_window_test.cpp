@@ -19,10 +19,10 @@
 #include "project/project_prefs.h"
 #include "scene/group.h"
 #include "scene/scene_x.h"
-#include "timeline/track_manager.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 
 namespace {
