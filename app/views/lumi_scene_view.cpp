@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #include "app/views/lumi_scene_view_top_menu.h"
@@ -10,17 +11,19 @@
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
 #include "project/scene_object_commands.h"
-#include "timeline/track_manager.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/track_manager.h"
 #include "toolkit/vl_device.h"
+#include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_draw_object.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
@@ -657,6 +660,106 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         v = -1;
     vlGLWindow::onMouseUp(event);
     return false;
+}
+
+namespace {
+
+struct DropMarker {
+    int swatchKind;
+    int dropKind;
+    int width;
+    int height;
+};
+
+constexpr DropMarker kDropMarkers[] = {
+    {SwatchControlState::kMaterial, 1, 60, 60},
+    {SwatchControlState::kObjectStyle, 2, 74, 83},
+    {SwatchControlState::kLightingStyle, 3, 120, 83},
+};
+
+const SwatchControlState* swatchOf(vlDragCtl* drag) {
+    return drag != nullptr ? static_cast<const SwatchControlState*>(drag->dragPayload()) : nullptr;
+}
+
+void updatePanels(std::initializer_list<int> numbers, int argument) {
+    for (int number : numbers) {
+        if (ProjectPanel* panel = projectPanel(number)) panel->run(PanelStep::update, argument);
+    }
+}
+
+}  // namespace
+
+void LumiSceneView::placeDropMarker(int x, int y, int width, int height) {
+    renderView_.brushX = x;
+    renderView_.brushY = y;
+    renderView_.brushWidth = width;
+    renderView_.brushHeight = height;
+}
+
+bool LumiSceneView::dragEnter(vlDragCtl* drag, vlEvent& event) {
+    if (busy_) setBusy(false);
+    onMouseEnter(vlPoint(0, 0));
+    const SwatchControlState* swatch = swatchOf(drag);
+    if (swatch == nullptr || swatch->dragged() == nullptr) return false;
+    for (const DropMarker& marker : kDropMarkers) {
+        if (marker.swatchKind != swatch->kind) continue;
+        dropKind_ = marker.dropKind;
+        placeDropMarker(event.point.x(), event.point.y(), marker.width, marker.height);
+        requestRedraw();
+        return true;
+    }
+    return false;
+}
+
+bool LumiSceneView::dragOver(vlDragCtl*, vlEvent& event, bool* allowed) {
+    if (allowed != nullptr) *allowed = true;
+    if (dropKind_ >= 1 && dropKind_ <= 3) {
+        placeDropMarker(event.point.x(), event.point.y(), renderView_.brushWidth,
+                        renderView_.brushHeight);
+        requestRedraw();
+    }
+    return true;
+}
+
+bool LumiSceneView::dragLeave(vlDragCtl*, vlEvent&) {
+    onMouseLeave(vlPoint(-1, -1));
+    dropKind_ = 0;
+    placeDropMarker(-1, -1, renderView_.brushWidth, renderView_.brushHeight);
+    requestRedraw();
+    return true;
+}
+
+bool LumiSceneView::drop(vlDragCtl* drag, vlEvent& event) {
+    placeDropMarker(-1, -1, renderView_.brushWidth, renderView_.brushHeight);
+    const int kind = dropKind_;
+    dropKind_ = 0;
+    const SwatchControlState* swatch = swatchOf(drag);
+    const StyleManagers& managers = styleManagers();
+    if (swatch == nullptr || swatch->dragged() == nullptr) return false;
+    vlRect client;
+    clientRect(&client);
+    bool applied = false;
+    if (kind == 1 && managers.materials != nullptr) {
+        applied = managers.materials->applyMaterialAtPoint(renderView_, swatch->dragged(), client,
+                                                           event.point, false, camera());
+        updatePanels({kMaterialDocksPanel, kMaterialEditorPanel, 8, kObjectListPanel}, 0);
+        updatePanels({kPreviewPanel}, 1);
+    } else if (kind == 2 && managers.objectStyles != nullptr) {
+        applied = managers.objectStyles->applyStyleAtPoint(
+            renderView_, swatch->dragged(), event.point, client, event.alt, camera());
+        updatePanels({kObjectStyleSwatchesPanel, kMaterialDocksPanel, kMaterialEditorPanel, 8,
+                      kObjectDrawingPanel},
+                     0);
+        updatePanels({kPreviewPanel}, 1);
+    } else if (kind == 3 && managers.lightingStyles != nullptr) {
+        applied = managers.lightingStyles->dropSwatch(*swatch, nullptr);
+        updatePanels({kLightingStylePanel}, 0);
+    }
+    if (applied && kind != 3) {
+        if (LumiSceneManager* manager = sceneManager()) manager->cacheSceneMedia();
+    }
+    requestRedraw();
+    return applied;
 }
 
 void LumiSceneView::deselectAll() {

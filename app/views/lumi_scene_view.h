@@ -48,6 +48,16 @@ class LumiSceneView : public vlGLWindow {
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     void onKillFocus() override;
+    // Swatches dragged from a swatch bin: the drag control's payload is its SwatchControlState.
+    // Materials, object styles and lighting styles are taken, with a marker of the swatch's size
+    // following the pointer; a drop applies the swatch at the point (lighting styles to the
+    // scene's lights).
+    bool dragEnter(vlDragCtl* drag, vlEvent& event) override;
+    bool dragLeave(vlDragCtl* drag, vlEvent& event) override;
+    bool dragOver(vlDragCtl* drag, vlEvent& event, bool* allowed) override;
+    bool drop(vlDragCtl* drag, vlEvent& event) override;
+    // 0 none, 1 material, 2 object style, 3 lighting style.
+    int dropKind() const { return dropKind_; }
     // Entering takes the keyboard focus (Space and the tool keys then reach this view); both
     // directions end a temporary tool switch at the next idle pass.
     bool onMouseEnter(const vlPoint& point) override;
@@ -181,6 +191,7 @@ class LumiSceneView : public vlGLWindow {
     // and with Control and Alt Roll (the last two not in orthographic fixed views).
     void updateSpaceNavigation(bool control, bool alt);
     void endSpaceNavigation();
+    void placeDropMarker(int x, int y, int width, int height);
 
     std::string cameraName_;
     std::unique_ptr<LumiSceneViewTopMenu> topMenu_;
@@ -208,6 +219,7 @@ class LumiSceneView : public vlGLWindow {
     bool layoutFlag_ = true;
     int mode_ = 0;
     int tool_ = -1;
+    int dropKind_ = 0;
     bool restorePending_ = false;
     bool spaceNavigation_ = false;
     bool spaceActive_ = false;

@@ -6,10 +6,12 @@
 
 #include "app/views/lumi_scene_view.h"
 #include "app/views/standard_cameras.h"
-#include "project/camera_view_service.h"
+#include "project/lumi_scene_manager.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
+#include "timeline/track_manager.h"
 #include "toolkit/controls/vl_menu.h"
 #include "toolkit/vl_event.h"
 
@@ -40,20 +42,18 @@ const char* presetTitle(int32_t id) {
     return nullptr;
 }
 
-struct StandardView {
+struct ViewMenuItem {
     int32_t id;
     const char* text;
     int index;  // the camera manager's standard view
 };
 
-constexpr StandardView kStandardViews[] = {
+constexpr ViewMenuItem kStandardViews[] = {
     {10512, "Front", 0},     {10513, "Back", 1},      {10514, "High Right", 5},
     {10515, "High Left", 7}, {10516, "Low Right", 6}, {10517, "Low Left", 8},
     {10518, "Right", 2},     {10519, "Left", 3},      {10520, "Top", 4},
     {10521, "Bottom", 10},
 };
-
-constexpr double kPresetFocalLengths[] = {0.0, 12.0, 28.0, 50.0, 85.0, 200.0, 1000.0};
 
 }  // namespace
 
@@ -100,12 +100,6 @@ LumiSceneViewTopMenu::LumiSceneViewTopMenu(const vlRect& bounds, vlWindow* paren
 
 LumiSceneViewTopMenu::~LumiSceneViewTopMenu() = default;
 
-double LumiSceneViewTopMenu::presetFocalLength(int preset) {
-    return preset >= 0 && preset < static_cast<int>(std::size(kPresetFocalLengths))
-               ? kPresetFocalLengths[preset]
-               : 0.0;
-}
-
 Camera* LumiSceneViewTopMenu::camera() const {
     SceneX* scene = currentProgramScene();
     return scene != nullptr ? scene->findCamera(cameraName_.c_str()) : nullptr;
@@ -113,7 +107,7 @@ Camera* LumiSceneViewTopMenu::camera() const {
 
 void LumiSceneViewTopMenu::fillViewMenu() {
     viewMenu_->clear();
-    for (const StandardView& view : kStandardViews)
+    for (const ViewMenuItem& view : kStandardViews)
         viewMenu_->addItem(view.text, view.id);
     viewMenu_->addSeparator();
     viewMenu_->addItem("Fit All", kFitAll);
@@ -136,17 +130,7 @@ void LumiSceneViewTopMenu::setLensLabel(const std::string& lensType) {
 }
 
 void LumiSceneViewTopMenu::applyLensPreset(int preset) {
-    Camera* cam = camera();
-    if (cam == nullptr) return;
-    char type[8];
-    std::snprintf(type, sizeof(type), "%d", preset);
-    cam->setLensType(type);
-    if (preset == 0) {
-        cam->setProjection(CameraProjection::orthographic);
-    } else {
-        cam->setProjection(CameraProjection::perspective);
-        cam->setLens(presetFocalLength(preset));
-    }
+    setCameraLensPreset(camera(), preset);
 }
 
 void LumiSceneViewTopMenu::syncToStandardCamera(int number) {
@@ -182,17 +166,23 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
             }
         }
     } else if (event.id == kViewMenuId && value >= 0) {
-        for (const StandardView& view : kStandardViews) {
-            if (view.id == value) {
-                if (CameraViewService* service = cameraViewService()) {
-                    service->setCameraView(view.index);
-                }
-            }
+        for (const ViewMenuItem& view : kStandardViews) {
+            // The strip's own camera, which need not be the scene's main one.
+            if (view.id == value)
+                setCameraStandardView(camera(), view.index, false, false, false, false);
         }
         if (view_ != nullptr && (value == kFitAll || value == kFitSelected)) {
             view_->frameMembers(value == kFitSelected);
         }
-        if (view_ != nullptr) view_->setMainCamera(view_->isMainCameraName());
+        if (view_ != nullptr) {
+            view_->setMainCamera(view_->isMainCameraName());
+            // The main camera is animated: its new view goes into the pose at the current frame.
+            LumiSceneManager* manager = sceneManager();
+            if (view_->isMainCameraName() && manager != nullptr &&
+                manager->trackManager() != nullptr) {
+                manager->trackManager()->adjustAtPose(true, false, false, nullptr, nullptr, true);
+            }
+        }
     }
     if (view_ != nullptr) {
         view_->setBusy(false);

@@ -51,9 +51,6 @@ class LumiSceneViewTopMenu : public vlWindow {
     vlMenu* lensMenu() const { return lensMenu_.get(); }
     vlMenu* viewMenu() const { return viewMenu_.get(); }
 
-    // The focal length of a lens preset 1 to 6 in millimetres; 0 for the orthographic preset.
-    static double presetFocalLength(int preset);
-
   private:
     Camera* camera() const;
     void fillViewMenu();

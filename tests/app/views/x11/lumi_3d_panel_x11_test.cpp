@@ -14,12 +14,15 @@
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "project/libraries/lumi_style.h"
+#include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "render/gl/gl_context_family.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/standard_view.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -27,6 +30,7 @@
 #include "tests/toolkit/x11/xvfb_fixture.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_menu.h"
+#include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_picture.h"
 
@@ -77,6 +81,17 @@ class ViewsWindowTest : public ::testing::Test {
     std::unique_ptr<LumiSceneManager> manager;
     std::unique_ptr<vlWindow> host;
 };
+
+// The screen's colour at a point of a window.
+plat::Rgb screenPixel(vlWindow& window, int px, int py) {
+    pumpFor(50);
+    int x = 0;
+    int y = 0;
+    plat::screenPosition(window.handle(), &x, &y);
+    plat::Surface shot(1, 1);
+    EXPECT_TRUE(plat::captureScreen(x + px, y + py, 1, 1, &shot));
+    return shot.pixel(0, 0);
+}
 
 class PanelTest : public ViewsWindowTest {
   protected:
@@ -205,6 +220,23 @@ TEST_F(PanelTest, SplittersDragSnapAndReset) {
     multi->onDoubleClick(press);
     EXPECT_DOUBLE_EQ(multi->horizSplit(), 0.5);
     EXPECT_DOUBLE_EQ(multi->vertSplit(), 0.5);
+}
+
+// The splitter bars are drawn in the frame grey between the viewports.
+TEST_F(PanelTest, TheSplitterBarsShowBetweenTheViewports) {
+    LumiMultiSceneView* multi = panel->multiView();
+    vlRect client;
+    multi->clientRect(&client);
+    const int sx = client.width() / 2;
+    const int sy = client.height() / 2;
+    vlEvent paint;
+    multi->draw(paint);
+    for (const auto& [px, py] : {std::pair{20, sy - 3}, std::pair{sx + 3, 60}}) {
+        const plat::Rgb c = screenPixel(*multi, px, py);
+        EXPECT_NEAR(c.r, 60, 2) << px << "," << py;
+        EXPECT_NEAR(c.g, 60, 2) << px << "," << py;
+        EXPECT_NEAR(c.b, 60, 2) << px << "," << py;
+    }
 }
 
 TEST_F(PanelTest, AMultiViewTakesOnlyLayoutsItsViewsCanFill) {
@@ -656,6 +688,59 @@ TEST_F(SceneViewTest, EscapeClearsTheSelectionWhereClicksSelect) {
     }
 }
 
+// A drag control carrying a swatch's state, as the swatch bins' controls do.
+class SwatchDrag : public vlDragCtl {
+  public:
+    SwatchDrag(vlWindow* parent, SwatchControlState state)
+        : vlDragCtl(vlRect(0, 0, 10, 10), parent, "swatch", 900, 1), state_(state) {}
+    void* dragPayload() override { return &state_; }
+
+  private:
+    SwatchControlState state_;
+};
+
+TEST_F(SceneViewTest, SwatchDragsShowAMarkerOfTheSwatchsSize) {
+    LumiStyle record(&scene());
+    struct Case {
+        int kind;
+        bool withRecord;
+        bool taken;
+        int dropKind, width, height;
+    };
+    const Case cases[] = {
+        {SwatchControlState::kMaterial, true, true, 1, 60, 60},
+        {SwatchControlState::kObjectStyle, true, true, 2, 74, 83},
+        {SwatchControlState::kLightingStyle, true, true, 3, 120, 83},
+        {SwatchControlState::kLight, true, false, 0, 0, 0},
+        {SwatchControlState::kMaterial, false, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        SwatchControlState state;
+        state.kind = c.kind;
+        state.record = c.withRecord ? &record : nullptr;
+        SwatchDrag drag(host.get(), state);
+        view->setBusy(true);
+        vlEvent at;
+        at.point = vlPoint(40, 30);
+        EXPECT_EQ(view->dragEnter(&drag, at), c.taken);
+        EXPECT_FALSE(view->busy());
+        if (!c.taken) continue;
+        EXPECT_EQ(view->dropKind(), c.dropKind);
+        at.point = vlPoint(70, 50);
+        bool allowed = false;
+        view->dragOver(&drag, at, &allowed);
+        EXPECT_TRUE(allowed);
+        EXPECT_EQ(view->renderView().brushX, 70);
+        EXPECT_EQ(view->renderView().brushY, 50);
+        EXPECT_EQ(view->renderView().brushWidth, c.width);
+        EXPECT_EQ(view->renderView().brushHeight, c.height);
+        view->dragLeave(&drag, at);
+        EXPECT_EQ(view->dropKind(), 0);
+        EXPECT_EQ(view->renderView().brushX, -1);
+    }
+}
+
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
     view->setBusy(true);
     view->onMouseEnter(vlPoint(5, 5));
@@ -688,6 +773,18 @@ TEST_F(SceneViewTest, TheViewDrawsThroughOpenGL) {
 }
 
 // A draw that arrives while another view draws is kept and done at the next idle pass.
+// A view told not to draw the scene shows its background colour on the server.
+TEST_F(SceneViewTest, WithoutTheSceneTheViewShowsItsBackground) {
+    view->setColorScheme(3);
+    view->setDrawScene(false);
+    vlEvent paint;
+    view->draw(paint);
+    const plat::Rgb c = screenPixel(*view, 100, 70);
+    EXPECT_NEAR(c.r, 25, 2);
+    EXPECT_NEAR(c.g, 25, 2);
+    EXPECT_NEAR(c.b, 25, 2);
+}
+
 TEST_F(SceneViewTest, ADrawDuringAnotherViewsDrawingHappensAtIdle) {
     const int before = view->drawCount();
     {
@@ -734,6 +831,49 @@ TEST_F(SceneViewTest, TheLensMenuFollowsTheCamerasLens) {
     menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kOrthographic,
                       kEventOther);
     EXPECT_EQ(camera->projection(), CameraProjection::orthographic);
+    menu->sendCommand(LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kTelephoto,
+                      kEventOther);
+    EXPECT_EQ(camera->projection(), CameraProjection::perspective);
+    EXPECT_DOUBLE_EQ(camera->lens(), 200.0);
+}
+
+// The view menu points the strip's own camera, and only it, at a standard view.
+TEST_F(SceneViewTest, TheViewMenuMovesTheStripsCamera) {
+    view->setStandardCamera(2);
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "|CamAlt1", view.get());
+    view->setTopMenu(menu);
+    Camera* user = scene().findCamera("|CamAlt1");
+    Camera* main = scene().findCamera("dflt_cam");
+    const double mainTumble = main->tumbleLeftRight();
+    menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, 10518, kEventOther);  // "Right"
+    const StandardView* right = StandardView::at(2);
+    ASSERT_NE(right, nullptr);
+    EXPECT_DOUBLE_EQ(user->tumbleLeftRight(), right->tumbleLeftRight);
+    EXPECT_DOUBLE_EQ(main->tumbleLeftRight(), mainTumble);
+}
+
+TEST_F(SceneViewTest, AViewMenuCommandMarksOnlyTheMainCamera) {
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "dflt_cam", view.get());
+    view->setTopMenu(menu);
+    struct Case {
+        int camera;
+        bool mainFlag;
+    };
+    for (const Case& c : {Case{2, false}, Case{1, true}}) {
+        view->setStandardCamera(c.camera);
+        view->setMainCamera(!c.mainFlag);
+        menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, LumiSceneViewTopMenu::kFitAll,
+                          kEventOther);
+        EXPECT_EQ(view->mainCameraFlag(), c.mainFlag) << c.camera;
+    }
+    // The camera menu switches the viewport; a submenu item's value changes nothing.
+    menu->sendCommand(LumiSceneViewTopMenu::kCameraMenuId, 7, kEventOther);
+    EXPECT_EQ(view->cameraName(), "|CamRight");
+    EXPECT_EQ(menu->cameraName(), "|CamRight");
+    menu->sendCommand(LumiSceneViewTopMenu::kCameraMenuId, vlMenu::kSubmenuId, kEventOther);
+    EXPECT_EQ(view->cameraName(), "|CamRight");
 }
 
 }  // namespace lumi_3d_panel_x11_test
