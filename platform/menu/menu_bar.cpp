@@ -137,6 +137,7 @@ struct PopupRow {
 struct PopupLayout {
     int width = 0;
     int height = 0;
+    int shortcutLeft = 0;  // where the shortcut texts start
     std::vector<PopupRow> rows;
 };
 
@@ -153,6 +154,7 @@ PopupLayout popupLayout(Menu menu) {
         label = std::max(label, measure(shownText(menuLabel(item.text)).text));
         shortcut = std::max(shortcut, measure(menuShortcut(item.text)));
     }
+    out.shortcutLeft = kPopupBorder + kCheckColumn + label + kShortcutGap;
     out.width = kPopupBorder * 2 + kCheckColumn + label + (shortcut ? kShortcutGap + shortcut : 0) +
                 kArrowColumn;
     out.width = std::max(out.width, 80);
@@ -164,6 +166,8 @@ struct Level {
     Menu menu = nullptr;
     Window window = nullptr;
     int hot = -1;
+    // Measured once as the drop-down opens, after its owner had the chance to change it.
+    PopupLayout layout;
 };
 
 // The one open menu of the program, as on every desktop.
@@ -236,7 +240,7 @@ void openLevel(Menu menu, int position, int x, int y, bool keyboard) {
     p.height = layout.height;
     const Window w = createWindow(p);
     if (!w) return;
-    t.levels.push_back({menu, w, keyboard ? firstSelectable(menu) : -1});
+    t.levels.push_back({menu, w, keyboard ? firstSelectable(menu) : -1, layout});
     showWindow(w, true);
     raiseWindow(w);
     invalidateWindow(w);
@@ -279,7 +283,7 @@ void openSubmenuOf(size_t depth, bool keyboard) {
     closeFrom(depth + 1);
     const Menu sub = subMenu(level.menu, level.hot);
     if (!sub) return;
-    const PopupLayout layout = popupLayout(level.menu);
+    const PopupLayout& layout = level.layout;
     int l = 0, tp = 0, r = 0, b = 0;
     screenRect(level.window, &l, &tp, &r, &b);
     const int rowTop = static_cast<size_t>(level.hot) < layout.rows.size()
@@ -343,7 +347,7 @@ Hit hitTest(int sx, int sy) {
         screenRect(t.levels[d].window, &l, &tp, &r, &b);
         if (sx < l || sx >= r || sy < tp || sy >= b) continue;
         hit.depth = static_cast<int>(d);
-        const PopupLayout layout = popupLayout(t.levels[d].menu);
+        const PopupLayout& layout = t.levels[d].layout;
         for (size_t i = 0; i < layout.rows.size(); ++i)
             if (sy - tp >= layout.rows[i].top && sy - tp < layout.rows[i].bottom)
                 hit.item = static_cast<int>(i);
@@ -548,13 +552,7 @@ void paintPopup(Window w) {
     c->frameRect(0, 0, width, height, kBorder);
     if (level) {
         const std::vector<MenuItem> items = menuItems(level->menu);
-        const PopupLayout layout = popupLayout(level->menu);
-        int shortcutLeft = 0;
-        for (const MenuItem& item : items)
-            if (!(item.flags & mf::kSeparator))
-                shortcutLeft =
-                    std::max(shortcutLeft, measure(shownText(menuLabel(item.text)).text));
-        shortcutLeft += kPopupBorder + kCheckColumn + kShortcutGap;
+        const PopupLayout& layout = level->layout;
         for (size_t i = 0; i < items.size() && i < layout.rows.size(); ++i) {
             const MenuItem& item = items[i];
             const PopupRow row = layout.rows[i];
@@ -583,7 +581,7 @@ void paintPopup(Window w) {
                       width - kArrowColumn, row.bottom);
             const std::string shortcut = menuShortcut(item.text);
             if (!shortcut.empty())
-                c->drawText(shortcut, menuFont(), color, shortcutLeft, row.top,
+                c->drawText(shortcut, menuFont(), color, layout.shortcutLeft, row.top,
                             width - kArrowColumn, row.bottom, kTextVCenter);
             if (item.submenu) {
                 const int ax = width - kArrowColumn + 6, ay = (row.top + row.bottom) / 2;
@@ -825,7 +823,7 @@ Menu openPopupMenu(int depth) {
 bool popupItemRect(int depth, int position, int* left, int* top, int* right, int* bottom) {
     const Window w = openPopupWindow(depth);
     if (!w) return false;
-    const PopupLayout layout = popupLayout(openPopupMenu(depth));
+    const PopupLayout& layout = tracker().levels[static_cast<size_t>(depth)].layout;
     if (position < 0 || static_cast<size_t>(position) >= layout.rows.size()) return false;
     *left = kPopupBorder;
     *right = layout.width - kPopupBorder;

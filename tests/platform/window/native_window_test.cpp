@@ -131,6 +131,26 @@ TEST_F(NativeWindowTest, KeysTypeCharactersAsTheKeyboardWould) {
     }
 }
 
+// Start-up asks which keys are held; without a display the input read so far answers, and a
+// test can answer in its place.
+TEST_F(NativeWindowTest, KeyStateFollowsTheInputAndAnOverrideAnswersInstead) {
+    plat::setFocus(top);
+    EXPECT_FALSE(plat::keyState(plat::key::kShift));
+    plat::injectKey(plat::key::kShift, true, "");
+    EXPECT_TRUE(plat::keyState(plat::key::kShift));
+    plat::setKeyStateOverride([](uint32_t k) { return k == plat::key::kControl; });
+    EXPECT_FALSE(plat::keyState(plat::key::kShift));
+    EXPECT_TRUE(plat::keyState(plat::key::kControl));
+    plat::setKeyStateOverride({});
+    plat::injectKey(plat::key::kShift, false, "");
+    EXPECT_FALSE(plat::keyState(plat::key::kShift));
+    EXPECT_FALSE(plat::keyState(plat::key::kCount + 5));
+    // Activation needs a shown window; without a display it is our own focus.
+    EXPECT_TRUE(plat::activateWindow(child));
+    EXPECT_EQ(plat::focusWindow(), top);
+    drain();
+}
+
 TEST_F(NativeWindowTest, WheelNotchesAndQuit) {
     plat::injectWheel(child, 3, 4, 1);
     plat::injectWheel(child, 3, 4, -2);
