@@ -33,6 +33,8 @@ LumiDialog::~LumiDialog() = default;
 
 bool LumiDialog::runModal() {
     if (!handle()) return false;
+    done_ = false;
+    accepted_ = false;
     show();
     markTreeForRedraw();
     if (const DialogHook& hook = dialogHook()) {

@@ -33,7 +33,7 @@ class LumiDialog : public vlTabbedWindow {
     bool accepted() const { return accepted_; }
 
   protected:
-    // Return (13, or 3 for keypad Enter on some keyboards) runs the OK command and Escape (27)
+    // Return (13, or the 3 some keyboards send for Enter) runs the OK command and Escape (27)
     // the Cancel command, exactly as a press of their buttons does; a cancel id of 0 leaves
     // Escape alone. True when the key was one of them.
     bool mapConfirmKeys(vlEvent& event, int32_t okId, int32_t cancelId);

@@ -138,6 +138,24 @@ TEST_F(StartupDialogTest, ShortcutsAndDigitsChooseAsTheirControlsDo) {
     EXPECT_EQ(gBeeps, 0);
 }
 
+TEST_F(StartupDialogTest, AnOwnerWindowKeepsTheDialogOverItAndTakingInput) {
+    // The dialog stays a window of its own, owned by the given one: inside it, it would be
+    // disabled with its owner for the length of its own run.
+    LumiDialog owner(vlRect(0, 0, 400, 300), "owner");
+    ASSERT_EQ(owner.create(), 0);
+    owner.show();
+    bool ownedTopLevel = false;
+    setDialogHook([&](vlWindow& dialog) {
+        ownedTopLevel = plat::parentWindow(dialog.handle()) == owner.handle() &&
+                        !(plat::windowStyle(dialog.handle()) & plat::ws::kChild);
+        typeKey('n', true);
+    });
+    const StartupChoice got = runStartupDialog(owner.handle(), "Begin");
+    EXPECT_TRUE(ownedTopLevel);
+    EXPECT_EQ(got.choice, LumiStartupDialog::kEmptyScene);
+    EXPECT_TRUE(plat::isWindowEnabled(owner.handle()));
+}
+
 TEST_F(StartupDialogTest, BuildingItStartsAFreshProjectAndShowsTheControls) {
     auto dialog = makeDialog();
     ASSERT_NE(manager_.scene(), nullptr);
