@@ -93,6 +93,8 @@ ViewManipulator::ViewManipulator(RenderView* renderView, Camera* camera, const I
       keepAllSelected_(keepAllSelected),
       baseWorld_(0, 10),
       baseParentInverse_(0, 10),
+      scaleInto_(0, 10),
+      scaleBack_(0, 10),
       baseOrigins_(0, 10),
       basePoints_(0, 10),
       baseAngles_(0, 10),
@@ -458,33 +460,35 @@ void ViewManipulator::Impl::filterMembers(ViewManipulator& vm, SceneX& scene) {
                 if (child != nullptr && listed.insert(child).second) members.append(child);
             }
         }
-        for (int i = members.count() - 1; i >= 0; --i) {
-            Object* object = asObject(members[i]);
-            if (isTextBlockNull(members[i]) || (object != nullptr && object->isTopLevelPrimitive()))
-                members.removeAt(i);
-        }
+        SceneMember** kept = std::remove_if(members.begin(), members.end(), [](SceneMember* m) {
+            Object* object = asObject(m);
+            return isTextBlockNull(m) || (object != nullptr && object->isTopLevelPrimitive());
+        });
+        members.setCount(static_cast<int>(kept - members.begin()));
     }
-    for (int i = members.count() - 1; i >= 0; --i) {
-        SceneMember* member = members[i];
-        DAGNode* node = movable(member);
-        DAGNode* parent = node != nullptr ? node->parent() : nullptr;
-        bool keep = true;
-        if (parent != nullptr && scene.isSelected(member) && scene.isSelected(parent)) {
-            // A selected parent carries the member, unless the member moves on its own: a shown
-            // fragment, or a character of a text whose null alone is selected of its family.
-            const bool shownFragment = objectFlag(member, ObjectFlags::isFragment) &&
-                                       objectFlag(parent, ObjectFlags::fragmentsShown);
-            DAGNode* grandparent = parent->parent();
-            const bool character = !vm.keepAllSelected_ && !showsFragments(member) &&
-                                   isTextBlockNull(parent) &&
-                                   (grandparent == nullptr || !scene.isSelected(grandparent));
-            keep = shownFragment || character;
-        } else {
+    // Each member is judged by the scene's selection alone, so one pass keeps the survivors in
+    // their order.
+    const bool keepAll = vm.keepAllSelected_;
+    SceneMember** kept =
+        std::remove_if(members.begin(), members.end(), [&scene, keepAll](SceneMember* member) {
+            DAGNode* node = movable(member);
+            DAGNode* parent = node != nullptr ? node->parent() : nullptr;
+            if (parent != nullptr && scene.isSelected(member) && scene.isSelected(parent)) {
+                // A selected parent carries the member, unless the member moves on its own: a
+                // shown fragment, or a character of a text whose null alone is selected of its
+                // family.
+                const bool shownFragment = objectFlag(member, ObjectFlags::isFragment) &&
+                                           objectFlag(parent, ObjectFlags::fragmentsShown);
+                DAGNode* grandparent = parent->parent();
+                const bool character = !keepAll && !showsFragments(member) &&
+                                       isTextBlockNull(parent) &&
+                                       (grandparent == nullptr || !scene.isSelected(grandparent));
+                return !(shownFragment || character);
+            }
             // An object split into shown fragments moves through them.
-            keep = !showsFragments(member);
-        }
-        if (!keep) members.removeAt(i);
-    }
+            return showsFragments(member);
+        });
+    members.setCount(static_cast<int>(kept - members.begin()));
 }
 
 void ViewManipulator::Impl::sizeLists(ViewManipulator& vm, int n) {
@@ -494,10 +498,9 @@ void ViewManipulator::Impl::sizeLists(ViewManipulator& vm, int n) {
         list->setCount(n);
         std::fill(list->begin(), list->end(), Vector3{});
     }
-    vm.baseWorld_.setCount(n);
-    vm.baseParentInverse_.setCount(n);
-    for (int i = 0; i < n; ++i) {
-        vm.baseWorld_[i] = Matrix4::identity();
-        vm.baseParentInverse_[i] = Matrix4::identity();
+    for (DynArray<Matrix4>* list :
+         {&vm.baseWorld_, &vm.baseParentInverse_, &vm.scaleInto_, &vm.scaleBack_}) {
+        list->setCount(n);
+        std::fill(list->begin(), list->end(), Matrix4::identity());
     }
 }

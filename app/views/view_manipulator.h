@@ -160,6 +160,10 @@ class ViewManipulator {
     // Per member: the inverse of its parent's world matrix at the press (parents never move during
     // a drag: a selected parent carries its selected children).
     DynArray<Matrix4> baseParentInverse_;
+    // Per member, for the scale: its world matrix carried into its own axes at the pivot, and the
+    // way back into its parent's frame; a step then costs two products per member.
+    DynArray<Matrix4> scaleInto_;
+    DynArray<Matrix4> scaleBack_;
     DynArray<Vector3> baseOrigins_;
     DynArray<Vector3> basePoints_;
     DynArray<Vector3> baseAngles_;

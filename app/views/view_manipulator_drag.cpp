@@ -289,6 +289,7 @@ void ViewManipulator::beginObjectRoll() {
 }
 
 void ViewManipulator::beginObjectScale() {
+    using view_manipulator_drag_detail::translation;
     if (shift_ && control_) {
         scaleMode_ = kScaleUniform;
     } else if (control_) {
@@ -300,10 +301,17 @@ void ViewManipulator::beginObjectScale() {
     started_ |= Impl::kStartScale;
     for (int i = 0; i < members_.count(); ++i) {
         if (Impl::movable(members_[i]) == nullptr) continue;
-        // The member's own rotation about the pivot, read once: the drags scale along it.
+        // The member's own rotation about the pivot, read once: the drags scale along it. The
+        // world matrix goes into those axes at the pivot, and after the scale back and into the
+        // parent's frame.
         const NodeTransform t =
             NodeTransform::fromMatrix(baseWorld_[i], pivot_.x, pivot_.y, pivot_.z, "trs", "xyz");
-        baseAngles_[i] = t.rotate();
+        const Vector3 r = t.rotate();
+        scaleInto_[i] = Matrix4::multiply(Matrix4::multiply(baseWorld_[i], translation(-pivot_)),
+                                          Matrix4::fromEuler(-r.x, -r.y, -r.z, "zyx"));
+        scaleBack_[i] = Matrix4::multiply(
+            Matrix4::multiply(Matrix4::fromEuler(r.x, r.y, r.z, "xyz"), translation(pivot_)),
+            baseParentInverse_[i]);
     }
 }
 
@@ -386,14 +394,10 @@ void ViewManipulator::dragObjectScale(double x, double y, bool direct) {
     }
     const Matrix4 scale = Matrix4::scaling(sx, sy, sz);
     for (int i = 0; i < members_.count(); ++i) {
-        if (Impl::movable(members_[i]) == nullptr) continue;
-        const Vector3& r = baseAngles_[i];
-        // Into the member's own axes, scaled there, and back, about the pivot.
-        Matrix4 m =
-            Matrix4::multiply(translation(-pivot_), Matrix4::fromEuler(-r.x, -r.y, -r.z, "zyx"));
-        m = Matrix4::multiply(Matrix4::multiply(m, scale),
-                              Matrix4::fromEuler(r.x, r.y, r.z, "xyz"));
-        Impl::applyWorld(*this, i, Matrix4::multiply(m, translation(pivot_)));
+        DAGNode* node = Impl::movable(members_[i]);
+        if (node == nullptr) continue;
+        node->localTransform().setMatrix(
+            Matrix4::multiply(Matrix4::multiply(scaleInto_[i], scale), scaleBack_[i]));
     }
 }
 

@@ -582,6 +582,29 @@ TEST_F(ManipulatorTest, RectangleSelectionTakesWhatItCatchesInEitherDirection) {
     }
 }
 
+// In group mode a rectangle selects the group of the first object it catches and tells its
+// number; a click selects the object's top ancestor.
+TEST_F(ManipulatorTest, GroupModeSelectsWholeGroups) {
+    auto* group = box("|LUMI_GROUP3", {0.0, 300.0, 0.0});
+    left->reparent(group->nameHandle());
+    auto held = make(ViewManipulator::kTargetObjects, ViewManipulator::kPick);
+    ViewManipulator& vm = *held;
+    int32_t number = -1;
+    vm.mouseDown(10.0, 10.0, false, false, false);
+    vm.mouseDrag(190.0, 190.0, false, false, false, false, false, 0);
+    vm.mouseUp(true, &number, false, false, false);
+    EXPECT_EQ(number, 3);
+    ASSERT_EQ(scene->selectionCount(), 1);
+    EXPECT_EQ(scene->selected(0), group);
+
+    scene->clearSelection(false);
+    vm.mouseDown(50.0, 100.0, false, false, false);
+    vm.mouseUp(true, &number, false, false, false);
+    EXPECT_EQ(number, 0);
+    ASSERT_EQ(scene->selectionCount(), 1);
+    EXPECT_EQ(scene->selected(0), group);
+}
+
 // A view not laid out yet (or shrunk to nothing) has no units to divide by: every gesture leaves
 // the scene as it was.
 TEST_F(ManipulatorTest, AViewWithoutSizeChangesNothing) {
