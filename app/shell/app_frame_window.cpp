@@ -45,8 +45,7 @@ void onClose(plat::Window frame) {
     }
     if (!app->confirmClose()) return;
     // The layout is brought in step first, so the one save of the preferences holds it.
-    appFrameManager().syncFrameLayout();
-    if (LumiSceneManager* scenes = app->sceneManager()) savePrefs(*scenes);
+    app->saveForExit();
     plat::destroyWindow(frame);
 }
 

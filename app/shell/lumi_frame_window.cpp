@@ -122,6 +122,10 @@ bool LumiFrameWindow::onCommand(vlEvent& event) {
 }
 
 bool LumiFrameWindow::onDestroy(vlEvent& /*event*/) {
+    // Closing and Exit saved the preferences already, with the layout in step; only a window
+    // destroyed while the program runs saves them here.
+    VelloranApp* app = theApp();
+    if (app != nullptr && app->shuttingDown()) return false;
     if (LumiSceneManager* scenes = sceneManager()) savePrefs(*scenes);
     endModalLoop();
     return false;

@@ -375,6 +375,8 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
             runMainLoop(loopOwner);
         step("after loop");
         setTheApp(this);
+        // However the loop ended, the panels go now without saving again.
+        shuttingDown_ = true;
         refreshMedia();
         appFrameManager().hideFrameWindow();
         appFrameManager().destroyPanels();
@@ -492,6 +494,12 @@ void VelloranApp::applyProjectPathAfterOpen(const std::string& path, int result)
     }
 }
 
+void VelloranApp::saveForExit() {
+    appFrameManager().syncFrameLayout();
+    if (sceneManager_ != nullptr) savePrefs(*sceneManager_);
+    shuttingDown_ = true;
+}
+
 void VelloranApp::stopPlayback() {
     objectCommandServices().stopTimeline();
 }
@@ -560,10 +568,7 @@ void VelloranApp::onFileCommand(int id) {
             break;
         case 1018:
             if (!confirmClose()) return;
-            // The preferences are saved once, after the layout is in step, before anything is
-            // torn down.
-            appFrameManager().syncFrameLayout();
-            savePrefs(scenes);
+            saveForExit();
             endModalLoop();
             break;
         default:

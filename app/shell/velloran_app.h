@@ -86,6 +86,12 @@ class VelloranApp : public CommandEnabler {
     bool updateMenus(int id);
     // The timeline panel stops playing.
     void stopPlayback();
+    // On once closing or Exit has saved the preferences: the teardown that follows saves them
+    // no more.
+    bool shuttingDown() const { return shuttingDown_; }
+    // Brings the frame layout in step, then saves the preferences once, before anything is torn
+    // down.
+    void saveForExit();
 
     // --- document windows ---
     // A window registered twice is listed once, so that it is deleted once.
@@ -157,6 +163,7 @@ class VelloranApp : public CommandEnabler {
     std::string projectPath_;
     std::vector<vlWindow*> windows_;  // owned: each is deleted at destruction
     bool freshDefaultScene_ = false;
+    bool shuttingDown_ = false;
     LoopRunner loopRunner_;
 };
 

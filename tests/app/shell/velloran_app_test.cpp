@@ -11,6 +11,8 @@
 #include "app/shell/app_services.h"
 #include "app/shell/lumi_frame_window.h"
 #include "core/alert_message.h"
+#include "platform/file_handle.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
 #include "project/project_files.h"
@@ -195,6 +197,35 @@ TEST_F(VelloranAppTest, QuietAlertsStillOfferToSave) {
     app_->alert("\rSomething happened.", true);
     EXPECT_TRUE(ff_test::alerts().empty());
     EXPECT_EQ(questions, std::vector<std::string>{kSaveQuestion});
+}
+
+// Counts the preference files put in place.
+class PrefsSaves : public plat::FileEventObserver {
+  public:
+    PrefsSaves() { plat::setFileEventObserver(this); }
+    ~PrefsSaves() override { plat::setFileEventObserver(nullptr); }
+    void fileEvent(plat::FileEvent event, const std::string& file) override {
+        if (event == plat::FileEvent::renamed && file == prefsFilePath()) ++count;
+    }
+    int count = 0;
+};
+
+TEST_F(VelloranAppTest, ExitSavesThePreferencesOnceBeforeTheTeardown) {
+    startedApp();
+    appFrameManager().createPanels(false, false);
+    ASSERT_NE(appFrameManager().frameWindow(), nullptr);
+    PrefsSaves saves;
+    EXPECT_TRUE(app_->dispatchMenuCommand(1018));
+    EXPECT_EQ(saves.count, 1);
+    EXPECT_TRUE(app_->shuttingDown());
+    // The run's after-loop work releases the panels and the frame window: no second save.
+    app_->refreshMedia();
+    EXPECT_EQ(appFrameManager().frameWindow(), nullptr);
+    EXPECT_EQ(saves.count, 1);
+    // The quit that Exit posted outside a loop is not left for the next test.
+    plat::Message m;
+    while (plat::peekMessage(&m, true)) {
+    }
 }
 
 TEST_F(VelloranAppTest, AWindowRegisteredTwiceIsListedAndDeletedOnce) {
