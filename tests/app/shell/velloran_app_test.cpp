@@ -17,6 +17,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "scene/light.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -226,6 +227,25 @@ TEST_F(VelloranAppTest, ExitSavesThePreferencesOnceBeforeTheTeardown) {
     plat::Message m;
     while (plat::peekMessage(&m, true)) {
     }
+}
+
+// The run makes the lights after the first directional in a fresh default scene only: a loaded
+// project keeps the lights it was saved with.
+TEST_F(VelloranAppTest, OnlyAFreshDefaultSceneGetsDirectionalLights) {
+    startedApp();
+    app_->setLoopRunner([](vlWindow*) {});
+    app_->runStartupChoice(1, 0, 0, false);
+    SceneX* scene = app_->sceneManager()->scene();
+    ASSERT_GE(scene->lightCount(), 2);
+    scene->light(1)->setType(static_cast<int>(LightType::point));
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("p.vlp"), false), 0);
+    ASSERT_TRUE(app_->run(false, nullptr));
+    EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::directional);
+
+    ASSERT_TRUE(app_->openCommandLineFile(path("p.vlp")));
+    ASSERT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
+    ASSERT_TRUE(app_->run(false, nullptr));
+    EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
 }
 
 TEST_F(VelloranAppTest, AWindowRegisteredTwiceIsListedAndDeletedOnce) {
