@@ -8,6 +8,7 @@
 #include "exchange/lumi_object_manager.h"
 #include "platform/window/native_window.h"
 #include "project/project_windows.h"
+#include "scene/undo_services.h"
 #include "timeline/timeline_services.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_file_dialogs.h"
@@ -56,6 +57,10 @@ class AppObjectCommandServices : public ObjectCommandServices {
     int askYesNoCancel(const char* text) override { return ask(text, "Yes", "No", "Cancel"); }
     int askOkCancel(const char* text) override { return ask(text, "OK", "Cancel", nullptr); }
     bool shiftDown() override { return isShiftDown(); }
+    // The timeline panel's playback, through the one interface it answers.
+    void stopTimeline() override {
+        if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
+    }
 
   private:
     static int ask(const char* text, const char* first, const char* second, const char* third) {

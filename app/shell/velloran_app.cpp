@@ -34,6 +34,7 @@
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_services.h"
 #include "sim/flag_unit_manager.h"
 #include "sim/forces_manager.h"
 #include "text/text_manager.h"
@@ -501,7 +502,7 @@ void VelloranApp::saveForExit() {
 }
 
 void VelloranApp::stopPlayback() {
-    objectCommandServices().stopTimeline();
+    if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
 }
 
 // ---- File, recent and Window commands ----

@@ -21,6 +21,7 @@
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "scene/undo_services.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
@@ -339,6 +340,36 @@ TEST_F(VelloranAppTest, MenuCommandsReachTheirPanels) {
     EXPECT_FALSE(app_->dispatchMenuCommand(6000));
     for (RecordingPanel& p : frames.panels)
         EXPECT_TRUE(p.sent.empty());
+    setAppFrameManager(nullptr);
+}
+
+// Counts the stops asked of the timeline's playback.
+class PlaybackStops : public TimelinePlaybackService {
+  public:
+    PlaybackStops() : kept_(timelinePlaybackService()) { setTimelinePlaybackService(this); }
+    ~PlaybackStops() override { setTimelinePlaybackService(kept_); }
+    void stopPlayback() override { ++count; }
+    int count = 0;
+
+  private:
+    TimelinePlaybackService* kept_;
+};
+
+TEST_F(VelloranAppTest, MostCommandsStopThePlaybackFirst) {
+    startedApp();
+    RecordingFrames frames;
+    setAppFrameManager(&frames);
+    struct Case {
+        int id;
+        bool stops;
+    };
+    const Case cases[] = {{2009, true}, {3003, true}, {7005, true}, {1014, true},
+                          {5004, true}, {2003, true}, {5002, false}};
+    for (const Case& c : cases) {
+        PlaybackStops stops;
+        app_->dispatchMenuCommand(c.id);
+        EXPECT_EQ(stops.count > 0, c.stops) << c.id;
+    }
     setAppFrameManager(nullptr);
 }
 
