@@ -7,6 +7,7 @@
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/view_manipulator.h"
 #include "core/vl_color.h"
+#include "materials/images/image_map.h"
 #include "project/lumi_scene_manager.h"
 #include "render/output/scene_renderer.h"
 #include "toolkit/vl_device.h"
@@ -191,6 +192,11 @@ void LumiMultiSceneView::syncViewsFromRenderer() {
         target.renderUpperThird = source.renderUpperThird;
         target.render12FieldGrid = source.render12FieldGrid;
         target.render4x3Inside16x9 = source.render4x3Inside16x9;
+        // The scene's own background picture is shown in every view.
+        if (auto* map = dynamic_cast<ImageMap*>(manager->backgroundImageMap())) {
+            view->setBackgroundImage(map->imageFileName(), map->thumbnail(),
+                                     source.useBackgroundMedia != 0);
+        }
     }
 }
 

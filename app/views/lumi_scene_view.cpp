@@ -11,9 +11,12 @@
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
+#include "materials/images/image_map.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
+#include "project/project_prefs.h"
 #include "project/scene_object_commands.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
@@ -32,6 +35,13 @@
 namespace {
 
 bool gSceneViewDrawing = false;
+// The warning about tweaks is shown at most once per run.
+bool gTweakWarningShown = false;
+
+constexpr char kTweakWarning[] =
+    "You are about to Tweak something. Using Tweaks may make it difficult to make changes or "
+    "apply the animation to other objects. We recommend that you use the Pose controls for "
+    "positioning objects. \r\r\r\rSee the User Guide for more about Tweaks.";
 // The reason a view could not draw with OpenGL is told once per run, not once per frame.
 bool gDraftReasonTold = false;
 
@@ -286,6 +296,59 @@ void LumiSceneView::resetContents() {
     renderView_.useObjectList = 0;
     renderView_.useBackgroundMedia = 0;
     requestRedraw();
+}
+
+void LumiSceneView::setBackgroundImage(const char* path, const ImageThumbnail* thumbnail,
+                                       bool show) {
+    if (path != nullptr && *path == 0) path = nullptr;
+    RenderView* shared = nullptr;
+    if (LumiSceneManager* manager = sceneManager()) {
+        shared = &manager->sceneRenderer().renderView();
+    }
+    renderView_.useBackgroundMedia = show ? 1 : 0;
+    if (shared != nullptr) shared->useBackgroundMedia = show ? 1 : 0;
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return;
+    const std::string mapName = backgroundMapName();
+    auto* map = dynamic_cast<ImageMap*>(scene->findImageMap(mapName.c_str()));
+    auto refer = [&](ImageMap* to) {
+        const NameHandle handle =
+            to != nullptr ? NameHandle(scene->nameTable(), to->name()) : NameHandle();
+        renderView_.backgroundMedia = handle;
+        if (shared != nullptr) shared->backgroundMedia = handle;
+    };
+    if (map != nullptr && path != nullptr && map->imageFileName() != nullptr &&
+        std::strcmp(map->imageFileName(), path) == 0) {
+        map->setAlwaysMark(1);
+        refer(map);
+        return;
+    }
+    refer(nullptr);
+    if (map != nullptr) {
+        const std::string oldFile = map->imageFileName() != nullptr ? map->imageFileName() : "";
+        SceneMember* file = map->imageFileMember();
+        map->setAlwaysMark(0);
+        delete map;
+        // The picture's file goes too, unless another map still shows it.
+        if (file != nullptr && scene->findImageMapByFile(oldFile.c_str()) == nullptr) {
+            file->setAlwaysMark(0);
+            delete file;
+        }
+    }
+    if (path == nullptr) return;
+    map = new ImageMap(scene, mapName.c_str());
+    map->setAlwaysMark(1);
+    map->setImageFileName(path);
+    if (thumbnail != nullptr) map->setThumbnail(thumbnail, true);
+    if (SceneMember* file = map->imageFileMember()) file->setAlwaysMark(1);
+    refer(map);
+}
+
+const char* LumiSceneView::backgroundImagePath() const {
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr) return nullptr;
+    auto* map = dynamic_cast<ImageMap*>(scene->findImageMap(backgroundMapName().c_str()));
+    return map != nullptr ? map->imageFileName() : nullptr;
 }
 
 void LumiSceneView::setColorScheme(int scheme) {
@@ -631,6 +694,7 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     if (!mouseDown_) return vlGLWindow::onMouseMove(event);
     // A view that is not editable moves only its camera.
     if (!editable_ && manipulator_->targetKind() != ViewManipulator::kTargetCamera) return false;
+    if (warnBeforeTweak(event)) return false;
     lastPoint_ = event.point;
     manipulator_->mouseDrag(event.point.x(), event.point.y(), event.shift,
                             event.control && !spaceNavigation_, false,
@@ -646,6 +710,28 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     requestRedraw();
     vlGLWindow::onMouseMove(event);
     return false;
+}
+
+bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
+    LumiSceneManager* manager = sceneManager();
+    const LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    SceneX* scene = currentProgramScene();
+    const int mode = manipulator_->mode();
+    if (gTweakWarningShown || (tracks != nullptr && tracks->objectAnimationLock) ||
+        projectPrefs().doIAlertAboutTweaks == 0 ||
+        manipulator_->targetKind() != ViewManipulator::kTargetObjects ||
+        mode == ViewManipulator::kZoom || mode == ViewManipulator::kPick ||
+        mode == ViewManipulator::kSplit || scene == nullptr || scene->selectionCount() == 0) {
+        return false;
+    }
+    // A step out and back leaves the selection where it was before the user is asked.
+    manipulator_->mouseDrag(downPoint_.x() + 1, downPoint_.y(), false, false, false, false, false,
+                            0);
+    manipulator_->mouseDrag(downPoint_.x(), downPoint_.y(), false, false, false, false, false, 0);
+    gTweakWarningShown = true;
+    onMouseUp(event);
+    alertMessage(kTweakWarning);
+    return true;
 }
 
 bool LumiSceneView::onMouseUp(vlEvent& event) {
@@ -796,6 +882,20 @@ bool LumiSceneView::onMouseLeave(const vlPoint& point) {
         syncToolMode();
     }
     return vlGLWindow::onMouseLeave(point);
+}
+
+bool LumiSceneView::onDoubleClick(vlEvent& event) {
+    onMouseUp(event);
+    const bool picks = mode_ != tool_numbers::kLightMode && tool_ != tool_numbers::kZoom &&
+                       tool_ != tool_numbers::kZoomOut;
+    if (!editable_ || !picks || isWindowless()) return false;
+    Object* object = manipulator_->pick(event.point.x(), event.point.y());
+    if (object != nullptr && object->hasFlag(ObjectFlags::isFragment)) {
+        object = dynamic_cast<Object*>(object->parent());
+    }
+    LumiObjectManager* objects = objectManager();
+    if (object != nullptr && objects != nullptr) objects->editTextObject(object);
+    return false;
 }
 
 void LumiSceneView::onKillFocus() {

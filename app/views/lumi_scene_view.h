@@ -13,6 +13,7 @@
 #include "toolkit/vl_gl_window.h"
 
 class Camera;
+class ImageThumbnail;
 class LumiSceneViewTopMenu;
 class Object;
 class ViewManipulator;
@@ -46,6 +47,9 @@ class LumiSceneView : public vlGLWindow {
     bool onMouseDown(vlEvent& event) override;
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
+    // Releases, then opens the text of the 3D text under the point for editing (a fragment
+    // stands for its parent).
+    bool onDoubleClick(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     void onKillFocus() override;
     // Swatches dragged from a swatch bin: the drag control's payload is its SwatchControlState.
@@ -97,6 +101,14 @@ class LumiSceneView : public vlGLWindow {
     void setBusyPicture(vlPicture* picture);
     const vlPicture* busyPicture() const { return busyPicture_.get(); }
     void resetContents();
+    // The view's background picture, kept in the scene as the image map named after the camera
+    // with "_BKGDIMG"; the view and the scene renderer both show it when show is set. Another
+    // path replaces the map; none (or "") removes it with its image file when nothing else uses
+    // that file. The thumbnail, when given, is copied.
+    void setBackgroundImage(const char* path, const ImageThumbnail* thumbnail, bool show);
+    // The path of the view's background picture, or none.
+    const char* backgroundImagePath() const;
+    std::string backgroundMapName() const { return cameraName_ + "_BKGDIMG"; }
     void setDrawScene(bool on) { drawScene_ = on; }
     void setColorScheme(int scheme);
     int colorScheme() const { return colorScheme_; }
@@ -192,6 +204,9 @@ class LumiSceneView : public vlGLWindow {
     void updateSpaceNavigation(bool control, bool alt);
     void endSpaceNavigation();
     void placeDropMarker(int x, int y, int width, int height);
+    // The first drag of objects in a run, while object drags are tweaks, asks the user first:
+    // the drag ends where it started and the warning is shown. True when it did.
+    bool warnBeforeTweak(vlEvent& event);
 
     std::string cameraName_;
     std::unique_ptr<LumiSceneViewTopMenu> topMenu_;

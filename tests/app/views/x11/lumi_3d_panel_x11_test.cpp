@@ -753,6 +753,35 @@ TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
     EXPECT_EQ(view->renderView().isActiveView, 0);
 }
 
+// The first object drag of the run while drags are tweaks: the user is warned and the selection
+// stays where it was; later drags move it.
+TEST_F(SceneViewTest, TheFirstTweakOfTheRunIsWarnedAbout) {
+    auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
+    scene().addToSelection(box, false, true, false);
+    view->setStandardCamera(8);
+    view->setMode(1);
+    view->setTool(6);
+    ASSERT_EQ(view->manipulator()->targetKind(), ViewManipulator::kTargetObjects);
+    auto drag = [&] {
+        vlEvent press;
+        press.point = vlPoint(100, 75);
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(130, 95);
+        view->onMouseMove(move);
+        view->onMouseUp(move);
+    };
+    const Matrix4 before = box->worldMatrix();
+    drag();
+    ASSERT_EQ(alerts().size(), 1u);
+    EXPECT_EQ(alerts()[0].rfind("You are about to Tweak something.", 0), 0u);
+    EXPECT_NE(alerts()[0].find(" \r\r\r\rSee the User Guide"), std::string::npos);
+    EXPECT_NEAR(box->worldMatrix().translation().x, before.translation().x, 1e-9);
+    drag();
+    EXPECT_EQ(alerts().size(), 1u);
+    EXPECT_GT(std::fabs(box->worldMatrix().translation().x - before.translation().x), 1e-6);
+}
+
 TEST_F(SceneViewTest, ABusyViewIgnoresTheMouseUntilARelease) {
     view->setBusy(true);
     vlEvent press;
@@ -801,6 +830,32 @@ TEST_F(SceneViewTest, ADrawDuringAnotherViewsDrawingHappensAtIdle) {
     EXPECT_FALSE(view->drawPending());
     view->onIdle();
     EXPECT_EQ(view->drawCount(), before + 1);
+}
+
+TEST_F(SceneViewTest, TheBackgroundPictureLivesInTheSceneUnderTheCamerasName) {
+    view->setStandardCamera(8);
+    EXPECT_EQ(view->backgroundMapName(), "|CamTop_BKGDIMG");
+    const RenderView& renderer = manager->sceneRenderer().renderView();
+    view->setBackgroundImage("/pictures/sky.png", nullptr, true);
+    SceneMember* map = scene().findImageMap("|CamTop_BKGDIMG");
+    ASSERT_NE(map, nullptr);
+    EXPECT_STREQ(view->backgroundImagePath(), "/pictures/sky.png");
+    EXPECT_STREQ(view->renderView().backgroundMedia.name(), "|CamTop_BKGDIMG");
+    EXPECT_STREQ(renderer.backgroundMedia.name(), "|CamTop_BKGDIMG");
+    EXPECT_EQ(view->renderView().useBackgroundMedia, 1);
+
+    view->setBackgroundImage("/pictures/sky.png", nullptr, false);
+    EXPECT_EQ(scene().findImageMap("|CamTop_BKGDIMG"), map);
+    EXPECT_EQ(renderer.useBackgroundMedia, 0);
+
+    view->setBackgroundImage("/pictures/sea.png", nullptr, true);
+    EXPECT_STREQ(view->backgroundImagePath(), "/pictures/sea.png");
+    EXPECT_EQ(scene().findImageMapByFile("/pictures/sky.png"), nullptr);
+
+    view->setBackgroundImage("", nullptr, true);
+    EXPECT_EQ(scene().findImageMap("|CamTop_BKGDIMG"), nullptr);
+    EXPECT_EQ(view->backgroundImagePath(), nullptr);
+    EXPECT_STREQ(view->renderView().backgroundMedia.name(), "");
 }
 
 TEST_F(SceneViewTest, ABusyPictureIsReplacedOnlyByAnother) {
