@@ -8,6 +8,7 @@
 #include "app/shell/lumi_frame_window.h"
 #include "app/shell/panel_makers.h"
 #include "app/shell/velloran_app.h"
+#include "platform/menu/mdi_client.h"
 #include "platform/window/native_window.h"
 #include "project/project_blocks.h"
 #include "toolkit/vl_panel.h"
@@ -46,8 +47,7 @@ vlWindow* AppFrameManagerPart::frameWindow() {
     return manager_->frameWindow();
 }
 
-// Until the menu bar's own document windows arrive, the frame window fills the client area of
-// the main frame.
+// The frame window is the main frame's document window, inside its client area.
 void AppFrameManagerPart::fitIntoClient() {
     vlFrameWindow* frame = manager_->frameWindow();
     VelloranApp* app = theApp();
@@ -56,10 +56,9 @@ void AppFrameManagerPart::fitIntoClient() {
     if (handle == nullptr) return;
     if (plat::parentWindow(handle) != app->mdiClient())
         plat::setParentWindow(handle, app->mdiClient());
-    int x = 0, y = 0, width = 0, height = 0;
-    plat::windowBounds(app->mdiClient(), &x, &y, &width, &height);
-    frame->moveTo(0, 0);
-    frame->setSize(std::max(width, 100), std::max(height, 100));
+    // The client lists it as its document and keeps it filling the client as the main frame is
+    // sized.
+    plat::mdiMaximize(app->mdiClient(), handle);
 }
 
 void AppFrameManagerPart::createPanels(bool hosted, bool modal) {
