@@ -81,8 +81,11 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
             setenv("FACETFORGE_HOME", path("home").c_str(), 1);
             // The GL driver's threads and Cairo's display caches are not ours to count here.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
-                  static_cast<char*>(nullptr));
+            if (file.empty())
+                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, static_cast<char*>(nullptr));
+            else
+                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
+                      static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -196,6 +199,19 @@ TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     EXPECT_EQ(waitForExit(20000), 0);
     EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
+    start("");
+    // The main frame and the start-up dialog both carry the program's name.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (windowsNamed("Facetforge", 0).size() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(windowsNamed("Facetforge", 0).size(), 2u) << "no start-up dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Control+Q chooses nothing, which quits before any panel is built.
+    ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
+    EXPECT_EQ(waitForExit(20000), 0);
 }
 
 // Every test of the program shares one X server.
