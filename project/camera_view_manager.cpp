@@ -8,6 +8,7 @@
 #include "project/lumi_scene_manager.h"
 #include "project/project_blocks.h"
 #include "scene/camera.h"
+#include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "scene/undo_checkpoints.h"
 
@@ -139,6 +140,19 @@ Camera* currentCamera() {
 double cameraLens(const Camera* camera) {
     if (camera == nullptr) camera = currentCamera();
     return camera != nullptr ? camera->lens() : 0.0;
+}
+
+void setNamedCameraAspects(int width, int height) {
+    LumiSceneManager* scenes = sceneManager();
+    SceneX* scene = scenes != nullptr ? scenes->scene() : nullptr;
+    if (scene == nullptr) return;
+    // A window of no height has no aspect: the camera keeps its own.
+    if (Camera* main = scene->findCamera("dflt_cam"); main != nullptr && height != 0)
+        main->setAspect(static_cast<double>(width) / height);
+    if (Camera* lighting = scene->findCamera("lighting_cam")) {
+        setCameraStandardView(lighting, 10, true, false, false, false);
+        setCameraLensPreset(lighting, 4);
+    }
 }
 
 int standardViewCode(int index) {

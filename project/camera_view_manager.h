@@ -100,6 +100,9 @@ class LumiCameraManager : public CameraViewService {
 Camera* currentCamera();
 // The lens length of the camera, or of the current camera.
 double cameraLens(const Camera* camera);
+// Keeps the built-in cameras in step with a window of width x height: "dflt_cam" takes the
+// aspect (nothing for a height of 0), "lighting_cam" goes to its standard view and lens.
+void setNamedCameraAspects(int width, int height);
 // The standard view code of a view menu index 0-10; -1 outside.
 int standardViewCode(int index);
 // Reads and writes the manager's views in project files (registered by the start-up unit with

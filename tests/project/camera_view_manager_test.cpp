@@ -198,6 +198,14 @@ TEST_F(CameraViewManagerTest, ViewMenuIndexesSkipTheCurrentViewEntry) {
     EXPECT_EQ(views_->findCameraView("Saved"), nullptr);
 }
 
+TEST_F(CameraViewManagerTest, TheMainCameraTakesTheWindowsAspect) {
+    setNamedCameraAspects(800, 400);
+    EXPECT_DOUBLE_EQ(camera_->aspect(), 2.0);
+    // A window of no height leaves the aspect as it was.
+    setNamedCameraAspects(800, 0);
+    EXPECT_DOUBLE_EQ(camera_->aspect(), 2.0);
+}
+
 TEST_F(CameraViewManagerTest, FitAllHasOneIdWithOrWithoutSavedViews) {
     views_->refreshCurrentView();
     views_->addCameraView("Saved");
