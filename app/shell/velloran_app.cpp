@@ -30,6 +30,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "render/images/image_cache.h"
 #include "scene/light.h"
 #include "scene/node_transform.h"
 #include "scene/scene_x.h"
@@ -161,7 +162,11 @@ void VelloranApp::setFrameWindows(plat::Window frame, plat::Window mdiClient) {
 VelloranApp::~VelloranApp() {
     step("delete owned object");
     ownedObject_.reset();
-    if (sceneManager_ != nullptr) sceneManager_->cacheSceneMedia();
+    // The cached pictures go first, with the textures made of them.
+    if (sceneManager_ != nullptr) {
+        ImageCache* cache = sceneManager_->imageCache();
+        if (cache != nullptr && cache->count() > 0) cache->clearAll();
+    }
     step("delete managers");
     // The managers that follow the scene go first; the scene manager, which the others reach
     // through, goes last.
