@@ -24,6 +24,7 @@
 #include "tests/support/test_files.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
 
 namespace {
 
@@ -126,6 +127,57 @@ TEST_F(LumiFrameWindowTest, ACurvePasteWithoutOffsetAsksUntilThePasteIsAgreed) {
         EXPECT_EQ(outline->shapes.count() - before, step.addedShapes);
     }
     EXPECT_FALSE(LumiFrameWindow::curvePasteWarningOn());
+}
+
+// A key as the toolkit delivers it.
+vlEvent keyEvent(uint32_t key, bool control, bool shift, bool alt) {
+    vlEvent event;
+    event.key = key;
+    event.control = control;
+    event.shift = shift;
+    event.alt = alt;
+    return event;
+}
+
+TEST_F(LumiFrameWindowTest, SingleKeysPickTheViewersModeAndTool) {
+    LumiSceneManager& scenes = *app_->sceneManager();
+    struct Case {
+        uint32_t key;
+        int mode;  // -1: unchanged
+        int tool;
+    };
+    const Case cases[] = {
+        {'c', 0, -1}, {'O', 1, -1}, {'l', 3, -1}, {'t', -1, 4},  {'R', -1, 5},
+        {'m', -1, 6}, {'d', -1, 8}, {'Z', -1, 9}, {'s', -1, 11}, {'v', -1, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        scenes.viewerMode = 2;
+        scenes.viewerTool = 7;
+        vlEvent event = keyEvent(c.key, false, false, false);
+        EXPECT_FALSE(window_->onKeyDown(event));
+        EXPECT_EQ(scenes.viewerMode, c.mode == -1 ? 2 : c.mode);
+        EXPECT_EQ(scenes.viewerTool, c.tool == -1 ? 7 : c.tool);
+    }
+    // Keys without a rule, and letters with Control that are shortcuts, leave both alone.
+    scenes.viewerMode = 2;
+    scenes.viewerTool = 7;
+    for (uint32_t key : {uint32_t{'q'}, uint32_t{'M'}}) {
+        vlEvent event = keyEvent(key, true, false, false);
+        window_->onKeyDown(event);
+    }
+    vlEvent plain = keyEvent('q', false, false, false);
+    window_->onKeyDown(plain);
+    EXPECT_EQ(scenes.viewerMode, 2);
+    EXPECT_EQ(scenes.viewerTool, 7);
+}
+
+TEST_F(LumiFrameWindowTest, EscapeClearsTheSelection) {
+    auto* ball = new ObjectP(scene_, "Ball");
+    selectOnly(ball);
+    vlEvent escape = keyEvent(27, false, false, false);
+    window_->onKeyDown(escape);
+    EXPECT_EQ(scene_->selectionCount(), 0);
 }
 
 }  // namespace
