@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/shell/app_parts.h"
+#include "app/shell/lumi_frame_manager.h"
 #include "app/shell/velloran_app.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
@@ -11,6 +12,7 @@
 #include "objects/object_x.h"
 #include "objects/profile.h"
 #include "platform/clock.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
 #include "project/project_files.h"
@@ -23,6 +25,7 @@
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
+#include "toolkit/vl_frame_tree.h"
 #include "toolkit/vl_loop.h"
 
 namespace lumi_frame_window_detail {
@@ -108,6 +111,7 @@ LumiFrameWindow::LumiFrameWindow(const vlRect& bounds, vlWindow* parent, const c
                                  bool showTopBar, bool popup, vlWorkspaceManager* manager,
                                  vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
     : vlFrameWindow(bounds, parent, name, showTopBar, popup, manager, prompts, initialTree) {
+    frameManager_ = dynamic_cast<LumiFrameManager*>(manager);
     previousAlertOwner_ = defaultAlertOwner();
     setDefaultAlertOwner(drawingHandle());
 }
@@ -145,8 +149,21 @@ bool LumiFrameWindow::canPaste() {
     return scrap != nullptr && (scrap->hasMembers() || !scrap->curveScrap().empty());
 }
 
+void LumiFrameWindow::toggleFrameUnderPointer() {
+    plat::Window handle = drawingHandle();
+    vlFrameTree* tree = currentTree();
+    if (handle == nullptr || tree == nullptr || frameManager_ == nullptr) return;
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    plat::mapPoint(nullptr, handle, &x, &y);
+    if (vlFrameTreeNode* node = tree->nodeAtPoint(vlPoint(x, y)))
+        frameManager_->toggleZoomedFrame(node);
+}
+
 bool LumiFrameWindow::onKeyDown(vlEvent& event) {
     const uint32_t key = event.key;
+    // The back-quote key, with or without modifiers, then goes on as any other key.
+    if (key == '`') toggleFrameUnderPointer();
     if (!event.control) {
         if (key == kKeyDelete || key == plat::key::kBackspace) {
             if (!event.alt && appFrameManager().panel(4) != nullptr) {

@@ -46,9 +46,12 @@ class LumiFrameWindow : public vlFrameWindow {
 
   private:
     bool controlKey(uint32_t key, bool shift, bool alt);
+    // The back-quote key: the frame under the pointer fills the window, or the layout returns.
+    void toggleFrameUnderPointer();
     void pasteCurves(Object* target, bool offset);
 
     plat::Window previousAlertOwner_ = nullptr;
+    class LumiFrameManager* frameManager_ = nullptr;  // the manager that made it, or none
 };
 
 inline constexpr char kCannotCopyTracks[] =
