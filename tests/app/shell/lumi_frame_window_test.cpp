@@ -18,6 +18,7 @@
 #include "project/project_files.h"
 #include "project/project_prefs.h"
 #include "scene/group.h"
+#include "scene/node_transform.h"
 #include "scene/scene_x.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
@@ -127,6 +128,25 @@ TEST_F(LumiFrameWindowTest, ACurvePasteWithoutOffsetAsksUntilThePasteIsAgreed) {
         EXPECT_EQ(outline->shapes.count() - before, step.addedShapes);
     }
     EXPECT_FALSE(LumiFrameWindow::curvePasteWarningOn());
+}
+
+// Duplicate copies the selection and pastes it moved by the preferences' offset.
+TEST_F(LumiFrameWindowTest, DuplicateMovesTheCopiesByTheOffset) {
+    projectPrefs().duplicationOffset = Vector3{50.0, -50.0, 0.0};
+    new Group(scene_, "Track Node");
+    auto* ball = new ObjectP(scene_, "Ball");
+    ball->setParentByName("Track Node");
+    ball->localTransform().setTranslate(1.0, 2.0, 3.0);
+    const int before = scene_->objectCount();
+    selectOnly(ball);
+    EXPECT_TRUE(window_->duplicate(1));
+    ASSERT_EQ(scene_->objectCount(), before + 1);
+    Object* copy = scene_->object(scene_->objectCount() - 1);
+    ASSERT_NE(copy, ball);
+    const Vector3 t = copy->localTransform().translate();
+    EXPECT_EQ(t, (Vector3{51.0, -48.0, 3.0}));
+    // The source stays where it was.
+    EXPECT_EQ(ball->localTransform().translate(), (Vector3{1.0, 2.0, 3.0}));
 }
 
 // A key as the toolkit delivers it.
