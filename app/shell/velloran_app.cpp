@@ -359,7 +359,7 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
         step("title");
         if (sceneManager_ != nullptr && sceneManager_->scene() != nullptr)
             renameWindows("", sceneManager_->scene()->name());
-        if (sceneManager_ != nullptr) warnOlderProject(*sceneManager_, true, true, false);
+        if (sceneManager_ != nullptr) warnOlderProject(*sceneManager_, true, false, false);
         step("start-up choice");
         if (choice.choice != -1)
             runStartupChoice(choice.choice, choice.value, choice.recentIndex, modal);
