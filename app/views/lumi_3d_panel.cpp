@@ -7,6 +7,7 @@
 #include "app/views/lumi_3d_panel_ui_state.h"
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
+#include "app/views/render_test_service.h"
 #include "app/views/standard_cameras.h"
 #include "app/views/view_manipulator.h"
 #include "core/vl_color.h"
@@ -16,6 +17,7 @@
 #include "scene/current_scene_source.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
+#include "timeline/track_manager.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_fill.h"
 #include "toolkit/controls/vl_menu.h"
@@ -415,12 +417,19 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
             clearBusy();
             return true;
         case kRenderTestId:
-            // The Output panel renders the chosen viewport; without it nothing is rendered.
-            renderTestMenu_->setTitle("Render Test", false, false);
+            renderTest();
             return false;
         case kMultiViewId:
             rememberCameras();
             updateRenderTestControl();
+            return false;
+        case kClearBackgroundId:
+            // Until the tool shelf's background chooser exists the scene's background picture is
+            // let go of here, as the chooser's edit would.
+            if (LumiSceneManager* manager = sceneManager()) {
+                manager->setBackgroundMedia(nullptr, nullptr, true);
+            }
+            multiView_->syncViewsFromRenderer();
             return false;
         default:
             return false;
@@ -429,6 +438,22 @@ bool Lumi3DPanel::onCommand(vlEvent& event) {
 
 void Lumi3DPanel::refreshScene() {
     newScene();
+}
+
+LumiSceneView* Lumi3DPanel::renderTestViewport() const {
+    if (multiView_->layout() == 1) return viewport(1);
+    return viewport(renderTestMenu_->selectedId(nullptr));
+}
+
+void Lumi3DPanel::renderTest() {
+    LumiSceneManager* manager = sceneManager();
+    LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
+    if (tracks != nullptr) tracks->captureTimelineSelection();
+    LumiSceneView* chosen = renderTestViewport();
+    RenderTestService* service = renderTestService();
+    if (service != nullptr && chosen != nullptr) service->renderViewport(*chosen);
+    renderTestMenu_->setTitle("Render Test", false, false);
+    if (tracks != nullptr) tracks->restoreTimelineSelection();
 }
 
 void Lumi3DPanel::update(int kind) {

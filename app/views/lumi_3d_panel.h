@@ -98,6 +98,10 @@ class Lumi3DPanel : public vlPanelChild {
     // Every viewport's light dragger aims the scene's light of that index (0 when out of range).
     void setAimedLight(int index);
 
+    // The viewport Render Test renders: viewport 1 in layout 1, else the one chosen in the
+    // Render Test menu.
+    LumiSceneView* renderTestViewport() const;
+
     static int standardCameraNumber(const char* name);
     static const char* cameraDisplayName(int number);
 
@@ -108,6 +112,7 @@ class Lumi3DPanel : public vlPanelChild {
     void switchLayout(int layout);
     void applyGrids();
     void layoutControls();
+    void renderTest();
 
     std::unique_ptr<vlFill> separator_;
     LumiMultiSceneView* multiView_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
@@ -177,6 +178,14 @@ void LumiMultiSceneView::syncViewsFromRenderer() {
     LumiSceneManager* manager = sceneManager();
     if (manager == nullptr) return;
     const RenderView& source = manager->sceneRenderer().renderView();
+    // The scene's background picture is shown in every view while the renderer shows it; once
+    // the renderer lets go of it the views let go of theirs. (Each view's own picture is what the
+    // renderer refers to afterwards, so the choice is made once, before the views take it.)
+    auto* map = dynamic_cast<ImageMap*>(manager->backgroundImageMap());
+    const bool showScenePicture =
+        map != nullptr && std::strcmp(source.backgroundMedia.name(), map->name()) == 0;
+    const bool noPicture = std::strcmp(source.backgroundMedia.name(), "") == 0;
+    const bool show = source.useBackgroundMedia != 0;
     for (LumiSceneView* view : views_) {
         RenderView& target = view->renderView();
         target.glRenderMode = source.glRenderMode;
@@ -192,10 +201,10 @@ void LumiMultiSceneView::syncViewsFromRenderer() {
         target.renderUpperThird = source.renderUpperThird;
         target.render12FieldGrid = source.render12FieldGrid;
         target.render4x3Inside16x9 = source.render4x3Inside16x9;
-        // The scene's own background picture is shown in every view.
-        if (auto* map = dynamic_cast<ImageMap*>(manager->backgroundImageMap())) {
-            view->setBackgroundImage(map->imageFileName(), map->thumbnail(),
-                                     source.useBackgroundMedia != 0);
+        if (showScenePicture) {
+            view->setBackgroundImage(map->imageFileName(), map->thumbnail(), show);
+        } else if (noPicture && view->backgroundImagePath() != nullptr) {
+            view->setBackgroundImage(nullptr, nullptr, show);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "project/panel_registry.h"
 #include "project/project_prefs.h"
 #include "project/scene_object_commands.h"
+#include "render/gl/gl_context_family.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -45,9 +46,15 @@ constexpr char kTweakWarning[] =
 // The reason a view could not draw with OpenGL is told once per run, not once per frame.
 bool gDraftReasonTold = false;
 
-// The views draw one pass at a time; the renderer keeps its targets between frames.
+// The views draw one pass at a time; the renderer keeps its targets between frames, but not
+// across a new family of contexts, whose objects the old targets' names do not reach.
 MultiPassRenderer& sceneViewRenderer() {
     static MultiPassRenderer renderer;
+    static int generation = glFamilyGeneration();
+    if (generation != glFamilyGeneration()) {
+        renderer.release();
+        generation = glFamilyGeneration();
+    }
     return renderer;
 }
 
@@ -602,42 +609,44 @@ void LumiSceneView::syncToolMode() {
 
 void LumiSceneView::drawScene() {
     drawPending_ = false;
-    bool again = false;
-    {
-        DrawingScope scope;
-        ++drawCount_;
-        if (!drawScene_) {
-            drawDraft(std::string());
-            return;
-        }
-        RenderView copy(renderView_);
-        copy.redrawRequested = 0;
-        const RenderView* source = rendererView();
-        if (!isWindowless() && !isMainCameraName()) {
-            copy.outputWidth = viewWidth();
-            copy.outputHeight = viewHeight();
-        } else if (source != nullptr) {
-            copy.outputWidth = source->outputWidth;
-            copy.outputHeight = source->outputHeight;
-        }
-        SceneX* scene = currentProgramScene();
-        std::string why = "no scene";
-        int result = -1;
-        if (scene != nullptr) {
-            result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
-        }
-        drewDraft_ = result != 0;
-        if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
-        // Once more at most: a drawing that keeps asking must not hold the interface.
-        again = !drewDraft_ && copy.redrawRequested != 0;
+    // Twice at most: a drawing that keeps asking for another pass must not hold the interface.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!drawPass()) break;
     }
-    if (again) {
-        DrawingScope scope;
-        ++drawCount_;
-        RenderView copy(renderView_);
-        SceneX* scene = currentProgramScene();
-        if (scene != nullptr) sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false);
+}
+
+bool LumiSceneView::drawPass() {
+    DrawingScope scope;
+    ++drawCount_;
+    if (!drawScene_) {
+        drawDraft(std::string());
+        return false;
     }
+    RenderView copy(renderView_);
+    copy.redrawRequested = 0;
+    // The draft set-up of a viewport: one pass, cleared to the view's background colour.
+    if (LumiSceneManager* manager = sceneManager()) {
+        manager->sceneRenderer().setupViewportView(copy, viewWidth(), viewHeight());
+    } else {
+        std::memcpy(copy.clearColor, copy.backgroundColor, sizeof copy.clearColor);
+    }
+    const RenderView* source = rendererView();
+    if (!isWindowless() && !isMainCameraName()) {
+        copy.outputWidth = viewWidth();
+        copy.outputHeight = viewHeight();
+    } else if (source != nullptr) {
+        copy.outputWidth = source->outputWidth;
+        copy.outputHeight = source->outputHeight;
+    }
+    SceneX* scene = currentProgramScene();
+    std::string why = "no scene";
+    int result = -1;
+    if (scene != nullptr) {
+        result = sceneViewRenderer().renderToWindow(*this, *scene, copy, true, false, &why);
+    }
+    drewDraft_ = result != 0;
+    if (drewDraft_) drawDraft(scene != nullptr ? why : std::string());
+    return !drewDraft_ && copy.redrawRequested != 0;
 }
 
 void LumiSceneView::drawDraft(const std::string& why) {

@@ -195,6 +195,8 @@ class LumiSceneView : public vlGLWindow {
     static const RenderView* rendererView();
     void applyCameraToView(Camera* camera);
     void drawScene();
+    // One drawing; true when the drawing asks for one more.
+    bool drawPass();
     void drawDraft(const std::string& why);
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);

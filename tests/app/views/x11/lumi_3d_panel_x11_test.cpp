@@ -12,8 +12,11 @@
 #include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
+#include "app/views/render_test_service.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
+#include "materials/material_x.h"
+#include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
@@ -24,6 +27,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "tests/objects/mesh_object.h"
+#include "tests/project/libraries/applied_recorder.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/text_command_stream.h"
@@ -254,6 +258,28 @@ TEST_F(PanelTest, AMultiViewTakesOnlyLayoutsItsViewsCanFill) {
     EXPECT_EQ(multi.layout(), 5);
 }
 
+// Render Test renders viewport 1 in one view, else the viewport chosen in its menu.
+TEST_F(PanelTest, RenderTestRendersTheChosenViewport) {
+    struct Recorder : RenderTestService {
+        void renderViewport(LumiSceneView& viewport) override {
+            rendered.push_back(viewport.cameraName());
+        }
+        std::vector<std::string> rendered;
+    } recorder;
+    setRenderTestService(&recorder);
+    panel->setSplitLayout(1);
+    panel->sendCommand(Lumi3DPanel::kRenderTestId, 0, kEventOther);
+    panel->setSplitLayout(2);
+    panel->renderTestMenu()->selectId(2);
+    panel->renderTestMenu()->setTitle("Rendering", false, false);
+    panel->sendCommand(Lumi3DPanel::kRenderTestId, 2, kEventOther);
+    setRenderTestService(nullptr);
+    EXPECT_EQ(recorder.rendered, (std::vector<std::string>{"dflt_cam", "|CamTop"}));
+    EXPECT_EQ(panel->renderTestMenu()->shownText(), "Render Test");
+    // Without the Output panel nothing is rendered and nothing fails.
+    panel->sendCommand(Lumi3DPanel::kRenderTestId, 1, kEventOther);
+}
+
 TEST_F(PanelTest, ViewportCamerasSwitchOnlyWhereShownUnlessForced) {
     panel->setSplitLayout(2);
     panel->setViewportCamera(3, "|CamLeft", false);
@@ -342,6 +368,26 @@ TEST_F(PanelTest, TheFrameManagersHooksKeepTheSavedState) {
     } other;
     applyPreviewPanelUIState(*panel, other);
     EXPECT_EQ(panel->viewportCameraName(1), "|CamBack");
+}
+
+// The scene's background picture reaches every viewport, and Clear Background takes it away
+// from all of them.
+TEST_F(PanelTest, ClearBackgroundLetsGoOfTheScenesPicture) {
+    manager->setBackgroundMedia("/pictures/sky.png", nullptr, false);
+    panel->multiView()->syncViewsFromRenderer();
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_STREQ(panel->viewport(k)->backgroundImagePath(), "/pictures/sky.png") << k;
+    }
+    // Laying out again keeps the pictures as they are.
+    panel->multiView()->syncViewsFromRenderer();
+    EXPECT_STREQ(panel->viewport(1)->backgroundImagePath(), "/pictures/sky.png");
+
+    panel->sendCommand(Lumi3DPanel::kClearBackgroundId, 0, kEventOther);
+    EXPECT_STREQ(manager->sceneRenderer().renderView().backgroundMedia.name(), "");
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_EQ(panel->viewport(k)->backgroundImagePath(), nullptr) << k;
+        EXPECT_EQ(scene().findImageMap(panel->viewport(k)->backgroundMapName().c_str()), nullptr);
+    }
 }
 
 TEST_F(PanelTest, TheGridsMenuSwitchesTheRenderersOverlays) {
@@ -741,6 +787,42 @@ TEST_F(SceneViewTest, SwatchDragsShowAMarkerOfTheSwatchsSize) {
     }
 }
 
+// A material dropped on the view goes to the object under the point, through the object
+// manager's side of swatch drops.
+TEST_F(SceneViewTest, ADroppedMaterialGoesToTheObjectUnderThePoint) {
+    auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 200.0));
+    (void)box;
+    view->setStandardCamera(4);
+    ff_test::AppliedRecorder applied;
+    SelectionStyleApplier* kept = selectionStyleApplier();
+    setSelectionStyleApplier(&applied);
+    LumiMaterialManager& materials = *styleManagers().materials;
+    auto* gold = new MaterialX(&scene(), "Gold");
+    LumiStyle* record =
+        materials.list().placeNew(new LumiMaterialStyle(&scene(), gold, MergeMode(1)), 0, 0);
+    SwatchControlState state;
+    state.kind = SwatchControlState::kMaterial;
+    state.record = record;
+    SwatchDrag drag(host.get(), state);
+    vlEvent at;
+    at.point = vlPoint(100, 75);
+    ASSERT_TRUE(view->dragEnter(&drag, at));
+    EXPECT_TRUE(view->drop(&drag, at));
+    EXPECT_EQ(view->dropKind(), 0);
+    EXPECT_EQ(view->renderView().brushX, -1);
+    ASSERT_EQ(applied.calls.size(), 1u);
+    EXPECT_EQ(applied.calls[0].rfind("box:", 0), 0u) << applied.calls[0];
+    // Empty space takes nothing.
+    at.point = vlPoint(2, 2);
+    view->setStandardCamera(8);
+    scene().findCamera("|CamTop")->setOrthoWidth(100000);
+    ASSERT_TRUE(view->dragEnter(&drag, at));
+    EXPECT_FALSE(view->drop(&drag, at));
+    EXPECT_EQ(applied.calls.size(), 1u);
+    setSelectionStyleApplier(kept);
+    materials.list().deleteAll();
+}
+
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
     view->setBusy(true);
     view->onMouseEnter(vlPoint(5, 5));
@@ -799,6 +881,14 @@ TEST_F(SceneViewTest, TheViewDrawsThroughOpenGL) {
     EXPECT_EQ(view->drawCount(), before + 1);
     EXPECT_FALSE(view->drewDraft());
     EXPECT_TRUE(alerts().empty());
+    // The drawing is cleared to the view's background colour (the scheme's).
+    view->setColorScheme(3);
+    view->draw(paint);
+    // Inside the output frame, away from the scene; the main camera's frame takes the output's
+    // aspect, so the view's left and right edges lie outside it.
+    const plat::Rgb c = screenPixel(*view, 100, 5);
+    EXPECT_NEAR(c.r, 25, 3);
+    EXPECT_NEAR(c.b, 25, 3);
 }
 
 // A draw that arrives while another view draws is kept and done at the next idle pass.
