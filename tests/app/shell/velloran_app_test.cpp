@@ -373,6 +373,18 @@ TEST_F(VelloranAppTest, MostCommandsStopThePlaybackFirst) {
     setAppFrameManager(nullptr);
 }
 
+TEST_F(VelloranAppTest, UndoAndRedoAreOfferedByTheHistory) {
+    startedApp();
+    EXPECT_FALSE(app_->updateMenus(2001));
+    EXPECT_FALSE(app_->updateMenus(2002));
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    EXPECT_TRUE(app_->updateMenus(2001));
+    EXPECT_FALSE(app_->updateMenus(2002));
+    // Saving is always offered; ids without a rule and -1 answer enabled.
+    for (int id : {1007, 1008, 3013, 1001, -1})
+        EXPECT_TRUE(app_->updateMenus(id)) << id;
+}
+
 TEST_F(VelloranAppTest, ClearRecentScenesEmptiesTheListWithoutAsking) {
     startedApp();
     ASSERT_NO_FATAL_FAILURE(makeHistory());
