@@ -101,3 +101,7 @@ cd build/release
 # Only the numeric cases: a program without any runs none and ends at once.
 GTEST_FILTER="$numeric_only" ctest -j "$jobs" -LE "$program_tests" --output-on-failure
 ctest -j "$jobs" -L "$program_tests" --output-on-failure
+
+echo "== end-to-end checks on the bundled examples"
+cd ../..
+./tools/end_to_end.sh

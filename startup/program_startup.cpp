@@ -12,7 +12,10 @@
 #include "anim/anim_track.h"
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
+#include "app/shell/app_services.h"
 #include "app/shell/catalogue_string_source.h"
+#include "app/shell/panel_makers.h"
+#include "app/views/lumi_3d_panel.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -32,6 +35,7 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_library_loaders.h"
 #include "project/lumi_scene_manager.h"
+#include "project/panel_registry.h"
 #include "project/project_services.h"
 #include "project/project_windows.h"
 #include "project/scene_object_commands.h"
@@ -156,6 +160,20 @@ std::unique_ptr<LumiTextManager>& textManager() {
     return manager;
 }
 
+// The panels the frame manager builds, by number.
+void registerPanelMakers() {
+    PanelMaker preview;
+    preview.make = [](const vlRect& bounds, vlWindow* parent) {
+        return std::unique_ptr<vlPanelChild>(makePreviewPanel(bounds, parent));
+    };
+    preview.makeUIState = makePreviewPanelUIState;
+    preview.saveUIState = savePreviewPanelUIState;
+    preview.applyUIState = applyPreviewPanelUIState;
+    preview.resetUIState = resetPreviewPanelUIState;
+    preview.refresh = refreshPreviewPanel;
+    panelMakers().registerMaker(kPreviewPanel, std::move(preview));
+}
+
 // Each library's registration call, lowest library first: a class or service may only rely on
 // what the libraries below it registered.
 void registerLibraries() {
@@ -213,6 +231,7 @@ void registerLibraries() {
     if (projectWindows() == nullptr) setProjectWindows(&screen);
     static LumiCameraManager cameraViews;
     setCameraViewService(&cameraViews);
+    registerCameraViewBlocks(&cameraViews);
     // exchange
     installObjectManager();
     static ProjectSceneCommands sceneCommands(sceneObjectCommands());
@@ -223,9 +242,12 @@ void registerLibraries() {
     registerToolkitServices();
     // toolkit/controls
     registerControlServices();
-    // app/shell: the interface texts, for the libraries below the shell
+    // app/shell: the interface texts, for the libraries below the shell, and the windows'
+    // answers to the libraries' questions
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
+    registerAppShellServices();
+    registerPanelMakers();
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

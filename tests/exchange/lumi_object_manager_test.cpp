@@ -326,6 +326,19 @@ TEST_F(ObjectManagerTest, CurrentObjectQueries) {
 
 // Without the windows registered every dialog is cancelled and nothing changes.
 TEST_F(ObjectManagerTest, WithoutTheWindowsEveryDialogIsCancelled) {
+    // The start-up unit registers the application's windows; this test goes without them.
+    struct WithoutWindows {
+        ObjectCommandServices* commands = registeredObjectCommandServices();
+        ModelDialogServices* dialogs = registeredModelDialogServices();
+        WithoutWindows() {
+            setObjectCommandServices(nullptr);
+            setModelDialogServices(nullptr);
+        }
+        ~WithoutWindows() {
+            setObjectCommandServices(commands);
+            setModelDialogServices(dialogs);
+        }
+    } withoutWindows;
     ASSERT_EQ(registeredObjectCommandServices(), nullptr);
     ASSERT_EQ(registeredModelDialogServices(), nullptr);
     ObjectP* cube = primitive("Cube");

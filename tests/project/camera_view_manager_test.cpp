@@ -10,6 +10,7 @@
 #include "exchange/lumi_object_manager.h"
 #include "objects/object_p.h"
 #include "project/lumi_scene_manager.h"
+#include "project/project_blocks.h"
 #include "scene/camera.h"
 #include "scene/camera_state.h"
 #include "scene/default_scene.h"
@@ -17,6 +18,7 @@
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
 #include "tests/support/started_program.h"
+#include "tests/support/text_command_stream.h"
 
 namespace camera_view_manager_test {
 
@@ -138,6 +140,89 @@ TEST_F(CameraViewManagerTest, TheViewRecordPlacesTheCameraAsTheCameraRecordDoes)
     EXPECT_EQ(camera_->distance(), 420.0);
     EXPECT_EQ(camera_->tumbleLeftRight(), 33.0);
     EXPECT_EQ(camera_->tumbleUpDown(), -12.0);
+}
+
+// The views' block: every line the writer gives, in its order, read back as one view.
+TEST_F(CameraViewManagerTest, ViewBlocksRoundTripAndJoinTheListOnceWhole) {
+    moveCamera();
+    LumiCameraView view(camera_, "Hero \"wide\" shot");
+    text_command_stream::TextIO out;
+    ASSERT_EQ(view.writeObject(&out), 0);
+    // A quote in the name is written with a backslash before it.
+    EXPECT_NE(out.text.find("Name \"Hero \\\"wide\\\" shot\""), std::string::npos) << out.text;
+    for (const char* keyword : {"Lens-type", "Eye", "Target", "Distance", "Tumble-left-right",
+                                "Tumble-up-down", "Roll", "OrthoWidth"})
+        EXPECT_NE(out.text.find(std::string(" ") + keyword + " "), std::string::npos) << keyword;
+
+    // Two "Name" lines in one block make one view, named by the last; it joins at its end.
+    ProjectBlockOwner* owner = projectBlockOwner("LumiCameraView");
+    ASSERT_NE(owner, nullptr) << "nobody reads camera views from projects";
+    views_->resetCurrentView();
+    std::string block = out.text.substr(out.text.find('\n') + 1);
+    block = "  Name \"First\"\n" + block;
+    text_command_stream::TextIO in(block);
+    ASSERT_EQ(owner->readBlock(in, *scenes_), 0);
+    ASSERT_EQ(views_->count(), 1);
+    const LumiCameraView& read = *views_->view(0);
+    EXPECT_EQ(read.name, "Hero \"wide\" shot");
+    EXPECT_EQ(read.lensType, view.lensType);
+    EXPECT_EQ(read.eye.x, 10.0);
+    EXPECT_EQ(read.target.z, 7.0);
+    EXPECT_EQ(read.distance, 420.0);
+    EXPECT_EQ(read.roll, 4.5);
+    EXPECT_EQ(read.orthoWidth, 250.0);
+    // A block cut short adds nothing.
+    text_command_stream::TextIO cut("  Name \"Cut\"\n  Roll 2\n");
+    EXPECT_NE(owner->readBlock(cut, *scenes_), 0);
+    EXPECT_EQ(views_->count(), 1);
+}
+
+TEST_F(CameraViewManagerTest, ViewMenuIndexesSkipTheCurrentViewEntry) {
+    EXPECT_EQ(LumiCameraView().name, "tempname");
+    ASSERT_TRUE(views_->refreshCurrentView());
+    moveCamera();
+    views_->addCameraView("Saved");
+    camera_->setRoll(0.0);
+    camera_->setEye({0.0, 0.0, 50.0});
+    views_->refreshCurrentView();
+    // 11 would address the current-view entry: nothing moves.
+    views_->setCameraViewIndex(11, false);
+    EXPECT_EQ(camera_->roll(), 0.0);
+    views_->setCameraViewIndex(12, false);
+    EXPECT_EQ(camera_->roll(), 4.5);
+    EXPECT_EQ(camera_->eye().z, 300.0);
+    // Past the end nothing happens.
+    views_->setCameraViewIndex(13, false);
+    EXPECT_EQ(camera_->roll(), 4.5);
+    views_->removeCameraView("Saved");
+    EXPECT_EQ(views_->findCameraView("Saved"), nullptr);
+}
+
+TEST_F(CameraViewManagerTest, TheMainCameraTakesTheWindowsAspect) {
+    setNamedCameraAspects(800, 400);
+    EXPECT_DOUBLE_EQ(camera_->aspect(), 2.0);
+    // A window of no height leaves the aspect as it was.
+    setNamedCameraAspects(800, 0);
+    EXPECT_DOUBLE_EQ(camera_->aspect(), 2.0);
+}
+
+TEST_F(CameraViewManagerTest, FitAllHasOneIdWithOrWithoutSavedViews) {
+    views_->refreshCurrentView();
+    views_->addCameraView("Saved");
+    for (bool withSaved : {false, true}) {
+        SCOPED_TRACE(withSaved);
+        const auto items = views_->viewMenuItems(withSaved, nullptr);
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.front().id, 10512);
+        EXPECT_EQ(items.front().text, "Front");
+        int fitAll = 0, saved = 0;
+        for (const auto& item : items) {
+            if (item.text == "Fit All") fitAll = item.id;
+            if (item.text == "Saved") saved = item.id;
+        }
+        EXPECT_EQ(fitAll, 10522);
+        EXPECT_EQ(saved, withSaved ? 10526 : 0);
+    }
 }
 
 }  // namespace camera_view_manager_test

@@ -1,0 +1,129 @@
+// facetforge: the program. With a project file (".vlp" or ".vla") it opens it; without one it
+// offers the start-up dialog. --screenshot OUT.png FILE saves the whole window as the X server
+// shows it once it is drawn and idle, then quits.
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/shell/app_frame_window.h"
+#include "app/shell/app_parts.h"
+#include "app/shell/desktop_integration.h"
+#include "app/shell/velloran_app.h"
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "startup/program_startup.h"
+#include "toolkit/vl_loop.h"
+#include "toolkit/vl_window.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: facetforge [PROJECT.vlp]\n"
+                 "       facetforge --screenshot OUT.png PROJECT.vlp\n"
+                 "       facetforge --install-desktop-entry\n");
+}
+
+// Dispatches what the X server sent until nothing has arrived for the quiet time (the window is
+// drawn and idle) or the limit passes.
+void settle(int quietMs, int limitMs) {
+    using Clock = std::chrono::steady_clock;
+    const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
+    auto lastMessage = Clock::now();
+    while (Clock::now() < limit) {
+        plat::Message m;
+        bool any = false;
+        while (plat::peekMessage(&m, true)) {
+            any = true;
+            if (m.message == plat::msg::kQuit) return;
+            plat::dispatchMessage(m);
+        }
+        runIdleTasks();
+        plat::syncDisplay();
+        if (any) lastMessage = Clock::now();
+        if (Clock::now() - lastMessage >= std::chrono::milliseconds(quietMs)) return;
+        plat::waitMessage(20);
+    }
+}
+
+// The frame window's pixels as the X server holds them, written as a PNG.
+bool saveScreenshot(plat::Window frame, const std::string& path) {
+    int x = 0, y = 0, width = 0, height = 0;
+    plat::windowBounds(frame, &x, &y, &width, &height);
+    plat::screenPosition(frame, &x, &y);
+    plat::Surface pixels(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &pixels) || pixels.empty()) return false;
+    return pixels.writePng(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string project;
+    std::string screenshot;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--screenshot" && i + 1 < argc) {
+            screenshot = argv[++i];
+        } else if (arg == "--install-desktop-entry") {
+            return runInstallDesktopEntry();
+        } else if (arg == "--help" || arg == "-h") {
+            usage();
+            return 0;
+        } else if (project.empty()) {
+            project = arg;
+        } else {
+            usage();
+            return 2;
+        }
+    }
+    if (!screenshot.empty() && project.empty()) {
+        usage();
+        return 2;
+    }
+    startProgramOrExit();
+    if (!plat::openDisplay(nullptr)) {
+        std::fprintf(stderr, "facetforge: cannot open the X display \"%s\"\n",
+                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+        return 1;
+    }
+
+    int result = 0;
+    bool saved = true;
+    {
+        auto* app = new VelloranApp(true);
+        if (!screenshot.empty()) {
+            app->setSplashShown(false);
+            app->setLoopRunner([&](vlWindow*) {
+                settle(2500, 20000);
+                saved = saveScreenshot(app->frameHandle(), screenshot);
+            });
+        }
+        plat::Window frame = createAppFrameWindow(*app);
+        if (frame == nullptr) {
+            delete app;
+            plat::closeDisplay();
+            return 1;
+        }
+        if (!project.empty()) app->openCommandLineFile(project);
+        plat::showWindow(frame, true);
+        if (app->mdiClient() == nullptr) {
+            plat::Message m;
+            while (plat::getMessage(&m))
+                plat::dispatchMessage(m);
+        } else {
+            result = app->runGuarded(false);
+        }
+        if (plat::isWindow(frame)) plat::destroyWindow(frame);
+        delete app;
+    }
+    plat::closeDisplay();
+    if (!saved) {
+        std::fprintf(stderr, "facetforge: could not save the screenshot %s\n", screenshot.c_str());
+        return 1;
+    }
+    if (!screenshot.empty()) std::printf("%s\n", screenshot.c_str());
+    return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,134 @@
+#include "app/shell/app_services.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/shell/velloran_app.h"
+#include "exchange/lumi_object_manager.h"
+#include "platform/window/native_window.h"
+#include "project/project_windows.h"
+#include "scene/undo_services.h"
+#include "timeline/timeline_services.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_file_dialogs.h"
+#include "toolkit/vl_loop.h"
+
+namespace app_services_detail {
+
+class AppProjectWindows : public ProjectWindows {
+  public:
+    bool mainWindowRect(WindowRect& rect) const override {
+        VelloranApp* app = theApp();
+        if (app == nullptr || app->frameHandle() == nullptr) return false;
+        plat::windowBounds(app->frameHandle(), &rect.x, &rect.y, &rect.width, &rect.height);
+        return true;
+    }
+    void moveMainWindow(const WindowRect& rect) override {
+        VelloranApp* app = theApp();
+        if (app == nullptr || app->frameHandle() == nullptr) return;
+        plat::moveWindow(app->frameHandle(), rect.x, rect.y, rect.width, rect.height);
+    }
+    bool screenSize(int& width, int& height) const override {
+        if (!plat::hasDisplay()) return false;
+        width = plat::screenWidth();
+        height = plat::screenHeight();
+        return true;
+    }
+    int askQuestion(const char* title, const char* text, const char* first, const char* second,
+                    const char* third) override {
+        const int answer = alertDialog(nullptr, text, first, second, third, 0, title);
+        return answer >= 1 && answer <= 3 ? answer : -1;
+    }
+    bool chooseFileToOpen(const char* title, const std::vector<int>& fileTypes, int /*kind*/,
+                          std::string& path) override {
+        vlFileSpec spec;
+        if (!spec.chooseOpenFile(static_cast<int>(fileTypes.size()), fileTypes.data(), title,
+                                 title))
+            return false;
+        path = spec.path();
+        return !path.empty();
+    }
+};
+
+class AppObjectCommandServices : public ObjectCommandServices {
+  public:
+    int askYesNo(const char* text) override { return ask(text, "Yes", "No", nullptr); }
+    int askYesNoCancel(const char* text) override { return ask(text, "Yes", "No", "Cancel"); }
+    int askOkCancel(const char* text) override { return ask(text, "OK", "Cancel", nullptr); }
+    bool shiftDown() override { return isShiftDown(); }
+    // The timeline panel's playback, through the one interface it answers.
+    void stopTimeline() override {
+        if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
+    }
+
+  private:
+    static int ask(const char* text, const char* first, const char* second, const char* third) {
+        const int answer = alertDialog(nullptr, text, first, second, third, 0, "");
+        return answer >= 1 && answer <= 3 ? answer : -1;
+    }
+};
+
+class AppModelDialogs : public ModelDialogServices {
+  public:
+    bool chooseImportFile(const char* title, ModelImportSettings& /*settings*/,
+                          std::string& path) override {
+        static constexpr int kModels[] = {25, 28, 27, 26, 23, 24, 33, 34};
+        vlFileSpec spec;
+        if (!spec.chooseOpenFile(static_cast<int>(std::size(kModels)), kModels, title, title))
+            return false;
+        path = spec.path();
+        return !path.empty();
+    }
+    bool chooseExportFile(const char* title, ModelExportSettings& settings,
+                          std::string& path) override {
+        static constexpr int kModels[] = {25, 28, 27, 26, 23, 24};
+        vlFileSpec spec;
+        int type = 0;
+        int index = 0;
+        if (!spec.chooseSaveFile(static_cast<int>(std::size(kModels)), kModels, title, "", &type,
+                                 &index))
+            return false;
+        settings.type = index;
+        path = spec.path();
+        return !path.empty();
+    }
+};
+
+class AppTimelineQuestions : public TimelineUserInterface {
+  public:
+    int askQuestion(const char* text, const char* const* buttons, int count) override {
+        if (count < 1) return -1;
+        const char* first = buttons[0];
+        const char* second = count > 1 ? buttons[1] : nullptr;
+        const char* third = count > 2 ? buttons[2] : nullptr;
+        return questionAnswer(alertDialog(nullptr, text, first, second, third, 0, ""), count);
+    }
+    bool shiftDown() const override { return isShiftDown(); }
+};
+
+}  // namespace app_services_detail
+
+using namespace app_services_detail;
+
+int questionAnswer(int alertAnswer, int count) {
+    if (count < 1) return -1;
+    const int shown = count < 3 ? count : 3;
+    if (alertAnswer >= 1 && alertAnswer <= shown) return alertAnswer - 1;
+    return count - 1;
+}
+
+ProjectWindows* appProjectWindows() {
+    static AppProjectWindows windows;
+    return &windows;
+}
+
+void registerAppShellServices() {
+    setProjectWindows(appProjectWindows());
+    static AppObjectCommandServices objects;
+    setObjectCommandServices(&objects);
+    static AppModelDialogs models;
+    setModelDialogServices(&models);
+    static AppTimelineQuestions timeline;
+    setTimelineUserInterface(&timeline);
+}

@@ -1,0 +1,485 @@
+#include "app/shell/lumi_frame_window.h"
+
+#include <string>
+
+#include "app/shell/app_parts.h"
+#include "app/shell/lumi_frame_manager.h"
+#include "app/shell/velloran_app.h"
+#include "core/alert_message.h"
+#include "core/system_utils.h"
+#include "exchange/lumi_object_manager.h"
+#include "geometry/input_profile2.h"
+#include "objects/object_x.h"
+#include "objects/profile.h"
+#include "platform/clock.h"
+#include "platform/window/native_window.h"
+#include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "project/project_undo.h"
+#include "scene/node_transform.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "timeline/track_manager.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
+#include "toolkit/vl_frame_tree.h"
+#include "toolkit/vl_loop.h"
+
+namespace lumi_frame_window_detail {
+
+bool& curveWarning() {
+    static bool on = true;
+    return on;
+}
+
+SceneX* frameScene() {
+    LumiSceneManager* scenes = sceneManager();
+    return scenes != nullptr ? scenes->scene() : nullptr;
+}
+
+LumiTrackManager* frameTracks() {
+    VelloranApp* app = theApp();
+    return app != nullptr ? app->trackManager() : nullptr;
+}
+
+void sendKeyCommandToPanel(int number, int command, int value) {
+    if (vlWindow* panel = appFrameManager().panel(number)) panel->sendCommand(command, value, 22);
+}
+
+void refreshPreview() {
+    if (vlWindow* preview = appFrameManager().panel(1)) preview->refresh();
+}
+
+void dispatchShortcut(int id) {
+    if (VelloranApp* app = theApp()) app->dispatchMenuCommand(id);
+}
+
+// Extruded objects (kind 2) whose style is not a lathe move their outline; the rest move whole.
+bool movesOutline(Object& object) {
+    auto* extruded = dynamic_cast<ObjectX*>(&object);
+    return extruded != nullptr && object.subkind() == 2 && !extruded->isLathe() &&
+           extruded->outlineProfile() != nullptr;
+}
+
+void offsetObject(Object& object, const Vector3& offset) {
+    NodeTransform& transform = object.localTransform();
+    const Vector3 t = transform.translate();
+    if (movesOutline(object)) {
+        Profile* profile = static_cast<ObjectX&>(object).outlineProfile();
+        if (InputProfile2* outline = profile->outline()) {
+            outline->translate(offset.x, offset.y);
+            profile->updateAutoHandles();
+        }
+        transform.setTranslate(t.x, t.y, t.z + offset.z);
+        return;
+    }
+    transform.setTranslate(t.x + offset.x, t.y + offset.y, t.z + offset.z);
+}
+
+// The letters a single key stands for, in upper case (either case is accepted).
+uint32_t upper(uint32_t key) {
+    return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+}
+
+// The viewer's mode and tool keys.
+struct ViewerKey {
+    uint32_t key;
+    bool isMode;
+    int value;
+};
+constexpr ViewerKey kViewerKeys[] = {
+    {'C', true, 0},  {'O', true, 1},  {'L', true, 3},  {'T', false, 4},  {'R', false, 5},
+    {'M', false, 6}, {'D', false, 8}, {'Z', false, 9}, {'S', false, 11}, {'V', false, 12},
+};
+
+}  // namespace lumi_frame_window_detail
+
+using namespace lumi_frame_window_detail;
+
+bool LumiFrameWindow::curvePasteWarningOn() {
+    return curveWarning();
+}
+
+void LumiFrameWindow::setCurvePasteWarning(bool on) {
+    curveWarning() = on;
+}
+
+LumiFrameWindow::LumiFrameWindow(const vlRect& bounds, vlWindow* parent, const char* name,
+                                 bool showTopBar, bool popup, vlWorkspaceManager* manager,
+                                 vlWorkspacePrompts* prompts, vlFrameTree* initialTree)
+    : vlFrameWindow(bounds, parent, name, showTopBar, popup, manager, prompts, initialTree) {
+    frameManager_ = dynamic_cast<LumiFrameManager*>(manager);
+    previousAlertOwner_ = defaultAlertOwner();
+    setDefaultAlertOwner(drawingHandle());
+}
+
+LumiFrameWindow::~LumiFrameWindow() {
+    setDefaultAlertOwner(previousAlertOwner_);
+}
+
+bool LumiFrameWindow::onCommand(vlEvent& event) {
+    vlFrameWindow::onCommand(event);
+    return true;
+}
+
+bool LumiFrameWindow::onDestroy(vlEvent& /*event*/) {
+    // Closing and Exit saved the preferences already, with the layout in step; only a window
+    // destroyed while the program runs saves them here.
+    VelloranApp* app = theApp();
+    if (app != nullptr && app->shuttingDown()) return false;
+    if (LumiSceneManager* scenes = sceneManager()) savePrefs(*scenes);
+    endModalLoop();
+    return false;
+}
+
+bool LumiFrameWindow::onKeyUp(vlEvent& /*event*/) {
+    return false;
+}
+
+bool LumiFrameWindow::hasSelection() {
+    SceneX* scene = frameScene();
+    return scene != nullptr && scene->selectionCount() > 0;
+}
+
+bool LumiFrameWindow::canPaste() {
+    ObjectScrap* scrap = objectScrap();
+    return scrap != nullptr && (scrap->hasMembers() || !scrap->curveScrap().empty());
+}
+
+void LumiFrameWindow::toggleFrameUnderPointer() {
+    plat::Window handle = drawingHandle();
+    vlFrameTree* tree = currentTree();
+    if (handle == nullptr || tree == nullptr || frameManager_ == nullptr) return;
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    plat::mapPoint(nullptr, handle, &x, &y);
+    if (vlFrameTreeNode* node = tree->nodeAtPoint(vlPoint(x, y)))
+        frameManager_->toggleZoomedFrame(node);
+}
+
+bool LumiFrameWindow::onKeyDown(vlEvent& event) {
+    const uint32_t key = event.key;
+    // The back-quote key, with or without modifiers, then goes on as any other key.
+    if (key == '`') toggleFrameUnderPointer();
+    if (!event.control) {
+        if (key == kKeyDelete || key == plat::key::kBackspace) {
+            if (!event.alt && appFrameManager().panel(4) != nullptr) {
+                sendKeyCommandToPanel(4, 10, 0);
+                return false;
+            }
+            handleSingleKey(key, event.shift, event.alt);
+            return false;
+        }
+        if (key == plat::key::kEscape) {
+            if (SceneX* scene = frameScene()) scene->clearSelection(true);
+            if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
+            refreshPreview();
+            return false;
+        }
+        if (key != plat::key::kSpace) handleSingleKey(key, event.shift, event.alt);
+        return false;
+    }
+    if (!controlKey(key, event.shift, event.alt)) handleSingleKey(key, event.shift, event.alt);
+    return false;
+}
+
+// The Control shortcuts; false for a key that has none.
+bool LumiFrameWindow::controlKey(uint32_t key, bool shift, bool alt) {
+    LumiSceneManager* scenes = sceneManager();
+    LumiObjectManager* objects = objectManager();
+    if (key == 10 || key == 13) return true;
+    if (key == ',') {
+        showPreferencesDialog();
+        return true;
+    }
+    if ((key >= '1' && key <= '9') || (key >= 1049 && key <= 1057)) {
+        const int digit = static_cast<int>(key >= 1000 ? key - 1000 : key) - '0';
+        sendCommand(500 + digit - 1, 0, 22);
+        return true;
+    }
+    switch (upper(key)) {
+        case 'A':
+            sendKeyCommandToPanel(4, 2, shift ? 1002 : 1001);
+            return true;
+        case 'C':
+            if (shift)
+                dispatchShortcut(1012);
+            else
+                dispatchShortcut(2005);
+            return true;
+        case 'D':
+            dispatchShortcut(2014);
+            if (alt) sendKeyCommandToPanel(1, 6, 0);
+            return true;
+        case 'E':
+            dispatchShortcut(3013);
+            return true;
+        case 'F':
+            if (objects != nullptr) {
+                if (shift)
+                    objects->importImages(true, false);
+                else
+                    objects->createIllustratorObject(true, false, false);
+            }
+            return true;
+        case 'I':
+            if (objects != nullptr) {
+                if (shift)
+                    objects->importImages(false, false);
+                else
+                    objects->importModelObject(nullptr, nullptr, nullptr, false);
+            }
+            return true;
+        case 'L':
+            if (objects != nullptr)
+                objects->createExtrudedObject(true, nullptr, true, nullptr, true, false, true,
+                                              false, 0.0, 0.0);
+            return true;
+        case 'M':
+            return true;
+        case 'N':
+            dispatchShortcut(1001);
+            return true;
+        case 'O':
+            if (scenes != nullptr) openProjectDialog(*scenes);
+            return true;
+        case 'P':
+            if (objects != nullptr) {
+                if (shift)
+                    objects->dumpObjectStats();
+                else
+                    objects->createPrimitiveObject(frameScene(), true, 1, false, true);
+            }
+            return true;
+        case 'R':
+            if (alt)
+                sendKeyCommandToPanel(1, 6, 0);
+            else
+                sendKeyCommandToPanel(0, 11, frameTracks() != nullptr ? 0 : 1);
+            return true;
+        case 'S':
+            dispatchShortcut(1007);
+            return true;
+        case 'T':
+            if (objects != nullptr)
+                objects->createTextObject(nullptr, nullptr, false, nullptr, false);
+            return true;
+        case 'V':
+            dispatchShortcut(shift ? 2007 : 2006);
+            return true;
+        case 'X':
+            dispatchShortcut(2004);
+            return true;
+        case 'Y':
+            if (scenes != nullptr) redoProject(*scenes);
+            return true;
+        case 'Z':
+            if (scenes != nullptr) {
+                if (shift)
+                    redoProject(*scenes);
+                else
+                    undoProject(*scenes);
+            }
+            return true;
+        default:
+            break;
+    }
+    if (key == 168) {
+        if (alt) sendKeyCommandToPanel(1, 6, 0);
+        return true;
+    }
+    if (key == kKeyLeft || key == kKeyUp) {
+        sendKeyCommandToPanel(2, 10083, 0);
+        return true;
+    }
+    if (key == kKeyRight || key == kKeyDown) {
+        sendKeyCommandToPanel(2, 10085, 0);
+        return true;
+    }
+    return false;
+}
+
+bool LumiFrameWindow::handleSingleKey(uint32_t key, bool shift, bool alt) {
+    LumiTrackManager* timeline = frameTracks();
+    if (alt) {
+        if (timeline == nullptr) return false;
+        if (key == kKeyLeft || key == kKeyUp || key == kKeyRight || key == kKeyDown) {
+            int rowIndex = 0;
+            LumiTrackControl* row = timeline->firstRowWithSelectedSegment(&rowIndex);
+            if (row == nullptr) return false;
+            if (key == kKeyLeft || key == kKeyUp)
+                timeline->selectPreviousSegment(row, shift);
+            else
+                timeline->selectNextSegment(row, shift);
+            return true;
+        }
+        if (key == kKeyDelete || key == plat::key::kBackspace) {
+            timeline->deleteSelectedSegments(true);
+            return true;
+        }
+        return false;
+    }
+    LumiSceneManager* scenes = sceneManager();
+    if (scenes == nullptr) return false;
+    for (const ViewerKey& k : kViewerKeys) {
+        if (upper(key) != k.key) continue;
+        if (k.isMode)
+            scenes->viewerMode = k.value;
+        else
+            scenes->viewerTool = k.value;
+        refreshPreview();
+        return true;
+    }
+    return false;
+}
+
+bool LumiFrameWindow::cut() {
+    SceneX* scene = frameScene();
+    if (scene == nullptr || scene->selectionCount() == 0) {
+        beep();
+        return true;
+    }
+    // Only a selection the clipboard took may be deleted.
+    if (copy()) {
+        if (LumiObjectManager* objects = objectManager())
+            objects->deleteSelectedObjects(true, true, true);
+    }
+    return true;
+}
+
+bool LumiFrameWindow::copy() {
+    SceneX* scene = frameScene();
+    ObjectScrap* scrap = objectScrap();
+    if (scene == nullptr || scene->selectionCount() == 0 || scrap == nullptr) {
+        beep();
+        return false;
+    }
+    LumiTrackManager* timeline = frameTracks();
+    const bool setMode = timeline != nullptr && timeline->setMode();
+    std::vector<SceneMember*> members;
+    bool topLevel = false;
+    for (int i = 0; i < scene->selectionCount(); ++i) {
+        SceneMember* member = scene->selected(i);
+        members.push_back(member);
+        if (auto* object = dynamic_cast<Object*>(member); object != nullptr && object->isTopLevel())
+            topLevel = true;
+    }
+    if (topLevel && !setMode) {
+        alertMessage(kCannotCopyTracks);
+        return false;
+    }
+    scrap->copySelection(members);
+    return true;
+}
+
+bool LumiFrameWindow::duplicate(int offset) {
+    SceneX* scene = frameScene();
+    if (scene == nullptr || scene->selectionCount() == 0) {
+        beep();
+        return true;
+    }
+    auto* first = dynamic_cast<Object*>(scene->selected(0));
+    LumiTrackManager* timeline = frameTracks();
+    if (first != nullptr && first->isTopLevel()) {
+        if (timeline == nullptr || !timeline->setMode()) {
+            if (timeline != nullptr) timeline->duplicateTrack();
+        } else if (ObjectScrap* scrap = objectScrap()) {
+            std::vector<SceneMember*> members;
+            for (int i = 0; i < scene->selectionCount(); ++i)
+                members.push_back(scene->selected(i));
+            scrap->copySelection(members);
+            alertMessage(kCannotDuplicateSets);
+        }
+        return true;
+    }
+    if (copy()) paste(offset, 1);
+    return true;
+}
+
+void LumiFrameWindow::pasteCurves(Object* target, bool offset) {
+    ObjectScrap* scrap = objectScrap();
+    if (scrap == nullptr || scrap->curveScrap().empty()) return;
+    auto* extruded = dynamic_cast<ObjectX*>(target);
+    Profile* profile = extruded != nullptr ? extruded->outlineProfile() : nullptr;
+    InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+    if (outline == nullptr) return;
+    Vector3 shift = projectPrefs().duplicationOffset;
+    if (offset && shift.x == 0.0 && shift.y == 0.0) {
+        if (curveWarning()) {
+            const int answer =
+                alertDialog(nullptr, kCurvePasteQuestion, "Paste", "Don't Paste", nullptr, 0, "");
+            if (answer != 1) return;
+            curveWarning() = false;
+        }
+        // A curve exactly over its source confuses the joins: a small offset instead.
+        shift.x = 1.0;
+        shift.y = -1.0;
+    }
+    for (int i = 0; i < outline->shapes.count(); ++i)
+        outline->shapes[i].selected = 0;
+    for (const CompositeCurve2& source : scrap->curveScrap()) {
+        CompositeCurve2 curve = source;
+        curve.mirror = 0;
+        if (offset) curve.translate(shift.x, shift.y);
+        curve.chainCurves();
+        curve.updateLinks();
+        curve.selected = 1;
+        curve.selectAllPoints(nullptr, true);
+        outline->shapes.append(curve);
+    }
+    for (int i = 0; i < outline->shapes.count(); ++i)
+        outline->shapes[i].updateLinks();
+    profile->updateAutoHandles();
+}
+
+bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
+    SceneX* scene = frameScene();
+    ObjectScrap* scrap = objectScrap();
+    if (scene == nullptr || scrap == nullptr) return true;
+    checkpointSelection(scene);
+    // The curve target: the first selected extruded object whose parent is not selected.
+    Object* curveTarget = nullptr;
+    for (int i = 0; i < scene->selectionCount() && curveTarget == nullptr; ++i) {
+        auto* object = dynamic_cast<Object*>(scene->selected(i));
+        if (object == nullptr || object->subkind() != 2) continue;
+        auto* parent = dynamic_cast<SceneMember*>(object->parent());
+        if (parent == nullptr || !scene->isSelected(parent)) curveTarget = object;
+    }
+    std::vector<Object*> pasted;
+    scrap->paste(pasted, scene, offset != 0);
+    const bool curves = !scrap->curveScrap().empty();
+    LumiObjectManager* objects = objectManager();
+    if (pasted.empty() && !curves) return true;
+    if (curves && (newLayer != 0 || curveTarget == nullptr) && objects != nullptr) {
+        ObjectX* made = nullptr;
+        objects->createExtrudedObject(false, scene, true, nullptr, false, true, false, false, 0.0,
+                                      0.0, &made);
+        curveTarget = made;
+    }
+    if (!pasted.empty() && !curves) {
+        curveTarget = nullptr;
+        scene->clearSelection(false);
+    }
+    if (curveTarget != nullptr) pasteCurves(curveTarget, offset != 0);
+    const Vector3 shift = projectPrefs().duplicationOffset;
+    std::vector<std::string> names;
+    for (Object* object : pasted) {
+        if (offset != 0) offsetObject(*object, shift);
+        names.emplace_back(object->name());
+    }
+    if (objects != nullptr) {
+        objects->linkTextBlocks(true);
+        objects->deselectAll();
+        for (const std::string& name : names)
+            objects->selectObjectByName(name.c_str(), false);
+        if (names.empty() && curveTarget != nullptr)
+            objects->selectObjectByName(curveTarget->name(), false);
+        objects->finishObjectCreation(true, true);
+        objects->selectionChanged(false);
+    }
+    if (vlWindow* drawing = appFrameManager().panel(14)) drawing->refresh();
+    return true;
+}

@@ -1,0 +1,710 @@
+#include "app/shell/velloran_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "app/dialogs/lumi_about_dialog.h"
+#include "app/dialogs/lumi_startup_dialog.h"
+#include "app/shell/app_frame_manager.h"
+#include "app/shell/app_menu_bar.h"
+#include "app/shell/app_parts.h"
+#include "app/shell/command_line_file.h"
+#include "app/shell/ui_strings.h"
+#include "core/alert_message.h"
+#include "core/command_io.h"
+#include "core/name_table.h"
+#include "exchange/lumi_object_manager.h"
+#include "platform/clock.h"
+#include "platform/file_handle.h"
+#include "platform/movie/movie.h"
+#include "platform/window/native_window.h"
+#include "project/camera_view_manager.h"
+#include "project/camera_view_service.h"
+#include "project/collect_files.h"
+#include "project/libraries/style_managers.h"
+#include "project/libraries/swatch_library_loaders.h"
+#include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "render/images/image_cache.h"
+#include "scene/light.h"
+#include "scene/node_transform.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "scene/undo_services.h"
+#include "sim/flag_unit_manager.h"
+#include "sim/forces_manager.h"
+#include "text/text_manager.h"
+#include "text/text_services.h"
+#include "timeline/track_manager.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_file_dialogs.h"
+#include "toolkit/vl_loop.h"
+#include "toolkit/vl_string_table.h"
+#include "toolkit/vl_window.h"
+
+namespace velloran_app_detail {
+
+VelloranApp*& singleton() {
+    static VelloranApp* app = nullptr;
+    return app;
+}
+
+VelloranApp::StepObserver& observer() {
+    static VelloranApp::StepObserver watching;
+    return watching;
+}
+
+bool& movieProbed() {
+    static bool probed = false;
+    return probed;
+}
+
+bool& movieAvailable() {
+    static bool available = false;
+    return available;
+}
+
+// "begin LumiSceneManager" hands the block to the scene manager; other names are passed over.
+int readAppBegin(CommandIO* io, CommandEnabler* self) {
+    std::string name;
+    if (io->readTokenText(name) != 0) return -1;
+    auto* app = static_cast<VelloranApp*>(self);
+    if (name.size() <= 64 && name == "LumiSceneManager" && app->sceneManager() != nullptr)
+        io->pushObject(app->sceneManager());
+    return 0;
+}
+
+int readAppEnd(CommandIO* io, CommandEnabler*) {
+    std::string name;
+    if (io->readTokenText(name) != 0) return -1;
+    CommandEnabler* top = io->topObject();
+    if (top == nullptr || name.size() > 64 || name != top->className()) return -1;
+    io->popObject();
+    return 0;
+}
+
+// The save dialog over project files, proposing the name of the path: false on Cancel.
+bool chooseProjectSaveName(std::string& path) {
+    static constexpr int kProjectFiles[] = {19};
+    vlFileSpec spec;
+    const size_t slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    int type = 0;
+    int index = 0;
+    if (!spec.chooseSaveFile(1, kProjectFiles, "Save Scene As", name.c_str(), &type, &index))
+        return false;
+    path = spec.path();
+    return !path.empty();
+}
+
+}  // namespace velloran_app_detail
+
+using namespace velloran_app_detail;
+
+VelloranApp* theApp() {
+    return singleton();
+}
+
+void setTheApp(VelloranApp* app) {
+    singleton() = app;
+}
+
+void refreshAppMenus() {
+    if (VelloranApp* app = theApp()) app->updateMenus(-1);
+}
+
+void VelloranApp::setStepObserver(StepObserver watch) {
+    observer() = std::move(watch);
+}
+
+bool VelloranApp::movieProbeAvailable() {
+    return movieAvailable();
+}
+
+void VelloranApp::step(const char* name) const {
+    if (observer()) observer()(name);
+}
+
+VelloranApp::VelloranApp(bool standalone) : standalone_(standalone) {
+    registerCommand("begin", readAppBegin);
+    registerCommand("end", readAppEnd);
+    setTheApp(this);
+}
+
+NameTable& VelloranApp::commandTable() {
+    static NameTable table(kCommandTableBuckets);
+    return table;
+}
+
+vlWindow* VelloranApp::setOwnedObject(vlWindow* object) {
+    ownedObject_.reset(object);
+    return object;
+}
+
+void VelloranApp::makeMenuBar() {
+    if (menuBar_ != nullptr) return;
+    menuBar_ = std::make_unique<AppMainMenuBar>();
+    AppParts parts;
+    parts.menuBar = menuBar_.get();
+    setAppParts(parts);
+}
+
+void VelloranApp::setFrameWindows(plat::Window frame, plat::Window mdiClient) {
+    frameHwnd_ = frame;
+    mdiClientHwnd_ = mdiClient;
+}
+
+VelloranApp::~VelloranApp() {
+    step("delete owned object");
+    ownedObject_.reset();
+    // The cached pictures go first, with the textures made of them.
+    if (sceneManager_ != nullptr) {
+        ImageCache* cache = sceneManager_->imageCache();
+        if (cache != nullptr && cache->count() > 0) cache->clearAll();
+    }
+    step("delete managers");
+    // The managers that follow the scene go first; the scene manager, which the others reach
+    // through, goes last.
+    if (objectManager_ != nullptr) objectManager_->setTrackManager(nullptr);
+    if (sceneManager_ != nullptr) sceneManager_->setTrackManager(nullptr);
+    trackManager_.reset();
+    flagUnitManager_.reset();
+    if (cameraManager_ != nullptr && cameraViewService() == cameraManager_.get()) {
+        // The start-up unit's manager serves again, in files too.
+        setCameraViewService(previousCameraViews_);
+        registerCameraViewBlocks(dynamic_cast<LumiCameraManager*>(previousCameraViews_));
+    }
+    cameraManager_.reset();
+    if (frameManager_ != nullptr) {
+        setAppFrameManager(nullptr);
+        frameManager_.reset();
+    }
+    forcesManager_.reset();
+    if (::sceneManager() == sceneManager_.get()) setSceneManager(nullptr);
+    sceneManager_.reset();
+    if (uiStringTable() == strings_.get()) setUiStringTable(nullptr);
+    strings_.reset();
+    if (::objectScrap() == objectScrap_.get()) setObjectScrap(nullptr);
+    objectScrap_.reset();
+    if (menuBar_ != nullptr) {
+        setAppMenuBar(nullptr);
+        menuBar_.reset();
+    }
+    step("delete document windows");
+    std::vector<vlWindow*> owned;
+    owned.swap(windows_);
+    publishWindowList();
+    for (vlWindow* window : owned)
+        delete window;
+    if (theApp() == this) setTheApp(nullptr);
+}
+
+bool VelloranApp::startUp(bool interactive, bool /*unused*/) {
+    step("strings");
+    strings_ = std::make_unique<vlStringTable>();
+    fillUiStrings(*strings_);
+    setUiStringTable(strings_.get());
+    // The built-in library scene, the images and the preferences' thumbnail scenes come with the
+    // start-up unit, before the application is made.
+    step("built-in content");
+    step("preferences");
+    (void)projectPrefs();
+
+    step("scene manager");
+    sceneManager_ = std::make_unique<LumiSceneManager>();
+    setSceneManager(sceneManager_.get());
+    step("camera view manager");
+    cameraManager_ = std::make_unique<LumiCameraManager>();
+    previousCameraViews_ = cameraViewService();
+    setCameraViewService(cameraManager_.get());
+    registerCameraViewBlocks(cameraManager_.get());
+    step("object manager");
+    objectManager_ = objectManager();
+    if (objectManager_ == nullptr) return false;
+    styleManagers_ = &styleManagers();
+    step("object style manager");
+    if (styleManagers_->objectStyles == nullptr) return false;
+    step("material manager");
+    if (styleManagers_->materials == nullptr) return false;
+    step("light manager");
+    if (styleManagers_->lights == nullptr) return false;
+    step("lighting style manager");
+    if (styleManagers_->lightingStyles == nullptr) return false;
+    step("track manager");
+    trackManager_ = std::make_unique<LumiTrackManager>();
+    LumiSceneManager* scenes = sceneManager_.get();
+    trackManager_->setSceneSource([scenes] { return scenes->scene(); });
+    sceneManager_->setTrackManager(trackManager_.get());
+    objectManager_->setTrackManager(trackManager_.get());
+    step("text manager");
+    textManager_ = dynamic_cast<LumiTextManager*>(installedFontService());
+    if (textManager_ == nullptr) return false;
+    sceneManager_->setTextManager(textManager_);
+    step("flag unit manager");
+    flagUnitManager_ = std::make_unique<LumiFlagUnitManager>();
+    step("frame manager");
+    frameManager_ = std::make_unique<AppFrameManagerPart>();
+    setAppFrameManager(frameManager_.get());
+    step("forces manager");
+    forcesManager_ = std::make_unique<LumiForcesManager>();
+    step("object clipboard");
+    objectScrap_ = std::make_unique<ObjectScrap>();
+    objectScrap_->setTrackManager(trackManager_.get());
+    setObjectScrap(objectScrap_.get());
+
+    // The track manager starts adjusting poses; the program starts with that off.
+    trackManager_->setPoseAdjustOption(false);
+    quiet_ = !interactive;
+
+    step("movie probe");
+    if (!movieProbed()) {
+        movieProbed() = true;
+        movieAvailable() = plat::movieOutputAvailable();
+    }
+    if (!movieAvailable() && standalone_) alert(kMovieMissingNotice, false);
+    step("splash");
+    splash();
+    return true;
+}
+
+void VelloranApp::splash() {
+    if (splashShown_) showStartupSplash();
+}
+
+void VelloranApp::alert(const char* text, bool offerSave) {
+    if (sceneManager_ != nullptr && !quiet_) alertMessage(text);
+    if (offerSave) (void)confirmClose();
+}
+
+bool VelloranApp::confirmClose() {
+    if (sceneManager_ == nullptr || sceneManager_->scene() == nullptr) return true;
+    int position = 0;
+    int redo = 0;
+    undoState(sceneManager_->scene(), position, redo);
+    if (position == 0 && redo == 0) return true;
+    vlWindow* owner = appFrameManager().frameWindow();
+    const int answer = alertDialog(owner, kSaveQuestion, "Yes", "No", "Cancel", 0, "");
+    // An alert that could not be shown is no permission to lose the scene.
+    if (answer == 3 || answer == kAlertCancel) return false;
+    if (answer == 1) return saveProject() == 0;
+    return true;
+}
+
+bool VelloranApp::quit(bool askFirst) {
+    stopPlayback();
+    if (askFirst && !confirmClose()) return false;
+    endModalLoop();
+    return true;
+}
+
+int VelloranApp::saveProject() {
+    if (sceneManager_ == nullptr) return -1;
+    std::string chosen = projectPath_;
+    if (chosen.empty() && !chooseProjectSaveName(chosen)) return -1;
+    const int r = saveProjectAs(*sceneManager_, chosen, false);
+    if (r == 0) projectPath_ = projectSaveName(chosen);
+    return r;
+}
+
+int VelloranApp::refreshMedia() {
+    if (sceneManager_ != nullptr) sceneManager_->cacheSceneMedia();
+    appFrameManager().captureWindowLocation();
+    appFrameManager().hideFrameWindow();
+    appFrameManager().destroyPanels();
+    return 0;
+}
+
+void VelloranApp::checkInNewScene() {
+    freshDefaultScene_ = true;
+}
+
+int VelloranApp::runGuarded(bool modal) {
+    try {
+        const bool ok = run(modal, nullptr);
+        return ok ? 0 : -1;
+    } catch (const std::bad_alloc&) {
+        alert("\rUnable to complete the operation. (*5)", true);
+    } catch (...) {
+        alert("\rUnable to complete the operation. (*6)", true);
+    }
+    return 100;
+}
+
+bool VelloranApp::run(bool modal, vlWindow* window) {
+    try {
+        StartupChoice choice;
+        choice.choice = -1;
+        if (!modal && (sceneManager_ == nullptr || sceneManager_->scene() == nullptr)) {
+            step("start-up dialog");
+            choice.choice =
+                showStartupDialog(&choice.value, window, nullptr, &choice.recentIndex, false);
+            if (choice.choice == 13) return true;
+        }
+        // A fresh default scene gets directional lights; a loaded project keeps its own.
+        if (freshDefaultScene_ && sceneManager_ != nullptr && sceneManager_->scene() != nullptr) {
+            SceneX* scene = sceneManager_->scene();
+            for (int i = 1; i < scene->lightCount(); ++i) {
+                Light* light = scene->light(i);
+                light->setType(static_cast<int>(LightType::directional));
+                light->localTransform().setTranslate(0.0, 0.0, 0.0);
+            }
+        }
+        step("create panels");
+        appFrameManager().createPanels(!standalone_, modal);
+        step("title");
+        if (sceneManager_ != nullptr && sceneManager_->scene() != nullptr)
+            renameWindows("", sceneManager_->scene()->name());
+        if (sceneManager_ != nullptr) warnOlderProject(*sceneManager_, true, false, false);
+        step("start-up choice");
+        if (choice.choice != -1)
+            runStartupChoice(choice.choice, choice.value, choice.recentIndex, modal);
+        step("swatch libraries");
+        if (choice.choice == -1) loadAllSwatchLibraries(1);
+        step("panel states");
+        appFrameManager().applyUIStates();
+        appFrameManager().showFrameWindow();
+        if (frameHwnd_ != nullptr) plat::showWindow(frameHwnd_, true);
+        step("main loop");
+        vlWindow* loopOwner = appFrameManager().frameWindow();
+        if (loopOwner == nullptr && frameHwnd_ != nullptr)
+            loopOwner = vlWindow::fromHandle(frameHwnd_);
+        if (loopRunner_)
+            loopRunner_(loopOwner);
+        else if (modal)
+            runModalLoop(loopOwner);
+        else
+            runMainLoop(loopOwner);
+        step("after loop");
+        setTheApp(this);
+        // However the loop ended, the panels go now without saving again.
+        shuttingDown_ = true;
+        refreshMedia();
+        appFrameManager().hideFrameWindow();
+        appFrameManager().destroyPanels();
+        return true;
+    } catch (const std::exception&) {
+        alertMessage(kRunErrorMessage);
+        return false;
+    }
+}
+
+int VelloranApp::showStartupDialog(int* value, vlWindow* /*window*/, const char* title,
+                                   int* recentIndex, bool act) {
+    const std::string shownTitle = title != nullptr ? title : "Facetforge";
+    plat::setPointerShape(plat::pointer::kArrow);
+    const StartupChoice choice = runStartupDialog(frameHwnd_, shownTitle.c_str());
+    if (value != nullptr) *value = choice.value;
+    if (recentIndex != nullptr) *recentIndex = choice.recentIndex;
+    if (act)
+        runStartupChoice(choice.choice, choice.value,
+                         recentIndex != nullptr ? choice.recentIndex : 0, false);
+    return choice.choice;
+}
+
+void VelloranApp::runStartupChoice(int choice, int value, int recentIndex, bool /*modal*/) {
+    if (sceneManager_ == nullptr) return;
+    LumiSceneManager& scenes = *sceneManager_;
+    const auto emptyProject = [&] {
+        newProject(scenes, nullptr, true);
+        projectPath_.clear();
+        checkInNewScene();
+    };
+    if (choice == 1) {
+        emptyProject();
+    } else if (choice == 2) {
+        plat::setPointerShape(plat::pointer::kArrow);
+        openProjectDialog(scenes);
+    } else if (choice >= 3 && choice <= 11) {
+        emptyProject();
+        LumiObjectManager* objects = objectManager_;
+        if (objects == nullptr) return;
+        int r = -1;
+        switch (choice) {
+            case 3:
+                r = objects->createIllustratorObject(false, false, false);
+                break;
+            case 4:
+                r = objects->createIllustratorObject(false, true, false);
+                break;
+            case 11:
+                r = objects->createIllustratorObject(false, false, true);
+                break;
+            case 5:
+                r = objects->importModelObject(scenes.scene(), nullptr, nullptr, false);
+                break;
+            case 6:
+                r = objects->createTextObject(nullptr, nullptr, false, nullptr, false);
+                break;
+            case 8:
+                r = objects->createPrimitiveObject(scenes.scene(), true, value, true, false);
+                break;
+            case 9:
+            case 10:
+                r = objects->createExtrudedObject(choice == 9, scenes.scene(), true, nullptr, true,
+                                                  false, true, false, 0.0, 0.0);
+                break;
+            default:
+                break;
+        }
+        if (r == 0 && cameraManager_ != nullptr) cameraManager_->setCameraViewIndex(5, false);
+    } else if (choice == 12) {
+        const std::vector<std::string>& recent = projectPrefs().recentProjects;
+        if (recentIndex >= 0 && recentIndex < static_cast<int>(recent.size())) {
+            const std::string path = recent[static_cast<size_t>(recentIndex)];
+            projectPath_ = path;
+            bool opened = false;
+            newProject(scenes, path.c_str(), true, false, &opened);
+            freshDefaultScene_ = false;
+        } else {
+            emptyProject();
+        }
+    }
+}
+
+void VelloranApp::showAbout() {
+    stopPlayback();
+    showAboutWindow();
+    if (vlWindow* frame = appFrameManager().frameWindow()) frame->takeFocus(frame);
+}
+
+void VelloranApp::showHelp() {
+    // The program carries no help window.
+    alertMessage("\rNo Help Available.");
+}
+
+bool VelloranApp::openCommandLineFile(const std::string& commandLine) {
+    const CommandLineFileCheck check = checkCommandLineFile(commandLine);
+    if (!check.opens) {
+        alert(check.message.c_str(), false);
+        return false;
+    }
+    if (sceneManager_ == nullptr || !confirmClose()) return false;
+    bool opened = false;
+    const int r = newProject(*sceneManager_, commandLine.c_str(), true, false, &opened);
+    applyProjectPathAfterOpen(commandLine, r == 0 && opened ? 0 : -1);
+    return r == 0 && opened;
+}
+
+void VelloranApp::applyProjectPathAfterOpen(const std::string& path, int result) {
+    if (result == 0) {
+        projectPath_ = path;
+        freshDefaultScene_ = false;
+    } else {
+        projectPath_.clear();
+        freshDefaultScene_ = true;
+    }
+}
+
+void VelloranApp::saveForExit() {
+    appFrameManager().syncFrameLayout();
+    if (sceneManager_ != nullptr) savePrefs(*sceneManager_);
+    shuttingDown_ = true;
+}
+
+void VelloranApp::stopPlayback() {
+    if (TimelinePlaybackService* playback = timelinePlaybackService()) playback->stopPlayback();
+}
+
+// ---- File, recent and Window commands ----
+
+void VelloranApp::onFileCommand(int id) {
+    stopPlayback();
+    if (sceneManager_ == nullptr) return;
+    LumiSceneManager& scenes = *sceneManager_;
+    switch (id) {
+        case 1001:
+            if (!confirmClose()) return;
+            savePrefs(scenes);
+            newProject(scenes, nullptr, true);
+            projectPath_.clear();
+            checkInNewScene();
+            break;
+        case 1002:
+            if (!confirmClose()) return;
+            if (openProjectDialog(scenes)) freshDefaultScene_ = false;
+            break;
+        case 1006: {
+            vlWindow* focused = vlWindow::fromHandle(plat::focusWindow());
+            if (focused == nullptr) return;
+            vlWindow* host = focused->hostWindow();
+            if (std::find(windows_.begin(), windows_.end(), host) == windows_.end()) return;
+            unregisterWindow(host);
+            delete host;
+            break;
+        }
+        case 1007:
+            saveProject();
+            break;
+        case 1008: {
+            std::string chosen = projectPath_;
+            if (!chooseProjectSaveName(chosen)) return;
+            if (saveProjectAs(scenes, chosen, false) == 0) projectPath_ = projectSaveName(chosen);
+            break;
+        }
+        case 1009: {
+            vlWindow* active = activeWindow();
+            const bool listed =
+                active != nullptr && active != appFrameManager().frameWindow() &&
+                std::find(windows_.begin(), windows_.end(), active) != windows_.end();
+            if (!listed) alertMessage(kNoRenderWindow);
+            break;
+        }
+        case 1010:
+            if (alertDialog(nullptr, kRevertQuestion, "Yes", "No", nullptr, 0, "") != 1) return;
+            if (projectPath_.empty() || projectPath_.front() != '/') return;
+            {
+                const std::string path = projectPath_;
+                bool opened = false;
+                newProject(scenes, path.c_str(), true, false, &opened);
+            }
+            break;
+        case 1012:
+            collectFilesCommand();
+            break;
+        case 1014:
+            if (vlWindow* output = appFrameManager().panel(0)) output->sendCommand(11, 0, 22);
+            break;
+        case 1016:
+            showPreferencesDialog();
+            break;
+        case 1018:
+            if (!confirmClose()) return;
+            saveForExit();
+            endModalLoop();
+            break;
+        default:
+            break;
+    }
+}
+
+void VelloranApp::openRecent(int id) {
+    stopPlayback();
+    if (sceneManager_ == nullptr) return;
+    ProjectPrefs& prefs = projectPrefs();
+    const int index = id - 201;
+    const int count = static_cast<int>(prefs.recentProjects.size());
+    if (index == count) {
+        prefs.recentProjects.clear();
+        savePrefs(*sceneManager_);
+        return;
+    }
+    if (index < 0 || index > count) return;
+    const std::string path = prefs.recentProjects[static_cast<size_t>(index)];
+    if (!confirmClose()) return;
+    savePrefs(*sceneManager_);
+    std::FILE* probe =
+        plat::checkRegularFile(path.c_str()) == 0 ? std::fopen(path.c_str(), "rb") : nullptr;
+    if (probe == nullptr) {
+        char text[1200];
+        std::snprintf(text, sizeof text, kUnableToOpenRecent, path.c_str());
+        alertMessage(text);
+        auto& list = prefs.recentProjects;
+        list.erase(list.begin() + index);
+        return;
+    }
+    std::fclose(probe);
+    projectPath_ = path;
+    bool opened = false;
+    newProject(*sceneManager_, path.c_str(), true, false, &opened);
+    freshDefaultScene_ = false;
+}
+
+void VelloranApp::collectFilesCommand() {
+    // Only a saved project can be collected: the copies are named relative to its file.
+    if (sceneManager_ == nullptr || projectPath_.empty()) return;
+    collectFiles(*sceneManager_, projectPath_, proposedCollectFolder(projectPath_));
+}
+
+void VelloranApp::onWindowCommand(int id) {
+    if (id == 5001) {
+        showAbout();
+        return;
+    }
+    if (id == 5002) {
+        showHelp();
+        return;
+    }
+    stopPlayback();
+    if (id == 5004) {
+        if (vlWindow* frame = appFrameManager().frameWindow()) {
+            frame->takeFocus(frame);
+            if (frame->drawingHandle() != nullptr) plat::raiseWindow(frame->drawingHandle());
+        }
+        return;
+    }
+    const int k = id - 5005;
+    if (k >= 0 && k < static_cast<int>(windows_.size())) {
+        vlWindow* window = windows_[static_cast<size_t>(k)];
+        if (window->drawingHandle() != nullptr) plat::setFocus(window->drawingHandle());
+        window->takeFocus(window);
+    }
+}
+
+// ---- document windows ----
+
+void VelloranApp::registerWindow(vlWindow* window) {
+    if (window == nullptr) return;
+    // Listed twice, a window would be deleted twice at the end.
+    if (std::find(windows_.begin(), windows_.end(), window) != windows_.end()) return;
+    windows_.push_back(window);
+    appFrameManager().rebuildWindowMenu();
+    publishWindowList();
+}
+
+void VelloranApp::unregisterWindow(vlWindow* window) {
+    auto found = std::find(windows_.begin(), windows_.end(), window);
+    if (found == windows_.end()) return;
+    windows_.erase(found);
+    windows_.shrink_to_fit();
+    appFrameManager().rebuildWindowMenu();
+    publishWindowList();
+}
+
+void VelloranApp::publishWindowList() {
+    setDocumentWindows(windows_);
+    std::vector<std::string> titles;
+    titles.reserve(windows_.size());
+    for (vlWindow* window : windows_)
+        titles.emplace_back(window->name());
+    appMenuBar().setWindowItems(titles);
+}
+
+void VelloranApp::setWindowTitle(vlWindow* window, int menuId, const std::string& title) {
+    if (window == nullptr) return;
+    plat::Window handle = window->drawingHandle();
+    if (handle != nullptr && !plat::isWindow(handle)) return;
+    window->setName(title.c_str());
+    if (handle != nullptr) plat::setWindowTitle(handle, title);
+    appMenuBar().setItemText(menuId, title);
+}
+
+void VelloranApp::retitleWindow(vlWindow* window, const std::string& title) {
+    auto found = std::find(windows_.begin(), windows_.end(), window);
+    if (found != windows_.end())
+        setWindowTitle(window, 5005 + static_cast<int>(found - windows_.begin()), title);
+    appFrameManager().rebuildWindowMenu();
+    publishWindowList();
+}
+
+void VelloranApp::renameWindows(const std::string& oldPrefix, const std::string& newTitle) {
+    if (newTitle.empty()) return;
+    if (vlWindow* frame = appFrameManager().frameWindow()) setWindowTitle(frame, 5004, newTitle);
+    if (!oldPrefix.empty()) {
+        for (size_t i = 0; i < windows_.size(); ++i) {
+            vlWindow* window = windows_[i];
+            const std::string name = window->name();
+            if (window->drawingHandle() == nullptr ||
+                name.compare(0, oldPrefix.size(), oldPrefix) != 0)
+                continue;
+            setWindowTitle(window, 5005 + static_cast<int>(i),
+                           newTitle + name.substr(oldPrefix.size()));
+        }
+    }
+    appFrameManager().rebuildWindowMenu();
+    publishWindowList();
+}

@@ -1,0 +1,220 @@
+// The program as a user starts it: under an X server of the test's own, driven by xdotool.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/draw/canvas.h"
+#include "platform/window/native_window.h"
+#include "tests/support/test_files.h"
+#include "tests/support/xvfb_server.h"
+
+namespace {
+
+// Output of a shell command (xdotool), without the last newline.
+std::string output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[256];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+// The ids of the X windows whose name matches the pattern exactly, within the time.
+std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const std::string ids = output("xdotool search --name '^" + name + "$' 2>/dev/null");
+        std::vector<std::string> found;
+        size_t start = 0;
+        while (start < ids.size()) {
+            size_t end = ids.find('\n', start);
+            if (end == std::string::npos) end = ids.size();
+            found.push_back(ids.substr(start, end - start));
+            start = end + 1;
+        }
+        if (!found.empty() || std::chrono::steady_clock::now() >= until) return found;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+class FacetforgeProgram : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
+        ASSERT_FALSE(xvfbEnvironment()->display().empty());
+        ASSERT_TRUE(std::filesystem::exists(FF_FACETFORGE_PATH))
+            << "the program " << FF_FACETFORGE_PATH << " is not built";
+        const std::string example = std::string(FF_EXAMPLES_DIR) + "/title.vlp";
+        ASSERT_TRUE(std::filesystem::exists(example)) << example << " is missing";
+        put(path("p.vlp"), get(example));
+        std::filesystem::create_directories(path("home"));
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        ff_test::TempHomeTest::TearDown();
+    }
+    // Starts the program on the file and waits for its main window.
+    void start(const std::string& file) {
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            setenv("FACETFORGE_HOME", path("home").c_str(), 1);
+            // The GL driver's threads and Cairo's display caches are not ours to count here.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            if (file.empty())
+                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, static_cast<char*>(nullptr));
+            else
+                execl(FF_FACETFORGE_PATH, FF_FACETFORGE_PATH, file.c_str(),
+                      static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    std::string mainWindow() {
+        const std::vector<std::string> found = windowsNamed("Facetforge", 30000);
+        return found.empty() ? std::string() : found.front();
+    }
+    // The main window's top left on the screen.
+    void origin(const std::string& window, int* x, int* y) {
+        const std::string geometry =
+            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Position: //p'");
+        *x = std::atoi(geometry.c_str());
+        *y = std::atoi(geometry.c_str() + geometry.find(',') + 1);
+    }
+    // Waits until the menu bar is drawn (after the splash): the bar's right end is light.
+    bool waitForMenuBar(int x, int y) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
+            plat::Surface bar(0, 0);
+            if (plat::captureScreen(x, y, 300, 20, &bar) && !bar.empty() &&
+                bar.pixel(295, 2).r > 200)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+    void click(int x, int y) {
+        ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                               " click 1")
+                                  .c_str()),
+                  0)
+            << "xdotool (package xdotool) is needed";
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    // File > Exit through the menu bar.
+    void chooseExit(int x, int y) {
+        click(x + 20, y + 10);
+        click(x + 37, y + 279);
+    }
+    // The program's exit status, or -1 when it still runs after the time.
+    int waitForExit(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return -1;
+    }
+
+    pid_t pid_ = -1;
+};
+
+TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWithoutAsking) {
+    put(path("P.VLP"), get(path("p.vlp")));
+    start(path("P.VLP"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The project opened: neither a notice nor the start-up dialog (also titled Facetforge).
+    EXPECT_TRUE(windowsNamed("Attention !", 0).empty());
+    EXPECT_EQ(windowsNamed("Facetforge", 0).size(), 1u);
+    // The menu bar along the top: light, with the dark letters of "File Edit Object Panel Window"
+    // in its left part.
+    plat::Surface bar(0, 0);
+    ASSERT_TRUE(plat::captureScreen(x, y, 300, 20, &bar));
+    int dark = 0;
+    for (int px = 0; px < 300; ++px)
+        for (int py = 0; py < 20; ++py)
+            if (bar.pixel(px, py).r < 100) ++dark;
+    EXPECT_GT(dark, 40);
+    // Nothing changed, so Exit asks nothing.
+    chooseExit(x, y);
+    EXPECT_TRUE(windowsNamed("Velloran", 500).empty());
+    EXPECT_EQ(waitForExit(20000), 0);
+}
+
+TEST_F(FacetforgeProgram, AnUnknownExtensionIsRefusedWithAMessage) {
+    put(path("p.vlpx"), get(path("p.vlp")));
+    start(path("p.vlpx"));
+    const std::vector<std::string> notice = windowsNamed("Attention !", 30000);
+    ASSERT_EQ(notice.size(), 1u) << "no notice for p.vlpx";
+}
+
+TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // A tumble of the main camera in the upper right view is one undo level.
+    const std::string from = std::to_string(x + 880) + " " + std::to_string(y + 300);
+    ASSERT_EQ(std::system(("xdotool mousemove " + from +
+                           " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 "
+                           "mouseup 1")
+                              .c_str()),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    chooseExit(x, y);
+    const std::vector<std::string> question = windowsNamed("Velloran", 10000);
+    ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
+    // Escape answers No: the scene is discarded and the program ends.
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
+    EXPECT_EQ(waitForExit(20000), 0);
+    EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
+    start("");
+    // The main frame and the start-up dialog both carry the program's name.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (windowsNamed("Facetforge", 0).size() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(windowsNamed("Facetforge", 0).size(), 2u) << "no start-up dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Control+Q chooses nothing, which quits before any panel is built.
+    ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
+    EXPECT_EQ(waitForExit(20000), 0);
+}
+
+// Every test of the program shares one X server.
+[[maybe_unused]] XvfbEnvironment* const kServer = xvfbEnvironment();
+
+}  // namespace

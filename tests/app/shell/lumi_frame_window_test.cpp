@@ -1,0 +1,203 @@
+#include "app/shell/lumi_frame_window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/velloran_app.h"
+#include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
+#include "geometry/input_profile2.h"
+#include "objects/object_p.h"
+#include "objects/object_x.h"
+#include "objects/profile.h"
+#include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "scene/group.h"
+#include "scene/node_transform.h"
+#include "scene/scene_x.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+#include "timeline/track_manager.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
+
+namespace {
+
+class LumiFrameWindowTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(started_program::start());
+        setAlertMessageHandler(ff_test::recordAlert);
+        ff_test::alerts().clear();
+        app_ = std::make_unique<VelloranApp>(true);
+        app_->setSplashShown(false);
+        ASSERT_TRUE(app_->startUp(true));
+        newProject(*app_->sceneManager(), nullptr, true);
+        scene_ = app_->sceneManager()->scene();
+        ASSERT_NE(scene_, nullptr);
+        window_ = std::make_unique<LumiFrameWindow>(vlRect(0, 0, 400, 300), nullptr, "Untitled",
+                                                    false, false);
+        keptOffset_ = projectPrefs().duplicationOffset;
+    }
+    void TearDown() override {
+        projectPrefs().duplicationOffset = keptOffset_;
+        LumiFrameWindow::setCurvePasteWarning(true);
+        setModalDialogHook(nullptr);
+        window_.reset();
+        app_.reset();
+        setAlertMessageHandler(showAlertMessage);
+        ff_test::TempHomeTest::TearDown();
+    }
+    void selectOnly(SceneMember* member) {
+        scene_->clearSelection(false);
+        scene_->select(member, false);
+    }
+
+    std::unique_ptr<VelloranApp> app_;
+    std::unique_ptr<LumiFrameWindow> window_;
+    SceneX* scene_ = nullptr;
+    Vector3 keptOffset_;
+};
+
+// A copy that refuses keeps the selection: Cut deletes only what the clipboard took.
+TEST_F(LumiFrameWindowTest, CutDeletesOnlyWhatTheCopyTook) {
+    auto* track = new Group(scene_, "Track Node");
+    auto* inside = new ObjectP(scene_, "Inside");
+    inside->setParentByName("Track Node");
+    (void)track;
+    auto* topLevel = new ObjectP(scene_, "Loose");
+    ASSERT_TRUE(topLevel->isTopLevel());
+    // Without sets, a top-level member is a track, which the clipboard does not take.
+    app_->trackManager()->setSetMode(false);
+
+    selectOnly(topLevel);
+    EXPECT_FALSE(window_->copy());
+    EXPECT_TRUE(window_->cut());
+    EXPECT_NE(scene_->findObject("Loose"), nullptr);
+    ASSERT_EQ(ff_test::alerts().size(), 2u);
+    EXPECT_EQ(ff_test::alerts()[0], kCannotCopyTracks);
+
+    selectOnly(inside);
+    EXPECT_TRUE(window_->cut());
+    EXPECT_EQ(scene_->findObject("Inside"), nullptr);
+    EXPECT_TRUE(window_->canPaste());
+}
+
+TEST_F(LumiFrameWindowTest, ACurvePasteWithoutOffsetAsksUntilThePasteIsAgreed) {
+    ObjectX* target = nullptr;
+    ASSERT_EQ(objectManager()->createExtrudedObject(false, scene_, true, nullptr, true, true, false,
+                                                    false, 0.0, 0.0, &target),
+              0);
+    ASSERT_NE(target, nullptr);
+    InputProfile2* outline = target->outlineProfile()->outline();
+    ASSERT_NE(outline, nullptr);
+    InputProfile2 square = InputProfile2::defaultSquareFrame();
+    ASSERT_GT(square.shapes.count(), 0);
+    objectScrap()->setCurves({square.shapes[0]});
+    projectPrefs().duplicationOffset = Vector3{0.0, 0.0, 0.0};
+
+    struct Step {
+        const char* name;
+        int press;  // 1 Paste, 2 Don't Paste; 0 when no question may come
+        int addedShapes;
+    };
+    const Step steps[] = {
+        {"Don't Paste skips the curves and asks again later", 2, 0},
+        {"Paste adds them", 1, 1},
+        {"later pastes ask nothing", 0, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        int asked = 0;
+        setModalDialogHook([&asked, &step](vlModalDialog& dialog) {
+            ++asked;
+            EXPECT_EQ(dialog.itemText(11), kCurvePasteQuestion);
+            dialog.press(step.press == 1 ? 1 : 2);
+        });
+        selectOnly(target);
+        const int before = outline->shapes.count();
+        window_->paste(1, 0);
+        EXPECT_EQ(asked, step.press == 0 ? 0 : 1);
+        EXPECT_EQ(outline->shapes.count() - before, step.addedShapes);
+    }
+    EXPECT_FALSE(LumiFrameWindow::curvePasteWarningOn());
+}
+
+// Duplicate copies the selection and pastes it moved by the preferences' offset.
+TEST_F(LumiFrameWindowTest, DuplicateMovesTheCopiesByTheOffset) {
+    projectPrefs().duplicationOffset = Vector3{50.0, -50.0, 0.0};
+    new Group(scene_, "Track Node");
+    auto* ball = new ObjectP(scene_, "Ball");
+    ball->setParentByName("Track Node");
+    ball->localTransform().setTranslate(1.0, 2.0, 3.0);
+    const int before = scene_->objectCount();
+    selectOnly(ball);
+    EXPECT_TRUE(window_->duplicate(1));
+    ASSERT_EQ(scene_->objectCount(), before + 1);
+    Object* copy = scene_->object(scene_->objectCount() - 1);
+    ASSERT_NE(copy, ball);
+    const Vector3 t = copy->localTransform().translate();
+    EXPECT_EQ(t, (Vector3{51.0, -48.0, 3.0}));
+    // The source stays where it was.
+    EXPECT_EQ(ball->localTransform().translate(), (Vector3{1.0, 2.0, 3.0}));
+}
+
+// A key as the toolkit delivers it.
+vlEvent keyEvent(uint32_t key, bool control, bool shift, bool alt) {
+    vlEvent event;
+    event.key = key;
+    event.control = control;
+    event.shift = shift;
+    event.alt = alt;
+    return event;
+}
+
+TEST_F(LumiFrameWindowTest, SingleKeysPickTheViewersModeAndTool) {
+    LumiSceneManager& scenes = *app_->sceneManager();
+    struct Case {
+        uint32_t key;
+        int mode;  // -1: unchanged
+        int tool;
+    };
+    const Case cases[] = {
+        {'c', 0, -1}, {'O', 1, -1}, {'l', 3, -1}, {'t', -1, 4},  {'R', -1, 5},
+        {'m', -1, 6}, {'d', -1, 8}, {'Z', -1, 9}, {'s', -1, 11}, {'v', -1, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<char>(c.key));
+        scenes.viewerMode = 2;
+        scenes.viewerTool = 7;
+        vlEvent event = keyEvent(c.key, false, false, false);
+        EXPECT_FALSE(window_->onKeyDown(event));
+        EXPECT_EQ(scenes.viewerMode, c.mode == -1 ? 2 : c.mode);
+        EXPECT_EQ(scenes.viewerTool, c.tool == -1 ? 7 : c.tool);
+    }
+    // Keys without a rule, and letters with Control that are shortcuts, leave both alone.
+    scenes.viewerMode = 2;
+    scenes.viewerTool = 7;
+    for (uint32_t key : {uint32_t{'q'}, uint32_t{'M'}}) {
+        vlEvent event = keyEvent(key, true, false, false);
+        window_->onKeyDown(event);
+    }
+    vlEvent plain = keyEvent('q', false, false, false);
+    window_->onKeyDown(plain);
+    EXPECT_EQ(scenes.viewerMode, 2);
+    EXPECT_EQ(scenes.viewerTool, 7);
+}
+
+TEST_F(LumiFrameWindowTest, EscapeClearsTheSelection) {
+    auto* ball = new ObjectP(scene_, "Ball");
+    selectOnly(ball);
+    vlEvent escape = keyEvent(27, false, false, false);
+    window_->onKeyDown(escape);
+    EXPECT_EQ(scene_->selectionCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,432 @@
+#include "app/shell/velloran_app.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/app_command_table.h"
+#include "app/shell/app_parts.h"
+#include "app/shell/app_services.h"
+#include "app/shell/lumi_frame_window.h"
+#include "core/alert_message.h"
+#include "platform/file_handle.h"
+#include "platform/window/native_window.h"
+#include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
+#include "project/project_files.h"
+#include "project/project_prefs.h"
+#include "scene/light.h"
+#include "scene/object.h"
+#include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
+#include "scene/undo_services.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "tests/support/test_files.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_window.h"
+
+namespace {
+
+// A panel that records the command events sent to it.
+class RecordingPanel : public vlWindow {
+  public:
+    RecordingPanel()
+        : vlWindow(vlRect(0, 0, 10, 10), nullptr, "panel", false, false, false, false, false, false,
+                   false) {}
+    void sendCommand(int32_t id, int32_t value, int32_t kind) override {
+        sent.push_back({id, value, kind});
+    }
+    struct Sent {
+        int id, value, kind;
+        bool operator==(const Sent&) const = default;
+    };
+    std::vector<Sent> sent;
+};
+
+// Panels 0, 1, 2 and 4 as recording stand-ins; no frame window.
+class RecordingFrames : public AppFrameManager {
+  public:
+    vlWindow* panel(int number) override {
+        if (number == 0 || number == 1 || number == 2 || number == 4)
+            return &panels[static_cast<size_t>(number)];
+        return nullptr;
+    }
+    RecordingPanel panels[5];
+};
+
+class VelloranAppTest : public ff_test::TempHomeTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(ff_test::TempHomeTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(started_program::start());
+        setAlertMessageHandler(ff_test::recordAlert);
+        ff_test::alerts().clear();
+    }
+    void TearDown() override {
+        setModalDialogHook(nullptr);
+        VelloranApp::setStepObserver(nullptr);
+        app_.reset();
+        setAlertMessageHandler(showAlertMessage);
+        ff_test::TempHomeTest::TearDown();
+    }
+    // A started application with a new project's scene.
+    VelloranApp& startedApp() {
+        app_ = std::make_unique<VelloranApp>(true);
+        app_->setSplashShown(false);
+        EXPECT_TRUE(app_->startUp(true));
+        newProject(*app_->sceneManager(), nullptr, true);
+        return *app_;
+    }
+    // Gives the scene an undo level.
+    void makeHistory() {
+        SceneX* scene = app_->sceneManager()->scene();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_GT(scene->cameraCount(), 0);
+        checkpointMember(scene->camera(0), false);
+        int position = 0, redo = 0;
+        undoState(scene, position, redo);
+        ASSERT_GT(position, 0);
+    }
+    // Every modal dialog is answered with a press of the item; the questions are kept.
+    void answerWith(int item) {
+        setModalDialogHook([this, item](vlModalDialog& dialog) {
+            questions.push_back(dialog.itemText(11));
+            dialog.press(item);
+        });
+    }
+
+    std::unique_ptr<VelloranApp> app_;
+    std::vector<std::string> questions;
+};
+
+TEST_F(VelloranAppTest, StartUpMakesTheManagersInTheirOrder) {
+    std::vector<std::string> steps;
+    VelloranApp::setStepObserver([&steps](const char* step) { steps.emplace_back(step); });
+    app_ = std::make_unique<VelloranApp>(true);
+    app_->setSplashShown(false);
+    ASSERT_TRUE(app_->startUp(true));
+    const std::vector<std::string> expected = {
+        "strings",
+        "built-in content",
+        "preferences",
+        "scene manager",
+        "camera view manager",
+        "object manager",
+        "object style manager",
+        "material manager",
+        "light manager",
+        "lighting style manager",
+        "track manager",
+        "text manager",
+        "flag unit manager",
+        "frame manager",
+        "forces manager",
+        "object clipboard",
+        "movie probe",
+        "splash",
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(theApp(), app_.get());
+    EXPECT_EQ(sceneManager(), app_->sceneManager());
+    EXPECT_EQ(objectScrap(), app_->objectScrap());
+    // The movie layer writes here, so the notice is not shown.
+    EXPECT_TRUE(VelloranApp::movieProbeAvailable());
+    EXPECT_TRUE(ff_test::alerts().empty());
+    app_.reset();
+    EXPECT_EQ(theApp(), nullptr);
+    EXPECT_EQ(sceneManager(), nullptr);
+}
+
+TEST_F(VelloranAppTest, CloseAsksOnlyWithHistoryAndKeepsTheSceneUnlessAllowed) {
+    startedApp();
+    // Without history nothing is asked.
+    answerWith(1);
+    EXPECT_TRUE(app_->confirmClose());
+    EXPECT_TRUE(questions.empty());
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+
+    struct Case {
+        const char* name;
+        int item;  // the button pressed: 1 Yes, 2 No, 10 Cancel; 0 for an alert that cannot show
+        bool mayClose;
+    };
+    const Case cases[] = {
+        {"No discards", 2, true},
+        {"Cancel keeps", 10, false},
+        // An alert that could not be shown is no permission to lose the scene.
+        {"no answer keeps", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        if (c.item == 0)
+            setModalDialogHook(nullptr);
+        else
+            answerWith(c.item);
+        EXPECT_EQ(app_->confirmClose(), c.mayClose);
+        if (c.item != 0) {
+            EXPECT_EQ(questions, std::vector<std::string>{kSaveQuestion});
+        }
+    }
+}
+
+TEST_F(VelloranAppTest, YesSavesAndAFailedSaveKeepsTheProgramRunning) {
+    startedApp();
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    answerWith(1);
+    // A project path in a folder that does not exist cannot be saved.
+    app_->setProjectPath(path("missing/folder/p.vlp"));
+    EXPECT_FALSE(app_->confirmClose());
+    app_->setProjectPath(path("p.vlp"));
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    questions.clear();
+    EXPECT_TRUE(app_->confirmClose());
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_FALSE(get(path("p.vlp")).empty());
+}
+
+TEST_F(VelloranAppTest, QuietAlertsStillOfferToSave) {
+    app_ = std::make_unique<VelloranApp>(true);
+    app_->setSplashShown(false);
+    ASSERT_TRUE(app_->startUp(false));
+    newProject(*app_->sceneManager(), nullptr, true);
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    answerWith(2);
+    ff_test::alerts().clear();
+    app_->alert("\rSomething happened.", true);
+    EXPECT_TRUE(ff_test::alerts().empty());
+    EXPECT_EQ(questions, std::vector<std::string>{kSaveQuestion});
+}
+
+// Counts the preference files put in place.
+class PrefsSaves : public plat::FileEventObserver {
+  public:
+    PrefsSaves() { plat::setFileEventObserver(this); }
+    ~PrefsSaves() override { plat::setFileEventObserver(nullptr); }
+    void fileEvent(plat::FileEvent event, const std::string& file) override {
+        if (event == plat::FileEvent::renamed && file == prefsFilePath()) ++count;
+    }
+    int count = 0;
+};
+
+TEST_F(VelloranAppTest, ExitSavesThePreferencesOnceBeforeTheTeardown) {
+    startedApp();
+    appFrameManager().createPanels(false, false);
+    ASSERT_NE(appFrameManager().frameWindow(), nullptr);
+    PrefsSaves saves;
+    EXPECT_TRUE(app_->dispatchMenuCommand(1018));
+    EXPECT_EQ(saves.count, 1);
+    EXPECT_TRUE(app_->shuttingDown());
+    // The run's after-loop work releases the panels and the frame window: no second save.
+    app_->refreshMedia();
+    EXPECT_EQ(appFrameManager().frameWindow(), nullptr);
+    EXPECT_EQ(saves.count, 1);
+    // The quit that Exit posted outside a loop is not left for the next test.
+    plat::Message m;
+    while (plat::peekMessage(&m, true)) {
+    }
+}
+
+// The run makes the lights after the first directional in a fresh default scene only: a loaded
+// project keeps the lights it was saved with.
+TEST_F(VelloranAppTest, OnlyAFreshDefaultSceneGetsDirectionalLights) {
+    startedApp();
+    app_->setLoopRunner([](vlWindow*) {});
+    app_->runStartupChoice(1, 0, 0, false);
+    SceneX* scene = app_->sceneManager()->scene();
+    ASSERT_GE(scene->lightCount(), 2);
+    scene->light(1)->setType(static_cast<int>(LightType::point));
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("p.vlp"), false), 0);
+    ASSERT_TRUE(app_->run(false, nullptr));
+    EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::directional);
+
+    ASSERT_TRUE(app_->openCommandLineFile(path("p.vlp")));
+    ASSERT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
+    ASSERT_TRUE(app_->run(false, nullptr));
+    EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
+}
+
+TEST_F(VelloranAppTest, AWindowRegisteredTwiceIsListedAndDeletedOnce) {
+    startedApp();
+    auto* render = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Render 1", false, false, false,
+                                false, false, false, false);
+    auto* other = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Render 2", false, false, false,
+                               false, false, false, false);
+    app_->registerWindow(render);
+    app_->registerWindow(render);
+    app_->registerWindow(other);
+    EXPECT_EQ(app_->windows(), (std::vector<vlWindow*>{render, other}));
+    vlWindow stranger(vlRect(0, 0, 20, 20), nullptr, "stranger", false, false, false, false, false,
+                      false, false);
+    app_->unregisterWindow(&stranger);
+    EXPECT_EQ(app_->windows().size(), 2u);
+    app_->unregisterWindow(render);
+    EXPECT_EQ(app_->windows(), std::vector<vlWindow*>{other});
+    app_->registerWindow(render);
+    // The application deletes both once at the end (the sanitizer sees a second delete).
+    app_.reset();
+}
+
+TEST_F(VelloranAppTest, RenameWindowsRetitlesThoseWithTheOldPrefix) {
+    startedApp();
+    auto* a = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Untitled - Render", false, false, false,
+                           false, false, false, false);
+    auto* b = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Other", false, false, false, false,
+                           false, false, false);
+    app_->registerWindow(a);
+    app_->registerWindow(b);
+    // Windows without a platform window keep their names; an empty title changes nothing.
+    app_->renameWindows("Untitled", "");
+    EXPECT_STREQ(a->name(), "Untitled - Render");
+    ASSERT_EQ(a->create(), 0);
+    app_->renameWindows("Untitled", "Title");
+    EXPECT_STREQ(a->name(), "Title - Render");
+    EXPECT_STREQ(b->name(), "Other");
+}
+
+TEST(AppCommandTable, RowsAreSortedAndEveryRangeIsTakenOnce) {
+    int previous = 0;
+    for (const AppCommand& row : appCommands()) {
+        EXPECT_LE(row.first, row.last) << row.item;
+        EXPECT_GT(row.first, previous) << row.item;
+        previous = row.last;
+    }
+    struct Case {
+        int id;
+        bool routed;
+    };
+    const Case cases[] = {{1001, true},  {1018, true},  {201, true},   {299, true},   {2003, true},
+                          {3002, true},  {3014, true},  {4014, true},  {5099, true},  {7010, true},
+                          {1500, false}, {6000, false}, {1019, false}, {7011, false}, {200, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(findAppCommand(c.id) != nullptr, c.routed) << c.id;
+}
+
+TEST_F(VelloranAppTest, MenuCommandsReachTheirPanels) {
+    startedApp();
+    RecordingFrames frames;
+    setAppFrameManager(&frames);
+    using Sent = RecordingPanel::Sent;
+    struct Case {
+        int id;
+        int panel;
+        Sent sent;
+    };
+    const Case cases[] = {
+        {2009, 4, {10, 0, 22}},   {2010, 4, {6, 0, 22}},    {2011, 4, {7, 0, 22}},
+        {2012, 1, {16, 0, 22}},   {2015, 4, {2, 1001, 22}}, {2016, 4, {2, 1003, 22}},
+        {2017, 4, {2, 1002, 22}}, {2019, 4, {11, 0, 22}},   {3001, 4, {8, 0, 22}},
+        {3003, 4, {3, 3, 22}},    {3004, 4, {3, 19, 22}},   {3005, 4, {3, 4, 22}},
+        {3006, 4, {3, 20, 22}},   {3011, 4, {3, 1, 22}},    {3012, 4, {3, 15, 22}},
+        {3016, 4, {18, 0, 22}},   {7001, 4, {3, 5, 22}},    {7010, 4, {3, 14, 22}},
+        {1014, 0, {11, 0, 22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        for (RecordingPanel& p : frames.panels)
+            p.sent.clear();
+        EXPECT_TRUE(app_->dispatchMenuCommand(c.id));
+        EXPECT_EQ(frames.panels[c.panel].sent, std::vector<Sent>{c.sent});
+    }
+    // Ids of no item are consumed without effect; ids outside every range are not taken.
+    for (RecordingPanel& p : frames.panels)
+        p.sent.clear();
+    for (int id : {2003, 2008, 2013, 2018, 3002, 3007, 3010, 3014})
+        EXPECT_TRUE(app_->dispatchMenuCommand(id)) << id;
+    EXPECT_FALSE(app_->dispatchMenuCommand(1500));
+    EXPECT_FALSE(app_->dispatchMenuCommand(6000));
+    for (RecordingPanel& p : frames.panels)
+        EXPECT_TRUE(p.sent.empty());
+    setAppFrameManager(nullptr);
+}
+
+// Counts the stops asked of the timeline's playback.
+class PlaybackStops : public TimelinePlaybackService {
+  public:
+    PlaybackStops() : kept_(timelinePlaybackService()) { setTimelinePlaybackService(this); }
+    ~PlaybackStops() override { setTimelinePlaybackService(kept_); }
+    void stopPlayback() override { ++count; }
+    int count = 0;
+
+  private:
+    TimelinePlaybackService* kept_;
+};
+
+TEST_F(VelloranAppTest, MostCommandsStopThePlaybackFirst) {
+    startedApp();
+    RecordingFrames frames;
+    setAppFrameManager(&frames);
+    struct Case {
+        int id;
+        bool stops;
+    };
+    const Case cases[] = {{2009, true}, {3003, true}, {7005, true}, {1014, true},
+                          {5004, true}, {2003, true}, {5002, false}};
+    for (const Case& c : cases) {
+        PlaybackStops stops;
+        app_->dispatchMenuCommand(c.id);
+        EXPECT_EQ(stops.count > 0, c.stops) << c.id;
+    }
+    setAppFrameManager(nullptr);
+}
+
+TEST_F(VelloranAppTest, UndoAndRedoAreOfferedByTheHistory) {
+    startedApp();
+    EXPECT_FALSE(app_->updateMenus(2001));
+    EXPECT_FALSE(app_->updateMenus(2002));
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    EXPECT_TRUE(app_->updateMenus(2001));
+    EXPECT_FALSE(app_->updateMenus(2002));
+    // Saving is always offered; ids without a rule and -1 answer enabled.
+    for (int id : {1007, 1008, 3013, 1001, -1})
+        EXPECT_TRUE(app_->updateMenus(id)) << id;
+}
+
+TEST_F(VelloranAppTest, ClearRecentScenesEmptiesTheListWithoutAsking) {
+    startedApp();
+    ASSERT_NO_FATAL_FAILURE(makeHistory());
+    projectPrefs().recentProjects = {path("a.vlp"), path("b.vlp")};
+    answerWith(10);
+    app_->dispatchMenuCommand(201 + 2);
+    EXPECT_TRUE(projectPrefs().recentProjects.empty());
+    EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(VelloranAppTest, ARecentSceneThatCannotBeOpenedLeavesTheList) {
+    startedApp();
+    projectPrefs().recentProjects = {path("gone.vlp"), path("b.vlp")};
+    app_->dispatchMenuCommand(201);
+    EXPECT_EQ(projectPrefs().recentProjects, std::vector<std::string>{path("b.vlp")});
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0], "\rUnable to open:\r" + path("gone.vlp"));
+}
+
+TEST_F(VelloranAppTest, CommandLineOpensProjectsOfEitherCaseAndRefusesOthers) {
+    startedApp();
+    // A saved project to open.
+    ASSERT_EQ(saveProjectAs(*app_->sceneManager(), path("p.vlp"), false), 0);
+    put(path("P.VLP"), get(path("p.vlp")));
+    EXPECT_TRUE(app_->openCommandLineFile(path("P.VLP")));
+    EXPECT_EQ(app_->projectPath(), path("P.VLP"));
+    ff_test::alerts().clear();
+    EXPECT_FALSE(app_->openCommandLineFile(path("p.vlpx")));
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_NE(ff_test::alerts()[0].find("Unable to open: " + path("p.vlpx")), std::string::npos);
+    // The project stays as it was.
+    EXPECT_EQ(app_->projectPath(), path("P.VLP"));
+}
+
+TEST(AppQuestions, AClosedAlertIsTheLastButton) {
+    struct Case {
+        int alert, count, answer;
+    };
+    const Case cases[] = {{1, 2, 0}, {2, 2, 1}, {-1, 2, 1}, {3, 3, 2}, {-1, 3, 2},
+                          {3, 2, 1}, {1, 1, 0}, {-1, 1, 0}, {2, 4, 1}, {-1, 4, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(questionAnswer(c.alert, c.count), c.answer) << c.alert << " of " << c.count;
+}
+
+}  // namespace
