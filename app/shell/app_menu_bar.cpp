@@ -2,6 +2,7 @@
 
 #include "app/shell/main_menu.h"
 #include "platform/menu/menu_bar.h"
+#include "platform/window/native_window.h"
 #include "toolkit/vl_accelerator_table.h"
 
 namespace app_menu_bar_detail {
