@@ -18,7 +18,6 @@
 #include "project/panel_registry.h"
 #include "project/project_prefs.h"
 #include "project/scene_object_commands.h"
-#include "render/gl/gl_context_family.h"
 #include "render/gl/multi_pass_renderer.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -46,15 +45,10 @@ constexpr char kTweakWarning[] =
 // The reason a view could not draw with OpenGL is told once per run, not once per frame.
 bool gDraftReasonTold = false;
 
-// The views draw one pass at a time; the renderer keeps its targets between frames, but not
-// across a new family of contexts, whose objects the old targets' names do not reach.
+// The views draw one pass at a time through one renderer, which keeps its targets between
+// frames (and lets go of them itself when the context family is made anew).
 MultiPassRenderer& sceneViewRenderer() {
     static MultiPassRenderer renderer;
-    static int generation = glFamilyGeneration();
-    if (generation != glFamilyGeneration()) {
-        renderer.release();
-        generation = glFamilyGeneration();
-    }
     return renderer;
 }
 
@@ -463,6 +457,38 @@ void LumiSceneView::rebuildViewLists() {
         if (object != nullptr && !locked) editable.append(object);
     }
     manipulator_->setPickFilter(editable);
+    indexMembers();
+}
+
+void LumiSceneView::indexMembers() const {
+    const DynArray<NameHandle>* lists[2] = {&renderView_.objectList, &renderView_.soloOffMembers};
+    memberPlaces_.clear();
+    memberPlaces_.reserve(static_cast<size_t>(lists[0]->count() + lists[1]->count()));
+    indexedRenames_.clear();
+    for (int l = 0; l < 2; ++l) {
+        for (int i = 0; i < lists[l]->count(); ++i) {
+            const NameHandle& handle = (*lists[l])[i];
+            const NameEntry* entry = handle.entry();
+            if (entry == nullptr) continue;
+            // The first place wins: that is the entry whose state counts.
+            memberPlaces_.try_emplace(entry, MemberPlace{l, i});
+            const NameTable* table = handle.table();
+            if (std::none_of(indexedRenames_.begin(), indexedRenames_.end(),
+                             [&](const auto& seen) { return seen.first == table; }))
+                indexedRenames_.emplace_back(table, handle.table()->renameCount());
+        }
+        indexedCounts_[l] = lists[l]->count();
+    }
+}
+
+bool LumiSceneView::memberIndexStale(const NameTable* table) const {
+    if (indexedCounts_[0] != renderView_.objectList.count() ||
+        indexedCounts_[1] != renderView_.soloOffMembers.count())
+        return true;
+    for (const auto& [seen, renames] : indexedRenames_) {
+        if (seen == table) return table->renameCount() != renames;
+    }
+    return false;
 }
 
 bool LumiSceneView::isEditableInView(const Object* object) const {
@@ -472,16 +498,16 @@ bool LumiSceneView::isEditableInView(const Object* object) const {
                                                 &renderView_.soloOffMembers};
         const DynArray<uint8_t>* states[2] = {&renderView_.objectListStates,
                                               &renderView_.soloOffStates};
-        bool found = false;
-        for (int l = 0; l < 2 && !found; ++l) {
-            for (int i = 0; i < lists[l]->count(); ++i) {
-                if (objectOf((*lists[l])[i]) != object) continue;
-                if (i < states[l]->count() && (*states[l])[i] != 0) return false;
-                found = true;
-                break;
-            }
-        }
-        if (!found) return false;
+        const NameHandle& name = object->nameHandle();
+        if (memberIndexStale(name.table())) indexMembers();
+        const NameEntry* entry = name.entry();
+        const auto place = entry != nullptr ? memberPlaces_.find(entry) : memberPlaces_.end();
+        // The name's place must still hold this object: its member may have been deleted.
+        if (place == memberPlaces_.end() ||
+            objectOf((*lists[place->second.list])[place->second.index]) != object)
+            return false;
+        const auto [l, i] = place->second;
+        if (i < states[l]->count() && (*states[l])[i] != 0) return false;
     }
     return object->isVisibleInherited();
 }

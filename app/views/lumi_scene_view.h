@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/dyn_array.h"
 #include "core/name_handle.h"
@@ -15,6 +18,8 @@
 class Camera;
 class ImageThumbnail;
 class LumiSceneViewTopMenu;
+class NameTable;
+struct NameEntry;
 class Object;
 class ViewManipulator;
 class Scene;
@@ -217,6 +222,19 @@ class LumiSceneView : public vlGLWindow {
     RenderView renderView_;
     std::unique_ptr<ViewManipulator> manipulator_;
     DynArray<NameHandle> memberHandles_;
+    // Where each name of the member lists first appears, so that asking whether an object is
+    // editable costs one lookup however many members the view has. Keyed by the names' entries,
+    // as the lists' handles follow names (a later member of a name takes its place); made again
+    // when the lists' lengths change or a table they name into has renamed since.
+    struct MemberPlace {
+        int list;  // 0 the object list, 1 the solo-off members
+        int index;
+    };
+    mutable std::unordered_map<const NameEntry*, MemberPlace> memberPlaces_;
+    mutable std::vector<std::pair<const NameTable*, uint64_t>> indexedRenames_;
+    mutable int indexedCounts_[2] = {-1, -1};
+    void indexMembers() const;
+    bool memberIndexStale(const NameTable* table) const;
     int colorScheme_ = 1;
     bool keysEnabled_ = true;
     double insetLeft_ = 0.65;

@@ -120,7 +120,8 @@ void MotionBlurMultiPassGL::end(Scene& scene, RenderView&) {
     if (time_->animation != nullptr) time_->animation->setCurrentFrame(scene, start_);
 }
 
-MultiPassRenderer::MultiPassRenderer() : drawPass_(drawSceneForView) {}
+MultiPassRenderer::MultiPassRenderer()
+    : generation_(glFamilyGeneration()), drawPass_(drawSceneForView) {}
 
 MultiPassRenderer::~MultiPassRenderer() {
     release();
@@ -135,6 +136,13 @@ void MultiPassRenderer::release() {
     composeTarget_.reset();
     windowPassTarget_.reset();
     releaseShadowTarget();
+}
+
+void MultiPassRenderer::leaveOldFamily() {
+    if (generation_ == glFamilyGeneration()) return;
+    // The targets see their family is gone and let go of the names without deleting anything.
+    release();
+    generation_ = glFamilyGeneration();
 }
 
 void MultiPassRenderer::releaseShadowTarget() {
@@ -362,6 +370,7 @@ int MultiPassRenderer::renderToImage(GLFrame& frame, Scene& scene, const RenderV
         if (why != nullptr) *why = "frame-buffer objects are not supported";
         return -1;
     }
+    leaveOldFamily();
     RenderView view = source;
     if (view.viewWidth < 1.0 || view.viewHeight < 1.0) {
         if (why != nullptr) *why = "the frame has no pixels";
@@ -429,6 +438,7 @@ std::vector<unsigned char> MultiPassRenderer::renderWindowPicture(Scene& scene, 
         if (why != nullptr) *why = "frame-buffer objects are not supported";
         return pixels;
     }
+    leaveOldFamily();
     const int w = static_cast<int>(view.viewWidth);
     const int h = static_cast<int>(view.viewHeight);
     if (highQuality) {

@@ -150,6 +150,9 @@ class MultiPassRenderer {
     // message on standard output) when the frame buffer is incomplete.
     bool prepareShadowTarget(int size);
     void releaseShadowTarget();
+    // Forgets what was made in an older family of contexts: its names now belong to nothing, or
+    // to someone else's objects in the new family.
+    void leaveOldFamily();
 
     std::unique_ptr<OffscreenTarget> mainTarget_;
     std::unique_ptr<OffscreenTarget> composeTarget_;
@@ -163,6 +166,7 @@ class MultiPassRenderer {
     uint32_t shadowFramebuffer_ = 0;
     int shadowTextureSize_ = 0;
     int shadowGeneration_ = 0;
+    int generation_ = 0;  // the family the targets and effects were made in
     GLSceneTime time_;
     PassDrawer drawPass_;
 };

@@ -115,6 +115,10 @@ void OffscreenTarget::destroy() {
     deleteProgramARB(scaleProgram_);
 }
 
+bool OffscreenTarget::valid() const {
+    return framebuffer_ != 0 && generation_ == glFamilyGeneration();
+}
+
 void OffscreenTarget::begin(bool clear) {
     glBindFramebuffer(GL_FRAMEBUFFER,
                       multisampleFramebuffer_ != 0 ? multisampleFramebuffer_ : framebuffer_);
@@ -175,7 +179,7 @@ int drawViewInTarget(OffscreenTarget& target, RenderView& view, const std::funct
 
 std::vector<unsigned char> OffscreenTarget::readPixels() {
     std::vector<unsigned char> pixels;
-    if (framebuffer_ == 0 || makeSharedCurrent() == nullptr) return pixels;
+    if (!valid() || makeSharedCurrent() == nullptr) return pixels;
     pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);

@@ -22,7 +22,8 @@ class OffscreenTarget {
     // buffer is incomplete or frame-buffer objects are unusable.
     bool create(int width, int height, int bitsPerChannel, bool fixed8Bit, int samples);
     void destroy();
-    bool valid() const { return framebuffer_ != 0; }
+    // False as well for a target of an older family of contexts: its names reach nothing now.
+    bool valid() const;
 
     // Draws into the target from here to end(): viewport over the target, clearing to
     // transparent black with `clear`, window-space orthographic matrices.

@@ -6,7 +6,10 @@
 #include <new>
 #include <vector>
 
+#include "app/views/lumi_scene_view.h"
 #include "app/views/view_manipulator.h"
+#include "core/dyn_array.h"
+#include "core/name_handle.h"
 #include "core/numbered_name.h"
 #include "scene/camera_x.h"
 #include "scene/render_view.h"
@@ -139,5 +142,29 @@ void BM_RectangleSelection(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_RectangleSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Whether an object may be edited in a view that shows n members: every object of the scene
+// asked once per iteration, so a cost per member would show as n squared.
+void BM_IsEditableInView(benchmark::State& state) {
+    Grid grid(static_cast<int>(state.range(0)));
+    LumiSceneView view(vlRect(0, 0, 200, 200), nullptr, 8, "cam", false, false, false);
+    DynArray<NameHandle> members;
+    for (auto& object : grid.objects)
+        members.append(object->nameHandle());
+    view.setViewMembers(members, false);
+    // The last one is locked, so the lookup has a member whose state says no.
+    grid.objects.back()->setLocked(true);
+    view.setViewMembers(members, false);
+    long editable = 0;
+    for (auto _ : state) {
+        editable = 0;
+        for (auto& object : grid.objects)
+            editable += view.isEditableInView(object.get()) ? 1 : 0;
+        benchmark::DoNotOptimize(editable);
+    }
+    if (editable != state.range(0) - 1) state.SkipWithError("wrong number of editable members");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IsEditableInView)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace view_manipulator_bench

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/gl/gl_context.h"
+#include "platform/gl/gl_drawing_window.h"
 #include "render/gl/gl_calls.h"
 #include "scene/camera_x.h"
 #include "scene/render_view.h"
@@ -193,6 +197,141 @@ TEST_F(MultiPassTest, SameFrameTwiceGivesTheSameBytes) {
     GLFrame again;
     ASSERT_EQ(renderer.renderToImage(again, scene, view), 0);
     EXPECT_EQ(frame.rgba, again.rgba);
+}
+
+namespace {
+
+// A window without a screen: its own context (outside the family, as a real window's is) draws
+// into a frame buffer that endWindowDrawing reads back.
+class SurfacelessWindow final : public GLDrawingWindow {
+  public:
+    static constexpr int kSize = 8;
+    SurfacelessWindow() {
+        std::string error;
+        context_ = plat::GLContext::create(nullptr, error);
+        EXPECT_NE(context_, nullptr) << error;
+        if (context_ == nullptr) return;
+        GLContextScope scope;
+        context_->makeCurrent();
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+        glGenFramebuffers(1, &framebuffer_);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    }
+    bool drawingHidden() const override { return false; }
+    void drawingSize(int* width, int* height) const override { *width = *height = kSize; }
+    bool beginWindowDrawing() override {
+        saved_ = plat::GLContext::current();
+        if (context_ == nullptr || !context_->makeCurrent()) return false;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        return true;
+    }
+    void endWindowDrawing(bool) override {
+        shown.assign(size_t(kSize) * kSize * 4, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        if (saved_ == nullptr || !saved_->makeCurrent()) plat::GLContext::clearCurrent();
+    }
+    std::vector<unsigned char> shown;  // RGBA rows from the bottom
+
+  private:
+    std::unique_ptr<plat::GLContext> context_;
+    plat::GLContext* saved_ = nullptr;
+    GLuint framebuffer_ = 0;
+    GLuint color_ = 0;
+};
+
+// Fills the new family's first names with green targets, so that a renderer still holding the
+// old family's names would draw into (or read from) someone else's objects.
+std::vector<std::unique_ptr<OffscreenTarget>> squatNewFamily() {
+    std::vector<std::unique_ptr<OffscreenTarget>> targets;
+    GLContextScope scope;
+    EXPECT_NE(makeSharedCurrent(), nullptr);
+    for (int k = 0; k < 6; ++k) {
+        targets.push_back(std::make_unique<OffscreenTarget>());
+        EXPECT_TRUE(
+            targets.back()->create(SurfacelessWindow::kSize, SurfacelessWindow::kSize, 8, true, 0));
+        targets.back()->begin(false);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        targets.back()->end();
+    }
+    return targets;
+}
+
+}  // namespace
+
+// A renderer kept across a new family of contexts (torn down, or lost to a driver reset) draws
+// the same picture as before, not black or another target's pixels, and frees nothing twice.
+TEST_F(MultiPassTest, RendererSurvivesANewContextFamily) {
+    enum class Road { image, windowPass, windowFrame };
+    enum class Renewal { destroyed, lost };
+    struct Case {
+        Road road;
+        Renewal renewal;
+        int antiAlias;
+    };
+    const Case cases[] = {
+        {Road::image, Renewal::destroyed, 1},       {Road::image, Renewal::lost, 2},
+        {Road::windowPass, Renewal::destroyed, 1},  {Road::windowPass, Renewal::lost, 1},
+        {Road::windowFrame, Renewal::destroyed, 2}, {Road::windowFrame, Renewal::lost, 1},
+    };
+    SurfacelessWindow window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "road " << int(c.road) << " renewal " << int(c.renewal)
+                                        << " AA " << c.antiAlias);
+        view.viewWidth = view.viewHeight = SurfacelessWindow::kSize;
+        view.antiAliasLevel = c.antiAlias;
+        // Both jitters of two-way anti-aliasing average to purple; one pass is blue.
+        const float red = c.antiAlias == 2 ? 0.5f : 0.0f;
+        const float blue = c.antiAlias == 2 ? 0.5f : 1.0f;
+        // The picture's middle pixel as floats 0..1.
+        auto draw = [&](std::array<float, 4>& rgba) {
+            if (c.road == Road::image) {
+                ASSERT_EQ(renderer.renderToImage(frame, scene, view), 0);
+                const size_t at = (size_t(4) * SurfacelessWindow::kSize + 4) * 4;
+                for (size_t k = 0; k < 4; ++k)
+                    rgba[k] = frame.rgba[at + k];
+            } else {
+                ASSERT_EQ(renderer.renderToWindow(window, scene, view, false,
+                                                  c.road == Road::windowFrame),
+                          0);
+                const size_t at = (size_t(4) * SurfacelessWindow::kSize + 4) * 4;
+                for (size_t k = 0; k < 4; ++k)
+                    rgba[k] = window.shown[at + k] / 255.0f;
+            }
+        };
+        std::array<float, 4> before{};
+        ASSERT_NO_FATAL_FAILURE(draw(before));
+        EXPECT_NEAR(before[0], red, 2.0f / 255.0f);
+        EXPECT_NEAR(before[2], blue, 2.0f / 255.0f);
+
+        if (c.renewal == Renewal::destroyed) {
+            destroyGLContexts();
+        } else {
+            plat::loseGLContextForTesting(*makeSharedCurrent());
+        }
+        ASSERT_TRUE(loadGLExtensions());
+        const std::vector<std::unique_ptr<OffscreenTarget>> squatters = squatNewFamily();
+        const int live = glLiveObjectCount();
+
+        std::array<float, 4> after{};
+        ASSERT_NO_FATAL_FAILURE(draw(after));
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(after[k], before[k], 2.0f / 255.0f) << "channel " << k;
+        for (const auto& squatter : squatters) {
+            const std::vector<unsigned char> bytes = squatter->readPixels();
+            ASSERT_FALSE(bytes.empty());
+            EXPECT_EQ(bytes[1], 255) << "a new target was drawn over";
+            EXPECT_EQ(bytes[2], 0) << "a new target was drawn over";
+        }
+        renderer.release();
+        EXPECT_EQ(glLiveObjectCount(), live);
+        ASSERT_NE(makeSharedCurrent(), nullptr);
+    }
 }
 
 TEST(MultiPassUnavailable, RenderSaysWhyAndLeavesTheFrame) {

@@ -721,6 +721,42 @@ TEST_F(SceneViewTest, MemberListsDecideWhatIsDrawnAndEdited) {
     EXPECT_EQ(view->renderView().useObjectList, 0);
 }
 
+// The view answers from where a member first appears in its lists and follows what changes after
+// the members were set: entries added through the render view, renames, a member deleted and a
+// later member taking its name (the lists' handles follow names).
+TEST_F(SceneViewTest, EditableFollowsTheMemberListsAsTheyChange) {
+    auto* open = new mesh_object::MeshObject(&scene(), "open", mesh_object::makeBox({}, 10.0));
+    auto* locked = new mesh_object::MeshObject(&scene(), "locked", mesh_object::makeBox({}, 10.0));
+    auto* solo = new mesh_object::MeshObject(&scene(), "solo", mesh_object::makeBox({}, 10.0));
+    locked->setLocked(true);
+    DynArray<NameHandle> members;
+    members.append(open->nameHandle());
+    members.append(locked->nameHandle());
+    view->setViewMembers(members, false);
+    EXPECT_FALSE(view->isEditableInView(solo));
+
+    // A solo-off member added afterwards counts, with its own state.
+    view->renderView().soloOffMembers.append(solo->nameHandle());
+    view->renderView().soloOffStates.append(0);
+    EXPECT_TRUE(view->isEditableInView(solo));
+    // A second entry of the locked member, unlocked, does not override its first.
+    view->renderView().soloOffMembers.append(locked->nameHandle());
+    view->renderView().soloOffStates.append(0);
+    EXPECT_FALSE(view->isEditableInView(locked));
+
+    open->setName("renamed");
+    EXPECT_TRUE(view->isEditableInView(open));
+    solo->setName("solo2");
+    EXPECT_TRUE(view->isEditableInView(solo));
+
+    delete open;
+    auto* stranger = new mesh_object::MeshObject(&scene(), "open", mesh_object::makeBox({}, 10.0));
+    auto* heir = new mesh_object::MeshObject(&scene(), "renamed", mesh_object::makeBox({}, 10.0));
+    EXPECT_FALSE(view->isEditableInView(stranger));
+    EXPECT_TRUE(view->isEditableInView(heir));
+    EXPECT_FALSE(view->isEditableInView(nullptr));
+}
+
 TEST_F(SceneViewTest, EscapeClearsTheSelectionWhereClicksSelect) {
     auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
     for (bool deselects : {false, true}) {
