@@ -311,6 +311,9 @@ class Object : public DAGNode {
     // and the world box of the visible hierarchy (null objects and hidden fragment states left
     // out).
     void worldBounds(Box3& out, int quality);
+    // worldBounds through the world matrix of the last DAGNode::updateWorldMatrices, for a frame
+    // that asks every object's box.
+    void worldBoundsInFrame(Box3& out, int quality);
     void parentSpaceBounds(Box3& out, int quality);
     void hierarchyBounds(Box3& out, int quality, bool noRecursion);
     // As hierarchyBounds without the fragment rule, with the local matrix replaced by the given
