@@ -151,7 +151,7 @@ std::string missingCharactersNotice(const velloran::Font& font, const std::strin
     size_t missing = 0;
     for (const uint16_t code : codes) {
         // Blanks and controls are never drawn; printable ASCII is told by the letters' build.
-        if (code <= 126 || code == 0xA0 || font.advanceWidth(code) > 0.0f) continue;
+        if (code <= 126 || code == 0xA0 || font.hasGlyph(code)) continue;
         if (!seen.insert(code).second) continue;
         if (++missing <= kShown) text_services_detail::appendUtf8(shown, code);
     }

@@ -559,3 +559,30 @@ TEST(TextBlockEditTest, PurgeRenumbersAndIgnoresStrayIndices) {
 }
 
 }  // namespace text_metrics_test
+
+namespace text_metrics_marks_test {
+
+// A combining mark is drawn by the font though it has no advance of its own: it is neither
+// built as a placeholder nor told as missing; a font without the glyph draws nothing.
+TEST(FontGlyphs, CombiningMarksAreTheFontsOwn) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    DynArray<uint16_t> list;
+    for (int code : {0x65, 0x301, 0x308})
+        list.append(static_cast<uint16_t>(code));
+    const velloran::Font font(false, kFontTrueType, "DejaVu Sans", path, &list);
+    ASSERT_EQ(font.status, 0) << path << ": tools/deps.sh installs the package that holds it";
+    const velloran::Font none;
+    const struct {
+        uint16_t code;
+        bool advance;
+    } cases[] = {{0x65, true}, {0x301, false}, {0x308, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(font.advanceWidth(c.code) > 0.0f, c.advance) << c.code;
+        EXPECT_TRUE(font.hasGlyph(c.code)) << c.code;
+        EXPECT_FALSE(none.hasGlyph(c.code)) << c.code;
+    }
+    EXPECT_EQ(missingCharactersNotice(font, "f.ttf", {0x301, 0x308}), "");
+    EXPECT_NE(missingCharactersNotice(none, "f.ttf", {0x301, 0x308}), "");
+}
+
+}  // namespace text_metrics_marks_test

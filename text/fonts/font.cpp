@@ -627,6 +627,13 @@ float Font::advanceWidth(uint16_t code) const {
     return advances[slot];
 }
 
+bool Font::hasGlyph(uint16_t code) const {
+    const int slot = slotOf(code);
+    if (slot < 0) return false;
+    if (slot < advances.count() && advances[slot] > 0.0f) return true;
+    return slot < glyphs_.count() && !glyphs_[slot].isEmpty();
+}
+
 void Font::reportError(const char* message) {
     status = 1;
     statusMessage = message != nullptr ? message : "";

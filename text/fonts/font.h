@@ -326,6 +326,9 @@ class Font : public CommandEnabler {
     // The advance of the code's slot in em units; 0 when the font lacks the character.
     // Codes are Unicode.
     float advanceWidth(uint16_t code) const;
+    // Whether the font draws the code: its slot has an advance or an outline. A combining mark
+    // has an outline and no advance of its own (it sits on the letter before it).
+    bool hasGlyph(uint16_t code) const;
     // Turns the glyph records into outlines and metrics: 0, or -1 when a reader failed.
     int scaleGlyphs();
     // A reader reports an error: status 1 with the text.
