@@ -92,7 +92,7 @@ void loadTextBlockFonts(TextBlock& block) {
             continue;
         }
         const auto type = static_cast<FontFileType>(entry->kind);
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         for (uint16_t c : codes)
             list.append(c);
         auto* font =

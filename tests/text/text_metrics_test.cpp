@@ -566,7 +566,7 @@ namespace text_metrics_marks_test {
 // built as a placeholder nor told as missing; a font without the glyph draws nothing.
 TEST(FontGlyphs, CombiningMarksAreTheFontsOwn) {
     const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    DynArray<uint16_t> list;
+    DynArray<uint32_t> list;
     for (int code : {0x65, 0x301, 0x308})
         list.append(static_cast<uint16_t>(code));
     const velloran::Font font(false, kFontTrueType, "DejaVu Sans", path, &list);
