@@ -169,7 +169,7 @@ int freeTypeAdvance(const std::string& file, int index, uint32_t code, int pixel
     return width;
 }
 
-// Layout measures every code a font maps, not only the first 256.
+// Layout measures every code a font maps, not only the first 256 nor only the first 65,536.
 TEST(TextAttrTest, CharactersOfEveryScriptHaveTheirAdvances) {
     std::vector<InstalledFontFace> faces = text_fixture::dejaVuFaces();
     InstalledFontFace cjk;
@@ -192,6 +192,7 @@ TEST(TextAttrTest, CharactersOfEveryScriptHaveTheirAdvances) {
         {"DejaVu Sans", dejaVu, 0, 0x2014},             // em dash
         {"DejaVu Sans", dejaVu, 0, 0x0416},             // Cyrillic capital zhe
         {"DejaVu Sans", dejaVu, 0, 'A'},                // the first 256 still measure
+        {"DejaVu Sans", dejaVu, 0, 0x1D5A0},            // past U+FFFF: sans-serif capital A
         {"Noto Sans CJK SC", cjk.filePath, 2, 0x4E00},  // CJK one, in the Simplified face
         {"Noto Sans CJK SC", cjk.filePath, 2, 0x00E9},  // e acute
     };
