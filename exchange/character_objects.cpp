@@ -373,12 +373,13 @@ int deleteWithFragments(ObjectX* object) {
 }
 
 // The glyph outline and its profile scale for a character: the font's glyph, the placeholder
-// square for a missing glyph (as wide as the character's cell), nothing for a line break.
-InputProfile2 glyphOrPlaceholder(const velloran::Font* font, const TextChar& c, float advance,
+// square for a missing glyph (as wide as the character's cell), nothing for a line break. A glyph
+// without an advance (a combining mark) is the font's own, not a missing one.
+InputProfile2 glyphOrPlaceholder(const velloran::Font* font, const TextChar& c, bool hasGlyph,
                                  double size, double& profileScale) {
     profileScale = 1.0;
     if (c.Char == TextChar::kLineBreak) return InputProfile2();
-    if (advance > 0.0f && font != nullptr) return font->glyphOutline(c.Char);
+    if (hasGlyph && font != nullptr) return font->glyphOutline(c.Char);
     profileScale = size != 0.0 ? c.CharWidth / size : 0.0;
     return InputProfile2::defaultSquareFrame();
 }
@@ -410,8 +411,8 @@ class Build {
     // object, else at the end of the list.
     int firstBuildAnchor();
     void buildCharacter(int i);
-    void reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, ProfileT* face);
-    void createCharacter(int i, TextChar& c, float advance);
+    void reuseCharacter(int i, TextChar& c, bool hasGlyph, ObjectX* object, ProfileT* face);
+    void createCharacter(int i, TextChar& c, bool hasGlyph);
     void finishObject(int i, TextChar& c, ObjectX* object, bool created);
     void finishPass();
     void rebasePoses();
@@ -628,7 +629,7 @@ void Build::chooseAnchor() {
     }
 }
 
-void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, ProfileT* face) {
+void Build::reuseCharacter(int i, TextChar& c, bool hasGlyph, ObjectX* object, ProfileT* face) {
     const TextChar& p = *prev_.charAt(c.OrigIndex);
     const TextAttr& a = *tb_.attrAt(i);
     const double s = a.Size;
@@ -637,7 +638,7 @@ void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, P
     bool reused = false;
     if (c.Char == TextChar::kLineBreak) {
         // A line break has no outline.
-    } else if (advance > 0.0f) {
+    } else if (hasGlyph) {
         outline = *face->outline();
         reused = true;
     } else {
@@ -685,7 +686,7 @@ void Build::reuseCharacter(int i, TextChar& c, float advance, ObjectX* object, P
     moveInList(scene_, object, r_, after_);
 }
 
-void Build::createCharacter(int i, TextChar& c, float advance) {
+void Build::createCharacter(int i, TextChar& c, bool hasGlyph) {
     const int n = static_cast<int>(slots_.size());
     // Before the first previous object; a first build (no slot has a place) keeps going after.
     if (anchor_ == -1 && n > 0 && slots_[0].position >= 0) {
@@ -697,7 +698,7 @@ void Build::createCharacter(int i, TextChar& c, float advance) {
     const TextAttr& a = *tb_.attrAt(i);
     const double s = a.Size;
     double profileScale = 1.0;
-    InputProfile2 outline = glyphOrPlaceholder(fontOfAttr(tb_, a), c, advance, s, profileScale);
+    InputProfile2 outline = glyphOrPlaceholder(fontOfAttr(tb_, a), c, hasGlyph, s, profileScale);
     const double x = c.CharPosX + newShift_;
     const double y = top_ - c.CharPosY;
     const double sx = profileScale * s * a.WidthScale * 0.01;
@@ -823,8 +824,8 @@ void Build::buildCharacter(int i) {
     const TextAttr* a = tb_.attrAt(i);
     if (a == nullptr) return;
     const velloran::Font* font = fontOfAttr(tb_, *a);
-    const float advance = font != nullptr ? font->advanceWidth(c.Char) : 0.0f;
-    if (advance <= 0.0f && c.Char >= 32 && c.Char <= 126) missingGlyph_ = true;
+    const bool hasGlyph = font != nullptr && font->hasGlyph(c.Char);
+    if (!hasGlyph && c.Char >= 32 && c.Char <= 126) missingGlyph_ = true;
 
     const int n = static_cast<int>(slots_.size());
     ObjectX* previous = nullptr;
@@ -847,12 +848,12 @@ void Build::buildCharacter(int i) {
         previous != nullptr ? dynamic_cast<ProfileT*>(previous->faceProfile()) : nullptr;
     // A surviving character whose object or face is gone is built anew.
     if (o_.buildObjects && !o_.rebuildAll && !c.changed && c.OrigIndex >= 0 && face != nullptr) {
-        reuseCharacter(i, c, advance, previous, face);
+        reuseCharacter(i, c, hasGlyph, previous, face);
         ++r_;
         finishObject(i, c, previous, false);
         return;
     }
-    createCharacter(i, c, advance);
+    createCharacter(i, c, hasGlyph);
 }
 
 void Build::finishPass() {

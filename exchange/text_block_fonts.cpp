@@ -78,7 +78,7 @@ bool reportMissingFonts(TextBlock& block, bool report, bool substitute) {
 void loadTextBlockFonts(TextBlock& block) {
     block.clearFonts();
     for (const std::string& name : text_block_fonts_detail::fontNames(block)) {
-        std::vector<uint16_t> codes;
+        std::vector<uint32_t> codes;
         for (int i = 0; i < block.charCount(); ++i) {
             const TextAttr* a = block.attrAt(i);
             if (a != nullptr && a->Name == name) codes.push_back(block.charAt(i)->Char);
@@ -92,8 +92,8 @@ void loadTextBlockFonts(TextBlock& block) {
             continue;
         }
         const auto type = static_cast<FontFileType>(entry->kind);
-        DynArray<uint16_t> list;
-        for (uint16_t c : codes)
+        DynArray<uint32_t> list;
+        for (uint32_t c : codes)
             list.append(c);
         auto* font =
             new velloran::Font(false, type, entry->fullName.c_str(), entry->filePath.c_str(),

@@ -70,8 +70,9 @@ void DisplayGeometry::buildTagOutlines() {
     tagOutlines.setCount(0);
     // (tag, element) pairs, sorted by tag with equal tags kept in element order.
     std::vector<std::pair<int, int>> pairs;
-    for (int e = 0; e < mesh.elementCount(); ++e) {
-        const PackedElement* record = mesh.elementRecord(e);
+    const PackedObjDB& own = mesh.view();
+    for (int e = 0; e < own.elementCount(); ++e) {
+        const PackedElement* record = own.elementRecord(e);
         if (record == nullptr || record->tag == -1) continue;
         if (record->tag < 0 || record->tag > kMaxOutlineTag) continue;
         pairs.emplace_back(record->tag, e);
@@ -94,6 +95,6 @@ void DisplayGeometry::buildTagOutlines() {
             for (int t = old; t <= tag; ++t)
                 tagOutlines[t].setCount(0);
         }
-        outlineOfElements(mesh, run, tagOutlines[tag]);
+        outlineOfElements(own, run, tagOutlines[tag]);
     }
 }

@@ -3,6 +3,7 @@
 #include "core/dyn_array.h"
 #include "geometry/packed_obj_db.h"
 #include "objects/edge_table.h"
+#include "objects/lazy_mesh.h"
 
 // What an object's display-geometry port hands to the drawing and the renderers: a prepared copy
 // of the mesh, the outline edges of each element tag, the silhouette edges, and the mesh to draw.
@@ -29,7 +30,9 @@ class DisplayGeometry {
     // Outline lists emptied, silhouette cleared, own mesh cleared, nothing to draw.
     void release();
 
-    PackedObjDB mesh;
+    // The prepared copy, made on the first request that prepares one: most requests draw the
+    // source mesh itself, and an object has three of these.
+    LazyMesh mesh;
     DynArray<DynArray<MeshEdge>> tagOutlines;
     EdgeTable silhouette{0};
     // The mesh consumers draw: the own mesh, or the source mesh itself for a request without

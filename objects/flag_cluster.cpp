@@ -578,6 +578,9 @@ int FlagCluster::rebuild(int quality) {
     ObjectC::rebuild(quality);
 
     if (hasChangeBits(kResimulateCloth)) {
+        // The cloth is placed where the flag stands at each frame: a track that does not move
+        // the flag leaves it at its own placement, not at the origin the members were built at.
+        localTransform() = saved;
         unit_->recordAndPreRoll(*this);
         clearChangeBits(kResimulateCloth);
     }

@@ -36,7 +36,7 @@ std::unique_ptr<PartMaterialStack> defaultMaterialStack(Scene* scene) {
 // --- construction ---
 
 ObjectP::ObjectP(Scene* scene, const char* name) : Object(scene, name) {
-    std::snprintf(origName_, sizeof origName_, "%s", name != nullptr ? name : "");
+    setOrigName(name);
     setHardShadingAngleField(-1.0);
     addDefaultStacks();
     finishConstruction("trs");
@@ -116,7 +116,7 @@ void ObjectP::addDefaultStacks() {
 void ObjectP::copyFields(const ObjectP& other) {
     filename_ = other.filename_;
     fileType_ = other.fileType_;
-    std::memcpy(origName_, other.origName_, sizeof origName_);
+    origName_ = other.origName_;
     primitiveType_ = other.primitiveType_;
     primVal1_ = other.primVal1_;
     primVal2_ = other.primVal2_;
@@ -190,7 +190,7 @@ void ObjectP::assignCommon(const ObjectP& other, bool merge) {
     Object::assignObject(other);
     filename_ = other.filename_;
     fileType_ = other.fileType_;
-    std::memcpy(origName_, other.origName_, sizeof origName_);
+    origName_ = other.origName_;
     clearChangeBits(~0u);
     addDirtyBits(other.changeMask() | 0x1 | 0x2 | 0x4);
     rebuildLists(other, merge ? 1 : 0, 0);
@@ -653,6 +653,5 @@ void ObjectP::setOrigName(const char* name) {
         while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80)
             --n;
     }
-    std::memcpy(origName_, name, n);
-    origName_[n] = '\0';
+    origName_.assign(name, n);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -74,9 +75,11 @@ class ObjectP : public Object {
       public:
         PrimitivePort(const char* name, ObjectP* owner);
         bool compute(Settings* settings) override;
-        void* outputPointer() override { return &mesh_; }
+        void* outputPointer() override { return &mesh_.get(); }
         void releaseOutput() override { mesh_.clear(); }
-        PackedObjDB& mesh() { return mesh_; }
+        PackedObjDB& mesh() { return mesh_.get(); }
+        // Whether a mesh was ever made: an imported or loaded mesh object never builds one.
+        bool holdsMesh() const { return mesh_.exists(); }
         // Builds since construction (tests watch recomputation through it).
         int computeCount() const { return computeCount_; }
 
@@ -85,7 +88,7 @@ class ObjectP : public Object {
 
       private:
         ObjectP* object_;
-        PackedObjDB mesh_;
+        LazyMesh mesh_;
         int computeCount_ = 0;
     };
 
@@ -242,7 +245,7 @@ class ObjectP : public Object {
     void fileTypeName(char* buffer, int size) const;
     static int32_t fileTypeCode(const char* name);
     void setFileTypeName(const char* name) { fileType_ = fileTypeCode(name); }
-    const char* origName() const { return origName_; }
+    const char* origName() const { return origName_.c_str(); }
     // Longer names are cut to 255 bytes (at a UTF-8 character boundary).
     void setOrigName(const char* name);
     bool flipV() const { return flipV_; }
@@ -322,7 +325,7 @@ class ObjectP : public Object {
 
     FilePath filename_;
     int32_t fileType_ = 8;
-    char origName_[kOrigNameCapacity] = {};
+    std::string origName_;  // at most kOrigNameCapacity - 1 bytes; most names fit in place
     int32_t primitiveType_ = kPrimitiveCustom;
     double primVal1_ = 200.0;
     double primVal2_ = 0.0;

@@ -62,13 +62,13 @@ bool ObjectP::PrimitivePort::compute(Settings* settings) {
     ++computeCount_;
     auto* request = static_cast<PrimitiveSettings*>(settings);
     if (request == nullptr) {
-        mesh_.clear();
-        mesh_.setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
+        mesh_.get().clear();
+        mesh_.get().setFlags(PackedObjDB::kHasTexCoords | PackedObjDB::kHasNormals);
         return true;
     }
     // A request that cannot give a sound mesh leaves it empty; the port still
     // answers.
-    buildPrimitiveMesh(*request, mesh_, this);
+    buildPrimitiveMesh(*request, mesh_.get(), this);
     object_->clearChangeBits(ObjectP::kChangeForceRebuild);
     request->forceRebuild = false;
     return true;

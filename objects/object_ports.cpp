@@ -381,7 +381,7 @@ bool Object::DisplayGeometryPort::compute(Settings* settings) {
         return true;
     }
     const object_ports_detail::ObjectStackOwner owner(object_);
-    PackedObjDB& mesh = geometry_.mesh;
+    PackedObjDB& mesh = geometry_.mesh.get();
     if ((flags & Request::kRebuild) != 0) {
         mesh.buildDisplayMesh(*source, request->rebuildVector, Vector3{}, &owner, nullptr,
                               request->normalMatrix);

@@ -15,6 +15,7 @@
 #include "materials/material_x.h"
 #include "platform/file_system.h"
 #include "platform/movie/movie.h"
+#include "platform/whole_file.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
@@ -202,8 +203,9 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
         std::unique_ptr<plat::MovieWriter> writer;
         plat::MovieFrame movieFrame;
         std::string moviePath;
-        // The movie grows under a temporary name and replaces the movie of its name only once it
-        // is closed: a failed run leaves neither a cut movie nor a lost older one.
+        // The movie grows under the temporary name every whole-file writer uses and replaces the
+        // movie of its name only once it is closed: a failed run leaves neither a cut movie nor a
+        // lost older one.
         std::string partialMovie;
         const auto dropPartialMovie = [&writer, &partialMovie] {
             writer.reset();
@@ -212,7 +214,7 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
         if (movie) {
             moviePath =
                 queueMoviePath(outputPath, batchNames, batch, type == kOutputAvi ? ".avi" : ".mov");
-            partialMovie = moviePath + "@";
+            partialMovie = plat::partialFilePath(moviePath);
             if (plat::isFolder(moviePath.c_str())) {
                 const size_t slash = moviePath.find_last_of('/');
                 alertMessage(("\rUnable to write to:\r  " + moviePath.substr(slash + 1) +
@@ -321,13 +323,11 @@ int renderQueueItem(LumiSceneManager& manager, const RenderItemUnit& item,
                 return -1;
             }
             writer.reset();
-            std::error_code ec;
-            std::filesystem::rename(partialMovie, moviePath, ec);
-            if (ec) {
-                alertMessage(("\rUnable to flatten temp file to movie file (" +
-                              std::to_string(ec.value()) +
-                              ").\rResulting movie probably exists in:\r  " + partialMovie)
-                                 .c_str());
+            std::string why;
+            if (!plat::replaceWithPartial(partialMovie, moviePath, &why)) {
+                // The move removed the temporary movie, so the message names the reason only.
+                alertMessage(
+                    ("\rUnable to flatten temp file to movie file (" + why + ").").c_str());
                 return -1;
             }
         }

@@ -523,6 +523,8 @@ void DAGNode::updateWorldMatrices(Scene& scene) {
     Root* top = scene.root();
     if (top == nullptr) return;
     top->updateWorldMatrix();
+    // The Root's own vis does not hide the scene: only the nodes below it count.
+    top->visibleInFrame_ = true;
     // Depth first with a stack of our own: a chain of nodes may be as deep as the scene is large.
     std::vector<DAGNode*> pending{top};
     std::unordered_set<const DAGNode*> seen{top};
@@ -535,6 +537,8 @@ void DAGNode::updateWorldMatrices(Scene& scene) {
             if (node == nullptr || node->parent() != parent || !seen.insert(node).second) continue;
             node->worldMatrixCache =
                 Matrix4::multiply(node->localTransform().matrix(), parent->worldMatrixCache);
+            node->visibleInFrame_ =
+                node->hasFlag(DAGNodeFlags::vis) && (parent == top || parent->visibleInFrame_);
             if (node->typeId() == kMemberObject)
                 static_cast<Object*>(node)->addDirtyBits(ObjectChange::worldMatrix);
             pending.push_back(node);
@@ -543,7 +547,10 @@ void DAGNode::updateWorldMatrices(Scene& scene) {
     // Objects the walk did not reach get theirs from their own chain.
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
-        if (object != nullptr && seen.count(object) == 0) object->updateWorldMatrix();
+        if (object != nullptr && seen.count(object) == 0) {
+            object->updateWorldMatrix();
+            object->visibleInFrame_ = object->isVisible(true);
+        }
     }
 }
 

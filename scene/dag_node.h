@@ -124,6 +124,11 @@ class DAGNode : public SceneMember {
     bool isVisibleInherited() const { return isVisible(true); }
     // vis and not noRender on the node, and visible through its ancestors.
     bool isRenderable() const;
+    // isRenderable as of the last DAGNode::updateWorldMatrices: a frame asks every object, and
+    // each one's own walk up its parents would make a deep hierarchy cost the square of its depth.
+    bool isRenderableInFrame() const {
+        return hasFlag(DAGNodeFlags::vis) && !hasFlag(DAGNodeFlags::noRender) && visibleInFrame_;
+    }
 
     // --- geometry ---
 
@@ -132,7 +137,8 @@ class DAGNode : public SceneMember {
     // Recomputes the stored world matrix of the scene's Root and of every node below it, parents
     // before children, each from its parent's: the whole tree at the cost of one product a node,
     // where asking each node's worldMatrix() walks its whole parent chain. The scene's objects
-    // outside the Root's tree (a damaged file's loops) get theirs from their own chain.
+    // outside the Root's tree (a damaged file's loops) get theirs from their own chain. The
+    // visibility through the ancestors that isRenderableInFrame answers is taken on the same walk.
     static void updateWorldMatrices(Scene& scene);
     const Matrix4& cachedWorldMatrix() const { return worldMatrixCache; }
     // Moves the node's pivot to the centre of its descendants' world box without
@@ -165,6 +171,8 @@ class DAGNode : public SceneMember {
     bool inheritedAny(uint32_t bit) const;
 
     bool destroyed_ = false;
+    // vis on the node and every ancestor below the Root, as of the last updateWorldMatrices.
+    bool visibleInFrame_ = true;
 };
 
 // The slab test of a segment p0-p1 against a box; a segment ending exactly on a

@@ -233,11 +233,14 @@ void shadowLightSpace(Light& light, Matrix4& worldToLight, Box3& extent) {
     extent = Box3();
     Scene* scene = light.scene();
     if (scene == nullptr) return;
+    // Every world matrix and visibility at once, top down, rather than a walk up each object's
+    // parents.
+    DAGNode::updateWorldMatrices(*scene);
     for (int i = 0; i < scene->objectCount(); ++i) {
         Object* object = scene->object(i);
-        if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
+        if (object == nullptr || isNullObject(object) || !object->isRenderableInFrame()) continue;
         Box3 box;
-        object->worldBounds(box, kQualityRender);
+        object->worldBoundsInFrame(box, kQualityRender);
         if (box.xMin > box.xMax) continue;
         for (const Vector3& corner : box.corners())
             extent.include(Matrix4::transformPoint(worldToLight, corner));

@@ -83,10 +83,7 @@ void Object::initDefaults() {
     rayStructure_ = nullptr;
     worldIsIdentity_ = false;
     worldScaled_ = false;
-    rayWorldMatrix_ = Matrix4::identity();
-    rayWorldRotation_ = Matrix4::identity();
-    rayInverseMatrix_ = Matrix4::identity();
-    rayInverseRotation_ = Matrix4::identity();
+    rayTransforms_.reset();
     elementBoxes_.setCount(0);
     warpInstances_.clear();
     animationMatrix_ = Matrix4::identity();
@@ -115,12 +112,19 @@ void Object::updateRayTransforms() {
     const NodeTransform t = NodeTransform::fromMatrix(world, 0.0, 0.0, 0.0, "trs", "xyz");
     const Vector3 scale = t.scale();
     worldScaled_ = scale.x != 1.0 || scale.y != 1.0 || scale.z != 1.0;
-    rayWorldMatrix_ = world;
-    rayWorldRotation_ = t.rotationMatrix();
-    worldIsIdentity_ = rayWorldMatrix_.isIdentity();
-    rayInverseMatrix_ = Matrix4::inverseOf(world);
-    rayInverseRotation_ =
-        NodeTransform::fromMatrix(rayInverseMatrix_, 0.0, 0.0, 0.0, "trs", "xyz").rotationMatrix();
+    if (!rayTransforms_) rayTransforms_ = std::make_unique<RayTransforms>();
+    RayTransforms& r = *rayTransforms_;
+    r.world = world;
+    r.worldRotation = t.rotationMatrix();
+    worldIsIdentity_ = r.world.isIdentity();
+    r.inverse = Matrix4::inverseOf(world);
+    r.inverseRotation =
+        NodeTransform::fromMatrix(r.inverse, 0.0, 0.0, 0.0, "trs", "xyz").rotationMatrix();
+}
+
+const Object::RayTransforms& Object::rayTransforms() const {
+    static const RayTransforms identity;
+    return rayTransforms_ ? *rayTransforms_ : identity;
 }
 
 ObjectRayStructure* Object::buildRayStructure(const Settings* settings) {
@@ -231,10 +235,10 @@ void Object::setSmoothingAngle(double /*angle*/, bool /*on*/) {}
 
 void Object::assignObject(const Object& other) {
     DAGNode::assignFrom(other);
-    rayWorldMatrix_ = other.rayWorldMatrix_;
-    rayWorldRotation_ = other.rayWorldRotation_;
-    rayInverseMatrix_ = other.rayInverseMatrix_;
-    rayInverseRotation_ = other.rayInverseRotation_;
+    if (other.rayTransforms_)
+        rayTransforms_ = std::make_unique<RayTransforms>(*other.rayTransforms_);
+    else
+        rayTransforms_.reset();
     worldIsIdentity_ = other.worldIsIdentity_;
     worldScaled_ = other.worldScaled_;
     elementBoxes_ = other.elementBoxes_;

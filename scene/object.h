@@ -229,10 +229,11 @@ class Object : public DAGNode {
     const DynArray<Box3>& elementBoxes() const { return elementBoxes_; }
     bool worldIsIdentity() const { return worldIsIdentity_; }
     bool worldScaled() const { return worldScaled_; }
-    const Matrix4& rayWorldMatrix() const { return rayWorldMatrix_; }
-    const Matrix4& rayWorldRotation() const { return rayWorldRotation_; }
-    const Matrix4& rayInverseMatrix() const { return rayInverseMatrix_; }
-    const Matrix4& rayInverseRotation() const { return rayInverseRotation_; }
+    // The identity until updateRayTransforms.
+    const Matrix4& rayWorldMatrix() const { return rayTransforms().world; }
+    const Matrix4& rayWorldRotation() const { return rayTransforms().worldRotation; }
+    const Matrix4& rayInverseMatrix() const { return rayTransforms().inverse; }
+    const Matrix4& rayInverseRotation() const { return rayTransforms().inverseRotation; }
 
     // Takes ownership of one of the object's own ports; the port factory hands them in in
     // construction order, and they are destroyed in reverse order with the object.
@@ -311,6 +312,9 @@ class Object : public DAGNode {
     // and the world box of the visible hierarchy (null objects and hidden fragment states left
     // out).
     void worldBounds(Box3& out, int quality);
+    // worldBounds through the world matrix of the last DAGNode::updateWorldMatrices, for a frame
+    // that asks every object's box.
+    void worldBoundsInFrame(Box3& out, int quality);
     void parentSpaceBounds(Box3& out, int quality);
     void hierarchyBounds(Box3& out, int quality, bool noRecursion);
     // As hierarchyBounds without the fragment rule, with the local matrix replaced by the given
@@ -348,10 +352,16 @@ class Object : public DAGNode {
     ObjectRayStructure* rayStructure_ = nullptr;  // owned
     bool worldIsIdentity_ = false;
     bool worldScaled_ = false;
-    Matrix4 rayWorldMatrix_ = Matrix4::identity();
-    Matrix4 rayWorldRotation_ = Matrix4::identity();
-    Matrix4 rayInverseMatrix_ = Matrix4::identity();
-    Matrix4 rayInverseRotation_ = Matrix4::identity();
+    // The matrices a ray is carried through, made by the first updateRayTransforms: most objects
+    // are never ray traced or picked, and the four are half a kilobyte.
+    struct RayTransforms {
+        Matrix4 world = Matrix4::identity();
+        Matrix4 worldRotation = Matrix4::identity();
+        Matrix4 inverse = Matrix4::identity();
+        Matrix4 inverseRotation = Matrix4::identity();
+    };
+    const RayTransforms& rayTransforms() const;
+    std::unique_ptr<RayTransforms> rayTransforms_;
     DynArray<Box3> elementBoxes_;
     WarpList warpInstances_;
     Matrix4 animationMatrix_ = Matrix4::identity();

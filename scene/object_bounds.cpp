@@ -100,6 +100,13 @@ void Object::worldBounds(Box3& out, int quality) {
     growByCorners(out, local, worldMatrix());
 }
 
+void Object::worldBoundsInFrame(Box3& out, int quality) {
+    Box3 local;
+    boundsAtQuality(local, effectiveQuality(quality));
+    out = Box3();
+    growByCorners(out, local, cachedWorldMatrix());
+}
+
 void Object::parentSpaceBounds(Box3& out, int quality) {
     Box3 local;
     localBounds(local, effectiveQuality(quality));

@@ -69,7 +69,7 @@ int charIndexOf(ObjectX* object) {
     return face != nullptr ? face->charIndex() : -1;
 }
 
-uint16_t codeAt(const TextBlock& block, int i) {
+uint32_t codeAt(const TextBlock& block, int i) {
     const TextChar* c = block.charAt(i);
     return c != nullptr ? c->Char : 0;
 }
@@ -106,7 +106,7 @@ int charIndexOfObject(SceneMember* member) {
     return face != nullptr ? face->charIndex() : -1;
 }
 
-bool charObjectName(const TextBlock& block, uint16_t code, std::string& name, bool rename) {
+bool charObjectName(const TextBlock& block, uint32_t code, std::string& name, bool rename) {
     using namespace character_objects_detail;
     enum class Kind { Placeholder, Char, Space, Quote, Letter };
     if (code == '\\') code = '/';

@@ -26,7 +26,7 @@ TextBlock* textBlockOfObject(SceneMember* member);
 // where the rules ask for it (always for a space; with rename for the others, and for a
 // character only when the scene already holds the name). Names never exceed the scene's longest
 // member name: the block's name is shortened, never the suffix.
-bool charObjectName(const TextBlock& block, uint16_t code, std::string& name, bool rename);
+bool charObjectName(const TextBlock& block, uint32_t code, std::string& name, bool rename);
 
 // Every extruded object of the block's scene, in the scene's object order, whose face is a
 // character profile naming this block.

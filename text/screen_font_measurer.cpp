@@ -251,25 +251,31 @@ bool FontScreenMeasurer::charWidths(const plat::LogicalFont& request, uint32_t f
     return true;
 }
 
+namespace {
+
+// The last code Unicode gives a character.
+constexpr uint32_t kLastUnicode = 0x10FFFF;
+
+}  // namespace
+
 float FontScreenMeasurer::advanceOf(Measured& measured, uint32_t code, uint32_t first,
                                     uint32_t last) {
-    if (code > 0xFFFF) return 0.0f;
+    if (code > kLastUnicode) return 0.0f;
     const velloran::Font& base = *measured.font;
-    if (base.slotOf(code) >= 0) return base.advanceWidth(static_cast<uint16_t>(code));
+    if (base.slotOf(code) >= 0) return base.advanceWidth(code);
     // Type 1 fonts have no codes beyond their 256-entry encoding.
     if (measured.kind == kFontType1) return 0.0f;
     const auto known = measured.wide.find(code);
     if (known != measured.wide.end()) return known->second;
     // One read of the file for every code of the request not yet known: the list is what the
     // reader reads, so a large font costs only the characters that are set.
-    DynArray<uint16_t> list;
-    const uint32_t end = std::min<uint32_t>(last, 0xFFFF);
+    DynArray<uint32_t> list;
+    const uint32_t end = std::min<uint32_t>(last, kLastUnicode);
     for (uint32_t c = std::max(first, code); c <= end; ++c)
-        if (base.slotOf(c) < 0 && measured.wide.find(c) == measured.wide.end())
-            list.append(static_cast<uint16_t>(c));
+        if (base.slotOf(c) < 0 && measured.wide.find(c) == measured.wide.end()) list.append(c);
     const velloran::Font wide(false, measured.kind, measured.fullName.c_str(),
                               measured.path.c_str(), &list);
-    for (uint16_t c : wide.charList)
+    for (uint32_t c : wide.charList)
         if (base.slotOf(c) < 0) measured.wide[c] = wide.status == 0 ? wide.advanceWidth(c) : 0.0f;
     return measured.wide[code];
 }

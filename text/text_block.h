@@ -143,7 +143,7 @@ class TextBlock : public SceneMember, public TextBlockInterface {
 
     // --- editing ---
 
-    void insertChar(int position, uint16_t code, const TextAttr& attr, bool forceNewAttr);
+    void insertChar(int position, uint32_t code, const TextAttr& attr, bool forceNewAttr);
     void removeChars(int first, int count);
     void removeCharBefore(int position);
     void isolateAttrRuns(int first, int count);

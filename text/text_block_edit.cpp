@@ -24,8 +24,8 @@ int16_t TextBlock::kernAmount(int i) const {
     const TextAttr* a = attrAt(i);
     const TextAttr* b = attrAt(i + 1);
     if (a == nullptr || b == nullptr || a->Index != b->Index) return 0;
-    const uint16_t first = chars_[static_cast<size_t>(i)]->Char;
-    const uint16_t second = chars_[static_cast<size_t>(i) + 1]->Char;
+    const uint32_t first = chars_[static_cast<size_t>(i)]->Char;
+    const uint32_t second = chars_[static_cast<size_t>(i) + 1]->Char;
     for (const KernPair& pair : a->kernPairs) {
         if (pair.first == first && pair.second == second) return pair.amount;
     }
@@ -115,7 +115,7 @@ void TextBlock::plainText(char* buffer, int size) const {
     int lineIndex = 0;
     const int room = size - 1;
     for (int k = 0; k < charCount() && written < room; ++k) {
-        const uint16_t code = chars_[static_cast<size_t>(k)]->Char;
+        const uint32_t code = chars_[static_cast<size_t>(k)]->Char;
         if (code == TextChar::kLineBreak || code == TextChar::kLineFeed) {
             buffer[written++] = '\r';
             ++lineIndex;
@@ -161,7 +161,7 @@ void TextBlock::splitRun(const TextAttr& source, int from, int end, int32_t inde
         chars_[static_cast<size_t>(k)]->AttrIndex = newIndex;
 }
 
-void TextBlock::insertChar(int position, uint16_t code, const TextAttr& wanted, bool forceNewAttr) {
+void TextBlock::insertChar(int position, uint32_t code, const TextAttr& wanted, bool forceNewAttr) {
     const int p = position;
     if (p < 0 || p > charCount()) return;
     auto fresh = std::make_unique<TextChar>(code);

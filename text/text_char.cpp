@@ -9,8 +9,7 @@ int readChar(CommandIO* io, CommandEnabler* object) {
     int value = 0;
     if (io->readOnOff(&value) != 0) return -1;
     // Only the low 16 bits make a character code.
-    static_cast<TextChar*>(object)->Char =
-        static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu);
+    static_cast<TextChar*>(object)->Char = static_cast<uint32_t>(value) & 0xFFFFu;
     return 0;
 }
 
@@ -31,7 +30,7 @@ TextChar::TextChar() {
     registerCommands();
 }
 
-TextChar::TextChar(uint16_t code) : Char(code) {
+TextChar::TextChar(uint32_t code) : Char(code) {
     registerCommands();
 }
 
@@ -86,7 +85,8 @@ void TextChar::registerCommands() {
 }
 
 int TextChar::writeCommands(CommandIO* io) {
-    io->printLine("Char %d\n", static_cast<int>(Char));
+    // The field holds 16 bits: a character past them is written as the replacement character.
+    io->printLine("Char %d\n", static_cast<int>(Char > 0xFFFF ? 0xFFFDu : Char));
     io->printLine("AttrIndex %d\n", AttrIndex);
     io->printLine("CharPosX %f\n", CharPosX);
     io->printLine("CharPosY %f\n", CharPosY);

@@ -23,14 +23,14 @@ class TextChar : public CommandEnabler {
     static constexpr uint16_t kPlaceholder = 1;  // stands in for the text of an empty block
 
     TextChar();
-    explicit TextChar(uint16_t code);
+    explicit TextChar(uint32_t code);
     TextChar(const TextChar& other);
     TextChar& operator=(const TextChar& other);
 
     // Every field but `marked`.
     void copy(const TextChar& other);
 
-    static bool isBlank(uint16_t code) {
+    static bool isBlank(uint32_t code) {
         return code == kSpace || code == kPlaceholder || code == kLineBreak || code == kLineFeed;
     }
     bool isBlank() const { return isBlank(Char); }
@@ -40,7 +40,9 @@ class TextChar : public CommandEnabler {
     NameTable& commandTable() override;
     const char* className() const override { return "TextChar"; }
 
-    uint16_t Char = 0;
+    // A Unicode code, up to U+10FFFF. The file form holds 16 bits: a character past U+FFFF is
+    // written as U+FFFD.
+    uint32_t Char = 0;
     int32_t AttrIndex = 0;  // into the block's attributes
     // Object block: index when the objects were last built (-1: no object yet). Editor block: the
     // object-block character made from it, or -100000 inside a text variable.

@@ -51,7 +51,7 @@ double leadingOf(const TextAttr* attr) {
     return attr != nullptr ? attr->effectiveLeading() : 0.0;
 }
 
-uint16_t codeAt(const TextBlock& block, int i) {
+uint32_t codeAt(const TextBlock& block, int i) {
     const TextChar* c = block.charAt(i);
     return c != nullptr ? c->Char : 0;
 }
@@ -75,7 +75,7 @@ const TextAttr* lineAttr(const TextBlock& block, const TextLine& line,
 
 }  // namespace text_layout_detail
 
-TextLayout::CharMetrics TextLayout::charMetrics(uint16_t code, const TextAttr& attr) {
+TextLayout::CharMetrics TextLayout::charMetrics(uint32_t code, const TextAttr& attr) {
     CharMetrics m;
     const InstalledFontFace* entry = attr.Index >= 0 && attr.Index < installedFontCount()
                                          ? installedFontAt(attr.Index)

@@ -50,7 +50,7 @@ class TextLayout {
     // so that the range fills the width; the line's recorded width stays.
     static void justifyLine(int maxWidth, TextBlock& block, int first, int last, bool spread);
     // One character in the attribute's screen font; all 0 when its installed font is missing.
-    static CharMetrics charMetrics(uint16_t code, const TextAttr& attr);
+    static CharMetrics charMetrics(uint32_t code, const TextAttr& attr);
 
     // Named access to a line's values.
     static int value(const TextLine& line, LineValue v) { return line.layoutValues[v]; }

@@ -32,8 +32,13 @@ void appendUtf8(std::string& out, uint32_t code) {
     } else if (code < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (code >> 6)));
         out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
+    } else if (code < 0x10000) {
         out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
     }
@@ -143,15 +148,15 @@ void reportFontFileProblems(const velloran::Font& font, const std::string& path)
 }
 
 std::string missingCharactersNotice(const velloran::Font& font, const std::string& path,
-                                    const std::vector<uint16_t>& codes) {
+                                    const std::vector<uint32_t>& codes) {
     // A few of them are shown, each once.
     constexpr size_t kShown = 12;
-    std::set<uint16_t> seen;
+    std::set<uint32_t> seen;
     std::string shown;
     size_t missing = 0;
-    for (const uint16_t code : codes) {
+    for (const uint32_t code : codes) {
         // Blanks and controls are never drawn; printable ASCII is told by the letters' build.
-        if (code <= 126 || code == 0xA0 || font.advanceWidth(code) > 0.0f) continue;
+        if (code <= 126 || code == 0xA0 || font.hasGlyph(code)) continue;
         if (!seen.insert(code).second) continue;
         if (++missing <= kShown) text_services_detail::appendUtf8(shown, code);
     }
@@ -163,7 +168,7 @@ std::string missingCharactersNotice(const velloran::Font& font, const std::strin
 }
 
 void reportMissingCharacters(const velloran::Font& font, const std::string& path,
-                             const std::vector<uint16_t>& codes) {
+                             const std::vector<uint32_t>& codes) {
     // A font the reader refused has been told of already.
     if (font.status != 0) return;
     const std::string notice = missingCharactersNotice(font, path, codes);

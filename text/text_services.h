@@ -82,8 +82,8 @@ void reportFontFileProblems(const velloran::Font& font, const std::string& path)
 // What the user is told of the characters beyond the printable ASCII ones (which the letters'
 // build tells of) that a font file has no glyph for: empty when it has them all.
 std::string missingCharactersNotice(const velloran::Font& font, const std::string& path,
-                                    const std::vector<uint16_t>& codes);
+                                    const std::vector<uint32_t>& codes);
 // Tells the user (alertMessage) of those characters once per font file, however many texts and
 // characters lack them: their letters are built as placeholders.
 void reportMissingCharacters(const velloran::Font& font, const std::string& path,
-                             const std::vector<uint16_t>& codes);
+                             const std::vector<uint32_t>& codes);

@@ -6,7 +6,7 @@
 
 namespace text_variables_detail {
 
-bool isPair(const TextBlock& block, int i, uint16_t code) {
+bool isPair(const TextBlock& block, int i, uint32_t code) {
     const TextChar* a = block.charAt(i);
     const TextChar* b = block.charAt(i + 1);
     return a != nullptr && b != nullptr && a->Char == code && b->Char == code;
@@ -85,7 +85,7 @@ bool substituteVariables(TextBlock& block, const std::vector<std::u16string>& fi
     auto takeAttr = [&](const TextChar& from) {
         if (const TextAttr* a = editor->attr(from.AttrIndex)) working.copyFrom(*a);
     };
-    auto place = [&](uint16_t code) {
+    auto place = [&](uint32_t code) {
         block.insertChar(block.charCount(), code, working, false);
         return block.charAt(block.charCount() - 1);
     };

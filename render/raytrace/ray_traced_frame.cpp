@@ -274,11 +274,12 @@ int rayTraceFrame(RasterImage& image, SceneX& scene, const RayTraceSettings& set
     ambientDirectionTables();
     const bool subset = settings.viewMembers != nullptr && settings.viewMembers->count() > 0;
     const int objectCount = subset ? settings.viewMembers->count() : scene.objectCount();
+    DAGNode::updateWorldMatrices(scene);
     for (int i = 0; i < objectCount; ++i) {
         Object* object =
             subset ? asObject(static_cast<SceneMember*>((*settings.viewMembers)[i].target()))
                    : scene.object(i);
-        if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
+        if (object == nullptr || isNullObject(object) || !object->isRenderableInFrame()) continue;
         computeVertexAmbient(object, settings.ambientOcclusion == 2, settings.numAmbientRays,
                              settings.ambientDistance);
         if (reportProgress(i, objectCount)) {

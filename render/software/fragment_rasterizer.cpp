@@ -198,7 +198,7 @@ bool FragmentRasterizer::project(const Vector3& p, double& sx, double& sy) const
 
 void FragmentRasterizer::gatherObject(Scene& scene, int sceneIndex, bool depthOnly) {
     Object* object = scene.object(sceneIndex);
-    if (object == nullptr || isNullObject(object) || !object->isRenderable() ||
+    if (object == nullptr || isNullObject(object) || !object->isRenderableInFrame() ||
         object->opacity() == 0.0)
         return;
     if (!depthOnly && object->hasFlag(ObjectFlags::warpMediaA) &&

@@ -33,18 +33,22 @@ int gatherRayTrees(Scene& scene, const std::vector<int>& objects) {
     if (sceneX == nullptr) return 0;
     sceneX->deleteRayTree();
     DynArray<int> listed;
+    // Every world matrix and visibility at once, top down, rather than a walk up each object's
+    // parents.
+    DAGNode::updateWorldMatrices(scene);
     for (int index : objects) {
         Object* object = scene.object(index);
         if (object == nullptr) continue;
         if (object->rayStructure() != nullptr &&
-            !sameMatrix(object->worldMatrix(), object->rayWorldMatrix()))
+            !sameMatrix(object->cachedWorldMatrix(), object->rayWorldMatrix()))
             object->dropRayStructure();
         listed.append(index);
     }
     int status = 0;
     for (int k = 0; k < listed.count() && status == 0; ++k) {
         Object* object = scene.object(listed[k]);
-        if (isNullObject(object) || !object->isRenderable() || !(object->opacity() > 0.0)) continue;
+        if (isNullObject(object) || !object->isRenderableInFrame() || !(object->opacity() > 0.0))
+            continue;
         Box3 box;
         object->snapBounds(box, kQualityRender);
         if (object->rayStructure() == nullptr) object->buildRayStructure(nullptr);

@@ -41,9 +41,11 @@ int threadNumber() {
 // it is in use, else every drawn object.
 std::vector<int> objectsToRender(Scene& scene, const RenderView& view) {
     std::vector<int> list;
+    // Visibility through the parents for every object at once, top down.
+    DAGNode::updateWorldMatrices(scene);
     for (int i = 0; i < scene.objectCount(); ++i) {
         Object* object = scene.object(i);
-        if (object == nullptr || isNullObject(object) || !object->isRenderable()) continue;
+        if (object == nullptr || isNullObject(object) || !object->isRenderableInFrame()) continue;
         if (view.useObjectList != 0) {
             bool listed = false;
             for (int k = 0; k < view.objectList.count() && !listed; ++k)

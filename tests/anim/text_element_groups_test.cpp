@@ -120,7 +120,7 @@ class TextElementGroupsTest : public ::testing::Test {
             const int index = charIndexOfObject(object);
             if (index < 0) continue;
             if (out.empty()) out.emplace_back();
-            const uint16_t code = block.charAt(index)->Char;
+            const uint32_t code = block.charAt(index)->Char;
             out.back() += code == 13 ? '|' : static_cast<char>(code);
         }
         return out;

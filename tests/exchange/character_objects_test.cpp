@@ -231,6 +231,33 @@ TEST_F(CharacterObjectsTest, MissingGlyphsGetThePlaceholderSquare) {
                  "in the font file.  Placeholder objects will be substituted.");
 }
 
+// A combining mark has an outline and no advance: it is built from its glyph and sits on the
+// letter before it, never as a placeholder squeezed to the zero width of its cell.
+TEST_F(CharacterObjectsTest, CombiningMarksSitOnTheLetterBeforeThem) {
+    for (const std::u16string text : {u"e\u0301", u"a\u0308", u"o\u0302"}) {
+        SCOPED_TRACE(static_cast<int>(text[1]));
+        scene_.reset(buildDefaultScene("Untitled", true));
+        alerts().clear();
+        TextBlock* block = makeBlock(text);
+        ASSERT_EQ(build(*block), 0);
+        const std::vector<ObjectX*> list = objects(*block);
+        ASSERT_EQ(list.size(), 2u);
+        ProfileBounds letter;
+        ProfileBounds mark;
+        list[0]->faceProfile()->bounds(letter);
+        list[1]->faceProfile()->bounds(mark);
+        // Wider than a sliver, over the letter, above its x-height.
+        EXPECT_GT(mark.maxX - mark.minX, 0.1 * (letter.maxX - letter.minX));
+        EXPECT_GT(mark.maxX, letter.minX);
+        EXPECT_LT(mark.minX, letter.maxX);
+        EXPECT_GT(mark.minY, letter.minY + 0.5 * (letter.maxY - letter.minY));
+        Box3 mesh;
+        list[1]->boundsAtQuality(mesh, kQualityRender);
+        EXPECT_GT(mesh.yMin, letter.minY - 10.0);
+        EXPECT_TRUE(alerts().empty()) << alerts()[0];
+    }
+}
+
 TEST_F(CharacterObjectsTest, UniformAlignmentShiftsTheGlyphsByHalfTheWidth) {
     struct Case {
         int alignment;

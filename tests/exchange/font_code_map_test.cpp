@@ -56,13 +56,13 @@ TEST(FontCodeMap, ListedCodesGetTheGlyphsOfAFullRead) {
         }
         SCOPED_TRACE(path);
         // Every code read: the map walked in full, the reference.
-        DynArray<uint16_t> all;
+        DynArray<uint32_t> all;
         for (uint32_t c = 0; c <= 0xFFFE; ++c)
             all.append(static_cast<uint16_t>(c));
         const velloran::Font full = readRecords(path, &all);
         ASSERT_EQ(full.glyphRecords.count(), full.charList.count());
         for (const std::vector<uint16_t>& codes : lists) {
-            DynArray<uint16_t> list;
+            DynArray<uint32_t> list;
             for (uint16_t c : codes)
                 list.append(c);
             const velloran::Font font = readRecords(path, &list);

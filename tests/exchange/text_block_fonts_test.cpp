@@ -234,10 +234,10 @@ TEST_F(FontFileTextTest, AFontFileTheSceneNamesIsFoundAgain) {
     bool installed = false;
     findInstalledFont(name, &installed);
     ASSERT_FALSE(installed);
-    DynArray<uint16_t> codes;
+    DynArray<uint32_t> codes;
     for (uint16_t c : {'A', 'b'})
         codes.append(c);
-    DynArray<uint16_t> list = codes;
+    DynArray<uint32_t> list = codes;
     const velloran::Font reference(false, kFontTrueType, name, original.c_str(), &list);
     {
         font_service_test::OneFontFile fonts(name, file);

@@ -15,7 +15,7 @@ namespace cff_fuzz {
 
 void readTable(const uint8_t* data, size_t size) {
     static const uint8_t kNothing = 0;
-    DynArray<uint16_t> list;
+    DynArray<uint32_t> list;
     for (uint16_t code = 0; code < 48; ++code)
         list.append(code);
     velloran::Font font(true, kFontOpenType, "Fixture Sans", "", &list);

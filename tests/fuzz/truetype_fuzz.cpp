@@ -13,7 +13,7 @@ namespace truetype_fuzz {
 
 void readFont(const uint8_t* data, size_t size, bool withList) {
     static const uint8_t kNothing = 0;
-    DynArray<uint16_t> list;
+    DynArray<uint32_t> list;
     for (const int code : {0x20, 0x41, 0x61, 0xC9, 0xE9, 0x263A, 0xFFFF})
         list.append(static_cast<uint16_t>(code));
     velloran::Font font(true, kFontTrueType, "Fixture Sans", "", withList ? &list : nullptr);

@@ -183,7 +183,7 @@ TEST_F(ObjectPortsTest, DisplayRequestWithoutFlagsHandsOutTheSourceMeshItself) {
     DisplayGeometry* geometry = object.displayGeometry(kQualityPreview, &request);
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(geometry->activeMesh, object.geometryAt(kQualityPreview, nullptr));
-    EXPECT_EQ(geometry->mesh.vertexCount(), 0);
+    EXPECT_FALSE(geometry->mesh.exists()) << "a request that prepares nothing made a copy";
     EXPECT_EQ(geometry->tagOutlineCount(), 0);
     EXPECT_EQ(geometry->silhouette.edgeCount(), 0);
 
@@ -220,7 +220,7 @@ TEST_F(ObjectPortsTest, DisplayCopiesAreOrderedByMaterialOrBackToFront) {
         DisplayGeometry* geometry = object.displayGeometry(kQualityPreview, &request);
         ASSERT_NE(geometry, nullptr) << c.what;
         const PackedObjDB& mesh = *geometry->activeMesh;
-        EXPECT_EQ(&mesh, &geometry->mesh) << c.what;
+        EXPECT_EQ(&mesh, &geometry->mesh.view()) << c.what;
         ASSERT_EQ(mesh.elementCount(), 6) << c.what;
         EXPECT_EQ(mesh.vertexCount(), 24) << c.what;
         EXPECT_EQ(mesh.elementRecord(0)->tag, c.firstTag) << c.what;
@@ -249,8 +249,8 @@ TEST_F(ObjectPortsTest, TagOutlinesKeepOnlyTheBoundaryOfEachTag) {
     request.flags = Object::DisplayGeometrySettings::kTagOutlines;
     DisplayGeometry* geometry = object.displayGeometry(kQualityPreview, &request);
     ASSERT_NE(geometry, nullptr);
-    EXPECT_EQ(geometry->activeMesh, &geometry->mesh);
-    EXPECT_EQ(geometry->mesh.elementCount(), 3);
+    EXPECT_EQ(geometry->activeMesh, &geometry->mesh.view());
+    EXPECT_EQ(geometry->mesh.view().elementCount(), 3);
     ASSERT_EQ(geometry->tagOutlineCount(), 3);
     EXPECT_EQ(geometry->tagOutline(1)->count(), 0);
     EXPECT_EQ(geometry->tagOutline(0)->count(), 3);

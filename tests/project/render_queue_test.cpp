@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/alert_message.h"
+#include "platform/whole_file.h"
 #include "project/lumi_scene_manager.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
@@ -264,14 +265,23 @@ TEST_F(RenderQueueTest, MoviesHoldEveryFrame) {
     const std::string project = saveProject({});
     for (int type : {kOutputMov, kOutputAvi}) {
         SCOPED_TRACE(type);
-        ASSERT_EQ(renderQueueItem(manager, entry(project, type), nullptr), 0);
         const std::string movie = path(type == kOutputMov ? "out/title.mov" : "out/title.avi");
+        // While frames are written the movie grows under the temporary name every whole-file
+        // writer uses, so one rule tells a finished file from a growing one.
+        const std::string growing = plat::partialFilePath(movie);
+        int growingSeen = 0;
+        ASSERT_EQ(renderQueueItem(manager, entry(project, type), nullptr,
+                                  [&](const std::string&) {
+                                      growingSeen += std::filesystem::is_regular_file(growing);
+                                  }),
+                  0);
+        EXPECT_EQ(growingSeen, 3);
+        EXPECT_FALSE(std::filesystem::exists(growing));
         const auto probe = probeVideo(movie, "nb_read_frames,width,height");
         EXPECT_EQ(probe.at("nb_read_frames"), "3");
         EXPECT_EQ(probe.at("width"), "24");
         EXPECT_EQ(decodeErrors(movie), "");
         EXPECT_TRUE(exists("title.log"));
-        EXPECT_FALSE(exists(type == kOutputMov ? "title.mov@" : "title.avi@"));
     }
 }
 
@@ -292,13 +302,13 @@ TEST_F(RenderQueueTest, AFailedMovieKeepsTheOlderOne) {
         }
         EXPECT_EQ(result, -1);
         EXPECT_TRUE(get(path("out/" + name)) == "older movie") << "the older movie was lost";
-        EXPECT_FALSE(exists(name + "@"));
+        EXPECT_FALSE(std::filesystem::exists(plat::partialFilePath(path("out/" + name))));
         EXPECT_FALSE(alerts().empty());
 
         alerts().clear();
         ASSERT_EQ(renderQueueItem(manager, entry(project, type), nullptr), 0);
         EXPECT_EQ(probeVideo(path("out/" + name), "nb_read_frames").at("nb_read_frames"), "3");
-        EXPECT_FALSE(exists(name + "@"));
+        EXPECT_FALSE(std::filesystem::exists(plat::partialFilePath(path("out/" + name))));
     }
 }
 

@@ -119,6 +119,43 @@ TEST(DAGNode, InheritedFlagsFollowTheAllAndAnyRules) {
     EXPECT_TRUE(grand->isVisible(true));
 }
 
+// The frame's answer, taken once top down, is the per-node walk's answer: hidden ancestors hide,
+// the Root's own flag does not, noRender is the node's own, and flags and moves since are seen by
+// the next frame.
+TEST(DAGNode, RenderableInFrameAgreesWithTheWalkUpTheParents) {
+    SceneX scene;
+    auto* grand = new Group(&scene, "grand");
+    auto* hidden = new Group(&scene, "hidden");
+    auto* node = new Group(&scene, "node");
+    auto* shown = new Group(&scene, "shown");
+    auto* quiet = new Group(&scene, "quiet");
+    hidden->setParentByName("grand");
+    node->setParentByName("hidden");
+    shown->setParentByName("grand");
+    quiet->setParentByName("shown");
+    hidden->setVisible(false);
+    quiet->setFlag(DAGNodeFlags::noRender, true);
+    scene.root()->setVisible(false);
+    const DAGNode* nodes[] = {grand, hidden, node, shown, quiet};
+    const auto agree = [&](const char* when) {
+        DAGNode::updateWorldMatrices(scene);
+        for (const DAGNode* n : nodes)
+            EXPECT_EQ(n->isRenderableInFrame(), n->isRenderable()) << when << ": " << n->name();
+    };
+    agree("as built");
+    EXPECT_TRUE(shown->isRenderableInFrame());
+    EXPECT_FALSE(node->isRenderableInFrame());
+    hidden->setVisible(true);
+    grand->setVisible(false);
+    agree("after the flags changed");
+    EXPECT_FALSE(shown->isRenderableInFrame());
+    grand->setVisible(true);
+    node->reparent(scene.root()->nameHandle());
+    hidden->setVisible(false);
+    agree("after a move");
+    EXPECT_TRUE(node->isRenderableInFrame());
+}
+
 TEST(DAGNode, RecursiveChildCountAddsTheChildrensCounts) {
     SceneX scene;
     auto* top = new Group(&scene, "top");

@@ -264,6 +264,29 @@ TEST_F(ObjectTest, CloneKeepsSettingsButNotFragmentsMaskOrTree) {
     EXPECT_STREQ(clone.parent()->name(), "root");
 }
 
+// The matrices a ray is carried through are the identity until they are made from the world
+// matrix; a clone takes them as they are, a fresh object has none.
+TEST_F(ObjectTest, RayMatricesAreMadeFromTheWorldAndCopiedByClones) {
+    Piece source(&scene, "source");
+    EXPECT_TRUE(source.rayWorldMatrix().isIdentity());
+    EXPECT_TRUE(source.rayInverseMatrix().isIdentity());
+    source.localTransform().setTranslate(3, -2, 0);
+    source.localTransform().setRotate(0, 0, 90);
+    source.updateRayTransforms();
+    const Matrix4 world = source.worldMatrix();
+    const Vector3 p{1, 2, 3};
+    const Vector3 there = Matrix4::transformPoint(source.rayWorldMatrix(), p);
+    EXPECT_NEAR((there - Matrix4::transformPoint(world, p)).length(), 0.0, 1e-12);
+    EXPECT_NEAR((Matrix4::transformPoint(source.rayInverseMatrix(), there) - p).length(), 0.0,
+                1e-9);
+    EXPECT_FALSE(source.worldIsIdentity());
+    Piece clone(&scene, "clone", source);
+    EXPECT_NEAR((Matrix4::transformPoint(clone.rayWorldMatrix(), p) - there).length(), 0.0, 1e-12);
+    Piece fresh(&scene, "fresh");
+    EXPECT_TRUE(fresh.rayWorldRotation().isIdentity());
+    EXPECT_TRUE(fresh.rayInverseRotation().isIdentity());
+}
+
 TEST_F(ObjectTest, HierarchyBoundsLeaveOutSplitObjectsButCountTheirFragments) {
     auto* top = new Piece(&scene, "top");
     auto* split = new Piece(&scene, "split");

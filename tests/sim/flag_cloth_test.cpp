@@ -340,6 +340,88 @@ TEST(FlagCluster, TrackManagerSimulatesTheFlagAsSteppingByHand) {
     EXPECT_NEAR((mesh->vertex(12) - want).length(), 0.0, 1e-3);
 }
 
+// A flag placed away from the origin, scaled, or both, keeps its locked edge on its pole at every
+// frame: the cloth is simulated where the flag stands, and drawn back in the flag's own space.
+TEST(FlagCluster, TheLockedEdgeStaysOnThePoleWhereverTheFlagStands) {
+    const struct {
+        const char* what;
+        Vector3 at;
+        double size;
+    } cases[] = {{"at the origin", {0, 0, 0}, 1.0},
+                 {"moved", {100, -50, 3}, 1.0},
+                 {"scaled", {0, 0, 0}, 0.5},
+                 {"moved and scaled", {-40, 250, 0}, 2.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TrackedFlag s;
+        FlagCluster& flag = *s.flag;
+        flag.localTransform().setTranslate(c.at.x, c.at.y, c.at.z);
+        flag.localTransform().setScale(c.size, c.size, c.size);
+        flag.rebuild(0);
+        const FlagUnit& u = unitOf(flag);
+        const vlFlag& cloth = *simFlagClothOf(flag)->coupling.cloth;
+        for (int frame : {0, 20, 60}) {
+            SCOPED_TRACE(frame);
+            s.tracks.updateAnimation(frame, true, 0, true);
+            flag.rebuild(0);
+            const PackedObjDB* mesh = s.member("Flag")->dynGeometry(0, nullptr);
+            ASSERT_NE(mesh, nullptr);
+            const Matrix4 plane = s.member("Flag")->worldMatrix();
+            const Vector3 pole =
+                Matrix4::transformPoint(s.member("Pole1")->worldMatrix(), Vector3{0, 0, 0});
+            int locked = 0;
+            for (int i = 0; i < mesh->vertexCount(); ++i) {
+                if (!cloth.particles[static_cast<size_t>(i)].locked) continue;
+                ++locked;
+                const Vector3 v = Matrix4::transformPoint(plane, mesh->vertex(i));
+                EXPECT_NEAR(v.x, pole.x + u.FlagpoleRadius * c.size, 1e-6 * (1 + c.size)) << i;
+                EXPECT_NEAR(v.z, pole.z, 1e-6 * (1 + c.size)) << i;
+            }
+            EXPECT_GT(locked, 0);
+        }
+    }
+}
+
+// The bundled example's flag, scaled and placed below the title, holds to its pole over the
+// frames the example plays.
+TEST(FlagCluster, TheExamplesFlagHoldsToItsPole) {
+    started_program::start();
+    const std::string path = std::string(FF_TEST_DATA_DIR) + "/../../examples/sim_example.vlscene";
+    SceneX scene;
+    ASSERT_EQ(loadSceneFile(path.c_str(), &scene, false), 0) << path;
+    auto* flag = dynamic_cast<FlagCluster*>(scene.findObject("Flag.1"));
+    ASSERT_NE(flag, nullptr);
+    LumiTrackManager tracks;
+    tracks.setSceneSource([&scene] { return &scene; });
+    flagEnvironment().tracks = &tracks;
+    for (AnimTrack* track : tracks.sceneTracks())
+        track->recompute(-1);
+    const double size = flag->localTransform().scale().x;
+    ASSERT_NE(size, 1.0) << "the example's flag is expected to be scaled";
+    for (int frame : {0, 100, 200}) {
+        SCOPED_TRACE(frame);
+        tracks.updateAnimation(frame, true, 0, true);
+        flag->rebuild(kQualityPreview);
+        ObjectP* plane = dynamic_cast<ObjectP*>(scene.findObject(flag->memberName("Flag").c_str()));
+        ObjectP* pole = dynamic_cast<ObjectP*>(scene.findObject(flag->memberName("Pole1").c_str()));
+        ASSERT_TRUE(plane != nullptr && pole != nullptr);
+        const PackedObjDB* mesh = plane->dynGeometry(kQualityPreview, nullptr);
+        ASSERT_NE(mesh, nullptr);
+        const vlFlag& cloth = *simFlagClothOf(*flag)->coupling.cloth;
+        const Matrix4 world = plane->worldMatrix();
+        const Vector3 foot = Matrix4::transformPoint(pole->worldMatrix(), Vector3{0, 0, 0});
+        const double edge = foot.x + unitOf(*flag).FlagpoleRadius * size;
+        int locked = 0;
+        for (int i = 0; i < mesh->vertexCount(); ++i) {
+            if (!cloth.particles[static_cast<size_t>(i)].locked) continue;
+            ++locked;
+            EXPECT_NEAR(Matrix4::transformPoint(world, mesh->vertex(i)).x, edge, 1e-6 * size) << i;
+        }
+        EXPECT_GT(locked, 0);
+    }
+    flagEnvironment().tracks = nullptr;
+}
+
 TEST(FlagCluster, SameClothWhateverTheOrderOfFramesAndAfterReloading) {
     std::vector<vlParticle> direct;
     {

@@ -63,7 +63,7 @@ class TextBlockTest : public scene_files::WithSceneFiles<> {
         const char* text = "Hi\rthere";
         for (int i = 0; text[i] != 0; ++i) {
             TextChar* ch = b->addChar();
-            ch->Char = static_cast<uint16_t>(text[i]);
+            ch->Char = static_cast<uint32_t>(text[i]);
             ch->AttrIndex = i < 3 ? 0 : 1;
             ch->CharPosX = 10.0 * i;
             ch->CharPosY = i < 3 ? 0 : -57.6;
@@ -386,6 +386,24 @@ TEST_F(TextBlockTest, LinksToTheLongestNamesReadBack) {
     ASSERT_NE(read->editorTextBlock(), nullptr);
     EXPECT_EQ(read->editorTextBlock()->name(), editorName);
     EXPECT_EQ(read->editorTextBlock()->objectTextBlock(), read);
+}
+
+// A text holds characters past U+FFFF; the file's field holds 16 bits, so such a character is
+// written as the replacement character and the characters around it are kept.
+TEST_F(TextBlockTest, CharactersPastTheBasicPlaneAreWrittenAsTheReplacementCharacter) {
+    auto* b = new TextBlock(&scene, "W Block");
+    for (uint32_t code : {0x41u, 0x1D400u, 0xFFFDu, 0x42u})
+        b->addChar()->Char = code;
+    EXPECT_EQ(b->charAt(1)->Char, 0x1D400u);
+    const std::string text = writeText(scene);
+    size_t replacement = 0;
+    for (size_t at = text.find("Char 65533\n"); at != std::string::npos;
+         at = text.find("Char 65533\n", at + 1))
+        ++replacement;
+    EXPECT_EQ(replacement, 2u);
+    EXPECT_NE(text.find("Char 65\n"), std::string::npos);
+    EXPECT_NE(text.find("Char 66\n"), std::string::npos);
+    EXPECT_EQ(text.find("Char 119808"), std::string::npos);
 }
 
 TEST_F(TextBlockTest, ReadValuesAsTheyAreStored) {

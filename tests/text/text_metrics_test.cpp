@@ -169,7 +169,7 @@ int freeTypeAdvance(const std::string& file, int index, uint32_t code, int pixel
     return width;
 }
 
-// Layout measures every code a font maps, not only the first 256.
+// Layout measures every code a font maps, not only the first 256 nor only the first 65,536.
 TEST(TextAttrTest, CharactersOfEveryScriptHaveTheirAdvances) {
     std::vector<InstalledFontFace> faces = text_fixture::dejaVuFaces();
     InstalledFontFace cjk;
@@ -192,6 +192,7 @@ TEST(TextAttrTest, CharactersOfEveryScriptHaveTheirAdvances) {
         {"DejaVu Sans", dejaVu, 0, 0x2014},             // em dash
         {"DejaVu Sans", dejaVu, 0, 0x0416},             // Cyrillic capital zhe
         {"DejaVu Sans", dejaVu, 0, 'A'},                // the first 256 still measure
+        {"DejaVu Sans", dejaVu, 0, 0x1D5A0},            // past U+FFFF: sans-serif capital A
         {"Noto Sans CJK SC", cjk.filePath, 2, 0x4E00},  // CJK one, in the Simplified face
         {"Noto Sans CJK SC", cjk.filePath, 2, 0x00E9},  // e acute
     };
@@ -559,3 +560,30 @@ TEST(TextBlockEditTest, PurgeRenumbersAndIgnoresStrayIndices) {
 }
 
 }  // namespace text_metrics_test
+
+namespace text_metrics_marks_test {
+
+// A combining mark is drawn by the font though it has no advance of its own: it is neither
+// built as a placeholder nor told as missing; a font without the glyph draws nothing.
+TEST(FontGlyphs, CombiningMarksAreTheFontsOwn) {
+    const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    DynArray<uint32_t> list;
+    for (int code : {0x65, 0x301, 0x308})
+        list.append(static_cast<uint16_t>(code));
+    const velloran::Font font(false, kFontTrueType, "DejaVu Sans", path, &list);
+    ASSERT_EQ(font.status, 0) << path << ": tools/deps.sh installs the package that holds it";
+    const velloran::Font none;
+    const struct {
+        uint16_t code;
+        bool advance;
+    } cases[] = {{0x65, true}, {0x301, false}, {0x308, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(font.advanceWidth(c.code) > 0.0f, c.advance) << c.code;
+        EXPECT_TRUE(font.hasGlyph(c.code)) << c.code;
+        EXPECT_FALSE(none.hasGlyph(c.code)) << c.code;
+    }
+    EXPECT_EQ(missingCharactersNotice(font, "f.ttf", {0x301, 0x308}), "");
+    EXPECT_NE(missingCharactersNotice(none, "f.ttf", {0x301, 0x308}), "");
+}
+
+}  // namespace text_metrics_marks_test

@@ -229,19 +229,32 @@ TEST_F(FfdevTextMeshTest, AType1FontSetsItsNamedGlyphsAndTellsOfTheMissingOnce) 
                        "stand in for them.\n");
 }
 
-// Characters past U+FFFF cannot be held by a text yet: the run says so where the text is made
-// rather than setting the replacement character without a word.
-TEST_F(FfdevTextMeshTest, CharactersBeyondTheBasicPlaneAreToldOf) {
+// A character past U+FFFF (MATHEMATICAL SANS-SERIF CAPITAL A) is built from the font's own glyph
+// like any other: no notice, no placeholder, a letter between its neighbours. A scene file holds 16
+// bits a character, so text-scene says what its saved text keeps.
+TEST_F(FfdevTextMeshTest, CharactersBeyondTheBasicPlaneAreTheFontsOwn) {
     std::string out;
     std::string err;
-    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + kDejaVu +
-                      "' 'A\xF0\x9D\x90\x80"
-                      "B' '" +
+    const std::string text =
+        "'A\xF0\x9D\x96\xA0"
+        "B'";
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-mesh '" + kDejaVu + "' " + text + " '" +
                       path("plane.obj") + "'",
                   out, err),
               0)
         << err;
-    EXPECT_NE(err.find("ffdev: 1 character of the text lies beyond U+FFFF"), std::string::npos)
+    EXPECT_EQ(err, "");
+    int objects = -1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "objects %d", &objects), 1) << out;
+    EXPECT_EQ(objects, 3);
+    ASSERT_EQ(run(std::string(FF_FFDEV_PATH) + " text-scene '" + kDejaVu + "' " + text + " '" +
+                      path("plane.vlscene") + "'",
+                  out, err),
+              0)
+        << err;
+    EXPECT_NE(err.find("ffdev: 1 character of the text lies beyond U+FFFF, which a scene file "
+                       "does not hold"),
+              std::string::npos)
         << err;
 }
 

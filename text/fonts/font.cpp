@@ -441,7 +441,7 @@ Font::Font() {
 }
 
 Font::Font(bool skipOutlines, FontFileType type, const char* fullName, const char* path,
-           DynArray<uint16_t>* list) {
+           DynArray<uint32_t>* list) {
     fontType = type;
     int slots = kSlotsWithoutList;
     if (list != nullptr) {
@@ -509,18 +509,17 @@ Font::~Font() = default;
 void Font::widenToRecords() {
     // A Type 1 font is read whole: past the first 256 codes its slots are the characters its
     // glyph names stand for.
-    std::vector<uint16_t> codes;
+    std::vector<uint32_t> codes;
     for (const GlyphRecord& record : glyphRecords)
-        if (record.code >= kSlotsWithoutList && record.code <= 0xFFFF)
-            codes.push_back(static_cast<uint16_t>(record.code));
+        if (record.code >= kSlotsWithoutList && record.code <= 0xFFFF) codes.push_back(record.code);
     if (codes.empty()) return;
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-    charList = DynArray<uint16_t>();
+    charList = DynArray<uint32_t>();
     charList.reserve(kSlotsWithoutList + static_cast<int>(codes.size()));
     for (int c = 0; c < kSlotsWithoutList; ++c)
-        charList.append(static_cast<uint16_t>(c));
-    for (const uint16_t c : codes)
+        charList.append(static_cast<uint32_t>(c));
+    for (const uint32_t c : codes)
         charList.append(c);
     hasCharList = true;
     listSorted_ = true;
@@ -584,14 +583,13 @@ int Font::slotOf(uint32_t code) const {
         const int slots = glyphs_.count();
         return code < static_cast<uint32_t>(slots) ? static_cast<int>(code) : -1;
     }
-    if (code > 0xFFFF) return -1;
-    const auto wanted = static_cast<uint16_t>(code);
+    const uint32_t wanted = code;
     if (listSorted_) {
         // Halved without a branch on the comparison: the codes asked for follow no pattern the
         // processor could predict, and a whole font's outlines ask for every one of them.
         int n = charList.count();
         if (n == 0) return -1;
-        const uint16_t* base = charList.data();
+        const uint32_t* base = charList.data();
         while (n > 1) {
             const int half = n / 2;
             base += base[half] < wanted ? half : 0;
@@ -608,7 +606,7 @@ int Font::slotOf(uint32_t code) const {
     return -1;
 }
 
-InputProfile2 Font::glyphOutline(uint16_t code) const {
+InputProfile2 Font::glyphOutline(uint32_t code) const {
     return slotOutline(slotOf(code));
 }
 
@@ -621,10 +619,17 @@ InputProfile2 Font::slotOutline(int slot) const {
     return outline;
 }
 
-float Font::advanceWidth(uint16_t code) const {
+float Font::advanceWidth(uint32_t code) const {
     const int slot = slotOf(code);
     if (slot < 0 || slot >= advances.count()) return 0.0f;
     return advances[slot];
+}
+
+bool Font::hasGlyph(uint32_t code) const {
+    const int slot = slotOf(code);
+    if (slot < 0) return false;
+    if (slot < advances.count() && advances[slot] > 0.0f) return true;
+    return slot < glyphs_.count() && !glyphs_[slot].isEmpty();
 }
 
 void Font::reportError(const char* message) {

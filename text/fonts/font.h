@@ -294,7 +294,7 @@ class Font : public CommandEnabler {
     std::string savedFilePath;
     double mWidth = 0.0;  // left side bearing plus advance of "M", em units
     bool hasCharList = false;
-    DynArray<uint16_t> charList;
+    DynArray<uint32_t> charList;
     DynArray<float> advances;
     DynArray<float> leftBearings;
     float bboxHeight = 0.0f;
@@ -305,7 +305,7 @@ class Font : public CommandEnabler {
     // Reads the file at once. charList (sorted ascending, may be null) is changed in place:
     // remapped and given the letter "M", then copied.
     Font(bool skipOutlines, FontFileType type, const char* fullName, const char* path,
-         DynArray<uint16_t>* charList);
+         DynArray<uint32_t>* charList);
     Font(const Font& other);
     Font& operator=(const Font& other);
     ~Font() override;
@@ -318,14 +318,17 @@ class Font : public CommandEnabler {
 
     // The outline of the code's slot, built from the slot's points; an empty outline when the
     // code has none.
-    InputProfile2 glyphOutline(uint16_t code) const;
+    InputProfile2 glyphOutline(uint32_t code) const;
     // One slot per listed code, or 256 without a list.
     int slotCount() const { return glyphs_.count(); }
     // The outline of a slot (0 to slotCount() - 1); an empty outline outside.
     InputProfile2 slotOutline(int slot) const;
     // The advance of the code's slot in em units; 0 when the font lacks the character.
     // Codes are Unicode.
-    float advanceWidth(uint16_t code) const;
+    float advanceWidth(uint32_t code) const;
+    // Whether the font draws the code: its slot has an advance or an outline. A combining mark
+    // has an outline and no advance of its own (it sits on the letter before it).
+    bool hasGlyph(uint32_t code) const;
     // Turns the glyph records into outlines and metrics: 0, or -1 when a reader failed.
     int scaleGlyphs();
     // A reader reports an error: status 1 with the text.

@@ -506,9 +506,21 @@ void TrueTypeFontParser::parseSfnt(ByteStream& stream) {
     if (!cmap.present) return;
     readCmap(cmap);
     if (font->hasCharList) {
+        // Codes past U+FFFF come from the 32-bit map alone, asked for once.
+        std::vector<uint32_t> wide;
+        for (const uint32_t code : font->charList)
+            if (code > 0xFFFF) wide.push_back(code);
+        const std::vector<uint32_t> wideGlyphs = readWideCodes(cmap, wide);
+        size_t next = 0;
         DynArray<uint32_t> slots(font->charList.count(), 16);
-        for (const uint16_t code : font->charList)
-            slots.append(code < charMap.count() ? charMap[code] : 0);
+        for (const uint32_t code : font->charList) {
+            if (code > 0xFFFF)
+                slots.append(wideGlyphs[next++]);
+            else
+                slots.append(static_cast<int64_t>(code) < charMap.count()
+                                 ? charMap[static_cast<int>(code)]
+                                 : 0);
+        }
         charMap = std::move(slots);
     } else if (charMap.count() > font->slotCount()) {
         // Codes past the slots would only make records that find no slot.
@@ -667,8 +679,8 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
     std::vector<uint64_t> listed;
     if (withList) {
         listed.assign(65536 / 64, 0);
-        for (const uint16_t code : font->charList)
-            listed[code / 64] |= uint64_t{1} << (code % 64);
+        for (const uint32_t code : font->charList)
+            if (code <= 0xFFFF) listed[code / 64] |= uint64_t{1} << (code % 64);
     }
     const auto needed = [&](uint32_t code) {
         return !withList || (code < 65536 && ((listed[code / 64] >> (code % 64)) & 1) != 0);
@@ -895,6 +907,67 @@ void TrueTypeFontParser::readCmap(const Table& cmap) {
         }
         if (stop) return;
     }
+}
+
+std::vector<uint32_t> TrueTypeFontParser::readWideCodes(const Table& cmap,
+                                                        const std::vector<uint32_t>& codes) {
+    std::vector<uint32_t> glyphs(codes.size(), 0);
+    if (codes.empty()) return glyphs;
+    const uint64_t base = cmap.offset;
+    const uint64_t end = base + cmap.length;
+    auto inTable = [&](uint64_t at, uint64_t n) {
+        return at >= base && at <= end && n <= end - at;
+    };
+    if (!inTable(base, 4)) return glyphs;
+    // The Windows full-repertoire map, else a Unicode-platform one, whichever comes first.
+    uint64_t chosen = 0;
+    int rank = 0;
+    const uint32_t records = u16(base + 2, "the count of character maps");
+    for (uint32_t r = 0; r < records; ++r) {
+        const uint64_t rec = base + 4 + uint64_t{r} * 8;
+        if (!inTable(rec, 8)) break;
+        const uint32_t platform = u16(rec, "a character map's platform");
+        const uint32_t encoding = u16(rec + 2, "a character map's encoding");
+        const uint64_t sub = base + u32(rec + 4, "a character map's offset");
+        if (!inTable(sub, 16) || u16(sub, "a character map's format") != 12) continue;
+        const int wanted = platform == 3 && encoding == 10 ? 2 : (platform == 0 ? 1 : 0);
+        if (wanted > rank) {
+            rank = wanted;
+            chosen = sub;
+        }
+    }
+    if (rank == 0) return glyphs;
+    // Format 12: format, reserved, length, language, group count, then groups of first code,
+    // last code and first glyph (32 bits each), sorted by first code. The group count is held to
+    // the bytes the subtable and the table have.
+    const uint64_t length = u32(chosen + 4, "the 32-bit map's length");
+    const uint64_t subEnd = std::min(end, chosen + std::max<uint64_t>(length, 16));
+    const uint64_t groupsAt = chosen + 16;
+    const uint64_t groupCount = std::min<uint64_t>(u32(chosen + 12, "the 32-bit map's group count"),
+                                                   (subEnd - groupsAt) / 12);
+    if (groupCount == 0) return glyphs;
+    ensureRead(groupsAt, groupCount * 12);
+    for (size_t k = 0; k < codes.size(); ++k) {
+        const uint32_t code = codes[k];
+        // The last group starting at or before the code.
+        uint64_t lo = 0;
+        uint64_t hi = groupCount;
+        while (hi - lo > 1) {
+            const uint64_t mid = (lo + hi) / 2;
+            if (u32(groupsAt + mid * 12, "a group's first code") <= code)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        const uint64_t group = groupsAt + lo * 12;
+        const uint32_t first = u32(group, "a group's first code");
+        const uint32_t last = u32(group + 4, "a group's last code");
+        if (code < first || code > last) continue;
+        const uint64_t glyph = uint64_t{u32(group + 8, "a group's first glyph")} + (code - first);
+        // A glyph past the font's own is none.
+        if (glyph < static_cast<uint64_t>(numGlyphs)) glyphs[k] = static_cast<uint32_t>(glyph);
+    }
+    return glyphs;
 }
 
 void TrueTypeFontParser::readLoca(const Table& loca) {

@@ -101,6 +101,9 @@ class TrueTypeFontParser : public Font::Parser {
     bool readDirectory(uint32_t at);
     bool selectCollectionFace(uint32_t& faceOffset);
     void readCmap(const Table& cmap);
+    // The glyphs of the listed codes past U+FFFF, from the font's Unicode map of 32-bit codes
+    // (cmap format 12), in list order; 0 for a code it does not map.
+    std::vector<uint32_t> readWideCodes(const Table& cmap, const std::vector<uint32_t>& codes);
     void readLoca(const Table& loca);
     void readGlyf(const Table& glyf);
     void readHmtx(const Table& hmtx);

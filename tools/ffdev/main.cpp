@@ -441,12 +441,10 @@ int fontFileKind(const std::string& path) {
     return -1;
 }
 
-// UTF-8 text as the program's 16-bit codes: a line feed becomes a line break, characters beyond
-// 16 bits and malformed bytes become the replacement character. beyond counts the characters
-// past U+FFFF, which the user is told of.
-std::vector<uint16_t> textCodes(const char* text, int& beyond) {
-    beyond = 0;
-    std::vector<uint16_t> codes;
+// UTF-8 text as the program's character codes: a line feed becomes a line break, malformed bytes
+// and codes past U+10FFFF become the replacement character.
+std::vector<uint32_t> textCodes(const char* text) {
+    std::vector<uint32_t> codes;
     const auto* p = reinterpret_cast<const unsigned char*>(text);
     while (*p != 0) {
         uint32_t code = *p;
@@ -471,11 +469,8 @@ std::vector<uint16_t> textCodes(const char* text, int& beyond) {
             }
             code = (code << 6) | (*p & 0x3F);
         }
-        if (code > 0xFFFF) {
-            ++beyond;
-            code = 0xFFFD;
-        }
-        codes.push_back(code == '\n' ? TextChar::kLineBreak : static_cast<uint16_t>(code));
+        if (code > 0x10FFFF) code = 0xFFFD;
+        codes.push_back(code == '\n' ? TextChar::kLineBreak : code);
     }
     return codes;
 }
@@ -598,15 +593,8 @@ std::unique_ptr<SceneX> buildTextScene(const std::string& fontArg, const char* t
     TextAttr attr;
     attr.Name = fullName;
     attr.DisplayName = fullName;
-    int beyond = 0;
-    for (uint16_t code : textCodes(text, beyond))
+    for (uint32_t code : textCodes(text))
         block->insertChar(block->charCount(), code, attr, false);
-    if (beyond > 0)
-        std::fprintf(stderr,
-                     "ffdev: %d character%s of the text lie%s beyond U+FFFF, which texts do not "
-                     "hold yet: the replacement character stands in for %s\n",
-                     beyond, beyond == 1 ? "" : "s", beyond == 1 ? "s" : "",
-                     beyond == 1 ? "it" : "them");
     if (block->charCount() == 0) {
         std::fprintf(stderr, "ffdev: the text is empty\n");
         return nullptr;
@@ -699,6 +687,16 @@ int cmdTextScene(int argc, char** argv) {
     std::unique_ptr<SceneX> scene =
         buildTextScene(argv[0], argv[1], argc == 4 ? argv[3] : nullptr, &block);
     if (!scene) return 1;
+    // A scene file holds 16 bits a character: the letters are built, the saved text is not whole.
+    int beyond = 0;
+    for (int i = 0; i < block->charCount(); ++i)
+        beyond += block->charAt(i)->Char > 0xFFFF ? 1 : 0;
+    if (beyond > 0)
+        std::fprintf(stderr,
+                     "ffdev: %d character%s of the text lie%s beyond U+FFFF, which a scene file "
+                     "does not hold: its text keeps the replacement character in %s place\n",
+                     beyond, beyond == 1 ? "" : "s", beyond == 1 ? "s" : "",
+                     beyond == 1 ? "its" : "their");
     // The default camera stands where it sees a few letters; it is moved to see the whole text,
     // however long and deep: the corners of the letters' built meshes, placed in the world.
     if (Camera* camera = scene->findCamera("dflt_cam")) {

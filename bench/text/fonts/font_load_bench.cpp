@@ -64,7 +64,7 @@ void loadOurs(benchmark::State& state, const char* path, FontFileType type, Load
     setDefaultReadLimits(limits);
     int64_t shapes = 0;
     for (auto _ : state) {
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         list.reserve(static_cast<int>(codes.size()));
         for (uint16_t c : codes)
             list.append(c);
@@ -121,7 +121,7 @@ void BM_FontLoadCjk_TwentyCharacters(benchmark::State& state) {
                              0x6C34, 0x706B, 0x6728, 0x91D1, 0x571F, 0x9F8D};
     int64_t shapes = 0;
     for (auto _ : state) {
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         for (uint16_t c : text)
             list.append(c);
         std::sort(list.begin(), list.end());
@@ -149,7 +149,7 @@ void BM_FontLoadCjk_FirstGlyphFreshProcess(benchmark::State& state) {
         if (child == 0) {
             close(fds[0]);
             const auto start = std::chrono::steady_clock::now();
-            DynArray<uint16_t> list;
+            DynArray<uint32_t> list;
             list.append(0x9F8D);
             velloran::Font font(false, kFontOpenType, kNotoCjkFace, kNotoCjk, &list);
             const int shapes = font.glyphOutline(0x9F8D).shapes.count();

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "exchange/models/model_formats.h"
+#include "objects/display_geometry.h"
+#include "objects/object_ports.h"
 #include "scene/node_transform.h"
 #include "tests/exchange/models/model_test_support.h"
 
@@ -68,6 +70,29 @@ TEST_F(OBJFormatTest, ImportCreatesNamedObjectsUnderTheParent) {
     ASSERT_EQ(second.count(), 1);
     EXPECT_STRNE(second[0]->name(), "OBJ default");
     EXPECT_STREQ(dynamic_cast<ObjectP*>(second[0])->origName(), "OBJ default");
+}
+
+// An imported object is drawn from the mesh it brought: the primitive ports and the display
+// copies it never builds hold no mesh store (each some 400 bytes, over tens of thousands of
+// imported pieces).
+TEST_F(OBJFormatTest, ImportedObjectsKeepNoStoreForMeshesTheyNeverBuild) {
+    const std::string file = path("one.obj");
+    put(file, "v 0 0 0\nv 1 0 0\nv 1 1 0\ng a\nf 1 2 3\ng b\nf 3 2 1\n");
+    DynArray<Object*> list;
+    ASSERT_EQ(importOBJ(file.c_str(), scene.root(), list), 0);
+    ASSERT_EQ(list.count(), 2);
+    for (Object* imported : list) {
+        auto* object = dynamic_cast<ObjectP*>(imported);
+        ASSERT_NE(object, nullptr);
+        Object::DisplayGeometrySettings plain;
+        for (int quality : {kQualityPreview, kQualityRender}) {
+            DisplayGeometry* shown = object->displayGeometry(quality, &plain);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->activeMesh->elementCount(), 1);
+            EXPECT_FALSE(shown->mesh.exists()) << quality;
+            EXPECT_FALSE(object->primitivePort(quality).holdsMesh()) << quality;
+        }
+    }
 }
 
 TEST_F(OBJFormatTest, FileNormalsLeaveTheAngleUnsetAndEmptyGroupsMakeNothing) {

@@ -92,7 +92,7 @@ class DamagedFontTest : public ff_test::TempFolderTest {
         const std::string name = source.path.substr(source.path.find_last_of('/') + 1);
         file = path("damaged-" + name);
         put(file, std::string(bytes.begin(), bytes.end()));
-        DynArray<uint16_t> list = font_test::codes({'A', 'b', 'c'});
+        DynArray<uint32_t> list = font_test::codes({'A', 'b', 'c'});
         return Font(false, source.type, source.name, file.c_str(),
                     source.type == kFontType1 ? nullptr : &list);
     }
@@ -274,7 +274,7 @@ TEST_F(DamagedFontTest, WhatIsNotARegularFileIsRefusedByName) {
     for (const NotAFile& c : cases) {
         for (const FontFileType type : {kFontTrueType, kFontOpenType, kFontType1}) {
             SCOPED_TRACE(c.path + " as type " + std::to_string(type));
-            DynArray<uint16_t> list = font_test::codes({'A'});
+            DynArray<uint32_t> list = font_test::codes({'A'});
             const Font font(false, type, "", c.path.c_str(), type == kFontType1 ? nullptr : &list);
             EXPECT_EQ(font.status, 1);
             EXPECT_EQ(font.statusMessage,
@@ -411,7 +411,7 @@ TEST_F(DamagedFontTest, BrokenGlyphsReadAsMissingCharacters) {
         SCOPED_TRACE(c.what);
         Bytes bytes = whole;
         c.damage(bytes);
-        DynArray<uint16_t> list = font_test::codes({'A', 'M', 'b', 'c'});
+        DynArray<uint32_t> list = font_test::codes({'A', 'M', 'b', 'c'});
         const std::string damaged = path("glyphs.ttf");
         put(damaged, std::string(bytes.begin(), bytes.end()));
         const Font font(false, kFontTrueType, "", damaged.c_str(), &list);
@@ -436,7 +436,7 @@ TEST_F(DamagedFontTest, BrokenGlyphsReadAsMissingCharacters) {
     {
         Bytes bytes = whole;
         put16(bytes, pair.at + 12, 0x7FFF);
-        DynArray<uint16_t> list = font_test::codes({'A', 'M', 'b', 'c'});
+        DynArray<uint32_t> list = font_test::codes({'A', 'M', 'b', 'c'});
         const std::string lacking = path("lacking.ttf");
         put(lacking, std::string(bytes.begin(), bytes.end()));
         const Font font(false, kFontTrueType, "", lacking.c_str(), &list);
@@ -474,7 +474,7 @@ TEST_F(DamagedFontTest, SoundFontsHaveNoBrokenGlyph) {
         SCOPED_TRACE(c.path);
         ASSERT_TRUE(font_test::exists(c.path))
             << c.path << " is missing: tools/deps.sh installs the package that holds it";
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         for (uint32_t code = 32; code <= c.last; ++code)
             list.append(static_cast<uint16_t>(code));
         const Font font(false, c.type, c.face, c.path.c_str(), &list);

@@ -182,7 +182,7 @@ TEST_F(FontReadBudgetTest, RepeatedFlagsCountEveryPointTheyClaim) {
         const ScopedReadLimits scoped(limits);
         const std::string file = path("claims" + std::to_string(c.glyphs) + ".ttf");
         put(file, hostileTrueType(c.glyphs));
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         for (int g = 0; g < c.glyphs; ++g)
             list.append(static_cast<uint16_t>(kFirstCode + g));
         const Font font(true, kFontTrueType, "", file.c_str(), &list);
@@ -218,7 +218,7 @@ TEST(FontReadBudget, CompositeNestingCountsAgainstTheBudget) {
         ReadLimits limits;
         limits.nesting = c.nesting;
         const ScopedReadLimits scoped(limits);
-        DynArray<uint16_t> list = codes({c.code});
+        DynArray<uint32_t> list = codes({c.code});
         const Font font(true, kFontTrueType, "", file.c_str(), &list);
         if (c.refused) {
             expectRefused(font, file, limits, ReadBudget::kNesting);
@@ -234,7 +234,7 @@ TEST(FontReadBudget, CompositeNestingCountsAgainstTheBudget) {
 // a budget of every stored point reads the font, one point fewer refuses it.
 TEST(FontReadBudget, SharedComponentsCountTheirPointsAtEveryUse) {
     const std::string file = fixture("composites.ttf");
-    DynArray<uint16_t> whole = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x66});
+    DynArray<uint32_t> whole = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x66});
     const Font all(true, kFontTrueType, "", file.c_str(), &whole);
     ASSERT_EQ(all.status, 0) << all.statusMessage;
     const int64_t points = pointsOf(all);
@@ -245,7 +245,7 @@ TEST(FontReadBudget, SharedComponentsCountTheirPointsAtEveryUse) {
         ReadLimits limits;
         limits.points = limit;
         const ScopedReadLimits scoped(limits);
-        DynArray<uint16_t> list = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x66});
+        DynArray<uint32_t> list = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x66});
         const Font font(true, kFontTrueType, "", file.c_str(), &list);
         if (limit < points) {
             expectRefused(font, file, limits, ReadBudget::kPoints);
@@ -282,10 +282,10 @@ TEST(FontReadBudget, CharstringOutlinesAndSubroutinesCountAgainstTheBudget) {
         SCOPED_TRACE(c.path + ", " + ReadBudget::kindName(c.kind));
         ASSERT_TRUE(font_test::exists(c.path))
             << c.path << " is missing: tools/deps.sh installs the package that holds it";
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         for (const uint16_t code : c.codes)
             list.append(code);
-        DynArray<uint16_t> again = list;
+        DynArray<uint32_t> again = list;
         const Font whole(true, c.type, c.name, c.path.c_str(), &list);
         ASSERT_EQ(whole.status, 0) << whole.statusMessage;
         const int64_t points = pointsOf(whole);
@@ -307,7 +307,7 @@ TEST_F(FontReadBudgetTest, ARefusedFontDrawsNothing) {
     const ScopedReadLimits scoped(limits);
     const std::string file = path("claims.ttf");
     put(file, hostileTrueType(2));
-    DynArray<uint16_t> list = codes({kFirstCode, kFirstCode + 1});
+    DynArray<uint32_t> list = codes({kFirstCode, kFirstCode + 1});
     const Font font(false, kFontTrueType, "", file.c_str(), &list);
     EXPECT_EQ(font.status, 1);
     EXPECT_EQ(font.glyphOutline(kFirstCode).shapes.count(), 0);

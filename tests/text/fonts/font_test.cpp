@@ -19,7 +19,7 @@ using velloran::Font;
 
 namespace {
 
-std::vector<uint16_t> asVector(const DynArray<uint16_t>& list) {
+std::vector<uint16_t> asVector(const DynArray<uint32_t>& list) {
     return std::vector<uint16_t>(list.begin(), list.end());
 }
 
@@ -52,7 +52,7 @@ TEST(Font, CharacterListGetsTheLetterM) {
         {{78, 0x263A}, {77, 78, 0x263A}},
     };
     for (const Case& c : cases) {
-        DynArray<uint16_t> list;
+        DynArray<uint32_t> list;
         for (uint16_t v : c.in)
             list.append(v);
         Font font(false, kFontNone, "", "", &list);
@@ -67,7 +67,7 @@ TEST(Font, CharacterListGetsTheLetterM) {
 
 TEST(Font, MWidthAndMetricsInEmUnits) {
     // 1000 units per em; M: advance 833, left side bearing 12.
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font font(false, kFontTrueType, "Fixture Mac", fixture("mac_only.ttf").c_str(), &list);
     EXPECT_EQ(font.status, 0);
     EXPECT_EQ(font.unitsPerEm, 1000);
@@ -115,7 +115,7 @@ TEST(Font, CodesWithoutASlotAreMissing) {
         EXPECT_EQ(all.advanceWidth(code), 0.0f) << code;
         EXPECT_EQ(all.glyphOutline(code).shapes.count(), 0) << code;
     }
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font some(false, kFontTrueType, "", fixture("unicode_mac.ttf").c_str(), &list);
     EXPECT_GT(some.advanceWidth(0x41), 0.0f);
     // 0x61 is in the font but not in the list.
@@ -143,7 +143,7 @@ TEST(Font, EveryListedCodeFindsItsSlotAndNoOtherDoes) {
         SCOPED_TRACE(list.size());
         Font font;
         font.hasCharList = true;
-        font.charList = DynArray<uint16_t>();
+        font.charList = DynArray<uint32_t>();
         for (uint16_t c : list)
             font.charList.append(c);
         std::vector<int> expected(0x10001, -1);
@@ -216,7 +216,7 @@ TEST(Font, DefaultAssignAndErrors) {
     EXPECT_EQ(empty.slotCount(), 256);
     EXPECT_EQ(empty.advanceWidth('A'), 0.0f);
 
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font read(false, kFontTrueType, "Fixture Mac", fixture("mac_only.ttf").c_str(), &list);
     read.statusMessage = "left over";
     Font copy;
@@ -238,7 +238,7 @@ TEST(Font, DefaultAssignAndErrors) {
 }
 
 TEST(Font, KeywordBlock) {
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font read(false, kFontTrueType, "Fixture \"Mac\"", fixture("mac_only.ttf").c_str(), &list);
     const std::string text = keyword_lines::plainLines(keyword_lines::writeLines(read));
     EXPECT_EQ(text, "fontName \"Fixture \\\"Mac\\\"\"\nfontInfo \"" + read.filePath + "\" 0 0\n");

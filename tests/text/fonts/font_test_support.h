@@ -19,13 +19,13 @@ inline bool exists(const std::string& path) {
 }
 
 // The font's glyph records as read, before scaling.
-inline velloran::Font readRecords(const std::string& path, DynArray<uint16_t>* list,
+inline velloran::Font readRecords(const std::string& path, DynArray<uint32_t>* list,
                                   FontFileType type = kFontTrueType, const char* name = "") {
     return velloran::Font(true, type, name, path.c_str(), list);
 }
 
-inline DynArray<uint16_t> codes(std::initializer_list<uint16_t> list) {
-    DynArray<uint16_t> out;
+inline DynArray<uint32_t> codes(std::initializer_list<uint16_t> list) {
+    DynArray<uint32_t> out;
     for (uint16_t c : list)
         out.append(c);
     return out;

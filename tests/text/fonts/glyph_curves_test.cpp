@@ -173,8 +173,8 @@ std::vector<uint16_t> mappedCodes(const char* path) {
     return out;
 }
 
-DynArray<uint16_t> codeList(const std::vector<uint16_t>& codes) {
-    DynArray<uint16_t> list;
+DynArray<uint32_t> codeList(const std::vector<uint16_t>& codes) {
+    DynArray<uint32_t> list;
     for (uint16_t c : codes)
         list.append(c);
     return list;
@@ -195,7 +195,7 @@ TEST(GlyphToCurves, WholeFontsMatchThePieceByPieceConversion) {
         SCOPED_TRACE(c.path);
         ASSERT_TRUE(font_test::exists(c.path))
             << c.path << " is missing: tools/deps.sh installs the package that holds it";
-        DynArray<uint16_t> list = codeList(mappedCodes(c.path));
+        DynArray<uint32_t> list = codeList(mappedCodes(c.path));
         const velloran::Font font = font_test::readRecords(
             c.path, c.type == kFontType1 ? nullptr : &list, c.type, "under test");
         ASSERT_GT(font.glyphRecords.count(), 100);
@@ -331,9 +331,9 @@ TEST(GlyphToCurves, OutlinesBuiltOnRequestMatchTheRecords) {
         ASSERT_TRUE(font_test::exists(c.path))
             << c.path << " is missing: tools/deps.sh installs the package that holds it";
         const std::vector<uint16_t> mapped = mappedCodes(c.path);
-        DynArray<uint16_t> recordList = codeList(mapped);
-        DynArray<uint16_t> fontList = codeList(mapped);
-        DynArray<uint16_t>* const noList = nullptr;
+        DynArray<uint32_t> recordList = codeList(mapped);
+        DynArray<uint32_t> fontList = codeList(mapped);
+        DynArray<uint32_t>* const noList = nullptr;
         const velloran::Font records = font_test::readRecords(
             c.path, c.type == kFontType1 ? noList : &recordList, c.type, "under test");
         const velloran::Font font(false, c.type, "under test", c.path,
@@ -410,7 +410,7 @@ std::string measured(InputProfile2& outline) {
 TEST(GlyphToCurves, OutlinesWithDeferredLengthsMeasureAsComputedOnes) {
     ASSERT_TRUE(font_test::exists(kDejaVuSans))
         << kDejaVuSans << " is missing: tools/deps.sh installs the package that holds it";
-    DynArray<uint16_t> list = codeList(mappedCodes(kDejaVuSans));
+    DynArray<uint32_t> list = codeList(mappedCodes(kDejaVuSans));
     const velloran::Font font(false, kFontTrueType, "under test", kDejaVuSans, &list);
     ASSERT_EQ(font.status, 0);
     int deferred = 0;
@@ -598,7 +598,7 @@ TEST(GlyphToCurves, DejaVuSansMatchesFreeType) {
     for (size_t i = 0; i < all.size(); i += 15)
         codes.push_back(all[i]);
     ASSERT_GE(codes.size(), 300u);
-    DynArray<uint16_t> list = codeList(codes);
+    DynArray<uint32_t> list = codeList(codes);
     const velloran::Font font(false, kFontTrueType, "DejaVu Sans", kDejaVuSans, &list);
     ASSERT_EQ(font.status, 0);
 

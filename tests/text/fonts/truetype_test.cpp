@@ -26,8 +26,10 @@ namespace {
 
 // Every contour as FreeType loads it unscaled must equal the record's contour without its
 // closing copy of the first point, which is the only layout difference: TrueType contours
-// carry their on and control points as they are in the file, no implied points added.
-void expectSameAsFreeType(const char* path) {
+// carry their on and control points as they are in the file, no implied points added. Every
+// code FreeType maps is asked for, those past U+FFFF (the 32-bit map) too; the count of those
+// compared is the answer.
+void expectSameAsFreeType(const char* path, int& wide) {
     ASSERT_TRUE(exists(path)) << path
                               << " is missing: tools/deps.sh installs the package that holds it";
     FT_Library library = nullptr;
@@ -35,11 +37,12 @@ void expectSameAsFreeType(const char* path) {
     FT_Face face = nullptr;
     ASSERT_EQ(FT_New_Face(library, path, 0, &face), 0);
 
-    DynArray<uint16_t> list;
+    DynArray<uint32_t> list;
     FT_UInt gid = 0;
     for (FT_ULong c = FT_Get_First_Char(face, &gid); gid != 0;
          c = FT_Get_Next_Char(face, c, &gid)) {
-        if (c <= 0xFFFF) list.append(static_cast<uint16_t>(c));
+        list.append(static_cast<uint32_t>(c));
+        if (c > 0xFFFF) ++wide;
     }
     ASSERT_GT(list.count(), 1000);
     Font font = readRecords(path, &list);
@@ -81,14 +84,22 @@ void expectSameAsFreeType(const char* path) {
     FT_Done_FreeType(library);
 }
 
+int expectSameAsFreeType(const char* path) {
+    int wide = 0;
+    expectSameAsFreeType(path, wide);
+    return wide;
+}
+
 }  // namespace
 
+// DejaVu Sans maps mathematical letters and other characters past U+FFFF through its 32-bit
+// map: those are compared too.
 TEST(TrueTypeAgainstFreeType, DejaVuSans) {
-    expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    EXPECT_GT(expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), 100);
 }
 
 TEST(TrueTypeAgainstFreeType, DejaVuSansBold) {
-    expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    EXPECT_GT(expectSameAsFreeType("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"), 100);
 }
 
 // No TrueType-flavoured URW font is installed; the serif (or the mono face where the serif is
@@ -135,7 +146,7 @@ struct Lookup {
 
 void expectAdvances(const char* file, std::initializer_list<uint16_t> list,
                     std::initializer_list<Lookup> cases) {
-    DynArray<uint16_t> l = codes(list);
+    DynArray<uint32_t> l = codes(list);
     Font font = readRecords(fixture(file), list.size() > 0 ? &l : nullptr);
     ASSERT_EQ(font.scaleGlyphs(), 0);
     for (const Lookup& c : cases) {
@@ -175,7 +186,7 @@ TEST(TrueTypeCmap, FormatsAndTheirOrder) {
 }
 
 TEST(TrueTypeCmap, CodesSharingAGlyphShareItsOutlineAndMetrics) {
-    DynArray<uint16_t> list = codes({0x61, 0x263A});
+    DynArray<uint32_t> list = codes({0x61, 0x263A});
     Font font = readRecords(fixture("unicode_mac.ttf"), &list);
     ASSERT_EQ(font.glyphRecords.count(), 3);  // M, 0x61, 0x263A
     const GlyphRecord& a = font.glyphRecords[1];
@@ -219,7 +230,7 @@ using Points = std::vector<std::pair<int, int>>;
 }  // namespace
 
 TEST(TrueTypeGlyphs, ContoursAreStoredClosed) {
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font font = readRecords(fixture("mac_only.ttf"), &list);
     // A triangle of three on points: four stored points, the last equal to the first.
     EXPECT_EQ(points(recordOf(font, 0x41)), (Points{{0, 0}, {300, 600}, {600, 0}, {0, 0}}));
@@ -227,7 +238,7 @@ TEST(TrueTypeGlyphs, ContoursAreStoredClosed) {
 }
 
 TEST(TrueTypeGlyphs, Composites) {
-    DynArray<uint16_t> list = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66});
+    DynArray<uint32_t> list = codes({0x41, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66});
     Font font = readRecords(fixture("composites.ttf"), &list);
     // "A" is the triangle (0,0) (300.5 -> 300,601) (601,0) of size 601.
     const Points a{{0, 0}, {300, 601}, {601, 0}, {0, 0}};
@@ -270,7 +281,7 @@ TEST(TrueTypeCollection, FaceChoiceByFullName) {
         {"Fixture Mono", 0},           // nothing matches: no glyphs
     };
     for (const Case& c : cases) {
-        DynArray<uint16_t> list = codes({0x41});
+        DynArray<uint32_t> list = codes({0x41});
         Font font(false, kFontTrueType, c.name, fixture("faces.ttc").c_str(), &list);
         EXPECT_FLOAT_EQ(font.advanceWidth(0x41), static_cast<float>(c.advance) / 1000.0f) << c.name;
     }
@@ -302,7 +313,7 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 
 // Reads the bytes as a font with a list, then scales; must neither crash nor hang.
 int readDamaged(const std::vector<uint8_t>& bytes) {
-    DynArray<uint16_t> list = codes({0x41, 0x4D, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66});
+    DynArray<uint32_t> list = codes({0x41, 0x4D, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66});
     Font font(true, kFontTrueType, "", "", &list);
     velloran::TrueTypeFontParser parser(&font);
     static const uint8_t kNothing = 0;
@@ -381,7 +392,7 @@ TEST(TrueTypeDamage, TruncatedAndPatchedFilesReadSafely) {
 TEST(TrueTypeDamage, EndPointsOutOfOrderGiveAnEmptyGlyph) {
     std::vector<uint8_t> bytes = fileBytes(fixture("mac_only.ttf"));
     // Glyph "M" is a rectangle: one contour; give "A" two contours whose ends fall.
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font font(true, kFontTrueType, "", "", &list);
     velloran::TrueTypeFontParser parser(&font);
     const size_t glyf = tableOffset(bytes, "glyf");
@@ -399,7 +410,7 @@ TEST(TrueTypeDamage, EndPointsOutOfOrderGiveAnEmptyGlyph) {
 }
 
 TEST(TrueTypeDamage, AMissingFileReadsAsEmptyAndAMissingTableIsRefused) {
-    DynArray<uint16_t> list = codes({0x41});
+    DynArray<uint32_t> list = codes({0x41});
     Font missing(false, kFontTrueType, "", "/nonexistent/font.ttf", &list);
     EXPECT_EQ(missing.status, 0);
     EXPECT_EQ(missing.advanceWidth(0x41), 0.0f);
@@ -442,7 +453,7 @@ TEST(TrueTypeFile, ReadingOnlyWhatIsNeededGivesTheRecordsOfTheWholeFile) {
         {fixture("faces.ttc"), kFontTrueType, "Fixture Serif"},
         {"/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf", kFontOpenType, ""},
     };
-    const DynArray<uint16_t> lists[] = {
+    const DynArray<uint32_t> lists[] = {
         codes({0x46, 0x61, 0x63, 0x65, 0x74, 0x66, 0x6F, 0x72, 0x67, 0x20, 0x33, 0x44}),
         codes({0x41, 0x7E, 0xE9, 0x20AC, 0x2122, 0xFB01, 0x3A9, 0x416, 0x5D0}),
     };
@@ -450,9 +461,9 @@ TEST(TrueTypeFile, ReadingOnlyWhatIsNeededGivesTheRecordsOfTheWholeFile) {
     for (const Case& c : cases) {
         if (!exists(c.path)) continue;
         const std::vector<uint8_t> bytes = fileBytes(c.path);
-        for (const DynArray<uint16_t>& codesRead : lists) {
+        for (const DynArray<uint32_t>& codesRead : lists) {
             SCOPED_TRACE(c.path + ", " + std::to_string(codesRead.count()) + " codes");
-            DynArray<uint16_t> list = codesRead;
+            DynArray<uint32_t> list = codesRead;
             const Font fromFile(true, c.type, c.name, c.path.c_str(), &list);
             Font whole(true, c.type, c.name, "", &list);
             velloran::TrueTypeFontParser parser(&whole);
