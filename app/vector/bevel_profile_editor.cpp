@@ -19,9 +19,13 @@
 #include "scene/current_scene_source.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "toolkit/vl_loop.h"
 
 namespace bevel_profile_editor_detail {
 
+// Roll to Pick move the camera or pick objects; they never change a bevel.
+constexpr int kFirstNavigationTool = 5;
+constexpr int kLastNavigationTool = 12;
 constexpr int kArrow = 13;
 constexpr int kPencil = 15;
 constexpr int kShape = 17;
@@ -252,7 +256,14 @@ bool BevelProfileEditor::copyDiffers(Profile* copy, const Matrix4& inverse,
     if (copy == nullptr || profile == nullptr || copy->outline() == nullptr ||
         profile->outline() == nullptr)
         return false;
-    return !(outlineInProfileSpace(copy, inverse) == *profile->outline());
+    // Selecting points in the view is no edit of the bevel.
+    InputProfile2 edited = outlineInProfileSpace(copy, inverse);
+    InputProfile2 kept(*profile->outline());
+    for (InputProfile2* outline : {&edited, &kept}) {
+        for (CompositeCurve2& shape : outline->shapes)
+            shape.deselectAll();
+    }
+    return !(edited == kept);
 }
 
 void BevelProfileEditor::writeBack(Profile* copy, const Matrix4& inverse, Profile* target) {
@@ -473,6 +484,32 @@ void BevelProfileEditor::snapshotForUndo() {
         members.append(style->holeProfile());
     if (object->faceProfile() != nullptr) members.append(object->faceProfile());
     checkpointMemberList(members, false);
+}
+
+bool BevelProfileEditor::beginPress(const Vector3& world) {
+    undoPending_ = true;
+    const bool navigation = tool_ >= kFirstNavigationTool && tool_ <= kLastNavigationTool;
+    if (navigation || isSpaceDown()) return true;
+    return copyLockedBevel(world);
+}
+
+void BevelProfileEditor::snapshotSelectionOnce() {
+    if (!undoPending_) return;
+    undoPending_ = false;
+    snapshotForUndo();
+}
+
+void BevelProfileEditor::afterToolRelease() {
+    if (tool_ != kPencil) return;
+    commitTempProfiles(false);
+    host_->bevelEdited();
+}
+
+void BevelProfileEditor::deleteSelectedPoints() {
+    for (Profile* profile : shown_)
+        profile->deleteSelectedPoints(nullptr, true);
+    commitTempProfiles(false);
+    host_->bevelEdited();
 }
 
 void BevelProfileEditor::framePoints(DynArray<Vector3>& points) const {

@@ -83,6 +83,20 @@ class BevelProfileEditor {
     bool paste(bool offset);
     // The undo level a press takes before its first change: the style's bevels and the face.
     void snapshotForUndo();
+
+    // --- what the view's events do to the bevels ---
+    // A press at the world point. Outside Roll to Pick and without Space held, a press on a
+    // locked bevel first asks for a copy: false when the press ends here. The press's first
+    // change takes one undo level (snapshotSelectionOnce).
+    bool beginPress(const Vector3& world);
+    void snapshotSelectionOnce();
+    bool undoPending() const { return undoPending_; }
+    // Around the tool's own release: the edit is written back before it, and a freehand stroke
+    // again once the tool has made its shape, when the panels follow.
+    void beforeToolRelease() { commitTempProfiles(false); }
+    void afterToolRelease();
+    // Backspace and Delete: the selected points of the shown bevels go, neighbours rejoined.
+    void deleteSelectedPoints();
     // The points the view frames: (20, 0, 0) and (-20, 100, 0) with copies, else the origin.
     void framePoints(DynArray<Vector3>& points) const;
 
@@ -123,6 +137,7 @@ class BevelProfileEditor {
     int tool_ = -1;
     int subTool_ = -1;
     bool upright_ = true;
+    bool undoPending_ = false;
     Matrix4 perimMatrix_{};
     Matrix4 perimInverse_{};
     Matrix4 holeMatrix_{};

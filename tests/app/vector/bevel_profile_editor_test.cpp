@@ -18,6 +18,8 @@
 #include "objects/profile_l.h"
 #include "objects/profile_t.h"
 #include "platform/memory_block.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
 #include "project/object_scrap.h"
 #include "project/user_bevel_libraries.h"
 #include "scene/scene_x.h"
@@ -397,6 +399,75 @@ TEST_F(BevelProfileEditorTest, OneUndoLevelPerSnapshot) {
     moveCopyPoint(editor.perimCopy(), {-50, 50});
     editor.snapshotForUndo();
     EXPECT_EQ(undoLevels(), levels + 2);
+}
+
+// One undo level per press, however often the press asks, and only for a press that edits.
+TEST_F(BevelProfileEditorTest, EachPressTakesOneUndoLevel) {
+    editor.buildTempProfiles(true);
+    const int levels = undoLevels();
+    for (int press = 1; press <= 3; ++press) {
+        ASSERT_TRUE(editor.beginPress(Vector3{-40, 50, 0}));
+        for (int drag = 0; drag < 3; ++drag)
+            editor.snapshotSelectionOnce();
+        EXPECT_FALSE(editor.undoPending());
+        moveCopyPoint(editor.perimCopy(), {-30.0 - press, 50});
+        editor.beforeToolRelease();
+        editor.afterToolRelease();
+        EXPECT_EQ(undoLevels(), levels + press);
+        EXPECT_NEAR(firstPoint(bevel).x, 10 + press, 1e-9);
+    }
+    // Selecting points alone is no edit: nothing is written.
+    const std::string before = outlineText(bevel);
+    editor.perimCopy()->outline()->shapes[0].baseCurves[0].points[0].selected = 1;
+    editor.beforeToolRelease();
+    EXPECT_EQ(outlineText(bevel), before);
+}
+
+// Presses of the camera tools, and any press while Space is held, never ask about a locked
+// bevel.
+TEST_F(BevelProfileEditorTest, NavigationPressesPassLockedBevels) {
+    auto* wavey = new ProfileL(&scene, "Wavey");
+    wavey->setLibIdx(106);
+    ASSERT_EQ(wavey->loadFromLibrary(), 0);
+    style->setPerimProfile("Wavey");
+    editor.buildTempProfiles(true);
+    host.copyAnswer = false;
+    struct Case {
+        int tool;
+        bool space;
+        bool asked;
+    };
+    const Case cases[] = {
+        {5, false, false}, {12, false, false}, {13, true, false},
+        {13, false, true}, {14, false, true},  {4, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tool << " " << c.space);
+        host.questions.clear();
+        editor.setTool(c.tool, -1);
+        plat::resetInputState();
+        if (c.space) plat::injectKey(plat::key::kSpace, true, " ");
+        EXPECT_EQ(editor.beginPress(Vector3{-40, 50, 0}), !c.asked);
+        EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u);
+    }
+    plat::resetInputState();
+}
+
+TEST_F(BevelProfileEditorTest, DeletedPointsReachTheStyleAndTheLettersFollow) {
+    editor.buildTempProfiles(true);
+    ProfileGeometry* before = object->flattenedPerimeter(kQualityPreview, false, false);
+    ASSERT_NE(before, nullptr);
+    const Box2 wide = before->contourBounds(0);
+    EXPECT_NEAR(wide.xMax, 10, 1e-9);
+    editor.perimCopy()->outline()->shapes[0].baseCurves[0].points[1].selected = 1;
+    editor.deleteSelectedPoints();
+    EXPECT_EQ(host.edits, 1);
+    ASSERT_EQ(bevel->outline()->shapes[0].baseCurves[0].points.count(), 2);
+    EXPECT_EQ(outlineText(bevel), outlineText(dynamic_cast<Profile*>(drawn->findProfile("bevel"))));
+    // The object's perimeter is flattened again from the edited bevel.
+    ProfileGeometry* after = object->flattenedPerimeter(kQualityPreview, false, false);
+    ASSERT_NE(after, nullptr);
+    EXPECT_NEAR(after->contourBounds(0).xMax, 0, 1e-9);
 }
 
 }  // namespace bevel_profile_editor_test
