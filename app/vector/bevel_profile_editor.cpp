@@ -199,14 +199,7 @@ void BevelProfileEditor::buildTempProfiles(bool force) {
     ObjectX* object = findEditableObject();
     if (!force && copiesBuilt_ && object == editedObject()) return;
 
-    deleteCopies();
-    copiesBuilt_ = false;
-    objectFound_ = false;
-    copiesMade_ = false;
-    holeEditable_ = false;
-    shown_.setCount(0);
-    edited_.release();
-
+    dropCopies();
     copiesBuilt_ = true;
     if (object == nullptr) return;
     edited_ = object->nameHandle();
@@ -242,6 +235,16 @@ void BevelProfileEditor::buildTempProfiles(bool force) {
 void BevelProfileEditor::beforeDrawingEdits(bool now) {
     if (now) commitTempProfiles(false);
     buildTempProfiles(false);
+}
+
+void BevelProfileEditor::dropCopies() {
+    deleteCopies();
+    copiesBuilt_ = false;
+    objectFound_ = false;
+    copiesMade_ = false;
+    holeEditable_ = false;
+    shown_.setCount(0);
+    edited_.release();
 }
 
 void BevelProfileEditor::reloadTempProfiles() {
@@ -363,6 +366,10 @@ std::string BevelProfileEditor::askCopyName(const char* lockedName) {
     std::string name = uniqueName(s, drawn, std::string("Based on ") + lockedName);
     for (;;) {
         if (!host_->askBevelName(name)) return "";
+        // Names are kept to the length the scenes store.
+        char stored[Scene::kNameBufferSize] = {};
+        NameTable::cutName(name.c_str(), stored);
+        name = stored;
         if (!isSafeBevelName(name)) {
             host_->tellUser(kNameRefused);
             continue;

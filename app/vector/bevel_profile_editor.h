@@ -71,6 +71,9 @@ class BevelProfileEditor {
     // Before the editing marks are drawn: with now the copies are written back first, then they
     // follow a change of the edited object.
     void beforeDrawingEdits(bool now);
+    // Before the scene goes (a new project, closing): the copies are deleted and nothing of
+    // the scene is held any longer.
+    void dropCopies();
     // A rebuild by force; a separately editable hole copy is left without selection.
     void reloadTempProfiles();
     // An outline tool is current and a copy of a locked bevel differs from it.

@@ -191,6 +191,15 @@ TEST_F(BevelProfileEditorTest, LatheNothingSelectedAndTheSameObjectAgain) {
     // A lathe's face is the profile itself: deleting the editor leaves it.
     EXPECT_TRUE(editor.copyLockedBevel(Vector3{-50, 50, 0}));
 
+    // Before the scene goes the editor lets go of it.
+    style->setExtrusionStyle(kExtrusionStandard);
+    editor.buildTempProfiles(true);
+    editor.dropCopies();
+    EXPECT_EQ(scene.findProfile("__VelTempPerimProfile"), nullptr);
+    EXPECT_EQ(scene.findProfile("__VelTempHoleProfile"), nullptr);
+    EXPECT_FALSE(editor.copiesBuilt());
+    EXPECT_EQ(editor.editedObject(), nullptr);
+
     scene.clearSelection(false);
     editor.buildTempProfiles(false);
     EXPECT_TRUE(editor.showsNoBevelCopies());
