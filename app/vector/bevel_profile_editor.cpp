@@ -413,7 +413,9 @@ bool BevelProfileEditor::copyLockedBevel(const Vector3& world) {
     ObjectXStyle* style = object->style();
     Profile* pressed = nullptr;
     bool perimeterSide = true;
-    if (world.x < 0.0) {
+    // The perimeter lies left of the hole when upright and above it when lying.
+    const bool onPerimeter = upright_ ? world.x < 0.0 : world.y > 0.0;
+    if (onPerimeter) {
         if (perimCopy() != nullptr) pressed = style->perimProfile();
     } else if (copiesMade_ && holeEditable_) {
         pressed = style->holeProfile();

@@ -79,7 +79,8 @@ class BevelProfileEditor {
     // An outline tool is current and a copy of a locked bevel differs from it.
     bool isEditingLockedBevel();
     // Before a press at the world point: a press on a locked bevel asks for a copy under a new
-    // name. True when the press may go on.
+    // name. The perimeter's side is left of x = 0 when upright, above y = 0 when lying. True
+    // when the press may go on.
     bool copyLockedBevel(const Vector3& world);
     // The curve scrap's shapes appended to the perimeter copy (moved by the duplication offset
     // with offset) and written back. False without an edited object.

@@ -479,4 +479,31 @@ TEST_F(BevelProfileEditorTest, DeletedPointsReachTheStyleAndTheLettersFollow) {
     EXPECT_NEAR(after->contourBounds(0).xMax, 0, 1e-9);
 }
 
+// With a separately edited hole, the press's side decides which bevel is asked about, in either
+// layout.
+TEST_F(LockedBevelTest, ThePressedSideDecidesWhichBevelIsCopied) {
+    struct Case {
+        bool upright;
+        Vector3 press;
+        bool asked;  // only the perimeter ("Wavey") is locked
+    };
+    const Case cases[] = {
+        {true, {-40, 50, 0}, true},
+        {true, {40, 50, 0}, false},
+        {false, {50, 40, 0}, true},
+        {false, {50, -40, 0}, false},
+    };
+    style->setTrackProfile(false);
+    style->setHoleProfile("bevel");
+    host.copyAnswer = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.upright << " " << c.press.x << "," << c.press.y);
+        host.questions.clear();
+        editor.setProfileFlag(c.upright);
+        editor.buildTempProfiles(true);
+        EXPECT_EQ(editor.copyLockedBevel(c.press), !c.asked);
+        EXPECT_EQ(host.questions.size(), c.asked ? 1u : 0u);
+    }
+}
+
 }  // namespace bevel_profile_editor_test
