@@ -342,7 +342,14 @@ TEST_F(LockedBevelTest, YesMakesAnEditableCopyUnderANewName) {
     EXPECT_FALSE(BevelProfileEditor::isLockedProfile(mine));
     EXPECT_EQ(host.reloads, 1);
     // The user-drawn bevels were written out with the new one.
-    EXPECT_NE(get(UserBevelLibraries::userDrawnBevelsPath()).find("My Wave"), std::string::npos);
+    // Read back, the file gives the same bevel byte for byte.
+    const std::string written = outlineText(kept);
+    ASSERT_EQ(userBevelLibraries().loadUserDrawnBevels(), 0);
+    drawn = userBevelLibraries().userDrawnBevels();
+    kept = dynamic_cast<ProfileI*>(drawn->findProfile("My Wave"));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(outlineText(kept), written);
+    EXPECT_EQ(drawn->findProfile("__VelTempPerimProfile"), nullptr);
     // Now the press goes through, and edits reach the copy and its user-drawn twin.
     EXPECT_TRUE(editor.copyLockedBevel(Vector3{-40, 50, 0}));
     moveCopyPoint(editor.perimCopy(), {-70, 50});
