@@ -20,6 +20,13 @@ class SceneX;
 // the right, or one above the other when lying), and every write-back puts a changed copy into
 // the style's profile and into the profile of the same name among the user-drawn bevels. A bevel
 // from a library the user cannot change is locked: a press on it offers a copy under a new name.
+//
+// The bevel profile view drives it from its events: a change of members or of the layout
+// rebuilds the copies by force; drawing the editing marks goes through beforeDrawingEdits; a
+// press outside the grip band asks beginPress before the drawing tools see it, and the tools'
+// first change asks snapshotSelectionOnce; a release is wrapped in beforeToolRelease and
+// afterToolRelease; Backspace and Delete call deleteSelectedPoints, and any other key the tools
+// took is followed by commitTempProfiles (false).
 class BevelProfileEditor {
   public:
     static constexpr char kPerimCopyName[] = "__VelTempPerimProfile";
