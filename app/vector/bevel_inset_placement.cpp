@@ -44,6 +44,14 @@ BevelInsetPlacement::GripHit BevelInsetPlacement::edgeGripHit(const vlPoint& cli
     return grip;
 }
 
+int BevelInsetPlacement::hoverCursor(const vlPoint& client, int width, int height, int frameWidth) {
+    if (client.x() < 0 || client.x() > width || client.y() < 0 || client.y() > height)
+        return kLeaveView;
+    const GripHit grip = edgeGripHit(client, width, height, frameWidth);
+    if (!grip.hit) return kToolCursor;
+    return grip.corner ? kCornerCursor : kEdgeCursor;
+}
+
 void BevelInsetPlacement::setPlacement(double left, double right, double top, double bottom) {
     place_[0] = left;
     place_[1] = right;

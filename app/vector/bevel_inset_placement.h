@@ -23,6 +23,12 @@ class BevelInsetPlacement {
     // a horizontal band meet is a corner.
     static GripHit edgeGripHit(const vlPoint& client, int width, int height, int frameWidth);
 
+    // The pointer over the inset with no button held: kLeaveView outside the client area, the
+    // grip band's cursor (kEdgeCursor, kCornerCursor) in it, kToolCursor elsewhere.
+    static constexpr int kLeaveView = -1;
+    static constexpr int kToolCursor = 0;
+    static int hoverCursor(const vlPoint& client, int width, int height, int frameWidth);
+
     // The placement, the saved one while maximised.
     double left() const { return maximised_ ? saved_[0] : place_[0]; }
     double right() const { return maximised_ ? saved_[1] : place_[1]; }

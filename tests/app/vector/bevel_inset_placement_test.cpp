@@ -40,6 +40,20 @@ TEST(BevelInsetPlacement, GripBandEdgesAndCorners) {
     }
 }
 
+TEST(BevelInsetPlacement, HoverCursors) {
+    struct Case {
+        int x, y, cursor;
+    };
+    const Case cases[] = {
+        {-1, 40, Placement::kLeaveView},  {50, 81, Placement::kLeaveView},
+        {50, 40, Placement::kToolCursor}, {3, 40, Placement::kEdgeCursor},
+        {50, 80, Placement::kEdgeCursor}, {99, 79, Placement::kCornerCursor},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Placement::hoverCursor(vlPoint(c.x, c.y), 100, 80, 5), c.cursor)
+            << c.x << "," << c.y;
+}
+
 TEST(BevelInsetPlacement, DraggingAnEdgeMovesTheInsetAgainstTheNearestEdge) {
     Placement place;
     const vlRect start = place.boundsIn(1000, 800);
