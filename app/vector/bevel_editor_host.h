@@ -32,8 +32,6 @@ class BevelEditorHost {
     BevelEditorHost() = default;
     BevelEditorHost(const BevelEditorHost&) = default;
     BevelEditorHost& operator=(const BevelEditorHost&) = default;
-
-    friend BevelEditorHost& defaultBevelEditorHost();
 };
 
 // The host the editor starts with.
