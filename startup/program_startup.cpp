@@ -13,6 +13,8 @@
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
 #include "app/shell/catalogue_string_source.h"
+#include "app/vector/profile_curve_editor.h"
+#include "app/views/view_curve_editor.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -226,6 +228,8 @@ void registerLibraries() {
     // app/shell: the interface texts, for the libraries below the shell
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
+    // app/vector: the split editor every view manipulator holds
+    setViewCurveEditorMaker(&ProfileCurveEditor::make);
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
