@@ -13,6 +13,8 @@
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
 #include "app/shell/catalogue_string_source.h"
+#include "app/shell/panel_makers.h"
+#include "app/vector/lumi_profile_panel.h"
 #include "app/vector/profile_curve_editor.h"
 #include "app/views/view_curve_editor.h"
 #include "exchange/character_objects.h"
@@ -228,8 +230,17 @@ void registerLibraries() {
     // app/shell: the interface texts, for the libraries below the shell
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
-    // app/vector: the split editor every view manipulator holds
+    // app/vector: the split editor every view manipulator holds, and the Material Splits panel
     setViewCurveEditorMaker(&ProfileCurveEditor::make);
+    PanelMaker splits;
+    splits.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiProfilePanel>(bounds, parent);
+    };
+    splits.refresh = [](vlPanelChild& panel) {
+        if (auto* splitsPanel = dynamic_cast<LumiProfilePanel*>(&panel))
+            splitsPanel->refreshPanel();
+    };
+    panelMakers().registerMaker(kMaterialSplitsPanel, std::move(splits));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

@@ -123,18 +123,24 @@ void ProfileCurveEditor::fitView() {
         corners.append(corner);
         box.include(corner);
     }
-    camera_->framePoints(box, corners, 0.2, true);
+    // The width follows from the larger of the box's proportions and the view's, so that both
+    // profiles fit whichever way the view is longer.
+    camera_->framePoints(box, corners, 0.2, false);
 }
 
 Vector2 ProfileCurveEditor::toProfile(double x, double y) {
     if (camera_ == nullptr) return Vector2{x, y};
-    const double w = camera_->orthoWidth();
-    const double a = camera_->aspect();
+    // The camera's orthographic window is what the profile drawing shows, so a press lands on
+    // the point drawn under it whatever the view's proportions.
+    double left = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+    camera_->orthoBounds(left, right, bottom, top);
     const Vector3 t = camera_->target();
-    const double left = -w * 0.5;
-    const double right = w * 0.5;
-    unitsPerPixel_ = w / height_;
-    return Vector2{t.x + ((x / width_) * w + left) * a, t.y + right - (y / height_) * w};
+    unitsPerPixel_ = (top - bottom) / height_;
+    return Vector2{t.x + left + (x / width_) * (right - left),
+                   t.y + top - (y / height_) * (top - bottom)};
 }
 
 Profile* ProfileCurveEditor::sideProfile(int side) const {
