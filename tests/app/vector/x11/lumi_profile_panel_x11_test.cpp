@@ -11,6 +11,8 @@
 #include "app/vector/lumi_profile_viewer.h"
 #include "app/vector/profile_curve_editor.h"
 #include "app/views/view_manipulator.h"
+#include "geometry/composite_curve2.h"
+#include "materials/material_x.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "render/gl/gl_context_family.h"
@@ -318,6 +320,80 @@ TEST_F(ProfilePanelTest, ADockDroppedOnTheFrontLabelGivesTheFrontFaceItsSlot) {
     DockDrag stray(host.get(), 6);
     EXPECT_FALSE(panel->viewer()->dragEnter(&stray, event));
     EXPECT_FALSE(panel->viewer()->drop(&stray, event));
+}
+
+// Six docks; dock 0 holds "held", the others are empty. Records what was shown and emptied.
+class FakeDocks : public MaterialDockService {
+  public:
+    MaterialX* draggedMaterial(vlDragCtl& drag) override {
+        return static_cast<MaterialX*>(drag.dragPayload());
+    }
+    bool dockHolds(int dock, const MaterialX* material) override {
+        return material != nullptr && docks[dock] == material;
+    }
+    bool dockEmpty(int dock) override { return docks[dock] == nullptr; }
+    void showDockMaterial(int dock, MaterialX* material) override {
+        docks[dock] = material;
+        ++shown;
+    }
+    void emptyDock(int dock) override { docks[dock] = nullptr; }
+    MaterialX* docks[kDockCount] = {};
+    int shown = 0;
+};
+
+// A swatch carrying a material.
+class SwatchDrag : public vlDragCtl {
+  public:
+    SwatchDrag(vlWindow* parent, MaterialX* material)
+        : vlDragCtl(vlRect(0, 0, 10, 10), parent, "swatch", 900, kMaterialSwatchDrag),
+          material_(material) {}
+    void* dragPayload() override { return material_; }
+
+  private:
+    MaterialX* material_;
+};
+
+TEST_F(ProfilePanelTest, ASwatchTakesTheFirstEmptyDockUntilItLeavesAndKeepsItWhenDropped) {
+    FakeDocks docks;
+    setMaterialDockService(&docks);
+    auto* held = new MaterialX(&s.scene, "held");
+    auto* fresh = new MaterialX(&s.scene, "fresh");
+    docks.docks[0] = held;
+    SwatchDrag swatch(host.get(), fresh);
+    vlEvent nowhere = mouseAt(vlPoint(5, 5));
+    ASSERT_TRUE(panel->viewer()->dragEnter(&swatch, nowhere));
+    EXPECT_EQ(panel->viewer()->dragDock(), 1);
+    EXPECT_EQ(docks.docks[1], fresh);
+    panel->viewer()->dragLeave(&swatch, nowhere);
+    EXPECT_EQ(docks.docks[1], nullptr);
+    // A material a dock holds already stays there after leaving.
+    SwatchDrag heldSwatch(host.get(), held);
+    ASSERT_TRUE(panel->viewer()->dragEnter(&heldSwatch, nowhere));
+    EXPECT_EQ(panel->viewer()->dragDock(), 0);
+    panel->viewer()->dragLeave(&heldSwatch, nowhere);
+    EXPECT_EQ(docks.docks[0], held);
+
+    // Dropped on the hole side's lower interval label: the interval takes dock 1.
+    CompositeCurve2 upward(s.bevel->outline()->shapes[0]);
+    Vector2 n;
+    const Vector2 middle = upward.pointAtFraction(false, 0.25, &n);
+    double left = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+    double top = 0.0;
+    camera->orthoBounds(left, right, bottom, top);
+    const double unit = (top - bottom) / (editor()->viewport().bottom - editor()->viewport().top);
+    const Vector2 centre = middle - n * (9.5 * unit) - Vector2{0.0, 8.0 * unit};
+    vlEvent onLabel = mouseAt(pixelOf(centre.x, centre.y));
+    ASSERT_TRUE(panel->viewer()->dragEnter(&swatch, onLabel));
+    EXPECT_TRUE(panel->viewer()->dragOver(&swatch, onLabel, nullptr));
+    EXPECT_EQ(editor()->labelKind(), ProfileCurveEditor::kIntervalLabel);
+    EXPECT_TRUE(panel->viewer()->drop(&swatch, onLabel));
+    EXPECT_EQ(docks.docks[1], fresh);
+    EXPECT_EQ(holeIntervals()[0].material, 1);
+    EXPECT_EQ(holeIntervals()[1].material, 2);
+    EXPECT_EQ(panel->viewer()->usedDock(), -1);
+    setMaterialDockService(nullptr);
 }
 
 TEST_F(ProfilePanelTest, TheViewerDrawsTheProfiles) {
