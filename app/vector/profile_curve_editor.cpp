@@ -546,8 +546,9 @@ void ProfileCurveEditor::setPartMaterial(int slot, const char* name) {
 }
 
 const char* ProfileCurveEditor::partMaterialName(int slot) const {
-    if (style_ == nullptr) return nullptr;
-    PartMaterialStack* stack = style_->materialStackForPart(slot, true);
+    // Asking never adds stacks: a slot the style has not filled yet has no name.
+    if (style_ == nullptr || slot < 0 || slot >= style_->mainFrontStacks().count()) return nullptr;
+    const PartMaterialStack* stack = style_->mainFrontStacks().at(slot);
     return stack != nullptr ? stack->materialName(0) : nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/views/view_curve_editor.h"
 #include "geometry/composite_curve2.h"
+#include "materials/material_x.h"
 #include "objects/profile.h"
 #include "scene/undo_checkpoints.h"
 #include "tests/support/bevel_view_scene.h"
@@ -337,6 +338,19 @@ TEST_F(ProfileCurveEditorTest, WithoutAStyleOrAViewEveryOperationIsHarmless) {
     empty.mouseDown(0, 0, 0);
     empty.mouseDrag(0, 0);
     EXPECT_TRUE(empty.mouseUp());
+}
+
+TEST_F(ProfileCurveEditorTest, PartMaterialsGoThroughTheStyleSlots) {
+    // Every scene holds its default material.
+    new MaterialX(&s.scene, "defaultMtl");
+    new MaterialX(&s.scene, "Gold");
+    editor.setPartMaterial(2, "Gold");
+    EXPECT_STREQ(editor.partMaterialName(2), "Gold");
+    editor.resetPartMaterial(2);
+    EXPECT_STREQ(editor.partMaterialName(2), "defaultMtl");
+    const int stacks = s.style->mainFrontStacks().count();
+    EXPECT_EQ(editor.partMaterialName(stacks), nullptr);
+    EXPECT_EQ(s.style->mainFrontStacks().count(), stacks);  // asking adds no slot
 }
 
 TEST_F(ProfileCurveEditorTest, StartupRegistersTheEditorForTheViews) {
