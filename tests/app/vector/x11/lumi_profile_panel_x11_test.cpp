@@ -396,6 +396,24 @@ TEST_F(ProfilePanelTest, ASwatchTakesTheFirstEmptyDockUntilItLeavesAndKeepsItWhe
     setMaterialDockService(nullptr);
 }
 
+TEST_F(ProfilePanelTest, ARedrawIsOwedUntilIdleAndMovesNeedAPress) {
+    LumiProfileViewer* viewer = panel->viewer();
+    const int drawn = viewer->drawCount();
+    viewer->redraw();
+    EXPECT_TRUE(viewer->drawPending());
+    EXPECT_EQ(viewer->drawCount(), drawn);
+    viewer->onIdle();
+    EXPECT_FALSE(viewer->drawPending());
+    EXPECT_EQ(viewer->drawCount(), drawn + 1);
+    // A move without a press changes nothing.
+    const Vector3 target = camera->target();
+    panel->setTool(LumiProfileToolbar::kSideToSideTool);
+    vlEvent move = mouseAt(vlPoint(200, 20));
+    viewer->onMouseMove(move);
+    EXPECT_EQ(camera->target().x, target.x);
+    EXPECT_EQ(camera->target().y, target.y);
+}
+
 TEST_F(ProfilePanelTest, TheViewerDrawsTheProfiles) {
     LumiProfileViewer* viewer = panel->viewer();
     ASSERT_EQ(viewer->drawProfile(), 0);
