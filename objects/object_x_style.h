@@ -254,6 +254,12 @@ class ObjectXStyle : public SceneMember, public ExtrusionStyleInterface {
     void setHoleProfile(const char* name) override;
     void setFrontMtlIdx(int32_t i);
     void setBackMtlIdx(int32_t i);
+    // Change counters the split editor bumps so that drawings know to refresh: the first after a
+    // face-material change, the second after a split or interval-material change. They skip 0 on
+    // wrapping, so 0 always means "never changed".
+    uint32_t faceChangeCount = 0;
+    uint32_t splitChangeCount = 0;
+    static void bumpChangeCount(uint32_t& count) { count = count == 0xFFFFFFFFu ? 1u : count + 1u; }
     // The shape's split entry of the perimeter or the hole (made when missing) takes the selected
     // interval and a copy of the intervals.
     void setPerimSplits(int shape, int selected, const DynArray<MaterialInterval>& intervals);

@@ -15,7 +15,10 @@
 #include "app/shell/app_services.h"
 #include "app/shell/catalogue_string_source.h"
 #include "app/shell/panel_makers.h"
+#include "app/vector/lumi_profile_panel.h"
+#include "app/vector/profile_curve_editor.h"
 #include "app/views/lumi_3d_panel.h"
+#include "app/views/view_curve_editor.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -248,6 +251,17 @@ void registerLibraries() {
     setUiStringSource(&catalogue);
     registerAppShellServices();
     registerPanelMakers();
+    // app/vector: the split editor every view manipulator holds, and the Material Splits panel
+    setViewCurveEditorMaker(&ProfileCurveEditor::make);
+    PanelMaker splits;
+    splits.make = [](const vlRect& bounds, vlWindow* parent) -> std::unique_ptr<vlPanelChild> {
+        return std::make_unique<LumiProfilePanel>(bounds, parent);
+    };
+    splits.refresh = [](vlPanelChild& panel) {
+        if (auto* splitsPanel = dynamic_cast<LumiProfilePanel*>(&panel))
+            splitsPanel->refreshPanel();
+    };
+    panelMakers().registerMaker(kMaterialSplitsPanel, std::move(splits));
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();
