@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/views/tool_numbers.h"
+#include "core/alert_message.h"
 #include "core/box2.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
@@ -14,6 +15,7 @@
 #include "objects/profile.h"
 #include "project/panel_registry.h"
 #include "scene/current_scene_source.h"
+#include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -436,6 +438,15 @@ void LumiSceneViewVector::finishFrame(const Box3& box, double angle, const Vecto
     frame_.pivot = apply(frame_.matrix, (box.xMin + box.xMax) * 0.5, (box.yMin + box.yMax) * 0.5);
 }
 
+void LumiSceneViewVector::refreshSelectionPointers() {
+    DynArray<CurvePoint2*> anchors;
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        selectedProfiles_[i]->collectSelection(anchors, selectedPoints_, selectedShapes_);
+    }
+}
+
 // --- hit testing ---
 
 void LumiSceneViewVector::clearHit() {
@@ -804,6 +815,7 @@ void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {
             frame_.pivot.y += dy;
         }
     }
+    refreshSelectionPointers();
     // The points are where the frame puts them now: the pivot is the user's, not recentred.
     pointSnapshot_.setCount(0);
     for (int i = 0; i < selectedPoints_.count(); ++i) {
@@ -884,4 +896,340 @@ bool LumiSceneViewVector::createVectorObjectForDrawing(bool defaultShape, bool i
 void LumiSceneViewVector::drawEditing(bool now) {
     (void)now;
     invalidate();
+}
+
+// --- operations for the tools ---
+
+Vector3 LumiSceneViewVector::constrainToAxes(const Vector3& origin, const Vector3& point,
+                                             double ratio) {
+    const double r = ratio != 0.0 ? ratio : 1.0;
+    const double dx = (point.x - origin.x) * r;
+    const double dy = point.y - origin.y;
+    if (ratio != 0.0) {
+        if (-dy < dx) return Vector3{origin.x - dy * r, origin.y + dy, 0.0};
+        return Vector3{origin.x + dx, origin.y - dx / r, 0.0};
+    }
+    const double s = dy != 0.0 ? std::fabs(dx / dy) : 0.0;
+    if (s == 0.0) return Vector3{point.x, point.y, 0.0};
+    if (s >= 2.0) return Vector3{point.x, origin.y, 0.0};
+    if (s < 0.5) return Vector3{origin.x, point.y, 0.0};
+    if (std::fabs(dy) > std::fabs(dx)) {
+        return Vector3{origin.x + std::copysign(std::fabs(dy), dx), point.y, 0.0};
+    }
+    return Vector3{point.x, origin.y + std::copysign(std::fabs(dx), dy), 0.0};
+}
+
+vlPoint LumiSceneViewVector::constrainToAxes(const vlPoint& origin, const vlPoint& point,
+                                             double ratio) {
+    const Vector3 out = constrainToAxes(Vector3{double(origin.x()), double(origin.y()), 0.0},
+                                        Vector3{double(point.x()), double(point.y()), 0.0}, ratio);
+    return vlPoint(static_cast<int>(out.x), static_cast<int>(out.y));
+}
+
+Vector3 LumiSceneViewVector::constrainToDirection(const Vector3& origin, const Vector3& direction,
+                                                  const Vector3& point) {
+    constexpr double kLeast = 0.0001;
+    const double ux = direction.x - origin.x;
+    const double uy = direction.y - origin.y;
+    const double uz = direction.z - origin.z;
+    const double length = std::sqrt(ux * ux + uy * uy + uz * uz);
+    if (length <= 0.0) return origin;
+    const double px = point.x - origin.x;
+    const double py = point.y - origin.y;
+    const double pz = point.z - origin.z;
+    double distance = std::sqrt(px * px + py * py + pz * pz);
+    if (px * ux + py * uy + pz * uz < 0.0 || distance < kLeast) distance = kLeast;
+    const double k = distance / length;
+    return Vector3{origin.x + ux * k, origin.y + uy * k, origin.z + uz * k};
+}
+
+void LumiSceneViewVector::thinStroke(DynArray<Vector2>& points, double scale, double tightness) {
+    const int n = points.count();
+    if (n < 2) return;
+    const double d = scale * (1.0 + 20.0 * (1.0 - tightness));
+    const double d2 = d * d;
+    // Walk back from the second-to-last point, keeping points at least d from the last kept.
+    std::vector<uint8_t> keep(static_cast<size_t>(n), 1);
+    Vector2 kept = points[n - 1];
+    for (int i = n - 2; i >= 1; --i) {
+        const double dx = points[i].x - kept.x;
+        const double dy = points[i].y - kept.y;
+        if (dx * dx + dy * dy <= d2) {
+            keep[static_cast<size_t>(i)] = 0;
+        } else {
+            kept = points[i];
+        }
+    }
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        if (keep[static_cast<size_t>(i)] != 0) points[out++] = points[i];
+    }
+    points.setCount(out);
+}
+
+bool LumiSceneViewVector::checkSoloDrawing() {
+    SceneX* s = scene();
+    if (s == nullptr) return true;
+    bool anySolo = false;
+    for (int i = 0; i < s->objectCount() && !anySolo; ++i) {
+        auto* extruded = dynamic_cast<ObjectX*>(s->object(i));
+        anySolo = extruded != nullptr && extruded->hasFlag(DAGNodeFlags::editorSolo);
+    }
+    if (!anySolo) return true;
+    if (s->selectionCount() > 0) {
+        auto* node = dynamic_cast<DAGNode*>(s->selected(0));
+        if (node != nullptr && node->parent() != nullptr &&
+            dynamic_cast<Object*>(node->parent()) != nullptr) {
+            node = node->parent();
+        }
+        if (node != nullptr && node->hasFlag(DAGNodeFlags::editorSolo)) return true;
+    }
+    alertMessage("Select a soloed track to draw on, or turn off soloing before drawing.");
+    return false;
+}
+
+void LumiSceneViewVector::reselectAfterCreate(vlEvent& event, int phase, int subTool) {
+    if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool);
+    if (phase != kPhaseRelease || dragged_) return;
+    setVectorTool(kArrow, 42);
+    vlEvent plain = event;
+    plain.control = false;
+    plain.shift = false;
+    plain.alt = false;
+    onMouseDown(plain);
+    onMouseUp(plain);
+}
+
+void LumiSceneViewVector::collectSelectedPoints(DynArray<CurvePoint2*>& anchors,
+                                                DynArray<CurvePoint2*>& points) {
+    anchors.setCount(0);
+    points.setCount(0);
+    DynArray<CompositeCurve2*> shapes;
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        selectedProfiles_[i]->collectSelection(anchors, points, shapes);
+    }
+}
+
+void LumiSceneViewVector::copySelectedPoints(DynArray<CurvePoint2>& out) {
+    out.setCount(0);
+    DynArray<CurvePoint2*> anchors;
+    DynArray<CurvePoint2*> points;
+    collectSelectedPoints(anchors, points);
+    for (int i = 0; i < anchors.count(); ++i)
+        out.append(*anchors[i]);
+}
+
+bool LumiSceneViewVector::deleteSelectedPoints(const Vector2* at, bool keepJoined) {
+    bool any = false;
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        Profile* profile = selectedProfiles_[i];
+        if (!profile->deleteSelectedPoints(at, keepJoined)) continue;
+        any = true;
+        // The Pen goes on drawing from the open ends.
+        if (tool_ == kPen && profile->hasSelectedShape()) {
+            if (InputProfile2* outline = profile->outline()) outline->selectOpenEnds();
+        }
+        profileChanged(profile);
+    }
+    // The points the lists named may be gone.
+    rebuildSelectionLists();
+    return any;
+}
+
+void LumiSceneViewVector::matchSelectionToTool() {
+    if (shelf_ == nullptr) return;
+    rebuildProfileList();
+    if (vector_tools::isEditTool(tool_, subTool_)) {
+        for (int i = 0; i < selectedShapes_.count(); ++i) {
+            if (selectedShapes_[i]->shapeType != ShapePreset::CUSTOM) {
+                selectedShapes_[i]->selectAllPoints(nullptr, true);
+            }
+        }
+        return;
+    }
+    const bool curves = vector_tools::isCurveSelectTool(tool_, subTool_);
+    for (int round = 0; round < 2; ++round) {
+        selectedProfiles_.setCount(0);
+        selectedShapes_.setCount(0);
+        selectedPoints_.setCount(0);
+        for (int i = 0; i < shownProfiles_.count(); ++i) {
+            Profile* profile = shownProfiles_[i];
+            if (profile == nullptr || profile->outline() == nullptr) continue;
+            Object* object = shownObjects_[i];
+            const bool take =
+                object == nullptr ? profile->hasSelectedShape() : inSceneSelection(object);
+            if (!take) continue;
+            const bool onlySelected = curves && profile->hasSelectedShape();
+            InputProfile2* outline = profile->outline();
+            for (int k = 0; k < outline->shapes.count(); ++k) {
+                CompositeCurve2& shape = outline->shapes[k];
+                if (onlySelected && shape.selected == 0) continue;
+                shape.selected = 1;
+                selectedShapes_.append(&shape);
+                shape.selectAllPoints(
+                    shape.shapeType == ShapePreset::CUSTOM ? &selectedPoints_ : nullptr, true);
+            }
+            selectedProfiles_.append(profile);
+        }
+        SceneX* s = scene();
+        if (curves || s == nullptr || !s->normalizeSelection()) return;
+    }
+}
+
+// --- selection frame drags ---
+
+namespace lumi_scene_view_vector_detail {
+
+double rotationOf(const Matrix4& m) {
+    return std::atan2(m(0, 1), m(0, 0)) * 180.0 / M_PI;
+}
+
+double axisScale(const Matrix4& m, int row) {
+    return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1));
+}
+
+}  // namespace lumi_scene_view_vector_detail
+
+void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
+                                         const Vector3& pivotShift, bool alt, bool start) {
+    const bool rotation = dragKind_ == kHitRotate;
+    if (start) {
+        // The start state in frame coordinates, so every step recomputes from the press.
+        startBox_ = frame_.matrix;
+        startPivot_ = frame_.pressPivot;
+        const Matrix4 toFrame = Matrix4::inverseOf(startBox_);
+        dragStartPositions_.setCount(0);
+        for (int i = 0; i < selectedPoints_.count(); ++i) {
+            dragStartPositions_.append(
+                apply(toFrame, selectedPoints_[i]->x, selectedPoints_[i]->y));
+        }
+        startShapes_.setCount(0);
+        for (int i = 0; i < selectedShapes_.count(); ++i)
+            startShapes_.append(*selectedShapes_[i]);
+        startOutlines_.setCount(0);
+        startOutlineAngles_.setCount(0);
+        for (int i = 0; i < selectedProfiles_.count(); ++i) {
+            InputProfile2* outline = selectedProfiles_[i]->outline();
+            InputProfile2 copy = outline != nullptr ? *outline : InputProfile2();
+            startOutlineAngles_.append(copy.rotAngle);
+            copy.transform(toFrame, false, false);
+            startOutlines_.append(copy);
+            profileChanged(selectedProfiles_[i]);
+        }
+    }
+    const Matrix4 box =
+        rotation ? Matrix4::multiply(startBox_, delta) : Matrix4::multiply(delta, startBox_);
+    const Matrix4 toFrame = Matrix4::inverseOf(startBox_);
+    const double turn = rotationOf(box) - rotationOf(startBox_);
+    const bool curves = vector_tools::isCurveSelectTool(tool_, subTool_);
+    if (vector_tools::isObjectSelectTool(tool_, subTool_) && !transformsTracingImage_) {
+        for (int i = 0; i < selectedProfiles_.count() && i < startOutlines_.count(); ++i) {
+            InputProfile2* outline = selectedProfiles_[i]->outline();
+            if (outline == nullptr) continue;
+            outline->assign(startOutlines_[i]);
+            outline->transform(box, false, false);
+            outline->rotAngle = startOutlineAngles_[i] + angle;
+        }
+    } else if (!transformsTracingImage_) {
+        if (dragStartPositions_.count() == selectedPoints_.count()) {
+            for (int i = 0; i < selectedPoints_.count(); ++i) {
+                const Vector3 p = Matrix4::transformPoint(box, dragStartPositions_[i]);
+                selectedPoints_[i]->x = p.x;
+                selectedPoints_[i]->y = p.y;
+            }
+        }
+        const bool lone = selectedShapes_.count() == 1;
+        for (int i = 0; i < selectedShapes_.count() && i < startShapes_.count(); ++i) {
+            CompositeCurve2& shape = *selectedShapes_[i];
+            const CompositeCurve2& was = startShapes_[i];
+            if (shape.shapeType != ShapePreset::CUSTOM) {
+                const Vector3 local = apply(toFrame, was.shapeX, was.shapeY);
+                const Vector3 p = Matrix4::transformPoint(box, local);
+                shape.shapeX = p.x;
+                shape.shapeY = p.y;
+                // The size follows the frame's own axes: the box scale relative to the start.
+                shape.shapeWidth = was.shapeWidth * axisScale(box, 0) / axisScale(startBox_, 0);
+                shape.shapeHeight = was.shapeHeight * axisScale(box, 1) / axisScale(startBox_, 1);
+                if (curves) shape.rotAngle = lone ? rotationOf(box) : was.rotAngle + turn;
+                shape.rebuildShape();
+            } else if (curves) {
+                shape.rotAngle = was.rotAngle + turn;
+            }
+        }
+    }
+    // Rebuilt presets and restored outlines own new point storage.
+    refreshSelectionPointers();
+    notifySelectedProfilesChanged();
+    const Matrix4 startToNow = Matrix4::multiply(toFrame, box);
+    frame_.matrix = box;
+    if (dragKind_ == kHitMove) {
+        frame_.pivot = Vector3{startPivot_.x + pivotShift.x, startPivot_.y + pivotShift.y, 0.0};
+    } else if (!rotation && !alt) {
+        frame_.pivot = Matrix4::transformPoint(startToNow, startPivot_);
+    }
+    frame_.angle = rotationOf(box);
+    if (transformsTracingImage_) tracingPlacement_ = box;
+}
+
+bool LumiSceneViewVector::duplicateSelection() {
+    const Matrix4 keptMatrix = frame_.matrix;
+    const Vector3 keptPivot = frame_.pivot;
+    const SelectionFrame kept = frame_;
+    bool copied = false;
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        return false;  // whole objects are copied by the frame window
+    }
+    // Copy first, then append: appending moves the shapes the lists point at.
+    for (int p = 0; p < selectedProfiles_.count(); ++p) {
+        InputProfile2* outline = selectedProfiles_[p]->outline();
+        if (outline == nullptr) continue;
+        DynArray<CompositeCurve2> copies;
+        for (int k = 0; k < outline->shapes.count(); ++k) {
+            CompositeCurve2& shape = outline->shapes[k];
+            if (shape.selected == 0) continue;
+            copies.append(shape);
+            shape.deselectAll();
+            shape.selected = 0;
+        }
+        for (int k = 0; k < copies.count(); ++k) {
+            outline->shapes.append(copies[k]);
+            CompositeCurve2& made = outline->shapes[outline->shapes.count() - 1];
+            made.selected = 1;
+            copied = true;
+        }
+        profileChanged(selectedProfiles_[p]);
+    }
+    rebuildSelectionLists();
+    frame_ = kept;
+    frame_.matrix = keptMatrix;
+    frame_.pivot = keptPivot;
+    invalidate();
+    return copied;
+}
+
+void LumiSceneViewVector::finishTransform(const Vector3& startWorld, const Vector3& endWorld,
+                                          const Vector3& centre, bool moved, bool rotated) {
+    SceneX* s = scene();
+    if (s == nullptr) return;
+    const double dx = endWorld.x - startWorld.x;
+    const double dy = endWorld.y - startWorld.y;
+    for (int i = 0; i < s->selectionCount(); ++i) {
+        auto* character = dynamic_cast<ObjectX*>(s->selected(i));
+        if (character == nullptr) continue;
+        TextBlock* block = textBlockOfObject(character);
+        Profile* profile = character->outlineProfile();
+        if (block == nullptr || profile == nullptr || !profile->isFullySelected()) continue;
+        if (charIndexOfObject(character) != 0) continue;
+        const InputProfile2* outline = profile->outline();
+        if (outline == nullptr) continue;
+        Vector3 origin = block->origin();
+        if (rotated) {
+            const Matrix4 turn = rotationAbout(outline->rotAngle - block->textRotation(), centre);
+            origin = Matrix4::transformPoint(turn, origin);
+        }
+        // The block moves by the drag once; its characters are placed from it.
+        if (moved) origin = Vector3{origin.x + dx, origin.y + dy, origin.z};
+        block->setOrigin(origin);
+        block->setTextRotation(outline->rotAngle);
+    }
 }

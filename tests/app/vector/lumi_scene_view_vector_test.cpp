@@ -9,6 +9,7 @@
 #include "core/alert_message.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
+#include "objects/profile_t.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
@@ -17,6 +18,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "text/text_block.h"
 #include "toolkit/vl_event.h"
 
 namespace lumi_scene_view_vector_test {
@@ -121,6 +123,23 @@ CompositeCurve2 preset(ShapePreset type, double x, double y, double w, double h,
     shape.rotAngle = angle;
     shape.rebuildShape();
     return shape;
+}
+
+// The same curves and preset placement, to rounding.
+void expectSameGeometry(CompositeCurve2& a, CompositeCurve2& b) {
+    EXPECT_NEAR(a.shapeX, b.shapeX, 1e-9);
+    EXPECT_NEAR(a.shapeY, b.shapeY, 1e-9);
+    EXPECT_NEAR(a.shapeWidth, b.shapeWidth, 1e-9);
+    EXPECT_NEAR(a.shapeHeight, b.shapeHeight, 1e-9);
+    EXPECT_NEAR(a.rotAngle, b.rotAngle, 1e-9);
+    ASSERT_EQ(a.baseCurves.count(), b.baseCurves.count());
+    for (int c = 0; c < a.baseCurves.count(); ++c) {
+        ASSERT_EQ(a.baseCurves[c].points.count(), b.baseCurves[c].points.count());
+        for (int p = 0; p < a.baseCurves[c].points.count(); ++p) {
+            EXPECT_NEAR(a.baseCurves[c].points[p].x, b.baseCurves[c].points[p].x, 1e-9);
+            EXPECT_NEAR(a.baseCurves[c].points[p].y, b.baseCurves[c].points[p].y, 1e-9);
+        }
+    }
 }
 
 // What the frame encloses for each tool class and selection.
@@ -350,6 +369,178 @@ TEST_F(VectorViewTest, PressFindsPointsCurvesAndHandles) {
         EXPECT_EQ(view_->dragKind(), c.kind);
         view_->onMouseUp(press);
     }
+}
+
+TEST(VectorViewConstraints, ShiftConstraintCases) {
+    const struct {
+        double px, py, ratio;
+        double x, y;
+    } cases[] = {
+        {7, 0, 0, 7, 0},     // straight across stays
+        {0, -6, 0, 0, -6},   // straight above or below stays
+        {4, 2, 0, 4, 0},     // slope exactly 2: horizontal
+        {1, 3, 0, 0, 3},     // steep: vertical
+        {1, 2, 0, 2, 2},     // exactly 0.5: the diagonal, along y
+        {-3, 2, 0, -3, 3},   // the diagonal along x, keeping the sign of y
+        {4, -3, 0, 4, -4},   //
+        {2, 1, 2, -2, 1},    // with a ratio: onto x = -r * y
+        {-2, -3, 2, -4, 2},  //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px << "," << c.py << " r" << c.ratio);
+        const Vector3 out =
+            LumiSceneViewVector::constrainToAxes(Vector3{0, 0, 0}, Vector3{c.px, c.py, 5}, c.ratio);
+        EXPECT_DOUBLE_EQ(out.x, c.x);
+        EXPECT_DOUBLE_EQ(out.y, c.y);
+        EXPECT_EQ(out.z, 0.0);
+    }
+    const vlPoint pixel =
+        LumiSceneViewVector::constrainToAxes(vlPoint(10, 10), vlPoint(30, 12), 0.0);
+    EXPECT_EQ(pixel.x(), 30);
+    EXPECT_EQ(pixel.y(), 10);
+}
+
+TEST(VectorViewConstraints, DirectionKeepsTheDistanceAndNeverGoesBehind) {
+    const Vector3 origin{1, 1, 0};
+    const Vector3 ahead =
+        LumiSceneViewVector::constrainToDirection(origin, Vector3{2, 1, 0}, Vector3{1, 6, 0});
+    EXPECT_NEAR(ahead.x, 6.0, 1e-12);
+    EXPECT_NEAR(ahead.y, 1.0, 1e-12);
+    const Vector3 behind =
+        LumiSceneViewVector::constrainToDirection(origin, Vector3{2, 1, 0}, Vector3{-4, 1, 0});
+    EXPECT_NEAR(behind.x, 1.0001, 1e-12);
+    EXPECT_NEAR(behind.y, 1.0, 1e-12);
+}
+
+TEST(VectorViewConstraints, ThinStrokeKeepsEndsAndSpacing) {
+    auto stroke = [](int n) {
+        DynArray<Vector2> points;
+        for (int i = 0; i < n; ++i)
+            points.append(Vector2{double(i), 0.0});
+        return points;
+    };
+    const struct {
+        int n;
+        double tightness;
+        std::vector<double> xs;
+    } cases[] = {
+        {1, 1.0, {0}},          // too short to thin
+        {5, 1.0, {0, 2, 4}},    // spacing 1: a point 1 from the last kept goes
+        {5, 0.95, {0, 1, 4}},   // spacing 2
+        {25, 0.0, {0, 2, 24}},  // spacing 21, counted from the end back
+        {3, 0.0, {0, 2}},       // the ends stay however close
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " t" << c.tightness);
+        DynArray<Vector2> points = stroke(c.n);
+        LumiSceneViewVector::thinStroke(points, 1.0, c.tightness);
+        std::vector<double> xs;
+        for (int i = 0; i < points.count(); ++i)
+            xs.push_back(points[i].x);
+        EXPECT_EQ(xs, c.xs);
+    }
+}
+
+// A frame drag recomputes from the press: every step, and a step back to no change restores
+// the outlines exactly.
+TEST_F(VectorViewTest, FrameDragRecomputesFromThePress) {
+    ObjectX* object =
+        addObject("a", {square(0, 0, 10), preset(ShapePreset::STAR, 30, 0, 10, 10, 0)});
+    InputProfile2 before = outlineOfObject(object);
+    const struct { int tool, subTool; } levels[] = {{kArrow, 42}, {kArrow, 43}, {kArrow, 44}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.subTool);
+        InputProfile2& outline = outlineOfObject(object);
+        for (CompositeCurve2& shape : outline.shapes) {
+            shape.selected = 1;
+            shape.selectAllPoints(nullptr, true);
+        }
+        view_->setVectorTool(level.tool, level.subTool);
+        view_->updateSelectionFrame(true);
+        ASSERT_TRUE(view_->frame().shown);
+        view_->setDragKind(kHitCornerMaxXMaxY);
+        view_->applyTransform(Matrix4::scaling(2.0, 1.0, 1.0), 0.0, Vector3{0, 0, 0}, false, true);
+        // Scaled along the frame's x from the frame's origin (the unturned world origin).
+        EXPECT_NEAR(outline.shapes[0].baseCurves[0].points[1].x, 20.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[1].shapeX, 60.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[1].shapeWidth, 20.0, 1e-9);
+        view_->setDragKind(kHitMove);
+        view_->applyTransform(Matrix4::translationMatrix(3.0, -2.0, 0.0), 0.0, Vector3{3, -2, 0},
+                              false, false);
+        EXPECT_NEAR(outline.shapes[0].baseCurves[0].points[0].x, 3.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[0].baseCurves[0].points[0].y, -2.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[1].shapeX, 33.0, 1e-9);
+        view_->applyTransform(Matrix4::identity(), 0.0, Vector3{0, 0, 0}, false, false);
+        ASSERT_EQ(outline.shapes.count(), before.shapes.count());
+        for (int k = 0; k < outline.shapes.count(); ++k) {
+            expectSameGeometry(outline.shapes[k], before.shapes[k]);
+        }
+        view_->clearSelection(true);
+    }
+}
+
+// Duplicating at curve level copies the selected shapes into their outline; the copies become
+// the selection and the frame stays where it was.
+TEST_F(VectorViewTest, DuplicateCopiesSelectedShapesUnderTheSameFrame) {
+    ObjectX* object = addObject("a", {square(0, 0, 10), square(20, 0, 10)});
+    InputProfile2& outline = outlineOfObject(object);
+    outline.shapes[1].selected = 1;
+    view_->setVectorTool(kArrow, 43);
+    view_->updateSelectionFrame(true);
+    const Vector3 pivot = view_->frame().pivot;
+    EXPECT_TRUE(view_->duplicateSelection());
+    ASSERT_EQ(outline.shapes.count(), 3);
+    EXPECT_EQ(outline.shapes[1].selected, 0);
+    EXPECT_EQ(outline.shapes[2].selected, 1);
+    expectSameGeometry(outline.shapes[2], outline.shapes[1]);
+    ASSERT_EQ(view_->selectedShapes().count(), 1);
+    EXPECT_EQ(view_->selectedShapes()[0], &outline.shapes[2]);
+    EXPECT_EQ(view_->frame().pivot.x, pivot.x);
+}
+
+// Deleting selected points: kept joined the path stays one shape; otherwise it breaks there.
+TEST_F(VectorViewTest, DeleteSelectedPointsKeepsOrBreaksThePath) {
+    for (bool keepJoined : {true, false}) {
+        SCOPED_TRACE(keepJoined);
+        scene_->clearSelection(false);
+        ObjectX* object = addObject(keepJoined ? "joined" : "broken",
+                                    {shapeOf({linear({{0, 0}, {10, 0}, {20, 0}, {30, 0}})})});
+        InputProfile2& outline = outlineOfObject(object);
+        outline.shapes[0].selected = 1;
+        outline.shapes[0].baseCurves[0].points[1].selected = 1;
+        view_->setVectorTool(kArrow, 44);
+        view_->updateSelectionFrame(true);
+        EXPECT_TRUE(view_->deleteSelectedPoints(nullptr, keepJoined));
+        EXPECT_EQ(outline.shapes.count(), keepJoined ? 1 : 2);
+        int points = 0;
+        for (CompositeCurve2& shape : outline.shapes) {
+            for (Curve2& curve : shape.baseCurves)
+                points += curve.points.count();
+        }
+        EXPECT_EQ(points, 3);
+    }
+}
+
+// A frame move of a text's first character carries the block's origin along once, and a turn
+// turns it about the centre.
+TEST_F(VectorViewTest, FinishTransformMovesTheTextBlockOnce) {
+    auto* block = new TextBlock(scene_, "words");
+    block->setOrigin(Vector3{1, 2, 0});
+    auto* face = new ProfileT(scene_, "words-0", block, 0);
+    face->setOutline(outlineOf({square(0, 0, 10)}));
+    auto* character = new ObjectX(scene_, "w");
+    character->setFace("words-0");
+    character->setStyle("defaultObjXStyle");
+    scene_->addToSelection(character, false, false, false);
+    face->selectShapes(nullptr, false);
+    view_->finishTransform(Vector3{0, 0, 0}, Vector3{5, -3, 0}, Vector3{0, 0, 0}, true, false);
+    EXPECT_NEAR(block->origin().x, 6.0, 1e-12);
+    EXPECT_NEAR(block->origin().y, -1.0, 1e-12);
+    face->outline()->rotAngle = 90.0;
+    view_->finishTransform(Vector3{0, 0, 0}, Vector3{0, 0, 0}, Vector3{0, 0, 0}, false, true);
+    EXPECT_NEAR(block->origin().x, 1.0, 1e-12);
+    EXPECT_NEAR(block->origin().y, 6.0, 1e-12);
+    EXPECT_DOUBLE_EQ(block->textRotation(), 90.0);
 }
 
 }  // namespace lumi_scene_view_vector_test
