@@ -8,11 +8,15 @@
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
 #include "core/box2.h"
+#include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
 #include "geometry/profile_geometry.h"
 #include "objects/object_x.h"
 #include "objects/profile.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
+#include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
@@ -29,6 +33,7 @@ namespace lumi_scene_view_vector_detail {
 using namespace tool_numbers;
 
 VectorToolMaker gToolMaker = nullptr;
+VectorViewHost* gHost = nullptr;
 
 constexpr int kFirstTool = kArrow;
 constexpr int kLastTool = kSplit;
@@ -82,6 +87,14 @@ Box3 includeZeroZ(Box3 box) {
     return box;
 }
 
+template <typename T>
+bool contains(const DynArray<T>& list, const T& item) {
+    for (int i = 0; i < list.count(); ++i) {
+        if (list[i] == item) return true;
+    }
+    return false;
+}
+
 bool boxEmpty(const Box3& box) {
     return box.xMin > box.xMax || box.yMin > box.yMax;
 }
@@ -95,6 +108,13 @@ VectorToolMaker vectorToolMaker() {
 }
 void setVectorToolMaker(VectorToolMaker maker) {
     gToolMaker = maker;
+}
+
+VectorViewHost* vectorViewHost() {
+    return gHost;
+}
+void setVectorViewHost(VectorViewHost* host) {
+    gHost = host;
 }
 
 namespace vector_tools {
@@ -733,7 +753,7 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
     rebuildChangedFragments();
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
     refreshPanels({kMaterialSplitsPanel}, 0);
-    if (shelf_ != nullptr) {
+    if (shelf_ != nullptr && returnSubTool_ == -1) {
         tool_ = shelf_->tool();
         subTool_ = shelf_->subTool();
         shelf_->setCursor(tool_, subTool_);
@@ -746,33 +766,364 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
 // --- keys ---
 
 bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
-    if (event.control || event.typed) return LumiSceneView::onKeyDown(event);
+    if (event.control) return LumiSceneView::onKeyDown(event);
     altDuplicated = false;
-    int direction = -1;
-    switch (event.key) {
-        case kKeyLeft:
-            direction = 0;
+    const uint32_t key = event.key;
+    const bool navigation = !event.typed && key >= 1000;
+    if (navigation && key >= kKeyLeft && key <= kKeyDown) {
+        static constexpr int kDirections[] = {0, 2, 1, 3};  // Left, Up, Right, Down
+        DynArray<SceneMember*> members;
+        if (SceneX* s = scene()) {
+            for (int i = 0; i < s->selectionCount(); ++i)
+                members.append(s->selected(i));
+        }
+        if (members.count() > 0) checkpointMemberList(members, true);
+        nudgeSelection(kDirections[key - kKeyLeft], event.shift, event.alt);
+        return true;
+    }
+    if ((navigation && key == kKeyDelete) || key == 8) {
+        if (tool_ == kCorner) {
+            removeCornerRounding();
+        } else {
+            deleteSelection(!event.alt);
+        }
+        return true;
+    }
+    if (key == '.') {
+        if (VectorViewHost* host = vectorViewHost()) host->traceBackground();
+        return true;
+    }
+    if (!navigation && handleToolLetter(key)) return true;
+    return LumiSceneView::onKeyDown(event);
+}
+
+bool LumiSceneViewVector::handleToolLetter(uint32_t key) {
+    int tool = -1;
+    int sub = -1;
+    switch (key) {
+        case 'a':
+        case 'A':
+            tool = kArrow;
+            sub = 44;
             break;
-        case kKeyRight:
-            direction = 1;
+        case 'd':
+        case 'D':
+            tool = kDolly;
             break;
-        case kKeyUp:
-            direction = 2;
+        case 'm':
+        case 'M':
+            tool = kTrack;
             break;
-        case kKeyDown:
-            direction = 3;
+        case 'n':
+        case 'N':
+            tool = kPencil;
+            sub = 50;
+            break;
+        case 'o':
+        case 'O':
+            tool = kArrow;
+            sub = 43;
+            break;
+        case 'r':
+        case 'R':
+            tool = kRoll;
+            break;
+        case 'z':
+        case 'Z':
+            tool = kZoom;
+            break;
+        case 'c':
+            tool = kCorner;
+            if (tool_ == kCorner) sub = subTool_ == 53 ? 54 : subTool_ == 54 ? 52 : 53;
+            break;
+        case 'p': {
+            tool = kPen;
+            static constexpr int kCycle[][2] = {{45, 49}, {49, 46}, {46, 47}, {47, 48}, {48, 45}};
+            if (tool_ == kPen) {
+                sub = 45;
+                for (const auto& step : kCycle) {
+                    if (step[0] == subTool_) sub = step[1];
+                }
+            }
+            break;
+        }
+        case 's':
+            tool = kShape;
+            if (tool_ == kShape) sub = subTool_ >= 55 && subTool_ < 63 ? subTool_ + 1 : 55;
+            break;
+        case 't':
+            if (tool_ == kText) return true;
+            tool = kText;
+            break;
+        case 'v':
+            tool = kArrow;
+            if (tool_ == kArrow) sub = subTool_ == 42 ? 43 : subTool_ == 43 ? 44 : 42;
             break;
         default:
-            return LumiSceneView::onKeyDown(event);
+            return false;
     }
-    DynArray<SceneMember*> members;
-    if (SceneX* s = scene()) {
-        for (int i = 0; i < s->selectionCount(); ++i)
-            members.append(s->selected(i));
-    }
-    if (members.count() > 0) checkpointMemberList(members, true);
-    nudgeSelection(direction, event.shift, event.alt);
+    // Without a shelf the keys are still the view's: they choose nothing.
+    if (shelf_ == nullptr) return true;
+    if (!shelf_->selectTool(tool, sub, true) && tool == kTrack) shelf_->selectTool(kHand, -1, true);
+    toolChanged(true, true);
     return true;
+}
+
+void LumiSceneViewVector::removeCornerRounding() {
+    checkpointPending_ = true;
+    checkpointBeforeEdit();
+    for (int i = 0; i < selectedPoints_.count(); ++i) {
+        selectedPoints_[i]->pCornerType = CurvePoint2::NONE;
+        selectedPoints_[i]->pCornerRadius = 0.0;
+    }
+    notifySelectedProfilesChanged();
+    invalidate();
+    rebuildChangedFragments();
+    refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
+}
+
+void LumiSceneViewVector::deleteSelection(bool keepJoined) {
+    if (transformsTracingImage_) {
+        // Only the image goes; the outlines stay.
+        setBackgroundImage(nullptr, nullptr, false);
+        transformsTracingImage_ = false;
+        frame_.shown = false;
+        tracingPlacement_ = Matrix4::identity();
+        invalidate();
+        return;
+    }
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        if (!bevelEditor_ && objects != nullptr) objects->deleteSelectedObjects(true, true, true);
+    } else {
+        DynArray<Profile*> whole;
+        DynArray<Profile*> partly;
+        for (int i = 0; i < selectedProfiles_.count(); ++i) {
+            (selectedProfiles_[i]->isFullySelected() ? whole : partly).append(selectedProfiles_[i]);
+        }
+        // Objects left with a part of their outline stay selected after the others go.
+        std::vector<Object*> kept;
+        if (partly.count() > 0) {
+            selectedProfiles_ = partly;
+            checkpointPending_ = true;
+            checkpointBeforeEdit();
+            deleteSelectedPoints(nullptr, keepJoined);
+            for (int i = 0; s != nullptr && whole.count() > 0 && i < shownProfiles_.count(); ++i) {
+                Object* object = shownObjects_[i];
+                InputProfile2* outline =
+                    shownProfiles_[i] != nullptr ? shownProfiles_[i]->outline() : nullptr;
+                if (object == nullptr || !contains(partly, shownProfiles_[i]) ||
+                    !s->isSelected(object) || outline == nullptr || outline->shapes.count() == 0) {
+                    continue;
+                }
+                s->toggleSelect(object, false, false);
+                kept.push_back(object);
+            }
+        }
+        if (whole.count() > 0 && objects != nullptr && s != nullptr) {
+            selectedProfiles_ = whole;
+            objects->deleteSelectedObjects(true, true, true);
+        }
+        deleteEmptyOutlineObjects();
+        for (Object* object : kept) {
+            if (s == nullptr) break;
+            s->addToSelection(object, false, false, false);
+            if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
+                Profile* profile = extruded->outlineProfile();
+                if (profile != nullptr && profile->outline() != nullptr) {
+                    profile->outline()->selectOpenEnds();
+                }
+            }
+        }
+        rebuildProfileList();
+        updateSelectionFrame(true);
+    }
+    if (objects != nullptr) objects->selectionChanged(false);
+    invalidate();
+}
+
+void LumiSceneViewVector::deleteEmptyOutlineObjects() {
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    if (s == nullptr || objects == nullptr) return;
+    rebuildProfileList();
+    DynArray<Object*> empty;
+    for (int i = 0; i < shownProfiles_.count(); ++i) {
+        InputProfile2* outline =
+            shownProfiles_[i] != nullptr ? shownProfiles_[i]->outline() : nullptr;
+        if (shownObjects_[i] != nullptr && outline != nullptr && outline->shapes.count() == 0) {
+            empty.append(shownObjects_[i]);
+        }
+    }
+    if (empty.count() == 0) return;
+    s->clearSelection(false);
+    for (int i = 0; i < empty.count(); ++i)
+        s->addToSelection(empty[i], false, false, false);
+    objects->deleteSelectedObjects(true, true, false);
+    selectedProfiles_.setCount(0);
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+}
+
+// --- tools and temporary switches ---
+
+bool LumiSceneViewVector::hasEditableMember() const {
+    for (int i = 0; i < shownObjects_.count(); ++i) {
+        if (shownObjects_[i] != nullptr && isEditableInView(shownObjects_[i])) return true;
+    }
+    return false;
+}
+
+void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
+    if (fromShelf && shelf_ != nullptr) {
+        tool_ = shelf_->tool();
+        subTool_ = shelf_->subTool();
+    }
+    switchShift_ = switchAlt_ = switchControl_ = false;
+    returnTool_ = -1;
+    returnSubTool_ = -1;
+    if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
+    if ((tool_ == kCorner || tool_ == kPen || tool_ == kPencil) && frame_.shown) {
+        // The drawing tools work on one shape: the first selected one.
+        Profile* first = selectedProfiles_.count() > 0 ? selectedProfiles_[0] : nullptr;
+        CompositeCurve2* shape = nullptr;
+        if (first != nullptr && first->outline() != nullptr) {
+            shape = first->outline()->firstSelectedShape();
+        }
+        clearSelection(true);
+        if (shape != nullptr) {
+            shape->selected = 1;
+            selectedProfiles_.append(first);
+            selectedShapes_.append(shape);
+        }
+        frame_.shown = false;
+        drawEditing(true);
+    } else if (repaint) {
+        drawEditing(false);
+    }
+    cornerMode_ = tool_ == kCorner;
+    cornerType_ = !cornerMode_     ? 0
+                  : subTool_ == 52 ? 1
+                  : subTool_ == 53 ? 2
+                  : subTool_ == 54 ? 3
+                                   : 0;
+    invalidate();
+}
+
+bool LumiSceneViewVector::onMouseEnter(const vlPoint& point) {
+    pointerInside_ = true;
+    return LumiSceneView::onMouseEnter(point);
+}
+
+bool LumiSceneViewVector::onMouseLeave(const vlPoint& point) {
+    pointerInside_ = false;
+    return LumiSceneView::onMouseLeave(point);
+}
+
+void LumiSceneViewVector::switchTemporarily(int tool, int subTool) {
+    tool_ = tool;
+    subTool_ = subTool;
+    if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
+    invalidate();
+}
+
+void LumiSceneViewVector::onIdle() {
+    LumiSceneView::onIdle();
+    if (!pointerInside_) return;
+    const bool shift = plat::keyState(plat::key::kShift);
+    const bool alt = plat::keyState(plat::key::kAlt);
+    const bool control = plat::keyState(plat::key::kControl);
+    const bool none = !switchShift_ && !switchAlt_ && !switchControl_ && returnSubTool_ == -1 &&
+                      !spaceNavigation();
+    auto enter = [this](bool* flag, int tool, int subTool) {
+        returnTool_ = tool_;
+        returnSubTool_ = subTool_;
+        *flag = true;
+        switchTemporarily(tool, subTool);
+    };
+    auto leave = [this](bool* flag, bool restore) {
+        *flag = false;
+        if (restore) switchTemporarily(returnTool_, returnSubTool_);
+        returnTool_ = -1;
+        returnSubTool_ = -1;
+    };
+    const bool backToDrawing =
+        returnSubTool_ == 44 || returnTool_ == kPen || returnTool_ == kPencil;
+    if (none) {
+        if (shift && tool_ == kPen && (subTool_ == 46 || subTool_ == 47)) {
+            enter(&switchShift_, kPen, subTool_ == 46 ? 47 : 46);
+        } else if (alt &&
+                   ((tool_ == kArrow && subTool_ == 44) || tool_ == kPen || tool_ == kPencil)) {
+            enter(&switchAlt_, kPen, 48);
+        } else if (control && tool_ == kPencil) {
+            enter(&switchControl_, kArrow, shift ? 43 : 44);
+        } else if (control && tool_ == kPen) {
+            if (shift) {
+                enter(&switchControl_, kPen, 47);
+            } else {
+                enter(&switchControl_, kArrow, 44);
+            }
+        }
+    } else if (switchShift_) {
+        if (!shift) leave(&switchShift_, true);
+    } else if (switchAlt_) {
+        if (!alt) leave(&switchAlt_, backToDrawing);
+    } else if (switchControl_) {
+        if (!control) {
+            leave(&switchControl_, backToDrawing);
+        } else if (returnTool_ == kPen && returnSubTool_ != 47 && shift &&
+                   !(tool_ == kPen && subTool_ == 47)) {
+            switchTemporarily(kPen, 47);
+        } else if (returnTool_ == kPen && returnSubTool_ != 46 && !shift &&
+                   !(tool_ == kArrow && subTool_ == 44)) {
+            switchTemporarily(kArrow, 44);
+        }
+    }
+}
+
+// --- Edit menu ---
+
+bool LumiSceneViewVector::canPaste() {
+    ObjectScrap* scrap = objectScrap();
+    return scrap != nullptr && (scrap->hasMembers() || !scrap->curveScrap().empty());
+}
+
+bool LumiSceneViewVector::copy() {
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        if (VectorViewHost* host = vectorViewHost()) host->copyObjects();
+        return true;
+    }
+    DynArray<CompositeCurve2> shapes;
+    copySelectedShapes(shapes);
+    if (ObjectScrap* scrap = objectScrap()) {
+        std::vector<CompositeCurve2> list;
+        for (int i = 0; i < shapes.count(); ++i)
+            list.push_back(shapes[i]);
+        scrap->setCurves(list);
+    }
+    return true;
+}
+
+bool LumiSceneViewVector::cut() {
+    copy();
+    deleteSelection(false);
+    return true;
+}
+
+bool LumiSceneViewVector::paste(int32_t a, int32_t b) {
+    VectorViewHost* host = vectorViewHost();
+    return host != nullptr && host->pasteObjects(a, b);
+}
+
+bool LumiSceneViewVector::duplicate() {
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        VectorViewHost* host = vectorViewHost();
+        return host != nullptr && host->duplicateObjects();
+    }
+    checkpointPending_ = true;
+    checkpointBeforeEdit();
+    return duplicateSelection();
 }
 
 void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {

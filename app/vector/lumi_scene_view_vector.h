@@ -108,6 +108,27 @@ class VectorToolShelf {
     VectorToolShelf& operator=(const VectorToolShelf&) = default;
 };
 
+// What the drawing view asks of the window and panels that hold it (the frame window's object
+// copy, paste and duplicate, the Object Drawing panel's Trace). The defaults do nothing and
+// answer false; start-up fills the program's.
+class VectorViewHost {
+  public:
+    virtual ~VectorViewHost() = default;
+    // Whole objects: the frame window's Edit commands.
+    virtual bool copyObjects() { return false; }
+    virtual bool pasteObjects(int32_t, int32_t) { return false; }
+    virtual bool duplicateObjects() { return false; }
+    // The Object Drawing panel's Trace command ("." in the view).
+    virtual void traceBackground() {}
+
+  protected:
+    VectorViewHost() = default;
+    VectorViewHost(const VectorViewHost&) = default;
+    VectorViewHost& operator=(const VectorViewHost&) = default;
+};
+VectorViewHost* vectorViewHost();
+void setVectorViewHost(VectorViewHost* host);
+
 // The tool classes every tool and the frame test by.
 namespace vector_tools {
 // Pen, Pencil, Corner, or a point sub-tool (44 to 54).
@@ -155,6 +176,18 @@ class LumiSceneViewVector : public LumiSceneView {
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
+    bool onMouseEnter(const vlPoint& point) override;
+    bool onMouseLeave(const vlPoint& point) override;
+    // Temporary tool switches while Shift, Alt or Control is held over the view.
+    void onIdle() override;
+    // The Edit menu's hooks.
+    bool handlesEditCommands() override { return true; }
+    bool hasSelection() override { return selectedProfiles_.count() > 0; }
+    bool canPaste() override;
+    bool copy() override;
+    bool cut() override;
+    bool paste(int32_t a, int32_t b) override;
+    bool duplicate() override;
 
     // --- tools ---
     int vectorTool() const;
@@ -261,6 +294,18 @@ class LumiSceneViewVector : public LumiSceneView {
     // context (nothing without one).
     void drawEditing(bool now);
 
+    // The shelf's tool taken again (with fromShelf), temporary switches ended; the Pen, Pencil and
+    // Corner keep only the first selected shape of the first selected profile.
+    void toolChanged(bool repaint, bool fromShelf);
+    // The tool to go back to after a temporary switch; -1 for none.
+    int returnSubTool() const { return returnSubTool_; }
+    // Delete (keepJoined) and the second half of Cut: the tracing image when it is the
+    // selection, else whole objects or the selected points.
+    void deleteSelection(bool keepJoined);
+    // The Corner flag and type of the view (1 bevel, 2 round, 3 round 2) for the Corner tool.
+    bool cornerMode() const { return cornerMode_; }
+    int cornerType() const { return cornerType_; }
+
     // --- operations for the tools ---
     // Shift constraint of point about origin: without a ratio (0) to the horizontal, the
     // vertical or a diagonal; with a ratio r onto the line x = -r * y through origin. z is 0.
@@ -313,6 +358,11 @@ class LumiSceneViewVector : public LumiSceneView {
     void dispatchTool(vlEvent& event, int phase);
     // The selected shapes and points collected again from the selected profiles' flags.
     void refreshSelectionPointers();
+    bool handleToolLetter(uint32_t key);
+    void switchTemporarily(int tool, int subTool);
+    void removeCornerRounding();
+    void deleteEmptyOutlineObjects();
+    bool hasEditableMember() const;
     bool takesCheckpointAtFirstDrag() const;
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
@@ -354,6 +404,14 @@ class LumiSceneViewVector : public LumiSceneView {
     bool selectionChanged_ = false;
     bool repeatAvailable_ = false;
     bool spaceAtPress_ = false;
+    bool pointerInside_ = false;
+    bool switchShift_ = false;
+    bool switchAlt_ = false;
+    bool switchControl_ = false;
+    int returnTool_ = -1;
+    int returnSubTool_ = -1;
+    bool cornerMode_ = false;
+    int cornerType_ = 0;
 
     Matrix4 tracingPlacement_ = Matrix4::identity();
     Matrix4 startBox_ = Matrix4::identity();
