@@ -687,11 +687,17 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
             dispatchTool(event, kPhasePress);
             break;
         case kText:
-            if (hit_.shape != nullptr || hit_.kind != kHitNone) {
+            if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
+            if (bevelEditor_) {
+                alertMessage("\rThe Text tool is unavailable in the Bevel Editor.");
+            } else if (!hasEditableMember() && subTool_ != 64) {
+                beep();
+            } else if (hit_.shape != nullptr || hit_.kind != kHitNone) {
                 runTool(kArrow, event, kPhasePress, 42, event.shift, event.control, event.alt);
             }
             break;
         case kSplit:
+            if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
             break;
         default:
             return LumiSceneView::onMouseDown(event);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
@@ -541,6 +544,187 @@ TEST_F(VectorViewTest, FinishTransformMovesTheTextBlockOnce) {
     EXPECT_NEAR(block->origin().x, 1.0, 1e-12);
     EXPECT_NEAR(block->origin().y, 6.0, 1e-12);
     EXPECT_DOUBLE_EQ(block->textRotation(), 90.0);
+}
+
+// A tool shelf that takes every tool; Track can be refused.
+class FakeShelf : public VectorToolShelf {
+  public:
+    int tool() const override { return tool_; }
+    int subTool() const override { return subTool_; }
+    bool selectTool(int tool, int subTool, bool) override {
+        if (tool == tool_numbers::kTrack && refuseTrack) return false;
+        if (tool_ >= 0) remembered[tool_] = subTool_;
+        tool_ = tool;
+        subTool_ = subTool != -1 ? subTool : remembered[tool];
+        return true;
+    }
+    void setCursor(int tool, int subTool) override { cursor = {tool, subTool}; }
+    int tool_ = tool_numbers::kArrow;
+    int subTool_ = 42;
+    bool refuseTrack = false;
+    std::pair<int, int> cursor{-1, -1};
+    // The sub-tool each tool had last.
+    std::map<int, int> remembered{{tool_numbers::kArrow, 42},
+                                  {tool_numbers::kPen, 45},
+                                  {tool_numbers::kCorner, 53},
+                                  {tool_numbers::kShape, 55},
+                                  {tool_numbers::kText, 64}};
+};
+
+// Letters pick tools; "c", "p", "s" and "v" cycle sub-tools only in their own tool.
+TEST_F(VectorViewTest, ToolKeysPickAndCycle) {
+    FakeShelf shelf;
+    view_->setToolShelf(&shelf);
+    const struct {
+        std::string keys;
+        int tool, subTool;
+    } cases[] = {
+        {"a", kArrow, 44},     {"o", kArrow, 43},         {"n", kPencil, 50},
+        {"v", kArrow, 42},     {"vv", kArrow, 43},        {"vvvv", kArrow, 42},
+        {"p", kPen, 45},       {"pp", kPen, 49},          {"pppppp", kPen, 45},
+        {"s", kShape, 55},     {"sssssssss", kShape, 63}, {"ssssssssss", kShape, 55},
+        {"c", kCorner, 53},    {"cc", kCorner, 54},       {"ccc", kCorner, 52},
+        {"cccc", kCorner, 53}, {"t", kText, 64},          {"tt", kText, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FakeShelf fresh;
+        fresh.subTool_ = 44;
+        view_->setToolShelf(&fresh);
+        view_->toolChanged(false, true);
+        for (char k : c.keys) {
+            vlEvent key;
+            key.key = static_cast<uint32_t>(k);
+            key.typed = true;
+            EXPECT_TRUE(view_->onKeyDown(key));
+        }
+        EXPECT_EQ(view_->vectorTool(), c.tool);
+        EXPECT_EQ(view_->vectorSubTool(), c.subTool);
+    }
+    view_->setToolShelf(&shelf);
+    shelf.refuseTrack = true;
+    vlEvent m;
+    m.key = 'm';
+    m.typed = true;
+    view_->onKeyDown(m);
+    EXPECT_EQ(view_->vectorTool(), kHand);
+    view_->setToolShelf(nullptr);
+}
+
+// Held modifiers switch tools for a while over the view, and letting go goes back.
+TEST_F(VectorViewTest, TemporarySwitchesFollowTheModifiers) {
+    FakeShelf shelf;
+    view_->setToolShelf(&shelf);
+    view_->onMouseEnter(vlPoint(10, 10));
+    uint32_t held = 0;
+    plat::setKeyStateOverride([&held](uint32_t k) {
+        return (k == plat::key::kShift && (held & 1)) || (k == plat::key::kAlt && (held & 2)) ||
+               (k == plat::key::kControl && (held & 4));
+    });
+    const struct {
+        int tool, subTool;
+        std::vector<std::pair<uint32_t, std::pair<int, int>>> steps;  // held keys -> tool in force
+    } cases[] = {
+        {kPen, 46, {{1, {kPen, 47}}, {0, {kPen, 46}}}},
+        {kPen, 47, {{1, {kPen, 46}}, {0, {kPen, 47}}}},
+        {kPen, 45, {{2, {kPen, 48}}, {0, {kPen, 45}}}},
+        {kArrow, 44, {{2, {kPen, 48}}, {0, {kArrow, 44}}}},
+        {kArrow, 42, {{2, {kArrow, 42}}, {0, {kArrow, 42}}}},
+        {kPencil, 50, {{4, {kArrow, 44}}, {0, {kPencil, 50}}}},
+        {kPencil, 50, {{5, {kArrow, 43}}, {0, {kPencil, 50}}}},
+        {kPen, 45, {{4, {kArrow, 44}}, {5, {kPen, 47}}, {4, {kArrow, 44}}, {0, {kPen, 45}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tool << "/" << c.subTool);
+        shelf.tool_ = c.tool;
+        shelf.subTool_ = c.subTool;
+        held = 0;
+        view_->toolChanged(false, true);
+        for (const auto& step : c.steps) {
+            held = step.first;
+            view_->onIdle();
+            EXPECT_EQ(view_->vectorTool(), step.second.first) << "held " << held;
+            EXPECT_EQ(view_->vectorSubTool(), step.second.second) << "held " << held;
+        }
+        EXPECT_EQ(view_->returnSubTool(), -1);
+    }
+    plat::setKeyStateOverride({});
+    view_->setToolShelf(nullptr);
+}
+
+// Delete keeps the path joined, Alt+Delete breaks it; with the Corner tool it only takes the
+// corner rounding off. Each is one undo level.
+TEST_F(VectorViewTest, DeleteKeyByToolAndAlt) {
+    const struct {
+        int tool, subTool;
+        bool alt;
+        int shapes, points;
+    } cases[] = {
+        {kArrow, 44, false, 1, 3},
+        {kArrow, 44, true, 2, 3},
+        {kCorner, 53, false, 1, 4},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        scene_->clearSelection(false);
+        ObjectX* object = addObject(("d" + std::to_string(n++)).c_str(),
+                                    {shapeOf({linear({{0, 0}, {10, 0}, {20, 0}, {30, 0}})})});
+        InputProfile2& outline = outlineOfObject(object);
+        outline.shapes[0].selected = 1;
+        CurvePoint2& corner = outline.shapes[0].baseCurves[0].points[1];
+        corner.selected = 1;
+        corner.pCornerType = CurvePoint2::ROUND;
+        corner.pCornerRadius = 2.0;
+        view_->setVectorTool(c.tool, c.subTool);
+        view_->updateSelectionFrame(true);
+        const int levels = undoLevels();
+        vlEvent key;
+        key.key = kKeyDelete;
+        key.alt = c.alt;
+        EXPECT_TRUE(view_->onKeyDown(key));
+        EXPECT_EQ(undoLevels(), levels + 1);
+        ASSERT_EQ(outline.shapes.count(), c.shapes);
+        int points = 0;
+        for (CompositeCurve2& shape : outline.shapes) {
+            for (Curve2& curve : shape.baseCurves)
+                points += curve.points.count();
+        }
+        EXPECT_EQ(points, c.points);
+        if (c.tool == kCorner) {
+            EXPECT_EQ(outline.shapes[0].baseCurves[0].points[1].pCornerType, CurvePoint2::NONE);
+            EXPECT_EQ(outline.shapes[0].baseCurves[0].points[1].pCornerRadius, 0.0);
+        }
+    }
+}
+
+// The Text tool is refused in the bevel editor with its message, and nothing else happens.
+TEST_F(VectorViewTest, TextToolRefusedInTheBevelEditor) {
+    RecordingTool* arrow = installArrow();
+    view_->setBevelEditor(true);
+    view_->setVectorTool(kText, 65);
+    vlEvent press = mouse(50, 50);
+    view_->onMouseDown(press);
+    view_->onMouseUp(press);
+    EXPECT_EQ(ff_test::alerts(),
+              std::vector<std::string>{"\rThe Text tool is unavailable in the Bevel Editor."});
+    EXPECT_EQ(arrow->calls[kPhasePress], 0);
+    view_->setBevelEditor(false);
+}
+
+// The drawing tools ask the object manager for a new object to draw into; the view then shows
+// its outline.
+TEST_F(VectorViewTest, CreatesAVectorObjectToDrawInto) {
+    scene_->clearSelection(false);
+    const int objects = scene_->objectCount();
+    ASSERT_TRUE(view_->createVectorObjectForDrawing(true, false));
+    EXPECT_EQ(scene_->objectCount(), objects + 1);
+    EXPECT_TRUE(view_->selectionChanged());
+    int shown = 0;
+    for (int i = 0; i < view_->shownProfiles().count(); ++i) {
+        if (view_->shownProfiles()[i] != nullptr) ++shown;
+    }
+    EXPECT_GE(shown, 1);
 }
 
 }  // namespace lumi_scene_view_vector_test
