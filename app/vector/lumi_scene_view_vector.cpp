@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/views/tool_numbers.h"
+#include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "core/box2.h"
 #include "core/system_utils.h"
@@ -18,6 +19,7 @@
 #include "platform/window/native_window.h"
 #include "project/object_scrap.h"
 #include "project/panel_registry.h"
+#include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
@@ -672,6 +674,8 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
     buttonDown_ = true;
     pressPoint_ = event.point;
     currentPoint_ = event.point;
+    scrollX_ = 0;
+    scrollY_ = 0;
     pressWorld_ = viewPointToWorld(event.point);
     currentWorld_ = pressWorld_;
     dragKind_ = kHitNone;
@@ -709,6 +713,7 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
 
 bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
     if (!buttonDown_) return true;
+    autoScroll(event.point);
     currentPoint_ = event.point;
     currentWorld_ = viewPointToWorld(event.point);
     if (!firstMoveDone_) {
@@ -732,6 +737,28 @@ bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
     }
     invalidate();
     return true;
+}
+
+void LumiSceneViewVector::autoScroll(const vlPoint& point) {
+    const int w = viewWidth();
+    const int h = viewHeight();
+    const bool outside = point.x() < 0 || point.y() < 0 || point.x() >= w || point.y() >= h;
+    if (!outside || (manipulator() != nullptr && manipulator()->mode() == 3)) return;
+    // An axis outside sets its offset; one inside keeps the last (the farther out, the faster).
+    if (point.x() < 0) scrollX_ = point.x();
+    if (point.x() >= w) scrollX_ = point.x() - w;
+    if (point.y() < 0) scrollY_ = -point.y();
+    if (point.y() >= h) scrollY_ = h - point.y();
+    Camera* cam = camera();
+    if (cam == nullptr) return;
+    const double upp = unitsPerPixel();
+    const Vector3 shift{scrollX_ * upp, scrollY_ * upp, 0.0};
+    const Vector3 eye = cam->eye();
+    const Vector3 target = cam->target();
+    cam->setEye(Vector3{eye.x + shift.x, eye.y + shift.y, eye.z});
+    cam->setTarget(Vector3{target.x + shift.x, target.y + shift.y, target.z});
+    // The press point stays over the same world point.
+    pressPoint_ = vlPoint(pressPoint_.x() - scrollX_, pressPoint_.y() + scrollY_);
 }
 
 bool LumiSceneViewVector::onMouseUp(vlEvent& event) {

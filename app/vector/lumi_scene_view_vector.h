@@ -363,6 +363,8 @@ class LumiSceneViewVector : public LumiSceneView {
     void removeCornerRounding();
     void deleteEmptyOutlineObjects();
     bool hasEditableMember() const;
+    // Scrolls the canvas while a drag is outside the view.
+    void autoScroll(const vlPoint& point);
     bool takesCheckpointAtFirstDrag() const;
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
@@ -405,6 +407,8 @@ class LumiSceneViewVector : public LumiSceneView {
     bool repeatAvailable_ = false;
     bool spaceAtPress_ = false;
     bool pointerInside_ = false;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
     bool switchShift_ = false;
     bool switchAlt_ = false;
     bool switchControl_ = false;

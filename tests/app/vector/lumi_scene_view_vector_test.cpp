@@ -727,4 +727,34 @@ TEST_F(VectorViewTest, CreatesAVectorObjectToDrawInto) {
     EXPECT_GE(shown, 1);
 }
 
+// A drag 30 pixels left of the view scrolls by 30 pixels' worth at every move until the pointer
+// comes back; the press point moves with the canvas.
+TEST_F(VectorViewTest, DragOutsideScrollsTheCanvas) {
+    view_->setVectorTool(kPencil, 50);
+    Camera* camera = scene_->findCamera("drawCam");
+    ASSERT_NE(camera, nullptr);
+    vlEvent down = mouse(20, 50);
+    view_->onMouseDown(down);
+    const struct {
+        int x, y;
+        double eyeX, eyeY;
+        int pressX, pressY;
+    } steps[] = {
+        {-30, 50, -30, 0, 50, 50},
+        {-30, 50, -60, 0, 80, 50},
+        {50, 50, -60, 0, 80, 50},
+        {50, 110, -90, -10, 110, 40},  // below: x keeps its offset and scrolls too
+    };
+    for (const auto& step : steps) {
+        vlEvent move = mouse(step.x, step.y);
+        view_->onMouseMove(move);
+        EXPECT_NEAR(camera->eye().x, step.eyeX, 1e-9);
+        EXPECT_NEAR(camera->eye().y, step.eyeY, 1e-9);
+        EXPECT_NEAR(camera->target().x, step.eyeX, 1e-9);
+        EXPECT_EQ(view_->pressPoint().x(), step.pressX);
+        EXPECT_EQ(view_->pressPoint().y(), step.pressY);
+    }
+    view_->onMouseUp(down);
+}
+
 }  // namespace lumi_scene_view_vector_test
