@@ -13,12 +13,15 @@
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
 #include "geometry/profile_geometry.h"
+#include "materials/images/image_map.h"
 #include "objects/object_x.h"
 #include "objects/profile.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/object_scrap.h"
 #include "project/panel_registry.h"
+#include "render/images/image_cache.h"
+#include "render/images/image_services_install.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
@@ -99,6 +102,14 @@ bool contains(const DynArray<T>& list, const T& item) {
 
 bool boxEmpty(const Box3& box) {
     return box.xMin > box.xMax || box.yMin > box.yMax;
+}
+
+double rotationOf(const Matrix4& m) {
+    return std::atan2(m(0, 1), m(0, 0)) * 180.0 / M_PI;
+}
+
+double axisScale(const Matrix4& m, int row) {
+    return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1));
 }
 
 }  // namespace lumi_scene_view_vector_detail
@@ -310,8 +321,12 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     outlineCopies_.setCount(0);
     shapeCopies_.setCount(0);
     framePointPositions_.setCount(0);
-    if (selectedProfiles_.count() == 0) return;
+    if (selectedProfiles_.count() == 0 && !transformsTracingImage_) return;
 
+    if (transformsTracingImage_) {
+        buildImageFrame();
+        return;
+    }
     const bool pointLevel = !vector_tools::isObjectSelectTool(tool_, subTool_);
     if (pointLevel) {
         buildPointFrame(recentre || moved);
@@ -609,11 +624,112 @@ void LumiSceneViewVector::hitTest(const vlPoint& point) {
     hit_.outlineShape = hit_.point != nullptr ? hit_.shape : nullptr;
     if (hit_.point == nullptr) curveTest();
     if (frame_.shown) frameTest(point);
+    tracingImageTest();
     const int t = tool_;
-    if (hit_.kind == kHitNone && !(t >= kTumble && t <= kPick) && !spaceNavigation()) {
+    if (hit_.tracingImage && hit_.point == nullptr) {
+        hit_.object = nullptr;
+        hit_.profile = nullptr;
+        hit_.shape = nullptr;
+        hit_.anchor = hit_.twinAnchor = hit_.handleA = hit_.handleB = nullptr;
+        if (hit_.kind == kHitNone) hit_.kind = kHitMove;
+        if (!transformsTracingImage_) {
+            transformsTracingImage_ = true;
+            clearSelection(false);
+            buildImageFrame();
+        }
+        frame_.shown = true;
+    } else if (hit_.kind == kHitNone && !(t >= kTumble && t <= kPick) && !spaceNavigation()) {
         frame_.shown = false;
         transformsTracingImage_ = false;
     }
+}
+
+void LumiSceneViewVector::tracingImageTest() {
+    if (transformsTracingImage_ && hit_.kind != kHitNone && hit_.kind != kHitMove) {
+        hit_.tracingImage = true;  // a handle of the frame round the picture
+        return;
+    }
+    const bool nothingHit = hit_.kind == kHitNone && hit_.object == nullptr &&
+                            hit_.shape == nullptr && hit_.point == nullptr;
+    if (tool_ != kArrow || !(transformsTracingImage_ || nothingHit)) return;
+    if (!tracingShown_ || tracingLocked_) return;
+    int w = 0;
+    int h = 0;
+    tracingImageSize(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    const Vector3 local =
+        Matrix4::transformPoint(Matrix4::inverseOf(tracingPlacement_),
+                                Vector3{hit_.cursorWorld.x, hit_.cursorWorld.y, 0.0});
+    if (local.x >= -w * 0.5 && local.x < w * 0.5 && local.y >= -h * 0.5 && local.y < h * 0.5) {
+        hit_.tracingImage = true;
+    }
+}
+
+void LumiSceneViewVector::buildImageFrame() {
+    int w = 0;
+    int h = 0;
+    tracingImageSize(&w, &h);
+    frame_.shown = true;
+    frame_.parametersShown = false;
+    frame_.matrix = tracingPlacement_;
+    frame_.angle = rotationOf(tracingPlacement_);
+    frame_.boxMin = Vector3{-0.5 * w, -0.5 * h, 0.0};
+    frame_.boxMax = Vector3{0.5 * w, 0.5 * h, 0.0};
+    frame_.width = w;
+    frame_.height = h;
+    frame_.pivot = tracingPlacement_.translation();
+    frame_.pressPivot = frame_.pivot;
+}
+
+bool LumiSceneViewVector::fittedImageSize(int width, int height, double* fittedWidth,
+                                          double* fittedHeight) {
+    // A picture without pixels has no shape to fit (and would divide by zero).
+    if (width <= 0 || height <= 0) return false;
+    constexpr double kFit = 200.0;
+    if (double(width) / height >= 1.0) {
+        *fittedWidth = kFit;
+        *fittedHeight = std::trunc(kFit * height / width);
+    } else {
+        *fittedWidth = std::trunc(kFit * width / height);
+        *fittedHeight = kFit;
+    }
+    return true;
+}
+
+void LumiSceneViewVector::tracingImageSize(int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    SceneX* s = scene();
+    ImageCache* cache = imageCache();
+    if (s == nullptr || cache == nullptr) return;
+    auto* map = dynamic_cast<ImageMap*>(s->findImageMap(backgroundMapName().c_str()));
+    if (map == nullptr) return;
+    int w = 0;
+    int h = 0;
+    if (cache->mediaSize(map, 0.0, w, h, false) == 1) {
+        *width = w;
+        *height = h;
+    }
+}
+
+void LumiSceneViewVector::setTracingImage(const char* path, bool shown, bool locked, bool fit) {
+    setBackgroundImage(path, nullptr, shown);
+    tracingShown_ = shown && path != nullptr && *path != 0;
+    tracingLocked_ = locked;
+    if (fit) {
+        int w = 0;
+        int h = 0;
+        tracingImageSize(&w, &h);
+        double fw = 0.0;
+        double fh = 0.0;
+        if (fittedImageSize(w, h, &fw, &fh))
+            tracingPlacement_ = Matrix4::scaling(fw / w, fh / h, 1.0);
+    }
+    if ((locked || !tracingShown_) && transformsTracingImage_) {
+        transformsTracingImage_ = false;
+        frame_.shown = false;
+    }
+    drawEditing(true);
 }
 
 bool LumiSceneViewVector::findEndpointUnder(const vlPoint& point, CompositeCurve2** shape,
@@ -918,7 +1034,8 @@ void LumiSceneViewVector::removeCornerRounding() {
 void LumiSceneViewVector::deleteSelection(bool keepJoined) {
     if (transformsTracingImage_) {
         // Only the image goes; the outlines stay.
-        setBackgroundImage(nullptr, nullptr, false);
+        setBackgroundImage(nullptr, nullptr, tracingShown_);
+        tracingShown_ = false;
         transformsTracingImage_ = false;
         frame_.shown = false;
         tracingPlacement_ = Matrix4::identity();
@@ -1461,18 +1578,6 @@ void LumiSceneViewVector::matchSelectionToTool() {
 }
 
 // --- selection frame drags ---
-
-namespace lumi_scene_view_vector_detail {
-
-double rotationOf(const Matrix4& m) {
-    return std::atan2(m(0, 1), m(0, 0)) * 180.0 / M_PI;
-}
-
-double axisScale(const Matrix4& m, int row) {
-    return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1));
-}
-
-}  // namespace lumi_scene_view_vector_detail
 
 void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
                                          const Vector3& pivotShift, bool alt, bool start) {

@@ -350,6 +350,17 @@ class LumiSceneViewVector : public LumiSceneView {
     // selected follow it (once).
     void finishTransform(const Vector3& startWorld, const Vector3& endWorld, const Vector3& centre,
                          bool moved, bool rotated);
+    // --- tracing image ---
+    // The view's background picture with its chooser switches; with fit a new picture spans 200
+    // units along its longer side, centred. Locking or hiding it releases it from the selection.
+    void setTracingImage(const char* path, bool shown, bool locked, bool fit);
+    bool tracingImageShown() const { return tracingShown_; }
+    bool tracingImageLocked() const { return tracingLocked_; }
+    // The picture's pixel size; 0 x 0 without one.
+    void tracingImageSize(int* width, int* height) const;
+    // The size a w x h picture is fitted to: 200 along the longer side, the other side cut to
+    // whole units. False (and nothing set) for a picture without pixels.
+    static bool fittedImageSize(int width, int height, double* fittedWidth, double* fittedHeight);
     // The tracing image's placement (the frame's matrix while the image is the selection).
     const Matrix4& tracingPlacement() const { return tracingPlacement_; }
     void setTracingPlacement(const Matrix4& placement) { tracingPlacement_ = placement; }
@@ -365,6 +376,9 @@ class LumiSceneViewVector : public LumiSceneView {
     bool hasEditableMember() const;
     // Scrolls the canvas while a drag is outside the view.
     void autoScroll(const vlPoint& point);
+    // Sets hit().tracingImage and makes the picture the selection when the press is on it.
+    void tracingImageTest();
+    void buildImageFrame();
     bool takesCheckpointAtFirstDrag() const;
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
@@ -407,6 +421,8 @@ class LumiSceneViewVector : public LumiSceneView {
     bool repeatAvailable_ = false;
     bool spaceAtPress_ = false;
     bool pointerInside_ = false;
+    bool tracingShown_ = false;
+    bool tracingLocked_ = false;
     int scrollX_ = 0;
     int scrollY_ = 0;
     bool switchShift_ = false;

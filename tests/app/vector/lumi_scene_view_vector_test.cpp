@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -755,6 +758,99 @@ TEST_F(VectorViewTest, DragOutsideScrollsTheCanvas) {
         EXPECT_EQ(view_->pressPoint().y(), step.pressY);
     }
     view_->onMouseUp(down);
+}
+
+// Runs a shell command and gives back what it printed.
+std::string runCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A picture of w x h pixels made with ImageMagick (tools/deps.sh) and checked with identify.
+std::string makePicture(const std::string& folder, int w, int h) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const std::string path = folder + "/trace_" + size + ".png";
+    runCommand("convert -size " + size + " xc:gray50 " + path + " 2>&1");
+    EXPECT_EQ(runCommand("identify -format %wx%h " + path + " 2>&1"), size)
+        << "convert and identify (imagemagick) make the tracing pictures: " << path;
+    return path;
+}
+
+// A new picture spans 200 units along its longer side, the other side cut to whole units, and
+// sits centred; a press on it with the Arrow makes it the selection with the frame round it.
+TEST_F(VectorViewTest, TracingImageFitsAndIsPicked) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const struct {
+        int w, h;
+        double fw, fh;
+    } cases[] = {
+        {400, 100, 200, 50}, {100, 400, 50, 200}, {200, 200, 200, 200}, {300, 700, 85, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const std::string path = makePicture(folder, c.w, c.h);
+        view_->setTracingImage(path.c_str(), true, false, true);
+        int w = 0;
+        int h = 0;
+        view_->tracingImageSize(&w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        const Matrix4& placement = view_->tracingPlacement();
+        EXPECT_NEAR(placement(0, 0) * c.w, c.fw, 1e-9);
+        EXPECT_NEAR(placement(1, 1) * c.h, c.fh, 1e-9);
+        EXPECT_EQ(placement.translation().x, 0.0);
+        EXPECT_EQ(placement.translation().y, 0.0);
+    }
+    // The last picture (85 x 200 units round the origin): a press at world (20, 30), next to
+    // an outline that stays when the picture goes.
+    addObject("beside", {square(60, 60, 5)});
+    scene_->clearSelection(false);
+    view_->setVectorTool(kArrow, 42);
+    vlEvent press = mouse(70, 20);
+    view_->onMouseDown(press);
+    view_->onMouseUp(press);
+    EXPECT_TRUE(view_->hit().tracingImage);
+    EXPECT_EQ(view_->hit().kind, kHitMove);
+    EXPECT_TRUE(view_->transformsTracingImage());
+    EXPECT_TRUE(view_->frame().shown);
+    EXPECT_NEAR(view_->frame().width, 300.0, 1e-9);
+    // Delete with it selected removes only the picture.
+    const int objects = scene_->objectCount();
+    vlEvent del;
+    del.key = kKeyDelete;
+    view_->onKeyDown(del);
+    EXPECT_FALSE(view_->transformsTracingImage());
+    int w = -1;
+    int h = -1;
+    view_->tracingImageSize(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(scene_->objectCount(), objects);
+    // Locking a selected picture releases it.
+    const std::string path = makePicture(folder, 40, 40);
+    view_->setTracingImage(path.c_str(), true, false, true);
+    view_->onMouseDown(press);
+    view_->onMouseUp(press);
+    ASSERT_TRUE(view_->transformsTracingImage());
+    view_->setTracingImage(path.c_str(), true, true, false);
+    EXPECT_FALSE(view_->transformsTracingImage());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(VectorViewFitting, PictureWithoutPixelsIsNotFitted) {
+    double w = -1.0;
+    double h = -1.0;
+    EXPECT_FALSE(LumiSceneViewVector::fittedImageSize(0, 0, &w, &h));
+    EXPECT_FALSE(LumiSceneViewVector::fittedImageSize(10, 0, &w, &h));
+    EXPECT_EQ(w, -1.0);
+    EXPECT_TRUE(LumiSceneViewVector::fittedImageSize(1, 1000, &w, &h));
+    EXPECT_EQ(w, 0.0);
+    EXPECT_EQ(h, 200.0);
 }
 
 }  // namespace lumi_scene_view_vector_test
