@@ -321,10 +321,14 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     outlineCopies_.setCount(0);
     shapeCopies_.setCount(0);
     framePointPositions_.setCount(0);
-    if (selectedProfiles_.count() == 0 && !transformsTracingImage_) return;
+    if (selectedProfiles_.count() == 0 && !transformsTracingImage_) {
+        drawEditing(false);
+        return;
+    }
 
     if (transformsTracingImage_) {
         buildImageFrame();
+        drawEditing(false);
         return;
     }
     const bool pointLevel = !vector_tools::isObjectSelectTool(tool_, subTool_);
@@ -335,6 +339,7 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     }
     if (!(recentre || moved)) frame_.pivot = oldPivot;
     frame_.pressPivot = frame_.pivot;
+    drawEditing(false);
 }
 
 void LumiSceneViewVector::buildPointFrame(bool recentre) {
@@ -822,7 +827,7 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
         default:
             return LumiSceneView::onMouseDown(event);
     }
-    invalidate();
+    drawEditing(false);
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
     return true;
 }
@@ -851,7 +856,7 @@ bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
         std::abs(currentPoint_.y() - pressPoint_.y()) >= kDragThreshold) {
         dragged_ = true;
     }
-    invalidate();
+    drawEditing(false);
     return true;
 }
 
@@ -908,7 +913,7 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
         shelf_->setCursor(tool_, subTool_);
     }
     checkpointPending_ = true;
-    invalidate();
+    drawEditing(false);
     return true;
 }
 
@@ -1026,7 +1031,7 @@ void LumiSceneViewVector::removeCornerRounding() {
         selectedPoints_[i]->pCornerRadius = 0.0;
     }
     notifySelectedProfilesChanged();
-    invalidate();
+    drawEditing(false);
     rebuildChangedFragments();
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
 }
@@ -1039,7 +1044,7 @@ void LumiSceneViewVector::deleteSelection(bool keepJoined) {
         transformsTracingImage_ = false;
         frame_.shown = false;
         tracingPlacement_ = Matrix4::identity();
-        invalidate();
+        drawEditing(false);
         return;
     }
     SceneX* s = scene();
@@ -1090,7 +1095,7 @@ void LumiSceneViewVector::deleteSelection(bool keepJoined) {
         updateSelectionFrame(true);
     }
     if (objects != nullptr) objects->selectionChanged(false);
-    invalidate();
+    drawEditing(false);
 }
 
 void LumiSceneViewVector::deleteEmptyOutlineObjects() {
@@ -1158,7 +1163,7 @@ void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
                   : subTool_ == 53 ? 2
                   : subTool_ == 54 ? 3
                                    : 0;
-    invalidate();
+    drawEditing(false);
 }
 
 bool LumiSceneViewVector::onMouseEnter(const vlPoint& point) {
@@ -1175,7 +1180,7 @@ void LumiSceneViewVector::switchTemporarily(int tool, int subTool) {
     tool_ = tool;
     subTool_ = subTool;
     if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
-    invalidate();
+    drawEditing(false);
 }
 
 void LumiSceneViewVector::onIdle() {
@@ -1324,7 +1329,7 @@ void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {
     }
     notifySelectedProfilesChanged();
     rebuildChangedFragments();
-    invalidate();
+    drawEditing(false);
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
 }
 
@@ -1395,8 +1400,46 @@ bool LumiSceneViewVector::createVectorObjectForDrawing(bool defaultShape, bool i
 }
 
 void LumiSceneViewVector::drawEditing(bool now) {
-    (void)now;
-    invalidate();
+    // The renderer draws the outlines, their points and the frame from the view's render
+    // settings: the frame in its own coordinates with its matrix, the pivot, the preset handles.
+    RenderView& view = renderView();
+    view.is2DView = 1;
+    view.ghostOpacitySelected = 0.5;
+    view.ghostOpacity = 0.25;
+    view.showCurvePoints = vector_tools::isObjectSelectTool(tool_, subTool_) ? 0 : 1;
+    view.cornerToolActive = cornerMode_ ? 1 : 0;
+    view.cornerToolType = cornerMode_ ? cornerType_ : -1;
+    view.showEditedShape = frame_.shown ? 1 : 0;
+    view.editedShapeMatrix = frame_.matrix;
+    const double corners[4][2] = {{frame_.boxMin.x, frame_.boxMin.y},
+                                  {frame_.boxMax.x, frame_.boxMin.y},
+                                  {frame_.boxMin.x, frame_.boxMax.y},
+                                  {frame_.boxMax.x, frame_.boxMax.y}};
+    for (int i = 0; i < 4; ++i) {
+        view.editedShapeCorners[i][0] = corners[i][0];
+        view.editedShapeCorners[i][1] = corners[i][1];
+        view.editedShapeCorners[i][2] = 0.0;
+    }
+    const double box[6] = {frame_.boxMin.x, frame_.boxMax.x, frame_.boxMin.y,
+                           frame_.boxMax.y, frame_.boxMin.z, frame_.boxMax.z};
+    for (int i = 0; i < 6; ++i)
+        view.editedShapeBox[i] = box[i];
+    view.editedShapePivot[0] = frame_.pivot.x;
+    view.editedShapePivot[1] = frame_.pivot.y;
+    view.editedShapePivot[2] = frame_.pivot.z;
+    for (size_t i = 0; i < frame_.parameters.size(); ++i) {
+        const bool shown = frame_.parametersShown && frame_.parameterLabels[i] != nullptr;
+        view.sliderValues[i] = shown ? frame_.parameters[i] : -1.0;
+        view.sliderLabels[i] = shown ? frame_.parameterLabels[i] : "";
+    }
+    view.backgroundPlacement.setMatrix(tracingPlacement_);
+    view.backgroundLocked = tracingLocked_ ? 1 : 0;
+    if (now && !isWindowless() && handle() != nullptr) {
+        vlEvent paint;
+        draw(paint);
+    } else {
+        invalidate();
+    }
 }
 
 // --- operations for the tools ---
@@ -1692,7 +1735,7 @@ bool LumiSceneViewVector::duplicateSelection() {
     frame_ = kept;
     frame_.matrix = keptMatrix;
     frame_.pivot = keptPivot;
-    invalidate();
+    drawEditing(false);
     return copied;
 }
 

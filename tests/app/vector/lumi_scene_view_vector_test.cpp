@@ -369,7 +369,9 @@ TEST_F(VectorViewTest, PressFindsPointsCurvesAndHandles) {
         const VectorHit& hit = view_->hit();
         EXPECT_EQ(hit.point != nullptr, c.point);
         EXPECT_EQ(hit.shape != nullptr, c.shape);
-        if (c.shape) EXPECT_EQ(hit.object, object);
+        if (c.shape) {
+            EXPECT_EQ(hit.object, object);
+        }
         EXPECT_EQ(hit.kind, c.kind);
         EXPECT_EQ(arrow->pressKind, c.kind);
         EXPECT_EQ(view_->dragKind(), c.kind);
@@ -851,6 +853,46 @@ TEST(VectorViewFitting, PictureWithoutPixelsIsNotFitted) {
     EXPECT_TRUE(LumiSceneViewVector::fittedImageSize(1, 1000, &w, &h));
     EXPECT_EQ(w, 0.0);
     EXPECT_EQ(h, 200.0);
+}
+
+// What the renderer draws of the editing: the frame with its matrix, corners and pivot, the
+// preset's handles, the points at point level only, and the corner marks with the Corner tool.
+TEST_F(VectorViewTest, EditingStateReachesTheRenderer) {
+    ObjectX* object = addObject("r", {preset(ShapePreset::ROUND_RECT, 5, 5, 20, 10, 30)});
+    outlineOfObject(object).shapes[0].selected = 1;
+    const struct {
+        int tool, subTool;
+        int frame, points, corner, cornerType;
+    } cases[] = {
+        {kArrow, 43, 1, 1, 0, -1},
+        {kArrow, 42, 1, 0, 0, -1},
+        {kCorner, 54, 1, 1, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subTool);
+        FakeShelf shelf;
+        shelf.tool_ = c.tool;
+        shelf.subTool_ = c.subTool;
+        view_->setToolShelf(&shelf);
+        view_->toolChanged(false, true);
+        view_->updateSelectionFrame(true);
+        const RenderView& rv = view_->renderView();
+        EXPECT_EQ(rv.is2DView, 1);
+        EXPECT_EQ(rv.showEditedShape, c.frame);
+        EXPECT_EQ(rv.showCurvePoints, c.points);
+        EXPECT_EQ(rv.cornerToolActive, c.corner);
+        EXPECT_EQ(rv.cornerToolType, c.cornerType);
+        const SelectionFrame& frame = view_->frame();
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(rv.editedShapeMatrix.m[k], frame.matrix.m[k]);
+        EXPECT_EQ(rv.editedShapeCorners[3][0], frame.boxMax.x);
+        EXPECT_EQ(rv.editedShapeCorners[3][1], frame.boxMax.y);
+        EXPECT_EQ(rv.editedShapePivot[0], frame.pivot.x);
+        // A rounded rectangle offers its roundness.
+        EXPECT_NE(rv.sliderValues[0], -1.0);
+        EXPECT_EQ(rv.sliderValues[1], -1.0);
+    }
+    view_->setToolShelf(nullptr);
 }
 
 }  // namespace lumi_scene_view_vector_test
