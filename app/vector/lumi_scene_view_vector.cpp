@@ -15,6 +15,7 @@
 #include "geometry/profile_geometry.h"
 #include "materials/images/image_map.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
 #include "objects/profile.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
@@ -882,6 +883,79 @@ void LumiSceneViewVector::autoScroll(const vlPoint& point) {
     pressPoint_ = vlPoint(pressPoint_.x() - scrollX_, pressPoint_.y() + scrollY_);
 }
 
+void LumiSceneViewVector::finishRelease() {
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    LumiTrackManager* tracks = objects != nullptr ? objects->trackManager() : nullptr;
+    std::vector<Object*> selected;
+    for (int i = 0; s != nullptr && i < s->selectionCount(); ++i) {
+        auto* object = dynamic_cast<Object*>(s->selected(i));
+        if (object == nullptr) continue;
+        selected.push_back(object);
+        // Every perimeter shape gets its profile properties.
+        if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
+            if (ObjectXStyle* style = extruded->style()) style->fitPerimProperties();
+        }
+    }
+    // The tracks animate the edited outlines.
+    if (tracks != nullptr && !selected.empty()) tracks->recomputeTracksOfObjects(selected);
+    if (selectionChanged_) {
+        if (objects != nullptr) objects->selectionChanged(false);
+        if (tracks != nullptr) tracks->syncSelectionToTimeline();
+        selectionChanged_ = false;
+    }
+}
+
+void LumiSceneViewVector::frameOutlines(bool selectedOnly, const DynArray<Vector3>* points) {
+    Camera* cam = camera();
+    if (cam == nullptr) return;
+    Box3 box;
+    if (points != nullptr) {
+        for (int i = 0; i < points->count(); ++i)
+            box.include((*points)[i]);
+    }
+    if (!selectedOnly) {
+        int w = 0;
+        int h = 0;
+        tracingImageSize(&w, &h);
+        if (tracingShown_ && renderView().backgroundOpacity > 0.0 && w > 0 && h > 0) {
+            for (double sx : {-0.5, 0.5}) {
+                for (double sy : {-0.5, 0.5})
+                    box.include(apply(tracingPlacement_, sx * w, sy * h));
+            }
+        }
+        rebuildProfileList();
+        for (int i = 0; i < shownProfiles_.count(); ++i) {
+            if (shownProfiles_[i] == nullptr) continue;
+            Box2 bounds;
+            shownProfiles_[i]->outlineBounds(bounds, false);
+            if (bounds.xMin > bounds.xMax) continue;
+            box.include(Vector3{bounds.xMin, bounds.yMin, 0.0});
+            box.include(Vector3{bounds.xMax, bounds.yMax, 0.0});
+            auto* extruded = dynamic_cast<ObjectX*>(shownObjects_[i]);
+            if (extruded != nullptr && extruded->isLathe()) {
+                box.include(Vector3{-bounds.xMin, bounds.yMin, 0.0});
+                box.include(Vector3{-bounds.xMax, bounds.yMax, 0.0});
+            }
+        }
+    } else {
+        for (int i = 0; i < selectedPoints_.count(); ++i) {
+            box.include(Vector3{selectedPoints_[i]->x, selectedPoints_[i]->y, 0.0});
+        }
+        box = includeZeroZ(box);
+    }
+    if (boxEmpty(box)) return;
+    DynArray<Vector3> corners;
+    for (double x : {box.xMin, box.xMax}) {
+        for (double y : {box.yMin, box.yMax}) {
+            for (double z : {box.zMin, box.zMax})
+                corners.append(Vector3{x, y, z});
+        }
+    }
+    cam->framePoints(box, corners, 0.3, false);
+    drawEditing(false);
+}
+
 bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
     buttonDown_ = false;
     penStateA = false;
@@ -900,10 +974,7 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
         checkpointPending_ = true;
         return LumiSceneView::onMouseUp(event);
     }
-    if (selectionChanged_) {
-        if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
-        selectionChanged_ = false;
-    }
+    finishRelease();
     rebuildChangedFragments();
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
     refreshPanels({kMaterialSplitsPanel}, 0);

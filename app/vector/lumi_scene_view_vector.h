@@ -361,6 +361,10 @@ class LumiSceneViewVector : public LumiSceneView {
     // The size a w x h picture is fitted to: 200 along the longer side, the other side cut to
     // whole units. False (and nothing set) for a picture without pixels.
     static bool fittedImageSize(int width, int height, double* fittedWidth, double* fittedHeight);
+    // Fits the camera (margin 0.3) to the given world points and, without selectedOnly, the shown
+    // tracing image and every outline (mirrored too for a lathe); with selectedOnly to the
+    // selected points instead. Nothing for an empty box.
+    void frameOutlines(bool selectedOnly, const DynArray<Vector3>* points);
     // The tracing image's placement (the frame's matrix while the image is the selection).
     const Matrix4& tracingPlacement() const { return tracingPlacement_; }
     void setTracingPlacement(const Matrix4& placement) { tracingPlacement_ = placement; }
@@ -378,6 +382,8 @@ class LumiSceneViewVector : public LumiSceneView {
     void autoScroll(const vlPoint& point);
     // Sets hit().tracingImage and makes the picture the selection when the press is on it.
     void tracingImageTest();
+    // After a release: tracks, profile properties and the selection brought up to date.
+    void finishRelease();
     void buildImageFrame();
     bool takesCheckpointAtFirstDrag() const;
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);

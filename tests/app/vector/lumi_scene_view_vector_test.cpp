@@ -895,4 +895,29 @@ TEST_F(VectorViewTest, EditingStateReachesTheRenderer) {
     view_->setToolShelf(nullptr);
 }
 
+// Fitting the view to the drawing shows every outline; with selectedOnly only the selected
+// points are fitted.
+TEST_F(VectorViewTest, FrameOutlinesShowsTheDrawing) {
+    addObject("near", {square(0, 0, 10)});
+    ObjectX* far = addObject("far", {square(300, 200, 10)});
+    view_->frameOutlines(false, nullptr);
+    auto inside = [this](double x, double y) {
+        vlPoint p;
+        view_->worldToView(&p, Vector3{x, y, 0.0}, nullptr);
+        return p.x() >= 0 && p.x() < 100 && p.y() >= 0 && p.y() < 100;
+    };
+    EXPECT_TRUE(inside(0, 0));
+    EXPECT_TRUE(inside(310, 210));
+    CompositeCurve2& shape = outlineOfObject(far).shapes[0];
+    shape.selected = 1;
+    shape.selectAllPoints(nullptr, true);
+    scene_->clearSelection(false);
+    scene_->addToSelection(far, false, false, false);
+    view_->setVectorTool(kArrow, 44);
+    view_->updateSelectionFrame(true);
+    view_->frameOutlines(true, nullptr);
+    EXPECT_TRUE(inside(305, 205));
+    EXPECT_FALSE(inside(0, 0));
+}
+
 }  // namespace lumi_scene_view_vector_test
