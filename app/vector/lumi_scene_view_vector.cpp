@@ -801,6 +801,18 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
     pressWorld_ = viewPointToWorld(event.point);
     currentWorld_ = pressWorld_;
     dragKind_ = kHitNone;
+    insetHasPress_ = false;
+    if (inset_ != nullptr) {
+        vlRect r;
+        inset_->bounds(&r);
+        if (r.containsPoint(event.point)) {
+            vlEvent relative = event;
+            relative.point = vlPoint(event.point.x() - r.left(), event.point.y() - r.top());
+            insetHasPress_ = true;
+            inset_->onMouseDown(relative);
+            return true;
+        }
+    }
     hitTest(event.point);
     dragKind_ = hit_.kind;
     if (spaceAtPress_) return LumiSceneView::onMouseDown(event);
@@ -834,6 +846,27 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
 }
 
 bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
+    if (inset_ != nullptr && (insetHasPress_ || !buttonDown_)) {
+        vlRect r;
+        inset_->bounds(&r);
+        if (insetHasPress_ || r.containsPoint(event.point)) {
+            const vlRect origin =
+                insetHasPress_ && insetDraggedByBorder() ? insetDragRectangle() : r;
+            vlEvent relative = event;
+            relative.point =
+                vlPoint(event.point.x() - origin.left(), event.point.y() - origin.top());
+            if (!insetHovered_) inset_->onMouseEnter(relative.point);
+            insetHovered_ = true;
+            inset_->onMouseMove(relative);
+            return true;
+        }
+        if (insetHovered_) {
+            insetHovered_ = false;
+            inset_->onMouseLeave(vlPoint(event.point.x() - r.left(), event.point.y() - r.top()));
+            onMouseEnter(event.point);
+            return true;
+        }
+    }
     if (!buttonDown_) return true;
     autoScroll(event.point);
     currentPoint_ = event.point;
@@ -859,6 +892,12 @@ bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
     }
     drawEditing(false);
     return true;
+}
+
+vlRect LumiSceneViewVector::insetDragRectangle() const {
+    vlRect r;
+    if (inset_ != nullptr) inset_->bounds(&r);
+    return r;
 }
 
 void LumiSceneViewVector::autoScroll(const vlPoint& point) {
@@ -960,6 +999,16 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
     buttonDown_ = false;
     penStateA = false;
     penStateB = false;
+    if (insetHasPress_ && inset_ != nullptr) {
+        vlRect r;
+        inset_->bounds(&r);
+        vlEvent relative = event;
+        relative.point = vlPoint(event.point.x() - r.left(), event.point.y() - r.top());
+        inset_->onMouseUp(relative);
+        insetHasPress_ = false;
+        checkpointPending_ = true;
+        return true;
+    }
     currentPoint_ = event.point;
     currentWorld_ = viewPointToWorld(event.point);
     if (spaceAtPress_) {

@@ -207,6 +207,17 @@ class LumiSceneViewVector : public LumiSceneView {
     bool isBevelEditor() const { return bevelEditor_; }
     void setBevelEditor(bool on) { bevelEditor_ = on; }
 
+    // --- inset view ---
+    // A view shown inside this one (the bevel editor's): presses on it, and the drags and the
+    // release that follow, go to it alone, with points relative to its corner. Not owned.
+    void setInsetView(vlWindow* inset) { inset_ = inset; }
+    vlWindow* insetView() const { return inset_; }
+    bool insetHasPress() const { return insetHasPress_; }
+    // While the inset is being moved or resized by its border, drags are made relative to this
+    // rectangle instead of the inset's bounds (the bevel editor's).
+    virtual bool insetDraggedByBorder() const { return false; }
+    virtual vlRect insetDragRectangle() const;
+
     // --- what the view edits ---
     // The outline profile of each shown member (index for index with viewMembers()), null where
     // a member has none; refreshed by rebuildProfileList.
@@ -429,6 +440,9 @@ class LumiSceneViewVector : public LumiSceneView {
     bool pointerInside_ = false;
     bool tracingShown_ = false;
     bool tracingLocked_ = false;
+    vlWindow* inset_ = nullptr;
+    bool insetHasPress_ = false;
+    bool insetHovered_ = false;
     int scrollX_ = 0;
     int scrollY_ = 0;
     bool switchShift_ = false;

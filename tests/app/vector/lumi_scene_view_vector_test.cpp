@@ -920,4 +920,48 @@ TEST_F(VectorViewTest, FrameOutlinesShowsTheDrawing) {
     EXPECT_FALSE(inside(0, 0));
 }
 
+// A window that records the points its mouse handlers get.
+class RecordingInset : public vlWindow {
+  public:
+    RecordingInset()
+        : vlWindow(vlRect(60, 60, 90, 90), nullptr, "inset", true, false, false, true, false, false,
+                   false) {}
+    bool onMouseDown(vlEvent& e) override { return record('d', e); }
+    bool onMouseMove(vlEvent& e) override { return record('m', e); }
+    bool onMouseUp(vlEvent& e) override { return record('u', e); }
+    bool record(char what, const vlEvent& e) {
+        log += what + std::to_string(e.point.x()) + "," + std::to_string(e.point.y()) + " ";
+        return true;
+    }
+    std::string log;
+};
+
+// A press on the inset goes to the inset alone (no hit test, no tool, no snapshot), and so do
+// its drags and its release, with points relative to the inset's corner.
+TEST_F(VectorViewTest, PressOnTheInsetGoesToTheInsetOnly) {
+    addObject("a", {square(0, 0, 40)});
+    RecordingTool* arrow = installArrow();
+    view_->setVectorTool(kArrow, 42);
+    RecordingInset inset;
+    view_->setInsetView(&inset);
+    const int levels = undoLevels();
+    vlEvent down = mouse(60, 90);  // the inset's corner: edges count
+    view_->onMouseDown(down);
+    EXPECT_TRUE(view_->insetHasPress());
+    vlEvent move = mouse(95, 70);  // outside the inset: still its drag
+    view_->onMouseMove(move);
+    view_->onMouseUp(move);
+    EXPECT_EQ(inset.log, "d0,30 m35,10 u35,10 ");
+    EXPECT_EQ(arrow->calls[kPhasePress] + arrow->calls[kPhaseDrag] + arrow->calls[kPhaseRelease],
+              0);
+    EXPECT_EQ(undoLevels(), levels);
+    EXPECT_FALSE(view_->insetHasPress());
+    // A press beside it is the view's.
+    vlEvent beside = mouse(55, 45);
+    view_->onMouseDown(beside);
+    view_->onMouseUp(beside);
+    EXPECT_EQ(arrow->calls[kPhasePress], 1);
+    view_->setInsetView(nullptr);
+}
+
 }  // namespace lumi_scene_view_vector_test
