@@ -1391,6 +1391,15 @@ bool LumiSceneViewVector::paste(int32_t a, int32_t b) {
     return host != nullptr && host->pasteObjects(a, b);
 }
 
+bool LumiSceneViewVector::pasteCurvesOnNewLayer() {
+    ObjectScrap* scrap = objectScrap();
+    if (scrap == nullptr || scrap->curveScrap().empty()) {
+        beep();
+        return false;
+    }
+    return paste(0, 1);
+}
+
 bool LumiSceneViewVector::duplicate() {
     if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         VectorViewHost* host = vectorViewHost();
@@ -1637,7 +1646,9 @@ bool LumiSceneViewVector::checkSoloDrawing() {
     bool anySolo = false;
     for (int i = 0; i < s->objectCount() && !anySolo; ++i) {
         auto* extruded = dynamic_cast<ObjectX*>(s->object(i));
-        anySolo = extruded != nullptr && extruded->hasFlag(DAGNodeFlags::editorSolo);
+        // The node's own flag word, not the object flags of the same name.
+        anySolo = extruded != nullptr &&
+                  static_cast<const DAGNode&>(*extruded).hasFlag(DAGNodeFlags::editorSolo);
     }
     if (!anySolo) return true;
     if (s->selectionCount() > 0) {

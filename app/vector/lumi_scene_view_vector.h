@@ -188,6 +188,8 @@ class LumiSceneViewVector : public LumiSceneView {
     bool cut() override;
     bool paste(int32_t a, int32_t b) override;
     bool duplicate() override;
+    // Paste On New Layer of copied shapes: a beep and false when none were copied.
+    bool pasteCurvesOnNewLayer();
 
     // --- tools ---
     int vectorTool() const;

@@ -17,6 +17,7 @@
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
@@ -962,6 +963,70 @@ TEST_F(VectorViewTest, PressOnTheInsetGoesToTheInsetOnly) {
     view_->onMouseUp(beside);
     EXPECT_EQ(arrow->calls[kPhasePress], 1);
     view_->setInsetView(nullptr);
+}
+
+// The selection fits the tool: curve level takes the selected shapes whole (all shapes of an
+// outline with none selected), object level every shape of the selected objects.
+TEST_F(VectorViewTest, SelectionMatchesTheToolClass) {
+    ObjectX* some = addObject("some", {square(0, 0, 10), square(20, 0, 10)});
+    ObjectX* none = addObject("none", {square(0, 40, 10), square(20, 40, 10)});
+    outlineOfObject(some).shapes[1].selected = 1;
+    FakeShelf shelf;
+    view_->setToolShelf(&shelf);
+    const struct {
+        int tool, subTool;
+        int shapes, points;
+    } cases[] = {{kArrow, 43, 3, 15}, {kArrow, 42, 4, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subTool);
+        view_->setVectorTool(c.tool, c.subTool);
+        view_->matchSelectionToTool();
+        EXPECT_EQ(view_->selectedProfiles().count(), 2);
+        EXPECT_EQ(view_->selectedShapes().count(), c.shapes);
+        EXPECT_EQ(view_->selectedPoints().count(), c.points);
+    }
+    EXPECT_EQ(outlineOfObject(none).shapes[0].selected, 1);
+    view_->setToolShelf(nullptr);
+}
+
+// Copy at curve level puts the selected shapes on the scrap, which Paste then offers.
+TEST_F(VectorViewTest, CopyPutsSelectedShapesOnTheScrap) {
+    ObjectX* object = addObject("a", {square(0, 0, 10), square(20, 0, 10)});
+    outlineOfObject(object).shapes[1].selected = 1;
+    view_->setVectorTool(kArrow, 43);
+    view_->updateSelectionFrame(true);
+    ObjectScrap scrap;
+    setObjectScrap(&scrap);
+    EXPECT_FALSE(view_->pasteCurvesOnNewLayer());
+    EXPECT_TRUE(view_->copy());
+    ASSERT_EQ(objectScrap()->curveScrap().size(), 1u);
+    EXPECT_TRUE(view_->canPaste());
+    EXPECT_EQ(objectScrap()->curveScrap()[0].baseCurves[0].points[0].x, 20.0);
+    setObjectScrap(nullptr);
+}
+
+// Drawing while a track is soloed needs the soloed object selected.
+TEST_F(VectorViewTest, SoloedTracksNeedASoloedSelection) {
+    ObjectX* soloed = addObject("soloed", {square(0, 0, 10)});
+    ObjectX* other = addObject("other", {square(20, 0, 10)});
+    const struct {
+        bool solo;
+        ObjectX* selected;
+        bool allowed;
+    } cases[] = {
+        {false, nullptr, true}, {true, soloed, true}, {true, other, false}, {true, nullptr, false}};
+    for (const auto& c : cases) {
+        soloed->setEditorSolo(c.solo);
+        scene_->clearSelection(false);
+        if (c.selected != nullptr) scene_->addToSelection(c.selected, false, false, false);
+        ff_test::alerts().clear();
+        EXPECT_EQ(view_->checkSoloDrawing(), c.allowed);
+        EXPECT_EQ(ff_test::alerts().size(), c.allowed ? 0u : 1u);
+    }
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0],
+              "Select a soloed track to draw on, or turn off soloing before drawing.");
+    soloed->setEditorSolo(false);
 }
 
 }  // namespace lumi_scene_view_vector_test
