@@ -1835,13 +1835,12 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
 }
 
 bool LumiSceneViewVector::duplicateSelection() {
-    const Matrix4 keptMatrix = frame_.matrix;
-    const Vector3 keptPivot = frame_.pivot;
-    const SelectionFrame kept = frame_;
-    bool copied = false;
     if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         return false;  // whole objects are copied by the frame window
     }
+    // The copies sit under the frame the originals had.
+    const SelectionFrame kept = frame_;
+    bool copied = false;
     // Copy first, then append: appending moves the shapes the lists point at.
     for (int p = 0; p < selectedProfiles_.count(); ++p) {
         InputProfile2* outline = selectedProfiles_[p]->outline();
@@ -1864,8 +1863,6 @@ bool LumiSceneViewVector::duplicateSelection() {
     }
     rebuildSelectionLists();
     frame_ = kept;
-    frame_.matrix = keptMatrix;
-    frame_.pivot = keptPivot;
     drawEditing(false);
     return copied;
 }
