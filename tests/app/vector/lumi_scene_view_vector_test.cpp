@@ -1055,4 +1055,28 @@ TEST_F(VectorViewTest, DeletingWholeAndPartOutlines) {
     EXPECT_EQ(left.shapes[1].lastAnchor()->selected, 1);
 }
 
+// After a tool made an object, a release that never moved selects with a plain Arrow click
+// (modifiers dropped); a drag does not.
+TEST_F(VectorViewTest, ReselectAfterCreateReplaysAPlainClick) {
+    RecordingTool* arrow = installArrow();
+    for (bool drag : {false, true}) {
+        SCOPED_TRACE(drag);
+        view_->setVectorTool(kShape, 58);
+        vlEvent down = mouse(20, 20, true, true);
+        view_->onMouseDown(down);
+        vlEvent up = mouse(drag ? 40 : 20, 20, true, true);
+        view_->onMouseMove(up);
+        const int presses = arrow->calls[kPhasePress];
+        view_->reselectAfterCreate(up, kPhaseRelease, 58);
+        EXPECT_EQ(arrow->calls[kPhasePress], presses + (drag ? 0 : 1));
+        if (!drag) {
+            EXPECT_EQ(view_->vectorTool(), kArrow);
+            EXPECT_EQ(arrow->lastSubTool, 42);
+            EXPECT_FALSE(arrow->lastShift);
+            EXPECT_FALSE(arrow->lastAlt);
+        }
+        view_->onMouseUp(up);
+    }
+}
+
 }  // namespace lumi_scene_view_vector_test
