@@ -1563,7 +1563,8 @@ void LumiSceneViewVector::drawEditing(bool now) {
     }
     view.backgroundPlacement.setMatrix(tracingPlacement_);
     view.backgroundLocked = tracingLocked_ ? 1 : 0;
-    if (now && !isWindowless() && handle() != nullptr) {
+    // At once only where it shows; otherwise at the next redraw.
+    if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
         vlEvent paint;
         draw(paint);
     } else {
