@@ -1068,6 +1068,14 @@ bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
         return true;
     }
     if (!navigation && handleToolLetter(key)) return true;
+    if (key == 27) {
+        // Esc lets go of the outlines' selection and the tracing image, then of the scene's.
+        clearSelection(true);
+        frame_.shown = false;
+        if (escapeDeselects()) deselectAll();
+        drawEditing(false);
+        return true;
+    }
     return LumiSceneView::onKeyDown(event);
 }
 

@@ -1050,9 +1050,18 @@ TEST_F(VectorViewTest, DeletingWholeAndPartOutlines) {
     EXPECT_TRUE(scene_->isSelected(part));
     InputProfile2& left = outlineOfObject(part);
     ASSERT_EQ(left.shapes.count(), 2);
-    // The last anchors of the open pieces are selected.
+    // The last anchors of the open paths are selected.
     EXPECT_EQ(left.shapes[0].lastAnchor()->selected, 1);
     EXPECT_EQ(left.shapes[1].lastAnchor()->selected, 1);
+    // Esc empties the view's selection along with the scene's.
+    vlEvent escape;
+    escape.key = 27;
+    escape.typed = true;
+    view_->onKeyDown(escape);
+    EXPECT_EQ(view_->selectedProfiles().count(), 0);
+    EXPECT_EQ(left.shapes[0].selected, 0);
+    EXPECT_EQ(left.shapes[0].lastAnchor()->selected, 0);
+    EXPECT_FALSE(view_->frame().shown);
 }
 
 // After a tool made an object, a release that never moved selects with a plain Arrow click
