@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/vector/bevel_editor_host.h"
+#include "app/vector/lumi_scene_view_vector.h"
+#include "app/views/tool_numbers.h"
 #include "core/name_table.h"
 #include "geometry/input_profile2.h"
 #include "objects/object_x.h"
@@ -26,26 +28,10 @@ namespace bevel_profile_editor_detail {
 // Roll to Pick move the camera or pick objects; they never change a bevel.
 constexpr int kFirstNavigationTool = 5;
 constexpr int kLastNavigationTool = 12;
-constexpr int kArrow = 13;
-constexpr int kPencil = 15;
-constexpr int kShape = 17;
-constexpr int kText = 18;
-constexpr int kCurveSelect = 43;
-constexpr int kTextOutline = 65;
 
-// Tools that change points: Pen, Pencil and Corner, and the point sub-tools of the others.
-bool isEditTool(int tool, int subTool) {
-    if (tool >= 14 && tool <= 16) return true;
-    if (tool >= 4 && tool <= 12) return false;
-    return subTool >= 44 && subTool <= 54;
-}
-
-// Tools that pick whole shapes of an outline.
-bool isCurveSelectTool(int tool, int subTool) {
-    if (tool == kArrow) return subTool == kCurveSelect;
-    if (tool == kShape) return true;
-    return tool == kText && (subTool == kTextOutline || subTool == kCurveSelect);
-}
+// The drawing view's own tool rules decide which tools edit points and which pick shapes.
+using vector_tools::isCurveSelectTool;
+using vector_tools::isEditTool;
 
 // A quarter turn clockwise about z, built exactly so that a copy taken out and back compares
 // equal to the outline it came from.
@@ -299,7 +285,7 @@ bool BevelProfileEditor::commitTempProfiles(bool force) {
     bool perimChanged = copyDiffers(perimC, perimInverse_, perim);
     const bool holeChanged = copiesMade_ && holeEditable_ && copyDiffers(holeC, holeInverse_, hole);
     // The freehand and shape tools add shapes that may compare equal while being drawn.
-    if (tool_ == kPencil || tool_ == kShape) perimChanged = true;
+    if (tool_ == tool_numbers::kPencil || tool_ == tool_numbers::kShape) perimChanged = true;
 
     Profile* written = nullptr;
     if (force || perimChanged) {
@@ -340,12 +326,12 @@ bool BevelProfileEditor::isLockedProfile(const Profile* profile) {
 }
 
 bool BevelProfileEditor::isEditingLockedBevel() {
-    const bool outlineTool =
-        tool_ == kArrow || isEditTool(tool_, subTool_) || isCurveSelectTool(tool_, subTool_);
+    const bool outlineTool = tool_ == tool_numbers::kArrow || isEditTool(tool_, subTool_) ||
+                             isCurveSelectTool(tool_, subTool_);
     if (!outlineTool || !editedIsExtrusion()) return false;
     ObjectXStyle* style = editedStyle();
     Profile* perim = style->perimProfile();
-    const bool drawing = tool_ == kPencil || tool_ == kShape;
+    const bool drawing = tool_ == tool_numbers::kPencil || tool_ == tool_numbers::kShape;
     if (Profile* copy = perimCopy()) {
         if ((drawing || copyDiffers(copy, perimInverse_, perim)) && isLockedProfile(perim))
             return true;
@@ -509,7 +495,7 @@ void BevelProfileEditor::snapshotSelectionOnce() {
 }
 
 void BevelProfileEditor::afterToolRelease() {
-    if (tool_ != kPencil) return;
+    if (tool_ != tool_numbers::kPencil) return;
     commitTempProfiles(false);
     host_->bevelEdited();
 }
