@@ -56,11 +56,19 @@ TEST_F(FfdevWorkspaceDemoTest, SaveUserWorkspaceAsksANameWritesTheLayoutAndSaysW
                            png +
                            "' ] && break; sleep 0.2; done\n"
                            "w=$(xdotool search --name '^Workspace$' | head -1)\n"
-                           // The workspace menu, then its third row in the popup below it.
-                           "xdotool mousemove --window $w 112 590 click 1; sleep 0.5\n"
-                           "xdotool mousemove --window $w 150 632 click 1\n"
-                           "timeout 20 xdotool search --sync --name '^Workspace Name$'\n"
-                           "xdotool type Lettering; xdotool key Return\n"
+                           // The workspace menu, then its third row in the popup below it;
+                           // on a busy machine the popup may come late, so the two clicks are
+                           // tried again until the name dialog shows.
+                           "for try in 1 2 3 4 5; do\n"
+                           "  xdotool mousemove --window $w 112 590 click 1; sleep 1\n"
+                           "  xdotool mousemove --window $w 150 632 click 1\n"
+                           "  d=$(timeout 5 xdotool search --sync --onlyvisible"
+                           " --name '^Workspace Name$' | head -1)\n"
+                           "  [ -n \"$d\" ] && break\n"
+                           "done\n"
+                           // The dialog takes keys once it is shown and focused.
+                           "sleep 0.5; xdotool type --delay 30 Lettering; sleep 0.3;"
+                           " xdotool key Return\n"
                            "for i in $(seq 50); do [ -s '" +
                            workspaces +
                            "' ] && break; sleep 0.2; done\n"
