@@ -401,6 +401,16 @@ void LumiSceneViewVector::buildPointFrame(bool recentre) {
     }
     if (box.xMax - box.xMin <= 0.0 && box.yMax - box.yMin <= 0.0 && anchors == 0) return;
 
+    showPresetSliders();
+    finishFrame(box, angle, centre);
+    const Matrix4 toFrame = Matrix4::inverseOf(frame_.matrix);
+    for (int i = 0; i < selectedPoints_.count(); ++i) {
+        framePointPositions_.append(apply(toFrame, selectedPoints_[i]->x, selectedPoints_[i]->y));
+    }
+}
+
+// Selected shapes of one preset show its parameters as sliders on the frame.
+void LumiSceneViewVector::showPresetSliders() {
     if (sameShapePreset(selectedShapes_)) {
         double values[kPresetParamCount];
         const char* labels[kPresetParamCount];
@@ -412,11 +422,6 @@ void LumiSceneViewVector::buildPointFrame(bool recentre) {
         frame_.parametersShown = true;
         for (size_t i = 0; i < 4; ++i)
             frame_.parameterStart[i] = frame_.parameters[i];
-    }
-    finishFrame(box, angle, centre);
-    const Matrix4 toFrame = Matrix4::inverseOf(frame_.matrix);
-    for (int i = 0; i < selectedPoints_.count(); ++i) {
-        framePointPositions_.append(apply(toFrame, selectedPoints_[i]->x, selectedPoints_[i]->y));
     }
 }
 
@@ -452,18 +457,7 @@ void LumiSceneViewVector::buildObjectFrame() {
             turned.include(apply(toFrame, p.x, p.y));
         box = includeZeroZ(turned);
     }
-    if (sameShapePreset(selectedShapes_)) {
-        double values[kPresetParamCount];
-        const char* labels[kPresetParamCount];
-        selectedShapes_[0]->getPresetSliders(values, labels);
-        for (int i = 0; i < kPresetParamCount && i < 5; ++i) {
-            frame_.parameters[static_cast<size_t>(i)] = values[i];
-            frame_.parameterLabels[static_cast<size_t>(i)] = labels[i];
-        }
-        frame_.parametersShown = true;
-        for (size_t i = 0; i < 4; ++i)
-            frame_.parameterStart[i] = frame_.parameters[i];
-    }
+    showPresetSliders();
     finishFrame(box, angle, centre);
     const Matrix4 toFrame = Matrix4::inverseOf(frame_.matrix);
     for (int i = 0; i < outlineCopies_.count(); ++i)

@@ -404,6 +404,7 @@ class LumiSceneViewVector : public LumiSceneView {
     void frameTest(const vlPoint& point);
     void buildPointFrame(bool recentre);
     void buildObjectFrame();
+    void showPresetSliders();
     void finishFrame(const Box3& box, double angle, const Vector3& centre);
 
     VectorToolShelf* shelf_ = nullptr;

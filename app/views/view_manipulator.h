@@ -12,9 +12,11 @@
 #include "core/vl_point.h"
 
 class Camera;
+class DAGNode;
 class Object;
 class Scene;
 class SceneMember;
+struct Box3;
 struct RenderView;
 
 // The windowless mouse logic of one 3D view: turns presses, drags and releases into edits of the
@@ -129,6 +131,7 @@ class ViewManipulator {
 
   private:
     // The gesture starts the press chooses, and the drag workers.
+    DAGNode* recordMovePlacements(Box3& box, bool childBounds);
     void beginObjectTrack();
     void beginObjectDolly();
     void beginObjectTumble();

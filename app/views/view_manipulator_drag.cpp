@@ -169,14 +169,11 @@ int32_t ViewManipulator::mouseDrag(double x, double y, bool shift, bool control,
 
 // --- object starts ---
 
-void ViewManipulator::beginObjectTrack() {
-    started_ |= Impl::kStartMove;
-    const Matrix4 cameraWorld = camera_->worldMatrix();
-    const Vector3 camPos = cameraWorld.translation();
-    const Vector3 f = (-cameraWorld.row(2)).normalized();
-    Box3 box;
-    const int n = members_.count();
+// Records each movable member's placement at the press and the world box of the selection (with
+// childBounds, a group counts by its children's boxes); the first movable member, or none.
+DAGNode* ViewManipulator::recordMovePlacements(Box3& box, bool childBounds) {
     DAGNode* first = nullptr;
+    const int n = members_.count();
     for (int i = 0; i < n; ++i) {
         DAGNode* node = Impl::movable(members_[i]);
         if (node == nullptr) continue;
@@ -186,7 +183,7 @@ void ViewManipulator::beginObjectTrack() {
         baseOrigins_[i] = local.origin();
         baseParentInverse_[i] = Matrix4::inverseOf(Impl::parentWorld(node));
         Box3 bounds;
-        const int children = node->childCount(false);
+        const int children = childBounds ? node->childCount(false) : 0;
         if (children == 0) {
             node->worldBounds(bounds);
             box.unite(bounds);
@@ -198,6 +195,17 @@ void ViewManipulator::beginObjectTrack() {
             }
         }
     }
+    return first;
+}
+
+void ViewManipulator::beginObjectTrack() {
+    started_ |= Impl::kStartMove;
+    const Matrix4 cameraWorld = camera_->worldMatrix();
+    const Vector3 camPos = cameraWorld.translation();
+    const Vector3 f = (-cameraWorld.row(2)).normalized();
+    Box3 box;
+    const int n = members_.count();
+    DAGNode* first = recordMovePlacements(box, true);
     if (first == nullptr) return;
     Vector3 ax;
     Vector3 ay;
@@ -232,19 +240,7 @@ void ViewManipulator::beginObjectDolly() {
     const Vector3 f = (-cameraWorld.row(2)).normalized();
     Box3 box;
     const int n = members_.count();
-    DAGNode* first = nullptr;
-    for (int i = 0; i < n; ++i) {
-        DAGNode* node = Impl::movable(members_[i]);
-        if (node == nullptr) continue;
-        if (first == nullptr) first = node;
-        NodeTransform& local = node->localTransform();
-        basePoints_[i] = local.translate();
-        baseOrigins_[i] = local.origin();
-        baseParentInverse_[i] = Matrix4::inverseOf(Impl::parentWorld(node));
-        Box3 bounds;
-        node->worldBounds(bounds);
-        box.unite(bounds);
-    }
+    DAGNode* first = recordMovePlacements(box, false);
     if (first == nullptr) return;
     const Vector3 ay = localAxes_ ? -first->localTransform().matrix().row(2)
                                   : -Matrix4::transposeOf(Matrix4::inverseOf(cameraWorld)).row(2);
