@@ -1,0 +1,48 @@
+#include "app/vector/pencil_stroke.h"
+
+#include "app/vector/vector_tool_rules.h"
+#include "objects/profile.h"
+
+namespace pencil_stroke_detail {
+
+// The fitting tolerance, in pixels.
+constexpr double kFitPixels = 10.0;
+
+}  // namespace pencil_stroke_detail
+
+void PencilStroke::press() {
+    clear();
+}
+
+void PencilStroke::clear() {
+    stroke_.setCount(0);
+    constrained_ = false;
+}
+
+void PencilStroke::drag(Vector2 p, bool shift) {
+    if (stroke_.isEmpty()) {
+        stroke_.append(p);
+        return;
+    }
+    if (!shift) {
+        constrained_ = false;
+        stroke_.append(p);
+        return;
+    }
+    if (!constrained_) {
+        origin_ = stroke_[0];
+        constrained_ = true;
+    }
+    stroke_.append(constrainedToAxes(origin_, p));
+}
+
+CompositeCurve2* PencilStroke::finish(Profile& target, double unitsPerPixel, double tightness) {
+    CompositeCurve2* shape = nullptr;
+    if (!stroke_.isEmpty()) {
+        thinStroke(stroke_, unitsPerPixel, tightness);
+        shape =
+            target.addStroke(stroke_, pencil_stroke_detail::kFitPixels * unitsPerPixel, tightness);
+    }
+    clear();
+    return shape;
+}
