@@ -1,0 +1,307 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "app/views/lumi_scene_view.h"
+#include "core/box3.h"
+#include "core/dyn_array.h"
+#include "core/matrix4.h"
+#include "core/vector3.h"
+#include "geometry/composite_curve2.h"
+#include "geometry/input_profile2.h"
+
+class LumiSceneViewVector;
+class Object;
+class Profile;
+struct CurvePoint2;
+
+// What of the selection frame lies under the pointer (VectorHit::kind; a drag keeps the kind of
+// its press as LumiSceneViewVector::dragKind).
+enum VectorHitKind : int {
+    kHitNone = 0,
+    kHitCornerMinXMaxY = 1,
+    kHitCornerMaxXMaxY = 2,
+    kHitCornerMinXMinY = 3,
+    kHitCornerMaxXMinY = 4,
+    kHitEdgeMaxY = 5,
+    kHitEdgeMaxX = 6,
+    kHitEdgeMinX = 7,
+    kHitEdgeMinY = 8,
+    kHitMove = 9,
+    kHitPivot = 10,
+    kHitRotate = 11,
+    kHitPresetGroup = 12,
+    kHitPresetParam1 = 13,  // 13 to 16: parameter handles 1 to 4
+    kHitPresetConvert = 17,
+    kHitPresetArea = 18,
+};
+
+// What a press found under the pointer; filled by LumiSceneViewVector::hitTest.
+struct VectorHit {
+    bool editableObject = true;
+    Object* object = nullptr;
+    Profile* profile = nullptr;
+    CompositeCurve2* shape = nullptr;         // hit by a point or a curve
+    CompositeCurve2* outlineShape = nullptr;  // the shape of the hit point; null without one
+    CurvePoint2* point = nullptr;
+    CurvePoint2* anchor = nullptr;
+    CurvePoint2* twinAnchor = nullptr;
+    CurvePoint2* handleA = nullptr;
+    CurvePoint2* handleB = nullptr;
+    int kind = kHitNone;
+    Vector2 cursorWorld{0.0, 0.0};
+    Vector2 pickMin{0.0, 0.0};
+    Vector2 pickMax{0.0, 0.0};
+    bool tracingImage = false;
+};
+
+// The phase of a mouse gesture a tool is called for.
+enum VectorPhase : int { kPhasePress = 0, kPhaseDrag = 1, kPhaseRelease = 2 };
+
+// One call of a tool: the event, its phase, the sub-tool in force and the event's modifiers (all
+// false while the view hands gestures to the camera).
+struct VectorToolCall {
+    vlEvent& event;
+    int phase = kPhasePress;
+    int subTool = 0;
+    bool shift = false;
+    bool control = false;
+    bool alt = false;
+};
+
+// A drawing tool (Arrow, Pen, Pencil, Corner, Shape, Text, Split): the view calls the tool in
+// force for each phase of a gesture. Tools change the live outlines through the view's
+// selection and commit them with profileChanged / notifySelectedProfilesChanged.
+class VectorTool {
+  public:
+    virtual ~VectorTool() = default;
+    virtual void run(LumiSceneViewVector& view, const VectorToolCall& call) = 0;
+
+  protected:
+    VectorTool() = default;
+    VectorTool(const VectorTool&) = default;
+    VectorTool& operator=(const VectorTool&) = default;
+};
+
+// Makes the tool for a tool number (13 to 19), or none. Registered from start-up; a view built
+// without one has no tools and hands its gestures nowhere (the view still selects and frames).
+using VectorToolMaker = std::unique_ptr<VectorTool> (*)(int tool);
+VectorToolMaker vectorToolMaker();
+void setVectorToolMaker(VectorToolMaker maker);
+
+// The tool shelf as the drawing view needs it. Without one the view keeps its own tool and
+// sub-tool (setVectorTool) and sets no cursor.
+class VectorToolShelf {
+  public:
+    virtual ~VectorToolShelf() = default;
+    virtual int tool() const = 0;
+    virtual int subTool() const = 0;
+    // subTool -1: the tool's current sub-tool. False when the shelf refuses the tool.
+    virtual bool selectTool(int tool, int subTool, bool notify) = 0;
+    virtual void setCursor(int tool, int subTool) = 0;
+
+  protected:
+    VectorToolShelf() = default;
+    VectorToolShelf(const VectorToolShelf&) = default;
+    VectorToolShelf& operator=(const VectorToolShelf&) = default;
+};
+
+// The tool classes every tool and the frame test by.
+namespace vector_tools {
+// Pen, Pencil, Corner, or a point sub-tool (44 to 54).
+bool isEditTool(int tool, int subTool);
+// Arrow with CurveSelect, Shape, Text with TextOutline or CurveSelect.
+bool isCurveSelectTool(int tool, int subTool);
+// Everything else works on whole objects.
+inline bool isObjectSelectTool(int tool, int subTool) {
+    return !isEditTool(tool, subTool) && !isCurveSelectTool(tool, subTool);
+}
+}  // namespace vector_tools
+
+// The selection frame: a box in its own frame, turned by `matrix` (a rotation about the box's
+// centre), with handles that move, scale and rotate the selection about the pivot.
+struct SelectionFrame {
+    bool shown = false;
+    double angle = 0.0;                    // degrees
+    Matrix4 matrix = Matrix4::identity();  // frame coordinates to world
+    Vector3 boxMin{0.0, 0.0, 0.0};         // in frame coordinates
+    Vector3 boxMax{0.0, 0.0, 0.0};
+    Vector3 pivot{0.0, 0.0, 0.0};       // world
+    Vector3 pressPivot{0.0, 0.0, 0.0};  // the pivot at the press
+    double width = 0.0;                 // edge lengths in the drawing plane
+    double height = 0.0;
+    bool parametersShown = false;  // the preset parameter handles
+    std::array<double, 5> parameters{-1.0, -1.0, -1.0, -1.0, -1.0};
+    std::array<const char*, 5> parameterLabels{};
+    std::array<double, 4> parameterStart{-1.0, -1.0, -1.0, -1.0};
+};
+
+// The 2D drawing view in which outlines of extruded objects are drawn and edited: it keeps what
+// is selected (flags in the outline data plus three lists), what lies under the pointer
+// (VectorHit), the selection frame, and routes each gesture to the tool in force with one undo
+// snapshot per press.
+class LumiSceneViewVector : public LumiSceneView {
+  public:
+    LumiSceneViewVector(const vlRect& bounds, vlWindow* parent, int32_t commandId,
+                        const char* cameraName);
+    ~LumiSceneViewVector() override;
+    LumiSceneViewVector(const LumiSceneViewVector&) = delete;
+    LumiSceneViewVector& operator=(const LumiSceneViewVector&) = delete;
+
+    std::string className() const override { return "LumiSceneViewVector"; }
+    bool onMouseDown(vlEvent& event) override;
+    bool onMouseMove(vlEvent& event) override;
+    bool onMouseUp(vlEvent& event) override;
+    bool onKeyDown(vlEvent& event) override;
+
+    // --- tools ---
+    int vectorTool() const;
+    int vectorSubTool() const;
+    // The tool and sub-tool in force in this view (a tool may switch them during a press; the
+    // release takes them from the shelf again).
+    void setVectorTool(int tool, int subTool);
+    void setToolShelf(VectorToolShelf* shelf) { shelf_ = shelf; }
+    VectorToolShelf* toolShelf() const { return shelf_; }
+    // Replaces the handler of a tool number (13 to 19); none removes it.
+    void setToolHandler(int tool, std::unique_ptr<VectorTool> handler);
+    VectorTool* toolHandler(int tool) const;
+    // Calls the handler of `tool` (nothing without one).
+    void runTool(int tool, vlEvent& event, int phase, int subTool, bool shift, bool control,
+                 bool alt);
+    // The bevel editor refuses the Text tool and takes its own undo snapshots.
+    bool isBevelEditor() const { return bevelEditor_; }
+    void setBevelEditor(bool on) { bevelEditor_ = on; }
+
+    // --- what the view edits ---
+    // The outline profile of each shown member (index for index with viewMembers()), null where
+    // a member has none; refreshed by rebuildProfileList.
+    const DynArray<Profile*>& shownProfiles() const { return shownProfiles_; }
+    const DynArray<Object*>& shownObjects() const { return shownObjects_; }
+    void rebuildProfileList();
+    // Sets the shown profiles directly (the bevel editor's profiles, tests); objects may be none.
+    void setShownProfiles(const DynArray<Profile*>& profiles, const DynArray<Object*>& objects);
+
+    // --- selection ---
+    DynArray<Profile*>& selectedProfiles() { return selectedProfiles_; }
+    DynArray<CompositeCurve2*>& selectedShapes() { return selectedShapes_; }
+    DynArray<CurvePoint2*>& selectedPoints() { return selectedPoints_; }
+    // Empties the lists and fills them again from the selected flags of the shown profiles.
+    void rebuildSelectionLists();
+    // Deselects every shown profile and empties the lists; with alsoTracingImage also releases
+    // the tracing image.
+    void clearSelection(bool alsoTracingImage);
+    // The frame: lists, box, pivot and preset handles rebuilt from the selection. With recentre,
+    // or when the selected points moved since the last rebuild, the pivot goes to the centre.
+    void updateSelectionFrame(bool recentre);
+    const SelectionFrame& frame() const { return frame_; }
+    SelectionFrame& frame() { return frame_; }
+    bool transformsTracingImage() const { return transformsTracingImage_; }
+    void setTransformsTracingImage(bool on) { transformsTracingImage_ = on; }
+    // Copies of the selection in frame coordinates at the last frame rebuild, for box drags.
+    const DynArray<Vector3>& framePointPositions() const { return framePointPositions_; }
+    const DynArray<InputProfile2>& outlineCopies() const { return outlineCopies_; }
+    const DynArray<CompositeCurve2>& shapeCopies() const { return shapeCopies_; }
+    // Appends a copy of every selected shape; true when out then holds one.
+    bool copySelectedShapes(DynArray<CompositeCurve2>& out) const;
+    // True when the list is not empty and all its shapes share one preset (not CUSTOM).
+    static bool sameShapePreset(const DynArray<CompositeCurve2*>& shapes);
+
+    // --- hit testing ---
+    VectorHit& hit() { return hit_; }
+    const VectorHit& hit() const { return hit_; }
+    int dragKind() const { return dragKind_; }
+    void setDragKind(int kind) { dragKind_ = kind; }
+    void clearHit();
+    // Fills hit() for a view pixel point: points, then curves, then the frame's handles.
+    void hitTest(const vlPoint& point);
+    // The open end anchor of the last hit's profile under the point (custom shapes, unselected
+    // anchors): true with the shape and whether it is the shape's start.
+    bool findEndpointUnder(const vlPoint& point, CompositeCurve2** shape, bool* atStart);
+
+    // --- gesture state ---
+    const vlPoint& pressPoint() const { return pressPoint_; }
+    const vlPoint& currentPoint() const { return currentPoint_; }
+    const Vector3& pressWorld() const { return pressWorld_; }
+    const Vector3& currentWorld() const { return currentWorld_; }
+    bool buttonDown() const { return buttonDown_; }
+    // The pointer went 5 pixels or more from the press on an axis.
+    bool dragged() const { return dragged_; }
+    bool selectionChanged() const { return selectionChanged_; }
+    void setSelectionChanged(bool on) { selectionChanged_ = on; }
+    bool repeatAvailable() const { return repeatAvailable_; }
+    void setRepeatAvailable(bool on) { repeatAvailable_ = on; }
+    // Working state the tools keep between phases of a press; cleared at every release.
+    bool penStateA = false;
+    bool penStateB = false;
+    bool altDuplicated = false;
+
+    // --- editing ---
+    // The undo snapshot of this press (selected objects and their text blocks), at most once.
+    void checkpointBeforeEdit();
+    bool checkpointPending() const { return checkpointPending_; }
+    // Automatic handles of the profile, and the selected fragmented objects marked for a rebuild.
+    void profileChanged(Profile* profile);
+    void notifySelectedProfilesChanged();
+    void rebuildChangedFragments();
+    // Arrow keys: 1 unit, 10 with Shift, 0.1 with Alt (1 with both); direction 0 left, 1 right,
+    // 2 up, 3 down. With Alt the pivot stays.
+    void nudgeSelection(int direction, bool shift, bool alt);
+    // Makes a new vector object for the drawing tools to draw into (the object manager's); true
+    // when one was made. The view's lists are rebuilt for it.
+    bool createVectorObjectForDrawing(bool defaultShape, bool isLathe);
+
+    // World units per view pixel (at least a tiny positive value).
+    double unitsPerPixel() const;
+    Vector3 viewPointToWorld(const vlPoint& point) const;
+
+    // --- drawing ---
+    // Outlines, points, handles and the selection frame over the scene, in the current OpenGL
+    // context (nothing without one).
+    void drawEditing(bool now);
+
+  private:
+    void dispatchTool(vlEvent& event, int phase);
+    bool takesCheckpointAtFirstDrag() const;
+    void pointTest(const Vector2& boxMin, const Vector2& boxMax);
+    void curveTest();
+    void frameTest(const vlPoint& point);
+    void buildPointFrame(bool recentre);
+    void buildObjectFrame();
+    void finishFrame(const Box3& box, double angle, const Vector3& centre);
+
+    VectorToolShelf* shelf_ = nullptr;
+    int tool_ = 13;
+    int subTool_ = 42;
+    std::array<std::unique_ptr<VectorTool>, 7> handlers_;
+    bool bevelEditor_ = false;
+
+    DynArray<Profile*> shownProfiles_{0, 10};
+    DynArray<Object*> shownObjects_{0, 10};
+    bool shownSetDirectly_ = false;
+
+    VectorHit hit_;
+    int dragKind_ = kHitNone;
+    SelectionFrame frame_;
+    bool transformsTracingImage_ = false;
+    DynArray<Profile*> selectedProfiles_{0, 10};
+    DynArray<CompositeCurve2*> selectedShapes_{0, 10};
+    DynArray<CurvePoint2*> selectedPoints_{0, 10};
+    DynArray<Vector2> pointSnapshot_{0, 10};
+    DynArray<Vector3> framePointPositions_{0, 10};
+    DynArray<InputProfile2> outlineCopies_{0, 2};
+    DynArray<CompositeCurve2> shapeCopies_{0, 2};
+
+    vlPoint pressPoint_;
+    vlPoint currentPoint_;
+    Vector3 pressWorld_{0.0, 0.0, 0.0};
+    Vector3 currentWorld_{0.0, 0.0, 0.0};
+    bool buttonDown_ = false;
+    bool firstMoveDone_ = false;
+    bool dragged_ = false;
+    bool checkpointPending_ = true;
+    bool selectionChanged_ = false;
+    bool repeatAvailable_ = false;
+    bool spaceAtPress_ = false;
+};
