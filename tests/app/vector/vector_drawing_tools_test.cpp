@@ -1,0 +1,292 @@
+#include "app/vector/vector_drawing_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/views/tool_numbers.h"
+#include "core/alert_message.h"
+#include "objects/object_x.h"
+#include "objects/profile_i.h"
+#include "project/lumi_scene_manager.h"
+#include "project/project_undo.h"
+#include "scene/camera_x.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "scene/undo_history.h"
+#include "tests/geometry/curve_builders.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "toolkit/vl_event.h"
+
+namespace vector_drawing_tools_test {
+
+using namespace tool_numbers;
+
+// A program scene seen through an orthographic camera 100 units wide in a 100 x 100 view: one
+// unit a pixel, world (0, 0) at pixel (50, 50), y up. The view has the drawing tools.
+class DrawingToolsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        ff_test::alerts().clear();
+        setAlertMessageHandler(ff_test::recordAlert);
+        manager_.setScene(buildDefaultScene("Untitled", true));
+        manager_.fixUpProjectScene();
+        setSceneManager(&manager_);
+        scene_ = manager_.scene();
+        auto* camera = new CameraX(scene_, "drawCam");
+        camera->setProjection(CameraProjection::orthographic);
+        camera->setOrthoWidth(100.0);
+        camera->setAspect(1.0);
+        camera->setMode(CameraMode::lookAt);
+        camera->setEye(Vector3{0.0, 0.0, 100.0});
+        camera->setTarget(Vector3{0.0, 0.0, 0.0});
+        camera->setClip(1.0, 1000.0);
+        view_ =
+            std::make_unique<LumiSceneViewVector>(vlRect(0, 0, 100, 100), nullptr, 7, "drawCam");
+        for (int tool : {kPen, kPencil, kShape})
+            view_->setToolHandler(tool, makeVectorDrawingTool(tool));
+    }
+    void TearDown() override {
+        view_.reset();
+        setSceneManager(nullptr);
+        setAlertMessageHandler(nullptr);
+    }
+
+    ObjectX* addObject(const char* name, const std::vector<CompositeCurve2>& shapes) {
+        const std::string face = std::string(name) + "-face";
+        auto* profile = new ProfileI(scene_, face.c_str());
+        profile->profilePort()->setOutline(curve_builders::outlineOf(shapes));
+        auto* object = new ObjectX(scene_, name);
+        object->setFace(face.c_str());
+        object->setStyle("defaultObjXStyle");
+        scene_->addToSelection(object, false, false, false);
+        return object;
+    }
+    int undoLevels() const {
+        const UndoHistory* history = scene_->existingUndoHistory();
+        return history != nullptr ? history->position() : 0;
+    }
+    // What Ctrl+Z does.
+    void undo() { undoProject(manager_); }
+    // World (x, y) as a view pixel.
+    static vlPoint pixel(double x, double y) {
+        return vlPoint(static_cast<int32_t>(50 + x), static_cast<int32_t>(50 - y));
+    }
+    vlEvent at(double x, double y, bool shift = false, bool alt = false, bool control = false) {
+        vlEvent e;
+        e.point = pixel(x, y);
+        e.shift = shift;
+        e.alt = alt;
+        e.control = control;
+        return e;
+    }
+    void click(double x, double y) {
+        vlEvent e = at(x, y);
+        view_->onMouseDown(e);
+        view_->onMouseUp(e);
+    }
+    void drag(Vector2 from, Vector2 to, bool shift = false, bool alt = false,
+              bool control = false) {
+        vlEvent down = at(from.x, from.y, shift, alt, control);
+        view_->onMouseDown(down);
+        vlEvent half = at((from.x + to.x) / 2, (from.y + to.y) / 2, shift, alt, control);
+        view_->onMouseMove(half);
+        vlEvent end = at(to.x, to.y, shift, alt, control);
+        view_->onMouseMove(end);
+        view_->onMouseUp(end);
+    }
+    // The outline of the newest object of the scene.
+    InputProfile2* newestOutline() {
+        for (int i = scene_->objectCount() - 1; i >= 0; --i) {
+            auto* object = dynamic_cast<ObjectX*>(scene_->object(i));
+            if (object != nullptr && object->outlineProfile() != nullptr) {
+                return object->outlineProfile()->outline();
+            }
+        }
+        return nullptr;
+    }
+
+    LumiSceneManager manager_;
+    SceneX* scene_ = nullptr;
+    std::unique_ptr<LumiSceneViewVector> view_;
+};
+
+// Anchors at distinct places (joined curve ends repeat one).
+int anchorCount(const CompositeCurve2& shape) {
+    std::vector<Vector2> seen;
+    for (const Curve2& c : shape.baseCurves) {
+        for (const CurvePoint2& p : c.points) {
+            if (p.pType != CurvePoint2::ANCHOR) continue;
+            bool known = false;
+            for (const Vector2& q : seen)
+                known = known || (std::fabs(q.x - p.x) < 1e-9 && std::fabs(q.y - p.y) < 1e-9);
+            if (!known) seen.push_back(p.position());
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST_F(DrawingToolsTest, PenClicksMakeAnObjectAndTheFirstAnchorClosesIt) {
+    view_->setVectorTool(kPen, 45);
+    const int objectsBefore = scene_->objectCount();
+    click(-20, -20);
+    click(20, -20);
+    click(0, 20);
+    EXPECT_EQ(scene_->objectCount(), objectsBefore + 1);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->shapes.count(), 1);
+    CompositeCurve2& shape = outline->shapes[0];
+    EXPECT_FALSE(shape.isClosed());
+    ASSERT_NE(shape.firstAnchor(), nullptr);
+    ASSERT_NE(shape.lastAnchor(), nullptr);
+    EXPECT_DOUBLE_EQ(shape.lastAnchor()->x, 0.0);
+    EXPECT_DOUBLE_EQ(shape.lastAnchor()->y, 20.0);
+    EXPECT_EQ(anchorCount(shape), 3);
+
+    click(-20, -20);
+    ASSERT_EQ(outline->shapes.count(), 1);
+    shape.updateLinks();
+    EXPECT_TRUE(shape.isClosed());
+    EXPECT_EQ(anchorCount(shape), 3);
+}
+
+TEST_F(DrawingToolsTest, PenClickOnAnotherPointAddsNothing) {
+    view_->setVectorTool(kPen, 45);
+    click(-20, -20);
+    click(20, -20);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    const int before = anchorCount(outline->shapes[0]);
+    click(20, -20);  // the last anchor: selected for dragging, nothing appended
+    EXPECT_EQ(anchorCount(outline->shapes[0]), before);
+    EXPECT_FALSE(outline->shapes[0].isClosed());
+}
+
+struct ShapeCase {
+    const char* name;
+    int subTool;
+    bool alt, control;
+    double width, height, x, y;
+    ShapePreset after;
+};
+
+TEST_F(DrawingToolsTest, ShapeDragDrawsIntoTheSelectedOutlineAndUndoesInOneStep) {
+    const ShapeCase cases[] = {
+        {"rectangle", 56, false, false, 10, 5, -5, 2.5, ShapePreset::CUSTOM},
+        {"Alt", 56, true, false, 20, 10, 0, 0, ShapePreset::CUSTOM},
+        {"Alt+Ctrl", 56, true, true, 20, 10, -10, 5, ShapePreset::CUSTOM},
+        {"circle", 58, false, false, 10, 10, -5, 5, ShapePreset::CUSTOM},
+        {"star", 61, false, false, 10, 5, -5, 2.5, ShapePreset::STAR},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A first drag with nothing selected makes the object the case draws into.
+        view_->clearSelection(false);
+        scene_->clearSelection(false);
+        view_->setVectorTool(kShape, 56);
+        drag({30, 30}, {40, 40});
+        ASSERT_EQ(view_->selectedProfiles().count(), 1);
+        Profile* target = view_->selectedProfiles()[0];
+        const int levels = undoLevels();
+        const int objects = scene_->objectCount();
+        view_->setVectorTool(kShape, c.subTool);
+        drag({0, 0}, {-10, 5}, false, c.alt, c.control);
+        EXPECT_EQ(scene_->objectCount(), objects) << "drawn into the selected outline";
+        InputProfile2& outline = *target->outline();
+        ASSERT_EQ(outline.shapes.count(), 2);
+        const CompositeCurve2& drawn = outline.shapes[1];
+        EXPECT_DOUBLE_EQ(drawn.shapeWidth, c.width);
+        EXPECT_DOUBLE_EQ(drawn.shapeHeight, c.height);
+        EXPECT_DOUBLE_EQ(drawn.shapeX, c.x);
+        EXPECT_DOUBLE_EQ(drawn.shapeY, c.y);
+        EXPECT_EQ(drawn.shapeType, c.after);
+        EXPECT_EQ(outline.shapes[0].selected, 0);
+        if (c.after == ShapePreset::STAR) {
+            EXPECT_EQ(drawn.presetParams[0], 5);
+            EXPECT_TRUE(view_->frame().parametersShown);
+        } else {
+            EXPECT_FALSE(view_->selectedPoints().isEmpty());
+            for (CurvePoint2* p : view_->selectedPoints())
+                EXPECT_NE(p->selected, 0);
+        }
+        ASSERT_EQ(view_->selectedShapes().count(), 1);
+        EXPECT_EQ(view_->selectedShapes()[0], &outline.shapes[1]);
+        EXPECT_EQ(view_->vectorTool(), kShape);
+        // One snapshot for the whole gesture; one undo takes the shape away.
+        EXPECT_EQ(undoLevels(), levels + 1);
+        view_->clearSelection(false);
+        undo();
+        InputProfile2* restored = newestOutline();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->shapes.count(), 1);
+    }
+}
+
+TEST_F(DrawingToolsTest, ShapeTakesAnyMoveAsADrag) {
+    ObjectX* object = addObject("a", {});
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->setVectorTool(kShape, 56);
+    vlEvent down = at(0, 0);
+    view_->onMouseDown(down);
+    vlEvent move = at(2, -1);  // 2 pixels: below the view's drag threshold
+    view_->onMouseMove(move);
+    view_->onMouseUp(move);
+    InputProfile2& outline = *object->outlineProfile()->outline();
+    ASSERT_EQ(outline.shapes.count(), 1);
+    EXPECT_DOUBLE_EQ(outline.shapes[0].shapeWidth, 2);
+    EXPECT_DOUBLE_EQ(outline.shapes[0].shapeHeight, 1);
+}
+
+// The new object takes the gesture's only undo level (the object manager's).
+TEST_F(DrawingToolsTest, ShapeWithoutASelectedOutlineDrawsIntoANewObject) {
+    view_->setVectorTool(kShape, 58);
+    const int objects = scene_->objectCount();
+    const int levels = undoLevels();
+    drag({0, 0}, {-10, 5});
+    ASSERT_EQ(scene_->objectCount(), objects + 1);
+    EXPECT_EQ(undoLevels(), levels + 1);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->shapes.count(), 1);
+    EXPECT_EQ(outline->shapes[0].shapeType, ShapePreset::CUSTOM);
+    EXPECT_DOUBLE_EQ(outline->shapes[0].shapeWidth, 10);
+    ASSERT_EQ(view_->selectedProfiles().count(), 1);
+    EXPECT_EQ(view_->selectedProfiles()[0]->outline(), outline);
+}
+
+TEST_F(DrawingToolsTest, PencilDragAddsOneFittedShapeWithOneSnapshot) {
+    ObjectX* object = addObject("a", {});
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->setVectorTool(kPencil, 50);
+    const int levels = undoLevels();
+    vlEvent down = at(-30, 0);
+    view_->onMouseDown(down);
+    for (int i = 0; i <= 60; ++i) {
+        vlEvent move = at(-30 + i, 10.0 * std::sin(i * 0.1));
+        view_->onMouseMove(move);
+    }
+    vlEvent up = at(30, 0);
+    view_->onMouseUp(up);
+    InputProfile2& outline = *object->outlineProfile()->outline();
+    ASSERT_EQ(outline.shapes.count(), 1);
+    EXPECT_FALSE(outline.shapes[0].baseCurves.isEmpty());
+    EXPECT_EQ(outline.shapes[0].selected, 1);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+TEST_F(DrawingToolsTest, BevelEditorWithoutProfilesRefusesWithTheAlert) {
+    view_->setBevelEditor(true);
+    view_->setShownProfiles(DynArray<Profile*>(), DynArray<Object*>());
+    view_->setVectorTool(kShape, 56);
+    drag({0, 0}, {-10, 5});
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0], kNoEditableObjectsText);
+}
+
+}  // namespace vector_drawing_tools_test
