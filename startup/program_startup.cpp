@@ -13,6 +13,7 @@
 #include "anim/anim_transition.h"
 #include "anim/track_scene_animation.h"
 #include "app/shell/catalogue_string_source.h"
+#include "app/vector/vector_drawing_tools.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
 #include "exchange/object_manager_style_applier.h"
@@ -226,6 +227,8 @@ void registerLibraries() {
     // app/shell: the interface texts, for the libraries below the shell
     static CatalogueStringSource catalogue;
     setUiStringSource(&catalogue);
+    // app/vector: the drawing tools of the vector views
+    setVectorToolMaker(makeVectorDrawingTool);
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

@@ -1,5 +1,7 @@
 #include "app/vector/vector_drawing_tools.h"
 
+#include "app/vector/frame_double_click.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -287,6 +289,109 @@ TEST_F(DrawingToolsTest, BevelEditorWithoutProfilesRefusesWithTheAlert) {
     drag({0, 0}, {-10, 5});
     ASSERT_EQ(ff_test::alerts().size(), 1u);
     EXPECT_EQ(ff_test::alerts()[0], kNoEditableObjectsText);
+}
+
+// Answers the Transform dialog with a move of (3, 4), a turn of 90 degrees and a scale of 2 on x,
+// and records which parts it offered.
+class AnsweringDialog : public TransformDialogRunner {
+  public:
+    bool run(const char*, vlRect&, NodeTransform& values, TransformOffer offer) override {
+        offers.push_back(offer);
+        values.setTranslate(3, 4, 0);
+        values.setRotate(0, 0, 90);
+        values.setScale(2, 1, 1);
+        return accept;
+    }
+    bool accept = true;
+    std::vector<TransformOffer> offers;
+};
+
+class FrameDoubleClickTest : public DrawingToolsTest {
+  protected:
+    void SetUp() override {
+        DrawingToolsTest::SetUp();
+        setTransformDialogRunner(&dialog);
+        object = addObject("a", {curve_builders::square(-10, -10, 20)});
+        view_->rebuildProfileList();
+        view_->setVectorTool(kArrow, 43);
+        selectAll();
+    }
+    void TearDown() override {
+        setTransformDialogRunner(nullptr);
+        DrawingToolsTest::TearDown();
+    }
+    void selectAll() {
+        view_->clearSelection(false);
+        CompositeCurve2& shape = object->outlineProfile()->outline()->shapes[0];
+        shape.selected = 1;
+        shape.selectAllPoints(nullptr, true);
+        view_->rebuildSelectionLists();
+        view_->updateSelectionFrame(true);
+    }
+    // The hit test's answer for a double-click on a frame part.
+    // The double-click's first click comes before it: a new press, a new undo snapshot.
+    void hitFramePart(int kind) {
+        vlEvent first = at(-49, 49);
+        view_->onMouseDown(first);
+        view_->onMouseUp(first);
+        selectAll();
+        view_->clearHit();
+        view_->hit().kind = kind;
+    }
+    Vector2 firstAnchor() {
+        return object->outlineProfile()->outline()->shapes[0].firstAnchor()->position();
+    }
+
+    AnsweringDialog dialog;
+    ObjectX* object = nullptr;
+    NumericTransform numeric;
+};
+
+TEST_F(FrameDoubleClickTest, FramePartChoosesWhatTheDialogOffers) {
+    ASSERT_TRUE(view_->frame().shown);
+    struct Case {
+        int kind;
+        bool opens, move, rotate, scale;
+    };
+    const Case cases[] = {{kHitMove, true, true, true, true},
+                          {kHitCornerMaxXMaxY, true, false, false, true},
+                          {kHitPivot, true, true, false, false},
+                          {kHitRotate, true, false, true, false},
+                          {kHitNone, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        selectAll();
+        hitFramePart(c.kind);
+        const size_t before = dialog.offers.size();
+        const int levels = undoLevels();
+        EXPECT_EQ(transformFrameNumerically(*view_, numeric), c.opens);
+        ASSERT_EQ(dialog.offers.size() - before, c.opens ? 1u : 0u);
+        EXPECT_EQ(undoLevels() - levels, c.opens ? 1 : 0);
+        if (!c.opens) continue;
+        EXPECT_EQ(dialog.offers.back().move, c.move);
+        EXPECT_EQ(dialog.offers.back().rotate, c.rotate);
+        EXPECT_EQ(dialog.offers.back().scale, c.scale);
+    }
+}
+
+TEST_F(FrameDoubleClickTest, AcceptedMoveMovesThePointsAndCancelChangesNothing) {
+    hitFramePart(kHitPivot);
+    const Vector2 before = firstAnchor();
+    const Vector3 pivot = view_->frame().pivot;
+    ASSERT_TRUE(transformFrameNumerically(*view_, numeric));
+    EXPECT_NEAR(firstAnchor().x, before.x + 3, 1e-9);
+    EXPECT_NEAR(firstAnchor().y, before.y + 4, 1e-9);
+    EXPECT_NEAR(view_->frame().pivot.x, pivot.x + 3, 1e-9);
+
+    dialog.accept = false;
+    selectAll();
+    hitFramePart(kHitMove);
+    const int levels = undoLevels();
+    const Vector2 moved = firstAnchor();
+    EXPECT_FALSE(transformFrameNumerically(*view_, numeric));
+    EXPECT_EQ(undoLevels(), levels);
+    EXPECT_EQ(firstAnchor().x, moved.x);
+    EXPECT_EQ(firstAnchor().y, moved.y);
 }
 
 }  // namespace vector_drawing_tools_test
