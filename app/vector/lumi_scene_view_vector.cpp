@@ -6,14 +6,20 @@
 #include <vector>
 
 #include "app/views/tool_numbers.h"
+#include "core/alert_message.h"
 #include "core/box2.h"
+#include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
 #include "geometry/profile_geometry.h"
 #include "objects/object_x.h"
 #include "objects/profile.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
+#include "project/object_scrap.h"
 #include "project/panel_registry.h"
 #include "scene/current_scene_source.h"
+#include "scene/dag_node.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
@@ -27,6 +33,7 @@ namespace lumi_scene_view_vector_detail {
 using namespace tool_numbers;
 
 VectorToolMaker gToolMaker = nullptr;
+VectorViewHost* gHost = nullptr;
 
 constexpr int kFirstTool = kArrow;
 constexpr int kLastTool = kSplit;
@@ -80,6 +87,14 @@ Box3 includeZeroZ(Box3 box) {
     return box;
 }
 
+template <typename T>
+bool contains(const DynArray<T>& list, const T& item) {
+    for (int i = 0; i < list.count(); ++i) {
+        if (list[i] == item) return true;
+    }
+    return false;
+}
+
 bool boxEmpty(const Box3& box) {
     return box.xMin > box.xMax || box.yMin > box.yMax;
 }
@@ -93,6 +108,13 @@ VectorToolMaker vectorToolMaker() {
 }
 void setVectorToolMaker(VectorToolMaker maker) {
     gToolMaker = maker;
+}
+
+VectorViewHost* vectorViewHost() {
+    return gHost;
+}
+void setVectorViewHost(VectorViewHost* host) {
+    gHost = host;
 }
 
 namespace vector_tools {
@@ -436,6 +458,15 @@ void LumiSceneViewVector::finishFrame(const Box3& box, double angle, const Vecto
     frame_.pivot = apply(frame_.matrix, (box.xMin + box.xMax) * 0.5, (box.yMin + box.yMax) * 0.5);
 }
 
+void LumiSceneViewVector::refreshSelectionPointers() {
+    DynArray<CurvePoint2*> anchors;
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        selectedProfiles_[i]->collectSelection(anchors, selectedPoints_, selectedShapes_);
+    }
+}
+
 // --- hit testing ---
 
 void LumiSceneViewVector::clearHit() {
@@ -656,11 +687,17 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
             dispatchTool(event, kPhasePress);
             break;
         case kText:
-            if (hit_.shape != nullptr || hit_.kind != kHitNone) {
+            if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
+            if (bevelEditor_) {
+                alertMessage("\rThe Text tool is unavailable in the Bevel Editor.");
+            } else if (!hasEditableMember() && subTool_ != 64) {
+                beep();
+            } else if (hit_.shape != nullptr || hit_.kind != kHitNone) {
                 runTool(kArrow, event, kPhasePress, 42, event.shift, event.control, event.alt);
             }
             break;
         case kSplit:
+            if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
             break;
         default:
             return LumiSceneView::onMouseDown(event);
@@ -722,7 +759,7 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
     rebuildChangedFragments();
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
     refreshPanels({kMaterialSplitsPanel}, 0);
-    if (shelf_ != nullptr) {
+    if (shelf_ != nullptr && returnSubTool_ == -1) {
         tool_ = shelf_->tool();
         subTool_ = shelf_->subTool();
         shelf_->setCursor(tool_, subTool_);
@@ -735,33 +772,364 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
 // --- keys ---
 
 bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
-    if (event.control || event.typed) return LumiSceneView::onKeyDown(event);
+    if (event.control) return LumiSceneView::onKeyDown(event);
     altDuplicated = false;
-    int direction = -1;
-    switch (event.key) {
-        case kKeyLeft:
-            direction = 0;
+    const uint32_t key = event.key;
+    const bool navigation = !event.typed && key >= 1000;
+    if (navigation && key >= kKeyLeft && key <= kKeyDown) {
+        static constexpr int kDirections[] = {0, 2, 1, 3};  // Left, Up, Right, Down
+        DynArray<SceneMember*> members;
+        if (SceneX* s = scene()) {
+            for (int i = 0; i < s->selectionCount(); ++i)
+                members.append(s->selected(i));
+        }
+        if (members.count() > 0) checkpointMemberList(members, true);
+        nudgeSelection(kDirections[key - kKeyLeft], event.shift, event.alt);
+        return true;
+    }
+    if ((navigation && key == kKeyDelete) || key == 8) {
+        if (tool_ == kCorner) {
+            removeCornerRounding();
+        } else {
+            deleteSelection(!event.alt);
+        }
+        return true;
+    }
+    if (key == '.') {
+        if (VectorViewHost* host = vectorViewHost()) host->traceBackground();
+        return true;
+    }
+    if (!navigation && handleToolLetter(key)) return true;
+    return LumiSceneView::onKeyDown(event);
+}
+
+bool LumiSceneViewVector::handleToolLetter(uint32_t key) {
+    int tool = -1;
+    int sub = -1;
+    switch (key) {
+        case 'a':
+        case 'A':
+            tool = kArrow;
+            sub = 44;
             break;
-        case kKeyRight:
-            direction = 1;
+        case 'd':
+        case 'D':
+            tool = kDolly;
             break;
-        case kKeyUp:
-            direction = 2;
+        case 'm':
+        case 'M':
+            tool = kTrack;
             break;
-        case kKeyDown:
-            direction = 3;
+        case 'n':
+        case 'N':
+            tool = kPencil;
+            sub = 50;
+            break;
+        case 'o':
+        case 'O':
+            tool = kArrow;
+            sub = 43;
+            break;
+        case 'r':
+        case 'R':
+            tool = kRoll;
+            break;
+        case 'z':
+        case 'Z':
+            tool = kZoom;
+            break;
+        case 'c':
+            tool = kCorner;
+            if (tool_ == kCorner) sub = subTool_ == 53 ? 54 : subTool_ == 54 ? 52 : 53;
+            break;
+        case 'p': {
+            tool = kPen;
+            static constexpr int kCycle[][2] = {{45, 49}, {49, 46}, {46, 47}, {47, 48}, {48, 45}};
+            if (tool_ == kPen) {
+                sub = 45;
+                for (const auto& step : kCycle) {
+                    if (step[0] == subTool_) sub = step[1];
+                }
+            }
+            break;
+        }
+        case 's':
+            tool = kShape;
+            if (tool_ == kShape) sub = subTool_ >= 55 && subTool_ < 63 ? subTool_ + 1 : 55;
+            break;
+        case 't':
+            if (tool_ == kText) return true;
+            tool = kText;
+            break;
+        case 'v':
+            tool = kArrow;
+            if (tool_ == kArrow) sub = subTool_ == 42 ? 43 : subTool_ == 43 ? 44 : 42;
             break;
         default:
-            return LumiSceneView::onKeyDown(event);
+            return false;
     }
-    DynArray<SceneMember*> members;
-    if (SceneX* s = scene()) {
-        for (int i = 0; i < s->selectionCount(); ++i)
-            members.append(s->selected(i));
-    }
-    if (members.count() > 0) checkpointMemberList(members, true);
-    nudgeSelection(direction, event.shift, event.alt);
+    // Without a shelf the keys are still the view's: they choose nothing.
+    if (shelf_ == nullptr) return true;
+    if (!shelf_->selectTool(tool, sub, true) && tool == kTrack) shelf_->selectTool(kHand, -1, true);
+    toolChanged(true, true);
     return true;
+}
+
+void LumiSceneViewVector::removeCornerRounding() {
+    checkpointPending_ = true;
+    checkpointBeforeEdit();
+    for (int i = 0; i < selectedPoints_.count(); ++i) {
+        selectedPoints_[i]->pCornerType = CurvePoint2::NONE;
+        selectedPoints_[i]->pCornerRadius = 0.0;
+    }
+    notifySelectedProfilesChanged();
+    invalidate();
+    rebuildChangedFragments();
+    refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
+}
+
+void LumiSceneViewVector::deleteSelection(bool keepJoined) {
+    if (transformsTracingImage_) {
+        // Only the image goes; the outlines stay.
+        setBackgroundImage(nullptr, nullptr, false);
+        transformsTracingImage_ = false;
+        frame_.shown = false;
+        tracingPlacement_ = Matrix4::identity();
+        invalidate();
+        return;
+    }
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        if (!bevelEditor_ && objects != nullptr) objects->deleteSelectedObjects(true, true, true);
+    } else {
+        DynArray<Profile*> whole;
+        DynArray<Profile*> partly;
+        for (int i = 0; i < selectedProfiles_.count(); ++i) {
+            (selectedProfiles_[i]->isFullySelected() ? whole : partly).append(selectedProfiles_[i]);
+        }
+        // Objects left with a part of their outline stay selected after the others go.
+        std::vector<Object*> kept;
+        if (partly.count() > 0) {
+            selectedProfiles_ = partly;
+            checkpointPending_ = true;
+            checkpointBeforeEdit();
+            deleteSelectedPoints(nullptr, keepJoined);
+            for (int i = 0; s != nullptr && whole.count() > 0 && i < shownProfiles_.count(); ++i) {
+                Object* object = shownObjects_[i];
+                InputProfile2* outline =
+                    shownProfiles_[i] != nullptr ? shownProfiles_[i]->outline() : nullptr;
+                if (object == nullptr || !contains(partly, shownProfiles_[i]) ||
+                    !s->isSelected(object) || outline == nullptr || outline->shapes.count() == 0) {
+                    continue;
+                }
+                s->toggleSelect(object, false, false);
+                kept.push_back(object);
+            }
+        }
+        if (whole.count() > 0 && objects != nullptr && s != nullptr) {
+            selectedProfiles_ = whole;
+            objects->deleteSelectedObjects(true, true, true);
+        }
+        deleteEmptyOutlineObjects();
+        for (Object* object : kept) {
+            if (s == nullptr) break;
+            s->addToSelection(object, false, false, false);
+            if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
+                Profile* profile = extruded->outlineProfile();
+                if (profile != nullptr && profile->outline() != nullptr) {
+                    profile->outline()->selectOpenEnds();
+                }
+            }
+        }
+        rebuildProfileList();
+        updateSelectionFrame(true);
+    }
+    if (objects != nullptr) objects->selectionChanged(false);
+    invalidate();
+}
+
+void LumiSceneViewVector::deleteEmptyOutlineObjects() {
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    if (s == nullptr || objects == nullptr) return;
+    rebuildProfileList();
+    DynArray<Object*> empty;
+    for (int i = 0; i < shownProfiles_.count(); ++i) {
+        InputProfile2* outline =
+            shownProfiles_[i] != nullptr ? shownProfiles_[i]->outline() : nullptr;
+        if (shownObjects_[i] != nullptr && outline != nullptr && outline->shapes.count() == 0) {
+            empty.append(shownObjects_[i]);
+        }
+    }
+    if (empty.count() == 0) return;
+    s->clearSelection(false);
+    for (int i = 0; i < empty.count(); ++i)
+        s->addToSelection(empty[i], false, false, false);
+    objects->deleteSelectedObjects(true, true, false);
+    selectedProfiles_.setCount(0);
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+}
+
+// --- tools and temporary switches ---
+
+bool LumiSceneViewVector::hasEditableMember() const {
+    for (int i = 0; i < shownObjects_.count(); ++i) {
+        if (shownObjects_[i] != nullptr && isEditableInView(shownObjects_[i])) return true;
+    }
+    return false;
+}
+
+void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
+    if (fromShelf && shelf_ != nullptr) {
+        tool_ = shelf_->tool();
+        subTool_ = shelf_->subTool();
+    }
+    switchShift_ = switchAlt_ = switchControl_ = false;
+    returnTool_ = -1;
+    returnSubTool_ = -1;
+    if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
+    if ((tool_ == kCorner || tool_ == kPen || tool_ == kPencil) && frame_.shown) {
+        // The drawing tools work on one shape: the first selected one.
+        Profile* first = selectedProfiles_.count() > 0 ? selectedProfiles_[0] : nullptr;
+        CompositeCurve2* shape = nullptr;
+        if (first != nullptr && first->outline() != nullptr) {
+            shape = first->outline()->firstSelectedShape();
+        }
+        clearSelection(true);
+        if (shape != nullptr) {
+            shape->selected = 1;
+            selectedProfiles_.append(first);
+            selectedShapes_.append(shape);
+        }
+        frame_.shown = false;
+        drawEditing(true);
+    } else if (repaint) {
+        drawEditing(false);
+    }
+    cornerMode_ = tool_ == kCorner;
+    cornerType_ = !cornerMode_     ? 0
+                  : subTool_ == 52 ? 1
+                  : subTool_ == 53 ? 2
+                  : subTool_ == 54 ? 3
+                                   : 0;
+    invalidate();
+}
+
+bool LumiSceneViewVector::onMouseEnter(const vlPoint& point) {
+    pointerInside_ = true;
+    return LumiSceneView::onMouseEnter(point);
+}
+
+bool LumiSceneViewVector::onMouseLeave(const vlPoint& point) {
+    pointerInside_ = false;
+    return LumiSceneView::onMouseLeave(point);
+}
+
+void LumiSceneViewVector::switchTemporarily(int tool, int subTool) {
+    tool_ = tool;
+    subTool_ = subTool;
+    if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
+    invalidate();
+}
+
+void LumiSceneViewVector::onIdle() {
+    LumiSceneView::onIdle();
+    if (!pointerInside_) return;
+    const bool shift = plat::keyState(plat::key::kShift);
+    const bool alt = plat::keyState(plat::key::kAlt);
+    const bool control = plat::keyState(plat::key::kControl);
+    const bool none = !switchShift_ && !switchAlt_ && !switchControl_ && returnSubTool_ == -1 &&
+                      !spaceNavigation();
+    auto enter = [this](bool* flag, int tool, int subTool) {
+        returnTool_ = tool_;
+        returnSubTool_ = subTool_;
+        *flag = true;
+        switchTemporarily(tool, subTool);
+    };
+    auto leave = [this](bool* flag, bool restore) {
+        *flag = false;
+        if (restore) switchTemporarily(returnTool_, returnSubTool_);
+        returnTool_ = -1;
+        returnSubTool_ = -1;
+    };
+    const bool backToDrawing =
+        returnSubTool_ == 44 || returnTool_ == kPen || returnTool_ == kPencil;
+    if (none) {
+        if (shift && tool_ == kPen && (subTool_ == 46 || subTool_ == 47)) {
+            enter(&switchShift_, kPen, subTool_ == 46 ? 47 : 46);
+        } else if (alt &&
+                   ((tool_ == kArrow && subTool_ == 44) || tool_ == kPen || tool_ == kPencil)) {
+            enter(&switchAlt_, kPen, 48);
+        } else if (control && tool_ == kPencil) {
+            enter(&switchControl_, kArrow, shift ? 43 : 44);
+        } else if (control && tool_ == kPen) {
+            if (shift) {
+                enter(&switchControl_, kPen, 47);
+            } else {
+                enter(&switchControl_, kArrow, 44);
+            }
+        }
+    } else if (switchShift_) {
+        if (!shift) leave(&switchShift_, true);
+    } else if (switchAlt_) {
+        if (!alt) leave(&switchAlt_, backToDrawing);
+    } else if (switchControl_) {
+        if (!control) {
+            leave(&switchControl_, backToDrawing);
+        } else if (returnTool_ == kPen && returnSubTool_ != 47 && shift &&
+                   !(tool_ == kPen && subTool_ == 47)) {
+            switchTemporarily(kPen, 47);
+        } else if (returnTool_ == kPen && returnSubTool_ != 46 && !shift &&
+                   !(tool_ == kArrow && subTool_ == 44)) {
+            switchTemporarily(kArrow, 44);
+        }
+    }
+}
+
+// --- Edit menu ---
+
+bool LumiSceneViewVector::canPaste() {
+    ObjectScrap* scrap = objectScrap();
+    return scrap != nullptr && (scrap->hasMembers() || !scrap->curveScrap().empty());
+}
+
+bool LumiSceneViewVector::copy() {
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        if (VectorViewHost* host = vectorViewHost()) host->copyObjects();
+        return true;
+    }
+    DynArray<CompositeCurve2> shapes;
+    copySelectedShapes(shapes);
+    if (ObjectScrap* scrap = objectScrap()) {
+        std::vector<CompositeCurve2> list;
+        for (int i = 0; i < shapes.count(); ++i)
+            list.push_back(shapes[i]);
+        scrap->setCurves(list);
+    }
+    return true;
+}
+
+bool LumiSceneViewVector::cut() {
+    copy();
+    deleteSelection(false);
+    return true;
+}
+
+bool LumiSceneViewVector::paste(int32_t a, int32_t b) {
+    VectorViewHost* host = vectorViewHost();
+    return host != nullptr && host->pasteObjects(a, b);
+}
+
+bool LumiSceneViewVector::duplicate() {
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        VectorViewHost* host = vectorViewHost();
+        return host != nullptr && host->duplicateObjects();
+    }
+    checkpointPending_ = true;
+    checkpointBeforeEdit();
+    return duplicateSelection();
 }
 
 void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {
@@ -804,6 +1172,7 @@ void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {
             frame_.pivot.y += dy;
         }
     }
+    refreshSelectionPointers();
     // The points are where the frame puts them now: the pivot is the user's, not recentred.
     pointSnapshot_.setCount(0);
     for (int i = 0; i < selectedPoints_.count(); ++i) {
@@ -894,4 +1263,340 @@ bool LumiSceneViewVector::createVectorObjectForDrawing(bool defaultShape, bool i
 void LumiSceneViewVector::drawEditing(bool now) {
     (void)now;
     invalidate();
+}
+
+// --- operations for the tools ---
+
+Vector3 LumiSceneViewVector::constrainToAxes(const Vector3& origin, const Vector3& point,
+                                             double ratio) {
+    const double r = ratio != 0.0 ? ratio : 1.0;
+    const double dx = (point.x - origin.x) * r;
+    const double dy = point.y - origin.y;
+    if (ratio != 0.0) {
+        if (-dy < dx) return Vector3{origin.x - dy * r, origin.y + dy, 0.0};
+        return Vector3{origin.x + dx, origin.y - dx / r, 0.0};
+    }
+    const double s = dy != 0.0 ? std::fabs(dx / dy) : 0.0;
+    if (s == 0.0) return Vector3{point.x, point.y, 0.0};
+    if (s >= 2.0) return Vector3{point.x, origin.y, 0.0};
+    if (s < 0.5) return Vector3{origin.x, point.y, 0.0};
+    if (std::fabs(dy) > std::fabs(dx)) {
+        return Vector3{origin.x + std::copysign(std::fabs(dy), dx), point.y, 0.0};
+    }
+    return Vector3{point.x, origin.y + std::copysign(std::fabs(dx), dy), 0.0};
+}
+
+vlPoint LumiSceneViewVector::constrainToAxes(const vlPoint& origin, const vlPoint& point,
+                                             double ratio) {
+    const Vector3 out = constrainToAxes(Vector3{double(origin.x()), double(origin.y()), 0.0},
+                                        Vector3{double(point.x()), double(point.y()), 0.0}, ratio);
+    return vlPoint(static_cast<int>(out.x), static_cast<int>(out.y));
+}
+
+Vector3 LumiSceneViewVector::constrainToDirection(const Vector3& origin, const Vector3& direction,
+                                                  const Vector3& point) {
+    constexpr double kLeast = 0.0001;
+    const double ux = direction.x - origin.x;
+    const double uy = direction.y - origin.y;
+    const double uz = direction.z - origin.z;
+    const double length = std::sqrt(ux * ux + uy * uy + uz * uz);
+    if (length <= 0.0) return origin;
+    const double px = point.x - origin.x;
+    const double py = point.y - origin.y;
+    const double pz = point.z - origin.z;
+    double distance = std::sqrt(px * px + py * py + pz * pz);
+    if (px * ux + py * uy + pz * uz < 0.0 || distance < kLeast) distance = kLeast;
+    const double k = distance / length;
+    return Vector3{origin.x + ux * k, origin.y + uy * k, origin.z + uz * k};
+}
+
+void LumiSceneViewVector::thinStroke(DynArray<Vector2>& points, double scale, double tightness) {
+    const int n = points.count();
+    if (n < 2) return;
+    const double d = scale * (1.0 + 20.0 * (1.0 - tightness));
+    const double d2 = d * d;
+    // Walk back from the second-to-last point, keeping points at least d from the last kept.
+    std::vector<uint8_t> keep(static_cast<size_t>(n), 1);
+    Vector2 kept = points[n - 1];
+    for (int i = n - 2; i >= 1; --i) {
+        const double dx = points[i].x - kept.x;
+        const double dy = points[i].y - kept.y;
+        if (dx * dx + dy * dy <= d2) {
+            keep[static_cast<size_t>(i)] = 0;
+        } else {
+            kept = points[i];
+        }
+    }
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        if (keep[static_cast<size_t>(i)] != 0) points[out++] = points[i];
+    }
+    points.setCount(out);
+}
+
+bool LumiSceneViewVector::checkSoloDrawing() {
+    SceneX* s = scene();
+    if (s == nullptr) return true;
+    bool anySolo = false;
+    for (int i = 0; i < s->objectCount() && !anySolo; ++i) {
+        auto* extruded = dynamic_cast<ObjectX*>(s->object(i));
+        anySolo = extruded != nullptr && extruded->hasFlag(DAGNodeFlags::editorSolo);
+    }
+    if (!anySolo) return true;
+    if (s->selectionCount() > 0) {
+        auto* node = dynamic_cast<DAGNode*>(s->selected(0));
+        if (node != nullptr && node->parent() != nullptr &&
+            dynamic_cast<Object*>(node->parent()) != nullptr) {
+            node = node->parent();
+        }
+        if (node != nullptr && node->hasFlag(DAGNodeFlags::editorSolo)) return true;
+    }
+    alertMessage("Select a soloed track to draw on, or turn off soloing before drawing.");
+    return false;
+}
+
+void LumiSceneViewVector::reselectAfterCreate(vlEvent& event, int phase, int subTool) {
+    if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool);
+    if (phase != kPhaseRelease || dragged_) return;
+    setVectorTool(kArrow, 42);
+    vlEvent plain = event;
+    plain.control = false;
+    plain.shift = false;
+    plain.alt = false;
+    onMouseDown(plain);
+    onMouseUp(plain);
+}
+
+void LumiSceneViewVector::collectSelectedPoints(DynArray<CurvePoint2*>& anchors,
+                                                DynArray<CurvePoint2*>& points) {
+    anchors.setCount(0);
+    points.setCount(0);
+    DynArray<CompositeCurve2*> shapes;
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        selectedProfiles_[i]->collectSelection(anchors, points, shapes);
+    }
+}
+
+void LumiSceneViewVector::copySelectedPoints(DynArray<CurvePoint2>& out) {
+    out.setCount(0);
+    DynArray<CurvePoint2*> anchors;
+    DynArray<CurvePoint2*> points;
+    collectSelectedPoints(anchors, points);
+    for (int i = 0; i < anchors.count(); ++i)
+        out.append(*anchors[i]);
+}
+
+bool LumiSceneViewVector::deleteSelectedPoints(const Vector2* at, bool keepJoined) {
+    bool any = false;
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        Profile* profile = selectedProfiles_[i];
+        if (!profile->deleteSelectedPoints(at, keepJoined)) continue;
+        any = true;
+        // The Pen goes on drawing from the open ends.
+        if (tool_ == kPen && profile->hasSelectedShape()) {
+            if (InputProfile2* outline = profile->outline()) outline->selectOpenEnds();
+        }
+        profileChanged(profile);
+    }
+    // The points the lists named may be gone.
+    rebuildSelectionLists();
+    return any;
+}
+
+void LumiSceneViewVector::matchSelectionToTool() {
+    if (shelf_ == nullptr) return;
+    rebuildProfileList();
+    if (vector_tools::isEditTool(tool_, subTool_)) {
+        for (int i = 0; i < selectedShapes_.count(); ++i) {
+            if (selectedShapes_[i]->shapeType != ShapePreset::CUSTOM) {
+                selectedShapes_[i]->selectAllPoints(nullptr, true);
+            }
+        }
+        return;
+    }
+    const bool curves = vector_tools::isCurveSelectTool(tool_, subTool_);
+    for (int round = 0; round < 2; ++round) {
+        selectedProfiles_.setCount(0);
+        selectedShapes_.setCount(0);
+        selectedPoints_.setCount(0);
+        for (int i = 0; i < shownProfiles_.count(); ++i) {
+            Profile* profile = shownProfiles_[i];
+            if (profile == nullptr || profile->outline() == nullptr) continue;
+            Object* object = shownObjects_[i];
+            const bool take =
+                object == nullptr ? profile->hasSelectedShape() : inSceneSelection(object);
+            if (!take) continue;
+            const bool onlySelected = curves && profile->hasSelectedShape();
+            InputProfile2* outline = profile->outline();
+            for (int k = 0; k < outline->shapes.count(); ++k) {
+                CompositeCurve2& shape = outline->shapes[k];
+                if (onlySelected && shape.selected == 0) continue;
+                shape.selected = 1;
+                selectedShapes_.append(&shape);
+                shape.selectAllPoints(
+                    shape.shapeType == ShapePreset::CUSTOM ? &selectedPoints_ : nullptr, true);
+            }
+            selectedProfiles_.append(profile);
+        }
+        SceneX* s = scene();
+        if (curves || s == nullptr || !s->normalizeSelection()) return;
+    }
+}
+
+// --- selection frame drags ---
+
+namespace lumi_scene_view_vector_detail {
+
+double rotationOf(const Matrix4& m) {
+    return std::atan2(m(0, 1), m(0, 0)) * 180.0 / M_PI;
+}
+
+double axisScale(const Matrix4& m, int row) {
+    return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1));
+}
+
+}  // namespace lumi_scene_view_vector_detail
+
+void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
+                                         const Vector3& pivotShift, bool alt, bool start) {
+    const bool rotation = dragKind_ == kHitRotate;
+    if (start) {
+        // The start state in frame coordinates, so every step recomputes from the press.
+        startBox_ = frame_.matrix;
+        startPivot_ = frame_.pressPivot;
+        const Matrix4 toFrame = Matrix4::inverseOf(startBox_);
+        dragStartPositions_.setCount(0);
+        for (int i = 0; i < selectedPoints_.count(); ++i) {
+            dragStartPositions_.append(
+                apply(toFrame, selectedPoints_[i]->x, selectedPoints_[i]->y));
+        }
+        startShapes_.setCount(0);
+        for (int i = 0; i < selectedShapes_.count(); ++i)
+            startShapes_.append(*selectedShapes_[i]);
+        startOutlines_.setCount(0);
+        startOutlineAngles_.setCount(0);
+        for (int i = 0; i < selectedProfiles_.count(); ++i) {
+            InputProfile2* outline = selectedProfiles_[i]->outline();
+            InputProfile2 copy = outline != nullptr ? *outline : InputProfile2();
+            startOutlineAngles_.append(copy.rotAngle);
+            copy.transform(toFrame, false, false);
+            startOutlines_.append(copy);
+            profileChanged(selectedProfiles_[i]);
+        }
+    }
+    const Matrix4 box =
+        rotation ? Matrix4::multiply(startBox_, delta) : Matrix4::multiply(delta, startBox_);
+    const Matrix4 toFrame = Matrix4::inverseOf(startBox_);
+    const double turn = rotationOf(box) - rotationOf(startBox_);
+    const bool curves = vector_tools::isCurveSelectTool(tool_, subTool_);
+    if (vector_tools::isObjectSelectTool(tool_, subTool_) && !transformsTracingImage_) {
+        for (int i = 0; i < selectedProfiles_.count() && i < startOutlines_.count(); ++i) {
+            InputProfile2* outline = selectedProfiles_[i]->outline();
+            if (outline == nullptr) continue;
+            outline->assign(startOutlines_[i]);
+            outline->transform(box, false, false);
+            outline->rotAngle = startOutlineAngles_[i] + angle;
+        }
+    } else if (!transformsTracingImage_) {
+        if (dragStartPositions_.count() == selectedPoints_.count()) {
+            for (int i = 0; i < selectedPoints_.count(); ++i) {
+                const Vector3 p = Matrix4::transformPoint(box, dragStartPositions_[i]);
+                selectedPoints_[i]->x = p.x;
+                selectedPoints_[i]->y = p.y;
+            }
+        }
+        const bool lone = selectedShapes_.count() == 1;
+        for (int i = 0; i < selectedShapes_.count() && i < startShapes_.count(); ++i) {
+            CompositeCurve2& shape = *selectedShapes_[i];
+            const CompositeCurve2& was = startShapes_[i];
+            if (shape.shapeType != ShapePreset::CUSTOM) {
+                const Vector3 local = apply(toFrame, was.shapeX, was.shapeY);
+                const Vector3 p = Matrix4::transformPoint(box, local);
+                shape.shapeX = p.x;
+                shape.shapeY = p.y;
+                // The size follows the frame's own axes: the box scale relative to the start.
+                shape.shapeWidth = was.shapeWidth * axisScale(box, 0) / axisScale(startBox_, 0);
+                shape.shapeHeight = was.shapeHeight * axisScale(box, 1) / axisScale(startBox_, 1);
+                if (curves) shape.rotAngle = lone ? rotationOf(box) : was.rotAngle + turn;
+                shape.rebuildShape();
+            } else if (curves) {
+                shape.rotAngle = was.rotAngle + turn;
+            }
+        }
+    }
+    // Rebuilt presets and restored outlines own new point storage.
+    refreshSelectionPointers();
+    notifySelectedProfilesChanged();
+    const Matrix4 startToNow = Matrix4::multiply(toFrame, box);
+    frame_.matrix = box;
+    if (dragKind_ == kHitMove) {
+        frame_.pivot = Vector3{startPivot_.x + pivotShift.x, startPivot_.y + pivotShift.y, 0.0};
+    } else if (!rotation && !alt) {
+        frame_.pivot = Matrix4::transformPoint(startToNow, startPivot_);
+    }
+    frame_.angle = rotationOf(box);
+    if (transformsTracingImage_) tracingPlacement_ = box;
+}
+
+bool LumiSceneViewVector::duplicateSelection() {
+    const Matrix4 keptMatrix = frame_.matrix;
+    const Vector3 keptPivot = frame_.pivot;
+    const SelectionFrame kept = frame_;
+    bool copied = false;
+    if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        return false;  // whole objects are copied by the frame window
+    }
+    // Copy first, then append: appending moves the shapes the lists point at.
+    for (int p = 0; p < selectedProfiles_.count(); ++p) {
+        InputProfile2* outline = selectedProfiles_[p]->outline();
+        if (outline == nullptr) continue;
+        DynArray<CompositeCurve2> copies;
+        for (int k = 0; k < outline->shapes.count(); ++k) {
+            CompositeCurve2& shape = outline->shapes[k];
+            if (shape.selected == 0) continue;
+            copies.append(shape);
+            shape.deselectAll();
+            shape.selected = 0;
+        }
+        for (int k = 0; k < copies.count(); ++k) {
+            outline->shapes.append(copies[k]);
+            CompositeCurve2& made = outline->shapes[outline->shapes.count() - 1];
+            made.selected = 1;
+            copied = true;
+        }
+        profileChanged(selectedProfiles_[p]);
+    }
+    rebuildSelectionLists();
+    frame_ = kept;
+    frame_.matrix = keptMatrix;
+    frame_.pivot = keptPivot;
+    invalidate();
+    return copied;
+}
+
+void LumiSceneViewVector::finishTransform(const Vector3& startWorld, const Vector3& endWorld,
+                                          const Vector3& centre, bool moved, bool rotated) {
+    SceneX* s = scene();
+    if (s == nullptr) return;
+    const double dx = endWorld.x - startWorld.x;
+    const double dy = endWorld.y - startWorld.y;
+    for (int i = 0; i < s->selectionCount(); ++i) {
+        auto* character = dynamic_cast<ObjectX*>(s->selected(i));
+        if (character == nullptr) continue;
+        TextBlock* block = textBlockOfObject(character);
+        Profile* profile = character->outlineProfile();
+        if (block == nullptr || profile == nullptr || !profile->isFullySelected()) continue;
+        if (charIndexOfObject(character) != 0) continue;
+        const InputProfile2* outline = profile->outline();
+        if (outline == nullptr) continue;
+        Vector3 origin = block->origin();
+        if (rotated) {
+            const Matrix4 turn = rotationAbout(outline->rotAngle - block->textRotation(), centre);
+            origin = Matrix4::transformPoint(turn, origin);
+        }
+        // The block moves by the drag once; its characters are placed from it.
+        if (moved) origin = Vector3{origin.x + dx, origin.y + dy, origin.z};
+        block->setOrigin(origin);
+        block->setTextRotation(outline->rotAngle);
+    }
 }

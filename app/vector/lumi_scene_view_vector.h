@@ -108,6 +108,27 @@ class VectorToolShelf {
     VectorToolShelf& operator=(const VectorToolShelf&) = default;
 };
 
+// What the drawing view asks of the window and panels that hold it (the frame window's object
+// copy, paste and duplicate, the Object Drawing panel's Trace). The defaults do nothing and
+// answer false; start-up fills the program's.
+class VectorViewHost {
+  public:
+    virtual ~VectorViewHost() = default;
+    // Whole objects: the frame window's Edit commands.
+    virtual bool copyObjects() { return false; }
+    virtual bool pasteObjects(int32_t, int32_t) { return false; }
+    virtual bool duplicateObjects() { return false; }
+    // The Object Drawing panel's Trace command ("." in the view).
+    virtual void traceBackground() {}
+
+  protected:
+    VectorViewHost() = default;
+    VectorViewHost(const VectorViewHost&) = default;
+    VectorViewHost& operator=(const VectorViewHost&) = default;
+};
+VectorViewHost* vectorViewHost();
+void setVectorViewHost(VectorViewHost* host);
+
 // The tool classes every tool and the frame test by.
 namespace vector_tools {
 // Pen, Pencil, Corner, or a point sub-tool (44 to 54).
@@ -155,6 +176,18 @@ class LumiSceneViewVector : public LumiSceneView {
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
+    bool onMouseEnter(const vlPoint& point) override;
+    bool onMouseLeave(const vlPoint& point) override;
+    // Temporary tool switches while Shift, Alt or Control is held over the view.
+    void onIdle() override;
+    // The Edit menu's hooks.
+    bool handlesEditCommands() override { return true; }
+    bool hasSelection() override { return selectedProfiles_.count() > 0; }
+    bool canPaste() override;
+    bool copy() override;
+    bool cut() override;
+    bool paste(int32_t a, int32_t b) override;
+    bool duplicate() override;
 
     // --- tools ---
     int vectorTool() const;
@@ -261,8 +294,75 @@ class LumiSceneViewVector : public LumiSceneView {
     // context (nothing without one).
     void drawEditing(bool now);
 
+    // The shelf's tool taken again (with fromShelf), temporary switches ended; the Pen, Pencil and
+    // Corner keep only the first selected shape of the first selected profile.
+    void toolChanged(bool repaint, bool fromShelf);
+    // The tool to go back to after a temporary switch; -1 for none.
+    int returnSubTool() const { return returnSubTool_; }
+    // Delete (keepJoined) and the second half of Cut: the tracing image when it is the
+    // selection, else whole objects or the selected points.
+    void deleteSelection(bool keepJoined);
+    // The Corner flag and type of the view (1 bevel, 2 round, 3 round 2) for the Corner tool.
+    bool cornerMode() const { return cornerMode_; }
+    int cornerType() const { return cornerType_; }
+
+    // --- operations for the tools ---
+    // Shift constraint of point about origin: without a ratio (0) to the horizontal, the
+    // vertical or a diagonal; with a ratio r onto the line x = -r * y through origin. z is 0.
+    static Vector3 constrainToAxes(const Vector3& origin, const Vector3& point, double ratio);
+    static vlPoint constrainToAxes(const vlPoint& origin, const vlPoint& point, double ratio);
+    // The point as far from origin as `point`, on the ray from origin towards direction (at
+    // least 0.0001 along it, and just that when point lies behind origin).
+    static Vector3 constrainToDirection(const Vector3& origin, const Vector3& direction,
+                                        const Vector3& point);
+    // Thins a freehand stroke to a spacing of scale * (1 + 20 * (1 - tightness)); the first and
+    // the last points always stay.
+    static void thinStroke(DynArray<Vector2>& points, double scale, double tightness);
+    // May the user draw now: yes unless some extruded object is soloed and the first selected
+    // member (or its parent object) is not; then the alert is shown.
+    bool checkSoloDrawing();
+    // After a tool made an object: a release that never moved selects it with a plain Arrow
+    // click at the same place.
+    void reselectAfterCreate(vlEvent& event, int phase, int subTool);
+    // Empties both lists; appends the selected anchors (with joined ends) and all selected
+    // points of the selected profiles.
+    void collectSelectedPoints(DynArray<CurvePoint2*>& anchors, DynArray<CurvePoint2*>& points);
+    // The selected anchors of the selected profiles, by value.
+    void copySelectedPoints(DynArray<CurvePoint2>& out);
+    // Deletes the selected points of every selected profile (only the one at `at`, within 1e-6,
+    // when given); with keepJoined the neighbours stay joined, else the path breaks there. True
+    // when a profile changed.
+    bool deleteSelectedPoints(const Vector2* at, bool keepJoined);
+    // Fits the selection to the class of the tool in force (points, curves or whole outlines).
+    void matchSelectionToTool();
+
+    // --- selection frame drags ---
+    // Sets the selection from its state at the drag's start through `delta` (in frame
+    // coordinates; for a rotation drag in world coordinates, after the frame). With start the
+    // start state is recorded first. angle is the rotation in degrees the drag adds.
+    void applyTransform(const Matrix4& delta, double angle, const Vector3& pivotShift, bool alt,
+                        bool start);
+    // Copies the selection under the same frame: point and curve level copy the selected
+    // shapes inside their outlines (the copies become the selection); object level asks the
+    // host. False when nothing was copied.
+    bool duplicateSelection();
+    // After a frame move or rotation, the text blocks whose first character's outline is wholly
+    // selected follow it (once).
+    void finishTransform(const Vector3& startWorld, const Vector3& endWorld, const Vector3& centre,
+                         bool moved, bool rotated);
+    // The tracing image's placement (the frame's matrix while the image is the selection).
+    const Matrix4& tracingPlacement() const { return tracingPlacement_; }
+    void setTracingPlacement(const Matrix4& placement) { tracingPlacement_ = placement; }
+
   private:
     void dispatchTool(vlEvent& event, int phase);
+    // The selected shapes and points collected again from the selected profiles' flags.
+    void refreshSelectionPointers();
+    bool handleToolLetter(uint32_t key);
+    void switchTemporarily(int tool, int subTool);
+    void removeCornerRounding();
+    void deleteEmptyOutlineObjects();
+    bool hasEditableMember() const;
     bool takesCheckpointAtFirstDrag() const;
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
@@ -304,4 +404,20 @@ class LumiSceneViewVector : public LumiSceneView {
     bool selectionChanged_ = false;
     bool repeatAvailable_ = false;
     bool spaceAtPress_ = false;
+    bool pointerInside_ = false;
+    bool switchShift_ = false;
+    bool switchAlt_ = false;
+    bool switchControl_ = false;
+    int returnTool_ = -1;
+    int returnSubTool_ = -1;
+    bool cornerMode_ = false;
+    int cornerType_ = 0;
+
+    Matrix4 tracingPlacement_ = Matrix4::identity();
+    Matrix4 startBox_ = Matrix4::identity();
+    Vector3 startPivot_{0.0, 0.0, 0.0};
+    DynArray<Vector3> dragStartPositions_{0, 10};
+    DynArray<InputProfile2> startOutlines_{0, 2};
+    DynArray<CompositeCurve2> startShapes_{0, 2};
+    DynArray<double> startOutlineAngles_{0, 2};
 };

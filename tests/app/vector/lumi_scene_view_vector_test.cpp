@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,9 @@
 #include "core/alert_message.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
+#include "objects/profile_t.h"
+#include "platform/window/message.h"
+#include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
@@ -17,6 +21,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "text/text_block.h"
 #include "toolkit/vl_event.h"
 
 namespace lumi_scene_view_vector_test {
@@ -121,6 +126,23 @@ CompositeCurve2 preset(ShapePreset type, double x, double y, double w, double h,
     shape.rotAngle = angle;
     shape.rebuildShape();
     return shape;
+}
+
+// The same curves and preset placement, to rounding.
+void expectSameGeometry(CompositeCurve2& a, CompositeCurve2& b) {
+    EXPECT_NEAR(a.shapeX, b.shapeX, 1e-9);
+    EXPECT_NEAR(a.shapeY, b.shapeY, 1e-9);
+    EXPECT_NEAR(a.shapeWidth, b.shapeWidth, 1e-9);
+    EXPECT_NEAR(a.shapeHeight, b.shapeHeight, 1e-9);
+    EXPECT_NEAR(a.rotAngle, b.rotAngle, 1e-9);
+    ASSERT_EQ(a.baseCurves.count(), b.baseCurves.count());
+    for (int c = 0; c < a.baseCurves.count(); ++c) {
+        ASSERT_EQ(a.baseCurves[c].points.count(), b.baseCurves[c].points.count());
+        for (int p = 0; p < a.baseCurves[c].points.count(); ++p) {
+            EXPECT_NEAR(a.baseCurves[c].points[p].x, b.baseCurves[c].points[p].x, 1e-9);
+            EXPECT_NEAR(a.baseCurves[c].points[p].y, b.baseCurves[c].points[p].y, 1e-9);
+        }
+    }
 }
 
 // What the frame encloses for each tool class and selection.
@@ -350,6 +372,359 @@ TEST_F(VectorViewTest, PressFindsPointsCurvesAndHandles) {
         EXPECT_EQ(view_->dragKind(), c.kind);
         view_->onMouseUp(press);
     }
+}
+
+TEST(VectorViewConstraints, ShiftConstraintCases) {
+    const struct {
+        double px, py, ratio;
+        double x, y;
+    } cases[] = {
+        {7, 0, 0, 7, 0},     // straight across stays
+        {0, -6, 0, 0, -6},   // straight above or below stays
+        {4, 2, 0, 4, 0},     // slope exactly 2: horizontal
+        {1, 3, 0, 0, 3},     // steep: vertical
+        {1, 2, 0, 2, 2},     // exactly 0.5: the diagonal, along y
+        {-3, 2, 0, -3, 3},   // the diagonal along x, keeping the sign of y
+        {4, -3, 0, 4, -4},   //
+        {2, 1, 2, -2, 1},    // with a ratio: onto x = -r * y
+        {-2, -3, 2, -4, 2},  //
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.px << "," << c.py << " r" << c.ratio);
+        const Vector3 out =
+            LumiSceneViewVector::constrainToAxes(Vector3{0, 0, 0}, Vector3{c.px, c.py, 5}, c.ratio);
+        EXPECT_DOUBLE_EQ(out.x, c.x);
+        EXPECT_DOUBLE_EQ(out.y, c.y);
+        EXPECT_EQ(out.z, 0.0);
+    }
+    const vlPoint pixel =
+        LumiSceneViewVector::constrainToAxes(vlPoint(10, 10), vlPoint(30, 12), 0.0);
+    EXPECT_EQ(pixel.x(), 30);
+    EXPECT_EQ(pixel.y(), 10);
+}
+
+TEST(VectorViewConstraints, DirectionKeepsTheDistanceAndNeverGoesBehind) {
+    const Vector3 origin{1, 1, 0};
+    const Vector3 ahead =
+        LumiSceneViewVector::constrainToDirection(origin, Vector3{2, 1, 0}, Vector3{1, 6, 0});
+    EXPECT_NEAR(ahead.x, 6.0, 1e-12);
+    EXPECT_NEAR(ahead.y, 1.0, 1e-12);
+    const Vector3 behind =
+        LumiSceneViewVector::constrainToDirection(origin, Vector3{2, 1, 0}, Vector3{-4, 1, 0});
+    EXPECT_NEAR(behind.x, 1.0001, 1e-12);
+    EXPECT_NEAR(behind.y, 1.0, 1e-12);
+}
+
+TEST(VectorViewConstraints, ThinStrokeKeepsEndsAndSpacing) {
+    auto stroke = [](int n) {
+        DynArray<Vector2> points;
+        for (int i = 0; i < n; ++i)
+            points.append(Vector2{double(i), 0.0});
+        return points;
+    };
+    const struct {
+        int n;
+        double tightness;
+        std::vector<double> xs;
+    } cases[] = {
+        {1, 1.0, {0}},          // too short to thin
+        {5, 1.0, {0, 2, 4}},    // spacing 1: a point 1 from the last kept goes
+        {5, 0.95, {0, 1, 4}},   // spacing 2
+        {25, 0.0, {0, 2, 24}},  // spacing 21, counted from the end back
+        {3, 0.0, {0, 2}},       // the ends stay however close
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.n << " t" << c.tightness);
+        DynArray<Vector2> points = stroke(c.n);
+        LumiSceneViewVector::thinStroke(points, 1.0, c.tightness);
+        std::vector<double> xs;
+        for (int i = 0; i < points.count(); ++i)
+            xs.push_back(points[i].x);
+        EXPECT_EQ(xs, c.xs);
+    }
+}
+
+// A frame drag recomputes from the press: every step, and a step back to no change restores
+// the outlines exactly.
+TEST_F(VectorViewTest, FrameDragRecomputesFromThePress) {
+    ObjectX* object =
+        addObject("a", {square(0, 0, 10), preset(ShapePreset::STAR, 30, 0, 10, 10, 0)});
+    InputProfile2 before = outlineOfObject(object);
+    const struct { int tool, subTool; } levels[] = {{kArrow, 42}, {kArrow, 43}, {kArrow, 44}};
+    for (const auto& level : levels) {
+        SCOPED_TRACE(level.subTool);
+        InputProfile2& outline = outlineOfObject(object);
+        for (CompositeCurve2& shape : outline.shapes) {
+            shape.selected = 1;
+            shape.selectAllPoints(nullptr, true);
+        }
+        view_->setVectorTool(level.tool, level.subTool);
+        view_->updateSelectionFrame(true);
+        ASSERT_TRUE(view_->frame().shown);
+        view_->setDragKind(kHitCornerMaxXMaxY);
+        view_->applyTransform(Matrix4::scaling(2.0, 1.0, 1.0), 0.0, Vector3{0, 0, 0}, false, true);
+        // Scaled along the frame's x from the frame's origin (the unturned world origin).
+        EXPECT_NEAR(outline.shapes[0].baseCurves[0].points[1].x, 20.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[1].shapeX, 60.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[1].shapeWidth, 20.0, 1e-9);
+        view_->setDragKind(kHitMove);
+        view_->applyTransform(Matrix4::translationMatrix(3.0, -2.0, 0.0), 0.0, Vector3{3, -2, 0},
+                              false, false);
+        EXPECT_NEAR(outline.shapes[0].baseCurves[0].points[0].x, 3.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[0].baseCurves[0].points[0].y, -2.0, 1e-9);
+        EXPECT_NEAR(outline.shapes[1].shapeX, 33.0, 1e-9);
+        view_->applyTransform(Matrix4::identity(), 0.0, Vector3{0, 0, 0}, false, false);
+        ASSERT_EQ(outline.shapes.count(), before.shapes.count());
+        for (int k = 0; k < outline.shapes.count(); ++k) {
+            expectSameGeometry(outline.shapes[k], before.shapes[k]);
+        }
+        view_->clearSelection(true);
+    }
+}
+
+// Duplicating at curve level copies the selected shapes into their outline; the copies become
+// the selection and the frame stays where it was.
+TEST_F(VectorViewTest, DuplicateCopiesSelectedShapesUnderTheSameFrame) {
+    ObjectX* object = addObject("a", {square(0, 0, 10), square(20, 0, 10)});
+    InputProfile2& outline = outlineOfObject(object);
+    outline.shapes[1].selected = 1;
+    view_->setVectorTool(kArrow, 43);
+    view_->updateSelectionFrame(true);
+    const Vector3 pivot = view_->frame().pivot;
+    EXPECT_TRUE(view_->duplicateSelection());
+    ASSERT_EQ(outline.shapes.count(), 3);
+    EXPECT_EQ(outline.shapes[1].selected, 0);
+    EXPECT_EQ(outline.shapes[2].selected, 1);
+    expectSameGeometry(outline.shapes[2], outline.shapes[1]);
+    ASSERT_EQ(view_->selectedShapes().count(), 1);
+    EXPECT_EQ(view_->selectedShapes()[0], &outline.shapes[2]);
+    EXPECT_EQ(view_->frame().pivot.x, pivot.x);
+}
+
+// Deleting selected points: kept joined the path stays one shape; otherwise it breaks there.
+TEST_F(VectorViewTest, DeleteSelectedPointsKeepsOrBreaksThePath) {
+    for (bool keepJoined : {true, false}) {
+        SCOPED_TRACE(keepJoined);
+        scene_->clearSelection(false);
+        ObjectX* object = addObject(keepJoined ? "joined" : "broken",
+                                    {shapeOf({linear({{0, 0}, {10, 0}, {20, 0}, {30, 0}})})});
+        InputProfile2& outline = outlineOfObject(object);
+        outline.shapes[0].selected = 1;
+        outline.shapes[0].baseCurves[0].points[1].selected = 1;
+        view_->setVectorTool(kArrow, 44);
+        view_->updateSelectionFrame(true);
+        EXPECT_TRUE(view_->deleteSelectedPoints(nullptr, keepJoined));
+        EXPECT_EQ(outline.shapes.count(), keepJoined ? 1 : 2);
+        int points = 0;
+        for (CompositeCurve2& shape : outline.shapes) {
+            for (Curve2& curve : shape.baseCurves)
+                points += curve.points.count();
+        }
+        EXPECT_EQ(points, 3);
+    }
+}
+
+// A frame move of a text's first character carries the block's origin along once, and a turn
+// turns it about the centre.
+TEST_F(VectorViewTest, FinishTransformMovesTheTextBlockOnce) {
+    auto* block = new TextBlock(scene_, "words");
+    block->setOrigin(Vector3{1, 2, 0});
+    auto* face = new ProfileT(scene_, "words-0", block, 0);
+    face->setOutline(outlineOf({square(0, 0, 10)}));
+    auto* character = new ObjectX(scene_, "w");
+    character->setFace("words-0");
+    character->setStyle("defaultObjXStyle");
+    scene_->addToSelection(character, false, false, false);
+    face->selectShapes(nullptr, false);
+    view_->finishTransform(Vector3{0, 0, 0}, Vector3{5, -3, 0}, Vector3{0, 0, 0}, true, false);
+    EXPECT_NEAR(block->origin().x, 6.0, 1e-12);
+    EXPECT_NEAR(block->origin().y, -1.0, 1e-12);
+    face->outline()->rotAngle = 90.0;
+    view_->finishTransform(Vector3{0, 0, 0}, Vector3{0, 0, 0}, Vector3{0, 0, 0}, false, true);
+    EXPECT_NEAR(block->origin().x, 1.0, 1e-12);
+    EXPECT_NEAR(block->origin().y, 6.0, 1e-12);
+    EXPECT_DOUBLE_EQ(block->textRotation(), 90.0);
+}
+
+// A tool shelf that takes every tool; Track can be refused.
+class FakeShelf : public VectorToolShelf {
+  public:
+    int tool() const override { return tool_; }
+    int subTool() const override { return subTool_; }
+    bool selectTool(int tool, int subTool, bool) override {
+        if (tool == tool_numbers::kTrack && refuseTrack) return false;
+        if (tool_ >= 0) remembered[tool_] = subTool_;
+        tool_ = tool;
+        subTool_ = subTool != -1 ? subTool : remembered[tool];
+        return true;
+    }
+    void setCursor(int tool, int subTool) override { cursor = {tool, subTool}; }
+    int tool_ = tool_numbers::kArrow;
+    int subTool_ = 42;
+    bool refuseTrack = false;
+    std::pair<int, int> cursor{-1, -1};
+    // The sub-tool each tool had last.
+    std::map<int, int> remembered{{tool_numbers::kArrow, 42},
+                                  {tool_numbers::kPen, 45},
+                                  {tool_numbers::kCorner, 53},
+                                  {tool_numbers::kShape, 55},
+                                  {tool_numbers::kText, 64}};
+};
+
+// Letters pick tools; "c", "p", "s" and "v" cycle sub-tools only in their own tool.
+TEST_F(VectorViewTest, ToolKeysPickAndCycle) {
+    FakeShelf shelf;
+    view_->setToolShelf(&shelf);
+    const struct {
+        std::string keys;
+        int tool, subTool;
+    } cases[] = {
+        {"a", kArrow, 44},     {"o", kArrow, 43},         {"n", kPencil, 50},
+        {"v", kArrow, 42},     {"vv", kArrow, 43},        {"vvvv", kArrow, 42},
+        {"p", kPen, 45},       {"pp", kPen, 49},          {"pppppp", kPen, 45},
+        {"s", kShape, 55},     {"sssssssss", kShape, 63}, {"ssssssssss", kShape, 55},
+        {"c", kCorner, 53},    {"cc", kCorner, 54},       {"ccc", kCorner, 52},
+        {"cccc", kCorner, 53}, {"t", kText, 64},          {"tt", kText, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        FakeShelf fresh;
+        fresh.subTool_ = 44;
+        view_->setToolShelf(&fresh);
+        view_->toolChanged(false, true);
+        for (char k : c.keys) {
+            vlEvent key;
+            key.key = static_cast<uint32_t>(k);
+            key.typed = true;
+            EXPECT_TRUE(view_->onKeyDown(key));
+        }
+        EXPECT_EQ(view_->vectorTool(), c.tool);
+        EXPECT_EQ(view_->vectorSubTool(), c.subTool);
+    }
+    view_->setToolShelf(&shelf);
+    shelf.refuseTrack = true;
+    vlEvent m;
+    m.key = 'm';
+    m.typed = true;
+    view_->onKeyDown(m);
+    EXPECT_EQ(view_->vectorTool(), kHand);
+    view_->setToolShelf(nullptr);
+}
+
+// Held modifiers switch tools for a while over the view, and letting go goes back.
+TEST_F(VectorViewTest, TemporarySwitchesFollowTheModifiers) {
+    FakeShelf shelf;
+    view_->setToolShelf(&shelf);
+    view_->onMouseEnter(vlPoint(10, 10));
+    uint32_t held = 0;
+    plat::setKeyStateOverride([&held](uint32_t k) {
+        return (k == plat::key::kShift && (held & 1)) || (k == plat::key::kAlt && (held & 2)) ||
+               (k == plat::key::kControl && (held & 4));
+    });
+    const struct {
+        int tool, subTool;
+        std::vector<std::pair<uint32_t, std::pair<int, int>>> steps;  // held keys -> tool in force
+    } cases[] = {
+        {kPen, 46, {{1, {kPen, 47}}, {0, {kPen, 46}}}},
+        {kPen, 47, {{1, {kPen, 46}}, {0, {kPen, 47}}}},
+        {kPen, 45, {{2, {kPen, 48}}, {0, {kPen, 45}}}},
+        {kArrow, 44, {{2, {kPen, 48}}, {0, {kArrow, 44}}}},
+        {kArrow, 42, {{2, {kArrow, 42}}, {0, {kArrow, 42}}}},
+        {kPencil, 50, {{4, {kArrow, 44}}, {0, {kPencil, 50}}}},
+        {kPencil, 50, {{5, {kArrow, 43}}, {0, {kPencil, 50}}}},
+        {kPen, 45, {{4, {kArrow, 44}}, {5, {kPen, 47}}, {4, {kArrow, 44}}, {0, {kPen, 45}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tool << "/" << c.subTool);
+        shelf.tool_ = c.tool;
+        shelf.subTool_ = c.subTool;
+        held = 0;
+        view_->toolChanged(false, true);
+        for (const auto& step : c.steps) {
+            held = step.first;
+            view_->onIdle();
+            EXPECT_EQ(view_->vectorTool(), step.second.first) << "held " << held;
+            EXPECT_EQ(view_->vectorSubTool(), step.second.second) << "held " << held;
+        }
+        EXPECT_EQ(view_->returnSubTool(), -1);
+    }
+    plat::setKeyStateOverride({});
+    view_->setToolShelf(nullptr);
+}
+
+// Delete keeps the path joined, Alt+Delete breaks it; with the Corner tool it only takes the
+// corner rounding off. Each is one undo level.
+TEST_F(VectorViewTest, DeleteKeyByToolAndAlt) {
+    const struct {
+        int tool, subTool;
+        bool alt;
+        int shapes, points;
+    } cases[] = {
+        {kArrow, 44, false, 1, 3},
+        {kArrow, 44, true, 2, 3},
+        {kCorner, 53, false, 1, 4},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(n);
+        scene_->clearSelection(false);
+        ObjectX* object = addObject(("d" + std::to_string(n++)).c_str(),
+                                    {shapeOf({linear({{0, 0}, {10, 0}, {20, 0}, {30, 0}})})});
+        InputProfile2& outline = outlineOfObject(object);
+        outline.shapes[0].selected = 1;
+        CurvePoint2& corner = outline.shapes[0].baseCurves[0].points[1];
+        corner.selected = 1;
+        corner.pCornerType = CurvePoint2::ROUND;
+        corner.pCornerRadius = 2.0;
+        view_->setVectorTool(c.tool, c.subTool);
+        view_->updateSelectionFrame(true);
+        const int levels = undoLevels();
+        vlEvent key;
+        key.key = kKeyDelete;
+        key.alt = c.alt;
+        EXPECT_TRUE(view_->onKeyDown(key));
+        EXPECT_EQ(undoLevels(), levels + 1);
+        ASSERT_EQ(outline.shapes.count(), c.shapes);
+        int points = 0;
+        for (CompositeCurve2& shape : outline.shapes) {
+            for (Curve2& curve : shape.baseCurves)
+                points += curve.points.count();
+        }
+        EXPECT_EQ(points, c.points);
+        if (c.tool == kCorner) {
+            EXPECT_EQ(outline.shapes[0].baseCurves[0].points[1].pCornerType, CurvePoint2::NONE);
+            EXPECT_EQ(outline.shapes[0].baseCurves[0].points[1].pCornerRadius, 0.0);
+        }
+    }
+}
+
+// The Text tool is refused in the bevel editor with its message, and nothing else happens.
+TEST_F(VectorViewTest, TextToolRefusedInTheBevelEditor) {
+    RecordingTool* arrow = installArrow();
+    view_->setBevelEditor(true);
+    view_->setVectorTool(kText, 65);
+    vlEvent press = mouse(50, 50);
+    view_->onMouseDown(press);
+    view_->onMouseUp(press);
+    EXPECT_EQ(ff_test::alerts(),
+              std::vector<std::string>{"\rThe Text tool is unavailable in the Bevel Editor."});
+    EXPECT_EQ(arrow->calls[kPhasePress], 0);
+    view_->setBevelEditor(false);
+}
+
+// The drawing tools ask the object manager for a new object to draw into; the view then shows
+// its outline.
+TEST_F(VectorViewTest, CreatesAVectorObjectToDrawInto) {
+    scene_->clearSelection(false);
+    const int objects = scene_->objectCount();
+    ASSERT_TRUE(view_->createVectorObjectForDrawing(true, false));
+    EXPECT_EQ(scene_->objectCount(), objects + 1);
+    EXPECT_TRUE(view_->selectionChanged());
+    int shown = 0;
+    for (int i = 0; i < view_->shownProfiles().count(); ++i) {
+        if (view_->shownProfiles()[i] != nullptr) ++shown;
+    }
+    EXPECT_GE(shown, 1);
 }
 
 }  // namespace lumi_scene_view_vector_test
