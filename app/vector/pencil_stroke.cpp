@@ -1,6 +1,6 @@
 #include "app/vector/pencil_stroke.h"
 
-#include "app/vector/vector_tool_rules.h"
+#include "app/vector/lumi_scene_view_vector.h"
 #include "objects/profile.h"
 
 namespace pencil_stroke_detail {
@@ -33,13 +33,15 @@ void PencilStroke::drag(Vector2 p, bool shift) {
         origin_ = stroke_[0];
         constrained_ = true;
     }
-    stroke_.append(constrainedToAxes(origin_, p));
+    const Vector3 on = LumiSceneViewVector::constrainToAxes(Vector3{origin_.x, origin_.y, 0.0},
+                                                            Vector3{p.x, p.y, 0.0}, 0.0);
+    stroke_.append({on.x, on.y});
 }
 
 CompositeCurve2* PencilStroke::finish(Profile& target, double unitsPerPixel, double tightness) {
     CompositeCurve2* shape = nullptr;
     if (!stroke_.isEmpty()) {
-        thinStroke(stroke_, unitsPerPixel, tightness);
+        LumiSceneViewVector::thinStroke(stroke_, unitsPerPixel, tightness);
         shape =
             target.addStroke(stroke_, pencil_stroke_detail::kFitPixels * unitsPerPixel, tightness);
     }

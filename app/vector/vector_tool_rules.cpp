@@ -184,33 +184,3 @@ double tightnessAfterDrag(double start, double dx, double dy) {
 double cornerRadiusFromDrag(double d, double unitsPerPixel) {
     return d < 5.0 * unitsPerPixel ? 0.0 : d;
 }
-
-Vector2 constrainedToAxes(Vector2 origin, Vector2 p) {
-    const double dx = p.x - origin.x, dy = p.y - origin.y;
-    const double ax = std::fabs(dx), ay = std::fabs(dy);
-    if (ay > 2.0 * ax) return {origin.x, p.y};
-    if (ay < 0.5 * ax) return {p.x, origin.y};
-    const double t = (ax + ay) / 2.0;
-    return {origin.x + sign(dx) * t, origin.y + sign(dy) * t};
-}
-
-void thinStroke(DynArray<Vector2>& stroke, double unitsPerPixel, double tightness) {
-    const int n = stroke.count();
-    if (n < 3) return;
-    const double gap = unitsPerPixel * (1.0 + 20.0 * (1.0 - tightness));
-    const double gap2 = gap * gap;
-    // Kept points are gathered at the back of the array, walking from the end.
-    int keep = n - 1;
-    Vector2 last = stroke[n - 1];
-    for (int i = n - 2; i >= 1; --i) {
-        const Vector2 d = stroke[i] - last;
-        if (d.x * d.x + d.y * d.y < gap2) continue;
-        last = stroke[i];
-        stroke[--keep] = last;
-    }
-    stroke[--keep] = stroke[0];
-    const int kept = n - keep;
-    for (int i = 0; i < kept; ++i)
-        stroke[i] = stroke[keep + i];
-    stroke.setCount(kept);
-}

@@ -4,7 +4,6 @@
 // the presets it draws, the numeric transform, the join and close question's answer, the
 // Pencil's stroke thinning and the drags that turn pointer travel into a value.
 
-#include "core/dyn_array.h"
 #include "core/matrix4.h"
 #include "core/vector2.h"
 #include "geometry/shape_presets.h"
@@ -92,13 +91,3 @@ double tightnessAfterDrag(double start, double dx, double dy);
 
 // A corner radius dragged out to distance d (world units): shorter than 5 pixels gives 0.
 double cornerRadiusFromDrag(double d, double unitsPerPixel);
-
-// The nearest point to p on the horizontal, vertical or diagonal line through origin: a slope
-// steeper than 2 gives the vertical, flatter than 0.5 the horizontal, else the diagonal.
-Vector2 constrainedToAxes(Vector2 origin, Vector2 p);
-
-// --- Pencil ---
-
-// Drops, walking back from the stroke's end, every point after the first that lies closer than
-// unitsPerPixel * (1 + 20 * (1 - tightness)) to the last point kept. Linear in the stroke.
-void thinStroke(DynArray<Vector2>& stroke, double unitsPerPixel, double tightness);

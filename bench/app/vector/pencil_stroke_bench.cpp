@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "app/vector/lumi_scene_view_vector.h"
 #include "app/vector/pencil_stroke.h"
-#include "app/vector/vector_tool_rules.h"
 #include "geometry/input_profile2.h"
 #include "objects/profile_i.h"
 #include "scene/scene_x.h"
@@ -27,7 +27,7 @@ void BM_ThinStroke(benchmark::State& state) {
     DynArray<Vector2> stroke(0, recorded.count());
     for (auto _ : state) {
         stroke = recorded;
-        thinStroke(stroke, 1.0, 0.5);
+        LumiSceneViewVector::thinStroke(stroke, 1.0, 0.5);
         benchmark::DoNotOptimize(stroke.count());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

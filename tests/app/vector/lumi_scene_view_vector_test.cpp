@@ -366,7 +366,9 @@ TEST_F(VectorViewTest, PressFindsPointsCurvesAndHandles) {
         const VectorHit& hit = view_->hit();
         EXPECT_EQ(hit.point != nullptr, c.point);
         EXPECT_EQ(hit.shape != nullptr, c.shape);
-        if (c.shape) EXPECT_EQ(hit.object, object);
+        if (c.shape) {
+            EXPECT_EQ(hit.object, object);
+        }
         EXPECT_EQ(hit.kind, c.kind);
         EXPECT_EQ(arrow->pressKind, c.kind);
         EXPECT_EQ(view_->dragKind(), c.kind);

@@ -1,5 +1,7 @@
 #include "app/vector/vector_tool_rules.h"
 
+#include "app/vector/lumi_scene_view_vector.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -186,18 +188,36 @@ TEST(ToolDrags, CornerRadiusBelowFivePixelsIsNone) {
     EXPECT_EQ(cornerRadiusFromDrag(40, 2), 40.0);
 }
 
+// The Pencil's Shift stroke: a slope steeper than 2 keeps to the vertical, flatter than 0.5 to
+// the horizontal, anything between to the diagonal of its quadrant.
 TEST(ToolDrags, ConstrainedPointsLieOnTheNearestAxisOrDiagonal) {
+    enum Line { horizontal, vertical, diagonal };
     struct Case {
-        Vector2 p, want;
+        Vector2 p;
+        Line line;
     };
     const Vector2 o{1, 1};
-    const Case cases[] = {
-        {{11, 2}, {11, 1}}, {{2, -9}, {1, -9}},     {{5, 4}, {4.5, 4.5}},
-        {{-3, 5}, {-3, 5}}, {{-5, 4}, {-3.5, 5.5}}, {{1, 1}, {1, 1}},
-    };
+    const Case cases[] = {{{11, 2}, horizontal}, {{2, -9}, vertical},     {{5, 4}, diagonal},
+                          {{-3, 5}, diagonal},   {{-5, 3.5}, horizontal}, {{1.5, 6}, vertical},
+                          {{-2, -3}, diagonal}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
-        expectNear(constrainedToAxes(o, c.p), c.want);
+        const Vector3 got = LumiSceneViewVector::constrainToAxes(Vector3{o.x, o.y, 0},
+                                                                 Vector3{c.p.x, c.p.y, 0}, 0.0);
+        const double dx = got.x - o.x, dy = got.y - o.y;
+        switch (c.line) {
+            case horizontal:
+                EXPECT_NEAR(dy, 0.0, 1e-9);
+                break;
+            case vertical:
+                EXPECT_NEAR(dx, 0.0, 1e-9);
+                break;
+            case diagonal:
+                EXPECT_NEAR(std::fabs(dx), std::fabs(dy), 1e-9);
+                EXPECT_GT(dx * (c.p.x - o.x), 0.0) << "same quadrant";
+                EXPECT_GT(dy * (c.p.y - o.y), 0.0) << "same quadrant";
+                break;
+        }
     }
 }
 
@@ -213,7 +233,7 @@ TEST(PencilThinning, KeepsEndsAndSpacesTheRestByTightness) {
         SCOPED_TRACE(t);
         DynArray<Vector2> stroke = line(400, 0.05);
         const DynArray<Vector2> before = stroke;
-        thinStroke(stroke, 0.5, t);
+        LumiSceneViewVector::thinStroke(stroke, 0.5, t);
         const double gap = 0.5 * (1 + 20 * (1 - t));
         ASSERT_GE(stroke.count(), 2);
         expectNear(stroke[0], before[0]);
@@ -226,11 +246,11 @@ TEST(PencilThinning, KeepsEndsAndSpacesTheRestByTightness) {
         }
     }
     DynArray<Vector2> tight = line(400, 0.05), loose = line(400, 0.05);
-    thinStroke(tight, 0.5, 1.0);
-    thinStroke(loose, 0.5, 0.0);
+    LumiSceneViewVector::thinStroke(tight, 0.5, 1.0);
+    LumiSceneViewVector::thinStroke(loose, 0.5, 0.0);
     EXPECT_GT(tight.count(), loose.count());
     DynArray<Vector2> two = line(2, 0.001);
-    thinStroke(two, 1.0, 0.0);
+    LumiSceneViewVector::thinStroke(two, 1.0, 0.0);
     EXPECT_EQ(two.count(), 2);
 }
 
