@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/vector/arrow_tool.h"
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
@@ -335,6 +336,8 @@ void PencilTool::run(LumiSceneViewVector& view, const VectorToolCall& call) {
 
 std::unique_ptr<VectorTool> makeVectorDrawingTool(int tool) {
     switch (tool) {
+        case kArrow:
+            return std::make_unique<ArrowTool>();
         case kPen:
             return std::make_unique<PenTool>();
         case kPencil:

@@ -1,5 +1,6 @@
 #include "app/vector/vector_drawing_tools.h"
 
+#include "app/vector/arrow_tool.h"
 #include "app/vector/frame_double_click.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 
 namespace vector_drawing_tools_test {
@@ -392,6 +394,82 @@ TEST_F(FrameDoubleClickTest, AcceptedMoveMovesThePointsAndCancelChangesNothing) 
     EXPECT_EQ(undoLevels(), levels);
     EXPECT_EQ(firstAnchor().x, moved.x);
     EXPECT_EQ(firstAnchor().y, moved.y);
+}
+
+class ArrowToolTest : public DrawingToolsTest {
+  protected:
+    void SetUp() override {
+        DrawingToolsTest::SetUp();
+        view_->setToolHandler(kArrow, makeVectorDrawingTool(kArrow));
+    }
+    void TearDown() override {
+        setModalDialogHook(nullptr);
+        DrawingToolsTest::TearDown();
+    }
+    // An object whose outline is one open polyline (-20,-20) (20,-20) (20,20).
+    InputProfile2& openPolyline() {
+        object = addObject(
+            "open",
+            {curve_builders::shapeOf({curve_builders::linear({{-20, -20}, {20, -20}, {20, 20}})})});
+        view_->rebuildProfileList();
+        return *object->outlineProfile()->outline();
+    }
+    ObjectX* object = nullptr;
+};
+
+TEST_F(ArrowToolTest, DraggingAPointMovesItWithOneSnapshot) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 44);
+    const int levels = undoLevels();
+    drag({20, -20}, {26, -12});
+    const Curve2& c = outline.shapes[0].baseCurves[0];
+    bool found = false;
+    for (const CurvePoint2& p : c.points)
+        found = found || (p.x == 26 && p.y == -12);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+// Dropping the last anchor on the first asks to close; only a pressed "Close Curve" closes, an
+// alert that could not be shown (-1) declines.
+TEST_F(ArrowToolTest, ClosingAsksAndOnlyConsentCloses) {
+    struct Case {
+        int answer;  // 0: no answer hook, the alert cannot be shown
+        bool closed;
+    };
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.answer);
+        int asked = 0;
+        if (c.answer != 0) {
+            setModalDialogHook([&asked, &c](vlModalDialog& dialog) {
+                ++asked;
+                dialog.press(c.answer);
+            });
+        } else {
+            setModalDialogHook(nullptr);
+        }
+        InputProfile2& outline = openPolyline();
+        view_->setVectorTool(kArrow, 44);
+        // The last anchor dropped 2 pixels from the first.
+        drag({20, 20}, {-18, -20});
+        CompositeCurve2& shape = outline.shapes[0];
+        shape.updateLinks();
+        EXPECT_EQ(shape.isClosed(), c.closed);
+        EXPECT_EQ(asked, c.answer != 0 ? 1 : 0);
+        scene_->clearSelection(false);
+        view_->clearSelection(false);
+    }
+}
+
+TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 43);
+    drag({0, -20}, {10, -15});
+    const CurvePoint2* first = outline.shapes[0].firstAnchor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x, -10, 1e-9);
+    EXPECT_NEAR(first->y, -15, 1e-9);
+    EXPECT_EQ(outline.shapes[0].selected, 1);
 }
 
 }  // namespace vector_drawing_tools_test
