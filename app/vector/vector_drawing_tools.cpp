@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/vector/arrow_tool.h"
+#include "app/vector/text_corner_tools.h"
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
 #include "core/system_utils.h"
@@ -344,6 +345,10 @@ std::unique_ptr<VectorTool> makeVectorDrawingTool(int tool) {
             return std::make_unique<PencilTool>();
         case kShape:
             return std::make_unique<ShapeTool>();
+        case kCorner:
+            return std::make_unique<CornerTool>();
+        case kText:
+            return std::make_unique<TextTool>();
         default:
             return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include "app/vector/arrow_tool.h"
 #include "app/vector/frame_double_click.h"
+#include "app/vector/text_corner_tools.h"
 
 #include <gtest/gtest.h>
 
@@ -470,6 +471,93 @@ TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
     EXPECT_NEAR(first->x, -10, 1e-9);
     EXPECT_NEAR(first->y, -15, 1e-9);
     EXPECT_EQ(outline.shapes[0].selected, 1);
+}
+
+// Gives the Text tool one square of text outline at the click.
+class SquareText : public TextOutlineSource {
+  public:
+    bool textOutlines(double x, double y, DynArray<CompositeCurve2>& out) override {
+        out.append(curve_builders::square(x, y, 4));
+        return true;
+    }
+};
+
+TEST_F(ArrowToolTest, TextOutlinesGoIntoTheOneSelectedOutline) {
+    SquareText text;
+    setTextOutlineSource(&text);
+    view_->setToolHandler(kText, makeVectorDrawingTool(kText));
+    view_->setVectorTool(kText, 65);
+    struct Case {
+        int selected;
+        const char* alert;
+        int shapesAdded;
+    };
+    const Case cases[] = {
+        {0, kTextNoObjectText, 0}, {2, kTextTooManyObjectsText, 0}, {1, nullptr, 1}};
+    ObjectX* a = addObject("a", {curve_builders::square(-40, -40, 5)});
+    ObjectX* b = addObject("b", {curve_builders::square(30, 30, 5)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        ff_test::alerts().clear();
+        view_->clearSelection(false);
+        if (c.selected >= 1) view_->selectedProfiles().append(a->outlineProfile());
+        if (c.selected >= 2) view_->selectedProfiles().append(b->outlineProfile());
+        const int before = a->outlineProfile()->outline()->shapes.count();
+        click(0, 0);
+        if (c.alert != nullptr) {
+            ASSERT_EQ(ff_test::alerts().size(), 1u);
+            EXPECT_EQ(ff_test::alerts()[0], c.alert);
+        } else {
+            EXPECT_TRUE(ff_test::alerts().empty());
+        }
+        InputProfile2& outline = *a->outlineProfile()->outline();
+        EXPECT_EQ(outline.shapes.count() - before, c.shapesAdded);
+        if (c.shapesAdded > 0) {
+            EXPECT_EQ(outline.shapes.fromEnd(0)->selected, 1);
+            ASSERT_EQ(view_->selectedShapes().count(), 1);
+            EXPECT_EQ(view_->selectedShapes()[0], outline.shapes.fromEnd(0));
+        }
+    }
+    setTextOutlineSource(nullptr);
+}
+
+TEST_F(ArrowToolTest, CornerDragSetsTheRadiusAndAClickAppliesItAgain) {
+    InputProfile2& outline = openPolyline();
+    view_->setToolHandler(kCorner, makeVectorDrawingTool(kCorner));
+    view_->setVectorTool(kCorner, 53);
+    // Press the middle anchor, drag 10 units away: a round corner of radius 10.
+    drag({20, -20}, {20, -10});
+    const CurvePoint2* middle = nullptr;
+    for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points) {
+        if (p.x == 20 && p.y == -20) middle = &p;
+    }
+    ASSERT_NE(middle, nullptr) << "the corner drag leaves the anchor in place";
+    EXPECT_EQ(middle->pCornerType, CurvePoint2::ROUND);
+    EXPECT_DOUBLE_EQ(middle->pCornerRadius, 10.0);
+    // Dragged back to within 5 pixels of the anchor: no corner.
+    for (Vector2 p : {Vector2{20, -20}, Vector2{20, -14}, Vector2{20, -17}}) {
+        vlEvent e = at(p.x, p.y);
+        if (p.y == -20) {
+            view_->onMouseDown(e);
+        } else {
+            view_->onMouseMove(e);
+        }
+    }
+    vlEvent up = at(20, -17);
+    view_->onMouseUp(up);
+    EXPECT_EQ(middle->pCornerType, CurvePoint2::NONE);
+    EXPECT_EQ(middle->pCornerRadius, 0.0);
+    // A radius of 8, then a click on the first anchor gives it that radius.
+    drag({20, -20}, {28, -20});
+    EXPECT_DOUBLE_EQ(middle->pCornerRadius, 8.0);
+    click(-20, -20);
+    const CurvePoint2* first = nullptr;
+    for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points) {
+        if (p.x == -20 && p.y == -20) first = &p;
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pCornerType, CurvePoint2::ROUND);
+    EXPECT_DOUBLE_EQ(first->pCornerRadius, 8.0);
 }
 
 }  // namespace vector_drawing_tools_test
