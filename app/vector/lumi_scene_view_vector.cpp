@@ -6,18 +6,24 @@
 #include <vector>
 
 #include "app/views/tool_numbers.h"
+#include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "core/box2.h"
 #include "core/system_utils.h"
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
 #include "geometry/profile_geometry.h"
+#include "materials/images/image_map.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
 #include "objects/profile.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/object_scrap.h"
 #include "project/panel_registry.h"
+#include "render/images/image_cache.h"
+#include "render/images/image_services_install.h"
+#include "scene/camera.h"
 #include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
@@ -97,6 +103,14 @@ bool contains(const DynArray<T>& list, const T& item) {
 
 bool boxEmpty(const Box3& box) {
     return box.xMin > box.xMax || box.yMin > box.yMax;
+}
+
+double rotationOf(const Matrix4& m) {
+    return std::atan2(m(0, 1), m(0, 0)) * 180.0 / M_PI;
+}
+
+double axisScale(const Matrix4& m, int row) {
+    return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1));
 }
 
 }  // namespace lumi_scene_view_vector_detail
@@ -308,8 +322,16 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     outlineCopies_.setCount(0);
     shapeCopies_.setCount(0);
     framePointPositions_.setCount(0);
-    if (selectedProfiles_.count() == 0) return;
+    if (selectedProfiles_.count() == 0 && !transformsTracingImage_) {
+        drawEditing(false);
+        return;
+    }
 
+    if (transformsTracingImage_) {
+        buildImageFrame();
+        drawEditing(false);
+        return;
+    }
     const bool pointLevel = !vector_tools::isObjectSelectTool(tool_, subTool_);
     if (pointLevel) {
         buildPointFrame(recentre || moved);
@@ -318,6 +340,7 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     }
     if (!(recentre || moved)) frame_.pivot = oldPivot;
     frame_.pressPivot = frame_.pivot;
+    drawEditing(false);
 }
 
 void LumiSceneViewVector::buildPointFrame(bool recentre) {
@@ -607,11 +630,112 @@ void LumiSceneViewVector::hitTest(const vlPoint& point) {
     hit_.outlineShape = hit_.point != nullptr ? hit_.shape : nullptr;
     if (hit_.point == nullptr) curveTest();
     if (frame_.shown) frameTest(point);
+    tracingImageTest();
     const int t = tool_;
-    if (hit_.kind == kHitNone && !(t >= kTumble && t <= kPick) && !spaceNavigation()) {
+    if (hit_.tracingImage && hit_.point == nullptr) {
+        hit_.object = nullptr;
+        hit_.profile = nullptr;
+        hit_.shape = nullptr;
+        hit_.anchor = hit_.twinAnchor = hit_.handleA = hit_.handleB = nullptr;
+        if (hit_.kind == kHitNone) hit_.kind = kHitMove;
+        if (!transformsTracingImage_) {
+            transformsTracingImage_ = true;
+            clearSelection(false);
+            buildImageFrame();
+        }
+        frame_.shown = true;
+    } else if (hit_.kind == kHitNone && !(t >= kTumble && t <= kPick) && !spaceNavigation()) {
         frame_.shown = false;
         transformsTracingImage_ = false;
     }
+}
+
+void LumiSceneViewVector::tracingImageTest() {
+    if (transformsTracingImage_ && hit_.kind != kHitNone && hit_.kind != kHitMove) {
+        hit_.tracingImage = true;  // a handle of the frame round the picture
+        return;
+    }
+    const bool nothingHit = hit_.kind == kHitNone && hit_.object == nullptr &&
+                            hit_.shape == nullptr && hit_.point == nullptr;
+    if (tool_ != kArrow || !(transformsTracingImage_ || nothingHit)) return;
+    if (!tracingShown_ || tracingLocked_) return;
+    int w = 0;
+    int h = 0;
+    tracingImageSize(&w, &h);
+    if (w <= 0 || h <= 0) return;
+    const Vector3 local =
+        Matrix4::transformPoint(Matrix4::inverseOf(tracingPlacement_),
+                                Vector3{hit_.cursorWorld.x, hit_.cursorWorld.y, 0.0});
+    if (local.x >= -w * 0.5 && local.x < w * 0.5 && local.y >= -h * 0.5 && local.y < h * 0.5) {
+        hit_.tracingImage = true;
+    }
+}
+
+void LumiSceneViewVector::buildImageFrame() {
+    int w = 0;
+    int h = 0;
+    tracingImageSize(&w, &h);
+    frame_.shown = true;
+    frame_.parametersShown = false;
+    frame_.matrix = tracingPlacement_;
+    frame_.angle = rotationOf(tracingPlacement_);
+    frame_.boxMin = Vector3{-0.5 * w, -0.5 * h, 0.0};
+    frame_.boxMax = Vector3{0.5 * w, 0.5 * h, 0.0};
+    frame_.width = w;
+    frame_.height = h;
+    frame_.pivot = tracingPlacement_.translation();
+    frame_.pressPivot = frame_.pivot;
+}
+
+bool LumiSceneViewVector::fittedImageSize(int width, int height, double* fittedWidth,
+                                          double* fittedHeight) {
+    // A picture without pixels has no shape to fit (and would divide by zero).
+    if (width <= 0 || height <= 0) return false;
+    constexpr double kFit = 200.0;
+    if (double(width) / height >= 1.0) {
+        *fittedWidth = kFit;
+        *fittedHeight = std::trunc(kFit * height / width);
+    } else {
+        *fittedWidth = std::trunc(kFit * width / height);
+        *fittedHeight = kFit;
+    }
+    return true;
+}
+
+void LumiSceneViewVector::tracingImageSize(int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    SceneX* s = scene();
+    ImageCache* cache = imageCache();
+    if (s == nullptr || cache == nullptr) return;
+    auto* map = dynamic_cast<ImageMap*>(s->findImageMap(backgroundMapName().c_str()));
+    if (map == nullptr) return;
+    int w = 0;
+    int h = 0;
+    if (cache->mediaSize(map, 0.0, w, h, false) == 1) {
+        *width = w;
+        *height = h;
+    }
+}
+
+void LumiSceneViewVector::setTracingImage(const char* path, bool shown, bool locked, bool fit) {
+    setBackgroundImage(path, nullptr, shown);
+    tracingShown_ = shown && path != nullptr && *path != 0;
+    tracingLocked_ = locked;
+    if (fit) {
+        int w = 0;
+        int h = 0;
+        tracingImageSize(&w, &h);
+        double fw = 0.0;
+        double fh = 0.0;
+        if (fittedImageSize(w, h, &fw, &fh))
+            tracingPlacement_ = Matrix4::scaling(fw / w, fh / h, 1.0);
+    }
+    if ((locked || !tracingShown_) && transformsTracingImage_) {
+        transformsTracingImage_ = false;
+        frame_.shown = false;
+    }
+    drawEditing(true);
 }
 
 bool LumiSceneViewVector::findEndpointUnder(const vlPoint& point, CompositeCurve2** shape,
@@ -672,9 +796,23 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
     buttonDown_ = true;
     pressPoint_ = event.point;
     currentPoint_ = event.point;
+    scrollX_ = 0;
+    scrollY_ = 0;
     pressWorld_ = viewPointToWorld(event.point);
     currentWorld_ = pressWorld_;
     dragKind_ = kHitNone;
+    insetHasPress_ = false;
+    if (inset_ != nullptr) {
+        vlRect r;
+        inset_->bounds(&r);
+        if (r.containsPoint(event.point)) {
+            vlEvent relative = event;
+            relative.point = vlPoint(event.point.x() - r.left(), event.point.y() - r.top());
+            insetHasPress_ = true;
+            inset_->onMouseDown(relative);
+            return true;
+        }
+    }
     hitTest(event.point);
     dragKind_ = hit_.kind;
     if (spaceAtPress_) return LumiSceneView::onMouseDown(event);
@@ -702,13 +840,35 @@ bool LumiSceneViewVector::onMouseDown(vlEvent& event) {
         default:
             return LumiSceneView::onMouseDown(event);
     }
-    invalidate();
+    drawEditing(false);
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
     return true;
 }
 
 bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
+    if (inset_ != nullptr && (insetHasPress_ || !buttonDown_)) {
+        vlRect r;
+        inset_->bounds(&r);
+        if (insetHasPress_ || r.containsPoint(event.point)) {
+            const vlRect origin =
+                insetHasPress_ && insetDraggedByBorder() ? insetDragRectangle() : r;
+            vlEvent relative = event;
+            relative.point =
+                vlPoint(event.point.x() - origin.left(), event.point.y() - origin.top());
+            if (!insetHovered_) inset_->onMouseEnter(relative.point);
+            insetHovered_ = true;
+            inset_->onMouseMove(relative);
+            return true;
+        }
+        if (insetHovered_) {
+            insetHovered_ = false;
+            inset_->onMouseLeave(vlPoint(event.point.x() - r.left(), event.point.y() - r.top()));
+            onMouseEnter(event.point);
+            return true;
+        }
+    }
     if (!buttonDown_) return true;
+    autoScroll(event.point);
     currentPoint_ = event.point;
     currentWorld_ = viewPointToWorld(event.point);
     if (!firstMoveDone_) {
@@ -730,14 +890,125 @@ bool LumiSceneViewVector::onMouseMove(vlEvent& event) {
         std::abs(currentPoint_.y() - pressPoint_.y()) >= kDragThreshold) {
         dragged_ = true;
     }
-    invalidate();
+    drawEditing(false);
     return true;
+}
+
+vlRect LumiSceneViewVector::insetDragRectangle() const {
+    vlRect r;
+    if (inset_ != nullptr) inset_->bounds(&r);
+    return r;
+}
+
+void LumiSceneViewVector::autoScroll(const vlPoint& point) {
+    const int w = viewWidth();
+    const int h = viewHeight();
+    const bool outside = point.x() < 0 || point.y() < 0 || point.x() >= w || point.y() >= h;
+    if (!outside || (manipulator() != nullptr && manipulator()->mode() == 3)) return;
+    // An axis outside sets its offset; one inside keeps the last (the farther out, the faster).
+    if (point.x() < 0) scrollX_ = point.x();
+    if (point.x() >= w) scrollX_ = point.x() - w;
+    if (point.y() < 0) scrollY_ = -point.y();
+    if (point.y() >= h) scrollY_ = h - point.y();
+    Camera* cam = camera();
+    if (cam == nullptr) return;
+    const double upp = unitsPerPixel();
+    const Vector3 shift{scrollX_ * upp, scrollY_ * upp, 0.0};
+    const Vector3 eye = cam->eye();
+    const Vector3 target = cam->target();
+    cam->setEye(Vector3{eye.x + shift.x, eye.y + shift.y, eye.z});
+    cam->setTarget(Vector3{target.x + shift.x, target.y + shift.y, target.z});
+    // The press point stays over the same world point.
+    pressPoint_ = vlPoint(pressPoint_.x() - scrollX_, pressPoint_.y() + scrollY_);
+}
+
+void LumiSceneViewVector::finishRelease() {
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    LumiTrackManager* tracks = objects != nullptr ? objects->trackManager() : nullptr;
+    std::vector<Object*> selected;
+    for (int i = 0; s != nullptr && i < s->selectionCount(); ++i) {
+        auto* object = dynamic_cast<Object*>(s->selected(i));
+        if (object == nullptr) continue;
+        selected.push_back(object);
+        // Every perimeter shape gets its profile properties.
+        if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
+            if (ObjectXStyle* style = extruded->style()) style->fitPerimProperties();
+        }
+    }
+    // The tracks animate the edited outlines.
+    if (tracks != nullptr && !selected.empty()) tracks->recomputeTracksOfObjects(selected);
+    if (selectionChanged_) {
+        if (objects != nullptr) objects->selectionChanged(false);
+        if (tracks != nullptr) tracks->syncSelectionToTimeline();
+        selectionChanged_ = false;
+    }
+}
+
+void LumiSceneViewVector::frameOutlines(bool selectedOnly, const DynArray<Vector3>* points) {
+    Camera* cam = camera();
+    if (cam == nullptr) return;
+    Box3 box;
+    if (points != nullptr) {
+        for (int i = 0; i < points->count(); ++i)
+            box.include((*points)[i]);
+    }
+    if (!selectedOnly) {
+        int w = 0;
+        int h = 0;
+        tracingImageSize(&w, &h);
+        if (tracingShown_ && renderView().backgroundOpacity > 0.0 && w > 0 && h > 0) {
+            for (double sx : {-0.5, 0.5}) {
+                for (double sy : {-0.5, 0.5})
+                    box.include(apply(tracingPlacement_, sx * w, sy * h));
+            }
+        }
+        rebuildProfileList();
+        for (int i = 0; i < shownProfiles_.count(); ++i) {
+            if (shownProfiles_[i] == nullptr) continue;
+            Box2 bounds;
+            shownProfiles_[i]->outlineBounds(bounds, false);
+            if (bounds.xMin > bounds.xMax) continue;
+            box.include(Vector3{bounds.xMin, bounds.yMin, 0.0});
+            box.include(Vector3{bounds.xMax, bounds.yMax, 0.0});
+            auto* extruded = dynamic_cast<ObjectX*>(shownObjects_[i]);
+            if (extruded != nullptr && extruded->isLathe()) {
+                box.include(Vector3{-bounds.xMin, bounds.yMin, 0.0});
+                box.include(Vector3{-bounds.xMax, bounds.yMax, 0.0});
+            }
+        }
+    } else {
+        for (int i = 0; i < selectedPoints_.count(); ++i) {
+            box.include(Vector3{selectedPoints_[i]->x, selectedPoints_[i]->y, 0.0});
+        }
+        box = includeZeroZ(box);
+    }
+    if (boxEmpty(box)) return;
+    DynArray<Vector3> corners;
+    for (double x : {box.xMin, box.xMax}) {
+        for (double y : {box.yMin, box.yMax}) {
+            for (double z : {box.zMin, box.zMax})
+                corners.append(Vector3{x, y, z});
+        }
+    }
+    cam->framePoints(box, corners, 0.3, false);
+    drawEditing(false);
 }
 
 bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
     buttonDown_ = false;
     penStateA = false;
     penStateB = false;
+    if (insetHasPress_ && inset_ != nullptr) {
+        vlRect r;
+        inset_->bounds(&r);
+        vlEvent relative = event;
+        relative.point = vlPoint(event.point.x() - r.left(), event.point.y() - r.top());
+        inset_->onMouseUp(relative);
+        insetHasPress_ = false;
+        checkpointPending_ = true;
+        return true;
+    }
     currentPoint_ = event.point;
     currentWorld_ = viewPointToWorld(event.point);
     if (spaceAtPress_) {
@@ -752,10 +1023,7 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
         checkpointPending_ = true;
         return LumiSceneView::onMouseUp(event);
     }
-    if (selectionChanged_) {
-        if (LumiObjectManager* objects = objectManager()) objects->selectionChanged(false);
-        selectionChanged_ = false;
-    }
+    finishRelease();
     rebuildChangedFragments();
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
     refreshPanels({kMaterialSplitsPanel}, 0);
@@ -765,7 +1033,7 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
         shelf_->setCursor(tool_, subTool_);
     }
     checkpointPending_ = true;
-    invalidate();
+    drawEditing(false);
     return true;
 }
 
@@ -883,7 +1151,7 @@ void LumiSceneViewVector::removeCornerRounding() {
         selectedPoints_[i]->pCornerRadius = 0.0;
     }
     notifySelectedProfilesChanged();
-    invalidate();
+    drawEditing(false);
     rebuildChangedFragments();
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
 }
@@ -891,11 +1159,12 @@ void LumiSceneViewVector::removeCornerRounding() {
 void LumiSceneViewVector::deleteSelection(bool keepJoined) {
     if (transformsTracingImage_) {
         // Only the image goes; the outlines stay.
-        setBackgroundImage(nullptr, nullptr, false);
+        setBackgroundImage(nullptr, nullptr, tracingShown_);
+        tracingShown_ = false;
         transformsTracingImage_ = false;
         frame_.shown = false;
         tracingPlacement_ = Matrix4::identity();
-        invalidate();
+        drawEditing(false);
         return;
     }
     SceneX* s = scene();
@@ -946,7 +1215,7 @@ void LumiSceneViewVector::deleteSelection(bool keepJoined) {
         updateSelectionFrame(true);
     }
     if (objects != nullptr) objects->selectionChanged(false);
-    invalidate();
+    drawEditing(false);
 }
 
 void LumiSceneViewVector::deleteEmptyOutlineObjects() {
@@ -1014,7 +1283,7 @@ void LumiSceneViewVector::toolChanged(bool repaint, bool fromShelf) {
                   : subTool_ == 53 ? 2
                   : subTool_ == 54 ? 3
                                    : 0;
-    invalidate();
+    drawEditing(false);
 }
 
 bool LumiSceneViewVector::onMouseEnter(const vlPoint& point) {
@@ -1031,7 +1300,7 @@ void LumiSceneViewVector::switchTemporarily(int tool, int subTool) {
     tool_ = tool;
     subTool_ = subTool;
     if (shelf_ != nullptr) shelf_->setCursor(tool_, subTool_);
-    invalidate();
+    drawEditing(false);
 }
 
 void LumiSceneViewVector::onIdle() {
@@ -1122,6 +1391,15 @@ bool LumiSceneViewVector::paste(int32_t a, int32_t b) {
     return host != nullptr && host->pasteObjects(a, b);
 }
 
+bool LumiSceneViewVector::pasteCurvesOnNewLayer() {
+    ObjectScrap* scrap = objectScrap();
+    if (scrap == nullptr || scrap->curveScrap().empty()) {
+        beep();
+        return false;
+    }
+    return paste(0, 1);
+}
+
 bool LumiSceneViewVector::duplicate() {
     if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         VectorViewHost* host = vectorViewHost();
@@ -1180,7 +1458,7 @@ void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {
     }
     notifySelectedProfilesChanged();
     rebuildChangedFragments();
-    invalidate();
+    drawEditing(false);
     refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
 }
 
@@ -1261,8 +1539,46 @@ bool LumiSceneViewVector::createVectorObjectForDrawing(bool defaultShape, bool i
 }
 
 void LumiSceneViewVector::drawEditing(bool now) {
-    (void)now;
-    invalidate();
+    // The renderer draws the outlines, their points and the frame from the view's render
+    // settings: the frame in its own coordinates with its matrix, the pivot, the preset handles.
+    RenderView& view = renderView();
+    view.is2DView = 1;
+    view.ghostOpacitySelected = 0.5;
+    view.ghostOpacity = 0.25;
+    view.showCurvePoints = vector_tools::isObjectSelectTool(tool_, subTool_) ? 0 : 1;
+    view.cornerToolActive = cornerMode_ ? 1 : 0;
+    view.cornerToolType = cornerMode_ ? cornerType_ : -1;
+    view.showEditedShape = frame_.shown ? 1 : 0;
+    view.editedShapeMatrix = frame_.matrix;
+    const double corners[4][2] = {{frame_.boxMin.x, frame_.boxMin.y},
+                                  {frame_.boxMax.x, frame_.boxMin.y},
+                                  {frame_.boxMin.x, frame_.boxMax.y},
+                                  {frame_.boxMax.x, frame_.boxMax.y}};
+    for (int i = 0; i < 4; ++i) {
+        view.editedShapeCorners[i][0] = corners[i][0];
+        view.editedShapeCorners[i][1] = corners[i][1];
+        view.editedShapeCorners[i][2] = 0.0;
+    }
+    const double box[6] = {frame_.boxMin.x, frame_.boxMax.x, frame_.boxMin.y,
+                           frame_.boxMax.y, frame_.boxMin.z, frame_.boxMax.z};
+    for (int i = 0; i < 6; ++i)
+        view.editedShapeBox[i] = box[i];
+    view.editedShapePivot[0] = frame_.pivot.x;
+    view.editedShapePivot[1] = frame_.pivot.y;
+    view.editedShapePivot[2] = frame_.pivot.z;
+    for (size_t i = 0; i < frame_.parameters.size(); ++i) {
+        const bool shown = frame_.parametersShown && frame_.parameterLabels[i] != nullptr;
+        view.sliderValues[i] = shown ? frame_.parameters[i] : -1.0;
+        view.sliderLabels[i] = shown ? frame_.parameterLabels[i] : "";
+    }
+    view.backgroundPlacement.setMatrix(tracingPlacement_);
+    view.backgroundLocked = tracingLocked_ ? 1 : 0;
+    if (now && !isWindowless() && handle() != nullptr) {
+        vlEvent paint;
+        draw(paint);
+    } else {
+        invalidate();
+    }
 }
 
 // --- operations for the tools ---
@@ -1340,7 +1656,9 @@ bool LumiSceneViewVector::checkSoloDrawing() {
     bool anySolo = false;
     for (int i = 0; i < s->objectCount() && !anySolo; ++i) {
         auto* extruded = dynamic_cast<ObjectX*>(s->object(i));
-        anySolo = extruded != nullptr && extruded->hasFlag(DAGNodeFlags::editorSolo);
+        // The node's own flag word, not the object flags of the same name.
+        anySolo = extruded != nullptr &&
+                  static_cast<const DAGNode&>(*extruded).hasFlag(DAGNodeFlags::editorSolo);
     }
     if (!anySolo) return true;
     if (s->selectionCount() > 0) {
@@ -1444,18 +1762,6 @@ void LumiSceneViewVector::matchSelectionToTool() {
 }
 
 // --- selection frame drags ---
-
-namespace lumi_scene_view_vector_detail {
-
-double rotationOf(const Matrix4& m) {
-    return std::atan2(m(0, 1), m(0, 0)) * 180.0 / M_PI;
-}
-
-double axisScale(const Matrix4& m, int row) {
-    return std::sqrt(m(row, 0) * m(row, 0) + m(row, 1) * m(row, 1));
-}
-
-}  // namespace lumi_scene_view_vector_detail
 
 void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
                                          const Vector3& pivotShift, bool alt, bool start) {
@@ -1570,7 +1876,7 @@ bool LumiSceneViewVector::duplicateSelection() {
     frame_ = kept;
     frame_.matrix = keptMatrix;
     frame_.pivot = keptPivot;
-    invalidate();
+    drawEditing(false);
     return copied;
 }
 

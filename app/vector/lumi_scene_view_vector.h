@@ -188,6 +188,8 @@ class LumiSceneViewVector : public LumiSceneView {
     bool cut() override;
     bool paste(int32_t a, int32_t b) override;
     bool duplicate() override;
+    // Paste On New Layer of copied shapes: a beep and false when none were copied.
+    bool pasteCurvesOnNewLayer();
 
     // --- tools ---
     int vectorTool() const;
@@ -206,6 +208,17 @@ class LumiSceneViewVector : public LumiSceneView {
     // The bevel editor refuses the Text tool and takes its own undo snapshots.
     bool isBevelEditor() const { return bevelEditor_; }
     void setBevelEditor(bool on) { bevelEditor_ = on; }
+
+    // --- inset view ---
+    // A view shown inside this one (the bevel editor's): presses on it, and the drags and the
+    // release that follow, go to it alone, with points relative to its corner. Not owned.
+    void setInsetView(vlWindow* inset) { inset_ = inset; }
+    vlWindow* insetView() const { return inset_; }
+    bool insetHasPress() const { return insetHasPress_; }
+    // While the inset is being moved or resized by its border, drags are made relative to this
+    // rectangle instead of the inset's bounds (the bevel editor's).
+    virtual bool insetDraggedByBorder() const { return false; }
+    virtual vlRect insetDragRectangle() const;
 
     // --- what the view edits ---
     // The outline profile of each shown member (index for index with viewMembers()), null where
@@ -350,6 +363,21 @@ class LumiSceneViewVector : public LumiSceneView {
     // selected follow it (once).
     void finishTransform(const Vector3& startWorld, const Vector3& endWorld, const Vector3& centre,
                          bool moved, bool rotated);
+    // --- tracing image ---
+    // The view's background picture with its chooser switches; with fit a new picture spans 200
+    // units along its longer side, centred. Locking or hiding it releases it from the selection.
+    void setTracingImage(const char* path, bool shown, bool locked, bool fit);
+    bool tracingImageShown() const { return tracingShown_; }
+    bool tracingImageLocked() const { return tracingLocked_; }
+    // The picture's pixel size; 0 x 0 without one.
+    void tracingImageSize(int* width, int* height) const;
+    // The size a w x h picture is fitted to: 200 along the longer side, the other side cut to
+    // whole units. False (and nothing set) for a picture without pixels.
+    static bool fittedImageSize(int width, int height, double* fittedWidth, double* fittedHeight);
+    // Fits the camera (margin 0.3) to the given world points and, without selectedOnly, the shown
+    // tracing image and every outline (mirrored too for a lathe); with selectedOnly to the
+    // selected points instead. Nothing for an empty box.
+    void frameOutlines(bool selectedOnly, const DynArray<Vector3>* points);
     // The tracing image's placement (the frame's matrix while the image is the selection).
     const Matrix4& tracingPlacement() const { return tracingPlacement_; }
     void setTracingPlacement(const Matrix4& placement) { tracingPlacement_ = placement; }
@@ -363,6 +391,13 @@ class LumiSceneViewVector : public LumiSceneView {
     void removeCornerRounding();
     void deleteEmptyOutlineObjects();
     bool hasEditableMember() const;
+    // Scrolls the canvas while a drag is outside the view.
+    void autoScroll(const vlPoint& point);
+    // Sets hit().tracingImage and makes the picture the selection when the press is on it.
+    void tracingImageTest();
+    // After a release: tracks, profile properties and the selection brought up to date.
+    void finishRelease();
+    void buildImageFrame();
     bool takesCheckpointAtFirstDrag() const;
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
@@ -405,6 +440,13 @@ class LumiSceneViewVector : public LumiSceneView {
     bool repeatAvailable_ = false;
     bool spaceAtPress_ = false;
     bool pointerInside_ = false;
+    bool tracingShown_ = false;
+    bool tracingLocked_ = false;
+    vlWindow* inset_ = nullptr;
+    bool insetHasPress_ = false;
+    bool insetHovered_ = false;
+    int scrollX_ = 0;
+    int scrollY_ = 0;
     bool switchShift_ = false;
     bool switchAlt_ = false;
     bool switchControl_ = false;

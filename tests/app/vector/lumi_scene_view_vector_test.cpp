@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
+#include "project/object_scrap.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
@@ -732,6 +736,302 @@ TEST_F(VectorViewTest, CreatesAVectorObjectToDrawInto) {
         if (view_->shownProfiles()[i] != nullptr) ++shown;
     }
     EXPECT_GE(shown, 1);
+}
+
+// A drag 30 pixels left of the view scrolls by 30 pixels' worth at every move until the pointer
+// comes back; the press point moves with the canvas.
+TEST_F(VectorViewTest, DragOutsideScrollsTheCanvas) {
+    view_->setVectorTool(kPencil, 50);
+    Camera* camera = scene_->findCamera("drawCam");
+    ASSERT_NE(camera, nullptr);
+    vlEvent down = mouse(20, 50);
+    view_->onMouseDown(down);
+    const struct {
+        int x, y;
+        double eyeX, eyeY;
+        int pressX, pressY;
+    } steps[] = {
+        {-30, 50, -30, 0, 50, 50},
+        {-30, 50, -60, 0, 80, 50},
+        {50, 50, -60, 0, 80, 50},
+        {50, 110, -90, -10, 110, 40},  // below: x keeps its offset and scrolls too
+    };
+    for (const auto& step : steps) {
+        vlEvent move = mouse(step.x, step.y);
+        view_->onMouseMove(move);
+        EXPECT_NEAR(camera->eye().x, step.eyeX, 1e-9);
+        EXPECT_NEAR(camera->eye().y, step.eyeY, 1e-9);
+        EXPECT_NEAR(camera->target().x, step.eyeX, 1e-9);
+        EXPECT_EQ(view_->pressPoint().x(), step.pressX);
+        EXPECT_EQ(view_->pressPoint().y(), step.pressY);
+    }
+    view_->onMouseUp(down);
+}
+
+// Runs a shell command and gives back what it printed.
+std::string runCommand(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// A picture of w x h pixels made with ImageMagick (tools/deps.sh) and checked with identify.
+std::string makePicture(const std::string& folder, int w, int h) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    const std::string path = folder + "/trace_" + size + ".png";
+    runCommand("convert -size " + size + " xc:gray50 " + path + " 2>&1");
+    EXPECT_EQ(runCommand("identify -format %wx%h " + path + " 2>&1"), size)
+        << "convert and identify (imagemagick) make the tracing pictures: " << path;
+    return path;
+}
+
+// A new picture spans 200 units along its longer side, the other side cut to whole units, and
+// sits centred; a press on it with the Arrow makes it the selection with the frame round it.
+TEST_F(VectorViewTest, TracingImageFitsAndIsPicked) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const struct {
+        int w, h;
+        double fw, fh;
+    } cases[] = {
+        {400, 100, 200, 50}, {100, 400, 50, 200}, {200, 200, 200, 200}, {300, 700, 85, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const std::string path = makePicture(folder, c.w, c.h);
+        view_->setTracingImage(path.c_str(), true, false, true);
+        int w = 0;
+        int h = 0;
+        view_->tracingImageSize(&w, &h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        const Matrix4& placement = view_->tracingPlacement();
+        EXPECT_NEAR(placement(0, 0) * c.w, c.fw, 1e-9);
+        EXPECT_NEAR(placement(1, 1) * c.h, c.fh, 1e-9);
+        EXPECT_EQ(placement.translation().x, 0.0);
+        EXPECT_EQ(placement.translation().y, 0.0);
+    }
+    // The last picture (85 x 200 units round the origin): a press at world (20, 30), next to
+    // an outline that stays when the picture goes.
+    addObject("beside", {square(60, 60, 5)});
+    scene_->clearSelection(false);
+    view_->setVectorTool(kArrow, 42);
+    vlEvent press = mouse(70, 20);
+    view_->onMouseDown(press);
+    view_->onMouseUp(press);
+    EXPECT_TRUE(view_->hit().tracingImage);
+    EXPECT_EQ(view_->hit().kind, kHitMove);
+    EXPECT_TRUE(view_->transformsTracingImage());
+    EXPECT_TRUE(view_->frame().shown);
+    EXPECT_NEAR(view_->frame().width, 300.0, 1e-9);
+    // Delete with it selected removes only the picture.
+    const int objects = scene_->objectCount();
+    vlEvent del;
+    del.key = kKeyDelete;
+    view_->onKeyDown(del);
+    EXPECT_FALSE(view_->transformsTracingImage());
+    int w = -1;
+    int h = -1;
+    view_->tracingImageSize(&w, &h);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(scene_->objectCount(), objects);
+    // Locking a selected picture releases it.
+    const std::string path = makePicture(folder, 40, 40);
+    view_->setTracingImage(path.c_str(), true, false, true);
+    view_->onMouseDown(press);
+    view_->onMouseUp(press);
+    ASSERT_TRUE(view_->transformsTracingImage());
+    view_->setTracingImage(path.c_str(), true, true, false);
+    EXPECT_FALSE(view_->transformsTracingImage());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(VectorViewFitting, PictureWithoutPixelsIsNotFitted) {
+    double w = -1.0;
+    double h = -1.0;
+    EXPECT_FALSE(LumiSceneViewVector::fittedImageSize(0, 0, &w, &h));
+    EXPECT_FALSE(LumiSceneViewVector::fittedImageSize(10, 0, &w, &h));
+    EXPECT_EQ(w, -1.0);
+    EXPECT_TRUE(LumiSceneViewVector::fittedImageSize(1, 1000, &w, &h));
+    EXPECT_EQ(w, 0.0);
+    EXPECT_EQ(h, 200.0);
+}
+
+// What the renderer draws of the editing: the frame with its matrix, corners and pivot, the
+// preset's handles, the points at point level only, and the corner marks with the Corner tool.
+TEST_F(VectorViewTest, EditingStateReachesTheRenderer) {
+    ObjectX* object = addObject("r", {preset(ShapePreset::ROUND_RECT, 5, 5, 20, 10, 30)});
+    outlineOfObject(object).shapes[0].selected = 1;
+    const struct {
+        int tool, subTool;
+        int frame, points, corner, cornerType;
+    } cases[] = {
+        {kArrow, 43, 1, 1, 0, -1},
+        {kArrow, 42, 1, 0, 0, -1},
+        {kCorner, 54, 1, 1, 1, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subTool);
+        FakeShelf shelf;
+        shelf.tool_ = c.tool;
+        shelf.subTool_ = c.subTool;
+        view_->setToolShelf(&shelf);
+        view_->toolChanged(false, true);
+        view_->updateSelectionFrame(true);
+        const RenderView& rv = view_->renderView();
+        EXPECT_EQ(rv.is2DView, 1);
+        EXPECT_EQ(rv.showEditedShape, c.frame);
+        EXPECT_EQ(rv.showCurvePoints, c.points);
+        EXPECT_EQ(rv.cornerToolActive, c.corner);
+        EXPECT_EQ(rv.cornerToolType, c.cornerType);
+        const SelectionFrame& frame = view_->frame();
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(rv.editedShapeMatrix.m[k], frame.matrix.m[k]);
+        EXPECT_EQ(rv.editedShapeCorners[3][0], frame.boxMax.x);
+        EXPECT_EQ(rv.editedShapeCorners[3][1], frame.boxMax.y);
+        EXPECT_EQ(rv.editedShapePivot[0], frame.pivot.x);
+        // A rounded rectangle offers its roundness.
+        EXPECT_NE(rv.sliderValues[0], -1.0);
+        EXPECT_EQ(rv.sliderValues[1], -1.0);
+    }
+    view_->setToolShelf(nullptr);
+}
+
+// Fitting the view to the drawing shows every outline; with selectedOnly only the selected
+// points are fitted.
+TEST_F(VectorViewTest, FrameOutlinesShowsTheDrawing) {
+    addObject("near", {square(0, 0, 10)});
+    ObjectX* far = addObject("far", {square(300, 200, 10)});
+    view_->frameOutlines(false, nullptr);
+    auto inside = [this](double x, double y) {
+        vlPoint p;
+        view_->worldToView(&p, Vector3{x, y, 0.0}, nullptr);
+        return p.x() >= 0 && p.x() < 100 && p.y() >= 0 && p.y() < 100;
+    };
+    EXPECT_TRUE(inside(0, 0));
+    EXPECT_TRUE(inside(310, 210));
+    CompositeCurve2& shape = outlineOfObject(far).shapes[0];
+    shape.selected = 1;
+    shape.selectAllPoints(nullptr, true);
+    scene_->clearSelection(false);
+    scene_->addToSelection(far, false, false, false);
+    view_->setVectorTool(kArrow, 44);
+    view_->updateSelectionFrame(true);
+    view_->frameOutlines(true, nullptr);
+    EXPECT_TRUE(inside(305, 205));
+    EXPECT_FALSE(inside(0, 0));
+}
+
+// A window that records the points its mouse handlers get.
+class RecordingInset : public vlWindow {
+  public:
+    RecordingInset()
+        : vlWindow(vlRect(60, 60, 90, 90), nullptr, "inset", true, false, false, true, false, false,
+                   false) {}
+    bool onMouseDown(vlEvent& e) override { return record('d', e); }
+    bool onMouseMove(vlEvent& e) override { return record('m', e); }
+    bool onMouseUp(vlEvent& e) override { return record('u', e); }
+    bool record(char what, const vlEvent& e) {
+        log += what + std::to_string(e.point.x()) + "," + std::to_string(e.point.y()) + " ";
+        return true;
+    }
+    std::string log;
+};
+
+// A press on the inset goes to the inset alone (no hit test, no tool, no snapshot), and so do
+// its drags and its release, with points relative to the inset's corner.
+TEST_F(VectorViewTest, PressOnTheInsetGoesToTheInsetOnly) {
+    addObject("a", {square(0, 0, 40)});
+    RecordingTool* arrow = installArrow();
+    view_->setVectorTool(kArrow, 42);
+    RecordingInset inset;
+    view_->setInsetView(&inset);
+    const int levels = undoLevels();
+    vlEvent down = mouse(60, 90);  // the inset's corner: edges count
+    view_->onMouseDown(down);
+    EXPECT_TRUE(view_->insetHasPress());
+    vlEvent move = mouse(95, 70);  // outside the inset: still its drag
+    view_->onMouseMove(move);
+    view_->onMouseUp(move);
+    EXPECT_EQ(inset.log, "d0,30 m35,10 u35,10 ");
+    EXPECT_EQ(arrow->calls[kPhasePress] + arrow->calls[kPhaseDrag] + arrow->calls[kPhaseRelease],
+              0);
+    EXPECT_EQ(undoLevels(), levels);
+    EXPECT_FALSE(view_->insetHasPress());
+    // A press beside it is the view's.
+    vlEvent beside = mouse(55, 45);
+    view_->onMouseDown(beside);
+    view_->onMouseUp(beside);
+    EXPECT_EQ(arrow->calls[kPhasePress], 1);
+    view_->setInsetView(nullptr);
+}
+
+// The selection fits the tool: curve level takes the selected shapes whole (all shapes of an
+// outline with none selected), object level every shape of the selected objects.
+TEST_F(VectorViewTest, SelectionMatchesTheToolClass) {
+    ObjectX* some = addObject("some", {square(0, 0, 10), square(20, 0, 10)});
+    ObjectX* none = addObject("none", {square(0, 40, 10), square(20, 40, 10)});
+    outlineOfObject(some).shapes[1].selected = 1;
+    FakeShelf shelf;
+    view_->setToolShelf(&shelf);
+    const struct {
+        int tool, subTool;
+        int shapes, points;
+    } cases[] = {{kArrow, 43, 3, 15}, {kArrow, 42, 4, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subTool);
+        view_->setVectorTool(c.tool, c.subTool);
+        view_->matchSelectionToTool();
+        EXPECT_EQ(view_->selectedProfiles().count(), 2);
+        EXPECT_EQ(view_->selectedShapes().count(), c.shapes);
+        EXPECT_EQ(view_->selectedPoints().count(), c.points);
+    }
+    EXPECT_EQ(outlineOfObject(none).shapes[0].selected, 1);
+    view_->setToolShelf(nullptr);
+}
+
+// Copy at curve level puts the selected shapes on the scrap, which Paste then offers.
+TEST_F(VectorViewTest, CopyPutsSelectedShapesOnTheScrap) {
+    ObjectX* object = addObject("a", {square(0, 0, 10), square(20, 0, 10)});
+    outlineOfObject(object).shapes[1].selected = 1;
+    view_->setVectorTool(kArrow, 43);
+    view_->updateSelectionFrame(true);
+    ObjectScrap scrap;
+    setObjectScrap(&scrap);
+    EXPECT_FALSE(view_->pasteCurvesOnNewLayer());
+    EXPECT_TRUE(view_->copy());
+    ASSERT_EQ(objectScrap()->curveScrap().size(), 1u);
+    EXPECT_TRUE(view_->canPaste());
+    EXPECT_EQ(objectScrap()->curveScrap()[0].baseCurves[0].points[0].x, 20.0);
+    setObjectScrap(nullptr);
+}
+
+// Drawing while a track is soloed needs the soloed object selected.
+TEST_F(VectorViewTest, SoloedTracksNeedASoloedSelection) {
+    ObjectX* soloed = addObject("soloed", {square(0, 0, 10)});
+    ObjectX* other = addObject("other", {square(20, 0, 10)});
+    const struct {
+        bool solo;
+        ObjectX* selected;
+        bool allowed;
+    } cases[] = {
+        {false, nullptr, true}, {true, soloed, true}, {true, other, false}, {true, nullptr, false}};
+    for (const auto& c : cases) {
+        soloed->setEditorSolo(c.solo);
+        scene_->clearSelection(false);
+        if (c.selected != nullptr) scene_->addToSelection(c.selected, false, false, false);
+        ff_test::alerts().clear();
+        EXPECT_EQ(view_->checkSoloDrawing(), c.allowed);
+        EXPECT_EQ(ff_test::alerts().size(), c.allowed ? 0u : 1u);
+    }
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0],
+              "Select a soloed track to draw on, or turn off soloing before drawing.");
+    soloed->setEditorSolo(false);
 }
 
 }  // namespace lumi_scene_view_vector_test
