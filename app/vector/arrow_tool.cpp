@@ -16,7 +16,12 @@
 
 namespace arrow_tool_detail {
 
-using namespace tool_numbers;
+using tool_numbers::kArrow;
+using tool_numbers::kCorner;
+using tool_numbers::kPen;
+using tool_numbers::kPencil;
+using tool_numbers::kShape;
+using tool_numbers::kText;
 
 // Pixels the pointer must travel from the press before a gesture counts as a drag.
 constexpr int kDragPixels = 5;

@@ -13,7 +13,12 @@
 
 namespace text_corner_tools_detail {
 
-using namespace tool_numbers;
+using tool_numbers::kArrow;
+using tool_numbers::kCorner;
+using tool_numbers::kPen;
+using tool_numbers::kPencil;
+using tool_numbers::kShape;
+using tool_numbers::kText;
 
 constexpr int kTextBlockSub = 64;
 constexpr int kPointSelectSub = 44;

@@ -16,7 +16,12 @@
 
 namespace vector_drawing_tools_detail {
 
-using namespace tool_numbers;
+using tool_numbers::kArrow;
+using tool_numbers::kCorner;
+using tool_numbers::kPen;
+using tool_numbers::kPencil;
+using tool_numbers::kShape;
+using tool_numbers::kText;
 
 // Two positions closer than this are the same anchor.
 constexpr double kSameAnchor = 0.001;
