@@ -49,7 +49,9 @@ bool gDraftReasonTold = false;
 // The views draw one pass at a time; the renderer keeps its targets between frames, but not
 // across a new family of contexts, whose objects the old targets' names do not reach.
 MultiPassRenderer& sceneViewRenderer() {
-    static MultiPassRenderer renderer;
+    // Never destroyed: at exit the contexts its targets belong to are already gone, and letting
+    // go of them then would touch a dead context.
+    static MultiPassRenderer& renderer = *new MultiPassRenderer;
     static int generation = glFamilyGeneration();
     if (generation != glFamilyGeneration()) {
         renderer.release();
