@@ -1,7 +1,67 @@
 #include "app/vector/frame_double_click.h"
 
+#include <cmath>
+
+#include "app/views/tool_numbers.h"
 #include "geometry/curve_point2.h"
 #include "objects/profile.h"
+
+namespace frame_double_click_detail {
+
+// Two anchors closer than this are the same place.
+constexpr double kSameSpot = 0.001;
+
+bool sameSpot(const CurvePoint2* a, const CurvePoint2* b) {
+    return a != nullptr && b != nullptr && std::hypot(a->x - b->x, a->y - b->y) < kSameSpot;
+}
+
+}  // namespace frame_double_click_detail
+
+bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric) {
+    using frame_double_click_detail::sameSpot;
+    VectorHit& hit = view.hit();
+    const int tool = view.vectorTool(), subTool = view.vectorSubTool();
+    Profile* profile = view.selectedProfiles().isEmpty() ? nullptr : view.selectedProfiles()[0];
+    InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+    CompositeCurve2* shape = outline != nullptr ? outline->firstSelectedShape() : nullptr;
+    bool atStart = false, atEnd = false;
+    if (shape != nullptr && hit.point != nullptr && !shape->isClosed()) {
+        atStart = sameSpot(hit.point, shape->firstAnchor());
+        atEnd = sameSpot(hit.point, shape->lastAnchor());
+    }
+    const bool pointTool = tool == tool_numbers::kArrow || subTool == 45 || subTool == 49;
+    if (vector_tools::isEditTool(tool, subTool) && pointTool && hit.outlineShape != nullptr &&
+        hit.outlineShape->selected != 0 && hit.profile != nullptr && !atStart && !atEnd) {
+        view.frame().shown = false;
+        view.checkpointBeforeEdit();
+        Profile* held = hit.profile;
+        if (hit.point != nullptr && hit.point->pType == CurvePoint2::ANCHOR) {
+            const Vector2 at = hit.point->position();
+            held->deleteSelectedPoints(&at, true);
+        } else {
+            CurvePoint2* added = nullptr;
+            held->insertPointAt(hit.cursorWorld, hit.pickMin, hit.pickMax, true, true, &added,
+                                false);
+        }
+        view.clearHit();
+        view.rebuildSelectionLists();
+        view.profileChanged(held);
+        view.drawEditing(false);
+        return true;
+    }
+    if (!view.frame().shown && tool == tool_numbers::kPen && hit.point != nullptr &&
+        shape != nullptr && !shape->isClosed() && !shape->baseCurves.isEmpty() && atEnd) {
+        view.checkpointBeforeEdit();
+        const Vector2 first = shape->firstAnchor()->position();
+        if (!profile->penAddPoint(first, false, false, nullptr)) return false;
+        view.profileChanged(profile);
+        profile->deselectAll();
+        view.rebuildSelectionLists();
+        view.drawEditing(false);
+        return true;
+    }
+    return transformFrameNumerically(view, numeric);
+}
 
 bool transformFrameNumerically(LumiSceneViewVector& view, NumericTransform& numeric) {
     SelectionFrame& frame = view.frame();

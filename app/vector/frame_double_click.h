@@ -12,3 +12,10 @@
 // selected points and preset shapes) and carries the frame and pivot along. A cancelled dialog
 // changes nothing and takes no snapshot. True when the selection was transformed.
 bool transformFrameNumerically(LumiSceneViewVector& view, NumericTransform& numeric);
+
+// A double-click in the view, after its hit test at the event point: with the Arrow's point
+// selection or a drawing pen, on a point of the selected shape other than an open end, the anchor
+// is deleted (a handle or a curve gets a new anchor instead); with the Pen on the last anchor of
+// the open shape being drawn, the shape is closed at its first anchor; on the shown frame, the
+// numeric transform. Each change takes the press's undo snapshot. True when something changed.
+bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric);

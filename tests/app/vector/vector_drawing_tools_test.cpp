@@ -560,4 +560,36 @@ TEST_F(ArrowToolTest, CornerDragSetsTheRadiusAndAClickAppliesItAgain) {
     EXPECT_DOUBLE_EQ(first->pCornerRadius, 8.0);
 }
 
+// A double-click with the Pen on the last anchor of the open shape closes it; with the Arrow's
+// point selection on a middle anchor of the selected shape it deletes that anchor.
+TEST_F(ArrowToolTest, DoubleClickClosesWithThePenAndDeletesWithTheArrow) {
+    NumericTransform numeric;
+    view_->setVectorTool(kPen, 45);
+    click(-30, 30);
+    click(0, 40);
+    click(30, 30);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    view_->hitTest(pixel(30, 30));
+    EXPECT_TRUE(editByDoubleClick(*view_, numeric));
+    outline->shapes[0].updateLinks();
+    EXPECT_TRUE(outline->shapes[0].isClosed());
+
+    InputProfile2& open = openPolyline();
+    view_->clearSelection(false);
+    open.shapes[0].selected = 1;
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->rebuildSelectionLists();
+    view_->setVectorTool(kArrow, 44);
+    vlEvent first = at(20, -20);
+    view_->onMouseDown(first);  // the double-click's first click
+    view_->onMouseUp(first);
+    open.shapes[0].selected = 1;
+    view_->hitTest(pixel(20, -20));
+    const int levels = undoLevels();
+    EXPECT_TRUE(editByDoubleClick(*view_, numeric));
+    EXPECT_EQ(anchorCount(open.shapes[0]), 2);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
 }  // namespace vector_drawing_tools_test
