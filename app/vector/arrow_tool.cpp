@@ -197,6 +197,10 @@ void ArrowTool::dragFrame(LumiSceneViewVector& view, const VectorToolCall& call)
     const int kind = view.dragKind();
     if (!frameStarted_) {
         view.checkpointBeforeEdit();
+        // An Alt-drag of the frame moves or turns copies, made once per gesture.
+        if (call.alt && (kind == kHitMove || kind == kHitRotate) && !view.altDuplicated) {
+            view.altDuplicated = view.duplicateSelection();
+        }
         startBox_ = frame.matrix;
         frame.pressPivot = frame.pivot;
         if (kind != kHitPivot) {
@@ -310,6 +314,8 @@ void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
     }
     view.notifySelectedProfilesChanged();
     view.updateSelectionFrame(false);
+    // Edit > Duplicate repeats a copy-drag until something else is done.
+    if (view.altDuplicated && moved_) view.setRepeatAvailable(true);
     view.drawEditing(false);
     frameDrag_ = frameStarted_ = pointDrag_ = band_ = moved_ = false;
 }

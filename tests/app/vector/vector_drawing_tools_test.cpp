@@ -592,4 +592,15 @@ TEST_F(ArrowToolTest, DoubleClickClosesWithThePenAndDeletesWithTheArrow) {
     EXPECT_EQ(undoLevels(), levels + 1);
 }
 
+TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 43);
+    drag({0, -20}, {10, -15}, false, true);
+    ASSERT_EQ(outline.shapes.count(), 2);
+    EXPECT_NEAR(outline.shapes[0].firstAnchor()->x, -20, 1e-9);
+    EXPECT_NEAR(outline.shapes[1].firstAnchor()->x, -10, 1e-9);
+    EXPECT_NEAR(outline.shapes[1].firstAnchor()->y, -15, 1e-9);
+    EXPECT_TRUE(view_->repeatAvailable());
+}
+
 }  // namespace vector_drawing_tools_test
