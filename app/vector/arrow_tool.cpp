@@ -110,7 +110,7 @@ void ArrowTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     const int sub = call.subTool;
     if (vector_tools::isEditTool(kArrow, sub)) {
         if (hit.point != nullptr && hit.profile != nullptr && hit.outlineShape != nullptr) {
-            pressPoint(view);
+            pressPoint(view, call);
         } else {
             if (!call.shift) view.clearSelection(false);
             band_ = true;
@@ -138,7 +138,7 @@ void ArrowTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     frameDrag_ = true;
 }
 
-void ArrowTool::pressPoint(LumiSceneViewVector& view) {
+void ArrowTool::pressPoint(LumiSceneViewVector& view, const VectorToolCall& call) {
     VectorHit* hit = &view.hit();
     selectObjectOf(*hit);
     view.clearSelection(false);
@@ -165,6 +165,12 @@ void ArrowTool::pressPoint(LumiSceneViewVector& view) {
     } else {
         for (CurvePoint2* p : {hit->point, hit->twinAnchor, hit->handleA, hit->handleB})
             selectPoint(view, p);
+    }
+    // An Alt-press on a handle breaks a smooth pair: the handles then move apart.
+    if (hit->point->pType != CurvePoint2::ANCHOR && call.alt && !call.control) {
+        for (CurvePoint2* p : view.selectedPoints()) {
+            if (p->pType != CurvePoint2::ANCHOR) p->pType = CurvePoint2::HANDLE_BROKEN;
+        }
     }
     shape->selected = 1;
     view.selectedShapes().appendUnique(shape);
@@ -251,6 +257,24 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
         to = LumiSceneViewVector::constrainToAxes(view.pressWorld(), to, 0.0);
     }
     const Vector2 delta{to.x - view.pressWorld().x, to.y - view.pressWorld().y};
+    if (points.count() >= 2 && points[0]->pType != CurvePoint2::ANCHOR) {
+        // A handle: it alone follows the pointer; the other handle of a smooth pair stays on the
+        // line through the anchor, at its own length (mirrored while the Pen pulls handles).
+        const Vector2 q = startPositions_[0] + delta;
+        points[0]->setPosition(q);
+        if (points.count() >= 3 && points[0]->pType == CurvePoint2::HANDLE_FIXED &&
+            points[2]->pType != CurvePoint2::ANCHOR) {
+            const Vector2 anchor = points[1]->position();
+            const Vector2 away = anchor - q;
+            const double length = away.length();
+            const double own = (startPositions_[2] - anchor).length();
+            if (length > 1e-12) {
+                points[2]->setPosition(anchor + away * ((view.penStateA ? length : own) / length));
+            }
+        }
+        view.notifySelectedProfilesChanged();
+        return;
+    }
     for (int i = 0; i < points.count(); ++i)
         points[i]->setPosition(startPositions_[i] + delta);
     view.notifySelectedProfilesChanged();

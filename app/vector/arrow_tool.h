@@ -21,7 +21,7 @@ class ArrowTool : public VectorTool {
     void press(LumiSceneViewVector& view, const VectorToolCall& call);
     void drag(LumiSceneViewVector& view, const VectorToolCall& call);
     void release(LumiSceneViewVector& view, const VectorToolCall& call);
-    void pressPoint(LumiSceneViewVector& view);
+    void pressPoint(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragFrame(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragPoints(LumiSceneViewVector& view, const VectorToolCall& call);
     void selectInBand(LumiSceneViewVector& view, bool shift);

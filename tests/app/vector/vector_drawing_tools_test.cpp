@@ -603,4 +603,35 @@ TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
     EXPECT_TRUE(view_->repeatAvailable());
 }
 
+// A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
+// it turns the pair about the anchor, keeping the other handle's length; after an Alt-press the
+// other handle stays where it is.
+TEST_F(ArrowToolTest, HandleDragsTurnSmoothPairsAndAltBreaksThem) {
+    using curve_builders::cubic;
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt);
+        scene_->clearSelection(false);
+        object = addObject(alt ? "broken" : "smooth",
+                           {curve_builders::shapeOf({cubic({-30, 0}, {-20, 0}, {-10, 0}, {0, 0}),
+                                                     cubic({0, 0}, {10, 0}, {20, 10}, {30, 10})})});
+        view_->rebuildProfileList();
+        InputProfile2& outline = *object->outlineProfile()->outline();
+        view_->clearSelection(false);
+        outline.shapes[0].selected = 1;
+        view_->selectedProfiles().append(object->outlineProfile());
+        view_->rebuildSelectionLists();
+        view_->setVectorTool(kArrow, 44);
+        drag({10, 0}, {0, 10}, false, alt);
+        const CurvePoint2& before = outline.shapes[0].baseCurves[0].points[2];
+        const CurvePoint2& after = outline.shapes[0].baseCurves[1].points[1];
+        const CurvePoint2& anchor = outline.shapes[0].baseCurves[1].points[0];
+        EXPECT_NEAR(after.x, 0, 1e-9);
+        EXPECT_NEAR(after.y, 10, 1e-9);
+        EXPECT_NEAR(anchor.x, 0, 1e-9);
+        EXPECT_NEAR(anchor.y, 0, 1e-9);
+        EXPECT_NEAR(before.x, alt ? -10 : 0, 1e-9);
+        EXPECT_NEAR(before.y, alt ? 0 : -10, 1e-9);
+    }
+}
+
 }  // namespace vector_drawing_tools_test
