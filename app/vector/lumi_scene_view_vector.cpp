@@ -1068,6 +1068,14 @@ bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
         return true;
     }
     if (!navigation && handleToolLetter(key)) return true;
+    if (key == 27) {
+        // Esc lets go of the outlines' selection and the tracing image, then of the scene's.
+        clearSelection(true);
+        frame_.shown = false;
+        if (escapeDeselects()) deselectAll();
+        drawEditing(false);
+        return true;
+    }
     return LumiSceneView::onKeyDown(event);
 }
 
@@ -1573,7 +1581,8 @@ void LumiSceneViewVector::drawEditing(bool now) {
     }
     view.backgroundPlacement.setMatrix(tracingPlacement_);
     view.backgroundLocked = tracingLocked_ ? 1 : 0;
-    if (now && !isWindowless() && handle() != nullptr) {
+    // At once only where it shows; otherwise at the next redraw.
+    if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
         vlEvent paint;
         draw(paint);
     } else {
@@ -1845,13 +1854,12 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
 }
 
 bool LumiSceneViewVector::duplicateSelection() {
-    const Matrix4 keptMatrix = frame_.matrix;
-    const Vector3 keptPivot = frame_.pivot;
-    const SelectionFrame kept = frame_;
-    bool copied = false;
     if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         return false;  // whole objects are copied by the frame window
     }
+    // The copies sit under the frame the originals had.
+    const SelectionFrame kept = frame_;
+    bool copied = false;
     // Copy first, then append: appending moves the shapes the lists point at.
     for (int p = 0; p < selectedProfiles_.count(); ++p) {
         InputProfile2* outline = selectedProfiles_[p]->outline();
@@ -1874,8 +1882,6 @@ bool LumiSceneViewVector::duplicateSelection() {
     }
     rebuildSelectionLists();
     frame_ = kept;
-    frame_.matrix = keptMatrix;
-    frame_.pivot = keptPivot;
     drawEditing(false);
     return copied;
 }

@@ -1034,4 +1034,63 @@ TEST_F(VectorViewTest, SoloedTracksNeedASoloedSelection) {
     soloed->setEditorSolo(false);
 }
 
+// Deleting all the points of one object and some of another: the first object goes, the second
+// stays selected with the ends of its now open path selected to draw on from.
+TEST_F(VectorViewTest, DeletingWholeAndPartOutlines) {
+    ObjectX* whole = addObject("whole", {square(0, 0, 10)});
+    ObjectX* part = addObject("part", {shapeOf({linear({{0, 40}, {10, 40}, {20, 40}, {30, 40}})})});
+    CompositeCurve2& all = outlineOfObject(whole).shapes[0];
+    all.selected = 1;
+    all.selectAllPoints(nullptr, true);
+    CompositeCurve2& some = outlineOfObject(part).shapes[0];
+    some.selected = 1;
+    some.baseCurves[0].points[1].selected = 1;
+    view_->setVectorTool(kArrow, 44);
+    view_->updateSelectionFrame(true);
+    const int objects = scene_->objectCount();
+    view_->deleteSelection(false);
+    EXPECT_EQ(scene_->findObject("whole"), nullptr);
+    EXPECT_EQ(scene_->objectCount(), objects - 1);
+    ASSERT_EQ(scene_->findObject("part"), part);
+    EXPECT_TRUE(scene_->isSelected(part));
+    InputProfile2& left = outlineOfObject(part);
+    ASSERT_EQ(left.shapes.count(), 2);
+    // The last anchors of the open paths are selected.
+    EXPECT_EQ(left.shapes[0].lastAnchor()->selected, 1);
+    EXPECT_EQ(left.shapes[1].lastAnchor()->selected, 1);
+    // Esc empties the view's selection along with the scene's.
+    vlEvent escape;
+    escape.key = 27;
+    escape.typed = true;
+    view_->onKeyDown(escape);
+    EXPECT_EQ(view_->selectedProfiles().count(), 0);
+    EXPECT_EQ(left.shapes[0].selected, 0);
+    EXPECT_EQ(left.shapes[0].lastAnchor()->selected, 0);
+    EXPECT_FALSE(view_->frame().shown);
+}
+
+// After a tool made an object, a release that never moved selects with a plain Arrow click
+// (modifiers dropped); a drag does not.
+TEST_F(VectorViewTest, ReselectAfterCreateReplaysAPlainClick) {
+    RecordingTool* arrow = installArrow();
+    for (bool drag : {false, true}) {
+        SCOPED_TRACE(drag);
+        view_->setVectorTool(kShape, 58);
+        vlEvent down = mouse(20, 20, true, true);
+        view_->onMouseDown(down);
+        vlEvent up = mouse(drag ? 40 : 20, 20, true, true);
+        view_->onMouseMove(up);
+        const int presses = arrow->calls[kPhasePress];
+        view_->reselectAfterCreate(up, kPhaseRelease, 58);
+        EXPECT_EQ(arrow->calls[kPhasePress], presses + (drag ? 0 : 1));
+        if (!drag) {
+            EXPECT_EQ(view_->vectorTool(), kArrow);
+            EXPECT_EQ(arrow->lastSubTool, 42);
+            EXPECT_FALSE(arrow->lastShift);
+            EXPECT_FALSE(arrow->lastAlt);
+        }
+        view_->onMouseUp(up);
+    }
+}
+
 }  // namespace lumi_scene_view_vector_test
