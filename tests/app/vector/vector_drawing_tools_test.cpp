@@ -634,4 +634,22 @@ TEST_F(ArrowToolTest, HandleDragsTurnSmoothPairsAndAltBreaksThem) {
     }
 }
 
+// PenSubtract deletes the anchor under the press, one undo level; PenAdd puts a new one on the
+// curve under the press.
+TEST_F(ArrowToolTest, PenSubtractAndPenAddChangeTheAnchors) {
+    InputProfile2& outline = openPolyline();
+    view_->clearSelection(false);
+    outline.shapes[0].selected = 1;
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->rebuildSelectionLists();
+    view_->setVectorTool(kPen, 46);
+    click(0, -20);
+    EXPECT_EQ(anchorCount(outline.shapes[0]), 4);
+    view_->setVectorTool(kPen, 47);
+    const int levels = undoLevels();
+    click(20, -20);
+    EXPECT_EQ(anchorCount(outline.shapes[0]), 3);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
 }  // namespace vector_drawing_tools_test
