@@ -652,4 +652,17 @@ TEST_F(ArrowToolTest, PenSubtractAndPenAddChangeTheAnchors) {
     EXPECT_EQ(undoLevels(), levels + 1);
 }
 
+// A Shape click without a drag selects the curve under the pointer and leaves the Shape tool in
+// force; nothing is drawn.
+TEST_F(ArrowToolTest, ShapeClickSelectsTheCurveUnderThePointer) {
+    InputProfile2& outline = openPolyline();
+    view_->clearSelection(false);
+    view_->setVectorTool(kShape, 56);
+    click(0, -20);
+    EXPECT_EQ(outline.shapes.count(), 1);
+    EXPECT_EQ(outline.shapes[0].selected, 1);
+    EXPECT_EQ(view_->vectorTool(), kShape);
+    EXPECT_EQ(view_->vectorSubTool(), 56);
+}
+
 }  // namespace vector_drawing_tools_test
