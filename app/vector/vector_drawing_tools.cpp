@@ -1,6 +1,7 @@
 #include "app/vector/vector_drawing_tools.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "app/vector/arrow_tool.h"
 #include "app/vector/text_corner_tools.h"
@@ -35,6 +36,8 @@ constexpr int kPenSub = 45;
 constexpr int kPenAdd = 46;
 constexpr int kPenSubtract = 47;
 constexpr int kPenAuto = 49;
+// Pixels the pointer travels before the Bezier pen pulls handles.
+constexpr int kPenDragPixels = 5;
 
 bool sameAnchor(const CurvePoint2* a, const CurvePoint2* b) {
     if (a == nullptr || b == nullptr) return false;
@@ -188,7 +191,14 @@ void ShapeTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
 void PenTool::run(LumiSceneViewVector& view, const VectorToolCall& call) {
     setCursor(view, kPen, call.subTool);
     if (call.phase == kPhasePress) {
+        placedIn_ = nullptr;
+        converted_ = false;
         press(view, call);
+        return;
+    }
+    if (placedIn_ != nullptr) {
+        pullHandles(view, call);
+        if (call.phase == kPhaseRelease) placedIn_ = nullptr;
         return;
     }
     // Drags and releases of points the Pen handed over stay with the Arrow tool.
@@ -287,6 +297,39 @@ void PenTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     view.profileChanged(target);
     view.rebuildSelectionLists();
     if (view.selectedProfiles().isEmpty()) view.selectedProfiles().append(target);
+    view.drawEditing(false);
+    if (call.subTool == kPenSub && !closing && outline->autoHandle == 0) placedIn_ = target;
+}
+
+void PenTool::pullHandles(LumiSceneViewVector& view, const VectorToolCall& call) {
+    InputProfile2* outline = placedIn_->outline();
+    CompositeCurve2* shape = outline != nullptr ? outline->firstSelectedShape() : nullptr;
+    if (shape == nullptr || shape->baseCurves.isEmpty()) return;
+    const vlPoint& a = view.pressPoint();
+    const vlPoint& b = view.currentPoint();
+    const bool moved =
+        std::abs(b.x() - a.x()) >= kPenDragPixels || std::abs(b.y() - a.y()) >= kPenDragPixels;
+    if (!converted_) {
+        if (!moved) return;
+        CurvePoint2* anchor = shape->lastAnchor();
+        if (anchor == nullptr || anchor == shape->firstAnchor()) return;
+        outline->convertCurveAtPoint(&anchor, call.alt, false);
+        converted_ = true;
+    }
+    CurvePoint2* anchor = shape->lastAnchor();
+    if (anchor == nullptr) return;
+    // The same place ends the curve before it: its handle is found through that twin.
+    CurvePoint2* twin = shape->joinedEndPoint(anchor, nullptr);
+    const Vector2 at = anchor->position();
+    Vector2 pointer = xy(view.currentWorld());
+    // Short handles at the release go onto their anchor.
+    const double shortest = kPenDragPixels * view.unitsPerPixel();
+    if (call.phase == kPhaseRelease && (pointer - at).length() < shortest) pointer = at;
+    if (CurvePoint2* out = shape->handleAfter(anchor, twin)) out->setPosition(pointer);
+    if (CurvePoint2* in = shape->handleBefore(anchor, twin); in != nullptr && !call.alt) {
+        in->setPosition(at + (at - pointer));
+    }
+    view.profileChanged(placedIn_);
     view.drawEditing(false);
 }
 

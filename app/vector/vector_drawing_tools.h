@@ -42,6 +42,11 @@ class PenTool : public VectorTool {
 
   private:
     void press(LumiSceneViewVector& view, const VectorToolCall& call);
+    // The Bezier pen's drag after placing an anchor: its handles follow the pointer.
+    void pullHandles(LumiSceneViewVector& view, const VectorToolCall& call);
+
+    Profile* placedIn_ = nullptr;  // the outline that got an anchor at this press, or none
+    bool converted_ = false;
 };
 
 // Pencil tool: records a freehand stroke and fits it into a new shape at the release.

@@ -665,4 +665,27 @@ TEST_F(ArrowToolTest, ShapeClickSelectsTheCurveUnderThePointer) {
     EXPECT_EQ(view_->vectorSubTool(), 56);
 }
 
+// After placing an anchor, a drag of the Bezier pen pulls its handles: the incoming one mirrors
+// the pointer about the anchor, which stays.
+TEST_F(DrawingToolsTest, BezierPenDragPullsTheNewAnchorsHandles) {
+    view_->setVectorTool(kPen, 45);
+    click(-20, -20);
+    drag({20, -20}, {30, -10});
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    const CompositeCurve2& shape = outline->shapes[0];
+    EXPECT_EQ(anchorCount(shape), 2);
+    bool anchorStays = false, mirrored = false;
+    for (const Curve2& c : shape.baseCurves) {
+        for (const CurvePoint2& p : c.points) {
+            anchorStays =
+                anchorStays || (p.pType == CurvePoint2::ANCHOR && p.x == 20 && p.y == -20);
+            mirrored = mirrored || (p.pType != CurvePoint2::ANCHOR && std::fabs(p.x - 10) < 1e-9 &&
+                                    std::fabs(p.y + 30) < 1e-9);
+        }
+    }
+    EXPECT_TRUE(anchorStays);
+    EXPECT_TRUE(mirrored);
+}
+
 }  // namespace vector_drawing_tools_test
