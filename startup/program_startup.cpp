@@ -17,6 +17,7 @@
 #include "app/shell/panel_makers.h"
 #include "app/vector/lumi_profile_panel.h"
 #include "app/vector/profile_curve_editor.h"
+#include "app/vector/vector_drawing_tools.h"
 #include "app/views/lumi_3d_panel.h"
 #include "app/views/view_curve_editor.h"
 #include "exchange/character_objects.h"
@@ -262,6 +263,8 @@ void registerLibraries() {
             splitsPanel->refreshPanel();
     };
     panelMakers().registerMaker(kMaterialSplitsPanel, std::move(splits));
+    // app/vector: the drawing tools of the vector views
+    setVectorToolMaker(makeVectorDrawingTool);
 
     // The default style and the library profiles exist only once their classes do.
     loadBuiltinLibrary();

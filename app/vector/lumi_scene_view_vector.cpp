@@ -1482,6 +1482,16 @@ void LumiSceneViewVector::checkpointBeforeEdit() {
         SceneMember* block = textBlockOfObject(members[i]);
         if (block != nullptr) members.appendUnique(block);
     }
+    // The outlines are members of their own: without them an undo would bring back the objects
+    // but not the shapes drawn into them.
+    for (int i = 0; i < selectedCount; ++i) {
+        auto* object = dynamic_cast<ObjectX*>(members[i]);
+        if (object != nullptr && object->outlineProfile() != nullptr) {
+            members.appendUnique(object->outlineProfile());
+        }
+    }
+    for (Profile* profile : selectedProfiles_)
+        members.appendUnique(profile);
     if (members.count() > 0) checkpointMemberList(members, true);
 }
 

@@ -48,7 +48,9 @@ bool gDraftReasonTold = false;
 // The views draw one pass at a time through one renderer, which keeps its targets between
 // frames (and lets go of them itself when the context family is made anew).
 MultiPassRenderer& sceneViewRenderer() {
-    static MultiPassRenderer renderer;
+    // Never destroyed: at exit the contexts its targets belong to are already gone, and letting
+    // go of them then would touch a dead context.
+    static MultiPassRenderer& renderer = *new MultiPassRenderer;
     return renderer;
 }
 

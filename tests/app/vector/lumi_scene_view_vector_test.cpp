@@ -59,6 +59,9 @@ class VectorViewTest : public ::testing::Test {
   protected:
     void SetUp() override {
         started_program::start();
+        // The view on its own: the program's tools stay out unless a test installs one.
+        programTools_ = vectorToolMaker();
+        setVectorToolMaker(nullptr);
         ff_test::alerts().clear();
         setAlertMessageHandler(ff_test::recordAlert);
         manager_.setScene(buildDefaultScene("Untitled", true));
@@ -80,6 +83,7 @@ class VectorViewTest : public ::testing::Test {
         view_.reset();
         setSceneManager(nullptr);
         setAlertMessageHandler(nullptr);
+        setVectorToolMaker(programTools_);
     }
 
     // An extruded object whose face outline holds the shapes; selected in the scene.
@@ -118,6 +122,7 @@ class VectorViewTest : public ::testing::Test {
     LumiSceneManager manager_;
     SceneX* scene_ = nullptr;
     std::unique_ptr<LumiSceneViewVector> view_;
+    VectorToolMaker programTools_ = nullptr;
 };
 
 CompositeCurve2 preset(ShapePreset type, double x, double y, double w, double h, double angle) {

@@ -1,0 +1,40 @@
+#pragma once
+
+// The Arrow tool (tool 13) of the vector view: selects objects (42), shapes (43) or points (44)
+// by click and rubber band, drags points, moves, scales and rotates the selection with the
+// frame, and asks before closing or joining when an end anchor is dropped on another end.
+
+#include "app/vector/lumi_scene_view_vector.h"
+#include "core/dyn_array.h"
+#include "core/matrix4.h"
+#include "core/vector2.h"
+
+// The questions of a dropped end anchor.
+inline constexpr const char* kCloseCurveQuestion = "\rWould you like to close this curve?";
+inline constexpr const char* kJoinCurvesQuestion = "\rWould you like to join these curves?";
+
+class ArrowTool : public VectorTool {
+  public:
+    void run(LumiSceneViewVector& view, const VectorToolCall& call) override;
+
+  private:
+    void press(LumiSceneViewVector& view, const VectorToolCall& call);
+    void drag(LumiSceneViewVector& view, const VectorToolCall& call);
+    void release(LumiSceneViewVector& view, const VectorToolCall& call);
+    void pressPoint(LumiSceneViewVector& view, const VectorToolCall& call);
+    void dragFrame(LumiSceneViewVector& view, const VectorToolCall& call);
+    void dragPoints(LumiSceneViewVector& view, const VectorToolCall& call);
+    void selectInBand(LumiSceneViewVector& view, bool shift);
+    // The close or join question after an end anchor was dropped; true when it joined.
+    bool askToJoin(LumiSceneViewVector& view, const VectorToolCall& call);
+
+    bool frameDrag_ = false;
+    bool frameStarted_ = false;
+    bool pointDrag_ = false;
+    bool anchorPressed_ = false;
+    bool band_ = false;
+    bool moved_ = false;
+    Matrix4 startBox_ = Matrix4::identity();
+    DynArray<CurvePoint2*> draggedPoints_{0, 8};
+    DynArray<Vector2> startPositions_{0, 8};
+};

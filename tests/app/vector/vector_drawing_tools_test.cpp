@@ -1,0 +1,691 @@
+#include "app/vector/vector_drawing_tools.h"
+
+#include "app/vector/arrow_tool.h"
+#include "app/vector/frame_double_click.h"
+#include "app/vector/text_corner_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/views/tool_numbers.h"
+#include "core/alert_message.h"
+#include "objects/object_x.h"
+#include "objects/profile_i.h"
+#include "project/lumi_scene_manager.h"
+#include "project/project_undo.h"
+#include "scene/camera_x.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "scene/undo_history.h"
+#include "tests/geometry/curve_builders.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "toolkit/vl_alert.h"
+#include "toolkit/vl_event.h"
+
+namespace vector_drawing_tools_test {
+
+using namespace tool_numbers;
+
+// A program scene seen through an orthographic camera 100 units wide in a 100 x 100 view: one
+// unit a pixel, world (0, 0) at pixel (50, 50), y up. The view has the drawing tools.
+class DrawingToolsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        started_program::start();
+        ff_test::alerts().clear();
+        setAlertMessageHandler(ff_test::recordAlert);
+        manager_.setScene(buildDefaultScene("Untitled", true));
+        manager_.fixUpProjectScene();
+        setSceneManager(&manager_);
+        scene_ = manager_.scene();
+        auto* camera = new CameraX(scene_, "drawCam");
+        camera->setProjection(CameraProjection::orthographic);
+        camera->setOrthoWidth(100.0);
+        camera->setAspect(1.0);
+        camera->setMode(CameraMode::lookAt);
+        camera->setEye(Vector3{0.0, 0.0, 100.0});
+        camera->setTarget(Vector3{0.0, 0.0, 0.0});
+        camera->setClip(1.0, 1000.0);
+        view_ =
+            std::make_unique<LumiSceneViewVector>(vlRect(0, 0, 100, 100), nullptr, 7, "drawCam");
+        for (int tool : {kPen, kPencil, kShape})
+            view_->setToolHandler(tool, makeVectorDrawingTool(tool));
+    }
+    void TearDown() override {
+        view_.reset();
+        setSceneManager(nullptr);
+        setAlertMessageHandler(nullptr);
+    }
+
+    ObjectX* addObject(const char* name, const std::vector<CompositeCurve2>& shapes) {
+        const std::string face = std::string(name) + "-face";
+        auto* profile = new ProfileI(scene_, face.c_str());
+        profile->profilePort()->setOutline(curve_builders::outlineOf(shapes));
+        auto* object = new ObjectX(scene_, name);
+        object->setFace(face.c_str());
+        object->setStyle("defaultObjXStyle");
+        scene_->addToSelection(object, false, false, false);
+        return object;
+    }
+    int undoLevels() const {
+        const UndoHistory* history = scene_->existingUndoHistory();
+        return history != nullptr ? history->position() : 0;
+    }
+    // What Ctrl+Z does.
+    void undo() { undoProject(manager_); }
+    // World (x, y) as a view pixel.
+    static vlPoint pixel(double x, double y) {
+        return vlPoint(static_cast<int32_t>(50 + x), static_cast<int32_t>(50 - y));
+    }
+    vlEvent at(double x, double y, bool shift = false, bool alt = false, bool control = false) {
+        vlEvent e;
+        e.point = pixel(x, y);
+        e.shift = shift;
+        e.alt = alt;
+        e.control = control;
+        return e;
+    }
+    void click(double x, double y) {
+        vlEvent e = at(x, y);
+        view_->onMouseDown(e);
+        view_->onMouseUp(e);
+    }
+    void drag(Vector2 from, Vector2 to, bool shift = false, bool alt = false,
+              bool control = false) {
+        vlEvent down = at(from.x, from.y, shift, alt, control);
+        view_->onMouseDown(down);
+        vlEvent half = at((from.x + to.x) / 2, (from.y + to.y) / 2, shift, alt, control);
+        view_->onMouseMove(half);
+        vlEvent end = at(to.x, to.y, shift, alt, control);
+        view_->onMouseMove(end);
+        view_->onMouseUp(end);
+    }
+    // The outline of the newest object of the scene.
+    InputProfile2* newestOutline() {
+        for (int i = scene_->objectCount() - 1; i >= 0; --i) {
+            auto* object = dynamic_cast<ObjectX*>(scene_->object(i));
+            if (object != nullptr && object->outlineProfile() != nullptr) {
+                return object->outlineProfile()->outline();
+            }
+        }
+        return nullptr;
+    }
+
+    LumiSceneManager manager_;
+    SceneX* scene_ = nullptr;
+    std::unique_ptr<LumiSceneViewVector> view_;
+};
+
+// Anchors at distinct places (joined curve ends repeat one).
+int anchorCount(const CompositeCurve2& shape) {
+    std::vector<Vector2> seen;
+    for (const Curve2& c : shape.baseCurves) {
+        for (const CurvePoint2& p : c.points) {
+            if (p.pType != CurvePoint2::ANCHOR) continue;
+            bool known = false;
+            for (const Vector2& q : seen)
+                known = known || (std::fabs(q.x - p.x) < 1e-9 && std::fabs(q.y - p.y) < 1e-9);
+            if (!known) seen.push_back(p.position());
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST_F(DrawingToolsTest, PenClicksMakeAnObjectAndTheFirstAnchorClosesIt) {
+    view_->setVectorTool(kPen, 45);
+    const int objectsBefore = scene_->objectCount();
+    click(-20, -20);
+    click(20, -20);
+    click(0, 20);
+    EXPECT_EQ(scene_->objectCount(), objectsBefore + 1);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->shapes.count(), 1);
+    CompositeCurve2& shape = outline->shapes[0];
+    EXPECT_FALSE(shape.isClosed());
+    ASSERT_NE(shape.firstAnchor(), nullptr);
+    ASSERT_NE(shape.lastAnchor(), nullptr);
+    EXPECT_DOUBLE_EQ(shape.lastAnchor()->x, 0.0);
+    EXPECT_DOUBLE_EQ(shape.lastAnchor()->y, 20.0);
+    EXPECT_EQ(anchorCount(shape), 3);
+
+    click(-20, -20);
+    ASSERT_EQ(outline->shapes.count(), 1);
+    shape.updateLinks();
+    EXPECT_TRUE(shape.isClosed());
+    EXPECT_EQ(anchorCount(shape), 3);
+}
+
+TEST_F(DrawingToolsTest, PenClickOnAnotherPointAddsNothing) {
+    view_->setVectorTool(kPen, 45);
+    click(-20, -20);
+    click(20, -20);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    const int before = anchorCount(outline->shapes[0]);
+    click(20, -20);  // the last anchor: selected for dragging, nothing appended
+    EXPECT_EQ(anchorCount(outline->shapes[0]), before);
+    EXPECT_FALSE(outline->shapes[0].isClosed());
+}
+
+struct ShapeCase {
+    const char* name;
+    int subTool;
+    bool alt, control;
+    double width, height, x, y;
+    ShapePreset after;
+};
+
+TEST_F(DrawingToolsTest, ShapeDragDrawsIntoTheSelectedOutlineAndUndoesInOneStep) {
+    const ShapeCase cases[] = {
+        {"rectangle", 56, false, false, 10, 5, -5, 2.5, ShapePreset::CUSTOM},
+        {"Alt", 56, true, false, 20, 10, 0, 0, ShapePreset::CUSTOM},
+        {"Alt+Ctrl", 56, true, true, 20, 10, -10, 5, ShapePreset::CUSTOM},
+        {"circle", 58, false, false, 10, 10, -5, 5, ShapePreset::CUSTOM},
+        {"star", 61, false, false, 10, 5, -5, 2.5, ShapePreset::STAR},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A first drag with nothing selected makes the object the case draws into.
+        view_->clearSelection(false);
+        scene_->clearSelection(false);
+        view_->setVectorTool(kShape, 56);
+        drag({30, 30}, {40, 40});
+        ASSERT_EQ(view_->selectedProfiles().count(), 1);
+        Profile* target = view_->selectedProfiles()[0];
+        const int levels = undoLevels();
+        const int objects = scene_->objectCount();
+        view_->setVectorTool(kShape, c.subTool);
+        drag({0, 0}, {-10, 5}, false, c.alt, c.control);
+        EXPECT_EQ(scene_->objectCount(), objects) << "drawn into the selected outline";
+        InputProfile2& outline = *target->outline();
+        ASSERT_EQ(outline.shapes.count(), 2);
+        const CompositeCurve2& drawn = outline.shapes[1];
+        EXPECT_DOUBLE_EQ(drawn.shapeWidth, c.width);
+        EXPECT_DOUBLE_EQ(drawn.shapeHeight, c.height);
+        EXPECT_DOUBLE_EQ(drawn.shapeX, c.x);
+        EXPECT_DOUBLE_EQ(drawn.shapeY, c.y);
+        EXPECT_EQ(drawn.shapeType, c.after);
+        EXPECT_EQ(outline.shapes[0].selected, 0);
+        if (c.after == ShapePreset::STAR) {
+            EXPECT_EQ(drawn.presetParams[0], 5);
+            EXPECT_TRUE(view_->frame().parametersShown);
+        } else {
+            EXPECT_FALSE(view_->selectedPoints().isEmpty());
+            for (CurvePoint2* p : view_->selectedPoints())
+                EXPECT_NE(p->selected, 0);
+        }
+        ASSERT_EQ(view_->selectedShapes().count(), 1);
+        EXPECT_EQ(view_->selectedShapes()[0], &outline.shapes[1]);
+        EXPECT_EQ(view_->vectorTool(), kShape);
+        // One snapshot for the whole gesture; one undo takes the shape away.
+        EXPECT_EQ(undoLevels(), levels + 1);
+        view_->clearSelection(false);
+        undo();
+        InputProfile2* restored = newestOutline();
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->shapes.count(), 1);
+    }
+}
+
+TEST_F(DrawingToolsTest, ShapeTakesAnyMoveAsADrag) {
+    ObjectX* object = addObject("a", {});
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->setVectorTool(kShape, 56);
+    vlEvent down = at(0, 0);
+    view_->onMouseDown(down);
+    vlEvent move = at(2, -1);  // 2 pixels: below the view's drag threshold
+    view_->onMouseMove(move);
+    view_->onMouseUp(move);
+    InputProfile2& outline = *object->outlineProfile()->outline();
+    ASSERT_EQ(outline.shapes.count(), 1);
+    EXPECT_DOUBLE_EQ(outline.shapes[0].shapeWidth, 2);
+    EXPECT_DOUBLE_EQ(outline.shapes[0].shapeHeight, 1);
+}
+
+// The new object takes the gesture's only undo level (the object manager's).
+TEST_F(DrawingToolsTest, ShapeWithoutASelectedOutlineDrawsIntoANewObject) {
+    view_->setVectorTool(kShape, 58);
+    const int objects = scene_->objectCount();
+    const int levels = undoLevels();
+    drag({0, 0}, {-10, 5});
+    ASSERT_EQ(scene_->objectCount(), objects + 1);
+    EXPECT_EQ(undoLevels(), levels + 1);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    ASSERT_EQ(outline->shapes.count(), 1);
+    EXPECT_EQ(outline->shapes[0].shapeType, ShapePreset::CUSTOM);
+    EXPECT_DOUBLE_EQ(outline->shapes[0].shapeWidth, 10);
+    ASSERT_EQ(view_->selectedProfiles().count(), 1);
+    EXPECT_EQ(view_->selectedProfiles()[0]->outline(), outline);
+}
+
+TEST_F(DrawingToolsTest, PencilDragAddsOneFittedShapeWithOneSnapshot) {
+    ObjectX* object = addObject("a", {});
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->setVectorTool(kPencil, 50);
+    const int levels = undoLevels();
+    vlEvent down = at(-30, 0);
+    view_->onMouseDown(down);
+    for (int i = 0; i <= 60; ++i) {
+        vlEvent move = at(-30 + i, 10.0 * std::sin(i * 0.1));
+        view_->onMouseMove(move);
+    }
+    vlEvent up = at(30, 0);
+    view_->onMouseUp(up);
+    InputProfile2& outline = *object->outlineProfile()->outline();
+    ASSERT_EQ(outline.shapes.count(), 1);
+    EXPECT_FALSE(outline.shapes[0].baseCurves.isEmpty());
+    EXPECT_EQ(outline.shapes[0].selected, 1);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+TEST_F(DrawingToolsTest, BevelEditorWithoutProfilesRefusesWithTheAlert) {
+    view_->setBevelEditor(true);
+    view_->setShownProfiles(DynArray<Profile*>(), DynArray<Object*>());
+    view_->setVectorTool(kShape, 56);
+    drag({0, 0}, {-10, 5});
+    ASSERT_EQ(ff_test::alerts().size(), 1u);
+    EXPECT_EQ(ff_test::alerts()[0], kNoEditableObjectsText);
+}
+
+// Answers the Transform dialog with a move of (3, 4), a turn of 90 degrees and a scale of 2 on x,
+// and records which parts it offered.
+class AnsweringDialog : public TransformDialogRunner {
+  public:
+    bool run(const char*, vlRect&, NodeTransform& values, TransformOffer offer) override {
+        offers.push_back(offer);
+        values.setTranslate(3, 4, 0);
+        values.setRotate(0, 0, 90);
+        values.setScale(2, 1, 1);
+        return accept;
+    }
+    bool accept = true;
+    std::vector<TransformOffer> offers;
+};
+
+class FrameDoubleClickTest : public DrawingToolsTest {
+  protected:
+    void SetUp() override {
+        DrawingToolsTest::SetUp();
+        setTransformDialogRunner(&dialog);
+        object = addObject("a", {curve_builders::square(-10, -10, 20)});
+        view_->rebuildProfileList();
+        view_->setVectorTool(kArrow, 43);
+        selectAll();
+    }
+    void TearDown() override {
+        setTransformDialogRunner(nullptr);
+        DrawingToolsTest::TearDown();
+    }
+    void selectAll() {
+        view_->clearSelection(false);
+        CompositeCurve2& shape = object->outlineProfile()->outline()->shapes[0];
+        shape.selected = 1;
+        shape.selectAllPoints(nullptr, true);
+        view_->rebuildSelectionLists();
+        view_->updateSelectionFrame(true);
+    }
+    // The hit test's answer for a double-click on a frame part.
+    // The double-click's first click comes before it: a new press, a new undo snapshot.
+    void hitFramePart(int kind) {
+        vlEvent first = at(-49, 49);
+        view_->onMouseDown(first);
+        view_->onMouseUp(first);
+        selectAll();
+        view_->clearHit();
+        view_->hit().kind = kind;
+    }
+    Vector2 firstAnchor() {
+        return object->outlineProfile()->outline()->shapes[0].firstAnchor()->position();
+    }
+
+    AnsweringDialog dialog;
+    ObjectX* object = nullptr;
+    NumericTransform numeric;
+};
+
+TEST_F(FrameDoubleClickTest, FramePartChoosesWhatTheDialogOffers) {
+    ASSERT_TRUE(view_->frame().shown);
+    struct Case {
+        int kind;
+        bool opens, move, rotate, scale;
+    };
+    const Case cases[] = {{kHitMove, true, true, true, true},
+                          {kHitCornerMaxXMaxY, true, false, false, true},
+                          {kHitPivot, true, true, false, false},
+                          {kHitRotate, true, false, true, false},
+                          {kHitNone, false, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        selectAll();
+        hitFramePart(c.kind);
+        const size_t before = dialog.offers.size();
+        const int levels = undoLevels();
+        EXPECT_EQ(transformFrameNumerically(*view_, numeric), c.opens);
+        ASSERT_EQ(dialog.offers.size() - before, c.opens ? 1u : 0u);
+        EXPECT_EQ(undoLevels() - levels, c.opens ? 1 : 0);
+        if (!c.opens) continue;
+        EXPECT_EQ(dialog.offers.back().move, c.move);
+        EXPECT_EQ(dialog.offers.back().rotate, c.rotate);
+        EXPECT_EQ(dialog.offers.back().scale, c.scale);
+    }
+}
+
+TEST_F(FrameDoubleClickTest, AcceptedMoveMovesThePointsAndCancelChangesNothing) {
+    hitFramePart(kHitPivot);
+    const Vector2 before = firstAnchor();
+    const Vector3 pivot = view_->frame().pivot;
+    ASSERT_TRUE(transformFrameNumerically(*view_, numeric));
+    EXPECT_NEAR(firstAnchor().x, before.x + 3, 1e-9);
+    EXPECT_NEAR(firstAnchor().y, before.y + 4, 1e-9);
+    EXPECT_NEAR(view_->frame().pivot.x, pivot.x + 3, 1e-9);
+
+    dialog.accept = false;
+    selectAll();
+    hitFramePart(kHitMove);
+    const int levels = undoLevels();
+    const Vector2 moved = firstAnchor();
+    EXPECT_FALSE(transformFrameNumerically(*view_, numeric));
+    EXPECT_EQ(undoLevels(), levels);
+    EXPECT_EQ(firstAnchor().x, moved.x);
+    EXPECT_EQ(firstAnchor().y, moved.y);
+}
+
+class ArrowToolTest : public DrawingToolsTest {
+  protected:
+    void SetUp() override {
+        DrawingToolsTest::SetUp();
+        view_->setToolHandler(kArrow, makeVectorDrawingTool(kArrow));
+    }
+    void TearDown() override {
+        setModalDialogHook(nullptr);
+        DrawingToolsTest::TearDown();
+    }
+    // An object whose outline is one open polyline (-20,-20) (20,-20) (20,20).
+    InputProfile2& openPolyline() {
+        object = addObject(
+            "open",
+            {curve_builders::shapeOf({curve_builders::linear({{-20, -20}, {20, -20}, {20, 20}})})});
+        view_->rebuildProfileList();
+        return *object->outlineProfile()->outline();
+    }
+    ObjectX* object = nullptr;
+};
+
+TEST_F(ArrowToolTest, DraggingAPointMovesItWithOneSnapshot) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 44);
+    const int levels = undoLevels();
+    drag({20, -20}, {26, -12});
+    const Curve2& c = outline.shapes[0].baseCurves[0];
+    bool found = false;
+    for (const CurvePoint2& p : c.points)
+        found = found || (p.x == 26 && p.y == -12);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+// Dropping the last anchor on the first asks to close; only a pressed "Close Curve" closes, an
+// alert that could not be shown (-1) declines.
+TEST_F(ArrowToolTest, ClosingAsksAndOnlyConsentCloses) {
+    struct Case {
+        int answer;  // 0: no answer hook, the alert cannot be shown
+        bool closed;
+    };
+    for (const Case c : {Case{0, false}, Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.answer);
+        int asked = 0;
+        if (c.answer != 0) {
+            setModalDialogHook([&asked, &c](vlModalDialog& dialog) {
+                ++asked;
+                dialog.press(c.answer);
+            });
+        } else {
+            setModalDialogHook(nullptr);
+        }
+        InputProfile2& outline = openPolyline();
+        view_->setVectorTool(kArrow, 44);
+        // The last anchor dropped 2 pixels from the first.
+        drag({20, 20}, {-18, -20});
+        CompositeCurve2& shape = outline.shapes[0];
+        shape.updateLinks();
+        EXPECT_EQ(shape.isClosed(), c.closed);
+        EXPECT_EQ(asked, c.answer != 0 ? 1 : 0);
+        scene_->clearSelection(false);
+        view_->clearSelection(false);
+    }
+}
+
+TEST_F(ArrowToolTest, CurveSelectPressOnAShapeMovesItWithTheFrame) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 43);
+    drag({0, -20}, {10, -15});
+    const CurvePoint2* first = outline.shapes[0].firstAnchor();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NEAR(first->x, -10, 1e-9);
+    EXPECT_NEAR(first->y, -15, 1e-9);
+    EXPECT_EQ(outline.shapes[0].selected, 1);
+}
+
+// Gives the Text tool one square of text outline at the click.
+class SquareText : public TextOutlineSource {
+  public:
+    bool textOutlines(double x, double y, DynArray<CompositeCurve2>& out) override {
+        out.append(curve_builders::square(x, y, 4));
+        return true;
+    }
+};
+
+TEST_F(ArrowToolTest, TextOutlinesGoIntoTheOneSelectedOutline) {
+    SquareText text;
+    setTextOutlineSource(&text);
+    view_->setToolHandler(kText, makeVectorDrawingTool(kText));
+    view_->setVectorTool(kText, 65);
+    struct Case {
+        int selected;
+        const char* alert;
+        int shapesAdded;
+    };
+    const Case cases[] = {
+        {0, kTextNoObjectText, 0}, {2, kTextTooManyObjectsText, 0}, {1, nullptr, 1}};
+    ObjectX* a = addObject("a", {curve_builders::square(-40, -40, 5)});
+    ObjectX* b = addObject("b", {curve_builders::square(30, 30, 5)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected);
+        ff_test::alerts().clear();
+        view_->clearSelection(false);
+        if (c.selected >= 1) view_->selectedProfiles().append(a->outlineProfile());
+        if (c.selected >= 2) view_->selectedProfiles().append(b->outlineProfile());
+        const int before = a->outlineProfile()->outline()->shapes.count();
+        click(0, 0);
+        if (c.alert != nullptr) {
+            ASSERT_EQ(ff_test::alerts().size(), 1u);
+            EXPECT_EQ(ff_test::alerts()[0], c.alert);
+        } else {
+            EXPECT_TRUE(ff_test::alerts().empty());
+        }
+        InputProfile2& outline = *a->outlineProfile()->outline();
+        EXPECT_EQ(outline.shapes.count() - before, c.shapesAdded);
+        if (c.shapesAdded > 0) {
+            EXPECT_EQ(outline.shapes.fromEnd(0)->selected, 1);
+            ASSERT_EQ(view_->selectedShapes().count(), 1);
+            EXPECT_EQ(view_->selectedShapes()[0], outline.shapes.fromEnd(0));
+        }
+    }
+    setTextOutlineSource(nullptr);
+}
+
+TEST_F(ArrowToolTest, CornerDragSetsTheRadiusAndAClickAppliesItAgain) {
+    InputProfile2& outline = openPolyline();
+    view_->setToolHandler(kCorner, makeVectorDrawingTool(kCorner));
+    view_->setVectorTool(kCorner, 53);
+    // Press the middle anchor, drag 10 units away: a round corner of radius 10.
+    drag({20, -20}, {20, -10});
+    const CurvePoint2* middle = nullptr;
+    for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points) {
+        if (p.x == 20 && p.y == -20) middle = &p;
+    }
+    ASSERT_NE(middle, nullptr) << "the corner drag leaves the anchor in place";
+    EXPECT_EQ(middle->pCornerType, CurvePoint2::ROUND);
+    EXPECT_DOUBLE_EQ(middle->pCornerRadius, 10.0);
+    // Dragged back to within 5 pixels of the anchor: no corner.
+    for (Vector2 p : {Vector2{20, -20}, Vector2{20, -14}, Vector2{20, -17}}) {
+        vlEvent e = at(p.x, p.y);
+        if (p.y == -20) {
+            view_->onMouseDown(e);
+        } else {
+            view_->onMouseMove(e);
+        }
+    }
+    vlEvent up = at(20, -17);
+    view_->onMouseUp(up);
+    EXPECT_EQ(middle->pCornerType, CurvePoint2::NONE);
+    EXPECT_EQ(middle->pCornerRadius, 0.0);
+    // A radius of 8, then a click on the first anchor gives it that radius.
+    drag({20, -20}, {28, -20});
+    EXPECT_DOUBLE_EQ(middle->pCornerRadius, 8.0);
+    click(-20, -20);
+    const CurvePoint2* first = nullptr;
+    for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points) {
+        if (p.x == -20 && p.y == -20) first = &p;
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->pCornerType, CurvePoint2::ROUND);
+    EXPECT_DOUBLE_EQ(first->pCornerRadius, 8.0);
+}
+
+// A double-click with the Pen on the last anchor of the open shape closes it; with the Arrow's
+// point selection on a middle anchor of the selected shape it deletes that anchor.
+TEST_F(ArrowToolTest, DoubleClickClosesWithThePenAndDeletesWithTheArrow) {
+    NumericTransform numeric;
+    view_->setVectorTool(kPen, 45);
+    click(-30, 30);
+    click(0, 40);
+    click(30, 30);
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    view_->hitTest(pixel(30, 30));
+    EXPECT_TRUE(editByDoubleClick(*view_, numeric));
+    outline->shapes[0].updateLinks();
+    EXPECT_TRUE(outline->shapes[0].isClosed());
+
+    InputProfile2& open = openPolyline();
+    view_->clearSelection(false);
+    open.shapes[0].selected = 1;
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->rebuildSelectionLists();
+    view_->setVectorTool(kArrow, 44);
+    vlEvent first = at(20, -20);
+    view_->onMouseDown(first);  // the double-click's first click
+    view_->onMouseUp(first);
+    open.shapes[0].selected = 1;
+    view_->hitTest(pixel(20, -20));
+    const int levels = undoLevels();
+    EXPECT_TRUE(editByDoubleClick(*view_, numeric));
+    EXPECT_EQ(anchorCount(open.shapes[0]), 2);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 43);
+    drag({0, -20}, {10, -15}, false, true);
+    ASSERT_EQ(outline.shapes.count(), 2);
+    EXPECT_NEAR(outline.shapes[0].firstAnchor()->x, -20, 1e-9);
+    EXPECT_NEAR(outline.shapes[1].firstAnchor()->x, -10, 1e-9);
+    EXPECT_NEAR(outline.shapes[1].firstAnchor()->y, -15, 1e-9);
+    EXPECT_TRUE(view_->repeatAvailable());
+}
+
+// A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
+// it turns the pair about the anchor, keeping the other handle's length; after an Alt-press the
+// other handle stays where it is.
+TEST_F(ArrowToolTest, HandleDragsTurnSmoothPairsAndAltBreaksThem) {
+    using curve_builders::cubic;
+    for (bool alt : {false, true}) {
+        SCOPED_TRACE(alt);
+        scene_->clearSelection(false);
+        object = addObject(alt ? "broken" : "smooth",
+                           {curve_builders::shapeOf({cubic({-30, 0}, {-20, 0}, {-10, 0}, {0, 0}),
+                                                     cubic({0, 0}, {10, 0}, {20, 10}, {30, 10})})});
+        view_->rebuildProfileList();
+        InputProfile2& outline = *object->outlineProfile()->outline();
+        view_->clearSelection(false);
+        outline.shapes[0].selected = 1;
+        view_->selectedProfiles().append(object->outlineProfile());
+        view_->rebuildSelectionLists();
+        view_->setVectorTool(kArrow, 44);
+        drag({10, 0}, {0, 10}, false, alt);
+        const CurvePoint2& before = outline.shapes[0].baseCurves[0].points[2];
+        const CurvePoint2& after = outline.shapes[0].baseCurves[1].points[1];
+        const CurvePoint2& anchor = outline.shapes[0].baseCurves[1].points[0];
+        EXPECT_NEAR(after.x, 0, 1e-9);
+        EXPECT_NEAR(after.y, 10, 1e-9);
+        EXPECT_NEAR(anchor.x, 0, 1e-9);
+        EXPECT_NEAR(anchor.y, 0, 1e-9);
+        EXPECT_NEAR(before.x, alt ? -10 : 0, 1e-9);
+        EXPECT_NEAR(before.y, alt ? 0 : -10, 1e-9);
+    }
+}
+
+// PenSubtract deletes the anchor under the press, one undo level; PenAdd puts a new one on the
+// curve under the press.
+TEST_F(ArrowToolTest, PenSubtractAndPenAddChangeTheAnchors) {
+    InputProfile2& outline = openPolyline();
+    view_->clearSelection(false);
+    outline.shapes[0].selected = 1;
+    view_->selectedProfiles().append(object->outlineProfile());
+    view_->rebuildSelectionLists();
+    view_->setVectorTool(kPen, 46);
+    click(0, -20);
+    EXPECT_EQ(anchorCount(outline.shapes[0]), 4);
+    view_->setVectorTool(kPen, 47);
+    const int levels = undoLevels();
+    click(20, -20);
+    EXPECT_EQ(anchorCount(outline.shapes[0]), 3);
+    EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+// A Shape click without a drag selects the curve under the pointer and leaves the Shape tool in
+// force; nothing is drawn.
+TEST_F(ArrowToolTest, ShapeClickSelectsTheCurveUnderThePointer) {
+    InputProfile2& outline = openPolyline();
+    view_->clearSelection(false);
+    view_->setVectorTool(kShape, 56);
+    click(0, -20);
+    EXPECT_EQ(outline.shapes.count(), 1);
+    EXPECT_EQ(outline.shapes[0].selected, 1);
+    EXPECT_EQ(view_->vectorTool(), kShape);
+    EXPECT_EQ(view_->vectorSubTool(), 56);
+}
+
+// After placing an anchor, a drag of the Bezier pen pulls its handles: the incoming one mirrors
+// the pointer about the anchor, which stays.
+TEST_F(DrawingToolsTest, BezierPenDragPullsTheNewAnchorsHandles) {
+    view_->setVectorTool(kPen, 45);
+    click(-20, -20);
+    drag({20, -20}, {30, -10});
+    InputProfile2* outline = newestOutline();
+    ASSERT_NE(outline, nullptr);
+    const CompositeCurve2& shape = outline->shapes[0];
+    EXPECT_EQ(anchorCount(shape), 2);
+    bool anchorStays = false, mirrored = false;
+    for (const Curve2& c : shape.baseCurves) {
+        for (const CurvePoint2& p : c.points) {
+            anchorStays =
+                anchorStays || (p.pType == CurvePoint2::ANCHOR && p.x == 20 && p.y == -20);
+            mirrored = mirrored || (p.pType != CurvePoint2::ANCHOR && std::fabs(p.x - 10) < 1e-9 &&
+                                    std::fabs(p.y + 30) < 1e-9);
+        }
+    }
+    EXPECT_TRUE(anchorStays);
+    EXPECT_TRUE(mirrored);
+}
+
+}  // namespace vector_drawing_tools_test
