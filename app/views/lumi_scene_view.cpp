@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/standard_cameras.h"
 #include "app/views/tool_numbers.h"
@@ -744,6 +745,7 @@ bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
 }
 
 bool LumiSceneView::onMouseUp(vlEvent& event) {
+    const bool alt = event.alt && !spaceNavigation_;
     mouseDown_ = false;
     if (busy_) {
         setBusy(false);
@@ -751,10 +753,31 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         return true;
     }
     lastPoint_ = event.point;
+    // The release ends the manipulator's gesture: a click selects, a zoom zooms, and a move is
+    // written into the poses; without it the next evaluation would put the old pose back. A
+    // drawing editor's camera tools have nothing to commit.
+    const bool cameraTool = (tool_ >= tool_numbers::kTumble && tool_ <= tool_numbers::kDolly) ||
+                            tool_ == tool_numbers::kScale;
+    const bool commit = !(renderView_.is2DView != 0 && cameraTool);
+    const bool zoomTool = tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kZoomOut;
+    if ((zoomTool || commit) && !spaceNavigation_ && selectionEnabled_) {
+        int32_t group = 0;
+        manipulator_->mouseUp(false, &group, alt, false, false);
+    }
     for (int32_t& v : renderView_.bandRect)
         v = -1;
+    redrawPanelViews();
     vlGLWindow::onMouseUp(event);
     return false;
+}
+
+void LumiSceneView::redrawPanelViews() {
+    // What a gesture moved shows in every view: the main camera's icon in the others as well.
+    requestRedraw();
+    if (auto* multi = dynamic_cast<LumiMultiSceneView*>(parent())) {
+        for (LumiSceneView* view : multi->views())
+            if (view != nullptr && view != this) view->requestRedraw();
+    }
 }
 
 namespace {
