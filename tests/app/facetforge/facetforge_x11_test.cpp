@@ -201,6 +201,36 @@ TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
     EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
 }
 
+// Alt with a menu's letter opens that menu in the running program, as the main loop hands the
+// keys to the menus first; Escape twice closes it again.
+TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Inside the File drop-down's left edge on its second row: the dark panel frame until the
+    // menu opens over it.
+    const auto menuFace = [&] {
+        plat::Surface pixel(0, 0);
+        return plat::captureScreen(x + 6, y + 52, 1, 1, &pixel) && !pixel.empty() &&
+               pixel.pixel(0, 0) == plat::Rgb{238, 238, 238};
+    };
+    const auto waitFor = [&](bool open) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (menuFace() != open && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return menuFace() == open;
+    };
+    ASSERT_TRUE(waitFor(false));
+    ASSERT_EQ(std::system("xdotool key alt+f"), 0);
+    EXPECT_TRUE(waitFor(true)) << "Alt+F did not open the File menu";
+    ASSERT_EQ(std::system("xdotool key Escape Escape"), 0);
+    EXPECT_TRUE(waitFor(false)) << "Escape did not close the File menu";
+}
+
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     start("");
     // The main frame and the start-up dialog both carry the program's name.
