@@ -14,6 +14,7 @@
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
+#include "platform/window/native_window.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -771,6 +772,24 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
     return false;
 }
 
+LumiSceneView* LumiSceneView::viewUnderPointer() {
+    // The keys may still go to another view: the click that brought the pointer here may only
+    // have closed a menu, and the pointer entering a view takes the keys only once it moves.
+    auto* multi = dynamic_cast<LumiMultiSceneView*>(parent());
+    if (multi == nullptr) return this;
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    for (LumiSceneView* view : multi->views()) {
+        if (view == nullptr || view->isHidden() || view->handle() == nullptr) continue;
+        int vx = x, vy = y;
+        plat::mapPoint(nullptr, view->handle(), &vx, &vy);
+        vlRect r;
+        view->clientRect(&r);
+        if (r.containsPoint(vlPoint(vx, vy))) return view;
+    }
+    return this;
+}
+
 void LumiSceneView::redrawPanelViews() {
     // What a gesture moved shows in every view: the main camera's icon in the others as well.
     requestRedraw();
@@ -975,7 +994,7 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
     bool handled = false;
     const uint32_t key = event.key;
     if (event.typed || key < 1000) {
-        handled = handleToolKey(key);
+        handled = viewUnderPointer()->handleToolKey(key);
         if (!handled && (key == 'F' || key == 'f')) {
             handled = true;
             frameMembers(key == 'f');

@@ -328,6 +328,27 @@ TEST_F(PanelTest, AReleaseRedrawsEveryViewport) {
         EXPECT_TRUE(panel->viewport(k)->needsRedraw()) << k;
 }
 
+// The tool keys choose for the viewport under the pointer, even while another viewport holds the
+// keys (the click that brought the pointer there may only have closed a menu).
+TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
+    LumiSceneView* focused = panel->viewport(1);
+    LumiSceneView* under = panel->viewport(2);
+    focused->setMode(0);
+    under->setMode(0);
+    vlRect r;
+    under->clientRect(&r);
+    int x = r.width() / 2, y = r.height() / 2;
+    plat::mapPoint(under->handle(), nullptr, &x, &y);
+    const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+    ASSERT_EQ(std::system(move.c_str()), 0) << "xdotool (package xdotool) is needed";
+    vlEvent key;
+    key.typed = true;
+    key.key = 'o';
+    EXPECT_TRUE(focused->onKeyDown(key));
+    EXPECT_EQ(under->mode(), 1);
+    EXPECT_EQ(focused->mode(), 0);
+}
+
 TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
     Lumi3DPanelUIState state;
     ASSERT_EQ(text_command_stream::readInto(
