@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -229,6 +230,47 @@ TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
     EXPECT_TRUE(waitFor(true)) << "Alt+F did not open the File menu";
     ASSERT_EQ(std::system("xdotool key Escape Escape"), 0);
     EXPECT_TRUE(waitFor(false)) << "Escape did not close the File menu";
+}
+
+// A tumble of the main camera is one undo level: a click on Edit and a second on Undo put the
+// camera back, and the view shows it again as it was.
+TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The inside of the Main Camera view (upper right), clear of its focus frame.
+    const auto shot = [&] {
+        std::vector<plat::Rgb> pixels;
+        plat::Surface view(0, 0);
+        if (!plat::captureScreen(x + 650, y + 150, 450, 280, &view) || view.empty()) return pixels;
+        for (int py = 0; py < view.height(); ++py)
+            for (int px = 0; px < view.width(); ++px)
+                pixels.push_back(view.pixel(px, py));
+        return pixels;
+    };
+    const auto same = [](const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
+        return !a.empty() && a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    };
+    const std::vector<plat::Rgb> before = shot();
+    ASSERT_FALSE(before.empty());
+    const std::string from = std::to_string(x + 640) + " " + std::to_string(y + 284);
+    ASSERT_EQ(std::system(("xdotool mousemove " + from +
+                           " mousedown 1 mousemove_relative 20 10 sleep 0.2 mousemove_relative 20 "
+                           "10 sleep 0.2 mouseup 1")
+                              .c_str()),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_FALSE(same(before, shot())) << "the tumble changed nothing";
+    click(x + 58, y + 9);   // Edit
+    click(x + 85, y + 31);  // Undo
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!same(before, shot()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
