@@ -5,6 +5,7 @@
 
 #include "core/alert_message.h"
 #include "platform/cursor.h"
+#include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "toolkit/vl_device.h"
 #include "toolkit/vl_draw_object.h"
@@ -703,7 +704,12 @@ int screenHeight() {
 }
 
 int textWidthInUIFont(vlWindow* window, const char* text, bool small) {
-    vlDevice device(window, true);
+    // Measured on a scratch canvas: the window may have no pixels yet (a panel measures its
+    // tab's name as it is made, before it has a size), and the font measures the same anywhere.
+    (void)window;
+    plat::Surface scratch(1, 1);
+    plat::Canvas canvas(&scratch);
+    vlDevice device(&canvas);
     vlFont font(small ? 0 : 2);
     font.select(&device);
     return device.textWidth(text);

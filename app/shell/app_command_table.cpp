@@ -105,6 +105,14 @@ void sendMenuCommandToPanel(int number, int command, int value) {
     if (vlWindow* panel = appFrameManager().panel(number)) panel->sendCommand(command, value, 22);
 }
 
+// A step may put back any member, the cameras included, whatever kind the level's first member
+// is: the 3D views show the result at once.
+void stepHistory(LumiSceneManager& scenes, bool redo) {
+    const int code = redo ? redoProject(scenes) : undoProject(scenes);
+    if (code < 0) return;
+    if (vlWindow* preview = appFrameManager().panel(1)) preview->refresh();
+}
+
 }  // namespace app_command_table_detail
 
 using namespace app_command_table_detail;
@@ -134,10 +142,10 @@ void runAppCommand(VelloranApp& app, const AppCommand& row, int id) {
             app.openRecent(id);
             break;
         case A::undo:
-            if (scenes != nullptr) undoProject(*scenes);
+            if (scenes != nullptr) stepHistory(*scenes, false);
             break;
         case A::redo:
-            if (scenes != nullptr) redoProject(*scenes);
+            if (scenes != nullptr) stepHistory(*scenes, true);
             break;
         case A::cut:
             if (vlWindow* w = focusedEditWindow(); w != nullptr && w->cut()) break;

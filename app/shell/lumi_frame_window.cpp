@@ -95,6 +95,21 @@ constexpr ViewerKey kViewerKeys[] = {
     {'M', false, 6}, {'D', false, 8}, {'Z', false, 9}, {'S', false, 11}, {'V', false, 12},
 };
 
+// The viewer keys that reach the frame (the focus in a panel or on the frame itself) choose the
+// tool of the 3D view under the pointer too: the user means the view under the hand.
+void passToViewUnderPointer(plat::Window frame, uint32_t key) {
+    if (frame == nullptr) return;
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    plat::mapPoint(nullptr, frame, &x, &y);
+    vlWindow* view = vlWindow::fromHandle(plat::childWindowAt(frame, x, y));
+    if (view == nullptr || view->className() != "LumiSceneView" || view->isHidden()) return;
+    vlEvent event;
+    event.key = key;
+    event.typed = true;
+    view->onKeyDown(event);
+}
+
 }  // namespace lumi_frame_window_detail
 
 using namespace lumi_frame_window_detail;
@@ -274,15 +289,11 @@ bool LumiFrameWindow::controlKey(uint32_t key, bool shift, bool alt) {
             dispatchShortcut(2004);
             return true;
         case 'Y':
-            if (scenes != nullptr) redoProject(*scenes);
+            if (scenes != nullptr && redoProject(*scenes) >= 0) refreshPreview();
             return true;
         case 'Z':
-            if (scenes != nullptr) {
-                if (shift)
-                    redoProject(*scenes);
-                else
-                    undoProject(*scenes);
-            }
+            if (scenes != nullptr && (shift ? redoProject(*scenes) : undoProject(*scenes)) >= 0)
+                refreshPreview();
             return true;
         default:
             break;
@@ -330,6 +341,7 @@ bool LumiFrameWindow::handleSingleKey(uint32_t key, bool shift, bool alt) {
             scenes->viewerMode = k.value;
         else
             scenes->viewerTool = k.value;
+        passToViewUnderPointer(drawingHandle(), key);
         refreshPreview();
         return true;
     }

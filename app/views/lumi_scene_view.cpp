@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "app/views/lumi_multi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/standard_cameras.h"
 #include "app/views/tool_numbers.h"
@@ -13,6 +14,7 @@
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
+#include "platform/window/native_window.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -772,6 +774,7 @@ bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
 }
 
 bool LumiSceneView::onMouseUp(vlEvent& event) {
+    const bool alt = event.alt && !spaceNavigation_;
     mouseDown_ = false;
     if (busy_) {
         setBusy(false);
@@ -779,10 +782,49 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
         return true;
     }
     lastPoint_ = event.point;
+    // The release ends the manipulator's gesture: a click selects, a zoom zooms, and a move is
+    // written into the poses; without it the next evaluation would put the old pose back. A
+    // drawing editor's camera tools have nothing to commit.
+    const bool cameraTool = (tool_ >= tool_numbers::kTumble && tool_ <= tool_numbers::kDolly) ||
+                            tool_ == tool_numbers::kScale;
+    const bool commit = !(renderView_.is2DView != 0 && cameraTool);
+    const bool zoomTool = tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kZoomOut;
+    if ((zoomTool || commit) && !spaceNavigation_ && selectionEnabled_) {
+        int32_t group = 0;
+        manipulator_->mouseUp(false, &group, alt, false, false);
+    }
     for (int32_t& v : renderView_.bandRect)
         v = -1;
+    redrawPanelViews();
     vlGLWindow::onMouseUp(event);
     return false;
+}
+
+LumiSceneView* LumiSceneView::viewUnderPointer() {
+    // The keys may still go to another view: the click that brought the pointer here may only
+    // have closed a menu, and the pointer entering a view takes the keys only once it moves.
+    auto* multi = dynamic_cast<LumiMultiSceneView*>(parent());
+    if (multi == nullptr) return this;
+    int x = 0, y = 0;
+    plat::cursorPosition(&x, &y);
+    for (LumiSceneView* view : multi->views()) {
+        if (view == nullptr || view->isHidden() || view->handle() == nullptr) continue;
+        int vx = x, vy = y;
+        plat::mapPoint(nullptr, view->handle(), &vx, &vy);
+        vlRect r;
+        view->clientRect(&r);
+        if (r.containsPoint(vlPoint(vx, vy))) return view;
+    }
+    return this;
+}
+
+void LumiSceneView::redrawPanelViews() {
+    // What a gesture moved shows in every view: the main camera's icon in the others as well.
+    requestRedraw();
+    if (auto* multi = dynamic_cast<LumiMultiSceneView*>(parent())) {
+        for (LumiSceneView* view : multi->views())
+            if (view != nullptr && view != this) view->requestRedraw();
+    }
 }
 
 namespace {
@@ -980,7 +1022,7 @@ bool LumiSceneView::onKeyDown(vlEvent& event) {
     bool handled = false;
     const uint32_t key = event.key;
     if (event.typed || key < 1000) {
-        handled = handleToolKey(key);
+        handled = viewUnderPointer()->handleToolKey(key);
         if (!handled && (key == 'F' || key == 'f')) {
             handled = true;
             frameMembers(key == 'f');

@@ -206,6 +206,10 @@ class LumiSceneView : public vlGLWindow {
     void drawBusyPicture();
     bool handleToolKey(uint32_t key);
     void nudge(int direction, bool shift);
+    // The view of this panel under the pointer, else this one: the one the tool keys choose for.
+    LumiSceneView* viewUnderPointer();
+    // Marks this view and the other views of its panel for redraw.
+    void redrawPanelViews();
     // While Space is held the mouse moves the camera: Track, with Control Dolly, with Alt Tumble
     // and with Control and Alt Roll (the last two not in orthographic fixed views).
     void updateSpaceNavigation(bool control, bool alt);

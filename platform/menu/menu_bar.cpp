@@ -393,6 +393,13 @@ void onMouse(Window w, uint32_t message, int64_t lParam) {
     if (hit.onBar) {
         if (press && hit.item == t.barHot && !t.levels.empty()) {
             endMenu();
+        } else if (message == msg::kMouseMove && t.levels.empty()) {
+            // The bar highlighted from the keyboard (Escape closed its drop-down): the pointer
+            // moves the highlight only, and a click opens the item under it.
+            if (hit.item >= 0 && hit.item != t.barHot) {
+                t.barHot = hit.item;
+                redrawBar();
+            }
         } else if (hit.item >= 0 && (hit.item != t.barHot || (press && t.levels.empty()))) {
             openBarItem(hit.item, false);
         }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +200,77 @@ TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
     ASSERT_EQ(std::system("xdotool key Escape"), 0);
     EXPECT_EQ(waitForExit(20000), 0);
     EXPECT_EQ(get(path("p.vlp")), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+}
+
+// Alt with a menu's letter opens that menu in the running program, as the main loop hands the
+// keys to the menus first; Escape twice closes it again.
+TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Inside the File drop-down's left edge on its second row: the dark panel frame until the
+    // menu opens over it.
+    const auto menuFace = [&] {
+        plat::Surface pixel(0, 0);
+        return plat::captureScreen(x + 6, y + 52, 1, 1, &pixel) && !pixel.empty() &&
+               pixel.pixel(0, 0) == plat::Rgb{238, 238, 238};
+    };
+    const auto waitFor = [&](bool open) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (menuFace() != open && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return menuFace() == open;
+    };
+    ASSERT_TRUE(waitFor(false));
+    ASSERT_EQ(std::system("xdotool key alt+f"), 0);
+    EXPECT_TRUE(waitFor(true)) << "Alt+F did not open the File menu";
+    ASSERT_EQ(std::system("xdotool key Escape Escape"), 0);
+    EXPECT_TRUE(waitFor(false)) << "Escape did not close the File menu";
+}
+
+// A tumble of the main camera is one undo level: a click on Edit and a second on Undo put the
+// camera back, and the view shows it again as it was.
+TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    // The inside of the Main Camera view (upper right), clear of its focus frame.
+    const auto shot = [&] {
+        std::vector<plat::Rgb> pixels;
+        plat::Surface view(0, 0);
+        if (!plat::captureScreen(x + 650, y + 150, 450, 280, &view) || view.empty()) return pixels;
+        for (int py = 0; py < view.height(); ++py)
+            for (int px = 0; px < view.width(); ++px)
+                pixels.push_back(view.pixel(px, py));
+        return pixels;
+    };
+    const auto same = [](const std::vector<plat::Rgb>& a, const std::vector<plat::Rgb>& b) {
+        return !a.empty() && a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    };
+    const std::vector<plat::Rgb> before = shot();
+    ASSERT_FALSE(before.empty());
+    const std::string from = std::to_string(x + 640) + " " + std::to_string(y + 284);
+    ASSERT_EQ(std::system(("xdotool mousemove " + from +
+                           " mousedown 1 mousemove_relative 20 10 sleep 0.2 mousemove_relative 20 "
+                           "10 sleep 0.2 mouseup 1")
+                              .c_str()),
+              0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    ASSERT_FALSE(same(before, shot())) << "the tumble changed nothing";
+    click(x + 58, y + 9);   // Edit
+    click(x + 85, y + 31);  // Undo
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!same(before, shot()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {

@@ -17,6 +17,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -383,6 +384,36 @@ TEST_F(VelloranAppTest, UndoAndRedoAreOfferedByTheHistory) {
     // Saving is always offered; ids without a rule and -1 answer enabled.
     for (int id : {1007, 1008, 3013, 1001, -1})
         EXPECT_TRUE(app_->updateMenus(id)) << id;
+}
+
+// A camera's undo level puts the camera back and redraws the 3D Preview, whatever kind of member
+// the level holds; a step with nothing to undo or redo redraws nothing.
+TEST_F(VelloranAppTest, UndoAndRedoOfACameraRedrawThePreview) {
+    startedApp();
+    RecordingFrames frames;
+    setAppFrameManager(&frames);
+    SceneX* scene = app_->sceneManager()->scene();
+    ASSERT_GT(scene->cameraCount(), 0);
+    const std::string name = scene->camera(0)->name();
+    const double before = scene->camera(0)->eye().x;
+    checkpointMember(scene->camera(0), false);
+    scene->camera(0)->setEye(scene->camera(0)->eye() + Vector3{5.0, 0.0, 0.0});
+    vlWindow& preview = frames.panels[1];
+    struct Step {
+        int id;
+        double eyeX;
+        bool redrawn;
+    };
+    for (const Step& step : {Step{2001, before, true}, Step{2002, before + 5.0, true},
+                             Step{2002, before + 5.0, false}}) {
+        preview.setNeedsRedraw(false);
+        app_->dispatchMenuCommand(step.id);
+        Camera* camera = scene->findCamera(name.c_str());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_DOUBLE_EQ(camera->eye().x, step.eyeX) << step.id;
+        EXPECT_EQ(preview.needsRedraw(), step.redrawn) << step.id;
+    }
+    setAppFrameManager(nullptr);
 }
 
 TEST_F(VelloranAppTest, ClearRecentScenesEmptiesTheListWithoutAsking) {

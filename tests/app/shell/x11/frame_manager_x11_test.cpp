@@ -66,6 +66,15 @@ TEST_F(FrameManagerX11Test, FrameWindowShowsItsPanelsAndTheMenuToggles) {
     EXPECT_TRUE(pumpUntil([&] { return !plat::isViewable(window->handle()); }));
 }
 
+// A panel measures its tab's name as it is made, before it has a size of its own: the tab shows
+// the whole name, not a sliver of it.
+TEST_F(FrameManagerX11Test, PanelsMeasureTheirTabNamesBeforeTheyHaveASize) {
+    vlPanel sized(vlRect(0, 0, 300, 200), nullptr, "3D Preview", 1);
+    vlPanel empty(vlRect(0, 0, 0, 0), nullptr, "3D Preview", 1);
+    EXPECT_GT(sized.titleWidth(), 40);
+    EXPECT_EQ(empty.titleWidth(), sized.titleWidth());
+}
+
 // The window the user moved to a new place is recorded by the sync before a save, and a new manager
 // that reads the record puts its window there.
 TEST_F(FrameManagerX11Test, TheWindowsPlaceIsRecordedAndRestored) {

@@ -310,6 +310,45 @@ TEST_F(PanelTest, PreviewClipRangeReachesTheFreeCamerasOnly) {
     }
 }
 
+// What a gesture moved shows in every viewport once the button is released, also when the drag
+// ended outside the view: the main camera's icon in the Top, Front and Right views too.
+TEST_F(PanelTest, AReleaseRedrawsEveryViewport) {
+    LumiSceneView* dragged = panel->viewport(2);
+    ASSERT_NE(dragged, nullptr);
+    vlEvent press;
+    press.point = vlPoint(60, 60);
+    dragged->onMouseDown(press);
+    vlEvent move;
+    move.point = vlPoint(-40, 500);
+    dragged->onMouseMove(move);
+    for (int k = 1; k <= 4; ++k)
+        panel->viewport(k)->setNeedsRedraw(false);
+    dragged->onMouseUp(move);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(panel->viewport(k)->needsRedraw()) << k;
+}
+
+// The tool keys choose for the viewport under the pointer, even while another viewport holds the
+// keys (the click that brought the pointer there may only have closed a menu).
+TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
+    LumiSceneView* focused = panel->viewport(1);
+    LumiSceneView* under = panel->viewport(2);
+    focused->setMode(0);
+    under->setMode(0);
+    vlRect r;
+    under->clientRect(&r);
+    int x = r.width() / 2, y = r.height() / 2;
+    plat::mapPoint(under->handle(), nullptr, &x, &y);
+    const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+    ASSERT_EQ(std::system(move.c_str()), 0) << "xdotool (package xdotool) is needed";
+    vlEvent key;
+    key.typed = true;
+    key.key = 'o';
+    EXPECT_TRUE(focused->onKeyDown(key));
+    EXPECT_EQ(under->mode(), 1);
+    EXPECT_EQ(focused->mode(), 0);
+}
+
 TEST_F(PanelTest, TheSavedStateBringsBackLayoutCamerasAndGrids) {
     Lumi3DPanelUIState state;
     ASSERT_EQ(text_command_stream::readInto(
@@ -857,6 +896,27 @@ TEST_F(SceneViewTest, ADroppedMaterialGoesToTheObjectUnderThePoint) {
     EXPECT_EQ(applied.calls.size(), 1u);
     setSelectionStyleApplier(kept);
     materials.list().deleteAll();
+}
+
+// The release ends the manipulator's gesture: a click of the Zoom tool zooms the camera, which
+// happens only on the release.
+TEST_F(SceneViewTest, AZoomClickZoomsOnTheRelease) {
+    view->setStandardCamera(2);
+    Camera* camera = scene().findCamera("|CamAlt1");
+    const Vector3 eye = camera->eye();
+    const Vector3 target = camera->target();
+    vlEvent key;
+    key.typed = true;
+    key.key = 'c';
+    view->onKeyDown(key);
+    key.key = 'z';
+    view->onKeyDown(key);
+    vlEvent click;
+    click.point = vlPoint(100, 75);
+    view->onMouseDown(click);
+    EXPECT_LT(cameraMoved(eye, target, *camera), 1e-9);
+    view->onMouseUp(click);
+    EXPECT_GT(cameraMoved(eye, target, *camera), 1e-6);
 }
 
 TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {

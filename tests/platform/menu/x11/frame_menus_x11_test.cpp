@@ -119,6 +119,34 @@ TEST_F(FrameMenusX11Test, ClicksChooseAnEnabledItemAndNotAGrayedOne) {
     EXPECT_FALSE(isMenuOpen());
 }
 
+// Escape closes the drop-down and leaves the bar highlighted. The pointer moving along the bar
+// then moves only the highlight; a click opens the item under it (it used to close the menus), and
+// a second click chooses.
+TEST_F(FrameMenusX11Test, AfterEscapeAClickOnTheBarOpensAndASecondChooses) {
+    int x = 0, y = 0;
+    barItemOnScreen(0, &x, &y);
+    clickAt(x, y);
+    ASSERT_TRUE(pumpUntil([] { return openPopupWindow(0) && isViewable(openPopupWindow(0)); }));
+    xdotool("key Escape");
+    ASSERT_TRUE(pumpUntil([] { return openPopupWindow(0) == nullptr; }));
+    ASSERT_TRUE(isMenuOpen());
+    barItemOnScreen(1, &x, &y);
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
+    EXPECT_TRUE(pumpUntil([] { return menuBarHotItem() == 1; }));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_EQ(openPopupWindow(0), nullptr);
+    clickAt(x, y);
+    ASSERT_TRUE(pumpUntil([&] { return openPopupMenu(0) == f.editMenu; }));
+    pumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(isMenuOpen());
+    TestFrame::popupItemCentre(0, 1, &x, &y);  // "&Redo"
+    mapPoint(openPopupWindow(0), nullptr, &x, &y);
+    clickAt(x, y);
+    EXPECT_TRUE(pumpUntil([&] { return !f.commands.empty(); }));
+    EXPECT_EQ(f.commands, std::vector<int>{32});
+    EXPECT_FALSE(isMenuOpen());
+}
+
 TEST_F(FrameMenusX11Test, AltWithAMnemonicTypedOnTheKeyboardChooses) {
     xdotool("key --clearmodifiers alt+f");
     ASSERT_TRUE(pumpUntil([] { return openPopupWindow(0) != nullptr; }));
