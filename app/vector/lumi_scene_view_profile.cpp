@@ -190,6 +190,9 @@ bool LumiSceneViewProfile::onMouseDown(vlEvent& event) {
         placement_.beginDrag(grip, toArea(event.point), w, h);
         return true;
     }
+    // The shelf's choice made in another view reaches this one at its next press.
+    if (VectorToolShelf* shelf = toolShelf(); shelf != nullptr && returnSubTool() == -1)
+        setVectorTool(shelf->tool(), shelf->subTool());
     editor_.setTool(vectorTool(), vectorSubTool());
     const CopiesState before = copiesState(editor_);
     const bool goOn = editor_.beginPress(viewPointToWorld(event.point));
