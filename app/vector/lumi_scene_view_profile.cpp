@@ -3,12 +3,19 @@
 #include <vector>
 
 #include "app/vector/bevel_editor_host.h"
+#include "app/vector/lumi_profile_viewer.h"
 #include "app/vector/profile_curve_editor.h"
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
+#include "exchange/lumi_object_manager.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "platform/cursor.h"
 #include "project/object_scrap.h"
+#include "project/panel_registry.h"
+#include "scene/current_scene_source.h"
+#include "scene/scene_x.h"
+#include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
 
 namespace lumi_scene_view_profile_detail {
@@ -29,12 +36,81 @@ CopiesState copiesState(const BevelProfileEditor& editor) {
     return CopiesState{editor.editedObject(), editor.perimCopy(), editor.holeCopy()};
 }
 
+// The Material Docks panel as the drag sees it, for the one material being dragged: a dock
+// holding it answers its name, an empty dock "", any other dock a name no material has.
+class DockAdapter : public BevelMaterialDrag::Docks {
+  public:
+    explicit DockAdapter(MaterialX* const& material) : material_(material) {}
+    std::string dockMaterial(int dock) const override {
+        MaterialDockService& docks = materialDockService();
+        if (material_ != nullptr && docks.dockHolds(dock, material_)) return material_->name();
+        if (docks.dockEmpty(dock)) return "";
+        return "\r";
+    }
+    void showDockMaterial(int dock, const std::string& material) override {
+        MaterialDockService& docks = materialDockService();
+        if (material.empty()) {
+            docks.emptyDock(dock);
+        } else if (material_ != nullptr) {
+            docks.showDockMaterial(dock, material_);
+        }
+    }
+
+  private:
+    MaterialX* const& material_;
+};
+
+// The view's profile curve editor in its material mode.
+class SplitAdapter : public BevelMaterialDrag::SplitEditor {
+  public:
+    explicit SplitAdapter(LumiSceneViewProfile& view) : view_(view) {}
+    void beginMaterialDrag(int dock, int x, int y) override {
+        if (ProfileCurveEditor* editor = view_.splitEditor()) {
+            editor->setMode(2);
+            editor->setMaterialIndex(dock);
+            editor->mouseDown(x, y, 0);
+        }
+    }
+    void dragTo(int x, int y) override {
+        if (ProfileCurveEditor* editor = view_.splitEditor()) editor->mouseDrag(x, y);
+    }
+    void dropAt(int, int) override {
+        ProfileCurveEditor* editor = view_.splitEditor();
+        if (editor == nullptr) return;
+        editor->mouseUp();
+        int index = -1;
+        int part = 0;
+        int highlight = -1;
+        editor->hoveredPart(index, part, highlight);
+        if (LumiObjectManager* objects = objectManager())
+            objects->applySplitMaterial(index, part, false, -1);
+        editor->setMode(1);
+        if (ProjectPanel* preview = projectPanel(kPreviewPanel)) preview->run(PanelStep::update, 1);
+    }
+    void redraw() override { view_.invalidate(); }
+
+  private:
+    LumiSceneViewProfile& view_;
+};
+
+// Materials go onto the bevels of the scene's first selected member when it is an extruded
+// object with a style.
+bool takesMaterials() {
+    SceneX* scene = currentProgramScene();
+    if (scene == nullptr || scene->selectionCount() == 0) return false;
+    auto* object = dynamic_cast<ObjectX*>(scene->selected(0));
+    return object != nullptr && object->style() != nullptr;
+}
+
 }  // namespace lumi_scene_view_profile_detail
 
 using namespace lumi_scene_view_profile_detail;
 
 LumiSceneViewProfile::LumiSceneViewProfile(const vlRect& bounds, vlWindow* parent)
-    : LumiSceneViewVector(bounds, parent, kCommandId, kCameraName) {
+    : LumiSceneViewVector(bounds, parent, kCommandId, kCameraName),
+      docks_(std::make_unique<DockAdapter>(dragMaterial_)),
+      splits_(std::make_unique<SplitAdapter>(*this)),
+      materialDrag_(std::make_unique<BevelMaterialDrag>(*docks_, *splits_)) {
     setBevelEditor(true);
     RenderView& view = renderView();
     view.isProfileView = 1;
@@ -308,4 +384,46 @@ bool LumiSceneViewProfile::paste(int32_t offset, int32_t) {
 bool LumiSceneViewProfile::duplicate() {
     copy();
     return paste(1, 0);
+}
+
+// --- materials ---
+
+ProfileCurveEditor* LumiSceneViewProfile::splitEditor() const {
+    return manipulator() != nullptr
+               ? dynamic_cast<ProfileCurveEditor*>(manipulator()->curveEditor())
+               : nullptr;
+}
+
+bool LumiSceneViewProfile::dragEnter(vlDragCtl* drag, vlEvent& event) {
+    if (drag == nullptr) return false;
+    const bool editable = takesMaterials();
+    const int x = event.point.x();
+    const int y = event.point.y();
+    if (drag->dragType() == kMaterialSwatchDrag) {
+        dragMaterial_ = editable ? materialDockService().draggedMaterial(*drag) : nullptr;
+        const std::string name = dragMaterial_ != nullptr ? dragMaterial_->name() : "";
+        return materialDrag_->enterSwatch(editable, name, x, y);
+    }
+    if (drag->dragType() == kMaterialDockDrag)
+        return materialDrag_->enterDock(editable, drag->commandId(), x, y);
+    return false;
+}
+
+bool LumiSceneViewProfile::dragOver(vlDragCtl*, vlEvent& event, bool* showOutline) {
+    if (!materialDrag_->over(event.point.x(), event.point.y())) return false;
+    if (showOutline != nullptr) *showOutline = false;
+    return true;
+}
+
+bool LumiSceneViewProfile::dragLeave(vlDragCtl*, vlEvent&) {
+    materialDrag_->leave();
+    if (ProjectPanel* docks = projectPanel(kMaterialDocksPanel)) docks->run(PanelStep::refresh, 0);
+    dragMaterial_ = nullptr;
+    return true;
+}
+
+bool LumiSceneViewProfile::drop(vlDragCtl*, vlEvent& event) {
+    const bool handled = materialDrag_->drop(event.point.x(), event.point.y());
+    dragMaterial_ = nullptr;
+    return handled;
 }

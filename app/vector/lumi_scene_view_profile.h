@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "app/vector/bevel_inset_placement.h"
+#include "app/vector/bevel_material_drag.h"
 #include "app/vector/bevel_profile_editor.h"
 #include "app/vector/lumi_scene_view_vector.h"
 #include "core/dyn_array.h"
@@ -15,6 +17,9 @@
 // and redraw of the editing marks writes the copies back (BevelProfileEditor). The inset is moved
 // by its border, resized by a corner and maximised to the whole drawing area with the backquote
 // key.
+class MaterialX;
+class ProfileCurveEditor;
+
 class LumiSceneViewProfile : public LumiSceneViewVector {
   public:
     static constexpr int32_t kCommandId = 3;
@@ -31,6 +36,15 @@ class LumiSceneViewProfile : public LumiSceneViewVector {
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
+    // Materials dragged from a swatch bin (through a free dock of the Material Docks panel) or
+    // from a dock go onto the edge split or face under the pointer.
+    bool dragEnter(vlDragCtl* drag, vlEvent& event) override;
+    bool dragLeave(vlDragCtl* drag, vlEvent& event) override;
+    bool dragOver(vlDragCtl* drag, vlEvent& event, bool* showOutline) override;
+    bool drop(vlDragCtl* drag, vlEvent& event) override;
+    const BevelMaterialDrag& materialDrag() const { return *materialDrag_; }
+    // The profile curve editor of the view's manipulator; none without one.
+    ProfileCurveEditor* splitEditor() const;
     // The Edit menu works on the shapes of the bevel copies.
     bool hasSelection() override { return selectedProfiles().count() > 0; }
     bool copy() override;
@@ -81,4 +95,9 @@ class LumiSceneViewProfile : public LumiSceneViewVector {
 
     BevelProfileEditor editor_;
     BevelInsetPlacement placement_;
+    // The material a swatch drag carries while it is over the view.
+    MaterialX* dragMaterial_ = nullptr;
+    std::unique_ptr<BevelMaterialDrag::Docks> docks_;
+    std::unique_ptr<BevelMaterialDrag::SplitEditor> splits_;
+    std::unique_ptr<BevelMaterialDrag> materialDrag_;
 };

@@ -9,9 +9,12 @@
 #include <string>
 
 #include "app/vector/bevel_editor_host.h"
+#include "app/vector/lumi_profile_viewer.h"
+#include "app/vector/profile_curve_editor.h"
 #include "app/views/library_scene.h"
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile_i.h"
@@ -28,6 +31,7 @@
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "toolkit/vl_drag_ctl.h"
 #include "toolkit/vl_event.h"
 
 namespace lumi_scene_view_profile_test {
@@ -266,6 +270,74 @@ TEST_F(ProfileViewTest, PressOnALockedBevelDeclinedChangesNothing) {
     const Vector2 waveyAfter = wavey->outline()->shapes[0].baseCurves[0].points[0].position();
     EXPECT_DOUBLE_EQ(waveyAfter.x, waveyBefore.x);
     EXPECT_DOUBLE_EQ(waveyAfter.y, waveyBefore.y);
+}
+
+// Six docks of which dock 0 holds a material.
+class FakeDocks : public MaterialDockService {
+  public:
+    MaterialX* draggedMaterial(vlDragCtl& drag) override {
+        return static_cast<MaterialX*>(drag.dragPayload());
+    }
+    bool dockHolds(int dock, const MaterialX* material) override {
+        return material != nullptr && docks[dock] == material;
+    }
+    bool dockEmpty(int dock) override { return docks[dock] == nullptr; }
+    void showDockMaterial(int dock, MaterialX* material) override { docks[dock] = material; }
+    void emptyDock(int dock) override { docks[dock] = nullptr; }
+    MaterialX* docks[kDockCount] = {};
+};
+
+// A swatch (kind 1, carrying a material) or a dock (kind 2) being dragged.
+class MaterialDrag : public vlDragCtl {
+  public:
+    MaterialDrag(int32_t commandId, int32_t kind, MaterialX* material)
+        : vlDragCtl(vlRect(0, 0, 10, 10), nullptr, "drag", commandId, kind), material_(material) {}
+    void* dragPayload() override { return material_; }
+
+  private:
+    MaterialX* material_;
+};
+
+// A swatch's material rides in the first empty dock while it is over the view and leaves it
+// again; a dock's drag puts the split editor into its material mode until the drop; without an
+// extruded object selected nothing is taken.
+TEST_F(ProfileViewTest, MaterialsDraggedOverTheBevels) {
+    FakeDocks docks;
+    setMaterialDockService(&docks);
+    auto* held = new MaterialX(scene_, "held");
+    auto* fresh = new MaterialX(scene_, "fresh");
+    docks.docks[0] = held;
+    vlEvent at = mouse(70, 100);
+
+    MaterialDrag swatch(900, kMaterialSwatchDrag, fresh);
+    ASSERT_TRUE(view_->dragEnter(&swatch, at));
+    EXPECT_EQ(view_->materialDrag().dragDock(), 1);
+    EXPECT_EQ(docks.docks[1], fresh);
+    bool outline = true;
+    EXPECT_TRUE(view_->dragOver(&swatch, at, &outline));
+    EXPECT_FALSE(outline);
+    EXPECT_TRUE(view_->dragLeave(&swatch, at));
+    EXPECT_EQ(docks.docks[1], nullptr);
+    EXPECT_EQ(view_->materialDrag().usedDock(), -1);
+
+    MaterialDrag dock(MaterialDockService::kFirstDockId + 3, kMaterialDockDrag, nullptr);
+    ProfileCurveEditor* splits = view_->splitEditor();
+    ASSERT_NE(splits, nullptr);
+    ASSERT_TRUE(view_->dragEnter(&dock, at));
+    EXPECT_EQ(splits->mode(), 2);
+    EXPECT_TRUE(view_->drop(&dock, at));
+    EXPECT_EQ(splits->mode(), 1);
+    EXPECT_FALSE(view_->materialDrag().active());
+
+    // A dock id outside the six, and any drag without an extruded object, are refused.
+    MaterialDrag stray(MaterialDockService::kFirstDockId + 6, kMaterialDockDrag, nullptr);
+    EXPECT_FALSE(view_->dragEnter(&stray, at));
+    EXPECT_FALSE(view_->drop(&stray, at));
+    scene_->clearSelection(false);
+    EXPECT_FALSE(view_->dragEnter(&swatch, at));
+    EXPECT_FALSE(view_->dragEnter(&dock, at));
+    EXPECT_EQ(docks.docks[1], nullptr);
+    setMaterialDockService(nullptr);
 }
 
 }  // namespace lumi_scene_view_profile_test
