@@ -272,6 +272,43 @@ TEST_F(ProfileViewTest, PressOnALockedBevelDeclinedChangesNothing) {
     EXPECT_DOUBLE_EQ(waveyAfter.y, waveyBefore.y);
 }
 
+// Copy, Duplicate, Cut and Paste work on the shapes of the bevel copies and reach the style's
+// bevel; without an edited object there is nothing to paste into.
+TEST_F(ProfileViewTest, EditCommandsWorkOnTheBevelShapes) {
+    ObjectScrap scrap;
+    setObjectScrap(&scrap);
+    CompositeCurve2& shape = view_->editor().perimCopy()->outline()->shapes[0];
+    shape.selected = 1;
+    shape.selectAllPoints(nullptr, true);
+    view_->rebuildSelectionLists();
+    ASSERT_TRUE(view_->hasSelection());
+    ASSERT_TRUE(view_->copy());
+    EXPECT_EQ(objectScrap()->curveScrap().size(), 1u);
+    EXPECT_TRUE(view_->canPaste());
+
+    const int before = undoLevels();
+    EXPECT_TRUE(view_->duplicate());
+    EXPECT_EQ(undoLevels(), before + 1);
+    ASSERT_EQ(bevel_->outline()->shapes.count(), 2);
+    EXPECT_TRUE(view_->paste(0, 0));
+    EXPECT_EQ(bevel_->outline()->shapes.count(), 3);
+
+    // Cut takes the selected shape out of the bevel and keeps it for pasting.
+    CompositeCurve2& first = view_->editor().perimCopy()->outline()->shapes[0];
+    view_->clearSelection(false);
+    first.selected = 1;
+    first.selectAllPoints(nullptr, true);
+    view_->rebuildSelectionLists();
+    EXPECT_TRUE(view_->cut());
+    EXPECT_EQ(bevel_->outline()->shapes.count(), 2);
+    EXPECT_EQ(objectScrap()->curveScrap().size(), 1u);
+
+    scene_->clearSelection(false);
+    view_->setViewMembers(DynArray<NameHandle>());
+    EXPECT_FALSE(view_->paste(0, 0));
+    setObjectScrap(nullptr);
+}
+
 // Six docks of which dock 0 holds a material.
 class FakeDocks : public MaterialDockService {
   public:
