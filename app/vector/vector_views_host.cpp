@@ -62,7 +62,9 @@ void VectorViewsHost::run(PanelStep step, int) {
             if (drawing_ != nullptr) drawing_->invalidate();
             break;
         case PanelStep::clearContents:
+            // The scene is about to go: neither view may keep pointers into it.
             profile_->dropCopies();
+            if (drawing_ != nullptr) drawing_->clearSelection(true);
             break;
         default:
             break;

@@ -240,6 +240,28 @@ TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
                      meshAfter.yMin == meshBefore.yMin && meshAfter.yMax == meshBefore.yMax &&
                      meshAfter.zMin == meshBefore.zMin && meshAfter.zMax == meshBefore.zMax);
         saveShot(host, 400, 400, "ff_vector_host_bevel");
+
+        // The backquote typed over the bevel view maximises it over the whole drawing view and
+        // brings it back.
+        ASSERT_EQ(runTool("xdotool mousemove --window " + pw + " 60 60"), 0);
+        pumpFor(100);
+        ASSERT_EQ(runTool("xdotool key grave"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return profile.placement().maximised(); }));
+        vlRect r;
+        profile.bounds(&r);
+        EXPECT_EQ(r.width(), 400);
+        EXPECT_EQ(r.height(), 400);
+        saveShot(host, 400, 400, "ff_vector_host_maximised");
+        ASSERT_EQ(runTool("xdotool key grave"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !profile.placement().maximised(); }));
+        profile.bounds(&r);
+        EXPECT_EQ(r.left(), 260);
+        EXPECT_EQ(r.width(), 140);
+
+        // A project closing lets go of the scene: the copies go.
+        host.run(PanelStep::clearContents, 0);
+        EXPECT_EQ(scene->findProfile(BevelProfileEditor::kPerimCopyName), nullptr);
+        EXPECT_EQ(profile.shownProfiles().count(), 0);
         profile.editor().setHost(nullptr);
     }
     setSceneManager(nullptr);
