@@ -189,6 +189,13 @@ void LumiSceneViewProfile::buildTempProfiles(bool force) {
     rebuildSelectionLists();
 }
 
+void LumiSceneViewProfile::reloadTempProfiles() {
+    editor_.reloadTempProfiles();
+    showCopies();
+    rebuildSelectionLists();
+    drawEditing(false);
+}
+
 void LumiSceneViewProfile::dropCopies() {
     editor_.dropCopies();
     showCopies();

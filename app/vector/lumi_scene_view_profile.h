@@ -65,6 +65,9 @@ class LumiSceneViewProfile : public LumiSceneViewVector {
     void dropCopies();
     // Makes the copies again from the current selection and shows them.
     void buildTempProfiles(bool force);
+    // The copies made again by force, unwritten edits dropped; a separately editable hole copy
+    // is left without selection.
+    void reloadTempProfiles();
 
     // Fits the camera to the bevels and the given points.
     void frameBevels(bool selectedOnly, const DynArray<Vector3>* points);

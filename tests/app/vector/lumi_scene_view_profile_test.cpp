@@ -168,6 +168,16 @@ TEST_F(ProfileViewTest, ShowsTheCopiesOfTheSelectedObjectsBevels) {
     ASSERT_EQ(view_->shownProfiles().count(), 2);
     EXPECT_NEAR(bevelPoint(view_->shownProfiles()[0]).y, 30.0, 1e-9);
 
+    // Reloading drops what the copies held and the view's selection in them.
+    Profile* lying = view_->shownProfiles()[0];
+    lying->outline()->shapes[0].selected = 1;
+    lying->outline()->shapes[0].selectAllPoints(nullptr, true);
+    view_->rebuildSelectionLists();
+    ASSERT_TRUE(view_->hasSelection());
+    view_->reloadTempProfiles();
+    EXPECT_FALSE(view_->hasSelection());
+    EXPECT_EQ(view_->selectedPoints().count(), 0);
+
     // Nothing selected: no copies, and the view holds none of the old ones.
     scene_->clearSelection(false);
     view_->setViewMembers(DynArray<NameHandle>());
@@ -219,6 +229,18 @@ TEST_F(ProfileViewTest, DraggingABevelPointReshapesTheStyleBevel) {
     vlEvent del = key(kKeyDelete, false);
     EXPECT_TRUE(view_->onKeyDown(del));
     EXPECT_EQ(bevel_->outline()->shapes[0].baseCurves[0].points.count(), 1);
+}
+
+// A freehand stroke over the perimeter side adds a shape to the style's bevel at the release and
+// tells the panels.
+TEST_F(ProfileViewTest, APencilStrokeAddsAShapeToTheBevel) {
+    view_->setVectorTool(kPencil, 50);
+    const int before = undoLevels();
+    const int edits = host_.edits;
+    drag(vlPoint(40, 140), vlPoint(60, 60), 8);
+    EXPECT_EQ(bevel_->outline()->shapes.count(), 2);
+    EXPECT_GT(host_.edits, edits);
+    EXPECT_EQ(undoLevels(), before + 1);
 }
 
 // The border band moves the inset and never reaches the tools; backquote maximises it and
