@@ -285,7 +285,7 @@ class LumiSceneViewVector : public LumiSceneView {
 
     // --- editing ---
     // The undo snapshot of this press (selected objects and their text blocks), at most once.
-    void checkpointBeforeEdit();
+    virtual void checkpointBeforeEdit();
     bool checkpointPending() const { return checkpointPending_; }
     // Automatic handles of the profile, and the selected fragmented objects marked for a rebuild.
     void profileChanged(Profile* profile);
@@ -305,7 +305,7 @@ class LumiSceneViewVector : public LumiSceneView {
     // --- drawing ---
     // Outlines, points, handles and the selection frame over the scene, in the current OpenGL
     // context (nothing without one).
-    void drawEditing(bool now);
+    virtual void drawEditing(bool now);
 
     // The shelf's tool taken again (with fromShelf), temporary switches ended; the Pen, Pencil and
     // Corner keep only the first selected shape of the first selected profile.
@@ -345,7 +345,7 @@ class LumiSceneViewVector : public LumiSceneView {
     // Deletes the selected points of every selected profile (only the one at `at`, within 1e-6,
     // when given); with keepJoined the neighbours stay joined, else the path breaks there. True
     // when a profile changed.
-    bool deleteSelectedPoints(const Vector2* at, bool keepJoined);
+    virtual bool deleteSelectedPoints(const Vector2* at, bool keepJoined);
     // Fits the selection to the class of the tool in force (points, curves or whole outlines).
     void matchSelectionToTool();
 

@@ -1,0 +1,271 @@
+// Both vector views in their stand-in host window on a real X server, driven by xdotool: the Pen
+// draws and closes an outline, arrow keys nudge it, and a drag in the bevel view reshapes the
+// style's bevel and the object's mesh.
+
+#include "app/vector/vector_views_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/vector/bevel_editor_host.h"
+#include "app/views/library_scene.h"
+#include "app/views/tool_numbers.h"
+#include "core/alert_message.h"
+#include "geometry/curve_point2.h"
+#include "objects/object_x.h"
+#include "objects/object_x_style.h"
+#include "objects/profile_i.h"
+#include "platform/window/native_window.h"
+#include "project/lumi_scene_manager.h"
+#include "render/gl/gl_context_family.h"
+#include "scene/camera_x.h"
+#include "scene/default_scene.h"
+#include "scene/scene_x.h"
+#include "tests/geometry/curve_builders.h"
+#include "tests/support/recorded_alerts.h"
+#include "tests/support/started_program.h"
+#include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_event.h"
+
+namespace vector_views_host_x11_test {
+
+using namespace tool_numbers;
+
+XvfbEnvironment* gServer = xvfbEnvironment();
+
+// The tool shelf as the views see it: the tool chosen last and each tool's last sub-tool.
+class TestShelf : public VectorToolShelf {
+  public:
+    int tool() const override { return tool_; }
+    int subTool() const override { return sub_; }
+    bool selectTool(int tool, int subTool, bool) override {
+        if (subTool < 0) {
+            const auto known = subs_.find(tool);
+            subTool = known != subs_.end() ? known->second : (tool == kPen ? 45 : -1);
+        }
+        tool_ = tool;
+        sub_ = subTool;
+        subs_[tool] = subTool;
+        return true;
+    }
+    void setCursor(int, int) override {}
+
+  private:
+    int tool_ = kArrow;
+    int sub_ = 44;
+    std::map<int, int> subs_{{kArrow, 44}};
+};
+
+// Unlocked bevels only: nothing is asked.
+class QuietHost : public BevelEditorHost {
+  public:
+    bool askCopyLockedBevel(const char*) override { return false; }
+    bool askBevelName(std::string&) override { return false; }
+    void tellUser(const char*) override {}
+};
+
+std::string xid(const vlWindow& w) {
+    return std::to_string(plat::nativeWindowId(w.handle()));
+}
+
+CameraX* orthoCamera(SceneX* scene, const char* name, double width, double cx, double cy) {
+    auto* camera = new CameraX(scene, name);
+    camera->setProjection(CameraProjection::orthographic);
+    camera->setOrthoWidth(width);
+    camera->setAspect(1.0);
+    camera->setMode(CameraMode::lookAt);
+    camera->setEye(Vector3{cx, cy, 1000.0});
+    camera->setTarget(Vector3{cx, cy, 0.0});
+    camera->setClip(1.0, 5000.0);
+    return camera;
+}
+
+// The window's pixels as a PNG to look at.
+void saveShot(const vlWindow& window, int width, int height, const std::string& name) {
+    pumpFor(200);
+    int x = 0;
+    int y = 0;
+    plat::screenPosition(window.handle(), &x, &y);
+    plat::Surface shot(1, 1);
+    ASSERT_TRUE(plat::captureScreen(x, y, width, height, &shot));
+    const std::string ppm = "/tmp/" + name + ".ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << width << " " << height << "\n255\n";
+        for (int py = 0; py < height; ++py) {
+            for (int px = 0; px < width; ++px) {
+                const plat::Rgb c = shot.pixel(px, py);
+                out << static_cast<char>(c.r) << static_cast<char>(c.g) << static_cast<char>(c.b);
+            }
+        }
+    }
+    EXPECT_EQ(runTool("convert " + ppm + " /tmp/" + name + ".png"), 0);
+}
+
+// Anchors at distinct places (joined curve ends repeat one).
+int anchorCount(const CompositeCurve2& shape) {
+    std::vector<Vector2> seen;
+    for (const Curve2& c : shape.baseCurves) {
+        for (const CurvePoint2& p : c.points) {
+            if (p.pType != CurvePoint2::ANCHOR) continue;
+            bool known = false;
+            for (const Vector2& q : seen)
+                known = known || (std::fabs(q.x - p.x) < 1e-9 && std::fabs(q.y - p.y) < 1e-9);
+            if (!known) seen.push_back(p.position());
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+// The host is 400 x 400; the drawing camera shows 400 units across, so world (x, y) is pixel
+// (200 + x, 200 - y). The bevel view is the inset at the bottom right.
+TEST(VectorViewsHostWindow, PenNudgeAndBevelDrag) {
+    started_program::start();
+    std::string why;
+    ASSERT_TRUE(loadGLExtensions(&why)) << why;
+    ff_test::alerts().clear();
+    setAlertMessageHandler(ff_test::recordAlert);
+    LumiSceneManager manager;
+    manager.setScene(buildDefaultScene("Untitled", true));
+    manager.fixUpProjectScene();
+    setSceneManager(&manager);
+    SceneX* scene = manager.scene();
+    orthoCamera(scene, VectorViewsHost::kDrawingCamera, 400.0, 0.0, 0.0);
+    orthoCamera(scene, LumiSceneViewProfile::kCameraName, 200.0, 0.0, 50.0);
+    auto* bevel = new ProfileI(scene, "test bevel");
+    bevel->profilePort()->setOutline(curve_builders::outlineOf(
+        {curve_builders::shapeOf({curve_builders::linear({{0, 0}, {10, 50}, {0, 100}})})}));
+    TestShelf shelf;
+    QuietHost quiet;
+    {
+        VectorViewsHost host(vlRect(0, 0, 400, 400), &shelf);
+        ASSERT_EQ(host.createViews(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(host.handle()); }));
+        LumiSceneViewVector& drawing = *host.drawingView();
+        LumiSceneViewProfile& profile = *host.profileView();
+        profile.editor().setHost(&quiet);
+        pumpFor(200);
+        const std::string dw = xid(drawing);
+
+        // P chooses the Bezier pen; three clicks make an object with three anchors.
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 100 100"), 0);
+        pumpFor(100);
+        ASSERT_EQ(runTool("xdotool key p"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return shelf.tool() == kPen; }));
+        EXPECT_EQ(shelf.subTool(), 45);
+        const int objectsBefore = scene->objectCount();
+        for (const char* at : {"60 160", "160 160", "110 60"}) {
+            ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " " + at + " click 1"), 0);
+            pumpFor(150);
+        }
+        ASSERT_EQ(scene->objectCount(), objectsBefore + 1);
+        auto* object = dynamic_cast<ObjectX*>(scene->object(scene->objectCount() - 1));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->outlineProfile(), nullptr);
+        InputProfile2* outline = object->outlineProfile()->outline();
+        ASSERT_EQ(outline->shapes.count(), 1);
+        EXPECT_FALSE(outline->shapes[0].isClosed());
+        EXPECT_EQ(anchorCount(outline->shapes[0]), 3);
+        // A click on the first anchor closes the outline.
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 60 160 click 1"), 0);
+        pumpFor(200);
+        ASSERT_EQ(outline->shapes.count(), 1);
+        outline->shapes[0].updateLinks();
+        EXPECT_TRUE(outline->shapes[0].isClosed());
+        EXPECT_EQ(anchorCount(outline->shapes[0]), 3);
+        saveShot(host, 400, 400, "ff_vector_host_pen");
+
+        // O chooses whole curves; a click on the outline's bottom edge selects it, and the arrow
+        // keys move it by 1, with Shift 10, with Alt 0.1.
+        ASSERT_EQ(runTool("xdotool key o"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return shelf.tool() == kArrow && shelf.subTool() == 43; }));
+        ASSERT_EQ(runTool("xdotool mousemove --window " + dw + " 110 160 click 1"), 0);
+        pumpFor(200);
+        ASSERT_GT(drawing.selectedShapes().count(), 0);
+        const struct {
+            const char* keys;
+            double dy;
+        } nudges[] = {{"Up", 1.0}, {"shift+Up", 10.0}, {"alt+Up", 0.1}};
+        for (const auto& n : nudges) {
+            SCOPED_TRACE(n.keys);
+            const double y = outline->shapes[0].firstAnchor()->y;
+            ASSERT_EQ(runTool(std::string("xdotool key ") + n.keys), 0);
+            pumpFor(200);
+            EXPECT_NEAR(outline->shapes[0].firstAnchor()->y - y, n.dy, 1e-9);
+        }
+
+        // The object's style bevels with the test bevel; a drag of its middle anchor in the
+        // bevel view reshapes the bevel and the object's mesh.
+        ObjectXStyle* style = object->style();
+        ASSERT_NE(style, nullptr);
+        style->setPerimProfile("test bevel");
+        host.run(PanelStep::setStyle, 0);
+        ASSERT_TRUE(profile.showsBevelCopies());
+        Box3 meshBefore;
+        object->boundsAtQuality(meshBefore, 1);
+        Profile* copy = profile.editor().perimCopy();
+        ASSERT_NE(copy, nullptr);
+        const Vector2 middle = copy->outline()->shapes[0].baseCurves[0].points[1].position();
+        vlPoint at;
+        profile.worldToView(&at, Vector3{middle.x, middle.y, 0.0}, nullptr);
+        double unitsPerPixel = profile.unitsPerPixel();
+        ASSERT_GT(unitsPerPixel, 0.0);
+        ASSERT_EQ(runTool("xdotool key a"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return shelf.subTool() == 44; }));
+        const std::string pw = xid(profile);
+        const int toX = at.x() - static_cast<int>(std::lround(10.0 / unitsPerPixel));
+        ASSERT_EQ(runTool("xdotool mousemove --window " + pw + " " + std::to_string(at.x()) + " " +
+                          std::to_string(at.y()) + " mousedown 1"),
+                  0);
+        pumpFor(100);
+        for (int x = at.x() - 2; x >= toX; x -= 2) {
+            ASSERT_EQ(runTool("xdotool mousemove --window " + pw + " " + std::to_string(x) + " " +
+                              std::to_string(at.y())),
+                      0);
+            pumpFor(30);
+        }
+        ASSERT_EQ(runTool("xdotool mouseup 1"), 0);
+        pumpFor(300);
+        const Vector2 moved = bevel->outline()->shapes[0].baseCurves[0].points[1].position();
+        EXPECT_GT(moved.x, 15.0);
+        EXPECT_NEAR(moved.y, 50.0, 2.0 * unitsPerPixel);
+        Box3 meshAfter;
+        object->boundsAtQuality(meshAfter, 1);
+        EXPECT_FALSE(meshAfter.xMin == meshBefore.xMin && meshAfter.xMax == meshBefore.xMax &&
+                     meshAfter.yMin == meshBefore.yMin && meshAfter.yMax == meshBefore.yMax &&
+                     meshAfter.zMin == meshBefore.zMin && meshAfter.zMax == meshBefore.zMax);
+        saveShot(host, 400, 400, "ff_vector_host_bevel");
+
+        // The backquote typed over the bevel view maximises it over the whole drawing view and
+        // brings it back.
+        ASSERT_EQ(runTool("xdotool mousemove --window " + pw + " 60 60"), 0);
+        pumpFor(100);
+        ASSERT_EQ(runTool("xdotool key grave"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return profile.placement().maximised(); }));
+        vlRect r;
+        profile.bounds(&r);
+        EXPECT_EQ(r.width(), 400);
+        EXPECT_EQ(r.height(), 400);
+        saveShot(host, 400, 400, "ff_vector_host_maximised");
+        ASSERT_EQ(runTool("xdotool key grave"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !profile.placement().maximised(); }));
+        profile.bounds(&r);
+        EXPECT_EQ(r.left(), 260);
+        EXPECT_EQ(r.width(), 140);
+
+        // A project closing lets go of the scene: the copies go.
+        host.run(PanelStep::clearContents, 0);
+        EXPECT_EQ(scene->findProfile(BevelProfileEditor::kPerimCopyName), nullptr);
+        EXPECT_EQ(profile.shownProfiles().count(), 0);
+        profile.editor().setHost(nullptr);
+    }
+    setSceneManager(nullptr);
+    setAlertMessageHandler(nullptr);
+}
+
+}  // namespace vector_views_host_x11_test
