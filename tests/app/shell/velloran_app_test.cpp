@@ -269,7 +269,9 @@ TEST_F(VelloranAppTest, APendingCameraRestoreGivesBackTheUserViewAfterTheLoop) {
         const Vector3 expected = pending ? Vector3{1.0, 2.0, 300.0} : Vector3{7.0, 8.0, 9.0};
         EXPECT_EQ(camera.eye(), expected) << pending;
         EXPECT_FALSE(manager.pendingCameraRestore());
-        if (pending) EXPECT_EQ(manager.animatedCameraState.eye, (Vector3{7.0, 8.0, 9.0}));
+        if (pending) {
+            EXPECT_EQ(manager.animatedCameraState.eye, (Vector3{7.0, 8.0, 9.0}));
+        }
     }
 }
 
@@ -336,7 +338,9 @@ TEST_F(VelloranAppTest, SavePictureAsksTheActiveRenderWindow) {
         ff_test::alerts().clear();
         EXPECT_TRUE(app_->dispatchMenuCommand(1009));
         EXPECT_EQ(ff_test::alerts(), c.alerts);
-        if (c.listed) EXPECT_EQ(window->offered, (std::vector<int>{10, 7, 8, 11, 9, 13}));
+        if (c.listed) {
+            EXPECT_EQ(window->offered, (std::vector<int>{10, 7, 8, 11, 9, 13}));
+        }
         EXPECT_TRUE(c.listed || window->offered.empty());
     }
     auto* plain = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Plain", false, false, false, false,
