@@ -231,6 +231,24 @@ TEST_F(LumiFrameWindowTest, PastedSetsComeApart) {
     ASSERT_NE(pastedSet, nullptr);
     EXPECT_TRUE(pastedInner->isTopLevel() || pastedInner->parent() != pastedSet);
     EXPECT_EQ(pastedInner->worldMatrix().translation(), (Vector3{6.0, 0.0, 0.0}));
+
+    // Pasted onto an animated object, the set hands that object its placement and goes.
+    const int first = scene_->objectCount();
+    auto* anchor = new ObjectP(scene_, "Anchor");
+    ASSERT_EQ(timeline->ensureObjectTrack(first, 0, false), 0);
+    ASSERT_EQ(timeline->rebuildTimeline(), 0);
+    ASSERT_NE(timeline->trackRowOfObject(anchor, nullptr), nullptr);
+    const auto sets = [this] {
+        int n = 0;
+        for (int i = 0; i < scene_->objectCount(); ++i)
+            n += std::string(scene_->object(i)->name()).rfind("Set ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const int setsBefore = sets();
+    selectOnly(anchor);
+    window_->paste(0, 0);
+    EXPECT_EQ(sets(), setsBefore);
+    EXPECT_EQ(anchor->localTransform().translate(), (Vector3{5.0, 0.0, 0.0}));
 }
 
 // A key as the toolkit delivers it.
