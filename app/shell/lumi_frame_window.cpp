@@ -25,6 +25,7 @@
 #include "project/project_undo.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
+#include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "timeline/timeline_rows.h"
@@ -579,10 +580,12 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             if (kept[i]->isTopLevel() && destinations[i] == nullptr)
                 destinations[i] = destinationSet;
     }
-    // Each object under its destination parent, where it stays in place.
-    for (size_t i = 0; i < kept.size(); ++i) {
+    // Each object of a layer under its destination parent (the root without one), in place.
+    for (size_t i = 0; i < kept.size() && timeline != nullptr; ++i) {
+        if (timeline->trackRowOfObject(kept[i], nullptr) == nullptr) continue;
         DAGNode* destination = destinations[i];
-        if (destination != nullptr && destination != kept[i] && kept[i]->parent() != destination &&
+        if (destination == nullptr) destination = scene->root();
+        if (destination != nullptr && kept[i]->parent() != destination &&
             !kept[i]->isSelfOrAncestorOf(destination))
             kept[i]->reparent(static_cast<SceneMember*>(destination)->nameHandle());
     }
