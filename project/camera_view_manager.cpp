@@ -262,8 +262,10 @@ void LumiCameraManager::restoreCurrentView() {
     refreshCurrentView();
 }
 
+// Callers pass the view menu's index, not the standard view's own code: a new project's "High
+// Right" (index 5) is code 4, from above; code 5 would look up at the floor from below.
 void LumiCameraManager::setCameraView(int view) {
-    setCameraStandardView(currentCamera(), view, false, false, false, false);
+    setCameraViewIndex(view, false);
 }
 
 void LumiCameraManager::setCameraViewIndex(int index, bool checkpoint, Camera* camera) {

@@ -57,7 +57,7 @@ class LumiCameraManager : public CameraViewService {
     void resetCurrentView() override;
     // Puts the current camera back at the recorded current view; nothing without one.
     void restoreCurrentView() override;
-    // Points the current camera at the standard view code without framing.
+    // Points the current camera at the standard view of the view menu index (0-10), as below.
     void setCameraView(int view) override;
     // The view menu's index: 0-10 a standard view (Front, Back, Right, Left, Top, High Right, Low
     // Right, High Left, Low Left, -, Bottom); 11 up the list position index - 11 when that is a

@@ -10,7 +10,7 @@ class CameraViewService {
     virtual void restoreCurrentView() = 0;
     // Forgets the recorded current view.
     virtual void resetCurrentView() {}
-    // Points the current camera at the standard view (0-10).
+    // Points the current camera at the standard view of the view menu index (0-10).
     virtual void setCameraView(int /*view*/) {}
 
   protected:

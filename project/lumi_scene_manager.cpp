@@ -810,6 +810,13 @@ void LumiSceneManager::leaveCameraAnimation(Camera& camera) {
     userCameraState.applyToCamera(camera);
 }
 
+void LumiSceneManager::restorePendingCamera(Camera& camera) {
+    if (!pendingCameraRestore_) return;
+    pendingCameraRestore_ = false;
+    animatedCameraState.fromCamera(camera);
+    userCameraState.applyToCamera(camera);
+}
+
 void LumiSceneManager::storeAnimatedCamera(Camera& camera) {
     animatedCameraState.fromCamera(camera);
 }

@@ -105,6 +105,12 @@ class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
     void storeCameraState(Camera& camera);
     void holdCameraState(Camera& camera);
     void restoreCameraState(Camera& camera);
+    // A camera animation still showing when the program closes leaves the user's own view to
+    // be put back: while pending, restorePendingCamera keeps the camera's (animated) state and
+    // gives it the kept user state, then clears the flag.
+    void setPendingCameraRestore(bool on) { pendingCameraRestore_ = on; }
+    bool pendingCameraRestore() const { return pendingCameraRestore_; }
+    void restorePendingCamera(Camera& camera);
 
     // The reader of the Version keyword's value (also used by tests): parses, sets the older and
     // legacy flags and reports a newer major version of this product once per line.
@@ -172,6 +178,7 @@ class LumiSceneManager : public CommandEnabler, public SceneOfflineSwitch {
     LumiTrackManager* trackManager_ = nullptr;
     LumiTextManager* textManager_ = nullptr;
     bool offline_ = false;
+    bool pendingCameraRestore_ = false;
 };
 
 // The application's scene manager once started, or none.

@@ -40,7 +40,7 @@ struct ProjectPrefs {
     ProjectPrefs();
 
     int numberUndos = 30;
-    Vector3 duplicationOffset{20.0, -20.0, 0.0};
+    Vector3 duplicationOffset{50.0, -50.0, 0.0};
     int groundPlane = 1;
     int groundPlaneValue = 0;
     int shadowQuality = 1024;  // shadow map size, pixels a side

@@ -1,7 +1,12 @@
 #include "app/shell/lumi_frame_window.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
+#include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/lumi_frame_manager.h"
 #include "app/shell/velloran_app.h"
@@ -20,8 +25,10 @@
 #include "project/project_undo.h"
 #include "scene/node_transform.h"
 #include "scene/object.h"
+#include "scene/root.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
@@ -77,6 +84,25 @@ void offsetObject(Object& object, const Vector3& offset) {
         return;
     }
     transform.setTranslate(t.x + offset.x, t.y + offset.y, t.z + offset.z);
+}
+
+// The same move applied to a cached placement of the object: the pivot stands for the outline.
+void offsetPlacement(Object& object, NodeTransform& placement, const Vector3& offset) {
+    const Vector3 t = placement.translate();
+    if (movesOutline(object)) {
+        const Vector3 o = placement.origin();
+        placement.setOrigin(o.x + offset.x, o.y + offset.y, o.z);
+        placement.setTranslate(t.x, t.y, t.z + offset.z);
+        return;
+    }
+    placement.setTranslate(t.x + offset.x, t.y + offset.y, t.z + offset.z);
+}
+
+// A set copied in the timeline's set mode: "Set " and a digit, directly under the root.
+bool isPastedSet(Object& object) {
+    const std::string name = object.name();
+    return object.isTopLevel() && name.size() > 4 && name.compare(0, 4, "Set ") == 0 &&
+           std::isdigit(static_cast<unsigned char>(name[4])) != 0;
 }
 
 // The letters a single key stands for, in upper case (either case is accepted).
@@ -411,9 +437,9 @@ bool LumiFrameWindow::duplicate(int offset) {
     return true;
 }
 
-void LumiFrameWindow::pasteCurves(Object* target, bool offset) {
-    ObjectScrap* scrap = objectScrap();
-    if (scrap == nullptr || scrap->curveScrap().empty()) return;
+void LumiFrameWindow::pasteCurves(Object* target, const std::vector<CompositeCurve2>& shapes,
+                                  bool offset) {
+    if (shapes.empty()) return;
     auto* extruded = dynamic_cast<ObjectX*>(target);
     Profile* profile = extruded != nullptr ? extruded->outlineProfile() : nullptr;
     InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
@@ -432,7 +458,7 @@ void LumiFrameWindow::pasteCurves(Object* target, bool offset) {
     }
     for (int i = 0; i < outline->shapes.count(); ++i)
         outline->shapes[i].selected = 0;
-    for (const CompositeCurve2& source : scrap->curveScrap()) {
+    for (const CompositeCurve2& source : shapes) {
         CompositeCurve2 curve = source;
         curve.mirror = 0;
         if (offset) curve.translate(shift.x, shift.y);
@@ -452,6 +478,20 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
     ObjectScrap* scrap = objectScrap();
     if (scene == nullptr || scrap == nullptr) return true;
     checkpointSelection(scene);
+    const int objectCountBefore = scene->objectCount();
+    LumiTrackManager* timeline = frameTracks();
+
+    // Where the paste goes: the row of what is selected, and that track's node.
+    Object* anchor = nullptr;
+    int row = -1;
+    DAGNode* destinationSet = nullptr;
+    if (timeline != nullptr) {
+        LumiTrackControl* control = timeline->trackOfSelectedObject(&row, &anchor, false, true);
+        if (control == nullptr) row = -1;
+        if (control != nullptr && control->track() != nullptr)
+            destinationSet = control->track()->node();
+    }
+
     // The curve target: the first selected extruded object whose parent is not selected.
     Object* curveTarget = nullptr;
     for (int i = 0; i < scene->selectionCount() && curveTarget == nullptr; ++i) {
@@ -460,28 +500,111 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
         auto* parent = dynamic_cast<SceneMember*>(object->parent());
         if (parent == nullptr || !scene->isSelected(parent)) curveTarget = object;
     }
+    const bool selectedCurveTarget = curveTarget != nullptr;
+
     std::vector<Object*> pasted;
     scrap->paste(pasted, scene, offset != 0);
-    const bool curves = !scrap->curveScrap().empty();
+    std::vector<Object*> sources;
+    scrap->objects(sources);
+    const bool pastedAll = !pasted.empty() && pasted.size() == sources.size();
+    const std::vector<CompositeCurve2> curves = scrap->curveScrap();
+    std::vector<std::string> pastedNames;
+    for (Object* object : pasted)
+        pastedNames.emplace_back(object->name());
+
+    // Sets copied in set mode come apart: their contents join the set's parent where they are.
+    std::vector<Object*> sets;
+    for (Object* object : pasted) {
+        if (!isPastedSet(*object)) continue;
+        sets.push_back(object);
+        std::vector<DAGNode*> children;
+        for (int i = 0; i < object->childCount(false); ++i)
+            children.push_back(object->child(i));
+        for (DAGNode* child : children)
+            child->reparent(object->parentName());
+    }
+    if (pasted.empty() && curves.empty()) return true;
     LumiObjectManager* objects = objectManager();
-    if (pasted.empty() && !curves) return true;
-    if (curves && (newLayer != 0 || curveTarget == nullptr) && objects != nullptr) {
+    if (!curves.empty() && (newLayer != 0 || curveTarget == nullptr) && objects != nullptr) {
         ObjectX* made = nullptr;
         objects->createExtrudedObject(false, scene, true, nullptr, false, true, false, false, 0.0,
                                       0.0, &made);
         curveTarget = made;
     }
-    if (!pasted.empty() && !curves) {
+    if (!pasted.empty() && curves.empty()) {
         curveTarget = nullptr;
         scene->clearSelection(false);
     }
-    if (curveTarget != nullptr) pasteCurves(curveTarget, offset != 0);
+
+    if (curveTarget != nullptr) pasteCurves(curveTarget, curves, offset != 0);
     const Vector3 shift = projectPrefs().duplicationOffset;
-    std::vector<std::string> names;
-    for (Object* object : pasted) {
+    bool needsNewLayer = false;
+    std::vector<Object*> kept;
+    std::vector<DAGNode*> destinations;
+    for (size_t n = pasted.size(); n-- > 0;) {
+        Object* object = pasted[n];
+        if (curveTarget != nullptr && object->subkind() == 2) {
+            // Objects pasted over a drawing give it their outlines instead.
+            auto* extruded = dynamic_cast<ObjectX*>(object);
+            Profile* profile = extruded != nullptr ? extruded->outlineProfile() : nullptr;
+            if (InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr) {
+                std::vector<CompositeCurve2> shapes;
+                for (int i = 0; i < outline->shapes.count(); ++i)
+                    shapes.push_back(outline->shapes[i]);
+                pasteCurves(curveTarget, shapes, offset != 0);
+            }
+            continue;
+        }
         if (offset != 0) offsetObject(*object, shift);
-        names.emplace_back(object->name());
+        DAGNode* destination = nullptr;
+        if (anchor != nullptr && !anchor->isTopLevel() && object->isTopLevel() &&
+            anchor->parent() != nullptr) {
+            object->reparent(anchor->parentName());
+            destination = object->parent();
+        } else {
+            destination = object->isTopLevel() ? destinationSet : object->parent();
+        }
+        const bool isSet = std::find(sets.begin(), sets.end(), object) != sets.end();
+        if (isSet && anchor != nullptr) {
+            // The set's placement goes to the object it is pasted onto; the set itself goes.
+            anchor->localTransform() = object->localTransform();
+            deleteSceneMember(object);
+            if (timeline != nullptr)
+                timeline->adjustAtPose(true, true, false, nullptr, nullptr, true);
+            continue;
+        }
+        if (!selectedCurveTarget)
+            object->setHardShadingAngle(projectPrefs().hardShadingAngle, true);
+        if (timeline != nullptr && row >= 0)
+            timeline->addObjectsToTrack(row, {object}, anchor, true, true);
+        else
+            needsNewLayer = true;
+        kept.push_back(object);
+        destinations.push_back(destination);
     }
+
+    if (needsNewLayer && timeline != nullptr && !kept.empty()) {
+        timeline->ensureObjectTrack(objectCountBefore, 0, false);
+        const std::vector<AnimTrack*> tracks = timeline->sceneTracks();
+        AnimTrack* last = tracks.empty() ? nullptr : tracks.back();
+        destinationSet = last != nullptr ? last->node() : nullptr;
+        for (size_t i = 0; i < kept.size(); ++i)
+            if (kept[i]->isTopLevel() && destinations[i] == nullptr)
+                destinations[i] = destinationSet;
+    }
+    // Each object of a layer under its destination parent (the root without one), in place.
+    for (size_t i = 0; i < kept.size() && timeline != nullptr; ++i) {
+        if (timeline->trackRowOfObject(kept[i], nullptr) == nullptr) continue;
+        DAGNode* destination = destinations[i];
+        if (destination == nullptr) destination = scene->root();
+        if (destination != nullptr && kept[i]->parent() != destination &&
+            !kept[i]->isSelfOrAncestorOf(destination))
+            kept[i]->reparent(static_cast<SceneMember*>(destination)->nameHandle());
+    }
+
+    std::vector<std::string> names;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        names.emplace_back((*it)->name());
     if (objects != nullptr) {
         objects->linkTextBlocks(true);
         objects->deselectAll();
@@ -489,9 +612,27 @@ bool LumiFrameWindow::paste(int32_t offset, int32_t newLayer) {
             objects->selectObjectByName(name.c_str(), false);
         if (names.empty() && curveTarget != nullptr)
             objects->selectObjectByName(curveTarget->name(), false);
+        if (destinationSet != nullptr)
+            objects->selectObjectByName(static_cast<SceneMember*>(destinationSet)->name(), false);
         objects->finishObjectCreation(true, true);
-        objects->selectionChanged(false);
     }
+
+    if (pastedAll && timeline != nullptr) {
+        // Animated sources hand their placement in the current segment on to their copies.
+        for (size_t i = 0; i < sources.size() && i < pastedNames.size(); ++i) {
+            Object* source = scene->findObject(sources[i]->name());
+            Object* copy = scene->findObject(pastedNames[i].c_str());
+            if (source == nullptr || copy == nullptr || source == copy) continue;
+            AnimElementCache* from = timeline->elementCacheOfObject(source);
+            AnimElementCache* to = timeline->elementCacheOfObject(copy);
+            if (from == nullptr || to == nullptr) continue;
+            NodeTransform placement = from->startTransform();
+            if (offset != 0) offsetPlacement(*copy, placement, shift);
+            to->setStartTransform(placement);
+        }
+        timeline->recomputeTracks(nullptr);
+    }
+    if (objects != nullptr) objects->selectionChanged(false);
     if (vlWindow* drawing = appFrameManager().panel(14)) drawing->refresh();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "toolkit/vl_frame_window.h"
 
+class CompositeCurve2;
 class Object;
 class SceneX;
 
@@ -48,7 +49,7 @@ class LumiFrameWindow : public vlFrameWindow {
     bool controlKey(uint32_t key, bool shift, bool alt);
     // The back-quote key: the frame under the pointer fills the window, or the layout returns.
     void toggleFrameUnderPointer();
-    void pasteCurves(Object* target, bool offset);
+    void pasteCurves(Object* target, const std::vector<CompositeCurve2>& shapes, bool offset);
 
     plat::Window previousAlertOwner_ = nullptr;
     class LumiFrameManager* frameManager_ = nullptr;  // the manager that made it, or none

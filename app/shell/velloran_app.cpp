@@ -30,6 +30,7 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/render_picture_saver.h"
 #include "render/images/image_cache.h"
 #include "scene/light.h"
 #include "scene/node_transform.h"
@@ -381,6 +382,12 @@ bool VelloranApp::run(bool modal, vlWindow* window) {
             runMainLoop(loopOwner);
         step("after loop");
         setTheApp(this);
+        if (sceneManager_ != nullptr && sceneManager_->pendingCameraRestore()) {
+            SceneX* scene = sceneManager_->scene();
+            if (scene != nullptr && scene->cameraCount() > 0)
+                sceneManager_->restorePendingCamera(*scene->camera(0));
+            sceneManager_->setPendingCameraRestore(false);
+        }
         // However the loop ended, the panels go now without saving again.
         shuttingDown_ = true;
         refreshMedia();
@@ -551,7 +558,15 @@ void VelloranApp::onFileCommand(int id) {
             const bool listed =
                 active != nullptr && active != appFrameManager().frameWindow() &&
                 std::find(windows_.begin(), windows_.end(), active) != windows_.end();
-            if (!listed) alertMessage(kNoRenderWindow);
+            // Only a window that shows a rendering can save one.
+            auto* saver = listed ? dynamic_cast<RenderPictureSaver*>(active) : nullptr;
+            if (saver == nullptr) {
+                alertMessage(kNoRenderWindow);
+                break;
+            }
+            // The picture file types of the save dialog, in the order it offers them.
+            static constexpr int kPictureTypes[] = {10, 7, 8, 11, 9, 13};
+            if (saver->savePicture(6, kPictureTypes) != 0) alertMessage(kSavePictureFailed);
             break;
         }
         case 1010:

@@ -187,5 +187,6 @@ inline constexpr char kRevertQuestion[] =
     "lost.";
 inline constexpr char kNoRenderWindow[] =
     "\rA rendering window must be selected to save a picture.";
+inline constexpr char kSavePictureFailed[] = "\rError saving picture to file.";
 inline constexpr char kExportFailed[] =
     "\rUnable to export this scene. Please check file/folder permissions and try again.";

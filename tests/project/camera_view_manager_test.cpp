@@ -177,6 +177,28 @@ TEST_F(CameraViewManagerTest, ViewBlocksRoundTripAndJoinTheListOnceWhole) {
     EXPECT_EQ(views_->count(), 1);
 }
 
+// The service takes the view menu's indexes, as a new project does when it points the main camera
+// at "High Right": from above, not from below the floor. Signs of the eye's world position.
+TEST_F(CameraViewManagerTest, TheServicePlacesTheCameraByMenuIndex) {
+    struct Case {
+        int index;
+        int x, y, z;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1}, {1, 0, 0, -1}, {4, 0, 1, 0}, {5, 1, 1, 1}, {6, 1, -1, 1}, {7, -1, 1, 1},
+    };
+    // Rounding leaves the on-axis coordinates of the turned views a hair off zero.
+    const auto sign = [](double v) { return v > 1e-3 ? 1 : v < -1e-3 ? -1 : 0; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        static_cast<CameraViewService*>(views_)->setCameraView(c.index);
+        const Vector3 eye = camera_->worldMatrix().translation();
+        EXPECT_EQ(sign(eye.x), c.x);
+        EXPECT_EQ(sign(eye.y), c.y);
+        EXPECT_EQ(sign(eye.z), c.z);
+    }
+}
+
 TEST_F(CameraViewManagerTest, ViewMenuIndexesSkipTheCurrentViewEntry) {
     EXPECT_EQ(LumiCameraView().name, "tempname");
     ASSERT_TRUE(views_->refreshCurrentView());

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "anim/anim_track.h"
+#include "anim/element_cache.h"
 #include "app/shell/velloran_app.h"
 #include "core/alert_message.h"
 #include "exchange/lumi_object_manager.h"
@@ -23,6 +25,7 @@
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
+#include "timeline/timeline_rows.h"
 #include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
@@ -45,8 +48,12 @@ class LumiFrameWindowTest : public ff_test::TempHomeTest {
         window_ = std::make_unique<LumiFrameWindow>(vlRect(0, 0, 400, 300), nullptr, "Untitled",
                                                     false, false);
         keptOffset_ = projectPrefs().duplicationOffset;
+        // The rows of the timeline, which the Animation Timeline panel holds in the program.
+        app_->trackManager()->setTimelineControl(&rows_);
     }
     void TearDown() override {
+        if (app_ != nullptr && app_->trackManager() != nullptr)
+            app_->trackManager()->setTimelineControl(nullptr);
         projectPrefs().duplicationOffset = keptOffset_;
         LumiFrameWindow::setCurvePasteWarning(true);
         setModalDialogHook(nullptr);
@@ -64,6 +71,7 @@ class LumiFrameWindowTest : public ff_test::TempHomeTest {
     std::unique_ptr<LumiFrameWindow> window_;
     SceneX* scene_ = nullptr;
     Vector3 keptOffset_;
+    LumiMultiTrackControl rows_;
 };
 
 // A copy that refuses keeps the selection: Cut deletes only what the clipboard took.
@@ -130,6 +138,17 @@ TEST_F(LumiFrameWindowTest, ACurvePasteWithoutOffsetAsksUntilThePasteIsAgreed) {
     EXPECT_FALSE(LumiFrameWindow::curvePasteWarningOn());
 }
 
+// The copy of the source: the last object whose name starts with the source's, or none.
+Object* copyOf(SceneX* scene, const Object* source) {
+    const std::string name = source->name();
+    Object* found = nullptr;
+    for (int i = 0; i < scene->objectCount(); ++i) {
+        Object* object = scene->object(i);
+        if (object != source && std::string(object->name()).rfind(name, 0) == 0) found = object;
+    }
+    return found;
+}
+
 // Duplicate copies the selection and pastes it moved by the preferences' offset.
 TEST_F(LumiFrameWindowTest, DuplicateMovesTheCopiesByTheOffset) {
     projectPrefs().duplicationOffset = Vector3{50.0, -50.0, 0.0};
@@ -140,13 +159,96 @@ TEST_F(LumiFrameWindowTest, DuplicateMovesTheCopiesByTheOffset) {
     const int before = scene_->objectCount();
     selectOnly(ball);
     EXPECT_TRUE(window_->duplicate(1));
-    ASSERT_EQ(scene_->objectCount(), before + 1);
-    Object* copy = scene_->object(scene_->objectCount() - 1);
-    ASSERT_NE(copy, ball);
+    // The copy, and the node of the layer it gets, as its source has no timeline row.
+    EXPECT_GT(scene_->objectCount(), before);
+    Object* copy = copyOf(scene_, ball);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(app_->trackManager()->trackRowOfObject(copy, nullptr), nullptr);
     const Vector3 t = copy->localTransform().translate();
     EXPECT_EQ(t, (Vector3{51.0, -48.0, 3.0}));
     // The source stays where it was.
     EXPECT_EQ(ball->localTransform().translate(), (Vector3{1.0, 2.0, 3.0}));
+}
+
+// A paste onto an animated object joins its timeline row, and the copy's cached placement in the
+// current segment is the source's, moved by the offset (not the copy's own node placement).
+TEST_F(LumiFrameWindowTest, APasteJoinsTheSelectedRowAndTakesTheCachedPlacement) {
+    projectPrefs().duplicationOffset = Vector3{50.0, -50.0, 0.0};
+    LumiTrackManager* timeline = app_->trackManager();
+    timeline->setSetMode(false);
+    const int first = scene_->objectCount();
+    auto* ball = new ObjectP(scene_, "Ball");
+    ball->localTransform().setTranslate(1.0, 2.0, 3.0);
+    ASSERT_EQ(timeline->ensureObjectTrack(first, 0, false), 0);
+    ASSERT_EQ(timeline->rebuildTimeline(), 0);
+    int row = -1;
+    ASSERT_NE(timeline->trackRowOfObject(ball, &row), nullptr);
+    AnimElementCache* cache = timeline->elementCacheOfObject(ball);
+    ASSERT_NE(cache, nullptr);
+    NodeTransform start = cache->startTransform();
+    start.setTranslate(10.0, 20.0, 30.0);
+    cache->setStartTransform(start);
+
+    selectOnly(ball);
+    ASSERT_TRUE(window_->copy());
+    const int tracks = static_cast<int>(timeline->sceneTracks().size());
+    window_->paste(1, 0);
+    Object* copy = copyOf(scene_, ball);
+    ASSERT_NE(copy, nullptr);
+    int copyRow = -1;
+    EXPECT_NE(timeline->trackRowOfObject(copy, &copyRow), nullptr);
+    EXPECT_EQ(copyRow, row);
+    EXPECT_EQ(static_cast<int>(timeline->sceneTracks().size()), tracks);  // no new layer
+    AnimElementCache* copied = timeline->elementCacheOfObject(copy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->startTransform().translate(), (Vector3{60.0, -30.0, 30.0}));
+    EXPECT_EQ(cache->startTransform().translate(), (Vector3{10.0, 20.0, 30.0}));
+}
+
+// Sets copied in set mode come apart when pasted: their contents join the set's parent in place.
+TEST_F(LumiFrameWindowTest, PastedSetsComeApart) {
+    LumiTrackManager* timeline = app_->trackManager();
+    timeline->setSetMode(true);
+    auto* set = new ObjectP(scene_, "Set 1");
+    set->localTransform().setTranslate(5.0, 0.0, 0.0);
+    auto* inner = new ObjectP(scene_, "Inner");
+    inner->setParentByName("Set 1");
+    inner->localTransform().setTranslate(1.0, 0.0, 0.0);
+    selectOnly(set);
+    scene_->addToSelection(inner, true, true, true);
+    ASSERT_TRUE(window_->copy());
+    scene_->clearSelection(false);
+    const int before = scene_->objectCount();
+    window_->paste(0, 0);
+    Object* pastedInner = nullptr;
+    Object* pastedSet = nullptr;
+    for (int i = before; i < scene_->objectCount(); ++i) {
+        Object* object = scene_->object(i);
+        if (std::string(object->name()).rfind("Inner", 0) == 0) pastedInner = object;
+        if (std::string(object->name()).rfind("Set ", 0) == 0) pastedSet = object;
+    }
+    ASSERT_NE(pastedInner, nullptr);
+    ASSERT_NE(pastedSet, nullptr);
+    EXPECT_TRUE(pastedInner->isTopLevel() || pastedInner->parent() != pastedSet);
+    EXPECT_EQ(pastedInner->worldMatrix().translation(), (Vector3{6.0, 0.0, 0.0}));
+
+    // Pasted onto an animated object, the set hands that object its placement and goes.
+    const int first = scene_->objectCount();
+    auto* anchor = new ObjectP(scene_, "Anchor");
+    ASSERT_EQ(timeline->ensureObjectTrack(first, 0, false), 0);
+    ASSERT_EQ(timeline->rebuildTimeline(), 0);
+    ASSERT_NE(timeline->trackRowOfObject(anchor, nullptr), nullptr);
+    const auto sets = [this] {
+        int n = 0;
+        for (int i = 0; i < scene_->objectCount(); ++i)
+            n += std::string(scene_->object(i)->name()).rfind("Set ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    const int setsBefore = sets();
+    selectOnly(anchor);
+    window_->paste(0, 0);
+    EXPECT_EQ(sets(), setsBefore);
+    EXPECT_EQ(anchor->localTransform().translate(), (Vector3{5.0, 0.0, 0.0}));
 }
 
 // A key as the toolkit delivers it.

@@ -17,7 +17,9 @@
 #include "project/object_scrap.h"
 #include "project/project_files.h"
 #include "project/project_prefs.h"
+#include "project/render_picture_saver.h"
 #include "scene/camera.h"
+#include "scene/camera_state.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "scene/scene_x.h"
@@ -250,6 +252,29 @@ TEST_F(VelloranAppTest, OnlyAFreshDefaultSceneGetsDirectionalLights) {
     EXPECT_EQ(app_->sceneManager()->scene()->light(1)->lightType(), LightType::point);
 }
 
+// A camera animation left showing when the loop ends gives the main camera back the user's
+// view, once; without the pending flag the camera stays as the loop left it.
+TEST_F(VelloranAppTest, APendingCameraRestoreGivesBackTheUserViewAfterTheLoop) {
+    startedApp();
+    LumiSceneManager& manager = *app_->sceneManager();
+    Camera& camera = *manager.scene()->camera(0);
+    camera.setEye({1.0, 2.0, 300.0});
+    manager.userCameraState.fromCamera(camera);
+    for (const bool pending : {true, false}) {
+        app_->setLoopRunner([&](vlWindow*) {
+            camera.setEye({7.0, 8.0, 9.0});  // the animation moves the camera
+            manager.setPendingCameraRestore(pending);
+        });
+        ASSERT_TRUE(app_->run(false, nullptr));
+        const Vector3 expected = pending ? Vector3{1.0, 2.0, 300.0} : Vector3{7.0, 8.0, 9.0};
+        EXPECT_EQ(camera.eye(), expected) << pending;
+        EXPECT_FALSE(manager.pendingCameraRestore());
+        if (pending) {
+            EXPECT_EQ(manager.animatedCameraState.eye, (Vector3{7.0, 8.0, 9.0}));
+        }
+    }
+}
+
 TEST_F(VelloranAppTest, AWindowRegisteredTwiceIsListedAndDeletedOnce) {
     startedApp();
     auto* render = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Render 1", false, false, false,
@@ -269,6 +294,64 @@ TEST_F(VelloranAppTest, AWindowRegisteredTwiceIsListedAndDeletedOnce) {
     app_->registerWindow(render);
     // The application deletes both once at the end (the sanitizer sees a second delete).
     app_.reset();
+}
+
+// A document window that shows a rendering and answers the save with a set result.
+class PictureWindow : public vlWindow, public RenderPictureSaver {
+  public:
+    explicit PictureWindow(int answer)
+        : vlWindow(vlRect(0, 0, 20, 20), nullptr, "Render 1.tga", false, false, false, false, false,
+                   false, false),
+          answer_(answer) {}
+    int savePicture(int typeCount, const int* fileTypes) override {
+        offered.assign(fileTypes, fileTypes + typeCount);
+        return answer_;
+    }
+    std::vector<int> offered;
+
+  private:
+    int answer_;
+};
+
+// Save Picture asks the active listed window that shows a rendering for its save; a failed save
+// (or no picture, -1) is reported, a cancelled or done one (0) is not. Other windows, windows the
+// application does not list and no window at all get the request to select a rendering window.
+TEST_F(VelloranAppTest, SavePictureAsksTheActiveRenderWindow) {
+    startedApp();
+    struct Case {
+        int answer;
+        bool listed;
+        std::vector<std::string> alerts;
+    };
+    const Case cases[] = {
+        {0, true, {}},
+        {-1, true, {kSavePictureFailed}},
+        {3, true, {kSavePictureFailed}},
+        {0, false, {kNoRenderWindow}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        auto* window = new PictureWindow(c.answer);
+        std::unique_ptr<PictureWindow> unlisted(c.listed ? nullptr : window);
+        if (c.listed) app_->registerWindow(window);
+        setActiveWindow(window);
+        ff_test::alerts().clear();
+        EXPECT_TRUE(app_->dispatchMenuCommand(1009));
+        EXPECT_EQ(ff_test::alerts(), c.alerts);
+        if (c.listed) {
+            EXPECT_EQ(window->offered, (std::vector<int>{10, 7, 8, 11, 9, 13}));
+        }
+        EXPECT_TRUE(c.listed || window->offered.empty());
+    }
+    auto* plain = new vlWindow(vlRect(0, 0, 20, 20), nullptr, "Plain", false, false, false, false,
+                               false, false, false);
+    app_->registerWindow(plain);
+    for (vlWindow* active : {plain, static_cast<vlWindow*>(nullptr)}) {
+        setActiveWindow(active);
+        ff_test::alerts().clear();
+        EXPECT_TRUE(app_->dispatchMenuCommand(1009));
+        EXPECT_EQ(ff_test::alerts(), std::vector<std::string>{kNoRenderWindow});
+    }
 }
 
 TEST_F(VelloranAppTest, RenameWindowsRetitlesThoseWithTheOldPrefix) {
