@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app/vector/frame_double_click.h"
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
@@ -1032,6 +1033,49 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
 }
 
 // --- keys ---
+
+bool LumiSceneViewVector::onDoubleClick(vlEvent& event) {
+    if (!editable() || mode() == kLightMode || tool_ == kZoom || tool_ == kZoomOut) {
+        onMouseUp(event);
+        return false;
+    }
+    if (inset_ != nullptr) {
+        vlRect r;
+        inset_->bounds(&r);
+        if (r.containsPoint(event.point)) {
+            vlEvent relative = event;
+            relative.point = vlPoint(event.point.x() - r.left(), event.point.y() - r.top());
+            inset_->onDoubleClick(relative);
+            insetHasPress_ = false;
+            onMouseUp(event);
+            return true;
+        }
+    }
+    // An object-level double-click on 3D text opens the text editing and ends there.
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    if (vector_tools::isObjectSelectTool(tool_, subTool_) && s != nullptr && objects != nullptr &&
+        s->selectionCount() > 0) {
+        auto* object = dynamic_cast<Object*>(s->selected(0));
+        if (object != nullptr && objects->editTextObject(object)) {
+            buttonDown_ = false;
+            penStateA = false;
+            penStateB = false;
+            vlControl::onMouseUp(event);
+            return true;
+        }
+    }
+    // The double-click stands where the second press would: the pivot test measures from it.
+    pressPoint_ = currentPoint_ = event.point;
+    pressWorld_ = currentWorld_ = viewPointToWorld(event.point);
+    hitTest(event.point);
+    editByDoubleClick(*this, numeric_, &event);
+    rebuildChangedFragments();
+    refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
+    refreshPanels({kMaterialSplitsPanel}, 0);
+    onMouseUp(event);
+    return false;
+}
 
 bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
     if (event.control) return LumiSceneView::onKeyDown(event);

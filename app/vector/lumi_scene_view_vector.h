@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/vector/numeric_transform.h"
 #include "app/views/lumi_scene_view.h"
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -175,6 +176,9 @@ class LumiSceneViewVector : public LumiSceneView {
     bool onMouseDown(vlEvent& event) override;
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
+    // Edits 3D text, deletes or picks points, closes the Pen's open shape or opens the numeric
+    // transform of the selection frame; always ends as a release.
+    bool onDoubleClick(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     bool onMouseEnter(const vlPoint& point) override;
     bool onMouseLeave(const vlPoint& point) override;
@@ -265,6 +269,9 @@ class LumiSceneViewVector : public LumiSceneView {
     // The open end anchor of the last hit's profile under the point (custom shapes, unselected
     // anchors): true with the shape and whether it is the shape's start.
     bool findEndpointUnder(const vlPoint& point, CompositeCurve2** shape, bool* atStart);
+
+    // The view's numeric transform (the Transform dialog's remembered values).
+    NumericTransform& numericTransform() { return numeric_; }
 
     // --- gesture state ---
     const vlPoint& pressPoint() const { return pressPoint_; }
@@ -418,6 +425,7 @@ class LumiSceneViewVector : public LumiSceneView {
     bool shownSetDirectly_ = false;
 
     VectorHit hit_;
+    NumericTransform numeric_;
     int dragKind_ = kHitNone;
     SelectionFrame frame_;
     bool transformsTracingImage_ = false;

@@ -397,6 +397,71 @@ TEST_F(FrameDoubleClickTest, AcceptedMoveMovesThePointsAndCancelChangesNothing) 
     EXPECT_EQ(firstAnchor().y, moved.y);
 }
 
+// Double-clicks reach the view as the toolkit sends them: a click, then the double-click in place
+// of the second press, then its release; the real Arrow tool handles the clicks.
+class ViewDoubleClickTest : public FrameDoubleClickTest {
+  protected:
+    void SetUp() override {
+        FrameDoubleClickTest::SetUp();
+        view_->setToolHandler(kArrow, makeVectorDrawingTool(kArrow));
+    }
+    void doubleClick(vlPoint point) {
+        vlEvent e;
+        e.point = point;
+        view_->onMouseDown(e);
+        view_->onMouseUp(e);
+        view_->onDoubleClick(e);
+        view_->onMouseUp(e);
+    }
+};
+
+// The square spans (-10, -10) to (10, 10) with its pivot at the centre; the rotation handle hangs
+// above the top edge. Each accepted dialog is one undo level; a cancelled one none.
+TEST_F(ViewDoubleClickTest, FramePartUnderThePointerChoosesTheDialog) {
+    struct Case {
+        const char* where;
+        vlPoint point;
+        bool opens, move, rotate, scale;
+    };
+    const Case cases[] = {{"inside", pixel(-5, 9), true, true, true, true},
+                          {"corner", pixel(10, 10), true, false, false, true},
+                          {"pivot", pixel(0, 0), true, true, false, false},
+                          {"rotation handle", pixel(0, 22), true, false, true, false},
+                          {"elsewhere", pixel(40, -40), false, false, false, false}};
+    const InputProfile2 square = *object->outlineProfile()->outline();
+    for (const bool accept : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (accept ? " accepted" : " cancelled"));
+            dialog.accept = accept;
+            view_->clearSelection(false);
+            *object->outlineProfile()->outline() = square;
+            selectAll();
+            const size_t offered = dialog.offers.size();
+            const Vector2 before = firstAnchor();
+            const int levels = undoLevels();
+            doubleClick(c.point);
+            ASSERT_EQ(dialog.offers.size() - offered, c.opens ? 1u : 0u);
+            EXPECT_EQ(undoLevels() - levels, c.opens && accept ? 1 : 0);
+            const bool moved = std::fabs(firstAnchor().x - before.x) > 1e-9 ||
+                               std::fabs(firstAnchor().y - before.y) > 1e-9;
+            EXPECT_EQ(moved, c.opens && accept);
+            if (!c.opens) continue;
+            EXPECT_EQ(dialog.offers.back().move, c.move);
+            EXPECT_EQ(dialog.offers.back().rotate, c.rotate);
+            EXPECT_EQ(dialog.offers.back().scale, c.scale);
+        }
+    }
+}
+
+// A refused double-click (the zoom tool) acts as a plain release and opens nothing.
+TEST_F(ViewDoubleClickTest, ZoomToolOpensNoDialog) {
+    view_->setVectorTool(kZoom, 0);
+    vlEvent e;
+    e.point = pixel(5, -5);
+    EXPECT_FALSE(view_->onDoubleClick(e));
+    EXPECT_TRUE(dialog.offers.empty());
+}
+
 class ArrowToolTest : public DrawingToolsTest {
   protected:
     void SetUp() override {
