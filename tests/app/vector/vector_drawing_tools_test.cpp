@@ -13,6 +13,7 @@
 
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
 #include "project/lumi_scene_manager.h"
@@ -20,8 +21,11 @@
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
 #include "toolkit/vl_alert.h"
@@ -263,6 +267,69 @@ TEST_F(DrawingToolsTest, ShapeWithoutASelectedOutlineDrawsIntoANewObject) {
     EXPECT_DOUBLE_EQ(outline->shapes[0].shapeWidth, 10);
     ASSERT_EQ(view_->selectedProfiles().count(), 1);
     EXPECT_EQ(view_->selectedProfiles()[0]->outline(), outline);
+}
+
+// The program's object manager keeps the objects on tracks, as the application sets it up.
+class TrackedDrawingTest : public DrawingToolsTest {
+  protected:
+    void SetUp() override {
+        DrawingToolsTest::SetUp();
+        tracks_.setSceneSource([this] { return scene_; });
+        tracks_.setTimelineControl(&rows_);
+        objectManager()->setTrackManager(&tracks_);
+    }
+    void TearDown() override {
+        objectManager()->setTrackManager(nullptr);
+        tracks_.setTimelineControl(nullptr);
+        DrawingToolsTest::TearDown();
+    }
+    LumiMultiTrackControl rows_;
+    LumiTrackManager tracks_;
+};
+
+// One Ctrl+Z takes away both the drawn shape and the object made for it; redo brings them back.
+TEST_F(TrackedDrawingTest, OneUndoRemovesTheShapeAndTheObjectMadeForIt) {
+    // The second shape is drawn away from the first, which the redo brought back.
+    const struct {
+        int subTool;
+        double x;
+    } cases[] = {{56, -20}, {58, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subTool);
+        view_->rebuildProfileList();
+        view_->rebuildSelectionLists();
+        view_->clearSelection(false);
+        scene_->clearSelection(true);
+        view_->setVectorTool(kShape, c.subTool);
+        const int objects = scene_->objectCount();
+        drag({c.x, 0}, {c.x - 10, 5});
+        // The new object, and the node of its new track.
+        ASSERT_EQ(scene_->objectCount(), objects + 2);
+        InputProfile2* drawn = newestOutline();
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->shapes.count(), 1);
+        std::string made;
+        for (int i = objects; i < scene_->objectCount(); ++i) {
+            if (dynamic_cast<ObjectX*>(scene_->object(i)) != nullptr) made = scene_->object(i)->name();
+        }
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(undoProject(manager_), kUndoResultContent);
+        EXPECT_EQ(scene_->objectCount(), objects);
+        EXPECT_EQ(scene_->findObject(made.c_str()), nullptr);
+        // What the timeline's and the drawing panel's refresh after an undo do.
+        tracks_.rebuildTimeline();
+        view_->rebuildProfileList();
+        view_->rebuildSelectionLists();
+        EXPECT_TRUE(view_->selectedProfiles().isEmpty());
+
+        EXPECT_EQ(redoProject(manager_), kUndoResultContent);
+        tracks_.rebuildTimeline();
+        ASSERT_EQ(scene_->objectCount(), objects + 2);
+        auto* again = dynamic_cast<ObjectX*>(scene_->findObject(made.c_str()));
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(again->outlineProfile(), nullptr);
+        EXPECT_EQ(again->outlineProfile()->outline()->shapes.count(), 1);
+    }
 }
 
 TEST_F(DrawingToolsTest, PencilDragAddsOneFittedShapeWithOneSnapshot) {
