@@ -24,10 +24,10 @@
 #include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
-#include "timeline/timeline_rows.h"
-#include "timeline/track_manager.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 
@@ -310,7 +310,8 @@ TEST_F(TrackedDrawingTest, OneUndoRemovesTheShapeAndTheObjectMadeForIt) {
         ASSERT_EQ(drawn->shapes.count(), 1);
         std::string made;
         for (int i = objects; i < scene_->objectCount(); ++i) {
-            if (dynamic_cast<ObjectX*>(scene_->object(i)) != nullptr) made = scene_->object(i)->name();
+            if (dynamic_cast<ObjectX*>(scene_->object(i)) != nullptr)
+                made = scene_->object(i)->name();
         }
         ASSERT_FALSE(made.empty());
         EXPECT_EQ(undoProject(manager_), kUndoResultContent);
