@@ -339,7 +339,10 @@ void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
     view.notifySelectedProfilesChanged();
     view.updateSelectionFrame(false);
     // Edit > Duplicate repeats a copy-drag until something else is done.
-    if (view.altDuplicated && moved_) view.setRepeatAvailable(true);
+    if (view.altDuplicated && moved_) {
+        view.recordRepeatTransform();
+        view.setRepeatAvailable(true);
+    }
     view.drawEditing(false);
     frameDrag_ = frameStarted_ = pointDrag_ = band_ = moved_ = false;
 }

@@ -1447,6 +1447,29 @@ bool LumiSceneViewVector::pasteCurvesOnNewLayer() {
 }
 
 bool LumiSceneViewVector::duplicate() {
+    if (repeatAvailable_ && !vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        // Step and repeat: one more copy, moved or turned as the last copy-drag moved its copy.
+        checkpointPending_ = true;
+        checkpointBeforeEdit();
+        checkpointPending_ = true;
+        if (!duplicateSelection()) return false;
+        const int kind = dragKind_;
+        dragKind_ = repeatRotation_ ? kHitRotate : kHitMove;
+        frame_.pressPivot = frame_.pivot;
+        const Matrix4 step = repeatDelta_;
+        const double angle = repeatAngle_;
+        applyTransform(Matrix4::identity(), 0.0, Vector3{0.0, 0.0, 0.0}, false, true);
+        applyTransform(step, angle, Vector3{0.0, 0.0, 0.0}, false, false);
+        lastDelta_ = step;
+        lastAngle_ = angle;
+        dragKind_ = kind;
+        updateSelectionFrame(true);
+        rebuildChangedFragments();
+        refreshPanels({kObjectDrawingPanel, kPreviewPanel}, 0);
+        repeatAvailable_ = true;
+        drawEditing(false);
+        return true;
+    }
     if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         VectorViewHost* host = vectorViewHost();
         return host != nullptr && host->duplicateObjects();
@@ -1837,6 +1860,10 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
             profileChanged(selectedProfiles_[i]);
         }
     }
+    if (!start) {
+        lastDelta_ = delta;
+        lastAngle_ = angle;
+    }
     const Matrix4 box =
         rotation ? Matrix4::multiply(startBox_, delta) : Matrix4::multiply(delta, startBox_);
     const Matrix4 toFrame = Matrix4::inverseOf(startBox_);
@@ -1889,6 +1916,12 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
     }
     frame_.angle = rotationOf(box);
     if (transformsTracingImage_) tracingPlacement_ = box;
+}
+
+void LumiSceneViewVector::recordRepeatTransform() {
+    repeatDelta_ = lastDelta_;
+    repeatAngle_ = lastAngle_;
+    repeatRotation_ = dragKind_ == kHitRotate;
 }
 
 bool LumiSceneViewVector::duplicateSelection() {

@@ -362,6 +362,9 @@ class LumiSceneViewVector : public LumiSceneView {
     // start state is recorded first. angle is the rotation in degrees the drag adds.
     void applyTransform(const Matrix4& delta, double angle, const Vector3& pivotShift, bool alt,
                         bool start);
+    // Keeps the last step of the frame drag that just ended (a copy-drag's), for Duplicate to
+    // repeat: its transform, the rotation it added and whether it turned or moved.
+    void recordRepeatTransform();
     // Copies the selection under the same frame: point and curve level copy the selected
     // shapes inside their outlines (the copies become the selection); object level asks the
     // host. False when nothing was copied.
@@ -471,4 +474,10 @@ class LumiSceneViewVector : public LumiSceneView {
     DynArray<InputProfile2> startOutlines_{0, 2};
     DynArray<CompositeCurve2> startShapes_{0, 2};
     DynArray<double> startOutlineAngles_{0, 2};
+    // The last frame drag step, and the copy-drag step Duplicate repeats.
+    Matrix4 lastDelta_ = Matrix4::identity();
+    double lastAngle_ = 0.0;
+    Matrix4 repeatDelta_ = Matrix4::identity();
+    double repeatAngle_ = 0.0;
+    bool repeatRotation_ = false;
 };

@@ -736,6 +736,36 @@ TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
     EXPECT_TRUE(view_->repeatAvailable());
 }
 
+// Duplicate right after a copy-drag repeats the drag's step on a new copy, one undo level each
+// time and as often as asked; after any click in between it copies in place instead.
+TEST_F(ArrowToolTest, DuplicateRepeatsTheCopyDragUntilSomethingElseIsDone) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 43);
+    drag({0, -20}, {10, -15}, false, true);
+    ASSERT_EQ(outline.shapes.count(), 2);
+    for (int copy = 2; copy <= 3; ++copy) {
+        SCOPED_TRACE(copy);
+        const int levels = undoLevels();
+        ASSERT_TRUE(view_->duplicate());
+        EXPECT_EQ(undoLevels(), levels + 1);
+        ASSERT_EQ(outline.shapes.count(), copy + 1);
+        EXPECT_NEAR(outline.shapes[copy].firstAnchor()->x, -20 + 10 * copy, 1e-9);
+        EXPECT_NEAR(outline.shapes[copy].firstAnchor()->y, -20 + 5 * copy, 1e-9);
+        // The copy alone is the selection; the one before it stays where it was.
+        EXPECT_EQ(outline.shapes[copy].selected, 1);
+        EXPECT_EQ(outline.shapes[copy - 1].selected, 0);
+        EXPECT_NEAR(outline.shapes[copy - 1].firstAnchor()->x, -20 + 10 * (copy - 1), 1e-9);
+        EXPECT_TRUE(view_->repeatAvailable());
+    }
+    click(10, -5);  // on the last copy: it stays the selection
+    EXPECT_FALSE(view_->repeatAvailable());
+    const int shapes = outline.shapes.count();
+    ASSERT_TRUE(view_->duplicate());
+    ASSERT_EQ(outline.shapes.count(), shapes + 1);
+    EXPECT_NEAR(outline.shapes[shapes].firstAnchor()->x,
+                outline.shapes[shapes - 1].firstAnchor()->x, 1e-9);
+}
+
 // A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
 // it turns the pair about the anchor, keeping the other handle's length; after an Alt-press the
 // other handle stays where it is.
