@@ -43,6 +43,15 @@ void selectObjectOf(const VectorHit& hit) {
     if (!scene->isSelected(hit.object)) scene->addToSelection(hit.object, false, false, false);
 }
 
+bool insideBand(const CurvePoint2* p, Vector2 lo, Vector2 hi) {
+    return p != nullptr && p->x >= lo.x && p->x <= hi.x && p->y >= lo.y && p->y <= hi.y;
+}
+
+// A rubber band catches a shape by one of its end anchors.
+bool endInBand(CompositeCurve2& shape, Vector2 lo, Vector2 hi) {
+    return insideBand(shape.firstAnchor(), lo, hi) || insideBand(shape.lastAnchor(), lo, hi);
+}
+
 // Scale factors and the fixed point of a frame handle, in frame coordinates.
 struct HandleScale {
     double sx = 1.0, sy = 1.0;
@@ -280,16 +289,45 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     view.notifySelectedProfilesChanged();
 }
 
-void ArrowTool::selectInBand(LumiSceneViewVector& view, bool shift) {
+void ArrowTool::selectInBand(LumiSceneViewVector& view, bool shift, int sub) {
     const Vector3 a = view.pressWorld(), b = view.currentWorld();
     const Vector2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
     const Vector2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-    if (!shift) view.clearSelection(false);
-    for (Profile* profile : view.shownProfiles()) {
-        if (profile == nullptr) continue;
-        DynArray<Profile*> profiles(0, 2);
-        DynArray<CurvePoint2*> found(0, 8);
-        profile->selectPointsInBox(profiles, found, lo, hi, true, shift);
+    if (!shift || view.isBevelEditor()) view.clearSelection(false);
+    if (vector_tools::isEditTool(kArrow, sub)) {
+        for (Profile* profile : view.shownProfiles()) {
+            if (profile == nullptr) continue;
+            DynArray<Profile*> profiles(0, 2);
+            DynArray<CurvePoint2*> found(0, 8);
+            profile->selectPointsInBox(profiles, found, lo, hi, true, shift);
+        }
+        view.rebuildSelectionLists();
+        return;
+    }
+    // Object and curve level: an outline takes part when an end anchor of one of its shapes lies
+    // in the band; at object level (and always in the bevel editor) it is selected whole.
+    const bool curveLevel = vector_tools::isCurveSelectTool(kArrow, sub) && !view.isBevelEditor();
+    SceneX* scene = currentProgramScene();
+    for (int i = 0; i < view.shownProfiles().count(); ++i) {
+        Profile* profile = view.shownProfiles()[i];
+        InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+        if (outline == nullptr) continue;
+        bool caught = false;
+        for (int k = 0; k < outline->shapes.count(); ++k) {
+            CompositeCurve2& shape = outline->shapes[k];
+            if (!endInBand(shape, lo, hi)) continue;
+            caught = true;
+            if (!curveLevel) break;
+            shape.selected = 1;
+            if (shape.shapeType == ShapePreset::CUSTOM) shape.selectAllPoints(nullptr, true);
+        }
+        if (!caught) continue;
+        if (!curveLevel) profile->selectShapes(nullptr, false);
+        Object* object = i < view.shownObjects().count() ? view.shownObjects()[i] : nullptr;
+        if (scene != nullptr && object != nullptr && view.isEditableInView(object) &&
+            !scene->isSelected(object)) {
+            scene->addToSelection(object, false, false, false);
+        }
     }
     view.rebuildSelectionLists();
 }
@@ -330,7 +368,7 @@ bool ArrowTool::askToJoin(LumiSceneViewVector& view, const VectorToolCall& call)
 
 void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
     if (pointDrag_ && moved_ && anchorPressed_) askToJoin(view, call);
-    if (band_ && moved_) selectInBand(view, call.shift);
+    if (band_ && moved_) selectInBand(view, call.shift, call.subTool);
     if (frameDrag_ && frameStarted_ && moved_) {
         const int kind = view.dragKind();
         view.finishTransform(view.pressWorld(), view.currentWorld(), view.frame().pivot,

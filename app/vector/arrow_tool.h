@@ -24,7 +24,8 @@ class ArrowTool : public VectorTool {
     void pressPoint(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragFrame(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragPoints(LumiSceneViewVector& view, const VectorToolCall& call);
-    void selectInBand(LumiSceneViewVector& view, bool shift);
+    // The rubber band's selection at the level of sub-tool sub.
+    void selectInBand(LumiSceneViewVector& view, bool shift, int sub);
     // The close or join question after an end anchor was dropped; true when it joined.
     bool askToJoin(LumiSceneViewVector& view, const VectorToolCall& call);
 

@@ -766,6 +766,41 @@ TEST_F(ArrowToolTest, DuplicateRepeatsTheCopyDragUntilSomethingElseIsDone) {
                 outline.shapes[shapes - 1].firstAnchor()->x, 1e-9);
 }
 
+// A rubber band over one end anchor: at curve level only the shape it caught is selected, at
+// object level its whole outline; the other object stays unselected, and a band over empty space
+// lets go of everything.
+TEST_F(ArrowToolTest, RubberBandSelectsCaughtShapesOrWholeOutlines) {
+    using curve_builders::square;
+    ObjectX* a = addObject("a", {square(-40, -40, 10), square(-40, 20, 10)});
+    ObjectX* b = addObject("b", {square(20, 20, 10)});
+    view_->rebuildProfileList();
+    InputProfile2& first = *a->outlineProfile()->outline();
+    InputProfile2& other = *b->outlineProfile()->outline();
+    struct Case {
+        int subTool;
+        bool secondShapeOfA;
+    };
+    for (const Case c : {Case{43, false}, Case{42, true}}) {
+        SCOPED_TRACE(c.subTool);
+        view_->setVectorTool(kArrow, c.subTool);
+        scene_->clearSelection(true);
+        view_->clearSelection(false);
+        drag({-45, -45}, {-36, -36});
+        EXPECT_EQ(first.shapes[0].selected, 1);
+        EXPECT_EQ(first.shapes[1].selected != 0, c.secondShapeOfA);
+        EXPECT_EQ(other.shapes[0].selected, 0);
+        ASSERT_EQ(view_->selectedProfiles().count(), 1);
+        EXPECT_EQ(view_->selectedProfiles()[0], a->outlineProfile());
+        EXPECT_TRUE(scene_->isSelected(a));
+        EXPECT_FALSE(scene_->isSelected(b));
+
+        drag({0, -45}, {10, -30});
+        EXPECT_TRUE(view_->selectedShapes().isEmpty());
+        EXPECT_EQ(first.shapes[0].selected, 0);
+        EXPECT_EQ(first.shapes[1].selected, 0);
+    }
+}
+
 // A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
 // it turns the pair about the anchor, keeping the other handle's length; after an Alt-press the
 // other handle stays where it is.
