@@ -107,6 +107,7 @@ void ArrowTool::run(LumiSceneViewVector& view, const VectorToolCall& call) {
 
 void ArrowTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     frameDrag_ = frameStarted_ = pointDrag_ = anchorPressed_ = band_ = moved_ = false;
+    tightnessDrag_ = false;
     view.altDuplicated = false;
     startPositions_.setCount(0);
     draggedPoints_.setCount(0);
@@ -192,6 +193,11 @@ void ArrowTool::pressPoint(LumiSceneViewVector& view, const VectorToolCall& call
     }
     view.setDragKind(kHitNone);
     pointDrag_ = true;
+    // Control on an anchor of an outline with automatic handles drags the anchor's tightness.
+    const InputProfile2* outline = hit->profile->outline();
+    tightnessDrag_ =
+        anchorPressed_ && call.control && outline != nullptr && outline->autoHandle != 0;
+    if (tightnessDrag_) startTightness_ = hit->point->pPointTightness;
 }
 
 void ArrowTool::drag(LumiSceneViewVector& view, const VectorToolCall& call) {
@@ -259,6 +265,10 @@ void ArrowTool::dragFrame(LumiSceneViewVector& view, const VectorToolCall& call)
 }
 
 void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call) {
+    if (tightnessDrag_ && !call.alt) {
+        dragTightness(view);
+        return;
+    }
     // The press's group, whatever the view's lists hold meanwhile.
     DynArray<CurvePoint2*>& points = draggedPoints_;
     Vector3 to = view.currentWorld();
@@ -287,6 +297,20 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     for (int i = 0; i < points.count(); ++i)
         points[i]->setPosition(startPositions_[i] + delta);
     view.notifySelectedProfilesChanged();
+}
+
+void ArrowTool::dragTightness(LumiSceneViewVector& view) {
+    // The pixel drag turned by -45 degrees: up and to the right tightens, 100 pixels a unit.
+    const double dx = view.currentPoint().x() - view.pressPoint().x();
+    const double dy = view.currentPoint().y() - view.pressPoint().y();
+    const double along = (dy - dx) / std::sqrt(2.0);
+    double tightness = std::clamp(startTightness_ - 0.01 * along, 0.0, 2.0);
+    if (tightness < 0.05) tightness = 0.0;
+    view.checkpointBeforeEdit();
+    for (CurvePoint2* p : draggedPoints_)
+        p->pPointTightness = tightness;
+    for (Profile* profile : view.selectedProfiles())
+        view.profileChanged(profile);
 }
 
 void ArrowTool::selectInBand(LumiSceneViewVector& view, bool shift, int sub) {
@@ -367,7 +391,7 @@ bool ArrowTool::askToJoin(LumiSceneViewVector& view, const VectorToolCall& call)
 }
 
 void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
-    if (pointDrag_ && moved_ && anchorPressed_) askToJoin(view, call);
+    if (pointDrag_ && moved_ && anchorPressed_ && !tightnessDrag_) askToJoin(view, call);
     if (band_ && moved_) selectInBand(view, call.shift, call.subTool);
     if (frameDrag_ && frameStarted_ && moved_) {
         const int kind = view.dragKind();

@@ -801,6 +801,47 @@ TEST_F(ArrowToolTest, RubberBandSelectsCaughtShapesOrWholeOutlines) {
     }
 }
 
+// A Control-drag on an anchor of an outline with automatic handles sets the anchor's tightness
+// from the drag turned by -45 degrees (100 pixels a unit), snapping to 0 below 0.05; the anchor
+// stays where it is and the press takes one undo level.
+TEST_F(ArrowToolTest, ControlDragOnAnAnchorSetsItsTightness) {
+    struct Case {
+        Vector2 by;  // world units, one pixel each
+        double tightness;
+    };
+    const double t0 = CurvePoint2::kDefaultTightness;
+    const Case cases[] = {{{30, 30}, t0 + 60 / std::sqrt(2.0) * 0.01},
+                          {{-20, -20}, t0 - 40 / std::sqrt(2.0) * 0.01},
+                          {{-21, -21}, 0.0},
+                          {{30, -30}, t0}};
+    InputProfile2& outline = openPolyline();
+    outline.autoHandle = 1;
+    view_->setVectorTool(kArrow, 44);
+    // The anchors at (20, -20): where the drag starts, and where it must stay.
+    const auto middle = [&outline] {
+        std::vector<CurvePoint2*> found;
+        for (Curve2& curve : outline.shapes[0].baseCurves) {
+            for (CurvePoint2& p : curve.points) {
+                if (p.pType == CurvePoint2::ANCHOR && p.x == 20 && p.y == -20) found.push_back(&p);
+            }
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by.x);
+        for (CurvePoint2* p : middle())
+            p->pPointTightness = t0;
+        const int levels = undoLevels();
+        drag({20, -20}, {20 + c.by.x, -20 + c.by.y}, false, false, true);
+        const std::vector<CurvePoint2*> after = middle();
+        ASSERT_FALSE(after.empty());
+        for (const CurvePoint2* p : after)
+            EXPECT_NEAR(p->pPointTightness, c.tightness, 1e-9);
+        EXPECT_EQ(undoLevels(), levels + 1);
+        EXPECT_TRUE(ff_test::alerts().empty());
+    }
+}
+
 // A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
 // it turns the pair about the anchor, keeping the other handle's length; after an Alt-press the
 // other handle stays where it is.
