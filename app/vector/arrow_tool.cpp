@@ -307,10 +307,15 @@ void ArrowTool::dragTightness(LumiSceneViewVector& view) {
     double tightness = std::clamp(startTightness_ - 0.01 * along, 0.0, 2.0);
     if (tightness < 0.05) tightness = 0.0;
     view.checkpointBeforeEdit();
-    for (CurvePoint2* p : draggedPoints_)
+    // Recomputed handles own new point storage: the selection is found again from its flags,
+    // before and after.
+    view.rebuildSelectionLists();
+    for (CurvePoint2* p : view.selectedPoints())
         p->pPointTightness = tightness;
     for (Profile* profile : view.selectedProfiles())
         view.profileChanged(profile);
+    view.rebuildSelectionLists();
+    draggedPoints_.setCount(0);
 }
 
 void ArrowTool::selectInBand(LumiSceneViewVector& view, bool shift, int sub) {

@@ -831,6 +831,7 @@ TEST_F(ArrowToolTest, ControlDragOnAnAnchorSetsItsTightness) {
         SCOPED_TRACE(c.by.x);
         for (CurvePoint2* p : middle())
             p->pPointTightness = t0;
+        click(-45, 45);  // lets go of the last case's anchor and its frame
         const int levels = undoLevels();
         drag({20, -20}, {20 + c.by.x, -20 + c.by.y}, false, false, true);
         const std::vector<CurvePoint2*> after = middle();
