@@ -43,6 +43,9 @@ void selectObjectOf(const VectorHit& hit) {
     if (!scene->isSelected(hit.object)) scene->addToSelection(hit.object, false, false, false);
 }
 
+// Anchors dragged this close to a snap point land on it.
+constexpr double kSnapPixels = 5.0;
+
 bool insideBand(const CurvePoint2* p, Vector2 lo, Vector2 hi) {
     return p != nullptr && p->x >= lo.x && p->x <= hi.x && p->y >= lo.y && p->y <= hi.y;
 }
@@ -296,6 +299,23 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     }
     for (int i = 0; i < points.count(); ++i)
         points[i]->setPosition(startPositions_[i] + delta);
+    // Dragged anchors snap onto the bevel's end points; the whole group follows the correction.
+    const double tolerance = kSnapPixels * view.unitsPerPixel();
+    Vector2 correction{0.0, 0.0};
+    for (const CurvePoint2* p : points) {
+        if (p->pType != CurvePoint2::ANCHOR) continue;
+        for (const Vector2 target : {Vector2{0.0, 0.0}, Vector2{0.0, 100.0}}) {
+            if (std::fabs(p->x - target.x) <= tolerance &&
+                std::fabs(p->y - target.y) <= tolerance) {
+                correction = p->position() - target;
+                break;
+            }
+        }
+    }
+    if (correction.x != 0.0 || correction.y != 0.0) {
+        for (CurvePoint2* p : points)
+            p->setPosition(p->position() - correction);
+    }
     view.notifySelectedProfilesChanged();
 }
 

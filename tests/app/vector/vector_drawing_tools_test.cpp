@@ -843,6 +843,29 @@ TEST_F(ArrowToolTest, ControlDragOnAnAnchorSetsItsTightness) {
     }
 }
 
+// A dragged anchor that comes within 5 pixels of (0, 0) or (0, 100) lands on it.
+TEST_F(ArrowToolTest, DraggedAnchorSnapsOntoTheBevelEndPoints) {
+    struct Case {
+        Vector2 to, landed;
+    };
+    const Case cases[] = {{{3, -2}, {0, 0}}, {{-4, 45}, {-4, 45}}, {{10, 10}, {10, 10}}};
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 44);
+    Vector2 from{20, -20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.x);
+        click(-45, 45);
+        drag(from, c.to);
+        bool found = false;
+        for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points) {
+            found =
+                found || (std::fabs(p.x - c.landed.x) < 1e-9 && std::fabs(p.y - c.landed.y) < 1e-9);
+        }
+        EXPECT_TRUE(found);
+        from = c.landed;
+    }
+}
+
 // A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
 // it turns the pair about the anchor, keeping the other handle's length; after an Alt-press the
 // other handle stays where it is.
