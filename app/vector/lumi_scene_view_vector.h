@@ -102,6 +102,8 @@ class VectorToolShelf {
     // subTool -1: the tool's current sub-tool. False when the shelf refuses the tool.
     virtual bool selectTool(int tool, int subTool, bool notify) = 0;
     virtual void setCursor(int tool, int subTool) = 0;
+    // The Pencil's tightness control, 0 to 100.
+    virtual int pencilTightness() const { return 50; }
 
   protected:
     VectorToolShelf() = default;

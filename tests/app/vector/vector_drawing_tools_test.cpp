@@ -353,6 +353,47 @@ TEST_F(DrawingToolsTest, PencilDragAddsOneFittedShapeWithOneSnapshot) {
     EXPECT_EQ(undoLevels(), levels + 1);
 }
 
+// A shelf that keeps the Pencil and reports its tightness control.
+class PencilShelf : public VectorToolShelf {
+  public:
+    int tool() const override { return kPencil; }
+    int subTool() const override { return 50; }
+    bool selectTool(int, int, bool) override { return true; }
+    void setCursor(int, int) override {}
+    int pencilTightness() const override { return tightness; }
+    int tightness = 50;
+};
+
+// The Pencil reads the shelf's tightness at the release: a tight stroke keeps more anchors than a
+// loose one of the same drag.
+TEST_F(DrawingToolsTest, PencilTakesTheShelfsTightness) {
+    PencilShelf shelf;
+    view_->setToolShelf(&shelf);
+    int anchors[2] = {0, 0};
+    const int settings[2] = {0, 100};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(settings[k]);
+        ObjectX* object = addObject(k == 0 ? "loose" : "tight", {});
+        view_->clearSelection(false);
+        view_->selectedProfiles().append(object->outlineProfile());
+        view_->setVectorTool(kPencil, 50);
+        shelf.tightness = settings[k];
+        vlEvent down = at(-40, 0);
+        view_->onMouseDown(down);
+        for (int i = 0; i <= 80; ++i) {
+            vlEvent move = at(-40 + i, 20.0 * std::sin(i * 0.15));
+            view_->onMouseMove(move);
+        }
+        vlEvent up = at(40, 0);
+        view_->onMouseUp(up);
+        const InputProfile2& outline = *object->outlineProfile()->outline();
+        ASSERT_EQ(outline.shapes.count(), 1);
+        anchors[k] = anchorCount(outline.shapes[0]);
+    }
+    view_->setToolShelf(nullptr);
+    EXPECT_LT(anchors[0], anchors[1]);
+}
+
 TEST_F(DrawingToolsTest, BevelEditorWithoutProfilesRefusesWithTheAlert) {
     view_->setBevelEditor(true);
     view_->setShownProfiles(DynArray<Profile*>(), DynArray<Object*>());
