@@ -157,16 +157,17 @@ void BM_AnchorDragAutoHandles(benchmark::State& state) {
     CompositeCurve2& shape = dragged->outlineProfile()->outline()->shapes[0];
     shape.selected = 1;
     view.rebuildSelectionLists();
-    // The first anchor of the outer ring of letter 10 lies at world (18, 0): pixel (218, 200).
-    vlEvent down = at(218, 200);
+    // The first anchor of the outer ring of letter 10 lies at world (8, 0): pixel (208, 200).
+    vlEvent down = at(208, 200);
     view.onMouseDown(down);
+    if (view.hit().point == nullptr) state.SkipWithError("the press found no anchor");
     int step = 0;
     for (auto _ : state) {
         ++step;
-        vlEvent move = at(218 + 6 + step % 20, 200 - step % 7);
+        vlEvent move = at(208 + 6 + step % 20, 200 - step % 7);
         view.onMouseMove(move);
     }
-    vlEvent up = at(218, 200);
+    vlEvent up = at(208, 200);
     view.onMouseUp(up);
 }
 BENCHMARK(BM_AnchorDragAutoHandles)->Unit(benchmark::kMicrosecond);
