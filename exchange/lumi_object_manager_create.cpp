@@ -352,8 +352,11 @@ int LumiObjectManager::createVectorObjectFromDrawing(bool defaultShape, bool isL
         if (target == nullptr && track != nullptr) target = track->track()->node();
         if (target != nullptr && !target->isVisible(true)) return 0;
     }
-    // A scene that cannot make the object keeps its undo history as it was.
-    if (current->findObjectStyle("defaultObjXStyle") != nullptr) checkpointSelection(current);
+    // A scene that cannot make the object keeps its undo history as it was. The level holds the
+    // scene's content, so that one undo takes away the drawn shape together with its object.
+    if (current->findObjectStyle("defaultObjXStyle") != nullptr) {
+        checkpointSceneContent(current, true);
+    }
     return createExtrudedObject(isLathe, current, true, nullptr, defaultShape, false, false, false,
                                 0.0, 0.0) == 0
                ? 1

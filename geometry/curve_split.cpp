@@ -1,5 +1,6 @@
 #include "geometry/curve_split.h"
 
+#include <unordered_set>
 #include <utility>
 
 #include "geometry/outline_flattener.h"
@@ -253,6 +254,17 @@ bool collectSelectedPoints(CompositeCurve2& shape, DynArray<CurvePoint2*>& ancho
     const bool preset = shape.shapeType != ShapePreset::CUSTOM;
     if (preset && !shape.selected) return false;
     bool considered = false;
+    // Each pointer once: a shape's points are only ever gathered by this call, so the pointers
+    // added here are checked against a set of their own instead of scanning the lists (a
+    // selected outline of thousands of points would otherwise cost a scan per point).
+    std::unordered_set<const CurvePoint2*> inAnchors;
+    std::unordered_set<const CurvePoint2*> inPoints;
+    const auto addAnchor = [&anchors, &inAnchors](CurvePoint2* p) {
+        if (inAnchors.insert(p).second) anchors.append(p);
+    };
+    const auto addPoint = [&points, &inPoints](CurvePoint2* p) {
+        if (inPoints.insert(p).second) points.append(p);
+    };
     const int curveCount = shape.baseCurves.count();
     CurvePoint2* veryFirst = curveCount > 0 && shape.baseCurves[0].pointCount() > 0
                                  ? shape.baseCurves[0].point(0)
@@ -271,16 +283,15 @@ bool collectSelectedPoints(CompositeCurve2& shape, DynArray<CurvePoint2*>& ancho
             if (points.count() >= 2 && ci >= 1 && pi >= 1 &&
                 (p == veryFirst || (joined != nullptr && joined == veryFirst)))
                 continue;
-            anchors.appendUnique(p);
-            points.appendUnique(p);
+            addAnchor(p);
+            addPoint(p);
             if (joined != nullptr) {
-                anchors.appendUnique(joined);
-                points.appendUnique(joined);
+                addAnchor(joined);
+                addPoint(joined);
             }
             if (!preset) {
-                if (CurvePoint2* before = shape.handleBefore(p, joined))
-                    points.appendUnique(before);
-                if (CurvePoint2* after = shape.handleAfter(p, joined)) points.appendUnique(after);
+                if (CurvePoint2* before = shape.handleBefore(p, joined)) addPoint(before);
+                if (CurvePoint2* after = shape.handleAfter(p, joined)) addPoint(after);
             }
         }
     }

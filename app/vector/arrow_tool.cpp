@@ -43,6 +43,18 @@ void selectObjectOf(const VectorHit& hit) {
     if (!scene->isSelected(hit.object)) scene->addToSelection(hit.object, false, false, false);
 }
 
+// Anchors dragged this close to a snap point land on it.
+constexpr double kSnapPixels = 5.0;
+
+bool insideBand(const CurvePoint2* p, Vector2 lo, Vector2 hi) {
+    return p != nullptr && p->x >= lo.x && p->x <= hi.x && p->y >= lo.y && p->y <= hi.y;
+}
+
+// A rubber band catches a shape by one of its end anchors.
+bool endInBand(CompositeCurve2& shape, Vector2 lo, Vector2 hi) {
+    return insideBand(shape.firstAnchor(), lo, hi) || insideBand(shape.lastAnchor(), lo, hi);
+}
+
 // Scale factors and the fixed point of a frame handle, in frame coordinates.
 struct HandleScale {
     double sx = 1.0, sy = 1.0;
@@ -98,6 +110,7 @@ void ArrowTool::run(LumiSceneViewVector& view, const VectorToolCall& call) {
 
 void ArrowTool::press(LumiSceneViewVector& view, const VectorToolCall& call) {
     frameDrag_ = frameStarted_ = pointDrag_ = anchorPressed_ = band_ = moved_ = false;
+    tightnessDrag_ = false;
     view.altDuplicated = false;
     startPositions_.setCount(0);
     draggedPoints_.setCount(0);
@@ -183,6 +196,11 @@ void ArrowTool::pressPoint(LumiSceneViewVector& view, const VectorToolCall& call
     }
     view.setDragKind(kHitNone);
     pointDrag_ = true;
+    // Control on an anchor of an outline with automatic handles drags the anchor's tightness.
+    const InputProfile2* outline = hit->profile->outline();
+    tightnessDrag_ =
+        anchorPressed_ && call.control && outline != nullptr && outline->autoHandle != 0;
+    if (tightnessDrag_) startTightness_ = hit->point->pPointTightness;
 }
 
 void ArrowTool::drag(LumiSceneViewVector& view, const VectorToolCall& call) {
@@ -250,6 +268,10 @@ void ArrowTool::dragFrame(LumiSceneViewVector& view, const VectorToolCall& call)
 }
 
 void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call) {
+    if (tightnessDrag_ && !call.alt) {
+        dragTightness(view);
+        return;
+    }
     // The press's group, whatever the view's lists hold meanwhile.
     DynArray<CurvePoint2*>& points = draggedPoints_;
     Vector3 to = view.currentWorld();
@@ -277,19 +299,84 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     }
     for (int i = 0; i < points.count(); ++i)
         points[i]->setPosition(startPositions_[i] + delta);
+    // Dragged anchors snap onto the bevel's end points; the whole group follows the correction.
+    const double tolerance = kSnapPixels * view.unitsPerPixel();
+    Vector2 correction{0.0, 0.0};
+    for (const CurvePoint2* p : points) {
+        if (p->pType != CurvePoint2::ANCHOR) continue;
+        for (const Vector2 target : {Vector2{0.0, 0.0}, Vector2{0.0, 100.0}}) {
+            if (std::fabs(p->x - target.x) <= tolerance &&
+                std::fabs(p->y - target.y) <= tolerance) {
+                correction = p->position() - target;
+                break;
+            }
+        }
+    }
+    if (correction.x != 0.0 || correction.y != 0.0) {
+        for (CurvePoint2* p : points)
+            p->setPosition(p->position() - correction);
+    }
     view.notifySelectedProfilesChanged();
 }
 
-void ArrowTool::selectInBand(LumiSceneViewVector& view, bool shift) {
+void ArrowTool::dragTightness(LumiSceneViewVector& view) {
+    // The pixel drag turned by -45 degrees: up and to the right tightens, 100 pixels a unit.
+    const double dx = view.currentPoint().x() - view.pressPoint().x();
+    const double dy = view.currentPoint().y() - view.pressPoint().y();
+    const double along = (dy - dx) / std::sqrt(2.0);
+    double tightness = std::clamp(startTightness_ - 0.01 * along, 0.0, 2.0);
+    if (tightness < 0.05) tightness = 0.0;
+    view.checkpointBeforeEdit();
+    // Recomputed handles own new point storage: the selection is found again from its flags,
+    // before and after.
+    view.rebuildSelectionLists();
+    for (CurvePoint2* p : view.selectedPoints())
+        p->pPointTightness = tightness;
+    for (Profile* profile : view.selectedProfiles())
+        view.profileChanged(profile);
+    view.rebuildSelectionLists();
+    draggedPoints_.setCount(0);
+}
+
+void ArrowTool::selectInBand(LumiSceneViewVector& view, bool shift, int sub) {
     const Vector3 a = view.pressWorld(), b = view.currentWorld();
     const Vector2 lo{std::min(a.x, b.x), std::min(a.y, b.y)};
     const Vector2 hi{std::max(a.x, b.x), std::max(a.y, b.y)};
-    if (!shift) view.clearSelection(false);
-    for (Profile* profile : view.shownProfiles()) {
-        if (profile == nullptr) continue;
-        DynArray<Profile*> profiles(0, 2);
-        DynArray<CurvePoint2*> found(0, 8);
-        profile->selectPointsInBox(profiles, found, lo, hi, true, shift);
+    if (!shift || view.isBevelEditor()) view.clearSelection(false);
+    if (vector_tools::isEditTool(kArrow, sub)) {
+        for (Profile* profile : view.shownProfiles()) {
+            if (profile == nullptr) continue;
+            DynArray<Profile*> profiles(0, 2);
+            DynArray<CurvePoint2*> found(0, 8);
+            profile->selectPointsInBox(profiles, found, lo, hi, true, shift);
+        }
+        view.rebuildSelectionLists();
+        return;
+    }
+    // Object and curve level: an outline takes part when an end anchor of one of its shapes lies
+    // in the band; at object level (and always in the bevel editor) it is selected whole.
+    const bool curveLevel = vector_tools::isCurveSelectTool(kArrow, sub) && !view.isBevelEditor();
+    SceneX* scene = currentProgramScene();
+    for (int i = 0; i < view.shownProfiles().count(); ++i) {
+        Profile* profile = view.shownProfiles()[i];
+        InputProfile2* outline = profile != nullptr ? profile->outline() : nullptr;
+        if (outline == nullptr) continue;
+        bool caught = false;
+        for (int k = 0; k < outline->shapes.count(); ++k) {
+            CompositeCurve2& shape = outline->shapes[k];
+            if (!endInBand(shape, lo, hi)) continue;
+            caught = true;
+            if (!curveLevel) break;
+            shape.selected = 1;
+            if (shape.shapeType == ShapePreset::CUSTOM) shape.selectAllPoints(nullptr, true);
+        }
+        if (!caught) continue;
+        if (!curveLevel) profile->selectShapes(nullptr, false);
+        Object* object = i < view.shownObjects().count() ? view.shownObjects()[i] : nullptr;
+        if (scene != nullptr && object != nullptr && view.isEditableInView(object) &&
+            !scene->isSelected(object)) {
+            scene->addToSelection(object, false, false, false);
+        }
     }
     view.rebuildSelectionLists();
 }
@@ -329,8 +416,8 @@ bool ArrowTool::askToJoin(LumiSceneViewVector& view, const VectorToolCall& call)
 }
 
 void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
-    if (pointDrag_ && moved_ && anchorPressed_) askToJoin(view, call);
-    if (band_ && moved_) selectInBand(view, call.shift);
+    if (pointDrag_ && moved_ && anchorPressed_ && !tightnessDrag_) askToJoin(view, call);
+    if (band_ && moved_) selectInBand(view, call.shift, call.subTool);
     if (frameDrag_ && frameStarted_ && moved_) {
         const int kind = view.dragKind();
         view.finishTransform(view.pressWorld(), view.currentWorld(), view.frame().pivot,
@@ -339,7 +426,10 @@ void ArrowTool::release(LumiSceneViewVector& view, const VectorToolCall& call) {
     view.notifySelectedProfilesChanged();
     view.updateSelectionFrame(false);
     // Edit > Duplicate repeats a copy-drag until something else is done.
-    if (view.altDuplicated && moved_) view.setRepeatAvailable(true);
+    if (view.altDuplicated && moved_) {
+        view.recordRepeatTransform();
+        view.setRepeatAvailable(true);
+    }
     view.drawEditing(false);
     frameDrag_ = frameStarted_ = pointDrag_ = band_ = moved_ = false;
 }

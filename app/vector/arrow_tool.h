@@ -24,7 +24,10 @@ class ArrowTool : public VectorTool {
     void pressPoint(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragFrame(LumiSceneViewVector& view, const VectorToolCall& call);
     void dragPoints(LumiSceneViewVector& view, const VectorToolCall& call);
-    void selectInBand(LumiSceneViewVector& view, bool shift);
+    // Sets the pressed anchors' tightness from the drag; no point moves.
+    void dragTightness(LumiSceneViewVector& view);
+    // The rubber band's selection at the level of sub-tool sub.
+    void selectInBand(LumiSceneViewVector& view, bool shift, int sub);
     // The close or join question after an end anchor was dropped; true when it joined.
     bool askToJoin(LumiSceneViewVector& view, const VectorToolCall& call);
 
@@ -34,6 +37,8 @@ class ArrowTool : public VectorTool {
     bool anchorPressed_ = false;
     bool band_ = false;
     bool moved_ = false;
+    bool tightnessDrag_ = false;
+    double startTightness_ = 0.0;
     Matrix4 startBox_ = Matrix4::identity();
     DynArray<CurvePoint2*> draggedPoints_{0, 8};
     DynArray<Vector2> startPositions_{0, 8};

@@ -17,7 +17,7 @@ bool sameSpot(const CurvePoint2* a, const CurvePoint2* b) {
 
 }  // namespace frame_double_click_detail
 
-bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric) {
+bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric, vlEvent* event) {
     using frame_double_click_detail::sameSpot;
     VectorHit& hit = view.hit();
     const int tool = view.vectorTool(), subTool = view.vectorSubTool();
@@ -57,6 +57,13 @@ bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric) {
         view.profileChanged(profile);
         profile->deselectAll();
         view.rebuildSelectionLists();
+        if (event != nullptr) {
+            // The point under the pointer becomes the selection, as an Arrow click makes it.
+            view.hitTest(event->point);
+            view.runTool(tool_numbers::kArrow, *event, kPhasePress, 44, false, false, false);
+            view.runTool(tool_numbers::kArrow, *event, kPhaseRelease, 44, false, false, false);
+            view.toolChanged(true, true);
+        }
         view.drawEditing(false);
         return true;
     }

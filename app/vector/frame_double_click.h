@@ -18,4 +18,7 @@ bool transformFrameNumerically(LumiSceneViewVector& view, NumericTransform& nume
 // is deleted (a handle or a curve gets a new anchor instead); with the Pen on the last anchor of
 // the open shape being drawn, the shape is closed at its first anchor; on the shown frame, the
 // numeric transform. Each change takes the press's undo snapshot. True when something changed.
-bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric);
+// With the double-click's event, a closed shape's point under the pointer is selected afterwards
+// as an Arrow click would.
+bool editByDoubleClick(LumiSceneViewVector& view, NumericTransform& numeric,
+                       vlEvent* event = nullptr);

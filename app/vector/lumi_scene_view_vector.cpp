@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "app/vector/frame_double_click.h"
 #include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
@@ -1033,6 +1034,49 @@ bool LumiSceneViewVector::onMouseUp(vlEvent& event) {
 
 // --- keys ---
 
+bool LumiSceneViewVector::onDoubleClick(vlEvent& event) {
+    if (!editable() || mode() == kLightMode || tool_ == kZoom || tool_ == kZoomOut) {
+        onMouseUp(event);
+        return false;
+    }
+    if (inset_ != nullptr) {
+        vlRect r;
+        inset_->bounds(&r);
+        if (r.containsPoint(event.point)) {
+            vlEvent relative = event;
+            relative.point = vlPoint(event.point.x() - r.left(), event.point.y() - r.top());
+            inset_->onDoubleClick(relative);
+            insetHasPress_ = false;
+            onMouseUp(event);
+            return true;
+        }
+    }
+    // An object-level double-click on 3D text opens the text editing and ends there.
+    SceneX* s = scene();
+    LumiObjectManager* objects = objectManager();
+    if (vector_tools::isObjectSelectTool(tool_, subTool_) && s != nullptr && objects != nullptr &&
+        s->selectionCount() > 0) {
+        auto* object = dynamic_cast<Object*>(s->selected(0));
+        if (object != nullptr && objects->editTextObject(object)) {
+            buttonDown_ = false;
+            penStateA = false;
+            penStateB = false;
+            vlControl::onMouseUp(event);
+            return true;
+        }
+    }
+    // The double-click stands where the second press would: the pivot test measures from it.
+    pressPoint_ = currentPoint_ = event.point;
+    pressWorld_ = currentWorld_ = viewPointToWorld(event.point);
+    hitTest(event.point);
+    editByDoubleClick(*this, numeric_, &event);
+    rebuildChangedFragments();
+    refreshPanels({kPreviewPanel, kObjectListPanel}, 1);
+    refreshPanels({kMaterialSplitsPanel}, 0);
+    onMouseUp(event);
+    return false;
+}
+
 bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
     if (event.control) return LumiSceneView::onKeyDown(event);
     altDuplicated = false;
@@ -1403,6 +1447,29 @@ bool LumiSceneViewVector::pasteCurvesOnNewLayer() {
 }
 
 bool LumiSceneViewVector::duplicate() {
+    if (repeatAvailable_ && !vector_tools::isObjectSelectTool(tool_, subTool_)) {
+        // Step and repeat: one more copy, moved or turned as the last copy-drag moved its copy.
+        checkpointPending_ = true;
+        checkpointBeforeEdit();
+        checkpointPending_ = true;
+        if (!duplicateSelection()) return false;
+        const int kind = dragKind_;
+        dragKind_ = repeatRotation_ ? kHitRotate : kHitMove;
+        frame_.pressPivot = frame_.pivot;
+        const Matrix4 step = repeatDelta_;
+        const double angle = repeatAngle_;
+        applyTransform(Matrix4::identity(), 0.0, Vector3{0.0, 0.0, 0.0}, false, true);
+        applyTransform(step, angle, Vector3{0.0, 0.0, 0.0}, false, false);
+        lastDelta_ = step;
+        lastAngle_ = angle;
+        dragKind_ = kind;
+        updateSelectionFrame(true);
+        rebuildChangedFragments();
+        refreshPanels({kObjectDrawingPanel, kPreviewPanel}, 0);
+        repeatAvailable_ = true;
+        drawEditing(false);
+        return true;
+    }
     if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         VectorViewHost* host = vectorViewHost();
         return host != nullptr && host->duplicateObjects();
@@ -1793,6 +1860,10 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
             profileChanged(selectedProfiles_[i]);
         }
     }
+    if (!start) {
+        lastDelta_ = delta;
+        lastAngle_ = angle;
+    }
     const Matrix4 box =
         rotation ? Matrix4::multiply(startBox_, delta) : Matrix4::multiply(delta, startBox_);
     const Matrix4 toFrame = Matrix4::inverseOf(startBox_);
@@ -1845,6 +1916,12 @@ void LumiSceneViewVector::applyTransform(const Matrix4& delta, double angle,
     }
     frame_.angle = rotationOf(box);
     if (transformsTracingImage_) tracingPlacement_ = box;
+}
+
+void LumiSceneViewVector::recordRepeatTransform() {
+    repeatDelta_ = lastDelta_;
+    repeatAngle_ = lastAngle_;
+    repeatRotation_ = dragKind_ == kHitRotate;
 }
 
 bool LumiSceneViewVector::duplicateSelection() {

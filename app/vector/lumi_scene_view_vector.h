@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/vector/numeric_transform.h"
 #include "app/views/lumi_scene_view.h"
 #include "core/box3.h"
 #include "core/dyn_array.h"
@@ -101,6 +102,8 @@ class VectorToolShelf {
     // subTool -1: the tool's current sub-tool. False when the shelf refuses the tool.
     virtual bool selectTool(int tool, int subTool, bool notify) = 0;
     virtual void setCursor(int tool, int subTool) = 0;
+    // The Pencil's tightness control, 0 to 100.
+    virtual int pencilTightness() const { return 50; }
 
   protected:
     VectorToolShelf() = default;
@@ -175,6 +178,9 @@ class LumiSceneViewVector : public LumiSceneView {
     bool onMouseDown(vlEvent& event) override;
     bool onMouseMove(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
+    // Edits 3D text, deletes or picks points, closes the Pen's open shape or opens the numeric
+    // transform of the selection frame; always ends as a release.
+    bool onDoubleClick(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
     bool onMouseEnter(const vlPoint& point) override;
     bool onMouseLeave(const vlPoint& point) override;
@@ -266,6 +272,9 @@ class LumiSceneViewVector : public LumiSceneView {
     // anchors): true with the shape and whether it is the shape's start.
     bool findEndpointUnder(const vlPoint& point, CompositeCurve2** shape, bool* atStart);
 
+    // The view's numeric transform (the Transform dialog's remembered values).
+    NumericTransform& numericTransform() { return numeric_; }
+
     // --- gesture state ---
     const vlPoint& pressPoint() const { return pressPoint_; }
     const vlPoint& currentPoint() const { return currentPoint_; }
@@ -355,6 +364,9 @@ class LumiSceneViewVector : public LumiSceneView {
     // start state is recorded first. angle is the rotation in degrees the drag adds.
     void applyTransform(const Matrix4& delta, double angle, const Vector3& pivotShift, bool alt,
                         bool start);
+    // Keeps the last step of the frame drag that just ended (a copy-drag's), for Duplicate to
+    // repeat: its transform, the rotation it added and whether it turned or moved.
+    void recordRepeatTransform();
     // Copies the selection under the same frame: point and curve level copy the selected
     // shapes inside their outlines (the copies become the selection); object level asks the
     // host. False when nothing was copied.
@@ -418,6 +430,7 @@ class LumiSceneViewVector : public LumiSceneView {
     bool shownSetDirectly_ = false;
 
     VectorHit hit_;
+    NumericTransform numeric_;
     int dragKind_ = kHitNone;
     SelectionFrame frame_;
     bool transformsTracingImage_ = false;
@@ -463,4 +476,10 @@ class LumiSceneViewVector : public LumiSceneView {
     DynArray<InputProfile2> startOutlines_{0, 2};
     DynArray<CompositeCurve2> startShapes_{0, 2};
     DynArray<double> startOutlineAngles_{0, 2};
+    // The last frame drag step, and the copy-drag step Duplicate repeats.
+    Matrix4 lastDelta_ = Matrix4::identity();
+    double lastAngle_ = 0.0;
+    Matrix4 repeatDelta_ = Matrix4::identity();
+    double repeatAngle_ = 0.0;
+    bool repeatRotation_ = false;
 };

@@ -1,5 +1,7 @@
 #include "app/vector/vector_drawing_tools.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -372,7 +374,11 @@ void PencilTool::run(LumiSceneViewVector& view, const VectorToolCall& call) {
         return;
     }
     if (!created) view.checkpointBeforeEdit();
-    CompositeCurve2* shape = stroke_.finish(*target, view.unitsPerPixel(), tightness_);
+    // The shelf's control is read at each release: the user may change it between strokes.
+    double tightness = tightness_;
+    if (const VectorToolShelf* shelf = view.toolShelf())
+        tightness = std::clamp(shelf->pencilTightness(), 0, 100) * 0.01;
+    CompositeCurve2* shape = stroke_.finish(*target, view.unitsPerPixel(), tightness);
     selectOnly(view, target);
     if (shape != nullptr) {
         shape->updateLinks();

@@ -52,7 +52,7 @@ class PenTool : public VectorTool {
 // Pencil tool: records a freehand stroke and fits it into a new shape at the release.
 class PencilTool : public VectorTool {
   public:
-    // The shelf's Pencil tightness, 0..1 (its control reads 0 to 100).
+    // The Pencil tightness, 0..1, used while the view has no tool shelf.
     void setTightness(double t) { tightness_ = t; }
     void run(LumiSceneViewVector& view, const VectorToolCall& call) override;
 

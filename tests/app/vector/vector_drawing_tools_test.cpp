@@ -13,6 +13,7 @@
 
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "exchange/lumi_object_manager.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
 #include "project/lumi_scene_manager.h"
@@ -20,10 +21,13 @@
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
+#include "scene/undo_checkpoints.h"
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "timeline/timeline_rows.h"
+#include "timeline/track_manager.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 
@@ -265,6 +269,70 @@ TEST_F(DrawingToolsTest, ShapeWithoutASelectedOutlineDrawsIntoANewObject) {
     EXPECT_EQ(view_->selectedProfiles()[0]->outline(), outline);
 }
 
+// The program's object manager keeps the objects on tracks, as the application sets it up.
+class TrackedDrawingTest : public DrawingToolsTest {
+  protected:
+    void SetUp() override {
+        DrawingToolsTest::SetUp();
+        tracks_.setSceneSource([this] { return scene_; });
+        tracks_.setTimelineControl(&rows_);
+        objectManager()->setTrackManager(&tracks_);
+    }
+    void TearDown() override {
+        objectManager()->setTrackManager(nullptr);
+        tracks_.setTimelineControl(nullptr);
+        DrawingToolsTest::TearDown();
+    }
+    LumiMultiTrackControl rows_;
+    LumiTrackManager tracks_;
+};
+
+// One Ctrl+Z takes away both the drawn shape and the object made for it; redo brings them back.
+TEST_F(TrackedDrawingTest, OneUndoRemovesTheShapeAndTheObjectMadeForIt) {
+    // The second shape is drawn away from the first, which the redo brought back.
+    const struct {
+        int subTool;
+        double x;
+    } cases[] = {{56, -20}, {58, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subTool);
+        view_->rebuildProfileList();
+        view_->rebuildSelectionLists();
+        view_->clearSelection(false);
+        scene_->clearSelection(true);
+        view_->setVectorTool(kShape, c.subTool);
+        const int objects = scene_->objectCount();
+        drag({c.x, 0}, {c.x - 10, 5});
+        // The new object, and the node of its new track.
+        ASSERT_EQ(scene_->objectCount(), objects + 2);
+        InputProfile2* drawn = newestOutline();
+        ASSERT_NE(drawn, nullptr);
+        ASSERT_EQ(drawn->shapes.count(), 1);
+        std::string made;
+        for (int i = objects; i < scene_->objectCount(); ++i) {
+            if (dynamic_cast<ObjectX*>(scene_->object(i)) != nullptr)
+                made = scene_->object(i)->name();
+        }
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(undoProject(manager_), kUndoResultContent);
+        EXPECT_EQ(scene_->objectCount(), objects);
+        EXPECT_EQ(scene_->findObject(made.c_str()), nullptr);
+        // What the timeline's and the drawing panel's refresh after an undo do.
+        tracks_.rebuildTimeline();
+        view_->rebuildProfileList();
+        view_->rebuildSelectionLists();
+        EXPECT_TRUE(view_->selectedProfiles().isEmpty());
+
+        EXPECT_EQ(redoProject(manager_), kUndoResultContent);
+        tracks_.rebuildTimeline();
+        ASSERT_EQ(scene_->objectCount(), objects + 2);
+        auto* again = dynamic_cast<ObjectX*>(scene_->findObject(made.c_str()));
+        ASSERT_NE(again, nullptr);
+        ASSERT_NE(again->outlineProfile(), nullptr);
+        EXPECT_EQ(again->outlineProfile()->outline()->shapes.count(), 1);
+    }
+}
+
 TEST_F(DrawingToolsTest, PencilDragAddsOneFittedShapeWithOneSnapshot) {
     ObjectX* object = addObject("a", {});
     view_->selectedProfiles().append(object->outlineProfile());
@@ -283,6 +351,47 @@ TEST_F(DrawingToolsTest, PencilDragAddsOneFittedShapeWithOneSnapshot) {
     EXPECT_FALSE(outline.shapes[0].baseCurves.isEmpty());
     EXPECT_EQ(outline.shapes[0].selected, 1);
     EXPECT_EQ(undoLevels(), levels + 1);
+}
+
+// A shelf that keeps the Pencil and reports its tightness control.
+class PencilShelf : public VectorToolShelf {
+  public:
+    int tool() const override { return kPencil; }
+    int subTool() const override { return 50; }
+    bool selectTool(int, int, bool) override { return true; }
+    void setCursor(int, int) override {}
+    int pencilTightness() const override { return tightness; }
+    int tightness = 50;
+};
+
+// The Pencil reads the shelf's tightness at the release: a tight stroke keeps more anchors than a
+// loose one of the same drag.
+TEST_F(DrawingToolsTest, PencilTakesTheShelfsTightness) {
+    PencilShelf shelf;
+    view_->setToolShelf(&shelf);
+    int anchors[2] = {0, 0};
+    const int settings[2] = {0, 100};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(settings[k]);
+        ObjectX* object = addObject(k == 0 ? "loose" : "tight", {});
+        view_->clearSelection(false);
+        view_->selectedProfiles().append(object->outlineProfile());
+        view_->setVectorTool(kPencil, 50);
+        shelf.tightness = settings[k];
+        vlEvent down = at(-40, 0);
+        view_->onMouseDown(down);
+        for (int i = 0; i <= 80; ++i) {
+            vlEvent move = at(-40 + i, 20.0 * std::sin(i * 0.15));
+            view_->onMouseMove(move);
+        }
+        vlEvent up = at(40, 0);
+        view_->onMouseUp(up);
+        const InputProfile2& outline = *object->outlineProfile()->outline();
+        ASSERT_EQ(outline.shapes.count(), 1);
+        anchors[k] = anchorCount(outline.shapes[0]);
+    }
+    view_->setToolShelf(nullptr);
+    EXPECT_LT(anchors[0], anchors[1]);
 }
 
 TEST_F(DrawingToolsTest, BevelEditorWithoutProfilesRefusesWithTheAlert) {
@@ -395,6 +504,71 @@ TEST_F(FrameDoubleClickTest, AcceptedMoveMovesThePointsAndCancelChangesNothing) 
     EXPECT_EQ(undoLevels(), levels);
     EXPECT_EQ(firstAnchor().x, moved.x);
     EXPECT_EQ(firstAnchor().y, moved.y);
+}
+
+// Double-clicks reach the view as the toolkit sends them: a click, then the double-click in place
+// of the second press, then its release; the real Arrow tool handles the clicks.
+class ViewDoubleClickTest : public FrameDoubleClickTest {
+  protected:
+    void SetUp() override {
+        FrameDoubleClickTest::SetUp();
+        view_->setToolHandler(kArrow, makeVectorDrawingTool(kArrow));
+    }
+    void doubleClick(vlPoint point) {
+        vlEvent e;
+        e.point = point;
+        view_->onMouseDown(e);
+        view_->onMouseUp(e);
+        view_->onDoubleClick(e);
+        view_->onMouseUp(e);
+    }
+};
+
+// The square spans (-10, -10) to (10, 10) with its pivot at the centre; the rotation handle hangs
+// above the top edge. Each accepted dialog is one undo level; a cancelled one none.
+TEST_F(ViewDoubleClickTest, FramePartUnderThePointerChoosesTheDialog) {
+    struct Case {
+        const char* where;
+        vlPoint point;
+        bool opens, move, rotate, scale;
+    };
+    const Case cases[] = {{"inside", pixel(-5, 9), true, true, true, true},
+                          {"corner", pixel(10, 10), true, false, false, true},
+                          {"pivot", pixel(0, 0), true, true, false, false},
+                          {"rotation handle", pixel(0, 22), true, false, true, false},
+                          {"elsewhere", pixel(40, -40), false, false, false, false}};
+    const InputProfile2 square = *object->outlineProfile()->outline();
+    for (const bool accept : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.where) + (accept ? " accepted" : " cancelled"));
+            dialog.accept = accept;
+            view_->clearSelection(false);
+            *object->outlineProfile()->outline() = square;
+            selectAll();
+            const size_t offered = dialog.offers.size();
+            const Vector2 before = firstAnchor();
+            const int levels = undoLevels();
+            doubleClick(c.point);
+            ASSERT_EQ(dialog.offers.size() - offered, c.opens ? 1u : 0u);
+            EXPECT_EQ(undoLevels() - levels, c.opens && accept ? 1 : 0);
+            const bool moved = std::fabs(firstAnchor().x - before.x) > 1e-9 ||
+                               std::fabs(firstAnchor().y - before.y) > 1e-9;
+            EXPECT_EQ(moved, c.opens && accept);
+            if (!c.opens) continue;
+            EXPECT_EQ(dialog.offers.back().move, c.move);
+            EXPECT_EQ(dialog.offers.back().rotate, c.rotate);
+            EXPECT_EQ(dialog.offers.back().scale, c.scale);
+        }
+    }
+}
+
+// A refused double-click (the zoom tool) acts as a plain release and opens nothing.
+TEST_F(ViewDoubleClickTest, ZoomToolOpensNoDialog) {
+    view_->setVectorTool(kZoom, 0);
+    vlEvent e;
+    e.point = pixel(5, -5);
+    EXPECT_FALSE(view_->onDoubleClick(e));
+    EXPECT_TRUE(dialog.offers.empty());
 }
 
 class ArrowToolTest : public DrawingToolsTest {
@@ -601,6 +775,136 @@ TEST_F(ArrowToolTest, AltDragOfTheFrameMovesACopy) {
     EXPECT_NEAR(outline.shapes[1].firstAnchor()->x, -10, 1e-9);
     EXPECT_NEAR(outline.shapes[1].firstAnchor()->y, -15, 1e-9);
     EXPECT_TRUE(view_->repeatAvailable());
+}
+
+// Duplicate right after a copy-drag repeats the drag's step on a new copy, one undo level each
+// time and as often as asked; after any click in between it copies in place instead.
+TEST_F(ArrowToolTest, DuplicateRepeatsTheCopyDragUntilSomethingElseIsDone) {
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 43);
+    drag({0, -20}, {10, -15}, false, true);
+    ASSERT_EQ(outline.shapes.count(), 2);
+    for (int copy = 2; copy <= 3; ++copy) {
+        SCOPED_TRACE(copy);
+        const int levels = undoLevels();
+        ASSERT_TRUE(view_->duplicate());
+        EXPECT_EQ(undoLevels(), levels + 1);
+        ASSERT_EQ(outline.shapes.count(), copy + 1);
+        EXPECT_NEAR(outline.shapes[copy].firstAnchor()->x, -20 + 10 * copy, 1e-9);
+        EXPECT_NEAR(outline.shapes[copy].firstAnchor()->y, -20 + 5 * copy, 1e-9);
+        // The copy alone is the selection; the one before it stays where it was.
+        EXPECT_EQ(outline.shapes[copy].selected, 1);
+        EXPECT_EQ(outline.shapes[copy - 1].selected, 0);
+        EXPECT_NEAR(outline.shapes[copy - 1].firstAnchor()->x, -20 + 10 * (copy - 1), 1e-9);
+        EXPECT_TRUE(view_->repeatAvailable());
+    }
+    click(10, -5);  // on the last copy: it stays the selection
+    EXPECT_FALSE(view_->repeatAvailable());
+    const int shapes = outline.shapes.count();
+    ASSERT_TRUE(view_->duplicate());
+    ASSERT_EQ(outline.shapes.count(), shapes + 1);
+    EXPECT_NEAR(outline.shapes[shapes].firstAnchor()->x,
+                outline.shapes[shapes - 1].firstAnchor()->x, 1e-9);
+}
+
+// A rubber band over one end anchor: at curve level only the shape it caught is selected, at
+// object level its whole outline; the other object stays unselected, and a band over empty space
+// lets go of everything.
+TEST_F(ArrowToolTest, RubberBandSelectsCaughtShapesOrWholeOutlines) {
+    using curve_builders::square;
+    ObjectX* a = addObject("a", {square(-40, -40, 10), square(-40, 20, 10)});
+    ObjectX* b = addObject("b", {square(20, 20, 10)});
+    view_->rebuildProfileList();
+    InputProfile2& first = *a->outlineProfile()->outline();
+    InputProfile2& other = *b->outlineProfile()->outline();
+    struct Case {
+        int subTool;
+        bool secondShapeOfA;
+    };
+    for (const Case c : {Case{43, false}, Case{42, true}}) {
+        SCOPED_TRACE(c.subTool);
+        view_->setVectorTool(kArrow, c.subTool);
+        scene_->clearSelection(true);
+        view_->clearSelection(false);
+        drag({-45, -45}, {-36, -36});
+        EXPECT_EQ(first.shapes[0].selected, 1);
+        EXPECT_EQ(first.shapes[1].selected != 0, c.secondShapeOfA);
+        EXPECT_EQ(other.shapes[0].selected, 0);
+        ASSERT_EQ(view_->selectedProfiles().count(), 1);
+        EXPECT_EQ(view_->selectedProfiles()[0], a->outlineProfile());
+        EXPECT_TRUE(scene_->isSelected(a));
+        EXPECT_FALSE(scene_->isSelected(b));
+
+        drag({0, -45}, {10, -30});
+        EXPECT_TRUE(view_->selectedShapes().isEmpty());
+        EXPECT_EQ(first.shapes[0].selected, 0);
+        EXPECT_EQ(first.shapes[1].selected, 0);
+    }
+}
+
+// A Control-drag on an anchor of an outline with automatic handles sets the anchor's tightness
+// from the drag turned by -45 degrees (100 pixels a unit), snapping to 0 below 0.05; the anchor
+// stays where it is and the press takes one undo level.
+TEST_F(ArrowToolTest, ControlDragOnAnAnchorSetsItsTightness) {
+    struct Case {
+        Vector2 by;  // world units, one pixel each
+        double tightness;
+    };
+    const double t0 = CurvePoint2::kDefaultTightness;
+    const Case cases[] = {{{30, 30}, t0 + 60 / std::sqrt(2.0) * 0.01},
+                          {{-20, -20}, t0 - 40 / std::sqrt(2.0) * 0.01},
+                          {{-21, -21}, 0.0},
+                          {{30, -30}, t0}};
+    InputProfile2& outline = openPolyline();
+    outline.autoHandle = 1;
+    view_->setVectorTool(kArrow, 44);
+    // The anchors at (20, -20): where the drag starts, and where it must stay.
+    const auto middle = [&outline] {
+        std::vector<CurvePoint2*> found;
+        for (Curve2& curve : outline.shapes[0].baseCurves) {
+            for (CurvePoint2& p : curve.points) {
+                if (p.pType == CurvePoint2::ANCHOR && p.x == 20 && p.y == -20) found.push_back(&p);
+            }
+        }
+        return found;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.by.x);
+        for (CurvePoint2* p : middle())
+            p->pPointTightness = t0;
+        click(-45, 45);  // lets go of the last case's anchor and its frame
+        const int levels = undoLevels();
+        drag({20, -20}, {20 + c.by.x, -20 + c.by.y}, false, false, true);
+        const std::vector<CurvePoint2*> after = middle();
+        ASSERT_FALSE(after.empty());
+        for (const CurvePoint2* p : after)
+            EXPECT_NEAR(p->pPointTightness, c.tightness, 1e-9);
+        EXPECT_EQ(undoLevels(), levels + 1);
+        EXPECT_TRUE(ff_test::alerts().empty());
+    }
+}
+
+// A dragged anchor that comes within 5 pixels of (0, 0) or (0, 100) lands on it.
+TEST_F(ArrowToolTest, DraggedAnchorSnapsOntoTheBevelEndPoints) {
+    struct Case {
+        Vector2 to, landed;
+    };
+    const Case cases[] = {{{3, -2}, {0, 0}}, {{-4, 45}, {-4, 45}}, {{10, 10}, {10, 10}}};
+    InputProfile2& outline = openPolyline();
+    view_->setVectorTool(kArrow, 44);
+    Vector2 from{20, -20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.x);
+        click(-45, 45);
+        drag(from, c.to);
+        bool found = false;
+        for (const CurvePoint2& p : outline.shapes[0].baseCurves[0].points) {
+            found =
+                found || (std::fabs(p.x - c.landed.x) < 1e-9 && std::fabs(p.y - c.landed.y) < 1e-9);
+        }
+        EXPECT_TRUE(found);
+        from = c.landed;
+    }
 }
 
 // A smooth joint at (0, 0): handle (-10, 0) before it, (10, 0) after it. Dragging the handle after
