@@ -5,6 +5,7 @@
 #include "app/views/tool_numbers.h"
 #include "geometry/curve_point2.h"
 #include "objects/profile.h"
+#include "toolkit/vl_event.h"
 
 namespace frame_double_click_detail {
 
