@@ -1487,11 +1487,10 @@ void LumiSceneViewVector::nudgeSelection(int direction, bool shift, bool alt) {
     const double dy = direction == 2 ? step : direction == 3 ? -step : 0.0;
     const Matrix4 move = Matrix4::translationMatrix(dx, dy, 0.0);
     if (!frame_.shown) {
-        if (framePointPositions_.count() == selectedPoints_.count()) {
-            for (int i = 0; i < selectedPoints_.count(); ++i) {
-                selectedPoints_[i]->x += dx;
-                selectedPoints_[i]->y += dy;
-            }
+        // No frame (a lone anchor, or anchors on one spot): the selected points move alone.
+        for (int i = 0; i < selectedPoints_.count(); ++i) {
+            selectedPoints_[i]->x += dx;
+            selectedPoints_[i]->y += dy;
         }
     } else if (vector_tools::isObjectSelectTool(tool_, subTool_)) {
         for (int i = 0; i < selectedProfiles_.count(); ++i) {

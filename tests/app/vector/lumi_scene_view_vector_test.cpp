@@ -348,6 +348,24 @@ TEST_F(VectorViewTest, ArrowKeysNudgeTheSelection) {
     }
 }
 
+// A lone anchor selected with the Pen has no frame; the arrow keys still move it.
+TEST_F(VectorViewTest, ArrowKeysNudgeALoneAnchorWithoutAFrame) {
+    ObjectX* object = addObject("a", {square(0, 0, 10)});
+    CompositeCurve2& shape = outlineOfObject(object).shapes[0];
+    shape.selected = 1;
+    shape.baseCurves[0].points[0].selected = 1;
+    view_->setVectorTool(kPen, 45);
+    view_->updateSelectionFrame(true);
+    ASSERT_FALSE(view_->frame().shown);
+    const CurvePoint2 before = shape.baseCurves[0].points[0];
+    vlEvent key;
+    key.key = kKeyRight;
+    key.shift = true;
+    EXPECT_TRUE(view_->onKeyDown(key));
+    EXPECT_NEAR(shape.baseCurves[0].points[0].x - before.x, 10.0, 1e-12);
+    EXPECT_NEAR(shape.baseCurves[0].points[0].y - before.y, 0.0, 1e-12);
+}
+
 // A press finds points before curves, and the frame's handles by their kinds.
 TEST_F(VectorViewTest, PressFindsPointsCurvesAndHandles) {
     ObjectX* object = addObject("a", {square(0, -20, 40)});
