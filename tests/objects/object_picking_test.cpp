@@ -327,10 +327,13 @@ TEST(PickingBoxRejection, RandomScenesAnswerAsTheFullTest) {
                 touches += expected ? 1 : 0;
             }
         }
-        // Between rounds: some boxes move (parents carry their children), one mesh is replaced
-        // and stamped, another replaced and only marked dirty.
-        for (int i = 0; i < 10; ++i)
-            place(*boxes[random() % boxes.size()]);
+        // Between rounds, in turn: some boxes move (parents carry their children) with no port
+        // touched; or one mesh is replaced and stamped and another replaced and only marked dirty.
+        if (round % 2 == 0) {
+            for (int i = 0; i < 10; ++i)
+                place(*boxes[random() % boxes.size()]);
+            continue;
+        }
         MeshObject& stamped = *boxes[random() % boxes.size()];
         stamped.sourceMesh(kQualityPreview) = makeBox({coordinate(random), 0, 0}, 1.5);
         stamped.touchSource(kQualityPreview);
