@@ -270,6 +270,16 @@ bool ObjectGeometry::hitAlongRay(Object& object, const Vector3 segment[2], int& 
 }
 
 bool ObjectGeometry::touchesVolume(Object& object, const Vector3 corners[8], bool cornersAreLocal) {
+    // A volume whose corners span all three axes holds nothing outside their box: an object whose
+    // kept box lies apart from it is left before its matrix is inverted or its mesh read. A flat
+    // volume's planes are degenerate, so it takes the full test.
+    Box3 reach;
+    for (int i = 0; i < 8; ++i)
+        reach.include(corners[i]);
+    if (reach.xMax > reach.xMin && reach.yMax > reach.yMin && reach.zMax > reach.zMin &&
+        object.boxMissesBounds(reach, cornersAreLocal, kQualityPreview)) {
+        return false;
+    }
     const Matrix4 toLocal =
         cornersAreLocal ? Matrix4::identity() : Matrix4::inverseOf(object.worldMatrix());
     BoxVolume volume;

@@ -155,6 +155,7 @@ class ObjectP : public Object {
     void connectPorts() override { rewirePorts(); }
     void updateSettings() override { pushPortSettings(); }
     void localBounds(Box3& out, int quality) override;
+    bool boundsFollowPorts() const override { return true; }
     void* gradients(int quality) override;
     PackedObjDB* setHardShadingAngle(double angle, bool recomputeNow) override;
     bool isClosed() override { return false; }

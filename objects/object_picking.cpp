@@ -32,7 +32,12 @@ bool isPickable(Object* object) {
 
 void testObject(Object* object, const RenderView& view, const Vector3 ray[2], Best& best,
                 Vector3* pointOut, Vector3* texCoordOut, Vector3* normalOut) {
-    if (object == nullptr || object->geometryAt(kQualityPreview, nullptr) == nullptr) return;
+    if (object == nullptr) return;
+    // Most objects lie off the ray: their kept box turns them away before any port is pulled or
+    // matrix inverted.
+    const int quality = view.use2DGeometry != 0 ? kQualityPreview2D : kQualityPreview;
+    if (object->segmentMissesBounds(ray, view.flatView != 0, quality)) return;
+    if (object->geometryAt(kQualityPreview, nullptr) == nullptr) return;
     int element = -1;
     double t = best.t;
     if (!object->hitAlongRay(ray, element, t, pointOut, texCoordOut, normalOut, view.flatView != 0,

@@ -287,6 +287,7 @@ class ObjectX : public Object, public ExtrudedObjectInterface, public TextCharac
     // The mesh's box at the quality (built when it is not yet), so that views frame, pick and
     // snap extruded objects by what they show.
     void localBounds(Box3& out, int quality) override { boundsAtQuality(out, quality); }
+    bool boundsFollowPorts() const override { return true; }
     void setSmoothness(double v) override;
     void setSmoothnessPreview(double v) override;
     void setSmoothnessRender(double v) override;

@@ -322,6 +322,20 @@ class Object : public DAGNode {
     void hierarchyBoundsAt(Box3& out, int quality, bool noRecursion, const Matrix4* matrix);
     void qualityBounds(Box3& out, int quality);
 
+    // Whether the local box of the quality is the output of the object's ports, so that it can
+    // only change when the port change counter moves (or the object moves). Objects that keep
+    // their box in plain fields answer false and are never rejected early.
+    virtual bool boundsFollowPorts() const { return false; }
+    // True when the segment (world space, or object space when segmentIsLocal) surely misses the
+    // object's local box at the quality, as hitAlongRay's first test would find. The box and its
+    // world box are kept between calls while neither the port change counter nor the world matrix
+    // changes, so that a pick among many objects rejects most of them without pulling a port or
+    // inverting a matrix. Always false when the box does not follow the ports.
+    bool segmentMissesBounds(const Vector3 segment[2], bool segmentIsLocal, int quality);
+    // The same for a box (world space, or object space when boxIsLocal): true when it surely
+    // does not overlap the object's local box at the quality.
+    bool boxMissesBounds(const Box3& box, bool boxIsLocal, int quality);
+
   protected:
     // Every field of the object part to its default.
     void initDefaults();
@@ -362,6 +376,17 @@ class Object : public DAGNode {
     };
     const RayTransforms& rayTransforms() const;
     std::unique_ptr<RayTransforms> rayTransforms_;
+    // The boxes segmentMissesBounds keeps, made on the first pick: most objects are never picked.
+    struct PickBounds {
+        uint64_t changeKey = 0;
+        int quality = -1;
+        Matrix4 world;
+        Box3 local;
+        Box3 worldBox;
+    };
+    std::unique_ptr<PickBounds> pickBounds_;
+    // The kept boxes, made again when the counter, the quality or the world matrix moved.
+    const PickBounds& pickBoundsAt(int quality);
     DynArray<Box3> elementBoxes_;
     WarpList warpInstances_;
     Matrix4 animationMatrix_ = Matrix4::identity();

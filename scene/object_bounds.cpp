@@ -3,8 +3,10 @@
 #include "scene/object.h"
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 
+#include "scene/output_port.h"
 #include "scene/root.h"
 #include "scene/scene.h"
 
@@ -105,6 +107,53 @@ void Object::worldBoundsInFrame(Box3& out, int quality) {
     boundsAtQuality(local, effectiveQuality(quality));
     out = Box3();
     growByCorners(out, local, cachedWorldMatrix());
+}
+
+const Object::PickBounds& Object::pickBoundsAt(int quality) {
+    const Matrix4 world = worldMatrix();
+    PickBounds* cache = pickBounds_.get();
+    if (cache == nullptr || cache->changeKey != portChangeCounter || cache->quality != quality ||
+        !(cache->world == world)) {
+        if (cache == nullptr) {
+            pickBounds_ = std::make_unique<PickBounds>();
+            cache = pickBounds_.get();
+        }
+        localBounds(cache->local, quality);
+        // Read after the pull, which may have computed ports and moved the counter.
+        cache->changeKey = portChangeCounter;
+        cache->quality = quality;
+        cache->world = world;
+        cache->worldBox = Box3();
+        growByCorners(cache->worldBox, cache->local, world);
+        // The exact test runs in object space on the inverse-mapped segment: a margin keeps the
+        // rounding of the two ways apart from turning a grazing hit into a miss.
+        Box3& box = cache->worldBox;
+        if (!object_bounds_detail::isEmptyBox(box)) {
+            const double margin =
+                1e-9 * (std::fabs(box.xMin) + std::fabs(box.xMax) + std::fabs(box.yMin) +
+                        std::fabs(box.yMax) + std::fabs(box.zMin) + std::fabs(box.zMax)) +
+                1e-12;
+            box = Box3{box.xMin - margin, box.xMax + margin, box.yMin - margin,
+                       box.yMax + margin, box.zMin - margin, box.zMax + margin};
+        }
+    }
+    return *cache;
+}
+
+bool Object::segmentMissesBounds(const Vector3 segment[2], bool segmentIsLocal, int quality) {
+    if (!boundsFollowPorts()) return false;
+    const PickBounds& cache = pickBoundsAt(quality);
+    const Box3& box = segmentIsLocal ? cache.local : cache.worldBox;
+    return !segmentHitsBox(box, segment[0], segment[1]);
+}
+
+bool Object::boxMissesBounds(const Box3& box, bool boxIsLocal, int quality) {
+    if (!boundsFollowPorts() || object_bounds_detail::isEmptyBox(box)) return false;
+    const PickBounds& cache = pickBoundsAt(quality);
+    const Box3& own = boxIsLocal ? cache.local : cache.worldBox;
+    if (object_bounds_detail::isEmptyBox(own)) return true;
+    return box.xMax < own.xMin || box.xMin > own.xMax || box.yMax < own.yMin ||
+           box.yMin > own.yMax || box.zMax < own.zMin || box.zMin > own.zMax;
 }
 
 void Object::parentSpaceBounds(Box3& out, int quality) {

@@ -39,6 +39,7 @@ OutputPort::~OutputPort() {
         input->sourcePort_ = nullptr;
         input->dependentSlot_ = -1;
     }
+    if (!dependents_.isEmpty()) ++portChangeCounter;
 }
 
 void OutputPort::releaseOutput() {}
@@ -88,7 +89,7 @@ void OutputPort::setSettings(const Settings* request) {
     if (request == nullptr) return;
     if (settings_ == nullptr || request->differs(*settings_)) {
         settings_ = request->clone();
-        dirty_ = 1;
+        markDirty();
     }
 }
 

@@ -12,8 +12,10 @@ class PortInput;
 class SceneMember;
 
 // The process-wide change counter of the port machinery: every new timestamp is its incremented
-// value. 64 bits, so that it never wraps within a session (a wrapped counter would make every
-// cached output look newer than its sources). Main thread only.
+// value, and every port made stale (marked dirty, new settings, relinked) moves it too, so that
+// an unchanged counter means no output changed or went stale. 64 bits, so that it never wraps
+// within a session (a wrapped counter would make every cached output look newer than its sources).
+// Main thread only.
 extern uint64_t portChangeCounter;
 // While set, every port counts as up to date, so getOutput only hands out stored outputs and never
 // computes or touches the counter. The software renderer sets it around its parallel sections,
@@ -82,8 +84,12 @@ class OutputPort {
     // The member stamps the port when its own source data changed (a profile edited, a depth
     // set): timestamp = next value of the counter, so every port computed from it becomes stale.
     void stamp();
-    // Asks for a recompute on the next pull.
-    void markDirty() { dirty_ = 1; }
+    // Asks for a recompute on the next pull. The counter moves as well, so that a cache keyed on
+    // it (the picking boxes) learns that some output went stale.
+    void markDirty() {
+        dirty_ = 1;
+        ++portChangeCounter;
+    }
     // Inputs currently linked to this port (the consumers' inputs), in the order they linked.
     const DynArray<PortInput*>& dependents() const {
         if (dependentHoles_ != 0) compactDependents();
@@ -92,7 +98,10 @@ class OutputPort {
 
   protected:
     // For ports that forward to another port (a frame-switched profile's port).
-    void setDirty(bool on) { dirty_ = on ? 1 : 0; }
+    void setDirty(bool on) {
+        dirty_ = on ? 1 : 0;
+        if (on) ++portChangeCounter;
+    }
     void keepSettings(std::unique_ptr<Settings> settings) { settings_ = std::move(settings); }
 
   private:

@@ -22,6 +22,7 @@ void PortInput::linkTo(OutputPort* port) {
     if (sourcePort_ != nullptr) sourcePort_->removeDependent(this);
     sourcePort_ = port;
     if (sourcePort_ != nullptr) sourcePort_->addDependent(this);
+    ++portChangeCounter;
 }
 
 void PortInput::connect(const NameHandle& member, const char* portName) {
@@ -45,7 +46,10 @@ void PortInput::connect(const NameHandle& member, const char* portName) {
 
 void PortInput::setSettings(const Settings* request) {
     if (request == nullptr) return;
-    if (settings_ == nullptr || settings_->differs(*request)) settings_ = request->clone();
+    if (settings_ == nullptr || settings_->differs(*request)) {
+        settings_ = request->clone();
+        ++portChangeCounter;
+    }
 }
 
 bool PortInput::isSourceCurrent() {

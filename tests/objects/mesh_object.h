@@ -136,6 +136,7 @@ class MeshObject : public Object {
     }
     bool needsRebuild(int) override { return false; }
     void boundsAtQuality(Box3& out, int quality) override { localBounds(out, quality); }
+    bool boundsFollowPorts() const override { return true; }
     void localBounds(Box3& out, int quality) override {
         OutputPort* port = findPort((std::string(qualityPortPrefix(quality)) + "Bounds").c_str());
         const auto* box = port != nullptr ? static_cast<Box3*>(port->getOutput()) : nullptr;

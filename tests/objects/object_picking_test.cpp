@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
+
+#include "core/numbered_name.h"
+#include "objects/box_volume.h"
 
 #include "scene/camera_x.h"
 #include "scene/member_class_registry.h"
@@ -230,6 +236,140 @@ TEST_F(PickingTest, ElementBoxesAreWorldBoxesAndANewBoxDropsThem) {
     behind.touchSource(kQualityRender);
     ASSERT_NE(behind.findPort("RenderBounds")->getOutput(), nullptr);
     EXPECT_EQ(behind.elementBoxes().count(), 0);
+}
+
+// The nearest hit over every object of the scene, each asked directly: what a pick must find,
+// whichever objects it turns away early.
+Object* bruteForcePick(Scene& scene, const Vector3 ray[2], int& elementOut) {
+    Object* best = nullptr;
+    double bestT = 1.0;
+    elementOut = -1;
+    for (int i = 0; i < scene.objectCount(); ++i) {
+        Object* object = scene.object(i);
+        int element = -1;
+        double t = bestT;
+        if (!object->hitAlongRay(ray, element, t, nullptr, nullptr, nullptr, false, false))
+            continue;
+        if (!(t < bestT)) continue;
+        bestT = t;
+        best = object;
+        elementOut = element;
+    }
+    return best;
+}
+
+// The volume test done in full: corners to object space, the mesh against the planes.
+bool bruteForceTouches(Object& object, const Vector3 corners[8]) {
+    const Matrix4 toLocal = Matrix4::inverseOf(object.worldMatrix());
+    BoxVolume volume;
+    for (int i = 0; i < 8; ++i)
+        volume.corners[i] = Matrix4::transformPoint(toLocal, corners[i]);
+    volume.computePlanes();
+    return volume.touchesGeometry(object.geometryAt(kQualityPreview, nullptr));
+}
+
+// Boxes turned, scaled and moved at random, some hung under others, picked along random rays
+// and volumes between random changes of placement and mesh: the early box rejection must never
+// change the answer.
+TEST(PickingBoxRejection, RandomScenesAnswerAsTheFullTest) {
+    started_program::start();
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> coordinate(-10.0, 10.0);
+    std::uniform_real_distribution<double> angle(0.0, 360.0);
+    std::uniform_real_distribution<double> scale(0.3, 2.0);
+    SceneX scene;
+    std::vector<std::unique_ptr<MeshObject>> boxes;
+    for (int i = 0; i < 40; ++i) {
+        boxes.push_back(std::make_unique<MeshObject>(&scene, numberedName("box", i).c_str(),
+                                                     makeBox({0, 0, 0}, 0.5 + 0.05 * i)));
+        // A quarter hang under an earlier box, so that a parent's move moves them too.
+        if (i >= 4 && i % 4 == 0)
+            boxes.back()->reparent(boxes[static_cast<size_t>(i / 2)]->nameHandle());
+    }
+    auto place = [&](MeshObject& box) {
+        box.localTransform().setTranslate(coordinate(random), coordinate(random),
+                                          coordinate(random));
+        box.localTransform().setRotate(angle(random), angle(random), angle(random));
+        box.localTransform().setScale(scale(random), scale(random), scale(random));
+    };
+    for (auto& box : boxes)
+        place(*box);
+    const RenderView view;
+    int hits = 0;
+    int touches = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (int r = 0; r < 150; ++r) {
+            const Vector3 ray[2] = {{coordinate(random), coordinate(random), 40.0},
+                                    {coordinate(random), coordinate(random), -40.0}};
+            int expectedElement = -1;
+            Object* expected = bruteForcePick(scene, ray, expectedElement);
+            Object* picked = nullptr;
+            int element = -1;
+            pickNearestObject(view, &scene, ray, &picked, &element, nullptr, nullptr, nullptr,
+                              nullptr);
+            ASSERT_EQ(picked, expected) << "round " << round << " ray " << r;
+            ASSERT_EQ(element, expectedElement) << "round " << round << " ray " << r;
+            hits += expected != nullptr ? 1 : 0;
+        }
+        for (int v = 0; v < 30; ++v) {
+            const Vector3 a{coordinate(random), coordinate(random), coordinate(random)};
+            const Vector3 b{coordinate(random), coordinate(random), coordinate(random)};
+            Box3 reach;
+            reach.include(a);
+            reach.include(b);
+            const auto boxCorners = reach.corners();
+            Vector3 corners[8];
+            for (int i = 0; i < 8; ++i)
+                corners[i] = boxCorners[static_cast<size_t>(i)];
+            for (auto& box : boxes) {
+                const bool expected = bruteForceTouches(*box, corners);
+                ASSERT_EQ(box->touchesVolume(corners, false), expected) << box->name();
+                touches += expected ? 1 : 0;
+            }
+        }
+        // Between rounds, in turn: some boxes move (parents carry their children) with no port
+        // touched; or one mesh is replaced and stamped and another replaced and only marked dirty.
+        if (round % 2 == 0) {
+            for (int i = 0; i < 10; ++i)
+                place(*boxes[random() % boxes.size()]);
+            continue;
+        }
+        MeshObject& stamped = *boxes[random() % boxes.size()];
+        stamped.sourceMesh(kQualityPreview) = makeBox({coordinate(random), 0, 0}, 1.5);
+        stamped.touchSource(kQualityPreview);
+        MeshObject& dirtied = *boxes[random() % boxes.size()];
+        dirtied.sourceMesh(kQualityPreview) = makeBox({0, coordinate(random), 0}, 1.5);
+        dirtied.source(kQualityPreview).markDirty();
+    }
+    // The rays and volumes must have met boxes often enough to mean something.
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(touches, 100);
+}
+
+// A mesh that changes under a kept box: the next pick sees the new mesh, whether its source was
+// stamped or only marked dirty, and a move of the object moves its box.
+TEST_F(PickingTest, AKeptBoxFollowsTheMeshAndThePlacement) {
+    Object* object = nullptr;
+    int element = -1;
+    ASSERT_TRUE(pickCentre(&object, &element));
+    EXPECT_EQ(object, &front);
+
+    front.sourceMesh(kQualityPreview) = makeBox({30, 0, 0}, 1.0);
+    front.source(kQualityPreview).markDirty();
+    ASSERT_TRUE(pickCentre(&object, &element));
+    EXPECT_EQ(object, &behind);
+
+    front.localTransform().setTranslate(-30.0, 0.0, 0.0);
+    ASSERT_TRUE(pickCentre(&object, &element));
+    EXPECT_EQ(object, &front);
+
+    behind.sourceMesh(kQualityPreview) = makeBox({0, 0, 0}, 5.0);
+    behind.touchSource(kQualityPreview);
+    front.localTransform().setTranslate(0.0, 0.0, 0.0);
+    front.sourceMesh(kQualityPreview) = makeBox({0, 0, 0}, 1.0);
+    front.source(kQualityPreview).markDirty();
+    ASSERT_TRUE(pickCentre(&object, &element));
+    EXPECT_EQ(object, &front);
 }
 
 }  // namespace object_picking_test
