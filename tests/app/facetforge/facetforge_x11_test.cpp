@@ -55,6 +55,45 @@ std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
     }
 }
 
+// The screen's pixels in a rectangle, row by row; empty when they cannot be read.
+std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
+    std::vector<plat::Rgb> pixels;
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
+    pixels.reserve(static_cast<size_t>(shot.width()) * static_cast<size_t>(shot.height()));
+    for (int py = 0; py < shot.height(); ++py)
+        for (int px = 0; px < shot.width(); ++px)
+            pixels.push_back(shot.pixel(px, py));
+    return pixels;
+}
+
+// Waits until the rectangle's pixels stay the same over several captures in a row, so that what
+// the program was drawing is on the screen however slow the machine is; false after a minute.
+bool waitForStill(int x, int y, int width, int height) {
+    constexpr int kSameCapturesNeeded = 4;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<plat::Rgb> last = capture(x, y, width, height);
+    int same = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::vector<plat::Rgb> now = capture(x, y, width, height);
+        same = !now.empty() && now == last ? same + 1 : 0;
+        if (same >= kSameCapturesNeeded) return true;
+        last = std::move(now);
+    }
+    return false;
+}
+
+// Waits until the rectangle no longer shows the pixels given, then until it is still.
+bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, int width, int height) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (capture(x, y, width, height) == before) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return waitForStill(x, y, width, height);
+}
+
 class FacetforgeProgram : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
@@ -100,6 +139,16 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
             output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Position: //p'");
         *x = std::atoi(geometry.c_str());
         *y = std::atoi(geometry.c_str() + geometry.find(',') + 1);
+        const std::string size =
+            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Geometry: //p'");
+        x_ = *x;
+        y_ = *y;
+        width_ = std::max(1, std::atoi(size.c_str()));
+        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
+    }
+    // Waits until the whole main window is drawn and still.
+    void waitForWindowStill() {
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_)) << "the window never stopped changing";
     }
     // Waits until the menu bar is drawn (after the splash): the bar's right end is light.
     bool waitForMenuBar(int x, int y) {
@@ -119,7 +168,7 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
                                   .c_str()),
                   0)
             << "xdotool (package xdotool) is needed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        waitForWindowStill();
     }
     // File > Exit through the menu bar.
     void chooseExit(int x, int y) {
@@ -141,6 +190,7 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
     }
 
     pid_t pid_ = -1;
+    int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
 TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWithoutAsking) {
@@ -151,7 +201,7 @@ TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWitho
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForWindowStill();
     // The project opened: neither a notice nor the start-up dialog (also titled Facetforge).
     EXPECT_TRUE(windowsNamed("Attention !", 0).empty());
     EXPECT_EQ(windowsNamed("Facetforge", 0).size(), 1u);
@@ -184,15 +234,16 @@ TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForWindowStill();
     // A tumble of the main camera in the upper right view is one undo level.
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
     const std::string from = std::to_string(x + 880) + " " + std::to_string(y + 300);
     ASSERT_EQ(std::system(("xdotool mousemove " + from +
                            " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 "
                            "mouseup 1")
                               .c_str()),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForChange(before, x_, y_, width_, height_)) << "the tumble changed nothing";
     chooseExit(x, y);
     const std::vector<std::string> question = windowsNamed("Velloran", 10000);
     ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
@@ -211,7 +262,7 @@ TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForWindowStill();
     // Inside the File drop-down's left edge on its second row: the dark panel frame until the
     // menu opens over it.
     const auto menuFace = [&] {
@@ -241,7 +292,7 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    waitForWindowStill();
     // The inside of the Main Camera view (upper right), clear of its focus frame.
     const auto shot = [&] {
         std::vector<plat::Rgb> pixels;
@@ -263,13 +314,10 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
                            "10 sleep 0.2 mouseup 1")
                               .c_str()),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_FALSE(same(before, shot())) << "the tumble changed nothing";
+    ASSERT_TRUE(waitForChange(before, x + 650, y + 150, 450, 280)) << "the tumble changed nothing";
     click(x + 58, y + 9);   // Edit
     click(x + 85, y + 31);  // Undo
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!same(before, shot()) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The click waited until the window was still, so the view shows the undone camera.
     EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
@@ -280,7 +328,11 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     while (windowsNamed("Facetforge", 0).size() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(windowsNamed("Facetforge", 0).size(), 2u) << "no start-up dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const std::string& window : windowsNamed("Facetforge", 0)) {
+        int x = 0, y = 0;
+        origin(window, &x, &y);
+        waitForWindowStill();
+    }
     // Control+Q chooses nothing, which quits before any panel is built.
     ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
     EXPECT_EQ(waitForExit(20000), 0);
