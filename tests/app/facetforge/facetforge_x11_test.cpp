@@ -321,6 +321,84 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
+// What a user does with the bundled project: File > Open through the dialog, a letter dragged in
+// Object mode (a click selects it first; the once-a-run Tweak warning is answered), Control+Z,
+// then File > Save Scene As: the file holds what the program saves for the project untouched.
+// Not run yet: the saved project still differs after the undo in two ways, both open faults: every
+// letter keeps a Y rotation of -0.026266 degrees, and "profile_cam" has been framed on the text
+// after the reference was saved (translate -16.5 50 56.07, ortho-width 224.29).
+TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
+    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    waitForWindowStill();
+    // A file dialog from the File menu's row: the name typed into its name field, then Enter.
+    const auto fileDialog = [&](int rowY, const std::string& title, const std::string& name) {
+        click(x + 20, y + 10);
+        click(x + 67, y + rowY);
+        const std::string shown =
+            "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1";
+        std::string dialog;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((dialog = output(shown)).empty()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "no dialog \"" << title << '"';
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::string geometry =
+            output("xdotool getwindowgeometry " + dialog + " | sed -n 's/ *Position: //p'");
+        const int dx = std::atoi(geometry.c_str());
+        const int dy = std::atoi(geometry.c_str() + geometry.find(',') + 1);
+        click(dx + 200, dy + 267);
+        ASSERT_EQ(
+            std::system(("xdotool type --delay 20 '" + name + "'; xdotool key Return").c_str()), 0);
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!output(shown).empty() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waitForWindowStill();
+    };
+    ASSERT_NO_FATAL_FAILURE(fileDialog(51, "Select Stridemaker Scene file", path("title.vlp")));
+    // The opened project's panel frame sits one cascade step down and right: its Main Camera
+    // view shows the "F" here.
+    const int fx = x + 688, fy = y + 354;
+    const std::string at = std::to_string(fx) + " " + std::to_string(fy);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(fx + 100) + " " +
+                           std::to_string(fy + 100) + " key o")
+                              .c_str()),
+              0);
+    click(fx, fy);
+    // The reference is saved with the letter selected: the selection and what follows it (the
+    // profile view frames the selected text) are saved with the project.
+    ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("reference.vlp")));
+    const std::string reference = get(path("reference.vlp"));
+    ASSERT_FALSE(reference.empty()) << "Save Scene As wrote nothing";
+
+    const auto drag = [&] {
+        return std::system(("xdotool mousemove " + at +
+                            " mousedown 1 mousemove_relative 20 0 sleep 0.2 mousemove_relative "
+                            "20 30 sleep 0.2 mouseup 1")
+                               .c_str());
+    };
+    ASSERT_EQ(drag(), 0);
+    const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
+    ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    waitForWindowStill();
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
+    ASSERT_EQ(drag(), 0);
+    ASSERT_TRUE(waitForChange(before, x_, y_, width_, height_)) << "the drag moved nothing";
+    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
+    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("after.vlp")));
+    // Compared as a whole, without printing two projects on a failure.
+    EXPECT_TRUE(get(path("after.vlp")) == reference)
+        << "the undone drag left the project changed: diff " << path("reference.vlp") << " "
+        << path("after.vlp");
+}
+
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     start("");
     // The main frame and the start-up dialog both carry the program's name.
