@@ -55,6 +55,45 @@ std::vector<std::string> windowsNamed(const std::string& name, int waitMs) {
     }
 }
 
+// The screen's pixels in a rectangle, row by row; empty when they cannot be read.
+std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
+    std::vector<plat::Rgb> pixels;
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty()) return pixels;
+    pixels.reserve(static_cast<size_t>(shot.width()) * static_cast<size_t>(shot.height()));
+    for (int py = 0; py < shot.height(); ++py)
+        for (int px = 0; px < shot.width(); ++px)
+            pixels.push_back(shot.pixel(px, py));
+    return pixels;
+}
+
+// Waits until the rectangle's pixels stay the same over several captures in a row, so that what
+// the program was drawing is on the screen however slow the machine is; false after a minute.
+bool waitForStill(int x, int y, int width, int height) {
+    constexpr int kSameCapturesNeeded = 4;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<plat::Rgb> last = capture(x, y, width, height);
+    int same = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::vector<plat::Rgb> now = capture(x, y, width, height);
+        same = !now.empty() && now == last ? same + 1 : 0;
+        if (same >= kSameCapturesNeeded) return true;
+        last = std::move(now);
+    }
+    return false;
+}
+
+// Waits until the rectangle no longer shows the pixels given, then until it is still.
+bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, int width, int height) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (capture(x, y, width, height) == before) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return waitForStill(x, y, width, height);
+}
+
 class FacetforgeProgram : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
@@ -100,6 +139,16 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
             output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Position: //p'");
         *x = std::atoi(geometry.c_str());
         *y = std::atoi(geometry.c_str() + geometry.find(',') + 1);
+        const std::string size =
+            output("xdotool getwindowgeometry " + window + " | sed -n 's/ *Geometry: //p'");
+        x_ = *x;
+        y_ = *y;
+        width_ = std::max(1, std::atoi(size.c_str()));
+        height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
+    }
+    // Waits until the whole main window is drawn and still.
+    void waitForWindowStill() {
+        ASSERT_TRUE(waitForStill(x_, y_, width_, height_)) << "the window never stopped changing";
     }
     // Waits until the menu bar is drawn (after the splash): the bar's right end is light.
     bool waitForMenuBar(int x, int y) {
@@ -119,7 +168,7 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
                                   .c_str()),
                   0)
             << "xdotool (package xdotool) is needed";
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        waitForWindowStill();
     }
     // File > Exit through the menu bar.
     void chooseExit(int x, int y) {
@@ -141,6 +190,7 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
     }
 
     pid_t pid_ = -1;
+    int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
 TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWithoutAsking) {
@@ -151,7 +201,7 @@ TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWitho
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForWindowStill();
     // The project opened: neither a notice nor the start-up dialog (also titled Facetforge).
     EXPECT_TRUE(windowsNamed("Attention !", 0).empty());
     EXPECT_EQ(windowsNamed("Facetforge", 0).size(), 1u);
@@ -184,15 +234,16 @@ TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForWindowStill();
     // A tumble of the main camera in the upper right view is one undo level.
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
     const std::string from = std::to_string(x + 880) + " " + std::to_string(y + 300);
     ASSERT_EQ(std::system(("xdotool mousemove " + from +
                            " mousedown 1 mousemove_relative 30 20 mousemove_relative 30 20 "
                            "mouseup 1")
                               .c_str()),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForChange(before, x_, y_, width_, height_)) << "the tumble changed nothing";
     chooseExit(x, y);
     const std::vector<std::string> question = windowsNamed("Velloran", 10000);
     ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
@@ -211,7 +262,7 @@ TEST_F(FacetforgeProgram, AltWithTheFileMenusLetterOpensIt) {
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    waitForWindowStill();
     // Inside the File drop-down's left edge on its second row: the dark panel frame until the
     // menu opens over it.
     const auto menuFace = [&] {
@@ -241,7 +292,7 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
     int x = 0, y = 0;
     origin(window, &x, &y);
     ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    waitForWindowStill();
     // The inside of the Main Camera view (upper right), clear of its focus frame.
     const auto shot = [&] {
         std::vector<plat::Rgb> pixels;
@@ -263,14 +314,89 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
                            "10 sleep 0.2 mouseup 1")
                               .c_str()),
               0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    ASSERT_FALSE(same(before, shot())) << "the tumble changed nothing";
+    ASSERT_TRUE(waitForChange(before, x + 650, y + 150, 450, 280)) << "the tumble changed nothing";
     click(x + 58, y + 9);   // Edit
     click(x + 85, y + 31);  // Undo
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!same(before, shot()) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The click waited until the window was still, so the view shows the undone camera.
     EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
+}
+
+// What a user does with the bundled project: File > Open through the dialog, a letter dragged in
+// Object mode (a click selects it first; the once-a-run Tweak warning is answered), Control+Z,
+// then File > Save Scene As: the file holds what the program saves for the project untouched.
+// Not run yet: the saved project still differs after the undo in two ways, both open faults: every
+// letter keeps a Y rotation of -0.026266 degrees, and "profile_cam" has been framed on the text
+// after the reference was saved (translate -16.5 50 56.07, ortho-width 224.29).
+TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
+    put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    waitForWindowStill();
+    // A file dialog from the File menu's row: the name typed into its name field, then Enter.
+    const auto fileDialog = [&](int rowY, const std::string& title, const std::string& name) {
+        click(x + 20, y + 10);
+        click(x + 67, y + rowY);
+        const std::string shown =
+            "xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -1";
+        std::string dialog;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((dialog = output(shown)).empty()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << "no dialog \"" << title << '"';
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        const std::string geometry =
+            output("xdotool getwindowgeometry " + dialog + " | sed -n 's/ *Position: //p'");
+        const int dx = std::atoi(geometry.c_str());
+        const int dy = std::atoi(geometry.c_str() + geometry.find(',') + 1);
+        click(dx + 200, dy + 267);
+        ASSERT_EQ(
+            std::system(("xdotool type --delay 20 '" + name + "'; xdotool key Return").c_str()), 0);
+        const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!output(shown).empty() && std::chrono::steady_clock::now() < gone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        waitForWindowStill();
+    };
+    ASSERT_NO_FATAL_FAILURE(fileDialog(51, "Select Stridemaker Scene file", path("title.vlp")));
+    // The opened project's panel frame sits one cascade step down and right: its Main Camera
+    // view shows the "F" here.
+    const int fx = x + 688, fy = y + 354;
+    const std::string at = std::to_string(fx) + " " + std::to_string(fy);
+    ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(fx + 100) + " " +
+                           std::to_string(fy + 100) + " key o")
+                              .c_str()),
+              0);
+    click(fx, fy);
+    // The reference is saved with the letter selected: the selection and what follows it (the
+    // profile view frames the selected text) are saved with the project.
+    ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("reference.vlp")));
+    const std::string reference = get(path("reference.vlp"));
+    ASSERT_FALSE(reference.empty()) << "Save Scene As wrote nothing";
+
+    const auto drag = [&] {
+        return std::system(("xdotool mousemove " + at +
+                            " mousedown 1 mousemove_relative 20 0 sleep 0.2 mousemove_relative "
+                            "20 30 sleep 0.2 mouseup 1")
+                               .c_str());
+    };
+    ASSERT_EQ(drag(), 0);
+    const std::vector<std::string> warning = windowsNamed("Attention !", 10000);
+    ASSERT_EQ(warning.size(), 1u) << "the first drag of the run gave no Tweak warning";
+    ASSERT_EQ(std::system("xdotool key Return"), 0);
+    waitForWindowStill();
+    const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
+    ASSERT_EQ(drag(), 0);
+    ASSERT_TRUE(waitForChange(before, x_, y_, width_, height_)) << "the drag moved nothing";
+    ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
+    waitForWindowStill();
+    ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("after.vlp")));
+    // Compared as a whole, without printing two projects on a failure.
+    EXPECT_TRUE(get(path("after.vlp")) == reference)
+        << "the undone drag left the project changed: diff " << path("reference.vlp") << " "
+        << path("after.vlp");
 }
 
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
@@ -280,7 +406,11 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     while (windowsNamed("Facetforge", 0).size() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(windowsNamed("Facetforge", 0).size(), 2u) << "no start-up dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (const std::string& window : windowsNamed("Facetforge", 0)) {
+        int x = 0, y = 0;
+        origin(window, &x, &y);
+        waitForWindowStill();
+    }
     // Control+Q chooses nothing, which quits before any panel is built.
     ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
     EXPECT_EQ(waitForExit(20000), 0);

@@ -13,19 +13,24 @@
 #include "app/views/lumi_scene_view.h"
 #include "app/views/lumi_scene_view_top_menu.h"
 #include "app/views/render_test_service.h"
+#include "app/views/tool_numbers.h"
 #include "app/views/view_manipulator.h"
 #include "core/alert_message.h"
 #include "materials/material_x.h"
+#include "objects/object_p.h"
 #include "project/libraries/lumi_material_style.h"
 #include "project/libraries/lumi_style.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
+#include "project/project_prefs.h"
+#include "project/project_undo.h"
 #include "render/gl/gl_context_family.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
 #include "scene/scene_x.h"
 #include "scene/standard_view.h"
+#include "scene/undo_checkpoints.h"
 #include "tests/objects/mesh_object.h"
 #include "tests/project/libraries/applied_recorder.h"
 #include "tests/support/recorded_alerts.h"
@@ -326,6 +331,69 @@ TEST_F(PanelTest, AReleaseRedrawsEveryViewport) {
     dragged->onMouseUp(move);
     for (int k = 1; k <= 4; ++k)
         EXPECT_TRUE(panel->viewport(k)->needsRedraw()) << k;
+}
+
+// In Object mode a press acts on the selection: a drag over an object nobody selected moves
+// nothing; a click selects it, then the same drag moves it as one undo level, every viewport
+// redraws, and the undo puts it back where it was.
+TEST_F(PanelTest, InObjectModeAClickSelectsWhatTheNextDragMoves) {
+    // The once-a-run Tweak warning would take the first drag; it is put back however we leave.
+    struct WarningOff {
+        WarningOff() { projectPrefs().doIAlertAboutTweaks = 0; }
+        ~WarningOff() { projectPrefs().doIAlertAboutTweaks = 1; }
+    } warningOff;
+    setUndoDepth(&scene(), 10);
+    // A ball under a plain null: a primitive at the top would be left out of object drags.
+    Object* holder = ObjectP::createNullObject(&scene(), "holder", 0);
+    Object* box = ObjectP::createSphere(&scene(), "box", 20.0);
+    box->reparent(holder->nameHandle());
+    LumiSceneView* view = panel->viewport(2);
+    ASSERT_NE(view, nullptr);
+    view->setMode(1);
+    view->setTool(tool_numbers::kTrack);
+    vlRect r;
+    view->clientRect(&r);
+    const vlPoint at(r.width() / 2, r.height() / 2);
+    ASSERT_EQ(view->manipulator()->pick(at.x(), at.y()), box) << "the box is not under the centre";
+    const Matrix4 placed = box->worldMatrix();
+    const auto gesture = [&](int dx, int dy) {
+        vlEvent press;
+        press.point = at;
+        view->onMouseDown(press);
+        vlEvent move;
+        for (int k = 1; k <= 4; ++k) {
+            move.point = vlPoint(at.x() + dx * k / 4, at.y() + dy * k / 4);
+            view->onMouseMove(move);
+        }
+        view->onMouseUp(move);
+    };
+    const auto levels = [&] {
+        int position = 0;
+        int redo = 0;
+        undoState(&scene(), position, redo);
+        return position;
+    };
+
+    gesture(30, 20);
+    EXPECT_EQ(box->worldMatrix(), placed) << "an unselected object moved";
+    EXPECT_EQ(scene().selectionCount(), 0);
+    gesture(0, 0);
+    ASSERT_EQ(scene().selectionCount(), 1) << "the click selected nothing";
+    EXPECT_EQ(scene().selected(0), box);
+    const int before = levels();
+    for (int k = 1; k <= 4; ++k)
+        panel->viewport(k)->setNeedsRedraw(false);
+    gesture(30, 20);
+    EXPECT_NE(box->worldMatrix().translation(), placed.translation()) << "the drag moved nothing";
+    EXPECT_EQ(levels(), before + 1);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(panel->viewport(k)->needsRedraw()) << k;
+    // Edit > Undo, which also evaluates the animation again.
+    ASSERT_NE(undoProject(*manager), -1);
+    // The undo may put a restored copy in the scene in the moved object's place.
+    Object* restored = scene().findObject("box");
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->worldMatrix(), placed);
 }
 
 // The tool keys choose for the viewport under the pointer, even while another viewport holds the
