@@ -360,14 +360,7 @@ bool LumiSceneViewProfile::onKeyDown(vlEvent& event) {
 // --- Edit menu ---
 
 bool LumiSceneViewProfile::copy() {
-    DynArray<CompositeCurve2> shapes;
-    copySelectedShapes(shapes);
-    if (ObjectScrap* scrap = objectScrap()) {
-        std::vector<CompositeCurve2> list;
-        for (int i = 0; i < shapes.count(); ++i)
-            list.push_back(shapes[i]);
-        scrap->setCurves(list);
-    }
+    copyShapesToScrap();
     return true;
 }
 

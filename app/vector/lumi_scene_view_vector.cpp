@@ -1415,6 +1415,11 @@ bool LumiSceneViewVector::copy() {
         if (VectorViewHost* host = vectorViewHost()) host->copyObjects();
         return true;
     }
+    copyShapesToScrap();
+    return true;
+}
+
+void LumiSceneViewVector::copyShapesToScrap() {
     DynArray<CompositeCurve2> shapes;
     copySelectedShapes(shapes);
     if (ObjectScrap* scrap = objectScrap()) {
@@ -1423,7 +1428,6 @@ bool LumiSceneViewVector::copy() {
             list.push_back(shapes[i]);
         scrap->setCurves(list);
     }
-    return true;
 }
 
 bool LumiSceneViewVector::cut() {

@@ -257,6 +257,8 @@ class LumiSceneViewVector : public LumiSceneView {
     const DynArray<CompositeCurve2>& shapeCopies() const { return shapeCopies_; }
     // Appends a copy of every selected shape; true when out then holds one.
     bool copySelectedShapes(DynArray<CompositeCurve2>& out) const;
+    // Puts copies of the selected shapes on the curve clipboard.
+    void copyShapesToScrap();
     // True when the list is not empty and all its shapes share one preset (not CUSTOM).
     static bool sameShapePreset(const DynArray<CompositeCurve2*>& shapes);
 
