@@ -39,31 +39,31 @@ struct ProjectPrefs {
     // Fresh preferences turn the realtime-sliders switch back on, as the field below starts.
     ProjectPrefs();
 
-    int numberUndos = 30;
+    int numberUndos = 50;
     Vector3 duplicationOffset{50.0, -50.0, 0.0};
     int groundPlane = 1;
     int groundPlaneValue = 0;
-    int shadowQuality = 1024;  // shadow map size, pixels a side
+    int shadowQuality = 512;  // shadow map size, pixels a side
     int shaderTextureWidth = 256;
     int shaderTextureHeight = 256;
-    int advancedGLLighting = 1;
-    int showTexturesSetup = 1;
-    int saveMode = 1;  // 1 ASCII, 0 binary thumbnails
+    int advancedGLLighting = 0;
+    int showTexturesSetup = 0;
+    int saveMode = 0;  // 1 ASCII, 0 binary thumbnails
     int realtimeSliders = 1;
     int alertUsersOfOffscreenWindows = 1;
     int doIAlertAboutTweaks = 1;
     int timelineSync = 1;
     int showToolTips = 1;
-    int showNativeFonts = 0;
-    double hardShadingAngle = 30.0;
-    int defaultGroup = 0;
+    int showNativeFonts = 1;
+    double hardShadingAngle = 40.0;
+    int defaultGroup = 1;
     int gradientEditorPos = 0;
-    int showTexturesECW = 1;
-    int showTexturesComp = 1;
+    int showTexturesECW = 0;
+    int showTexturesComp = 0;
     int highQualityGLTextures = 1;
     int hideGLRenderWindows = 1;
-    int retainTexturesBetweenRenders = 0;
-    int saveRenderLogs = 1;
+    int retainTexturesBetweenRenders = 1;
+    int saveRenderLogs = 0;
     std::vector<std::string> recentProjects;
     FavouriteFontList favouriteFonts;
 

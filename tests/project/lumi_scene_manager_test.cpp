@@ -18,6 +18,7 @@
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
 #include "scene/default_scene.h"
+#include "scene/object.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "tests/support/recorded_alerts.h"
@@ -321,6 +322,31 @@ TEST_F(SceneManagerTest, DefaultsSurviveTheLoadPurgeAndAreSaved) {
     EXPECT_NE(again.find("name \"defaultObjXStyle\""), std::string::npos);
     EXPECT_NE(again.find("name \"defaultMtl\""), std::string::npos);
     EXPECT_EQ(again, first);
+}
+
+// A file saved with other values than the fresh preferences' keeps them, process-wide copies
+// included: a stored value always wins over a default.
+TEST_F(SceneManagerTest, StoredPreferencesWinOverFreshDefaults) {
+    ASSERT_EQ(readText(" HardShadingAngle \"30\"\n DefaultGroup \"0\"\n NumberUndos 30\n"
+                       " AdvancedGLLighting 1\n ShowTexturesSetup 1\n SaveMode 1\n"
+                       " ShowNativeFonts 0\n SaveRenderLogs 1\n"
+                       " RetainTexturesBetweenRenders 0\n"),
+              0);
+    const ProjectPrefs& p = projectPrefs();
+    EXPECT_EQ(p.hardShadingAngle, 30.0);
+    EXPECT_EQ(hardShadingAngleDefault(), 30.0);
+    EXPECT_EQ(p.defaultGroup, 0);
+    EXPECT_EQ(p.numberUndos, 30);
+    EXPECT_EQ(manager->scene()->undoHistory()->depth(), 30);
+    EXPECT_EQ(p.advancedGLLighting, 1);
+    EXPECT_EQ(p.showTexturesSetup, 1);
+    EXPECT_EQ(p.saveMode, 1);
+    EXPECT_TRUE(gAsciiSaveMode);
+    EXPECT_EQ(p.showNativeFonts, 0);
+    EXPECT_EQ(p.saveRenderLogs, 1);
+    EXPECT_EQ(p.retainTexturesBetweenRenders, 0);
+    gAsciiSaveMode = false;
+    setHardShadingAngleDefault(ProjectPrefs{}.hardShadingAngle);
 }
 
 // The manager's own lines of a new project and of its "Prefs" file, up to the scene block.

@@ -8,6 +8,7 @@
 
 #include "anim/anim_track.h"
 #include "core/alert_message.h"
+#include "core/global_settings.h"
 #include "project/camera_view_service.h"
 #include "project/held_keys_source.h"
 #include "project/lumi_scene_manager.h"
@@ -110,7 +111,7 @@ class RecordingWindows : public ProjectWindows {
         prefs.shadowQuality = 2048;
         prefs.groundPlane = 0;
         prefs.groundPlaneValue = -35;
-        prefs.saveMode = 0;
+        prefs.saveMode = 1;
         return acceptPreferences;
     }
 
@@ -537,6 +538,8 @@ TEST_F(ProjectWindowsTest, PreferencesDialogAppliesOnlyOnOk) {
     showPreferencesDialog();
     EXPECT_EQ(calls(), (std::vector<std::string>{"preferences 370x575", "panel 1 update 1"}));
     EXPECT_EQ(projectPrefs().numberUndos, ProjectPrefs{}.numberUndos);
+    EXPECT_EQ(projectPrefs().saveMode, ProjectPrefs{}.saveMode);
+    EXPECT_FALSE(gAsciiSaveMode);
     EXPECT_EQ(view.shadowMapSize, shadowBefore);
 
     calls().clear();
@@ -549,7 +552,9 @@ TEST_F(ProjectWindowsTest, PreferencesDialogAppliesOnlyOnOk) {
     EXPECT_EQ(view.shadowMapSize, 2048);
     EXPECT_EQ(view.showFloor, 0);
     EXPECT_EQ(view.floorHeight, -35.0);
-    EXPECT_EQ(projectPrefs().saveMode, 0);
+    EXPECT_EQ(projectPrefs().saveMode, 1);
+    EXPECT_TRUE(gAsciiSaveMode);
+    gAsciiSaveMode = false;
 }
 
 TEST_F(ProjectWindowsTest, OffscreenDocumentWindowAsksAndResets) {

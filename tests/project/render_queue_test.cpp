@@ -68,6 +68,8 @@ class RenderQueueTest : public ff_test::TempHomeTest {
         setAlertMessageHandler(recordAlert);
         alerts().clear();
         projectPrefs() = ProjectPrefs{};
+        // Logs are off in fresh preferences; these tests read them.
+        projectPrefs().saveRenderLogs = 1;
         std::filesystem::create_directories(path("out"));
     }
     void TearDown() override {
@@ -140,6 +142,14 @@ TEST_F(RenderQueueTest, StillsAndALogPerBatch) {
     ASSERT_FALSE(titles.empty());
     EXPECT_NE(titles[0].find(" - Text Batch 5 - Frame 0 of 2"), std::string::npos) << titles[0];
     EXPECT_EQ(manager.textVariableBatchNumber, 5);
+
+    // Fresh preferences write no log.
+    std::filesystem::remove(path("out/title_####.log"));
+    projectPrefs().saveRenderLogs = ProjectPrefs{}.saveRenderLogs;
+    std::filesystem::remove(path("out/title_0002.png"));
+    ASSERT_EQ(renderQueueItem(manager, entry(saveProject({}), kOutputPng), nullptr), 0);
+    EXPECT_TRUE(exists("title_0002.png"));
+    EXPECT_FALSE(exists("title_####.log"));
 }
 
 // The queue renders through the scene's first camera: a project whose saved render view names
