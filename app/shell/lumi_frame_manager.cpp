@@ -331,7 +331,16 @@ void LumiFrameManager::captureWindowLocation(const FrameLocation* location) {
 
 bool LumiFrameManager::frameWindowPlace(FrameLocation& out) const {
     if (!frameWindow_) return false;
-    // The window's place as the window system has it: the user may have moved it.
+    // The window's place as the window system has it: the user may have moved it. The place is
+    // in the coordinates of the window that holds it, as moveTo takes it back: the program hosts
+    // the frame in its main frame's client, and a screen place would move it down and right by
+    // the client's offset every time it is taken and given back.
+    if (plat::Window handle = frameWindow_->drawingHandle()) {
+        int x = 0, y = 0, w = 0, h = 0;
+        plat::windowBounds(handle, &x, &y, &w, &h);
+        out = FrameLocation{x, y, w, h};
+        return true;
+    }
     vlRect r;
     frameWindow_->windowRect(&r);
     if (vlWindow* parent = frameWindow_->parent()) {

@@ -751,6 +751,10 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
     return false;
 }
 
+void LumiSceneView::forgetTweakWarning() {
+    gTweakWarningShown = false;
+}
+
 bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
     LumiSceneManager* manager = sceneManager();
     const LumiTrackManager* tracks = manager != nullptr ? manager->trackManager() : nullptr;
@@ -763,18 +767,23 @@ bool LumiSceneView::warnBeforeTweak(vlEvent& event) {
         mode == ViewManipulator::kSplit || scene == nullptr || scene->selectionCount() == 0) {
         return false;
     }
-    // A step out and back leaves the selection where it was before the user is asked.
-    manipulator_->mouseDrag(downPoint_.x() + 1, downPoint_.y(), false, false, false, false, false,
-                            0);
-    manipulator_->mouseDrag(downPoint_.x(), downPoint_.y(), false, false, false, false, false, 0);
+    // The drag is dropped before it moves anything: a step out and back would commit a gesture
+    // (an undo level, and a pose rewritten from the rounded placement), and a release would
+    // count as a click and change the selection. The user is asked with nothing changed.
     gTweakWarningShown = true;
-    onMouseUp(event);
+    mouseDown_ = false;
+    for (int32_t& v : renderView_.bandRect)
+        v = -1;
+    vlGLWindow::onMouseUp(event);
+    requestRedraw();
     alertMessage(kTweakWarning);
     return true;
 }
 
 bool LumiSceneView::onMouseUp(vlEvent& event) {
     const bool alt = event.alt && !spaceNavigation_;
+    // A release whose press was dropped (the tweak warning took the drag) ends no gesture.
+    const bool pressed = mouseDown_;
     mouseDown_ = false;
     if (busy_) {
         setBusy(false);
@@ -789,7 +798,7 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
                             tool_ == tool_numbers::kScale;
     const bool commit = !(renderView_.is2DView != 0 && cameraTool);
     const bool zoomTool = tool_ == tool_numbers::kZoom || tool_ == tool_numbers::kZoomOut;
-    if ((zoomTool || commit) && !spaceNavigation_ && selectionEnabled_) {
+    if (pressed && (zoomTool || commit) && !spaceNavigation_ && selectionEnabled_) {
         int32_t group = 0;
         manipulator_->mouseUp(false, &group, alt, false, false);
     }

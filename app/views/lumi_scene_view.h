@@ -187,6 +187,8 @@ class LumiSceneView : public vlGLWindow {
     bool drewDraft() const { return drewDraft_; }
     // Set while any scene view draws: one view's drawing never starts inside another's.
     static bool isDrawing();
+    // The tweak warning is shown once a run; a new run (and each test) starts without it.
+    static void forgetTweakWarning();
     class DrawingScope {
       public:
         DrawingScope();

@@ -122,4 +122,55 @@ TEST(VlAcceleratorTableTest, TheMainLoopGivesMenuKeysToTheMenusFirst) {
     EXPECT_EQ(commands, (std::vector<std::string>{"cmd 1014=0", "key 114"}));
 }
 
+// A shortcut whose command opens a dialog: the dialog's own loop runs while the rest of the key
+// press (its typed control code, its release) is still queued. Those must not reach the focused
+// window as a key of their own, or the shortcut runs a second time once the dialog closes.
+TEST(VlAcceleratorTableTest, AShortcutThatOpensADialogRunsOnce) {
+    class DialogFrame : public RecordingWindow {
+      public:
+        using RecordingWindow::RecordingWindow;
+        RecordingWindow* dialog = nullptr;
+        bool onCommand(vlEvent& e) override {
+            RecordingWindow::onCommand(e);
+            plat::postMessage(dialog->handle(), kMessageAppCommand, 1, 0);
+            runModalLoop(dialog);
+            return false;
+        }
+    };
+    class EndingDialog : public RecordingWindow {
+      public:
+        using RecordingWindow::RecordingWindow;
+        bool onCommand(vlEvent& e) override {
+            RecordingWindow::onCommand(e);
+            endModalLoop();
+            return false;
+        }
+    };
+    DialogFrame frame(vlRect(0, 0, 300, 200), nullptr);
+    ASSERT_EQ(frame.create(), 0);
+    EndingDialog dialog(vlRect(0, 0, 100, 100), nullptr, false, false, true);
+    ASSERT_EQ(dialog.create(), 0);
+    frame.dialog = &dialog;
+    RecordingWindow focused(vlRect(0, 0, 100, 100), nullptr);
+    ASSERT_EQ(focused.create(), 0);
+    focused.takeFocus(nullptr);
+    setAppWindows(frame.handle(), nullptr, &table());
+    plat::injectKey(plat::key::kControl, true, "");
+    plat::injectKey(letter('R'), true, "\x12");
+    plat::injectKey(letter('R'), false, "");
+    plat::injectKey(plat::key::kControl, false, "");
+    plat::postQuitMessage(0);
+    runMainLoop(&frame);
+    setAppWindows(nullptr, nullptr, nullptr);
+    std::vector<std::string> commands, keys;
+    for (const auto& c : frame.calls)
+        if (c.rfind("cmd", 0) == 0 || c.rfind("key", 0) == 0) commands.push_back(c);
+    for (RecordingWindow* w :
+         {static_cast<RecordingWindow*>(&focused), static_cast<RecordingWindow*>(&dialog)})
+        for (const auto& c : w->calls)
+            if (c.rfind("key", 0) == 0) keys.push_back(c);
+    EXPECT_EQ(commands, (std::vector<std::string>{"cmd 1014=-10000"}));
+    EXPECT_EQ(keys, std::vector<std::string>{});
+}
+
 }  // namespace vl_accelerator_table_test

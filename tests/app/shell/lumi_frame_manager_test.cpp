@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/shell/frame_panels.h"
+#include "platform/window/native_window.h"
 #include "project/panel_registry.h"
 #include "tests/app/shell/frame_manager_fakes.h"
 #include "toolkit/vl_frame.h"
@@ -325,6 +326,33 @@ TEST_F(FrameManagerTest, WindowLocationAppliedShownAndHidden) {
     EXPECT_TRUE(fm->frameWindow()->isHidden());
     fm->releaseWindowCaches();
     EXPECT_EQ(asTest(*fm->panel(1)).releases, 1);
+}
+
+// The frame window hosted in the main frame's client (as the program hosts it) keeps its place
+// when the place is taken from the window and given back, as every File > Open does: the place
+// is in the host's coordinates, not the screen's.
+TEST_F(FrameManagerTest, AHostedFrameTakenAndPlacedAgainStaysWhereItIs) {
+    auto fm = make();
+    fm->createPanels(false, false);
+    vlWindow host(vlRect(50, 70, 1230, 970), nullptr, "host", true, false, false, false, false,
+                  false, false);
+    ASSERT_EQ(host.create(), 0);
+    plat::Window frame = fm->frameWindow()->drawingHandle();
+    ASSERT_NE(frame, nullptr);
+    plat::setParentWindow(frame, host.handle());
+    const FrameLocation location{10, 20, 640, 480};
+    fm->captureWindowLocation(&location);
+    fm->applyWindowLocation();
+    for (int open = 0; open < 3; ++open) {
+        fm->captureWindowLocation(nullptr);
+        fm->applyWindowLocation();
+    }
+    int x = 0, y = 0, w = 0, h = 0;
+    plat::windowBounds(frame, &x, &y, &w, &h);
+    EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{10, 20, 640, 480}));
+    EXPECT_EQ((std::vector<int32_t>{fm->windowLeft, fm->windowTop}),
+              (std::vector<int32_t>{10, 20}));
+    plat::setParentWindow(frame, nullptr);
 }
 
 }  // namespace lumi_frame_manager_test

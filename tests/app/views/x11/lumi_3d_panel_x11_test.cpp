@@ -396,6 +396,50 @@ TEST_F(PanelTest, InObjectModeAClickSelectsWhatTheNextDragMoves) {
     EXPECT_EQ(restored->worldMatrix(), placed);
 }
 
+// The first object drag of a run only shows the tweak warning: the selection stays exactly where
+// it was, still selected, with no undo level of its own, so a later undo has nothing of it to
+// take back.
+TEST_F(PanelTest, TheTweakWarningLeavesTheSelectionExactlyInPlace) {
+    LumiSceneView::forgetTweakWarning();
+    setUndoDepth(&scene(), 10);
+    Object* holder = ObjectP::createNullObject(&scene(), "holder", 0);
+    Object* box = ObjectP::createSphere(&scene(), "box", 20.0);
+    box->reparent(holder->nameHandle());
+    LumiSceneView* view = panel->viewport(2);
+    ASSERT_NE(view, nullptr);
+    view->setMode(1);
+    vlRect r;
+    view->clientRect(&r);
+    const vlPoint at(r.width() / 2, r.height() / 2);
+    for (int tool : {tool_numbers::kTumble, tool_numbers::kTrack}) {
+        LumiSceneView::forgetTweakWarning();
+        alerts().clear();
+        view->setTool(tool);
+        scene().clearSelection(true);
+        vlEvent click;
+        click.point = at;
+        view->onMouseDown(click);
+        view->onMouseUp(click);
+        ASSERT_EQ(scene().selectionCount(), 1) << tool;
+        const Matrix4 placed = box->worldMatrix();
+        int before = 0, redo = 0;
+        undoState(&scene(), before, redo);
+        view->onMouseDown(click);
+        vlEvent move;
+        move.point = vlPoint(at.x() + 30, at.y() + 20);
+        view->onMouseMove(move);
+        view->onMouseUp(move);
+        ASSERT_EQ(alerts().size(), 1u) << tool;
+        EXPECT_NE(alerts()[0].find("You are about to Tweak"), std::string::npos) << alerts()[0];
+        EXPECT_EQ(box->worldMatrix(), placed) << tool;
+        ASSERT_EQ(scene().selectionCount(), 1) << tool;
+        EXPECT_EQ(scene().selected(0), box) << tool;
+        int after = 0;
+        undoState(&scene(), after, redo);
+        EXPECT_EQ(after, before) << tool;
+    }
+}
+
 // The tool keys choose for the viewport under the pointer, even while another viewport holds the
 // keys (the click that brought the pointer there may only have closed a menu).
 TEST_F(PanelTest, ToolKeysChooseForTheViewportUnderThePointer) {
