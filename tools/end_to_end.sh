@@ -172,7 +172,7 @@ echo
 echo "== The animated title as a project rendered through the batch queue -> $out/queue"
 # The title saved as a project with a text substitution file of three rows, rendering frames
 # 40..43; one queue entry renders it once per row: three sets of numbered stills, each checked by
-# identify, and three render logs. User folders stay inside $out.
+# identify; fresh preferences keep no render log. User folders stay inside $out.
 queue_dir="$out/queue"
 rm -rf "$queue_dir"
 mkdir -p "$queue_dir/out"
@@ -210,9 +210,10 @@ for batch in 1 2 3; do
       exit 1
     fi
   done
+  # Fresh preferences keep no render logs (the factory setting): none may be written.
   log="$queue_dir/out/title_${batch}_####.log"
-  if [ "$(grep -c '^Frame ' "$log")" != 4 ]; then
-    echo "$log does not list the four frames" >&2
+  if [ -e "$log" ]; then
+    echo "$log was written although fresh preferences keep no render logs" >&2
     exit 1
   fi
 done
@@ -223,8 +224,7 @@ if cmp -s "$queue_dir/out/title_1_0043.png" "$queue_dir/out/title_2_0043.png" ||
   exit 1
 fi
 echo "the three batches render different words (Alpha, Beta, Gamma)"
-echo "12 stills of 320x180 read by identify, three logs of four frames; the first log:"
-sed 's/[0-9.]* seconds/N seconds/' "$queue_dir/out/title_1_####.log"
+echo "12 stills of 320x180 read by identify, and no render log (fresh preferences keep none)"
 
 echo
 echo "== The animated title's letters exported in every model format this build writes, and read back"
