@@ -42,11 +42,11 @@ class AppProjectWindows : public ProjectWindows {
     }
     bool chooseFileToOpen(const char* title, const std::vector<int>& fileTypes, int /*kind*/,
                           std::string& path) override {
-        vlFileSpec spec;
-        if (!spec.chooseOpenFile(static_cast<int>(fileTypes.size()), fileTypes.data(), title,
-                                 title))
+        vlFileSpec chosen;
+        if (!chosen.chooseOpenFile(static_cast<int>(fileTypes.size()), fileTypes.data(), title,
+                                   title))
             return false;
-        path = spec.path();
+        path = chosen.path();
         return !path.empty();
     }
 };
@@ -74,23 +74,23 @@ class AppModelDialogs : public ModelDialogServices {
     bool chooseImportFile(const char* title, ModelImportSettings& /*settings*/,
                           std::string& path) override {
         static constexpr int kModels[] = {25, 28, 27, 26, 23, 24, 33, 34};
-        vlFileSpec spec;
-        if (!spec.chooseOpenFile(static_cast<int>(std::size(kModels)), kModels, title, title))
+        vlFileSpec chosen;
+        if (!chosen.chooseOpenFile(static_cast<int>(std::size(kModels)), kModels, title, title))
             return false;
-        path = spec.path();
+        path = chosen.path();
         return !path.empty();
     }
     bool chooseExportFile(const char* title, ModelExportSettings& settings,
                           std::string& path) override {
         static constexpr int kModels[] = {25, 28, 27, 26, 23, 24};
-        vlFileSpec spec;
+        vlFileSpec chosen;
         int type = 0;
         int index = 0;
-        if (!spec.chooseSaveFile(static_cast<int>(std::size(kModels)), kModels, title, "", &type,
-                                 &index))
+        if (!chosen.chooseSaveFile(static_cast<int>(std::size(kModels)), kModels, title, "", &type,
+                                   &index))
             return false;
         settings.type = index;
-        path = spec.path();
+        path = chosen.path();
         return !path.empty();
     }
 };

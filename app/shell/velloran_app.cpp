@@ -92,14 +92,14 @@ int readAppEnd(CommandIO* io, CommandEnabler*) {
 // The save dialog over project files, proposing the name of the path: false on Cancel.
 bool chooseProjectSaveName(std::string& path) {
     static constexpr int kProjectFiles[] = {19};
-    vlFileSpec spec;
+    vlFileSpec chosen;
     const size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     int type = 0;
     int index = 0;
-    if (!spec.chooseSaveFile(1, kProjectFiles, "Save Scene As", name.c_str(), &type, &index))
+    if (!chosen.chooseSaveFile(1, kProjectFiles, "Save Scene As", name.c_str(), &type, &index))
         return false;
-    path = spec.path();
+    path = chosen.path();
     return !path.empty();
 }
 

@@ -25,7 +25,7 @@ constexpr int kButtonY = 5;
 // The colour of the one-pixel lines.
 constexpr int kLinePreset = 4;
 
-struct ButtonSpec {
+struct ToolbarButton {
     int32_t id;
     int x;
     int32_t pictures[3];
@@ -34,7 +34,7 @@ struct ButtonSpec {
 };
 
 // In the order the buttons are made: visibility, split, side to side, zoom, bigger or smaller.
-constexpr ButtonSpec kButtons[LumiProfileToolbar::kButtonCount] = {
+constexpr ToolbarButton kButtons[LumiProfileToolbar::kButtonCount] = {
     {LumiProfileToolbar::kVisibilityId,
      0,
      {168, 174, 174},
@@ -90,15 +90,15 @@ LumiProfileToolbar::LumiProfileToolbar(const vlRect& rect, vlWindow* parent)
     : vlWindow(rect, parent, "Profile Toolbar", true, false, false, false, false, false, false) {
     create();
     for (int i = 0; i < kButtonCount; ++i) {
-        const ButtonSpec& spec = kButtons[i];
+        const ToolbarButton& entry = kButtons[i];
         auto button = std::make_unique<vlPictureButton>(
-            vlRect(spec.x, kButtonY, spec.x + kButtonWidth, kButtonY + kButtonHeight), this,
-            spec.id, 0, 0, 0, 0, 0);
-        button->setPicture1(spec.pictures[0]);
-        button->setPicture2(spec.pictures[1]);
-        button->setPicture3(spec.pictures[2]);
-        button->setTooltip(spec.tooltip, false);
-        if (spec.longHelp != nullptr) button->setTooltipText(spec.longHelp, false);
+            vlRect(entry.x, kButtonY, entry.x + kButtonWidth, kButtonY + kButtonHeight), this,
+            entry.id, 0, 0, 0, 0, 0);
+        button->setPicture1(entry.pictures[0]);
+        button->setPicture2(entry.pictures[1]);
+        button->setPicture3(entry.pictures[2]);
+        button->setTooltip(entry.tooltip, false);
+        if (entry.longHelp != nullptr) button->setTooltipText(entry.longHelp, false);
         buttons_[static_cast<size_t>(i)] = std::move(button);
     }
     button(kZoom)->setReportsDoubleClick(true);
