@@ -220,6 +220,20 @@ TEST_F(FacetforgeProgram, OpensAProjectOfAnyCaseWithTitleAndMenuBarAndExitsWitho
     EXPECT_EQ(waitForExit(20000), 0);
 }
 
+// A screenshot run has no one to answer a notice: a damaged project's notices go to standard
+// error and the run still saves the window and ends.
+TEST_F(FacetforgeProgram, AScreenshotOfADamagedProjectSaysWhyOnStandardErrorAndEnds) {
+    const std::string whole = get(path("p.vlp"));
+    put(path("cut.vlp"), whole.substr(0, whole.size() / 3));
+    const std::string command = "FACETFORGE_HOME='" + path("home") +
+                                "' ASAN_OPTIONS=detect_leaks=0 timeout 120 " + FF_FACETFORGE_PATH +
+                                " --screenshot '" + path("cut.png") + "' '" + path("cut.vlp") +
+                                "' >/dev/null 2>'" + path("err.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << get(path("err.txt"));
+    EXPECT_TRUE(std::filesystem::exists(path("cut.png")));
+    EXPECT_NE(get(path("err.txt")).find("at byte"), std::string::npos) << get(path("err.txt"));
+}
+
 TEST_F(FacetforgeProgram, AnUnknownExtensionIsRefusedWithAMessage) {
     put(path("p.vlpx"), get(path("p.vlp")));
     start(path("p.vlpx"));
