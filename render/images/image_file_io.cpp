@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/checked_reader.h"
 #include "platform/file_handle.h"
 #include "platform/memory_block.h"
 #include "platform/module.h"
@@ -74,6 +75,17 @@ void setMessage(std::string* message, const char* path, const char* reason) {
     if (message == nullptr) return;
     *message = std::string(path != nullptr ? path : "") + ": " + reason;
     if (!tLastLibraryMessage.empty()) *message += " (" + tLastLibraryMessage + ")";
+}
+
+// A damaged file's refusal, with where the check found it wrong and what it expected there
+// ("... its header is damaged (at byte 13: expected a height)").
+void setDamaged(std::string* message, const char* path, const std::string& reason,
+                const CheckedReader& where) {
+    if (!where.failed()) {
+        setMessage(message, path, reason.c_str());
+        return;
+    }
+    setMessage(message, path, (reason + " (" + where.failureText() + ")").c_str());
 }
 
 bool endsWith(const char* text, const char* end) {
@@ -232,13 +244,15 @@ bool gifClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
 // readers allocate a chunk's claimed length before they find the file too short, so a damaged
 // length would ask for gigabytes. needEnd: the end chunk must be there too (the JNG and MNG
 // reader goes on reading at the file's end for seconds otherwise).
-bool pngChunksFit(plat::FileHandle& file, bool needEnd = false) {
+bool pngChunksFit(plat::FileHandle& file, CheckedReader& where, bool needEnd = false) {
     const int64_t size = file.size();
     uint8_t b[8];
-    for (int64_t at = 8; at < size;) {
+    int64_t at = 8;
+    for (; at < size;) {
         // A file ending inside a chunk's length and type: the readers take the length anyway.
         if (readAt(file, at, b, 8) != 8) {
             file.seekTo(0);
+            where.fail(static_cast<uint64_t>(at), "a chunk's length and type");
             return false;
         }
         const uint64_t length = (uint64_t{b[0]} << 24) | (b[1] << 16) | (b[2] << 8) | b[3];
@@ -246,6 +260,7 @@ bool pngChunksFit(plat::FileHandle& file, bool needEnd = false) {
         const int64_t end = at + 8 + static_cast<int64_t>(length) + 4;
         if (length > 0x7FFFFFFFu || end > size) {
             file.seekTo(0);
+            where.fail(static_cast<uint64_t>(at), "a chunk within the file");
             return false;
         }
         if (std::memcmp(b + 4, "IEND", 4) == 0 || std::memcmp(b + 4, "MEND", 4) == 0) {
@@ -255,20 +270,26 @@ bool pngChunksFit(plat::FileHandle& file, bool needEnd = false) {
         at = end;
     }
     file.seekTo(0);
+    if (needEnd) where.fail(static_cast<uint64_t>(at), "the end chunk");
     return !needEnd;
 }
 
 // Whether a TGA's header, image ID and colour map fit in the file. The decoder's run-length
 // reader sizes its buffer by the bytes that follow them, a negative count when the ID's length
 // runs past the end (a damaged one-byte length asked for 2^64 bytes).
-bool targaHeaderFits(plat::FileHandle& file) {
+bool targaHeaderFits(plat::FileHandle& file, CheckedReader& where) {
     uint8_t b[18];
     const bool whole = readAt(file, 0, b, 18) == 18;
     file.seekTo(0);
-    if (!whole) return false;
+    if (!whole) {
+        where.fail(0, "an 18-byte header");
+        return false;
+    }
     int64_t end = 18 + int64_t{b[0]};
     if (b[1] == 1) end += int64_t{b[5] | (b[6] << 8)} * ((b[7] + 7) / 8);
-    return end <= file.size();
+    if (end <= file.size()) return true;
+    where.fail(18, b[1] == 1 ? "the image ID and colour map" : "the image ID");
+    return false;
 }
 
 // Whether the bytes begin with the literal (its terminating zero not counted).
@@ -356,22 +377,32 @@ bool knownByNameOnly(FREE_IMAGE_FORMAT fif) {
 // run-length packet running past the picture's last pixel. The decoder checks neither: it reads
 // packets past its buffer and writes a packet's pixels past the picture. Uncompressed data is
 // counted; packets are walked, each a count byte and one pixel (a run) or count pixels (raw).
-const char* targaPixelsFault(plat::FileHandle& file) {
+const char* targaPixelsFault(plat::FileHandle& file, CheckedReader& where) {
     uint8_t h[18];
     const bool whole = readAt(file, 0, h, 18) == 18;
     file.seekTo(0);
     constexpr const char* kShort = "its pixels run past the file's end";
-    if (!whole) return kShort;
+    if (!whole) {
+        where.fail(0, "an 18-byte header");
+        return kShort;
+    }
     const int64_t size = file.size();
     int64_t at = 18 + int64_t{h[0]};
     if (h[1] == 1) at += int64_t{h[5] | (h[6] << 8)} * ((h[7] + 7) / 8);
+    const auto dataStart = static_cast<uint64_t>(at);
     const uint64_t pixels = uint64_t{static_cast<unsigned>(h[12] | (h[13] << 8))} *
                             static_cast<unsigned>(h[14] | (h[15] << 8));
     const int bytesPerPixel = (h[16] + 7) / 8;
-    if (bytesPerPixel < 1 || bytesPerPixel > 4) return "its pixel depth is damaged";
+    if (bytesPerPixel < 1 || bytesPerPixel > 4) {
+        where.fail(16, "a pixel depth of 1 to 32 bits");
+        return "its pixel depth is damaged";
+    }
     const int type = h[2];
-    if (type < 9)
-        return at + static_cast<int64_t>(pixels) * bytesPerPixel <= size ? nullptr : kShort;
+    if (type < 9) {
+        if (at + static_cast<int64_t>(pixels) * bytesPerPixel <= size) return nullptr;
+        where.fail(dataStart, "the header's pixels, uncompressed");
+        return kShort;
+    }
     uint8_t chunk[65536];
     size_t have = 0;
     size_t next = 0;
@@ -399,11 +430,14 @@ const char* targaPixelsFault(plat::FileHandle& file) {
         filled += count;
         if (filled > pixels) {
             file.seekTo(0);
+            where.fail(dataStart, "runs of pixels that fill the picture exactly");
             return "a run of pixels runs past the picture's end";
         }
     }
     file.seekTo(0);
-    return filled >= pixels && at + static_cast<int64_t>(next) <= size ? nullptr : kShort;
+    if (filled >= pixels && at + static_cast<int64_t>(next) <= size) return nullptr;
+    where.fail(dataStart, "runs of pixels that fill the picture");
+    return kShort;
 }
 
 // Whether a PSD file's structure holds together before its decoder sees it: a channel count (1 to
@@ -411,7 +445,7 @@ const char* targaPixelsFault(plat::FileHandle& file) {
 // every section and image resource within the file, and the pixel data there in full (run-length
 // rows walked, none decoding to more than its line). The decoder trusts all of these: a depth of
 // 71 made it fill gigabytes, a resource longer than its section a copy of -1 bytes.
-bool psdStructureValid(plat::FileHandle& file) {
+bool psdStructureValid(plat::FileHandle& file, CheckedReader& where) {
     const int64_t size = file.size();
     const auto u16 = [](const uint8_t* b) { return uint32_t{b[0]} << 8 | b[1]; };
     const auto u32 = [](const uint8_t* b) {
@@ -424,12 +458,29 @@ bool psdStructureValid(plat::FileHandle& file) {
     const uint64_t rows = u32(b + 14);
     const uint64_t columns = u32(b + 18);
     const uint32_t depth = u16(b + 22);
-    ok = ok && (version == 1 || version == 2) && channels >= 1 && channels <= 56 &&
-         (depth == 1 || depth == 8 || depth == 16 || depth == 32);
+    // What the walk looks for next, and where: the failure the user is told.
+    int64_t expectAt = 0;
+    const char* expecting = "a 26-byte header";
+    if (ok && version != 1 && version != 2) {
+        ok = false;
+        expectAt = 4;
+        expecting = "version 1 or 2";
+    } else if (ok && (channels < 1 || channels > 56)) {
+        ok = false;
+        expectAt = 12;
+        expecting = "1 to 56 channels";
+    } else if (ok && depth != 1 && depth != 8 && depth != 16 && depth != 32) {
+        ok = false;
+        expectAt = 22;
+        expecting = "1, 8, 16 or 32 bits a channel";
+    }
     int64_t at = 26;
     // Colour mode data, then image resources: each a length and its bytes.
     int64_t resourcesEnd = 0;
     for (int section = 0; ok && section < 2; ++section) {
+        expectAt = at;
+        expecting =
+            section == 0 ? "colour mode data within the file" : "image resources within the file";
         ok = readAt(file, at, b, 4) == 4;
         const int64_t end = at + 4 + static_cast<int64_t>(u32(b));
         ok = ok && end <= size;
@@ -439,6 +490,8 @@ bool psdStructureValid(plat::FileHandle& file) {
     // Resources: signature, id, a name padded to an even length, a length and the data padded
     // to an even length.
     while (ok && at < resourcesEnd) {
+        expectAt = at;
+        expecting = "an image resource within its section";
         ok = readAt(file, at, b, 7) == 7 && std::memcmp(b, "8BIM", 4) == 0;
         at += 6 + ((1 + int64_t{b[6]} + 1) & ~int64_t{1});
         ok = ok && readAt(file, at, b, 4) == 4;
@@ -446,6 +499,10 @@ bool psdStructureValid(plat::FileHandle& file) {
         ok = ok && at <= resourcesEnd;
     }
     at = resourcesEnd;
+    if (ok) {
+        expectAt = at;
+        expecting = "layer and mask information within the file";
+    }
     // Layer and mask information: a length of 4 bytes, 8 in the large form.
     if (ok && version == 1) {
         ok = readAt(file, at, b, 4) == 4;
@@ -456,6 +513,10 @@ bool psdStructureValid(plat::FileHandle& file) {
     }
     ok = ok && at + 2 <= size && readAt(file, at, b, 2) == 2;
     const uint32_t compression = u16(b);
+    if (ok) {
+        expectAt = at;
+        expecting = compression <= 1 ? "every line of pixel data" : "compression 0 or 1";
+    }
     at += 2;
     const uint64_t lineBytes = (columns * depth + 7) / 8;
     const uint64_t lines = rows * channels;
@@ -505,6 +566,7 @@ bool psdStructureValid(plat::FileHandle& file) {
         ok = false;
     }
     file.seekTo(0);
+    if (!ok) where.fail(static_cast<uint64_t>(expectAt), expecting);
     return ok;
 }
 
@@ -518,7 +580,7 @@ struct PnmHeader {
     int64_t dataStart = 0;
 };
 
-bool readPnmHeader(plat::FileHandle& file, PnmHeader& header) {
+bool readPnmHeader(plat::FileHandle& file, PnmHeader& header, CheckedReader& where) {
     uint8_t b[512];
     const size_t n = readAt(file, 0, b, sizeof b);
     file.seekTo(0);
@@ -538,15 +600,25 @@ bool readPnmHeader(plat::FileHandle& file, PnmHeader& header) {
             }
             break;
         }
-        if (at >= n || std::isdigit(b[at]) == 0) return false;
+        static constexpr const char* kNumbers[] = {"a width", "a height", "a largest sample value"};
+        if (at >= n || std::isdigit(b[at]) == 0) {
+            where.fail(at, kNumbers[i]);
+            return false;
+        }
         int digits = 0;
         for (; at < n && std::isdigit(b[at]) != 0; ++at) {
-            if (++digits > 9) return false;
+            if (++digits > 9) {
+                where.fail(at, "a number of at most 9 digits");
+                return false;
+            }
             values[i] = values[i] * 10 + static_cast<uint64_t>(b[at] - '0');
         }
     }
     // One white-space byte ends the header.
-    if (at >= n) return false;
+    if (at >= n) {
+        where.fail(at, "a white-space byte ending the header");
+        return false;
+    }
     header.width = values[0];
     header.height = values[1];
     header.maxValue = numbers == 3 ? values[2] : 1;
@@ -557,7 +629,7 @@ bool readPnmHeader(plat::FileHandle& file, PnmHeader& header) {
 // Whether a PNM holds every sample its header claims: binary samples counted, text samples at
 // their fewest characters (a digit each, and a separator between numbers). The decoder reads
 // past the end one sample at a time, so a short file claiming millions of pixels took seconds.
-bool pnmPixelsFit(plat::FileHandle& file, const PnmHeader& h) {
+bool pnmPixelsFit(plat::FileHandle& file, const PnmHeader& h, CheckedReader& where) {
     const uint64_t available =
         static_cast<uint64_t>(std::max<int64_t>(file.size() - h.dataStart + 1, 0));
     const uint64_t pixels = h.width * h.height;
@@ -583,21 +655,32 @@ bool pnmPixelsFit(plat::FileHandle& file, const PnmHeader& h) {
             needed = 3 * pixels * sampleBytes + 1;
             break;
     }
-    return needed <= available;
+    if (needed <= available) return true;
+    where.fail(static_cast<uint64_t>(h.dataStart), "every sample the header claims");
+    return false;
 }
 
 // A Radiance header's picture size: the lines up to the first empty one, then "-Y height +X width"
 // with both numbers positive. False for any other resolution line; the decoder took a negative
 // height as given and then freed memory it had not allocated.
-bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
+bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height,
+                    CheckedReader& where) {
     char b[4096];
     const size_t n = readAt(file, 0, reinterpret_cast<uint8_t*>(b), sizeof b - 1);
     file.seekTo(0);
     b[n] = '\0';
     const char* blank = std::strstr(b, "\n\n");
-    if (blank == nullptr) return false;
+    if (blank == nullptr) {
+        where.fail(0, "header lines ended by an empty line");
+        return false;
+    }
     const char* p = blank + 2;
-    if (std::strncmp(p, "-Y ", 3) != 0) return false;
+    const auto resolutionAt = static_cast<uint64_t>(p - b);
+    constexpr const char* kResolution = "a resolution line \"-Y <height> +X <width>\"";
+    if (std::strncmp(p, "-Y ", 3) != 0) {
+        where.fail(resolutionAt, kResolution);
+        return false;
+    }
     p += 3;
     auto number = [&p](uint64_t& out) {
         out = 0;
@@ -608,32 +691,44 @@ bool hdrClaimedSize(plat::FileHandle& file, uint64_t& width, uint64_t& height) {
         }
         return digits > 0 && out > 0;
     };
-    if (!number(height) || std::strncmp(p, " +X ", 4) != 0) return false;
+    if (!number(height) || std::strncmp(p, " +X ", 4) != 0) {
+        where.fail(resolutionAt, kResolution);
+        return false;
+    }
     p += 4;
-    return number(width) && (*p == '\n' || *p == '\r');
+    if (number(width) && (*p == '\n' || *p == '\r')) return true;
+    where.fail(resolutionAt, kResolution);
+    return false;
 }
 
 // Whether an IFF picture's FORM and its chunks lie within the file, a bitmap header (BMHD) among
 // them. The decoder walks the chunks by the lengths they claim, reading on at the file's end.
-bool lbmChunksFit(plat::FileHandle& file) {
+bool lbmChunksFit(plat::FileHandle& file, CheckedReader& where) {
     const int64_t size = file.size();
     uint8_t b[12];
-    if (readAt(file, 0, b, 12) != 12) return false;
+    if (readAt(file, 0, b, 12) != 12) {
+        where.fail(0, "a 12-byte FORM header");
+        return false;
+    }
     const auto u32 = [&b](int at) {
         return int64_t{b[at]} << 24 | int64_t{b[at + 1]} << 16 | int64_t{b[at + 2]} << 8 |
                b[at + 3];
     };
     const int64_t formEnd = 8 + u32(4);
     bool ok = formEnd <= size;
+    if (!ok) where.fail(4, "a FORM length within the file");
     bool header = false;
     for (int64_t at = 12; ok && at < formEnd;) {
+        const int64_t chunk = at;
         ok = at + 8 <= formEnd && readAt(file, at, b, 8) == 8;
         const int64_t length = u32(4);
         if (std::memcmp(b, "BMHD", 4) == 0) header = length >= 20;
         at += 8 + length + (length & 1);
         ok = ok && at <= formEnd + 1;
+        if (!ok) where.fail(static_cast<uint64_t>(chunk), "a chunk within the FORM");
     }
     file.seekTo(0);
+    if (ok && !header) where.fail(12, "a bitmap header (BMHD) of 20 bytes");
     return ok && header;
 }
 
@@ -648,12 +743,15 @@ struct PcxHeader {
     int64_t dataEnd = 0;  // where the pixel data ends: before the palette of 256 colours
 };
 
-bool readPcxHeader(plat::FileHandle& file, PcxHeader& header) {
+bool readPcxHeader(plat::FileHandle& file, PcxHeader& header, CheckedReader& where) {
     uint8_t h[128];
     const int64_t size = file.size();
     const bool whole = readAt(file, 0, h, 128) == 128;
     file.seekTo(0);
-    if (!whole) return false;
+    if (!whole) {
+        where.fail(0, "a 128-byte header");
+        return false;
+    }
     const auto u16 = [&h](int at) { return uint32_t{h[at]} | uint32_t{h[at + 1]} << 8; };
     const uint32_t bits = h[3];
     const uint32_t planes = h[65];
@@ -662,15 +760,34 @@ bool readPcxHeader(plat::FileHandle& file, PcxHeader& header) {
     const uint32_t xMax = u16(8);
     const uint32_t yMax = u16(10);
     const uint64_t lineBytes = u16(66);
-    if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4 ||
-        xMax < xMin || yMax < yMin || h[2] > 1)
+    if (h[2] > 1) {
+        where.fail(2, "encoding 0 or 1");
         return false;
+    }
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8) {
+        where.fail(3, "1, 2, 4 or 8 bits a pixel");
+        return false;
+    }
+    if (xMax < xMin || yMax < yMin) {
+        where.fail(4, "a window whose end is not before its start");
+        return false;
+    }
+    if (planes < 1 || planes > 4) {
+        where.fail(65, "1 to 4 colour planes");
+        return false;
+    }
     header.width = xMax - xMin + 1;
     header.height = yMax - yMin + 1;
-    if (lineBytes * 8 < header.width * bits) return false;
+    if (lineBytes * 8 < header.width * bits) {
+        where.fail(66, "lines long enough for the picture's width");
+        return false;
+    }
     header.dataEnd = size;
     if (bits == 8 && planes == 1) header.dataEnd -= 769;  // the palette: a mark and 256 colours
-    if (header.dataEnd < 128) return false;
+    if (header.dataEnd < 128) {
+        where.fail(128, "pixel data and a palette of 256 colours");
+        return false;
+    }
     header.runLength = h[2] == 1;
     header.needed = lineBytes * planes * header.height;
     return true;
@@ -680,8 +797,13 @@ bool readPcxHeader(plat::FileHandle& file, PcxHeader& header) {
 // at the end): run-length data is walked forward in pieces, a byte of 0xC0 and over repeating the
 // next byte by its low six bits. The decoder reads past the file's end and its lines past their
 // buffers otherwise, and goes on with bytes it never read.
-bool pcxDataFits(plat::FileHandle& file, const PcxHeader& header) {
-    if (!header.runLength) return header.needed <= static_cast<uint64_t>(header.dataEnd - 128);
+bool pcxDataFits(plat::FileHandle& file, const PcxHeader& header, CheckedReader& where) {
+    constexpr const char* kLines = "every line of every plane the header claims";
+    if (!header.runLength) {
+        if (header.needed <= static_cast<uint64_t>(header.dataEnd - 128)) return true;
+        where.fail(128, kLines);
+        return false;
+    }
     FileWindow window(file);
     uint64_t decoded = 0;
     bool ok = true;
@@ -696,22 +818,25 @@ bool pcxDataFits(plat::FileHandle& file, const PcxHeader& header) {
         }
     }
     file.seekTo(0);
+    if (!ok) where.fail(128, kLines);
     return ok;
 }
 
 // Whether an icon's directory and every picture it lists lie within the file. The decoder reads
 // the entries and seeks to the offsets they give without looking at what it read.
-bool iconDirectoryFits(plat::FileHandle& file) {
+bool iconDirectoryFits(plat::FileHandle& file, CheckedReader& where) {
     const int64_t size = file.size();
-    uint8_t b[16];
+    uint8_t b[16] = {};
     bool ok = readAt(file, 0, b, 6) == 6;
     const int count = b[4] | (b[5] << 8);
     ok = ok && count >= 1 && 6 + 16 * int64_t{count} <= size;
+    if (!ok) where.fail(4, "a count of pictures whose entries fit in the file");
     for (int i = 0; ok && i < count; ++i) {
         ok = readAt(file, 6 + 16 * int64_t{i}, b, 16) == 16;
         const int64_t length = b[8] | (b[9] << 8) | (b[10] << 16) | (int64_t{b[11]} << 24);
         const int64_t offset = b[12] | (b[13] << 8) | (b[14] << 16) | (int64_t{b[15]} << 24);
         ok = ok && length > 0 && offset >= 6 && offset + length <= size;
+        if (!ok) where.fail(static_cast<uint64_t>(6 + 16 * i), "a picture within the file");
     }
     file.seekTo(0);
     return ok;
@@ -1053,22 +1178,25 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
             setMessage(message, path, "not an image file");
         return -1;
     }
-    if (fif == FIF_TARGA && !targaHeaderFits(file)) {
-        setMessage(message, path,
-                   "the image could not be decoded: its header runs past the file's end");
+    // Where a structural check found the file damaged, for the message.
+    CheckedReader where;
+    if (fif == FIF_TARGA && !targaHeaderFits(file, where)) {
+        setDamaged(message, path,
+                   "the image could not be decoded: its header runs past the file's end", where);
         return -1;
     }
     // JNG and MNG are built of PNG's chunks, and their reader too allocates a chunk's claimed
     // length (its header-only read included).
-    if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file, true)) {
-        setMessage(message, path,
-                   "the image could not be decoded: a chunk runs past the file's end");
+    if ((fif == FIF_JNG || fif == FIF_MNG) && !pngChunksFit(file, where, true)) {
+        setDamaged(message, path,
+                   "the image could not be decoded: a chunk runs past the file's end", where);
         return -1;
     }
     // Icons and IFF are checked first: the header-only read of a damaged icon reads what is not
     // there.
-    if ((fif == FIF_ICO && !iconDirectoryFits(file)) || (fif == FIF_LBM && !lbmChunksFit(file))) {
-        setMessage(message, path, "the image could not be decoded: its data is damaged");
+    if ((fif == FIF_ICO && !iconDirectoryFits(file, where)) ||
+        (fif == FIF_LBM && !lbmChunksFit(file, where))) {
+        setDamaged(message, path, "the image could not be decoded: its data is damaged", where);
         return -1;
     }
     // The header's claim is checked before the decoder allocates for it, and before any check
@@ -1084,14 +1212,14 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
     bool headerSound = true;
     bool claimKnown = false;
     if (pnm) {
-        headerSound = claimKnown = readPnmHeader(file, pnmHeader);
+        headerSound = claimKnown = readPnmHeader(file, pnmHeader, where);
         claimedWidth = pnmHeader.width;
         claimedHeight = pnmHeader.height;
     } else if (fif == FIF_HDR) {
-        headerSound = claimKnown = hdrClaimedSize(file, claimedWidth, claimedHeight);
+        headerSound = claimKnown = hdrClaimedSize(file, claimedWidth, claimedHeight, where);
     } else if (fif == FIF_PCX) {
-        if (!readPcxHeader(file, pcxHeader)) {
-            setMessage(message, path, "the image could not be decoded: its data is damaged");
+        if (!readPcxHeader(file, pcxHeader, where)) {
+            setDamaged(message, path, "the image could not be decoded: its data is damaged", where);
             return -1;
         }
         claimKnown = true;
@@ -1107,32 +1235,33 @@ int loadImageFile(RasterImage& image, const char* path, std::string* message) {
         return -1;
     }
     if (!headerSound) {
-        setMessage(message, path, "the image could not be decoded: its header is damaged");
+        setDamaged(message, path, "the image could not be decoded: its header is damaged", where);
         return -1;
     }
-    if (fif == FIF_PCX && !pcxDataFits(file, pcxHeader)) {
-        setMessage(message, path, "the image could not be decoded: its data is damaged");
+    if (fif == FIF_PCX && !pcxDataFits(file, pcxHeader, where)) {
+        setDamaged(message, path, "the image could not be decoded: its data is damaged", where);
         return -1;
     }
-    if (fif == FIF_PSD && !psdStructureValid(file)) {
-        setMessage(message, path, "the image could not be decoded: its structure is damaged");
+    if (fif == FIF_PSD && !psdStructureValid(file, where)) {
+        setDamaged(message, path, "the image could not be decoded: its structure is damaged",
+                   where);
         return -1;
     }
-    if (pnm && !pnmPixelsFit(file, pnmHeader)) {
-        setMessage(message, path,
-                   "the image could not be decoded: its pixels run past the file's end");
+    if (pnm && !pnmPixelsFit(file, pnmHeader, where)) {
+        setDamaged(message, path,
+                   "the image could not be decoded: its pixels run past the file's end", where);
         return -1;
     }
     if (fif == FIF_TARGA) {
-        if (const char* fault = targaPixelsFault(file)) {
-            setMessage(message, path,
-                       (std::string("the image could not be decoded: ") + fault).c_str());
+        if (const char* fault = targaPixelsFault(file, where)) {
+            setDamaged(message, path, std::string("the image could not be decoded: ") + fault,
+                       where);
             return -1;
         }
     }
-    if (fif == FIF_PNG && !pngChunksFit(file)) {
-        setMessage(message, path,
-                   "the image could not be decoded: a chunk runs past the file's end");
+    if (fif == FIF_PNG && !pngChunksFit(file, where)) {
+        setDamaged(message, path,
+                   "the image could not be decoded: a chunk runs past the file's end", where);
         return -1;
     }
     Bitmap loaded(FreeImage_LoadFromHandle(fif, &io, &file, 0));

@@ -298,6 +298,9 @@ TEST_F(ImageSave, PngChunksRunningPastTheEndAreRefused) {
         if (!c.loads) {
             EXPECT_NE(message.find("a chunk runs past the file's end"), std::string::npos)
                 << message;
+            const std::string where =
+                "(at byte " + std::to_string(iend - 4) + ": expected a chunk within the file)";
+            EXPECT_NE(message.find(where), std::string::npos) << message;
         }
     }
 }
@@ -337,6 +340,11 @@ TEST_F(ImageSave, TargaHeadersRunningPastTheEndAreRefused) {
             expectSwatch(image, c.name);
         } else {
             EXPECT_NE(message.find("its header runs past the file's end"), std::string::npos)
+                << message;
+            EXPECT_NE(
+                message.find(c.mapType == 1 ? "(at byte 18: expected the image ID and colour map)"
+                                            : "(at byte 18: expected the image ID)"),
+                std::string::npos)
                 << message;
         }
     }
@@ -427,30 +435,41 @@ TEST(ImageFileIo, DamagedHeadersAreRefused) {
     const struct {
         const char* name;
         const char* reason;
+        const char* where;
     } cases[] = {
-        {"damaged/psd_depth_71.psd", "its structure is damaged"},
-        {"damaged/psd_resource_past_section.psd", "its structure is damaged"},
-        {"damaged/psd_huge_width.psd", kOverPixelBudget},
+        {"damaged/psd_depth_71.psd", "its structure is damaged",
+         "at byte 22: expected 1, 8, 16 or 32 bits a channel"},
+        {"damaged/psd_resource_past_section.psd", "its structure is damaged",
+         "at byte 34: expected an image resource within its section"},
+        {"damaged/psd_huge_width.psd", kOverPixelBudget, "4194304004 x 2 pixels"},
         // "-Y -2 +X 4": the decoder freed memory it had not allocated.
-        {"damaged/hdr_negative_height.hdr", "its header is damaged"},
+        {"damaged/hdr_negative_height.hdr", "its header is damaged",
+         "at byte 90: expected a resolution line"},
         // A width, then letters where the height belongs: the decoder read past the end of the
         // 58 bytes a sample at a time, for seconds.
-        {"damaged/ppm_letters_for_height.ppm", "its header is damaged"},
+        {"damaged/ppm_letters_for_height.ppm", "its header is damaged",
+         "at byte 7: expected a height"},
         // 5 pixels wide in lines of 4 bytes: the decoder read past its line.
-        {"damaged/pcx_lines_shorter_than_width.pcx", "its data is damaged"},
+        {"damaged/pcx_lines_shorter_than_width.pcx", "its data is damaged",
+         "at byte 66: expected lines long enough"},
         // Three pictures listed in a file too short for their entries: the decoder seeked to
         // offsets it never read.
-        {"damaged/ico_entries_past_end.ico", "its data is damaged"},
+        {"damaged/ico_entries_past_end.ico", "its data is damaged",
+         "at byte 4: expected a count of pictures"},
         // A FORM claiming 1.1 GB over 25 bytes, and an MNG of its signature alone: both decoders
         // went on reading at the file's end for seconds.
-        {"damaged/iff_form_past_end.iff", "its data is damaged"},
-        {"damaged/mng_signature_only.mng", "a chunk runs past the file's end"},
+        {"damaged/iff_form_past_end.iff", "its data is damaged",
+         "at byte 4: expected a FORM length"},
+        {"damaged/mng_signature_only.mng", "a chunk runs past the file's end",
+         "at byte 8: expected the end chunk"},
     };
     for (const auto& c : cases) {
         RasterImage image;
         std::string message;
         EXPECT_EQ(image.load(fixture(c.name).c_str(), false, &message), -1) << c.name;
         EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        // The refusal says where the file went wrong and what was expected there.
+        EXPECT_NE(message.find(c.where), std::string::npos) << message;
     }
     RasterImage swatch;
     ASSERT_EQ(swatch.load(fixture("swatch.psd").c_str(), false), 0);
