@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/dialogs/unattended_answers.h"
 #include "app/shell/app_frame_window.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/desktop_integration.h"
 #include "app/shell/velloran_app.h"
-#include "core/alert_message.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
 #include "startup/program_startup.h"
@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
             plat::closeDisplay();
             return 1;
         }
-        // A screenshot run has no one to answer a notice: notices go to standard error.
-        if (!screenshot.empty()) setAlertMessageHandler(nullptr);
+        // A screenshot run has no one to answer a notice or a question.
+        if (!screenshot.empty()) answerDialogsOnStandardError();
         if (!project.empty()) app->openCommandLineFile(project);
         plat::showWindow(frame, true);
         if (app->mdiClient() == nullptr) {

@@ -11,6 +11,7 @@
 #include "app/dialogs/lumi_dialog.h"
 #include "app/dialogs/lumi_floating_window.h"
 #include "app/dialogs/lumi_startup_dialog.h"
+#include "app/dialogs/unattended_answers.h"
 #include "core/alert_message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
@@ -20,6 +21,7 @@
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
 
@@ -172,6 +174,26 @@ TEST_F(DialogsX11Test, TheAboutWindowAndTheNoticeOnTheScreen) {
     screenshot(notice.handle(), "notice");
     const std::string info = toolOutput("xwininfo -id " + xid(notice.handle()), [] {});
     EXPECT_NE(info.find("Override Redirect State: yes"), std::string::npos) << info;
+}
+
+// A run nobody watches answers every question at once, as one that could not be shown, and says
+// on standard error what was asked; a notice goes there too. Nothing waits for a click.
+TEST_F(DialogsX11Test, AnUnwatchedRunAnswersQuestionsOnStandardError) {
+    answerDialogsOnStandardError();
+    ::testing::internal::CaptureStderr();
+    const int answer = alertDialog(nullptr,
+                                   "\rOne or more windows may be offscreen.\r\rWould you like to "
+                                   "Continue, Reset the Window Sizes, or Stop Showing This Alert?",
+                                   "Continue", "Reset", "Stop Asking", 0, "Offscreen Windows");
+    alertMessage("\rThe scene could not be read.");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    setModalDialogHook(nullptr);
+    EXPECT_EQ(answer, kAlertCancel);
+    EXPECT_NE(said.find("Offscreen Windows: One or more windows may be offscreen.  Would you like "
+                        "to Continue"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("The scene could not be read."), std::string::npos) << said;
 }
 
 }  // namespace dialogs_x11_test
