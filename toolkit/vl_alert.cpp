@@ -306,6 +306,12 @@ void vlModalDialog::end(int answer) {
     if (inLoop_) endModalLoop();
 }
 
+bool vlModalDialog::onCloseRequest() {
+    // The close button is Cancel: the run ends with the answer of a dialog that was not answered.
+    end(kAlertCancel);
+    return true;
+}
+
 int vlModalDialog::run() {
     // Without a screen and without a test to answer, nobody could press a button.
     if (!gHook && !plat::hasDisplay()) return kAlertCancel;
@@ -431,8 +437,11 @@ void vlInputDialog::reset() {
 int vlInputDialog::run() {
     if (resourceId_ == 0) return kAlertCancel;
     plat::Window ownerHandle = owner_ ? owner_->drawingHandle() : nullptr;
-    // A prompt above a one-line field, OK and Cancel below.
-    InputDialogWindow d(dialogUnits(0, 0, 186, 118), title_.c_str(), ownerHandle);
+    // The program's one-line prompt (resource 1084) is a small dialog of its own; any other
+    // resource gets a prompt above a one-line field, OK and Cancel below.
+    const bool namePrompt = resourceId_ == kNamePromptResource;
+    InputDialogWindow d(namePrompt ? dialogUnits(0, 0, 172, 63) : dialogUnits(0, 0, 186, 118),
+                        title_.c_str(), ownerHandle);
     if (!d.handle()) return kAlertCancel;
     vlRect b;
     d.bounds(&b);
@@ -443,10 +452,17 @@ int vlInputDialog::run() {
         plat::moveWindow(d.handle(), ow.left() + oc.width() / 2 - b.width() / 2,
                          ow.top() + oc.height() / 2 - b.height() / 2, b.width(), b.height());
     }
-    d.addText(promptItemId_, prompt_.c_str(), dialogUnits(12, 8, 159, 68));
-    d.addEdit(editItemId_, initialText_.c_str(), dialogUnits(12, 80, 139, 12));
-    d.addButton(1, "OK", dialogUnits(120, 98, 50, 14), true);
-    d.addButton(2, "Cancel", dialogUnits(64, 98, 50, 14), false);
+    if (namePrompt) {
+        d.addText(promptItemId_, prompt_.c_str(), dialogUnits(7, 7, 159, 11));
+        d.addEdit(editItemId_, initialText_.c_str(), dialogUnits(16, 20, 139, 12));
+        d.addButton(1, "OK", dialogUnits(48, 41, 50, 14), true);
+        d.addButton(2, "Cancel", dialogUnits(115, 41, 50, 14), false);
+    } else {
+        d.addText(promptItemId_, prompt_.c_str(), dialogUnits(12, 8, 159, 68));
+        d.addEdit(editItemId_, initialText_.c_str(), dialogUnits(12, 80, 139, 12));
+        d.addButton(1, "OK", dialogUnits(120, 98, 50, 14), true);
+        d.addButton(2, "Cancel", dialogUnits(64, 98, 50, 14), false);
+    }
     const int answer = d.run();
     if (answer == 0) resultText_ = d.itemText(editItemId_);
     return answer;

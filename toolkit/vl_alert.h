@@ -40,6 +40,7 @@ class vlModalDialog : public vlTabbedWindow {
 
     bool onCommand(vlEvent& event) override;
     bool onKeyDown(vlEvent& event) override;
+    bool onCloseRequest() override;
 
   private:
     vlWindow* item(int id) const;
@@ -68,6 +69,9 @@ void showAlertMessage(const char* text, vlWindow* window);
 // shown (another alert is open; no display and no test hook). An empty title keeps "Velloran".
 int alertDialog(vlWindow* owner, const char* message, const char* first, const char* second,
                 const char* third, int reserved, const char* title);
+
+// The program's one-line name prompt: the prompt is item 1004, the field item 1003.
+inline constexpr int32_t kNamePromptResource = 1084;
 
 // A prompt and one line of text, OK and Cancel.
 class vlInputDialog {

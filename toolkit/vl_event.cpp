@@ -287,6 +287,12 @@ int64_t vlWindowProc(plat::Window handle, uint32_t message, uint64_t wParam, int
         case m::kCreate:
             if (lParam) plat::setWindowContext(handle, reinterpret_cast<void*>(lParam));
             break;
+        case m::kClose:
+            // Destroying a dialog's window inside its own modal run would leave the run waiting
+            // on a window that is gone.
+            if (vlWindow* w = vlWindow::fromHandle(handle); w != nullptr && w->onCloseRequest())
+                return 0;
+            return plat::defaultWindowProc(handle, message, wParam, lParam);
         case m::kDestroy:
         case m::kFinalDestroy: {
             if (vlWindow* w = vlWindow::fromHandle(handle)) {

@@ -108,6 +108,9 @@ class vlWindow {
     virtual bool onMouseWheel(double dx, float dy);
     virtual bool onKeyDown(vlEvent& event);
     virtual bool onKeyUp(vlEvent& event);
+    // The window manager's close button on a top-level window: true when the window took care of
+    // it (a dialog ends its run as Cancel); false lets the window be destroyed.
+    virtual bool onCloseRequest() { return false; }
     virtual bool handlesEditCommands() { return false; }
     virtual bool hasSelection() { return false; }
     virtual bool canPaste() { return false; }

@@ -27,6 +27,10 @@ class LumiAboutDialog : public LumiDialog {
     bool draw(vlEvent& event) override;
     bool onMouseUp(vlEvent& event) override;
 
+  protected:
+    // The close button closes the window as a click in it does.
+    int32_t closeCommandId() const override { return 0; }
+
   private:
     bool splash_ = false;
     std::array<std::unique_ptr<vlWindow>, kControlCount> controls_;

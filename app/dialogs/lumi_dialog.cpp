@@ -57,6 +57,18 @@ void LumiDialog::endRun() {
     if (modalDepth() > 0 && loopWindow() == this) endModalLoop();
 }
 
+bool LumiDialog::onCloseRequest() {
+    if (const int32_t id = closeCommandId(); id != 0) {
+        vlEvent event;
+        event.kind = kEventCommand;
+        event.id = id;
+        event.value = 0;
+        onCommand(event);
+    }
+    if (!done()) finish(false);
+    return true;
+}
+
 bool LumiDialog::mapConfirmKeys(vlEvent& event, int32_t okId, int32_t cancelId) {
     int32_t id = 0;
     if (event.key == 13 || event.key == 3)

@@ -32,7 +32,13 @@ class LumiDialog : public vlTabbedWindow {
     bool done() const { return done_; }
     bool accepted() const { return accepted_; }
 
+    // The close button runs closeCommandId() (Cancel, 2, unless a dialog says otherwise) as a
+    // press of its button would; a dialog that is still running after it ends not accepted.
+    bool onCloseRequest() override;
+
   protected:
+    // The command the close button stands for; 0: none, the run just ends not accepted.
+    virtual int32_t closeCommandId() const { return 2; }
     // Return (13, or the 3 some keyboards send for Enter) runs the OK command and Escape (27)
     // the Cancel command, exactly as a press of their buttons does; a cancel id of 0 leaves
     // Escape alone. True when the key was one of them.

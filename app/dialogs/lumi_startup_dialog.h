@@ -71,6 +71,10 @@ class LumiStartupDialog : public LumiDialog {
     void onKillFocus() override {}
     bool onKeyDown(vlEvent& event) override;
 
+  protected:
+    // Closing the window chooses nothing (the program then quits, as choice 13 says).
+    int32_t closeCommandId() const override { return 0; }
+
   private:
     void buildRecentMenu();
     void clearRecentScenes();

@@ -10,7 +10,10 @@
 #include "app/dialogs/lumi_about_dialog.h"
 #include "app/dialogs/lumi_dialog.h"
 #include "app/dialogs/lumi_floating_window.h"
+#include "app/dialogs/lumi_lens_dialog.h"
+#include "app/dialogs/lumi_prompts.h"
 #include "app/dialogs/lumi_startup_dialog.h"
+#include "app/dialogs/lumi_text_file_viewer.h"
 #include "app/dialogs/unattended_answers.h"
 #include "core/alert_message.h"
 #include "platform/window/native_window.h"
@@ -21,6 +24,10 @@
 #include "tests/support/started_program.h"
 #include "tests/support/test_files.h"
 #include "tests/toolkit/x11/xvfb_fixture.h"
+#include "toolkit/controls/vl_button.h"
+#include "toolkit/controls/vl_edit_field.h"
+#include "toolkit/controls/vl_slider.h"
+#include "toolkit/controls/vl_text_list.h"
 #include "toolkit/vl_alert.h"
 #include "toolkit/vl_event.h"
 #include "toolkit/vl_loop.h"
@@ -194,6 +201,243 @@ TEST_F(DialogsX11Test, AnUnwatchedRunAnswersQuestionsOnStandardError) {
               std::string::npos)
         << said;
     EXPECT_NE(said.find("The scene could not be read."), std::string::npos) << said;
+}
+
+// The one-line prompt: its own small layout, the default shown whole, an emptied field or Cancel
+// answer false and leave the answer alone, a long answer keeps 255 bytes; the numeric prompts read
+// leniently and hand back the value given when nothing was answered.
+TEST_F(DialogsX11Test, ThePromptsAskForANameOrANumber) {
+    struct Seen {
+        std::string title, prompt, shown;
+        int width = 0, height = 0;
+    } seen;
+    std::function<void(vlModalDialog&)> answer;
+    setModalDialogHook([&](vlModalDialog& d) {
+        seen.title = d.title();
+        seen.prompt = d.itemText(1004);
+        seen.shown = d.itemText(1003);
+        vlRect r;
+        d.clientRect(&r);
+        seen.width = r.width();
+        seen.height = r.height();
+        answer(d);
+    });
+    const auto type = [&](const std::string& text) {
+        answer = [text](vlModalDialog& d) {
+            d.setItemText(1003, text);
+            d.press(1);
+        };
+    };
+    const std::string longDefault(255, 'd');
+    std::string name = "kept";
+    type(longDefault);
+    EXPECT_TRUE(askTextInput(nullptr, "View Name", "Enter View Name:", -1, longDefault, name));
+    EXPECT_EQ(name, longDefault);
+    EXPECT_EQ(seen.title, "View Name");
+    EXPECT_EQ(seen.prompt, "Enter View Name:");
+    EXPECT_EQ(seen.shown, longDefault);
+    // 172 x 63 dialog units.
+    EXPECT_EQ(seen.width, 258);
+    EXPECT_EQ(seen.height, 102);
+
+    name = "kept";
+    type("");
+    EXPECT_FALSE(askTextInput(nullptr, "View Name", "Enter View Name:", -1, "x", name));
+    EXPECT_EQ(name, "kept");
+    answer = [](vlModalDialog& d) { d.press(2); };
+    EXPECT_FALSE(askTextInput(nullptr, "View Name", "Enter View Name:", -1, "x", name));
+    EXPECT_EQ(name, "kept");
+    // 300 bytes typed (the last a two-byte letter across the cut) keep 255 whole characters.
+    type(std::string(254, 'n') + "\xC3\xA9" + std::string(44, 'n'));
+    EXPECT_TRUE(askTextInput(nullptr, "View Name", "Enter View Name:", -1, "x", name));
+    EXPECT_EQ(name, std::string(254, 'n'));
+
+    int passes = 4;
+    type("12 passes");
+    EXPECT_TRUE(askIntInput(nullptr, "Motion Blur Passes",
+                            "Set the number of motion blur passes:", 40, 4, passes));
+    EXPECT_EQ(passes, 12);
+    EXPECT_EQ(seen.shown, "4");
+    type("many");
+    EXPECT_TRUE(askIntInput(nullptr, "Motion Blur Passes",
+                            "Set the number of motion blur passes:", 40, 4, passes));
+    EXPECT_EQ(passes, 0);
+    double fps = 0;
+    answer = [](vlModalDialog& d) { d.press(2); };
+    EXPECT_FALSE(askDoubleInput(nullptr, "Enter FPS", "FPS:", 40, 29.97, fps));
+    EXPECT_DOUBLE_EQ(fps, 29.97);
+    EXPECT_EQ(seen.shown, "29.97");
+    setModalDialogHook(nullptr);
+}
+
+// The close button of a dialog is its Cancel: the run ends, nothing accepted, the window kept for
+// the opener to delete (it was destroyed inside its own run).
+TEST_F(DialogsX11Test, TheCloseButtonCancelsADialog) {
+    LumiLensRequest request;
+    request.focalLength = 85;
+    LumiLensDialog lens(vlRect(0, 0, 190, 115), "", &request);
+    setDialogHook([](vlWindow& d) {
+        static_cast<LumiLensDialog&>(d).lengthField()->setText("135");
+        plat::postMessage(d.handle(), plat::msg::kClose, 0, 0);
+    });
+    EXPECT_FALSE(lens.runModal());
+    EXPECT_FALSE(request.accepted);
+    EXPECT_NE(lens.handle(), nullptr);
+    bool ended = false;
+    setModalDialogHook([&](vlModalDialog& d) {
+        plat::postMessage(d.handle(), plat::msg::kClose, 0, 0);
+        ended = true;
+    });
+    std::string name = "kept";
+    EXPECT_FALSE(askTextInput(nullptr, "View Name", "Enter View Name:", -1, "x", name));
+    EXPECT_TRUE(ended);
+    setModalDialogHook(nullptr);
+}
+
+// The lens dialog accepts 2 to 10000 millimetres; any other OK keeps it open without a word, and
+// Cancel after a refused OK leaves the camera alone.
+TEST_F(DialogsX11Test, TheLensDialogTakesTwoToTenThousandMillimetres) {
+    const struct {
+        std::string typed;
+        bool accepted;
+    } cases[] = {{"1", false}, {"2", true}, {"10000", true}, {"10001", false}, {"mm", false}};
+    for (const auto& c : cases) {
+        LumiLensRequest request;
+        request.focalLength = 50;
+        LumiLensDialog lens(vlRect(0, 0, 190, 115), "", &request);
+        EXPECT_EQ(lens.lengthField()->getText(), "50");
+        bool stillOpen = false;
+        setDialogHook([&](vlWindow& d) {
+            auto& dialog = static_cast<LumiLensDialog&>(d);
+            dialog.lengthField()->setText(c.typed.c_str());
+            vlEvent ok;
+            ok.kind = kEventCommand;
+            ok.id = LumiLensDialog::kOkId;
+            dialog.onCommand(ok);
+            stillOpen = !dialog.done();
+            if (stillOpen) {
+                vlEvent cancel = ok;
+                cancel.id = LumiLensDialog::kCancelId;
+                dialog.onCommand(cancel);
+            }
+        });
+        EXPECT_EQ(lens.runModal(), c.accepted) << c.typed;
+        EXPECT_EQ(request.accepted, c.accepted) << c.typed;
+        EXPECT_EQ(stillOpen, !c.accepted) << c.typed;
+        if (c.accepted) {
+            EXPECT_EQ(request.focalLength, std::stoi(c.typed));
+        }
+    }
+}
+
+// The value dialog: Escape and Control+"." cancel, Return accepts, and the slider's own reports
+// end nothing.
+TEST_F(DialogsX11Test, TheValueDialogEndsOnlyOnItsKeysAndButtons) {
+    const struct {
+        const char* name;
+        uint32_t key;
+        bool control;
+        bool accepted;
+    } cases[] = {
+        {"Return", 13, false, true},
+        {"Enter", 3, false, true},
+        {"Escape", 27, false, false},
+        {"Control+.", '.', true, false},
+    };
+    for (const auto& c : cases) {
+        LumiValueDialog dialog(vlRect(0, 0, 150, 82), nullptr, "Shader Blur", "Blur Amount", 0,
+                               100);
+        dialog.slider()->setCurrentValue(30);
+        bool endedBySlider = false;
+        setDialogHook([&](vlWindow& d) {
+            auto& value = static_cast<LumiValueDialog&>(d);
+            vlEvent slid;
+            slid.kind = kEventCommand;
+            slid.id = LumiValueDialog::kSliderId;
+            slid.value = 0;
+            value.onCommand(slid);
+            endedBySlider = value.done();
+            vlEvent key;
+            key.kind = kEventKeyDown;
+            key.key = c.key;
+            key.control = c.control;
+            value.onKeyDown(key);
+        });
+        EXPECT_EQ(dialog.runModal(), c.accepted) << c.name;
+        EXPECT_FALSE(endedBySlider) << c.name;
+        EXPECT_DOUBLE_EQ(dialog.slider()->currentValue(), 30.0);
+    }
+    LumiValueDialog dialog(vlRect(0, 0, 150, 82), nullptr, "Shader Blur", "Blur Amount", 0, 100);
+    vlRect r;
+    dialog.cancelButton()->bounds(&r);
+    vlRect ok;
+    dialog.okButton()->bounds(&ok);
+    EXPECT_EQ(ok.left() - r.left(), 75);
+}
+
+// The viewer shows the report wrapped and saves the file's own lines; keys do nothing in it, the
+// layout follows a resize.
+TEST_F(DialogsX11Test, TheTextFileViewerShowsWrappedAndSavesTheFileAsItWas) {
+    std::string longLine(71, 'b');
+    longLine[40] = ' ';
+    put(path("report.txt"), "Object Stats\r\n\r\n" + longLine + "\n");
+    LumiTextFileViewer viewer(vlRect(0, 0, 600, 400), nullptr, "Object Stats", path("report.txt"));
+    EXPECT_EQ(viewer.list()->lines(),
+              (std::vector<std::string>{"Object Stats", " ", std::string(40, 'b'),
+                                        " " + std::string(30, 'b')}));
+    ASSERT_TRUE(viewer.saveTo(path("saved.txt")));
+    EXPECT_EQ(get(path("saved.txt")), "Object Stats\n\n" + longLine + "\n");
+    EXPECT_FALSE(viewer.saveTo(path("no/such/folder/saved.txt")));
+    viewer.show();
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(viewer.handle()); }));
+    int x = 0, y = 0;
+    plat::windowBounds(viewer.handle(), &x, &y, nullptr, nullptr);
+    plat::moveWindow(viewer.handle(), x, y, 500, 300);
+    ASSERT_TRUE(pumpUntil([&] {
+        vlRect c;
+        viewer.closeButton()->bounds(&c);
+        vlRect w;
+        viewer.clientRect(&w);
+        return w.width() == 500 && c.left() == 500 - 86;
+    }));
+    vlRect close, save, list;
+    viewer.closeButton()->bounds(&close);
+    viewer.saveButton()->bounds(&save);
+    viewer.list()->bounds(&list);
+    EXPECT_EQ(close.top(), 300 - 46);
+    EXPECT_EQ(save.left(), 500 - 166);
+    EXPECT_EQ(list.left(), 10);
+    EXPECT_EQ(list.width(), 480);
+    LumiTextFileViewer missing(vlRect(0, 0, 600, 400), nullptr, "Layer List Dump",
+                               path("missing.txt"));
+    EXPECT_TRUE(missing.list()->lines().empty());
+}
+
+// The help window: the page under its two buttons; a click on the page closes it like "Close".
+TEST_F(DialogsX11Test, TheHelpWindowClosesOnAClickOnItsPage) {
+    LumiHelpDialog help(vlRect(0, 0, LumiHelpDialog::kWidth, LumiHelpDialog::kHeight),
+                        "Facetforge Help", LumiHelpDialog::kHelpPage);
+    vlRect close;
+    help.closeButton()->bounds(&close);
+    EXPECT_EQ(close.left(), LumiHelpDialog::kWidth - 90);
+    setDialogHook([&](vlWindow& d) {
+        pumpUntil([&] { return plat::isViewable(d.handle()); });
+        d.redrawTree(true);
+        pumpFor(100);
+        screenshot(d.handle(), "help");
+        runTool("xdotool mousemove --window " + xid(d.handle()) + " 300 400 click 1");
+        pumpUntil([&] { return static_cast<LumiDialog&>(d).done(); });
+    });
+    help.runModal();
+    EXPECT_TRUE(help.done());
+    LumiLensRequest request;
+    LumiLensDialog lens(vlRect(0, 0, 190, 115), "", &request);
+    lens.show();
+    ASSERT_TRUE(pumpUntil([&] { return plat::isViewable(lens.handle()); }));
+    lens.redrawTree(true);
+    pumpFor(100);
+    const auto shot = screenshot(lens.handle(), "lens");
+    EXPECT_EQ(shot->width(), 190);
 }
 
 }  // namespace dialogs_x11_test
