@@ -362,8 +362,9 @@ bool LumiSwatchControl::drop(vlDragCtl* dragged, vlEvent& event) {
 
 void LumiSwatchControl::handOver(LumiSwatchControl* source, LumiSwatchControl* target, bool alt) {
     if (dragType() == kGradientPreset) {
-        if (auto* host = dynamic_cast<LumiSwatchPresetHost*>(parent()))
-            host->presetDropped(source, target);
+        // An empty preset cell has nothing to hand over.
+        auto* host = dynamic_cast<LumiSwatchPresetHost*>(parent());
+        if (host != nullptr && source->preset() != nullptr) host->presetDropped(source, target);
         return;
     }
     const StyleManagers& m = styleManagers();

@@ -306,6 +306,12 @@ TEST_F(SwatchControlTest, DoubleClickAppliesTheRecordWithTheAltState) {
     p1.onDoubleClick(e);
     ASSERT_NO_FATAL_FAILURE(dragOnto(p1, p2));
     EXPECT_EQ(editor.dropped, (Reports{"Warm->none", "Warm->Cold"}));
+    // An empty preset cell hands nothing over.
+    LumiSwatchControl empty(&editor, vlRect(120, 0, 180, 60), 3, LumiSwatchControl::kGradientPreset,
+                            true, true, false, false);
+    vlEvent onEmpty = mouseAt(&empty, 30, 30);
+    empty.onDoubleClick(onEmpty);
+    EXPECT_EQ(editor.dropped.size(), 2u);
 }
 
 TEST_F(SwatchControlTest, BadgePressAsksTheRepairQuestion) {
