@@ -129,7 +129,14 @@ LumiSwatchControl::LumiSwatchControl(vlWindow* parent, const vlRect& bounds, int
     create();
 }
 
-LumiSwatchControl::~LumiSwatchControl() = default;
+LumiSwatchControl::~LumiSwatchControl() {
+    // The base's own check cannot see this cell's payload any more: the cell lets it go here, so
+    // the current payload never names a cell that is gone.
+    if (currentDragPayload() == &state_) {
+        dying_ = true;
+        refreshPayload();
+    }
+}
 
 void LumiSwatchControl::setEmptyPicture(int32_t bitmapId) {
     setBackgroundPictureId(bitmapId);
@@ -281,6 +288,7 @@ bool LumiSwatchControl::draw(vlEvent&) {
 }
 
 void* LumiSwatchControl::dragPayload() {
+    if (dying_) return nullptr;
     return const_cast<SwatchControlState*>(&swatchState());
 }
 

@@ -144,5 +144,6 @@ class LumiSwatchControl : public vlDragCtl {
     LumiStyle* record_ = nullptr;
     LumiPresetStyle* preset_ = nullptr;
     bool editorSwatch_ = false;
+    bool dying_ = false;
     SwatchControlState state_;
 };

@@ -408,6 +408,12 @@ TEST_F(SwatchControlTest, FindsCellsByRecordAndBinPosition) {
     EXPECT_EQ(state->kind, LumiSwatchControl::kMaterial);
     EXPECT_EQ(state->column, 1);
     EXPECT_EQ(state->commandId, 101);
+    // A cell that goes while its payload is the current one takes it along.
+    vlEvent e = mouseAt(c1.get(), 30, 30);
+    c1->onDoubleClick(e);
+    EXPECT_EQ(currentDragPayload(), c1->dragPayload());
+    c1.reset();
+    EXPECT_EQ(currentDragPayload(), nullptr);
 }
 
 }  // namespace lumi_swatch_control_test
