@@ -36,14 +36,14 @@ uint8_t channelByte(float value) {
 
 }  // namespace lumi_direction_control_detail
 
-using namespace lumi_direction_control_detail;
-
 void setDirectionPreviewScene(Scene* scene) {
-    gRegisteredScene = scene;
+    lumi_direction_control_detail::gRegisteredScene = scene;
 }
 
 Scene* directionPreviewScene() {
-    return gRegisteredScene != nullptr ? gRegisteredScene : ownPreviewScene();
+    return lumi_direction_control_detail::gRegisteredScene != nullptr
+               ? lumi_direction_control_detail::gRegisteredScene
+               : lumi_direction_control_detail::ownPreviewScene();
 }
 
 LumiDirectionControl::LumiDirectionControl(const char* name, const vlRect& bounds, vlWindow* parent,
@@ -58,7 +58,7 @@ LumiDirectionControl::LumiDirectionControl(const char* name, const vlRect& bound
 LumiDirectionControl::~LumiDirectionControl() = default;
 
 int64_t LumiDirectionControl::renderCount() {
-    return gRenderCount;
+    return lumi_direction_control_detail::gRenderCount;
 }
 
 std::unique_ptr<vlPicture> LumiDirectionControl::backgroundPicture(int width, int height) {
@@ -103,7 +103,7 @@ void LumiDirectionControl::renderPreview(bool force) {
     std::unique_ptr<RasterImage> image;
     if (scene != nullptr && picture->hasPixels())
         image = renderSwatchScene(*scene, key.width, key.height, nullptr);
-    ++gRenderCount;
+    ++lumi_direction_control_detail::gRenderCount;
     const bool withBackground = background_ != nullptr && background_->width() == key.width &&
                                 background_->height() == key.height;
     if (image != nullptr && image->hasStore() && picture->hasPixels()) {
@@ -121,7 +121,8 @@ void LumiDirectionControl::renderPreview(bool force) {
                     float v = rgba[c];
                     // Straight alpha over the background: fg x a + bg x (1 - a).
                     if (back != nullptr) v = v * rgba[3] + (back[at + c] / 255.0f) * (1 - rgba[3]);
-                    out[at + static_cast<size_t>(c)] = channelByte(v);
+                    out[at + static_cast<size_t>(c)] =
+                        lumi_direction_control_detail::channelByte(v);
                 }
                 out[at + 3] = 255;
             }

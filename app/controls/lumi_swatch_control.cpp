@@ -102,18 +102,16 @@ void runPanel(int number, PanelStep step, int argument) {
 
 }  // namespace lumi_swatch_control_detail
 
-using namespace lumi_swatch_control_detail;
-
 void registerSwatchBinScroller(int panelNumber, SwatchBinScroller* scroller) {
     if (scroller != nullptr)
-        scrollers()[panelNumber] = scroller;
+        lumi_swatch_control_detail::scrollers()[panelNumber] = scroller;
     else
-        scrollers().erase(panelNumber);
+        lumi_swatch_control_detail::scrollers().erase(panelNumber);
 }
 
 SwatchBinScroller* swatchBinScroller(int panelNumber) {
-    const auto it = scrollers().find(panelNumber);
-    return it != scrollers().end() ? it->second : nullptr;
+    const auto it = lumi_swatch_control_detail::scrollers().find(panelNumber);
+    return it != lumi_swatch_control_detail::scrollers().end() ? it->second : nullptr;
 }
 
 LumiSwatchControl::LumiSwatchControl(vlWindow* parent, const vlRect& bounds, int32_t commandId,
@@ -179,23 +177,27 @@ void LumiSwatchControl::refreshIfShown() {
 
 int LumiSwatchControl::normalPens(PenList* out) {
     static PenList pens{};
-    return sharedPens(kNormalRings, &pens, out);
+    return lumi_swatch_control_detail::sharedPens(lumi_swatch_control_detail::kNormalRings, &pens,
+                                                  out);
 }
 
 int LumiSwatchControl::highlightPens(PenList* out) {
     static PenList pens{};
-    return sharedPens(kHighlightRings, &pens, out);
+    return lumi_swatch_control_detail::sharedPens(lumi_swatch_control_detail::kHighlightRings,
+                                                  &pens, out);
 }
 
 int LumiSwatchControl::primaryPens(PenList* out) {
     // The primary selection wears the drag highlight's rings.
     static PenList pens{};
-    return sharedPens(kHighlightRings, &pens, out);
+    return lumi_swatch_control_detail::sharedPens(lumi_swatch_control_detail::kHighlightRings,
+                                                  &pens, out);
 }
 
 int LumiSwatchControl::secondaryPens(PenList* out) {
     static PenList pens{};
-    return sharedPens(kSecondaryRings, &pens, out);
+    return lumi_swatch_control_detail::sharedPens(lumi_swatch_control_detail::kSecondaryRings,
+                                                  &pens, out);
 }
 
 int LumiSwatchControl::drawFrame(vlDevice& device) {
@@ -255,11 +257,12 @@ void LumiSwatchControl::drawContent(vlDevice& device, int b) {
         if (w > 0 && h > 0)
             thumb = record_ != nullptr ? record_->thumbnail(w, h, nullptr) : preset_->thumbnail();
         if (thumb != nullptr && thumb->hasPixels()) {
-            const vlPicture picture = pictureOf(*thumb);
+            const vlPicture picture = lumi_swatch_control_detail::pictureOf(*thumb);
             if (!splitMarker_) {
                 device.drawPicture(picture, b, b);
             } else {
-                drawSplit(device, picture, b, w, h, clientW, halfW, halfH, verticalSplit_);
+                lumi_swatch_control_detail::drawSplit(device, picture, b, w, h, clientW, halfW,
+                                                      halfH, verticalSplit_);
                 drawFrame(device);
             }
         }
@@ -275,7 +278,8 @@ void LumiSwatchControl::drawContent(vlDevice& device, int b) {
     if (empty != nullptr && empty->hasPixels())
         device.drawPicture(*empty, b, b);
     else
-        fill(device, b, b, b + w, b + h, kEmptyGrey);
+        lumi_swatch_control_detail::fill(device, b, b, b + w, b + h,
+                                         lumi_swatch_control_detail::kEmptyGrey);
 }
 
 bool LumiSwatchControl::draw(vlEvent&) {
@@ -337,17 +341,18 @@ bool LumiSwatchControl::dragLeave(vlDragCtl*, vlEvent&) {
 }
 
 bool LumiSwatchControl::dragOver(vlDragCtl* dragged, vlEvent& event, bool*) {
-    if (dragged != nullptr && binScrollOf(dragType()) != nullptr &&
-        binScrollOf(dragged->dragType()) != nullptr)
+    if (dragged != nullptr && lumi_swatch_control_detail::binScrollOf(dragType()) != nullptr &&
+        lumi_swatch_control_detail::binScrollOf(dragged->dragType()) != nullptr)
         scrollBinNear(event);
     return true;
 }
 
 void LumiSwatchControl::scrollBinNear(const vlEvent& event) {
     const int64_t now = plat::steadyMillis();
-    if (now - gLastScrollCheck <= kScrollMs) return;
-    gLastScrollCheck = now;
-    const BinScroll* bin = binScrollOf(dragType());
+    if (now - lumi_swatch_control_detail::gLastScrollCheck <= kScrollMs) return;
+    lumi_swatch_control_detail::gLastScrollCheck = now;
+    const lumi_swatch_control_detail::BinScroll* bin =
+        lumi_swatch_control_detail::binScrollOf(dragType());
     SwatchBinScroller* scroller = bin != nullptr ? swatchBinScroller(bin->panel) : nullptr;
     // A cell outside a bin (an editor's own swatch) has no bin to scroll.
     if (scroller == nullptr || binRow_ < 0) return;
@@ -440,21 +445,22 @@ void LumiSwatchControl::repairMissingImages() {
             if (auto* shown = dynamic_cast<MaterialX*>(record->member()))
                 shown->markMapsChanged(true);
             if (m.materials->editorRecord == record)
-                runPanel(kMaterialEditorPanel, PanelStep::reloadEdited, 0);
+                lumi_swatch_control_detail::runPanel(kMaterialEditorPanel, PanelStep::reloadEdited,
+                                                     0);
         } else {
             if (auto* style = dynamic_cast<ObjectXStyle*>(record->member()))
                 style->resetShaderImages(1);
             record->needsUpdate = true;
-            runPanel(kObjectStyleSwatchesPanel, PanelStep::refresh, 0);
+            lumi_swatch_control_detail::runPanel(kObjectStyleSwatchesPanel, PanelStep::refresh, 0);
         }
-        runPanel(kMaterialDocksPanel, PanelStep::refresh, 0);
-        runPanel(kPreviewPanel, PanelStep::refresh, 1);
+        lumi_swatch_control_detail::runPanel(kMaterialDocksPanel, PanelStep::refresh, 0);
+        lumi_swatch_control_detail::runPanel(kPreviewPanel, PanelStep::refresh, 1);
         refresh();
     } else if (choice == kDeleteSwatch) {
         manager->list().select(record, false);
         if (material) {
-            runPanel(kMaterialEditorPanel, PanelStep::refresh, 0);
-            runPanel(kMaterialDocksPanel, PanelStep::refresh, 0);
+            lumi_swatch_control_detail::runPanel(kMaterialEditorPanel, PanelStep::refresh, 0);
+            lumi_swatch_control_detail::runPanel(kMaterialDocksPanel, PanelStep::refresh, 0);
         }
         // The record may be gone once removed: the cell lets go of it first.
         setRecord(nullptr, true);

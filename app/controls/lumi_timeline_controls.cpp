@@ -15,14 +15,12 @@ constexpr int32_t kNoPlacement = 100000;
 
 }  // namespace lumi_timeline_controls_detail
 
-using namespace lumi_timeline_controls_detail;
-
 void setTimelineControlEdits(TimelineControlEdits* timeline) {
-    gTimeline = timeline;
+    lumi_timeline_controls_detail::gTimeline = timeline;
 }
 
 TimelineControlEdits* timelineControlEdits() {
-    return gTimeline;
+    return lumi_timeline_controls_detail::gTimeline;
 }
 
 namespace lumi_timeline_controls {
@@ -146,7 +144,8 @@ bool LumiPane::dragOver(vlDragCtl*, vlEvent&, bool*) {
 bool LumiPane::drop(vlDragCtl* dragged, vlEvent&) {
     if (dragged == nullptr) return false;
     if (dragged->dragType() == LumiSwatchControl::kMaterial) {
-        int32_t row = kNoPlacement, column = kNoPlacement;
+        int32_t row = lumi_timeline_controls_detail::kNoPlacement,
+                column = lumi_timeline_controls_detail::kNoPlacement;
         if (auto* swatch = dynamic_cast<LumiSwatchControl*>(dragged))
             swatch->binPosition(&row, &column);
         notifyParent(row < 0 ? 2 : 1, kEventOther);
