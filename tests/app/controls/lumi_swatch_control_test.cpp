@@ -78,6 +78,13 @@ class MissingMapsStyle : public LumiMaterialStyle {
     bool hasMissingImages() const override { return true; }
 };
 
+// An object style swatch whose maps cannot be found.
+class MissingMapsObjectStyle : public LumiObjectStyle {
+  public:
+    using LumiObjectStyle::LumiObjectStyle;
+    bool hasMissingImages() const override { return true; }
+};
+
 // A gradient editor: the presets' double-clicks and drops.
 class PresetParent : public ReportingParent, public LumiSwatchPresetHost {
   public:
@@ -362,6 +369,29 @@ TEST_F(SwatchControlTest, BadgePressAsksTheRepairQuestion) {
             EXPECT_EQ(ctl->record(), nullptr) << c.what;
         }
     }
+}
+
+TEST_F(SwatchControlTest, ObjectStyleRepairMarksTheSwatchForUpdate) {
+    LumiObjectStyleManager& m = *styleManagers().objectStyles;
+    auto* style = new ObjectXStyle(&project(), "Rusty", ObjectXStyle::kAllParts);
+    auto* record = new MissingMapsObjectStyle(&project(), style, true, 1);
+    record->setThumbnail(flat(50, 50, 1, 2, 3));
+    m.list().place(record, 0, 0);
+    std::string asked;
+    answerSwatchQuestions([&](const char* text, const char*, const char*, const char*) {
+        asked = text;
+        return 1;
+    });
+    auto ctl = cell(LumiSwatchControl::kObjectStyle, 0, 0);
+    ctl->setRecord(record, false);
+    vlEvent e = mouseAt(ctl.get(), 3, 59);
+    ctl->onMouseDown(e);
+    EXPECT_EQ(asked,
+              "\rThis Object Style is missing one or more texture maps.\r\rDo you want to Repair "
+              "the problem, Delete the swatch, or deal with it later?");
+    EXPECT_TRUE(record->needsUpdate);
+    EXPECT_TRUE(record->isThumbnailStale());
+    EXPECT_EQ(m.list().count(), 1);
 }
 
 TEST_F(SwatchControlTest, DragRestingNearTheEdgeScrollsTheBinAtMostEvery100Ms) {
