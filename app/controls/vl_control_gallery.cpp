@@ -1,14 +1,18 @@
 #include "app/controls/vl_control_gallery.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
+#include "app/controls/lumi_swatch_control.h"
 #include "app/controls/vl_background_chooser.h"
 #include "app/controls/vl_picture_chooser.h"
 #include "app/controls/vl_picture_slider.h"
 #include "app/controls/vl_transform.h"
+#include "materials/images/image_thumbnail.h"
 #include "platform/window/native_window.h"
+#include "project/libraries/lumi_style.h"
 #include "toolkit/controls/vl_button.h"
 #include "toolkit/controls/vl_cap_ed.h"
 #include "toolkit/controls/vl_caption.h"
@@ -90,6 +94,52 @@ void capture(GalleryHost& host, plat::Surface* out) {
     plat::Canvas canvas(out);
     canvas.fillRect(0, 0, r.width(), r.height(), {140, 140, 140});
     compose(&host, canvas, 0, 0);
+}
+
+// A swatch cell that owns the record it shows: a ball drawn by hand, not rendered, so that the
+// cell's pictures follow the cell alone.
+class GallerySwatch : public LumiSwatchControl {
+  public:
+    GallerySwatch(vlWindow* parent, const vlRect& r, bool withRecord, int selection)
+        : LumiSwatchControl(parent, r, 1, LumiSwatchControl::kMaterial, true, false, true, true) {
+        if (!withRecord) return;
+        record_ = std::make_unique<LumiStyle>(nullptr);
+        record_->setThumbnail(ballPicture(r.width() - 10, r.height() - 10));
+        if (selection == LumiStyle::kPrimary) record_->select();
+        if (selection == LumiStyle::kAdditional) record_->selectInAddition();
+        setRecord(record_.get(), false);
+    }
+    ~GallerySwatch() override { setRecord(nullptr, false); }
+
+  private:
+    static std::unique_ptr<ImageThumbnail> ballPicture(int w, int h) {
+        auto t = std::make_unique<ImageThumbnail>(w, h);
+        if (!t->hasPixels()) return t;
+        const double r = std::min(w, h) * 0.4;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const double dx = (x + 0.5 - w / 2.0) / r, dy = (y + 0.5 - h / 2.0) / r;
+                const double d2 = dx * dx + dy * dy;
+                // A gold ball lit from the upper left on a dark grey backdrop.
+                double shade = 0.0;
+                if (d2 <= 1.0)
+                    shade = std::clamp(0.35 + 0.65 * (std::sqrt(1.0 - d2) - 0.45 * (dx + dy) * 0.5),
+                                       0.0, 1.0);
+                uint8_t* p = t->pixels() + (static_cast<size_t>(y) * w + x) * 4;
+                p[0] = static_cast<uint8_t>(d2 <= 1.0 ? 235 * shade : 70);
+                p[1] = static_cast<uint8_t>(d2 <= 1.0 ? 180 * shade : 70);
+                p[2] = static_cast<uint8_t>(d2 <= 1.0 ? 60 * shade : 76);
+                p[3] = 255;
+            }
+        }
+        return t;
+    }
+
+    std::unique_ptr<LumiStyle> record_;
+};
+
+Made swatchCell(vlWindow* p, const vlRect& r, bool withRecord, int selection) {
+    return std::make_unique<GallerySwatch>(p, r, withRecord, selection);
 }
 
 }  // namespace
@@ -295,6 +345,20 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
              c->setImageFile(&marble, nullptr);
              c->setImageOpacity(0.6f);
              return c;
+         }},
+        {"swatch-empty", 60, 60,
+         [](vlWindow* p, const vlRect& r) -> Made { return swatchCell(p, r, false, 0); }},
+        {"swatch-material", 60, 60,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return swatchCell(p, r, true, LumiStyle::kNotSelected);
+         }},
+        {"swatch-primary", 60, 60,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return swatchCell(p, r, true, LumiStyle::kPrimary);
+         }},
+        {"swatch-secondary", 60, 60,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return swatchCell(p, r, true, LumiStyle::kAdditional);
          }},
     };
     return entries;
