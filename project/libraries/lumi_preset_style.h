@@ -19,7 +19,8 @@ class LumiPresetStyle : public CommandEnabler {
     LumiPresetStyle(const LumiPresetStyle&) = delete;
     LumiPresetStyle& operator=(const LumiPresetStyle&) = delete;
 
-    // Nothing, and -1, unless the preset has both a thumbnail and a payload.
+    // Nothing, and -1, without a payload; a preset without a thumbnail is written without the
+    // thumbnail lines.
     int writeCommands(CommandIO* io) override;
     NameTable& commandTable() override;
     const char* className() const override { return "LumiPresetStyle"; }

@@ -15,10 +15,12 @@
 
 namespace swatch_thumbnails_detail {
 
-// The byte of a component: times 255, truncated, low 8 bits kept.
+// The byte of a component: clamped to [0, 1] and rounded, so that an over-bright pixel (a glint
+// of 1.2) stays white instead of wrapping round to a dark byte. NaN reads as 0.
 uint8_t componentByte(float value) {
-    const auto whole = static_cast<int64_t>(static_cast<double>(value) * 255.0);
-    return static_cast<uint8_t>(static_cast<uint64_t>(whole) & 0xFF);
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::lround(static_cast<double>(value) * 255.0));
 }
 
 // Holds the ray bounces at most 3 for a thumbnail and puts the value back.
@@ -59,6 +61,23 @@ std::unique_ptr<ImageThumbnail> thumbnailFromImage(const RasterImage& image, int
         }
     }
     return picture;
+}
+
+std::unique_ptr<ImageThumbnail> declaredThumbnail(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxSwatchThumbnailSide ||
+        height > kMaxSwatchThumbnailSide)
+        return nullptr;
+    return std::make_unique<ImageThumbnail>(width, height);
+}
+
+bool readThumbnailData(CommandIO* io, ImageThumbnail* picture, bool binary) {
+    if (picture == nullptr) {
+        // Nothing to fill, but the data must not be taken for commands.
+        ImageThumbnail scratch;
+        (void)scratch.read(io, binary);
+        return false;
+    }
+    return picture->read(io, binary) == 0;
 }
 
 std::unique_ptr<RasterImage> renderSwatchScene(Scene& scene, int width, int height,

@@ -140,18 +140,42 @@ TEST_F(GradientPresetsTest, FilesThatNameNoPresetFailToLoad) {
     }
 }
 
+// A preset whose picture is not drawn yet is saved all the same, without thumbnail lines, and
+// reads back with its name and gradient (dropping it silently lost the preset).
+TEST_F(GradientPresetsTest, APresetWithoutAThumbnailIsSavedWithoutItsLines) {
+    auto bare = preset("Bare", false);
+    auto* gradient = static_cast<Gradient*>(bare->payload());
+    ASSERT_EQ(save("Bare", bare.get()), 0);
+    const std::string written = get(folder + "Bare.vgr");
+    EXPECT_NE(written.find("Name \"Bare\"\n begin Gradient\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Thumbnail"), std::string::npos);
+    auto read = empty();
+    ASSERT_EQ(load("Bare", *read), 0);
+    EXPECT_EQ(read->name(), "Bare");
+    EXPECT_EQ(read->thumbnail(), nullptr);
+    const auto* back = static_cast<Gradient*>(read->payload());
+    EXPECT_EQ(back->stops(false).size(), gradient->stops(false).size());
+    EXPECT_EQ(back->stops(true).size(), gradient->stops(true).size());
+    ASSERT_FALSE(back->stops(false).empty());
+    EXPECT_EQ(back->stops(false).back().color().rgbRed(),
+              gradient->stops(false).back().color().rgbRed());
+    // Without a payload there is nothing to keep.
+    LumiPresetStyle hollow("Hollow", nullptr);
+    EXPECT_EQ(save("Hollow", &hollow), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Hollow.vgr"));
+    EXPECT_EQ(alerts(), (std::vector<std::string>{
+                            "\rError while saving preset. Try a different name.",
+                        }));
+}
+
 TEST_F(GradientPresetsTest, SavesThatFailAreReported) {
     auto glow = preset("Glow");
-    auto bare = preset("Bare", false);  // a preset without a thumbnail writes nothing
     const std::vector<LumiPresetStyle*> list{glow.get()};
-    EXPECT_EQ(save("Bare", bare.get()), -1);
-    EXPECT_FALSE(std::filesystem::exists(folder + "Bare.vgr"));
     std::filesystem::create_directories(folder + "Gradient List.idx/inside");
     EXPECT_EQ(save("Glow", glow.get(), true, &list), -1);
     EXPECT_TRUE(std::filesystem::exists(folder + "Glow.vgr"));  // the preset stays
     EXPECT_EQ(saveGradientPreset("No Such Folder", "Glow", glow.get(), false, nullptr), -1);
     EXPECT_EQ(alerts(), (std::vector<std::string>{
-                            "\rError while saving preset. Try a different name.",
                             "\rError while saving index file.",
                             "\rError while saving preset. Try a different name.",
                         }));
