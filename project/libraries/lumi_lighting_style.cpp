@@ -14,6 +14,7 @@
 #include "project/lumi_scene_manager.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
+#include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
@@ -188,6 +189,10 @@ std::unique_ptr<ImageThumbnail> LumiLightingStyle::renderThumbnail(int width, in
     // lights on the preview ball: the project open by then has nothing to do with the style.
     if (scene_ == nullptr) return nullptr;
     std::unique_ptr<SceneX> balls(buildMaterialPreviewScene("renderBalls", scene_.get(), false));
+    // The ball is framed across the picture's width; a wide picture takes it whole in its height.
+    Camera* camera = balls->findCamera("dflt_cam");
+    if (camera != nullptr && width > height && height > 0)
+        camera->frameAllObjects(1.1 * width / height - 1.0, false, false, true);
     std::unique_ptr<RasterImage> image = renderSwatchScene(*balls, width, height, kBallBackground);
     if (image == nullptr) return nullptr;
     return thumbnailFromImage(*image, width, height);

@@ -37,6 +37,10 @@ class LumiLightingStyle : public LumiStyle {
     bool rename(const char* newName) override;
     // The preview ball lit by the record's own lights; none without a scene.
     std::unique_ptr<ImageThumbnail> renderThumbnail(int width, int height) override;
+    void binThumbnailSize(int& width, int& height) const override {
+        width = kThumbnailWidth;
+        height = kThumbnailHeight;
+    }
     // A picture of the scene with the renderer's background.
     static std::unique_ptr<ImageThumbnail> sceneThumbnail(SceneX& source, int width, int height);
 

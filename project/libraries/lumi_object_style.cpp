@@ -194,6 +194,16 @@ std::unique_ptr<ImageThumbnail> LumiObjectStyle::renderThumbnail(int width, int 
     return thumbnailFromImage(*image, width, height);
 }
 
+bool LumiObjectStyle::usesMaterial(const SceneMember* material) const {
+    const ObjectXStyle* style = styleMember();
+    bool uses = false;
+    if (style != nullptr && material != nullptr)
+        forEachStack(*style, [&uses, material](const MaterialStack& stack) {
+            uses = uses || stack.usesMaterial(material);
+        });
+    return uses;
+}
+
 bool LumiObjectStyle::hasMissingImages() const {
     const ObjectXStyle* style = styleMember();
     bool missing = false;

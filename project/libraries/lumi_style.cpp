@@ -7,6 +7,7 @@
 #include "core/command_io.h"
 #include "core/path_utils.h"
 #include "project/libraries/style_list.h"
+#include "project/libraries/swatch_edit_saver.h"
 #include "project/libraries/swatch_thumbnails.h"
 #include "scene/scene.h"
 #include "scene/scene_member.h"
@@ -18,7 +19,10 @@ LumiStyle::LumiStyle(Scene* owner) : owner_(owner) {
     registerStyleCommands();
 }
 
-LumiStyle::~LumiStyle() = default;
+LumiStyle::~LumiStyle() {
+    // A file waiting for the end of a press has nothing left to write.
+    swatchEditSaver().forget(this);
+}
 
 NameTable& LumiStyle::commandTable() {
     static NameTable table(kCommandTableBuckets);

@@ -87,6 +87,8 @@ class LumiStyle : public CommandEnabler {
     // The present picture, never rendered.
     const ImageThumbnail* currentThumbnail() const { return thumbnail_.get(); }
     bool isThumbnailStale() const { return stale_; }
+    // The size the kind's bin shows its pictures at (50 x 50 unless the kind says otherwise).
+    virtual void binThumbnailSize(int& width, int& height) const { width = height = 50; }
     // A new picture of the member; none where the kind cannot draw one.
     virtual std::unique_ptr<ImageThumbnail> renderThumbnail(int width, int height);
 

@@ -46,8 +46,14 @@ void layOverBackdrop(RasterImage& image, int backdrop);
 std::unique_ptr<ImageThumbnail> resampledThumbnail(const ImageThumbnail& source, int width,
                                                    int height);
 
-// Materials that render to nothing of their own show a drawn picture instead of a render: 50 x 50
-// over the material backdrop, Matte (3) the ball's flat dark silhouette, ShadowCatcher (4) the
-// soft shadow the ball casts with the ball itself left out. The thumbnail is that picture; at
-// another size its last row and column repeat (or it is cut). None for the other styles.
+// The built-in bitmaps of the material styles that render to nothing of their own: 1150 Matte
+// (the ball's flat dark silhouette) and 1151 ShadowCatcher (the soft shadow the ball casts), each
+// 50 x 50 over the material backdrop's ground; none for another id.
+inline constexpr int kMatteBitmap = 1150;
+inline constexpr int kShadowCatcherBitmap = 1151;
+inline constexpr int kStyleBitmapSide = 50;
+const ImageThumbnail* builtinSwatchBitmap(int id);
+
+// The thumbnail of a Matte or ShadowCatcher material: its bitmap, at another size with its last
+// row and column repeated (or cut). None for the other styles.
 std::unique_ptr<ImageThumbnail> materialStylePicture(int style, int width, int height);
