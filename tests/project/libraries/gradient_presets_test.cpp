@@ -168,6 +168,68 @@ TEST_F(GradientPresetsTest, APresetWithoutAThumbnailIsSavedWithoutItsLines) {
                         }));
 }
 
+// A preset written by itself in the text-file mode carries its picture as hexadecimal digits
+// (twice the byte count); both forms read back to the same picture. Damaged thumbnail lines leave
+// the preset without a picture, and their data are read past: the name and the gradient after
+// them still read, with nothing reported.
+TEST_F(GradientPresetsTest, ThumbnailFormsAndDamagedThumbnailLines) {
+    auto glow = preset("Glow");
+    const bool saved = gAsciiSaveMode;
+    std::string forms[2];
+    for (int ascii = 0; ascii < 2; ++ascii) {
+        gAsciiSaveMode = ascii != 0;
+        std::string reason;
+        const std::string file = folder + "form" + std::to_string(ascii) + ".vgr";
+        ASSERT_EQ(saveLibraryFile(
+                      file, glow.get(), [&glow](CommandIO* io) { return glow->writeCommands(io); },
+                      reason),
+                  0);
+        forms[ascii] = get(file);
+    }
+    gAsciiSaveMode = saved;
+    EXPECT_NE(forms[0].find("JPEGBinaryThumbnail"), std::string::npos);
+    const size_t hex = forms[1].find("JPEGThumbnail\n");
+    ASSERT_NE(hex, std::string::npos);
+    const size_t binary = forms[0].find("JPEGBinaryThumbnail\n");
+    const long bytes = std::stol(forms[0].substr(forms[0].find('\n', binary) + 1));
+    const long digits = std::stol(forms[1].substr(forms[1].find('\n', hex) + 1));
+    EXPECT_EQ(digits, 2 * bytes);
+    std::unique_ptr<LumiPresetStyle> back[2];
+    for (int ascii = 0; ascii < 2; ++ascii) {
+        back[ascii] = empty();
+        ASSERT_EQ(readPresetFile((folder + "form" + std::to_string(ascii) + ".vgr").c_str(),
+                                 *back[ascii]),
+                  0);
+        ASSERT_NE(back[ascii]->thumbnail(), nullptr);
+    }
+    EXPECT_TRUE(back[0]->thumbnail()->samePixels(*back[1]->thumbnail()));
+
+    const std::string jpegLines =
+        forms[0].substr(forms[0].find("JPEGBinaryThumbnail"),
+                        forms[0].find(" begin Gradient") - forms[0].find("JPEGBinaryThumbnail"));
+    struct Case {
+        const char* what;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"data without a size", jpegLines},
+        {"a size far beyond any thumbnail", "ThumbnailSize 90000 90000\n" + jpegLines},
+        {"a picture of another size than declared", "ThumbnailSize 3 3\n" + jpegLines},
+        {"data that are no JPEG", "ThumbnailSize 6 4\nJPEGBinaryThumbnail\n5\nabcde\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts().clear();
+        put(folder + "damaged.vgr",
+            "Name \"Damaged\"\n" + c.lines + "begin Gradient\nend Gradient\n");
+        auto read = empty();
+        EXPECT_EQ(load("damaged", *read), 0);
+        EXPECT_EQ(read->name(), "Damaged");
+        EXPECT_EQ(read->thumbnail(), nullptr);
+        EXPECT_TRUE(alerts().empty()) << alerts().front();
+    }
+}
+
 TEST_F(GradientPresetsTest, SavesThatFailAreReported) {
     auto glow = preset("Glow");
     const std::vector<LumiPresetStyle*> list{glow.get()};
