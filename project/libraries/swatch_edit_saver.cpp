@@ -27,6 +27,11 @@ std::vector<LumiStyle*> stylesWearing(const SceneMember* material) {
 
 using namespace swatch_edit_saver_detail;
 
+void SwatchEditSaver::pressStarted() {
+    if (!pending_.empty()) pressEnded();
+    held_ = true;
+}
+
 void SwatchEditSaver::edited(LumiStyleManager& manager, LumiStyle& record) {
     record.setThumbnailStale(true);
     if (!record.inBin()) return;

@@ -13,8 +13,9 @@ class LumiStyleManager;
 class SwatchEditSaver {
   public:
     // A control was pressed (the "a change is about to be made" notice): files wait for the
-    // release.
-    void pressStarted() { held_ = true; }
+    // release. Files still waiting from a press whose end was never told are written first, so
+    // no edit is ever left unsaved for longer than until the next press.
+    void pressStarted();
     // The record's member changed. Records outside the bin have no file and only go stale.
     void edited(LumiStyleManager& manager, LumiStyle& record);
     // The press ended: every record edited during it is drawn at its bin size and its file

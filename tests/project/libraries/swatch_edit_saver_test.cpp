@@ -170,6 +170,16 @@ TEST_F(SwatchEditSaverTest, ADragWritesTheFileOnceWhenItEnds) {
     EXPECT_EQ(saver_->filesWritten(), 1);
     EXPECT_FALSE(std::filesystem::exists(swatchPath(kMaterialSwatches, "Loose")));
 
+    // A press whose end is never told: the next press writes what waits first.
+    saver_->pressStarted();
+    saver_->edited(materials(), *record);
+    EXPECT_EQ(saver_->filesWritten(), 1);
+    saver_->pressStarted();
+    EXPECT_EQ(saver_->filesWritten(), 2);
+    EXPECT_FALSE(saver_->hasPending());
+    EXPECT_TRUE(saver_->pressHeld());
+    saver_->pressEnded();
+
     // A record removed while its file waits is forgotten, not written.
     saver_->pressStarted();
     saver_->edited(materials(), *record);
