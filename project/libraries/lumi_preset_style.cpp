@@ -25,7 +25,12 @@ NameTable& LumiPresetStyle::commandTable() {
 
 void LumiPresetStyle::setName(const char* name) {
     name_ = name != nullptr ? name : "";
-    if (name_.size() > kMaxName) name_.resize(kMaxName);
+    if (name_.size() <= kMaxName) return;
+    // Cut at a character boundary, so that the name written reads back as it stands.
+    size_t cut = kMaxName;
+    while (cut > 0 && (static_cast<unsigned char>(name_[cut]) & 0xC0) == 0x80)
+        --cut;
+    name_.resize(cut);
 }
 
 int LumiPresetStyle::writeCommands(CommandIO* io) {

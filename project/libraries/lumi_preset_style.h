@@ -13,7 +13,7 @@ class LumiPresetStyle : public CommandEnabler {
   public:
     static constexpr size_t kMaxName = 255;
 
-    // The name is cut to kMaxName bytes.
+    // The name is cut to kMaxName bytes, never inside a character.
     LumiPresetStyle(const char* name, std::unique_ptr<CommandEnabler> payload);
     ~LumiPresetStyle() override = default;
     LumiPresetStyle(const LumiPresetStyle&) = delete;

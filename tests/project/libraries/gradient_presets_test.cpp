@@ -230,6 +230,37 @@ TEST_F(GradientPresetsTest, ThumbnailFormsAndDamagedThumbnailLines) {
     }
 }
 
+// Names past the field's 255 bytes are cut, never inside a character, and read back as they
+// stand, quotes and backslashes included.
+TEST_F(GradientPresetsTest, LongNamesAreCutWholeAndReadBack) {
+    struct Case {
+        const char* what;
+        std::string name;
+        size_t kept;
+    };
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xc3\xa9";
+    const Case cases[] = {
+        {"quotes and backslashes at the limit",
+         std::string(100, '"') + std::string(154, '\\') + "\\", 255},
+        {"two-byte characters", accents, 254},
+        {"plain letters", std::string(400, 'a'), 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto made = preset(c.name.c_str());
+        EXPECT_EQ(made->name().size(), c.kept);
+        EXPECT_EQ(made->name(), c.name.substr(0, c.kept));
+        ASSERT_EQ(save("long", made.get()), 0);
+        auto read = empty();
+        ASSERT_EQ(load("long", *read), 0);
+        EXPECT_EQ(read->name(), made->name());
+        EXPECT_NE(read->thumbnail(), nullptr);  // the lines after the name still read
+    }
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(GradientPresetsTest, SavesThatFailAreReported) {
     auto glow = preset("Glow");
     const std::vector<LumiPresetStyle*> list{glow.get()};
