@@ -81,6 +81,7 @@ void SwatchEditSaver::forget(const LumiStyle* record) {
 }
 
 SwatchEditSaver& swatchEditSaver() {
-    static SwatchEditSaver saver;
-    return saver;
+    // Never destroyed: records held by other static objects tell it of their end at exit.
+    static auto* saver = new SwatchEditSaver();
+    return *saver;
 }
