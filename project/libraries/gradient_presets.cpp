@@ -31,10 +31,18 @@ std::string presetPath(const char* folder, const std::string& name) {
 using namespace gradient_presets_detail;
 
 int loadGradientPreset(const char* folder, const std::string& name, LumiPresetStyle& record) {
-    record.setName(kNotLoaded);
     const std::string path = presetPath(folder, name);
+    if (path.empty()) {
+        record.setName(kNotLoaded);
+        return -1;
+    }
+    return readPresetFile(path.c_str(), record);
+}
+
+int readPresetFile(const char* path, LumiPresetStyle& record) {
+    record.setName(kNotLoaded);
     AFileIO io(&record, true);
-    if (path.empty() || io.openRead(path.c_str()) != 0) return -1;
+    if (path == nullptr || io.openRead(path) != 0) return -1;
     const int depth = io.stackDepth();
     io.pushObject(&record);
     while (io.stackDepth() > depth && io.hasMore()) {

@@ -16,6 +16,8 @@ inline constexpr SwatchKind kGradientPresets{nullptr, ".vgr", "Gradient List.idx
 // Reads the preset file of name into record: 0 when the file gave the record a name; -1 when it
 // cannot be opened or named nothing; a failing command's result.
 int loadGradientPreset(const char* folder, const std::string& name, LumiPresetStyle& record);
+// The same for the preset file at path.
+int readPresetFile(const char* path, LumiPresetStyle& record);
 
 // Writes record as the preset file of name (skipped without a record or a name), thumbnail data
 // raw whatever the save mode; then, with writeIndex and records, the index in the list's order.

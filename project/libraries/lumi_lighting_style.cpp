@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "anim/settings_record.h"
 #include "core/command_io.h"
@@ -13,7 +14,9 @@
 #include "project/lumi_scene_manager.h"
 #include "render/images/raster_image.h"
 #include "render/output/scene_renderer.h"
+#include "scene/camera.h"
 #include "scene/light.h"
+#include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_utils.h"
 #include "scene/scene_x.h"
@@ -21,6 +24,8 @@
 namespace lumi_lighting_style_detail {
 
 constexpr char kDefaultLightingName[] = "New Lighting Style.";
+// The ground behind the ball of a picture drawn again: the bins' light grey.
+constexpr float kBallBackground[4] = {0.902f, 0.902f, 0.902f, 1.0f};
 
 // A default name no member and no other lighting style of the owner bears: lighting style names
 // are interned without a member, so the scene's own unique-name rule does not see them.
@@ -43,7 +48,15 @@ LumiLightingStyle::LumiLightingStyle(Scene* owner, SceneX* source) : LumiStyle(o
     if (source != nullptr) {
         scene_.reset(SceneX::withName(name));
         copyLightsOf(*source, 2);
-        thumbnail(kThumbnailWidth, kThumbnailHeight, nullptr);
+        // The first picture shows the project being saved from, with its own background; without
+        // one to show, the ball under the style's lights.
+        LumiSceneManager* manager = sceneManager();
+        SceneX* current = manager != nullptr ? manager->scene() : nullptr;
+        std::unique_ptr<ImageThumbnail> picture;
+        if (current != nullptr)
+            picture = sceneThumbnail(*current, kThumbnailWidth, kThumbnailHeight);
+        if (picture == nullptr) picture = renderThumbnail(kThumbnailWidth, kThumbnailHeight);
+        setThumbnail(std::move(picture));
     }
 }
 
@@ -161,12 +174,26 @@ int LumiLightingStyle::readEnd(CommandIO* io, CommandEnabler* self) {
     return readSettingsEnd(io, self);
 }
 
-std::unique_ptr<ImageThumbnail> LumiLightingStyle::renderThumbnail(int width, int height) {
+std::unique_ptr<ImageThumbnail> LumiLightingStyle::sceneThumbnail(SceneX& source, int width,
+                                                                  int height) {
     LumiSceneManager* manager = sceneManager();
-    SceneX* project = manager != nullptr ? manager->scene() : nullptr;
-    if (project == nullptr) return nullptr;
+    if (manager == nullptr) return nullptr;
     const float* background = manager->sceneRenderer().renderView().backgroundColor;
-    std::unique_ptr<RasterImage> image = renderSwatchScene(*project, width, height, background);
+    std::unique_ptr<RasterImage> image = renderSwatchScene(source, width, height, background);
+    if (image == nullptr) return nullptr;
+    return thumbnailFromImage(*image, width, height);
+}
+
+std::unique_ptr<ImageThumbnail> LumiLightingStyle::renderThumbnail(int width, int height) {
+    // A picture drawn again later (another size, a lost JPEG block) shows the record's own
+    // lights on the preview ball: the project open by then has nothing to do with the style.
+    if (scene_ == nullptr) return nullptr;
+    std::unique_ptr<SceneX> balls(buildMaterialPreviewScene("renderBalls", scene_.get(), false));
+    // The ball is framed across the picture's width; a wide picture takes it whole in its height.
+    Camera* camera = balls->findCamera("dflt_cam");
+    if (camera != nullptr && width > height && height > 0)
+        camera->frameAllObjects(1.1 * width / height - 1.0, false, false, true);
+    std::unique_ptr<RasterImage> image = renderSwatchScene(*balls, width, height, kBallBackground);
     if (image == nullptr) return nullptr;
     return thumbnailFromImage(*image, width, height);
 }

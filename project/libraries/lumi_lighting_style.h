@@ -18,8 +18,8 @@ class LumiLightingStyle : public LumiStyle {
     static constexpr size_t kMaxDescription = 254;
 
     // Named "New Lighting Style." made unique and file-name safe in the owner. With a source, the
-    // record's scene holds a copy of each of its lights, in order, and the thumbnail (of the
-    // current project scene) is rendered at once.
+    // record's scene holds a copy of each of its lights, in order, and the thumbnail (a picture
+    // of the current project scene, the one being saved from) is rendered at once.
     LumiLightingStyle(Scene* owner, SceneX* source);
     // A copy of the source: its description and thumbnail, and a scene of copies of its lights
     // (by the merge mode) named after the record: the given name, made unique when the owner
@@ -35,8 +35,14 @@ class LumiLightingStyle : public LumiStyle {
     // False when the owner holds a member of that name; otherwise the scene and the record take
     // the name (no undo step).
     bool rename(const char* newName) override;
-    // A picture of the current project scene with its background.
+    // The preview ball lit by the record's own lights; none without a scene.
     std::unique_ptr<ImageThumbnail> renderThumbnail(int width, int height) override;
+    void binThumbnailSize(int& width, int& height) const override {
+        width = kThumbnailWidth;
+        height = kThumbnailHeight;
+    }
+    // A picture of the scene with the renderer's background.
+    static std::unique_ptr<ImageThumbnail> sceneThumbnail(SceneX& source, int width, int height);
 
     bool hasMember() const override { return scene_ != nullptr; }
     SceneX* lightScene() const { return scene_.get(); }

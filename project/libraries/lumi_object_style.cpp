@@ -5,6 +5,7 @@
 #include <new>
 
 #include "anim/settings_record.h"
+#include "core/box3.h"
 #include "core/command_io.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
@@ -14,6 +15,8 @@
 #include "project/libraries/style_managers.h"
 #include "project/libraries/swatch_thumbnails.h"
 #include "render/images/raster_image.h"
+#include "scene/node_transform.h"
+#include "scene/object.h"
 #include "scene/preview_scenes.h"
 #include "scene/scene_loader.h"
 #include "scene/scene_x.h"
@@ -33,6 +36,18 @@ void forEachStack(const ObjectXStyle& style, Visit visit) {
         for (int i = 0; i < set->count(); ++i)
             if (const auto* stack = dynamic_cast<const MaterialStack*>(set->at(i))) visit(*stack);
     }
+}
+
+// The sample object wearing another style has other bounds: its pivot goes to their centre and
+// the object back by its half depth, so that every style shows its face in the same place.
+void centreSample(ObjectX& sample) {
+    Box3 box;
+    sample.localBounds(box, kQualityPreview);
+    if (box.xMin > box.xMax) return;
+    const Vector3 centre = box.center();
+    NodeTransform& transform = sample.localTransform();
+    transform.setOrigin(centre.x, centre.y, centre.z);
+    transform.setTranslate(-centre.x, -centre.y, -centre.z - 0.5 * (box.zMax - box.zMin));
 }
 
 }  // namespace lumi_object_style_detail
@@ -183,7 +198,10 @@ std::unique_ptr<ImageThumbnail> LumiObjectStyle::renderThumbnail(int width, int 
     if (useDefaultScene) {
         SceneMember* copy = mergeMember(preview.get(), style, 2, "tempStyle");
         auto* sample = dynamic_cast<ObjectX*>(preview->findObject("oStyleObject"));
-        if (copy != nullptr && sample != nullptr) sample->setStyle(copy->name());
+        if (copy != nullptr && sample != nullptr) {
+            sample->setStyle(copy->name());
+            centreSample(*sample);
+        }
         for (int i = 0; i < preview->materialCount(); ++i)
             if (auto* material = dynamic_cast<MaterialX*>(preview->material(i)))
                 material->clampRayCounts(4);
@@ -192,6 +210,16 @@ std::unique_ptr<ImageThumbnail> LumiObjectStyle::renderThumbnail(int width, int 
         renderSwatchScene(*preview, width, height, kPreviewBackground);
     if (image == nullptr) return nullptr;
     return thumbnailFromImage(*image, width, height);
+}
+
+bool LumiObjectStyle::usesMaterial(const SceneMember* material) const {
+    const ObjectXStyle* style = styleMember();
+    bool uses = false;
+    if (style != nullptr && material != nullptr)
+        forEachStack(*style, [&uses, material](const MaterialStack& stack) {
+            uses = uses || stack.usesMaterial(material);
+        });
+    return uses;
 }
 
 bool LumiObjectStyle::hasMissingImages() const {

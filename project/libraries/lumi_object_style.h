@@ -35,6 +35,12 @@ class LumiObjectStyle : public LumiStyle {
     NameTable& commandTable() override;
     const char* className() const override { return "LumiObjectStyle"; }
     std::unique_ptr<ImageThumbnail> renderThumbnail(int width, int height) override;
+    void binThumbnailSize(int& width, int& height) const override {
+        width = kThumbnailWidth;
+        height = kThumbnailHeight;
+    }
+    // Whether a material stack of the style wears the material.
+    bool usesMaterial(const SceneMember* material) const;
     bool hasMissingImages() const override;
     void collectMissingImages(std::vector<ImageFile*>& list) const override;
 

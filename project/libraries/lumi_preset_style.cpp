@@ -5,6 +5,7 @@
 
 #include "core/command_io.h"
 #include "core/global_settings.h"
+#include "project/libraries/swatch_thumbnails.h"
 
 LumiPresetStyle::LumiPresetStyle(const char* name, std::unique_ptr<CommandEnabler> payload)
     : payload_(std::move(payload)) {
@@ -24,13 +25,21 @@ NameTable& LumiPresetStyle::commandTable() {
 
 void LumiPresetStyle::setName(const char* name) {
     name_ = name != nullptr ? name : "";
-    if (name_.size() > kMaxName) name_.resize(kMaxName);
+    if (name_.size() <= kMaxName) return;
+    // Cut at a character boundary, so that the name written reads back as it stands.
+    size_t cut = kMaxName;
+    while (cut > 0 && (static_cast<unsigned char>(name_[cut]) & 0xC0) == 0x80)
+        --cut;
+    name_.resize(cut);
 }
 
 int LumiPresetStyle::writeCommands(CommandIO* io) {
-    if (thumbnail_ == nullptr || !thumbnail_->hasPixels() || payload_ == nullptr) return -1;
+    if (payload_ == nullptr) return -1;
     int result = io->printLine("Name %s\n", CommandIO::quoted(name_).c_str());
-    if (result == 0) result = thumbnail_->write(io, gAsciiSaveMode);
+    // A preset whose picture is not drawn yet is kept all the same (it reads back without one,
+    // for its owner to draw); dropping it would lose the preset.
+    if (result == 0 && thumbnail_ != nullptr && thumbnail_->hasPixels())
+        result = thumbnail_->write(io, gAsciiSaveMode);
     if (result == 0) result = payload_->writeObject(io);
     return result != 0 || io->writeFailed() ? -1 : 0;
 }
@@ -46,24 +55,13 @@ int LumiPresetStyle::readThumbnailSize(CommandIO* io, CommandEnabler* self) {
     int width = 0;
     int height = 0;
     if (io->readOnOff(&width) != 0 || io->readOnOff(&height) != 0) return -1;
-    auto* preset = static_cast<LumiPresetStyle*>(self);
     // A size no thumbnail can have leaves the preset without one; its data are then read past.
-    if (width < 1 || height < 1 || width > ImageThumbnail::kMaxSide ||
-        height > ImageThumbnail::kMaxSide)
-        preset->thumbnail_.reset();
-    else
-        preset->thumbnail_ = std::make_unique<ImageThumbnail>(width, height);
+    static_cast<LumiPresetStyle*>(self)->thumbnail_ = declaredThumbnail(width, height);
     return 0;
 }
 
 int LumiPresetStyle::readJpeg(CommandIO* io, bool binary) {
-    if (thumbnail_ == nullptr) {
-        // Nothing to fill, but the data must not be taken for commands.
-        ImageThumbnail scratch;
-        (void)scratch.read(io, binary);
-        return 0;
-    }
-    if (thumbnail_->read(io, binary) != 0) thumbnail_.reset();
+    if (!readThumbnailData(io, thumbnail_.get(), binary)) thumbnail_.reset();
     return 0;
 }
 

@@ -13,13 +13,14 @@ class LumiPresetStyle : public CommandEnabler {
   public:
     static constexpr size_t kMaxName = 255;
 
-    // The name is cut to kMaxName bytes.
+    // The name is cut to kMaxName bytes, never inside a character.
     LumiPresetStyle(const char* name, std::unique_ptr<CommandEnabler> payload);
     ~LumiPresetStyle() override = default;
     LumiPresetStyle(const LumiPresetStyle&) = delete;
     LumiPresetStyle& operator=(const LumiPresetStyle&) = delete;
 
-    // Nothing, and -1, unless the preset has both a thumbnail and a payload.
+    // Nothing, and -1, without a payload; a preset without a thumbnail is written without the
+    // thumbnail lines.
     int writeCommands(CommandIO* io) override;
     NameTable& commandTable() override;
     const char* className() const override { return "LumiPresetStyle"; }

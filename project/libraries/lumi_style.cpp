@@ -7,6 +7,8 @@
 #include "core/command_io.h"
 #include "core/path_utils.h"
 #include "project/libraries/style_list.h"
+#include "project/libraries/swatch_edit_saver.h"
+#include "project/libraries/swatch_thumbnails.h"
 #include "scene/scene.h"
 #include "scene/scene_member.h"
 #include "scene/scene_utils.h"
@@ -17,7 +19,10 @@ LumiStyle::LumiStyle(Scene* owner) : owner_(owner) {
     registerStyleCommands();
 }
 
-LumiStyle::~LumiStyle() = default;
+LumiStyle::~LumiStyle() {
+    // A file waiting for the end of a press has nothing left to write.
+    swatchEditSaver().forget(this);
+}
 
 NameTable& LumiStyle::commandTable() {
     static NameTable table(kCommandTableBuckets);
@@ -87,8 +92,9 @@ ImageThumbnail* LumiStyle::thumbnail(int width, int height, bool* rendered) {
     thumbnail_.reset();
     thumbnail_ = renderThumbnail(width, height);
     stale_ = thumbnail_ == nullptr;
-    // Only a picture made anew is worth saving.
-    if (rendered != nullptr && thumbnail_ != nullptr && row_ > 0 && column_ > 0) *rendered = true;
+    // Only a picture made anew is worth saving, and only a record in the bin has a file: the
+    // first row and column are cells like any other.
+    if (rendered != nullptr && thumbnail_ != nullptr && inBin()) *rendered = true;
     return thumbnail_.get();
 }
 
@@ -146,22 +152,18 @@ int LumiStyle::readThumbnailSize(CommandIO* io, CommandEnabler* self) {
     if (io->readOnOff(&width) != 0 || io->readOnOff(&height) != 0) return -1;
     auto* record = static_cast<LumiStyle*>(self);
     // A size no thumbnail can have leaves the record without one; its data are then read past.
-    if (width < 1 || height < 1 || width > ImageThumbnail::kMaxSide ||
-        height > ImageThumbnail::kMaxSide)
-        record->setThumbnail(nullptr);
-    else
-        record->setThumbnail(std::make_unique<ImageThumbnail>(width, height));
+    // The declared picture is still black: the record stays stale until its data fill it.
+    record->setThumbnail(declaredThumbnail(width, height));
+    record->stale_ = true;
     return 0;
 }
 
 int LumiStyle::readJpeg(CommandIO* io, bool binary) {
-    if (thumbnail_ == nullptr) {
-        // Nothing to fill, but the data must not be taken for commands.
-        ImageThumbnail scratch;
-        (void)scratch.read(io, binary);
-        return 0;
-    }
-    if (thumbnail_->read(io, binary) != 0) setThumbnail(nullptr);
+    const bool filled = readThumbnailData(io, thumbnail_.get(), binary);
+    if (filled)
+        stale_ = false;
+    else if (thumbnail_ != nullptr)
+        setThumbnail(nullptr);
     return 0;
 }
 

@@ -75,8 +75,8 @@ class LumiStyle : public CommandEnabler {
 
     // The cached picture: with a side of -1 the present one (or none), never rendered; otherwise
     // the present one when it is fresh and of that size, else a new one rendered. rendered, when
-    // given, is cleared and then set when a picture was rendered for a record at a row and a
-    // column both above 0.
+    // given, is cleared and then set when a picture was rendered for a record in the bin (row and
+    // column both 0 or more).
     ImageThumbnail* thumbnail(int width, int height, bool* rendered);
     // Takes the picture (none allowed); the record is stale exactly when it has none. Whether it
     // is stale now.
@@ -87,6 +87,8 @@ class LumiStyle : public CommandEnabler {
     // The present picture, never rendered.
     const ImageThumbnail* currentThumbnail() const { return thumbnail_.get(); }
     bool isThumbnailStale() const { return stale_; }
+    // The size the kind's bin shows its pictures at (50 x 50 unless the kind says otherwise).
+    virtual void binThumbnailSize(int& width, int& height) const { width = height = 50; }
     // A new picture of the member; none where the kind cannot draw one.
     virtual std::unique_ptr<ImageThumbnail> renderThumbnail(int width, int height);
 

@@ -15,10 +15,12 @@
 
 namespace swatch_thumbnails_detail {
 
-// The byte of a component: times 255, truncated, low 8 bits kept.
+// The byte of a component: clamped to [0, 1] and rounded, so that an over-bright pixel (a glint
+// of 1.2) stays white instead of wrapping round to a dark byte. NaN reads as 0.
 uint8_t componentByte(float value) {
-    const auto whole = static_cast<int64_t>(static_cast<double>(value) * 255.0);
-    return static_cast<uint8_t>(static_cast<uint64_t>(whole) & 0xFF);
+    if (!(value > 0.0f)) return 0;
+    if (value >= 1.0f) return 255;
+    return static_cast<uint8_t>(std::lround(static_cast<double>(value) * 255.0));
 }
 
 // Holds the ray bounces at most 3 for a thumbnail and puts the value back.
@@ -32,6 +34,40 @@ class BounceLimit {
   private:
     int saved_;
 };
+
+// The drawn bitmap of a material style that shows nothing of its own in a render, 50 x 50
+// over the material backdrop's ground: Matte the ball's flat dark silhouette, ShadowCatcher the
+// soft shadow the ball casts with the ball itself left out.
+ImageThumbnail drawStyleBitmap(int style) {
+    constexpr int kSize = kStyleBitmapSide;
+    ImageThumbnail picture(kSize, kSize);
+    const BuiltinPictureTable& ground = BuiltinPictureTable::at(0);
+    uint8_t* out = picture.pixels();
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const int gx = std::min(x, ground.width - 1);
+            const int gy = std::min(y, ground.height - 1);
+            double grey = ground.luminance[static_cast<size_t>(gy) * ground.width + gx] / 255.0;
+            if (style == kStyleMatte) {
+                // The ball's place, where the material hides what lies behind it.
+                const double dx = x - 24.5;
+                const double dy = y - 24.5;
+                if (dx * dx + dy * dy <= 17.0 * 17.0) grey = 0.2;
+            } else {
+                // The ball's shadow on the floor below it, darkest at its centre.
+                const double dx = (x - 24.5) / 16.0;
+                const double dy = (y - 38.5) / 6.0;
+                const double d = dx * dx + dy * dy;
+                if (d < 1.0) grey *= 0.35 + 0.65 * d;
+            }
+            const auto byte = static_cast<uint8_t>(std::lround(std::clamp(grey, 0.0, 1.0) * 255.0));
+            uint8_t* pixel = out + (static_cast<size_t>(y) * kSize + x) * 4;
+            pixel[0] = pixel[1] = pixel[2] = byte;
+            pixel[3] = 255;
+        }
+    }
+    return picture;
+}
 
 }  // namespace swatch_thumbnails_detail
 
@@ -59,6 +95,23 @@ std::unique_ptr<ImageThumbnail> thumbnailFromImage(const RasterImage& image, int
         }
     }
     return picture;
+}
+
+std::unique_ptr<ImageThumbnail> declaredThumbnail(int width, int height) {
+    if (width < 1 || height < 1 || width > kMaxSwatchThumbnailSide ||
+        height > kMaxSwatchThumbnailSide)
+        return nullptr;
+    return std::make_unique<ImageThumbnail>(width, height);
+}
+
+bool readThumbnailData(CommandIO* io, ImageThumbnail* picture, bool binary) {
+    if (picture == nullptr) {
+        // Nothing to fill, but the data must not be taken for commands.
+        ImageThumbnail scratch;
+        (void)scratch.read(io, binary);
+        return false;
+    }
+    return picture->read(io, binary) == 0;
 }
 
 std::unique_ptr<RasterImage> renderSwatchScene(Scene& scene, int width, int height,
@@ -105,37 +158,31 @@ std::unique_ptr<ImageThumbnail> resampledThumbnail(const ImageThumbnail& source,
     return picture;
 }
 
+const ImageThumbnail* builtinSwatchBitmap(int id) {
+    if (id != kMatteBitmap && id != kShadowCatcherBitmap) return nullptr;
+    // Drawn once, on first use, from the material backdrop's grey ground.
+    static const ImageThumbnail matte = drawStyleBitmap(kStyleMatte);
+    static const ImageThumbnail shadow = drawStyleBitmap(kStyleShadowCatcher);
+    return id == kMatteBitmap ? &matte : &shadow;
+}
+
 std::unique_ptr<ImageThumbnail> materialStylePicture(int style, int width, int height) {
-    if (style != kStyleMatte && style != kStyleShadowCatcher) return nullptr;
+    const int id = style == kStyleMatte           ? kMatteBitmap
+                   : style == kStyleShadowCatcher ? kShadowCatcherBitmap
+                                                  : 0;
+    const ImageThumbnail* bitmap = builtinSwatchBitmap(id);
+    if (bitmap == nullptr) return nullptr;
     auto picture = std::make_unique<ImageThumbnail>(width, height);
     if (!picture->hasPixels()) throw std::bad_alloc();
-    const BuiltinPictureTable& ground = BuiltinPictureTable::at(0);
-    constexpr int kSize = 50;
+    // At another size the bitmap's last row and column repeat (or it is cut).
+    const int side = kStyleBitmapSide;
+    const uint8_t* in = bitmap->pixels();
     uint8_t* out = picture->pixels();
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int px = std::min(x, kSize - 1);
-            const int py = std::min(y, kSize - 1);
-            const int gx = std::min(px, ground.width - 1);
-            const int gy = std::min(py, ground.height - 1);
-            double grey = ground.luminance[static_cast<size_t>(gy) * ground.width + gx] / 255.0;
-            if (style == kStyleMatte) {
-                // The ball's place, where the material hides what lies behind it.
-                const double dx = px - 24.5;
-                const double dy = py - 24.5;
-                if (dx * dx + dy * dy <= 17.0 * 17.0) grey = 0.2;
-            } else {
-                // The ball's shadow on the floor below it, darkest at its centre.
-                const double dx = (px - 24.5) / 16.0;
-                const double dy = (py - 38.5) / 6.0;
-                const double d = dx * dx + dy * dy;
-                if (d < 1.0) grey *= 0.35 + 0.65 * d;
-            }
-            const auto byte = static_cast<uint8_t>(std::lround(std::clamp(grey, 0.0, 1.0) * 255.0));
-            uint8_t* pixel = out + (static_cast<size_t>(y) * width + x) * 4;
-            pixel[0] = pixel[1] = pixel[2] = byte;
-            pixel[3] = 255;
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            std::copy_n(in + (static_cast<size_t>(std::min(y, side - 1)) * side +
+                              static_cast<size_t>(std::min(x, side - 1))) *
+                                 4,
+                        4, out + (static_cast<size_t>(y) * width + x) * 4);
     return picture;
 }

@@ -140,18 +140,135 @@ TEST_F(GradientPresetsTest, FilesThatNameNoPresetFailToLoad) {
     }
 }
 
+// A preset whose picture is not drawn yet is saved all the same, without thumbnail lines, and
+// reads back with its name and gradient (dropping it silently lost the preset).
+TEST_F(GradientPresetsTest, APresetWithoutAThumbnailIsSavedWithoutItsLines) {
+    auto bare = preset("Bare", false);
+    auto* gradient = static_cast<Gradient*>(bare->payload());
+    ASSERT_EQ(save("Bare", bare.get()), 0);
+    const std::string written = get(folder + "Bare.vgr");
+    EXPECT_NE(written.find("Name \"Bare\"\n begin Gradient\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Thumbnail"), std::string::npos);
+    auto read = empty();
+    ASSERT_EQ(load("Bare", *read), 0);
+    EXPECT_EQ(read->name(), "Bare");
+    EXPECT_EQ(read->thumbnail(), nullptr);
+    const auto* back = static_cast<Gradient*>(read->payload());
+    EXPECT_EQ(back->stops(false).size(), gradient->stops(false).size());
+    EXPECT_EQ(back->stops(true).size(), gradient->stops(true).size());
+    ASSERT_FALSE(back->stops(false).empty());
+    EXPECT_EQ(back->stops(false).back().color().rgbRed(),
+              gradient->stops(false).back().color().rgbRed());
+    // Without a payload there is nothing to keep.
+    LumiPresetStyle hollow("Hollow", nullptr);
+    EXPECT_EQ(save("Hollow", &hollow), -1);
+    EXPECT_FALSE(std::filesystem::exists(folder + "Hollow.vgr"));
+    EXPECT_EQ(alerts(), (std::vector<std::string>{
+                            "\rError while saving preset. Try a different name.",
+                        }));
+}
+
+// A preset written by itself in the text-file mode carries its picture as hexadecimal digits
+// (twice the byte count); both forms read back to the same picture. Damaged thumbnail lines leave
+// the preset without a picture, and their data are read past: the name and the gradient after
+// them still read, with nothing reported.
+TEST_F(GradientPresetsTest, ThumbnailFormsAndDamagedThumbnailLines) {
+    auto glow = preset("Glow");
+    const bool saved = gAsciiSaveMode;
+    std::string forms[2];
+    for (int ascii = 0; ascii < 2; ++ascii) {
+        gAsciiSaveMode = ascii != 0;
+        std::string reason;
+        const std::string file = folder + "form" + std::to_string(ascii) + ".vgr";
+        ASSERT_EQ(saveLibraryFile(
+                      file, glow.get(), [&glow](CommandIO* io) { return glow->writeCommands(io); },
+                      reason),
+                  0);
+        forms[ascii] = get(file);
+    }
+    gAsciiSaveMode = saved;
+    EXPECT_NE(forms[0].find("JPEGBinaryThumbnail"), std::string::npos);
+    const size_t hex = forms[1].find("JPEGThumbnail\n");
+    ASSERT_NE(hex, std::string::npos);
+    const size_t binary = forms[0].find("JPEGBinaryThumbnail\n");
+    const long bytes = std::stol(forms[0].substr(forms[0].find('\n', binary) + 1));
+    const long digits = std::stol(forms[1].substr(forms[1].find('\n', hex) + 1));
+    EXPECT_EQ(digits, 2 * bytes);
+    std::unique_ptr<LumiPresetStyle> back[2];
+    for (int ascii = 0; ascii < 2; ++ascii) {
+        back[ascii] = empty();
+        ASSERT_EQ(readPresetFile((folder + "form" + std::to_string(ascii) + ".vgr").c_str(),
+                                 *back[ascii]),
+                  0);
+        ASSERT_NE(back[ascii]->thumbnail(), nullptr);
+    }
+    EXPECT_TRUE(back[0]->thumbnail()->samePixels(*back[1]->thumbnail()));
+
+    const std::string jpegLines =
+        forms[0].substr(forms[0].find("JPEGBinaryThumbnail"),
+                        forms[0].find(" begin Gradient") - forms[0].find("JPEGBinaryThumbnail"));
+    struct Case {
+        const char* what;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"data without a size", jpegLines},
+        {"a size far beyond any thumbnail", "ThumbnailSize 90000 90000\n" + jpegLines},
+        {"a picture of another size than declared", "ThumbnailSize 3 3\n" + jpegLines},
+        {"data that are no JPEG", "ThumbnailSize 6 4\nJPEGBinaryThumbnail\n5\nabcde\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        alerts().clear();
+        put(folder + "damaged.vgr",
+            "Name \"Damaged\"\n" + c.lines + "begin Gradient\nend Gradient\n");
+        auto read = empty();
+        EXPECT_EQ(load("damaged", *read), 0);
+        EXPECT_EQ(read->name(), "Damaged");
+        EXPECT_EQ(read->thumbnail(), nullptr);
+        EXPECT_TRUE(alerts().empty()) << alerts().front();
+    }
+}
+
+// Names past the field's 255 bytes are cut, never inside a character, and read back as they
+// stand, quotes and backslashes included.
+TEST_F(GradientPresetsTest, LongNamesAreCutWholeAndReadBack) {
+    struct Case {
+        const char* what;
+        std::string name;
+        size_t kept;
+    };
+    std::string accents;
+    for (int i = 0; i < 200; ++i)
+        accents += "\xc3\xa9";
+    const Case cases[] = {
+        {"quotes and backslashes at the limit",
+         std::string(100, '"') + std::string(154, '\\') + "\\", 255},
+        {"two-byte characters", accents, 254},
+        {"plain letters", std::string(400, 'a'), 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto made = preset(c.name.c_str());
+        EXPECT_EQ(made->name().size(), c.kept);
+        EXPECT_EQ(made->name(), c.name.substr(0, c.kept));
+        ASSERT_EQ(save("long", made.get()), 0);
+        auto read = empty();
+        ASSERT_EQ(load("long", *read), 0);
+        EXPECT_EQ(read->name(), made->name());
+        EXPECT_NE(read->thumbnail(), nullptr);  // the lines after the name still read
+    }
+    EXPECT_TRUE(alerts().empty());
+}
+
 TEST_F(GradientPresetsTest, SavesThatFailAreReported) {
     auto glow = preset("Glow");
-    auto bare = preset("Bare", false);  // a preset without a thumbnail writes nothing
     const std::vector<LumiPresetStyle*> list{glow.get()};
-    EXPECT_EQ(save("Bare", bare.get()), -1);
-    EXPECT_FALSE(std::filesystem::exists(folder + "Bare.vgr"));
     std::filesystem::create_directories(folder + "Gradient List.idx/inside");
     EXPECT_EQ(save("Glow", glow.get(), true, &list), -1);
     EXPECT_TRUE(std::filesystem::exists(folder + "Glow.vgr"));  // the preset stays
     EXPECT_EQ(saveGradientPreset("No Such Folder", "Glow", glow.get(), false, nullptr), -1);
     EXPECT_EQ(alerts(), (std::vector<std::string>{
-                            "\rError while saving preset. Try a different name.",
                             "\rError while saving index file.",
                             "\rError while saving preset. Try a different name.",
                         }));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -53,12 +54,15 @@ TEST_F(LumiStyleTest, ThumbnailIsRenderedOnlyWhenMissingStaleOrOfAnotherSize) {
     EXPECT_EQ(record.thumbnail(-1, -1, nullptr), nullptr);
 }
 
-TEST_F(LumiStyleTest, RenderedFlagOnlyForCellsPastTheFirstRowAndColumn) {
+// A picture rendered anew for a record in the bin asks the loader to save the bin again; the
+// first row and the first column are cells like the others (their swatches were never re-saved).
+TEST_F(LumiStyleTest, RenderedFlagForEveryCellOfTheBin) {
     struct Case {
         int row, column;
         bool flagged;
     };
-    const Case cases[] = {{0, 5, false}, {5, 0, false}, {1, 1, true}, {-1, -1, false}};
+    const Case cases[] = {{0, 0, true}, {0, 5, true},    {5, 0, true},
+                          {1, 1, true}, {-1, -1, false}, {-2, -2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
         CountingRecord record(&project());
@@ -67,15 +71,24 @@ TEST_F(LumiStyleTest, RenderedFlagOnlyForCellsPastTheFirstRowAndColumn) {
         record.thumbnail(50, 50, &rendered);
         EXPECT_EQ(rendered, c.flagged);
         EXPECT_EQ(record.renders, 1);
+        // A fresh picture of that size is not rendered again and not flagged.
+        record.thumbnail(50, 50, &rendered);
+        EXPECT_FALSE(rendered);
     }
 }
 
-TEST_F(LumiStyleTest, PictureBytesAreTruncatedAndCutToEightBits) {
+// Components are clamped to [0, 1] and rounded: an over-bright glint stays white instead of
+// wrapping round to a dark byte, a negative one stays black.
+TEST_F(LumiStyleTest, PictureBytesAreClampedAndRounded) {
     struct Case {
         float value;
         int byte;
     };
-    const Case cases[] = {{1.2f, 50}, {0.999f, 254}, {1.0f, 255}, {0.5f, 127}, {0.0f, 0}};
+    const Case cases[] = {{1.2f, 255},  {0.999f, 255},
+                          {1.0f, 255},  {0.5f, 128},
+                          {0.0f, 0},    {-0.3f, 0},
+                          {0.002f, 1},  {0.001f, 0},
+                          {1e30f, 255}, {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         RasterImage image(1, 1, 0);
@@ -126,7 +139,19 @@ TEST_F(LumiStyleTest, ThumbnailLinesReadBackToTheSameBytes) {
     EXPECT_TRUE(alerts().empty());
 }
 
+// Thumbnail lines from a damaged file: the record keeps no picture (it is drawn again when shown)
+// and the JPEG data are read past whole, never taken for keywords, whatever the size line said.
 TEST_F(LumiStyleTest, ThumbnailDataWithoutAUsableSizeOrPictureLeaveTheRecordStale) {
+    // Real JPEG data of an 8 x 8 picture, to be declared at other sizes.
+    std::string eight;
+    {
+        LumiStyle source(&project());
+        source.setThumbnail(std::make_unique<ImageThumbnail>(8, 8));
+        ASSERT_EQ(save(path("eight.vlm"), source), 0);
+        eight = get(path("eight.vlm"));
+        ASSERT_EQ(eight.rfind("ThumbnailSize 8 8\n", 0), 0u);
+        eight = eight.substr(std::string("ThumbnailSize 8 8\n").size());
+    }
     struct Case {
         const char* what;
         std::string text;
@@ -135,6 +160,12 @@ TEST_F(LumiStyleTest, ThumbnailDataWithoutAUsableSizeOrPictureLeaveTheRecordStal
         {"data without a size", "JPEGBinaryThumbnail\n5\nabcde"},
         {"data that are no JPEG", "ThumbnailSize 4 4\nJPEGBinaryThumbnail\n5\nabcde"},
         {"a size no picture can have", "ThumbnailSize 0 4\nJPEGBinaryThumbnail\n5\nabcde"},
+        {"a picture of another size than declared", "ThumbnailSize 4 4\n" + eight},
+        {"a picture declared larger than it is", "ThumbnailSize 8 9\n" + eight},
+        {"a size far beyond any thumbnail", "ThumbnailSize 100000 100000\n" + eight},
+        {"a size beyond the bins' bound", "ThumbnailSize 2000 2000\n" + eight},
+        {"a size whose data never come", "ThumbnailSize 8 8\n"},
+        {"hexadecimal digits that are not", "ThumbnailSize 4 4\nJPEGThumbnail\n4\nzz99\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,10 +175,20 @@ TEST_F(LumiStyleTest, ThumbnailDataWithoutAUsableSizeOrPictureLeaveTheRecordStal
         put(file, c.text + "BinPosition 1 2\n");
         EXPECT_EQ(readSwatchFile(file, record), 0);
         EXPECT_TRUE(record.isThumbnailStale());
-        EXPECT_EQ(record.thumbnail(-1, -1, nullptr), nullptr);
         // The data were read past, not taken for keywords.
         EXPECT_TRUE(alerts().empty()) << alerts().front();
     }
+}
+
+// A count larger than what the file still holds is refused before anything is allocated; the
+// record keeps no picture.
+TEST_F(LumiStyleTest, AJpegCountBeyondTheFileIsRefused) {
+    LumiStyle record(&project());
+    const std::string file = path("short.vlm");
+    put(file, "ThumbnailSize 8 8\nJPEGBinaryThumbnail\n2000000000\n\xff\xd8\xff\xd9");
+    readSwatchFile(file, record);
+    EXPECT_TRUE(record.isThumbnailStale());
+    EXPECT_EQ(record.currentThumbnail(), nullptr);
 }
 
 TEST_F(LumiStyleTest, RenameRefusesTakenNamesAndMakesTheNameSafeForAFile) {
