@@ -552,7 +552,7 @@ bool LumiShaderBlock::openShaderEditor(bool alpha, bool fromThumbnail) {
     return s->edit(this, alpha ? kRgbEditorLive + 1 : kRgbEditorLive, false, fromThumbnail);
 }
 
-NodeTransform LumiShaderBlock::editTransform(const NodeTransform& current, int which) {
+NodeTransform LumiShaderBlock::editTransform(NodeTransform current, int which) {
     shader_block_detail::SharedState& st = shader_block_detail::shared();
     std::unique_ptr<LumiTransformEditor> dialog = materialChannelDialogs().makeTransformDialog(
         vlRect(st.transformX, st.transformY, st.transformX + 300, st.transformY + 190), "Transform",

@@ -128,7 +128,9 @@ class LumiShaderBlock : public vlControl {
     bool runChildCommand(int32_t id, int32_t value, int32_t* report);
     bool openShaderEditor(bool alpha, bool fromThumbnail);
     void chooseType(bool alpha, int32_t itemId);
-    NodeTransform editTransform(const NodeTransform& current, int which);
+    // The transform as it was when the dialog opened is kept by value: live updates change the
+    // shader's own.
+    NodeTransform editTransform(NodeTransform current, int which);
     double editBlur(double current, int which);
     void setFromBlock();
     void report(int32_t value) { notifyParent(value, 22); }
