@@ -163,7 +163,7 @@ void LumiMaterialChannel::layoutBlocks() {
         LumiShaderBlock& b = *blocks_[static_cast<size_t>(i)];
         vlRect r;
         b.bounds(&r);
-        b.moveTo(kBlockLeft, y);
+        b.setBounds(vlRect(kBlockLeft, y, kBlockLeft + r.width(), y + r.height()));
         b.setCommandId(kFirstBlockId + i);
         y += r.height() + 1;
     }
@@ -203,9 +203,15 @@ bool LumiMaterialChannel::deleteBlock(int index) {
 
 void LumiMaterialChannel::showTwirlForBlocks() {
     if (blocks_.empty())
-        hideTwirl(true);
+        closeAndHideTwirl();
     else
         showTwirl(false);
+}
+
+void LumiMaterialChannel::closeAndHideTwirl() {
+    // The arrow shows the pane's state: up before the pane closes.
+    twirlButton()->setUp();
+    hideTwirl(true);
 }
 
 bool LumiMaterialChannel::loadGreyscale() const {
@@ -426,10 +432,7 @@ bool LumiMaterialChannel::blockCommand(int index, int32_t value) {
             report(vlControl::kChangeBegins);
             if (deleteBlock(index)) {
                 report(kLayersChanged);
-                if (blocks_.empty())
-                    hideTwirl(true);
-                else
-                    showTwirl(false);
+                showTwirlForBlocks();
             }
             break;
         default:

@@ -112,6 +112,7 @@ class LumiMaterialChannel : public vlTwirlyPane {
     bool blockCommand(int index, int32_t value);
     void add(int32_t value);
     void showTwirlForBlocks();
+    void closeAndHideTwirl();
     void clearBlocks();
     void freeRetired();
     bool loadGreyscale() const;
