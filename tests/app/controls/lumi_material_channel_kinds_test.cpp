@@ -190,9 +190,10 @@ TEST_F(ChannelKindsTest, CustomRefractionAsksUntilTheIndexIsAboveZero) {
         // Every question starts from the index as it was before the first answer.
         for (double d : prompt.defaults)
             EXPECT_DOUBLE_EQ(d, 1.52) << c.what;
-        if (!alerts.empty())
+        if (!alerts.empty()) {
             EXPECT_EQ(alerts[0],
                       "Refraction indices should be larger than zero.\r\rPlease try again.");
+        }
         EXPECT_EQ(values(), (std::vector<int>{2})) << c.what;
     }
 }

@@ -36,9 +36,9 @@ void countBeep() {
 // A transform dialog whose modal run is a script of the test.
 class FakeTransformDialog : public LumiTransformEditor {
   public:
-    FakeTransformDialog(vlWindow* target, int32_t id,
-                        std::function<bool(FakeTransformDialog&)> script)
-        : target(target), id(id), script(std::move(script)) {}
+    FakeTransformDialog(vlWindow* to, int32_t commandId,
+                        std::function<bool(FakeTransformDialog&)> run)
+        : target(to), id(commandId), script(std::move(run)) {}
     void setup(const NodeTransform& t) override {
         fields = t;
         if (given) *given = t.scale();
@@ -72,8 +72,8 @@ class FakeTransformDialog : public LumiTransformEditor {
 
 class FakeValueDialog : public LumiValueEditor {
   public:
-    FakeValueDialog(vlWindow* target, int32_t id, std::function<bool(FakeValueDialog&)> script)
-        : target(target), id(id), script(std::move(script)) {}
+    FakeValueDialog(vlWindow* to, int32_t commandId, std::function<bool(FakeValueDialog&)> run)
+        : target(to), id(commandId), script(std::move(run)) {}
     void setValue(double v) override { current = v; }
     double value() const override { return current; }
     bool run() override { return script ? script(*this) : false; }
@@ -601,7 +601,9 @@ TEST_F(ShaderBlockTest, TransformDialogShowsAndStoresTheStoredScale) {
         EXPECT_DOUBLE_EQ(after.y, c.result.y) << c.what;
         EXPECT_EQ(b.transformDialog(), nullptr);
         // A live update reaches the shader already inverted back.
-        if (std::string(c.what) == "edited") EXPECT_DOUBLE_EQ(live[0].x, 0.25);
+        if (std::string(c.what) == "edited") {
+            EXPECT_DOUBLE_EQ(live[0].x, 0.25);
+        }
     }
     EXPECT_EQ(dialogs.transformTitle, "Transform");
     // The dialog opens where it was last closed, 300 x 190.
