@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/controls/lumi_material_channel_bitmaps.h"
 #include "app/controls/lumi_shader_block.h"
 #include "materials/colour_blend.h"
 #include "materials/material_channel.h"
@@ -18,24 +19,10 @@
 
 namespace lumi_material_channel_detail {
 
-constexpr int kW = LumiShaderBlock::kThumbWidth;
-constexpr int kH = LumiShaderBlock::kThumbHeight;
-
-// The thumbnail of a channel that contributes nothing: a mid grey tile with an empty frame.
+// The thumbnail of a channel that contributes nothing.
 vlPicture blankThumbnail() {
-    vlPicture p(20836);
-    if (p.hasPixels()) return p;
-    vlPicture drawn(kW, kH);
-    drawn.fill(vlFloatColor{0.62f, 0.62f, 0.62f, 1.0f});
-    for (int x = 6; x < kW - 6; ++x) {
-        drawn.setPixel(x, 6, vlFloatColor{0.45f, 0.45f, 0.45f, 1.0f});
-        drawn.setPixel(x, kH - 7, vlFloatColor{0.8f, 0.8f, 0.8f, 1.0f});
-    }
-    for (int y = 6; y < kH - 6; ++y) {
-        drawn.setPixel(6, y, vlFloatColor{0.45f, 0.45f, 0.45f, 1.0f});
-        drawn.setPixel(kW - 7, y, vlFloatColor{0.8f, 0.8f, 0.8f, 1.0f});
-    }
-    return drawn;
+    installMaterialChannelBitmaps();
+    return *pictureForResource(20836);
 }
 
 // RAII count of the commands being handled, so that a block control deleted from inside its own

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_material_channel_bitmaps.h"
 #include "app/controls/lumi_material_channel_dialogs.h"
 #include "core/matrix4.h"
 #include "core/vector3.h"
@@ -130,6 +131,7 @@ uint8_t channelByte(float value) {
 LumiShaderBlock::LumiShaderBlock(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                                  bool greyscale)
     : vlControl(bounds, parent, "LumiShaderBlock", commandId), greyscale_(greyscale) {
+    installMaterialChannelBitmaps();
     create();
     const vlColor back = shader_block_detail::grey(0.7);
     setBackgroundColor(back, false);
