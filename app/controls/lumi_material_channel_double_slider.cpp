@@ -25,7 +25,7 @@ void LumiMaterialChannelDoubleSlider::setSlider1Label(const char* text) {
 }
 
 void LumiMaterialChannelDoubleSlider::setSlider1Value(double value) {
-    slider1_->setCurrentValue(value);
+    setChannelSliderValue(*slider1_, value);
 }
 
 double LumiMaterialChannelDoubleSlider::slider1Value() const {
@@ -37,7 +37,7 @@ void LumiMaterialChannelDoubleSlider::setSlider2Label(const char* text) {
 }
 
 void LumiMaterialChannelDoubleSlider::setSlider2Value(double value) {
-    slider2_->setCurrentValue(value);
+    setChannelSliderValue(*slider2_, value);
 }
 
 double LumiMaterialChannelDoubleSlider::slider2Value() const {

@@ -21,6 +21,12 @@ void setChannelSliderLabel(vlSlider& slider, const char* text) {
     slider.refresh();
 }
 
+void setChannelSliderValue(vlSlider& slider, double value) {
+    slider.setCurrentValue(value);
+    if (vlEditField* field = slider.firstField())
+        field->setText(vlSlider::formatValue(slider.currentValue(), 0).c_str());
+}
+
 LumiMaterialChannelSingleSlider::LumiMaterialChannelSingleSlider(const vlRect& bounds,
                                                                  vlWindow* parent,
                                                                  int32_t commandId,
@@ -37,7 +43,7 @@ void LumiMaterialChannelSingleSlider::setSliderRange(double minimum, double maxi
     const double kept = std::clamp(slider_->currentValue(), minimum, std::max(minimum, maximum));
     slider_->setMinimum(minimum);
     slider_->setMaximum(maximum);
-    slider_->setCurrentValue(kept);
+    setChannelSliderValue(*slider_, kept);
 }
 
 void LumiMaterialChannelSingleSlider::setSliderLabel(const char* text) {
@@ -45,7 +51,7 @@ void LumiMaterialChannelSingleSlider::setSliderLabel(const char* text) {
 }
 
 void LumiMaterialChannelSingleSlider::setSliderValue(double value) {
-    slider_->setCurrentValue(value);
+    setChannelSliderValue(*slider_, value);
 }
 
 double LumiMaterialChannelSingleSlider::sliderValue() const {

@@ -35,3 +35,6 @@ std::unique_ptr<vlSlider> makeChannelSlider(vlWindow* contents, const vlRect& pl
                                             const char* label, int32_t id, double minimum,
                                             double maximum, double value);
 void setChannelSliderLabel(vlSlider& slider, const char* text);
+// The value, and its number field at once (the field otherwise follows at the slider's next
+// drawing, after it may have been drawn itself).
+void setChannelSliderValue(vlSlider& slider, double value);

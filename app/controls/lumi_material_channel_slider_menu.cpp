@@ -27,7 +27,7 @@ void LumiMaterialChannelSliderMenu::setSliderLabel(const char* text) {
 }
 
 void LumiMaterialChannelSliderMenu::setSliderValue(double value) {
-    slider_->setCurrentValue(value);
+    setChannelSliderValue(*slider_, value);
 }
 
 bool LumiMaterialChannelSliderMenu::isActive() const {
