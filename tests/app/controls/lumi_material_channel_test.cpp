@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/controls/lumi_material_channel_bitmaps.h"
 #include "app/controls/lumi_material_channel_dialogs.h"
+#include "app/controls/lumi_material_channel_transparency.h"
 #include "app/controls/lumi_shader_block.h"
 #include "materials/material_channel_bump.h"
 #include "materials/material_channel_color.h"
@@ -18,6 +20,7 @@
 #include "toolkit/controls/vl_checkbox.h"
 #include "toolkit/controls/vl_picture_button.h"
 #include "toolkit/controls/vl_picture_frame.h"
+#include "toolkit/vl_resource_bitmaps.h"
 
 namespace lumi_material_channel_test {
 
@@ -32,6 +35,12 @@ ShaderBlock* colourLayer(float r, float g, float b) {
     s->setColor(r, g, b, 1.0f);
     layer->setRgbShader(s);
     return layer;
+}
+
+// The connector picture's height, which puts the tree's top.
+int pictureForResourceHeight() {
+    installMaterialChannelBitmaps();
+    return pictureForResource(20648)->height();
 }
 
 class MaterialChannelRowTest : public ::testing::Test {
@@ -330,6 +339,57 @@ TEST_F(MaterialChannelRowTest, ChannelThumbnailComposesTheLayerImages) {
     row.renderChannelThumbnail(&channel);
     EXPECT_FALSE(row.isActive());
     EXPECT_EQ(rgbAt(row.channelThumbnail(), 10, 10)[0], static_cast<uint8_t>(blank.r * 255 + 0.5f));
+}
+
+TEST_F(MaterialChannelRowTest, TwirlArrowOpensAndClosesWithANotice) {
+    LumiMaterialChannel row(vlRect(0, 0, 340, 45), &parent, 100, 45, false);
+    row.show();
+    row.addBlock(nullptr, -1);
+    row.setOpenHeight(row.openHeight());
+    row.showTwirl(false);
+    values();
+    click(row.twirlButton());
+    EXPECT_TRUE(row.isOpen());
+    click(row.twirlButton());
+    EXPECT_FALSE(row.isOpen());
+    EXPECT_EQ(values(), (std::vector<int>{0, 0}));
+}
+
+TEST_F(MaterialChannelRowTest, ConnectorTreeRunsFromTheThumbnailToEachLayer) {
+    for (int extra : {0, 58}) {
+        // The transparency kind's header moves the tree down.
+        std::unique_ptr<LumiMaterialChannel> made;
+        if (extra == 0)
+            made = std::make_unique<LumiMaterialChannel>(vlRect(0, 0, 340, 102), &parent, 100, 102,
+                                                         false);
+        else
+            made = std::make_unique<LumiMaterialChannelTransparency>(vlRect(0, 0, 340, 102),
+                                                                     &parent, 103, 102, true);
+        LumiMaterialChannel& row = *made;
+        row.show();
+        for (int i = 0; i < 3; ++i)
+            row.addBlock(nullptr, -1);
+        row.setOpenHeight(row.openHeight());
+        row.showTwirl(true);
+        plat::Surface* s = paintedSurface(row.contents());
+        ASSERT_NE(s, nullptr);
+        const int connectorHeight = pictureForResourceHeight();
+        const int y0 = 37 + connectorHeight;
+        auto Y = [&](int i) { return y0 + 81 * i + 20 + extra; };
+        auto grey = [&](int x, int y) { return static_cast<int>(s->pixel(x, y).r); };
+        // The trunk, black, with its shadow one pixel left.
+        for (int y : {y0 + 2, Y(1) - 3, Y(2) - 2}) {
+            EXPECT_LT(grey(24, y), 10) << extra << " " << y;
+            EXPECT_NEAR(grey(23, y), 90, 3) << extra << " " << y;
+        }
+        // Each branch, black, and its shadow one pixel below.
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_LT(grey(29, Y(i)), 10) << extra << " " << i;
+            EXPECT_NEAR(grey(29, Y(i) + 1), 90, 3) << extra << " " << i;
+        }
+        // Below the last branch the trunk ends.
+        EXPECT_GT(grey(24, Y(2) + 6), 100) << extra;
+    }
 }
 
 }  // namespace lumi_material_channel_test
