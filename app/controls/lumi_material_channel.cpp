@@ -40,13 +40,11 @@ class Depth {
 
 }  // namespace lumi_material_channel_detail
 
-namespace material_channel_detail = lumi_material_channel_detail;
-
 LumiMaterialChannel::LumiMaterialChannel(const vlRect& bounds, vlWindow* parent, int32_t commandId,
                                          int closedHeight, bool greyscale)
     : vlTwirlyPane(bounds, parent, commandId, "", false, true, closedHeight),
       greyscale_(greyscale),
-      blankPicture_(material_channel_detail::blankThumbnail()) {
+      blankPicture_(lumi_material_channel_detail::blankThumbnail()) {
     const int w = bounds.width();
     vlWindow* in = contents();
     thumbnail_ = std::make_unique<vlPictureFrame>(
@@ -432,7 +430,7 @@ bool LumiMaterialChannel::blockCommand(int index, int32_t value) {
 }
 
 bool LumiMaterialChannel::onCommand(vlEvent& event) {
-    const material_channel_detail::Depth depth(commandDepth_);
+    const lumi_material_channel_detail::Depth depth(commandDepth_);
     if (event.value == vlControl::kChangeBegins) {
         report(vlControl::kChangeBegins);
         return true;

@@ -96,8 +96,6 @@ void setAll(float c[4], float value) {
 
 }  // namespace lumi_shader_block_detail
 
-namespace shader_block_detail = lumi_shader_block_detail;
-
 bool thumbnailSamplePoint(double& u, double& v, bool repeat) {
     if (!std::isfinite(u) || !std::isfinite(v)) return false;
     const bool inside = u >= 0.0 && u <= 1.0 && v >= 0.0 && v <= 1.0;
@@ -133,7 +131,7 @@ LumiShaderBlock::LumiShaderBlock(const vlRect& bounds, vlWindow* parent, int32_t
     : vlControl(bounds, parent, "LumiShaderBlock", commandId), greyscale_(greyscale) {
     installMaterialChannelBitmaps();
     create();
-    const vlColor back = shader_block_detail::grey(0.7);
+    const vlColor back = lumi_shader_block_detail::grey(0.7);
     setBackgroundColor(back, false);
     const int w = bounds.width();
 
@@ -200,7 +198,7 @@ void LumiShaderBlock::buildGroup(int index, int dx) {
     Group& g = groups_[index];
     const bool alpha = index == 1;
     const int32_t base = alpha ? kRgbThumbId + kAlphaGroupOffset : kRgbThumbId;
-    const vlColor back = shader_block_detail::grey(0.7);
+    const vlColor back = lumi_shader_block_detail::grey(0.7);
     const vlRect captionRect = alpha ? vlRect(162, 53, 195, 68) : vlRect(24, 53, 53, 68);
     g.caption = std::make_unique<vlCaption>(captionRect, this, alpha ? "Alpha" : "RGB", 0, 1, &back,
                                             true, 0, 0, nullptr, 0);
@@ -421,12 +419,12 @@ void LumiShaderBlock::renderThumbnails(const ShaderBlock& block, bool greyscale,
         for (int y = 0; y < kThumbHeight; ++y) {
             for (int x = 0; x < kThumbWidth; ++x) {
                 if (rgb == nullptr) {
-                    shader_block_detail::setAll(c, 1.0f);
+                    lumi_shader_block_detail::setAll(c, 1.0f);
                 } else {
-                    shader_block_detail::sample(*rgb, x, y, block.rgbRepeat, greyscale, c);
+                    lumi_shader_block_detail::sample(*rgb, x, y, block.rgbRepeat, greyscale, c);
                     if (block.rgbInverted) {
                         if (greyscale) {
-                            shader_block_detail::setAll(c, 1.0f - c[0]);
+                            lumi_shader_block_detail::setAll(c, 1.0f - c[0]);
                         } else {
                             c[0] = 1.0f - c[0];
                             c[1] = 1.0f - c[1];
@@ -448,21 +446,21 @@ void LumiShaderBlock::renderThumbnails(const ShaderBlock& block, bool greyscale,
         for (int y = 0; y < kThumbHeight; ++y) {
             for (int x = 0; x < kThumbWidth; ++x) {
                 if (alpha != nullptr) {
-                    shader_block_detail::sample(*alpha, x, y, block.alphaRepeat, true, c);
-                    if (block.alphaInverted) shader_block_detail::setAll(c, 1.0f - c[0]);
+                    lumi_shader_block_detail::sample(*alpha, x, y, block.alphaRepeat, true, c);
+                    if (block.alphaInverted) lumi_shader_block_detail::setAll(c, 1.0f - c[0]);
                     c[0] *= c[3];
                     c[1] *= c[3];
                     c[2] *= c[3];
                 } else if (rgb == nullptr) {
-                    shader_block_detail::setAll(c, 1.0f);
+                    lumi_shader_block_detail::setAll(c, 1.0f);
                 } else {
-                    shader_block_detail::sample(*rgb, x, y, block.rgbRepeat, false, c);
+                    lumi_shader_block_detail::sample(*rgb, x, y, block.rgbRepeat, false, c);
                     if (block.useLumForAlpha) {
                         c[3] = shaderLuminance(c);
                         premultiplyRGBA(c);
                         unpremultiplyRGBA(c);
                     }
-                    shader_block_detail::setAll(c, block.alphaInverted ? 1.0f - c[3] : c[3]);
+                    lumi_shader_block_detail::setAll(c, block.alphaInverted ? 1.0f - c[3] : c[3]);
                 }
                 putThumbnailPixel(pic, x, y, c);
             }
@@ -476,8 +474,8 @@ void LumiShaderBlock::renderThumbnails(const ShaderBlock& block, bool greyscale,
         bool transparent = false;
         for (int y = 0; y < kThumbHeight; ++y) {
             for (int x = 0; x < kThumbWidth; ++x) {
-                const uint8_t* cp = shader_block_detail::pixelAt(*rgbPic, x, y);
-                const int a = shader_block_detail::pixelAt(*alphaPic, x, y)[0];
+                const uint8_t* cp = lumi_shader_block_detail::pixelAt(*rgbPic, x, y);
+                const int a = lumi_shader_block_detail::pixelAt(*alphaPic, x, y)[0];
                 uint8_t* out = pic.pixels() + (static_cast<size_t>(y) * kThumbWidth + x) * 4;
                 float f[4];
                 for (int k = 0; k < 3; ++k) {
@@ -555,7 +553,7 @@ bool LumiShaderBlock::openShaderEditor(bool alpha, bool fromThumbnail) {
 }
 
 NodeTransform LumiShaderBlock::editTransform(NodeTransform current, int which) {
-    shader_block_detail::SharedState& st = shader_block_detail::shared();
+    lumi_shader_block_detail::SharedState& st = lumi_shader_block_detail::shared();
     std::unique_ptr<LumiTransformEditor> dialog = materialChannelDialogs().makeTransformDialog(
         vlRect(st.transformX, st.transformY, st.transformX + 300, st.transformY + 190), "Transform",
         this, which);
@@ -563,7 +561,7 @@ NodeTransform LumiShaderBlock::editTransform(NodeTransform current, int which) {
     dialog->setAutoApply(st.autoApply);
     transformDialog_ = dialog.get();
     NodeTransform shown = current;
-    shader_block_detail::invertScale(shown);
+    lumi_shader_block_detail::invertScale(shown);
     dialog->setup(shown);
     const bool accepted = dialog->run();
     dialog->position(&st.transformX, &st.transformY);
@@ -571,14 +569,14 @@ NodeTransform LumiShaderBlock::editTransform(NodeTransform current, int which) {
     NodeTransform result = current;
     if (accepted) {
         dialog->applyTo(result);
-        shader_block_detail::invertScale(result);
+        lumi_shader_block_detail::invertScale(result);
     }
     transformDialog_ = nullptr;
     return result;
 }
 
 double LumiShaderBlock::editBlur(double current, int which) {
-    shader_block_detail::SharedState& st = shader_block_detail::shared();
+    lumi_shader_block_detail::SharedState& st = lumi_shader_block_detail::shared();
     std::unique_ptr<LumiValueEditor> dialog = materialChannelDialogs().makeValueDialog(
         vlRect(st.blurX, st.blurY, st.blurX + 300, st.blurY + 190), this, "Shader Blur",
         "Blur Amount", 0.0, ShaderBlock::kMaxBlur, this, which);
@@ -605,7 +603,7 @@ bool LumiShaderBlock::runChildCommand(int32_t id, int32_t value, int32_t* report
             if (Shader* s = shaderOf(alpha); s != nullptr && transformDialog_ != nullptr) {
                 NodeTransform t = s->transform();
                 transformDialog_->applyTo(t);
-                shader_block_detail::invertScale(t);
+                lumi_shader_block_detail::invertScale(t);
                 s->setTransform(t);
             }
             return true;
@@ -728,9 +726,9 @@ bool LumiShaderBlock::draw(vlEvent&) {
     vlRect r;
     clientRect(&r);
     const int w = r.width(), h = r.height();
-    off.fillRect(vlRect(0, 41, 23, h), vlBrush(shader_block_detail::grey(0.5)));
-    off.fillRect(vlRect(1, 1, w, 40), vlBrush(shader_block_detail::grey(0.7)));
-    const vlColor edge = shader_block_detail::grey(0.6);
+    off.fillRect(vlRect(0, 41, 23, h), vlBrush(lumi_shader_block_detail::grey(0.5)));
+    off.fillRect(vlRect(1, 1, w, 40), vlBrush(lumi_shader_block_detail::grey(0.7)));
+    const vlColor edge = lumi_shader_block_detail::grey(0.6);
     vlPen pen(1, &edge);
     pen.select(&off);
     off.moveTo(0, 0);
