@@ -474,6 +474,9 @@ TEST_F(ShaderBlockTest, TypeMenuMakesShadersAndOpensTheirEditor) {
     EXPECT_EQ(slotDuringEditor, nullptr);
     EXPECT_EQ(values(), (std::vector<int>{-12345, 21}));
     EXPECT_EQ(rgbMenu->shownText(), "Color");
+    // The thumbnail's tooltip is the shader's.
+    EXPECT_EQ(std::string(b.rgbThumbnail()->tooltipText()),
+              "Double-click to open the Color Picker");
     EXPECT_EQ(rgbAt(b.rgbThumbnail(), 5, 5), (std::vector<uint8_t>{255, 0, 0}));
     // The same type again starts from the current settings (the editor is given red).
     rgbMenu->notifyParent(2, 22);
@@ -485,6 +488,7 @@ TEST_F(ShaderBlockTest, TypeMenuMakesShadersAndOpensTheirEditor) {
     EXPECT_EQ(b.block().rgbShader(), nullptr);
     EXPECT_EQ(opened.size(), 2u);
     EXPECT_EQ(rgbMenu->shownText(), "None");
+    EXPECT_STREQ(b.rgbThumbnail()->tooltipText(), "");
     // A layer map has no editor and copies nothing.
     b.typeMenu(true)->notifyParent(1007, 22);
     const auto* layerMap = dynamic_cast<const ShaderLayerMap*>(b.block().alphaShader());
