@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "anim/pose_settings.h"
+#include "app/controls/lumi_material_channel_dialogs.h"
 #include "app/controls/lumi_timeline_controls.h"
 #include "exchange/character_objects.h"
 #include "exchange/lumi_object_manager.h"
@@ -149,5 +150,6 @@ std::vector<ServiceRow> serviceReport() {
         row("ScreenPixelReader", kOptional, classOf(screenPixelReader())),
         // app/controls
         row("TimelineControlEdits", kOptional, classOf(timelineControlEdits())),
+        row("LumiMaterialChannelDialogs", kOptional, classOf(registeredMaterialChannelDialogs())),
     };
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/controls/lumi_material_channel_gallery.h"
 #include "app/controls/lumi_swatch_control.h"
 #include "app/controls/vl_background_chooser.h"
 #include "app/controls/vl_picture_chooser.h"
@@ -360,6 +361,37 @@ const std::vector<vlGalleryEntry>& controlGalleryEntries() {
          [](vlWindow* p, const vlRect& r) -> Made {
              return swatchCell(p, r, true, LumiStyle::kAdditional);
          }},
+        // The Material Editor's rows, the pointer on the channel's box.
+        {"channel-color", 340, 126,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return makeGalleryChannelRow(GalleryChannelKind::color, p, r);
+         },
+         60, 8},
+        {"channel-specular", 340, 137,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return makeGalleryChannelRow(GalleryChannelKind::specular, p, r);
+         },
+         60, 8},
+        {"channel-bump", 340, 126,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return makeGalleryChannelRow(GalleryChannelKind::bump, p, r);
+         },
+         60, 8},
+        {"channel-slider-menu", 340, 56,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return makeGalleryChannelRow(GalleryChannelKind::sliderMenu, p, r);
+         },
+         60, 8},
+        {"channel-transparency", 340, 183,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return makeGalleryChannelRow(GalleryChannelKind::transparency, p, r);
+         },
+         60, 8},
+        {"channel-reflectivity", 340, 210,
+         [](vlWindow* p, const vlRect& r) -> Made {
+             return makeGalleryChannelRow(GalleryChannelKind::reflectivity, p, r);
+         },
+         60, 8},
     };
     return entries;
 }
