@@ -156,9 +156,82 @@ TEST_F(UserBevelLibrariesTest, WrittenUserDrawnBevelsReadBack) {
     deleteSceneMember(chisel);
     deleteSceneMember(cove);
     ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
-    EXPECT_FALSE(std::filesystem::exists(UserBevelLibraries::userDrawnBevelsPath()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserBevelLibraries::userDrawnBevelsPath()));
+    EXPECT_EQ(get(UserBevelLibraries::userDrawnBevelsPath()), "");
     ASSERT_EQ(reread.loadUserDrawnBevels(), 0);
     EXPECT_EQ(reread.userDrawnBevels()->profileCount(), 0);
+    EXPECT_TRUE(ff_test::alerts().empty());
+    // Nothing of the temporary file is left beside it.
+    const std::filesystem::path folder =
+        std::filesystem::path(UserBevelLibraries::userDrawnBevelsPath()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
+}
+
+// A user-drawn bevels file read in is written back byte for byte.
+TEST_F(UserBevelLibrariesTest, GoldenUserDrawnBevelsFileReadsBackByteForByte) {
+    const std::string golden =
+        get(std::string(FF_TEST_DATA_DIR) + "/project/golden_user_drawn_bevels.txt");
+    ASSERT_FALSE(golden.empty()) << "tests/data/project/golden_user_drawn_bevels.txt is missing";
+    put(UserBevelLibraries::userDrawnBevelsPath(), golden);
+    UserBevelLibraries libraries;
+    ASSERT_EQ(libraries.loadUserDrawnBevels(), 0);
+    EXPECT_EQ(layerNames(libraries.userDrawnBevels()), Names({"Chisel", "Cove Deep", "Step"}));
+    gAsciiSaveMode = false;
+    ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(UserBevelLibraries::userDrawnBevelsPath()), golden);
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
+}
+
+// A per-user folder whose path with the file's name is longer than a fixed path buffer still
+// holds the file; a folder too long to name at all is refused, never cut to another name.
+TEST_F(UserBevelLibrariesTest, LongUserFolderPathsAreWholeOrRefused) {
+    const std::string base = path("h");
+    setEnv("FACETFORGE_HOME", base);
+    FilePath folder;
+    appDataFolder(folder);
+    const size_t suffix = std::string(folder.c_str()).size() - base.size();
+    const std::string message =
+        "\rUnable to open 'Velloran User-Drawn Bevels' file for writing.\r\rSettings may not be "
+        "saved properly.";
+    struct Case {
+        size_t folderLength;
+        bool refused;
+    };
+    for (const Case c : {Case{245, false}, Case{259, false}, Case{300, true}}) {
+        SCOPED_TRACE(c.folderLength);
+        const size_t pad = c.folderLength - suffix - base.size() - 1;
+        std::string home = base + "/";
+        for (size_t left = pad; left > 0;) {
+            const size_t part = std::min<size_t>(left, 100);
+            home += std::string(part, 'p');
+            left -= part;
+            if (left > 0) {
+                home += "/";
+                --left;
+            }
+        }
+        setEnv("FACETFORGE_HOME", home);
+        const std::string file = UserBevelLibraries::userDrawnBevelsPath();
+        UserBevelLibraries libraries;
+        drawnBevel(libraries.userDrawnBevels(), "Chisel", 5);
+        ff_test::alerts().clear();
+        if (c.refused) {
+            EXPECT_EQ(file, "");
+            EXPECT_EQ(libraries.writeUserBevelSettings(), -1);
+            EXPECT_EQ(ff_test::alerts(), Names({message}));
+            EXPECT_EQ(libraries.loadUserDrawnBevels(), 0);
+            EXPECT_EQ(libraries.userDrawnBevels()->profileCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(file.size(), c.folderLength + std::string("/Velloran User-Drawn Bevels").size());
+        ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
+        EXPECT_TRUE(ff_test::alerts().empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        UserBevelLibraries reread;
+        ASSERT_EQ(reread.loadUserDrawnBevels(), 0);
+        EXPECT_EQ(layerNames(reread.userDrawnBevels()), Names({"Chisel"}));
+    }
 }
 
 // A file that cannot be written is reported by its name; the bevels stay in memory and the file
