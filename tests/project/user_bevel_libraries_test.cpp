@@ -183,6 +183,54 @@ TEST_F(UserBevelLibrariesTest, GoldenUserDrawnBevelsFileReadsBackByteForByte) {
     EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
 }
 
+// Each error text of a damaged file is shown; a failing line stops the reading with its result,
+// and the bevels read before it stay.
+TEST_F(UserBevelLibrariesTest, DamagedUserDrawnBevelsFileIsReported) {
+    const std::string golden =
+        get(std::string(FF_TEST_DATA_DIR) + "/project/golden_user_drawn_bevels.txt");
+    const std::string second = "begin ProfileI\n name \"Cove Deep\"";
+    const size_t cut = golden.find(second);
+    ASSERT_NE(cut, std::string::npos);
+    const std::string first = golden.substr(0, cut);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fails;
+        const char* alert;  // the start of the one message shown, or none
+        Names bevels;
+    };
+    const Case cases[] = {
+        {"an unknown keyword between bevels", first + "bogus 1\n" + golden.substr(cut), false,
+         "Warning: Recovering from scene data error for command <<bogus>>",
+         Names({"Chisel", "Cove Deep", "Step"})},
+        {"an unknown class", first + "begin NoSuchClass\n" + golden.substr(cut), true,
+         "Scene error: unknown class <<NoSuchClass>>", Names({"Chisel"})},
+        {"a bevel cut inside a class name", golden.substr(0, cut + second.size() + 40), true,
+         "Error processing scene command <<begin>> for class <<ProfileI>>",
+         Names({"Chisel", "Cove Deep"})},
+        // The end of the input ends the reading wherever it is: the bevel is kept as far as read.
+        {"a bevel cut after its name", golden.substr(0, cut + second.size() + 1), false, nullptr,
+         Names({"Chisel", ""})},
+        {"bytes that are no text", std::string("\0\x01\xff\xfe", 4), false,
+         "Warning: Ignoring zero byte", Names()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(UserBevelLibraries::userDrawnBevelsPath(), c.text);
+        ff_test::alerts().clear();
+        UserBevelLibraries libraries;
+        const int result = libraries.loadUserDrawnBevels();
+        EXPECT_EQ(result != 0, c.fails) << result;
+        if (c.alert == nullptr) {
+            EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
+        } else {
+            ASSERT_EQ(ff_test::alerts().size(), 1u);
+            EXPECT_EQ(ff_test::alerts()[0].rfind(c.alert, 0), 0u) << ff_test::alerts()[0];
+        }
+        EXPECT_EQ(layerNames(libraries.userDrawnBevels()), c.bevels);
+    }
+}
+
 // A per-user folder whose path with the file's name is longer than a fixed path buffer still
 // holds the file; a folder too long to name at all is refused, never cut to another name.
 TEST_F(UserBevelLibrariesTest, LongUserFolderPathsAreWholeOrRefused) {
