@@ -90,6 +90,7 @@ ProfileI* UserBevelLibraries::findUserEdgeStyle(const char* fileName) const {
 
 int UserBevelLibraries::loadUserDrawnBevels() {
     userDrawnBevels_ = std::make_unique<SceneX>(kUserDrawnBevelsName);
+    fileKnown_ = true;
     const std::string path = userDrawnBevelsPath();
     AFileIO io(nullptr, false);
     if (path.empty() || io.openRead(path.c_str()) != 0) return 0;
@@ -108,7 +109,9 @@ int UserBevelLibraries::loadUserDrawnBevels() {
 
 int UserBevelLibraries::writeUserBevelSettings() {
     // Without bevels the file is still written, empty, so that a deleted last bevel stays
-    // deleted; the file takes its new contents only once they are whole.
+    // deleted; but libraries that never read nor wrote the file know of no bevel to delete, and
+    // an empty write would wipe the user's bevels. The file takes new contents only once whole.
+    if (userDrawnBevels_->profileCount() == 0 && !fileKnown_) return 0;
     const std::string path = userDrawnBevelsPath();
     const bool saveMode = gAsciiSaveMode;
     gAsciiSaveMode = true;
@@ -119,7 +122,10 @@ int UserBevelLibraries::writeUserBevelSettings() {
     // Closing replaces the old file, and only when every write succeeded.
     if (io.closeWrite() != 0) result = -1;
     gAsciiSaveMode = saveMode;
-    if (result == 0) return 0;
+    if (result == 0) {
+        fileKnown_ = true;
+        return 0;
+    }
     const std::string text = std::string("\rUnable to open '") + kUserDrawnBevelsFile +
                              "' file for writing.\r\rSettings may not be saved properly.";
     alertMessage(text.c_str());

@@ -282,6 +282,31 @@ TEST_F(UserBevelLibrariesTest, LongUserFolderPathsAreWholeOrRefused) {
     }
 }
 
+// Libraries that never read the file hold no bevel they could have deleted: without bevels they
+// leave the file as it is, or make none; once they read it, none left writes it empty.
+TEST_F(UserBevelLibrariesTest, EmptyLibrariesWriteOnlyOnceTheyKnowTheFile) {
+    const std::string path = UserBevelLibraries::userDrawnBevelsPath();
+    {
+        UserBevelLibraries fresh;
+        ASSERT_EQ(fresh.writeUserBevelSettings(), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    const std::string golden =
+        get(std::string(FF_TEST_DATA_DIR) + "/project/golden_user_drawn_bevels.txt");
+    put(path, golden);
+    UserBevelLibraries fresh;
+    ASSERT_EQ(fresh.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(path), golden);
+
+    UserBevelLibraries reader;
+    ASSERT_EQ(reader.loadUserDrawnBevels(), 0);
+    while (reader.userDrawnBevels()->profileCount() > 0)
+        deleteSceneMember(reader.userDrawnBevels()->profile(0));
+    ASSERT_EQ(reader.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(path), "");
+    EXPECT_TRUE(ff_test::alerts().empty());
+}
+
 // A file that cannot be written is reported by its name; the bevels stay in memory and the file
 // from before is left as it was.
 TEST_F(UserBevelLibrariesTest, UnwritableUserDrawnBevelsAreReported) {
