@@ -171,15 +171,11 @@ int readVersionKey(CommandIO* io, CommandEnabler* object) {
     return 0;
 }
 
-int readMaxBounces(CommandIO* io, CommandEnabler*) {
+// A number of the preferences that keeps a program-wide copy: set through its setter.
+template <void (ProjectPrefs::*Setter)(int)>
+int readPrefWithCopy(CommandIO* io, CommandEnabler*) {
     int v = 0;
-    if (readInt(io, v) == 0) MaxBounces = v;
-    return 0;
-}
-
-int readMaxShadowBounces(CommandIO* io, CommandEnabler*) {
-    int v = 0;
-    if (readInt(io, v) == 0) MaxShadowBounces = v;
+    if (readInt(io, v) == 0) (projectPrefs().*Setter)(v);
     return 0;
 }
 
@@ -355,9 +351,10 @@ int readTextDialogSize(CommandIO* io, CommandEnabler* object) {
     return readTextDialogPair(io, object, true);
 }
 int readTextDialogLastFont(CommandIO* io, CommandEnabler* object) {
-    char text[255];
-    if (io->readToken(text, sizeof text) != 0) return 0;
-    if (LumiTextManager* texts = self(object)->textManager()) texts->setLastFontUsed(text);
+    // The whole name: a cut one would name another font or none.
+    std::string text;
+    if (io->readTokenText(text) != 0) return 0;
+    if (LumiTextManager* texts = self(object)->textManager()) texts->setLastFontUsed(text.c_str());
     return 0;
 }
 
@@ -480,15 +477,15 @@ void LumiSceneManager::registerManagerCommands() {
     registerCommand("ViewerMode", readViewerMode);
     registerCommand("ViewerTool", readViewerTool);
     registerCommand("ObjectAxisMode", readObjectAxisMode);
-    registerCommand("MaxBounces", readMaxBounces);
-    registerCommand("MaxShadowBounces", readMaxShadowBounces);
+    registerCommand("MaxBounces", readPrefWithCopy<&ProjectPrefs::setMaxBounces>);
+    registerCommand("MaxShadowBounces", readPrefWithCopy<&ProjectPrefs::setMaxShadowBounces>);
     registerCommand("ReflectivityBlendingStyle", readBlendingStyle);
     registerCommand("HardShadingAngle", readHardShadingAngle);
     registerCommand("BackgroundMedia", readBackgroundMedia);
     registerCommand("DefaultGroup", readDefaultGroup);
     registerCommand("DuplicationOffset", readDuplicationOffset);
-    registerCommand("ShaderTextureWidth", readPref<&ProjectPrefs::shaderTextureWidth>);
-    registerCommand("ShaderTextureHeight", readPref<&ProjectPrefs::shaderTextureHeight>);
+    registerCommand("ShaderTextureWidth", readPrefWithCopy<&ProjectPrefs::setShaderTextureWidth>);
+    registerCommand("ShaderTextureHeight", readPrefWithCopy<&ProjectPrefs::setShaderTextureHeight>);
     registerCommand("NumberUndos", readNumberUndos);
     registerCommand("AdvancedGLLighting", readPrefSwitch<&ProjectPrefs::advancedGLLighting>);
     registerCommand("ShowTexturesSetup", readPrefSwitch<&ProjectPrefs::showTexturesSetup>);
@@ -598,9 +595,11 @@ int LumiSceneManager::writeCommands(CommandIO* io) {
                           "AmbientOcclusion",    "NumAmbientRays",
                           "AmbientDistance",     "AmbientDarkness"})
         render(k);
+    // The preferences carry every setting they read, so that a value the user gave survives
+    // the rewrite when the program closes.
+    check(io->printLine("MaxBounces %d\n", MaxBounces));
+    check(io->printLine("MaxShadowBounces %d\n", MaxShadowBounces));
     if (project) {
-        check(io->printLine("MaxBounces %d\n", MaxBounces));
-        check(io->printLine("MaxShadowBounces %d\n", MaxShadowBounces));
         check(io->printLine("ReflectivityBlendingStyle %s\n",
                             nameOf(kBlendStyles, ReflectivityBlendingStyle, "Normal")));
     }
@@ -638,6 +637,12 @@ int LumiSceneManager::writeCommands(CommandIO* io) {
         check(io->printLine("TimelineSync %d\n", p.timelineSync));
         check(io->printLine("ShowToolTips %d\n", p.showToolTips));
         check(io->printLine("ShowNativeFonts %d\n", p.showNativeFonts));
+        check(io->printLine("ShowTexturesECW %d\n", p.showTexturesECW));
+        check(io->printLine("ShowTexturesComp %d\n", p.showTexturesComp));
+        check(io->printLine("HighQualityGLTextures %d\n", p.highQualityGLTextures));
+        check(io->printLine("HideGLRenderWindows %d\n", p.hideGLRenderWindows));
+        check(io->printLine("RetainTexturesBetweenRenders %d\n", p.retainTexturesBetweenRenders));
+        check(io->printLine("SaveRenderLogs %d\n", p.saveRenderLogs));
     }
     if (trackManager_ != nullptr) {
         if (project)

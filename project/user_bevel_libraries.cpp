@@ -21,6 +21,13 @@ constexpr char kUserEdgeStylesName[] = "UserEdgeStyles";
 constexpr char kUserDrawnBevelsName[] = "UserDrawnBevelsStyles";
 constexpr char kUserDrawnBevelsFile[] = "Velloran User-Drawn Bevels";
 
+// folder/name as a string of any length; empty when the folder's own path was cut (it names some
+// other folder), so that nothing is read from or written to the wrong place.
+std::string inFolder(const FilePath& folder, const char* name) {
+    if (folder.isTruncated() || folder.isEmpty()) return std::string();
+    return std::string(folder.c_str()) + "/" + name;
+}
+
 std::string fileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -37,18 +44,20 @@ UserBevelLibraries::UserBevelLibraries()
 UserBevelLibraries::~UserBevelLibraries() = default;
 
 std::string UserBevelLibraries::userDrawnBevelsPath() {
-    FilePath path;
-    appDataFolder(path, kUserDrawnBevelsFile);
-    return path.c_str();
+    FilePath folder;
+    appDataFolder(folder);
+    return inFolder(folder, kUserDrawnBevelsFile);
 }
 
 bool UserBevelLibraries::rescanUserEdgeStyles() {
     userEdgeStyles_ = std::make_unique<SceneX>(kUserEdgeStylesName);
-    FilePath folder;
-    librariesFolder(folder, kProductName, "Custom Edges", false);
+    FilePath libraries;
+    librariesFolder(libraries, kProductName, nullptr, false);
+    const std::string folder = inFolder(libraries, "Custom Edges");
+    if (folder.empty()) return true;
     std::vector<std::string> files;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.c_str(), ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (!entry.is_directory(ec)) files.push_back(entry.path().string());
     }
     // The file system's order is arbitrary; the menus number the edges in name order.
@@ -81,8 +90,10 @@ ProfileI* UserBevelLibraries::findUserEdgeStyle(const char* fileName) const {
 
 int UserBevelLibraries::loadUserDrawnBevels() {
     userDrawnBevels_ = std::make_unique<SceneX>(kUserDrawnBevelsName);
+    fileKnown_ = true;
+    const std::string path = userDrawnBevelsPath();
     AFileIO io(nullptr, false);
-    if (io.openRead(userDrawnBevelsPath().c_str()) != 0) return 0;
+    if (path.empty() || io.openRead(path.c_str()) != 0) return 0;
     const int depth = io.stackDepth();
     io.pushObject(userDrawnBevels_.get());
     int result = 0;
@@ -97,22 +108,24 @@ int UserBevelLibraries::loadUserDrawnBevels() {
 }
 
 int UserBevelLibraries::writeUserBevelSettings() {
+    // Without bevels the file is still written, empty, so that a deleted last bevel stays
+    // deleted; but libraries that never read nor wrote the file know of no bevel to delete, and
+    // an empty write would wipe the user's bevels. The file takes new contents only once whole.
+    if (userDrawnBevels_->profileCount() == 0 && !fileKnown_) return 0;
     const std::string path = userDrawnBevelsPath();
-    if (userDrawnBevels_->profileCount() == 0) {
-        std::error_code ec;
-        std::filesystem::remove(path, ec);
-        return 0;
-    }
     const bool saveMode = gAsciiSaveMode;
     gAsciiSaveMode = true;
     AFileIO io(nullptr, false);
-    int result = io.openWrite(path.c_str());
+    int result = path.empty() ? -1 : io.openWrite(path.c_str());
     for (int i = 0; result == 0 && i < userDrawnBevels_->profileCount(); ++i)
         result = userDrawnBevels_->profile(i)->writeObject(&io);
     // Closing replaces the old file, and only when every write succeeded.
     if (io.closeWrite() != 0) result = -1;
     gAsciiSaveMode = saveMode;
-    if (result == 0) return 0;
+    if (result == 0) {
+        fileKnown_ = true;
+        return 0;
+    }
     const std::string text = std::string("\rUnable to open '") + kUserDrawnBevelsFile +
                              "' file for writing.\r\rSettings may not be saved properly.";
     alertMessage(text.c_str());

@@ -35,19 +35,25 @@ class UserBevelLibraries {
     // result.
     int loadUserDrawnBevels();
     // Writes every user-drawn bevel, in order, to the user-drawn bevels file in text form (the
-    // program's save mode is left as it was). Without bevels no file is made, and one left from
-    // before is removed so that a deleted last bevel stays deleted. 0, or -1 after telling the
-    // user the file could not be written (the bevels stay in memory, the old file as it was).
+    // program's save mode is left as it was), under a temporary name renamed over the old file
+    // once whole. Without bevels the file is written empty, so that a deleted last bevel stays
+    // deleted, once these libraries have read or written the file (before that there is nothing
+    // they could have deleted, and the file stays as it is). 0, or -1 after telling the user the
+    // file could not be written (the bevels stay in memory, the old file as it was).
     int writeUserBevelSettings();
     // Both libraries as the start of the program reads them, once; later calls do nothing.
     void loadOnce();
 
+    // The user-drawn bevels file in the per-user application folder, however long; empty when
+    // that folder's own path is too long to be named.
     static std::string userDrawnBevelsPath();
 
   private:
     std::unique_ptr<SceneX> userEdgeStyles_;
     std::unique_ptr<SceneX> userDrawnBevels_;
     bool loaded_ = false;
+    // The user-drawn bevels were read from the file or written to it.
+    bool fileKnown_ = false;
 };
 
 // The program's libraries.

@@ -240,18 +240,20 @@ TEST(ProjectSaveName, AppendsTheExtensionWhenTheNameHasNone) {
         EXPECT_EQ(projectSaveName(in), out) << in;
 }
 
-TEST(RecentProjects, ReadingKeepsTenAndSavingNine) {
+// A save keeps as many recent projects as reading gives back: ten.
+TEST(RecentProjects, ReadingAndSavingKeepTen) {
     ProjectPrefs prefs;
     for (int i = 0; i < 12; ++i)
         prefs.appendRecentScene(std::to_string(i));
     EXPECT_EQ(prefs.recentProjects.size(), 10u);
     prefs.addRecentScene("5");
-    EXPECT_EQ(prefs.recentProjects.size(), 9u);
+    EXPECT_EQ(prefs.recentProjects.size(), 10u);
     EXPECT_EQ(prefs.recentProjects[0], "5");
     EXPECT_EQ(prefs.recentProjects[1], "0");
     prefs.addRecentScene("new");
     EXPECT_EQ(prefs.recentProjects[0], "new");
-    EXPECT_EQ(prefs.recentProjects.size(), 9u);
+    EXPECT_EQ(prefs.recentProjects.size(), 10u);
+    EXPECT_EQ(prefs.recentProjects[9], "8");
 }
 
 }  // namespace project_files_test

@@ -156,9 +156,155 @@ TEST_F(UserBevelLibrariesTest, WrittenUserDrawnBevelsReadBack) {
     deleteSceneMember(chisel);
     deleteSceneMember(cove);
     ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
-    EXPECT_FALSE(std::filesystem::exists(UserBevelLibraries::userDrawnBevelsPath()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(UserBevelLibraries::userDrawnBevelsPath()));
+    EXPECT_EQ(get(UserBevelLibraries::userDrawnBevelsPath()), "");
     ASSERT_EQ(reread.loadUserDrawnBevels(), 0);
     EXPECT_EQ(reread.userDrawnBevels()->profileCount(), 0);
+    EXPECT_TRUE(ff_test::alerts().empty());
+    // Nothing of the temporary file is left beside it.
+    const std::filesystem::path folder =
+        std::filesystem::path(UserBevelLibraries::userDrawnBevelsPath()).parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
+}
+
+// A user-drawn bevels file read in is written back byte for byte.
+TEST_F(UserBevelLibrariesTest, GoldenUserDrawnBevelsFileReadsBackByteForByte) {
+    const std::string golden =
+        get(std::string(FF_TEST_DATA_DIR) + "/project/golden_user_drawn_bevels.txt");
+    ASSERT_FALSE(golden.empty()) << "tests/data/project/golden_user_drawn_bevels.txt is missing";
+    put(UserBevelLibraries::userDrawnBevelsPath(), golden);
+    UserBevelLibraries libraries;
+    ASSERT_EQ(libraries.loadUserDrawnBevels(), 0);
+    EXPECT_EQ(layerNames(libraries.userDrawnBevels()), Names({"Chisel", "Cove Deep", "Step"}));
+    gAsciiSaveMode = false;
+    ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(UserBevelLibraries::userDrawnBevelsPath()), golden);
+    EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
+}
+
+// Each error text of a damaged file is shown; a failing line stops the reading with its result,
+// and the bevels read before it stay.
+TEST_F(UserBevelLibrariesTest, DamagedUserDrawnBevelsFileIsReported) {
+    const std::string golden =
+        get(std::string(FF_TEST_DATA_DIR) + "/project/golden_user_drawn_bevels.txt");
+    const std::string second = "begin ProfileI\n name \"Cove Deep\"";
+    const size_t cut = golden.find(second);
+    ASSERT_NE(cut, std::string::npos);
+    const std::string first = golden.substr(0, cut);
+    struct Case {
+        const char* what;
+        std::string text;
+        bool fails;
+        const char* alert;  // the start of the one message shown, or none
+        Names bevels;
+    };
+    const Case cases[] = {
+        {"an unknown keyword between bevels", first + "bogus 1\n" + golden.substr(cut), false,
+         "Warning: Recovering from scene data error for command <<bogus>>",
+         Names({"Chisel", "Cove Deep", "Step"})},
+        {"an unknown class", first + "begin NoSuchClass\n" + golden.substr(cut), true,
+         "Scene error: unknown class <<NoSuchClass>>", Names({"Chisel"})},
+        {"a bevel cut inside a class name", golden.substr(0, cut + second.size() + 40), true,
+         "Error processing scene command <<begin>> for class <<ProfileI>>",
+         Names({"Chisel", "Cove Deep"})},
+        // The end of the input ends the reading wherever it is: the bevel is kept as far as read.
+        {"a bevel cut after its name", golden.substr(0, cut + second.size() + 1), false, nullptr,
+         Names({"Chisel", ""})},
+        {"bytes that are no text", std::string("\0\x01\xff\xfe", 4), false,
+         "Warning: Ignoring zero byte", Names()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(UserBevelLibraries::userDrawnBevelsPath(), c.text);
+        ff_test::alerts().clear();
+        UserBevelLibraries libraries;
+        const int result = libraries.loadUserDrawnBevels();
+        EXPECT_EQ(result != 0, c.fails) << result;
+        if (c.alert == nullptr) {
+            EXPECT_TRUE(ff_test::alerts().empty()) << ff_test::alerts()[0];
+        } else {
+            ASSERT_EQ(ff_test::alerts().size(), 1u);
+            EXPECT_EQ(ff_test::alerts()[0].rfind(c.alert, 0), 0u) << ff_test::alerts()[0];
+        }
+        EXPECT_EQ(layerNames(libraries.userDrawnBevels()), c.bevels);
+    }
+}
+
+// A per-user folder whose path with the file's name is longer than a fixed path buffer still
+// holds the file; a folder too long to name at all is refused, never cut to another name.
+TEST_F(UserBevelLibrariesTest, LongUserFolderPathsAreWholeOrRefused) {
+    const std::string base = path("h");
+    setEnv("FACETFORGE_HOME", base);
+    FilePath folder;
+    appDataFolder(folder);
+    const size_t suffix = std::string(folder.c_str()).size() - base.size();
+    const std::string message =
+        "\rUnable to open 'Velloran User-Drawn Bevels' file for writing.\r\rSettings may not be "
+        "saved properly.";
+    struct Case {
+        size_t folderLength;
+        bool refused;
+    };
+    for (const Case c : {Case{245, false}, Case{259, false}, Case{300, true}}) {
+        SCOPED_TRACE(c.folderLength);
+        const size_t pad = c.folderLength - suffix - base.size() - 1;
+        std::string home = base + "/";
+        for (size_t left = pad; left > 0;) {
+            const size_t part = std::min<size_t>(left, 100);
+            home += std::string(part, 'p');
+            left -= part;
+            if (left > 0) {
+                home += "/";
+                --left;
+            }
+        }
+        setEnv("FACETFORGE_HOME", home);
+        const std::string file = UserBevelLibraries::userDrawnBevelsPath();
+        UserBevelLibraries libraries;
+        drawnBevel(libraries.userDrawnBevels(), "Chisel", 5);
+        ff_test::alerts().clear();
+        if (c.refused) {
+            EXPECT_EQ(file, "");
+            EXPECT_EQ(libraries.writeUserBevelSettings(), -1);
+            EXPECT_EQ(ff_test::alerts(), Names({message}));
+            EXPECT_EQ(libraries.loadUserDrawnBevels(), 0);
+            EXPECT_EQ(libraries.userDrawnBevels()->profileCount(), 0);
+            continue;
+        }
+        EXPECT_EQ(file.size(), c.folderLength + std::string("/Velloran User-Drawn Bevels").size());
+        ASSERT_EQ(libraries.writeUserBevelSettings(), 0);
+        EXPECT_TRUE(ff_test::alerts().empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(file));
+        UserBevelLibraries reread;
+        ASSERT_EQ(reread.loadUserDrawnBevels(), 0);
+        EXPECT_EQ(layerNames(reread.userDrawnBevels()), Names({"Chisel"}));
+    }
+}
+
+// Libraries that never read the file hold no bevel they could have deleted: without bevels they
+// leave the file as it is, or make none; once they read it, none left writes it empty.
+TEST_F(UserBevelLibrariesTest, EmptyLibrariesWriteOnlyOnceTheyKnowTheFile) {
+    const std::string path = UserBevelLibraries::userDrawnBevelsPath();
+    {
+        UserBevelLibraries fresh;
+        ASSERT_EQ(fresh.writeUserBevelSettings(), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    const std::string golden =
+        get(std::string(FF_TEST_DATA_DIR) + "/project/golden_user_drawn_bevels.txt");
+    put(path, golden);
+    UserBevelLibraries fresh;
+    ASSERT_EQ(fresh.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(path), golden);
+
+    UserBevelLibraries reader;
+    ASSERT_EQ(reader.loadUserDrawnBevels(), 0);
+    while (reader.userDrawnBevels()->profileCount() > 0)
+        deleteSceneMember(reader.userDrawnBevels()->profile(0));
+    ASSERT_EQ(reader.writeUserBevelSettings(), 0);
+    EXPECT_EQ(get(path), "");
+    EXPECT_TRUE(ff_test::alerts().empty());
 }
 
 // A file that cannot be written is reported by its name; the bevels stay in memory and the file
