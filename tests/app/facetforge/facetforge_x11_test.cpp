@@ -338,10 +338,7 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
 // What a user does with the bundled project: File > Open through the dialog, a letter dragged in
 // Object mode (a click selects it first; the once-a-run Tweak warning is answered), Control+Z,
 // then File > Save Scene As: the file holds what the program saves for the project untouched.
-// Not run yet: the saved project still differs after the undo in two ways, both open faults: every
-// letter keeps a Y rotation of -0.026266 degrees, and "profile_cam" has been framed on the text
-// after the reference was saved (translate -16.5 50 56.07, ortho-width 224.29).
-TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
+TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     start(path("p.vlp"));
     const std::string window = mainWindow();
@@ -375,9 +372,8 @@ TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
         waitForWindowStill();
     };
     ASSERT_NO_FATAL_FAILURE(fileDialog(51, "Select Stridemaker Scene file", path("title.vlp")));
-    // The opened project's panel frame sits one cascade step down and right: its Main Camera
-    // view shows the "F" here.
-    const int fx = x + 688, fy = y + 354;
+    // The stem of the "F" in the Main Camera view (upper right) of the opened project.
+    const int fx = x + 633, fy = y + 310;
     const std::string at = std::to_string(fx) + " " + std::to_string(fy);
     ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(fx + 100) + " " +
                            std::to_string(fy + 100) + " key o")

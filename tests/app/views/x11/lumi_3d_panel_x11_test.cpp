@@ -24,6 +24,7 @@
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
 #include "project/project_undo.h"
+#include "project/scene_object_commands.h"
 #include "render/gl/gl_context_family.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -438,6 +439,71 @@ TEST_F(PanelTest, TheTweakWarningLeavesTheSelectionExactlyInPlace) {
         undoState(&scene(), after, redo);
         EXPECT_EQ(after, before) << tool;
     }
+}
+
+// A release that may have changed the selection tells the object manager at once, so the panels
+// that follow the selection (the Material Splits view frames itself on the selected style) are
+// up to date before the project is saved; camera gestures and zooms leave the selection alone.
+TEST_F(PanelTest, AReleaseThatMaySelectReportsTheSelection) {
+    struct Reports : SceneObjectCommands {
+        void deselectAll() override {}
+        void selectAll(bool, bool) override {}
+        void selectionChanged(bool) override { ++count; }
+        void deleteSelectedObjects(bool, bool, bool) override {}
+        void resetSelectionCache() override {}
+        int count = 0;
+    } reports;
+    SceneObjectCommands* const program = sceneObjectCommands();
+    struct Restore {
+        SceneObjectCommands* program;
+        ~Restore() { setSceneObjectCommands(program); }
+    } restore{program};
+    setSceneObjectCommands(&reports);
+    projectPrefs().doIAlertAboutTweaks = 0;
+    struct WarningBack {
+        ~WarningBack() { projectPrefs().doIAlertAboutTweaks = 1; }
+    } warningBack;
+    Object* holder = ObjectP::createNullObject(&scene(), "holder", 0);
+    Object* box = ObjectP::createSphere(&scene(), "box", 20.0);
+    box->reparent(holder->nameHandle());
+    LumiSceneView* view = panel->viewport(2);
+    ASSERT_NE(view, nullptr);
+    vlRect r;
+    view->clientRect(&r);
+    const vlPoint at(r.width() / 2, r.height() / 2);
+    struct Case {
+        const char* what;
+        int mode;
+        int tool;
+        int dx;
+        bool editable;
+        int reports;
+    };
+    const Case cases[] = {
+        {"object click", tool_numbers::kObjectMode, tool_numbers::kTrack, 0, true, 1},
+        {"object drag", tool_numbers::kObjectMode, tool_numbers::kTrack, 30, true, 1},
+        {"camera click", tool_numbers::kCameraMode, tool_numbers::kTumble, 0, true, 1},
+        {"camera drag", tool_numbers::kCameraMode, tool_numbers::kTumble, 30, true, 0},
+        {"zoom click", tool_numbers::kCameraMode, tool_numbers::kZoom, 0, true, 0},
+        {"zoom-out click", tool_numbers::kCameraMode, tool_numbers::kZoomOut, 0, true, 0},
+        {"click in a view that is not editable", tool_numbers::kObjectMode, tool_numbers::kTrack, 0,
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        reports.count = 0;
+        view->setEditable(c.editable);
+        view->setMode(c.mode);
+        view->setTool(c.tool);
+        vlEvent press;
+        press.point = at;
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(at.x() + c.dx, at.y() + c.dx);
+        if (c.dx != 0) view->onMouseMove(move);
+        view->onMouseUp(move);
+        EXPECT_EQ(reports.count, c.reports) << c.what;
+    }
+    view->setEditable(true);
 }
 
 // The tool keys choose for the viewport under the pointer, even while another viewport holds the
