@@ -748,7 +748,19 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
         renderView_.bandRect[2] = event.point.x();
         renderView_.bandRect[3] = event.point.y();
     }
-    requestRedraw();
+    // Outside Camera mode a drag seen through a standard camera moves what every viewport of the
+    // 3D Preview shows, and a drag of the main camera what the Light Editor shows.
+    auto* multi = dynamic_cast<LumiMultiSceneView*>(parent());
+    if (multi != nullptr && mode_ != tool_numbers::kCameraMode &&
+        standard_cameras::isStandardName(cameraName_)) {
+        redrawPanelViews();
+    } else {
+        requestRedraw();
+    }
+    if (multi != nullptr && isMainCameraName()) {
+        if (ProjectPanel* lights = projectPanel(kLightEditorPanel))
+            lights->run(PanelStep::update, 1);
+    }
     vlGLWindow::onMouseMove(event);
     return false;
 }

@@ -334,6 +334,38 @@ TEST_F(PanelTest, AReleaseRedrawsEveryViewport) {
         EXPECT_TRUE(panel->viewport(k)->needsRedraw()) << k;
 }
 
+// Each drag step outside Camera mode redraws every viewport, as what moves shows in all of them;
+// a camera drag in Camera mode redraws only its own view until the release.
+TEST_F(PanelTest, ADragStepOutsideCameraModeRedrawsEveryViewport) {
+    struct Case {
+        int mode;
+        int tool;
+        bool all;
+    };
+    const Case cases[] = {
+        {tool_numbers::kObjectMode, tool_numbers::kTrack, true},
+        {tool_numbers::kLightMode, tool_numbers::kTumble, true},
+        {tool_numbers::kCameraMode, tool_numbers::kTumble, false},
+    };
+    LumiSceneView* dragged = panel->viewport(2);
+    ASSERT_NE(dragged, nullptr);
+    for (const Case& c : cases) {
+        dragged->setMode(c.mode);
+        dragged->setTool(c.tool);
+        vlEvent press;
+        press.point = vlPoint(60, 60);
+        dragged->onMouseDown(press);
+        for (int k = 1; k <= 4; ++k)
+            panel->viewport(k)->setNeedsRedraw(false);
+        vlEvent move;
+        move.point = vlPoint(80, 70);
+        dragged->onMouseMove(move);
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(panel->viewport(k)->needsRedraw(), c.all || k == 2) << c.mode << " " << k;
+        dragged->onMouseUp(move);
+    }
+}
+
 // In Object mode a press acts on the selection: a drag over an object nobody selected moves
 // nothing; a click selects it, then the same drag moves it as one undo level, every viewport
 // redraws, and the undo puts it back where it was.
@@ -1112,6 +1144,8 @@ TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
 // The first object drag of the run while drags are tweaks: the user is warned and the selection
 // stays where it was; later drags move it.
 TEST_F(SceneViewTest, TheFirstTweakOfTheRunIsWarnedAbout) {
+    // A new run: an earlier test of this program may have shown the warning.
+    LumiSceneView::forgetTweakWarning();
     auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
     scene().addToSelection(box, false, true, false);
     view->setStandardCamera(8);
