@@ -77,6 +77,53 @@ int64_t monotonicNs() {
     return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// The program's golden pictures are made by tools/make_program_picture.sh --goldens, which runs
+// this program with FF_WRITE_PROGRAM_GOLDENS naming the folder to write them to. Two pictures
+// agree when they have the same size and at most 1 % of their pixels differ by more than 24 in a
+// channel: the drawing is the same, while the software rasteriser's rounding on another processor
+// and the fonts' hinting may move an edge by a pixel.
+constexpr int kChannelTolerance = 24;
+constexpr double kPixelShareTolerance = 0.01;
+
+// Why the screen's rectangle does not agree with the golden picture of that name; empty when it
+// does (or was written as the golden).
+std::string compareWithGolden(const std::string& name, int x, int y, int width, int height) {
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty())
+        return "the screen could not be read";
+    if (const char* folder = std::getenv("FF_WRITE_PROGRAM_GOLDENS")) {
+        const std::string out = std::string(folder) + "/" + name;
+        return shot.writePng(out) ? std::string() : "could not write " + out;
+    }
+    const std::string golden = std::string(FF_PROGRAM_GOLDEN_DIR) + "/" + name;
+    plat::Surface expected(0, 0);
+    if (!expected.readPng(golden))
+        return golden + " is missing: make it with tools/make_program_picture.sh --goldens";
+    const std::string seen = (std::filesystem::temp_directory_path() / ("seen-" + name)).string();
+    if (expected.width() != shot.width() || expected.height() != shot.height()) {
+        shot.writePng(seen);
+        return golden + " is " + std::to_string(expected.width()) + "x" +
+               std::to_string(expected.height()) + ", the screen " + std::to_string(shot.width()) +
+               "x" + std::to_string(shot.height()) + " (saved as " + seen + ")";
+    }
+    long differing = 0;
+    for (int py = 0; py < shot.height(); ++py) {
+        for (int px = 0; px < shot.width(); ++px) {
+            const plat::Rgb a = shot.pixel(px, py);
+            const plat::Rgb b = expected.pixel(px, py);
+            if (std::abs(a.r - b.r) > kChannelTolerance ||
+                std::abs(a.g - b.g) > kChannelTolerance || std::abs(a.b - b.b) > kChannelTolerance)
+                ++differing;
+        }
+    }
+    const long total = static_cast<long>(shot.width()) * shot.height();
+    if (static_cast<double>(differing) <= kPixelShareTolerance * static_cast<double>(total))
+        return std::string();
+    shot.writePng(seen);
+    return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ from " +
+           golden + " (the screen saved as " + seen + ")";
+}
+
 class FacetforgeProgram : public ff_test::TempHomeTest {
   protected:
     void SetUp() override {
@@ -424,6 +471,24 @@ TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     EXPECT_TRUE(get(path("after.vlp")) == reference)
         << "the undone drag left the project changed: diff " << path("reference.vlp") << " "
         << path("after.vlp");
+}
+
+// The program as it looks on the bundled project: the main window, the File menu open, and the
+// 3D Preview's four viewports, against the golden pictures (see compareWithGolden).
+TEST_F(FacetforgeProgram, LooksAsItsGoldenPictures) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    // The pointer away from the window, so that nothing shows it is hovered.
+    ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
+    waitForWindowStill();
+    EXPECT_EQ(compareWithGolden("program-title.png", x_, y_, width_, height_), "");
+    EXPECT_EQ(compareWithGolden("program-four-views.png", x + 7, y + 84, 1166, 790), "");
+    click(x + 20, y + 10);
+    EXPECT_EQ(compareWithGolden("program-file-menu.png", x, y, 300, 320), "");
 }
 
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
