@@ -1300,10 +1300,63 @@ TEST_F(SceneViewTest, TheViewMenuMovesTheStripsCamera) {
     Camera* main = scene().findCamera("dflt_cam");
     const double mainTumble = main->tumbleLeftRight();
     menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, 10518, kEventOther);  // "Right"
-    const StandardView* right = StandardView::at(2);
+    // The view from +x: the menu's index 2 is the standard view code 1 (code 2 looks from -x).
+    const StandardView* right = StandardView::at(1);
     ASSERT_NE(right, nullptr);
     EXPECT_DOUBLE_EQ(user->tumbleLeftRight(), right->tumbleLeftRight);
     EXPECT_DOUBLE_EQ(main->tumbleLeftRight(), mainTumble);
+}
+
+// A lens or a standard view chosen from the strip is one undo level of its camera.
+TEST_F(SceneViewTest, ALensOrViewFromTheStripIsOneUndoLevel) {
+    setUndoDepth(&scene(), 10);
+    view->setStandardCamera(2);
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "|CamAlt1", view.get());
+    view->setTopMenu(menu);
+    struct Case {
+        const char* what;
+        int32_t menuId;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"telephoto", LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kTelephoto},
+        {"orthographic", LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kOrthographic},
+        {"high right", LumiSceneViewTopMenu::kViewMenuId, 10514},
+        {"bottom", LumiSceneViewTopMenu::kViewMenuId, 10521},
+    };
+    const auto levels = [&] {
+        int position = 0;
+        int redo = 0;
+        undoState(&scene(), position, redo);
+        return position;
+    };
+    for (const Case& c : cases) {
+        Camera* camera = scene().findCamera("|CamAlt1");
+        ASSERT_NE(camera, nullptr) << c.what;
+        const Vector3 eye = camera->eye();
+        const Vector3 target = camera->target();
+        const double lens = camera->lens();
+        const CameraProjection projection = camera->projection();
+        const int before = levels();
+        menu->sendCommand(c.menuId, c.value, kEventOther);
+        EXPECT_EQ(levels(), before + 1) << c.what;
+        // "High Right" looks from above (code 4), "Bottom" from below (code 9), not from the
+        // codes of their menu indexes (5 from below, 10 the lighting camera's placement).
+        if (c.menuId == LumiSceneViewTopMenu::kViewMenuId) {
+            const StandardView* placed = StandardView::at(c.value == 10514 ? 4 : 9);
+            ASSERT_NE(placed, nullptr);
+            EXPECT_DOUBLE_EQ(scene().findCamera("|CamAlt1")->tumbleUpDown(), placed->tumbleUpDown)
+                << c.what;
+        }
+        ASSERT_NE(undoProject(*manager), -1) << c.what;
+        Camera* restored = scene().findCamera("|CamAlt1");
+        ASSERT_NE(restored, nullptr) << c.what;
+        EXPECT_LT(cameraMoved(eye, target, *restored), 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ(restored->lens(), lens) << c.what;
+        EXPECT_EQ(restored->projection(), projection) << c.what;
+        EXPECT_EQ(levels(), before) << c.what;
+    }
 }
 
 TEST_F(SceneViewTest, AViewMenuCommandMarksOnlyTheMainCamera) {
