@@ -5,6 +5,7 @@
 #include <string>
 
 #include "anim/anim_group.h"
+#include "anim/anim_pose.h"
 #include "anim/anim_transition.h"
 #include "anim/element_cache.h"
 #include "anim/segment_factory.h"
@@ -263,6 +264,11 @@ void AnimTrack::copyTrack(const AnimTrack& other) {
         // The kind's own settings (pose layouts, launch order and seed, paths) come along, or a
         // copied track (an undo level, a duplicate) would lose them.
         copy->assignFrom(0, *source);
+        // A copied track is the same track: an unseeded pose stays unseeded (a pose copy seeds it
+        // afresh), or an undo level would give the poses back with other random layouts.
+        auto* pose = dynamic_cast<AnimPose*>(copy);
+        if (const auto* from = dynamic_cast<const AnimPose*>(source); pose != nullptr && from)
+            pose->poseSettings = from->poseSettings;
         copy->setDirty(source->isDirty());
         if (auto* t = dynamic_cast<AnimTransition*>(copy))
             t->launchOrder = static_cast<const AnimTransition*>(source)->launchOrder;

@@ -268,11 +268,11 @@ void LumiCameraManager::setCameraView(int view) {
     setCameraViewIndex(view, false);
 }
 
-void LumiCameraManager::setCameraViewIndex(int index, bool checkpoint, Camera* camera) {
+void LumiCameraManager::setCameraViewIndex(int index, bool checkpoint, Camera* camera, bool frame) {
     if (camera == nullptr) camera = currentCamera();
     if (checkpoint) checkpointViewCamera(camera);
     if (index >= 0 && index <= 10) {
-        setCameraStandardView(camera, standardViewCode(index), true, false, false, false);
+        setCameraStandardView(camera, standardViewCode(index), true, false, false, frame);
         refreshCurrentView();
         return;
     }

@@ -61,8 +61,10 @@ class LumiCameraManager : public CameraViewService {
     void setCameraView(int view) override;
     // The view menu's index: 0-10 a standard view (Front, Back, Right, Left, Top, High Right, Low
     // Right, High Left, Low Left, -, Bottom); 11 up the list position index - 11 when that is a
-    // saved view (1 up). With checkpoint, an undo level of the camera first.
-    void setCameraViewIndex(int index, bool checkpoint, Camera* camera = nullptr);
+    // saved view (1 up). With checkpoint, an undo level of the camera first; with frame, a
+    // standard view is framed on the scene as it is placed (setCameraStandardView).
+    void setCameraViewIndex(int index, bool checkpoint, Camera* camera = nullptr,
+                            bool frame = false);
 
     LumiCameraView* addCameraView(const char* name, const Camera* camera = nullptr);
     // Takes a view read from a file (appended at the end).

@@ -127,6 +127,14 @@ void runIdleTasks() {
     tooltipIdle();
 }
 
+namespace {
+LoopIdleHook gLoopIdleHook = nullptr;
+}  // namespace
+
+void setLoopIdleHook(LoopIdleHook hook) {
+    gLoopIdleHook = hook;
+}
+
 void redrawAllWindows() {
     runIdleTasks();
 }
@@ -143,6 +151,7 @@ int runMainLoop(vlWindow* window) {
         if (!plat::peekMessage(nullptr, false)) {
             repeatCheck(kMainIdle, true);
             runIdleTasks();
+            if (gLoopIdleHook != nullptr) gLoopIdleHook();
             plat::waitMessage(1);
             continue;
         }
@@ -198,6 +207,7 @@ int runModalLoop(vlWindow* window) {
             repeatCheck(kModalIdle, false);
             if (!s.endLoop) {
                 runIdleTasks();
+                if (gLoopIdleHook != nullptr) gLoopIdleHook();
                 plat::waitMessage(30);
             }
         }

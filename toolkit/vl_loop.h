@@ -38,6 +38,10 @@ vlWindow* loopWindow();
 // Idle hooks of the focused window's tree, then the repaint of the loop's window and of every
 // document window.
 void runIdleTasks();
+// Called by the main and modal loops each time they find nothing queued, after the idle tasks:
+// the program's drawn-and-idle mark. None by default.
+using LoopIdleHook = void (*)();
+void setLoopIdleHook(LoopIdleHook hook);
 void runIdleOnTree(vlWindow* window);
 // Disables (enable false) or re-enables every top-level window except one; nested modal loops
 // keep only the innermost dialog usable and give the outer one back when it ends.

@@ -1,16 +1,20 @@
 // facetforge: the program. With a project file (".vlp" or ".vla") it opens it; without one it
 // offers the start-up dialog. --screenshot OUT.png FILE saves the whole window as the X server
-// shows it once it is drawn and idle, then quits.
+// shows it once it is drawn and idle, then quits. With FACETFORGE_IDLE_FD naming an inherited
+// pipe the program writes a line there each time it is drawn and idle (see IdleMark).
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/dialogs/unattended_answers.h"
 #include "app/shell/app_frame_window.h"
 #include "app/shell/app_parts.h"
 #include "app/shell/desktop_integration.h"
+#include "app/shell/idle_mark.h"
 #include "app/shell/velloran_app.h"
 #include "platform/draw/canvas.h"
 #include "platform/window/native_window.h"
@@ -29,7 +33,7 @@ void usage() {
 
 // Dispatches what the X server sent until nothing has arrived for the quiet time (the window is
 // drawn and idle) or the limit passes.
-void settle(int quietMs, int limitMs) {
+void settle(int quietMs, int limitMs, IdleMark* mark) {
     using Clock = std::chrono::steady_clock;
     const auto limit = Clock::now() + std::chrono::milliseconds(limitMs);
     auto lastMessage = Clock::now();
@@ -42,6 +46,7 @@ void settle(int quietMs, int limitMs) {
             plat::dispatchMessage(m);
         }
         runIdleTasks();
+        if (!any && mark != nullptr) mark->pass();
         plat::syncDisplay();
         if (any) lastMessage = Clock::now();
         if (Clock::now() - lastMessage >= std::chrono::milliseconds(quietMs)) return;
@@ -91,6 +96,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    std::unique_ptr<IdleMark> idleMark;
+    if (const char* fd = std::getenv("FACETFORGE_IDLE_FD")) {
+        std::string why;
+        const int descriptor = IdleMark::descriptorFrom(fd, &why);
+        if (descriptor < 0) {
+            std::fprintf(stderr, "facetforge: FACETFORGE_IDLE_FD: %s; no idle marks\n",
+                         why.c_str());
+        } else {
+            idleMark = std::make_unique<IdleMark>(descriptor);
+            IdleMark::install(idleMark.get());
+        }
+    }
+
     int result = 0;
     bool saved = true;
     {
@@ -98,7 +116,7 @@ int main(int argc, char** argv) {
         if (!screenshot.empty()) {
             app->setSplashShown(false);
             app->setLoopRunner([&](vlWindow*) {
-                settle(2500, 20000);
+                settle(2500, 20000, idleMark.get());
                 saved = saveScreenshot(app->frameHandle(), screenshot);
             });
         }
@@ -122,6 +140,7 @@ int main(int argc, char** argv) {
         if (plat::isWindow(frame)) plat::destroyWindow(frame);
         delete app;
     }
+    IdleMark::install(nullptr);
     plat::closeDisplay();
     if (!saved) {
         std::fprintf(stderr, "facetforge: could not save the screenshot %s\n", screenshot.c_str());

@@ -15,6 +15,8 @@
 #include "exchange/lumi_object_manager.h"
 #include "materials/images/image_map.h"
 #include "platform/window/native_window.h"
+#include "project/camera_view_manager.h"
+#include "project/camera_view_service.h"
 #include "project/libraries/style_managers.h"
 #include "project/lumi_scene_manager.h"
 #include "project/panel_registry.h"
@@ -746,7 +748,19 @@ bool LumiSceneView::onMouseMove(vlEvent& event) {
         renderView_.bandRect[2] = event.point.x();
         renderView_.bandRect[3] = event.point.y();
     }
-    requestRedraw();
+    // Outside Camera mode a drag seen through a standard camera moves what every viewport of the
+    // 3D Preview shows, and a drag of the main camera what the Light Editor shows.
+    auto* multi = dynamic_cast<LumiMultiSceneView*>(parent());
+    if (multi != nullptr && mode_ != tool_numbers::kCameraMode &&
+        standard_cameras::isStandardName(cameraName_)) {
+        redrawPanelViews();
+    } else {
+        requestRedraw();
+    }
+    if (multi != nullptr && isMainCameraName()) {
+        if (ProjectPanel* lights = projectPanel(kLightEditorPanel))
+            lights->run(PanelStep::update, 1);
+    }
     vlGLWindow::onMouseMove(event);
     return false;
 }
@@ -801,6 +815,19 @@ bool LumiSceneView::onMouseUp(vlEvent& event) {
     if (pressed && (zoomTool || commit) && !spaceNavigation_ && selectionEnabled_) {
         int32_t group = 0;
         manipulator_->mouseUp(false, &group, alt, false, false);
+    }
+    // What the release selected is told to the panels that follow the selection now, so that
+    // what they derive from it (the Material Splits view framed on the style) is in the project
+    // before anything else happens, not only at their next refresh.
+    const bool zoomLike =
+        tool_ == tool_numbers::kZoom ||
+        (dragStarted_ && mode_ == tool_numbers::kCameraMode && tool_ != tool_numbers::kArrow);
+    if (pressed && commit && !zoomLike && tool_ != tool_numbers::kZoomOut && !spaceNavigation_ &&
+        editable_) {
+        if (SceneObjectCommands* commands = sceneObjectCommands())
+            commands->selectionChanged(false);
+        if (auto* cameras = dynamic_cast<LumiCameraManager*>(cameraViewService()))
+            cameras->refreshCurrentView();
     }
     for (int32_t& v : renderView_.bandRect)
         v = -1;

@@ -6,6 +6,8 @@
 
 #include "app/views/lumi_scene_view.h"
 #include "app/views/standard_cameras.h"
+#include "project/camera_view_manager.h"
+#include "project/camera_view_service.h"
 #include "project/lumi_scene_manager.h"
 #include "scene/camera.h"
 #include "scene/current_scene_source.h"
@@ -129,8 +131,22 @@ void LumiSceneViewTopMenu::setLensLabel(const std::string& lensType) {
     }
 }
 
+namespace {
+
+// The program's camera manager, or none (a view outside the program).
+LumiCameraManager* cameraManager() {
+    return dynamic_cast<LumiCameraManager*>(cameraViewService());
+}
+
+}  // namespace
+
 void LumiSceneViewTopMenu::applyLensPreset(int preset) {
-    setCameraLensPreset(camera(), preset);
+    // A lens chosen from the menu is one undo level of the strip's camera.
+    if (LumiCameraManager* cameras = cameraManager()) {
+        cameras->setLensPreset(preset, true, camera());
+    } else {
+        setCameraLensPreset(camera(), preset);
+    }
 }
 
 void LumiSceneViewTopMenu::syncToStandardCamera(int number) {
@@ -168,8 +184,15 @@ bool LumiSceneViewTopMenu::onCommand(vlEvent& event) {
     } else if (event.id == kViewMenuId && value >= 0) {
         for (const ViewMenuItem& view : kStandardViews) {
             // The strip's own camera, which need not be the scene's main one.
-            if (view.id == value)
-                setCameraStandardView(camera(), view.index, false, false, false, false);
+            if (view.id != value) continue;
+            // One undo level of the camera; the index is the menu's, which the manager turns
+            // into the standard view's code.
+            if (LumiCameraManager* cameras = cameraManager()) {
+                cameras->setCameraViewIndex(view.index, true, camera(), true);
+            } else {
+                setCameraStandardView(camera(), standardViewCode(view.index), true, false, false,
+                                      true);
+            }
         }
         if (view_ != nullptr && (value == kFitAll || value == kFitSelected)) {
             view_->frameMembers(value == kFitSelected);

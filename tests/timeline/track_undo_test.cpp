@@ -246,4 +246,32 @@ TEST_F(TrackUndo, EveryTrackCommandUndoesAndRedoesToTheSameBytes) {
     }
 }
 
+// A gesture in a 3D view snapshots the tracks with the members it moves. Poses saved without
+// seeds (a seed is drawn only when settings are copied onto another pose) must come back without
+// seeds, not with the clock's, or the undone project saves differently and lays out differently.
+TEST_F(TrackUndo, UnseededPosesUndoAMovedMemberToTheSameBytes) {
+    auto* track = dynamic_cast<AnimTrack*>(scene_->animTrack(0));
+    ASSERT_NE(track, nullptr);
+    for (AnimTrackSegment* segment : track->segments()) {
+        if (auto* p = dynamic_cast<AnimPose*>(segment)) {
+            p->poseSettings.shuffleSeed = 0;
+            p->poseSettings.distributeSeed = 0;
+            p->poseSettings.randomizeSeed = 0;
+        }
+    }
+    const std::string before = saved("before.vlp");
+    ASSERT_NE(before.find("shuffleSeed 0\n"), std::string::npos);
+    Object* a = scene_->findObject("a");
+    ASSERT_NE(a, nullptr);
+    DynArray<SceneMember*> gesture(0, 4);
+    gesture.append(track);
+    gesture.append(a);
+    const int levels = undoLevels();
+    ASSERT_EQ(checkpointMemberList(gesture, true), 0);
+    EXPECT_EQ(undoLevels(), levels + 1);
+    a->localTransform().setTranslate(12, 0, 0);
+    undoAndRebuild();
+    EXPECT_TRUE(saved("after.vlp") == before) << difference("before.vlp", "after.vlp");
+}
+
 }  // namespace track_undo_test

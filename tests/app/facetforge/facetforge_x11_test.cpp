@@ -1,13 +1,16 @@
 // The program as a user starts it: under an X server of the test's own, driven by xdotool.
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,31 +70,58 @@ std::vector<plat::Rgb> capture(int x, int y, int width, int height) {
     return pixels;
 }
 
-// Waits until the rectangle's pixels stay the same over several captures in a row, so that what
-// the program was drawing is on the screen however slow the machine is; false after a minute.
-bool waitForStill(int x, int y, int width, int height) {
-    constexpr int kSameCapturesNeeded = 4;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::vector<plat::Rgb> last = capture(x, y, width, height);
-    int same = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        std::vector<plat::Rgb> now = capture(x, y, width, height);
-        same = !now.empty() && now == last ? same + 1 : 0;
-        if (same >= kSameCapturesNeeded) return true;
-        last = std::move(now);
-    }
-    return false;
+// The system's monotonic clock, which the program's idle marks carry.
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
-// Waits until the rectangle no longer shows the pixels given, then until it is still.
-bool waitForChange(const std::vector<plat::Rgb>& before, int x, int y, int width, int height) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (capture(x, y, width, height) == before) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+// The program's golden pictures are made by tools/make_program_picture.sh --goldens, which runs
+// this program with FF_WRITE_PROGRAM_GOLDENS naming the folder to write them to. Two pictures
+// agree when they have the same size and at most 1 % of their pixels differ by more than 24 in a
+// channel: the drawing is the same, while the software rasteriser's rounding on another processor
+// and the fonts' hinting may move an edge by a pixel.
+constexpr int kChannelTolerance = 24;
+constexpr double kPixelShareTolerance = 0.01;
+
+// Why the screen's rectangle does not agree with the golden picture of that name; empty when it
+// does (or was written as the golden).
+std::string compareWithGolden(const std::string& name, int x, int y, int width, int height) {
+    plat::Surface shot(0, 0);
+    if (!plat::captureScreen(x, y, width, height, &shot) || shot.empty())
+        return "the screen could not be read";
+    if (const char* folder = std::getenv("FF_WRITE_PROGRAM_GOLDENS")) {
+        const std::string out = std::string(folder) + "/" + name;
+        return shot.writePng(out) ? std::string() : "could not write " + out;
     }
-    return waitForStill(x, y, width, height);
+    const std::string golden = std::string(FF_PROGRAM_GOLDEN_DIR) + "/" + name;
+    plat::Surface expected(0, 0);
+    if (!expected.readPng(golden))
+        return golden + " is missing: make it with tools/make_program_picture.sh --goldens";
+    const std::string seen = (std::filesystem::temp_directory_path() / ("seen-" + name)).string();
+    if (expected.width() != shot.width() || expected.height() != shot.height()) {
+        shot.writePng(seen);
+        return golden + " is " + std::to_string(expected.width()) + "x" +
+               std::to_string(expected.height()) + ", the screen " + std::to_string(shot.width()) +
+               "x" + std::to_string(shot.height()) + " (saved as " + seen + ")";
+    }
+    long differing = 0;
+    for (int py = 0; py < shot.height(); ++py) {
+        for (int px = 0; px < shot.width(); ++px) {
+            const plat::Rgb a = shot.pixel(px, py);
+            const plat::Rgb b = expected.pixel(px, py);
+            if (std::abs(a.r - b.r) > kChannelTolerance ||
+                std::abs(a.g - b.g) > kChannelTolerance || std::abs(a.b - b.b) > kChannelTolerance)
+                ++differing;
+        }
+    }
+    const long total = static_cast<long>(shot.width()) * shot.height();
+    if (static_cast<double>(differing) <= kPixelShareTolerance * static_cast<double>(total))
+        return std::string();
+    shot.writePng(seen);
+    return std::to_string(differing) + " of " + std::to_string(total) + " pixels differ from " +
+           golden + " (the screen saved as " + seen + ")";
 }
 
 class FacetforgeProgram : public ff_test::TempHomeTest {
@@ -111,13 +141,18 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
+        if (idle_ >= 0) close(idle_);
         ff_test::TempHomeTest::TearDown();
     }
-    // Starts the program on the file and waits for its main window.
+    // Starts the program on the file, with a pipe for its idle marks.
     void start(const std::string& file) {
+        int marks[2];
+        ASSERT_EQ(pipe(marks), 0);
         pid_ = fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
+            close(marks[0]);
+            setenv("FACETFORGE_IDLE_FD", std::to_string(marks[1]).c_str(), 1);
             setenv("FACETFORGE_HOME", path("home").c_str(), 1);
             // The GL driver's threads and Cairo's display caches are not ours to count here.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -128,6 +163,29 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
                       static_cast<char*>(nullptr));
             _exit(127);
         }
+        close(marks[1]);
+        idle_ = marks[0];
+    }
+    // Waits for an idle mark taken after this call: the program has handled and drawn every input
+    // the X server had taken by then (xdotool's, which has returned). False when the program has
+    // ended or no mark came within a minute.
+    bool waitForIdle() {
+        const int64_t since = monotonicNs();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd ready{idle_, POLLIN, 0};
+            if (poll(&ready, 1, 200) <= 0) continue;
+            char buf[512];
+            const ssize_t n = read(idle_, buf, sizeof buf);
+            if (n <= 0) return false;
+            marks_.append(buf, static_cast<size_t>(n));
+            for (size_t end; (end = marks_.find('\n')) != std::string::npos;) {
+                const int64_t stamp = std::strtoll(marks_.c_str() + 5, nullptr, 10);
+                marks_.erase(0, end + 1);
+                if (stamp > since) return true;
+            }
+        }
+        return false;
     }
     std::string mainWindow() {
         const std::vector<std::string> found = windowsNamed("Facetforge", 30000);
@@ -146,9 +204,11 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
         width_ = std::max(1, std::atoi(size.c_str()));
         height_ = std::max(1, std::atoi(size.c_str() + size.find('x') + 1));
     }
-    // Waits until the whole main window is drawn and still.
-    void waitForWindowStill() {
-        ASSERT_TRUE(waitForStill(x_, y_, width_, height_)) << "the window never stopped changing";
+    // Waits until the program has drawn everything and is idle.
+    void waitForWindowStill() { ASSERT_TRUE(waitForIdle()) << "the program never became idle"; }
+    // Waits until the program is idle again, then tells whether the main window changed.
+    bool waitForChange(const std::vector<plat::Rgb>& before) {
+        return waitForIdle() && capture(x_, y_, width_, height_) != before;
     }
     // Waits until the menu bar is drawn (after the splash): the bar's right end is light.
     bool waitForMenuBar(int x, int y) {
@@ -168,7 +228,8 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
                                   .c_str()),
                   0)
             << "xdotool (package xdotool) is needed";
-        waitForWindowStill();
+        // A click that ends the program leaves no mark to wait for.
+        waitForIdle();
     }
     // File > Exit through the menu bar.
     void chooseExit(int x, int y) {
@@ -190,6 +251,8 @@ class FacetforgeProgram : public ff_test::TempHomeTest {
     }
 
     pid_t pid_ = -1;
+    int idle_ = -1;
+    std::string marks_;  // what was read of the idle marks past the last whole line
     int x_ = 0, y_ = 0, width_ = 1, height_ = 1;
 };
 
@@ -257,7 +320,7 @@ TEST_F(FacetforgeProgram, ClosingAChangedSceneAsksToSave) {
                            "mouseup 1")
                               .c_str()),
               0);
-    ASSERT_TRUE(waitForChange(before, x_, y_, width_, height_)) << "the tumble changed nothing";
+    ASSERT_TRUE(waitForChange(before)) << "the tumble changed nothing";
     chooseExit(x, y);
     const std::vector<std::string> question = windowsNamed("Velloran", 10000);
     ASSERT_EQ(question.size(), 1u) << "closing a changed scene asked nothing";
@@ -328,20 +391,18 @@ TEST_F(FacetforgeProgram, EditUndoByTwoClicksPutsATumbledCameraBack) {
                            "10 sleep 0.2 mouseup 1")
                               .c_str()),
               0);
-    ASSERT_TRUE(waitForChange(before, x + 650, y + 150, 450, 280)) << "the tumble changed nothing";
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_FALSE(same(before, shot())) << "the tumble changed nothing";
     click(x + 58, y + 9);   // Edit
     click(x + 85, y + 31);  // Undo
-    // The click waited until the window was still, so the view shows the undone camera.
+    // The click waited until the program was idle, so the view shows the undone camera.
     EXPECT_TRUE(same(before, shot())) << "Edit > Undo did not put the camera back";
 }
 
 // What a user does with the bundled project: File > Open through the dialog, a letter dragged in
 // Object mode (a click selects it first; the once-a-run Tweak warning is answered), Control+Z,
 // then File > Save Scene As: the file holds what the program saves for the project untouched.
-// Not run yet: the saved project still differs after the undo in two ways, both open faults: every
-// letter keeps a Y rotation of -0.026266 degrees, and "profile_cam" has been framed on the text
-// after the reference was saved (translate -16.5 50 56.07, ortho-width 224.29).
-TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
+TEST_F(FacetforgeProgram, ADraggedLetterUndoneSavesTheProjectAsItWas) {
     put(path("title.vlp"), get(std::string(FF_EXAMPLES_DIR) + "/title.vlp"));
     start(path("p.vlp"));
     const std::string window = mainWindow();
@@ -375,9 +436,8 @@ TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
         waitForWindowStill();
     };
     ASSERT_NO_FATAL_FAILURE(fileDialog(51, "Select Stridemaker Scene file", path("title.vlp")));
-    // The opened project's panel frame sits one cascade step down and right: its Main Camera
-    // view shows the "F" here.
-    const int fx = x + 688, fy = y + 354;
+    // The stem of the "F" in the Main Camera view (upper right) of the opened project.
+    const int fx = x + 633, fy = y + 310;
     const std::string at = std::to_string(fx) + " " + std::to_string(fy);
     ASSERT_EQ(std::system(("xdotool mousemove " + std::to_string(fx + 100) + " " +
                            std::to_string(fy + 100) + " key o")
@@ -403,7 +463,7 @@ TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
     waitForWindowStill();
     const std::vector<plat::Rgb> before = capture(x_, y_, width_, height_);
     ASSERT_EQ(drag(), 0);
-    ASSERT_TRUE(waitForChange(before, x_, y_, width_, height_)) << "the drag moved nothing";
+    ASSERT_TRUE(waitForChange(before)) << "the drag moved nothing";
     ASSERT_EQ(std::system("xdotool key ctrl+z"), 0);
     waitForWindowStill();
     ASSERT_NO_FATAL_FAILURE(fileDialog(138, "Save As", path("after.vlp")));
@@ -413,6 +473,24 @@ TEST_F(FacetforgeProgram, DISABLED_ADraggedLetterUndoneSavesTheProjectAsItWas) {
         << path("after.vlp");
 }
 
+// The program as it looks on the bundled project: the main window, the File menu open, and the
+// 3D Preview's four viewports, against the golden pictures (see compareWithGolden).
+TEST_F(FacetforgeProgram, LooksAsItsGoldenPictures) {
+    start(path("p.vlp"));
+    const std::string window = mainWindow();
+    ASSERT_FALSE(window.empty()) << "no window titled Facetforge";
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    ASSERT_TRUE(waitForMenuBar(x, y)) << "the menu bar was never drawn";
+    // The pointer away from the window, so that nothing shows it is hovered.
+    ASSERT_EQ(std::system("xdotool mousemove 1279 1023"), 0);
+    waitForWindowStill();
+    EXPECT_EQ(compareWithGolden("program-title.png", x_, y_, width_, height_), "");
+    EXPECT_EQ(compareWithGolden("program-four-views.png", x + 7, y + 84, 1166, 790), "");
+    click(x + 20, y + 10);
+    EXPECT_EQ(compareWithGolden("program-file-menu.png", x, y, 300, 320), "");
+}
+
 TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     start("");
     // The main frame and the start-up dialog both carry the program's name.
@@ -420,11 +498,7 @@ TEST_F(FacetforgeProgram, WithoutAProjectTheStartUpDialogCanQuit) {
     while (windowsNamed("Facetforge", 0).size() < 2 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_EQ(windowsNamed("Facetforge", 0).size(), 2u) << "no start-up dialog";
-    for (const std::string& window : windowsNamed("Facetforge", 0)) {
-        int x = 0, y = 0;
-        origin(window, &x, &y);
-        waitForWindowStill();
-    }
+    waitForWindowStill();
     // Control+Q chooses nothing, which quits before any panel is built.
     ASSERT_EQ(std::system("xdotool key ctrl+q"), 0);
     EXPECT_EQ(waitForExit(20000), 0);

@@ -24,6 +24,7 @@
 #include "project/lumi_scene_manager.h"
 #include "project/project_prefs.h"
 #include "project/project_undo.h"
+#include "project/scene_object_commands.h"
 #include "render/gl/gl_context_family.h"
 #include "render/output/scene_renderer.h"
 #include "scene/camera.h"
@@ -333,6 +334,38 @@ TEST_F(PanelTest, AReleaseRedrawsEveryViewport) {
         EXPECT_TRUE(panel->viewport(k)->needsRedraw()) << k;
 }
 
+// Each drag step outside Camera mode redraws every viewport, as what moves shows in all of them;
+// a camera drag in Camera mode redraws only its own view until the release.
+TEST_F(PanelTest, ADragStepOutsideCameraModeRedrawsEveryViewport) {
+    struct Case {
+        int mode;
+        int tool;
+        bool all;
+    };
+    const Case cases[] = {
+        {tool_numbers::kObjectMode, tool_numbers::kTrack, true},
+        {tool_numbers::kLightMode, tool_numbers::kTumble, true},
+        {tool_numbers::kCameraMode, tool_numbers::kTumble, false},
+    };
+    LumiSceneView* dragged = panel->viewport(2);
+    ASSERT_NE(dragged, nullptr);
+    for (const Case& c : cases) {
+        dragged->setMode(c.mode);
+        dragged->setTool(c.tool);
+        vlEvent press;
+        press.point = vlPoint(60, 60);
+        dragged->onMouseDown(press);
+        for (int k = 1; k <= 4; ++k)
+            panel->viewport(k)->setNeedsRedraw(false);
+        vlEvent move;
+        move.point = vlPoint(80, 70);
+        dragged->onMouseMove(move);
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(panel->viewport(k)->needsRedraw(), c.all || k == 2) << c.mode << " " << k;
+        dragged->onMouseUp(move);
+    }
+}
+
 // In Object mode a press acts on the selection: a drag over an object nobody selected moves
 // nothing; a click selects it, then the same drag moves it as one undo level, every viewport
 // redraws, and the undo puts it back where it was.
@@ -438,6 +471,71 @@ TEST_F(PanelTest, TheTweakWarningLeavesTheSelectionExactlyInPlace) {
         undoState(&scene(), after, redo);
         EXPECT_EQ(after, before) << tool;
     }
+}
+
+// A release that may have changed the selection tells the object manager at once, so the panels
+// that follow the selection (the Material Splits view frames itself on the selected style) are
+// up to date before the project is saved; camera gestures and zooms leave the selection alone.
+TEST_F(PanelTest, AReleaseThatMaySelectReportsTheSelection) {
+    struct Reports : SceneObjectCommands {
+        void deselectAll() override {}
+        void selectAll(bool, bool) override {}
+        void selectionChanged(bool) override { ++count; }
+        void deleteSelectedObjects(bool, bool, bool) override {}
+        void resetSelectionCache() override {}
+        int count = 0;
+    } reports;
+    SceneObjectCommands* const program = sceneObjectCommands();
+    struct Restore {
+        SceneObjectCommands* program;
+        ~Restore() { setSceneObjectCommands(program); }
+    } restore{program};
+    setSceneObjectCommands(&reports);
+    projectPrefs().doIAlertAboutTweaks = 0;
+    struct WarningBack {
+        ~WarningBack() { projectPrefs().doIAlertAboutTweaks = 1; }
+    } warningBack;
+    Object* holder = ObjectP::createNullObject(&scene(), "holder", 0);
+    Object* box = ObjectP::createSphere(&scene(), "box", 20.0);
+    box->reparent(holder->nameHandle());
+    LumiSceneView* view = panel->viewport(2);
+    ASSERT_NE(view, nullptr);
+    vlRect r;
+    view->clientRect(&r);
+    const vlPoint at(r.width() / 2, r.height() / 2);
+    struct Case {
+        const char* what;
+        int mode;
+        int tool;
+        int dx;
+        bool editable;
+        int reports;
+    };
+    const Case cases[] = {
+        {"object click", tool_numbers::kObjectMode, tool_numbers::kTrack, 0, true, 1},
+        {"object drag", tool_numbers::kObjectMode, tool_numbers::kTrack, 30, true, 1},
+        {"camera click", tool_numbers::kCameraMode, tool_numbers::kTumble, 0, true, 1},
+        {"camera drag", tool_numbers::kCameraMode, tool_numbers::kTumble, 30, true, 0},
+        {"zoom click", tool_numbers::kCameraMode, tool_numbers::kZoom, 0, true, 0},
+        {"zoom-out click", tool_numbers::kCameraMode, tool_numbers::kZoomOut, 0, true, 0},
+        {"click in a view that is not editable", tool_numbers::kObjectMode, tool_numbers::kTrack, 0,
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        reports.count = 0;
+        view->setEditable(c.editable);
+        view->setMode(c.mode);
+        view->setTool(c.tool);
+        vlEvent press;
+        press.point = at;
+        view->onMouseDown(press);
+        vlEvent move;
+        move.point = vlPoint(at.x() + c.dx, at.y() + c.dx);
+        if (c.dx != 0) view->onMouseMove(move);
+        view->onMouseUp(move);
+        EXPECT_EQ(reports.count, c.reports) << c.what;
+    }
+    view->setEditable(true);
 }
 
 // The tool keys choose for the viewport under the pointer, even while another viewport holds the
@@ -1046,6 +1144,8 @@ TEST_F(SceneViewTest, ThePointerEnteringTakesTheKeys) {
 // The first object drag of the run while drags are tweaks: the user is warned and the selection
 // stays where it was; later drags move it.
 TEST_F(SceneViewTest, TheFirstTweakOfTheRunIsWarnedAbout) {
+    // A new run: an earlier test of this program may have shown the warning.
+    LumiSceneView::forgetTweakWarning();
     auto* box = new mesh_object::MeshObject(&scene(), "box", mesh_object::makeBox({}, 10.0));
     scene().addToSelection(box, false, true, false);
     view->setStandardCamera(8);
@@ -1200,10 +1300,63 @@ TEST_F(SceneViewTest, TheViewMenuMovesTheStripsCamera) {
     Camera* main = scene().findCamera("dflt_cam");
     const double mainTumble = main->tumbleLeftRight();
     menu->sendCommand(LumiSceneViewTopMenu::kViewMenuId, 10518, kEventOther);  // "Right"
-    const StandardView* right = StandardView::at(2);
+    // The view from +x: the menu's index 2 is the standard view code 1 (code 2 looks from -x).
+    const StandardView* right = StandardView::at(1);
     ASSERT_NE(right, nullptr);
     EXPECT_DOUBLE_EQ(user->tumbleLeftRight(), right->tumbleLeftRight);
     EXPECT_DOUBLE_EQ(main->tumbleLeftRight(), mainTumble);
+}
+
+// A lens or a standard view chosen from the strip is one undo level of its camera.
+TEST_F(SceneViewTest, ALensOrViewFromTheStripIsOneUndoLevel) {
+    setUndoDepth(&scene(), 10);
+    view->setStandardCamera(2);
+    auto* menu =
+        new LumiSceneViewTopMenu(vlRect(0, 0, 400, 27), host.get(), "|CamAlt1", view.get());
+    view->setTopMenu(menu);
+    struct Case {
+        const char* what;
+        int32_t menuId;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"telephoto", LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kTelephoto},
+        {"orthographic", LumiSceneViewTopMenu::kLensMenuId, LumiSceneViewTopMenu::kOrthographic},
+        {"high right", LumiSceneViewTopMenu::kViewMenuId, 10514},
+        {"bottom", LumiSceneViewTopMenu::kViewMenuId, 10521},
+    };
+    const auto levels = [&] {
+        int position = 0;
+        int redo = 0;
+        undoState(&scene(), position, redo);
+        return position;
+    };
+    for (const Case& c : cases) {
+        Camera* camera = scene().findCamera("|CamAlt1");
+        ASSERT_NE(camera, nullptr) << c.what;
+        const Vector3 eye = camera->eye();
+        const Vector3 target = camera->target();
+        const double lens = camera->lens();
+        const CameraProjection projection = camera->projection();
+        const int before = levels();
+        menu->sendCommand(c.menuId, c.value, kEventOther);
+        EXPECT_EQ(levels(), before + 1) << c.what;
+        // "High Right" looks from above (code 4), "Bottom" from below (code 9), not from the
+        // codes of their menu indexes (5 from below, 10 the lighting camera's placement).
+        if (c.menuId == LumiSceneViewTopMenu::kViewMenuId) {
+            const StandardView* placed = StandardView::at(c.value == 10514 ? 4 : 9);
+            ASSERT_NE(placed, nullptr);
+            EXPECT_DOUBLE_EQ(scene().findCamera("|CamAlt1")->tumbleUpDown(), placed->tumbleUpDown)
+                << c.what;
+        }
+        ASSERT_NE(undoProject(*manager), -1) << c.what;
+        Camera* restored = scene().findCamera("|CamAlt1");
+        ASSERT_NE(restored, nullptr) << c.what;
+        EXPECT_LT(cameraMoved(eye, target, *restored), 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ(restored->lens(), lens) << c.what;
+        EXPECT_EQ(restored->projection(), projection) << c.what;
+        EXPECT_EQ(levels(), before) << c.what;
+    }
 }
 
 TEST_F(SceneViewTest, AViewMenuCommandMarksOnlyTheMainCamera) {

@@ -1,0 +1,78 @@
+#include "app/shell/idle_mark.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/window/native_window.h"
+#include "toolkit/vl_loop.h"
+
+namespace idle_mark_detail {
+
+IdleMark* gInstalled = nullptr;
+
+void onLoopIdle() {
+    if (gInstalled != nullptr) gInstalled->pass();
+}
+
+}  // namespace idle_mark_detail
+
+int IdleMark::descriptorFrom(const char* value, std::string* why) {
+    const auto fail = [why](const std::string& text) {
+        if (why != nullptr) *why = text;
+        return -1;
+    };
+    if (value == nullptr || *value == '\0') return fail("no descriptor given");
+    const char* end = value + std::strlen(value);
+    int fd = -1;
+    const auto [rest, error] = std::from_chars(value, end, fd);
+    if (error != std::errc() || rest != end)
+        return fail(std::string("\"") + value + "\" is no number");
+    // 0 to 2 are the standard streams; a mark there would mix with the program's own output.
+    if (fd <= 2) return fail(std::string("descriptor ") + value + " is a standard stream");
+    struct stat info {};
+    if (fstat(fd, &info) != 0) return fail(std::string("descriptor ") + value + " is not open");
+    if (!S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode))
+        return fail(std::string("descriptor ") + value + " is not a pipe");
+    return fd;
+}
+
+IdleMark::IdleMark(int fd, int64_t intervalNs) : fd_(fd), intervalNs_(intervalNs) {
+    // A slow reader must never stall the interface: a full pipe skips marks instead.
+    if (fd_ >= 0) fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+}
+
+int64_t IdleMark::monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+bool IdleMark::pass() {
+    if (fd_ < 0) return false;
+    const int64_t now = monotonicNs();
+    if (lastNs_ != 0 && now - lastNs_ < intervalNs_) return false;
+    // Everything the server sent before this round trip is in the queue after it.
+    plat::syncDisplay();
+    if (plat::peekMessage(nullptr, false)) return false;
+    lastNs_ = now;
+    char line[48];
+    const int n = std::snprintf(line, sizeof line, "idle %lld\n", static_cast<long long>(now));
+    const ssize_t written = write(fd_, line, static_cast<size_t>(n));
+    if (written < 0 && errno == EPIPE) fd_ = -1;
+    return written == n;
+}
+
+void IdleMark::install(IdleMark* mark) {
+    // A reader that closes its end must end the marks, not the program.
+    if (mark != nullptr) signal(SIGPIPE, SIG_IGN);
+    idle_mark_detail::gInstalled = mark;
+    setLoopIdleHook(mark != nullptr ? idle_mark_detail::onLoopIdle : nullptr);
+}
