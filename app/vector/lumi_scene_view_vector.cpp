@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "app/vector/frame_double_click.h"
@@ -14,7 +16,11 @@
 #include "exchange/lumi_object_manager.h"
 #include "geometry/curve_point2.h"
 #include "geometry/profile_geometry.h"
+#include "materials/images/image_file.h"
 #include "materials/images/image_map.h"
+#include "materials/material_mapping.h"
+#include "materials/material_stack.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
 #include "objects/profile.h"
@@ -28,6 +34,7 @@
 #include "scene/current_scene_source.h"
 #include "scene/dag_node.h"
 #include "scene/object.h"
+#include "scene/object_services.h"
 #include "scene/scene_x.h"
 #include "scene/undo_checkpoints.h"
 #include "text/character_objects.h"
@@ -733,6 +740,89 @@ void LumiSceneViewVector::setTracingImage(const char* path, bool shown, bool loc
     drawEditing(true);
 }
 
+NodeTransform LumiSceneViewVector::traceProjection(const Matrix4& placement, int width,
+                                                   int height) {
+    NodeTransform t;
+    t.setMatrix(placement);
+    const Vector3 moved = t.translate();
+    if (width > 0 && height > 0) {
+        t.setTranslate(moved.x * 100.0 / width, moved.y * 100.0 / height, 0.0);
+    }
+    return t;
+}
+
+bool LumiSceneViewVector::applyTracingImageMaterial() {
+    SceneX* s = scene();
+    if (s == nullptr || s->selectionCount() == 0 || !tracingShown_) return false;
+    auto* source = dynamic_cast<ImageMap*>(s->findImageMap(backgroundMapName().c_str()));
+    int w = 0;
+    int h = 0;
+    tracingImageSize(&w, &h);
+    if (source == nullptr || w <= 0 || h <= 0) return false;
+    DynArray<SceneMember*> members;
+    for (int i = 0; i < s->selectionCount(); ++i)
+        members.append(s->selected(i));
+    checkpointMemberList(members, true);
+    rebuildProfileList();
+    const NodeTransform projection = traceProjection(tracingPlacement_, w, h);
+    const auto uniqueName = [&](const char* wanted) {
+        char buffer[Scene::kNameBufferSize];
+        std::snprintf(buffer, sizeof buffer, "%s", wanted);
+        s->makeUniqueNameInPlace(buffer);
+        return std::string(buffer);
+    };
+    for (int m = 0; m < members.count(); ++m) {
+        auto* object = dynamic_cast<ObjectX*>(members[m]);
+        int index = -1;
+        for (int i = 0; object != nullptr && i < shownObjects_.count() && index < 0; ++i) {
+            if (shownObjects_[i] == object && shownProfiles_[i] != nullptr) index = i;
+        }
+        if (index < 0) continue;
+        auto* stack = dynamic_cast<MaterialStack*>(object->materialStack(0, true));
+        MaterialStackItem* base = stack != nullptr ? stack->item(0) : nullptr;
+        if (base == nullptr) continue;
+        // The object's own material with the picture on its colour channel.
+        const std::string materialName = uniqueName("Trace Material.1");
+        auto* first = dynamic_cast<MaterialX*>(base->material());
+        MaterialX* material = first != nullptr
+                                  ? MaterialX::cloneNamed(s, materialName.c_str(), *first)
+                                  : new MaterialX(s, materialName.c_str());
+        // Copies of the picture's file and map of their own, so that a later picture in the
+        // view leaves this material as it is.
+        std::string fileName;
+        if (ImageFile* file = source->imageFile()) {
+            fileName = uniqueName("Trace ImageFile.1");
+            new ImageFile(s, fileName.c_str(), *file);
+        }
+        const std::string mapName = uniqueName("Trace ImageMap.1");
+        auto* map = new ImageMap(s, mapName.c_str(), *source);
+        if (!fileName.empty()) map->setImageFileByName(fileName.c_str());
+        material->attachImageMap(0, mapName.c_str(), 0.0, false, false);
+        // The picture projected flat along z, once over its own size, where it lay.
+        base->mappingStyle = kMappingPlanarZ;
+        base->applySpread = true;
+        base->tilingStyle = kTilingRepeat;
+        base->applyWidth = w;
+        base->applyHeight = h;
+        base->applyCenter = Vector3{0.0, 0.0, 0.0};
+        base->setObjectMatrix(object->worldMatrix());
+        base->setTransform(projection);
+        object->setMaterialByName(0, material->name(), true);
+        if (auto* drawn = dynamic_cast<MaterialStack*>(object->drawMaterialStack(0, true))) {
+            if (drawn != stack) drawn->assign(*stack);
+        }
+    }
+    refreshPanels({kMaterialDocksPanel, kPreviewPanel, kObjectListPanel, kObjectDrawingPanel}, 0);
+    return true;
+}
+
+void LumiSceneViewVector::traceOrExplain() {
+    if (applyTracingImageMaterial()) return;
+    alertMessage(
+        "Make sure you have a background image loaded in the Object Drawing Panel.\r\r"
+        "Then select outlines in the drawing window and try again.");
+}
+
 bool LumiSceneViewVector::findEndpointUnder(const vlPoint& point, CompositeCurve2** shape,
                                             bool* atStart) {
     if (hit_.profile == nullptr || (hit_.object == nullptr && !bevelEditor_)) return false;
@@ -1102,7 +1192,11 @@ bool LumiSceneViewVector::onKeyDown(vlEvent& event) {
         return true;
     }
     if (key == '.') {
-        if (VectorViewHost* host = vectorViewHost()) host->traceBackground();
+        if (VectorViewHost* host = vectorViewHost()) {
+            host->traceBackground();
+        } else {
+            traceOrExplain();
+        }
         return true;
     }
     if (!navigation && handleToolLetter(key)) return true;

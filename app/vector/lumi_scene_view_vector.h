@@ -12,6 +12,7 @@
 #include "core/vector3.h"
 #include "geometry/composite_curve2.h"
 #include "geometry/input_profile2.h"
+#include "scene/node_transform.h"
 
 class LumiSceneViewVector;
 class Object;
@@ -121,7 +122,8 @@ class VectorViewHost {
     virtual bool copyObjects() { return false; }
     virtual bool pasteObjects(int32_t, int32_t) { return false; }
     virtual bool duplicateObjects() { return false; }
-    // The Object Drawing panel's Trace command ("." in the view).
+    // The Object Drawing panel's Trace command ("." in the view). Without a host the view runs
+    // LumiSceneViewVector::traceOrExplain itself.
     virtual void traceBackground() {}
 
   protected:
@@ -392,6 +394,15 @@ class LumiSceneViewVector : public LumiSceneView {
     // tracing image and every outline (mirrored too for a lathe); with selectedOnly to the
     // selected points instead. Nothing for an empty box.
     void frameOutlines(bool selectedOnly, const DynArray<Vector3>* points);
+    // Trace: each selected extruded object of the view gets a copy of its first material showing
+    // the tracing image, projected flat so that the picture lies on the object as it lay under
+    // its outline. False (and nothing changed) without a selection or a shown, loaded picture.
+    bool applyTracingImageMaterial();
+    // Trace with the explanation when it cannot run ("." in the view without a host).
+    void traceOrExplain();
+    // The projection Trace gives a picture of w x h pixels under the placement: the placement
+    // with its translation in percent of the picture's size.
+    static NodeTransform traceProjection(const Matrix4& placement, int width, int height);
     // The tracing image's placement (the frame's matrix while the image is the selection).
     const Matrix4& tracingPlacement() const { return tracingPlacement_; }
     void setTracingPlacement(const Matrix4& placement) { tracingPlacement_ = placement; }

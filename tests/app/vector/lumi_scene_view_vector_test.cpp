@@ -11,6 +11,9 @@
 
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "materials/material_mapping.h"
+#include "materials/material_stack.h"
+#include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
@@ -20,6 +23,7 @@
 #include "project/object_scrap.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
+#include "scene/object_services.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
 #include "tests/geometry/curve_builders.h"
@@ -1109,6 +1113,107 @@ TEST_F(VectorViewTest, ReselectAfterCreateReplaysAPlainClick) {
         }
         view_->onMouseUp(up);
     }
+}
+
+// Trace gives each selected object a copy of its material showing the picture, projected flat
+// where the picture lies: the placement's translation in percent of the picture's size. Each
+// object gets its own material, image file and image map; one undo level for the command.
+TEST_F(VectorViewTest, TraceProjectsThePictureOntoEachSelectedObject) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = makePicture(folder, 400, 100);
+    view_->setTracingImage(path.c_str(), true, false, true);
+    // Fitted to 200 x 50 units, then moved to (50, 20).
+    Matrix4 placement = view_->tracingPlacement();
+    placement(3, 0) = 50.0;
+    placement(3, 1) = 20.0;
+    view_->setTracingPlacement(placement);
+    ObjectX* first = addObject("first", {square(0, 0, 10)});
+    ObjectX* second = addObject("second", {square(30, 0, 10)});
+    const int materials = scene_->materialCount();
+    const int maps = scene_->imageMapCount();
+    const int levels = undoLevels();
+    ASSERT_TRUE(view_->applyTracingImageMaterial());
+    EXPECT_EQ(undoLevels(), levels + 1);
+    EXPECT_EQ(scene_->materialCount(), materials + 2);
+    EXPECT_EQ(scene_->imageMapCount(), maps + 2);
+    ASSERT_NE(scene_->findMaterial("Trace Material.1"), nullptr);
+    ASSERT_NE(scene_->findImageFile("Trace ImageFile.1"), nullptr);
+    ASSERT_NE(scene_->findImageMap("Trace ImageMap.1"), nullptr);
+    std::vector<std::string> names;
+    for (ObjectX* object : {first, second}) {
+        SCOPED_TRACE(object->name());
+        auto* stack = dynamic_cast<MaterialStack*>(object->materialStack(0, true));
+        ASSERT_NE(stack, nullptr);
+        const MaterialStackItem* item = stack->item(0);
+        ASSERT_NE(item, nullptr);
+        names.emplace_back(item->materialName());
+        EXPECT_EQ(item->mappingStyle, kMappingPlanarZ);
+        EXPECT_TRUE(item->applySpread);
+        EXPECT_EQ(item->tilingStyle, kTilingRepeat);
+        EXPECT_EQ(item->applyWidth, 400.0);
+        EXPECT_EQ(item->applyHeight, 100.0);
+        const Vector3 moved = item->transform().translate();
+        EXPECT_NEAR(moved.x, 12.5, 1e-9);  // 50 units of 400 pixels
+        EXPECT_NEAR(moved.y, 20.0, 1e-9);  // 20 units of 100 pixels
+        EXPECT_NEAR(item->transform().scale().x, 0.5, 1e-9);
+        // The material reaches the picture through its own map and file.
+        int w = 0;
+        int h = 0;
+        ASSERT_TRUE(item->imageSize(w, h, 0));
+        EXPECT_EQ(w, 400);
+        EXPECT_EQ(h, 100);
+        auto* drawn = dynamic_cast<MaterialStack*>(object->drawMaterialStack(0, true));
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_STREQ(drawn->item(0)->materialName(), item->materialName());
+        EXPECT_EQ(drawn->item(0)->mappingStyle, kMappingPlanarZ);
+    }
+    // Both objects share the default style, so its stack names the second copy; the first copy
+    // is still in the scene under its own name.
+    EXPECT_NE(names.back(), "Trace Material.1");
+    EXPECT_NE(scene_->findMaterial(names.back().c_str()), nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+// Trace refuses without a selection, a shown picture or a loaded one, changing nothing; the
+// view's "." key then explains what it needs.
+TEST_F(VectorViewTest, TraceRefusesWithoutSelectionOrPicture) {
+    char folder[] = "/tmp/ff_trace_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = makePicture(folder, 40, 30);
+    const struct {
+        const char* what;
+        bool selected;
+        const char* picture;
+        bool shown;
+    } cases[] = {{"nothing selected", false, "picture", true},
+                 {"picture hidden", true, "picture", false},
+                 {"no picture", true, nullptr, true},
+                 {"file not found", true, "/nonexistent/trace.png", true}};
+    ObjectX* object = addObject("traced", {square(0, 0, 10)});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_->clearSelection(false);
+        if (c.selected) scene_->addToSelection(object, false, false, false);
+        const char* picture = c.picture;
+        if (picture != nullptr && std::string(picture) == "picture") picture = path.c_str();
+        view_->setTracingImage(picture, c.shown, false, true);
+        const int materials = scene_->materialCount();
+        const int levels = undoLevels();
+        EXPECT_FALSE(view_->applyTracingImageMaterial());
+        EXPECT_EQ(scene_->materialCount(), materials);
+        EXPECT_EQ(undoLevels(), levels);
+        ff_test::alerts().clear();
+        vlEvent dot;
+        dot.key = '.';
+        dot.typed = true;
+        view_->onKeyDown(dot);
+        ASSERT_EQ(ff_test::alerts().size(), 1u);
+        EXPECT_EQ(ff_test::alerts()[0],
+                  "Make sure you have a background image loaded in the Object Drawing Panel.\r\r"
+                  "Then select outlines in the drawing window and try again.");
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace lumi_scene_view_vector_test
