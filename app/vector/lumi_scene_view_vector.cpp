@@ -28,6 +28,7 @@
 #include "platform/window/native_window.h"
 #include "project/object_scrap.h"
 #include "project/panel_registry.h"
+#include "render/gl/selection_marks.h"
 #include "render/images/image_cache.h"
 #include "render/images/image_services_install.h"
 #include "scene/camera.h"
@@ -574,6 +575,10 @@ void LumiSceneViewVector::frameTest(const vlPoint& point) {
     const double t = kHandlePixels * upp;
     const Vector3 p{hit_.cursorWorld.x, hit_.cursorWorld.y, 0.0};
     frame_.pressPivot = frame_.pivot;
+    if (frame_.parametersShown) {
+        hit_.kind = presetHandleTest(p);
+        if (hit_.kind != kHitNone) return;
+    }
     const double minX = frame_.boxMin.x;
     const double maxX = frame_.boxMax.x;
     const double minY = frame_.boxMin.y;
@@ -612,6 +617,79 @@ void LumiSceneViewVector::frameTest(const vlPoint& point) {
     const double dx = local.x - midX;
     const double dy = local.y - (maxY + 7.5 * upp);
     if (dx * dx + dy * dy < 17.0 * t * t) hit_.kind = kHitRotate;
+}
+
+int LumiSceneViewVector::presetHandleTest(const Vector3& world) {
+    syncEditingView();
+    const RenderView& view = renderView();
+    if (!panelShown(view)) return kHitNone;
+    const double upp = view.worldPerPixel;
+    const std::vector<PanelBox> boxes = panelBoxes(view);
+    const auto inside = [&](const PanelBox& box, bool strictly) {
+        const double x0 = std::min(box.from.x, box.to.x), x1 = std::max(box.from.x, box.to.x);
+        const double y0 = std::min(box.from.y, box.to.y), y1 = std::max(box.from.y, box.to.y);
+        if (strictly) return world.x > x0 && world.x < x1 && world.y > y0 && world.y < y1;
+        return world.x >= x0 && world.x <= x1 && world.y >= y0 && world.y <= y1;
+    };
+    // The title strip and its highlight line carry the group.
+    if (inside(boxes[0], false) || inside(boxes[1], false)) {
+        frame_.handleOffsetStartX = frame_.handleOffsetX;
+        frame_.handleOffsetStartY = frame_.handleOffsetY;
+        return kHitPresetGroup;
+    }
+    const double ox = frame_.handleOffsetX * upp;
+    const double oy = frame_.handleOffsetY * upp;
+    const double reach = kSliderKnobRadius * upp;
+    for (int k = 1; k <= 4; ++k) {
+        const double value = view.sliderValues[k];
+        if (value == -1.0) continue;
+        const Vector3 knob = sliderPoint(k, view, value, false);
+        const double dx = world.x - (knob.x + ox);
+        const double dy = world.y - (knob.y + oy);
+        if (dx * dx + dy * dy <= reach * reach) return kHitPresetParam1 + k - 1;
+    }
+    if (onConvertButton(world)) return kHitPresetConvert;
+    if (inside(boxes[2], true)) return kHitPresetArea;
+    return kHitNone;
+}
+
+bool LumiSceneViewVector::onConvertButton(const Vector3& world) {
+    syncEditingView();
+    const RenderView& view = renderView();
+    if (view.showConvertToPaths == 0) return false;
+    // The button sits in the row after the last shown slider, at its caption's corner.
+    int last = 0;
+    for (int k = 1; k <= 4; ++k) {
+        if (view.sliderValues[k] != -1.0) last = k;
+    }
+    const double upp = view.worldPerPixel;
+    const Vector3 corner = sliderPoint(last + 1, view, 0.0, true);
+    const double x = world.x - (corner.x + frame_.handleOffsetX * upp);
+    const double y = world.y - (corner.y + frame_.handleOffsetY * upp);
+    const double side = 4.0 * kSliderKnobRadius * upp;
+    return x >= 0.0 && x <= side && y >= kSliderKnobRadius * upp && y <= side;
+}
+
+bool LumiSceneViewVector::convertSelectedPresets() {
+    bool converted = false;
+    for (int i = 0; i < selectedShapes_.count(); ++i) {
+        CompositeCurve2* shape = selectedShapes_[i];
+        if (shape->shapeType == ShapePreset::CUSTOM) continue;
+        shape->makeCustom();
+        converted = true;
+    }
+    frame_.buttonArmed = false;
+    if (!converted) return false;
+    if (selectedProfiles_.count() > 0 && selectedProfiles_[0]->outline() != nullptr) {
+        InputProfile2* outline = selectedProfiles_[0]->outline();
+        for (int k = 0; k < outline->shapes.count(); ++k) {
+            if (outline->shapes[k].selected != 0) outline->shapes[k].selectAllPoints(nullptr, true);
+        }
+    }
+    notifySelectedProfilesChanged();
+    rebuildSelectionLists();
+    updateSelectionFrame(false);
+    return true;
 }
 
 void LumiSceneViewVector::hitTest(const vlPoint& point) {
@@ -1705,9 +1783,21 @@ bool LumiSceneViewVector::createVectorObjectForDrawing(bool defaultShape, bool i
 }
 
 void LumiSceneViewVector::drawEditing(bool now) {
+    syncEditingView();
+    // At once only where it shows; otherwise at the next redraw.
+    if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
+        vlEvent paint;
+        draw(paint);
+    } else {
+        invalidate();
+    }
+}
+
+void LumiSceneViewVector::syncEditingView() {
     // The renderer draws the outlines, their points and the frame from the view's render
     // settings: the frame in its own coordinates with its matrix, the pivot, the preset handles.
     RenderView& view = renderView();
+    view.worldPerPixel = unitsPerPixel();
     view.is2DView = 1;
     view.ghostOpacitySelected = 0.5;
     view.ghostOpacity = 0.25;
@@ -1732,20 +1822,22 @@ void LumiSceneViewVector::drawEditing(bool now) {
     view.editedShapePivot[0] = frame_.pivot.x;
     view.editedShapePivot[1] = frame_.pivot.y;
     view.editedShapePivot[2] = frame_.pivot.z;
-    for (size_t i = 0; i < frame_.parameters.size(); ++i) {
+    // The drawing numbers its sliders 1 to 4: the preset's first four parameters; the fifth
+    // has no handle.
+    view.sliderValues[0] = -1.0;
+    view.sliderLabels[0] = "";
+    for (size_t k = 1; k < 5; ++k) {
+        const size_t i = k - 1;
         const bool shown = frame_.parametersShown && frame_.parameterLabels[i] != nullptr;
-        view.sliderValues[i] = shown ? frame_.parameters[i] : -1.0;
-        view.sliderLabels[i] = shown ? frame_.parameterLabels[i] : "";
+        view.sliderValues[k] = shown ? frame_.parameters[i] : -1.0;
+        view.sliderLabels[k] = shown ? frame_.parameterLabels[i] : "";
     }
+    view.showConvertToPaths = frame_.shown && frame_.parametersShown ? 1 : 0;
+    view.convertToPaths = frame_.buttonArmed ? 1 : 0;
+    view.panelOffsetX = frame_.handleOffsetX;
+    view.panelOffsetY = frame_.handleOffsetY;
     view.backgroundPlacement.setMatrix(tracingPlacement_);
     view.backgroundLocked = tracingLocked_ ? 1 : 0;
-    // At once only where it shows; otherwise at the next redraw.
-    if (now && !isWindowless() && handle() != nullptr && plat::isViewable(handle())) {
-        vlEvent paint;
-        draw(paint);
-    } else {
-        invalidate();
-    }
 }
 
 // --- operations for the tools ---

@@ -162,6 +162,14 @@ struct SelectionFrame {
     std::array<double, 5> parameters{-1.0, -1.0, -1.0, -1.0, -1.0};
     std::array<const char*, 5> parameterLabels{};
     std::array<double, 4> parameterStart{-1.0, -1.0, -1.0, -1.0};
+    // Where the handle group is moved to from its place by the frame's top right corner, in
+    // whole pixels (x 0 to 100 right, y -50 to 50 up), and that offset at the press.
+    int handleOffsetX = 0;
+    int handleOffsetY = 0;
+    int handleOffsetStartX = 0;
+    int handleOffsetStartY = 0;
+    // A press on the convert button that is still over it.
+    bool buttonArmed = false;
 };
 
 // The 2D drawing view in which outlines of extruded objects are drawn and edited: it keeps what
@@ -319,6 +327,17 @@ class LumiSceneViewVector : public LumiSceneView {
     // Outlines, points, handles and the selection frame over the scene, in the current OpenGL
     // context (nothing without one).
     virtual void drawEditing(bool now);
+    // The render settings the drawing of the frame and its handle group reads, brought up to
+    // date without drawing; hit tests pick with the same numbers.
+    void syncEditingView();
+
+    // --- preset handles ---
+    // Whether the world point lies on the convert button of the handle group (false when the
+    // group is not shown).
+    bool onConvertButton(const Vector3& world);
+    // Every selected preset shape becomes a plain outline; the first selected profile's
+    // selected shapes get all their points selected. True when a shape was converted.
+    bool convertSelectedPresets();
 
     // The shelf's tool taken again (with fromShelf), temporary switches ended; the Pen, Pencil and
     // Corner keep only the first selected shape of the first selected profile.
@@ -427,6 +446,8 @@ class LumiSceneViewVector : public LumiSceneView {
     void pointTest(const Vector2& boxMin, const Vector2& boxMax);
     void curveTest();
     void frameTest(const vlPoint& point);
+    // Hit kinds 12 to 18 of the handle group; kHitNone off it.
+    int presetHandleTest(const Vector3& world);
     void buildPointFrame(bool recentre);
     void buildObjectFrame();
     void showPresetSliders();

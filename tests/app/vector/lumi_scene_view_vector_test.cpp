@@ -916,9 +916,11 @@ TEST_F(VectorViewTest, EditingStateReachesTheRenderer) {
         EXPECT_EQ(rv.editedShapeCorners[3][0], frame.boxMax.x);
         EXPECT_EQ(rv.editedShapeCorners[3][1], frame.boxMax.y);
         EXPECT_EQ(rv.editedShapePivot[0], frame.pivot.x);
-        // A rounded rectangle offers its roundness.
-        EXPECT_NE(rv.sliderValues[0], -1.0);
-        EXPECT_EQ(rv.sliderValues[1], -1.0);
+        // A rounded rectangle offers its roundness on the drawing's first slider (slot 1).
+        EXPECT_EQ(rv.sliderValues[1], frame.parameters[0]);
+        EXPECT_NE(rv.sliderValues[1], -1.0);
+        EXPECT_EQ(rv.sliderValues[2], -1.0);
+        EXPECT_EQ(rv.showConvertToPaths, 1);
     }
     view_->setToolShelf(nullptr);
 }
