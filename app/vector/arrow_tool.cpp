@@ -348,20 +348,16 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
     }
     for (int i = 0; i < points.count(); ++i)
         points[i]->setPosition(startPositions_[i] + delta);
-    // Dragged anchors snap onto the bevel's end points; the whole group follows the correction.
-    const double tolerance = kSnapPixels * view.unitsPerPixel();
-    Vector2 correction{0.0, 0.0};
+    // Dragged anchors snap onto the bevels' ends and the lines through them; the whole group
+    // follows the correction, so the selection keeps its shape.
+    AnchorSnapTargets targets;
+    view.anchorSnapTargets(targets);
+    DynArray<Vector2> anchors;
     for (const CurvePoint2* p : points) {
-        if (p->pType != CurvePoint2::ANCHOR) continue;
-        for (const Vector2 target : {Vector2{0.0, 0.0}, Vector2{0.0, 100.0}}) {
-            if (std::fabs(p->x - target.x) <= tolerance &&
-                std::fabs(p->y - target.y) <= tolerance) {
-                correction = p->position() - target;
-                break;
-            }
-        }
+        if (p->pType == CurvePoint2::ANCHOR) anchors.append(p->position());
     }
-    if (correction.x != 0.0 || correction.y != 0.0) {
+    Vector2 correction{0.0, 0.0};
+    if (targets.correction(anchors, kSnapPixels * view.unitsPerPixel(), &correction)) {
         for (CurvePoint2* p : points)
             p->setPosition(p->position() - correction);
     }

@@ -818,6 +818,50 @@ void LumiSceneViewVector::setTracingImage(const char* path, bool shown, bool loc
     drawEditing(true);
 }
 
+bool AnchorSnapTargets::correction(const DynArray<Vector2>& anchors, double tolerance,
+                                   Vector2* out) const {
+    bool found = false;
+    const auto near = [tolerance](double a, double b) { return std::fabs(a - b) <= tolerance; };
+    const auto onLine = [&](const Vector2& p, const Line& line, Vector2* c) {
+        if (!near(line.vertical ? p.x : p.y, line.at)) return false;
+        *c = line.vertical ? Vector2{p.x - line.at, 0.0} : Vector2{0.0, p.y - line.at};
+        return true;
+    };
+    for (int i = 0; i < anchors.count(); ++i) {
+        const Vector2& p = anchors[i];
+        Vector2 c{0.0, 0.0};
+        for (const Line& line : across) {
+            if (onLine(p, line, &c)) {
+                *out = c;
+                found = true;
+                break;
+            }
+        }
+        bool atEnd = false;
+        for (const Vector2& end : ends) {
+            if (near(p.x, end.x) && near(p.y, end.y)) {
+                *out = Vector2{p.x - end.x, p.y - end.y};
+                found = atEnd = true;
+                break;
+            }
+        }
+        if (atEnd) continue;
+        for (const Line& line : through) {
+            if (onLine(p, line, &c)) {
+                *out = c;
+                return true;
+            }
+        }
+    }
+    return found;
+}
+
+void LumiSceneViewVector::anchorSnapTargets(AnchorSnapTargets& out) const {
+    out.ends = {Vector2{0.0, 0.0}, Vector2{0.0, 100.0}};
+    out.across.clear();
+    out.through.clear();
+}
+
 NodeTransform LumiSceneViewVector::traceProjection(const Matrix4& placement, int width,
                                                    int height) {
     NodeTransform t;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/vector/numeric_transform.h"
 #include "app/views/lumi_scene_view.h"
@@ -145,6 +146,23 @@ inline bool isObjectSelectTool(int tool, int subTool) {
     return !isEditTool(tool, subTool) && !isCurveSelectTool(tool, subTool);
 }
 }  // namespace vector_tools
+
+// Where dragged anchors snap: the bevels' end points, the lines across the bevels at their
+// ends (tested first) and the lines through the end points (tested last).
+struct AnchorSnapTargets {
+    struct Line {
+        bool vertical = false;  // x = at; else y = at
+        double at = 0.0;
+    };
+    std::vector<Vector2> ends;
+    std::vector<Line> across;
+    std::vector<Line> through;
+    // The correction that puts the anchors on the targets (subtracted from every dragged point):
+    // per anchor in order, a line across records its correction, an end point records its own
+    // and moves on to the next anchor, otherwise a line through the end points records its
+    // correction and ends the tests. The last recorded one wins; false when none was.
+    bool correction(const DynArray<Vector2>& anchors, double tolerance, Vector2* out) const;
+};
 
 // The selection frame: a box in its own frame, turned by `matrix` (a rotation about the box's
 // centre), with handles that move, scale and rotate the selection about the pivot.
@@ -380,6 +398,8 @@ class LumiSceneViewVector : public LumiSceneView {
     virtual bool deleteSelectedPoints(const Vector2* at, bool keepJoined);
     // Fits the selection to the class of the tool in force (points, curves or whole outlines).
     void matchSelectionToTool();
+    // The snap targets of dragged anchors: the drawing's bevel end points (0, 0) and (0, 100).
+    virtual void anchorSnapTargets(AnchorSnapTargets& out) const;
 
     // --- selection frame drags ---
     // Sets the selection from its state at the drag's start through `delta` (in frame

@@ -436,6 +436,42 @@ TEST(VectorViewConstraints, ShiftConstraintCases) {
     EXPECT_EQ(pixel.y(), 10);
 }
 
+// Dragged anchors snap in order: a line across records, an end point records and moves on to
+// the next anchor, a line through the ends records and ends the tests; the last record wins.
+TEST(VectorViewConstraints, AnchorSnapOrder) {
+    AnchorSnapTargets targets;
+    targets.ends = {{-20, 0}, {-20, 100}, {20, 0}, {20, 100}};
+    targets.across = {{false, 0.0}, {false, 100.0}};
+    targets.through = {{true, -20.0}, {true, 20.0}};
+    const struct {
+        const char* what;
+        std::vector<Vector2> anchors;
+        bool snaps;
+        Vector2 correction;
+    } cases[] = {
+        {"end point", {{-21, 98}}, true, {-1, -2}},
+        {"line across", {{-40, 3}}, true, {0, 3}},
+        {"end beats the line across", {{-18, 2}}, true, {2, 2}},
+        {"line through", {{-23, 60}}, true, {-3, 0}},
+        {"at the tolerance", {{-25, 50}}, true, {-5, 0}},
+        {"beyond it", {{-25.01, 50}}, false, {0, 0}},
+        {"far from all", {{-40, 60}}, false, {0, 0}},
+        {"the last record wins", {{-21, 98}, {-40, 3}}, true, {0, 3}},
+        {"a line through ends the tests", {{-23, 60}, {-21, 98}}, true, {-3, 0}},
+        {"after an end the next anchor", {{-21, 98}, {-40, 60}}, true, {-1, -2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynArray<Vector2> anchors;
+        for (const Vector2& a : c.anchors)
+            anchors.append(a);
+        Vector2 correction{0.0, 0.0};
+        EXPECT_EQ(targets.correction(anchors, 5.0, &correction), c.snaps);
+        EXPECT_NEAR(correction.x, c.correction.x, 1e-9);
+        EXPECT_NEAR(correction.y, c.correction.y, 1e-9);
+    }
+}
+
 TEST(VectorViewConstraints, DirectionKeepsTheDistanceAndNeverGoesBehind) {
     const Vector3 origin{1, 1, 0};
     const Vector3 ahead =
