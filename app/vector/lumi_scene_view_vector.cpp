@@ -1141,6 +1141,14 @@ void LumiSceneViewVector::finishRelease() {
         // Every perimeter shape gets its profile properties.
         if (auto* extruded = dynamic_cast<ObjectX*>(object)) {
             if (ObjectXStyle* style = extruded->style()) style->fitPerimProperties();
+            // A lathe sweeps its outline in place: its meshes are made again on the next pull.
+            if (extruded->isLathe()) {
+                for (int quality : {kQualityPreview2D, kQualityPreview, kQualityRender}) {
+                    extruded->facePort(quality).markDirty();
+                    extruded->frontBackPort(quality).markDirty();
+                    extruded->geometryPort(quality).markDirty();
+                }
+            }
         }
     }
     // The tracks animate the edited outlines.

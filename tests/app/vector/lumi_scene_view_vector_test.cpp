@@ -15,6 +15,7 @@
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
 #include "objects/object_x.h"
+#include "objects/object_x_style.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
 #include "platform/window/message.h"
@@ -29,6 +30,7 @@
 #include "tests/geometry/curve_builders.h"
 #include "tests/support/recorded_alerts.h"
 #include "tests/support/started_program.h"
+#include "tests/support/text_command_stream.h"
 #include "text/text_block.h"
 #include "toolkit/vl_event.h"
 
@@ -1127,6 +1129,32 @@ TEST_F(VectorViewTest, DeletingWholeAndPartOutlines) {
     EXPECT_EQ(left.shapes[0].selected, 0);
     EXPECT_EQ(left.shapes[0].lastAnchor()->selected, 0);
     EXPECT_FALSE(view_->frame().shown);
+}
+
+// A release brings a lathe's meshes up to date: its outline was swept in place, so its ports are
+// marked to be made again; a plain extrusion's are left to their own stamps.
+TEST_F(VectorViewTest, ReleaseMarksALathesMeshesStale) {
+    auto* lathe = new ObjectXStyle(scene_, "latheStyle", ObjectXStyle::kAllParts);
+    ASSERT_EQ(text_command_stream::readInto(*lathe, "extrusionStyle ExtrusionLumiLong\n"), 0);
+    ASSERT_TRUE(lathe->isLathe());
+    ObjectX* swept = addObject("swept", {square(0, 0, 10)});
+    swept->setStyle("latheStyle");
+    ObjectX* plain = addObject("plain", {square(30, 0, 10)});
+    const int qualities[] = {kQualityPreview2D, kQualityPreview, kQualityRender};
+    for (ObjectX* object : {swept, plain}) {
+        for (int q : qualities)
+            object->dynGeometry(q, nullptr);
+    }
+    installArrow();
+    vlEvent click = mouse(80, 80);
+    view_->onMouseDown(click);
+    view_->onMouseUp(click);
+    for (int q : qualities) {
+        SCOPED_TRACE(q);
+        EXPECT_TRUE(swept->geometryPort(q).dirty());
+        EXPECT_TRUE(swept->facePort(q).dirty());
+        EXPECT_FALSE(plain->geometryPort(q).dirty());
+    }
 }
 
 // After a tool made an object, a release that never moved selects with a plain Arrow click
