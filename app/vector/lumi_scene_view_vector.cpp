@@ -258,6 +258,54 @@ void LumiSceneViewVector::rebuildSelectionLists() {
     }
 }
 
+bool LumiSceneViewVector::gatherProfilesFromSelection() {
+    SceneX* s = scene();
+    if (bevelEditor_ || s == nullptr) return false;
+    const auto linkedCharacter = [](SceneMember* member) {
+        TextBlock* block = nullptr;
+        return isTextCharacterObject(member, &block) && block != nullptr && block->isLinked() != 2;
+    };
+    bool any = false;
+    for (int i = 0; i < s->selectionCount() && !any; ++i)
+        any = linkedCharacter(s->selected(i));
+    if (!any) return false;
+    selectedProfiles_.setCount(0);
+    const auto take = [this](SceneMember* member) {
+        auto* extruded = dynamic_cast<ObjectX*>(member);
+        if (extruded != nullptr && extruded->outlineProfile() != nullptr)
+            selectedProfiles_.appendUnique(extruded->outlineProfile());
+    };
+    std::vector<const DAGNode*> texts;
+    for (int i = 0; i < s->selectionCount(); ++i) {
+        SceneMember* member = s->selected(i);
+        if (!linkedCharacter(member)) {
+            take(member);
+            continue;
+        }
+        // The whole text: every character under the same parent, each text once.
+        auto* node = dynamic_cast<DAGNode*>(member);
+        const DAGNode* parent = node != nullptr ? node->parent() : nullptr;
+        if (parent == nullptr) {
+            take(member);
+            continue;
+        }
+        if (std::find(texts.begin(), texts.end(), parent) != texts.end()) continue;
+        texts.push_back(parent);
+        for (int c = 0; c < parent->childCount(false); ++c) {
+            DAGNode* child = parent->child(c);
+            if (child != nullptr && isTextCharacterObject(child)) take(child);
+        }
+    }
+    // The outlines of the gathered characters are the selection's shapes.
+    DynArray<CurvePoint2*> anchors;
+    selectedShapes_.setCount(0);
+    selectedPoints_.setCount(0);
+    for (int i = 0; i < selectedProfiles_.count(); ++i) {
+        selectedProfiles_[i]->collectSelection(anchors, selectedPoints_, selectedShapes_);
+    }
+    return true;
+}
+
 void LumiSceneViewVector::clearSelection(bool alsoTracingImage) {
     for (int i = 0; i < shownProfiles_.count(); ++i) {
         if (shownProfiles_[i] != nullptr) shownProfiles_[i]->deselectAll();
@@ -345,6 +393,7 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     if (pointLevel) {
         buildPointFrame(recentre || moved);
     } else {
+        gatherProfilesFromSelection();
         buildObjectFrame();
     }
     if (!(recentre || moved)) frame_.pivot = oldPivot;

@@ -269,6 +269,12 @@ class LumiSceneViewVector : public LumiSceneView {
     DynArray<CurvePoint2*>& selectedPoints() { return selectedPoints_; }
     // Empties the lists and fills them again from the selected flags of the shown profiles.
     void rebuildSelectionLists();
+    // The characters of a text move together: when the scene's selection holds a character of
+    // a text whose characters are linked, the selected profiles are taken again from the scene's
+    // selection, each extruded object giving its outline and such a character the outlines of
+    // all the characters beside it. False (nothing changed) without such a character or in the
+    // bevel editor.
+    bool gatherProfilesFromSelection();
     // Deselects every shown profile and empties the lists; with alsoTracingImage also releases
     // the tracing image.
     void clearSelection(bool alsoTracingImage);

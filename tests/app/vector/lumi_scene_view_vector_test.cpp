@@ -9,21 +9,26 @@
 #include <memory>
 #include <vector>
 
+#include "app/vector/vector_drawing_tools.h"
 #include "app/views/tool_numbers.h"
 #include "core/alert_message.h"
+#include "core/box2.h"
 #include "materials/material_mapping.h"
 #include "materials/material_stack.h"
 #include "materials/material_x.h"
 #include "objects/object_x.h"
 #include "objects/object_x_style.h"
+#include "objects/profile.h"
 #include "objects/profile_i.h"
 #include "objects/profile_t.h"
 #include "platform/window/message.h"
 #include "platform/window/native_window.h"
 #include "project/lumi_scene_manager.h"
 #include "project/object_scrap.h"
+#include "project/project_undo.h"
 #include "scene/camera_x.h"
 #include "scene/default_scene.h"
+#include "scene/group.h"
 #include "scene/object_services.h"
 #include "scene/scene_x.h"
 #include "scene/undo_history.h"
@@ -1129,6 +1134,74 @@ TEST_F(VectorViewTest, DeletingWholeAndPartOutlines) {
     EXPECT_EQ(left.shapes[0].selected, 0);
     EXPECT_EQ(left.shapes[0].lastAnchor()->selected, 0);
     EXPECT_FALSE(view_->frame().shown);
+}
+
+// A text's characters move together at object level: one selected character of a linked text
+// frames all the characters under the text's group, a frame drag moves them all and one Ctrl+Z
+// brings them all back; characters of a text that is not linked (2) stand alone.
+TEST_F(VectorViewTest, LinkedTextCharactersShareTheFrame) {
+    const struct {
+        int linked;
+        int profiles;
+        double minX, maxX;
+    } cases[] = {{1, 3, 0.0, 50.0}, {2, 1, 20.0, 30.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.linked);
+        const std::string name = "words" + std::to_string(c.linked);
+        auto* block = new TextBlock(scene_, name.c_str());
+        block->setIsLinked(c.linked);
+        auto* group = new Group(scene_, (name + "-text").c_str());
+        std::vector<ObjectX*> characters;
+        for (int i = 0; i < 3; ++i) {
+            const std::string face = name + "-" + std::to_string(i);
+            auto* profile = new ProfileT(scene_, face.c_str(), block, i);
+            profile->setOutline(outlineOf({square(20.0 * i, 0, 10)}));
+            const std::string objectName = name + "-char" + std::to_string(i);
+            auto* character = new ObjectX(scene_, objectName.c_str());
+            character->setFace(face.c_str());
+            character->setStyle("defaultObjXStyle");
+            character->setParentByName(group->name());
+            characters.push_back(character);
+        }
+        ASSERT_EQ(characters[1]->parent(), group);
+        scene_->clearSelection(false);
+        scene_->addToSelection(characters[1], false, false, false);
+        view_->setToolHandler(kArrow, makeVectorDrawingTool(kArrow));
+        view_->setVectorTool(kArrow, 42);
+        view_->updateSelectionFrame(true);
+        EXPECT_EQ(view_->selectedProfiles().count(), c.profiles);
+        EXPECT_NEAR(view_->frame().boxMin.x, c.minX, 1e-9);
+        EXPECT_NEAR(view_->frame().boxMax.x, c.maxX, 1e-9);
+        if (c.linked != 1) continue;
+        // A drag inside the frame moves every character by (0, 10); Ctrl+Z takes them back.
+        const int levels = undoLevels();
+        vlEvent down = mouse(65, 45);
+        view_->onMouseDown(down);
+        ASSERT_EQ(view_->hit().kind, kHitMove);
+        vlEvent half = mouse(65, 40);
+        view_->onMouseMove(half);
+        vlEvent end = mouse(65, 35);
+        view_->onMouseMove(end);
+        view_->onMouseUp(end);
+        EXPECT_EQ(undoLevels(), levels + 1);
+        for (ObjectX* character : characters) {
+            Box2 bounds;
+            character->outlineProfile()->outlineBounds(bounds, false);
+            EXPECT_NEAR(bounds.yMin, 10.0, 1e-9) << character->name();
+        }
+        std::vector<std::string> faces;
+        for (ObjectX* character : characters)
+            faces.emplace_back(character->outlineProfile()->name());
+        undoProject(manager_);
+        // The undo puts the outlines back anew: they are found by name.
+        for (const std::string& face : faces) {
+            auto* profile = dynamic_cast<Profile*>(scene_->findProfile(face.c_str()));
+            ASSERT_NE(profile, nullptr) << face;
+            Box2 bounds;
+            profile->outlineBounds(bounds, false);
+            EXPECT_NEAR(bounds.yMin, 0.0, 1e-9) << face;
+        }
+    }
 }
 
 // A release brings a lathe's meshes up to date: its outline was swept in place, so its ports are
