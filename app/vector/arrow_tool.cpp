@@ -350,14 +350,14 @@ void ArrowTool::dragPoints(LumiSceneViewVector& view, const VectorToolCall& call
         points[i]->setPosition(startPositions_[i] + delta);
     // Dragged anchors snap onto the bevels' ends and the lines through them; the whole group
     // follows the correction, so the selection keeps its shape.
-    AnchorSnapTargets targets;
-    view.anchorSnapTargets(targets);
-    DynArray<Vector2> anchors;
+    // The targets and the anchors reuse their room from move to move.
+    view.anchorSnapTargets(snapTargets_);
+    snapAnchors_.setCount(0);
     for (const CurvePoint2* p : points) {
-        if (p->pType == CurvePoint2::ANCHOR) anchors.append(p->position());
+        if (p->pType == CurvePoint2::ANCHOR) snapAnchors_.append(p->position());
     }
     Vector2 correction{0.0, 0.0};
-    if (targets.correction(anchors, kSnapPixels * view.unitsPerPixel(), &correction)) {
+    if (snapTargets_.correction(snapAnchors_, kSnapPixels * view.unitsPerPixel(), &correction)) {
         for (CurvePoint2* p : points)
             p->setPosition(p->position() - correction);
     }

@@ -47,4 +47,6 @@ class ArrowTool : public VectorTool {
     std::array<double, 4> startParameters_{-1.0, -1.0, -1.0, -1.0};
     DynArray<CurvePoint2*> draggedPoints_{0, 8};
     DynArray<Vector2> startPositions_{0, 8};
+    AnchorSnapTargets snapTargets_;
+    DynArray<Vector2> snapAnchors_{0, 8};
 };

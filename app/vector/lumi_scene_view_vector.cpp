@@ -352,11 +352,11 @@ void LumiSceneViewVector::updateSelectionFrame(bool recentre) {
     }
     if (selectedProfiles_.count() > 0) transformsTracingImage_ = false;
 
-    DynArray<CurvePoint2*> anchors;
+    frameAnchors_.setCount(0);
     selectedShapes_.setCount(0);
     selectedPoints_.setCount(0);
     for (int i = 0; i < selectedProfiles_.count(); ++i) {
-        selectedProfiles_[i]->collectSelection(anchors, selectedPoints_, selectedShapes_);
+        selectedProfiles_[i]->collectSelection(frameAnchors_, selectedPoints_, selectedShapes_);
     }
     if (selectedProfiles_.count() == 0) clearSelection(false);
 

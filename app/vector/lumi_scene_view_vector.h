@@ -498,6 +498,7 @@ class LumiSceneViewVector : public LumiSceneView {
     DynArray<CompositeCurve2*> selectedShapes_{0, 10};
     DynArray<CurvePoint2*> selectedPoints_{0, 10};
     DynArray<Vector2> pointSnapshot_{0, 10};
+    DynArray<CurvePoint2*> frameAnchors_{0, 10};  // scratch of the frame rebuild
     DynArray<Vector3> framePointPositions_{0, 10};
     DynArray<InputProfile2> outlineCopies_{0, 2};
     DynArray<CompositeCurve2> shapeCopies_{0, 2};

@@ -173,7 +173,7 @@ void BM_FrameDragMove(benchmark::State& state) {
 BENCHMARK(BM_FrameDragMove)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // An anchor dragged with the Arrow on one of 20 letter-sized outlines with automatic handles:
-// each move recomputes the handles of that outline.
+// each move recomputes the handles of that outline, and allocates nothing.
 void BM_AnchorDragAutoHandles(benchmark::State& state) {
     DrawingScene drawing;
     ObjectX* dragged = nullptr;
@@ -210,6 +210,8 @@ void BM_AnchorDragAutoHandles(benchmark::State& state) {
     view.onMouseUp(up);
     state.counters["allocations/move"] =
         static_cast<double>(made) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    // After the first move (which takes the undo snapshot) a move allocates nothing.
+    if (made != 0) state.SkipWithError("an anchor drag move allocated");
 }
 BENCHMARK(BM_AnchorDragAutoHandles)->Unit(benchmark::kMicrosecond);
 
