@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/vector/frame_double_click.h"
@@ -270,12 +271,13 @@ bool LumiSceneViewVector::gatherProfilesFromSelection() {
         any = linkedCharacter(s->selected(i));
     if (!any) return false;
     selectedProfiles_.setCount(0);
-    const auto take = [this](SceneMember* member) {
+    std::unordered_set<const Profile*> taken;
+    const auto take = [this, &taken](SceneMember* member) {
         auto* extruded = dynamic_cast<ObjectX*>(member);
-        if (extruded != nullptr && extruded->outlineProfile() != nullptr)
-            selectedProfiles_.appendUnique(extruded->outlineProfile());
+        Profile* profile = extruded != nullptr ? extruded->outlineProfile() : nullptr;
+        if (profile != nullptr && taken.insert(profile).second) selectedProfiles_.append(profile);
     };
-    std::vector<const DAGNode*> texts;
+    std::unordered_set<const DAGNode*> texts;
     for (int i = 0; i < s->selectionCount(); ++i) {
         SceneMember* member = s->selected(i);
         if (!linkedCharacter(member)) {
@@ -289,19 +291,18 @@ bool LumiSceneViewVector::gatherProfilesFromSelection() {
             take(member);
             continue;
         }
-        if (std::find(texts.begin(), texts.end(), parent) != texts.end()) continue;
-        texts.push_back(parent);
+        if (!texts.insert(parent).second) continue;
         for (int c = 0; c < parent->childCount(false); ++c) {
             DAGNode* child = parent->child(c);
             if (child != nullptr && isTextCharacterObject(child)) take(child);
         }
     }
     // The outlines of the gathered characters are the selection's shapes.
-    DynArray<CurvePoint2*> anchors;
+    frameAnchors_.setCount(0);
     selectedShapes_.setCount(0);
     selectedPoints_.setCount(0);
     for (int i = 0; i < selectedProfiles_.count(); ++i) {
-        selectedProfiles_[i]->collectSelection(anchors, selectedPoints_, selectedShapes_);
+        selectedProfiles_[i]->collectSelection(frameAnchors_, selectedPoints_, selectedShapes_);
     }
     return true;
 }
@@ -942,13 +943,15 @@ bool LumiSceneViewVector::applyTracingImageMaterial() {
         s->makeUniqueNameInPlace(buffer);
         return std::string(buffer);
     };
+    // The view's objects that show an outline, looked up once for the whole selection.
+    std::unordered_set<const Object*> outlined;
+    for (int i = 0; i < shownObjects_.count(); ++i) {
+        if (shownObjects_[i] != nullptr && shownProfiles_[i] != nullptr)
+            outlined.insert(shownObjects_[i]);
+    }
     for (int m = 0; m < members.count(); ++m) {
         auto* object = dynamic_cast<ObjectX*>(members[m]);
-        int index = -1;
-        for (int i = 0; object != nullptr && i < shownObjects_.count() && index < 0; ++i) {
-            if (shownObjects_[i] == object && shownProfiles_[i] != nullptr) index = i;
-        }
-        if (index < 0) continue;
+        if (object == nullptr || outlined.count(object) == 0) continue;
         auto* stack = dynamic_cast<MaterialStack*>(object->materialStack(0, true));
         MaterialStackItem* base = stack != nullptr ? stack->item(0) : nullptr;
         if (base == nullptr) continue;
